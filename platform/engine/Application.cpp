@@ -1,0 +1,64 @@
+#include "platform/engine/Application.h"
+
+#include <atomic>
+
+namespace Platform {
+namespace {
+
+struct State {
+    ApplicationConfig config;
+    std::atomic<NetworkReachability> reachability{NetworkReachability::ReachableViaLocalAreaNetwork};
+    std::atomic<bool> focused{true};
+    std::atomic<bool> paused{false};
+    std::atomic<bool> quitting{false};
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+} // namespace
+
+void Application::Configure(const ApplicationConfig& config) {
+    auto& s = S();
+    s.config = config;
+    if (s.config.streamingAssetsPath.empty() && s.config.platform == RuntimePlatform::Android)
+        s.config.streamingAssetsPath = "jar:file://" + s.config.dataPath + "!/assets";
+    s.reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    s.focused = true;
+    s.paused = false;
+    s.quitting = false;
+}
+
+RuntimePlatform Application::GetPlatform() { return S().config.platform; }
+bool Application::IsEditor() {
+    auto p = S().config.platform;
+    return p == RuntimePlatform::LinuxEditor || p == RuntimePlatform::WindowsEditor;
+}
+bool Application::IsMobilePlatform() {
+    auto p = S().config.platform;
+    return p == RuntimePlatform::Android || p == RuntimePlatform::IPhonePlayer;
+}
+bool Application::IsConsolePlatform() { return false; }
+const std::string& Application::DataPath() { return S().config.dataPath; }
+const std::string& Application::PersistentDataPath() { return S().config.persistentDataPath; }
+const std::string& Application::StreamingAssetsPath() { return S().config.streamingAssetsPath; }
+const std::string& Application::TemporaryCachePath() { return S().config.temporaryCachePath; }
+const std::string& Application::Version() { return S().config.version; }
+const std::string& Application::Identifier() { return S().config.identifier; }
+int Application::AndroidApiLevel() { return S().config.androidApiLevel; }
+int Application::ScreenWidth() { return S().config.screenWidth; }
+int Application::ScreenHeight() { return S().config.screenHeight; }
+
+NetworkReachability Application::InternetReachability() { return S().reachability.load(); }
+void Application::SetInternetReachability(NetworkReachability value) { S().reachability = value; }
+
+bool Application::IsFocused() { return S().focused.load(); }
+bool Application::IsPaused() { return S().paused.load(); }
+bool Application::IsQuitting() { return S().quitting.load(); }
+void Application::SetFocused(bool value) { S().focused = value; }
+void Application::SetPaused(bool value) { S().paused = value; }
+void Application::SetQuitting(bool value) { S().quitting = value; }
+
+} // namespace Platform

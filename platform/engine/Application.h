@@ -1,0 +1,63 @@
+// platform/engine/Application.h
+//
+// Application state as the framework reads it: the runtime platform, the four folders, version,
+// reachability and the focus/pause/quit flags. Tests and the client set it up with Configure();
+// everything answers from that state, nothing is guessed from the host.
+// Threads: configured on the main thread before the framework starts; read from any thread.
+#pragma once
+#include <string>
+
+namespace Platform {
+
+enum class RuntimePlatform { Android, IPhonePlayer, LinuxPlayer, WindowsPlayer, OSXPlayer, LinuxEditor, WindowsEditor };
+
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+
+struct ApplicationConfig {
+    RuntimePlatform platform = RuntimePlatform::Android;
+    // On Android: the installed package archive (the built-in package).
+    std::string dataPath;
+    // The writable folder.
+    std::string persistentDataPath;
+    // Where built-in content is addressed from; defaults to "jar:file://" + dataPath + "!/assets" on Android.
+    std::string streamingAssetsPath;
+    std::string temporaryCachePath;
+    std::string version = "1.0.0";
+    std::string identifier = "com.vorex.client";
+    int androidApiLevel = 30;
+    int screenWidth = 1920;
+    int screenHeight = 1080;
+};
+
+class Application {
+public:
+    // Replaces the whole state (flags included) with `config`.
+    static void Configure(const ApplicationConfig& config);
+
+    static RuntimePlatform GetPlatform();
+    static bool IsEditor();
+    static bool IsMobilePlatform();
+    static bool IsConsolePlatform();
+    static const std::string& DataPath();
+    static const std::string& PersistentDataPath();
+    static const std::string& StreamingAssetsPath();
+    static const std::string& TemporaryCachePath();
+    static const std::string& Version();
+    static const std::string& Identifier();
+    static int AndroidApiLevel();
+    static int ScreenWidth();
+    static int ScreenHeight();
+
+    static NetworkReachability InternetReachability();
+    static void SetInternetReachability(NetworkReachability value);
+
+    static bool IsFocused();
+    static bool IsPaused();
+    static bool IsQuitting();
+    // Written by the engine when it delivers the matching notice.
+    static void SetFocused(bool value);
+    static void SetPaused(bool value);
+    static void SetQuitting(bool value);
+};
+
+} // namespace Platform
