@@ -1,1 +1,145 @@
-int main() { return 0; }
+// vorex-client — the headless client. Creates the engine on a sample built-in package, starts the framework,
+// runs frames for a few seconds with a per-frame callback and a worker-thread result handed to the main
+// thread, then quits, printing what happened in plain lines.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "framework/core/kernel/CoreInjector.h"
+#include "framework/core/kernel/Delegate.h"
+#include "framework/core/kernel/ManagedThread.h"
+#include "framework/core/kernel/VorexCore.h"
+#include "framework/core/kernel/VorexFramework.h"
+#include "framework/core/utility/DiskUtilsBridge.h"
+#include "framework/core/utility/PathUtil.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/MainThread.h"
+#include "platform/engine/Time.h"
+#include "platform/storage/BuiltinPackage.h"
+#include "platform/threading/ThreadPool.h"
+
+namespace {
+
+void Say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+struct Options {
+    double seconds = 3.0;
+    std::string package = VOREX_SAMPLE_PACKAGE;
+    std::string root;
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "vorex-client: %s needs a value\n", arg.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--seconds")
+            options.seconds = std::stod(next());
+        else if (arg == "--package")
+            options.package = next();
+        else if (arg == "--root")
+            options.root = next();
+        else {
+            std::fprintf(stderr, "usage: vorex-client [--seconds S] [--package built-in.zip] [--root folder]\n");
+            std::exit(2);
+        }
+    }
+    if (options.root.empty())
+        options.root = (std::filesystem::temp_directory_path() / "vorex-client").string();
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options = ParseOptions(argc, argv);
+    std::filesystem::create_directories(options.root + "/files");
+    std::filesystem::create_directories(options.root + "/cache");
+
+    // Framework warnings and errors are printed as they come; information lines stay in the log.
+    Platform::Log::AddSink([](const Platform::LogEntry& entry) {
+        if (entry.level != Platform::LogLevel::Info)
+            std::fprintf(stderr, "[%s] %s\n", Platform::LogLevelName(entry.level), entry.message.c_str());
+    });
+
+    Platform::EngineOptions engineOptions;
+    engineOptions.manualClock = false;
+    engineOptions.app.platform = Platform::RuntimePlatform::Android;
+    engineOptions.app.dataPath = options.package;
+    engineOptions.app.persistentDataPath = options.root + "/files";
+    engineOptions.app.temporaryCachePath = options.root + "/cache";
+    Platform::Engine engine(engineOptions);
+    Say("engine: created on the main thread, built-in package " + options.package);
+    Say("engine: writable folder " + engineOptions.app.persistentDataPath);
+
+    Vorex::Framework::CoreInjector::Regist();
+    Say("core: platform name " + Vorex::Framework::PathUtil::GetPlatformName() + ", free space " +
+        std::to_string(Vorex::Framework::DiskUtilsBridge::CheckAvailableSpaceBytes() / 1048576) + " MiB");
+
+    Platform::BuiltinPackage::Open();
+    auto entries = Platform::BuiltinPackage::Archive()->EntryNames();
+    Say("package: " + std::to_string(entries.size()) + " entries");
+    for (auto& name : entries)
+        Say("package:   " + name);
+    auto readme = Platform::BuiltinPackage::ReadAllBytes("sample/readme.txt");
+    Say("package: sample/readme.txt says \"" + std::string(readme.begin(), readme.end() - (readme.empty() ? 0 : 1)) +
+        "\"");
+
+    auto flag = Vorex::Framework::VorexFramework::Start();
+    Say("framework: VorexFramework.Start returned " + Vorex::Framework::ToString(flag));
+    if (flag != Vorex::Framework::VorexLaunchErrorFlag::None) {
+        Say("framework: start failed, stopping");
+        return 1;
+    }
+
+    auto& hub = Vorex::Core::VorexCore::Instance();
+    Say("core: hub created, main thread id " + std::to_string(hub.MainThreadID()));
+    long frames = 0;
+    int frameKey = 0;
+    hub.RegisterUpdate(Vorex::Core::Action(&frameKey, [&] {
+        ++frames;
+        if (frames % 60 == 0)
+            Say("frame: " + std::to_string(frames) + " frames, game time " +
+                std::to_string(Platform::Time::TimeSinceStart()).substr(0, 5) + " s");
+    }));
+    hub.RegisterOnApplicationQuit(Vorex::Core::Action(&frames, [&] { Say("core: quit notice received"); }));
+
+    std::atomic<bool> workerDone{false};
+    Platform::ThreadPool::QueueUserWorkItem([&] {
+        // Worker side: compute, then hand the result to the main thread through the hub.
+        std::uint64_t sum = 0;
+        for (std::uint64_t i = 1; i <= 10'000'000; ++i)
+            sum += i % 7;
+        auto workerId = Vorex::Core::CurrentManagedThreadId();
+        hub.AddMainThreadTask([&, sum, workerId] {
+            Say("task: worker thread " + std::to_string(workerId) + " computed " + std::to_string(sum) +
+                "; delivered on the main thread: " + (Platform::IsMainThread() ? "yes" : "no"));
+            workerDone = true;
+        });
+    });
+
+    auto start = std::chrono::steady_clock::now();
+    engine.RunFor(options.seconds);
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Say("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");
+    if (!workerDone)
+        Say("task: the worker result did not arrive");
+
+    engine.Quit();
+    Say("core: application quit " + std::string(Vorex::Core::VorexCore::IsApplicationQuit() ? "yes" : "no"));
+    Platform::BuiltinPackage::Close();
+    return workerDone ? 0 : 1;
+}

@@ -19,6 +19,8 @@ constexpr std::int32_t FileExists = static_cast<std::int32_t>(0x80070050);
 constexpr std::int32_t DiskFull = static_cast<std::int32_t>(0x80070070);
 constexpr std::int32_t EndOfStream = static_cast<std::int32_t>(0x80070026);
 constexpr std::int32_t IOError = static_cast<std::int32_t>(0x80131620);
+constexpr std::int32_t NotSupported = static_cast<std::int32_t>(0x80131515);
+constexpr std::int32_t ObjectDisposed = static_cast<std::int32_t>(0x80131622);
 } // namespace HResult
 
 class IOException : public std::runtime_error {
@@ -48,6 +50,19 @@ public:
 class EndOfStreamException : public IOException {
 public:
     explicit EndOfStreamException(const std::string& message) : IOException(message, HResult::EndOfStream) {}
+};
+
+// An operation the stream does not offer (seeking or Length on a forward-only reader, writing a
+// read-only stream). An IOException, so callers that catch I/O failures catch it too.
+class NotSupportedException : public IOException {
+public:
+    explicit NotSupportedException(const std::string& message) : IOException(message, HResult::NotSupported) {}
+};
+
+// A call on a stream after Close().
+class ObjectDisposedException : public IOException {
+public:
+    explicit ObjectDisposedException(const std::string& message) : IOException(message, HResult::ObjectDisposed) {}
 };
 
 // Denied access. Not an IOException, as callers catch it apart (FileUtil.EnsureFolder does).

@@ -1,0 +1,166 @@
+#include "framework/core/collections/LRUCache.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using Vorex::Core::LRUCache;
+namespace Collections = Vorex::Core::Collections;
+
+namespace {
+
+// A cache of capacity 2 holding a = 1 and b = 2, with b used last.
+LRUCache<std::string, int> FullAB() {
+    LRUCache<std::string, int> cache(2);
+    int out = -1;
+    cache.Add("a", 1, out);
+    cache.Add("b", 2, out);
+    return cache;
+}
+
+} // namespace
+
+TEST(LRUCacheTest, TryGetValueUsesTheEntrySoTheOtherIsGivenUp) {
+    auto cache = FullAB();
+    int value = 0;
+    ASSERT_TRUE(cache.TryGetValue("a", value));
+    EXPECT_EQ(value, 1);
+
+    int given = -1;
+    EXPECT_TRUE(cache.Add("c", 3, given));
+    EXPECT_EQ(given, 2);
+    EXPECT_EQ(cache.ShowCache(), "[c:3][a:1]");
+    EXPECT_FALSE(cache.ContainsKey("b"));
+    EXPECT_EQ(cache.Count(), 2);
+
+    EXPECT_FALSE(cache.TryGetValue("b", value));
+    EXPECT_EQ(value, 0);
+}
+
+TEST(LRUCacheTest, ContainsKeyDoesNotUseTheEntry) {
+    auto cache = FullAB();
+    EXPECT_TRUE(cache.ContainsKey("a"));
+    int given = -1;
+    EXPECT_TRUE(cache.Add("c", 3, given));
+    EXPECT_EQ(given, 1);
+    EXPECT_EQ(cache.ShowCache(), "[c:3][b:2]");
+}
+
+TEST(LRUCacheTest, AddingAPresentKeyUsesItAndKeepsItsValue) {
+    auto cache = FullAB();
+    int given = -1;
+    EXPECT_FALSE(cache.Add("a", 100, given));
+    EXPECT_EQ(given, 0);
+    EXPECT_EQ(cache.ShowCache(), "[a:1][b:2]");
+    EXPECT_TRUE(cache.Add("c", 3, given)); // b is now the least recently used
+    EXPECT_EQ(given, 2);
+}
+
+TEST(LRUCacheTest, EvictionWalksTheWholeRecencyOrder) {
+    LRUCache<int, int> cache(3);
+    int out = 0;
+    for (int k = 1; k <= 3; ++k)
+        cache.Add(k, k * 10, out);
+    cache.TryGetValue(1, out); // order 1, 3, 2
+    std::vector<int> given;
+    for (int k = 4; k <= 6; ++k) {
+        ASSERT_TRUE(cache.Add(k, k * 10, out));
+        given.push_back(out);
+    }
+    EXPECT_EQ(given, (std::vector<int>{20, 30, 10}));
+    EXPECT_EQ(cache.ShowCache(), "[6:60][5:50][4:40]");
+}
+
+TEST(LRUCacheTest, SetMaxCapacityIgnoresNonPositiveAndNeverShrinksAtOnce) {
+    auto cache = FullAB();
+    for (int bad : {0, -1}) {
+        cache.SetMaxCapacity(bad);
+        EXPECT_EQ(cache.MaxCapacity(), 2);
+    }
+
+    cache.SetMaxCapacity(1);
+    EXPECT_EQ(cache.Count(), 2);
+    int given = -1;
+    EXPECT_TRUE(cache.Add("c", 3, given));
+    EXPECT_EQ(given, 1);
+    EXPECT_EQ(cache.Count(), 2); // still above the capacity: each new key replaces one
+
+    cache.SetMaxCapacity(3);
+    EXPECT_FALSE(cache.Add("d", 4, given));
+    EXPECT_EQ(cache.ShowCache(), "[d:4][c:3][b:2]");
+}
+
+TEST(LRUCacheTest, ShowCacheListsMostRecentFirstAndMissingValuesAsEmpty) {
+    EXPECT_EQ(FullAB().ShowCache(), "[b:2][a:1]");
+    EXPECT_EQ((LRUCache<std::string, int>(4).ShowCache()), "");
+
+    LRUCache<int, std::shared_ptr<double>> pointers(4);
+    std::shared_ptr<double> out;
+    pointers.Add(1, nullptr, out);
+    pointers.Add(2, std::make_shared<double>(0.5), out);
+    EXPECT_EQ(pointers.ShowCache(), "[2:0.5][1:]");
+}
+
+TEST(LRUCacheTest, RemoveByKeyAndByFilterKeepTheOthersInOrder) {
+    LRUCache<int, int> cache(8);
+    int out = 0;
+    for (int k = 1; k <= 6; ++k)
+        cache.Add(k, k, out);
+    EXPECT_TRUE(cache.Remove(6));
+    EXPECT_FALSE(cache.Remove(6));
+
+    EXPECT_EQ(cache.Remove([](const int& v) { return v % 2 == 0; }), 2);
+    EXPECT_EQ(cache.ShowCache(), "[5:5][3:3][1:1]");
+
+    EXPECT_EQ(cache.Remove([](const int&) { return true; }), 3);
+    EXPECT_EQ(cache.Count(), 0);
+    EXPECT_EQ(cache.ShowCache(), "");
+
+    // Emptied by removal, the cache fills again up to its capacity before it gives anything up.
+    for (int k = 1; k <= 8; ++k)
+        EXPECT_FALSE(cache.Add(k, k, out));
+    cache.Clear();
+    EXPECT_EQ(cache.Count(), 0);
+    EXPECT_FALSE(cache.Add(1, 1, out));
+}
+
+TEST(LRUCacheTest, EnumeratorStepsMostRecentFirstAndRefusesAChangedCache) {
+    auto cache = FullAB();
+    auto e = cache.GetEnumerator();
+    ASSERT_TRUE(e.MoveNext());
+    EXPECT_EQ(e.Current(), (std::pair<std::string, int>{"b", 2}));
+    ASSERT_TRUE(e.MoveNext());
+    EXPECT_EQ(e.Current(), (std::pair<std::string, int>{"a", 1}));
+    EXPECT_FALSE(e.MoveNext());
+    EXPECT_EQ(e.Current(), (std::pair<std::string, int>{}));
+    e.Reset();
+    ASSERT_TRUE(e.MoveNext());
+    EXPECT_EQ(e.Current().first, "b");
+
+    std::string keys;
+    for (auto [key, value] : cache)
+        keys += key + std::to_string(value);
+    EXPECT_EQ(keys, "b2a1");
+
+    int value = 0;
+    cache.TryGetValue("a", value); // a use reorders the list
+    EXPECT_THROW(e.MoveNext(), Collections::InvalidOperationException);
+}
+
+TEST(LRUCacheTest, RefusesMissingKeysAndCapacitiesBelowOne) {
+    LRUCache<std::shared_ptr<int>, int> cache(2);
+    int out = 0;
+    try {
+        cache.Add(nullptr, 1, out);
+        FAIL() << "a null key was accepted";
+    } catch (const Collections::ArgumentNullException& e) {
+        EXPECT_EQ(e.ParamName(), "key");
+    }
+    EXPECT_EQ(cache.Count(), 0);
+    EXPECT_FALSE(cache.Add(std::make_shared<int>(1), 1, out));
+
+    for (int capacity : {0, -3})
+        EXPECT_THROW((LRUCache<int, int>(capacity)), Collections::ArgumentOutOfRangeException);
+}

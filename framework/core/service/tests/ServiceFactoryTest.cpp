@@ -1,0 +1,169 @@
+#include "framework/core/service/ServiceFactory.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/core/service/HttpBridge.h"
+
+using namespace Vorex::Core::Service;
+
+namespace {
+
+template <class F> std::string MessageOf(F&& call) {
+    try {
+        call();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+struct FakeSubpackageService : IDefaultSubpackageDownloadService {};
+
+struct FakeDownloader : Http::IDefaultHttpDownloader {
+    std::vector<std::string> urls;
+    std::int32_t threadLimit = 0;
+    std::int32_t Error() override { return 0; }
+    Http::ErrorType TopPriorityError() override { return Http::ErrorType::None; }
+    std::int64_t DownloadedSize() override { return 0; }
+    std::int64_t TargetSize() override { return 0; }
+    bool IsAbort() override { return false; }
+    bool IsAborting() override { return false; }
+    void StartDownLoad() override {}
+    void EnableSpeedLimit(bool) override {}
+    void SetOverrideRetryCountLimit(std::int32_t) override {}
+    void SetThreadLimit(std::int32_t) override {}
+    void Abort() override {}
+    void SetAllowDownloadInBackground(bool) override {}
+    void SetAllowCarrierDataNetworkDownload(bool) override {}
+    void SetSucNotificationStr(const std::string&) override {}
+    void SetFailNotificationStr(const std::string&) override {}
+    void SetMinMaxClipSize(std::int64_t, std::int64_t) override {}
+    void Dispose() override {}
+};
+
+class ServiceFactoryTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ServiceFactory::SetBuildSubpackageDownloadServiceFunc(nullptr);
+        ServiceFactory::SetClearSubpackageReadyTagFolder(nullptr);
+        ServiceFactory::SetOptionalPackageExistFunc(nullptr);
+        ServiceFactory::SetBuildHttpDownloadServiceFunc(nullptr);
+        ServiceFactory::SetBuildHttpDownloaderFunc(nullptr);
+        ServiceFactory::SetBuildHttpDownloaderFuncSingle(nullptr);
+        ServiceFactory::SetHttpWebRequestService(nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(ServiceFactoryTest, EmptySlotsRaiseTheirFixedMessages) {
+    EXPECT_EQ(MessageOf([] { ServiceFactory::GetSubpackageDownloadService(); }),
+              "Init GetSubpackageDownloadService First");
+    EXPECT_EQ(MessageOf([] { ServiceFactory::ClearSubpackageReadyTagFolder(); }),
+              "Init ClearSubpackageReadyTagFolder First");
+    EXPECT_EQ(MessageOf([] { ServiceFactory::GetOptionalPackageExistFunc("tag"); }),
+              "Init GetOptionalPackageExistFunc First");
+    EXPECT_EQ(MessageOf([] { ServiceFactory::GetHttpDownloadService(nullptr, nullptr, nullptr); }),
+              "Init GetHttpDownloadService First");
+    EXPECT_EQ(MessageOf([] {
+                  ServiceFactory::GetDefaultHttpDownloader({}, {}, {}, {}, {}, {}, {}, 1, false, nullptr);
+              }),
+              "Init GetDefaultHttpDownloader First");
+    EXPECT_EQ(MessageOf([] { ServiceFactory::GetHttpWebRequestService(); }), "Init GetHttpWebRequestService First");
+}
+
+TEST_F(ServiceFactoryTest, SingleDownloaderGetterNamesTheMultiFileGetterEvenWhenThatSlotIsFilled) {
+    ServiceFactory::SetBuildHttpDownloaderFunc([](auto&&...) { return std::make_shared<FakeDownloader>(); });
+    EXPECT_EQ(MessageOf([] {
+                  ServiceFactory::GetDefaultHttpDownloaderSingle({}, 0, {}, 0, 0, "", 0, 1, false, nullptr);
+              }),
+              "Init GetDefaultHttpDownloader First");
+}
+
+TEST_F(ServiceFactoryTest, BuildersAreCalledOnEveryGetWithTheArgumentsUnchanged) {
+    int builds = 0;
+    ServiceFactory::SetBuildSubpackageDownloadServiceFunc([&] {
+        ++builds;
+        return std::make_shared<FakeSubpackageService>();
+    });
+    auto a = ServiceFactory::GetSubpackageDownloadService();
+    auto b = ServiceFactory::GetSubpackageDownloadService();
+    EXPECT_EQ(builds, 2);
+    EXPECT_NE(a, b);
+
+    ServiceFactory::SetOptionalPackageExistFunc(
+        [](const std::string& tag) { return tag == "done" ? OptionalTagState::Complete : OptionalTagState::None; });
+    EXPECT_EQ(ServiceFactory::GetOptionalPackageExistFunc("done"), OptionalTagState::Complete);
+    EXPECT_EQ(ServiceFactory::GetOptionalPackageExistFunc("other"), OptionalTagState::None);
+
+    ServiceFactory::SetBuildHttpDownloaderFuncSingle([](const std::vector<std::string>& urls, std::int32_t handle,
+                                                        const std::vector<std::string>& savePath, std::int64_t from,
+                                                        std::int64_t to, const std::string& md5, std::int32_t crc,
+                                                        std::int32_t threadLimit, bool, std::function<void(bool)> cb) {
+        EXPECT_EQ(handle, 7);
+        EXPECT_EQ(savePath, (std::vector<std::string>{"a", "b.bin"}));
+        EXPECT_EQ(from, 10);
+        EXPECT_EQ(to, 20);
+        EXPECT_EQ(md5, "abc");
+        EXPECT_EQ(crc, -5);
+        cb(true);
+        auto d = std::make_shared<FakeDownloader>();
+        d->urls = urls;
+        d->threadLimit = threadLimit;
+        return d;
+    });
+    bool called = false;
+    auto downloader = ServiceFactory::GetDefaultHttpDownloaderSingle({"http://x/"}, 7, {"a", "b.bin"}, 10, 20, "abc",
+                                                                     -5, 3, true, [&](bool ok) { called = ok; });
+    auto* fake = dynamic_cast<FakeDownloader*>(downloader.get());
+    ASSERT_NE(fake, nullptr);
+    EXPECT_EQ(fake->urls, (std::vector<std::string>{"http://x/"}));
+    EXPECT_EQ(fake->threadLimit, 3);
+    EXPECT_TRUE(called);
+}
+
+TEST_F(ServiceFactoryTest, ClearingASlotMakesItsGetterRaiseAgain) {
+    int cleared = 0;
+    ServiceFactory::SetClearSubpackageReadyTagFolder([&] { ++cleared; });
+    ServiceFactory::ClearSubpackageReadyTagFolder();
+    EXPECT_EQ(cleared, 1);
+    ServiceFactory::SetClearSubpackageReadyTagFolder(nullptr);
+    EXPECT_EQ(MessageOf([] { ServiceFactory::ClearSubpackageReadyTagFolder(); }),
+              "Init ClearSubpackageReadyTagFolder First");
+}
+
+TEST_F(ServiceFactoryTest, BuilderErrorsPassThroughUnchanged) {
+    ServiceFactory::SetBuildSubpackageDownloadServiceFunc(
+        []() -> std::shared_ptr<IDefaultSubpackageDownloadService> { throw std::logic_error("builder broke"); });
+    EXPECT_THROW(
+        {
+            try {
+                ServiceFactory::GetSubpackageDownloadService();
+            } catch (const std::logic_error& e) {
+                EXPECT_STREQ(e.what(), "builder broke");
+                throw;
+            }
+        },
+        std::logic_error);
+}
+
+TEST(HttpBridgeTest, EmptyHooksRaiseMessagesWithAFullStopAndFilledHooksForward) {
+    EXPECT_EQ(MessageOf([] { HttpBridge::CalcRealDownloadSize("p", 1); }), "Init CalcRealDownloadSize First.");
+    EXPECT_EQ(MessageOf([] { HttpBridge::SetNetworkStatusObseverUrls("u"); }),
+              "Init SetNetworkStatusObseverUrls First.");
+    EXPECT_EQ(MessageOf([] { HttpBridge::SetInvokeCallback(true); }), "Init SetInvokeCallback First.");
+    EXPECT_EQ(MessageOf([] { HttpBridge::SetLimitSpeed(1); }), "Init SetLimitSpeed First.");
+    EXPECT_EQ(MessageOf([] { HttpBridge::GenAndroidJavaClass(); }), "Init GenAndroidJavaClass First.");
+    EXPECT_EQ(MessageOf([] { HttpBridge::DisposeAndroidJavaClass(); }), "Init DisposeAndroidJavaClass First.");
+
+    HttpBridge::InitCalcRealDownloadSize([](const std::string& path, std::int64_t size) {
+        return path == "dest" ? size - 100 : -1;
+    });
+    std::int64_t speed = 0;
+    HttpBridge::InitSetLimitSpeed([&](std::int64_t s) { speed = s; });
+    EXPECT_EQ(HttpBridge::CalcRealDownloadSize("dest", 1000), 900);
+    HttpBridge::SetLimitSpeed(4096);
+    EXPECT_EQ(speed, 4096);
+    HttpBridge::InitCalcRealDownloadSize(nullptr);
+    HttpBridge::InitSetLimitSpeed(nullptr);
+}

@@ -1,0 +1,60 @@
+// platform/engine/Math.h
+//
+// The few value types the engine layer passes around: 2/3/4-component vectors and a colour.
+// Plain aggregates with the arithmetic callers need; no SIMD, no hidden state.
+#pragma once
+#include <cmath>
+
+namespace Platform {
+
+struct Vector2 {
+    float x = 0;
+    float y = 0;
+
+    friend Vector2 operator+(Vector2 a, Vector2 b) { return {a.x + b.x, a.y + b.y}; }
+    friend Vector2 operator-(Vector2 a, Vector2 b) { return {a.x - b.x, a.y - b.y}; }
+    friend Vector2 operator*(Vector2 a, float s) { return {a.x * s, a.y * s}; }
+    friend bool operator==(Vector2 a, Vector2 b) = default;
+};
+
+struct Vector3 {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+
+    static constexpr Vector3 Zero() { return {0, 0, 0}; }
+    static constexpr Vector3 One() { return {1, 1, 1}; }
+    float Magnitude() const { return std::sqrt(x * x + y * y + z * z); }
+
+    friend Vector3 operator+(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+    friend Vector3 operator-(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+    friend Vector3 operator*(Vector3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+    Vector3& operator+=(Vector3 b) { return *this = *this + b; }
+    Vector3& operator-=(Vector3 b) { return *this = *this - b; }
+    friend bool operator==(Vector3 a, Vector3 b) = default;
+
+    // Component-wise product (used for scales).
+    static Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+};
+
+struct Vector4 {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+    float w = 0;
+    friend bool operator==(Vector4 a, Vector4 b) = default;
+};
+
+struct Color {
+    float r = 0;
+    float g = 0;
+    float b = 0;
+    float a = 1;
+
+    static constexpr Color White() { return {1, 1, 1, 1}; }
+    static constexpr Color Black() { return {0, 0, 0, 1}; }
+    static constexpr Color Clear() { return {0, 0, 0, 0}; }
+    friend bool operator==(Color x, Color y) = default;
+};
+
+} // namespace Platform

@@ -1,0 +1,76 @@
+// platform/engine/Object.h
+//
+// Object — base of every engine object (scene objects, components, materials, ...). Objects are held by
+// std::shared_ptr; destroying one marks it destroyed (IsDestroyed) and detaches it from the engine, but the
+// memory stays while someone still references it, so stale pointers are safe to test with IsAlive().
+// Threads: main thread only, except GetName/GetInstanceID/IsDestroyed reads of an object no one is changing.
+#pragma once
+#include <atomic>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+namespace Platform {
+
+class SceneObject;
+class Transform;
+namespace detail {
+struct Access;
+}
+
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    Object();
+    explicit Object(std::string name);
+    // A copy is a new object: same name, its own instance id, not destroyed.
+    Object(const Object& other);
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    const std::string& GetName() const { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+    bool IsDestroyed() const { return m_destroyed.load(std::memory_order_acquire); }
+    int GetInstanceID() const { return m_instanceId; }
+
+    // Destroys `object` at the end of the current frame (or of the next frame when called between frames).
+    // A scene object takes its children and components with it; a component leaves its scene object.
+    // Null or already destroyed objects are ignored. Main thread only.
+    static void Destroy(std::shared_ptr<Object> object);
+    // As Destroy, but not before `delaySeconds` of scaled game time have passed.
+    static void Destroy(std::shared_ptr<Object> object, float delaySeconds);
+    // Destroys `object` now: OnDisable, then OnDestroy, of every behaviour involved.
+    static void DestroyImmediate(std::shared_ptr<Object> object);
+    // Keeps `sceneObject` (its root, when it is a child) through Single scene loads by moving it to the
+    // engine's "DontDestroyOnLoad" scene.
+    static void DontDestroyOnLoad(std::shared_ptr<SceneObject> sceneObject);
+
+    // A copy of `original` and all its children and components, placed under `parent` (keeping its local
+    // position) or at the root of the active scene. The copy is named "<name>(Clone)"; components are copied
+    // through Component::Clone. Awake/OnEnable run once the whole copy is built (if it is active).
+    static std::shared_ptr<SceneObject> Instantiate(const std::shared_ptr<SceneObject>& original,
+                                                    const std::shared_ptr<Transform>& parent = nullptr);
+    // For a component: copies its scene object and returns the matching component of the copy.
+    // For any other object (a material): a copy made with its copy constructor, named "<name>(Clone)".
+    // Defined in SceneObject.h.
+    template <class T>
+        requires(!std::is_same_v<T, SceneObject>)
+    static std::shared_ptr<T> Instantiate(const std::shared_ptr<T>& original);
+
+protected:
+    // Called once when the object is destroyed, after its callbacks. Override to release owned objects.
+    virtual void OnObjectDestroyed() {}
+
+private:
+    friend struct detail::Access;
+    void MarkDestroyed() { m_destroyed.store(true, std::memory_order_release); }
+
+    std::string m_name;
+    int m_instanceId;
+    std::atomic<bool> m_destroyed{false};
+    bool m_destroying = false; // destruction under way (guards re-entry from callbacks)
+};
+
+// True when `p` is non-null and not destroyed.
+template <class T> bool IsAlive(const std::shared_ptr<T>& p) { return p && !p->IsDestroyed(); }
+
+} // namespace Platform

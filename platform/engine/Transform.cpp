@@ -1,0 +1,147 @@
+#include "platform/engine/Transform.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/engine/MainThread.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/detail/EngineState.h"
+
+namespace Platform {
+namespace {
+
+float SafeDivide(float a, float b) { return b == 0 ? 0 : a / b; }
+
+} // namespace
+
+Transform::Transform(const Transform& other)
+    : Component(other), m_localPosition(other.m_localPosition), m_localScale(other.m_localScale) {}
+
+std::shared_ptr<Component> Transform::Clone() const { return std::make_shared<Transform>(*this); }
+
+void Transform::SetParent(const std::shared_ptr<Transform>& parent, bool worldPositionStays) {
+    RequireMainThread("Transform::SetParent");
+    if (parent && (parent.get() == this || parent->IsChildOf(*this)))
+        throw std::invalid_argument("SetParent: a transform cannot become a child of itself or of its descendant");
+    if (parent && parent->IsDestroyed())
+        throw std::invalid_argument("SetParent: the parent is destroyed");
+    auto old = m_parent.lock();
+    if (old == parent)
+        return;
+    Vector3 world = GetPosition();
+    Vector3 lossy = GetLossyScale();
+    auto self = std::static_pointer_cast<Transform>(shared_from_this());
+    if (old)
+        std::erase(old->m_children, self);
+    m_parent = parent;
+    if (parent)
+        parent->m_children.push_back(self);
+    if (worldPositionStays) {
+        SetPosition(world);
+        Vector3 parentScale = parent ? parent->GetLossyScale() : Vector3::One();
+        m_localScale = {SafeDivide(lossy.x, parentScale.x), SafeDivide(lossy.y, parentScale.y),
+                        SafeDivide(lossy.z, parentScale.z)};
+    }
+    auto owner = GetSceneObject();
+    if (!owner)
+        return;
+    if (parent)
+        if (auto parentOwner = parent->GetSceneObject())
+            detail::SetSceneOfBranch(*owner, &parentOwner->GetScene());
+    detail::RefreshActive(*owner);
+}
+
+std::shared_ptr<Transform> Transform::GetChild(int index) const {
+    if (index < 0 || index >= ChildCount())
+        throw std::out_of_range("Transform child index out of bounds");
+    return m_children[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<Transform> Transform::Find(const std::string& path) const {
+    const Transform* at = this;
+    std::shared_ptr<Transform> found;
+    std::size_t begin = 0;
+    while (begin <= path.size()) {
+        auto end = path.find('/', begin);
+        if (end == std::string::npos)
+            end = path.size();
+        auto name = path.substr(begin, end - begin);
+        found = nullptr;
+        for (auto& child : at->m_children) {
+            auto owner = child->GetSceneObject();
+            if (owner && !owner->IsDestroyed() && owner->GetName() == name) {
+                found = child;
+                break;
+            }
+        }
+        if (!found)
+            return nullptr;
+        at = found.get();
+        begin = end + 1;
+    }
+    return found;
+}
+
+std::shared_ptr<Transform> Transform::GetRoot() const {
+    auto root = std::const_pointer_cast<Transform>(std::static_pointer_cast<const Transform>(shared_from_this()));
+    while (auto parent = root->GetParent())
+        root = parent;
+    return root;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t;) {
+        if (t == &ancestor)
+            return true;
+        auto parent = t->m_parent.lock();
+        t = parent.get();
+    }
+    return false;
+}
+
+int Transform::GetSiblingIndex() const {
+    auto parent = GetParent();
+    if (!parent)
+        return 0;
+    auto& siblings = parent->m_children;
+    for (std::size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == this)
+            return static_cast<int>(i);
+    return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto parent = GetParent();
+    if (!parent)
+        return;
+    auto& siblings = parent->m_children;
+    auto self = std::static_pointer_cast<Transform>(shared_from_this());
+    std::erase(siblings, self);
+    auto at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(siblings.size())));
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), self);
+}
+
+Vector3 Transform::GetPosition() const {
+    auto parent = GetParent();
+    if (!parent)
+        return m_localPosition;
+    return parent->GetPosition() + Vector3::Scale(parent->GetLossyScale(), m_localPosition);
+}
+
+void Transform::SetPosition(Vector3 world) {
+    auto parent = GetParent();
+    if (!parent) {
+        m_localPosition = world;
+        return;
+    }
+    Vector3 offset = world - parent->GetPosition();
+    Vector3 scale = parent->GetLossyScale();
+    m_localPosition = {SafeDivide(offset.x, scale.x), SafeDivide(offset.y, scale.y), SafeDivide(offset.z, scale.z)};
+}
+
+Vector3 Transform::GetLossyScale() const {
+    auto parent = GetParent();
+    return parent ? Vector3::Scale(parent->GetLossyScale(), m_localScale) : m_localScale;
+}
+
+} // namespace Platform

@@ -1,0 +1,251 @@
+#include "platform/io/FileSystem.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "platform/io/FileStream.h"
+#include "platform/io/IOException.h"
+
+namespace fs = std::filesystem;
+
+namespace Platform::FileSystem {
+
+namespace {
+
+std::string ParentOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool LExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+[[noreturn]] void Raise(const std::error_code& ec, const std::string& op, const std::string& path, bool dir = false) {
+    ThrowIOError(ec.value() != 0 ? ec.value() : EIO, op, path, dir);
+}
+
+void SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return; // best effort: the rename itself already happened
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool Match(const char* n, const char* p) {
+    // Iterative wildcard match with one backtrack point: linear enough for file names.
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*n) {
+        if (*p == '?' || (*p != '*' && *p == *n)) {
+            ++n;
+            ++p;
+        } else if (*p == '*') {
+            star = p++;
+            resume = n;
+        } else if (star) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*p == '*')
+        ++p;
+    return *p == '\0';
+}
+
+template <class Keep>
+std::vector<std::string> List(const std::string& directory, const std::string& pattern, bool recursive, Keep keep) {
+    if (!DirectoryExists(directory)) {
+        struct stat st {};
+        ThrowIOError(::stat(directory.c_str(), &st) == 0 ? ENOTDIR : ENOENT, "List", directory, true);
+    }
+    std::vector<std::string> out;
+    std::error_code ec;
+    auto consider = [&](const fs::directory_entry& entry) {
+        std::error_code typeEc;
+        if (keep(entry, typeEc) && Match(entry.path().filename().c_str(), pattern.c_str()))
+            out.push_back(entry.path().string());
+    };
+    if (recursive) {
+        for (fs::recursive_directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
+            consider(*it);
+    } else {
+        for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
+            consider(*it);
+    }
+    if (ec)
+        Raise(ec, "List", directory, true);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::atomic<unsigned> g_tempCounter{0};
+
+} // namespace
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void CreateDirectory(const std::string& path) {
+    if (path.empty())
+        throw IOException("CreateDirectory: empty path");
+    if (DirectoryExists(path))
+        return;
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec)
+        Raise(ec, "CreateDirectory", path, true);
+    if (!DirectoryExists(path)) // a file stands where the folder should be
+        ThrowIOError(EEXIST, "CreateDirectory", path, true);
+}
+
+void Delete(const std::string& path) {
+    if (::unlink(path.c_str()) == 0)
+        return;
+    int err = errno;
+    if (err == ENOENT && DirectoryExists(ParentOf(path)))
+        return;
+    ThrowIOError(err, "Delete", path, err == ENOENT);
+}
+
+void DeleteDirectory(const std::string& path, bool recursive) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        ThrowIOError(errno, "DeleteDirectory", path, true);
+    if (!S_ISDIR(st.st_mode))
+        ThrowIOError(ENOTDIR, "DeleteDirectory", path, true);
+    std::error_code ec;
+    if (recursive) {
+        fs::remove_all(path, ec);
+        if (ec)
+            Raise(ec, "DeleteDirectory", path, true);
+    } else if (::rmdir(path.c_str()) != 0) {
+        ThrowIOError(errno, "DeleteDirectory", path, true);
+    }
+}
+
+void Move(const std::string& source, const std::string& target, bool overwrite) {
+    if (!Exists(source))
+        ThrowIOError(ENOENT, "Move", source);
+    if (!overwrite && LExists(target))
+        ThrowIOError(EEXIST, "Move", target);
+    if (::rename(source.c_str(), target.c_str()) == 0)
+        return;
+    int err = errno;
+    if (err == EXDEV) {
+        Copy(source, target, overwrite);
+        Delete(source);
+        return;
+    }
+    ThrowIOError(err, "Move", target, err == ENOENT);
+}
+
+void Copy(const std::string& source, const std::string& target, bool overwrite) {
+    FileStream in(source, FileMode::Open, FileAccess::Read);
+    struct stat a {
+    }, b{};
+    if (::stat(source.c_str(), &a) == 0 && ::stat(target.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino)
+        throw IOException("Copy: '" + source + "' and '" + target + "' are the same file", HResult::FileExists);
+    FileStream out(target, overwrite ? FileMode::Create : FileMode::CreateNew, FileAccess::Write);
+    try {
+        std::vector<std::uint8_t> buffer(1 << 20);
+        for (;;) {
+            std::int32_t n = in.Read(buffer);
+            if (n == 0)
+                break;
+            out.Write(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
+        }
+        out.Close();
+    } catch (...) {
+        ::unlink(target.c_str()); // no half-copied file is left behind
+        throw;
+    }
+}
+
+std::vector<std::uint8_t> ReadAllBytes(const std::string& path) {
+    FileStream in(path, FileMode::Open, FileAccess::Read);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.Length()));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() + 64 * 1024); // the file may have grown since Length()
+        std::int32_t n = in.Read(std::span<std::uint8_t>(bytes.data() + filled, bytes.size() - filled));
+        if (n == 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+void WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+    FileStream out(path, FileMode::Create, FileAccess::Write);
+    out.Write(bytes);
+    out.Close();
+}
+
+void ReplaceAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_tempCounter++);
+    try {
+        FileStream out(temp, FileMode::CreateNew, FileAccess::Write);
+        out.Write(bytes);
+        out.Sync();
+        out.Close();
+        if (::rename(temp.c_str(), path.c_str()) != 0)
+            ThrowIOError(errno, "Replace", path);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    SyncFolder(ParentOf(path));
+}
+
+std::vector<std::string> GetFiles(const std::string& directory, const std::string& pattern, bool recursive) {
+    return List(directory, pattern, recursive,
+                [](const fs::directory_entry& e, std::error_code& ec) { return e.exists(ec) && !e.is_directory(ec); });
+}
+
+std::vector<std::string> GetDirectories(const std::string& directory, const std::string& pattern, bool recursive) {
+    return List(directory, pattern, recursive,
+                [](const fs::directory_entry& e, std::error_code& ec) { return e.is_directory(ec); });
+}
+
+bool MatchesPattern(const std::string& name, const std::string& pattern) {
+    return Match(name.c_str(), pattern.c_str());
+}
+
+std::int64_t FreeSpace(const std::string& path) {
+    struct statvfs st {};
+    if (::statvfs(path.c_str(), &st) != 0)
+        ThrowIOError(errno, "FreeSpace", path, true);
+    return static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);
+}
+
+std::int64_t TotalSpace(const std::string& path) {
+    struct statvfs st {};
+    if (::statvfs(path.c_str(), &st) != 0)
+        ThrowIOError(errno, "TotalSpace", path, true);
+    return static_cast<std::int64_t>(st.f_blocks) * static_cast<std::int64_t>(st.f_frsize);
+}
+
+} // namespace Platform::FileSystem

@@ -1,0 +1,180 @@
+#include "platform/io/FileStream.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "platform/io/FileSystem.h"
+#include "platform/io/IOException.h"
+#include "platform/io/tests/IoTestSupport.h"
+
+using namespace Platform;
+using Platform::Testing::ReadText;
+using Platform::Testing::TempDir;
+using Platform::Testing::WriteText;
+
+namespace {
+
+std::span<const std::uint8_t> Bytes(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+enum class Outcome { Opens, FileNotFound, FileExists };
+
+struct ModeCase {
+    const char* name;
+    FileMode mode;
+    bool fileExists;
+    Outcome outcome;
+    const char* contentAfterWritingXY; // the file starts as "hello" when it exists
+};
+
+const ModeCase kModeCases[] = {
+    {"CreateNewMissing", FileMode::CreateNew, false, Outcome::Opens, "XY"},
+    {"CreateNewExisting", FileMode::CreateNew, true, Outcome::FileExists, "hello"},
+    {"CreateExisting", FileMode::Create, true, Outcome::Opens, "XY"},
+    {"CreateMissing", FileMode::Create, false, Outcome::Opens, "XY"},
+    {"OpenExisting", FileMode::Open, true, Outcome::Opens, "XYllo"},
+    {"OpenMissing", FileMode::Open, false, Outcome::FileNotFound, nullptr},
+    {"OpenOrCreateExisting", FileMode::OpenOrCreate, true, Outcome::Opens, "XYllo"},
+    {"OpenOrCreateMissing", FileMode::OpenOrCreate, false, Outcome::Opens, "XY"},
+    {"TruncateExisting", FileMode::Truncate, true, Outcome::Opens, "XY"},
+    {"TruncateMissing", FileMode::Truncate, false, Outcome::FileNotFound, nullptr},
+    {"AppendExisting", FileMode::Append, true, Outcome::Opens, "helloXY"},
+    {"AppendMissing", FileMode::Append, false, Outcome::Opens, "XY"},
+};
+
+class FileStreamMode : public ::testing::TestWithParam<ModeCase> {};
+
+} // namespace
+
+TEST_P(FileStreamMode, OpensAndWritesAsTheModeSays) {
+    const ModeCase& c = GetParam();
+    TempDir dir;
+    std::string path = dir / "f.txt";
+    if (c.fileExists)
+        WriteText(path, "hello");
+    auto writeXY = [&] {
+        FileStream s(path, c.mode, FileAccess::Write);
+        s.Write(Bytes("XY"));
+        s.Close();
+    };
+    switch (c.outcome) {
+    case Outcome::Opens:
+        writeXY();
+        break;
+    case Outcome::FileNotFound:
+        EXPECT_THROW(writeXY(), FileNotFoundException);
+        EXPECT_FALSE(FileSystem::Exists(path));
+        break;
+    case Outcome::FileExists:
+        try {
+            writeXY();
+            ADD_FAILURE() << "expected IOException";
+        } catch (const IOException& e) {
+            EXPECT_EQ(e.HResult(), HResult::FileExists);
+        }
+        break;
+    }
+    if (c.contentAfterWritingXY) {
+        EXPECT_EQ(ReadText(path), c.contentAfterWritingXY);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FileStreamMode, ::testing::ValuesIn(kModeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileStream, ReadsSeeksAndReportsLength) {
+    TempDir dir;
+    WriteText(dir / "f.bin", "0123456789");
+    FileStream s(dir / "f.bin", FileMode::Open, FileAccess::Read);
+    EXPECT_TRUE(s.CanRead());
+    EXPECT_FALSE(s.CanWrite());
+    EXPECT_EQ(s.Length(), 10);
+    EXPECT_EQ(s.Seek(-3, SeekOrigin::End), 7);
+    std::uint8_t buf[8] = {};
+    EXPECT_EQ(s.Read(buf), 3);
+    EXPECT_EQ(std::string(buf, buf + 3), "789");
+    EXPECT_EQ(s.Read(buf), 0);
+    EXPECT_THROW(s.Seek(-1, SeekOrigin::Begin), IOException);
+    EXPECT_THROW(s.Write(Bytes("x")), NotSupportedException);
+    s.Close();
+    EXPECT_THROW(s.Read(buf), ObjectDisposedException);
+}
+
+TEST(FileStream, RefusesBadModesAndMissingFolders) {
+    TempDir dir;
+    EXPECT_THROW(FileStream(dir / "a", FileMode::Create, FileAccess::Read), std::invalid_argument);
+    EXPECT_THROW(FileStream(dir / "a", FileMode::Append, FileAccess::ReadWrite), std::invalid_argument);
+    EXPECT_THROW(FileStream(dir / "no/such/a", FileMode::Create), DirectoryNotFoundException);
+    EXPECT_THROW(FileStream(dir / "no/such/a", FileMode::Open), DirectoryNotFoundException);
+    EXPECT_THROW(FileStream(dir.Path(), FileMode::Open, FileAccess::Read), IOException); // a folder
+
+    WriteText(dir / "log", "old");
+    FileStream app(dir / "log", FileMode::Append);
+    EXPECT_EQ(app.Position(), 3);
+    EXPECT_THROW(app.Seek(0, SeekOrigin::Begin), IOException); // before the appended part
+    app.Write(Bytes("new"));
+    app.Close();
+    EXPECT_EQ(ReadText(dir / "log"), "oldnew");
+}
+
+TEST(FileStream, SetLengthCutsAndExtends) {
+    TempDir dir;
+    FileStream s(dir / "f", FileMode::Create);
+    s.Write(Bytes("abcdef"));
+    s.SetLength(2);
+    EXPECT_EQ(s.Length(), 2);
+    EXPECT_EQ(s.Position(), 2);
+    s.SetLength(4);
+    s.Close();
+    EXPECT_EQ(ReadText(dir / "f"), std::string("ab\0\0", 4));
+}
+
+// Tests run as root, so a denial has to come from a read-only file system.
+TEST(FileStream, ReadOnlyFileSystemDeniesWritesButAllowsReads) {
+    VOREX_RUN_IN_PRIVATE_MOUNT("printf old > \"$D/existing\" && mount -o remount,ro \"$D\"");
+    std::string dir = Platform::Testing::PrivateMountDir();
+    EXPECT_THROW(FileStream(dir + "/existing", FileMode::Open, FileAccess::Write), UnauthorizedAccessException);
+    EXPECT_THROW(FileStream(dir + "/new", FileMode::CreateNew), UnauthorizedAccessException);
+    EXPECT_THROW(FileSystem::WriteAllBytes(dir + "/existing", Bytes("x")), UnauthorizedAccessException);
+    FileStream r(dir + "/existing", FileMode::Open, FileAccess::Read);
+    EXPECT_EQ(r.Length(), 3);
+}
+
+TEST(FileStream, FullDiskRaisesDiskFullAndKeepsWhatWasConfirmed) {
+    VOREX_RUN_IN_PRIVATE_MOUNT("");
+    std::string dir = Platform::Testing::PrivateMountDir();
+    std::vector<std::uint8_t> chunk(100 * 1000, 0x5a);
+    std::int64_t confirmed = 0;
+    FileStream s(dir + "/big", FileMode::Create);
+    try {
+        for (int i = 0; i < 100; ++i) {
+            s.Write(chunk);
+            confirmed += static_cast<std::int64_t>(chunk.size());
+        }
+        FAIL() << "a 10 MB write fitted into a 1 MiB file system";
+    } catch (const IOException& e) {
+        EXPECT_EQ(e.HResult(), HResult::DiskFull) << e.what();
+        EXPECT_EQ(e.Errno(), ENOSPC);
+    }
+    EXPECT_GT(confirmed, 0);
+    EXPECT_LE(confirmed, 1 << 20);
+    // Every Write that returned is fully on disk; the failing one may have left a part.
+    EXPECT_GE(s.Length(), confirmed);
+    EXPECT_LT(s.Length(), confirmed + static_cast<std::int64_t>(chunk.size()));
+
+    // The whole-file helpers report the same way, and an atomic replace leaves the old file alone.
+    s.Close();
+    FileSystem::Delete(dir + "/big");
+    FileSystem::WriteAllBytes(dir + "/keep", Bytes("original"));
+    std::vector<std::uint8_t> tooBig(2 << 20, 1);
+    try {
+        FileSystem::ReplaceAtomically(dir + "/keep", tooBig);
+        FAIL() << "2 MiB fitted into 1 MiB";
+    } catch (const IOException& e) {
+        EXPECT_EQ(e.HResult(), HResult::DiskFull);
+    }
+    EXPECT_EQ(ReadText(dir + "/keep"), "original");
+    EXPECT_EQ(FileSystem::GetFiles(dir), std::vector<std::string>{dir + "/keep"}); // no temporary left
+}

@@ -1,0 +1,65 @@
+// platform/render/Material.h
+//
+// Material — a shader name with named properties (floats, colours, vectors, textures) and a set of enabled
+// keywords. The copy constructor makes an independent material with the same name and contents, which is
+// how renderers make per-renderer instances ("<name> (Instance)").
+// Threads: main thread only.
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+
+namespace Platform {
+
+class Material : public Object {
+public:
+    static constexpr const char* kInstanceSuffix = " (Instance)";
+
+    explicit Material(std::string shaderName = "Standard", std::string name = "Material");
+    Material(const Material& other) = default;
+
+    const std::string& GetShaderName() const { return m_shaderName; }
+    void SetShaderName(std::string shaderName) { m_shaderName = std::move(shaderName); }
+    int GetRenderQueue() const { return m_renderQueue; }
+    void SetRenderQueue(int queue) { m_renderQueue = queue; }
+
+    void SetFloat(const std::string& name, float value) { m_floats[name] = value; }
+    // The value, or 0 when the property is absent.
+    float GetFloat(const std::string& name) const;
+    void SetColor(const std::string& name, Color value) { m_colors[name] = value; }
+    // The value, or opaque black when absent.
+    Color GetColor(const std::string& name) const;
+    void SetVector(const std::string& name, Vector4 value) { m_vectors[name] = value; }
+    Vector4 GetVector(const std::string& name) const;
+    // Textures are any engine object (texture data from bundles, render targets); null clears the slot.
+    void SetTexture(const std::string& name, std::shared_ptr<Object> texture);
+    std::shared_ptr<Object> GetTexture(const std::string& name) const;
+    // True when some property of any kind has this name.
+    bool HasProperty(const std::string& name) const;
+
+    void EnableKeyword(const std::string& keyword) { m_keywords.insert(keyword); }
+    void DisableKeyword(const std::string& keyword) { m_keywords.erase(keyword); }
+    bool IsKeywordEnabled(const std::string& keyword) const { return m_keywords.contains(keyword); }
+    // Enabled keywords in sorted order.
+    std::vector<std::string> GetShaderKeywords() const { return {m_keywords.begin(), m_keywords.end()}; }
+
+    // Takes every property and keyword of `other` (shader and name stay).
+    void CopyPropertiesFromMaterial(const Material& other);
+
+private:
+    std::string m_shaderName;
+    int m_renderQueue = 2000;
+    std::map<std::string, float> m_floats;
+    std::map<std::string, Color> m_colors;
+    std::map<std::string, Vector4> m_vectors;
+    std::map<std::string, std::shared_ptr<Object>> m_textures;
+    std::set<std::string> m_keywords;
+};
+
+} // namespace Platform

@@ -1,0 +1,422 @@
+#include "platform/storage/ZipArchive.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include "platform/engine/Log.h"
+#include "platform/io/IOException.h"
+#include "platform/io/InflaterInputStream.h"
+
+namespace Platform {
+
+namespace {
+
+bool IsUnsafeName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\')
+        return true;
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        return true; // a drive letter
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string ZipErrorText(zip_error_t* error) {
+    const char* text = zip_error_strerror(error);
+    return text ? text : "unknown zip error";
+}
+
+[[noreturn]] void ThrowZipFileError(zip_file_t* file, const std::string& what, const std::string& entry) {
+    throw IOException(what + " '" + entry + "': " + ZipErrorText(zip_file_get_error(file)));
+}
+
+// A file handle of one entry, closed on scope exit.
+struct ZipFileCloser {
+    void operator()(zip_file_t* f) const {
+        if (f)
+            zip_fclose(f);
+    }
+};
+using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
+
+// Reads exactly up to `size` bytes unless the entry ends; raises on a read error.
+std::size_t ReadFully(zip_file_t* file, std::uint8_t* out, std::size_t size, const std::string& entry) {
+    std::size_t done = 0;
+    while (done < size) {
+        zip_int64_t n = zip_fread(file, out + done, size - done);
+        if (n < 0)
+            ThrowZipFileError(file, "Read", entry);
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+void Discard(zip_file_t* file, std::uint64_t count, const std::string& entry) {
+    std::vector<std::uint8_t> scratch(static_cast<std::size_t>(std::min<std::uint64_t>(count, 64 * 1024)));
+    while (count > 0) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count, scratch.size()));
+        std::size_t got = ReadFully(file, scratch.data(), want, entry);
+        if (got == 0)
+            return;
+        count -= got;
+    }
+}
+
+std::uint16_t U16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+std::uint32_t U32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint64_t U64(const std::uint8_t* p) {
+    return U32(p) | static_cast<std::uint64_t>(U32(p + 4)) << 32;
+}
+
+bool PRead(int fd, std::uint8_t* out, std::size_t size, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+// One open entry. Stored entries are seekable (libzip seeks stored data directly); `raw` streams
+// deliver the compressed bytes for an InflaterInputStream; others decompress through libzip.
+class ZipEntryStream : public Stream {
+public:
+    ZipEntryStream(std::shared_ptr<const ZipArchive> archive, const ZipEntryInfo& entry, bool raw)
+        : m_archive(std::move(archive)), m_entry(entry), m_raw(raw) {
+        std::lock_guard lock(m_archive->m_mutex);
+        m_file.reset(zip_fopen_index(m_archive->m_zip, entry.index, raw ? ZIP_FL_COMPRESSED : 0));
+        if (!m_file)
+            throw IOException("Open entry '" + entry.name + "': " + ZipErrorText(zip_get_error(m_archive->m_zip)));
+    }
+    ~ZipEntryStream() override {
+        std::lock_guard lock(m_archive->m_mutex);
+        m_file.reset();
+    }
+
+    bool CanRead() const override { return m_file != nullptr; }
+    bool CanSeek() const override { return m_file != nullptr && Seekable(); }
+    bool CanWrite() const override { return false; }
+    std::int64_t Length() const override {
+        if (!Seekable())
+            throw NotSupportedException("Entry stream '" + m_entry.name + "' cannot seek");
+        return static_cast<std::int64_t>(m_entry.size);
+    }
+    std::int64_t Position() const override { return static_cast<std::int64_t>(m_position); }
+    std::int32_t Read(std::span<std::uint8_t> buffer) override {
+        if (!m_file)
+            throw ObjectDisposedException("Entry stream '" + m_entry.name + "' is closed");
+        std::uint64_t total = m_raw ? m_entry.compressedSize : m_entry.size;
+        if (m_position >= total || buffer.empty())
+            return 0;
+        std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>({buffer.size(), total - m_position, 0x7fffffff}));
+        std::lock_guard lock(m_archive->m_mutex);
+        if (m_needSeek) {
+            if (zip_fseek(m_file.get(), static_cast<zip_int64_t>(m_position), SEEK_SET) != 0)
+                ThrowZipFileError(m_file.get(), "Seek", m_entry.name);
+            m_needSeek = false;
+        }
+        zip_int64_t n = zip_fread(m_file.get(), buffer.data(), want);
+        if (n < 0)
+            ThrowZipFileError(m_file.get(), "Read", m_entry.name);
+        m_position += static_cast<std::uint64_t>(n);
+        return static_cast<std::int32_t>(n);
+    }
+    void Write(std::span<const std::uint8_t>) override {
+        throw NotSupportedException("Entry stream '" + m_entry.name + "' is read-only");
+    }
+    std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override {
+        if (!m_file)
+            throw ObjectDisposedException("Entry stream '" + m_entry.name + "' is closed");
+        if (!Seekable())
+            throw NotSupportedException("Entry stream '" + m_entry.name + "' cannot seek");
+        std::int64_t base = origin == SeekOrigin::Begin     ? 0
+                            : origin == SeekOrigin::Current ? static_cast<std::int64_t>(m_position)
+                                                            : static_cast<std::int64_t>(m_entry.size);
+        std::int64_t target = base + offset;
+        if (target < 0)
+            throw IOException("Seek before the beginning of entry '" + m_entry.name + "'");
+        // Past the end reads nothing; libzip refuses such seeks, so it is told only in-range ones.
+        m_position = static_cast<std::uint64_t>(target);
+        m_needSeek = m_position <= m_entry.size;
+        return target;
+    }
+    void Close() override {
+        std::lock_guard lock(m_archive->m_mutex);
+        m_file.reset();
+    }
+
+private:
+    bool Seekable() const { return !m_raw && m_entry.IsStored() && !m_entry.encrypted; }
+
+    std::shared_ptr<const ZipArchive> m_archive;
+    ZipEntryInfo m_entry;
+    bool m_raw;
+    ZipFilePtr m_file; // used under m_archive->m_mutex
+    std::uint64_t m_position = 0;
+    bool m_needSeek = false;
+};
+
+ZipArchive::ZipArchive(std::string path) : m_path(std::move(path)) {}
+
+ZipArchive::~ZipArchive() {
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+std::shared_ptr<ZipArchive> ZipArchive::Open(const std::string& path) {
+    if (::access(path.c_str(), F_OK) != 0)
+        ThrowIOError(errno, "Open archive", path);
+    int errorCode = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &errorCode);
+    if (!z) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, errorCode);
+        std::string text = ZipErrorText(&error);
+        int sys = zip_error_code_system(&error);
+        zip_error_fini(&error);
+        if (errorCode == ZIP_ER_NOENT)
+            ThrowIOError(ENOENT, "Open archive", path);
+        if (errorCode == ZIP_ER_OPEN && sys != 0)
+            ThrowIOError(sys, "Open archive", path);
+        throw IOException("Open archive '" + path + "': " + text);
+    }
+    std::shared_ptr<ZipArchive> archive(new ZipArchive(path));
+    archive->m_zip = z;
+    zip_int64_t count = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            continue;
+        ZipEntryInfo info;
+        info.name = st.name;
+        if (IsUnsafeName(info.name)) {
+            Log::Error(std::string(kUnsafeEntryMessage) + "'" + info.name + "' in " + path);
+            continue;
+        }
+        info.index = static_cast<std::uint64_t>(i);
+        info.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        info.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+        info.compressionMethod = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : 0;
+        info.crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
+        info.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        if (archive->m_byName.emplace(info.name, archive->m_entries.size()).second)
+            archive->m_entries.push_back(std::move(info)); // a duplicate name: the first one wins
+    }
+    return archive;
+}
+
+std::vector<std::string> ZipArchive::EntryNames() const {
+    std::vector<std::string> names;
+    names.reserve(m_entries.size());
+    for (const auto& e : m_entries)
+        names.push_back(e.name);
+    return names;
+}
+
+bool ZipArchive::Exists(const std::string& name) const {
+    return m_byName.count(name) != 0;
+}
+
+const ZipEntryInfo* ZipArchive::FindEntry(const std::string& name) const {
+    auto it = m_byName.find(name);
+    return it == m_byName.end() ? nullptr : &m_entries[it->second];
+}
+
+const ZipEntryInfo& ZipArchive::Require(const std::string& name) const {
+    const ZipEntryInfo* e = FindEntry(name);
+    if (!e)
+        throw FileNotFoundException("No entry '" + name + "' in archive '" + m_path + "'");
+    return *e;
+}
+
+std::uint64_t ZipArchive::EntrySize(const std::string& name) const {
+    return Require(name).size;
+}
+
+bool ZipArchive::IsStored(const std::string& name) const {
+    return Require(name).IsStored();
+}
+
+std::vector<std::uint8_t> ZipArchive::ReadEntry(const std::string& name) const {
+    const ZipEntryInfo& e = Require(name);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(e.size));
+    std::lock_guard lock(m_mutex);
+    ZipFilePtr file(zip_fopen_index(m_zip, e.index, 0));
+    if (!file)
+        throw IOException("Open entry '" + name + "': " + ZipErrorText(zip_get_error(m_zip)));
+    std::size_t got = ReadFully(file.get(), bytes.data(), bytes.size(), name);
+    if (got != bytes.size())
+        throw IOException("Entry '" + name + "' ended early in '" + m_path + "'");
+    std::uint8_t extra = 0; // reading to the end makes libzip check the CRC
+    if (zip_fread(file.get(), &extra, 1) < 0)
+        ThrowZipFileError(file.get(), "Read", name);
+    return bytes;
+}
+
+std::vector<std::uint8_t> ZipArchive::ReadEntry(const std::string& name, std::uint64_t offset,
+                                                std::size_t count) const {
+    const ZipEntryInfo& e = Require(name);
+    if (offset >= e.size || count == 0)
+        return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(count, e.size - offset)));
+    std::lock_guard lock(m_mutex);
+    ZipFilePtr file(zip_fopen_index(m_zip, e.index, 0));
+    if (!file)
+        throw IOException("Open entry '" + name + "': " + ZipErrorText(zip_get_error(m_zip)));
+    if (e.IsStored() && !e.encrypted) {
+        if (zip_fseek(file.get(), static_cast<zip_int64_t>(offset), SEEK_SET) != 0)
+            ThrowZipFileError(file.get(), "Seek", name);
+    } else {
+        Discard(file.get(), offset, name);
+    }
+    std::size_t got = ReadFully(file.get(), bytes.data(), bytes.size(), name);
+    if (got != bytes.size())
+        throw IOException("Entry '" + name + "' ended early in '" + m_path + "'");
+    return bytes;
+}
+
+std::unique_ptr<Stream> ZipArchive::OpenEntryStream(const std::string& name) const {
+    const ZipEntryInfo& e = Require(name);
+    auto self = shared_from_this();
+    if (e.compressionMethod == ZIP_CM_DEFLATE && !e.encrypted) {
+        auto raw = std::make_shared<ZipEntryStream>(self, e, true);
+        return std::make_unique<InflaterInputStream>(raw, DeflateFormat::Raw);
+    }
+    return std::make_unique<ZipEntryStream>(self, e, false);
+}
+
+// libzip does not tell where an entry's data lies, so the central directory is walked once here
+// for the local header offsets (reads still go through libzip).
+void ZipArchive::LoadCentralDirectoryOffsets() const {
+    int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        m_offsetsError = std::string("cannot open: ") + std::strerror(errno);
+        return;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    off_t fileSize = ::lseek(fd, 0, SEEK_END);
+    if (fileSize < 22) {
+        m_offsetsError = "too short for a zip archive";
+        return;
+    }
+    std::size_t tailSize = static_cast<std::size_t>(std::min<off_t>(fileSize, 22 + 65535));
+    std::vector<std::uint8_t> tail(tailSize);
+    std::uint64_t tailStart = static_cast<std::uint64_t>(fileSize) - tailSize;
+    if (!PRead(fd, tail.data(), tailSize, tailStart)) {
+        m_offsetsError = "cannot read the end of the archive";
+        return;
+    }
+    std::size_t eocd = std::string::npos;
+    for (std::size_t i = tailSize - 22 + 1; i-- > 0;) {
+        if (U32(&tail[i]) == 0x06054b50 && i + 22 + U16(&tail[i + 20]) <= tailSize) {
+            eocd = i;
+            break;
+        }
+    }
+    if (eocd == std::string::npos) {
+        m_offsetsError = "no end of central directory record";
+        return;
+    }
+    std::uint64_t count = U16(&tail[eocd + 10]);
+    std::uint64_t cdSize = U32(&tail[eocd + 12]);
+    std::uint64_t cdOffset = U32(&tail[eocd + 16]);
+    if ((count == 0xffff || cdSize == 0xffffffff || cdOffset == 0xffffffff) && eocd >= 20 &&
+        U32(&tail[eocd - 20]) == 0x07064b50) {
+        std::uint8_t rec[56];
+        if (PRead(fd, rec, sizeof rec, U64(&tail[eocd - 20 + 8])) && U32(rec) == 0x06064b50) {
+            count = U64(rec + 32);
+            cdSize = U64(rec + 40);
+            cdOffset = U64(rec + 48);
+        }
+    }
+    if (cdOffset + cdSize > static_cast<std::uint64_t>(fileSize) || cdSize > (1ull << 31)) {
+        m_offsetsError = "central directory out of range";
+        return;
+    }
+    std::vector<std::uint8_t> cd(static_cast<std::size_t>(cdSize));
+    if (!PRead(fd, cd.data(), cd.size(), cdOffset)) {
+        m_offsetsError = "cannot read the central directory";
+        return;
+    }
+    std::size_t p = 0;
+    for (std::uint64_t index = 0; index < count && p + 46 <= cd.size(); ++index) {
+        if (U32(&cd[p]) != 0x02014b50)
+            break;
+        std::uint16_t nameLen = U16(&cd[p + 28]), extraLen = U16(&cd[p + 30]), commentLen = U16(&cd[p + 32]);
+        if (p + 46 + nameLen + extraLen + commentLen > cd.size())
+            break;
+        std::uint64_t lho = U32(&cd[p + 42]);
+        if (lho == 0xffffffff) { // the real value sits in the zip64 extra field, after any saturated sizes
+            std::size_t x = p + 46 + nameLen, xEnd = x + extraLen;
+            while (x + 4 <= xEnd) {
+                std::uint16_t id = U16(&cd[x]), len = U16(&cd[x + 2]);
+                if (id == 0x0001) {
+                    std::size_t f = x + 4;
+                    if (U32(&cd[p + 24]) == 0xffffffff)
+                        f += 8;
+                    if (U32(&cd[p + 20]) == 0xffffffff)
+                        f += 8;
+                    if (f + 8 <= x + 4 + len)
+                        lho = U64(&cd[f]);
+                    break;
+                }
+                x += 4 + len;
+            }
+        }
+        m_localHeaderOffsets[index] = lho;
+        p += 46 + nameLen + extraLen + commentLen;
+    }
+}
+
+std::int64_t ZipArchive::StoredDataOffset(const std::string& name) const {
+    const ZipEntryInfo& e = Require(name);
+    if (!e.IsStored() || e.encrypted)
+        throw IOException("Entry '" + name + "' is not stored uncompressed in '" + m_path + "'");
+    std::call_once(m_offsetsOnce, [this] { LoadCentralDirectoryOffsets(); });
+    auto it = m_localHeaderOffsets.find(e.index);
+    if (it == m_localHeaderOffsets.end())
+        throw IOException("No data offset for entry '" + name + "' in '" + m_path + "': " + m_offsetsError);
+    int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        ThrowIOError(errno, "Open archive", m_path);
+    std::uint8_t header[30];
+    bool ok = PRead(fd, header, sizeof header, it->second);
+    std::vector<std::uint8_t> storedName(ok ? U16(header + 26) : 0);
+    ok = ok && U32(header) == 0x04034b50 && PRead(fd, storedName.data(), storedName.size(), it->second + 30);
+    ::close(fd);
+    if (!ok || std::string(storedName.begin(), storedName.end()) != name)
+        throw IOException("Damaged local header of entry '" + name + "' in '" + m_path + "'");
+    return static_cast<std::int64_t>(it->second + 30 + U16(header + 26) + U16(header + 28));
+}
+
+} // namespace Platform

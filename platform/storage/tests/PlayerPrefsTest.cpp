@@ -1,0 +1,144 @@
+#include "platform/storage/PlayerPrefs.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/io/FileSystem.h"
+#include "platform/io/IOException.h"
+#include "platform/io/tests/IoTestSupport.h"
+
+using namespace Platform;
+using Platform::Testing::ReadText;
+using Platform::Testing::TempDir;
+using Platform::Testing::WriteText;
+
+namespace {
+
+class PlayerPrefsTest : public ::testing::Test {
+protected:
+    void UseFolder(const std::string& folder) {
+        ApplicationConfig config;
+        config.persistentDataPath = folder;
+        Application::Configure(config);
+        PlayerPrefs::ResetForTests();
+    }
+    void SetUp() override { UseFolder(m_dir.Path()); }
+    void TearDown() override {
+        PlayerPrefs::ResetForTests();
+        Application::Configure(ApplicationConfig{});
+    }
+    std::string StoreFile() const { return m_dir / PlayerPrefs::kFileName; }
+
+    TempDir m_dir;
+};
+
+} // namespace
+
+TEST_F(PlayerPrefsTest, ValuesSurviveARestartAfterSave) {
+    const std::string binary("nul\0inside \xc3\xbc", 13);
+    PlayerPrefs::SetInt("min", std::numeric_limits<std::int32_t>::min());
+    PlayerPrefs::SetInt("max", std::numeric_limits<std::int32_t>::max());
+    PlayerPrefs::SetFloat("pi", 3.14159274f);
+    PlayerPrefs::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    PlayerPrefs::SetString("text", binary);
+    PlayerPrefs::SetString("", "empty key");
+    PlayerPrefs::SetInt("gone", 1);
+    PlayerPrefs::DeleteKey("gone");
+    PlayerPrefs::Save();
+    EXPECT_EQ(PlayerPrefs::StorePath(), StoreFile());
+
+    PlayerPrefs::ResetForTests();
+    EXPECT_EQ(PlayerPrefs::GetInt("min"), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(PlayerPrefs::GetInt("max"), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(PlayerPrefs::GetFloat("pi"), 3.14159274f);
+    EXPECT_TRUE(std::isnan(PlayerPrefs::GetFloat("nan")));
+    EXPECT_EQ(PlayerPrefs::GetString("text"), binary);
+    EXPECT_EQ(PlayerPrefs::GetString(""), "empty key");
+    EXPECT_FALSE(PlayerPrefs::HasKey("gone"));
+    EXPECT_EQ(FileSystem::GetFiles(m_dir.Path()), std::vector<std::string>{StoreFile()}); // no temporary left
+}
+
+TEST_F(PlayerPrefsTest, TypesAreSeparateAndDefaultsApply) {
+    PlayerPrefs::SetInt("k", 5);
+    EXPECT_EQ(PlayerPrefs::GetFloat("k", 1.5f), 1.5f);
+    EXPECT_EQ(PlayerPrefs::GetString("k", "d"), "d");
+    EXPECT_EQ(PlayerPrefs::GetInt("missing", -7), -7);
+    PlayerPrefs::SetString("k", "now text");
+    EXPECT_EQ(PlayerPrefs::GetInt("k", 9), 9);
+    EXPECT_TRUE(PlayerPrefs::HasKey("k"));
+    PlayerPrefs::DeleteAll();
+    EXPECT_FALSE(PlayerPrefs::HasKey("k"));
+}
+
+TEST_F(PlayerPrefsTest, NothingReachesTheDiskBeforeSave) {
+    PlayerPrefs::SetInt("unsaved", 1);
+    EXPECT_FALSE(FileSystem::Exists(StoreFile()));
+    PlayerPrefs::ResetForTests(); // a crash before Save
+    EXPECT_FALSE(PlayerPrefs::HasKey("unsaved"));
+}
+
+TEST_F(PlayerPrefsTest, UnreadableStoreIsLoggedTreatedAsEmptyAndKeptUntilSave) {
+    PlayerPrefs::SetInt("a", 1);
+    PlayerPrefs::SetString("b", "two");
+    PlayerPrefs::Save();
+    const std::string good = ReadText(StoreFile());
+
+    struct Case {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"empty", ""},
+        {"garbage", "this is not a preferences file at all"},
+        {"truncated", good.substr(0, good.size() - 3)},
+        {"flipped",
+         [&] {
+             std::string s = good;
+             s[s.size() / 2] ^= 0x01;
+             return s;
+         }()},
+        {"trailing", good + "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(StoreFile(), c.content);
+        PlayerPrefs::ResetForTests();
+        LogCapture log;
+        EXPECT_EQ(PlayerPrefs::GetInt("a", -1), -1);
+        EXPECT_TRUE(log.Has(LogLevel::Error, std::string(PlayerPrefs::kUnreadableStoreMessage) + StoreFile()));
+        PlayerPrefs::SetInt("c", 3); // changes in memory do not touch the bad file
+        EXPECT_EQ(ReadText(StoreFile()), c.content);
+    }
+    PlayerPrefs::Save();
+    PlayerPrefs::ResetForTests();
+    LogCapture log;
+    EXPECT_EQ(PlayerPrefs::GetInt("c"), 3);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
+TEST_F(PlayerPrefsTest, FailedSaveOnAFullDiskLeavesTheOldStoreIntact) {
+    VOREX_RUN_IN_PRIVATE_MOUNT("");
+    UseFolder(Platform::Testing::PrivateMountDir());
+    const std::string file = Platform::Testing::PrivateMountDir() + "/" + PlayerPrefs::kFileName;
+    PlayerPrefs::SetString("name", "saved");
+    PlayerPrefs::Save();
+    const std::string before = ReadText(file);
+
+    PlayerPrefs::SetString("name", "unsaved");
+    PlayerPrefs::SetString("huge", std::string(2 << 20, 'x')); // larger than the whole disk
+    try {
+        PlayerPrefs::Save();
+        FAIL() << "a 2 MiB store was saved on a 1 MiB disk";
+    } catch (const IOException& e) {
+        EXPECT_EQ(e.HResult(), HResult::DiskFull);
+    }
+    EXPECT_EQ(ReadText(file), before);
+    EXPECT_EQ(FileSystem::GetFiles(Platform::Testing::PrivateMountDir()), std::vector<std::string>{file});
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "unsaved"); // memory keeps the values for a later try
+
+    PlayerPrefs::ResetForTests();
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "saved");
+    EXPECT_FALSE(PlayerPrefs::HasKey("huge"));
+}

@@ -1,0 +1,222 @@
+#include "platform/storage/ZipArchive.h"
+
+#include <atomic>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <thread>
+#include <unistd.h>
+#include <zip.h>
+
+#include "platform/engine/Log.h"
+#include "platform/io/IOException.h"
+#include "platform/io/InflaterInputStream.h"
+#include "platform/io/tests/IoTestSupport.h"
+
+using namespace Platform;
+using Platform::Testing::TempDir;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    Bytes b(size);
+    for (auto& x : b)
+        x = static_cast<std::uint8_t>(rng());
+    return b;
+}
+
+Bytes TextBytes(std::size_t size) {
+    Bytes b(size);
+    for (std::size_t i = 0; i < size; ++i)
+        b[i] = static_cast<std::uint8_t>("the quick brown fox "[i % 20] + (i / 4096) % 3);
+    return b;
+}
+
+void WriteBytes(const std::string& path, const Bytes& b) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+Bytes Slice(const Bytes& b, std::size_t offset, std::size_t count) {
+    if (offset >= b.size())
+        return {};
+    return Bytes(b.begin() + long(offset), b.begin() + long(std::min(b.size(), offset + count)));
+}
+
+Bytes ReadAll(Stream& s) {
+    Bytes out;
+    std::uint8_t buf[3001];
+    for (std::int32_t n; (n = s.Read(buf)) > 0;)
+        out.insert(out.end(), buf, buf + n);
+    return out;
+}
+
+// An archive made by the zip tool: one stored and one deflated entry under assets/.
+class ZipArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stored = RandomBytes(300'000, 1);
+        deflated = TextBytes(500'000);
+        FileSystemMake(m_dir / "src/assets");
+        WriteBytes(m_dir / "src/assets/stored.bin", stored);
+        WriteBytes(m_dir / "src/assets/deflated.txt", deflated);
+        archivePath = m_dir / "pkg.zip";
+        std::string cmd = "cd '" + m_dir.Path() + "/src' && zip -q -0 ../pkg.zip assets/stored.bin && zip -q -9 " +
+                          "../pkg.zip assets/deflated.txt";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << "the zip tool is needed for these tests";
+    }
+    static void FileSystemMake(const std::string& path) { std::filesystem::create_directories(path); }
+
+    TempDir m_dir;
+    std::string archivePath;
+    Bytes stored, deflated;
+};
+
+} // namespace
+
+TEST_F(ZipArchiveTest, ListsAndReadsStoredAndDeflatedEntries) {
+    auto zip = ZipArchive::Open(archivePath);
+    EXPECT_EQ(zip->EntryNames(), (std::vector<std::string>{"assets/stored.bin", "assets/deflated.txt"}));
+    EXPECT_TRUE(zip->IsStored("assets/stored.bin"));
+    EXPECT_FALSE(zip->IsStored("assets/deflated.txt"));
+    EXPECT_LT(zip->FindEntry("assets/deflated.txt")->compressedSize, deflated.size() / 4);
+    EXPECT_EQ(zip->EntrySize("assets/deflated.txt"), deflated.size());
+    EXPECT_EQ(zip->ReadEntry("assets/stored.bin"), stored);
+    EXPECT_EQ(zip->ReadEntry("assets/deflated.txt"), deflated);
+    EXPECT_FALSE(zip->Exists("assets/missing"));
+    EXPECT_FALSE(zip->Exists("stored.bin"));
+    EXPECT_THROW(zip->ReadEntry("assets/missing"), FileNotFoundException);
+    EXPECT_THROW(zip->EntrySize("assets/missing"), FileNotFoundException);
+}
+
+TEST_F(ZipArchiveTest, RandomAccessReadsAtOffsets) {
+    auto zip = ZipArchive::Open(archivePath);
+    for (const auto& [name, data] : {std::pair{"assets/stored.bin", &stored}, {"assets/deflated.txt", &deflated}}) {
+        const std::size_t size = data->size();
+        const std::pair<std::size_t, std::size_t> ranges[] = {
+            {0, 10}, {1, 4095}, {65535, 70000}, {size - 10, 10}, {size - 10, 100}, {size, 5}, {size + 7, 5}, {5, 0}};
+        for (const auto& [offset, count] : ranges) {
+            SCOPED_TRACE(std::string(name) + " @" + std::to_string(offset) + "+" + std::to_string(count));
+            EXPECT_EQ(zip->ReadEntry(name, offset, count), Slice(*data, offset, count));
+        }
+    }
+}
+
+TEST_F(ZipArchiveTest, EntryStreamsSeekStoredAndInflateDeflated) {
+    auto zip = ZipArchive::Open(archivePath);
+    auto s = zip->OpenEntryStream("assets/stored.bin");
+    EXPECT_TRUE(s->CanSeek());
+    EXPECT_EQ(s->Length(), std::int64_t(stored.size()));
+    s->Seek(123'456, SeekOrigin::Begin);
+    std::uint8_t buf[100];
+    ASSERT_EQ(s->Read(buf), 100);
+    EXPECT_EQ(Bytes(buf, buf + 100), Slice(stored, 123'456, 100));
+    s->Seek(-50, SeekOrigin::End);
+    EXPECT_EQ(ReadAll(*s), Slice(stored, stored.size() - 50, 50));
+    s->Seek(10, SeekOrigin::Begin); // back again
+    ASSERT_EQ(s->Read(buf), 100);
+    EXPECT_EQ(Bytes(buf, buf + 100), Slice(stored, 10, 100));
+
+    auto d = zip->OpenEntryStream("assets/deflated.txt");
+    EXPECT_NE(dynamic_cast<InflaterInputStream*>(d.get()), nullptr); // whole-stream readers rely on the type
+    EXPECT_FALSE(d->CanSeek());
+    EXPECT_EQ(ReadAll(*d), deflated);
+
+    zip.reset(); // streams keep the archive alive
+    s->Seek(0, SeekOrigin::Begin);
+    ASSERT_EQ(s->Read(buf), 100);
+    EXPECT_EQ(Bytes(buf, buf + 100), Slice(stored, 0, 100));
+}
+
+TEST_F(ZipArchiveTest, StoredDataOffsetPointsAtTheBytesInTheFile) {
+    auto zip = ZipArchive::Open(archivePath);
+    std::int64_t offset = zip->StoredDataOffset("assets/stored.bin");
+    int fd = ::open(archivePath.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    Bytes fromFile(stored.size());
+    EXPECT_EQ(::pread(fd, fromFile.data(), fromFile.size(), offset), ssize_t(stored.size()));
+    ::close(fd);
+    EXPECT_EQ(fromFile, stored);
+    EXPECT_THROW(zip->StoredDataOffset("assets/deflated.txt"), IOException);
+    EXPECT_THROW(zip->StoredDataOffset("assets/missing"), FileNotFoundException);
+}
+
+TEST_F(ZipArchiveTest, ConcurrentReadsFromManyThreadsAgree) {
+    auto zip = ZipArchive::Open(archivePath);
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            std::mt19937 rng(t);
+            auto stream = zip->OpenEntryStream(t % 2 ? "assets/stored.bin" : "assets/deflated.txt");
+            Bytes viaStream = ReadAll(*stream);
+            if (viaStream != (t % 2 ? stored : deflated))
+                ++mismatches;
+            for (int i = 0; i < 30; ++i) {
+                bool useStored = rng() % 2;
+                const Bytes& data = useStored ? stored : deflated;
+                std::size_t offset = rng() % data.size(), count = rng() % 20000;
+                if (zip->ReadEntry(useStored ? "assets/stored.bin" : "assets/deflated.txt", offset, count) !=
+                    Slice(data, offset, count))
+                    ++mismatches;
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+TEST(ZipArchive, RefusesUnsafeNamesInALibzipArchive) {
+    TempDir dir;
+    std::string path = dir / "evil.zip";
+    const std::string payload(5000, 'p');
+    {
+        int err = 0;
+        zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        ASSERT_NE(za, nullptr);
+        for (const char* name :
+             {"../evil.txt", "/abs.txt", "a/../../b.txt", "a\\..\\c.txt", "ok.txt", "ok/..dots", "stored.dat"}) {
+            zip_source_t* src = zip_source_buffer(za, payload.data(), payload.size(), 0);
+            zip_int64_t index = zip_file_add(za, name, src, ZIP_FL_ENC_UTF_8);
+            ASSERT_GE(index, 0) << name;
+            if (std::string(name) == "stored.dat")
+                zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        }
+        ASSERT_EQ(zip_close(za), 0);
+    }
+    LogCapture log;
+    auto zip = ZipArchive::Open(path);
+    EXPECT_EQ(zip->EntryNames(), (std::vector<std::string>{"ok.txt", "ok/..dots", "stored.dat"}));
+    EXPECT_EQ(log.Count(LogLevel::Error), 4u); // once per refused entry, at open
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, std::string(ZipArchive::kUnsafeEntryMessage) + "'../evil.txt'"));
+    EXPECT_FALSE(zip->Exists("../evil.txt"));
+    EXPECT_THROW(zip->ReadEntry("../evil.txt"), FileNotFoundException);
+    EXPECT_THROW(zip->OpenEntryStream("/abs.txt"), FileNotFoundException);
+    EXPECT_EQ(log.Count(LogLevel::Error), 4u); // lookups do not log again
+
+    auto ok = zip->ReadEntry("ok.txt");
+    EXPECT_EQ(std::string(ok.begin(), ok.end()), payload);
+    EXPECT_FALSE(zip->IsStored("ok.txt"));
+    EXPECT_TRUE(zip->IsStored("stored.dat"));
+    int fd = ::open(path.c_str(), O_RDONLY);
+    std::string fromFile(payload.size(), '\0');
+    EXPECT_EQ(::pread(fd, fromFile.data(), fromFile.size(), zip->StoredDataOffset("stored.dat")),
+              ssize_t(payload.size()));
+    ::close(fd);
+    EXPECT_EQ(fromFile, payload);
+}
+
+TEST(ZipArchive, OpenFailures) {
+    TempDir dir;
+    EXPECT_THROW(ZipArchive::Open(dir / "missing.zip"), FileNotFoundException);
+    Platform::Testing::WriteText(dir / "not.zip", std::string(1000, 'n'));
+    try {
+        ZipArchive::Open(dir / "not.zip");
+        FAIL() << "a text file opened as a zip archive";
+    } catch (const FileNotFoundException&) {
+        FAIL() << "wrong error for an existing file";
+    } catch (const IOException&) {
+    }
+}

@@ -1,0 +1,130 @@
+#include "platform/threading/ThreadPool.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Log.h"
+
+namespace Platform {
+namespace {
+
+constexpr const char* kUnknownWorkItemError = "Unknown exception in a thread pool work item";
+constexpr const char* kShutdownOnWorkerError = "ThreadPool::Shutdown called on a pool thread";
+
+thread_local bool t_isPoolThread = false;
+
+class Pool {
+public:
+    Pool() {
+        // Touch the log first so that it is destroyed after the pool: workers still log while they drain at exit.
+        Log::RemoveSink(0);
+    }
+    ~Pool() { Stop(); }
+
+    void Queue(std::function<void()> item) {
+        std::unique_lock lock(m_mutex);
+        if (m_workers.empty() && !m_stopping)
+            StartLocked();
+        m_items.push_back(std::move(item));
+        lock.unlock();
+        m_wake.notify_one();
+    }
+
+    int Count() {
+        std::lock_guard lock(m_mutex);
+        if (m_workers.empty() && !m_stopping)
+            StartLocked();
+        return static_cast<int>(m_workers.size());
+    }
+
+    void Stop() {
+        std::lock_guard stopLock(m_stopMutex);
+        std::vector<std::thread> workers;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            workers.swap(m_workers);
+        }
+        m_wake.notify_all();
+        for (auto& worker : workers)
+            worker.join();
+        std::lock_guard lock(m_mutex);
+        m_stopping = false;
+        // Items queued while the old workers were leaving get new ones.
+        if (!m_items.empty())
+            StartLocked();
+    }
+
+private:
+    void StartLocked() {
+        unsigned count = std::thread::hardware_concurrency();
+        if (count < 2)
+            count = 2;
+        for (unsigned i = 0; i < count; ++i)
+            m_workers.emplace_back([this] { Work(); });
+    }
+
+    void Work() {
+        t_isPoolThread = true;
+        for (;;) {
+            std::function<void()> item;
+            {
+                std::unique_lock lock(m_mutex);
+                // Hand-off from the queuing thread: items are taken under m_mutex.
+                m_wake.wait(lock, [this] { return m_stopping || !m_items.empty(); });
+                if (m_items.empty())
+                    return; // stopping and drained
+                item = std::move(m_items.front());
+                m_items.pop_front();
+            }
+            try {
+                item();
+            } catch (const std::exception& e) {
+                Log::Exception(e);
+            } catch (...) {
+                Log::Exception(kUnknownWorkItemError);
+            }
+        }
+    }
+
+    std::mutex m_stopMutex; // one Stop at a time
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_items; // under m_mutex
+    std::vector<std::thread> m_workers;        // under m_mutex
+    bool m_stopping = false;                   // under m_mutex
+};
+
+Pool& ThePool() {
+    static Pool pool;
+    return pool;
+}
+
+} // namespace
+
+void ThreadPool::QueueUserWorkItem(std::function<void()> item) {
+    if (!item)
+        throw std::invalid_argument("ThreadPool::QueueUserWorkItem: empty work item");
+    ThePool().Queue(std::move(item));
+}
+
+bool ThreadPool::IsPoolThread() {
+    return t_isPoolThread;
+}
+
+void ThreadPool::Shutdown() {
+    if (t_isPoolThread)
+        throw std::logic_error(kShutdownOnWorkerError);
+    ThePool().Stop();
+}
+
+int ThreadPool::WorkerCount() {
+    return ThePool().Count();
+}
+
+} // namespace Platform

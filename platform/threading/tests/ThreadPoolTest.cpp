@@ -1,0 +1,109 @@
+#include "platform/threading/ThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/Log.h"
+#include "platform/threading/Events.h"
+
+namespace Platform {
+namespace {
+
+constexpr int kDeadlineMs = 10'000;
+
+TEST(ThreadPool, RunsEveryItemQueuedFromManyThreads) {
+    constexpr int kProducers = 8;
+    constexpr int kItemsEach = 500;
+    std::atomic<int> done{0};
+    std::atomic<bool> allOnPool{true};
+    std::mutex threadsMutex;
+    std::set<std::thread::id> threads;
+    ManualResetEvent finished;
+
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p) {
+        producers.emplace_back([&] {
+            for (int i = 0; i < kItemsEach; ++i) {
+                ThreadPool::QueueUserWorkItem([&] {
+                    if (!ThreadPool::IsPoolThread())
+                        allOnPool = false;
+                    {
+                        std::lock_guard lock(threadsMutex);
+                        threads.insert(std::this_thread::get_id());
+                    }
+                    if (done.fetch_add(1) + 1 == kProducers * kItemsEach)
+                        finished.Set();
+                });
+            }
+        });
+    }
+    for (auto& producer : producers)
+        producer.join();
+
+    ASSERT_TRUE(finished.WaitOne(kDeadlineMs));
+    EXPECT_EQ(done.load(), kProducers * kItemsEach);
+    EXPECT_TRUE(allOnPool.load());
+    EXPECT_FALSE(ThreadPool::IsPoolThread());
+    EXPECT_GE(ThreadPool::WorkerCount(), 2);
+    std::lock_guard lock(threadsMutex);
+    EXPECT_LE(threads.size(), static_cast<std::size_t>(ThreadPool::WorkerCount()));
+}
+
+TEST(ThreadPool, ThrowingItemIsLoggedAndWorkerGoesOn) {
+    LogCapture capture;
+    std::atomic<int> after{0};
+    ManualResetEvent finished;
+    int workers = ThreadPool::WorkerCount();
+    // More throwing items than workers: each worker survives its throw and runs the next item.
+    for (int i = 0; i < workers * 2; ++i)
+        ThreadPool::QueueUserWorkItem([] { throw std::runtime_error("work item failed"); });
+    ThreadPool::QueueUserWorkItem([] { throw 42; });
+    for (int i = 0; i < workers * 2; ++i) {
+        ThreadPool::QueueUserWorkItem([&, workers] {
+            if (after.fetch_add(1) + 1 == workers * 2)
+                finished.Set();
+        });
+    }
+    ASSERT_TRUE(finished.WaitOne(kDeadlineMs));
+    ThreadPool::Shutdown(); // joins: every log line has been written
+    EXPECT_EQ(capture.Count(LogLevel::Exception), static_cast<std::size_t>(workers * 2 + 1));
+    EXPECT_TRUE(capture.Has(LogLevel::Exception, "work item failed"));
+    EXPECT_TRUE(capture.Has(LogLevel::Exception, "Unknown exception in a thread pool work item"));
+}
+
+TEST(ThreadPool, ShutdownRunsQueuedItemsAndPoolRestarts) {
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 100; ++i)
+        ThreadPool::QueueUserWorkItem([&] { ran.fetch_add(1); });
+    ThreadPool::Shutdown();
+    EXPECT_EQ(ran.load(), 100);
+
+    ManualResetEvent again;
+    ThreadPool::QueueUserWorkItem([&] { again.Set(); });
+    EXPECT_TRUE(again.WaitOne(kDeadlineMs));
+}
+
+TEST(ThreadPool, ShutdownFromAWorkerIsRefused) {
+    ManualResetEvent finished;
+    std::atomic<bool> refused{false};
+    ThreadPool::QueueUserWorkItem([&] {
+        try {
+            ThreadPool::Shutdown();
+        } catch (const std::logic_error&) {
+            refused = true;
+        }
+        finished.Set();
+    });
+    ASSERT_TRUE(finished.WaitOne(kDeadlineMs));
+    EXPECT_TRUE(refused.load());
+    EXPECT_THROW(ThreadPool::QueueUserWorkItem({}), std::invalid_argument);
+}
+
+} // namespace
+} // namespace Platform

@@ -1,0 +1,44 @@
+#include "platform/ui/RectTransform.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace Platform {
+
+Vector2 RectTransform::GetAnchoredPosition() const {
+    auto p = GetLocalPosition();
+    return {p.x, p.y};
+}
+
+void RectTransform::SetAnchoredPosition(Vector2 position) {
+    auto p = GetLocalPosition();
+    SetLocalPosition({position.x, position.y, p.z});
+}
+
+void RectTransform::SetSize(Vector2 size) {
+    if (!(size.x >= 0) || !(size.y >= 0) || !std::isfinite(size.x) || !std::isfinite(size.y))
+        throw std::invalid_argument("RectTransform size must be finite and >= 0");
+    m_size = size;
+}
+
+Rect RectTransform::GetRect() const {
+    return {-m_pivot.x * m_size.x, -m_pivot.y * m_size.y, m_size.x, m_size.y};
+}
+
+void RectTransform::GetLocalCorners(std::array<Vector3, 4>& corners) const {
+    Rect r = GetRect();
+    corners[0] = {r.x, r.y, 0};
+    corners[1] = {r.x, r.y + r.height, 0};
+    corners[2] = {r.x + r.width, r.y + r.height, 0};
+    corners[3] = {r.x + r.width, r.y, 0};
+}
+
+void RectTransform::GetWorldCorners(std::array<Vector3, 4>& corners) const {
+    GetLocalCorners(corners);
+    Vector3 origin = GetPosition();
+    Vector3 scale = GetLossyScale();
+    for (auto& c : corners)
+        c = origin + Vector3::Scale(scale, c);
+}
+
+} // namespace Platform
