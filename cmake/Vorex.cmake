@@ -72,3 +72,30 @@ function(vorex_native_library)
   set_target_properties(${V_NAME} PROPERTIES C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
   vorex_warnings(${V_NAME})
 endfunction()
+
+# vorex_flatbuffers(TARGET lib SCHEMAS files... OUT_DIR dir)
+# Compiles FlatBuffers schemas with flatc at build time into ${PROJECT_BINARY_DIR}/generated/<OUT_DIR>/,
+# one <schema>_generated.h each, included as "<OUT_DIR>/<schema>_generated.h". TARGET, and so every
+# target that links it, compiles only after the headers exist.
+function(vorex_flatbuffers)
+  cmake_parse_arguments(V "" "TARGET;OUT_DIR" "SCHEMAS" ${ARGN})
+  find_program(VOREX_FLATC flatc REQUIRED)
+  set(out_dir ${PROJECT_BINARY_DIR}/generated/${V_OUT_DIR})
+  set(outputs)
+  foreach(schema IN LISTS V_SCHEMAS)
+    get_filename_component(abs ${schema} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(name ${schema} NAME_WE)
+    set(out ${out_dir}/${name}_generated.h)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+      # Field names are the format, so flatc's naming warnings are expected.
+      COMMAND ${VOREX_FLATC} --cpp -o ${out_dir} ${abs}
+      DEPENDS ${abs}
+      COMMENT "flatc ${V_OUT_DIR}/${name}.fbs"
+      VERBATIM)
+    list(APPEND outputs ${out})
+  endforeach()
+  string(MAKE_C_IDENTIFIER "${V_TARGET}_${V_OUT_DIR}_fbs" gen)
+  add_custom_target(${gen} DEPENDS ${outputs})
+  add_dependencies(${V_TARGET} ${gen})
+endfunction()

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -126,6 +127,12 @@ template <class T> T FromJavaValue(JavaValue value, const std::string& where) {
             return std::move(*v);
         if (std::holds_alternative<std::monostate>(value))
             return {}; // a null String
+        ThrowResultType(where, value, "java.lang.String");
+    } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+        if (auto* v = std::get_if<std::string>(&value))
+            return std::move(*v);
+        if (std::holds_alternative<std::monostate>(value))
+            return std::nullopt; // a null String, told apart from an empty one
         ThrowResultType(where, value, "java.lang.String");
     } else if constexpr (std::is_same_v<T, AndroidJavaObject>) {
         if (auto* v = std::get_if<std::shared_ptr<HostObject>>(&value))

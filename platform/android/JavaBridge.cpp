@@ -4,6 +4,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/android/DeviceHostClasses.h"
 #include "platform/android/DiskUtilsHostClass.h"
 #include "platform/journal/Journal.h"
 
@@ -30,6 +31,9 @@ void EnsureBuiltins(Registry& r) {
         return;
     r.builtinsRegistered = true;
     r.classes[DiskUtilsHostClass::kClassName] = std::make_shared<DiskUtilsHostClass>();
+    DeviceHostClasses::RegisterAll([&r](const std::string& name, std::shared_ptr<HostClass> hostClass) {
+        r.classes[name] = std::move(hostClass);
+    });
 }
 
 // Raised by the default HostClass members, which do not know their class name; Dispatch rewrites it

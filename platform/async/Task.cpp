@@ -163,6 +163,14 @@ void ResumeOnThreadPool(std::coroutine_handle<> frame) {
     });
 }
 
+Task<void> WhenAllCores(std::vector<std::shared_ptr<TaskCoreBase>> cores) {
+    for (const auto& core : cores)
+        co_await SettledAwaiter(core);
+    for (const auto& core : cores)
+        if (auto error = core->Error())
+            std::rethrow_exception(error);
+}
+
 } // namespace detail
 
 DelayAwaiter Delay(double seconds, CancellationToken token) {

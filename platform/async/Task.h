@@ -130,7 +130,10 @@ template <> struct TaskPromise<void> : TaskPromiseBase<void> {
     void return_void() noexcept {}
 };
 
+// NOTE: awaiters have constructors rather than being aggregates: g++ 12 destroys the members of a brace-initialised
+// aggregate awaiter twice when it is created inside a co_await expression.
 template <class T> struct TaskAwaiter {
+    explicit TaskAwaiter(std::shared_ptr<TaskCore<T>> c) : core(std::move(c)) {}
     std::shared_ptr<TaskCore<T>> core;
     bool await_ready() const noexcept { return core->IsDone(); }
     bool await_suspend(std::coroutine_handle<> awaiting) const { return core->AddContinuation(awaiting); }
@@ -147,6 +150,7 @@ template <class T> struct TaskAwaiter {
 
 // Waits for the end of a task without rethrowing its exception.
 struct SettledAwaiter {
+    explicit SettledAwaiter(std::shared_ptr<TaskCoreBase> c) : core(std::move(c)) {}
     std::shared_ptr<TaskCoreBase> core;
     bool await_ready() const noexcept { return core->IsDone(); }
     bool await_suspend(std::coroutine_handle<> awaiting) const { return core->AddContinuation(awaiting); }
@@ -187,9 +191,9 @@ public:
     // Lets the task run on unobserved: an exception it ends with is logged at exception level.
     void Forget() const { Core().Forget(); }
 
-    detail::TaskAwaiter<T> operator co_await() const { return {CoreShared()}; }
+    detail::TaskAwaiter<T> operator co_await() const { return detail::TaskAwaiter<T>(CoreShared()); }
     // Awaits the end without rethrowing.
-    detail::SettledAwaiter Settled() const { return {CoreShared()}; }
+    detail::SettledAwaiter Settled() const { return detail::SettledAwaiter(CoreShared()); }
 
 private:
     friend struct detail::TaskPromise<T>;
@@ -297,28 +301,20 @@ requires std::derived_from<Op, AsyncOperation>
 // ---- WhenAll ----
 
 namespace detail {
-inline void RethrowFirst(const std::vector<std::shared_ptr<TaskCoreBase>>& cores) {
-    for (const auto& core : cores)
-        if (auto error = core->Error())
-            std::rethrow_exception(error);
-}
+// Finishes when every core has; then rethrows the first exception in order, if any.
+Task<void> WhenAllCores(std::vector<std::shared_ptr<TaskCoreBase>> cores);
 } // namespace detail
 
 // Finishes when every task has; then rethrows the first exception in argument order, if any.
-template <class... Ts> Task<void> WhenAll(Task<Ts>... tasks) {
-    std::vector<std::shared_ptr<detail::TaskCoreBase>> cores{tasks.CoreBase()...};
-    for (const auto& core : cores)
-        co_await detail::SettledAwaiter{core};
-    detail::RethrowFirst(cores);
+template <class... Ts> Task<void> WhenAll(const Task<Ts>&... tasks) {
+    return detail::WhenAllCores(std::vector<std::shared_ptr<detail::TaskCoreBase>>{tasks.CoreBase()...});
 }
 
-inline Task<void> WhenAll(std::vector<Task<void>> tasks) {
+inline Task<void> WhenAll(const std::vector<Task<void>>& tasks) {
     std::vector<std::shared_ptr<detail::TaskCoreBase>> cores;
     for (const auto& task : tasks)
         cores.push_back(task.CoreBase());
-    for (const auto& core : cores)
-        co_await detail::SettledAwaiter{core};
-    detail::RethrowFirst(cores);
+    return detail::WhenAllCores(std::move(cores));
 }
 
 // The results in the order of `tasks`.
@@ -327,9 +323,7 @@ requires(!std::is_void_v<T>) Task<std::vector<T>> WhenAll(std::vector<Task<T>> t
     std::vector<std::shared_ptr<detail::TaskCoreBase>> cores;
     for (const auto& task : tasks)
         cores.push_back(task.CoreBase());
-    for (const auto& core : cores)
-        co_await detail::SettledAwaiter{core};
-    detail::RethrowFirst(cores);
+    co_await detail::WhenAllCores(std::move(cores));
     std::vector<T> results;
     results.reserve(tasks.size());
     for (const auto& task : tasks)

@@ -17,8 +17,12 @@ const std::string& Component::GetTag() const {
     return owner ? owner->GetTag() : untagged;
 }
 
-bool Component::CompareTag(std::string_view tag) const { return GetTag() == tag; }
+bool Component::CompareTag(std::string_view tag) const {
+    return GetTag() == tag;
+}
 
-std::shared_ptr<Component> Component::Clone() const { return m_cloner ? m_cloner(*this) : nullptr; }
+std::shared_ptr<Component> Component::Clone() const {
+    return m_cloner ? m_cloner(*this) : nullptr;
+}
 
 } // namespace Platform

@@ -146,9 +146,15 @@ Engine::~Engine() {
     s_current.store(nullptr);
 }
 
-Engine* Engine::Current() { return s_current.load(); }
-const EngineOptions& Engine::Options() const { return m_state->options; }
-bool Engine::InFrame() const { return m_state->inFrame; }
+Engine* Engine::Current() {
+    return s_current.load();
+}
+const EngineOptions& Engine::Options() const {
+    return m_state->options;
+}
+bool Engine::InFrame() const {
+    return m_state->inFrame;
+}
 
 void Engine::Step(float deltaTime) {
     RequireMainThread("Engine::Step");
@@ -285,7 +291,9 @@ void Engine::Quit() {
     });
 }
 
-bool Engine::IsQuitRequested() const { return m_state->quitRequested; }
+bool Engine::IsQuitRequested() const {
+    return m_state->quitRequested;
+}
 
 void Engine::RaiseLowMemory() {
     Deliver([] { lowMemory.Invoke(); });
@@ -298,6 +306,8 @@ void Engine::RaiseDeepLink(std::string url) {
     });
 }
 
-const std::string& Engine::AbsoluteURL() const { return m_state->absoluteUrl; }
+const std::string& Engine::AbsoluteURL() const {
+    return m_state->absoluteUrl;
+}
 
 } // namespace Platform

@@ -15,7 +15,9 @@ std::atomic<std::thread::id> s_mainThread{};
 } // namespace
 
 namespace detail {
-void SetMainThread(std::thread::id id) { s_mainThread.store(id); }
+void SetMainThread(std::thread::id id) {
+    s_mainThread.store(id);
+}
 } // namespace detail
 
 bool IsMainThread() {
@@ -23,7 +25,9 @@ bool IsMainThread() {
     return id != std::thread::id{} && id == std::this_thread::get_id();
 }
 
-std::thread::id MainThreadId() { return s_mainThread.load(); }
+std::thread::id MainThreadId() {
+    return s_mainThread.load();
+}
 
 void RequireMainThread(const char* what) {
     if (!IsMainThread())

@@ -11,13 +11,14 @@ namespace Platform {
 namespace {
 
 constexpr const char* kInstantiateNull = "The Object you want to instantiate is null.";
-constexpr const char* kCloneSuffix = "(Clone)";
 constexpr const char* kDestroyTransform =
     "Destroying the transform component is not permitted; destroy the scene object instead.";
 
 std::atomic<int> s_nextInstanceId{1};
 
-std::shared_ptr<SceneObject> OwnerOf(const std::shared_ptr<Transform>& t) { return t ? t->GetSceneObject() : nullptr; }
+std::shared_ptr<SceneObject> OwnerOf(const std::shared_ptr<Transform>& t) {
+    return t ? t->GetSceneObject() : nullptr;
+}
 
 // Depth first, parents before children.
 void CollectBranch(const std::shared_ptr<SceneObject>& root, std::vector<std::shared_ptr<SceneObject>>& out) {
@@ -133,7 +134,9 @@ Object::Object(const Object& other)
     : std::enable_shared_from_this<Object>(), m_name(other.m_name), m_instanceId(s_nextInstanceId.fetch_add(1)) {}
 Object::~Object() = default;
 
-void Object::Destroy(std::shared_ptr<Object> object) { Destroy(std::move(object), 0.0f); }
+void Object::Destroy(std::shared_ptr<Object> object) {
+    Destroy(std::move(object), 0.0f);
+}
 
 void Object::Destroy(std::shared_ptr<Object> object, float delaySeconds) {
     RequireMainThread("Object::Destroy");
@@ -181,6 +184,25 @@ std::shared_ptr<SceneObject> Object::Instantiate(const std::shared_ptr<SceneObje
     detail::SetSceneOfBranch(*copy, scene);
     detail::RefreshActive(*copy);
     return copy;
+}
+
+std::shared_ptr<Component> Object::InstantiateComponent(const std::shared_ptr<Component>& original,
+                                                        bool (*isSameType)(const Component&)) {
+    auto owner = original->GetSceneObject();
+    if (!owner)
+        return nullptr;
+    // Uncopyable components are left out of the copy, so match by position among the components of the type.
+    std::size_t sameTypeBefore = 0;
+    for (auto& c : owner->GetAllComponents()) {
+        if (c == original)
+            break;
+        sameTypeBefore += !c->IsDestroyed() && isSameType(*c) ? 1 : 0;
+    }
+    auto copy = Instantiate(owner);
+    for (auto& c : copy->GetAllComponents())
+        if (isSameType(*c) && sameTypeBefore-- == 0)
+            return c;
+    return nullptr;
 }
 
 namespace detail {

@@ -12,6 +12,7 @@
 
 namespace Platform {
 
+class Component;
 class SceneObject;
 class Transform;
 namespace detail {
@@ -51,10 +52,23 @@ public:
                                                     const std::shared_ptr<Transform>& parent = nullptr);
     // For a component: copies its scene object and returns the matching component of the copy.
     // For any other object (a material): a copy made with its copy constructor, named "<name>(Clone)".
-    // Defined in SceneObject.h.
     template <class T>
-        requires(!std::is_same_v<T, SceneObject>)
-    static std::shared_ptr<T> Instantiate(const std::shared_ptr<T>& original);
+    requires(!std::is_same_v<T, SceneObject>) static std::shared_ptr<T> Instantiate(
+        const std::shared_ptr<T>& original) {
+        if (!original)
+            return nullptr;
+        if constexpr (std::is_base_of_v<Component, T>) {
+            auto copy = InstantiateComponent(original,
+                                             [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+            return std::static_pointer_cast<T>(copy);
+        } else {
+            auto copy = std::make_shared<T>(*original);
+            copy->SetName(original->GetName() + kCloneSuffix);
+            return copy;
+        }
+    }
+
+    static constexpr const char* kCloneSuffix = "(Clone)";
 
 protected:
     // Called once when the object is destroyed, after its callbacks. Override to release owned objects.
@@ -62,6 +76,9 @@ protected:
 
 private:
     friend struct detail::Access;
+    // Copies the owner of `original` and returns the component at the same place among those of its type.
+    static std::shared_ptr<Component> InstantiateComponent(const std::shared_ptr<Component>& original,
+                                                           bool (*isSameType)(const Component&));
     void MarkDestroyed() { m_destroyed.store(true, std::memory_order_release); }
 
     std::string m_name;
@@ -71,6 +88,8 @@ private:
 };
 
 // True when `p` is non-null and not destroyed.
-template <class T> bool IsAlive(const std::shared_ptr<T>& p) { return p && !p->IsDestroyed(); }
+template <class T> bool IsAlive(const std::shared_ptr<T>& p) {
+    return p && !p->IsDestroyed();
+}
 
 } // namespace Platform

@@ -15,7 +15,15 @@
 
 namespace Platform {
 
-enum class PlayerLoopPhase { Initialization, EarlyUpdate, FixedUpdate, PreUpdate, Update, PreLateUpdate, PostLateUpdate };
+enum class PlayerLoopPhase {
+    Initialization,
+    EarlyUpdate,
+    FixedUpdate,
+    PreUpdate,
+    Update,
+    PreLateUpdate,
+    PostLateUpdate
+};
 
 inline constexpr int kPlayerLoopPhaseCount = 7;
 

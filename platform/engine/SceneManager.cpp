@@ -12,7 +12,9 @@ namespace {
 std::string NotRegistered(const std::string& name) {
     return "Scene '" + name + "' couldn't be loaded because it has not been registered";
 }
-std::string NotLoaded(const std::string& name) { return "Scene '" + name + "' is not loaded"; }
+std::string NotLoaded(const std::string& name) {
+    return "Scene '" + name + "' is not loaded";
+}
 std::string LastScene(const std::string& name) {
     return "Unloading the last loaded scene '" + name + "' is not supported";
 }
@@ -142,7 +144,9 @@ bool SceneManager::QueueRequest(bool load, const std::string& name, LoadSceneMod
     return true;
 }
 
-Scene& SceneManager::GetActiveScene() { return *detail::State("SceneManager::GetActiveScene").activeScene; }
+Scene& SceneManager::GetActiveScene() {
+    return *detail::State("SceneManager::GetActiveScene").activeScene;
+}
 
 bool SceneManager::SetActiveScene(Scene& scene) {
     RequireMainThread("SceneManager::SetActiveScene");

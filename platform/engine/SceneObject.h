@@ -37,7 +37,7 @@ public:
 
     static std::shared_ptr<SceneObject> Create(std::string name = "SceneObject");
     template <class TTransform>
-        requires std::is_base_of_v<Transform, TTransform>
+    requires std::is_base_of_v<Transform, TTransform>
     static std::shared_ptr<SceneObject> Create(std::string name) {
         return CreateWithTransform(std::move(name), std::make_shared<TTransform>());
     }
@@ -160,36 +160,6 @@ template <class T> std::shared_ptr<T> Component::GetComponent() const {
 template <class T> std::shared_ptr<T> Component::GetComponentInChildren(bool includeInactive) const {
     auto owner = GetSceneObject();
     return owner ? owner->GetComponentInChildren<T>(includeInactive) : nullptr;
-}
-
-template <class T>
-    requires(!std::is_same_v<T, SceneObject>)
-std::shared_ptr<T> Object::Instantiate(const std::shared_ptr<T>& original) {
-    if (!original)
-        return nullptr;
-    if constexpr (std::is_base_of_v<Component, T>) {
-        auto owner = original->GetSceneObject();
-        if (!owner)
-            return nullptr;
-        auto& components = owner->GetAllComponents();
-        std::size_t index = 0;
-        while (index < components.size() && components[index] != original)
-            ++index;
-        auto copy = Instantiate(owner);
-        auto& copied = copy->GetAllComponents();
-        // Uncopyable components are skipped, so match by position among the components of the same type.
-        std::size_t sameTypeBefore = 0;
-        for (std::size_t i = 0; i < index; ++i)
-            sameTypeBefore += std::dynamic_pointer_cast<T>(components[i]) ? 1 : 0;
-        for (auto& c : copied)
-            if (auto typed = std::dynamic_pointer_cast<T>(c); typed && sameTypeBefore-- == 0)
-                return typed;
-        return nullptr;
-    } else {
-        auto copy = std::make_shared<T>(*original);
-        copy->SetName(original->GetName() + "(Clone)");
-        return copy;
-    }
 }
 
 } // namespace Platform

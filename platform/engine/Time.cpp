@@ -63,19 +63,33 @@ void SetInFixedStep(bool inFixed, double fixedTime) {
     T().fixedTime = fixedTime;
 }
 
-void SetRealtime(double seconds) { T().manualRealtime = seconds; }
-
-void EndFrameTime() { T().frameCount.fetch_add(1); }
+void EndFrameTime() {
+    T().frameCount.fetch_add(1);
+}
 
 } // namespace detail
 
-float Time::DeltaTime() { return T().inFixedStep ? T().fixedDeltaTime : T().deltaTime; }
-float Time::UnscaledDeltaTime() { return T().unscaledDeltaTime; }
-double Time::TimeSinceStart() { return T().time; }
-double Time::UnscaledTime() { return T().unscaledTime; }
-double Time::FixedTime() { return T().fixedTime; }
-int Time::FrameCount() { return T().frameCount.load(); }
-float Time::TimeScale() { return T().timeScale; }
+float Time::DeltaTime() {
+    return T().inFixedStep ? T().fixedDeltaTime : T().deltaTime;
+}
+float Time::UnscaledDeltaTime() {
+    return T().unscaledDeltaTime;
+}
+double Time::TimeSinceStart() {
+    return T().time;
+}
+double Time::UnscaledTime() {
+    return T().unscaledTime;
+}
+double Time::FixedTime() {
+    return T().fixedTime;
+}
+int Time::FrameCount() {
+    return T().frameCount.load();
+}
+float Time::TimeScale() {
+    return T().timeScale;
+}
 
 void Time::SetTimeScale(float scale) {
     if (!std::isfinite(scale) || scale < 0)
@@ -83,7 +97,9 @@ void Time::SetTimeScale(float scale) {
     T().timeScale = scale;
 }
 
-float Time::FixedDeltaTime() { return T().fixedDeltaTime; }
+float Time::FixedDeltaTime() {
+    return T().fixedDeltaTime;
+}
 
 void Time::SetFixedDeltaTime(float seconds) {
     if (!std::isfinite(seconds) || seconds <= 0)
@@ -98,6 +114,8 @@ double Time::RealtimeSinceStartup() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t.start).count();
 }
 
-bool Time::InFixedTimeStep() { return T().inFixedStep; }
+bool Time::InFixedTimeStep() {
+    return T().inFixedStep;
+}
 
 } // namespace Platform

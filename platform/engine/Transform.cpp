@@ -10,14 +10,18 @@
 namespace Platform {
 namespace {
 
-float SafeDivide(float a, float b) { return b == 0 ? 0 : a / b; }
+float SafeDivide(float a, float b) {
+    return b == 0 ? 0 : a / b;
+}
 
 } // namespace
 
 Transform::Transform(const Transform& other)
     : Component(other), m_localPosition(other.m_localPosition), m_localScale(other.m_localScale) {}
 
-std::shared_ptr<Component> Transform::Clone() const { return std::make_shared<Transform>(*this); }
+std::shared_ptr<Component> Transform::Clone() const {
+    return std::make_shared<Transform>(*this);
+}
 
 void Transform::SetParent(const std::shared_ptr<Transform>& parent, bool worldPositionStays) {
     RequireMainThread("Transform::SetParent");

@@ -33,8 +33,7 @@ std::shared_ptr<Object> Material::GetTexture(const std::string& name) const {
 }
 
 bool Material::HasProperty(const std::string& name) const {
-    return m_floats.contains(name) || m_colors.contains(name) || m_vectors.contains(name) ||
-           m_textures.contains(name);
+    return m_floats.contains(name) || m_colors.contains(name) || m_vectors.contains(name) || m_textures.contains(name);
 }
 
 void Material::CopyPropertiesFromMaterial(const Material& other) {

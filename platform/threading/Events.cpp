@@ -5,10 +5,9 @@
 namespace Platform {
 
 bool ManualResetEvent::Set() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_signalled = true;
-    }
+    // Notify under the lock: a waiter released by this Set may destroy the event as soon as it returns.
+    std::lock_guard lock(m_mutex);
+    m_signalled = true;
     m_changed.notify_all();
     return true;
 }
@@ -38,10 +37,8 @@ bool ManualResetEvent::IsSet() const {
 }
 
 bool AutoResetEvent::Set() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_signalled = true;
-    }
+    std::lock_guard lock(m_mutex); // as ManualResetEvent::Set
+    m_signalled = true;
     m_changed.notify_one();
     return true;
 }

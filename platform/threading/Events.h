@@ -2,7 +2,8 @@
 //
 // ManualResetEvent and AutoResetEvent — wait handles for signalling between threads.
 // Threads: every call may come from any thread. Set() makes everything written before it visible to the thread
-// whose WaitOne() returns true because of it. The event must outlive every waiter.
+// whose WaitOne() returns true because of it. A waiter that WaitOne() released may destroy the event at once (the
+// Set that released it no longer touches it); nothing may wait on or Set an event being destroyed.
 #pragma once
 #include <condition_variable>
 #include <mutex>

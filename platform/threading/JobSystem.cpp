@@ -1,5 +1,6 @@
 #include "platform/threading/JobSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -18,10 +19,11 @@ struct JobState {
     std::function<void(int)> body; // a parallel-for body over [0, count)
     int count = 0;
     int batch = 1;
-    std::atomic<int> waitingFor{1};                    // unfinished dependencies, plus one held while scheduling
-    std::atomic<int> unitsLeft{0};                     // batches not yet run
-    bool completed = false;                            // under Jobs::mutex
-    std::vector<std::shared_ptr<JobState>> dependants; // under Jobs::mutex
+    std::atomic<int> waitingFor{1};                      // unfinished dependencies, plus one held while scheduling
+    std::atomic<int> unitsLeft{0};                       // batches not yet run
+    bool completed = false;                              // under Jobs::mutex
+    std::vector<std::shared_ptr<JobState>> dependants;   // under Jobs::mutex
+    std::vector<std::shared_ptr<JobState>> dependencies; // under Jobs::mutex, until the job is ready
 
     int Units() const { return job ? 1 : static_cast<int>((static_cast<long long>(count) + batch - 1) / batch); }
 };
@@ -96,12 +98,18 @@ void RunUnit(const Unit& unit) {
         Finish(unit.job);
 }
 
-bool RunOneReady(std::unique_lock<std::mutex>& lock) {
+// Runs the first ready batch, or with `wanted` the first that belongs to one of those jobs.
+bool RunOneReady(std::unique_lock<std::mutex>& lock, const std::vector<const JobState*>* wanted = nullptr) {
     auto& jobs = TheJobs();
-    if (jobs.ready.empty())
+    auto it = jobs.ready.begin();
+    if (wanted)
+        it = std::find_if(jobs.ready.begin(), jobs.ready.end(), [wanted](const Unit& unit) {
+            return std::find(wanted->begin(), wanted->end(), unit.job.get()) != wanted->end();
+        });
+    if (it == jobs.ready.end())
         return false;
-    Unit unit = std::move(jobs.ready.front());
-    jobs.ready.pop_front();
+    Unit unit = std::move(*it);
+    jobs.ready.erase(it);
     lock.unlock();
     RunUnit(unit);
     lock.lock();
@@ -111,6 +119,10 @@ bool RunOneReady(std::unique_lock<std::mutex>& lock) {
 void MakeReady(const std::shared_ptr<JobState>& job) {
     int units = job->Units();
     if (units == 0) {
+        {
+            std::lock_guard lock(TheJobs().mutex);
+            job->dependencies.clear();
+        }
         Finish(job);
         return;
     }
@@ -118,6 +130,7 @@ void MakeReady(const std::shared_ptr<JobState>& job) {
     auto& jobs = TheJobs();
     {
         std::lock_guard lock(jobs.mutex);
+        job->dependencies.clear(); // all complete: no longer needed to find work to help with
         for (int i = 0; i < units; ++i)
             jobs.ready.push_back(Unit{job, i});
     }
@@ -145,6 +158,16 @@ void AddDependency(const std::shared_ptr<JobState>& job, const std::shared_ptr<J
         return;
     job->waitingFor.fetch_add(1, std::memory_order_relaxed);
     dependencyState->dependants.push_back(job);
+    job->dependencies.push_back(dependencyState);
+}
+
+// `job` and its unfinished dependencies, transitively. Under Jobs::mutex.
+void CollectUnfinished(const JobState* job, std::vector<const JobState*>& out) {
+    if (job->completed || std::find(out.begin(), out.end(), job) != out.end())
+        return;
+    out.push_back(job);
+    for (const auto& dependency : job->dependencies)
+        CollectUnfinished(dependency.get(), out);
 }
 
 } // namespace
@@ -154,9 +177,13 @@ void JobHandle::Complete() const {
         return;
     auto& jobs = TheJobs();
     std::unique_lock lock(jobs.mutex);
+    std::vector<const JobState*> wanted;
     while (!m_state->completed) {
-        // Help rather than only wait: the batches this job needs may sit behind a worker that waits for us.
-        if (!RunOneReady(lock))
+        // Help rather than only wait, so that a worker waiting inside a job cannot starve the pool: run batches of
+        // this job or of what it still depends on (never unrelated work, which might block or take long).
+        wanted.clear();
+        CollectUnfinished(m_state.get(), wanted);
+        if (!RunOneReady(lock, &wanted))
             jobs.changed.wait(lock);
     }
 }

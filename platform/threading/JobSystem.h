@@ -24,8 +24,9 @@ public:
     // An empty handle stands for "nothing to wait for": it is completed.
     JobHandle() = default;
 
-    // Waits until the job has run. While waiting, the calling thread runs other ready jobs, so that a worker that
-    // waits inside a job cannot starve the pool.
+    // Waits until the job has run. While waiting, the calling thread runs ready batches of this job and of the
+    // jobs it still depends on, so that a worker that waits inside a job cannot starve the pool; it never picks up
+    // unrelated work.
     void Complete() const;
     bool IsCompleted() const;
     bool IsValid() const { return m_state != nullptr; }

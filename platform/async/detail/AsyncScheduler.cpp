@@ -30,6 +30,7 @@ struct Registry {
     Engine* engine = nullptr;
     std::weak_ptr<AsyncScheduler> scheduler;
     std::shared_ptr<MainThreadQueue> queue;
+    const Engine* queueEngine = nullptr; // the engine `queue` belongs to; under `mutex`
     std::atomic<int> tearingDown{0};
 };
 
@@ -92,7 +93,12 @@ void MainThreadQueue::Close() {
 
 std::shared_ptr<MainThreadQueue> CurrentMainThreadQueue() {
     auto& registry = TheRegistry();
+    const Engine* engine = Engine::Current();
     std::lock_guard lock(registry.mutex);
+    // With no engine, the last queue (closed once its engine went) tells callers their engine is gone. Another
+    // engine whose scheduler does not exist yet has no queue.
+    if (engine && engine != registry.queueEngine)
+        return nullptr;
     return registry.queue;
 }
 
@@ -174,6 +180,7 @@ AsyncScheduler* AsyncScheduler::TryCurrent() {
     {
         std::lock_guard lock(registry.mutex);
         registry.queue = scheduler->m_queue;
+        registry.queueEngine = engine;
     }
     return scheduler.get();
 }

@@ -49,8 +49,8 @@ private:
     bool m_closed = false;     // under m_mutex
 };
 
-// The hand-off queue of the current engine's scheduler: null when no scheduler was ever made, closed once that
-// engine is gone. Any thread.
+// The hand-off queue of the current engine's scheduler: null when the current engine has none yet (or no engine
+// ever had one); closed once its engine is gone. Any thread.
 std::shared_ptr<MainThreadQueue> CurrentMainThreadQueue();
 
 // Hands `handle` to the main thread. When the engine is gone the frame is destroyed instead; with no engine ever

@@ -203,9 +203,10 @@ TEST_F(TaskTest, ForgottenTaskLogsItsException) {
     EXPECT_THROW(Task<int>{}.IsCompleted(), std::logic_error);
 }
 
-Task<void> BlockedOnPool(ManualResetEvent& gate, std::atomic<bool>& resumedOnMain) {
+Task<void> BlockedOnPool(ManualResetEvent& reached, ManualResetEvent& gate, std::atomic<bool>& resumedOnMain) {
     FrameProbe probe;
     co_await SwitchToThreadPool();
+    reached.Set();
     gate.WaitOne();
     co_await SwitchToMainThread();
     resumedOnMain = true;
@@ -225,12 +226,13 @@ Task<void> AwaitsTask(Task<void> inner, std::atomic<bool>& resumed) {
 
 TEST_F(TaskTest, EngineTeardownDestroysWaitingFramesWhichNeverResume) {
     std::atomic<bool> resumed{false};
-    ManualResetEvent gate;
+    ManualResetEvent reached, gate;
     auto never = std::make_shared<AsyncOperation>();
     Task<void> onOperation = AwaitsForever(never, resumed);
     int neverSet = -1;
     Task<void> chained = AwaitsTask(Waits(100.0, {}, neverSet), resumed);
-    Task<void> onPool = BlockedOnPool(gate, resumed);
+    Task<void> onPool = BlockedOnPool(reached, gate, resumed);
+    ASSERT_TRUE(reached.WaitOne(20'000));
     Frame();
     EXPECT_EQ(FrameProbe::live, 4);
 

@@ -59,7 +59,7 @@ struct EngineState {
     std::array<std::vector<std::shared_ptr<LoopSystem>>, kPlayerLoopPhaseCount> systems;
     int nextSystemId = 1;
 
-    std::vector<std::unique_ptr<Scene>> loadedScenes; // load order
+    std::vector<std::unique_ptr<Scene>> loadedScenes;   // load order
     std::vector<std::unique_ptr<Scene>> unloadedScenes; // kept so that Scene& stays valid
     std::unique_ptr<Scene> dontDestroyScene;
     Scene* activeScene = nullptr;
@@ -87,7 +87,6 @@ void ResetTime(bool manualClock, std::chrono::steady_clock::time_point start);
 void SetMainThread(std::thread::id id);
 void BeginFrameTime(float unscaledDelta);
 void SetInFixedStep(bool inFixed, double fixedTime);
-void SetRealtime(double seconds);
 void EndFrameTime();
 
 // Lifecycle (SceneObject.cpp / Object.cpp).

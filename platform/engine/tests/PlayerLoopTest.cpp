@@ -44,7 +44,8 @@ TEST_F(PlayerLoopTest, RemovalDuringAFrameTakesEffectAtOnceAndInsertionNextTime)
             late = PlayerLoop::InsertSystem(PlayerLoopPhase::Update, "late", [&] { journal.push_back("late"); });
     });
     secondId = PlayerLoop::InsertSystem(PlayerLoopPhase::Update, "second", [&] { journal.push_back("second"); });
-    int throwing = PlayerLoop::InsertSystem(PlayerLoopPhase::PreUpdate, "throws", [] { throw std::runtime_error("x"); });
+    int throwing =
+        PlayerLoop::InsertSystem(PlayerLoopPhase::PreUpdate, "throws", [] { throw std::runtime_error("x"); });
 
     LogCapture log;
     Frame();

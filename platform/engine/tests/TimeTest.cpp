@@ -66,8 +66,7 @@ TEST_F(TimeTest, RunHelpersStepTheClock) {
     EXPECT_EQ(frames, 37);
     EXPECT_NEAR(Time::UnscaledTime(), 0.07 + 0.5, 1e-4);
 
-    PlayerLoop::InsertSystem(PlayerLoopPhase::Update, "nested", [&] {
-        EXPECT_THROW(engine.Step(0.01f), std::logic_error);
-    });
+    PlayerLoop::InsertSystem(PlayerLoopPhase::Update, "nested",
+                             [&] { EXPECT_THROW(engine.Step(0.01f), std::logic_error); });
     Frame();
 }

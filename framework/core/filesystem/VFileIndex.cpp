@@ -1,0 +1,91 @@
+#include "framework/core/filesystem/VFileIndex.h"
+
+#include <algorithm>
+
+#include "framework/core/filesystem/VFileIndex_generated.h"
+#include "framework/core/filesystem/detail/FileSystemText.h"
+#include "framework/core/utility/VorexException.h"
+#include "platform/engine/Log.h"
+
+namespace Vorex::Core::FileSystem {
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& message) {
+    Platform::Log::Error(message);
+    throw VorexException(message);
+}
+
+} // namespace
+
+VFileIndex VFileIndex::Load(std::span<const std::uint8_t> bytes, std::string_view innerRoot) {
+    // Each table visit needs a 4-byte offset somewhere in the buffer, so this bound still caps the work a
+    // hostile buffer can cause while admitting indexes of more than a million files.
+    flatbuffers::Verifier::Options options;
+    options.max_tables = static_cast<flatbuffers::uoffset_t>(std::max<std::size_t>(1'000'000, bytes.size() / 4));
+    bool verified = bytes.size() < FLATBUFFERS_MAX_BUFFER_SIZE;
+    if (verified) {
+        flatbuffers::Verifier verifier(bytes.data(), bytes.size(), options);
+        verified = VerifyVFileContentFBBuffer(verifier);
+    }
+    if (!verified)
+        Refuse(detail::FormatText(kCorruptIndex, {kIndexFileName, std::to_string(bytes.size())}));
+
+    const VFileContentFB* root = GetVFileContentFB(bytes.data());
+    VFileIndex index;
+    const auto* contents = root->entrys();
+    std::size_t n = contents ? contents->size() : 0;
+    index.m_contentFiles.reserve(n);
+    index.m_contentEntryNames.reserve(n);
+    index.m_contentFilePaths.reserve(n);
+    // The count only sizes the table; a damaged one must not size it beyond what the buffer can hold.
+    index.m_fileIndex.reserve(
+        std::min(static_cast<std::size_t>(std::max(root->fileEntryCount(), 0)), bytes.size() / 4));
+
+    for (std::size_t i = 0; i < n; ++i) {
+        const VFileContentEntryFB* content = contents->Get(static_cast<flatbuffers::uoffset_t>(i));
+        std::string name = content->contentFile() ? content->contentFile()->str() : std::string();
+        // The full path is handed to loaders that open it as a file: it must stay inside the package.
+        if (!detail::IsSafeRelativeName(name))
+            Refuse(detail::FormatText(kUnsafeContentFile, {kIndexFileName, name}));
+        index.m_contentEntryNames.push_back(kArchiveAssetsPrefix + name);
+        index.m_contentFilePaths.push_back(std::string(innerRoot) + name);
+        index.m_contentFiles.push_back(std::move(name));
+
+        const auto* files = content->entrys();
+        if (!files)
+            continue;
+        for (const VFileEntryFB* file : *files) {
+            if (!file->path())
+                Refuse(detail::FormatText(kEntryWithoutPath, {kIndexFileName, std::to_string(i)}));
+            VFileEntry entry(static_cast<std::int32_t>(i), file->offset(), file->length());
+            if (!index.m_fileIndex.emplace(file->path()->str(), entry).second)
+                Refuse(detail::FormatText(kDuplicatePath, {kIndexFileName, file->path()->str()}));
+        }
+    }
+    return index;
+}
+
+bool VFileIndex::TryGetEntry(std::string_view virtualPath, VFileEntry& entry) const {
+    auto find = [this](std::string_view key) { return m_fileIndex.find(key); };
+    auto it = virtualPath.find('\\') == std::string_view::npos ? find(virtualPath)
+                                                               : find(detail::ToForwardSlashes(virtualPath));
+    if (it == m_fileIndex.end()) {
+        entry = VFileEntry();
+        return false;
+    }
+    entry = it->second;
+    return true;
+}
+
+bool VFileIndex::Contains(std::string_view virtualPath) const {
+    VFileEntry entry;
+    return TryGetEntry(virtualPath, entry);
+}
+
+void VFileIndex::ForEach(const std::function<void(const std::string&, const VFileEntry&)>& visit) const {
+    for (const auto& [path, entry] : m_fileIndex)
+        visit(path, entry);
+}
+
+} // namespace Vorex::Core::FileSystem

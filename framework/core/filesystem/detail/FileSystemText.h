@@ -1,0 +1,59 @@
+// framework/core/filesystem/detail/FileSystemText.h
+//
+// Small text helpers shared by the file-system sources: message patterns with numbered "{N}" holes,
+// "\" to "/" and the safety test of package-relative names.
+#pragma once
+#include <cctype>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace Vorex::Core::FileSystem::detail {
+
+// `pattern` with each "{i}" replaced by the i-th argument.
+inline std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    std::string out;
+    out.reserve(pattern.size() + 32);
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}' &&
+            std::isdigit(static_cast<unsigned char>(pattern[i + 1]))) {
+            std::size_t n = static_cast<std::size_t>(pattern[i + 1] - '0');
+            if (n < args.size()) {
+                out += *(args.begin() + n);
+                i += 2;
+                continue;
+            }
+        }
+        out += pattern[i];
+    }
+    return out;
+}
+
+inline std::string ToForwardSlashes(std::string_view path) {
+    std::string out(path);
+    for (char& c : out)
+        if (c == '\\')
+            c = '/';
+    return out;
+}
+
+// False for names that would leave the folder they are relative to: absolute paths, drive letters and
+// any ".." part ("/" and "\" both count as separators). The empty name is safe (it names the folder).
+inline bool IsSafeRelativeName(std::string_view name) {
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
+        return false;
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        if (name.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace Vorex::Core::FileSystem::detail

@@ -1,0 +1,98 @@
+// framework/core/filesystem/tests/FileSystemFixture.h
+//
+// Both packages in a fresh temporary folder: a built-in package written by the content builder at
+// <tmp>/base.apk and the writable folder <tmp>/persistent, with the application configured as an Android
+// install. Each "launch" starts from the state of a new process (package state, stored preferences reloaded
+// from disk), so tests can run several launches in a row; everything is reset after the test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "framework/core/filesystem/InApkSetting.h"
+#include "framework/core/filesystem/InnerPackage.h"
+#include "framework/core/filesystem/OuterPackage.h"
+#include "framework/core/filesystem/VFileSystem.h"
+#include "framework/core/kernel/Logger.h"
+#include "framework/core/utility/tests/TempFolder.h"
+#include "platform/engine/Application.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "tools/content-builder/PackageBuilder.h"
+
+namespace Vorex::Testing {
+
+inline std::vector<std::uint8_t> ToBytes(std::string_view text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+inline void WriteFile(const std::string& path, std::string_view content) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class FileSystemFixture : public ::testing::Test {
+protected:
+    using PackageDescription = Vorex::Tools::ContentBuilder::PackageDescription;
+    using PackageOptions = Vorex::Tools::ContentBuilder::PackageOptions;
+
+    void SetUp() override {
+        Configure(BasePath());
+        NewProcess();
+    }
+
+    void TearDown() override {
+        NewProcess();
+        Vorex::Core::FileSystem::VFileSystem::SetOuterPackageChecker(nullptr);
+        Vorex::Core::Logger::SetFileOpener(nullptr);
+        Platform::Application::Configure(Platform::ApplicationConfig{});
+    }
+
+    std::string BasePath() const { return m_dir / "base.apk"; }
+    std::string Persistent() const { return m_dir / "persistent"; }
+    std::string OuterRoot() const { return Persistent() + "/OuterPackage"; }
+    std::string Outer(const std::string& virtualPath) const { return OuterRoot() + "/" + virtualPath; }
+
+    void Configure(const std::string& dataPath) {
+        Platform::ApplicationConfig config;
+        config.dataPath = dataPath;
+        config.streamingAssetsPath = "jar:file://" + dataPath + "!/assets";
+        config.persistentDataPath = Persistent();
+        Platform::Application::Configure(config);
+    }
+
+    // Forgets everything a process keeps in memory; files on disk stay.
+    static void NewProcess() {
+        using namespace Vorex::Core::FileSystem;
+        InnerPackage::Reset();
+        OuterPackage::ResetForTests();
+        InApkSetting::SetResourceTextLoader(nullptr);
+        Platform::PlayerPrefs::ResetForTests();
+    }
+
+    // Writes the built-in package (plain loose entries unless the description says otherwise).
+    void BuildPackage(const PackageDescription& description, PackageOptions options = {}) {
+        if (options.basePath.empty())
+            options.basePath = BasePath();
+        Vorex::Tools::ContentBuilder::PackageBuilder::Build(description, options);
+        Configure(options.basePath);
+    }
+
+    // Both packages set up as the launcher's first two steps do.
+    void InitPackages(Vorex::Core::FileSystem::InnerPackageSettings settings = {}) {
+        Vorex::Core::FileSystem::InnerPackage::Init(settings);
+        Vorex::Core::FileSystem::OuterPackage::Init();
+    }
+
+    TempFolder m_dir;
+};
+
+} // namespace Vorex::Testing

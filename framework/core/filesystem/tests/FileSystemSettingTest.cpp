@@ -1,0 +1,124 @@
+#include "framework/core/filesystem/FileSystemSetting.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/core/filesystem/InApkSetting.h"
+#include "framework/core/filesystem/VirtualPath.h"
+#include "framework/core/filesystem/tests/FileSystemFixture.h"
+#include "platform/engine/Log.h"
+#include "platform/io/IOException.h"
+#include "platform/json/JsonException.h"
+
+using namespace Vorex::Core::FileSystem;
+using Platform::LogCapture;
+using Platform::LogLevel;
+using Vorex::Testing::ReadFile;
+using Vorex::Testing::ToBytes;
+using Vorex::Testing::WriteFile;
+
+namespace {
+
+using StringList = std::vector<std::string>;
+
+class FileSystemSettingTest : public Vorex::Testing::FileSystemFixture {
+protected:
+    void Package(std::vector<std::pair<std::string, std::string>> files) {
+        PackageDescription d;
+        for (auto& [path, text] : files)
+            d.files.push_back({path, ToBytes(text)});
+        BuildPackage(d);
+        InitPackages();
+    }
+};
+
+} // namespace
+
+TEST_F(FileSystemSettingTest, NoSettingsFileGivesTheDefaults) {
+    Package({});
+    const auto config = FileSystemSetting::LoadLocalConfig();
+    EXPECT_TRUE(config.isCombineFile);
+    EXPECT_EQ(config.CheckFileDirectoryList, (StringList{"Bundles", "VorexSetting"}));
+    EXPECT_EQ(config.combinedDirs, (StringList{"LuaProject", "Bundles", "Vorex", "ToLua"}));
+    EXPECT_TRUE(config.RetainFileList.empty());
+    EXPECT_TRUE(config.InnerToOuterFileList.empty());
+    EXPECT_FALSE(config.useOuterDict);
+    EXPECT_EQ(FileSystemSetting::PreloadFilePathList(), StringList{FileSystemSetting::FileSystemSettingPath});
+}
+
+TEST_F(FileSystemSettingTest, LoadOrdersCheckFoldersAndAppendsRetainFiles) {
+    Package({{FileSystemSetting::FileSystemSettingPath,
+              R"({"CheckFileDirectoryList":["Lua","Bundles"],"RetainFileList":["b"],
+                  "RetainFileJsonList":["retain.json"],"RetainDirJsonList":["dirs.json"]})"},
+             {"VorexSetting/retain.json", R"({"PathList":["b","c"]})"},
+             {"VorexSetting/dirs.json", R"({"PathList":["D"]})"}});
+    const auto config = FileSystemSetting::LoadLocalConfig();
+    EXPECT_EQ(config.CheckFileDirectoryList, (StringList{"Bundles", "VorexSetting", "Lua"}));
+    EXPECT_TRUE(config.isCombineFile);
+    EXPECT_EQ(config.RetainFileList, (StringList{"b", "b", "c"}));
+    EXPECT_EQ(config.RetainDirList, StringList{"D"});
+
+    // The writable copy wins over the built-in file.
+    WriteFile(Outer(FileSystemSetting::FileSystemSettingPath), R"({"isCombineFile":false,"CheckFileDirectoryList":null})");
+    const auto writable = FileSystemSetting::LoadLocalConfig();
+    EXPECT_FALSE(writable.isCombineFile);
+    EXPECT_EQ(writable.CheckFileDirectoryList, (StringList{"Bundles", "VorexSetting"}));
+}
+
+TEST_F(FileSystemSettingTest, UnreadableRetainFilesFailTheLoad) {
+    for (const auto& [json, kind] : std::vector<std::pair<std::string, int>>{
+             {R"({"RetainFileJsonList":["missing.json"]})", 0},
+             {R"({"RetainDirJsonList":["../../outside.json"]})", 1},
+             {R"({"RetainFileList":3})", 2}}) {
+        SCOPED_TRACE(json);
+        NewProcess();
+        Package({{FileSystemSetting::FileSystemSettingPath, json}});
+        if (kind == 0)
+            EXPECT_THROW(FileSystemSetting::LoadLocalConfig(), Platform::FileNotFoundException);
+        else if (kind == 1)
+            EXPECT_THROW(FileSystemSetting::LoadLocalConfig(), VirtualPathRefused);
+        else
+            EXPECT_THROW(FileSystemSetting::LoadLocalConfig(), Platform::JsonException);
+    }
+}
+
+TEST_F(FileSystemSettingTest, SaveWritesTheWritableCopyWithoutEmptyEntries) {
+    Package({{FileSystemSetting::FileSystemSettingPath, "{}"}});
+    {
+        LogCapture log;
+        FileSystemSetting::SaveLocalConfig(nullptr);
+        EXPECT_TRUE(log.Has(LogLevel::Error, "_RedundantFileConfig is null"));
+    }
+    FileSystemSettingConfig config;
+    config.CheckFileDirectoryList = {"Bundles", "", "Extra"};
+    config.combinedDirs = {"", "Lua"};
+    config.useOuterDict = true;
+    FileSystemSetting::SaveLocalConfig(&config);
+    const std::string text = ReadFile(Outer(FileSystemSetting::FileSystemSettingPath));
+    EXPECT_NE(text.find('\n'), std::string::npos); // indented
+    const auto loaded = FileSystemSetting::LoadLocalConfig();
+    EXPECT_EQ(loaded.CheckFileDirectoryList, (StringList{"Bundles", "VorexSetting", "Extra"}));
+    EXPECT_EQ(loaded.combinedDirs, StringList{"Lua"});
+    EXPECT_TRUE(loaded.useOuterDict);
+}
+
+TEST_F(FileSystemSettingTest, InApkSettingFallsBackToNone) {
+    {
+        LogCapture log;
+        EXPECT_EQ(InApkSetting::LoadSetting().obbMode, VorexObbBuild::None);
+        EXPECT_TRUE(log.Has(LogLevel::Error, "Get InApkSetting failed."));
+    }
+    std::string asked;
+    std::string text = "{\"obbMode\":";
+    InApkSetting::SetResourceTextLoader([&](std::string_view name) {
+        asked = name;
+        return std::optional<std::string>(text);
+    });
+    {
+        LogCapture log;
+        EXPECT_EQ(InApkSetting::LoadSetting().obbMode, VorexObbBuild::None);
+        EXPECT_TRUE(log.Has(LogLevel::Error, "Get InApkSetting failed."));
+    }
+    EXPECT_EQ(asked, "InApkSetting");
+    text = "{\"obbMode\":1}";
+    EXPECT_EQ(InApkSetting::LoadSetting().obbMode, VorexObbBuild::Engine);
+}

@@ -1,0 +1,400 @@
+#include "framework/core/filesystem/InnerPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "framework/core/filesystem/SubStream.h"
+#include "framework/core/filesystem/VFileIndex.h"
+#include "framework/core/filesystem/detail/FileSystemText.h"
+#include "framework/core/filesystem/tests/InnerPackageFixture.h"
+#include "framework/core/utility/VorexException.h"
+#include "platform/engine/Log.h"
+#include "platform/io/FileStream.h"
+#include "platform/io/FileSystem.h"
+#include "platform/io/IOException.h"
+#include "platform/storage/ZipArchive.h"
+#include "tools/content-builder/IndexWriter.h"
+
+using namespace Vorex::Core::FileSystem;
+using namespace Vorex::Tools::ContentBuilder;
+using Platform::LogCapture;
+using Platform::LogLevel;
+using Vorex::Testing::Bytes;
+using Vorex::Testing::Pattern;
+
+namespace {
+
+std::string Fmt(const char* pattern, std::initializer_list<std::string_view> args) {
+    return detail::FormatText(pattern, args);
+}
+
+std::vector<std::uint8_t> ReadStream(Platform::Stream& stream) {
+    std::vector<std::uint8_t> out, buf(1000);
+    while (std::int32_t n = stream.Read(buf))
+        out.insert(out.end(), buf.begin(), buf.begin() + n);
+    return out;
+}
+
+struct File {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Every read operation finds `file`, also when the path is written with "\".
+void ExpectReadable(const File& file) {
+    SCOPED_TRACE(file.path);
+    std::string backslashed = file.path;
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    for (const std::string& path : {file.path, backslashed}) {
+        EXPECT_TRUE(InnerPackage::ExistsFile(path)) << path;
+        EXPECT_EQ(InnerPackage::GetFileSize(path), static_cast<std::int64_t>(file.bytes.size())) << path;
+        auto bytes = InnerPackage::ReadAllBytes(path);
+        ASSERT_TRUE(bytes.has_value()) << path;
+        EXPECT_EQ(*bytes, file.bytes) << path;
+        auto stream = InnerPackage::OpenReadStream(path);
+        ASSERT_NE(stream, nullptr) << path;
+        EXPECT_EQ(ReadStream(*stream), file.bytes) << path;
+    }
+}
+
+} // namespace
+
+using InnerPackageTest = Vorex::Testing::InnerPackageFixture;
+
+// The four storage forms (packed in stored or deflated content files, loose deflated or stored entries, the
+// split archive, the patch expansion file), each in the layout of a real install.
+TEST_F(InnerPackageTest, ReadsEveryStorageFormByVirtualPath) {
+    const File packedA{"Bundles/ui/a.bundle", Pattern(3000, 1)}, packedB{"Bundles/ui/b.bundle", Bytes("b")},
+        packedLarge{"LuaProject/main.lua", Pattern(70000, 2)}, packedEmpty{"LuaProject/empty.lua", {}},
+        looseDeflated{"VorexSetting/BuildinSetting/x.json", Bytes("{\"a\":1}")},
+        looseStored{"Raw/stored.bin", Pattern(777, 3)}, splitOnly{"Split/only.txt", Bytes("install time")};
+    struct Layout {
+        const char* name;
+        std::string basePath;
+        bool aab = false, obb = false, deflateContent0 = false, deflateContent1 = false;
+    } layouts[] = {
+        {"apk", m_dir / "base.apk", false, false, false, true},
+        {"apk-stored", m_dir / "base.apk", false, false, false, false},
+        {"aab", m_dir / "base.apk", true, false, true, false},
+        {"obb", m_dir / "main.7.com.vorex.client.obb", false, true, false, true},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        PackageDescription d;
+        const ArchivePart part = layout.aab ? ArchivePart::Split : ArchivePart::Base;
+        for (const File* f : {&packedA, &packedB})
+            d.files.push_back({f->path, f->bytes, true, 0});
+        for (const File* f : {&packedLarge, &packedEmpty})
+            d.files.push_back({f->path, f->bytes, true, 1});
+        d.files.push_back({looseDeflated.path, looseDeflated.bytes, false, 0, true});
+        d.files.push_back({looseStored.path, looseStored.bytes, false, 0, false});
+        // The index wins over a loose entry of the same path.
+        d.files.push_back({packedA.path, Bytes("loose copy"), false});
+        d.contentFiles = {{"", layout.deflateContent0, part}, {"", layout.deflateContent1, ArchivePart::Base}};
+        PackageOptions o;
+        o.basePath = layout.basePath;
+        if (layout.aab) {
+            o.splitPath = m_dir / "split_install_time.apk";
+            d.files.push_back({splitOnly.path, splitOnly.bytes, false, 0, true, ArchivePart::Split});
+        }
+        if (layout.obb)
+            o.patchExpansionPath = m_dir / "patch.7.com.vorex.client.obb";
+        PackageLayout built = BuildAndInit(d, o, {layout.aab, {}});
+
+        ASSERT_TRUE(InnerPackage::IsCombineFile());
+        for (const File* f : {&packedA, &packedB, &packedLarge, &packedEmpty, &looseDeflated, &looseStored})
+            ExpectReadable(*f);
+        if (layout.aab)
+            ExpectReadable(splitOnly);
+        auto packedStream = InnerPackage::OpenReadStream(packedLarge.path);
+        ASSERT_NE(dynamic_cast<SubStream*>(packedStream.get()), nullptr);
+        EXPECT_EQ(packedStream->Length(), 70000);
+
+        // A packed bundle is located in place: its holding file and offset.
+        std::string filePath;
+        std::uint64_t offset = 99;
+        const IndexFile& b = built.contents[0].files[1];
+        ASSERT_EQ(b.path, packedB.path);
+        ASSERT_TRUE(InnerPackage::TryGetFileEntry(InnerPackage::GetFullPath(packedB.path), filePath, offset));
+        EXPECT_EQ(offset, b.offset);
+        if (layout.obb) {
+            EXPECT_EQ(filePath, o.patchExpansionPath);
+            EXPECT_EQ(InnerPackage::PatchExpansionPath(), o.patchExpansionPath);
+            Platform::FileStream patch(filePath, Platform::FileMode::Open, Platform::FileAccess::Read);
+            patch.Seek(static_cast<std::int64_t>(offset), Platform::SeekOrigin::Begin);
+            std::uint8_t first = 0;
+            ASSERT_EQ(patch.Read(std::span(&first, 1)), 1);
+            EXPECT_EQ(first, 'b');
+        } else {
+            EXPECT_EQ(filePath, InnerPackage::InnerRoot() + "_vfileContent0");
+        }
+        ASSERT_TRUE(InnerPackage::TryGetFileEntry(InnerPackage::GetFullPath(packedLarge.path), filePath, offset));
+        EXPECT_EQ(filePath, InnerPackage::InnerRoot() + "_vfileContent1");
+        EXPECT_FALSE(InnerPackage::TryGetFileEntry("/elsewhere/Bundles/ui/b.bundle", filePath, offset));
+        EXPECT_EQ(filePath, "/elsewhere/Bundles/ui/b.bundle");
+        EXPECT_EQ(offset, 0u);
+        InnerPackage::Reset();
+    }
+}
+
+TEST_F(InnerPackageTest, MissesAreLoggedAndGiveNothing) {
+    BuildAndInit({{{"Bundles/a", Bytes("a"), true}}});
+    LogCapture log;
+    const std::string missing = Fmt(InnerPackage::kCantFindFile, {"Bundles/none"});
+    EXPECT_FALSE(InnerPackage::ExistsFile("Bundles/none"));
+    EXPECT_FALSE(InnerPackage::ReadAllBytes("Bundles/none").has_value());
+    EXPECT_EQ(InnerPackage::OpenReadStream("Bundles/none"), nullptr);
+    EXPECT_EQ(InnerPackage::GetFileSize("Bundles/none"), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 3u);
+    EXPECT_TRUE(log.Has(LogLevel::Error, missing));
+    // The key is matched exactly: no trimming of a leading "/".
+    EXPECT_FALSE(InnerPackage::ExistsFile("/Bundles/a"));
+}
+
+// An index that names a content file no archive holds, or ranges past the end of its content file, is
+// refused entry by entry: logged, nothing read, nothing located.
+TEST_F(InnerPackageTest, RefusesPackedFilesWhoseContentFileIsMissingOrTooShort) {
+    for (bool deflated : {false, true}) {
+        SCOPED_TRACE(deflated);
+        PackageDescription d;
+        d.files.push_back({"_vfileContent0", Pattern(100, 4), false, 0, deflated});
+        std::vector<std::uint8_t> index = IndexWriter::Write({
+            {"_vfileContent0", {{"ok", 0, 100}, {"past", 90, 11}, {"far", 1ull << 40, 1}, {"huge", 1, 0xFFFFFFFFu}}},
+            {"_vfileContent9", {{"lost", 0, 1}}},
+        });
+        d.rawEntries.push_back({"assets/_vfileIndexV2.fb", index});
+        PackageOptions o;
+        o.writeIndex = false;
+        BuildAndInit(d, o);
+
+        ExpectReadable({"ok", Pattern(100, 4)});
+        struct Bad {
+            std::string path, message;
+        } bads[] = {
+            {"past", Fmt(InnerPackage::kPackedFileOutOfRange, {"past", "90", "11", "assets/_vfileContent0", "100"})},
+            {"far", Fmt(InnerPackage::kPackedFileOutOfRange,
+                        {"far", std::to_string(1ull << 40), "1", "assets/_vfileContent0", "100"})},
+            {"huge",
+             Fmt(InnerPackage::kPackedFileOutOfRange, {"huge", "1", "4294967295", "assets/_vfileContent0", "100"})},
+            {"lost", Fmt(InnerPackage::kCantFindContentFile, {"assets/_vfileContent9"})},
+        };
+        for (const Bad& bad : bads) {
+            SCOPED_TRACE(bad.path);
+            LogCapture log;
+            EXPECT_TRUE(InnerPackage::ExistsFile(bad.path));
+            EXPECT_FALSE(InnerPackage::ReadAllBytes(bad.path).has_value());
+            EXPECT_EQ(InnerPackage::OpenReadStream(bad.path), nullptr);
+            std::string filePath;
+            std::uint64_t offset = 5;
+            std::string full = InnerPackage::GetFullPath(bad.path);
+            EXPECT_FALSE(InnerPackage::TryGetFileEntry(full, filePath, offset));
+            EXPECT_EQ(filePath, full);
+            EXPECT_EQ(offset, 0u);
+            EXPECT_EQ(log.Count(LogLevel::Error), 3u);
+            EXPECT_TRUE(log.Has(LogLevel::Error, bad.message));
+        }
+        InnerPackage::Reset();
+    }
+}
+
+TEST_F(InnerPackageTest, PatchExpansionRangesAreCheckedAgainstThePatchFile) {
+    const std::string patch = m_dir / "patch.1.com.vorex.client.obb";
+    PackageDescription d;
+    d.files.push_back({"Bundles/a", Pattern(10, 5), true, 0});
+    PackageOptions o;
+    o.basePath = m_dir / "main.1.com.vorex.client.obb";
+    o.writeIndex = false;
+    o.patchExpansionPath = patch;
+    d.rawEntries.push_back({"assets/_vfileIndexV2.fb",
+                            IndexWriter::Write({{"_vfileContent0", {{"Bundles/a", 0, 10}, {"Bundles/b", 4, 7}}}})});
+    BuildAndInit(d, o);
+    ExpectReadable({"Bundles/a", Pattern(10, 5)});
+    LogCapture log;
+    EXPECT_FALSE(InnerPackage::ReadAllBytes("Bundles/b").has_value());
+    EXPECT_TRUE(
+        log.Has(LogLevel::Error, Fmt(InnerPackage::kPackedFileOutOfRange, {"Bundles/b", "4", "7", patch, "10"})));
+}
+
+TEST_F(InnerPackageTest, InitFailsOnAMissingArchiveOrABadOrMissingIndexAndLeavesNothingHalfSet) {
+    struct Case {
+        const char* name;
+        std::function<void(PackageDescription&, PackageOptions&)> shape;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"truncated index",
+         [](PackageDescription& d, PackageOptions& o) {
+             auto index = IndexWriter::Write({{"_vfileContent0", {{"a", 0, 1}}}});
+             index.resize(index.size() / 2);
+             d.rawEntries.push_back({"assets/_vfileIndexV2.fb", index});
+             o.writeIndex = false;
+         },
+         {}},
+        {"garbage index",
+         [](PackageDescription& d, PackageOptions& o) {
+             d.rawEntries.push_back({"assets/_vfileIndexV2.fb", Bytes("\xff\xff\xff\x7f not a flatbuffer")});
+             o.writeIndex = false;
+         },
+         {}},
+        {"no index",
+         [](PackageDescription&, PackageOptions& o) { o.writeIndex = false; },
+         {Fmt(InnerPackage::kCantFindFile, {"_vfileIndexV2.fb"}),
+          Fmt(InnerPackage::kIndexMissing, {"_vfileIndexV2.fb"})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageDescription d;
+        d.files.push_back({"loose.txt", Bytes("x")});
+        PackageOptions o;
+        o.basePath = m_dir / "base.apk";
+        c.shape(d, o);
+        PackageBuilder::Build(d, o);
+        UseDataPath(o.basePath);
+        LogCapture log;
+        EXPECT_THROW(InnerPackage::Init(), Vorex::VorexException);
+        for (const std::string& message : c.logged)
+            EXPECT_TRUE(log.Has(LogLevel::Error, message)) << message;
+        if (c.logged.empty()) {
+            EXPECT_TRUE(log.HasContaining(LogLevel::Error, "is corrupt or truncated"));
+        }
+        EXPECT_EQ(InnerPackage::InnerRoot(), InnerPackage::kRootBeforeInit);
+        EXPECT_FALSE(InnerPackage::ExistsFile("loose.txt"));
+    }
+    UseDataPath(m_dir / "missing.apk");
+    EXPECT_THROW(InnerPackage::Init(), Platform::FileNotFoundException);
+}
+
+// The combine setting is read once the archives are open (the settings file may itself be in the package);
+// off, no index is loaded and lookups go to the archives only.
+TEST_F(InnerPackageTest, CombineSettingIsReadThroughThePackageAndOffMeansNoIndex) {
+    PackageDescription d;
+    d.files.push_back({"Bundles/a", Bytes("packed"), true});
+    d.files.push_back({"Bundles/a", Bytes("loose"), false});
+    d.files.push_back({"VorexSetting/BuildinSetting/FileSystemSettingConfig.json", Bytes("{\"isCombineFile\":false}")});
+    InnerPackageSettings settings;
+    settings.isCombineFile = [] {
+        auto text = InnerPackage::ReadAllBytes("VorexSetting/BuildinSetting/FileSystemSettingConfig.json");
+        return !text || std::string(text->begin(), text->end()).find("false") == std::string::npos;
+    };
+    BuildAndInit(d, {}, settings);
+    EXPECT_FALSE(InnerPackage::IsCombineFile());
+    EXPECT_FALSE(InnerPackage::IndexContains("Bundles/a"));
+    ExpectReadable({"Bundles/a", Bytes("loose")});
+}
+
+TEST_F(InnerPackageTest, UnsafeEntryNamesAreRefusedAndNoPathLeavesThePackage) {
+    PackageDescription d;
+    d.rawEntries.push_back({"assets/../evil.txt", Bytes("evil")});
+    d.rawEntries.push_back({"/abs.txt", Bytes("abs")});
+    d.files.push_back({"ok.txt", Bytes("fine")});
+    Platform::FileSystem::WriteAllBytes(m_dir / "outside.txt", Bytes("outside"));
+    LogCapture log;
+    BuildAndInit(d);
+    EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error,
+                                  std::string(Platform::ZipArchive::kUnsafeEntryMessage) + "'assets/../evil.txt'"));
+    EXPECT_TRUE(
+        log.HasContaining(LogLevel::Error, std::string(Platform::ZipArchive::kUnsafeEntryMessage) + "'/abs.txt'"));
+    for (const char* path :
+         {"../evil.txt", "..\\evil.txt", "x/../../evil.txt", "../outside.txt", "../../outside.txt"}) {
+        EXPECT_FALSE(InnerPackage::ExistsFile(path)) << path;
+        EXPECT_FALSE(InnerPackage::ReadAllBytes(path).has_value()) << path;
+        EXPECT_EQ(InnerPackage::OpenReadStream(path), nullptr) << path;
+    }
+    ExpectReadable({"ok.txt", Bytes("fine")});
+}
+
+TEST_F(InnerPackageTest, DirectoryEntriesAreLoggedAtStartAndAnswerExistsDirectory) {
+    PackageDescription d;
+    d.rawEntries.push_back({"assets/Dir/", {}, true, ArchivePart::Base, true});
+    d.rawEntries.push_back({"assets/Dir/Sub/", {}, true, ArchivePart::Base, true});
+    d.files.push_back({"Bundles/packed", Bytes("p"), true});
+    LogCapture log;
+    BuildAndInit(d);
+    EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+    EXPECT_TRUE(log.Has(LogLevel::Error, InnerPackage::kHasDirectory));
+    for (const char* path : {"Dir", "Dir/", "Dir\\Sub", "Dir/Sub/", "Bundles/packed"})
+        EXPECT_TRUE(InnerPackage::ExistsDirectory(path)) << path;
+    for (const char* path : {"Nope", "Bundles", "Di"})
+        EXPECT_FALSE(InnerPackage::ExistsDirectory(path)) << path;
+    EXPECT_FALSE(InnerPackage::ExistsFile("Dir/"));
+}
+
+TEST_F(InnerPackageTest, AppBundleRootPointsIntoTheSplitArchiveOnlyWhenItExists) {
+    PackageDescription d;
+    d.files.push_back({"base.txt", Bytes("base")});
+    d.files.push_back({"split.txt", Bytes("split"), false, 0, true, ArchivePart::Split});
+    PackageOptions o;
+    o.splitPath = m_dir / "split_install_time.apk";
+    BuildAndInit(d, o, {true, {}});
+    EXPECT_TRUE(InnerPackage::IsAAB());
+    EXPECT_EQ(InnerPackage::InnerRoot(), "jar:file://" + (m_dir / "split_install_time.apk") + "!/assets/");
+    EXPECT_TRUE(InnerPackage::IsInnerPath(InnerPackage::GetFullPath("split.txt")));
+    ExpectReadable({"split.txt", Bytes("split")});
+
+    // Not an app bundle: the split archive beside it is never opened.
+    InnerPackage::Init({false, {}});
+    EXPECT_FALSE(InnerPackage::ExistsFile("split.txt"));
+    EXPECT_EQ(InnerPackage::InnerRoot(), "jar:file://" + (m_dir / "base.apk") + "!/assets/");
+
+    std::filesystem::remove(m_dir / "split_install_time.apk");
+    InnerPackage::Init({true, {}});
+    EXPECT_EQ(InnerPackage::InnerRoot(), "jar:file://" + (m_dir / "base.apk") + "!/assets/");
+    EXPECT_FALSE(InnerPackage::ExistsFile("split.txt"));
+    ExpectReadable({"base.txt", Bytes("base")});
+}
+
+TEST_F(InnerPackageTest, BeforeInitNothingIsOpenAndTheRootIsAssets) {
+    EXPECT_EQ(InnerPackage::GetFullPath("a/b"), "Assets/a/b");
+    EXPECT_TRUE(InnerPackage::IsInnerPath("Assets/x"));
+    EXPECT_FALSE(InnerPackage::IsCombineFile());
+    EXPECT_FALSE(InnerPackage::ExistsFile("a"));
+    LogCapture log;
+    EXPECT_FALSE(InnerPackage::ReadAllBytes("a").has_value());
+}
+
+TEST_F(InnerPackageTest, ConcurrentReadersGetTheirOwnBytes) {
+    PackageDescription d;
+    std::vector<File> files;
+    for (int i = 0; i < 24; ++i) {
+        files.push_back({"Bundles/f" + std::to_string(i), Pattern(500 + 997 * static_cast<std::size_t>(i), i)});
+        d.files.push_back({files.back().path, files.back().bytes, true, i % 2});
+    }
+    d.files.push_back({"loose.bin", Pattern(40000, 99), false});
+    files.push_back({"loose.bin", Pattern(40000, 99)});
+    d.contentFiles = {{"", false}, {"", true}}; // one stored, one deflated content file
+    BuildAndInit(d);
+
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round) {
+                for (std::size_t i = 0; i < files.size(); ++i) {
+                    const File& f = files[(i + static_cast<std::size_t>(t) * 7) % files.size()];
+                    auto bytes = InnerPackage::ReadAllBytes(f.path);
+                    auto stream = InnerPackage::OpenReadStream(f.path);
+                    if (!bytes || *bytes != f.bytes || !stream || ReadStream(*stream) != f.bytes)
+                        ++failures;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(InnerPackagePaths, SplitArchiveAndPatchExpansionFileLieBesideTheDataPath) {
+    EXPECT_EQ(InnerPackage::GetSplitApkPath("/data/app/com.x-1/base.apk"), "/data/app/com.x-1/split_install_time.apk");
+    // Only the file name is replaced, also where a folder carries the same name.
+    EXPECT_EQ(InnerPackage::GetSplitApkPath("/data/base.apk/base.apk"), "/data/base.apk/split_install_time.apk");
+    EXPECT_EQ(InnerPackage::GetPatchExpansionCandidate("/sd/Android/obb/com.x/main.7.com.x.obb"),
+              "/sd/Android/obb/com.x/patch.7.com.x.obb");
+    EXPECT_EQ(InnerPackage::GetPatchExpansionCandidate("/data/app/base.apk"), std::nullopt);
+    EXPECT_EQ(InnerPackage::GetPatchExpansionCandidate("/x/obb"), std::nullopt);
+}

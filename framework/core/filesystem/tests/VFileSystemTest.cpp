@@ -1,0 +1,386 @@
+#include "framework/core/filesystem/VFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "framework/core/collections/CollectionExceptions.h"
+#include "framework/core/filesystem/VirtualPath.h"
+#include "framework/core/filesystem/tests/FileSystemFixture.h"
+#include "framework/core/utility/VorexException.h"
+#include "framework/core/utility/tests/PrivateMount.h"
+#include "platform/engine/Log.h"
+#include "platform/io/IOException.h"
+#include "platform/json/JsonRecord.h"
+
+namespace fs = std::filesystem;
+using namespace Vorex::Core::FileSystem;
+using namespace Vorex::Tools::ContentBuilder;
+using Platform::FileAccess;
+using Platform::FileMode;
+using Platform::LogCapture;
+using Platform::LogLevel;
+using Vorex::Core::TextEncoding;
+using Vorex::Testing::ReadFile;
+using Vorex::Testing::ToBytes;
+using Vorex::Testing::WriteFile;
+
+namespace {
+
+std::string ReadStream(Platform::Stream& stream) {
+    std::string out;
+    std::vector<std::uint8_t> buf(64);
+    while (std::int32_t n = stream.Read(buf))
+        out.append(buf.begin(), buf.begin() + n);
+    return out;
+}
+
+std::vector<std::string> FilesUnder(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            out.push_back(fs::relative(e.path(), folder).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class VFileSystemTest : public Vorex::Testing::FileSystemFixture {
+protected:
+    // A package with one loose and one packed file, both packages set up.
+    void SetUpPackages() {
+        PackageDescription d;
+        d.files.push_back({"VorexSetting/loose.json", ToBytes("{\"built\":1}")});
+        d.files.push_back({"Bundles/packed.bin", ToBytes("packed"), true, 0});
+        BuildPackage(d);
+        InitPackages();
+    }
+};
+
+} // namespace
+
+// Every storage form of the built-in package, each in the layout of a real install: reads find the built-in
+// file, then the writable copy once one exists, and the built-in file again once it is deleted.
+TEST_F(VFileSystemTest, WritableCopyComesFirstForEveryStorageForm) {
+    const std::string path = "VorexSetting/Form/file.txt";
+    const std::string builtText = "line1\r\nline2\n";
+    struct Form {
+        const char* name;
+        bool packed, deflate, aab, obb;
+    } forms[] = {
+        {"loose-deflated", false, true, false, false}, {"loose-stored", false, false, false, false},
+        {"packed-stored", true, false, false, false},  {"packed-deflated", true, true, false, false},
+        {"split-archive", false, true, true, false},   {"patch-expansion", true, false, false, true},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        NewProcess();
+        fs::remove_all(Persistent());
+        const std::string folder = m_dir / form.name;
+        PackageDescription d;
+        PackageOptions o;
+        o.basePath = folder + (form.obb ? "/main.3.com.vorex.client.obb" : "/base.apk");
+        PackageFile file{path, ToBytes(builtText), form.packed, 0, form.deflate};
+        if (form.aab) {
+            file.part = ArchivePart::Split;
+            o.splitPath = folder + "/split_install_time.apk";
+        }
+        if (form.packed)
+            d.contentFiles = {{"", form.deflate}};
+        if (form.obb)
+            o.patchExpansionPath = folder + "/patch.3.com.vorex.client.obb";
+        d.files.push_back(file);
+        fs::create_directories(folder);
+        BuildPackage(d, o);
+        InitPackages({form.aab, {}});
+
+        for (const std::string& p : {path, std::string("VorexSetting\\Form\\file.txt")}) {
+            EXPECT_TRUE(VFileSystem::ExistsFile(p));
+            EXPECT_TRUE(VFileSystem::Exists(p));
+            EXPECT_EQ(VFileSystem::GetRealPath(p), InnerPackage::GetFullPath(path));
+            EXPECT_EQ(VFileSystem::ReadAllBytes(p), ToBytes(builtText));
+            EXPECT_EQ(VFileSystem::ReadAllText(p), builtText);
+            EXPECT_EQ(VFileSystem::ReadAllLines(p, TextEncoding::UTF8), (std::vector<std::string>{"line1", "line2"}));
+            auto stream = VFileSystem::OpenFile(p, FileMode::Open, FileAccess::Read);
+            ASSERT_NE(stream, nullptr);
+            EXPECT_EQ(ReadStream(*stream), builtText);
+        }
+
+        VFileSystem::WriteAllText("VorexSetting\\Form\\file.txt", "writable\nsecond");
+        EXPECT_EQ(ReadFile(Outer(path)), "writable\nsecond");
+        EXPECT_EQ(VFileSystem::GetRealPath(path), Outer(path));
+        EXPECT_EQ(VFileSystem::ReadAllText(path), "writable\nsecond");
+        EXPECT_EQ(VFileSystem::ReadAllBytes(path), ToBytes("writable\nsecond"));
+        EXPECT_EQ(VFileSystem::ReadAllLines(path, TextEncoding::UTF8),
+                  (std::vector<std::string>{"writable", "second"}));
+        auto stream = VFileSystem::OpenFile(path, FileMode::Open, FileAccess::Read);
+        EXPECT_EQ(ReadStream(*stream), "writable\nsecond");
+        stream.reset();
+        // The built-in package is untouched.
+        EXPECT_EQ(InnerPackage::ReadAllBytes(path), ToBytes(builtText));
+
+        VFileSystem::DeleteFile(path);
+        EXPECT_FALSE(fs::exists(Outer(path)));
+        EXPECT_EQ(VFileSystem::ReadAllText(path), builtText);
+    }
+}
+
+TEST_F(VFileSystemTest, MissingFilesAndTheWritablePathOfNewFiles) {
+    SetUpPackages();
+    EXPECT_FALSE(VFileSystem::ExistsFile("Bundles/none"));
+    EXPECT_EQ(VFileSystem::GetRealPath("Bundles/none"), Outer("Bundles/none"));
+    EXPECT_EQ(VFileSystem::OpenFile("Bundles/none", FileMode::Open, FileAccess::Read), nullptr);
+    {
+        LogCapture log;
+        EXPECT_FALSE(VFileSystem::ReadAllBytes("Bundles/none").has_value());
+        EXPECT_TRUE(log.Has(LogLevel::Error, "no inner file Bundles/none"));
+    }
+    EXPECT_THROW(VFileSystem::ReadAllText("Bundles/none"), Platform::FileNotFoundException);
+    EXPECT_THROW(VFileSystem::ReadAllLines("Bundles/none", TextEncoding::UTF8), Platform::FileNotFoundException);
+
+    // Folders: the writable one or the built-in package's.
+    fs::create_directories(Outer("Only/Writable"));
+    EXPECT_TRUE(VFileSystem::ExistsDirectory("Only/Writable"));
+    EXPECT_TRUE(VFileSystem::Exists("Only"));
+    EXPECT_TRUE(VFileSystem::ExistsDirectory("Bundles/packed.bin")); // an index key counts as a folder
+
+    for (auto call : std::vector<std::function<void()>>{
+             [] { VFileSystem::ExistsFile(""); }, [] { VFileSystem::ReadAllBytes(""); },
+             [] { VFileSystem::GetRealPath(""); }, [] { VFileSystem::WriteBytes("", {}); },
+             [] { VFileSystem::OpenFile("", FileMode::Open, FileAccess::Read); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "an empty path was accepted";
+        } catch (const Vorex::Core::Collections::ArgumentNullException& e) {
+            EXPECT_EQ(e.ParamName(), "virtualPath");
+        }
+    }
+}
+
+TEST_F(VFileSystemTest, NoOperationLeavesThePackages) {
+    SetUpPackages();
+    WriteFile(m_dir / "secret.txt", "secret");
+    const std::string escape = "../../secret.txt";
+    EXPECT_THROW(VFileSystem::ExistsFile(escape), VirtualPathRefused);
+    EXPECT_THROW(VFileSystem::ReadAllBytes(escape), VirtualPathRefused);
+    EXPECT_THROW(VFileSystem::ReadAllText("..\\..\\secret.txt"), VirtualPathRefused);
+    EXPECT_THROW(VFileSystem::OpenFile(escape, FileMode::Open, FileAccess::Read), VirtualPathRefused);
+    EXPECT_THROW(VFileSystem::WriteAllText(escape, "x"), VirtualPathRefused);
+    EXPECT_THROW(VFileSystem::DeleteFile(escape), VirtualPathRefused);
+    EXPECT_THROW(VFileSystem::MoveOuterPackageFile("a", escape, true), VirtualPathRefused);
+    EXPECT_EQ(ReadFile(m_dir / "secret.txt"), "secret");
+}
+
+TEST_F(VFileSystemTest, OpenFileModesAndAccess) {
+    SetUpPackages();
+    try {
+        VFileSystem::OpenFile("VorexSetting/loose.json", FileMode::Create, FileAccess::Read);
+        ADD_FAILURE();
+    } catch (const Vorex::Core::Collections::ArgumentException& e) {
+        EXPECT_STREQ(e.what(), "'fileMode' and 'fileAccess' do not cooperate.");
+    }
+    // Read-write works on the writable copy only: the folder is made, the open fails for the missing file.
+    EXPECT_THROW(VFileSystem::OpenFile("VorexSetting/loose.json", FileMode::Open, FileAccess::ReadWrite),
+                 Platform::FileNotFoundException);
+    EXPECT_TRUE(fs::is_directory(Outer("VorexSetting")));
+    auto created = VFileSystem::OpenFile("VorexSetting/loose.json", FileMode::OpenOrCreate, FileAccess::ReadWrite);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->Length(), 0);
+    created.reset();
+    EXPECT_EQ(VFileSystem::ReadAllText("VorexSetting/loose.json"), "");
+}
+
+// Writes go to the writable package, also when only the built-in package holds the file, and replace the file
+// in one rename (no temporary file is left behind).
+TEST_F(VFileSystemTest, WritesReplaceTheWritableCopyWhole) {
+    SetUpPackages();
+    VFileSystem::WriteAllText("VorexSetting/loose.json", "{\"written\":2}");
+    EXPECT_EQ(ReadFile(Outer("VorexSetting/loose.json")), "{\"written\":2}");
+    EXPECT_EQ(InnerPackage::ReadAllBytes("VorexSetting/loose.json"), ToBytes("{\"built\":1}"));
+
+    VFileSystem::WriteBytes("Deep/er/file.bin", ToBytes("abc"));
+    VFileSystem::WriteBytes("Deep/er/file.bin", ToBytes("replaced"));
+    EXPECT_EQ(ReadFile(Outer("Deep/er/file.bin")), "replaced");
+    EXPECT_EQ(FilesUnder(OuterRoot()), (std::vector<std::string>{"Deep/er/file.bin", "VorexSetting/loose.json"}));
+
+    // Parents of the last "/" only, and never for a path whose only "/" is its first character.
+    VFileSystem::CreateParentDirectory("x");
+    VFileSystem::CreateParentDirectory("/x");
+    VFileSystem::CreateParentDirectory("P/Q/file");
+    VFileSystem::WriteBytes("/rooted", ToBytes("r"));
+    EXPECT_TRUE(fs::is_directory(Outer("P/Q")));
+    EXPECT_FALSE(fs::exists(Outer("P/Q/file")));
+    EXPECT_EQ(ReadFile(OuterRoot() + "/rooted"), "r");
+
+    VFileSystem::MoveOuterPackageFile("Deep/er/file.bin", "Moved/file.bin", false);
+    EXPECT_EQ(ReadFile(Outer("Moved/file.bin")), "replaced");
+    VFileSystem::MoveOuterPackageFile("Bundles/packed.bin", "Moved/packed.bin", true); // no writable copy
+    EXPECT_FALSE(fs::exists(Outer("Moved/packed.bin")));
+}
+
+TEST_F(VFileSystemTest, GetInnerVirtualPathNeedsTheDataPathAtTheStart) {
+    SetUpPackages();
+    const std::string data = Platform::Application::DataPath();
+    EXPECT_EQ(VFileSystem::GetInnerVirtualPath(data + "/Bundles/a.bin"), "Bundles/a.bin");
+    EXPECT_EQ(VFileSystem::GetInnerVirtualPath(data + "\\Bundles\\a.bin"), "Bundles/a.bin");
+    for (const std::string& outside : {"/elsewhere" + data + "/Bundles/a.bin", std::string("/tmp/x")}) {
+        try {
+            VFileSystem::GetInnerVirtualPath(outside);
+            ADD_FAILURE() << outside;
+        } catch (const Vorex::Core::Collections::ArgumentException& e) {
+            EXPECT_EQ(std::string(e.what()), "'" + outside + "' is not a valid full path!");
+        }
+    }
+    try {
+        VFileSystem::GetInnerVirtualPath("");
+        ADD_FAILURE();
+    } catch (const Vorex::Core::Collections::ArgumentNullException& e) {
+        EXPECT_EQ(e.ParamName(), "realPath");
+    }
+}
+
+TEST_F(VFileSystemTest, SettingsPathsAndObbBuild) {
+    SetUpPackages();
+    EXPECT_EQ(VFileSystem::GetVorexSettingPath("a"), "VorexSetting/a");
+    EXPECT_EQ(VFileSystem::GetBuildinSettingPath("a"), "VorexSetting/BuildinSetting/a");
+    EXPECT_EQ(VFileSystem::GetInApkSettingPath("a"), "VorexSetting/Resources/a");
+    EXPECT_EQ(VFileSystem::GetEditorSettingPath("a"), "Assets/VorexSetting/EditorSetting/a");
+    EXPECT_EQ(VFileSystem::GetRealVorexSettingPath("none"), Outer("VorexSetting/none"));
+    EXPECT_EQ(VFileSystem::GetRealVorexSettingPath("loose.json"), InnerPackage::GetFullPath("VorexSetting/loose.json"));
+
+    EXPECT_FALSE(VFileSystem::IsObbBuild());
+    InApkSetting::SetResourceTextLoader([](std::string_view) { return std::string("{\"obbMode\":2}"); });
+    EXPECT_TRUE(VFileSystem::IsObbBuild());
+}
+
+// Moves recorded in one launch run at the next, in order, replacing their destinations; a vanished source is
+// skipped; the record is gone afterwards.
+TEST_F(VFileSystemTest, DeferredMovesRunAtTheNextLaunch) {
+    SetUpPackages();
+    WriteFile(Outer("a.tmp"), "A");
+    WriteFile(Outer("b.tmp"), "B");
+    WriteFile(Outer("dir/a"), "old");
+    VFileSystem::MoveFileOnNextLanch(Outer("a.tmp"), Outer("dir/a"));
+    VFileSystem::MoveFileOnNextLanch(Outer("gone.tmp"), Outer("dir/gone"));
+    VFileSystem::MoveFileOnNextLanch(Outer("b.tmp"), Outer("new/dir/b"));
+    VFileSystem::MoveFileOnNextLanch(Outer("dir/a"), Outer("dir/a2"));
+    EXPECT_EQ(ReadFile(Outer("dir/a")), "old");
+
+    NewProcess();
+    InitPackages();
+    VFileSystem::ApplyPendingMoves();
+    EXPECT_FALSE(fs::exists(Outer("FileMoveRecorder.bytes")));
+    EXPECT_FALSE(fs::exists(Outer("a.tmp")));
+    EXPECT_FALSE(fs::exists(Outer("dir/a")));
+    EXPECT_EQ(ReadFile(Outer("dir/a2")), "A");
+    EXPECT_EQ(ReadFile(Outer("new/dir/b")), "B");
+    EXPECT_FALSE(fs::exists(Outer("dir/gone")));
+}
+
+TEST_F(VFileSystemTest, MoveRecordNeverNamesFilesOutsideTheWritablePackage) {
+    SetUpPackages();
+    WriteFile(m_dir / "outside.txt", "outside");
+    EXPECT_THROW(VFileSystem::MoveFileOnNextLanch(m_dir / "outside.txt", Outer("x")), VirtualPathRefused);
+    EXPECT_THROW(VFileSystem::MoveFileOnNextLanch(Outer("x"), Outer("../escape")), VirtualPathRefused);
+    EXPECT_FALSE(fs::exists(Outer("FileMoveRecorder.bytes")));
+
+    // A record written by someone else is confined the same way when it is replayed.
+    WriteFile(Outer("in.txt"), "in");
+    const std::string record = "{\"moves\":[{\"source\":\"" + m_dir / "outside.txt" + "\",\"destination\":\"" +
+                               Outer("stolen") + "\"},{\"source\":\"" + Outer("in.txt") + "\",\"destination\":\"" +
+                               OuterRoot() + "/../../leaked\"},{\"source\":\"" + Outer("in.txt") +
+                               "\",\"destination\":\"" + Outer("ok.txt") + "\"}]}";
+    WriteFile(Outer("FileMoveRecorder.bytes"), record);
+    LogCapture log;
+    VFileSystem::ApplyPendingMoves();
+    EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+    EXPECT_EQ(ReadFile(m_dir / "outside.txt"), "outside");
+    EXPECT_FALSE(fs::exists(Outer("stolen")));
+    EXPECT_FALSE(fs::exists(m_dir / "leaked"));
+    EXPECT_EQ(ReadFile(Outer("ok.txt")), "in");
+    EXPECT_FALSE(fs::exists(Outer("FileMoveRecorder.bytes")));
+}
+
+TEST_F(VFileSystemTest, CorruptMoveRecordIsReplacedOrDiscarded) {
+    SetUpPackages();
+    WriteFile(Outer("x"), "x");
+    WriteFile(Outer("FileMoveRecorder.bytes"), "{not json");
+    {
+        LogCapture log;
+        VFileSystem::MoveFileOnNextLanch(Outer("x"), Outer("y"));
+        EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    }
+    NewProcess();
+    InitPackages();
+    VFileSystem::ApplyPendingMoves();
+    EXPECT_EQ(ReadFile(Outer("y")), "x");
+
+    WriteFile(Outer("z"), "z");
+    WriteFile(Outer("FileMoveRecorder.bytes"), "garbage");
+    LogCapture log;
+    VFileSystem::ApplyPendingMoves();
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_FALSE(fs::exists(Outer("FileMoveRecorder.bytes")));
+    EXPECT_EQ(ReadFile(Outer("z")), "z");
+}
+
+TEST_F(VFileSystemTest, MovesRecordedFromManyThreadsAreAllKept) {
+    SetUpPackages();
+    constexpr int kThreads = 4, kEach = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i)
+                VFileSystem::MoveFileOnNextLanch(Outer("s" + std::to_string(t) + "_" + std::to_string(i)),
+                                                 Outer("d" + std::to_string(t) + "_" + std::to_string(i)));
+        });
+    for (auto& t : threads)
+        t.join();
+    const std::string text = ReadFile(Outer("FileMoveRecorder.bytes"));
+    for (int t = 0; t < kThreads; ++t) {
+        std::size_t last = 0;
+        for (int i = 0; i < kEach; ++i) {
+            // Each thread's moves are there, in the order it recorded them.
+            const std::size_t at = text.find("\"" + Outer("s" + std::to_string(t) + "_" + std::to_string(i)) + "\"");
+            ASSERT_NE(at, std::string::npos) << t << " " << i;
+            EXPECT_GT(at, last);
+            last = at;
+        }
+    }
+}
+
+// The record is replaced by a rename: when the rename fails (the record is a mount point here, so rename(2)
+// refuses with EBUSY), the moves recorded before are still there and the failure reaches the caller.
+TEST_F(VFileSystemTest, FailedRecordReplacementKeepsTheEarlierMoves) {
+    VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    SetUpPackages();
+    WriteFile(Outer("first"), "1");
+    VFileSystem::MoveFileOnNextLanch(Outer("first"), Outer("first.moved"));
+    const std::string record = Outer("FileMoveRecorder.bytes");
+    const std::string before = ReadFile(record);
+    if (::mount(record.c_str(), record.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "bind mount not possible";
+    EXPECT_THROW(VFileSystem::MoveFileOnNextLanch(Outer("second"), Outer("second.moved")), Platform::IOException);
+    EXPECT_EQ(ReadFile(record), before);
+    ::umount(record.c_str());
+    EXPECT_EQ(FilesUnder(OuterRoot()), (std::vector<std::string>{"FileMoveRecorder.bytes", "first"}));
+
+    NewProcess();
+    InitPackages();
+    VFileSystem::ApplyPendingMoves();
+    EXPECT_EQ(ReadFile(Outer("first.moved")), "1");
+}
+
+TEST_F(VFileSystemTest, BeforeTheWritablePackageIsSetUpReadsComeFromTheBuiltInPackage) {
+    PackageDescription d;
+    d.files.push_back({"VorexSetting/loose.json", ToBytes("built")});
+    BuildPackage(d);
+    InnerPackage::Init();
+    WriteFile(Outer("VorexSetting/loose.json"), "writable");
+    EXPECT_EQ(VFileSystem::ReadAllText("VorexSetting/loose.json"), "built");
+    EXPECT_FALSE(VFileSystem::ExistsFile("VorexSetting/other"));
+    EXPECT_THROW(VFileSystem::WriteBytes("VorexSetting/other", ToBytes("x")), Vorex::VorexException);
+}

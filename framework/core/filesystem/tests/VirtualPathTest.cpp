@@ -1,0 +1,51 @@
+#include "framework/core/filesystem/VirtualPath.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "framework/core/utility/tests/TempFolder.h"
+
+using Vorex::Core::FileSystem::VirtualPath;
+using Vorex::Core::FileSystem::VirtualPathRefused;
+using Vorex::Testing::TempFolder;
+
+TEST(VirtualPath, CheckRefusesEveryShapeThatCouldLeaveItsRoot) {
+    const std::string refused[] = {
+        "",           "/etc/passwd", "\\etc\\passwd", "C:/x",        "c:\\x",  "..",   "../x", "a/../../x",
+        "a\\..\\x",   "a//b",        "a/",          "./a",         "a/./b",  "a/..", std::string("a\0b", 3),
+    };
+    for (const auto& path : refused)
+        EXPECT_THROW(VirtualPath::Check(path), VirtualPathRefused) << path;
+    EXPECT_EQ(VirtualPath::Check("VorexSetting\\a.json"), "VorexSetting/a.json");
+    EXPECT_EQ(VirtualPath::Check("a..b/.hidden/x"), "a..b/.hidden/x");
+}
+
+TEST(VirtualPath, ResolveStaysUnderItsRootAlsoThroughLinks) {
+    TempFolder temp;
+    std::filesystem::create_directories(temp / "root/sub");
+    std::filesystem::create_directories(temp / "outside");
+    std::filesystem::create_directory_symlink(temp / "outside", temp / "root/link");
+    std::filesystem::create_directory_symlink(temp / "root/sub", temp / "root/inner");
+
+    EXPECT_EQ(VirtualPath::Resolve(temp / "root", "sub\\x.bin"), temp / "root/sub/x.bin");
+    EXPECT_EQ(VirtualPath::Resolve(temp / "root", "inner/x"), temp / "root/inner/x");
+    EXPECT_THROW(VirtualPath::Resolve(temp / "root", "link/x"), VirtualPathRefused);
+    EXPECT_THROW(VirtualPath::Resolve(temp / "root", "../outside/x"), VirtualPathRefused);
+    EXPECT_THROW(VirtualPath::Resolve("", "x"), VirtualPathRefused);
+
+    // Real paths from records must start with the root and a separator; a sibling sharing its prefix is out.
+    EXPECT_EQ(VirtualPath::ResolveReal(temp / "root", temp / "root/sub/x"), temp / "root/sub/x");
+    EXPECT_THROW(VirtualPath::ResolveReal(temp / "root", temp / "rootX/a"), VirtualPathRefused);
+    EXPECT_THROW(VirtualPath::ResolveReal(temp / "root", temp / "root"), VirtualPathRefused);
+    EXPECT_THROW(VirtualPath::ResolveReal(temp / "root", temp / "root/../outside/x"), VirtualPathRefused);
+    EXPECT_THROW(VirtualPath::ResolveReal(temp / "root", "/etc/passwd"), VirtualPathRefused);
+}
+
+TEST(VirtualPath, RefuseEscapeLetsCodeShapedPathsThrough) {
+    for (const char* ok : {"x", "/x", "a//b", "a/", "..a/b"})
+        EXPECT_NO_THROW(VirtualPath::RefuseEscape(ok)) << ok;
+    for (const std::string& bad : {std::string(".."), std::string("a/../b"), std::string("a\\..\\b"),
+                                   std::string("a\0", 2)})
+        EXPECT_THROW(VirtualPath::RefuseEscape(bad), VirtualPathRefused) << bad;
+}

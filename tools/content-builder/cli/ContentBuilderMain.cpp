@@ -1,0 +1,125 @@
+// vorex-content-builder: writes a built-in package from a folder.
+//
+// Every file below --source becomes the asset of the same relative path. Files under the combined top
+// folders are packed into combined content files listed in "_vfileIndexV2.fb"; the rest are loose entries.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/io/FileSystem.h"
+#include "tools/content-builder/PackageBuilder.h"
+
+namespace CB = Vorex::Tools::ContentBuilder;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vorex-content-builder --source DIR --output FILE [options]\n"
+    "  --combine TOP          top folder packed into combined content files (repeatable;\n"
+    "                         default: LuaProject Bundles Vorex ToLua)\n"
+    "  --no-combine           no combined content files and no index\n"
+    "  --content-deflate      deflate the combined content files (default: stored)\n"
+    "  --loose-stored         store the loose entries (default: deflated)\n"
+    "  --max-content-size N   start a new content file before one passes N bytes (default: no limit)\n"
+    "  --align N              packed files start at multiples of N bytes (default: 1)\n"
+    "  --split FILE           app bundle: write the assets into this install-time split archive\n"
+    "  --patch-expansion FILE write content file 0 as this patch expansion file\n";
+
+int Usage(const std::string& problem) {
+    std::cerr << "vorex-content-builder: " << problem << "\n" << kUsage;
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string source;
+    CB::PackageOptions options;
+    std::vector<std::string> combined;
+    bool noCombine = false, contentDeflate = false, looseDeflate = true;
+    std::uint64_t maxContentSize = 0;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+        const std::string* v = nullptr;
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "--no-combine") {
+            noCombine = true;
+        } else if (a == "--content-deflate") {
+            contentDeflate = true;
+        } else if (a == "--loose-stored") {
+            looseDeflate = false;
+        } else if (a == "--source" || a == "--output" || a == "--combine" || a == "--max-content-size" ||
+                   a == "--align" || a == "--split" || a == "--patch-expansion") {
+            if (!(v = value()))
+                return Usage(a + " needs a value");
+            if (a == "--source")
+                source = *v;
+            else if (a == "--output")
+                options.basePath = *v;
+            else if (a == "--combine")
+                combined.push_back(*v);
+            else if (a == "--max-content-size")
+                maxContentSize = std::strtoull(v->c_str(), nullptr, 10);
+            else if (a == "--align")
+                options.packAlignment = static_cast<std::uint32_t>(std::strtoul(v->c_str(), nullptr, 10));
+            else if (a == "--split")
+                options.splitPath = *v;
+            else
+                options.patchExpansionPath = *v;
+        } else {
+            return Usage("unknown argument '" + a + "'");
+        }
+    }
+    if (source.empty() || options.basePath.empty())
+        return Usage("--source and --output are required");
+    if (combined.empty())
+        combined = {"LuaProject", "Bundles", "Vorex", "ToLua"};
+    if (noCombine)
+        combined.clear();
+    options.writeIndex = !noCombine;
+    const CB::ArchivePart assetsPart = options.splitPath.empty() ? CB::ArchivePart::Base : CB::ArchivePart::Split;
+    options.indexPart = assetsPart;
+
+    try {
+        std::vector<std::string> paths = Platform::FileSystem::GetFiles(source, "*", true);
+        CB::PackageDescription description;
+        std::int32_t content = 0;
+        std::uint64_t contentSize = 0;
+        std::size_t packedCount = 0;
+        for (const std::string& full : paths) {
+            CB::PackageFile file;
+            file.virtualPath = std::filesystem::relative(full, source).generic_string();
+            file.bytes = Platform::FileSystem::ReadAllBytes(full);
+            std::string top = file.virtualPath.substr(0, file.virtualPath.find('/'));
+            file.packed = top != file.virtualPath && std::find(combined.begin(), combined.end(), top) != combined.end();
+            file.deflate = looseDeflate;
+            file.part = assetsPart;
+            if (file.packed) {
+                if (maxContentSize > 0 && contentSize > 0 && contentSize + file.bytes.size() > maxContentSize) {
+                    ++content;
+                    contentSize = 0;
+                }
+                file.contentFile = content;
+                contentSize += file.bytes.size();
+                ++packedCount;
+            }
+            description.files.push_back(std::move(file));
+        }
+        std::size_t contentCount = packedCount ? static_cast<std::size_t>(content) + 1 : 0;
+        description.contentFiles.resize(contentCount, CB::ContentFileDescription{{}, contentDeflate, assetsPart});
+        CB::PackageBuilder::Build(description, options);
+        std::cout << "wrote " << options.basePath << ": " << paths.size() - packedCount << " loose, " << packedCount
+                  << " packed in " << contentCount << " content files\n";
+    } catch (const std::exception& e) {
+        std::cerr << "vorex-content-builder: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
