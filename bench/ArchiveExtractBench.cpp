@@ -69,7 +69,9 @@ int BuildZip(const std::string& path, std::size_t total) {
     return files;
 }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 } // namespace
 

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "framework/core/filesystem/InnerPackage.h"
+#include "framework/core/filesystem/OuterPackage.h"
+#include "framework/core/filesystem/VFileSystem.h"
 #include "framework/core/kernel/CoreInjector.h"
 #include "framework/core/kernel/Delegate.h"
 #include "framework/core/kernel/ManagedThread.h"
@@ -94,15 +97,30 @@ int main(int argc, char** argv) {
     Say("package: " + std::to_string(entries.size()) + " entries");
     for (auto& name : entries)
         Say("package:   " + name);
-    auto readme = Platform::BuiltinPackage::ReadAllBytes("sample/readme.txt");
-    Say("package: sample/readme.txt says \"" + std::string(readme.begin(), readme.end() - (readme.empty() ? 0 : 1)) +
-        "\"");
 
-    auto flag = Vorex::Framework::VorexFramework::Start();
-    Say("framework: VorexFramework.Start returned " + Vorex::Framework::ToString(flag));
-    if (flag != Vorex::Framework::VorexLaunchErrorFlag::None) {
-        Say("framework: start failed, stopping");
+    Vorex::Framework::VorexLaunchErrorFlag flag;
+    try {
+        flag = Vorex::Framework::VorexFramework::Start();
+    } catch (const std::exception& e) {
+        Say(std::string("framework: start failed: ") + e.what());
         return 1;
+    }
+    if (flag != Vorex::Framework::VorexLaunchErrorFlag::None) {
+        Say("Do VorexFramework.Start failed with error : " + Vorex::Framework::ToString(flag));
+        return 1;
+    }
+    Say("framework: VorexFramework.Start returned " + Vorex::Framework::ToString(flag));
+    namespace FS = Vorex::Core::FileSystem;
+    Say(std::string("filesystem: built-in package uses combined content files: ") +
+        (FS::InnerPackage::IsCombineFile() ? "yes" : "no"));
+    Say("filesystem: writable package at " + FS::OuterPackage::GetRootPath());
+    for (const char* path : {"Vorex/Config/startup.json", "LuaProject/main.lua", "sample/readme.txt"}) {
+        auto text = FS::VFileSystem::ReadAllText(path);
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        bool writable = FS::VFileSystem::GetRealPath(path).starts_with(FS::OuterPackage::GetRootPath());
+        Say(std::string("filesystem: ") + path + " (" + (writable ? "writable copy" : "built-in package") +
+            ") says " + text);
     }
 
     auto& hub = Vorex::Core::VorexCore::Instance();

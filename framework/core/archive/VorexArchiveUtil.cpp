@@ -49,7 +49,7 @@ struct State {
 
     // Written by configuring and deleting threads, read by the library's threads in the dispatchers.
     std::shared_mutex mapsMutex;
-    FinishMap finishCallbacks;  // under mapsMutex
+    FinishMap finishCallbacks;   // under mapsMutex
     PathFuncMap modifyPathFuncs; // under mapsMutex
 
     std::mutex hookMutex;
@@ -157,17 +157,25 @@ void VorexArchiveUtil::SetModifyFileUnzipPathFunc(std::int32_t id,
     native.setModifyPathFunc(id, &ArchiveModifyPathDispatcher);
 }
 
-void VorexArchiveUtil::VorexArchiveExtract(std::int32_t id) { Native().extract(id); }
+void VorexArchiveUtil::VorexArchiveExtract(std::int32_t id) {
+    Native().extract(id);
+}
 
-std::int64_t VorexArchiveUtil::VorexArchiveGetAllFileSize(std::int32_t id) { return Native().getAllFileSize(id); }
+std::int64_t VorexArchiveUtil::VorexArchiveGetAllFileSize(std::int32_t id) {
+    return Native().getAllFileSize(id);
+}
 
-std::int64_t VorexArchiveUtil::VorexArchiveCalcAllFileSize(std::int32_t id) { return Native().calcAllFileSize(id); }
+std::int64_t VorexArchiveUtil::VorexArchiveCalcAllFileSize(std::int32_t id) {
+    return Native().calcAllFileSize(id);
+}
 
 std::int64_t VorexArchiveUtil::VorexArchiveGetCurExtractSize(std::int32_t id) {
     return Native().getCurExtractSize(id);
 }
 
-std::int32_t VorexArchiveUtil::VorexArchiveGetError(std::int32_t id) { return Native().getError(id); }
+std::int32_t VorexArchiveUtil::VorexArchiveGetError(std::int32_t id) {
+    return Native().getError(id);
+}
 
 VorexArchiveUtil::ErrorType VorexArchiveUtil::GetTopPriorityError(std::int32_t id) {
     return TopPriorityOf(VorexArchiveGetError(id));
@@ -199,7 +207,9 @@ VorexArchiveUtil::ErrorType VorexArchiveUtil::UnzipArchive(const std::string& ar
     return error;
 }
 
-void VorexArchiveUtil::VorexArchiveSetLogDetailInfo(bool logDetail) { Native().setLogDetailInfo(logDetail ? 1 : 0); }
+void VorexArchiveUtil::VorexArchiveSetLogDetailInfo(bool logDetail) {
+    Native().setLogDetailInfo(logDetail ? 1 : 0);
+}
 
 void VorexArchiveUtil::VorexArchiveSetInvokeFinishAndVerboseCallback(bool invoke) {
     Native().setInvokeFinishAndVerboseCallback(invoke ? 1 : 0);

@@ -22,8 +22,8 @@ enum class UseZip64 { Off, On, Dynamic };
 
 class ZipUtil {
 public:
-    static constexpr const char* kPackFailedFormat =
-        "ZipUtil.ZipFileFromDirectoryExceptInvalidFileTypes with srcName {0}, destName {1} failed with exception :\n {2}";
+    static constexpr const char* kPackFailedFormat = "ZipUtil.ZipFileFromDirectoryExceptInvalidFileTypes with srcName "
+                                                     "{0}, destName {1} failed with exception :\n {2}";
     static constexpr const char* kEntryMissingPrefix = "目标文件: ";
     static constexpr const char* kEntryMissingSuffix = " 不存在";
     static constexpr const char* kMiniGameOnlyMessage = "Function Invalid On Current Platform,Only Valid For MiniGame";

@@ -14,7 +14,9 @@ namespace FS = Vorex::Core::FileSystem;
 
 namespace {
 
-std::string Str(const flatbuffers::String* s) { return s ? s->str() : std::string(); }
+std::string Str(const flatbuffers::String* s) {
+    return s ? s->str() : std::string();
+}
 
 } // namespace
 
@@ -49,8 +51,8 @@ void AABRuntimeSetting::BuildTables() {
     std::unordered_map<std::string, LevelSizes> sizes;
     if (FS::InnerPackage::ExistsFile(AABAssetPackInfoFBVirtualPath)) {
         const auto bytes = FS::VFileSystem::ReadAllBytes(AABAssetPackInfoFBVirtualPath);
-        const std::span<const std::uint8_t> buffer = bytes ? std::span<const std::uint8_t>(*bytes)
-                                                           : std::span<const std::uint8_t>();
+        const std::span<const std::uint8_t> buffer =
+            bytes ? std::span<const std::uint8_t>(*bytes) : std::span<const std::uint8_t>();
         flatbuffers::Verifier verifier(buffer.data(), buffer.size());
         if (buffer.empty() || !verifier.VerifyBuffer<AABAssetPackInfoFB>(nullptr)) {
             std::string message = kCorruptAssetPackInfo;

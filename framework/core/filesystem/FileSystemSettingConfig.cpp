@@ -4,6 +4,8 @@
 
 namespace Vorex::Core::FileSystem {
 
-std::string Inner2OuterFileConfig::ToString() const { return Platform::JsonRecord::ToJson(*this); }
+std::string Inner2OuterFileConfig::ToString() const {
+    return Platform::JsonRecord::ToJson(*this);
+}
 
 } // namespace Vorex::Core::FileSystem

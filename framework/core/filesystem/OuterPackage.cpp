@@ -52,7 +52,9 @@ State& S() {
     return state;
 }
 
-std::string Slashes(std::string_view path) { return PathUtil::FormatPathSeparator(path); }
+std::string Slashes(std::string_view path) {
+    return PathUtil::FormatPathSeparator(path);
+}
 
 std::string Format(std::string_view pattern, std::initializer_list<std::string_view> args) {
     std::string out(pattern);
@@ -74,7 +76,9 @@ template <class F> void RemoveMostRecent(std::vector<F>& list, const F& func) {
     }
 }
 
-bool Contains(std::string_view haystack, std::string_view needle) { return haystack.find(needle) != std::string::npos; }
+bool Contains(std::string_view haystack, std::string_view needle) {
+    return haystack.find(needle) != std::string::npos;
+}
 
 // The real path of a virtual path that came from a file (a copy list, a checksum record): the redirect table's
 // entry when it has one (its values are files listed under the root), else the confined join.
@@ -313,9 +317,13 @@ void OuterPackage::Init() {
     s.initialized = true;
 }
 
-bool OuterPackage::IsInitialized() { return S().initialized; }
+bool OuterPackage::IsInitialized() {
+    return S().initialized;
+}
 
-std::string OuterPackage::GetRootPath() { return S().outerRoot; }
+std::string OuterPackage::GetRootPath() {
+    return S().outerRoot;
+}
 
 std::string OuterPackage::GetRealPath(std::string_view virtualPath) {
     const State& s = S();
@@ -362,7 +370,9 @@ void OuterPackage::AddToOuterFileList(std::string_view relativePath) {
         s.outerFileDictionary->emplace(key, GetRealPath(relativePath));
 }
 
-bool OuterPackage::HasOuterFileList() { return S().outerFileDictionary.has_value(); }
+bool OuterPackage::HasOuterFileList() {
+    return S().outerFileDictionary.has_value();
+}
 
 void OuterPackage::Clear() {
     const State& s = S();
@@ -370,8 +380,12 @@ void OuterPackage::Clear() {
         PFS::DeleteDirectory(s.outerRoot, true);
 }
 
-bool OuterPackage::IsOverrideInstall() { return S().isOverrideInstall; }
-void OuterPackage::SetIsOverrideInstall(bool value) { S().isOverrideInstall = value; }
+bool OuterPackage::IsOverrideInstall() {
+    return S().isOverrideInstall;
+}
+void OuterPackage::SetIsOverrideInstall(bool value) {
+    S().isOverrideInstall = value;
+}
 
 bool OuterPackage::CopyFromInternal(std::string_view vitualPath) {
     return CopyFromInternal(vitualPath, S().copyBuffer, true);
@@ -596,27 +610,49 @@ void OuterPackage::RegistDeleteRedundantForceDeleteFileFunc(const PathListFunc& 
 void OuterPackage::UnregistDeleteRedundantForceDeleteFileFunc(const PathListFunc& func) {
     RemoveMostRecent(S().forceDeleteFuncs, func);
 }
-void OuterPackage::ClearDeleteRedundantForceDeleteFileFunc() { S().forceDeleteFuncs.clear(); }
+void OuterPackage::ClearDeleteRedundantForceDeleteFileFunc() {
+    S().forceDeleteFuncs.clear();
+}
 
-void OuterPackage::RegistDeleteRedundantFileFunc(const PathListFunc& func) { S().retainFuncs.push_back(func); }
-void OuterPackage::UnregistDeleteRedundantFileFunc(const PathListFunc& func) { RemoveMostRecent(S().retainFuncs, func); }
-void OuterPackage::ClearDeleteRedundantFileFunc() { S().retainFuncs.clear(); }
+void OuterPackage::RegistDeleteRedundantFileFunc(const PathListFunc& func) {
+    S().retainFuncs.push_back(func);
+}
+void OuterPackage::UnregistDeleteRedundantFileFunc(const PathListFunc& func) {
+    RemoveMostRecent(S().retainFuncs, func);
+}
+void OuterPackage::ClearDeleteRedundantFileFunc() {
+    S().retainFuncs.clear();
+}
 
-void OuterPackage::RegistAfterClearOuterPackageFunc(const AfterClearFunc& func) { S().afterClearFuncs.push_back(func); }
+void OuterPackage::RegistAfterClearOuterPackageFunc(const AfterClearFunc& func) {
+    S().afterClearFuncs.push_back(func);
+}
 void OuterPackage::UnregistAfterClearOuterPackageFunc(const AfterClearFunc& func) {
     RemoveMostRecent(S().afterClearFuncs, func);
 }
-void OuterPackage::ClearAfterClearOuterPackageFunc() { S().afterClearFuncs.clear(); }
+void OuterPackage::ClearAfterClearOuterPackageFunc() {
+    S().afterClearFuncs.clear();
+}
 
-void OuterPackage::RegistCopyFileInner2OuterFunc(const CopyListFunc& func) { S().copyListFuncs.push_back(func); }
+void OuterPackage::RegistCopyFileInner2OuterFunc(const CopyListFunc& func) {
+    S().copyListFuncs.push_back(func);
+}
 void OuterPackage::UnregistCopyFileInner2OuterFunc(const CopyListFunc& func) {
     RemoveMostRecent(S().copyListFuncs, func);
 }
-void OuterPackage::ClearCopyFileInner2OuterFunc() { S().copyListFuncs.clear(); }
+void OuterPackage::ClearCopyFileInner2OuterFunc() {
+    S().copyListFuncs.clear();
+}
 
-void OuterPackage::RegistInnerPackageVersionQueryFunc(VersionQuery query) { S().innerVersionQuery = std::move(query); }
-void OuterPackage::ClearInnerPackageVersionQueryFunc() { S().innerVersionQuery = nullptr; }
+void OuterPackage::RegistInnerPackageVersionQueryFunc(VersionQuery query) {
+    S().innerVersionQuery = std::move(query);
+}
+void OuterPackage::ClearInnerPackageVersionQueryFunc() {
+    S().innerVersionQuery = nullptr;
+}
 
-void OuterPackage::ResetForTests() { S() = State{}; }
+void OuterPackage::ResetForTests() {
+    S() = State{};
+}
 
 } // namespace Vorex::Core::FileSystem

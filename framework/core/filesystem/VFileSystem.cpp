@@ -30,7 +30,7 @@ using Framework::PathUtil;
 
 constexpr const char* kNoWritableRoot = "The writable package is not set up yet (OuterPackage::Init).";
 
-// One deferred move. Sources and destinations are real paths under the writable root.
+// One deferred move. Sources and destinations are real paths under the app's writable folder.
 struct PendingMove {
     std::string source;
     std::string destination;
@@ -138,9 +138,18 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-std::string MoveRecordPath() { return OuterPackage::GetRealPath(VFileSystem::kMoveRecordFileName); }
+std::string MoveRecordPath() {
+    return OuterPackage::GetRealPath(VFileSystem::kMoveRecordFileName);
+}
 
-MoveRecord ParseMoveRecord(const std::string& text) { return Platform::JsonRecord::FromJson<MoveRecord>(text); }
+// Moves stay inside the app's writable folder, which holds the writable package and the update's work folders.
+std::string MoveRoot() {
+    return PathUtil::FormatPathSeparator(Platform::Application::PersistentDataPath());
+}
+
+MoveRecord ParseMoveRecord(const std::string& text) {
+    return Platform::JsonRecord::FromJson<MoveRecord>(text);
+}
 
 } // namespace
 
@@ -176,7 +185,9 @@ bool VFileSystem::ExistsDirectory(std::string_view virtualPath) {
     return (writable && Platform::FileSystem::DirectoryExists(*writable)) || InnerPackage::ExistsDirectory(path);
 }
 
-bool VFileSystem::Exists(std::string_view virtualPath) { return ExistsFile(virtualPath) || ExistsDirectory(virtualPath); }
+bool VFileSystem::Exists(std::string_view virtualPath) {
+    return ExistsFile(virtualPath) || ExistsDirectory(virtualPath);
+}
 
 std::string VFileSystem::GetRealPath(std::string_view virtualPath) {
     const std::string path = RequirePath(virtualPath);
@@ -203,7 +214,9 @@ std::string VFileSystem::GetInnerVirtualPath(std::string_view fullPath) {
     return normalised.substr(prefix.size());
 }
 
-bool VFileSystem::IsObbBuild() { return InApkSetting::LoadSetting().obbMode != VorexObbBuild::None; }
+bool VFileSystem::IsObbBuild() {
+    return InApkSetting::LoadSetting().obbMode != VorexObbBuild::None;
+}
 
 std::unique_ptr<Platform::Stream> VFileSystem::OpenFile(std::string_view virtualPath, Platform::FileMode fileMode,
                                                         Platform::FileAccess fileAccess) {
@@ -301,8 +314,8 @@ void VFileSystem::MoveOuterPackageFile(std::string_view sourceVirtualPath, std::
 void VFileSystem::MoveFileOnNextLanch(const std::string& src, const std::string& dest) {
     if (!OuterPackage::IsInitialized())
         throw VorexException(kNoWritableRoot);
-    // A move record can only ever name files of the writable package.
-    const std::string root = OuterPackage::GetRootPath();
+    // A move record can only ever name files of the app's writable folder.
+    const std::string root = MoveRoot();
     const std::string source = VirtualPath::ResolveReal(root, src);
     const std::string destination = VirtualPath::ResolveReal(root, dest);
 
@@ -321,11 +334,13 @@ void VFileSystem::MoveFileOnNextLanch(const std::string& src, const std::string&
     record.moves.push_back({source, destination});
     // Replaced through a temporary file and a rename: the moves recorded so far survive any failure here.
     const std::string text = Platform::JsonRecord::ToJson(record);
-    Platform::FileSystem::ReplaceAtomically(
-        recordPath, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    Platform::FileSystem::ReplaceAtomically(recordPath,
+                                            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-void VFileSystem::ClearAllCacheFiles() { OuterPackage::ForceDeleteOutPackageFilesOnNextLaunch(); }
+void VFileSystem::ClearAllCacheFiles() {
+    OuterPackage::ForceDeleteOutPackageFilesOnNextLaunch();
+}
 
 void VFileSystem::SetOuterPackageChecker(OuterPackageChecker checker) {
     std::lock_guard lock(g_checkerMutex);
@@ -360,7 +375,7 @@ void VFileSystem::ApplyPendingMoves() {
         } catch (const Platform::JsonException& e) {
             Platform::Log::Error(e.what());
         }
-        const std::string root = OuterPackage::GetRootPath();
+        const std::string root = MoveRoot();
         for (const auto& move : record.moves) {
             std::string source;
             std::string destination;

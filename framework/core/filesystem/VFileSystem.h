@@ -18,7 +18,8 @@
 //   from the built-in package.
 // - WriteAllText and WriteBytes replace the writable copy through a temporary file in the same folder and a
 //   rename, so a reader or a crash sees either the old or the complete new file.
-// - MoveFileOnNextLanch records moves (real paths under the writable root) in "FileMoveRecorder.bytes";
+// - MoveFileOnNextLanch records moves (real paths under the app's writable folder, Application::
+//   PersistentDataPath) in "FileMoveRecorder.bytes" at the writable package's root;
 //   ApplyPendingMoves replays them at the next launch. The record is replaced atomically too, so a failure
 //   while recording never loses the moves already recorded.
 // Errors of the platform file system (denied access, full disk) reach the caller unchanged.
@@ -107,7 +108,8 @@ public:
     // (replacing an existing destination only when overWrite).
     static void MoveOuterPackageFile(std::string_view sourceVirtualPath, std::string_view destinationVirtualPath,
                                      bool overWrite);
-    // Records a move of real paths (both under the writable root, else VirtualPathRefused) for the next launch.
+    // Records a move of real paths (both under the app's writable folder, else VirtualPathRefused) for the next
+    // launch.
     static void MoveFileOnNextLanch(const std::string& src, const std::string& dest);
     // At the next launch the writable package is emptied of everything not retained.
     static void ClearAllCacheFiles();
@@ -121,7 +123,8 @@ public:
     static void InitCDNUrl(std::string_view url);
 
     // Launcher step: replays the move record of the previous run, then deletes it. Failures are logged and the
-    // launch goes on; a pair that leaves the writable root is logged and skipped.
+    // launch goes on (the record then stays for the next launch); a pair that leaves the app's writable folder
+    // is logged and skipped.
     static void ApplyPendingMoves();
 };
 

@@ -37,6 +37,8 @@ void VorexSetting::Save() const {
     FileSystem::VFileSystem::WriteAllText(kFilePath, Platform::JsonRecord::ToJson(*this, true));
 }
 
-void VorexSetting::ResetForTests() { Cached().reset(); }
+void VorexSetting::ResetForTests() {
+    Cached().reset();
+}
 
 } // namespace Vorex::Core

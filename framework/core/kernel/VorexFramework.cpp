@@ -1,11 +1,14 @@
 #include "framework/core/kernel/VorexFramework.h"
 
+#include "framework/core/filesystem/FileSystemLauncher.h"
 #include "framework/core/utility/VorexException.h"
 
 namespace Vorex::Framework {
 namespace {
 
-std::vector<std::shared_ptr<ILauncher>> DefaultLaunchers() { return {}; }
+std::vector<std::shared_ptr<ILauncher>> DefaultLaunchers() {
+    return {std::make_shared<Vorex::Core::FileSystem::FileSystemLauncher>()};
+}
 
 struct State {
     bool isStart = false;

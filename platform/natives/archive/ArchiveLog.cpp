@@ -13,15 +13,31 @@ thread_local bool t_inCallback = false;
 
 } // namespace
 
-void ArchiveLog::SetCallback(VxArchiveLogFn callback) { s_callback.store(callback); }
-void ArchiveLog::SetDetail(bool on) { s_detail.store(on); }
-void ArchiveLog::SetCallbacksAllowed(bool on) { s_allowed.store(on); }
-bool ArchiveLog::Detail() { return s_detail.load(); }
-bool ArchiveLog::CallbacksAllowed() { return s_allowed.load(); }
+void ArchiveLog::SetCallback(VxArchiveLogFn callback) {
+    s_callback.store(callback);
+}
+void ArchiveLog::SetDetail(bool on) {
+    s_detail.store(on);
+}
+void ArchiveLog::SetCallbacksAllowed(bool on) {
+    s_allowed.store(on);
+}
+bool ArchiveLog::Detail() {
+    return s_detail.load();
+}
+bool ArchiveLog::CallbacksAllowed() {
+    return s_allowed.load();
+}
 
-void ArchiveLog::Info(const std::string& message) { Write(VXA_LOG_INFO, message); }
-void ArchiveLog::Warning(const std::string& message) { Write(VXA_LOG_WARNING, message); }
-void ArchiveLog::Error(const std::string& message) { Write(VXA_LOG_ERROR, message); }
+void ArchiveLog::Info(const std::string& message) {
+    Write(VXA_LOG_INFO, message);
+}
+void ArchiveLog::Warning(const std::string& message) {
+    Write(VXA_LOG_WARNING, message);
+}
+void ArchiveLog::Error(const std::string& message) {
+    Write(VXA_LOG_ERROR, message);
+}
 
 void ArchiveLog::Detailed(const std::string& message) {
     if (Detail())

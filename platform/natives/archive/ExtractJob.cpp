@@ -43,9 +43,13 @@ std::int32_t BitsOfErrno(int err) {
     return (err == ENOSPC || err == EDQUOT) ? VXA_ERROR_HARD_DISK_FULL : VXA_ERROR_IO;
 }
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
 
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+std::string Quote(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 struct Reader {
     archive* a = nullptr;
@@ -228,7 +232,8 @@ private:
             }
             const std::string name = EntryName(reader, entry, m_config.archivePath);
             if (pass == Pass::FirstFile) {
-                const bool wanted = name == m_config.firstFileName || (firstWanted && SafeEntryPath(name) == firstWanted);
+                const bool wanted =
+                    name == m_config.firstFileName || (firstWanted && SafeEntryPath(name) == firstWanted);
                 if (!wanted)
                     continue;
                 m_firstIndex.store(index);
@@ -446,9 +451,9 @@ private:
     ExtractJob& m_job;
     ExtractJob::Config m_config;
     static constexpr std::int64_t kNoFailure = std::numeric_limits<std::int64_t>::max();
-    static thread_local std::int64_t t_entryIndex; // archive index of the entry this thread works on
+    static thread_local std::int64_t t_entryIndex;     // archive index of the entry this thread works on
     std::atomic<std::int64_t> m_failIndex{kNoFailure}; // lowest index that failed
-    std::atomic<std::int64_t> m_firstIndex{-1}; // archive index of the member extracted first
+    std::atomic<std::int64_t> m_firstIndex{-1};        // archive index of the member extracted first
 };
 
 thread_local std::int64_t Run::t_entryIndex = -1;
@@ -459,7 +464,9 @@ ExtractJob::ExtractJob(std::int32_t id, std::string archivePath) : m_id(id) {
     m_config.archivePath = std::move(archivePath);
 }
 
-std::int32_t ExtractJob::CallbackJobOfThisThread() { return t_callbackJob; }
+std::int32_t ExtractJob::CallbackJobOfThisThread() {
+    return t_callbackJob;
+}
 
 template <class F> bool ExtractJob::Configure(F&& change) {
     std::lock_guard lock(m_mutex);

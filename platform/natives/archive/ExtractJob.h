@@ -64,10 +64,10 @@ private:
 
     const std::int32_t m_id;
     mutable std::mutex m_mutex;
-    Config m_config;          // under m_mutex
-    bool m_running = false;   // under m_mutex
+    Config m_config;           // under m_mutex
+    bool m_running = false;    // under m_mutex
     bool m_totalKnown = false; // under m_mutex
-    std::int64_t m_total = 0; // under m_mutex
+    std::int64_t m_total = 0;  // under m_mutex
     std::atomic<std::int64_t> m_curSize{0};
     std::atomic<std::int32_t> m_error{0};
 };

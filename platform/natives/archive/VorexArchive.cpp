@@ -20,7 +20,7 @@ namespace {
 struct JobTable {
     std::mutex mutex;
     std::unordered_map<std::int32_t, std::shared_ptr<ExtractJob>> jobs; // under mutex
-    std::int32_t nextId = 1;                                           // under mutex; ids are never reused
+    std::int32_t nextId = 1;                                            // under mutex; ids are never reused
 };
 
 JobTable& Table() {
@@ -53,7 +53,9 @@ template <class R, class F> R Guarded(const char* call, R fallback, F&& body) {
     return fallback;
 }
 
-std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
+std::string Text(const char* text) {
+    return text ? std::string(text) : std::string();
+}
 
 // Applies a setter; logs when the job is extracting and the setter refused.
 template <class F> void Configure(const char* call, std::int32_t id, F&& set) {
@@ -80,11 +82,17 @@ std::int32_t Generate(std::string path) {
 
 extern "C" {
 
-void VorexArchiveRegistLogCallback(VxArchiveLogFn callback) { ArchiveLog::SetCallback(callback); }
+void VorexArchiveRegistLogCallback(VxArchiveLogFn callback) {
+    ArchiveLog::SetCallback(callback);
+}
 
-void VorexArchiveSetLogDetailInfo(int32_t logDetail) { ArchiveLog::SetDetail(logDetail != 0); }
+void VorexArchiveSetLogDetailInfo(int32_t logDetail) {
+    ArchiveLog::SetDetail(logDetail != 0);
+}
 
-void VorexArchiveSetInvokeFinishAndVerboseCallback(int32_t invoke) { ArchiveLog::SetCallbacksAllowed(invoke != 0); }
+void VorexArchiveSetInvokeFinishAndVerboseCallback(int32_t invoke) {
+    ArchiveLog::SetCallbacksAllowed(invoke != 0);
+}
 
 int32_t GenerateVorexArchiveExtractHelper(const char* archivePath) {
     return Guarded("GenerateVorexArchiveExtractHelper", -1, [&] { return Generate(Text(archivePath)); });
@@ -157,9 +165,8 @@ void VorexArchiveSetOutputPath(int32_t jobId, const char* outputPath) {
 }
 
 void VorexArchiveSetOutputPathW(int32_t jobId, const uint16_t* outputPath) {
-    Configure("VorexArchiveSetOutputPathW", jobId, [&](ExtractJob& job) {
-        return job.SetOutputPath(Platform::Natives::Archive::Utf16ToUtf8(outputPath));
-    });
+    Configure("VorexArchiveSetOutputPathW", jobId,
+              [&](ExtractJob& job) { return job.SetOutputPath(Platform::Natives::Archive::Utf16ToUtf8(outputPath)); });
 }
 
 void VorexArchiveSetModifyFileUnzipPathFunc(int32_t jobId, VxArchiveModifyPathFn callback) {
@@ -173,9 +180,8 @@ void VorexArchiveSetFirstUnzipFileName(int32_t jobId, const char* fileName) {
 }
 
 void VorexArchiveSetFirstUnzipFileNameW(int32_t jobId, const uint16_t* fileName) {
-    Configure("VorexArchiveSetFirstUnzipFileNameW", jobId, [&](ExtractJob& job) {
-        return job.SetFirstFileName(Platform::Natives::Archive::Utf16ToUtf8(fileName));
-    });
+    Configure("VorexArchiveSetFirstUnzipFileNameW", jobId,
+              [&](ExtractJob& job) { return job.SetFirstFileName(Platform::Natives::Archive::Utf16ToUtf8(fileName)); });
 }
 
 void VorexArchiveSetPassword(int32_t jobId, const char* password) {

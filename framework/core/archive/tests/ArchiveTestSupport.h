@@ -59,10 +59,8 @@ inline std::map<std::string, std::string> TreeOf(const std::string& root) {
 // A small tree with nested folders, an empty file, text and poorly compressible data.
 inline std::map<std::string, std::string> SampleTree() {
     return {
-        {"top.txt", "top level file\n"},
-        {"empty.bin", ""},
-        {"sub/x.txt", std::string(20000, 'x')},
-        {"sub/deeper/noise.bin", NoiseBytes(300 * 1024, 7)},
+        {"top.txt", "top level file\n"},        {"empty.bin", ""},
+        {"sub/x.txt", std::string(20000, 'x')}, {"sub/deeper/noise.bin", NoiseBytes(300 * 1024, 7)},
         {"other/y.json", "{\"a\":1}"},
     };
 }
@@ -93,9 +91,9 @@ inline bool Shell(const std::string& command) {
 // One entry for WriteRawArchive.
 struct RawEntry {
     std::string name;
-    std::string data;       // file contents
-    std::string symlink;    // non-empty: a symbolic link to this target
-    std::string hardlink;   // non-empty: a hard link to this entry name
+    std::string data;     // file contents
+    std::string symlink;  // non-empty: a symbolic link to this target
+    std::string hardlink; // non-empty: a hard link to this entry name
 };
 
 // Writes entries exactly as named (no clean-up of ".." or "/") in the libarchive format `format`

@@ -25,7 +25,9 @@ namespace {
 
 constexpr const char* kTempMark = ".~vxa";
 
-std::int32_t Bits(Error e) { return static_cast<std::int32_t>(e); }
+std::int32_t Bits(Error e) {
+    return static_cast<std::int32_t>(e);
+}
 
 // A job over `archive` into `out`, deleted at the end of the scope.
 class Job {
@@ -297,10 +299,9 @@ INSTANTIATE_TEST_SUITE_P(Entries, VorexArchiveUtilEscape, ::testing::ValuesIn(kE
 TEST(VorexArchiveUtil, LinksPointingDownwardsAreExtracted) {
     TempFolder temp;
     const std::string arc = temp / "links.tar";
-    WriteRawArchive(arc, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED,
-                    {{"dir/real.txt", "real", "", ""},
-                     {"soft.txt", "", "dir/real.txt", ""},
-                     {"hard.txt", "", "", "dir/real.txt"}});
+    WriteRawArchive(
+        arc, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED,
+        {{"dir/real.txt", "real", "", ""}, {"soft.txt", "", "dir/real.txt", ""}, {"hard.txt", "", "", "dir/real.txt"}});
     Job job(arc, temp / "out");
     EXPECT_EQ(job.Extract(), 0);
     EXPECT_EQ(fs::read_symlink(temp / "out/soft.txt"), "dir/real.txt");
@@ -320,8 +321,8 @@ struct DamageCase {
 const DamageCase kDamageCases[] = {
     {"TruncatedZip", "cd {src} && zip -qr {arc} . && truncate -s 200000 {arc}", "", Error::WrongArchiveFile},
     {"CorruptZipData",
-     "cd {src} && zip -qr {arc} . && printf 'CORRUPTCORRUPTCORRUPT' | dd of={arc} bs=1 seek=150000 conv=notrunc",
-     "", Error::WrongArchiveFile},
+     "cd {src} && zip -qr {arc} . && printf 'CORRUPTCORRUPTCORRUPT' | dd of={arc} bs=1 seek=150000 conv=notrunc", "",
+     Error::WrongArchiveFile},
     {"TruncatedTarGzip", "tar -czf {arc} -C {src} . && truncate -s 150000 {arc}", "", Error::WrongArchiveFile},
     {"WrongPasswordAes", "cd {src} && 7z a -tzip -mem=AES256 -pright {arc} .", "wrong", Error::WrongArchiveFile},
     {"WrongPasswordClassic", "cd {src} && zip -qr -P right {arc} .", "wrong", Error::WrongArchiveFile},

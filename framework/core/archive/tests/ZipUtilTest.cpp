@@ -108,8 +108,9 @@ TEST(ZipUtil, ExtractsOneEntryWithItsFolders) {
 
 TEST(ZipUtil, UnsafeEntriesAreSkipped) {
     TempFolder temp;
-    WriteRawArchive(temp / "evil.zip", ARCHIVE_FORMAT_ZIP,
-                    {{"../evil.txt", "x", "", ""}, {"/tmp/vorex-ziputil-evil.txt", "x", "", ""}, {"ok.txt", "ok", "", ""}});
+    WriteRawArchive(
+        temp / "evil.zip", ARCHIVE_FORMAT_ZIP,
+        {{"../evil.txt", "x", "", ""}, {"/tmp/vorex-ziputil-evil.txt", "x", "", ""}, {"ok.txt", "ok", "", ""}});
     ZipUtil::ExtractFileFormZipArchive(temp / "evil.zip", temp / "a/out/");
     EXPECT_EQ(TreeOf(temp / "a"), (std::map<std::string, std::string>{{"out/ok.txt", "ok"}}));
     EXPECT_FALSE(fs::exists("/tmp/vorex-ziputil-evil.txt"));

@@ -61,13 +61,14 @@ protected:
     std::string OuterRoot() const { return Persistent() + "/OuterPackage"; }
     std::string Outer(const std::string& virtualPath) const { return OuterRoot() + "/" + virtualPath; }
 
-    void Configure(const std::string& dataPath) {
+    Platform::ApplicationConfig AppConfig(const std::string& dataPath) const {
         Platform::ApplicationConfig config;
         config.dataPath = dataPath;
         config.streamingAssetsPath = "jar:file://" + dataPath + "!/assets";
         config.persistentDataPath = Persistent();
-        Platform::Application::Configure(config);
+        return config;
     }
+    void Configure(const std::string& dataPath) { Platform::Application::Configure(AppConfig(dataPath)); }
 
     // Forgets everything a process keeps in memory; files on disk stay.
     static void NewProcess() {

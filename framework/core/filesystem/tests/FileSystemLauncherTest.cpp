@@ -7,8 +7,10 @@
 #include "framework/core/filesystem/FileSystemSetting.h"
 #include "framework/core/filesystem/tests/FileSystemFixture.h"
 #include "framework/core/kernel/Logger.h"
+#include "framework/core/kernel/VorexCore.h"
 #include "framework/core/prefs/VorexPlayerPrefs.h"
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
+#include "platform/engine/Engine.h"
 #include "platform/json/JsonException.h"
 #include "platform/json/JsonRecord.h"
 
@@ -54,8 +56,16 @@ TEST_F(FileSystemLauncherTest, FirstLaunchSetsUpBothPackagesAndTheLogFiles) {
     EXPECT_EQ(ReadFile(Outer("Cri/a")), "a");
     EXPECT_EQ(Vorex::Core::VorexPlayerPrefs::GetString(Vorex::Core::VorexPlayerPrefsKeyDefine::PRE_BUILD_GUID), "v1");
 
-    Vorex::Core::Logger::LogToFile("Logs/run.log", "Tag", {"hello"});
-    Vorex::Core::Logger::CloseAllFiles();
+    // Log files now open through the virtual file system, in the writable package.
+    Vorex::Core::VorexCore::ResetForTests();
+    {
+        Platform::EngineOptions options;
+        options.app = AppConfig(BasePath());
+        Platform::Engine engine(options);
+        Vorex::Core::Logger::LogToFile("Logs/run.log", "Tag", {"hello"});
+        engine.Quit();
+    }
+    Vorex::Core::VorexCore::ResetForTests();
     EXPECT_NE(ReadFile(Outer("Logs/run.log")).find("[Tag] hello"), std::string::npos);
 }
 
@@ -82,12 +92,10 @@ TEST_F(FileSystemLauncherTest, FailedCleanUpAndFailedCopyBothReport) {
     WriteFile(Outer("Cri/a/blocker"), "x");
     NewProcess();
     OuterPackage::RegistInnerPackageVersionQueryFunc([] { return std::string("v2"); });
-    OuterPackage::RegistDeleteRedundantForceDeleteFileFunc(
-        OuterPackage::PathListFunc([]() -> std::optional<std::vector<std::string>> {
-            throw std::runtime_error("subpackage side failed");
-        }));
-    EXPECT_EQ(FileSystemLauncher().Execute(), VorexLaunchErrorFlag::COVERLY_INSTALLATION_ERROR |
-                                                  VorexLaunchErrorFlag::COPY_FILE_INNER_TO_OUTER_ERROR);
+    OuterPackage::RegistDeleteRedundantForceDeleteFileFunc(OuterPackage::PathListFunc(
+        []() -> std::optional<std::vector<std::string>> { throw std::runtime_error("subpackage side failed"); }));
+    EXPECT_EQ(FileSystemLauncher().Execute(),
+              VorexLaunchErrorFlag::COVERLY_INSTALLATION_ERROR | VorexLaunchErrorFlag::COPY_FILE_INNER_TO_OUTER_ERROR);
     EXPECT_TRUE(OuterPackage::IsOverrideInstall());
 
     // Without the failing function the version clean-up removes the blocker and the copy succeeds.

@@ -58,17 +58,18 @@ TEST_F(FileSystemSettingTest, LoadOrdersCheckFoldersAndAppendsRetainFiles) {
     EXPECT_EQ(config.RetainDirList, StringList{"D"});
 
     // The writable copy wins over the built-in file.
-    WriteFile(Outer(FileSystemSetting::FileSystemSettingPath), R"({"isCombineFile":false,"CheckFileDirectoryList":null})");
+    WriteFile(Outer(FileSystemSetting::FileSystemSettingPath),
+              R"({"isCombineFile":false,"CheckFileDirectoryList":null})");
     const auto writable = FileSystemSetting::LoadLocalConfig();
     EXPECT_FALSE(writable.isCombineFile);
     EXPECT_EQ(writable.CheckFileDirectoryList, (StringList{"Bundles", "VorexSetting"}));
 }
 
 TEST_F(FileSystemSettingTest, UnreadableRetainFilesFailTheLoad) {
-    for (const auto& [json, kind] : std::vector<std::pair<std::string, int>>{
-             {R"({"RetainFileJsonList":["missing.json"]})", 0},
-             {R"({"RetainDirJsonList":["../../outside.json"]})", 1},
-             {R"({"RetainFileList":3})", 2}}) {
+    for (const auto& [json, kind] :
+         std::vector<std::pair<std::string, int>>{{R"({"RetainFileJsonList":["missing.json"]})", 0},
+                                                  {R"({"RetainDirJsonList":["../../outside.json"]})", 1},
+                                                  {R"({"RetainFileList":3})", 2}}) {
         SCOPED_TRACE(json);
         NewProcess();
         Package({{FileSystemSetting::FileSystemSettingPath, json}});

@@ -47,7 +47,9 @@ std::vector<std::uint8_t> CheckSumRecord(const std::vector<CheckSum>& entries) {
     return {builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize()};
 }
 
-std::string SettingsJson(const FileSystemSettingConfig& config) { return Platform::JsonRecord::ToJson(config); }
+std::string SettingsJson(const FileSystemSettingConfig& config) {
+    return Platform::JsonRecord::ToJson(config);
+}
 
 class OuterPackageTest : public Vorex::Testing::FileSystemFixture {
 protected:
@@ -107,8 +109,10 @@ TEST_F(OuterPackageTest, LaunchesWalkTheStoredBuildStates) {
     // Build v2: both records list keep and Bundles2/listed unchanged, changed differs, carried is in v2 itself.
     PackageDescription v2 = v1;
     v2.files.push_back({"Bundles/carried", ToBytes("new")});
-    v2.files.push_back({kRecord, CheckSumRecord({{"Bundles/keep", "k"}, {"Bundles/changed", "c2"},
-                                                 {"Bundles/carried", "cc"}, {"Bundles2/listed", "l"}})});
+    v2.files.push_back(
+        {kRecord,
+         CheckSumRecord(
+             {{"Bundles/keep", "k"}, {"Bundles/changed", "c2"}, {"Bundles/carried", "cc"}, {"Bundles2/listed", "l"}})});
     const auto outerRecord = CheckSumRecord(
         {{"Bundles/keep", "k"}, {"Bundles/changed", "c1"}, {"Bundles/carried", "cc"}, {"Bundles2/listed", "l"}});
     WriteFile(Outer(kRecord), std::string(outerRecord.begin(), outerRecord.end()));
@@ -118,10 +122,18 @@ TEST_F(OuterPackageTest, LaunchesWalkTheStoredBuildStates) {
     EXPECT_TRUE(OuterPackage::IsOverrideInstall());
     EXPECT_EQ(VorexPlayerPrefs::GetString(Keys::PRE_BUILD_GUID), "v2");
     std::map<std::string, bool> expected = {
-        {"Bundles/keep", true},      {"Bundles/changed", false},   {"Bundles/carried", false},
-        {"Bundles2/listed", true},   {"Bundles2/unlisted", false}, {"Other/file", false},
-        {"Other/retained", true},    {"Retain/deep/a", true},      {"Retain/shallow", false},
-        {"VorexSetting/old", false}, {kRecord, false},             {VFileSystem::AssetModuleDeleteRedundantFileMarkFilePath, true},
+        {"Bundles/keep", true},
+        {"Bundles/changed", false},
+        {"Bundles/carried", false},
+        {"Bundles2/listed", true},
+        {"Bundles2/unlisted", false},
+        {"Other/file", false},
+        {"Other/retained", true},
+        {"Retain/deep/a", true},
+        {"Retain/shallow", false},
+        {"VorexSetting/old", false},
+        {kRecord, false},
+        {VFileSystem::AssetModuleDeleteRedundantFileMarkFilePath, true},
     };
     for (const auto& [path, kept] : expected)
         EXPECT_EQ(Has(path), kept) << path;
@@ -222,6 +234,49 @@ TEST_F(OuterPackageTest, PendingPatchRecordDeletesOnlyInsideTheWritablePackage) 
     EXPECT_EQ(log.Count(LogLevel::Error), 1u);
 }
 
+// Links inside the writable package are removed or left, never followed: nothing outside it is deleted.
+TEST_F(OuterPackageTest, CleanUpNeverFollowsLinksOutOfThePackage) {
+    WriteFile(m_dir / "outside/file", "outside");
+    Write("Plain/a");
+    fs::create_directories(OuterRoot());
+    fs::create_directory_symlink(m_dir / "outside", Outer("Link"));
+    fs::create_directory_symlink(m_dir / "outside", Outer("Bundles"));
+    fs::create_symlink(m_dir / "outside/file", Outer("file.link"));
+    Launch({}, "v1");
+    OuterPackage::ProcessOutPackageContent();
+    VFileSystem::ClearAllCacheFiles();
+    Launch({}, "v1");
+    EXPECT_EQ(OuterPackage::ProcessOutPackageContent(), 0);
+    EXPECT_FALSE(Has("Plain/a"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Outer("Link"))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Outer("file.link"))));
+    EXPECT_TRUE(fs::is_symlink(Outer("Bundles")));
+    EXPECT_EQ(ReadFile(m_dir / "outside/file"), "outside");
+}
+
+TEST_F(OuterPackageTest, CheckSumRecordsAreVerifiedBeforeUse) {
+    const auto good = CheckSumRecord({{"Bundles\\a", "aa", true}, {"Bundles/b", "bb"}, {"Bundles/a", "a2"}});
+    PackageDescription d;
+    d.files.push_back({kRecord, good});
+    Launch(d, "v1");
+    auto inner = RedundantFileCheckSumInfo::LoadInnerInfosFromFB();
+    ASSERT_TRUE(inner.has_value());
+    std::string sum;
+    EXPECT_TRUE(inner->TryGetCheckSum("Bundles\\b", sum));
+    EXPECT_EQ(sum, "bb");
+    EXPECT_TRUE(inner->TryGetCheckSum("Bundles/a", sum));
+    EXPECT_EQ(sum, "a2");
+    EXPECT_EQ(inner->SubPackageFiles(), (std::unordered_set<std::string>{"Bundles/a"}));
+    EXPECT_FALSE(RedundantFileCheckSumInfo::LoadOuterInfosFromFB().has_value());
+
+    for (std::size_t cut : {std::size_t(1), good.size() / 2}) {
+        WriteFile(Outer(kRecord), std::string(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
+        LogCapture log;
+        EXPECT_FALSE(RedundantFileCheckSumInfo::LoadOuterInfosFromFB().has_value()) << cut;
+        EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    }
+}
+
 TEST_F(OuterPackageTest, CopyFromInternalKeepsOrReplacesWholeFiles) {
     PackageDescription d;
     d.files.push_back({"Cri/a.acb", ToBytes("built-in")});
@@ -315,8 +370,9 @@ TEST_F(OuterPackageTest, LaunchCopyRunsOncePerBuildAndReportsFailures) {
     EXPECT_TRUE(log.Has(LogLevel::Error, "GetInner2OuterFileList DynamicInvoke failed , please check the delegate "
                                          "registed :\n bad delegate"));
     EXPECT_TRUE(log.Has(LogLevel::Error, OuterPackage::kInner2OuterJsonFailed));
-    EXPECT_TRUE(log.Has(LogLevel::Warning,
-                        "FileSystemSetting.InnerToOuterJsonList[1]:{\"Items\":[]}中没有识别到需要复制的文件，请确认并移除该配置"));
+    EXPECT_TRUE(log.Has(
+        LogLevel::Warning,
+        "FileSystemSetting.InnerToOuterJsonList[1]:{\"Items\":[]}中没有识别到需要复制的文件，请确认并移除该配置"));
     EXPECT_TRUE(log.HasContaining(LogLevel::Error, "../escape"));
 
     Write("Cri/a", "kept");

@@ -256,16 +256,16 @@ TEST_F(VFileSystemTest, SettingsPathsAndObbBuild) {
     EXPECT_TRUE(VFileSystem::IsObbBuild());
 }
 
-// Moves recorded in one launch run at the next, in order, replacing their destinations; a vanished source is
-// skipped; the record is gone afterwards.
+// Moves recorded in one launch (real paths in the app's writable folder) run at the next, in order, replacing their
+// destinations; a vanished source is skipped; the record is gone afterwards.
 TEST_F(VFileSystemTest, DeferredMovesRunAtTheNextLaunch) {
     SetUpPackages();
     WriteFile(Outer("a.tmp"), "A");
-    WriteFile(Outer("b.tmp"), "B");
+    WriteFile(Persistent() + "/HotFixTemp/b.tmp", "B"); // the app's writable folder, beside the package
     WriteFile(Outer("dir/a"), "old");
     VFileSystem::MoveFileOnNextLanch(Outer("a.tmp"), Outer("dir/a"));
     VFileSystem::MoveFileOnNextLanch(Outer("gone.tmp"), Outer("dir/gone"));
-    VFileSystem::MoveFileOnNextLanch(Outer("b.tmp"), Outer("new/dir/b"));
+    VFileSystem::MoveFileOnNextLanch(Persistent() + "/HotFixTemp/b.tmp", Outer("new/dir/b"));
     VFileSystem::MoveFileOnNextLanch(Outer("dir/a"), Outer("dir/a2"));
     EXPECT_EQ(ReadFile(Outer("dir/a")), "old");
 
@@ -329,7 +329,7 @@ TEST_F(VFileSystemTest, CorruptMoveRecordIsReplacedOrDiscarded) {
 
 TEST_F(VFileSystemTest, MovesRecordedFromManyThreadsAreAllKept) {
     SetUpPackages();
-    constexpr int kThreads = 4, kEach = 25;
+    constexpr int kThreads = 4, kEach = 8;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {

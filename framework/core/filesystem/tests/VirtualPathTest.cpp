@@ -12,8 +12,9 @@ using Vorex::Testing::TempFolder;
 
 TEST(VirtualPath, CheckRefusesEveryShapeThatCouldLeaveItsRoot) {
     const std::string refused[] = {
-        "",           "/etc/passwd", "\\etc\\passwd", "C:/x",        "c:\\x",  "..",   "../x", "a/../../x",
-        "a\\..\\x",   "a//b",        "a/",          "./a",         "a/./b",  "a/..", std::string("a\0b", 3),
+        "",   "/etc/passwd", "\\etc\\passwd", "C:/x",     "c:\\x",
+        "..", "../x",        "a/../../x",     "a\\..\\x", "a//b",
+        "a/", "./a",         "a/./b",         "a/..",     std::string("a\0b", 3),
     };
     for (const auto& path : refused)
         EXPECT_THROW(VirtualPath::Check(path), VirtualPathRefused) << path;
@@ -45,7 +46,7 @@ TEST(VirtualPath, ResolveStaysUnderItsRootAlsoThroughLinks) {
 TEST(VirtualPath, RefuseEscapeLetsCodeShapedPathsThrough) {
     for (const char* ok : {"x", "/x", "a//b", "a/", "..a/b"})
         EXPECT_NO_THROW(VirtualPath::RefuseEscape(ok)) << ok;
-    for (const std::string& bad : {std::string(".."), std::string("a/../b"), std::string("a\\..\\b"),
-                                   std::string("a\0", 2)})
+    for (const std::string& bad :
+         {std::string(".."), std::string("a/../b"), std::string("a\\..\\b"), std::string("a\0", 2)})
         EXPECT_THROW(VirtualPath::RefuseEscape(bad), VirtualPathRefused) << bad;
 }

@@ -1,0 +1,123 @@
+#include "framework/core/filesystem/AABRuntimeSetting.h"
+
+#include <gtest/gtest.h>
+
+#include <flatbuffers/flatbuffers.h>
+
+#include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
+#include "framework/core/filesystem/tests/FileSystemFixture.h"
+#include "framework/core/utility/VorexException.h"
+
+using namespace Vorex::Framework::Core::AAB;
+using Vorex::Testing::ToBytes;
+using Vorex::Testing::WriteFile;
+
+namespace {
+
+struct Level {
+    std::string name;
+    std::vector<std::string> resNames;
+    std::optional<std::int64_t> size;
+};
+struct Pack {
+    std::string name;
+    std::vector<Level> levels;
+};
+
+std::vector<std::uint8_t> AssetPackInfo(const std::vector<Pack>& packs) {
+    flatbuffers::FlatBufferBuilder b;
+    std::vector<flatbuffers::Offset<AssetPackInfoFB>> packOffsets;
+    for (const auto& pack : packs) {
+        std::vector<flatbuffers::Offset<AssetLeveInfoFB>> levelOffsets;
+        for (const auto& level : pack.levels) {
+            auto names = b.CreateVectorOfStrings(level.resNames);
+            auto levelName = b.CreateString(level.name);
+            AssetLeveInfoFBBuilder lb(b);
+            if (level.size)
+                lb.add_Size(*level.size);
+            lb.add_ResNames(names);
+            lb.add_AssetLevel(levelName);
+            levelOffsets.push_back(lb.Finish());
+        }
+        packOffsets.push_back(CreateAssetPackInfoFBDirect(b, pack.name.c_str(), &levelOffsets));
+    }
+    b.Finish(CreateAABAssetPackInfoFBDirect(b, &packOffsets));
+    return {b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize()};
+}
+
+class AABRuntimeSettingTest : public Vorex::Testing::FileSystemFixture {
+protected:
+    void Package(std::vector<Vorex::Tools::ContentBuilder::PackageFile> files) {
+        PackageDescription d;
+        d.files = std::move(files);
+        BuildPackage(d);
+        InitPackages();
+    }
+};
+
+} // namespace
+
+TEST_F(AABRuntimeSettingTest, LoadNeedsTheBuiltInFile) {
+    Package({});
+    WriteFile(Outer(AABRuntimeSetting::AABRuntimeSettingsVirtualPath), R"({"OpenFastFollowMode":true})");
+    AABRuntimeSetting defaults = AABRuntimeSetting::Load();
+    EXPECT_FALSE(defaults.OpenFastFollowMode);
+    EXPECT_EQ(defaults.MaxFastFollowAssetPackCount, 2);
+    EXPECT_EQ(defaults.FastFollowAssetPackCount, 0);
+    EXPECT_TRUE(defaults.FastFollowAssetPackName2AssetLevel2ResNamesDict().empty());
+    EXPECT_TRUE(defaults.FastFollowAssetPackName2AssetLevel2ExtractSizeDict().empty());
+    EXPECT_EQ(AABRuntimeSetting::GetFastFollowAssetPackName(3), "fast_follow_3");
+
+    NewProcess();
+    Package({{AABRuntimeSetting::AABRuntimeSettingsVirtualPath,
+              ToBytes(R"({"OpenFastFollowMode":false,"FastFollowAssetPackCount":2})")}});
+    // With the built-in file present, its writable copy is the one read.
+    const AABRuntimeSetting loaded = AABRuntimeSetting::Load();
+    EXPECT_TRUE(loaded.OpenFastFollowMode);
+    EXPECT_EQ(loaded.FastFollowAssetPackCount, 0);
+    EXPECT_EQ(loaded.MaxFastFollowAssetPackCount, 2);
+}
+
+TEST_F(AABRuntimeSettingTest, TablesMergeRepeatedPacksAndLevels) {
+    const auto buffer = AssetPackInfo({
+        {"fast_follow_0", {{"NORMAL_ASSET_LEVEL", {"a", "b"}, 1000}, {"HIGH", {"c"}, 500}}},
+        {"fast_follow_1", {{"NORMAL_ASSET_LEVEL", {"d"}, std::nullopt}}},
+        {"fast_follow_0", {{"HIGH", {"e"}, 700}}},
+    });
+    Package({{AABRuntimeSetting::AABAssetPackInfoFBVirtualPath, buffer, true, 0}});
+    AABRuntimeSetting setting = AABRuntimeSetting::Load();
+    const auto& names = setting.FastFollowAssetPackName2AssetLevel2ResNamesDict();
+    const auto& sizes = setting.FastFollowAssetPackName2AssetLevel2ExtractSizeDict();
+    ASSERT_EQ(names.size(), 2u);
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(names.at("fast_follow_0").at(AABRuntimeSetting::NORMAL_ASSET_LEVEL),
+              (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(names.at("fast_follow_0").at("HIGH"), (std::vector<std::string>{"c", "e"}));
+    EXPECT_EQ(sizes.at("fast_follow_0").at("NORMAL_ASSET_LEVEL"), 1000);
+    EXPECT_EQ(sizes.at("fast_follow_0").at("HIGH"), 700);
+    EXPECT_EQ(sizes.at("fast_follow_1").at("NORMAL_ASSET_LEVEL"), 0);
+    EXPECT_EQ(&names, &setting.FastFollowAssetPackName2AssetLevel2ResNamesDict());
+}
+
+// Cuts of a valid buffer, and a valid buffer whose offsets point past its end, fail verification before
+// any field is read; nothing is kept, so a later use tries again.
+TEST_F(AABRuntimeSettingTest, DamagedTableFailsVerificationAndIsRetried) {
+    const auto good = AssetPackInfo({{"fast_follow_0", {{"NORMAL_ASSET_LEVEL", {"a"}, 1}}}});
+    std::vector<std::vector<std::uint8_t>> damaged;
+    for (std::size_t cut : {std::size_t(0), std::size_t(3), good.size() / 2})
+        damaged.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+    auto badOffset = good;
+    badOffset[0] = 0xF0; // root offset far past the end
+    damaged.push_back(badOffset);
+    for (const auto& bytes : damaged) {
+        SCOPED_TRACE(bytes.size());
+        NewProcess();
+        Package({{AABRuntimeSetting::AABAssetPackInfoFBVirtualPath, bytes}});
+        AABRuntimeSetting setting = AABRuntimeSetting::Load();
+        EXPECT_THROW(setting.FastFollowAssetPackName2AssetLevel2ExtractSizeDict(), Vorex::VorexException);
+        // A repaired writable copy is read on the next use.
+        WriteFile(Outer(AABRuntimeSetting::AABAssetPackInfoFBVirtualPath), std::string(good.begin(), good.end()));
+        EXPECT_EQ(setting.FastFollowAssetPackName2AssetLevel2ResNamesDict().size(), 1u);
+        std::filesystem::remove(Outer(AABRuntimeSetting::AABAssetPackInfoFBVirtualPath));
+    }
+}
