@@ -49,7 +49,7 @@ enum class ContentServerFault {
 struct FaultRule {
     ContentServerFault kind = ContentServerFault::Status;
     // The request path it applies to ("/files/a.bin"), or every path starting with it when `prefix`.
-    std::string path;
+    std::string path{};
     bool prefix = false;
     // DropConnection, Stall: body bytes sent first. CorruptBytes: first file offset served wrong.
     std::uint64_t afterBytes = 0;
@@ -64,33 +64,33 @@ struct FaultRule {
 
 // One served request, recorded when its response has ended (sent or cut).
 struct RequestRecord {
-    std::string method;
-    std::string path;  // decoded, without the query
-    std::string range; // the Range header as sent, empty when absent
+    std::string method{};
+    std::string path{};  // decoded, without the query
+    std::string range{}; // the Range header as sent, empty when absent
     int status = 0;
     std::uint64_t bodyBytes = 0; // response body bytes actually written
-    std::string requestBody;     // what a POST or PUT carried
+    std::string requestBody{};   // what a POST or PUT carried
 };
 
 // What an extra handler sees and answers.
 struct HandlerRequest {
-    std::string method;
-    std::string path;
-    std::string body;
-    std::map<std::string, std::string> headers; // names in lower case
-    std::map<std::string, std::string> params;  // query parameters (first value of each)
+    std::string method{};
+    std::string path{};
+    std::string body{};
+    std::map<std::string, std::string> headers{}; // names in lower case
+    std::map<std::string, std::string> params{};  // query parameters (first value of each)
 };
 
 struct HandlerReply {
     int status = 200;
-    std::string body;
+    std::string body{};
     std::string contentType = "text/plain";
 };
 
 using RequestHandler = std::function<HandlerReply(const HandlerRequest&)>;
 
 struct ContentServerOptions {
-    std::string root;
+    std::string root{};
     std::string host = "127.0.0.1";
     int port = 0; // 0: the OS chooses, read it back with Port()
     // Serves the control endpoints under "/__control/" (faults over HTTP for the command line tool).

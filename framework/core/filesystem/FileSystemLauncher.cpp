@@ -4,6 +4,7 @@
 #include "framework/core/filesystem/InApkSetting.h"
 #include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/filesystem/OuterPackage.h"
+#include "framework/core/filesystem/OuterPackageFileChecker.h"
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/core/kernel/Logger.h"
 
@@ -20,6 +21,7 @@ Framework::VorexLaunchErrorFlag FileSystemLauncher::Execute() {
     Logger::SetFileOpener([](const std::string& virtualPath) {
         return VFileSystem::OpenFile(virtualPath, Platform::FileMode::Append, Platform::FileAccess::Write);
     });
+    OuterPackageFileChecker::Install();
 
     VFileSystem::ApplyPendingMoves();
 

@@ -6,6 +6,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/storage/Resources.h"
 
 namespace Vorex::Core::FileSystem {
 
@@ -14,9 +15,10 @@ namespace {
 std::mutex g_loaderMutex;
 InApkSetting::ResourceTextLoader g_loader; // written under g_loaderMutex
 
+// The engine's built-in resources, unless a caller installed another store.
 InApkSetting::ResourceTextLoader CurrentLoader() {
     std::lock_guard lock(g_loaderMutex);
-    return g_loader;
+    return g_loader ? g_loader : InApkSetting::ResourceTextLoader(&Platform::Resources::LoadText);
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 // InApkSetting — the build-time setting "InApkSetting" that the build places among the engine's built-in text
 // resources: how the build splits its content into expansion files. LoadSetting loads it afresh on every call
 // and never fails: a missing resource or bad JSON is logged ("Get InApkSetting failed.") and gives obbMode None.
-// The resource store is installed with SetResourceTextLoader (the client installs the engine's; with none
-// installed, every load takes the fallback).
+// The resource store is the engine's built-in resources (Platform::Resources) unless another is installed with
+// SetResourceTextLoader.
 // Threads: any thread once the loader is installed (installation happens at start-up).
 #pragma once
 #include <cstdint>

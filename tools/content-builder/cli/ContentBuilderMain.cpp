@@ -26,7 +26,8 @@ constexpr const char* kUsage =
     "  --max-content-size N   start a new content file before one passes N bytes (default: no limit)\n"
     "  --align N              packed files start at multiples of N bytes (default: 1)\n"
     "  --split FILE           app bundle: write the assets into this install-time split archive\n"
-    "  --patch-expansion FILE write content file 0 as this patch expansion file\n";
+    "  --patch-expansion FILE write content file 0 as this patch expansion file\n"
+    "  --resources DIR        the engine's built-in resources: every file below DIR as \"resources/<path>\"\n";
 
 int Usage(const std::string& problem) {
     std::cerr << "vorex-content-builder: " << problem << "\n" << kUsage;
@@ -37,6 +38,7 @@ int Usage(const std::string& problem) {
 
 int main(int argc, char** argv) {
     std::string source;
+    std::string resources;
     CB::PackageOptions options;
     std::vector<std::string> combined;
     bool noCombine = false, contentDeflate = false, looseDeflate = true;
@@ -56,11 +58,13 @@ int main(int argc, char** argv) {
         } else if (a == "--loose-stored") {
             looseDeflate = false;
         } else if (a == "--source" || a == "--output" || a == "--combine" || a == "--max-content-size" ||
-                   a == "--align" || a == "--split" || a == "--patch-expansion") {
+                   a == "--align" || a == "--split" || a == "--patch-expansion" || a == "--resources") {
             if (!(v = value()))
                 return Usage(a + " needs a value");
             if (a == "--source")
                 source = *v;
+            else if (a == "--resources")
+                resources = *v;
             else if (a == "--output")
                 options.basePath = *v;
             else if (a == "--combine")
@@ -111,6 +115,14 @@ int main(int argc, char** argv) {
                 ++packedCount;
             }
             description.files.push_back(std::move(file));
+        }
+        if (!resources.empty()) {
+            for (const std::string& full : Platform::FileSystem::GetFiles(resources, "*", true)) {
+                CB::RawEntry entry;
+                entry.name = "resources/" + std::filesystem::relative(full, resources).generic_string();
+                entry.bytes = Platform::FileSystem::ReadAllBytes(full);
+                description.rawEntries.push_back(std::move(entry));
+            }
         }
         std::size_t contentCount = packedCount ? static_cast<std::size_t>(content) + 1 : 0;
         description.contentFiles.resize(contentCount, CB::ContentFileDescription{{}, contentDeflate, assetsPart});
