@@ -1,0 +1,61 @@
+#include "platform/ui/imgui/Font.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+
+namespace Platform {
+namespace {
+
+std::mutex s_foldersMutex;
+std::vector<std::string> s_folders{"/usr/share/fonts", "/usr/local/share/fonts"}; // under s_foldersMutex
+
+bool IsFontFile(const std::filesystem::path& path) {
+    auto ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
+}
+
+} // namespace
+
+Font::Font(std::string fontName, int size) : Object(fontName), m_fontName(std::move(fontName)), m_size(size) {
+    if (size <= 0)
+        throw std::invalid_argument("Font: the size must be greater than 0");
+}
+
+std::vector<std::string> Font::GetOSInstalledFontNames() {
+    std::set<std::string> names;
+    for (const auto& folder : OSFontFolders()) {
+        std::error_code ec;
+        std::filesystem::recursive_directory_iterator it(
+            folder, std::filesystem::directory_options::skip_permission_denied, ec);
+        // A missing or unreadable folder simply has no fonts.
+        for (std::filesystem::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+            std::error_code typeError;
+            if (it->is_regular_file(typeError) && IsFontFile(it->path()))
+                names.insert(it->path().stem().string());
+        }
+    }
+    return {names.begin(), names.end()};
+}
+
+std::shared_ptr<Font> Font::CreateDynamicFontFromOSFont(const std::string& fontName, int size) {
+    auto font = std::make_shared<Font>(fontName, size);
+    font->m_dynamic = true;
+    return font;
+}
+
+void Font::SetOSFontFolders(std::vector<std::string> folders) {
+    std::lock_guard lock(s_foldersMutex);
+    s_folders = std::move(folders);
+}
+
+std::vector<std::string> Font::OSFontFolders() {
+    std::lock_guard lock(s_foldersMutex);
+    return s_folders;
+}
+
+} // namespace Platform

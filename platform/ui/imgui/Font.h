@@ -1,0 +1,42 @@
+// platform/ui/imgui/Font.h
+//
+// Font — a font the GUI draws text with: a family name and a size. Headless, nothing is rasterised; the
+// name and size travel with each draw command so tests can see what text would use.
+// The operating system's fonts are the font files (.ttf, .otf, .ttc) found under the OS font folders
+// ("/usr/share/fonts" and "/usr/local/share/fonts" unless the host sets others); a font's name is its file
+// name without the extension.
+// Threads: main thread only.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Object.h"
+
+namespace Platform {
+
+class Font : public Object {
+public:
+    Font(std::string fontName, int size);
+
+    const std::string& FontName() const { return m_fontName; }
+    int Size() const { return m_size; }
+    bool IsDynamic() const { return m_dynamic; }
+
+    // Names of the installed OS fonts, sorted and without duplicates; empty when there are none.
+    static std::vector<std::string> GetOSInstalledFontNames();
+    // A dynamic font for the OS font `fontName` at `size` (> 0, else std::invalid_argument). A name that is
+    // not installed still gives a font, as text falls back to another face at draw time.
+    static std::shared_ptr<Font> CreateDynamicFontFromOSFont(const std::string& fontName, int size);
+
+    // Where GetOSInstalledFontNames looks. For the host and for tests.
+    static void SetOSFontFolders(std::vector<std::string> folders);
+    static std::vector<std::string> OSFontFolders();
+
+private:
+    std::string m_fontName;
+    int m_size;
+    bool m_dynamic = false;
+};
+
+} // namespace Platform

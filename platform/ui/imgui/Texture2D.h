@@ -1,0 +1,37 @@
+// platform/ui/imgui/Texture2D.h
+//
+// Texture2D — a texture as CPU pixel data (there is no GPU here): a width, a height and one colour per
+// pixel, row 0 at the bottom. New textures are transparent black. Apply() stands for the upload to the GPU
+// and only counts how often it was asked for.
+// Threads: main thread only, like every engine object.
+#pragma once
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+
+namespace Platform {
+
+class Texture2D : public Object {
+public:
+    // Sizes below 1 throw std::invalid_argument.
+    Texture2D(int width, int height);
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // Coordinates outside the texture throw std::out_of_range.
+    void SetPixel(int x, int y, Color color);
+    Color GetPixel(int x, int y) const;
+    void Apply() { ++m_applyCount; }
+    int ApplyCount() const { return m_applyCount; }
+
+private:
+    std::size_t Index(int x, int y) const;
+
+    int m_width;
+    int m_height;
+    std::vector<Color> m_pixels;
+    int m_applyCount = 0;
+};
+
+} // namespace Platform
