@@ -62,10 +62,10 @@ private:
     // Reads `count` (2 or 4) bytes as one big-endian value.
     std::uint32_t ReadBigEndian(int count);
 
-    mutable std::shared_mutex m_lock; // shared: reads and queries; exclusive: growth
-    std::vector<std::uint8_t> m_buffer; // replaced only by the writer, under the exclusive lock
-    std::atomic<int> m_readPos{0};      // written by the reader (and by growth)
-    std::atomic<int> m_writePos{0};     // written by the writer
+    mutable std::shared_mutex m_lock;        // shared: reads and queries; exclusive: growth
+    std::vector<std::uint8_t> m_buffer;      // replaced only by the writer, under the exclusive lock
+    std::atomic<int> m_readPos{0};           // written by the reader (and by growth)
+    std::atomic<int> m_writePos{0};          // written by the writer
     std::array<std::uint8_t, 4> m_scratch{}; // writer only
 };
 
