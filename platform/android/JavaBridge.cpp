@@ -6,6 +6,7 @@
 
 #include "platform/android/DeviceHostClasses.h"
 #include "platform/android/DiskUtilsHostClass.h"
+#include "platform/android/DownloaderHostClasses.h"
 #include "platform/journal/Journal.h"
 
 namespace Platform {
@@ -34,6 +35,7 @@ void EnsureBuiltins(Registry& r) {
     DeviceHostClasses::RegisterAll([&r](const std::string& name, std::shared_ptr<HostClass> hostClass) {
         r.classes[name] = std::move(hostClass);
     });
+    DownloaderHostClasses::RegisterAll([&r](const std::string& name, std::shared_ptr<HostClass> c) { r.classes[name] = c; });
 }
 
 // Raised by the default HostClass members, which do not know their class name; Dispatch rewrites it

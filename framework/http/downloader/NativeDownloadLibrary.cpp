@@ -1,0 +1,261 @@
+#include "framework/http/downloader/NativeDownloadLibrary.h"
+
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+
+#include "framework/http/downloader/HttpDownloadLog.h"
+#include "framework/http/downloader/NativeDownloader.h"
+#include "platform/engine/Application.h"
+#include "platform/natives/loader/NativeLibrary.h"
+
+namespace Vorex::Framework::Http::HttpDownloader {
+namespace {
+
+using FinishFn = void (*)(std::int32_t, std::int32_t, std::int32_t);
+using RangeCheckFn = void (*)();
+
+const std::shared_ptr<Platform::NativeLibrary>& Library() {
+    static std::shared_ptr<Platform::NativeLibrary> library =
+        Platform::NativeLibrary::Load(NativeDownloadLibrary::kLibraryName);
+    return library;
+}
+
+// The address of `name`, resolved on the first call through this slot and kept.
+template <class F> F* Entry(std::atomic<F*>& slot, const char* name) {
+    F* fn = slot.load(std::memory_order_acquire);
+    if (!fn) {
+        fn = Library()->GetFunction<F>(name);
+        slot.store(fn, std::memory_order_release);
+    }
+    return fn;
+}
+
+// One kept address per entry point: VOREX_ENTRY(Name, signature)(arguments...).
+#define VOREX_ENTRY(name, ...)                                                                                         \
+    ([] {                                                                                                              \
+        using Fn = __VA_ARGS__;                                                                                        \
+        static std::atomic<Fn*> slot{nullptr};                                                                         \
+        return Entry(slot, #name);                                                                                     \
+    }())
+
+// A string array as the library takes it: the texts, then one null pointer.
+std::vector<const char*> TextArray(const std::vector<std::string>& texts) {
+    std::vector<const char*> out;
+    out.reserve(texts.size() + 1);
+    for (const auto& t : texts)
+        out.push_back(t.c_str());
+    out.push_back(nullptr);
+    return out;
+}
+
+const char* OptionalText(const std::optional<std::string>& text) {
+    return text ? text->c_str() : nullptr;
+}
+
+struct Registry {
+    std::mutex mutex;
+    std::unordered_map<std::int32_t, std::shared_ptr<NativeDownloader>> downloads; // under mutex
+    std::vector<Core::Action> pendingRangeCheck;                                   // under mutex
+};
+
+Registry& GetRegistry() {
+    static auto* registry = new Registry(); // the library's threads may call in during exit
+    return *registry;
+}
+
+const Core::Action& DefaultRangeCheckCallback() {
+    static const int key = 0;
+    static const Core::Action action(&key,
+                                     [] { HttpDownloadLog::LogInfoMsg(NativeDownloadLibrary::kRangeCheckOkMessage); });
+    return action;
+}
+
+// The function pointers the library holds: plain functions, valid for the life of the process.
+void FinishThunk(std::int32_t handle, std::int32_t success, std::int32_t errorBits) {
+    NativeDownloadLibrary::FinishHandler(handle, success, errorBits);
+}
+void RangeCheckThunk() {
+    NativeDownloadLibrary::RangeCheckHandler();
+}
+
+} // namespace
+
+void NativeDownloadLibrary::EnsureSetUp() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        VOREX_ENTRY(RegistFinishCallback, void(FinishFn))(&FinishThunk);
+        std::string mark = Platform::Application::PersistentDataPath();
+        if (!mark.empty() && mark.back() != '/')
+            mark += '/';
+        mark += kDetailLogMarkFile;
+        VOREX_ENTRY(SetLogDetailInfo, void(const char*))(mark.c_str());
+    });
+}
+
+void NativeDownloadLibrary::Register(std::int32_t handle, const std::shared_ptr<NativeDownloader>& downloader) {
+    auto& r = GetRegistry();
+    std::lock_guard lock(r.mutex);
+    r.downloads[handle] = downloader;
+}
+
+bool NativeDownloadLibrary::Unregister(std::int32_t handle) {
+    auto& r = GetRegistry();
+    std::lock_guard lock(r.mutex);
+    return r.downloads.erase(handle) > 0;
+}
+
+std::shared_ptr<NativeDownloader> NativeDownloadLibrary::Find(std::int32_t handle) {
+    auto& r = GetRegistry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.downloads.find(handle);
+    return it == r.downloads.end() ? nullptr : it->second;
+}
+
+void NativeDownloadLibrary::FinishHandler(std::int32_t handle, std::int32_t success, std::int32_t errorBits) {
+    try { // on the library's thread: nothing may escape into the library
+        auto downloader = Find(handle);
+        if (!downloader) {
+            HttpDownloadLog::LogErrorMsg(kFindFailMessage + std::to_string(handle));
+            return;
+        }
+        downloader->OnNativeFinish(success != 0, errorBits);
+        if (success == 0)
+            HttpDownloadLog::LogErrorMsg(GetLastErrorStr());
+    } catch (const std::exception& e) {
+        HttpDownloadLog::LogErrorMsg(HttpDownloadLog::ExceptionText(e));
+    } catch (...) {
+        HttpDownloadLog::LogErrorMsg("unknown error in the download finish handler");
+    }
+}
+
+void NativeDownloadLibrary::RangeCheckHandler() {
+    std::vector<Core::Action> taken;
+    {
+        auto& r = GetRegistry();
+        std::lock_guard lock(r.mutex);
+        taken.swap(r.pendingRangeCheck);
+    }
+    for (const auto& callback : taken) {
+        try {
+            callback();
+        } catch (const std::exception& e) {
+            HttpDownloadLog::LogErrorMsg(HttpDownloadLog::ExceptionText(e));
+        }
+    }
+}
+
+void NativeDownloadLibrary::CheckUrlMultipleRangeSupportCount(const std::vector<std::string>& urls,
+                                                              const std::optional<Core::Action>& callback) {
+    EnsureSetUp();
+    {
+        auto& r = GetRegistry();
+        std::lock_guard lock(r.mutex);
+        auto& list = r.pendingRangeCheck;
+        if (callback && *callback) {
+            std::erase(list, *callback);
+            list.push_back(*callback);
+        } else if (list.empty()) {
+            list.push_back(DefaultRangeCheckCallback());
+        }
+    }
+    auto array = TextArray(urls);
+    VOREX_ENTRY(TestUrlMultipleRangeSupportCount, void(const char**, std::int32_t, RangeCheckFn))
+    (array.data(), static_cast<std::int32_t>(urls.size()), &RangeCheckThunk);
+}
+
+std::size_t NativeDownloadLibrary::PendingRangeChecks() {
+    auto& r = GetRegistry();
+    std::lock_guard lock(r.mutex);
+    return r.pendingRangeCheck.size();
+}
+
+std::int32_t NativeDownloadLibrary::GenerateDownloader(const std::vector<std::string>& urls, std::int32_t threadLimit,
+                                                       bool enableSpeedLimit, const std::optional<std::string>& suc,
+                                                       const std::optional<std::string>& fail) {
+    auto array = TextArray(urls);
+    return VOREX_ENTRY(GenerateDownloader,
+                       std::int32_t(const char**, std::int32_t, std::int32_t, std::int32_t, const char*, const char*))(
+        array.data(), static_cast<std::int32_t>(urls.size()), threadLimit, enableSpeedLimit ? 1 : 0, OptionalText(suc),
+        OptionalText(fail));
+}
+
+void NativeDownloadLibrary::AddSplitInfo(std::int32_t handle, const std::vector<std::string>& parts, std::int64_t from,
+                                         std::int64_t to, const std::string& md5, std::int32_t crc32,
+                                         std::int32_t prefixHandle) {
+    auto array = TextArray(parts);
+    VOREX_ENTRY(AddSplitInfo, void(std::int32_t, const char**, std::int32_t, std::int64_t, std::int64_t, const char*,
+                                   std::int32_t, std::int32_t))
+    (handle, array.data(), static_cast<std::int32_t>(parts.size()), from, to, md5.c_str(), crc32, prefixHandle);
+}
+
+void NativeDownloadLibrary::StartDownload(std::int32_t handle) {
+    VOREX_ENTRY(StartDownload, void(std::int32_t))(handle);
+}
+void NativeDownloadLibrary::Abort(std::int32_t handle) {
+    VOREX_ENTRY(Abort, void(std::int32_t))(handle);
+}
+void NativeDownloadLibrary::DeleteDownloader(std::int32_t handle) {
+    VOREX_ENTRY(DeleteDownloader, void(std::int32_t))(handle);
+}
+std::int64_t NativeDownloadLibrary::GetDownloadedSize(std::int32_t handle) {
+    return VOREX_ENTRY(GetDownloadedSize, std::int64_t(std::int32_t))(handle);
+}
+bool NativeDownloadLibrary::GetIsAbort(std::int32_t handle) {
+    return VOREX_ENTRY(GetIsAbort, std::int32_t(std::int32_t))(handle) != 0;
+}
+bool NativeDownloadLibrary::GetIsAborting(std::int32_t handle) {
+    return VOREX_ENTRY(GetIsAborting, std::int32_t(std::int32_t))(handle) != 0;
+}
+void NativeDownloadLibrary::EnableLimitDownloadSpeed(std::int32_t handle, bool enable) {
+    VOREX_ENTRY(EnableLimitDownloadSpeed, void(std::int32_t, std::int32_t))(handle, enable ? 1 : 0);
+}
+void NativeDownloadLibrary::SetOverrideRetryCountLimit(std::int32_t handle, std::int32_t times) {
+    VOREX_ENTRY(SetOverrideRetryCountLimit, void(std::int32_t, std::int32_t))(handle, times);
+}
+void NativeDownloadLibrary::SetThreadLimit(std::int32_t handle, std::int32_t limit) {
+    VOREX_ENTRY(SetThreadLimit, void(std::int32_t, std::int32_t))(handle, limit);
+}
+void NativeDownloadLibrary::SetAllowDownloadInBackground(std::int32_t handle, bool allow) {
+    VOREX_ENTRY(SetAllowDownloadInBackground, void(std::int32_t, std::int32_t))(handle, allow ? 1 : 0);
+}
+void NativeDownloadLibrary::SetAllowCarrierDataNetworkDownload(std::int32_t handle, bool allow) {
+    VOREX_ENTRY(SetAllowCarrierDataNetworkDownload, void(std::int32_t, std::int32_t))(handle, allow ? 1 : 0);
+}
+void NativeDownloadLibrary::SetSucNotificationStr(std::int32_t handle, const std::string& text) {
+    VOREX_ENTRY(SetSucNotificationStr, void(std::int32_t, const char*))(handle, text.c_str());
+}
+void NativeDownloadLibrary::SetFailNotificationStr(std::int32_t handle, const std::string& text) {
+    VOREX_ENTRY(SetFailNotificationStr, void(std::int32_t, const char*))(handle, text.c_str());
+}
+void NativeDownloadLibrary::SetMinMaxClipSize(std::int32_t handle, std::int64_t minClipSize, std::int64_t maxClipSize) {
+    VOREX_ENTRY(SetMinMaxClipSize, void(std::int32_t, std::int64_t, std::int64_t))(handle, minClipSize, maxClipSize);
+}
+void NativeDownloadLibrary::SetDownloadSpeedLimit(std::int64_t speed) {
+    VOREX_ENTRY(SetDownloadSpeedLimit, void(std::int64_t))(speed);
+}
+std::int64_t NativeDownloadLibrary::NativeCalcRealDownloadSize(const std::string& destPath, std::int64_t targetSize) {
+    return VOREX_ENTRY(NativeCalcRealDownloadSize, std::int64_t(const char*, std::int64_t))(destPath.c_str(),
+                                                                                            targetSize);
+}
+std::int32_t NativeDownloadLibrary::SetDownloadPathPrefix(const std::string& prefix) {
+    EnsureSetUp();
+    return VOREX_ENTRY(SetDownloadPathPrefix, std::int32_t(const char*))(prefix.c_str());
+}
+void NativeDownloadLibrary::RemoveDownloadPathPrefix(std::int32_t prefixHandle) {
+    EnsureSetUp();
+    VOREX_ENTRY(RemoveDownloadPathPrefix, void(std::int32_t))(prefixHandle);
+}
+void NativeDownloadLibrary::SetInvokeFinishAndVerboseCallback(bool invoke) {
+    EnsureSetUp();
+    VOREX_ENTRY(SetInvokeFinishAndVerboseCallback, void(std::int32_t))(invoke ? 1 : 0);
+}
+std::string NativeDownloadLibrary::GetLastErrorStr() {
+    const char* text = VOREX_ENTRY(GetLastErrorStr, const char*())();
+    return text ? std::string(text) : std::string();
+}
+void NativeDownloadLibrary::SetTimeouts(std::int32_t connectTimeoutMs, std::int32_t stallTimeoutMs) {
+    VOREX_ENTRY(VorexHttpDownloaderSetTimeouts, void(std::int32_t, std::int32_t))(connectTimeoutMs, stallTimeoutMs);
+}
+
+} // namespace Vorex::Framework::Http::HttpDownloader

@@ -1,0 +1,404 @@
+// The native downloader through its binding, against the in-process content server.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+#include "framework/core/utility/tests/PrivateMount.h"
+#include "framework/http/downloader/DownloadArgPool.h"
+#include "framework/http/downloader/NativeDownloadLibrary.h"
+#include "framework/http/tests/DownloadTestSupport.h"
+#include "platform/engine/Log.h"
+
+extern char** environ;
+
+using namespace Vorex::Testing;
+using Vorex::Tools::ContentServerFault;
+using Vorex::Tools::FaultRule;
+
+namespace {
+
+constexpr std::int32_t kNetError = 4, kMissingFile = 16, kHardDiskFull = 32, kCheckFail = 64, kParams = 512;
+
+bool Eventually(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(20)) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+class NativeDownload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(site.started);
+        Dl::NativeDownloadLibrary::SetTimeouts(5000, 20000);
+    }
+    ServedFolder site;
+};
+
+TEST_F(NativeDownload, SmallRangesComeInOneMultiRangeRequestAndAreVerified) {
+    auto bytes = PatternBytes(300'000);
+    auto url = site.Serve("chunk.bin", bytes);
+    std::vector<DownloadRun::Range> ranges;
+    for (int i = 0; i < 5; ++i) {
+        std::int64_t from = i * 50'000 + 1000, to = from + 20'000 - 1;
+        auto part = Slice(bytes, from, to);
+        ranges.push_back({site.Out("r" + std::to_string(i) + ".bin"), from, to, i % 2 ? Crc32Of(part) : 0,
+                          i % 2 ? "" : Md5Of(part)});
+    }
+    DownloadRun run({url}, ranges, 1);
+    ASSERT_TRUE(run.Run());
+    EXPECT_TRUE(run.Succeeded());
+    EXPECT_EQ(run.downloader->Error(), 0);
+    for (const auto& r : ranges)
+        EXPECT_EQ(ReadFile(r.dest), Slice(bytes, r.from, r.to)) << r.dest;
+    EXPECT_EQ(run.downloader->DownloadedSize(), 100'000);
+    auto log = site.server.Requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].range, "bytes=1000-20999,51000-70999,101000-120999,151000-170999,201000-220999");
+}
+
+// Servers that answer several ranges with one range, or with the whole file, still give every byte.
+TEST_F(NativeDownload, OneRangeAndWholeFileAnswersAreUnderstood) {
+    for (auto kind : {ContentServerFault::FirstRangeOnly, ContentServerFault::IgnoreRanges}) {
+        ServedFolder other;
+        auto bytes = PatternBytes(120'000, static_cast<std::uint32_t>(kind));
+        auto url = other.Serve("f.bin", bytes);
+        other.server.AddFault({.kind = kind, .path = "/f.bin"});
+        std::vector<DownloadRun::Range> ranges{
+            {other.Out("a"), 0, 9'999, Crc32Of(Slice(bytes, 0, 9'999))},
+            {other.Out("b"), 50'000, 59'999, Crc32Of(Slice(bytes, 50'000, 59'999))},
+            {other.Out("c"), 100'000, 119'999, 0, Md5Of(Slice(bytes, 100'000, 119'999))}};
+        DownloadRun run({url}, ranges, 1);
+        ASSERT_TRUE(run.Run());
+        EXPECT_TRUE(run.Succeeded()) << static_cast<int>(kind);
+        for (const auto& r : ranges)
+            EXPECT_EQ(ReadFile(r.dest), Slice(bytes, r.from, r.to));
+        auto log = other.server.Requests();
+        if (kind == ContentServerFault::FirstRangeOnly) { // later requests ask for one range each
+            ASSERT_GE(log.size(), 3u);
+            for (std::size_t i = 1; i < log.size(); ++i)
+                EXPECT_EQ(log[i].range.find(','), std::string::npos) << log[i].range;
+        } else {
+            EXPECT_EQ(log.size(), 1u); // the whole file held every range
+        }
+    }
+}
+
+struct FaultCase {
+    const char* name;
+    FaultRule rule;              // applied to "/f.bin"
+    bool success;                // expected outcome
+    std::int32_t error;          // expected error bits
+    const char* secondRangeFrom; // prefix of the second request's Range header, or null
+};
+
+class NativeDownloadFault : public NativeDownload, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(NativeDownloadFault, EndsAsExpectedAndNeverKeepsBadBytes) {
+    const auto& c = GetParam();
+    Dl::NativeDownloadLibrary::SetTimeouts(5000, 300);
+    auto bytes = PatternBytes(200'000);
+    auto url = site.Serve("f.bin", bytes);
+    auto rule = c.rule;
+    rule.path = "/f.bin";
+    site.server.AddFault(rule);
+    auto dest = site.Out("f.bin");
+    DownloadRun run({url}, {{dest, 0, 199'999, Crc32Of(bytes)}}, 1);
+    ASSERT_TRUE(run.Run());
+    site.server.ReleaseStalls();
+    EXPECT_EQ(run.Succeeded(), c.success);
+    EXPECT_EQ(run.downloader->Error(), c.error);
+    if (c.success)
+        EXPECT_EQ(ReadFile(dest), bytes);
+    else
+        EXPECT_FALSE(std::filesystem::exists(dest));
+    if (c.secondRangeFrom) { // the retry asks only for what is missing (a stalled request is logged last)
+        ASSERT_TRUE(site.server.WaitForRequests(2));
+        auto log = site.server.Requests();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                                [&](const auto& r) { return r.range.rfind(c.secondRangeFrom, 0) == 0; }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, NativeDownloadFault,
+    ::testing::Values(
+        FaultCase{"DropMidRange",
+                  {.kind = ContentServerFault::DropConnection, .afterBytes = 40'000, .times = 1},
+                  true,
+                  0,
+                  "bytes=40000-"},
+        FaultCase{"StallMidRange",
+                  {.kind = ContentServerFault::Stall, .afterBytes = 8'192, .times = 1},
+                  true,
+                  0,
+                  "bytes=8192-"},
+        FaultCase{
+            "WrongBytes", {.kind = ContentServerFault::CorruptBytes, .afterBytes = 100}, false, kCheckFail, nullptr},
+        FaultCase{"Status503", {.kind = ContentServerFault::Status, .status = 503}, false, kNetError, nullptr},
+        FaultCase{"Status404", {.kind = ContentServerFault::Status, .status = 404}, false, kMissingFile, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NativeDownload, DeadMirrorsAreEachTriedPlainThenWithTheTimeQuery) {
+    std::vector<std::string> seen;
+    std::mutex mutex;
+    for (auto path : {"/m1/f.bin", "/m2/f.bin"})
+        site.server.AddHandler("GET", path, [&, path](const Vorex::Tools::HandlerRequest& request) {
+            std::lock_guard lock(mutex);
+            seen.push_back(std::string(path) + (request.params.count("Time") ? "?Time" : ""));
+            return Vorex::Tools::HandlerReply{.status = 503};
+        });
+    DownloadRun run({site.server.Url("/m1/f.bin"), site.server.Url("/m2/f.bin")}, {{site.Out("f.bin"), 0, 99}}, 1);
+    ASSERT_TRUE(run.Run());
+    EXPECT_FALSE(run.Succeeded());
+    EXPECT_EQ(run.downloader->TopPriorityError(), Dl::ErrorType::NetError);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seen, (std::vector<std::string>{"/m1/f.bin", "/m2/f.bin", "/m1/f.bin?Time", "/m2/f.bin?Time"}));
+}
+
+TEST_F(NativeDownload, FailedMirrorGivesWayToTheNext) {
+    auto bytes = PatternBytes(10'000);
+    auto good = site.Serve("good/f.bin", bytes);
+    DownloadRun run({"http://127.0.0.1:1/f.bin", good}, {{site.Out("f.bin"), 0, 9'999, Crc32Of(bytes)}}, 1);
+    ASSERT_TRUE(run.Run());
+    EXPECT_TRUE(run.Succeeded());
+    EXPECT_EQ(ReadFile(site.Out("f.bin")), bytes);
+}
+
+TEST_F(NativeDownload, LargeRangeIsSplitOverThreadsAndAVerifiedFileIsNotFetchedAgain) {
+    auto bytes = PatternBytes(3 << 20);
+    auto url = site.Serve("big.bin", bytes);
+    auto dest = site.Out("big.bin");
+    {
+        DownloadRun run({url}, {{dest, 0, (3 << 20) - 1, Crc32Of(bytes)}}, 4);
+        run.downloader->SetMinMaxClipSize(256 << 10, 1 << 20);
+        ASSERT_TRUE(run.Run());
+        EXPECT_TRUE(run.Succeeded());
+    }
+    EXPECT_EQ(ReadFile(dest), bytes);
+    EXPECT_GE(site.server.Requests().size(), 4u);
+    for (const auto& entry : std::filesystem::directory_iterator(site.temp / "out"))
+        EXPECT_EQ(entry.path().filename(), "big.bin"); // no temporary file left
+
+    site.server.ClearLog();
+    DownloadRun again({url}, {{dest, 0, (3 << 20) - 1, Crc32Of(bytes)}}, 4);
+    ASSERT_TRUE(again.Run());
+    EXPECT_TRUE(again.Succeeded());
+    EXPECT_EQ(site.server.Requests().size(), 0u);
+}
+
+TEST_F(NativeDownload, DestinationsStayBelowTheirPrefix) {
+    auto bytes = PatternBytes(1000);
+    auto url = site.Serve("f.bin", bytes);
+    auto prefix = Dl::HttpDownloader::SetDownloadPathPrefix(site.temp / "out/pkg");
+    ASSERT_GT(prefix, 0);
+    for (auto parts : {std::vector<std::string>{"..", "escape.bin"}, std::vector<std::string>{"/etc/escape.bin"},
+                       std::vector<std::string>{"a/../../escape.bin"}}) {
+        auto arg = std::make_shared<Dl::DownloadArg>();
+        arg->sourceUrls = {url};
+        arg->SetSplitInfo({parts}, {0}, {999}, std::vector<std::int32_t>{Crc32Of(bytes)}, {prefix});
+        std::optional<bool> result;
+        std::mutex m;
+        std::condition_variable cv;
+        arg->SetCallback([&](bool ok) {
+            std::lock_guard lock(m);
+            result = ok;
+            cv.notify_all();
+        });
+        Dl::HttpDownloader downloader(arg);
+        downloader.StartDownLoad();
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return result.has_value(); }));
+        EXPECT_FALSE(*result);
+        EXPECT_EQ(downloader.Error(), kParams) << parts[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(site.temp / "out/escape.bin"));
+    EXPECT_EQ(site.server.Requests().size(), 0u);
+
+    auto arg = std::make_shared<Dl::DownloadArg>();
+    arg->sourceUrls = {url};
+    arg->SetSplitInfo({{"sub", "ok.bin"}}, {0}, {999}, std::vector<std::string>{Md5Of(bytes)}, {prefix});
+    bool ok = false;
+    std::atomic<bool> ended{false};
+    arg->SetCallback([&](bool r) {
+        ok = r;
+        ended = true;
+    });
+    Dl::HttpDownloader downloader(arg);
+    downloader.StartDownLoad();
+    ASSERT_TRUE(Eventually([&] { return ended.load(); }));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ReadFile(site.temp / "out/pkg/sub/ok.bin"), bytes);
+    Dl::HttpDownloader::RemoveDownloadPathPrefix(prefix);
+}
+
+TEST_F(NativeDownload, FullDiskEndsWithHardDiskFullAndKeepsVerifiedFiles) {
+    VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    auto mount = PrivateMount::MountTmpfs(site.temp / "out/disk", "size=1m", false);
+    if (!mount)
+        GTEST_SKIP() << mount.Error();
+    auto small = PatternBytes(100'000, 1);
+    auto big = PatternBytes(2 << 20, 2);
+    auto smallUrl = site.Serve("small.bin", small);
+    auto bigUrl = site.Serve("big.bin", big);
+    auto smallDest = site.Out("disk/small.bin");
+    {
+        DownloadRun run({smallUrl}, {{smallDest, 0, 99'999, Crc32Of(small)}});
+        ASSERT_TRUE(run.Run());
+        ASSERT_TRUE(run.Succeeded());
+    }
+    DownloadRun run({bigUrl}, {{site.Out("disk/big.bin"), 0, (2 << 20) - 1, Crc32Of(big)}});
+    ASSERT_TRUE(run.Run());
+    EXPECT_FALSE(run.Succeeded());
+    EXPECT_EQ(run.downloader->TopPriorityError(), Dl::ErrorType::HardDiskFull);
+    EXPECT_FALSE(std::filesystem::exists(site.Out("disk/big.bin")));
+    EXPECT_EQ(ReadFile(smallDest), small);
+}
+
+// The child half of the killed-process case: downloads until the parent kills it.
+TEST(NativeDownloadChild, DownloadsUntilKilled) {
+    const char* url = std::getenv("VOREX_DL_CHILD_URL");
+    const char* dest = std::getenv("VOREX_DL_CHILD_DEST");
+    if (!url || !dest)
+        GTEST_SKIP() << "runs only as the child of NativeDownload.KilledProcessResumesWithTheMissingBytes";
+    DownloadRun run({url}, {{dest, 0, std::atoll(std::getenv("VOREX_DL_CHILD_TO"))}}, 1);
+    run.Run(std::chrono::seconds(60));
+}
+
+TEST_F(NativeDownload, KilledProcessResumesWithTheMissingBytes) {
+    constexpr std::int64_t kSize = 1 << 20;
+    auto bytes = PatternBytes(kSize, 9);
+    auto url = site.Serve("f.bin", bytes);
+    auto dest = site.Out("f.bin");
+    site.server.AddFault({.kind = ContentServerFault::Throttle, .path = "/f.bin", .bytesPerSecond = 512 << 10});
+
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> env{"VOREX_DL_CHILD_URL=" + url, "VOREX_DL_CHILD_DEST=" + dest,
+                                 "VOREX_DL_CHILD_TO=" + std::to_string(kSize - 1)};
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=NativeDownloadChild.DownloadsUntilKilled";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    bool started =
+        Eventually([&] { return Dl::HttpDownloader::CalcRealDownloadSize(dest, kSize) < kSize - (128 << 10); });
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(started) << "the child never got far";
+
+    auto missing = Dl::HttpDownloader::CalcRealDownloadSize(dest, kSize);
+    ASSERT_GT(missing, 0);
+    EXPECT_EQ(Dl::HttpDownloader::GetAlreadyDownloadSize(dest, kSize), kSize - missing);
+    site.server.ClearFaults();
+    ASSERT_TRUE(site.server.WaitForRequests(1)); // the cut transfer of the killed child
+    auto servedBefore = site.server.BytesServed("/f.bin");
+    DownloadRun run({url}, {{dest, 0, kSize - 1, Crc32Of(bytes)}}, 1);
+    ASSERT_TRUE(run.Run());
+    EXPECT_TRUE(run.Succeeded());
+    EXPECT_EQ(ReadFile(dest), bytes);
+    EXPECT_EQ(site.server.BytesServed("/f.bin") - servedBefore, static_cast<std::uint64_t>(missing));
+}
+
+TEST_F(NativeDownload, DisposeWaitsForARunningFinishAndRecyclesThePooledArgumentAfterIt) {
+    Dl::DownloadArgPool::ClearPool();
+    auto arg = Dl::DownloadArgPool::GetDownloadArg();
+    arg->sourceUrls = {"http://127.0.0.1:1/x"};
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, go = false;
+    std::size_t urlsSeenAtEnd = 0, poolSeenAtEnd = 99;
+    arg->SetCallback([&](bool) {
+        std::unique_lock lock(m);
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return go; });
+        urlsSeenAtEnd = arg->sourceUrls.size();
+        poolSeenAtEnd = Dl::DownloadArgPool::Count();
+    });
+    auto downloader = std::make_unique<Dl::HttpDownloader>(arg);
+    auto h = downloader->Handle();
+    // The library's finish report, on a thread of its own, while the owner disposes.
+    std::thread library([h] { Dl::NativeDownloadLibrary::FinishHandler(h, 1, 0); });
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return entered; }));
+    }
+    std::thread owner([&] { downloader->Dispose(); });
+    ASSERT_TRUE(Eventually([&] { return Dl::NativeDownloadLibrary::Find(h) == nullptr; }));
+    {
+        std::lock_guard lock(m);
+        go = true;
+    }
+    cv.notify_all();
+    library.join();
+    owner.join();
+    EXPECT_EQ(urlsSeenAtEnd, 1u); // not reset under the running finish
+    EXPECT_EQ(poolSeenAtEnd, 0u);
+    EXPECT_EQ(Dl::DownloadArgPool::Count(), 1u);
+
+    Platform::LogCapture log;
+    Dl::NativeDownloadLibrary::FinishHandler(h, 1, 0); // disposed: reported, nothing called
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "find cppdownloader fail:" + std::to_string(h)));
+    Dl::DownloadArgPool::ClearPool();
+}
+
+TEST_F(NativeDownload, DisposeFromInsideTheCompletionCallbackIsSafe) {
+    auto bytes = PatternBytes(5000);
+    auto url = site.Serve("f.bin", bytes);
+    Dl::DownloadArgPool::ClearPool();
+    auto arg = Dl::DownloadArgPool::GetDownloadArg();
+    arg->sourceUrls = {url};
+    arg->SetSplitInfo({{site.Out("f.bin")}}, {0}, {4999}, std::vector<std::int32_t>{Crc32Of(bytes)}, {-1});
+    std::unique_ptr<Dl::HttpDownloader> downloader;
+    std::atomic<bool> ended{false};
+    std::size_t poolInCallback = 99;
+    arg->SetCallback([&](bool) {
+        downloader->Dispose(); // on the library's thread, inside its own finish
+        poolInCallback = Dl::DownloadArgPool::Count();
+        ended = true;
+    });
+    downloader = std::make_unique<Dl::HttpDownloader>(arg);
+    downloader->StartDownLoad();
+    ASSERT_TRUE(Eventually([&] { return ended.load(); }));
+    EXPECT_EQ(poolInCallback, 0u);
+    ASSERT_TRUE(Eventually([] { return Dl::DownloadArgPool::Count() == 1u; }));
+    EXPECT_EQ(ReadFile(site.Out("f.bin")), bytes);
+    Dl::DownloadArgPool::ClearPool();
+}
+
+TEST_F(NativeDownload, RangeCheckCallsEachHeldCallbackOnce) {
+    auto url = site.Serve("f.bin", PatternBytes(100));
+    std::atomic<int> calls{0};
+    Vorex::Core::Action callback(&calls, [&] { ++calls; });
+    Platform::LogCapture log;
+    // Every check waits at the server until all three are asked, so none completes in between.
+    site.server.AddFault({.kind = ContentServerFault::Stall, .path = "/f.bin"});
+    Dl::HttpDownloader::CheckUrlMultipleRangeSupportCount({url}, callback);
+    Dl::HttpDownloader::CheckUrlMultipleRangeSupportCount({url}, callback);
+    Dl::HttpDownloader::CheckUrlMultipleRangeSupportCount({url});
+    ASSERT_TRUE(Eventually([&] { return site.server.ActiveStalls() == 3; }));
+    site.server.ClearFaults();
+    site.server.ReleaseStalls();
+    ASSERT_TRUE(site.server.WaitForRequests(3));
+    ASSERT_TRUE(Eventually([&] { return calls.load() >= 1 && Dl::NativeDownloadLibrary::PendingRangeChecks() == 0; }));
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_FALSE(log.Has(Platform::LogLevel::Info, Dl::NativeDownloadLibrary::kRangeCheckOkMessage));
+    Dl::HttpDownloader::CheckUrlMultipleRangeSupportCount({url});
+    ASSERT_TRUE(
+        Eventually([&] { return log.Has(Platform::LogLevel::Info, Dl::NativeDownloadLibrary::kRangeCheckOkMessage); }));
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#include "platform/natives/httpdownloader/LibraryState.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include <curl/curl.h>
+
+#include "platform/natives/httpdownloader/DestPaths.h"
+
+namespace VorexHttpDl {
+namespace {
+
+constexpr const char* kDetailLogName = "HttpLogDetail.log";
+
+thread_local VxHttpDlResult t_result = VXHD_OK;
+thread_local std::string t_errorText;
+thread_local std::int32_t t_callbackHandle = 0;
+
+} // namespace
+
+LibraryState& LibraryState::Get() {
+    static auto* state = new LibraryState();
+    return *state;
+}
+
+MultiRange LibraryState::MultiRangeOf(const std::string& origin) {
+    std::lock_guard lock(mutex);
+    auto it = multiRangeByOrigin.find(origin);
+    return it == multiRangeByOrigin.end() ? MultiRange::Unknown : it->second;
+}
+
+void LibraryState::NoteMultiRange(const std::string& origin, MultiRange value) {
+    std::lock_guard lock(mutex);
+    multiRangeByOrigin[origin] = value;
+}
+
+bool LibraryState::DetailEnabled() {
+    std::string mark;
+    {
+        std::lock_guard lock(mutex);
+        mark = detailMarkPath;
+    }
+    return !mark.empty() && FileSize(mark) >= 0;
+}
+
+void LibraryState::DetailLine(const std::string& line) {
+    std::lock_guard lock(mutex);
+    if (detailMarkPath.empty())
+        return;
+    auto path = std::filesystem::path(detailMarkPath).parent_path() / kDetailLogName;
+    std::ofstream out(path, std::ios::app);
+    auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
+    out << stamp << " " << line << "\n";
+}
+
+void SetResult(VxHttpDlResult result, const std::string& text) {
+    t_result = result;
+    if (result != VXHD_OK)
+        t_errorText = text;
+}
+
+void SetLastErrorText(const std::string& text) {
+    t_errorText = text;
+}
+
+VxHttpDlResult LastResult() {
+    return t_result;
+}
+
+const char* LastErrorText() {
+    return t_errorText.c_str();
+}
+
+std::int32_t& CallbackHandleOfThisThread() {
+    return t_callbackHandle;
+}
+
+void EnsureCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace VorexHttpDl

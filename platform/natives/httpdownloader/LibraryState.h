@@ -1,0 +1,53 @@
+// platform/natives/httpdownloader/LibraryState.h
+//
+// The library's process-wide settings and notes: callbacks, speed limit, timeouts, the detail log, what is
+// known about each server's multi-range answers, and the calling thread's last result and error text.
+// Threads: every member may be used from any thread. The state is never destroyed (download threads may
+// outlive static destruction at exit).
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "platform/natives/httpdownloader/VorexHttpDownloader.h"
+
+namespace VorexHttpDl {
+
+enum class MultiRange { Unknown, Supported, Unsupported };
+
+struct LibraryState {
+    std::atomic<VxHttpDlFinishFn> finishCallback{nullptr};
+    std::atomic<bool> invokeCallbacks{true};
+    std::atomic<std::int64_t> speedLimit{0};      // bytes per second shared by limited downloads; <= 0: none
+    std::atomic<std::int32_t> limitedRequests{0}; // requests of limited downloads now running
+    std::atomic<std::int32_t> connectTimeoutMs{10000};
+    std::atomic<std::int32_t> stallTimeoutMs{20000};
+
+    std::mutex mutex;
+    std::string detailMarkPath;                                     // under mutex
+    std::unordered_map<std::string, MultiRange> multiRangeByOrigin; // under mutex
+
+    static LibraryState& Get();
+
+    MultiRange MultiRangeOf(const std::string& origin);
+    void NoteMultiRange(const std::string& origin, MultiRange value);
+    // True when the mark file exists now.
+    bool DetailEnabled();
+    // Appends one line to the detail log beside the mark file.
+    void DetailLine(const std::string& line);
+};
+
+// The calling thread's last result, and for a failure its text (GetLastErrorStr keeps the last failure's).
+void SetResult(VxHttpDlResult result, const std::string& text = {});
+void SetLastErrorText(const std::string& text);
+VxHttpDlResult LastResult();
+const char* LastErrorText();
+// The handle whose finish callback runs on this thread, 0 outside callbacks.
+std::int32_t& CallbackHandleOfThisThread();
+
+// Makes sure libcurl is initialised once.
+void EnsureCurl();
+
+} // namespace VorexHttpDl
