@@ -1,0 +1,243 @@
+#include "framework/http/web/HttpManager.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+
+#include "framework/core/kernel/VorexCore.h"
+#include "framework/http/web/tests/WebTestSupport.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/MainThread.h"
+#include "platform/engine/Time.h"
+#include "platform/net/WebForm.h"
+
+namespace Vorex::Framework::Http {
+namespace {
+
+using Platform::LogLevel;
+using Testing::WebTest::StepUntil;
+
+struct Answer {
+    bool success = false;
+    std::string error;
+    std::int32_t code = -1;
+    std::string text;
+    bool onMainThread = false;
+};
+
+class HttpManagerTest : public ::testing::Test {
+protected:
+    HttpManagerTest() {
+        Core::VorexCore::ResetForTests();
+        HttpManager::ResetForTests();
+        http = HttpManager::Instance();
+    }
+    ~HttpManagerTest() override {
+        HttpManager::ResetForTests();
+        Core::VorexCore::ResetForTests();
+    }
+
+    // A callback that records its answers.
+    Core::Service::Http::WebRequestCallback Recorder(std::vector<Answer>& answers) {
+        return [&answers](bool success, const std::string& error, std::int32_t code, const std::string& text) {
+            answers.push_back({success, error, code, text, Platform::IsMainThread()});
+        };
+    }
+
+    // Steps until `answers` has one entry, then a few frames more so that a second call would show.
+    void AwaitOne(const std::vector<Answer>& answers) {
+        ASSERT_TRUE(StepUntil(engine, [&] { return !answers.empty(); }));
+        engine.RunFrames(3, 0.02f);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(answers[0].onMainThread);
+        EXPECT_EQ(http->RequestCount(), 0u);
+    }
+
+    std::string Url(const std::string& path) { return served.server.Url(path); }
+
+    // The server outlives the engine: the engine's end closes the kept-alive connections the server would
+    // otherwise wait for when it stops.
+    Testing::WebTest::WebServedFolder served;
+    Platform::Engine engine{Platform::EngineOptions{}};
+    std::shared_ptr<HttpManager> http;
+    Platform::LogCapture log;
+};
+
+TEST_F(HttpManagerTest, GetDeliversTheBodyOnceOnTheMainThreadAndNeverFromInsideTheCall) {
+    std::vector<Answer> answers;
+    http->Get(Url("/hello.txt"), Recorder(answers));
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(http->RequestCount(), 1u);
+    AwaitOne(answers);
+    EXPECT_TRUE(answers[0].success);
+    EXPECT_EQ(answers[0].error, "");
+    EXPECT_EQ(answers[0].code, 200);
+    EXPECT_EQ(answers[0].text, "hello");
+}
+
+TEST_F(HttpManagerTest, FailuresReachTheHandlerAndLogTheInformationLineWithoutTheQuery) {
+    served.server.AddFault(Testing::WebTest::Fault(Tools::ContentServerFault::Status, "/hello.txt", 500));
+    served.server.AddFault(Testing::WebTest::Fault(Tools::ContentServerFault::Stall, "/big.bin"));
+    const std::string dead = "http://127.0.0.1:" + std::to_string(Testing::WebTest::UnusedPort()) + "/x";
+    struct Case {
+        std::string url;
+        int timeout;
+        std::string error;
+        std::int32_t code; // -1: not checked (a stall may come after the status line)
+    };
+    const Case cases[] = {
+        {Url("/missing.txt") + "?token=secret", 0, "HTTP/1.1 404 Not Found", 404},
+        {Url("/hello.txt"), 0, "HTTP/1.1 500 Internal Server Error", 500},
+        {dead, 0, Platform::WebRequest::kErrorCannotConnect, 0},
+        {Url("/big.bin"), 1, Platform::WebRequest::kErrorTimeout, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        std::vector<Answer> answers;
+        if (c.timeout)
+            http->Get(c.url, c.timeout, Recorder(answers));
+        else
+            http->Get(c.url, Recorder(answers));
+        AwaitOne(answers);
+        EXPECT_FALSE(answers[0].success);
+        EXPECT_EQ(answers[0].error, c.error);
+        if (c.code >= 0) {
+            EXPECT_EQ(answers[0].code, c.code);
+        }
+        EXPECT_EQ(answers[0].text, "");
+    }
+    EXPECT_TRUE(log.Has(LogLevel::Info, "_request.responseCode : 404 isHttpError: True isNetworkError： False "
+                                        "_request.errorHTTP/1.1 404 Not Found url:" +
+                                            Url("/missing.txt")));
+    EXPECT_TRUE(log.Has(LogLevel::Info, "_request.responseCode : 0 isHttpError: False isNetworkError： True "
+                                        "_request.errorCannot connect to destination host url:" +
+                                            dead));
+    EXPECT_FALSE(log.HasContaining(LogLevel::Info, "secret"));
+}
+
+TEST_F(HttpManagerTest, PostsSendTheirBodiesWithTheirContentTypes) {
+    struct Seen {
+        std::string body;
+        std::string contentType;
+    };
+    std::vector<Seen> seen;
+    served.server.AddPostHandler("/echo", [&](const Tools::HandlerRequest& request) {
+        auto it = request.headers.find("content-type");
+        seen.push_back({request.body, it == request.headers.end() ? "" : it->second});
+        return Tools::HandlerReply{.status = 200, .body = "got " + request.body, .contentType = "text/plain"};
+    });
+    auto form = std::make_shared<Platform::WebForm>();
+    form->AddField("user", "a b");
+    struct Case {
+        std::function<void(Core::Service::Http::WebRequestCallback)> post;
+        std::string body;
+        std::string contentType;
+    };
+    const Case cases[] = {
+        {[&](auto cb) { http->Post(Url("/echo"), form, cb); }, "user=a+b", Platform::WebForm::kUrlEncodedContentType},
+        {[&](auto cb) { http->Post(Url("/echo"), std::make_shared<Platform::WebForm>(), cb); }, "",
+         Platform::WebForm::kUrlEncodedContentType},
+        {[&](auto cb) { http->Post(Url("/echo"), std::shared_ptr<Platform::WebForm>(), cb); }, "", ""},
+        {[&](auto cb) { http->Post(Core::Service::Http::Uri{Url("/echo")}, "{\"k\":\"v\"}", cb); }, "{\"k\":\"v\"}",
+         Platform::UploadHandler::kDefaultContentType},
+        {[&](auto cb) {
+             http->Post(Url("/echo"), std::map<std::string, std::string>{{"a", "1"}, {"b", "&"}}, cb);
+         },
+         "a=1&b=%26", Platform::WebForm::kUrlEncodedContentType},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        std::vector<Answer> answers;
+        seen.clear();
+        c.post(Recorder(answers));
+        AwaitOne(answers);
+        EXPECT_TRUE(answers[0].success);
+        EXPECT_EQ(answers[0].text, "got " + c.body);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].body, c.body);
+        EXPECT_EQ(seen[0].contentType, c.contentType);
+    }
+}
+
+TEST_F(HttpManagerTest, HeadPassesTheHeadersAndGetRequestHandsOverTheLiveRequest) {
+    std::optional<std::map<std::string, std::string>> headers;
+    std::string headError = "unset";
+    http->Head(Url("/hello.txt"), 5, [&](bool ok, const std::string& error, std::int32_t code, const auto& h) {
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(code, 200);
+        headError = error;
+        headers = h;
+    });
+    std::shared_ptr<Platform::WebRequest> handed;
+    int calls = 0;
+    http->GetRequest(Url("/missing.txt"), 5, [&](std::shared_ptr<Platform::WebRequest> request) {
+        ++calls;
+        handed = std::move(request);
+    });
+    ASSERT_TRUE(StepUntil(engine, [&] { return headers && handed; }));
+    engine.RunFrames(3, 0.02f);
+    EXPECT_EQ(headError, "");
+    EXPECT_EQ(headers->count("Content-Length"), 1u);
+    EXPECT_EQ(headers->at("Content-Length"), "5");
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(handed->IsDone());
+    EXPECT_FALSE(handed->IsDisposed()) << "the handler owns the request";
+    EXPECT_EQ(handed->ResponseCode(), 404);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Info, "_request.responseCode : 404 isHttpError: True"));
+    std::vector<Answer> refused;
+    EXPECT_THROW(http->Get(Url("/hello.txt"), -1, Recorder(refused)), std::invalid_argument);
+    EXPECT_EQ(http->RequestCount(), 0u);
+}
+
+TEST_F(HttpManagerTest, SameFrameResultsComeInStartOrderAndRequestsFromHandlersWaitForALaterFrame) {
+    std::vector<std::string> order;
+    std::optional<std::int64_t> innerFrame;
+    std::int64_t outerFrame = -1;
+    http->Get(Url("/missing.txt"), [&](bool, const std::string&, std::int32_t, const std::string&) {
+        order.push_back("first");
+        outerFrame = Platform::Time::FrameCount();
+        http->Get(Url("/hello.txt"), [&](bool, const std::string&, std::int32_t, const std::string&) {
+            innerFrame = Platform::Time::FrameCount();
+        });
+    });
+    http->Get(Url("/hello.txt"),
+              [&](bool, const std::string&, std::int32_t, const std::string&) { order.push_back("second"); });
+    ASSERT_TRUE(Platform::WebRequest::WaitForFinishedTransfers(2, std::chrono::seconds(10)));
+    engine.Step(0.02f);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(http->RequestCount(), 1u);
+    ASSERT_TRUE(StepUntil(engine, [&] { return innerFrame.has_value(); }));
+    EXPECT_GT(*innerFrame, outerFrame);
+}
+
+TEST_F(HttpManagerTest, AThrowingHandlerIsLoggedAndReleasedAndTheOthersStillRun) {
+    int throwingCalls = 0;
+    std::vector<Answer> answers;
+    http->Get(Url("/hello.txt"), [&](bool, const std::string&, std::int32_t, const std::string&) {
+        ++throwingCalls;
+        throw std::runtime_error("handler broke");
+    });
+    http->Get(Url("/empty.txt"), Recorder(answers));
+    ASSERT_TRUE(StepUntil(engine, [&] { return throwingCalls == 1 && !answers.empty(); }));
+    engine.RunFrames(3, 0.02f);
+    EXPECT_EQ(throwingCalls, 1);
+    EXPECT_EQ(answers.size(), 1u);
+    EXPECT_EQ(http->RequestCount(), 0u);
+    EXPECT_TRUE(log.Has(LogLevel::Exception, "handler broke"));
+}
+
+TEST_F(HttpManagerTest, QuitDropsRunningRequestsWithoutCallingTheirHandlers) {
+    served.server.AddFault(Testing::WebTest::Fault(Tools::ContentServerFault::Stall, "/big.bin"));
+    int calls = 0;
+    http->Get(Url("/big.bin"), [&](bool, const std::string&, std::int32_t, const std::string&) { ++calls; });
+    ASSERT_TRUE(StepUntil(engine, [&] { return served.server.ActiveStalls() == 1; }));
+    engine.Quit();
+    EXPECT_EQ(http->RequestCount(), 0u);
+    served.server.ReleaseStalls();
+    engine.RunFrames(5, 0.02f);
+    EXPECT_EQ(calls, 0);
+}
+
+} // namespace
+} // namespace Vorex::Framework::Http

@@ -1,0 +1,98 @@
+// framework/http/web/tests/WebTestSupport.h
+//
+// Helpers of the web-request tests: a temporary folder served by an in-process content server, stepping the
+// engine until a condition holds (wall-clock deadline), and a local port where nothing listens.
+#pragma once
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "framework/core/utility/tests/TempFolder.h"
+#include "platform/engine/Engine.h"
+#include "tools/content-server/ContentServer.h"
+
+// Own namespace: other test programs' helpers share Vorex::Testing, and equal names there would clash.
+namespace Vorex::Testing::WebTest {
+
+// Steps `engine` until `condition` holds; false after `deadline` of wall time.
+inline bool StepUntil(Platform::Engine& engine, const std::function<bool()>& condition,
+                      std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        engine.Step(0.02f);
+    }
+    return true;
+}
+
+// A port on 127.0.0.1 where nothing listens: bound by a socket that never listened and is closed again.
+inline int UnusedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+inline Tools::FaultRule Fault(Tools::ContentServerFault kind, const std::string& path, int status = 503,
+                              std::uint64_t afterBytes = 0) {
+    Tools::FaultRule rule;
+    rule.kind = kind;
+    rule.path = path;
+    rule.status = status;
+    rule.afterBytes = afterBytes;
+    return rule;
+}
+
+inline void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A served folder ("hello.txt" = "hello", "empty.txt" empty, "big.bin" 64 KiB) and its server on port 0.
+class WebServedFolder {
+public:
+    WebServedFolder() : server(OptionsFor(root.Path())) {
+        WriteText(root / "hello.txt", "hello");
+        WriteText(root / "empty.txt", "");
+        WriteText(root / "big.bin", std::string(64 * 1024, 'b'));
+        if (!server.Start())
+            throw std::runtime_error("content server did not start");
+    }
+    ~WebServedFolder() {
+        server.ReleaseStalls();
+        server.Stop();
+    }
+
+    static Tools::ContentServerOptions OptionsFor(const std::string& path) {
+        Tools::ContentServerOptions options;
+        options.root = path;
+        return options;
+    }
+
+    TempFolder root;
+    Tools::ContentServer server;
+};
+
+} // namespace Vorex::Testing::WebTest
