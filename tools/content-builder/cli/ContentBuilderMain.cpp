@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/io/FileSystem.h"
+#include "tools/content-builder/CheckSumRecordWriter.h"
 #include "tools/content-builder/PackageBuilder.h"
 
 namespace CB = Vorex::Tools::ContentBuilder;
@@ -27,7 +28,8 @@ constexpr const char* kUsage =
     "  --align N              packed files start at multiples of N bytes (default: 1)\n"
     "  --split FILE           app bundle: write the assets into this install-time split archive\n"
     "  --patch-expansion FILE write content file 0 as this patch expansion file\n"
-    "  --resources DIR        the engine's built-in resources: every file below DIR as \"resources/<path>\"\n";
+    "  --resources DIR        the engine's built-in resources: every file below DIR as \"resources/<path>\"\n"
+    "  --checksums            write the build's checksum record (MD5 of every file) as a loose asset\n";
 
 int Usage(const std::string& problem) {
     std::cerr << "vorex-content-builder: " << problem << "\n" << kUsage;
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
     std::string resources;
     CB::PackageOptions options;
     std::vector<std::string> combined;
+    bool checksums = false;
     bool noCombine = false, contentDeflate = false, looseDeflate = true;
     std::uint64_t maxContentSize = 0;
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -51,6 +54,8 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
+        } else if (a == "--checksums") {
+            checksums = true;
         } else if (a == "--no-combine") {
             noCombine = true;
         } else if (a == "--content-deflate") {
@@ -115,6 +120,17 @@ int main(int argc, char** argv) {
                 ++packedCount;
             }
             description.files.push_back(std::move(file));
+        }
+        if (checksums) {
+            std::vector<CB::CheckSumEntry> sums;
+            for (const auto& file : description.files)
+                sums.push_back({file.virtualPath, file.bytes, false});
+            CB::PackageFile record;
+            record.virtualPath = CB::CheckSumRecordWriter::kRecordPath;
+            record.bytes = CB::CheckSumRecordWriter::Write(sums);
+            record.deflate = looseDeflate;
+            record.part = assetsPart;
+            description.files.push_back(std::move(record));
         }
         if (!resources.empty()) {
             for (const std::string& full : Platform::FileSystem::GetFiles(resources, "*", true)) {
