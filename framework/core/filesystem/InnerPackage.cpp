@@ -7,6 +7,7 @@
 #include "framework/core/filesystem/SubStream.h"
 #include "framework/core/filesystem/VFileIndex.h"
 #include "framework/core/filesystem/detail/FileSystemText.h"
+#include "framework/core/utility/PathUtil.h"
 #include "framework/core/utility/StreamUtils.h"
 #include "framework/core/utility/VorexException.h"
 #include "platform/engine/Application.h"
@@ -82,6 +83,14 @@ FoundEntry FindFileEntry(const State& s, const std::string& entryName) {
     return {};
 }
 
+// The archive entry of a file the index does not hold; logs kCantFindFile when there is none.
+FoundEntry FindFileEntryOrLog(const State& s, const std::string& path) {
+    FoundEntry found = FindFileEntry(s, InnerPackage::ToArchiveEntryName(path));
+    if (!found)
+        Platform::Log::Error(detail::FormatText(InnerPackage::kCantFindFile, {path}));
+    return found;
+}
+
 std::shared_ptr<ZipArchive> OpenArchive(const std::string& path, State& s) {
     std::shared_ptr<ZipArchive> archive = ZipArchive::Open(path);
     for (const ZipEntryInfo& e : archive->Entries()) {
@@ -128,9 +137,8 @@ ContentSource ResolveContentSource(const State& s, std::size_t index) {
 }
 
 void LoadFileIndex(State& s) {
-    FoundEntry found = FindFileEntry(s, InnerPackage::ToArchiveEntryName(VFileIndex::kIndexFileName));
+    FoundEntry found = FindFileEntryOrLog(s, VFileIndex::kIndexFileName);
     if (!found) {
-        Platform::Log::Error(detail::FormatText(InnerPackage::kCantFindFile, {VFileIndex::kIndexFileName}));
         std::string message = detail::FormatText(InnerPackage::kIndexMissing, {VFileIndex::kIndexFileName});
         Platform::Log::Error(message);
         throw VorexException(message);
@@ -234,14 +242,14 @@ void InnerPackage::Reset() {
 
 bool InnerPackage::ExistsFile(std::string_view virtualPath) {
     const State& s = S();
-    std::string path = detail::ToForwardSlashes(virtualPath);
+    std::string path = Framework::PathUtil::FormatPathSeparator(virtualPath);
     VFileEntry entry;
     return Lookup(s, path, entry) || static_cast<bool>(FindFileEntry(s, ToArchiveEntryName(path)));
 }
 
 bool InnerPackage::ExistsDirectory(std::string_view virtualPath) {
     const State& s = S();
-    std::string path = detail::ToForwardSlashes(virtualPath);
+    std::string path = Framework::PathUtil::FormatPathSeparator(virtualPath);
     VFileEntry entry;
     if (Lookup(s, path, entry))
         return true;
@@ -254,7 +262,7 @@ bool InnerPackage::ExistsDirectory(std::string_view virtualPath) {
 
 std::unique_ptr<Platform::Stream> InnerPackage::OpenReadStream(std::string_view virtualPath) {
     const State& s = S();
-    std::string path = detail::ToForwardSlashes(virtualPath);
+    std::string path = Framework::PathUtil::FormatPathSeparator(virtualPath);
     VFileEntry e;
     if (Lookup(s, path, e)) {
         const ContentSource* src = RequireContent(s, path, e);
@@ -263,17 +271,15 @@ std::unique_ptr<Platform::Stream> InnerPackage::OpenReadStream(std::string_view 
         return std::make_unique<SubStream>(OpenContentStream(*src), static_cast<std::int64_t>(e.Offset()),
                                            static_cast<std::int64_t>(e.Length()));
     }
-    FoundEntry found = FindFileEntry(s, ToArchiveEntryName(path));
-    if (!found) {
-        Platform::Log::Error(detail::FormatText(kCantFindFile, {path}));
+    FoundEntry found = FindFileEntryOrLog(s, path);
+    if (!found)
         return nullptr;
-    }
     return found.archive->OpenEntryStream(found.entry->name);
 }
 
 std::optional<std::vector<std::uint8_t>> InnerPackage::ReadAllBytes(std::string_view virtualPath) {
     const State& s = S();
-    std::string path = detail::ToForwardSlashes(virtualPath);
+    std::string path = Framework::PathUtil::FormatPathSeparator(virtualPath);
     VFileEntry e;
     if (Lookup(s, path, e)) {
         const ContentSource* src = RequireContent(s, path, e);
@@ -286,23 +292,20 @@ std::optional<std::vector<std::uint8_t>> InnerPackage::ReadAllBytes(std::string_
         ReadExactly(*stream, bytes, src->archive ? src->entryName : src->filePath);
         return bytes;
     }
-    FoundEntry found = FindFileEntry(s, ToArchiveEntryName(path));
-    if (!found) {
-        Platform::Log::Error(detail::FormatText(kCantFindFile, {path}));
+    FoundEntry found = FindFileEntryOrLog(s, path);
+    if (!found)
         return std::nullopt;
-    }
     return found.archive->ReadEntry(found.entry->name);
 }
 
 std::int64_t InnerPackage::GetFileSize(std::string_view virtualPath) {
     const State& s = S();
-    std::string path = detail::ToForwardSlashes(virtualPath);
+    std::string path = Framework::PathUtil::FormatPathSeparator(virtualPath);
     VFileEntry e;
     if (Lookup(s, path, e))
         return e.Length();
-    if (FoundEntry found = FindFileEntry(s, ToArchiveEntryName(path)))
+    if (FoundEntry found = FindFileEntryOrLog(s, path))
         return static_cast<std::int64_t>(found.entry->size);
-    Platform::Log::Error(detail::FormatText(kCantFindFile, {path}));
     return 0;
 }
 
@@ -314,7 +317,7 @@ bool InnerPackage::TryGetFileEntry(std::string_view bundlePath, std::string& fil
     const State& s = S();
     VFileEntry e;
     if (bundlePath.starts_with(s.innerRoot) && Lookup(s, bundlePath.substr(s.innerRoot.size()), e)) {
-        std::string key = detail::ToForwardSlashes(bundlePath.substr(s.innerRoot.size()));
+        std::string key = Framework::PathUtil::FormatPathSeparator(bundlePath.substr(s.innerRoot.size()));
         if (const ContentSource* src = RequireContent(s, key, e)) {
             filePath = src->archive ? s.fileIndex->ContentFilePath(static_cast<std::size_t>(e.VfileContentIndex()))
                                     : src->filePath;

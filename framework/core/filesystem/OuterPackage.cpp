@@ -16,6 +16,8 @@
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
 #include "framework/core/utility/FileUtil.h"
 #include "framework/core/utility/PathUtil.h"
+#include "framework/core/utility/StreamUtils.h"
+#include "framework/core/utility/TextFormat.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/io/FileStream.h"
@@ -56,17 +58,6 @@ std::string Slashes(std::string_view path) {
     return PathUtil::FormatPathSeparator(path);
 }
 
-std::string Format(std::string_view pattern, std::initializer_list<std::string_view> args) {
-    std::string out(pattern);
-    std::size_t i = 0;
-    for (const auto arg : args) {
-        const std::string hole = "{" + std::to_string(i++) + "}";
-        if (const auto at = out.find(hole); at != std::string::npos)
-            out.replace(at, hole.size(), arg);
-    }
-    return out;
-}
-
 template <class F> void RemoveMostRecent(std::vector<F>& list, const F& func) {
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         if (*it == func) {
@@ -91,17 +82,6 @@ std::string ConfinedRealPath(std::string_view untrusted) {
     }
     return VirtualPath::Resolve(s.outerRoot, untrusted);
 }
-
-// Closes the built-in stream however the copy ends.
-struct StreamCloser {
-    Platform::Stream* stream;
-    ~StreamCloser() {
-        try {
-            stream->Close();
-        } catch (...) {
-        }
-    }
-};
 
 bool ForceDeleteRegisteredFiles() {
     bool result = true;
@@ -488,7 +468,7 @@ const std::vector<Inner2OuterFileConfigItem>& OuterPackage::GetInner2OuterFileLi
                 list.push_back(std::move(item));
             }
         } catch (const std::exception& e) {
-            Platform::Log::Error(Format(kCopyListInvokeFailed, {e.what()}));
+            Platform::Log::Error(FormatNumbered(kCopyListInvokeFailed, {e.what()}));
         }
     }
     CollectListFromConfig(list);
@@ -513,7 +493,7 @@ void OuterPackage::CollectListFromConfig(std::vector<Inner2OuterFileConfigItem>&
         if (!parsed)
             Platform::Log::Error(kInner2OuterJsonFailed);
         else if (parsed->Items.empty())
-            Platform::Log::Warning(Format(kInner2OuterJsonEmpty, {std::to_string(i), text}));
+            Platform::Log::Warning(FormatNumbered(kInner2OuterJsonEmpty, {std::to_string(i), text}));
         else
             work.insert(work.end(), parsed->Items.begin(), parsed->Items.end());
     }

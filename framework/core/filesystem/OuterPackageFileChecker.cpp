@@ -22,6 +22,8 @@
 #include "framework/core/kernel/VorexCore.h"
 #include "framework/core/service/ServiceFactory.h"
 #include "framework/core/utility/FileUtil.h"
+#include "framework/core/utility/PathUtil.h"
+#include "framework/core/utility/TextFormat.h"
 #include "platform/engine/Log.h"
 #include "platform/io/FileSystem.h"
 #include "platform/threading/ThreadPool.h"
@@ -38,24 +40,6 @@ using CheckContext = OuterPackageFileChecker::CheckContext;
 
 constexpr std::int32_t Bit(Result r) {
     return static_cast<std::int32_t>(r);
-}
-
-std::string Format(std::string text, std::initializer_list<std::string> args) {
-    std::size_t i = 0;
-    for (const auto& arg : args) {
-        const std::string token = "{" + std::to_string(i++) + "}";
-        if (const auto at = text.find(token); at != std::string::npos)
-            text.replace(at, token.size(), arg);
-    }
-    return text;
-}
-
-std::string Slashes(std::string_view path) {
-    std::string out(path);
-    for (char& c : out)
-        if (c == '\\')
-            c = '/';
-    return out;
 }
 
 // Hex digests: the same digits whatever their case.
@@ -90,7 +74,9 @@ std::optional<OrderedRecord> LoadOuterOrdered() {
         std::unordered_set<std::string> seen;
         if (const auto* infos = GetRedundantFileCheckSumInfoFB(bytes.data())->infos()) {
             for (const auto* element : *infos) {
-                std::string p = element->relativePath() ? Slashes(element->relativePath()->string_view()) : "";
+                std::string p = element->relativePath()
+                                    ? Framework::PathUtil::FormatPathSeparator(element->relativePath()->string_view())
+                                    : "";
                 if (seen.insert(p).second)
                     record.order.push_back(std::move(p));
             }
@@ -142,7 +128,7 @@ void Check(CheckContext& context, const OrderedRecord& outer, const RedundantFil
                 PFS::Delete(file);
             } else if (!present && (inner.SubPackageFiles().contains(path) || !innerAgrees)) {
                 Platform::Log::Error(
-                    Format(OuterPackageFileChecker::kMissingFile, {std::to_string(context.result), file}));
+                    FormatNumbered(OuterPackageFileChecker::kMissingFile, {std::to_string(context.result), file}));
                 context.result |= Bit(Result::SubpackageInComplete);
             }
         } else if (damaged || (!present && inner.InfoDic().contains(path) && !innerAgrees)) {
@@ -160,8 +146,8 @@ void Run(CheckContext context, std::int32_t checkType, const OuterPackageFileChe
     const auto outer = LoadOuterOrdered();
     const auto inner = RedundantFileCheckSumInfo::LoadInnerInfosFromFB();
     if (!outer || !inner) {
-        Platform::Log::Error(Format(OuterPackageFileChecker::kMissingCheckSumInfo,
-                                    {outer ? "False" : "True", inner ? "False" : "True"}));
+        Platform::Log::Error(FormatNumbered(OuterPackageFileChecker::kMissingCheckSumInfo,
+                                            {outer ? "False" : "True", inner ? "False" : "True"}));
         report(Bit(Result::MissingCheckSumInfo));
         return;
     }

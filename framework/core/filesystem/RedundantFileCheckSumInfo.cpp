@@ -8,6 +8,7 @@
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/filesystem/fb/RedundantFileCheckSumInfo_generated.h"
 #include "framework/core/utility/FileUtil.h"
+#include "framework/core/utility/PathUtil.h"
 #include "framework/core/utility/VorexException.h"
 #include "platform/engine/Log.h"
 #include "platform/io/FileSystem.h"
@@ -15,14 +16,6 @@
 namespace Vorex::Core::FileSystem {
 
 namespace {
-
-std::string Slashes(std::string_view path) {
-    std::string out(path);
-    for (char& c : out)
-        if (c == '\\')
-            c = '/';
-    return out;
-}
 
 std::string CorruptMessage(std::size_t size) {
     std::string text = RedundantFileCheckSumInfo::kCorruptRecord;
@@ -60,7 +53,10 @@ RedundantFileCheckSumInfo RedundantFileCheckSumInfo::FromFB(std::span<const std:
     RedundantFileCheckSumInfo info;
     if (const auto* infos = root->infos()) {
         for (const auto* element : *infos) {
-            const std::string path = element->relativePath() ? Slashes(element->relativePath()->string_view()) : "";
+            const std::string path =
+                element->relativePath()
+                    ? Framework::PathUtil::FormatPathSeparator(element->relativePath()->string_view())
+                    : "";
             info.m_infoDic[path] = element->checkSum() ? element->checkSum()->str() : std::string();
             if (element->isSubPackage())
                 info.m_subPackageFiles.insert(path);
@@ -96,7 +92,7 @@ std::optional<RedundantFileCheckSumInfo> RedundantFileCheckSumInfo::LoadTempInfo
 }
 
 bool RedundantFileCheckSumInfo::TryGetCheckSum(std::string_view relativePath, std::string& checkSum) const {
-    const auto it = m_infoDic.find(Slashes(relativePath));
+    const auto it = m_infoDic.find(Framework::PathUtil::FormatPathSeparator(relativePath));
     if (it == m_infoDic.end())
         return false;
     checkSum = it->second;

@@ -4,6 +4,7 @@
 
 #include "framework/core/filesystem/VFileIndex_generated.h"
 #include "framework/core/filesystem/detail/FileSystemText.h"
+#include "framework/core/utility/PathUtil.h"
 #include "framework/core/utility/VorexException.h"
 #include "platform/engine/Log.h"
 
@@ -68,8 +69,9 @@ VFileIndex VFileIndex::Load(std::span<const std::uint8_t> bytes, std::string_vie
 
 bool VFileIndex::TryGetEntry(std::string_view virtualPath, VFileEntry& entry) const {
     auto find = [this](std::string_view key) { return m_fileIndex.find(key); };
-    auto it = virtualPath.find('\\') == std::string_view::npos ? find(virtualPath)
-                                                               : find(detail::ToForwardSlashes(virtualPath));
+    auto it = virtualPath.find('\\') == std::string_view::npos
+                  ? find(virtualPath)
+                  : find(Framework::PathUtil::FormatPathSeparator(virtualPath));
     if (it == m_fileIndex.end()) {
         entry = VFileEntry();
         return false;

@@ -93,49 +93,12 @@ void EnsureParentFolder(const std::string& realPath) {
         Platform::FileSystem::CreateDirectory(parent);
 }
 
-// Closes the stream however the read ends.
-struct StreamCloser {
-    Platform::Stream* stream;
-    ~StreamCloser() {
-        try {
-            stream->Close();
-        } catch (...) {
-        }
-    }
-};
-
-std::string DecodeWithMark(const std::vector<std::uint8_t>& bytes, TextEncoding encoding) {
-    std::size_t markLength = 0;
-    if (const auto marked = DetectByteOrderMark(bytes, markLength))
-        return DecodeText(std::span(bytes).subspan(markLength), *marked);
-    return DecodeText(bytes, encoding);
-}
-
 std::string ReadBuiltinText(const std::string& normalised, TextEncoding encoding) {
     auto stream = InnerPackage::OpenReadStream(normalised);
     if (!stream)
         throw Platform::FileNotFoundException("Could not find file '" + normalised + "'.");
     StreamCloser closer{stream.get()};
-    return DecodeWithMark(StreamUtils::ReadAllBytes(*stream), encoding);
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\n' || c == '\r') {
-            lines.push_back(text.substr(start, i - start));
-            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
+    return DecodeTextWithMark(StreamUtils::ReadAllBytes(*stream), encoding);
 }
 
 std::string MoveRecordPath() {

@@ -1,4 +1,5 @@
 #include "framework/core/filesystem/VirtualPath.h"
+#include "framework/core/utility/PathUtil.h"
 
 #include <cctype>
 #include <filesystem>
@@ -15,14 +16,6 @@ std::string Printable(std::string_view path) {
     return out;
 }
 
-std::string Slashes(std::string_view path) {
-    std::string out(path);
-    for (char& c : out)
-        if (c == '\\')
-            c = '/';
-    return out;
-}
-
 bool StartsUnder(std::string_view path, std::string_view root) {
     return path.size() > root.size() && path.substr(0, root.size()) == root && path[root.size()] == '/';
 }
@@ -34,7 +27,7 @@ std::string VirtualPath::Check(std::string_view untrusted) {
         throw VirtualPathRefused("", "empty path");
     if (untrusted.find('\0') != std::string_view::npos)
         throw VirtualPathRefused(Printable(untrusted), "NUL byte");
-    std::string path = Slashes(untrusted);
+    std::string path = Framework::PathUtil::FormatPathSeparator(untrusted);
     if (path.front() == '/')
         throw VirtualPathRefused(path, "absolute path");
     if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
@@ -72,7 +65,7 @@ std::string VirtualPath::Resolve(std::string_view root, std::string_view untrust
 }
 
 std::string VirtualPath::ResolveReal(std::string_view root, std::string_view untrustedRealPath) {
-    const std::string path = Slashes(untrustedRealPath);
+    const std::string path = Framework::PathUtil::FormatPathSeparator(untrustedRealPath);
     if (path.find('\0') != std::string::npos)
         throw VirtualPathRefused(Printable(path), "NUL byte");
     if (root.empty() || !StartsUnder(path, root))
@@ -83,7 +76,7 @@ std::string VirtualPath::ResolveReal(std::string_view root, std::string_view unt
 void VirtualPath::RefuseEscape(std::string_view path) {
     if (path.find('\0') != std::string_view::npos)
         throw VirtualPathRefused(Printable(path), "NUL byte");
-    const std::string normalised = Slashes(path);
+    const std::string normalised = Framework::PathUtil::FormatPathSeparator(path);
     std::size_t start = 0;
     while (start <= normalised.size()) {
         std::size_t end = normalised.find('/', start);

@@ -28,25 +28,6 @@ namespace {
 constexpr const char* kAllFiles = "*";
 constexpr const char* kMetaExtension = ".meta";
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\n' || c == '\r') {
-            lines.push_back(text.substr(start, i - start));
-            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
-
 // ".meta" when the file name's extension is exactly that.
 bool IsMetaFile(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -123,11 +104,7 @@ std::string FileUtil::LoadFileText(const std::string& filename) {
 }
 
 std::string FileUtil::LoadFileText(const std::string& filename, TextEncoding encoding) {
-    const std::vector<std::uint8_t> bytes = FileSystem::ReadAllBytes(filename);
-    std::size_t markLength = 0;
-    if (const auto marked = DetectByteOrderMark(bytes, markLength))
-        encoding = *marked;
-    return DecodeText(std::span<const std::uint8_t>(bytes).subspan(markLength), encoding);
+    return DecodeTextWithMark(FileSystem::ReadAllBytes(filename), encoding);
 }
 
 std::vector<std::uint8_t> FileUtil::LoadFileBytes(const std::string& filename) {

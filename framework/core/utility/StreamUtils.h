@@ -37,4 +37,15 @@ public:
     static std::vector<std::uint8_t> ReadAllBytes(Platform::Stream& stream);
 };
 
+// Closes the stream when it goes out of scope, however the work on it ends; a failing Close is not raised.
+struct StreamCloser {
+    Platform::Stream* stream;
+    ~StreamCloser() {
+        try {
+            stream->Close();
+        } catch (...) {
+        }
+    }
+};
+
 } // namespace Vorex::Core

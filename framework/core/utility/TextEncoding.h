@@ -23,7 +23,17 @@ std::optional<TextEncoding> DetectByteOrderMark(std::span<const std::uint8_t> by
 // Decodes `bytes` (without a mark) to UTF-8.
 std::string DecodeText(std::span<const std::uint8_t> bytes, TextEncoding encoding);
 
+// Decodes `bytes` to UTF-8: a leading byte-order mark wins over `encoding` and is not part of the text.
+std::string DecodeTextWithMark(std::span<const std::uint8_t> bytes, TextEncoding encoding);
+
 // Encodes UTF-8 `text`, preceded by the encoding's byte-order mark when `withByteOrderMark`.
 std::vector<std::uint8_t> EncodeText(std::string_view text, TextEncoding encoding, bool withByteOrderMark);
+
+// Appends `codePoint` as UTF-8; a surrogate or a value above U+10FFFF, which cannot stand alone, as U+FFFD.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+// The lines of `text` without their terminators ("\r\n", "\n" or "\r"); a last line without one counts, an
+// empty text has none.
+std::vector<std::string> SplitLines(std::string_view text);
 
 } // namespace Vorex::Core

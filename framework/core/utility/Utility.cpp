@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "framework/core/utility/FileUtil.h"
+#include "framework/core/utility/TextFormat.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -19,18 +20,6 @@
 namespace Vorex::Core {
 
 namespace {
-
-// Replaces "{0}", "{1}", ... by the given texts.
-std::string Format(std::string_view pattern, std::initializer_list<std::string> values) {
-    std::string text(pattern);
-    std::size_t index = 0;
-    for (const std::string& value : values) {
-        const std::string mark = "{" + std::to_string(index++) + "}";
-        if (const auto at = text.find(mark); at != std::string::npos)
-            text.replace(at, mark.size(), value);
-    }
-    return text;
-}
 
 // A scene node's name is its scene object's name.
 std::string NodeName(const Platform::Transform& node) {
@@ -92,7 +81,7 @@ Utility::RemoveMaterialsInEnd(const std::shared_ptr<Platform::SkinnedMeshRendere
     std::vector<std::shared_ptr<Platform::Material>> all = smr->GetMaterials();
     if (removeLength < 0 || static_cast<std::size_t>(removeLength) > all.size()) {
         Platform::Log::Error(
-            Format(kRemoveLengthOutOfRange, {std::to_string(removeLength), std::to_string(all.size())}));
+            FormatNumbered(kRemoveLengthOutOfRange, {std::to_string(removeLength), std::to_string(all.size())}));
         return smr;
     }
     all.resize(all.size() - static_cast<std::size_t>(removeLength));
@@ -188,8 +177,8 @@ void Utility::ColorHx16ToRGBA(std::string_view colorHx16toRGB, int& r, int& g, i
 std::string Utility::RGBAToColorHx16(int r, int g, int b, int a) {
     for (int component : {r, g, b, a}) {
         if (component < 0 || component > 255) {
-            Platform::Log::Error(Format(kColorComponentOutOfRange,
-                                        {std::to_string(r), std::to_string(g), std::to_string(b), std::to_string(a)}));
+            Platform::Log::Error(FormatNumbered(kColorComponentOutOfRange, {std::to_string(r), std::to_string(g),
+                                                                            std::to_string(b), std::to_string(a)}));
             return std::string();
         }
     }

@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "framework/core/utility/tests/PrivateMount.h"
+#include "platform/testing/PrivateMount.h"
 #include "framework/http/downloader/DownloadArgPool.h"
 #include "framework/http/downloader/NativeDownloadLibrary.h"
 #include "framework/http/tests/DownloadTestSupport.h"

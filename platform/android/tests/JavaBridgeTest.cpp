@@ -9,8 +9,8 @@
 #include "platform/android/DiskUtilsHostClass.h"
 #include "platform/android/ScriptedHostClass.h"
 #include "platform/engine/Application.h"
-#include "platform/io/tests/IoTestSupport.h"
 #include "platform/journal/Journal.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace Platform;
 
@@ -66,7 +66,7 @@ protected:
         Journal::Reset();
         Application::Configure(ApplicationConfig{});
     }
-    Platform::Testing::TempDir m_dir;
+    Vorex::Testing::TempFolder m_dir;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/testing/WaitUntil.h"
 
 namespace Platform::Testing {
 
@@ -47,14 +48,7 @@ protected:
 
     // Steps frames until `condition` holds or a generous wall-clock deadline passes (work on other threads).
     bool PumpUntil(const std::function<bool()>& condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            Frame();
-            std::this_thread::yield();
-        }
-        return true;
+        return ::Vorex::Testing::WaitUntil(condition, std::chrono::seconds(20), [this] { Frame(); });
     }
 
     std::unique_ptr<Engine> engine = std::make_unique<Engine>(EngineOptions{});

@@ -7,17 +7,16 @@
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
 #include "platform/io/tests/IoTestSupport.h"
+#include "platform/testing/PrivateMount.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace Platform;
+using Platform::Testing::Bytes;
 using Platform::Testing::ReadText;
-using Platform::Testing::TempDir;
 using Platform::Testing::WriteText;
+using Vorex::Testing::TempFolder;
 
 namespace {
-
-std::span<const std::uint8_t> Bytes(const std::string& s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
 
 enum class Outcome { Opens, FileNotFound, FileExists };
 
@@ -50,7 +49,7 @@ class FileStreamMode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(FileStreamMode, OpensAndWritesAsTheModeSays) {
     const ModeCase& c = GetParam();
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir / "f.txt";
     if (c.fileExists)
         WriteText(path, "hello");
@@ -85,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, FileStreamMode, ::testing::ValuesIn(kModeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileStream, ReadsSeeksAndReportsLength) {
-    TempDir dir;
+    TempFolder dir;
     WriteText(dir / "f.bin", "0123456789");
     FileStream s(dir / "f.bin", FileMode::Open, FileAccess::Read);
     EXPECT_TRUE(s.CanRead());
@@ -103,7 +102,7 @@ TEST(FileStream, ReadsSeeksAndReportsLength) {
 }
 
 TEST(FileStream, RefusesBadModesAndMissingFolders) {
-    TempDir dir;
+    TempFolder dir;
     EXPECT_THROW(FileStream(dir / "a", FileMode::Create, FileAccess::Read), std::invalid_argument);
     EXPECT_THROW(FileStream(dir / "a", FileMode::Append, FileAccess::ReadWrite), std::invalid_argument);
     EXPECT_THROW(FileStream(dir / "no/such/a", FileMode::Create), DirectoryNotFoundException);
@@ -120,7 +119,7 @@ TEST(FileStream, RefusesBadModesAndMissingFolders) {
 }
 
 TEST(FileStream, SetLengthCutsAndExtends) {
-    TempDir dir;
+    TempFolder dir;
     FileStream s(dir / "f", FileMode::Create);
     s.Write(Bytes("abcdef"));
     s.SetLength(2);
@@ -133,8 +132,15 @@ TEST(FileStream, SetLengthCutsAndExtends) {
 
 // Tests run as root, so a denial has to come from a read-only file system.
 TEST(FileStream, ReadOnlyFileSystemDeniesWritesButAllowsReads) {
-    VOREX_RUN_IN_PRIVATE_MOUNT("printf old > \"$D/existing\" && mount -o remount,ro \"$D\"");
-    std::string dir = Platform::Testing::PrivateMountDir();
+    VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    TempFolder temp;
+    const std::string dir = temp / "ro";
+    auto mount = Vorex::Testing::PrivateMount::MountTmpfs(dir, "size=1m", false);
+    if (!mount)
+        GTEST_SKIP() << mount.Error();
+    WriteText(dir + "/existing", "old");
+    if (!mount.RemountReadOnly())
+        GTEST_SKIP() << mount.Error();
     EXPECT_THROW(FileStream(dir + "/existing", FileMode::Open, FileAccess::Write), UnauthorizedAccessException);
     EXPECT_THROW(FileStream(dir + "/new", FileMode::CreateNew), UnauthorizedAccessException);
     EXPECT_THROW(FileSystem::WriteAllBytes(dir + "/existing", Bytes("x")), UnauthorizedAccessException);
@@ -143,8 +149,12 @@ TEST(FileStream, ReadOnlyFileSystemDeniesWritesButAllowsReads) {
 }
 
 TEST(FileStream, FullDiskRaisesDiskFullAndKeepsWhatWasConfirmed) {
-    VOREX_RUN_IN_PRIVATE_MOUNT("");
-    std::string dir = Platform::Testing::PrivateMountDir();
+    VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    TempFolder temp;
+    const std::string dir = temp / "small";
+    const auto mount = Vorex::Testing::PrivateMount::MountTmpfs(dir, "size=1m", false);
+    if (!mount)
+        GTEST_SKIP() << mount.Error();
     std::vector<std::uint8_t> chunk(100 * 1000, 0x5a);
     std::int64_t confirmed = 0;
     FileStream s(dir + "/big", FileMode::Create);

@@ -6,17 +6,13 @@
 
 #include "platform/io/IOException.h"
 #include "platform/io/tests/IoTestSupport.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace Platform;
+using Platform::Testing::Bytes;
 using Platform::Testing::ReadText;
-using Platform::Testing::TempDir;
 using Platform::Testing::WriteText;
-
-namespace {
-std::span<const std::uint8_t> Bytes(const std::string& s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-} // namespace
+using Vorex::Testing::TempFolder;
 
 TEST(FileSystem, WildcardPatterns) {
     struct Case {
@@ -34,7 +30,7 @@ TEST(FileSystem, WildcardPatterns) {
 }
 
 TEST(FileSystem, ListsFilesAndFoldersByPatternAndDepth) {
-    TempDir dir;
+    TempFolder dir;
     FileSystem::CreateDirectory(dir / "x/y");
     for (const char* f : {"a.txt", "b.bin", "x/c.txt", "x/y/d.txt"})
         WriteText(dir / f, "1");
@@ -49,7 +45,7 @@ TEST(FileSystem, ListsFilesAndFoldersByPatternAndDepth) {
 }
 
 TEST(FileSystem, CreateAndDeleteFolders) {
-    TempDir dir;
+    TempFolder dir;
     FileSystem::CreateDirectory(dir / "a/b/c");
     FileSystem::CreateDirectory(dir / "a/b/c"); // again: no error
     EXPECT_TRUE(FileSystem::DirectoryExists(dir / "a/b/c"));
@@ -58,7 +54,7 @@ TEST(FileSystem, CreateAndDeleteFolders) {
     EXPECT_THROW(FileSystem::CreateDirectory(dir / "file/sub"), IOException);
 
     EXPECT_THROW(FileSystem::DeleteDirectory(dir / "a"), IOException); // not empty
-    TempDir outside;
+    TempFolder outside;
     WriteText(outside / "precious", "keep");
     std::filesystem::create_directory_symlink(outside.Path(), dir / "a/b/out");
     FileSystem::DeleteDirectory(dir / "a", true);
@@ -71,7 +67,7 @@ TEST(FileSystem, CreateAndDeleteFolders) {
 }
 
 TEST(FileSystem, MoveAndCopyRespectOverwrite) {
-    TempDir dir;
+    TempFolder dir;
     WriteText(dir / "src", "new");
     WriteText(dir / "dst", "old");
     for (bool move : {false, true}) {
@@ -96,7 +92,7 @@ TEST(FileSystem, MoveAndCopyRespectOverwrite) {
 }
 
 TEST(FileSystem, WholeFilesAndAtomicReplace) {
-    TempDir dir;
+    TempFolder dir;
     FileSystem::WriteAllBytes(dir / "f", Bytes("first"));
     FileSystem::ReplaceAtomically(dir / "f", Bytes("second"));
     auto bytes = FileSystem::ReadAllBytes(dir / "f");
@@ -107,7 +103,7 @@ TEST(FileSystem, WholeFilesAndAtomicReplace) {
 }
 
 TEST(FileSystem, FreeSpaceComesFromStatvfs) {
-    TempDir dir;
+    TempFolder dir;
     struct statvfs st {};
     ASSERT_EQ(::statvfs(dir.Path().c_str(), &st), 0);
     std::int64_t expected = static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);

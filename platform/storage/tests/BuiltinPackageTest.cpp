@@ -5,13 +5,14 @@
 #include "platform/engine/Application.h"
 #include "platform/io/IOException.h"
 #include "platform/io/tests/IoTestSupport.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace Platform;
-using Platform::Testing::TempDir;
 using Platform::Testing::WriteText;
+using Vorex::Testing::TempFolder;
 
 namespace {
-std::string MakePackage(const TempDir& dir, const std::string& name, const std::string& content) {
+std::string MakePackage(const TempFolder& dir, const std::string& name, const std::string& content) {
     std::filesystem::create_directories(dir / (name + "/assets/data"));
     WriteText(dir / (name + "/assets/data/a.txt"), content);
     std::string cmd = "cd '" + (dir / name) + "' && zip -q -r ../" + name + ".zip assets";
@@ -28,7 +29,7 @@ void UsePackage(const std::string& path) {
 } // namespace
 
 TEST(BuiltinPackage, ReadsAssetsOfTheConfiguredPackageAndReopensAfterReset) {
-    TempDir dir;
+    TempFolder dir;
     UsePackage(MakePackage(dir, "one", "first package"));
     EXPECT_FALSE(BuiltinPackage::IsOpen());
     EXPECT_TRUE(BuiltinPackage::Exists("data/a.txt"));

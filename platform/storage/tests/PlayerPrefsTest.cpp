@@ -9,11 +9,13 @@
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
 #include "platform/io/tests/IoTestSupport.h"
+#include "platform/testing/PrivateMount.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace Platform;
 using Platform::Testing::ReadText;
-using Platform::Testing::TempDir;
 using Platform::Testing::WriteText;
+using Vorex::Testing::TempFolder;
 
 namespace {
 
@@ -32,7 +34,7 @@ protected:
     }
     std::string StoreFile() const { return m_dir / PlayerPrefs::kFileName; }
 
-    TempDir m_dir;
+    TempFolder m_dir;
 };
 
 } // namespace
@@ -119,9 +121,13 @@ TEST_F(PlayerPrefsTest, UnreadableStoreIsLoggedTreatedAsEmptyAndKeptUntilSave) {
 }
 
 TEST_F(PlayerPrefsTest, FailedSaveOnAFullDiskLeavesTheOldStoreIntact) {
-    VOREX_RUN_IN_PRIVATE_MOUNT("");
-    UseFolder(Platform::Testing::PrivateMountDir());
-    const std::string file = Platform::Testing::PrivateMountDir() + "/" + PlayerPrefs::kFileName;
+    VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    const std::string disk = m_dir / "disk";
+    const auto mount = Vorex::Testing::PrivateMount::MountTmpfs(disk, "size=1m", false);
+    if (!mount)
+        GTEST_SKIP() << mount.Error();
+    UseFolder(disk);
+    const std::string file = disk + "/" + PlayerPrefs::kFileName;
     PlayerPrefs::SetString("name", "saved");
     PlayerPrefs::Save();
     const std::string before = ReadText(file);
@@ -135,7 +141,7 @@ TEST_F(PlayerPrefsTest, FailedSaveOnAFullDiskLeavesTheOldStoreIntact) {
         EXPECT_EQ(e.HResult(), HResult::DiskFull);
     }
     EXPECT_EQ(ReadText(file), before);
-    EXPECT_EQ(FileSystem::GetFiles(Platform::Testing::PrivateMountDir()), std::vector<std::string>{file});
+    EXPECT_EQ(FileSystem::GetFiles(disk), std::vector<std::string>{file});
     EXPECT_EQ(PlayerPrefs::GetString("name"), "unsaved"); // memory keeps the values for a later try
 
     PlayerPrefs::ResetForTests();

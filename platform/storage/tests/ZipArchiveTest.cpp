@@ -12,9 +12,10 @@
 #include "platform/io/IOException.h"
 #include "platform/io/InflaterInputStream.h"
 #include "platform/io/tests/IoTestSupport.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace Platform;
-using Platform::Testing::TempDir;
+using Vorex::Testing::TempFolder;
 
 namespace {
 
@@ -69,7 +70,7 @@ protected:
     }
     static void FileSystemMake(const std::string& path) { std::filesystem::create_directories(path); }
 
-    TempDir m_dir;
+    TempFolder m_dir;
     std::string archivePath;
     Bytes stored, deflated;
 };
@@ -169,7 +170,7 @@ TEST_F(ZipArchiveTest, ConcurrentReadsFromManyThreadsAgree) {
 }
 
 TEST(ZipArchive, RefusesUnsafeNamesInALibzipArchive) {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir / "evil.zip";
     const std::string payload(5000, 'p');
     {
@@ -209,7 +210,7 @@ TEST(ZipArchive, RefusesUnsafeNamesInALibzipArchive) {
 }
 
 TEST(ZipArchive, OpenFailures) {
-    TempDir dir;
+    TempFolder dir;
     EXPECT_THROW(ZipArchive::Open(dir / "missing.zip"), FileNotFoundException);
     Platform::Testing::WriteText(dir / "not.zip", std::string(1000, 'n'));
     try {

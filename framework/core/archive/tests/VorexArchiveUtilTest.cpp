@@ -12,10 +12,10 @@
 
 #include "framework/core/archive/tests/ArchiveTestSupport.h"
 #include "framework/core/kernel/VorexCore.h"
-#include "framework/core/utility/tests/PrivateMount.h"
-#include "framework/core/utility/tests/TempFolder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/testing/PrivateMount.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace Vorex::Core;
 using namespace Vorex::Testing;

@@ -4,9 +4,9 @@
 
 #include "framework/core/archive/tests/ArchiveTestSupport.h"
 #include "framework/core/utility/VorexException.h"
-#include "framework/core/utility/tests/TempFolder.h"
 #include "platform/engine/Log.h"
 #include "platform/io/IOException.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace Vorex::Core;
 using namespace Vorex::Testing;

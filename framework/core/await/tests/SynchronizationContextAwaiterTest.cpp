@@ -11,6 +11,7 @@
 #include "platform/async/Task.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Time.h"
+#include "platform/testing/WaitUntil.h"
 #include "platform/threading/ThreadPool.h"
 
 namespace Vorex::Core::Testing {
@@ -24,14 +25,7 @@ protected:
     }
     // Steps frames until `condition` holds, with a generous wall-clock deadline (work runs on pool threads).
     bool PumpUntil(const std::function<bool()>& condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            Frame();
-            std::this_thread::yield();
-        }
-        return true;
+        return ::Vorex::Testing::WaitUntil(condition, std::chrono::seconds(20), [this] { Frame(); });
     }
 };
 

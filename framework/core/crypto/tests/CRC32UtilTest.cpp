@@ -133,7 +133,7 @@ TEST(CRC32Util, StreamsAreReadToTheirEnd) {
 TEST(CRC32Util, FileChecksumMatchesZlibAndPython) {
     TempFolder folder;
     Bytes data = RandomBytes(100'003, 4); // not a whole number of read chunks
-    std::string path = folder.File("data.bin");
+    std::string path = folder / "data.bin";
     WriteBytes(path, data);
     std::int32_t crc = CRC32Util::GetCrc32FromFile(path);
     EXPECT_EQ(static_cast<std::uint32_t>(crc), ZlibCrc(data));
@@ -145,17 +145,17 @@ TEST(CRC32Util, FileChecksumMatchesZlibAndPython) {
         EXPECT_EQ(std::stoul(py.output), static_cast<std::uint32_t>(crc));
     }
 
-    std::string check = folder.File("check.txt");
+    std::string check = folder / "check.txt";
     WriteText(check, "123456789");
     EXPECT_EQ(CRC32Util::GetCrc32FromFile(check), -873187034);
 }
 
 TEST(CRC32Util, MissingEmptyAndFolderPathsGiveZero) {
     TempFolder folder;
-    std::string empty = folder.File("empty.bin");
+    std::string empty = folder / "empty.bin";
     WriteBytes(empty, Bytes{});
     EXPECT_EQ(CRC32Util::GetCrc32FromFile(empty), 0);
-    EXPECT_EQ(CRC32Util::GetCrc32FromFile(folder.File("missing.bin")), 0);
+    EXPECT_EQ(CRC32Util::GetCrc32FromFile(folder / "missing.bin"), 0);
     EXPECT_EQ(CRC32Util::GetCrc32FromFile(folder.Path()), 0);
 }
 

@@ -1,4 +1,4 @@
-// Fixtures shared by the checksum and cipher tests: a temporary folder per test, file helpers,
+// Fixtures shared by the checksum and cipher tests: the shared temporary folder, file helpers,
 // command runs for the independent tools (md5sum, python3, openssl) and a memory stream that
 // hands out short reads.
 #pragma once
@@ -19,32 +19,13 @@
 #include <sys/wait.h>
 
 #include "platform/io/Stream.h"
+#include "platform/testing/TempFolder.h"
 
 namespace CryptoTest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorex-crypto-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-    std::string Path() const { return m_path.string(); }
-
-private:
-    std::filesystem::path m_path;
-};
+using Vorex::Testing::TempFolder;
 
 inline void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -179,35 +179,34 @@ TEST(EncryptUtil, InteroperatesWithOpenSslCommandLine) {
     const std::string keyHex = Hex(Padded(TextKey, 32));
     const std::string ivHex = Hex(Padded(TextVector, 16));
     const std::string text = "Report record \xE2\x9C\x93 with more than one block of text in it.";
-    const std::string plainPath = folder.File("plain.txt");
+    const std::string plainPath = folder / "plain.txt";
     WriteText(plainPath, text);
 
     // Key-only family: openssl writes, we read; we write, openssl reads.
-    CommandResult r =
-        OpenSsl("enc -aes-256-ecb -K " + keyHex + " -in " + plainPath + " -out " + folder.File("ecb.bin"));
+    CommandResult r = OpenSsl("enc -aes-256-ecb -K " + keyHex + " -in " + plainPath + " -out " + (folder / "ecb.bin"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    Bytes fromTool = ReadBytes(folder.File("ecb.bin"));
+    Bytes fromTool = ReadBytes(folder / "ecb.bin");
     EXPECT_EQ(EncryptUtil::AesDecrypt(std::span<const std::uint8_t>(fromTool), TextKey), BytesOf(text));
 
     Bytes ours = *EncryptUtil::AesEncrypt(std::span<const std::uint8_t>(BytesOf(text)), TextKey);
-    WriteBytes(folder.File("ours-ecb.bin"), ours);
-    r = OpenSsl("enc -d -aes-256-ecb -K " + keyHex + " -in " + folder.File("ours-ecb.bin") + " -out " +
-                folder.File("ecb-plain.txt"));
+    WriteBytes(folder / "ours-ecb.bin", ours);
+    r = OpenSsl("enc -d -aes-256-ecb -K " + keyHex + " -in " + (folder / "ours-ecb.bin") + " -out " +
+                (folder / "ecb-plain.txt"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(ReadBytes(folder.File("ecb-plain.txt")), BytesOf(text));
+    EXPECT_EQ(ReadBytes(folder / "ecb-plain.txt"), BytesOf(text));
 
     // Key-and-vector family, through Base64 text (openssl wraps its lines at 64 characters).
     r = OpenSsl("enc -aes-256-cbc -a -K " + keyHex + " -iv " + ivHex + " -in " + plainPath + " -out " +
-                folder.File("cbc.b64"));
+                (folder / "cbc.b64"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    Bytes b64 = ReadBytes(folder.File("cbc.b64"));
+    Bytes b64 = ReadBytes(folder / "cbc.b64");
     EXPECT_EQ(EncryptUtil::AesDecrypt(std::string(b64.begin(), b64.end()), TextKey, TextVector), text);
 
-    WriteText(folder.File("ours-cbc.b64"), EncryptUtil::AesEncrypt(text, TextKey, TextVector) + "\n");
-    r = OpenSsl("enc -d -aes-256-cbc -a -A -K " + keyHex + " -iv " + ivHex + " -in " + folder.File("ours-cbc.b64") +
-                " -out " + folder.File("cbc-plain.txt"));
+    WriteText(folder / "ours-cbc.b64", EncryptUtil::AesEncrypt(text, TextKey, TextVector) + "\n");
+    r = OpenSsl("enc -d -aes-256-cbc -a -A -K " + keyHex + " -iv " + ivHex + " -in " + (folder / "ours-cbc.b64") +
+                " -out " + (folder / "cbc-plain.txt"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(ReadBytes(folder.File("cbc-plain.txt")), BytesOf(text));
+    EXPECT_EQ(ReadBytes(folder / "cbc-plain.txt"), BytesOf(text));
 }
 
 TEST(EncryptUtil, LengthsAndHexDump) {

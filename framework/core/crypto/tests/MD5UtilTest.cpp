@@ -46,7 +46,7 @@ TEST(MD5Util, BuffersAndStreamsMatchOpenSsl) {
 
 TEST(MD5Util, EmptyFileInBothForms) {
     TempFolder folder;
-    std::string path = folder.File("empty.bin");
+    std::string path = folder / "empty.bin";
     WriteBytes(path, Bytes{});
     std::string plain = MD5Util::GetMD5FromFile(path);
     EXPECT_EQ(plain, "d41d8cd98f00b204e9800998ecf8427e");
@@ -65,7 +65,7 @@ TEST(MD5Util, EmptyFileInBothForms) {
 TEST(MD5Util, FileDigestMatchesMd5sum) {
     TempFolder folder;
     Bytes data = RandomBytes(300'007, 21);
-    std::string path = folder.File("payload.bin");
+    std::string path = folder / "payload.bin";
     WriteBytes(path, data);
 
     std::string plain = MD5Util::GetMD5FromFile(path);
@@ -88,7 +88,7 @@ TEST(MD5Util, FileDigestMatchesMd5sum) {
 
 TEST(MD5Util, MissingFileFailsInEachOperationsOwnWay) {
     TempFolder folder;
-    std::string path = folder.File("missing.bin");
+    std::string path = folder / "missing.bin";
     try {
         MD5Util::GetMD5FromFile(path);
         ADD_FAILURE();

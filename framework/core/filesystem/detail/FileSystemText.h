@@ -1,7 +1,7 @@
 // framework/core/filesystem/detail/FileSystemText.h
 //
-// Small text helpers shared by the file-system sources: message patterns with numbered "{N}" holes,
-// "\" to "/" and the safety test of package-relative names.
+// Small text helpers shared by the file-system sources: message patterns with numbered "{N}" holes and the
+// safety test of package-relative names ("\" to "/" is PathUtil::FormatPathSeparator).
 #pragma once
 #include <cctype>
 #include <initializer_list>
@@ -26,14 +26,6 @@ inline std::string FormatText(std::string_view pattern, std::initializer_list<st
         }
         out += pattern[i];
     }
-    return out;
-}
-
-inline std::string ToForwardSlashes(std::string_view path) {
-    std::string out(path);
-    for (char& c : out)
-        if (c == '\\')
-            c = '/';
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "framework/core/filesystem/tests/FileSystemFixture.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/engine/Engine.h"
+#include "platform/testing/WaitUntil.h"
 
 namespace Vorex::Testing {
 
@@ -33,24 +34,11 @@ protected:
     }
 
     bool StepUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            engine->Step(0.02f);
-            std::this_thread::yield();
-        }
-        return true;
+        return ::Vorex::Testing::WaitUntil(condition, kDeadline, [this] { engine->Step(0.02f); });
     }
 
     static bool Await(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
+        return ::Vorex::Testing::WaitUntil(condition, kDeadline);
     }
 
     std::unique_ptr<Platform::Engine> engine;

@@ -18,9 +18,9 @@
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/core/kernel/Logger.h"
-#include "framework/core/utility/tests/TempFolder.h"
 #include "platform/engine/Application.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/testing/TempFolder.h"
 #include "tools/content-builder/PackageBuilder.h"
 
 namespace Vorex::Testing {

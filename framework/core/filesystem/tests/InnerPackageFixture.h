@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/core/filesystem/InnerPackage.h"
-#include "framework/core/utility/tests/TempFolder.h"
 #include "platform/engine/Application.h"
+#include "platform/testing/TempFolder.h"
 #include "tools/content-builder/PackageBuilder.h"
 
 namespace Vorex::Testing {

@@ -15,6 +15,7 @@
 #include "framework/core/crypto/MD5Util.h"
 #include "framework/core/filesystem/RedundantFileCheckSumInfo.h"
 #include "framework/core/filesystem/fb/RedundantFileCheckSumInfo_generated.h"
+#include "framework/core/filesystem/tests/CheckSumRecordFixture.h"
 #include "framework/core/filesystem/tests/EngineFileSystemFixture.h"
 #include "framework/core/service/ServiceFactory.h"
 #include "platform/engine/Log.h"
@@ -27,6 +28,7 @@ using namespace Vorex::Tools::ContentBuilder;
 using Platform::LogCapture;
 using Platform::LogLevel;
 using Vorex::Core::Service::ServiceFactory;
+using Vorex::Testing::CheckSumRecordBytes;
 using Vorex::Testing::ToBytes;
 using Vorex::Testing::WriteFile;
 
@@ -34,23 +36,10 @@ namespace {
 
 constexpr std::int32_t kIncomplete = 4, kSubError = 8, kPatchError = 16;
 
-struct Entry {
-    std::string path;
-    std::string sum;
-    bool subPackage = false;
-};
+using Entry = Vorex::Testing::CheckSumEntry;
 
 std::string Md5(const std::string& content) {
     return Vorex::MD5Util::GetMD5FromBytes(ToBytes(content));
-}
-
-std::vector<std::uint8_t> Record(const std::vector<Entry>& entries) {
-    flatbuffers::FlatBufferBuilder builder;
-    std::vector<flatbuffers::Offset<RelativePath2CheckSumInfoFB>> infos;
-    for (const auto& e : entries)
-        infos.push_back(CreateRelativePath2CheckSumInfoFBDirect(builder, e.path.c_str(), e.sum.c_str(), e.subPackage));
-    builder.Finish(CreateRedundantFileCheckSumInfoFBDirect(builder, &infos));
-    return {builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize()};
 }
 
 class OuterPackageFileCheckerTest : public Vorex::Testing::EngineFileSystemFixture {
@@ -71,11 +60,11 @@ protected:
         PackageDescription d;
         d.files.push_back({"VorexSetting/placeholder", ToBytes("x")});
         if (inner)
-            d.files.push_back({kRecord, Record(*inner)});
+            d.files.push_back({kRecord, CheckSumRecordBytes(*inner)});
         BuildPackage(d);
         InitPackages();
         if (outer) {
-            const auto bytes = Record(*outer);
+            const auto bytes = CheckSumRecordBytes(*outer);
             WriteFile(Outer(kRecord), std::string(bytes.begin(), bytes.end()));
         }
     }
@@ -113,7 +102,7 @@ protected:
 // No record, a damaged record, or no built-in record: MissingCheckSumInfo on the main thread, no progress.
 TEST_F(OuterPackageFileCheckerTest, MissingRecordsAreReportedOnTheMainThread) {
     const std::vector<Entry> one{{"a", Md5("a")}};
-    auto cut = Record(one);
+    auto cut = CheckSumRecordBytes(one);
     cut.resize(cut.size() - 6);
     struct Case {
         std::optional<std::vector<Entry>> inner, outer;

@@ -12,12 +12,13 @@
 
 #include "framework/core/filesystem/RedundantFileCheckSumInfo.h"
 #include "framework/core/filesystem/fb/RedundantFileCheckSumInfo_generated.h"
+#include "framework/core/filesystem/tests/CheckSumRecordFixture.h"
 #include "framework/core/filesystem/tests/FileSystemFixture.h"
 #include "framework/core/prefs/VorexPlayerPrefs.h"
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
-#include "framework/core/utility/tests/PrivateMount.h"
 #include "platform/engine/Log.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/testing/PrivateMount.h"
 
 namespace fs = std::filesystem;
 using namespace Vorex::Core::FileSystem;
@@ -25,27 +26,13 @@ using namespace Vorex::Tools::ContentBuilder;
 using Platform::LogCapture;
 using Platform::LogLevel;
 using Vorex::Core::VorexPlayerPrefs;
+using Vorex::Testing::CheckSumRecordBytes;
 using Vorex::Testing::ReadFile;
 using Vorex::Testing::ToBytes;
 using Vorex::Testing::WriteFile;
 using Keys = Vorex::Core::VorexPlayerPrefsKeyDefine;
 
 namespace {
-
-struct CheckSum {
-    std::string path;
-    std::string sum;
-    bool subPackage = false;
-};
-
-std::vector<std::uint8_t> CheckSumRecord(const std::vector<CheckSum>& entries) {
-    flatbuffers::FlatBufferBuilder builder;
-    std::vector<flatbuffers::Offset<RelativePath2CheckSumInfoFB>> infos;
-    for (const auto& e : entries)
-        infos.push_back(CreateRelativePath2CheckSumInfoFBDirect(builder, e.path.c_str(), e.sum.c_str(), e.subPackage));
-    builder.Finish(CreateRedundantFileCheckSumInfoFBDirect(builder, &infos));
-    return {builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize()};
-}
 
 std::string SettingsJson(const FileSystemSettingConfig& config) {
     return Platform::JsonRecord::ToJson(config);
@@ -111,9 +98,9 @@ TEST_F(OuterPackageTest, LaunchesWalkTheStoredBuildStates) {
     v2.files.push_back({"Bundles/carried", ToBytes("new")});
     v2.files.push_back(
         {kRecord,
-         CheckSumRecord(
+         CheckSumRecordBytes(
              {{"Bundles/keep", "k"}, {"Bundles/changed", "c2"}, {"Bundles/carried", "cc"}, {"Bundles2/listed", "l"}})});
-    const auto outerRecord = CheckSumRecord(
+    const auto outerRecord = CheckSumRecordBytes(
         {{"Bundles/keep", "k"}, {"Bundles/changed", "c1"}, {"Bundles/carried", "cc"}, {"Bundles2/listed", "l"}});
     WriteFile(Outer(kRecord), std::string(outerRecord.begin(), outerRecord.end()));
     Write("Bundles2/unlisted");
@@ -221,8 +208,8 @@ TEST_F(OuterPackageTest, PendingPatchRecordDeletesOnlyInsideTheWritablePackage) 
     Launch(d, "v1");
     OuterPackage::ProcessOutPackageContent();
 
-    const auto outer = CheckSumRecord({{"Keep/patched", "old"}, {"Keep/same", "s"}, {"../../victim", "old"}});
-    const auto pending = CheckSumRecord({{"Keep/patched", "new"}, {"Keep/same", "s"}, {"../../victim", "new"}});
+    const auto outer = CheckSumRecordBytes({{"Keep/patched", "old"}, {"Keep/same", "s"}, {"../../victim", "old"}});
+    const auto pending = CheckSumRecordBytes({{"Keep/patched", "new"}, {"Keep/same", "s"}, {"../../victim", "new"}});
     WriteFile(Outer(kRecord), std::string(outer.begin(), outer.end()));
     WriteFile(Outer(std::string(kRecord) + "_Temp"), std::string(pending.begin(), pending.end()));
     Launch(d, "v2");
@@ -255,7 +242,7 @@ TEST_F(OuterPackageTest, CleanUpNeverFollowsLinksOutOfThePackage) {
 }
 
 TEST_F(OuterPackageTest, CheckSumRecordsAreVerifiedBeforeUse) {
-    const auto good = CheckSumRecord({{"Bundles\\a", "aa", true}, {"Bundles/b", "bb"}, {"Bundles/a", "a2"}});
+    const auto good = CheckSumRecordBytes({{"Bundles\\a", "aa", true}, {"Bundles/b", "bb"}, {"Bundles/a", "a2"}});
     PackageDescription d;
     d.files.push_back({kRecord, good});
     Launch(d, "v1");
@@ -349,7 +336,7 @@ TEST_F(OuterPackageTest, LaunchCopyRunsOncePerBuildAndReportsFailures) {
     d.files.push_back({"Cri/a", ToBytes("a")});
     d.files.push_back({"Cri/b", ToBytes("b")});
     d.files.push_back({"Cri/c", ToBytes("c")});
-    d.files.push_back({kRecord, CheckSumRecord({})});
+    d.files.push_back({kRecord, CheckSumRecordBytes({})});
     d.files.push_back({"VorexSetting/list.json", ToBytes("{\"Items\":[{\"Path\":\"Cri\\\\b\",\"Override\":true}]}")});
     d.files.push_back({"VorexSetting/empty.json", ToBytes("{\"Items\":[]}")});
     d.files.push_back({"VorexSetting/broken.json", ToBytes("null")});

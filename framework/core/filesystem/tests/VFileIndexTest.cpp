@@ -9,9 +9,9 @@
 
 #include "framework/core/filesystem/detail/FileSystemText.h"
 #include "framework/core/utility/VorexException.h"
-#include "framework/core/utility/tests/TempFolder.h"
 #include "platform/engine/Log.h"
 #include "platform/io/FileSystem.h"
+#include "platform/testing/TempFolder.h"
 #include "tools/content-builder/IndexWriter.h"
 
 using namespace Vorex::Core::FileSystem;

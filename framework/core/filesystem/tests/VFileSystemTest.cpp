@@ -12,10 +12,10 @@
 #include "framework/core/filesystem/VirtualPath.h"
 #include "framework/core/filesystem/tests/FileSystemFixture.h"
 #include "framework/core/utility/VorexException.h"
-#include "framework/core/utility/tests/PrivateMount.h"
 #include "platform/engine/Log.h"
 #include "platform/io/IOException.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/testing/PrivateMount.h"
 
 namespace fs = std::filesystem;
 using namespace Vorex::Core::FileSystem;

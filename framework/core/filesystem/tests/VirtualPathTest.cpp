@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "framework/core/utility/tests/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 
 using Vorex::Core::FileSystem::VirtualPath;
 using Vorex::Core::FileSystem::VirtualPathRefused;

@@ -14,6 +14,7 @@
 #include "framework/core/kernel/Timers.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/engine/Engine.h"
+#include "platform/testing/WaitUntil.h"
 
 namespace Vorex::Core::Testing {
 
@@ -39,25 +40,12 @@ protected:
 
     // Steps frames until `condition` holds; false when the deadline passes first.
     bool StepUntil(const std::function<bool()>& condition, float dt = kFrame) {
-        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            engine->Step(dt);
-            std::this_thread::yield();
-        }
-        return true;
+        return ::Vorex::Testing::WaitUntil(condition, kDeadline, [this, dt] { engine->Step(dt); });
     }
 
     // Waits, without stepping, until `condition` holds; false when the deadline passes first.
     static bool WaitUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
+        return ::Vorex::Testing::WaitUntil(condition, kDeadline);
     }
 
     std::unique_ptr<Platform::Engine> engine;

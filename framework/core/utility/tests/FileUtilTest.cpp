@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/utility/tests/PrivateMount.h"
-#include "framework/core/utility/tests/TempFolder.h"
 #include "platform/engine/Log.h"
 #include "platform/io/FileStream.h"
 #include "platform/io/IOException.h"
+#include "platform/testing/PrivateMount.h"
+#include "platform/testing/TempFolder.h"
 
 namespace fs = std::filesystem;
 using Vorex::Core::FileUtil;

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/utility/VorexException.h"
-#include "framework/core/utility/tests/TempFolder.h"
 #include "platform/engine/Application.h"
+#include "platform/testing/TempFolder.h"
 
 using Vorex::Framework::PathUtil;
 using Vorex::Framework::SearchOption;

@@ -1,35 +1,5 @@
 // framework/core/utility/tests/TempFolder.h
 //
-// A fresh folder under the system's temporary folder for one test, removed with everything in it afterwards.
+// Kept only for the test folders still including it by this path; the folder itself is in platform/testing.
 #pragma once
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-#include <string>
-
-namespace Vorex::Testing {
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorex-utility-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    // Path() + "/" + relative.
-    std::string operator/(const std::string& relative) const { return m_path + "/" + relative; }
-
-private:
-    std::string m_path;
-};
-
-} // namespace Vorex::Testing
+#include "platform/testing/TempFolder.h"

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/utility/tests/TempFolder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/ui/RectTransform.h"
 
 using Vorex::Core::Utility;

@@ -7,10 +7,11 @@
 
 #include "platform/io/tests/IoTestSupport.h"
 #include "platform/natives/loader/NativeLibrary.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace Platform;
-using Platform::Testing::TempDir;
 using Platform::Testing::WriteText;
+using Vorex::Testing::TempFolder;
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
         WriteText(m_dir / "sub/deeper/c.txt", "c");
         WriteText(m_dir / "\xc3\xbc.txt", "u");
     }
-    TempDir m_dir;
+    TempFolder m_dir;
 };
 
 } // namespace
@@ -97,7 +98,7 @@ TEST_F(FileUtilTest, PermissionsChangeFilesAndWholeTreesButNotLinkTargets) {
     EXPECT_EQ(readOnlyFile((m_dir / "sub").c_str()), 0); // a folder is not a file
     EXPECT_EQ(readOnlyFile(nullptr), 0);
 
-    TempDir outside;
+    TempFolder outside;
     WriteText(outside / "target", "t");
     ::chmod((outside / "target").c_str(), 0666);
     std::filesystem::create_symlink(outside / "target", m_dir / "sub/link");

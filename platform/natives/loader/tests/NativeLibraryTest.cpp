@@ -5,9 +5,10 @@
 
 #include "platform/io/tests/IoTestSupport.h"
 #include "platform/natives/fileutil/VorexNativeFileUtil.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace Platform;
-using Platform::Testing::TempDir;
+using Vorex::Testing::TempFolder;
 
 TEST(NativeLibrary, LoadsOnceByNameAndFindsEntries) {
     auto lib = NativeLibrary::Load("vorexnativefileutil");
@@ -33,7 +34,7 @@ TEST(NativeLibrary, MissingOrBrokenLibrariesRaiseWithTheLoaderText) {
     EXPECT_THROW(NativeLibrary::Load("../evil"), DllNotFoundException);
 
     // A search path is looked at before the build folder; an unloadable file there says why.
-    TempDir dir;
+    TempFolder dir;
     Platform::Testing::WriteText(dir / "libvorexbroken.so", "not an ELF file");
     std::filesystem::copy_file(NativeLibrary::Load("vorexnativefileutil")->Path(), dir / "libvorexcopied.so");
     NativeLibrary::AddSearchPath(dir.Path());

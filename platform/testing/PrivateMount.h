@@ -1,4 +1,4 @@
-// framework/core/utility/tests/PrivateMount.h
+// platform/testing/PrivateMount.h
 //
 // PrivateMount — lets a test mount file systems (a read-only tmpfs, a tiny full one) without touching the host.
 // The test re-runs itself as `unshare -rm <test binary> --gtest_filter=<this test>`: a private user and mount
@@ -13,9 +13,12 @@
 //       ...                                        // runs only in the child
 //   }
 //
+// For a read-only folder that already holds files, mount it writable, fill it, then call RemountReadOnly().
+//
 // A host that cannot make such a namespace reports the reason and the test is skipped, never passed.
 #pragma once
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -33,18 +36,25 @@ public:
     class Mount {
     public:
         Mount() = default;
-        Mount(std::string path, std::string error) : m_path(std::move(path)), m_error(std::move(error)) {}
-        Mount(Mount&& other) noexcept : m_path(std::move(other.m_path)), m_error(std::move(other.m_error)) {
+        Mount(std::string path, std::string error)
+            : m_path(std::move(path)), m_error(std::move(error)), m_mounted(m_error.empty() && !m_path.empty()) {}
+        Mount(Mount&& other) noexcept
+            : m_path(std::move(other.m_path)), m_error(std::move(other.m_error)), m_mounted(other.m_mounted) {
             other.m_path.clear();
+            other.m_mounted = false;
         }
         Mount& operator=(Mount&&) = delete;
         ~Mount();
-        explicit operator bool() const { return m_error.empty() && !m_path.empty(); }
+        explicit operator bool() const { return m_error.empty() && m_mounted; }
         const std::string& Error() const { return m_error; }
+        // Makes the mounted tmpfs read-only, keeping what was written to it. On failure returns false, the
+        // Mount turns false and Error() says why; it is still unmounted when destroyed.
+        bool RemountReadOnly();
 
     private:
         std::string m_path;
         std::string m_error;
+        bool m_mounted = false;
     };
 
     // True inside the re-run child.

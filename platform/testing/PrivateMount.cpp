@@ -1,4 +1,4 @@
-#include "framework/core/utility/tests/PrivateMount.h"
+#include "platform/testing/PrivateMount.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -119,8 +119,18 @@ const std::string& NamespaceProblem() {
 } // namespace
 
 PrivateMount::Mount::~Mount() {
-    if (!m_path.empty() && m_error.empty())
+    if (m_mounted)
         ::umount2(m_path.c_str(), MNT_DETACH);
+}
+
+bool PrivateMount::Mount::RemountReadOnly() {
+    if (!*this)
+        return false;
+    if (::mount("tmpfs", m_path.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+        m_error = "read-only remount of tmpfs at " + m_path + " failed: " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 bool PrivateMount::InChild() {
