@@ -7,6 +7,7 @@
 #include "platform/android/DeviceHostClasses.h"
 #include "platform/android/DiskUtilsHostClass.h"
 #include "platform/android/DownloaderHostClasses.h"
+#include "platform/android/KeepAliveHostClass.h"
 #include "platform/journal/Journal.h"
 
 namespace Platform {
@@ -36,6 +37,7 @@ void EnsureBuiltins(Registry& r) {
         r.classes[name] = std::move(hostClass);
     });
     DownloaderHostClasses::RegisterAll([&r](const std::string& name, std::shared_ptr<HostClass> c) { r.classes[name] = c; });
+    r.classes[KeepAliveHostClass::kClassName] = std::make_shared<KeepAliveHostClass>();
 }
 
 // Raised by the default HostClass members, which do not know their class name; Dispatch rewrites it
