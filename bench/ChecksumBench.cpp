@@ -5,6 +5,8 @@
 //   ChecksumBench                       short default run (16 MiB, 10 iterations each)
 //   ChecksumBench --benchmark_filter=Md5
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchSupport.h"
 #include <openssl/evp.h>
 #include <zlib.h>
 
@@ -55,20 +57,8 @@ const std::string& FilePath() {
     return file.path;
 }
 
-std::map<std::string, double> g_bestSeconds;
-
-// Times each iteration by hand and keeps the best, so one slow round on a shared machine does not
-// decide the ratio.
 template <class Work> void Measure(benchmark::State& state, const char* name, Work work) {
-    double best = 1e9;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(work());
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        best = std::min(best, seconds);
-    }
-    g_bestSeconds[name] = best;
+    Vorex::Bench::MeasureBest(state, name, work);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 
@@ -148,14 +138,14 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::string line;
     for (const char* pair : {"crc", "md5", "crcfile", "md5file"}) {
-        auto helper = g_bestSeconds.find(std::string(pair) + "-helper");
-        auto library = g_bestSeconds.find(std::string(pair) + "-lib");
-        if (helper == g_bestSeconds.end() || library == g_bestSeconds.end())
+        auto helper = Vorex::Bench::Best(std::string(pair) + "-helper");
+        auto library = Vorex::Bench::Best(std::string(pair) + "-lib");
+        if (!helper || !library)
             continue;
         char part[160];
         std::snprintf(part, sizeof part, "%s%s helper %.0f MB/s, library %.0f MB/s, ratio %.2f",
-                      line.empty() ? "" : "; ", pair, kSize / 1e6 / helper->second, kSize / 1e6 / library->second,
-                      library->second / helper->second);
+                      line.empty() ? "" : "; ", pair, kSize / 1e6 / (*helper), kSize / 1e6 / (*library),
+                      (*library) / (*helper));
         line += part;
     }
     if (!line.empty())

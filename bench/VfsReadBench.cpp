@@ -10,6 +10,8 @@
 // Needs vorex-content-builder beside this program (the build puts both in bin/).
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -108,22 +110,12 @@ Fixture& F() {
     return fixture;
 }
 
-std::map<std::string, double> g_bestSeconds;
-
 template <class Work> void Measure(benchmark::State& state, const char* name, std::size_t bytes, Work work) {
     if (!F().ready) {
         state.SkipWithError("fixture not built");
         return;
     }
-    double best = 1e9;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(work());
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        best = std::min(best, seconds);
-    }
-    g_bestSeconds[name] = best;
+    Vorex::Bench::MeasureBest(state, name, work);
     if (bytes)
         state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
@@ -196,12 +188,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     auto ratio = [](const char* pair, const char* what) {
-        auto framework = g_bestSeconds.find(std::string(pair) + "-framework");
-        auto baseline = g_bestSeconds.find(std::string(pair) + "-baseline");
-        if (framework == g_bestSeconds.end() || baseline == g_bestSeconds.end())
+        auto framework = Vorex::Bench::Best(std::string(pair) + "-framework");
+        auto baseline = Vorex::Bench::Best(std::string(pair) + "-baseline");
+        if (!framework || !baseline)
             return;
-        std::printf("%s: framework %.1f ms, baseline %.1f ms, ratio %.2f\n", what, framework->second * 1e3,
-                    baseline->second * 1e3, framework->second / baseline->second);
+        std::printf("%s: framework %.1f ms, baseline %.1f ms, ratio %.2f\n", what, (*framework) * 1e3,
+                    (*baseline) * 1e3, (*framework) / (*baseline));
     };
     char what[160];
     std::snprintf(what, sizeof what, "read %zu packed files (%.0f MB) vs loose files with read()",
