@@ -7,11 +7,11 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "platform/testing/PrivateMount.h"
 #include "framework/http/downloader/DownloadArgPool.h"
 #include "framework/http/downloader/NativeDownloadLibrary.h"
 #include "framework/http/tests/DownloadTestSupport.h"
 #include "platform/engine/Log.h"
+#include "platform/testing/PrivateMount.h"
 
 extern char** environ;
 
@@ -267,13 +267,18 @@ TEST(NativeDownloadChild, DownloadsUntilKilled) {
     const char* url = std::getenv("VOREX_DL_CHILD_URL");
     const char* dest = std::getenv("VOREX_DL_CHILD_DEST");
     if (!url || !dest)
-        GTEST_SKIP() << "runs only as the child of NativeDownload.KilledProcessResumesWithTheMissingBytes";
-    DownloadRun run({url}, {{dest, 0, std::atoll(std::getenv("VOREX_DL_CHILD_TO"))}}, 1);
+        GTEST_SKIP() << "runs only as the child of NativeDownloadKill.KilledProcessResumesWithTheMissingBytes";
+    const char* threads = std::getenv("VOREX_DL_CHILD_THREADS");
+    DownloadRun run({url}, {{dest, 0, std::atoll(std::getenv("VOREX_DL_CHILD_TO"))}}, threads ? std::atoi(threads) : 1);
     run.Run(std::chrono::seconds(60));
 }
 
-TEST_F(NativeDownload, KilledProcessResumesWithTheMissingBytes) {
-    constexpr std::int64_t kSize = 1 << 20;
+// One thread writes the range in order; several write pieces side by side, and the progress record tells.
+class NativeDownloadKill : public NativeDownload, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
+    const int threads = GetParam();
+    const std::int64_t kSize = threads == 1 ? 1 << 20 : 3 << 20;
     auto bytes = PatternBytes(kSize, 9);
     auto url = site.Serve("f.bin", bytes);
     auto dest = site.Out("f.bin");
@@ -281,7 +286,8 @@ TEST_F(NativeDownload, KilledProcessResumesWithTheMissingBytes) {
 
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::vector<std::string> env{"VOREX_DL_CHILD_URL=" + url, "VOREX_DL_CHILD_DEST=" + dest,
-                                 "VOREX_DL_CHILD_TO=" + std::to_string(kSize - 1)};
+                                 "VOREX_DL_CHILD_TO=" + std::to_string(kSize - 1),
+                                 "VOREX_DL_CHILD_THREADS=" + std::to_string(threads)};
     std::vector<char*> envp;
     for (char** e = environ; *e; ++e)
         envp.push_back(*e);
@@ -303,14 +309,25 @@ TEST_F(NativeDownload, KilledProcessResumesWithTheMissingBytes) {
     ASSERT_GT(missing, 0);
     EXPECT_EQ(Dl::HttpDownloader::GetAlreadyDownloadSize(dest, kSize), kSize - missing);
     site.server.ClearFaults();
-    ASSERT_TRUE(site.server.WaitForRequests(1)); // the cut transfer of the killed child
+    // The cut transfers of the killed child, one per thread, each counted once the server has seen it end.
+    ASSERT_TRUE(site.server.WaitForRequests(static_cast<std::size_t>(threads)));
     auto servedBefore = site.server.BytesServed("/f.bin");
-    DownloadRun run({url}, {{dest, 0, kSize - 1, Crc32Of(bytes)}}, 1);
+    DownloadRun run({url}, {{dest, 0, kSize - 1, Crc32Of(bytes)}}, threads);
     ASSERT_TRUE(run.Run());
     EXPECT_TRUE(run.Succeeded());
     EXPECT_EQ(ReadFile(dest), bytes);
-    EXPECT_EQ(site.server.BytesServed("/f.bin") - servedBefore, static_cast<std::uint64_t>(missing));
+    auto served = site.server.BytesServed("/f.bin") - servedBefore;
+    if (threads == 1)
+        EXPECT_EQ(served, static_cast<std::uint64_t>(missing));
+    else // the gaps come in one multipart answer, whose part headers count as body bytes
+        EXPECT_TRUE(served >= static_cast<std::uint64_t>(missing) &&
+                    served < static_cast<std::uint64_t>(missing) + 1024)
+            << served << " served for " << missing << " missing";
+    for (const auto& entry : std::filesystem::directory_iterator(site.temp / "out"))
+        EXPECT_EQ(entry.path().filename(), "f.bin"); // no temporary file or record left
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, NativeDownloadKill, ::testing::Values(1, 3));
 
 TEST_F(NativeDownload, DisposeWaitsForARunningFinishAndRecyclesThePooledArgumentAfterIt) {
     Dl::DownloadArgPool::ClearPool();

@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace VorexHttpDl {
 namespace {
@@ -119,21 +122,120 @@ std::string HeadTempPath(const std::string& dest) {
     return dest + kTempExtension;
 }
 
+std::string ProgressRecordPath(const std::string& dest) {
+    return dest + kTempMark + "progress" + kTempExtension;
+}
+
+namespace {
+
+constexpr const char* kRecordMagic = "vxhd-progress 1";
+
+std::string FreshRecordPath(const std::string& dest) {
+    return dest + kTempMark + "progress_new" + kTempExtension;
+}
+
+// The spans of the record, or nullopt without one. A record that cannot be read or parsed, or that was written
+// for a range of another size, holds nothing.
+std::optional<std::vector<HeldSpan>> ReadProgressRecord(const std::string& dest, std::int64_t size) {
+    int fd = ::open(ProgressRecordPath(dest).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        auto n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0 || text.size() > (1u << 20))
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    std::vector<HeldSpan> spans;
+    std::istringstream in(text);
+    std::string magic;
+    std::int64_t recordSize = -1;
+    if (!std::getline(in, magic) || magic != kRecordMagic || !(in >> recordSize) || recordSize != size)
+        return spans;
+    HeldSpan span;
+    while (in >> span.start >> span.held)
+        spans.push_back(span);
+    return spans;
+}
+
+} // namespace
+
+std::vector<HeldSpan> HeldSpans(const std::string& dest, std::int64_t size, bool* hasRecord) {
+    auto fileSize = std::max<std::int64_t>(0, FileSize(HeadTempPath(dest)));
+    auto record = ReadProgressRecord(dest, size);
+    if (hasRecord)
+        *hasRecord = record.has_value();
+    std::vector<HeldSpan> spans = record ? *record : std::vector<HeldSpan>{{0, fileSize}};
+    for (auto& s : spans) // within the range and the file
+        s.held = std::clamp<std::int64_t>(std::min(s.held, std::min(size, fileSize) - s.start), 0, size);
+    spans.erase(std::remove_if(spans.begin(), spans.end(),
+                               [&](const HeldSpan& s) { return s.start < 0 || s.start >= size || s.held <= 0; }),
+                spans.end());
+    std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    std::vector<HeldSpan> kept;
+    for (const auto& s : spans) {
+        if (!kept.empty() && s.start < kept.back().start + kept.back().held) {
+            auto& prev = kept.back();
+            if (s.start + s.held <= prev.start + prev.held)
+                continue; // wholly inside the earlier span
+            prev.held = s.start - prev.start;
+        }
+        kept.push_back(s);
+    }
+    return kept;
+}
+
+bool WriteProgressRecord(const std::string& dest, std::int64_t size, const std::vector<HeldSpan>& spans) {
+    std::string text = std::string(kRecordMagic) + "\n" + std::to_string(size) + "\n";
+    for (const auto& s : spans)
+        text += std::to_string(s.start) + " " + std::to_string(s.held) + "\n";
+    auto fresh = FreshRecordPath(dest);
+    int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    int err = errno;
+    ::close(fd);
+    if (ok && ::rename(fresh.c_str(), ProgressRecordPath(dest).c_str()) == 0)
+        return true;
+    err = ok ? errno : (err ? err : EIO);
+    ::unlink(fresh.c_str());
+    errno = err;
+    return false;
+}
+
+void RemoveProgressRecord(const std::string& dest) {
+    ::unlink(ProgressRecordPath(dest).c_str());
+    ::unlink(FreshRecordPath(dest).c_str());
+}
+
 std::string PieceTempPath(const std::string& dest, std::int64_t offset) {
     return dest + kTempMark + std::to_string(offset) + kTempExtension;
 }
 
-std::vector<std::int64_t> ListPieceOffsets(const std::string& dest) {
-    std::vector<std::int64_t> offsets;
-    std::filesystem::path destPath(dest);
-    std::string stem = destPath.filename().string() + kTempMark;
+std::set<std::string> TempNamesBeside(const std::string& dest) {
+    std::set<std::string> names;
+    auto parent = std::filesystem::path(dest).parent_path();
     std::error_code ec;
-    std::filesystem::directory_iterator it(destPath.parent_path().empty() ? "." : destPath.parent_path(), ec);
+    std::filesystem::directory_iterator it(parent.empty() ? "." : parent, ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        std::string ext = kTempExtension;
-        if (name.size() <= stem.size() + ext.size() || name.compare(0, stem.size(), stem) != 0 ||
-            name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+        auto name = it->path().filename().string();
+        if (name.find(kTempMark) != std::string::npos)
+            names.insert(std::move(name));
+    }
+    return names;
+}
+
+std::vector<std::int64_t> PieceOffsetsAmong(const std::set<std::string>& names, const std::string& dest) {
+    std::vector<std::int64_t> offsets;
+    std::string stem = std::filesystem::path(dest).filename().string() + kTempMark;
+    std::string ext = kTempExtension;
+    for (auto it = names.lower_bound(stem); it != names.end() && it->compare(0, stem.size(), stem) == 0; ++it) {
+        const auto& name = *it;
+        if (name.size() <= stem.size() + ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
             continue;
         std::string digits = name.substr(stem.size(), name.size() - stem.size() - ext.size());
         if (digits.empty() || digits.size() > 18 || !std::all_of(digits.begin(), digits.end(), ::isdigit))
@@ -144,6 +246,10 @@ std::vector<std::int64_t> ListPieceOffsets(const std::string& dest) {
     }
     std::sort(offsets.begin(), offsets.end());
     return offsets;
+}
+
+std::vector<std::int64_t> ListPieceOffsets(const std::string& dest) {
+    return PieceOffsetsAmong(TempNamesBeside(dest), dest);
 }
 
 std::int64_t FileSize(const std::string& path) {
@@ -171,9 +277,10 @@ std::int64_t CalcRealDownloadSize(const std::string& dest, std::int64_t targetSi
         return 0;
     if (FileSize(dest) == targetSize)
         return 0;
-    std::int64_t held = std::max<std::int64_t>(0, FileSize(HeadTempPath(dest)));
-    for (auto offset : ListPieceOffsets(dest))
-        held += std::max<std::int64_t>(0, FileSize(PieceTempPath(dest, offset)));
+    // Exactly what a new run keeps (older piece files are not kept).
+    std::int64_t held = 0;
+    for (const auto& s : HeldSpans(dest, targetSize, nullptr))
+        held += s.held;
     return std::max<std::int64_t>(0, targetSize - std::min(held, targetSize));
 }
 

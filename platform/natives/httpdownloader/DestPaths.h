@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,32 @@ public:
 // Empty, with `error` set, when the handle is unknown or a part is absolute or holds "..".
 std::string ResolveDestination(const std::vector<std::string>& parts, std::int32_t prefixHandle, std::string& error);
 
-// "<dest>.temp": the start of a range, and the file a complete range is combined into.
+// "<dest>.temp": every byte of a range, each at its offset in the range, renamed to "<dest>" once verified.
 std::string HeadTempPath(const std::string& dest);
-// "<dest>_temp_<offset>.temp": the piece of a range that starts at `offset` (> 0) of the range.
+// "<dest>_temp_progress.temp": which spans of "<dest>.temp" hold bytes, for a range fetched in several pieces
+// at once. Without it the bytes of "<dest>.temp" from its start on are the range's first bytes.
+std::string ProgressRecordPath(const std::string& dest);
+// "<dest>_temp_<offset>.temp": a piece file of the older layout (one file per piece); only removed now.
 std::string PieceTempPath(const std::string& dest, std::int64_t offset);
-// Offsets (> 0) of the piece files present beside `dest`, ascending.
+// Offsets (> 0) of the older piece files present beside `dest`, ascending.
 std::vector<std::int64_t> ListPieceOffsets(const std::string& dest);
+// The file names in the folder of `dest` that hold "_temp_": one listing serves many destinations of a folder.
+std::set<std::string> TempNamesBeside(const std::string& dest);
+// ListPieceOffsets from such a listing.
+std::vector<std::int64_t> PieceOffsetsAmong(const std::set<std::string>& names, const std::string& dest);
+
+// Bytes [start, start + held) of a range that are in "<dest>.temp".
+struct HeldSpan {
+    std::int64_t start = 0;
+    std::int64_t held = 0;
+};
+// What "<dest>.temp" holds of a range of `size` bytes: ascending, without overlaps, within the range and the
+// file. `hasRecord` (may be null) tells whether a progress record said so.
+std::vector<HeldSpan> HeldSpans(const std::string& dest, std::int64_t size, bool* hasRecord);
+// Replaces the progress record at once (written beside it, then renamed over it); false with errno set.
+bool WriteProgressRecord(const std::string& dest, std::int64_t size, const std::vector<HeldSpan>& spans);
+// Removes the progress record and its half-written successor.
+void RemoveProgressRecord(const std::string& dest);
 
 // Size of a regular file, or -1.
 std::int64_t FileSize(const std::string& path);

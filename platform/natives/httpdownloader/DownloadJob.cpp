@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -31,6 +32,17 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxRangesPerRequest = 32;
 constexpr int kPollMs = 100;
+// How often a range fetched in several pieces at once notes its progress while bytes arrive.
+constexpr auto kRecordInterval = std::chrono::milliseconds(200);
+// Verified ranges waiting for their rename; past this many they are made durable and renamed at once.
+constexpr std::size_t kMaxPendingRenames = 1024;
+// Written bytes of a range after which their writeback to the disk is started, so that the sync before the
+// rename has little left to wait for.
+constexpr std::int64_t kWritebackStep = 8 << 20;
+
+struct RangeState;
+// Starts (does not wait for) the writeback of the range's written bytes.
+void StartWriteback(RangeState& range);
 
 bool IsDiskFull(int err) {
     return err == ENOSPC || err == EDQUOT;
@@ -42,14 +54,13 @@ std::string ErrnoText(int err) {
 
 struct RangeState;
 
-// Bytes [start, end) of a range, appended to one temporary file.
+// Bytes [start, end) of a range, written at their offsets of the range's temporary file.
 struct Piece {
     RangeState* range = nullptr;
     std::int64_t start = 0;
     std::int64_t end = 0;
-    std::int64_t held = 0; // bytes in the file
-    std::string path;
-    int fd = -1;
+    std::int64_t held = 0; // bytes [start, start + held) are in the file
+    uLong crc = 0;         // CRC32 of those bytes, when the range has one to match
     bool busy = false;
 
     std::int64_t Span() const { return end - start; }
@@ -61,18 +72,38 @@ struct RangeState {
     std::string dest;
     std::int64_t size = 0;
     std::vector<std::unique_ptr<Piece>> pieces; // ascending start
+    int fd = -1;                                // "<dest>.temp", open while a request writes to it
+    bool useRecord = false;                     // pieces written out of order: the progress record tells
+    Clock::time_point recordAt{};
+    EVP_MD_CTX* md5 = nullptr; // MD5 of bytes [0, md5Done), when the range has one to match
+    std::int64_t md5Done = 0;
+    std::int64_t held = 0;      // bytes written in this run
+    std::int64_t flushedAt = 0; // `held` when writeback was last started
+    bool verified = false;      // checksum matched; waiting for its rename
     bool done = false;
     bool failed = false;
     std::int32_t checkFailures = 0; // downloads of the whole range that did not match its checksum
 
     std::int64_t RemoteStart(const Piece& p) const { return spec.from + p.start + p.held; }
     std::int64_t RemoteEnd(const Piece& p) const { return spec.from + p.end; } // exclusive
-    // Every byte is in and no request still holds a piece: ready to combine and verify.
+    ~RangeState() {
+        if (md5)
+            EVP_MD_CTX_free(md5);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool HasCrc() const { return spec.hasCrc32; }
+    // Every byte is in and no request still holds a piece: ready to verify.
     bool ReadyToFinish() const {
-        return !done && !failed &&
+        return !done && !failed && !verified &&
                std::all_of(pieces.begin(), pieces.end(), [](const auto& p) { return p->Complete() && !p->busy; });
     }
 };
+
+void StartWriteback(RangeState& range) {
+    range.flushedAt = range.held;
+    ::sync_file_range(range.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
 
 enum class BodyMode { Unknown, Whole, Single, Multi, Discard };
 
@@ -110,10 +141,6 @@ public:
     ~Transfer() {
         while (!m_active.empty())
             EndRequest(m_active.back());
-        for (auto& range : m_ranges)
-            for (auto& p : range->pieces)
-                if (p->fd >= 0)
-                    ::close(p->fd);
         if (m_multi)
             curl_multi_cleanup(m_multi);
     }
@@ -140,13 +167,16 @@ private:
     bool PlanPieces(RangeState& range);
     bool VerifyFile(const RangeState& range, const std::string& path, bool& matches);
     void FinishRange(RangeState& range);
+    void CommitVerified();
     void ResetRange(RangeState& range);
+    bool NoteProgress(RangeState& range);
+    bool CatchUpMd5(RangeState& range);
     void CountFailure(std::int32_t kind, std::size_t urlIndex, const std::string& text);
 
     bool StartRequest();
     void CompleteRequest(Request* request, CURLcode code);
     void EndRequest(Request* request);
-    bool OpenPiece(Piece& piece);
+    bool OpenRange(RangeState& range);
 
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user);
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user);
@@ -167,6 +197,16 @@ private:
     bool m_detail = false;
     std::int32_t m_bits = 0;
     std::string m_text;
+    std::vector<RangeState*> m_verified;                      // waiting for CommitVerified
+    std::map<std::string, std::set<std::string>> m_tempNames; // folder -> its "_temp_" names, listed once a run
+
+    const std::set<std::string>& TempNamesOf(const std::string& dest) {
+        auto folder = std::filesystem::path(dest).parent_path().string();
+        auto it = m_tempNames.find(folder);
+        if (it == m_tempNames.end())
+            it = m_tempNames.emplace(folder, TempNamesBeside(dest)).first;
+        return it->second;
+    }
 };
 
 namespace {
@@ -181,40 +221,27 @@ std::string Hex(const unsigned char* data, std::size_t size) {
     return out;
 }
 
-// Copies the file at `from` into `fd` at `offset`; errno is set on failure.
-bool AppendFile(const std::string& from, int fd, std::int64_t offset, bool& readFailed) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        readFailed = true;
-        return false;
-    }
-    std::vector<char> buffer(1 << 16);
-    bool ok = true;
-    for (;;) {
-        auto n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0) {
-            readFailed = true;
-            ok = false;
-            break;
+// Adds bytes [offset, offset + length) of `fd` to `crc` and/or `md5`; false with errno set when they cannot be
+// read in full.
+bool HashRegion(int fd, std::int64_t offset, std::int64_t length, uLong* crc, EVP_MD_CTX* md5) {
+    std::vector<unsigned char> buffer(1 << 18);
+    while (length > 0) {
+        auto n = ::pread(fd, buffer.data(), static_cast<std::size_t>(std::min<std::int64_t>(length, 1 << 18)), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO; // shorter than it should be
+            return false;
         }
-        if (n == 0)
-            break;
-        for (ssize_t done = 0; done < n;) {
-            auto w = ::pwrite(fd, buffer.data() + done, n - done, offset);
-            if (w < 0) {
-                ok = false;
-                break;
-            }
-            done += w;
-            offset += w;
-        }
-        if (!ok)
-            break;
+        if (crc)
+            *crc = crc32(*crc, buffer.data(), static_cast<uInt>(n));
+        if (md5)
+            EVP_DigestUpdate(md5, buffer.data(), static_cast<std::size_t>(n));
+        offset += n;
+        length -= n;
     }
-    int saved = errno;
-    ::close(in);
-    errno = saved;
-    return ok;
+    return true;
 }
 
 } // namespace
@@ -252,9 +279,12 @@ bool Transfer::Prepare() {
         // A destination that already holds this range's verified bytes is kept as it is.
         bool hasCheck = !range->spec.md5.empty() || range->spec.hasCrc32;
         if (hasCheck && FileSize(range->dest) == range->size && FileSize(HeadTempPath(range->dest)) < 0 &&
-            ListPieceOffsets(range->dest).empty()) {
+            PieceOffsetsAmong(TempNamesOf(range->dest), range->dest).empty()) {
             bool matches = false;
             if (VerifyFile(*range, range->dest, matches) && matches) {
+                if (TempNamesOf(range->dest)
+                        .count(std::filesystem::path(ProgressRecordPath(range->dest)).filename().string()))
+                    RemoveProgressRecord(range->dest); // left by a process killed right after the rename
                 range->done = true;
                 m_job.m_held += range->size;
                 continue;
@@ -265,53 +295,29 @@ bool Transfer::Prepare() {
     }
     return true;
 }
-
-// Turns the temporary files beside the destination into pieces: each holds bytes from its start on; a piece
-// that reaches into the next one is cut back (the bytes are the same), and the rest of the range is split so
-// that the thread limit can be used.
+// Turns what "<dest>.temp" holds into pieces: each holds bytes from its start on, and the rest of the range is
+// split so that the thread limit can be used. The bytes already held are hashed here, once; the ones to come
+// are hashed as they arrive.
 bool Transfer::PlanPieces(RangeState& range) {
-    struct Found {
-        std::int64_t start;
-        std::int64_t held;
-        std::string path;
-    };
-    std::vector<Found> found;
-    auto headSize = FileSize(HeadTempPath(range.dest));
-    found.push_back({0, std::max<std::int64_t>(0, headSize), HeadTempPath(range.dest)});
-    for (auto offset : ListPieceOffsets(range.dest)) {
-        auto path = PieceTempPath(range.dest, offset);
-        if (offset >= range.size) {
-            ::unlink(path.c_str());
-            continue;
-        }
-        found.push_back({offset, std::max<std::int64_t>(0, FileSize(path)), path});
+    bool hasRecord = false;
+    auto spans = HeldSpans(range.dest, range.size, &hasRecord);
+    auto head = HeadTempPath(range.dest);
+    // Piece files of the older layout: their bytes are not taken over.
+    for (auto offset : PieceOffsetsAmong(TempNamesOf(range.dest), range.dest))
+        ::unlink(PieceTempPath(range.dest, offset).c_str());
+    if (FileSize(head) > range.size && ::truncate(head.c_str(), range.size) != 0) {
+        Fail(VXHD_ERROR_IO, "cannot cut back " + head + ": " + ErrnoText(errno));
+        return false;
     }
-    std::vector<Found> kept;
-    for (auto& f : found) {
-        if (!kept.empty()) {
-            auto& prev = kept.back();
-            if (f.start < prev.start + prev.held) {
-                if (f.start + f.held <= prev.start + prev.held) {
-                    ::unlink(f.path.c_str()); // wholly inside the earlier piece
-                    continue;
-                }
-                prev.held = f.start - prev.start;
-            }
-        }
-        kept.push_back(f);
-    }
+    if (spans.empty() || spans.front().start > 0)
+        spans.insert(spans.begin(), HeldSpan{0, 0});
     range.pieces.clear();
-    for (std::size_t i = 0; i < kept.size(); ++i) {
+    for (std::size_t i = 0; i < spans.size(); ++i) {
         auto piece = std::make_unique<Piece>();
         piece->range = &range;
-        piece->start = kept[i].start;
-        piece->end = i + 1 < kept.size() ? kept[i + 1].start : range.size;
-        piece->held = std::min(kept[i].held, piece->Span());
-        piece->path = kept[i].path;
-        if (FileSize(piece->path) > piece->held && ::truncate(piece->path.c_str(), piece->held) != 0) {
-            Fail(VXHD_ERROR_IO, "cannot cut back " + piece->path + ": " + ErrnoText(errno));
-            return false;
-        }
+        piece->start = spans[i].start;
+        piece->end = i + 1 < spans.size() ? spans[i + 1].start : range.size;
+        piece->held = std::min(spans[i].held, piece->Span());
         range.pieces.push_back(std::move(piece));
     }
     // Split what is missing into pieces of at least the minimum clip size, one per thread.
@@ -331,7 +337,6 @@ bool Transfer::PlanPieces(RangeState& range) {
                 extra->range = &range;
                 extra->start = cut;
                 extra->end = std::min(end, cut + pieceSize);
-                extra->path = PieceTempPath(range.dest, cut);
                 cut += pieceSize;
                 split.push_back(std::move(extra));
             }
@@ -344,9 +349,109 @@ bool Transfer::PlanPieces(RangeState& range) {
     for (std::size_t i = 0; i + 1 < range.pieces.size(); ++i)
         range.pieces[i]->end = range.pieces[i + 1]->start;
     range.pieces.back()->end = range.size;
+
+    // Once pieces are written out of order the file's size no longer tells what it holds: the record must
+    // exist before the first such byte is written.
+    range.useRecord = hasRecord || range.pieces.size() > 1;
+    if (range.useRecord && !NoteProgress(range)) {
+        int err = errno;
+        Fail(IsDiskFull(err) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,
+             "cannot write the progress of " + range.dest + ": " + ErrnoText(err));
+        return false;
+    }
+
+    if (range.md5)
+        EVP_MD_CTX_free(range.md5);
+    range.md5 = nullptr;
+    range.md5Done = 0;
+    if (!range.spec.md5.empty()) {
+        range.md5 = EVP_MD_CTX_new();
+        if (!range.md5 || EVP_DigestInit_ex(range.md5, EVP_md5(), nullptr) != 1) {
+            Fail(VXHD_ERROR_EXCEPTION, "cannot start an MD5");
+            return false;
+        }
+    }
+    bool anyHeld = false;
+    for (auto& p : range.pieces) {
+        p->crc = crc32(0L, Z_NULL, 0);
+        anyHeld = anyHeld || p->held > 0;
+    }
+    if (anyHeld && (range.HasCrc() || range.md5)) {
+        int fd = ::open(head.c_str(), O_RDONLY | O_CLOEXEC);
+        bool ok = fd >= 0;
+        for (auto& p : range.pieces) {
+            if (!ok || p->held == 0)
+                continue;
+            // The MD5 runs in order: it takes a piece along only where it has reached it.
+            bool withMd5 = range.md5 && range.md5Done == p->start;
+            ok = HashRegion(fd, p->start, p->held, range.HasCrc() ? &p->crc : nullptr, withMd5 ? range.md5 : nullptr);
+            if (ok && withMd5)
+                range.md5Done += p->held;
+        }
+        int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok) {
+            Fail(VXHD_ERROR_IO, "cannot read " + head + ": " + ErrnoText(err));
+            return false;
+        }
+        if (range.md5 && !CatchUpMd5(range)) {
+            Fail(VXHD_ERROR_IO, "cannot read " + head + ": " + ErrnoText(errno));
+            return false;
+        }
+    }
     for (auto& p : range.pieces)
         m_job.m_held += p->held;
     return true;
+}
+
+// Notes which bytes the range holds. For a range without a checksum the bytes are made durable first, so that
+// after a power loss the record never vouches for bytes the disk lacks (with a checksum a mismatch would throw
+// them away). False with errno set.
+bool Transfer::NoteProgress(RangeState& range) {
+    range.recordAt = Clock::now();
+    if (!range.HasCrc() && !range.md5 && range.spec.md5.empty() && range.fd >= 0 && ::fdatasync(range.fd) != 0)
+        return false;
+    std::vector<HeldSpan> spans;
+    for (auto& p : range.pieces)
+        spans.push_back({p->start, p->held});
+    return WriteProgressRecord(range.dest, range.size, spans);
+}
+
+// Hashes from the file what the MD5 has not reached yet but the pieces hold, in order.
+bool Transfer::CatchUpMd5(RangeState& range) {
+    int fd = range.fd;
+    bool own = false;
+    bool ok = true;
+    for (auto& p : range.pieces) {
+        if (p->end <= range.md5Done)
+            continue;
+        if (p->start > range.md5Done)
+            break; // a gap: bytes before this piece are missing
+        auto upTo = p->start + p->held;
+        if (upTo > range.md5Done) {
+            if (fd < 0) {
+                fd = ::open(HeadTempPath(range.dest).c_str(), O_RDONLY | O_CLOEXEC);
+                own = fd >= 0;
+                if (fd < 0) {
+                    ok = false;
+                    break;
+                }
+            }
+            if (!HashRegion(fd, range.md5Done, upTo - range.md5Done, nullptr, range.md5)) {
+                ok = false;
+                break;
+            }
+            range.md5Done = upTo;
+        }
+        if (!p->Complete())
+            break;
+    }
+    int err = errno;
+    if (own)
+        ::close(fd);
+    errno = err;
+    return ok;
 }
 
 bool Transfer::VerifyFile(const RangeState& range, const std::string& path, bool& matches) {
@@ -389,12 +494,18 @@ bool Transfer::VerifyFile(const RangeState& range, const std::string& path, bool
 }
 
 void Transfer::ResetRange(RangeState& range) {
-    for (auto& p : range.pieces) {
+    for (auto& p : range.pieces)
         m_job.m_held -= p->held;
-        ::unlink(p->path.c_str());
+    if (range.fd >= 0) {
+        ::close(range.fd);
+        range.fd = -1;
     }
+    // The file goes before its record: a record without its file holds nothing.
     ::unlink(HeadTempPath(range.dest).c_str());
+    if (range.useRecord)
+        RemoveProgressRecord(range.dest);
     range.pieces.clear();
+    range.verified = false;
     if (!PlanPieces(range))
         m_fatal = true;
 }
@@ -410,47 +521,27 @@ void Transfer::CountFailure(std::int32_t kind, std::size_t urlIndex, const std::
     }
 }
 
-// Combines, verifies and renames a range whose pieces are all complete.
+// Verifies a range whose pieces are all complete, from the hashes taken as its bytes arrived; a verified range
+// waits for CommitVerified.
 void Transfer::FinishRange(RangeState& range) {
     auto head = HeadTempPath(range.dest);
-    if (range.pieces.size() > 1) {
-        int fd = ::open(head.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        bool readFailed = false;
-        bool ok = fd >= 0;
-        for (std::size_t i = 1; ok && i < range.pieces.size(); ++i)
-            ok = AppendFile(range.pieces[i]->path, fd, range.pieces[i]->start, readFailed);
-        int err = errno;
-        if (fd >= 0 && ok && ::fdatasync(fd) != 0) {
-            ok = false;
-            err = errno;
-        }
-        if (fd >= 0)
-            ::close(fd);
-        if (!ok) {
-            Fail(IsDiskFull(err) && !readFailed ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_COMBINE_FILE,
-                 "cannot combine the pieces of " + range.dest + ": " + ErrnoText(err));
-            m_fatal = IsDiskFull(err);
-            range.failed = !m_fatal;
-            return;
-        }
-        // Combined: the head now covers the range, so the pieces go (a kill in between is cut back on resume).
-        for (std::size_t i = 1; i < range.pieces.size(); ++i)
-            ::unlink(range.pieces[i]->path.c_str());
-        range.pieces[0]->held = range.size;
-        range.pieces[0]->end = range.size;
-        range.pieces.resize(1);
-    } else {
-        int fd = ::open(head.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::fdatasync(fd);
-            ::close(fd);
-        }
-    }
-    bool matches = false;
-    if (!VerifyFile(range, head, matches)) {
+    if (range.md5 && !CatchUpMd5(range)) {
         Fail(VXHD_ERROR_IO, "cannot read " + head + ": " + ErrnoText(errno));
         range.failed = true;
         return;
+    }
+    bool matches = FileSize(head) == range.size && (!range.md5 || range.md5Done == range.size);
+    if (matches && range.HasCrc()) {
+        uLong crc = crc32(0L, Z_NULL, 0);
+        for (auto& p : range.pieces)
+            crc = crc32_combine(crc, p->crc, static_cast<z_off_t>(p->held));
+        matches = static_cast<std::uint32_t>(crc) == range.spec.crc32;
+    }
+    if (matches && range.md5) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(range.md5, digest, &length);
+        matches = Hex(digest, length) == range.spec.md5;
     }
     if (!matches) {
         // The bad bytes go; the range is fetched again from the next mirror, up to the retry limit.
@@ -465,34 +556,77 @@ void Transfer::FinishRange(RangeState& range) {
         }
         return;
     }
-    struct stat st {};
-    if (::lstat(range.dest.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::error_code ec;
-        std::filesystem::remove(range.dest, ec);
-        if (ec) {
-            Fail(VXHD_ERROR_REMOVE_OLD_FILE, "a folder stands at " + range.dest + ": " + ec.message());
-            range.failed = true;
-            return;
-        }
-    }
-    if (::rename(head.c_str(), range.dest.c_str()) != 0) {
-        int err = errno;
-        Fail(IsDiskFull(err) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_RENAME_FINAL_FILE,
-             "cannot rename " + head + ": " + ErrnoText(err));
-        range.failed = true;
-        return;
-    }
-    range.done = true;
-    if (m_detail)
-        LibraryState::Get().DetailLine("download " + std::to_string(m_job.Handle()) + ": verified " + range.dest);
+    range.verified = true;
+    m_verified.push_back(&range);
+    if (m_verified.size() >= kMaxPendingRenames)
+        CommitVerified();
 }
 
-bool Transfer::OpenPiece(Piece& piece) {
-    piece.fd = ::open(piece.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (piece.fd < 0) {
+// Makes the verified ranges durable and renames them to their destinations. A killed process loses nothing
+// without a sync (the page cache outlives it); against a power loss the bytes reach the disk before the
+// rename: the batch's files are synced together, right before the renames, each once.
+void Transfer::CommitVerified() {
+    if (m_verified.empty())
+        return;
+    auto batch = std::move(m_verified);
+    m_verified.clear();
+    // Writeback of each file began when its bytes were in (StartWriteback): these mostly wait for it.
+    int syncErr = 0;
+    for (auto* range : batch) {
+        int fd = ::open(HeadTempPath(range->dest).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fdatasync(fd) != 0)
+            syncErr = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (syncErr)
+            break;
+    }
+    if (syncErr) {
+        // The bytes may not have reached the disk: nothing is renamed, and they are fetched again next time.
+        Fail(IsDiskFull(syncErr) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,
+             "cannot write " + HeadTempPath(batch[0]->dest) + " to the disk: " + ErrnoText(syncErr));
+        for (auto* range : batch) {
+            range->failed = true;
+            ::unlink(HeadTempPath(range->dest).c_str());
+            if (range->useRecord)
+                RemoveProgressRecord(range->dest);
+        }
+        return;
+    }
+    for (auto* range : batch) {
+        auto head = HeadTempPath(range->dest);
+        struct stat st {};
+        if (::lstat(range->dest.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            std::error_code ec;
+            std::filesystem::remove(range->dest, ec);
+            if (ec) {
+                Fail(VXHD_ERROR_REMOVE_OLD_FILE, "a folder stands at " + range->dest + ": " + ec.message());
+                range->failed = true;
+                continue;
+            }
+        }
+        if (::rename(head.c_str(), range->dest.c_str()) != 0) {
+            int err = errno;
+            Fail(IsDiskFull(err) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_RENAME_FINAL_FILE,
+                 "cannot rename " + head + ": " + ErrnoText(err));
+            range->failed = true;
+            continue;
+        }
+        if (range->useRecord) // after the rename: a record without its file holds nothing
+            RemoveProgressRecord(range->dest);
+        range->done = true;
+        if (m_detail)
+            LibraryState::Get().DetailLine("download " + std::to_string(m_job.Handle()) + ": verified " + range->dest);
+    }
+}
+
+bool Transfer::OpenRange(RangeState& range) {
+    auto head = HeadTempPath(range.dest);
+    range.fd = ::open(head.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (range.fd < 0) {
         int err = errno;
         Fail(IsDiskFull(err) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,
-             "cannot open " + piece.path + ": " + ErrnoText(err));
+             "cannot open " + head + ": " + ErrnoText(err));
         m_fatal = true;
         return false;
     }
@@ -544,7 +678,7 @@ bool Transfer::StartRequest() {
         asked += last - first + 1;
     }
     for (auto* p : request->pieces)
-        if (p->fd < 0 && !OpenPiece(*p))
+        if (p->range->fd < 0 && !OpenRange(*p->range))
             return false;
     for (const auto& [first, last] : spans)
         request->rangeText +=
@@ -565,6 +699,7 @@ bool Transfer::StartRequest() {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L << 10); // fewer, larger writes
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "vorexhttpdownloader/1");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(LibraryState::Get().connectTimeoutMs.load()));
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
@@ -613,29 +748,51 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
     return size * count;
 }
 
+// Writes what the request's pieces expect of bytes [offset, offset + size) of the remote file, hashing each
+// byte as it is written.
 bool Transfer::Place(Request& request, std::int64_t offset, const char* data, std::size_t size) {
     auto end = offset + static_cast<std::int64_t>(size);
     for (auto* p : request.pieces) {
-        auto next = p->range->RemoteStart(*p);
+        auto& range = *p->range;
+        auto next = range.RemoteStart(*p);
         if (p->Complete() || next < offset || next >= end)
             continue;
-        auto stop = std::min(p->range->RemoteEnd(*p), end);
+        auto stop = std::min(range.RemoteEnd(*p), end);
         const char* from = data + (next - offset);
         std::int64_t n = stop - next;
         while (n > 0) {
-            auto written = ::pwrite(p->fd, from, static_cast<std::size_t>(n), p->held);
+            auto at = p->start + p->held;
+            auto written = ::pwrite(range.fd, from, static_cast<std::size_t>(n), at);
             if (written < 0) {
                 if (errno == EINTR)
                     continue;
                 request.writeErrno = errno;
                 return false;
             }
+            auto bytes = reinterpret_cast<const unsigned char*>(from);
+            if (range.HasCrc())
+                p->crc = crc32(p->crc, bytes, static_cast<uInt>(written));
+            if (range.md5 && range.md5Done == at) {
+                EVP_DigestUpdate(range.md5, bytes, static_cast<std::size_t>(written));
+                range.md5Done += written;
+            }
             p->held += written;
+            range.held += written;
             request.progress += written;
             m_job.m_held += written;
             from += written;
             n -= written;
         }
+        // A finished piece lets the MD5 move on over the bytes the next pieces already hold.
+        if (p->Complete() && range.md5 && !CatchUpMd5(range)) {
+            request.writeErrno = errno ? errno : EIO;
+            return false;
+        }
+        if (range.held - range.flushedAt >= kWritebackStep)
+            StartWriteback(range);
+        // A lost record only costs bytes fetched again, never wrong bytes: a failure here is not fatal.
+        if (range.useRecord && Clock::now() - range.recordAt >= kRecordInterval)
+            NoteProgress(range);
     }
     return true;
 }
@@ -703,11 +860,22 @@ void Transfer::EndRequest(Request* request) {
     curl_easy_cleanup(request->easy);
     if (request->limited)
         LibraryState::Get().limitedRequests.fetch_sub(1);
+    std::set<RangeState*> touched;
     for (auto* p : request->pieces) {
         p->busy = false;
-        if (p->fd >= 0) {
-            ::close(p->fd);
-            p->fd = -1;
+        touched.insert(p->range);
+    }
+    for (auto* range : touched) {
+        if (std::any_of(range->pieces.begin(), range->pieces.end(), [](const auto& p) { return p->busy; }))
+            continue;
+        if (range->useRecord)
+            NoteProgress(*range); // what the request left, for the next run
+        if (range->fd >= 0 &&
+            std::all_of(range->pieces.begin(), range->pieces.end(), [](const auto& p) { return p->Complete(); }))
+            StartWriteback(*range);
+        if (range->fd >= 0) {
+            ::close(range->fd);
+            range->fd = -1;
         }
     }
     m_active.erase(std::remove(m_active.begin(), m_active.end(), request), m_active.end());
@@ -797,6 +965,7 @@ DownloadJob::Outcome Transfer::Run() {
         while (!m_active.empty())
             EndRequest(m_active.back());
     }
+    CommitVerified(); // aborted or failed too: verified ranges take their place
     DownloadJob::Outcome outcome;
     if (m_job.m_abortRequested.load()) {
         outcome.text = "download aborted";

@@ -12,11 +12,26 @@
  * - Up to the thread limit requests run at once; a large range is split into pieces fetched in parallel.
  *   SetMinMaxClipSize sets the smallest piece (default 1 MiB) and the most bytes asked in one request
  *   (default 8 MiB).
- * - Bytes go into temporary files beside the destination: "<dest>.temp" for the start of the range and
- *   "<dest>_temp_<offset>.temp" for a piece starting at that offset of the range. A new run resumes from what
- *   they hold, after an abort, a failure or a killed process. A complete range is combined into "<dest>.temp",
- *   verified, and renamed to "<dest>" (an existing file there is replaced only by verified bytes). A range whose
- *   destination already holds a file of the right size that passes its checksum is not downloaded again.
+ * - Bytes go into one temporary file beside the destination, "<dest>.temp", each at its offset of the range
+ *   (pieces fetched in parallel write into it side by side). A range fetched in several pieces notes which
+ *   spans the file holds in "<dest>_temp_progress.temp" (replaced whole by a rename, at most every 200 ms
+ *   while bytes arrive and whenever a request ends, and written before the first piece starts); without that
+ *   record the bytes of "<dest>.temp" from its start on are the range's first bytes. A new run resumes from
+ *   what they hold, after an abort, a failure or a killed process, and asks only for the missing bytes
+ *   (NativeCalcRealDownloadSize counts the same way). Piece files of the older layout
+ *   ("<dest>_temp_<offset>.temp") are removed, their bytes fetched again.
+ * - Checksums are taken as the bytes are written (CRC32 per piece, joined; MD5 in order, reading back from
+ *   the file only bytes that arrived ahead of it); bytes resumed from the file are read and hashed once. A
+ *   complete range whose checksum matches is renamed to "<dest>" (an existing file there is replaced only by
+ *   verified bytes); a mismatch throws its bytes away. A range whose destination already holds a file of the
+ *   right size that passes its checksum is not downloaded again.
+ * - Durability: a killed process loses nothing without a sync (written bytes are in the page cache). Against
+ *   a power loss a range's bytes reach the disk before its rename: writeback is started (not waited for)
+ *   every 8 MiB and when a range's last byte is in, and the verified ranges of a download are synced as one
+ *   batch right before their renames (each file once, fdatasync; batches of at most 1024 ranges, renamed when
+ *   the batch fills or the download ends, aborted or failed downloads included). A range without a checksum
+ *   fetched in several pieces also syncs its file before each progress record, so that a record never vouches
+ *   for bytes the disk may lack; with a checksum such bytes would fail it and be fetched again.
  * - A failed request switches to the next mirror: every URL once as it is, then every URL once with the query
  *   "Time=<UTC year><month><day><hour><minute>" appended ("?" or "&"), then over again. The download gives up
  *   after `retry limit` failed requests in a row without progress (default: twice the URL count, at least 3;
@@ -63,7 +78,7 @@ typedef enum VxHttpDlError {
     VXHD_ERROR_IO = 2,                  /* a temporary or destination file could not be opened, written or read */
     VXHD_ERROR_NET = 4,                 /* the mirrors failed (connection, timeout, 5xx, cut transfer) past the retry
                                            limit; worth retrying later */
-    VXHD_ERROR_COMBINE_FILE = 8,        /* the pieces of a range could not be combined into its temporary file */
+    VXHD_ERROR_COMBINE_FILE = 8,        /* kept for callers; not set since pieces are written in place */
     VXHD_ERROR_MISSING_FILE = 16,       /* the mirrors lack the file or the bytes (404, 410, 416) past the limit */
     VXHD_ERROR_HARD_DISK_FULL = 32,     /* a write, combine or rename found no space left (ENOSPC, EDQUOT) */
     VXHD_ERROR_CHECK_FAIL = 64,         /* a range's bytes did not match its CRC32 or MD5 past the retry limit */
