@@ -20,9 +20,9 @@
 #include "framework/core/kernel/VorexCore.h"
 #include "framework/core/kernel/VorexFramework.h"
 #include "framework/core/service/ServiceFactory.h"
-#include "framework/http/service/HttpDownloadService.h"
 #include "framework/core/utility/DiskUtilsBridge.h"
 #include "framework/core/utility/PathUtil.h"
+#include "framework/http/service/HttpDownloadService.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -69,7 +69,8 @@ Options ParseOptions(int argc, char** argv) {
         else if (arg == "--verbose")
             options.verbose = true;
         else {
-            std::fprintf(stderr, "usage: vorex-client [--seconds S] [--package built-in.zip] [--root folder] [--content served-folder] [--verbose]\n");
+            std::fprintf(stderr, "usage: vorex-client [--seconds S] [--package built-in.zip] [--root folder] "
+                                 "[--content served-folder] [--verbose]\n");
             std::exit(2);
         }
     }
@@ -131,9 +132,10 @@ bool DownloadSampleContent(Platform::Engine& engine, const Options& options) {
         if (error != Http::ErrorType::None)
             ++failed;
         hub.AddMainThreadTask([&finished, name, error] {
-            Say("download:   " + name + (error == Http::ErrorType::None
-                                              ? std::string(" done")
-                                              : " failed with error bits " + std::to_string(static_cast<int>(error))));
+            Say("download:   " + name +
+                (error == Http::ErrorType::None
+                     ? std::string(" done")
+                     : " failed with error bits " + std::to_string(static_cast<int>(error))));
             ++finished;
         });
         return true;
@@ -237,8 +239,8 @@ int main(int argc, char** argv) {
         while (!text.empty() && text.back() == '\n')
             text.pop_back();
         bool writable = FS::VFileSystem::GetRealPath(path).starts_with(FS::OuterPackage::GetRootPath());
-        Say(std::string("filesystem: ") + path + " (" + (writable ? "writable copy" : "built-in package") +
-            ") says " + text);
+        Say(std::string("filesystem: ") + path + " (" + (writable ? "writable copy" : "built-in package") + ") says " +
+            text);
     }
 
     auto& hub = Vorex::Core::VorexCore::Instance();

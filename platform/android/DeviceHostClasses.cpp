@@ -155,8 +155,9 @@ std::vector<std::pair<std::string, long long>> DeviceHostClasses::ReadMemorySumm
     // The process's proportional set split the way the platform's summary splits it: anonymous memory is the
     // native heap, file-backed pages are code, shared memory is "private other", the rest is "system".
     return {
-        {"summary.native-heap", anon},     {"summary.private-other", shmem}, {"summary.graphics", 0},
-        {"summary.system", other > 0 ? other : 0}, {"summary.code", file}, {"summary.total-swap", fields["Swap"]},
+        {"summary.native-heap", anon}, {"summary.private-other", shmem},
+        {"summary.graphics", 0},       {"summary.system", other > 0 ? other : 0},
+        {"summary.code", file},        {"summary.total-swap", fields["Swap"]},
         {"summary.total-pss", pss},
     };
 }

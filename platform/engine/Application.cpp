@@ -31,7 +31,9 @@ void Application::Configure(const ApplicationConfig& config) {
     s.quitting = false;
 }
 
-RuntimePlatform Application::GetPlatform() { return S().config.platform; }
+RuntimePlatform Application::GetPlatform() {
+    return S().config.platform;
+}
 bool Application::IsEditor() {
     auto p = S().config.platform;
     return p == RuntimePlatform::LinuxEditor || p == RuntimePlatform::WindowsEditor;
@@ -40,25 +42,61 @@ bool Application::IsMobilePlatform() {
     auto p = S().config.platform;
     return p == RuntimePlatform::Android || p == RuntimePlatform::IPhonePlayer;
 }
-bool Application::IsConsolePlatform() { return false; }
-const std::string& Application::DataPath() { return S().config.dataPath; }
-const std::string& Application::PersistentDataPath() { return S().config.persistentDataPath; }
-const std::string& Application::StreamingAssetsPath() { return S().config.streamingAssetsPath; }
-const std::string& Application::TemporaryCachePath() { return S().config.temporaryCachePath; }
-const std::string& Application::Version() { return S().config.version; }
-const std::string& Application::Identifier() { return S().config.identifier; }
-int Application::AndroidApiLevel() { return S().config.androidApiLevel; }
-int Application::ScreenWidth() { return S().config.screenWidth; }
-int Application::ScreenHeight() { return S().config.screenHeight; }
+bool Application::IsConsolePlatform() {
+    return false;
+}
+const std::string& Application::DataPath() {
+    return S().config.dataPath;
+}
+const std::string& Application::PersistentDataPath() {
+    return S().config.persistentDataPath;
+}
+const std::string& Application::StreamingAssetsPath() {
+    return S().config.streamingAssetsPath;
+}
+const std::string& Application::TemporaryCachePath() {
+    return S().config.temporaryCachePath;
+}
+const std::string& Application::Version() {
+    return S().config.version;
+}
+const std::string& Application::Identifier() {
+    return S().config.identifier;
+}
+int Application::AndroidApiLevel() {
+    return S().config.androidApiLevel;
+}
+int Application::ScreenWidth() {
+    return S().config.screenWidth;
+}
+int Application::ScreenHeight() {
+    return S().config.screenHeight;
+}
 
-NetworkReachability Application::InternetReachability() { return S().reachability.load(); }
-void Application::SetInternetReachability(NetworkReachability value) { S().reachability = value; }
+NetworkReachability Application::InternetReachability() {
+    return S().reachability.load();
+}
+void Application::SetInternetReachability(NetworkReachability value) {
+    S().reachability = value;
+}
 
-bool Application::IsFocused() { return S().focused.load(); }
-bool Application::IsPaused() { return S().paused.load(); }
-bool Application::IsQuitting() { return S().quitting.load(); }
-void Application::SetFocused(bool value) { S().focused = value; }
-void Application::SetPaused(bool value) { S().paused = value; }
-void Application::SetQuitting(bool value) { S().quitting = value; }
+bool Application::IsFocused() {
+    return S().focused.load();
+}
+bool Application::IsPaused() {
+    return S().paused.load();
+}
+bool Application::IsQuitting() {
+    return S().quitting.load();
+}
+void Application::SetFocused(bool value) {
+    S().focused = value;
+}
+void Application::SetPaused(bool value) {
+    S().paused = value;
+}
+void Application::SetQuitting(bool value) {
+    S().quitting = value;
+}
 
 } // namespace Platform

@@ -51,11 +51,21 @@ void Log::Write(LogLevel level, std::string_view message) {
         (*sink)(entry);
 }
 
-void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
-void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
-void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
-void Log::Exception(const std::exception& e) { Write(LogLevel::Exception, e.what()); }
-void Log::Exception(std::string_view message) { Write(LogLevel::Exception, message); }
+void Log::Info(std::string_view message) {
+    Write(LogLevel::Info, message);
+}
+void Log::Warning(std::string_view message) {
+    Write(LogLevel::Warning, message);
+}
+void Log::Error(std::string_view message) {
+    Write(LogLevel::Error, message);
+}
+void Log::Exception(const std::exception& e) {
+    Write(LogLevel::Exception, e.what());
+}
+void Log::Exception(std::string_view message) {
+    Write(LogLevel::Exception, message);
+}
 
 int Log::AddSink(LogSink sink) {
     auto& registry = Registry();
@@ -71,7 +81,9 @@ void Log::RemoveSink(int id) {
     std::erase_if(registry.sinks, [id](const auto& item) { return item.first == id; });
 }
 
-void Log::SetConsoleEcho(bool on) { Registry().echo.store(on); }
+void Log::SetConsoleEcho(bool on) {
+    Registry().echo.store(on);
+}
 
 LogCapture::LogCapture() : m_state(std::make_shared<State>()) {
     auto state = m_state;
@@ -81,7 +93,9 @@ LogCapture::LogCapture() : m_state(std::make_shared<State>()) {
     });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(m_sinkId); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(m_sinkId);
+}
 
 std::vector<LogEntry> LogCapture::Entries() const {
     std::lock_guard lock(m_state->mutex);

@@ -34,6 +34,8 @@ std::string CoreInjector::GetPlatformName() {
     throw std::runtime_error(kUnknownPlatform);
 }
 
-std::int64_t CoreInjector::CheckAvailableSpaceBytes() { return DiskUtils::CheckAvailableSpaceBytes(true); }
+std::int64_t CoreInjector::CheckAvailableSpaceBytes() {
+    return DiskUtils::CheckAvailableSpaceBytes(true);
+}
 
 } // namespace Vorex::Framework

@@ -26,7 +26,9 @@ std::int32_t DiskUtils::CheckTotalSpace(bool isExternalStorage) {
     return CallSpaceMethod("totalSpace", isExternalStorage);
 }
 
-std::int32_t DiskUtils::CheckBusySpace(bool isExternalStorage) { return CallSpaceMethod("busySpace", isExternalStorage); }
+std::int32_t DiskUtils::CheckBusySpace(bool isExternalStorage) {
+    return CallSpaceMethod("busySpace", isExternalStorage);
+}
 
 bool DiskUtils::IsHardDiskFull(const std::exception& e) {
     std::int32_t code = 0;

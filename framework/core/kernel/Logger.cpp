@@ -66,9 +66,15 @@ std::string Logger::Format(bool withTime, LogTag tag, const LogList& list) {
     return message;
 }
 
-void Logger::Log(LogTag tag, const LogList& list) { Platform::Log::Info(Format(false, tag, list)); }
-void Logger::LogWarning(LogTag tag, const LogList& list) { Platform::Log::Warning(Format(false, tag, list)); }
-void Logger::LogError(LogTag tag, const LogList& list) { Platform::Log::Error(Format(false, tag, list)); }
+void Logger::Log(LogTag tag, const LogList& list) {
+    Platform::Log::Info(Format(false, tag, list));
+}
+void Logger::LogWarning(LogTag tag, const LogList& list) {
+    Platform::Log::Warning(Format(false, tag, list));
+}
+void Logger::LogError(LogTag tag, const LogList& list) {
+    Platform::Log::Error(Format(false, tag, list));
+}
 void Logger::Log(bool withTime, LogTag tag, const LogList& list) {
     Platform::Log::Info(Format(withTime, tag, list));
 }

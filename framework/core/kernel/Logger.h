@@ -29,8 +29,7 @@ public:
     LogArg(bool value) : m_text(value ? "True" : "False") {}
     LogArg(char c) : m_text(1, c) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    LogArg(T value) : m_text(std::to_string(value)) {}
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) LogArg(T value) : m_text(std::to_string(value)) {}
     template <std::floating_point T> LogArg(T value) {
         char buffer[64];
         auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -41,9 +41,13 @@ std::shared_ptr<VorexCore> VorexCore::InstancePtr() {
     return hub;
 }
 
-VorexCore& VorexCore::Instance() { return *InstancePtr(); }
+VorexCore& VorexCore::Instance() {
+    return *InstancePtr();
+}
 
-bool VorexCore::IsApplicationQuit() { return s_isApplicationQuit.load(); }
+bool VorexCore::IsApplicationQuit() {
+    return s_isApplicationQuit.load();
+}
 
 void VorexCore::Log(std::string_view msg) {
     std::string text(kLogFormatPrefix);
@@ -58,7 +62,9 @@ void VorexCore::ResetForTests() {
     s_isApplicationQuit.store(false);
 }
 
-void VorexCore::Awake() { m_mainThreadId = CurrentManagedThreadId(); }
+void VorexCore::Awake() {
+    m_mainThreadId = CurrentManagedThreadId();
+}
 
 void VorexCore::AddMainThreadTask(std::function<void()> action) {
     m_mainThreadTasks.Enqueue(std::move(action)); // hand-off: any thread -> main thread drain
@@ -97,10 +103,18 @@ void VorexCore::DrainMainThreadTasks() {
     }
 }
 
-void VorexCore::LateUpdate() { m_lateUpdateList.Walk(); }
-void VorexCore::FixedUpdate() { m_fixedUpdateList.Walk(); }
-void VorexCore::OnApplicationFocus(bool focus) { m_focusList.Walk(focus); }
-void VorexCore::OnApplicationPause(bool pause) { m_pauseList.Walk(pause); }
+void VorexCore::LateUpdate() {
+    m_lateUpdateList.Walk();
+}
+void VorexCore::FixedUpdate() {
+    m_fixedUpdateList.Walk();
+}
+void VorexCore::OnApplicationFocus(bool focus) {
+    m_focusList.Walk(focus);
+}
+void VorexCore::OnApplicationPause(bool pause) {
+    m_pauseList.Walk(pause);
+}
 
 void VorexCore::OnApplicationQuit() {
     struct MarkQuit {

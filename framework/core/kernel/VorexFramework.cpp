@@ -40,13 +40,19 @@ VorexLaunchErrorFlag VorexFramework::ExecuteLauncher() {
     return result;
 }
 
-VorexLaunchErrorFlag VorexFramework::GetVorexLaunchErrorFlag() { return S().vorexLaunchErrorFlag; }
-bool VorexFramework::IsStarted() { return S().isStart; }
+VorexLaunchErrorFlag VorexFramework::GetVorexLaunchErrorFlag() {
+    return S().vorexLaunchErrorFlag;
+}
+bool VorexFramework::IsStarted() {
+    return S().isStart;
+}
 
 void VorexFramework::SetLaunchers(std::vector<std::shared_ptr<ILauncher>> launchers) {
     S().listLauncher = std::move(launchers);
 }
 
-void VorexFramework::ResetForTests() { S() = State{}; }
+void VorexFramework::ResetForTests() {
+    S() = State{};
+}
 
 } // namespace Vorex::Framework

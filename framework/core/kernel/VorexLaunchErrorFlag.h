@@ -16,7 +16,9 @@ enum class VorexLaunchErrorFlag : std::int32_t {
 constexpr VorexLaunchErrorFlag operator|(VorexLaunchErrorFlag a, VorexLaunchErrorFlag b) {
     return static_cast<VorexLaunchErrorFlag>(static_cast<std::int32_t>(a) | static_cast<std::int32_t>(b));
 }
-constexpr VorexLaunchErrorFlag& operator|=(VorexLaunchErrorFlag& a, VorexLaunchErrorFlag b) { return a = a | b; }
+constexpr VorexLaunchErrorFlag& operator|=(VorexLaunchErrorFlag& a, VorexLaunchErrorFlag b) {
+    return a = a | b;
+}
 constexpr bool HasFlag(VorexLaunchErrorFlag value, VorexLaunchErrorFlag bit) {
     return (static_cast<std::int32_t>(value) & static_cast<std::int32_t>(bit)) != 0;
 }

@@ -33,7 +33,9 @@ std::int32_t VorexPlayerPrefs::GetInt(const std::string& key, std::int32_t defau
     CheckKey(key);
     return Platform::PlayerPrefs::GetInt(key, defaultValue);
 }
-std::int32_t VorexPlayerPrefs::GetInt(const std::string& key) { return GetInt(key, 0); }
+std::int32_t VorexPlayerPrefs::GetInt(const std::string& key) {
+    return GetInt(key, 0);
+}
 
 void VorexPlayerPrefs::SetFloat(const std::string& key, float value) {
     CheckKey(key);
@@ -43,7 +45,9 @@ float VorexPlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
     CheckKey(key);
     return Platform::PlayerPrefs::GetFloat(key, defaultValue);
 }
-float VorexPlayerPrefs::GetFloat(const std::string& key) { return GetFloat(key, 0.0f); }
+float VorexPlayerPrefs::GetFloat(const std::string& key) {
+    return GetFloat(key, 0.0f);
+}
 
 void VorexPlayerPrefs::SetString(const std::string& key, const std::string& value) {
     CheckKey(key);
@@ -53,7 +57,9 @@ std::string VorexPlayerPrefs::GetString(const std::string& key, const std::strin
     CheckKey(key);
     return Platform::PlayerPrefs::GetString(key, defaultValue);
 }
-std::string VorexPlayerPrefs::GetString(const std::string& key) { return GetString(key, ""); }
+std::string VorexPlayerPrefs::GetString(const std::string& key) {
+    return GetString(key, "");
+}
 
 bool VorexPlayerPrefs::HasKey(const std::string& key) {
     CheckKey(key);
@@ -71,6 +77,8 @@ void VorexPlayerPrefs::DeleteAllVorexKey(const std::optional<std::unordered_set<
             Platform::PlayerPrefs::DeleteKey(key);
 }
 
-void VorexPlayerPrefs::Save() { Platform::PlayerPrefs::Save(); }
+void VorexPlayerPrefs::Save() {
+    Platform::PlayerPrefs::Save();
+}
 
 } // namespace Vorex::Core

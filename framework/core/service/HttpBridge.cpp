@@ -37,18 +37,32 @@ void HttpBridge::SetNetworkStatusObseverUrls(const std::string& urls) {
     RequireSlot(H().setNetworkStatusObseverUrls, kNoSetNetworkStatusObseverUrls)(urls);
 }
 
-void HttpBridge::InitSetInvokeCallback(std::function<void(bool)> hook) { H().setInvokeCallback = std::move(hook); }
-void HttpBridge::SetInvokeCallback(bool invoke) { RequireSlot(H().setInvokeCallback, kNoSetInvokeCallback)(invoke); }
+void HttpBridge::InitSetInvokeCallback(std::function<void(bool)> hook) {
+    H().setInvokeCallback = std::move(hook);
+}
+void HttpBridge::SetInvokeCallback(bool invoke) {
+    RequireSlot(H().setInvokeCallback, kNoSetInvokeCallback)(invoke);
+}
 
-void HttpBridge::InitSetLimitSpeed(std::function<void(std::int64_t)> hook) { H().setLimitSpeed = std::move(hook); }
-void HttpBridge::SetLimitSpeed(std::int64_t speed) { RequireSlot(H().setLimitSpeed, kNoSetLimitSpeed)(speed); }
+void HttpBridge::InitSetLimitSpeed(std::function<void(std::int64_t)> hook) {
+    H().setLimitSpeed = std::move(hook);
+}
+void HttpBridge::SetLimitSpeed(std::int64_t speed) {
+    RequireSlot(H().setLimitSpeed, kNoSetLimitSpeed)(speed);
+}
 
-void HttpBridge::InitGenAndroidJavaClass(std::function<void()> hook) { H().genAndroidJavaClass = std::move(hook); }
-void HttpBridge::GenAndroidJavaClass() { RequireSlot(H().genAndroidJavaClass, kNoGenAndroidJavaClass)(); }
+void HttpBridge::InitGenAndroidJavaClass(std::function<void()> hook) {
+    H().genAndroidJavaClass = std::move(hook);
+}
+void HttpBridge::GenAndroidJavaClass() {
+    RequireSlot(H().genAndroidJavaClass, kNoGenAndroidJavaClass)();
+}
 
 void HttpBridge::InitDisposeAndroidJavaClass(std::function<void()> hook) {
     H().disposeAndroidJavaClass = std::move(hook);
 }
-void HttpBridge::DisposeAndroidJavaClass() { RequireSlot(H().disposeAndroidJavaClass, kNoDisposeAndroidJavaClass)(); }
+void HttpBridge::DisposeAndroidJavaClass() {
+    RequireSlot(H().disposeAndroidJavaClass, kNoDisposeAndroidJavaClass)();
+}
 
 } // namespace Vorex::Core::Service

@@ -58,7 +58,8 @@ public:
 
     static void SetBuildHttpDownloaderFunc(HttpDownloaderBuilder func);
     static std::shared_ptr<Http::IDefaultHttpDownloader>
-    GetDefaultHttpDownloader(const std::vector<std::string>& sourceUrls, const std::vector<std::int32_t>& pathPrefixHandle,
+    GetDefaultHttpDownloader(const std::vector<std::string>& sourceUrls,
+                             const std::vector<std::int32_t>& pathPrefixHandle,
                              const std::vector<std::vector<std::string>>& savePathList,
                              const std::vector<std::int64_t>& fromList, const std::vector<std::int64_t>& toList,
                              const std::vector<std::string>& md5List, const std::vector<std::int32_t>& crc32List,

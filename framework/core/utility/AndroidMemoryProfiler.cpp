@@ -49,7 +49,9 @@ const std::string& AndroidMemoryProfiler::LogFilePath() {
     return *s.logFilePath;
 }
 
-void AndroidMemoryProfiler::SetEnable(bool value) { S().enabled = value; }
+void AndroidMemoryProfiler::SetEnable(bool value) {
+    S().enabled = value;
+}
 
 void AndroidMemoryProfiler::Sample(const std::string& name) {
     auto& s = S();
@@ -104,8 +106,12 @@ void AndroidMemoryProfiler::WriteLogFile() {
     file.Close();
 }
 
-std::size_t AndroidMemoryProfiler::QueuedCount() { return S().queue.size(); }
+std::size_t AndroidMemoryProfiler::QueuedCount() {
+    return S().queue.size();
+}
 
-void AndroidMemoryProfiler::ResetForTests() { S() = State{}; }
+void AndroidMemoryProfiler::ResetForTests() {
+    S() = State{};
+}
 
 } // namespace Vorex::Core

@@ -13,7 +13,8 @@ TEST(KeepAliveHostClassTest, ManagerKeepsItsStateAndRecordsEachChange) {
     Journal::Reset();
     {
         AndroidJavaClass keepAlive(KeepAliveHostClass::kClassName);
-        EXPECT_EQ(keepAlive.CallStatic<std::int32_t>("GetKeepAliveNotificationId"), KeepAliveHostClass::kNotificationId);
+        EXPECT_EQ(keepAlive.CallStatic<std::int32_t>("GetKeepAliveNotificationId"),
+                  KeepAliveHostClass::kNotificationId);
         auto manager = keepAlive.CallStatic<AndroidJavaObject>("getInstance");
         EXPECT_FALSE(manager.Call<bool>("IsOn"));
         manager.Call("TurnOn", std::string("Downloading"));

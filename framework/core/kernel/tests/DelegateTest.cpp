@@ -8,7 +8,9 @@ using namespace Vorex::Core;
 
 namespace {
 int g_calls = 0;
-void Free() { ++g_calls; }
+void Free() {
+    ++g_calls;
+}
 void OtherFree() {}
 struct Target {
     int calls = 0;

@@ -53,7 +53,8 @@ TEST_F(VorexFrameworkTest, EveryLauncherRunsAndTheirBitsAreOred) {
 
 TEST_F(VorexFrameworkTest, SecondStartRaisesAndKeepsTheFirstFlag) {
     int runs = 0;
-    VorexFramework::SetLaunchers({std::make_shared<FixedLauncher>(VorexLaunchErrorFlag::COVERLY_INSTALLATION_ERROR, &runs)});
+    VorexFramework::SetLaunchers(
+        {std::make_shared<FixedLauncher>(VorexLaunchErrorFlag::COVERLY_INSTALLATION_ERROR, &runs)});
     VorexFramework::Start();
     try {
         VorexFramework::Start();
@@ -67,8 +68,8 @@ TEST_F(VorexFrameworkTest, SecondStartRaisesAndKeepsTheFirstFlag) {
 
 TEST_F(VorexFrameworkTest, ThrowingLauncherEndsStartLeavesItStartedAndTheFlagUnchanged) {
     int runs = 0;
-    VorexFramework::SetLaunchers({std::make_shared<ThrowingLauncher>(),
-                                  std::make_shared<FixedLauncher>(VorexLaunchErrorFlag::None, &runs)});
+    VorexFramework::SetLaunchers(
+        {std::make_shared<ThrowingLauncher>(), std::make_shared<FixedLauncher>(VorexLaunchErrorFlag::None, &runs)});
     EXPECT_THROW(VorexFramework::Start(), std::runtime_error);
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(VorexFramework::IsStarted());

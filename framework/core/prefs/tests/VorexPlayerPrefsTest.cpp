@@ -18,9 +18,9 @@ namespace {
 class VorexPlayerPrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("vorex-prefs-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root =
+            std::filesystem::temp_directory_path() / ("vorex-prefs-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         Platform::ApplicationConfig config;
@@ -56,10 +56,10 @@ TEST_F(VorexPlayerPrefsTest, UndeclaredKeyIsRefusedByEveryOperationAndNothingIsS
     const std::string expected = "Invalid VorexPlayerPrefs Key,Please Define Key(" + wrongCase +
                                  ") In Class VorexPlayerPrefsKeyDefine Brfore Ues It.";
     std::vector<std::function<void()>> calls = {
-        [&] { VorexPlayerPrefs::SetInt(wrongCase, 1); },       [&] { VorexPlayerPrefs::GetInt(wrongCase); },
-        [&] { VorexPlayerPrefs::GetInt(wrongCase, 3); },       [&] { VorexPlayerPrefs::SetFloat(wrongCase, 1); },
-        [&] { VorexPlayerPrefs::GetFloat(wrongCase); },        [&] { VorexPlayerPrefs::SetString(wrongCase, "x"); },
-        [&] { VorexPlayerPrefs::GetString(wrongCase); },       [&] { VorexPlayerPrefs::HasKey(wrongCase); },
+        [&] { VorexPlayerPrefs::SetInt(wrongCase, 1); }, [&] { VorexPlayerPrefs::GetInt(wrongCase); },
+        [&] { VorexPlayerPrefs::GetInt(wrongCase, 3); }, [&] { VorexPlayerPrefs::SetFloat(wrongCase, 1); },
+        [&] { VorexPlayerPrefs::GetFloat(wrongCase); },  [&] { VorexPlayerPrefs::SetString(wrongCase, "x"); },
+        [&] { VorexPlayerPrefs::GetString(wrongCase); }, [&] { VorexPlayerPrefs::HasKey(wrongCase); },
         [&] { VorexPlayerPrefs::DeleteKey(wrongCase); },
     };
     for (auto& call : calls) {

@@ -65,19 +65,17 @@ TEST_F(ServiceFactoryTest, EmptySlotsRaiseTheirFixedMessages) {
               "Init GetOptionalPackageExistFunc First");
     EXPECT_EQ(MessageOf([] { ServiceFactory::GetHttpDownloadService(nullptr, nullptr, nullptr); }),
               "Init GetHttpDownloadService First");
-    EXPECT_EQ(MessageOf([] {
-                  ServiceFactory::GetDefaultHttpDownloader({}, {}, {}, {}, {}, {}, {}, 1, false, nullptr);
-              }),
-              "Init GetDefaultHttpDownloader First");
+    EXPECT_EQ(
+        MessageOf([] { ServiceFactory::GetDefaultHttpDownloader({}, {}, {}, {}, {}, {}, {}, 1, false, nullptr); }),
+        "Init GetDefaultHttpDownloader First");
     EXPECT_EQ(MessageOf([] { ServiceFactory::GetHttpWebRequestService(); }), "Init GetHttpWebRequestService First");
 }
 
 TEST_F(ServiceFactoryTest, SingleDownloaderGetterNamesTheMultiFileGetterEvenWhenThatSlotIsFilled) {
     ServiceFactory::SetBuildHttpDownloaderFunc([](auto&&...) { return std::make_shared<FakeDownloader>(); });
-    EXPECT_EQ(MessageOf([] {
-                  ServiceFactory::GetDefaultHttpDownloaderSingle({}, 0, {}, 0, 0, "", 0, 1, false, nullptr);
-              }),
-              "Init GetDefaultHttpDownloader First");
+    EXPECT_EQ(
+        MessageOf([] { ServiceFactory::GetDefaultHttpDownloaderSingle({}, 0, {}, 0, 0, "", 0, 1, false, nullptr); }),
+        "Init GetDefaultHttpDownloader First");
 }
 
 TEST_F(ServiceFactoryTest, BuildersAreCalledOnEveryGetWithTheArgumentsUnchanged) {
@@ -156,9 +154,8 @@ TEST(HttpBridgeTest, EmptyHooksRaiseMessagesWithAFullStopAndFilledHooksForward) 
     EXPECT_EQ(MessageOf([] { HttpBridge::GenAndroidJavaClass(); }), "Init GenAndroidJavaClass First.");
     EXPECT_EQ(MessageOf([] { HttpBridge::DisposeAndroidJavaClass(); }), "Init DisposeAndroidJavaClass First.");
 
-    HttpBridge::InitCalcRealDownloadSize([](const std::string& path, std::int64_t size) {
-        return path == "dest" ? size - 100 : -1;
-    });
+    HttpBridge::InitCalcRealDownloadSize(
+        [](const std::string& path, std::int64_t size) { return path == "dest" ? size - 100 : -1; });
     std::int64_t speed = 0;
     HttpBridge::InitSetLimitSpeed([&](std::int64_t s) { speed = s; });
     EXPECT_EQ(HttpBridge::CalcRealDownloadSize("dest", 1000), 900);
