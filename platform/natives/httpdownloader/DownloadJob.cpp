@@ -39,6 +39,11 @@ constexpr std::size_t kMaxPendingRenames = 1024;
 // Written bytes of a range after which their writeback to the disk is started, so that the sync before the
 // rename has little left to wait for.
 constexpr std::int64_t kWritebackStep = 8 << 20;
+// Bytes a piece gathers before they are written with one call: one write per body callback costs as much as the
+// transfer itself.
+constexpr std::size_t kPieceBuffer = 1 << 20;
+// The longest gathered bytes wait on a slow transfer, so that a killed process loses little of what arrived.
+constexpr auto kPieceBufferAge = std::chrono::milliseconds(200);
 
 struct RangeState;
 // Starts (does not wait for) the writeback of the range's written bytes.
@@ -62,9 +67,13 @@ struct Piece {
     std::int64_t held = 0; // bytes [start, start + held) are in the file
     uLong crc = 0;         // CRC32 of those bytes, when the range has one to match
     bool busy = false;
+    std::vector<char> pending;        // bytes after `held` that arrived but are not written yet
+    Clock::time_point pendingSince{}; // when the first of them arrived
 
     std::int64_t Span() const { return end - start; }
     bool Complete() const { return held >= Span(); }
+    // Bytes that arrived, written or not: where the next byte of the piece goes.
+    std::int64_t Received() const { return held + static_cast<std::int64_t>(pending.size()); }
 };
 
 struct RangeState {
@@ -85,6 +94,7 @@ struct RangeState {
     std::int32_t checkFailures = 0; // downloads of the whole range that did not match its checksum
 
     std::int64_t RemoteStart(const Piece& p) const { return spec.from + p.start + p.held; }
+    std::int64_t RemoteNext(const Piece& p) const { return spec.from + p.start + p.Received(); }
     std::int64_t RemoteEnd(const Piece& p) const { return spec.from + p.end; } // exclusive
     ~RangeState() {
         if (md5)
@@ -182,6 +192,9 @@ private:
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user);
     static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     bool Place(Request& request, std::int64_t offset, const char* data, std::size_t size);
+    bool FlushPiece(Piece& piece);
+    bool FlushRange(RangeState& range);
+    bool FlushRequest(Request& request);
 
     DownloadJob& m_job;
     JobSettings m_settings;
@@ -410,6 +423,8 @@ bool Transfer::PlanPieces(RangeState& range) {
 // them away). False with errno set.
 bool Transfer::NoteProgress(RangeState& range) {
     range.recordAt = Clock::now();
+    if (!FlushRange(range)) // the record never claims bytes the file lacks
+        return false;
     if (!range.HasCrc() && !range.md5 && range.spec.md5.empty() && range.fd >= 0 && ::fdatasync(range.fd) != 0)
         return false;
     std::vector<HeldSpan> spans;
@@ -420,6 +435,8 @@ bool Transfer::NoteProgress(RangeState& range) {
 
 // Hashes from the file what the MD5 has not reached yet but the pieces hold, in order.
 bool Transfer::CatchUpMd5(RangeState& range) {
+    if (!FlushRange(range)) // what is read must be in the file
+        return false;
     int fd = range.fd;
     bool own = false;
     bool ok = true;
@@ -748,53 +765,129 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
     return size * count;
 }
 
-// Writes what the request's pieces expect of bytes [offset, offset + size) of the remote file, hashing each
-// byte as it is written.
+// Gathers what the request's pieces expect of bytes [offset, offset + size) of the remote file; a piece's
+// bytes are written, and hashed, when its buffer is full or the piece is complete.
 bool Transfer::Place(Request& request, std::int64_t offset, const char* data, std::size_t size) {
     auto end = offset + static_cast<std::int64_t>(size);
     for (auto* p : request.pieces) {
         auto& range = *p->range;
-        auto next = range.RemoteStart(*p);
-        if (p->Complete() || next < offset || next >= end)
+        auto next = range.RemoteNext(*p);
+        if (p->Received() >= p->Span() || next < offset || next >= end)
             continue;
         auto stop = std::min(range.RemoteEnd(*p), end);
         const char* from = data + (next - offset);
         std::int64_t n = stop - next;
+        request.progress += n;
         while (n > 0) {
-            auto at = p->start + p->held;
-            auto written = ::pwrite(range.fd, from, static_cast<std::size_t>(n), at);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                request.writeErrno = errno;
-                return false;
+            if (p->pending.capacity() == 0)
+                p->pending.reserve(static_cast<std::size_t>(
+                    std::min<std::int64_t>(static_cast<std::int64_t>(kPieceBuffer), p->Span() - p->held)));
+            auto room = static_cast<std::int64_t>(p->pending.capacity() - p->pending.size());
+            auto take = std::min(n, std::max<std::int64_t>(room, 1));
+            if (p->pending.empty())
+                p->pendingSince = request.lastActivity; // now
+            p->pending.insert(p->pending.end(), from, from + take);
+            from += take;
+            n -= take;
+            if (p->pending.size() >= p->pending.capacity() || p->Received() >= p->Span() ||
+                request.lastActivity - p->pendingSince >= kPieceBufferAge) {
+                if (!FlushPiece(*p)) {
+                    request.writeErrno = errno ? errno : EIO;
+                    return false;
+                }
             }
-            auto bytes = reinterpret_cast<const unsigned char*>(from);
-            if (range.HasCrc())
-                p->crc = crc32(p->crc, bytes, static_cast<uInt>(written));
-            if (range.md5 && range.md5Done == at) {
-                EVP_DigestUpdate(range.md5, bytes, static_cast<std::size_t>(written));
-                range.md5Done += written;
-            }
-            p->held += written;
-            range.held += written;
-            request.progress += written;
-            m_job.m_held += written;
-            from += written;
-            n -= written;
         }
         // A finished piece lets the MD5 move on over the bytes the next pieces already hold.
         if (p->Complete() && range.md5 && !CatchUpMd5(range)) {
             request.writeErrno = errno ? errno : EIO;
             return false;
         }
-        if (range.held - range.flushedAt >= kWritebackStep)
-            StartWriteback(range);
-        // A lost record only costs bytes fetched again, never wrong bytes: a failure here is not fatal.
-        if (range.useRecord && Clock::now() - range.recordAt >= kRecordInterval)
+        // A lost record only costs bytes fetched again, never wrong bytes: a failure to write it is not fatal
+        // (a failure to write the gathered bytes is).
+        if (range.useRecord && Clock::now() - range.recordAt >= kRecordInterval) {
+            if (!FlushRange(range)) {
+                request.writeErrno = errno ? errno : EIO;
+                return false;
+            }
             NoteProgress(range);
+        }
     }
     return true;
+}
+
+// Writes the piece's gathered bytes, hashing each byte as it is written; false with errno set. After a failed
+// write the bytes not written are dropped: `held` says what the file holds and they are fetched again.
+bool Transfer::FlushPiece(Piece& piece) {
+    if (piece.pending.empty())
+        return true;
+    auto& range = *piece.range;
+    const char* from = piece.pending.data();
+    auto n = static_cast<std::int64_t>(piece.pending.size());
+    bool ok = true;
+    while (n > 0) {
+        auto at = piece.start + piece.held;
+        auto written = range.fd >= 0 ? ::pwrite(range.fd, from, static_cast<std::size_t>(n), at) : -1;
+        if (written < 0) {
+            if (range.fd < 0)
+                errno = EBADF;
+            else if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        if (written == 0) {
+            errno = EIO;
+            ok = false;
+            break;
+        }
+        auto bytes = reinterpret_cast<const unsigned char*>(from);
+        if (range.HasCrc())
+            piece.crc = crc32(piece.crc, bytes, static_cast<uInt>(written));
+        if (range.md5 && range.md5Done == at) {
+            EVP_DigestUpdate(range.md5, bytes, static_cast<std::size_t>(written));
+            range.md5Done += written;
+        }
+        piece.held += written;
+        range.held += written;
+        m_job.m_held += written;
+        from += written;
+        n -= written;
+    }
+    int err = errno;
+    piece.pending.clear();
+    if (!ok || piece.Complete() || !piece.busy)
+        std::vector<char>().swap(piece.pending); // no more bytes come to this buffer
+    if (ok && range.held - range.flushedAt >= kWritebackStep)
+        StartWriteback(range);
+    errno = err;
+    return ok;
+}
+
+bool Transfer::FlushRange(RangeState& range) {
+    bool ok = true;
+    int err = 0;
+    for (auto& p : range.pieces)
+        if (!FlushPiece(*p) && ok) {
+            ok = false;
+            err = errno;
+        }
+    if (!ok)
+        errno = err;
+    return ok;
+}
+
+// Writes what the request's pieces gathered; the first write error is kept for the request.
+bool Transfer::FlushRequest(Request& request) {
+    bool ok = true;
+    for (auto* p : request.pieces) {
+        if (!FlushPiece(*p)) {
+            if (request.writeErrno == 0)
+                request.writeErrno = errno ? errno : EIO;
+            ok = false;
+        }
+        std::vector<char>().swap(p->pending);
+    }
+    return ok;
 }
 
 std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -860,6 +953,15 @@ void Transfer::EndRequest(Request* request) {
     curl_easy_cleanup(request->easy);
     if (request->limited)
         LibraryState::Get().limitedRequests.fetch_sub(1);
+    // Ended without CompleteRequest (an abort or a failure elsewhere): what arrived still goes to the file.
+    // After a write error the rest is dropped, so that no idle piece keeps bytes its `held` does not count.
+    if (request->writeErrno == 0 && !FlushRequest(*request)) {
+        Fail(IsDiskFull(request->writeErrno) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,
+             "cannot write a temporary file: " + ErrnoText(request->writeErrno));
+        m_fatal = true;
+    }
+    for (auto* p : request->pieces)
+        std::vector<char>().swap(p->pending);
     std::set<RangeState*> touched;
     for (auto* p : request->pieces) {
         p->busy = false;
@@ -883,6 +985,8 @@ void Transfer::EndRequest(Request* request) {
 }
 
 void Transfer::CompleteRequest(Request* request, CURLcode code) {
+    if (request->writeErrno == 0)
+        FlushRequest(*request); // a failure lands in writeErrno
     long status = request->status;
     bool ok = (code == CURLE_OK || request->completeEarly) && (status == 200 || status == 206);
     auto& state = LibraryState::Get();
