@@ -173,6 +173,8 @@ TEST_F(ManagerTest, HeldBackTaskIsReportedWhenNothingElseIsLeft) {
     manager->Download("b", "b.bin", -1, {Out("b")}, 0, 999, Crc32Of(b) + 1, results.Callback());
     manager->Start();
     ASSERT_TRUE(Eventually([&] { return manager->Counts().netFailed == 1; }));
+    // Release b only once its request is held: a release before the stall begins would leave it stalled.
+    ASSERT_TRUE(Eventually([&] { return server.ActiveStalls() == 1; }));
     server.ReleaseStalls();
     ASSERT_TRUE(results.WaitFor("b"));
     ASSERT_TRUE(results.WaitFor("a"));
