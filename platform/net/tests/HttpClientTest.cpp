@@ -50,7 +50,8 @@ TEST(HttpClientTest, HandsTheStatusOverBeforeTheBodyAndCanStopThere) {
 }
 
 TEST(HttpClientTest, TransportFailuresAndTimeoutsAreReportedAsSuch) {
-    auto result = HttpClient::Get(RequestFor("http://127.0.0.1:" + std::to_string(NetTest::DeadPort()) + "/x"), {}, {});
+    auto result = HttpClient::Get(
+        RequestFor("http://127.0.0.1:" + std::to_string(Vorex::Testing::UnusedLoopbackPort()) + "/x"), {}, {});
     EXPECT_EQ(result.outcome, HttpClientOutcome::TransportError);
     EXPECT_EQ(result.statusCode, 0);
     EXPECT_FALSE(result.error.empty());

@@ -9,6 +9,8 @@
 //   GET  /echo-headers  the request's X-Custom header as the body
 //   POST /echo          the request body back; headers X-Content-Type and X-Content-Length describe the request
 #pragma once
+#include "platform/testing/Loopback.h"
+#include "platform/testing/WaitUntil.h"
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -113,32 +115,10 @@ private:
     ReceivedRequest m_last;
 };
 
-// A port on 127.0.0.1 where nothing listens: bound by a socket that never listened and is closed again.
-inline int DeadPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
-}
-
 // Steps `engine` frame by frame until `condition` holds; false after `deadline` of wall time.
 inline bool StepUntil(Engine& engine, const std::function<bool()>& condition,
                       std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        engine.Step(0.02f);
-    }
-    return true;
+    return Vorex::Testing::WaitUntil(condition, deadline, [&engine] { engine.Step(0.02f); });
 }
 
 } // namespace Platform::NetTest

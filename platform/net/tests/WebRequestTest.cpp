@@ -13,7 +13,6 @@
 namespace Platform {
 namespace {
 
-using NetTest::DeadPort;
 using NetTest::NetTestServer;
 using NetTest::StepUntil;
 
@@ -68,7 +67,7 @@ TEST_P(WebRequestOutcomeTest, EndsWithTheExpectedResultCodeAndError) {
     if (auto at = url.find("{server}"); at != std::string::npos)
         url = server.Url(url.substr(at + 8));
     if (auto at = url.find("{dead}"); at != std::string::npos)
-        url.replace(at, 6, std::to_string(DeadPort()));
+        url.replace(at, 6, std::to_string(Vorex::Testing::UnusedLoopbackPort()));
     auto request = WebRequest::Get(url);
     Run(request);
     EXPECT_EQ(request->Result(), c.result) << WebRequestResultName(request->Result());

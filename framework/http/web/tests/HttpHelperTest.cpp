@@ -133,7 +133,7 @@ TEST(HttpHelperLogTest, AsyncNotFoundLogsTheTagAndStatusNameAndCreatesNoFile) {
 
     Reports dead;
     HttpHelper unreachable(local / "y.txt",
-                           "http://127.0.0.1:" + std::to_string(Testing::WebTest::UnusedPort()) + "/f?key=secret",
+                           "http://127.0.0.1:" + std::to_string(Vorex::Testing::UnusedLoopbackPort()) + "/f?key=secret",
                            "dead", dead.Callback());
     unreachable.AsyDownLoad();
     EXPECT_FALSE(dead.WaitOne());
@@ -171,7 +171,7 @@ TEST(HttpHelperCheckTest, OnlyA200AnswerCounts) {
     EXPECT_FALSE(HttpHelper::CheckPathState(served.server.Url("/missing.txt")));
     EXPECT_TRUE(log.Has(LogLevel::Info, std::string(HttpHelper::kErrorStatusText) + "404 Not Found"));
     EXPECT_FALSE(
-        HttpHelper::CheckPathState("http://127.0.0.1:" + std::to_string(Testing::WebTest::UnusedPort()) + "/x"));
+        HttpHelper::CheckPathState("http://127.0.0.1:" + std::to_string(Vorex::Testing::UnusedLoopbackPort()) + "/x"));
 }
 
 } // namespace

@@ -79,7 +79,7 @@ TEST_F(HttpManagerTest, GetDeliversTheBodyOnceOnTheMainThreadAndNeverFromInsideT
 TEST_F(HttpManagerTest, FailuresReachTheHandlerAndLogTheInformationLineWithoutTheQuery) {
     served.server.AddFault(Testing::WebTest::Fault(Tools::ContentServerFault::Status, "/hello.txt", 500));
     served.server.AddFault(Testing::WebTest::Fault(Tools::ContentServerFault::Stall, "/big.bin"));
-    const std::string dead = "http://127.0.0.1:" + std::to_string(Testing::WebTest::UnusedPort()) + "/x";
+    const std::string dead = "http://127.0.0.1:" + std::to_string(Vorex::Testing::UnusedLoopbackPort()) + "/x";
     struct Case {
         std::string url;
         int timeout;

@@ -3,6 +3,8 @@
 // Helpers of the web-request tests: a temporary folder served by an in-process content server, stepping the
 // engine until a condition holds (wall-clock deadline), and a local port where nothing listens.
 #pragma once
+#include "platform/testing/Loopback.h"
+#include "platform/testing/WaitUntil.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -26,29 +28,7 @@ namespace Vorex::Testing::WebTest {
 // Steps `engine` until `condition` holds; false after `deadline` of wall time.
 inline bool StepUntil(Platform::Engine& engine, const std::function<bool()>& condition,
                       std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        engine.Step(0.02f);
-    }
-    return true;
-}
-
-// A port on 127.0.0.1 where nothing listens: bound by a socket that never listened and is closed again.
-inline int UnusedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
+    return Vorex::Testing::WaitUntil(condition, deadline, [&engine] { engine.Step(0.02f); });
 }
 
 inline Tools::FaultRule Fault(Tools::ContentServerFault kind, const std::string& path, int status = 503,
