@@ -33,7 +33,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "framework/core/utility/AndroidJNIUtil.h"
+#include "framework/core/device/AndroidJNIUtil.h"
 #include "framework/http/downloader/DownloadArg.h"
 #include "framework/http/downloader/HttpDownloader.h"
 #include "framework/http/downloader/NativeDownloadLibrary.h"

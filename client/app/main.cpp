@@ -10,24 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/base/Delegate.h"
+#include "framework/core/base/ManagedThread.h"
 #include "framework/core/crypto/CRC32Util.h"
+#include "framework/core/device/DiskUtilsBridge.h"
+#include "framework/core/filesystem/FileSystemLauncher.h"
 #include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/filesystem/VFileSystem.h"
-#include "framework/core/kernel/CoreInjector.h"
-#include "framework/core/kernel/Delegate.h"
-#include "framework/core/kernel/ManagedThread.h"
 #include "framework/core/kernel/VorexCore.h"
-#include "framework/core/kernel/VorexFramework.h"
 #include "framework/core/service/ServiceFactory.h"
-#include "framework/core/utility/DiskUtilsBridge.h"
+#include "framework/core/start/CoreInjector.h"
+#include "framework/core/start/VorexFramework.h"
 #include "framework/core/utility/PathUtil.h"
 #include "framework/http/service/HttpDownloadService.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Time.h"
+#include "platform/log/Log.h"
 #include "platform/storage/BuiltinPackage.h"
 #include "platform/threading/ThreadPool.h"
 #include "tools/content-server/ContentServer.h"
@@ -220,6 +221,8 @@ int main(int argc, char** argv) {
 
     Vorex::Framework::VorexLaunchErrorFlag flag;
     try {
+        Vorex::Framework::VorexFramework::SetLaunchers(
+            {std::make_shared<Vorex::Core::FileSystem::FileSystemLauncher>()});
         flag = Vorex::Framework::VorexFramework::Start();
     } catch (const std::exception& e) {
         Say(std::string("framework: start failed: ") + e.what());

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 namespace Platform {
 

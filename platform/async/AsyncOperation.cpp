@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/async/detail/AsyncScheduler.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 namespace Platform {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "platform/async/detail/AsyncScheduler.h"
 #include "platform/engine/Behaviour.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/log/Log.h"
 
 namespace Platform {
 namespace {

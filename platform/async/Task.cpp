@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "platform/async/detail/AsyncScheduler.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Time.h"
+#include "platform/log/Log.h"
 #include "platform/threading/ThreadPool.h"
 
 namespace Platform {

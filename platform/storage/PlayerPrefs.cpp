@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/engine/Application.h"
-#include "platform/engine/Log.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
+#include "platform/log/Log.h"
 
 namespace Platform {
 

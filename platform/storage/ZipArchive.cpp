@@ -8,9 +8,9 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include "platform/engine/Log.h"
 #include "platform/io/IOException.h"
 #include "platform/io/InflaterInputStream.h"
+#include "platform/log/Log.h"
 
 namespace Platform {
 

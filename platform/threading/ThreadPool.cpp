@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 namespace Platform {
 namespace {
@@ -21,8 +21,8 @@ thread_local bool t_isPoolThread = false;
 class Pool {
 public:
     Pool() {
-        // Touch the log first so that it is destroyed after the pool: workers still log while they drain at exit.
-        Log::RemoveSink(0);
+        // Workers still log while they drain at exit, so the log must be destroyed after the pool.
+        Log::Initialize();
     }
     ~Pool() { Stop(); }
 

@@ -9,8 +9,8 @@
 #include <unordered_map>
 
 #include "framework/core/kernel/VorexCore.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
+#include "platform/log/Log.h"
 #include "platform/natives/loader/NativeLibrary.h"
 
 namespace Vorex::Core {

@@ -11,9 +11,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include "framework/core/utility/VorexException.h"
-#include "platform/engine/Log.h"
+#include "framework/core/base/VorexException.h"
 #include "platform/io/IOException.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Core {
 namespace {

@@ -4,9 +4,9 @@
 #include <exception>
 #include <mutex>
 
-#include "framework/core/kernel/ManagedThread.h"
+#include "framework/core/base/ManagedThread.h"
 #include "framework/core/kernel/VorexCore.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Core {
 namespace {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "framework/core/kernel/VorexCore.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 #include "platform/threading/ThreadPool.h"
 
 namespace Vorex::Core {

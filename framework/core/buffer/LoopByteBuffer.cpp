@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "framework/core/collections/CollectionExceptions.h"
+#include "framework/core/base/Exceptions.h"
 
 namespace Vorex::Core {
 

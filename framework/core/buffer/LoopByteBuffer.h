@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-#include "framework/core/buffer/BufferExceptions.h"
+#include "framework/core/base/Exceptions.h"
 #include "framework/core/buffer/IByteBufferReader.h"
 #include "framework/core/buffer/IByteBufferWriter.h"
 

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/collections/CollectionExceptions.h"
+#include "framework/core/base/Exceptions.h"
 
 namespace Vorex::Core::Collections {
 

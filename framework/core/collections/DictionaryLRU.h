@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-#include "framework/core/collections/CollectionExceptions.h"
+#include "framework/core/base/Exceptions.h"
 #include "framework/core/collections/detail/LruIndex.h"
 
 namespace Vorex::Core {

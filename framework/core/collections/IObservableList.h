@@ -4,7 +4,7 @@
 // new element. ObservableList implements it only to satisfy the interface: subscribing or unsubscribing
 // through it raises NotImplementedException; subscribe to ObservableList::onReplaced instead.
 #pragma once
-#include "framework/core/kernel/Delegate.h"
+#include "framework/core/base/Delegate.h"
 
 namespace Vorex::Core::Collections {
 

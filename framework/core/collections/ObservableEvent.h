@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/kernel/Delegate.h"
+#include "framework/core/base/Delegate.h"
 
 namespace Vorex::Core::Collections {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/collections/CollectionExceptions.h"
+#include "framework/core/base/Exceptions.h"
 #include "framework/core/collections/IObservableList.h"
 #include "framework/core/collections/ObservableEvent.h"
 

@@ -19,7 +19,7 @@ std::uint32_t ZlibAppend(std::uint32_t crc, const std::uint8_t* data, std::size_
 
 void CheckRange(std::size_t arrayLength, std::int32_t offset, std::int32_t length) {
     if (offset < 0 || length < 0 || static_cast<std::size_t>(offset) + static_cast<std::size_t>(length) > arrayLength)
-        throw CRC32Util::ArgumentOutOfRangeError("length", CRC32Util::OutOfRangeMessage);
+        throw CRC32Util::ArgumentOutOfRangeError::WithExactMessage("length", CRC32Util::OutOfRangeMessage);
 }
 
 void WriteLittleEndian(std::uint8_t* to, std::uint32_t value) {
@@ -86,7 +86,7 @@ std::uint32_t CRC32Util::Crc32Algorithm::ComputeAndWriteToEnd(std::span<std::uin
     // checking only `length + 4` against the array would let a range with an offset write past it.
     if (offset < 0 || length < 0 ||
         static_cast<std::size_t>(offset) + static_cast<std::size_t>(length) + 4 > input.size())
-        throw ArgumentOutOfRangeError("length", NoRoomForCrcMessage);
+        throw ArgumentOutOfRangeError::WithExactMessage("length", NoRoomForCrcMessage);
     std::uint32_t crc = Compute(input, offset, length);
     WriteLittleEndian(input.data() + offset + length, crc);
     return crc;
@@ -94,7 +94,7 @@ std::uint32_t CRC32Util::Crc32Algorithm::ComputeAndWriteToEnd(std::span<std::uin
 
 std::uint32_t CRC32Util::Crc32Algorithm::ComputeAndWriteToEnd(std::span<std::uint8_t> input) {
     if (input.size() < 4)
-        throw ArgumentOutOfRangeError("input", InputTooShortMessage);
+        throw ArgumentOutOfRangeError::WithExactMessage("input", InputTooShortMessage);
     std::uint32_t crc = Compute(input.first(input.size() - 4));
     WriteLittleEndian(input.data() + input.size() - 4, crc);
     return crc;
@@ -107,7 +107,7 @@ bool CRC32Util::Crc32Algorithm::IsValidWithCrcAtEnd(std::span<const std::uint8_t
 
 bool CRC32Util::Crc32Algorithm::IsValidWithCrcAtEnd(std::span<const std::uint8_t> input) {
     if (input.size() < 4)
-        throw ArgumentOutOfRangeError("input", InputTooShortMessage);
+        throw ArgumentOutOfRangeError::WithExactMessage("input", InputTooShortMessage);
     return Compute(input) == ResidueWithCrcAtEnd;
 }
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <utility>
 
+#include "framework/core/base/Exceptions.h"
+
 namespace Platform {
 class Stream;
 }
@@ -37,16 +39,9 @@ public:
     // The prefix of the error that wraps every open or read failure of the file checksums.
     static constexpr const char* FileErrorPrefix = "GetMD5HashFromFile() fail, error:";
 
-    // Raised for an offset, length or array size outside the array. ParamName() names the argument.
-    class ArgumentOutOfRangeError : public std::out_of_range {
-    public:
-        ArgumentOutOfRangeError(std::string paramName, const std::string& message)
-            : std::out_of_range(message), m_paramName(std::move(paramName)) {}
-        const std::string& ParamName() const noexcept { return m_paramName; }
-
-    private:
-        std::string m_paramName;
-    };
+    // Raised for an offset, length or array size outside the array. ParamName() names the argument; the
+    // message is one of the texts below, as given.
+    using ArgumentOutOfRangeError = Vorex::Core::Collections::ArgumentOutOfRangeException;
 
     static constexpr const char* OutOfRangeMessage = "Specified argument was out of the range of valid values.";
     static constexpr const char* NoRoomForCrcMessage =

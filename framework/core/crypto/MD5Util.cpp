@@ -11,10 +11,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/engine/Log.h"
 #include "platform/io/FileStream.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/Stream.h"
+#include "platform/log/Log.h"
 
 namespace Vorex {
 

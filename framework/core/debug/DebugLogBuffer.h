@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Core {
 

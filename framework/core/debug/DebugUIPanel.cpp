@@ -4,10 +4,11 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/engine/Log.h"
+#include "framework/core/base/DevelopmentSetting.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/log/Log.h"
 #include "platform/ui/imgui/GUI.h"
 #include "platform/ui/imgui/Input.h"
 #include "platform/ui/imgui/Screen.h"
@@ -49,14 +50,6 @@ std::shared_ptr<DebugUIPanel> DebugUIPanel::Instance() {
     panel->InitStyle();
     Platform::Object::DontDestroyOnLoad(sceneObject);
     return panel;
-}
-
-void DebugUIPanel::SetSetting(const DebugPanelSetting& setting) {
-    s_setting = setting;
-}
-
-const DebugPanelSetting& DebugUIPanel::Setting() {
-    return s_setting;
 }
 
 void DebugUIPanel::Awake() {
@@ -131,7 +124,7 @@ void DebugUIPanel::RegisterCallback(std::function<void()> onShow, std::function<
 }
 
 void DebugUIPanel::Show() {
-    if (!s_setting.developmentBuild) {
+    if (!DevelopmentSetting::IsDevelopmentBuild()) {
         Platform::Log::Warning(kNotDevelopment);
         return;
     }
@@ -181,7 +174,7 @@ void DebugUIPanel::UpdateElapsed(float elapse) {
 }
 
 void DebugUIPanel::Update() {
-    if (s_setting.developmentBuild && Platform::Input::GetMouseButtonUp(0)) {
+    if (DevelopmentSetting::IsDevelopmentBuild() && Platform::Input::GetMouseButtonUp(0)) {
         // Pointer coordinates start at the bottom-left corner.
         auto p = Platform::Input::MousePosition();
         float width = static_cast<float>(Platform::Screen::Width()) * TriggerAreaFactor;
@@ -285,7 +278,7 @@ Platform::Rect DebugUIPanel::GetLogRect() const {
 }
 
 void DebugUIPanel::OnGUI() {
-    if (!s_setting.developmentBuild)
+    if (!DevelopmentSetting::IsDevelopmentBuild())
         return;
     if (m_showMenu) {
         if (m_currentRootMenu) {

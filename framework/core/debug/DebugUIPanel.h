@@ -7,7 +7,7 @@
 // It lives on a scene object of its own ("DebugUIPanel") that survives scene loads, made on first use.
 //
 // Development only: the gesture, Show() and all drawing (menus and log box) do nothing unless
-// Setting().developmentBuild is true, which it is not by default (SetSetting).
+// DevelopmentSetting::IsDevelopmentBuild() is true, which it is not by default.
 //
 // Layout: the menu is a grid from the top-left corner; slot 0 holds "关闭" (close) at the top level and
 // "回到上一级" (back) inside a sub-menu, the items follow from slot 1. At least one button goes in a row,
@@ -23,7 +23,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/core/debug/DebugPanelSetting.h"
 #include "framework/core/debug/MenuItem.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/ui/RectTransform.h"
@@ -65,8 +64,6 @@ public:
 
     // The panel, made on first use (needs an engine).
     static std::shared_ptr<DebugUIPanel> Instance();
-    static void SetSetting(const DebugPanelSetting& setting);
-    static const DebugPanelSetting& Setting();
 
     void AddMenu(const std::string& path, std::function<void()> action);
     std::shared_ptr<MenuItem> FindMenu(const std::string& path) const;
@@ -112,7 +109,6 @@ private:
     Platform::Rect SlotRect(int slot) const;
 
     inline static std::weak_ptr<DebugUIPanel> m_instance; // the engine owns the panel
-    inline static DebugPanelSetting s_setting;
 
     bool m_showMenu = false;
     MenuItem* m_currentRootMenu = nullptr;

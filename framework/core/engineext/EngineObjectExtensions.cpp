@@ -6,8 +6,8 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Framework {
 

@@ -2,10 +2,10 @@
 
 #include <flatbuffers/flatbuffers.h>
 
+#include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
-#include "framework/core/utility/VorexException.h"
 #include "platform/json/JsonRecord.h"
 
 namespace Vorex::Framework::Core::AAB {

@@ -4,8 +4,8 @@
 
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/core/filesystem/VirtualPath.h"
-#include "platform/engine/Log.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Core::FileSystem {
 

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "platform/engine/Log.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/log/Log.h"
 #include "platform/storage/Resources.h"
 
 namespace Vorex::Core::FileSystem {

@@ -15,10 +15,10 @@
 #include "framework/core/utility/FileUtil.h"
 #include "framework/core/utility/PathUtil.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/Log.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/log/Log.h"
 #include "platform/threading/ThreadPool.h"
 
 namespace Vorex::Core::FileSystem {

@@ -4,17 +4,17 @@
 #include <limits>
 #include <unordered_set>
 
+#include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/SubStream.h"
 #include "framework/core/filesystem/VFileIndex.h"
 #include "framework/core/filesystem/detail/FileSystemText.h"
 #include "framework/core/utility/PathUtil.h"
 #include "framework/core/utility/StreamUtils.h"
-#include "framework/core/utility/VorexException.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/Log.h"
 #include "platform/io/FileStream.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
+#include "platform/log/Log.h"
 #include "platform/storage/ZipArchive.h"
 
 namespace Vorex::Core::FileSystem {

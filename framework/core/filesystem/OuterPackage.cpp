@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "framework/core/base/TextFormat.h"
 #include "framework/core/filesystem/FileSystemSetting.h"
 #include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/filesystem/RedundantFileCheckSumInfo.h"
@@ -17,12 +18,11 @@
 #include "framework/core/utility/FileUtil.h"
 #include "framework/core/utility/PathUtil.h"
 #include "framework/core/utility/StreamUtils.h"
-#include "framework/core/utility/TextFormat.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/Log.h"
 #include "platform/io/FileStream.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
+#include "platform/log/Log.h"
 #include "platform/storage/ZipArchive.h"
 
 namespace Vorex::Core::FileSystem {

@@ -29,8 +29,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "framework/core/base/Delegate.h"
 #include "framework/core/filesystem/FileSystemSettingConfig.h"
-#include "framework/core/kernel/Delegate.h"
 
 namespace Vorex::Core::FileSystem {
 

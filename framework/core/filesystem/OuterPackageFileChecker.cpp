@@ -13,6 +13,7 @@
 
 #include <flatbuffers/flatbuffers.h>
 
+#include "framework/core/base/TextFormat.h"
 #include "framework/core/crypto/MD5Util.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/filesystem/RedundantFileCheckSumInfo.h"
@@ -23,9 +24,8 @@
 #include "framework/core/service/ServiceFactory.h"
 #include "framework/core/utility/FileUtil.h"
 #include "framework/core/utility/PathUtil.h"
-#include "framework/core/utility/TextFormat.h"
-#include "platform/engine/Log.h"
 #include "platform/io/FileSystem.h"
+#include "platform/log/Log.h"
 #include "platform/threading/ThreadPool.h"
 
 namespace Vorex::Core::FileSystem {

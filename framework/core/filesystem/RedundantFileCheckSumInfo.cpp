@@ -4,14 +4,14 @@
 
 #include <flatbuffers/flatbuffers.h>
 
+#include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/filesystem/fb/RedundantFileCheckSumInfo_generated.h"
 #include "framework/core/utility/FileUtil.h"
 #include "framework/core/utility/PathUtil.h"
-#include "framework/core/utility/VorexException.h"
-#include "platform/engine/Log.h"
 #include "platform/io/FileSystem.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Core::FileSystem {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/VFileIndex_generated.h"
 #include "framework/core/filesystem/detail/FileSystemText.h"
 #include "framework/core/utility/PathUtil.h"
-#include "framework/core/utility/VorexException.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Core::FileSystem {
 

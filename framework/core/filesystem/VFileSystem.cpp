@@ -4,7 +4,8 @@
 #include <mutex>
 #include <tuple>
 
-#include "framework/core/collections/CollectionExceptions.h"
+#include "framework/core/base/Exceptions.h"
+#include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/InApkSetting.h"
 #include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/filesystem/OuterPackage.h"
@@ -12,13 +13,12 @@
 #include "framework/core/utility/FileUtil.h"
 #include "framework/core/utility/PathUtil.h"
 #include "framework/core/utility/StreamUtils.h"
-#include "framework/core/utility/VorexException.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/Log.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
 #include "platform/json/JsonFields.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Core::FileSystem {
 

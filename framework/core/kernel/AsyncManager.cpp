@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "framework/core/base/TypeName.h"
+#include "framework/core/base/VorexException.h"
 #include "framework/core/kernel/AsyncTaskMessage.h"
 #include "framework/core/kernel/SystemMessageQueue.h"
-#include "framework/core/kernel/TypeName.h"
-#include "framework/core/utility/VorexException.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 #include "platform/threading/ThreadPool.h"
 
 namespace Vorex::Core {

@@ -13,9 +13,9 @@
 #pragma once
 #include <memory>
 
+#include "framework/core/base/Singleton.h"
 #include "framework/core/kernel/IAsyncTask.h"
 #include "framework/core/kernel/IModule.h"
-#include "framework/core/pool/Singleton.h"
 
 namespace Vorex::Core {
 

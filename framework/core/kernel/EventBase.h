@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/kernel/Delegate.h"
+#include "framework/core/base/Delegate.h"
 
 namespace Vorex::Core {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/core/utility/FileUtil.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Core {
 

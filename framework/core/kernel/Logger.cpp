@@ -6,9 +6,9 @@
 
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/Log.h"
 #include "platform/io/FileStream.h"
 #include "platform/io/FileSystem.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Core {
 namespace {

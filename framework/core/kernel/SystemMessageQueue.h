@@ -10,8 +10,8 @@
 #include <memory>
 #include <mutex>
 
+#include "framework/core/base/Singleton.h"
 #include "framework/core/kernel/IInternalMessage.h"
-#include "framework/core/pool/Singleton.h"
 
 namespace Vorex::Core {
 

@@ -10,8 +10,8 @@
 #include <list>
 #include <memory>
 
+#include "framework/core/base/Singleton.h"
 #include "framework/core/kernel/Timer.h"
-#include "framework/core/pool/Singleton.h"
 
 namespace Vorex::Core {
 

@@ -3,11 +3,11 @@
 #include <exception>
 #include <string>
 
-#include "framework/core/kernel/ManagedThread.h"
-#include "platform/engine/Log.h"
+#include "framework/core/base/ManagedThread.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Core {
 namespace {

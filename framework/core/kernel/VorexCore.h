@@ -15,9 +15,9 @@
 #include <memory>
 #include <string_view>
 
-#include "framework/core/kernel/CallbackWalkList.h"
-#include "framework/core/kernel/Delegate.h"
-#include "framework/core/kernel/MpscQueue.h"
+#include "framework/core/base/CallbackWalkList.h"
+#include "framework/core/base/Delegate.h"
+#include "framework/core/base/MpscQueue.h"
 #include "platform/engine/Behaviour.h"
 
 namespace Vorex::Core {

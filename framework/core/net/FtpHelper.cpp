@@ -9,7 +9,7 @@
 #include "framework/core/net/WebException.h"
 #include "framework/core/net/detail/Curl.h"
 #include "framework/core/utility/FileUtil.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Framework {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/core/net/detail/CurlFetchTransport.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Framework {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/base/Singleton.h"
 #include "framework/core/net/IWebFetchTransport.h"
-#include "framework/core/pool/Singleton.h"
 
 namespace Vorex::Framework {
 

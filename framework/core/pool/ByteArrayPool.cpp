@@ -1,6 +1,6 @@
 #include "framework/core/pool/ByteArrayPool.h"
 
-#include "framework/core/collections/CollectionExceptions.h"
+#include "framework/core/base/Exceptions.h"
 #include "framework/core/pool/detail/ByteArraySizeClass.h"
 
 namespace Vorex::Framework {

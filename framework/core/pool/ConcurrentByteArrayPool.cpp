@@ -3,8 +3,8 @@
 #include <mutex>
 #include <string>
 
+#include "framework/core/base/Exceptions.h"
 #include "framework/core/collections/CQueue.h"
-#include "framework/core/collections/CollectionExceptions.h"
 #include "framework/core/pool/detail/ByteArraySizeClass.h"
 
 namespace Vorex::Core {

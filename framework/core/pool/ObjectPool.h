@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Core {
 

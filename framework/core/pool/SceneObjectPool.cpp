@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Framework {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "framework/core/kernel/TypeName.h"
+#include "framework/core/base/TypeName.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"
 

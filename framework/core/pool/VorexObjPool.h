@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Framework {
 

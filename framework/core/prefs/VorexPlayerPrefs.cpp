@@ -1,7 +1,7 @@
 #include "framework/core/prefs/VorexPlayerPrefs.h"
 
+#include "framework/core/base/VorexException.h"
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
-#include "framework/core/utility/VorexException.h"
 #include "platform/storage/PlayerPrefs.h"
 
 namespace Vorex::Core {

@@ -7,7 +7,7 @@
 #include "framework/core/report/ReportConsts.h"
 #include "framework/core/report/ReportFiles.h"
 #include "framework/core/utility/FileUtil.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Core::ReportSystem {
 namespace {

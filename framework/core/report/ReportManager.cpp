@@ -13,7 +13,7 @@
 #include "framework/core/report/ReportTags.h"
 #include "framework/core/report/ReportUtil.h"
 #include "framework/core/utility/FileUtil.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 #include "platform/net/HttpStatus.h"
 
 namespace Vorex::Core::ReportSystem {

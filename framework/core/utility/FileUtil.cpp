@@ -11,10 +11,10 @@
 
 #include "framework/core/utility/PathUtil.h"
 #include "framework/core/utility/StreamUtils.h"
-#include "platform/engine/Log.h"
 #include "platform/io/FileStream.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
+#include "platform/log/Log.h"
 #include "platform/natives/loader/NativeLibrary.h"
 
 namespace fs = std::filesystem;

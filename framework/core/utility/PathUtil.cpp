@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-#include "framework/core/utility/VorexException.h"
+#include "framework/core/base/VorexException.h"
 #include "framework/core/utility/VorexUtil.h"
 #include "platform/engine/Application.h"
 #include "platform/io/FileSystem.h"

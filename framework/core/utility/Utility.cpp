@@ -4,15 +4,15 @@
 #include <regex>
 #include <stdexcept>
 
+#include "framework/core/base/TextFormat.h"
 #include "framework/core/utility/FileUtil.h"
-#include "framework/core/utility/TextFormat.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/io/FileSystem.h"
+#include "platform/log/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/RectTransform.h"

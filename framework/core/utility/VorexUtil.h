@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/utility/VorexException.h"
+#include "framework/core/base/VorexException.h"
 
 namespace Vorex {
 

@@ -1,6 +1,6 @@
 #include "framework/http/downloader/DownloadArg.h"
 
-#include "framework/core/utility/VorexException.h"
+#include "framework/core/base/VorexException.h"
 #include "framework/http/downloader/HttpDownloadLog.h"
 #include "framework/http/downloader/UrlText.h"
 

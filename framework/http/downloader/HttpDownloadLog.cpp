@@ -5,7 +5,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Framework::Http::HttpDownloader {
 namespace {

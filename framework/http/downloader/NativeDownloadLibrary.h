@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/kernel/Delegate.h"
+#include "framework/core/base/Delegate.h"
 
 namespace Vorex::Framework::Http::HttpDownloader {
 

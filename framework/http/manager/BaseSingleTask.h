@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/kernel/Delegate.h"
+#include "framework/core/base/Delegate.h"
 #include "framework/http/downloader/ErrorType.h"
 
 namespace Vorex::Framework::Http::HttpDownloader {

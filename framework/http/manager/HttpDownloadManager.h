@@ -34,7 +34,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/kernel/Delegate.h"
+#include "framework/core/base/Delegate.h"
 #include "framework/http/downloader/ErrorType.h"
 #include "framework/http/downloader/UrlListCache.h"
 #include "framework/http/manager/BaseSingleTask.h"

@@ -4,9 +4,9 @@
 #include <mutex>
 #include <utility>
 
+#include "framework/core/device/AndroidJNIUtil.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "framework/core/service/ServiceFactory.h"
-#include "framework/core/utility/AndroidJNIUtil.h"
 #include "framework/http/downloader/HttpDownloadLog.h"
 #include "framework/http/downloader/bridge/AndroidJNIUtilBridge.h"
 #include "framework/http/downloader/bridge/VorexCoreBridge.h"

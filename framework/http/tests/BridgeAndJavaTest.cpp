@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "framework/core/base/VorexException.h"
 #include "framework/core/kernel/VorexCore.h"
-#include "framework/core/utility/VorexException.h"
 #include "framework/http/downloader/HttpDownloader.h"
 #include "framework/http/downloader/bridge/AndroidJNIUtilBridge.h"
 #include "framework/http/downloader/bridge/VorexCoreBridge.h"
@@ -11,8 +11,8 @@
 #include "platform/android/DownloaderHostClasses.h"
 #include "platform/android/JavaBridge.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/journal/Journal.h"
+#include "platform/log/Log.h"
 
 using namespace Vorex::Framework::Http::HttpDownloader;
 using Bridge::AndroidJNIUtilBridge;

@@ -4,12 +4,12 @@
 
 #include <regex>
 
-#include "framework/core/utility/VorexException.h"
+#include "framework/core/base/VorexException.h"
 #include "framework/http/downloader/DownloadArgPool.h"
 #include "framework/http/downloader/ErrorType.h"
 #include "framework/http/downloader/UrlListCache.h"
 #include "framework/http/downloader/UrlText.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 using namespace Vorex::Framework::Http::HttpDownloader;
 

@@ -10,7 +10,7 @@
 #include "framework/http/downloader/DownloadArgPool.h"
 #include "framework/http/downloader/NativeDownloadLibrary.h"
 #include "framework/http/tests/DownloadTestSupport.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 #include "platform/testing/PrivateMount.h"
 
 extern char** environ;

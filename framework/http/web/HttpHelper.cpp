@@ -5,7 +5,7 @@
 
 #include "framework/core/utility/FileUtil.h"
 #include "framework/http/web/WebReqState.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpStatus.h"
 #include "platform/net/WebUrl.h"

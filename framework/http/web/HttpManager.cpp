@@ -7,7 +7,7 @@
 #include "framework/http/web/GetPost_HttpRequest.h"
 #include "framework/http/web/Head_HttpRequest.h"
 #include "framework/http/web/Request_HttpRequest.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 #include "platform/net/WebForm.h"
 
 namespace Vorex::Framework::Http {

@@ -1,6 +1,6 @@
 #include "framework/http/web/IHttpRequest.h"
 
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 #include "platform/net/WebUrl.h"
 
 namespace Vorex::Framework::Http {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 using namespace Platform;
 

@@ -9,11 +9,11 @@
 #include "platform/async/Routine.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/PlayerLoop.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/log/Log.h"
 
 namespace Platform::detail {
 namespace {

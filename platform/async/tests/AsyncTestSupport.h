@@ -11,8 +11,8 @@
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/log/Log.h"
 #include "platform/testing/WaitUntil.h"
 
 namespace Platform::Testing {

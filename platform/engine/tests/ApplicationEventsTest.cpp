@@ -4,9 +4,9 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/CallbackList.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/tests/EngineTestSupport.h"
+#include "platform/log/Log.h"
 
 using namespace Platform;
 using namespace Platform::Testing;

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/tests/EngineTestSupport.h"
+#include "platform/log/Log.h"
 
 using namespace Platform;
 using namespace Platform::Testing;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/engine/Log.h"
 #include "platform/engine/tests/EngineTestSupport.h"
+#include "platform/log/Log.h"
 
 using namespace Platform;
 using namespace Platform::Testing;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/engine/Log.h"
 #include "platform/engine/PlayerLoop.h"
 #include "platform/engine/tests/EngineTestSupport.h"
+#include "platform/log/Log.h"
 
 using namespace Platform;
 using namespace Platform::Testing;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/async/AsyncOperation.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/tests/EngineTestSupport.h"
+#include "platform/log/Log.h"
 
 using namespace Platform;
 using namespace Platform::Testing;

@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "platform/engine/Application.h"
-#include "platform/engine/Log.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
 #include "platform/io/tests/IoTestSupport.h"
+#include "platform/log/Log.h"
 #include "platform/testing/PrivateMount.h"
 #include "platform/testing/TempFolder.h"
 

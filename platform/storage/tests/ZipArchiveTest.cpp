@@ -8,10 +8,10 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include "platform/engine/Log.h"
 #include "platform/io/IOException.h"
 #include "platform/io/InflaterInputStream.h"
 #include "platform/io/tests/IoTestSupport.h"
+#include "platform/log/Log.h"
 #include "platform/testing/TempFolder.h"
 
 using namespace Platform;

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 #include "platform/threading/Events.h"
 
 namespace Platform {

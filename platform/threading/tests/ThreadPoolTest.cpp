@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 #include "platform/threading/Events.h"
 
 namespace Platform {

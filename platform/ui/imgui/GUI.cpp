@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 #include "platform/ui/imgui/detail/GUIContext.h"
 
 namespace Platform {

@@ -13,7 +13,7 @@
 #include "framework/core/archive/tests/ArchiveTestSupport.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 #include "platform/testing/PrivateMount.h"
 #include "platform/testing/TempFolder.h"
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/archive/tests/ArchiveTestSupport.h"
-#include "framework/core/utility/VorexException.h"
-#include "platform/engine/Log.h"
+#include "framework/core/base/VorexException.h"
 #include "platform/io/IOException.h"
+#include "platform/log/Log.h"
 #include "platform/testing/TempFolder.h"
 
 using namespace Vorex::Core;

@@ -9,8 +9,8 @@
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Core::Testing {
 

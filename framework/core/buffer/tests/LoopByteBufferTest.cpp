@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/collections/CollectionExceptions.h"
+#include "framework/core/base/Exceptions.h"
 
 using Vorex::Core::BufferOutOfRangeException;
 using Vorex::Core::IByteBufferReader;

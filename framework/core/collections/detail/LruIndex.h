@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "framework/core/collections/CollectionExceptions.h"
+#include "framework/core/base/Exceptions.h"
 #include "framework/core/collections/detail/ValueText.h"
 
 namespace Vorex::Core::Collections::detail {

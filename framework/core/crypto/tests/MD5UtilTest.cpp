@@ -6,8 +6,8 @@
 #include <cctype>
 
 #include "framework/core/crypto/tests/CryptoTestSupport.h"
-#include "platform/engine/Log.h"
 #include "platform/io/IOException.h"
+#include "platform/log/Log.h"
 
 using Vorex::MD5Util;
 using namespace CryptoTest;

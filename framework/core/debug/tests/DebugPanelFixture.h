@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/core/base/DevelopmentSetting.h"
 #include "framework/core/debug/DebugUIPanel.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/imgui/GUI.h"
@@ -21,12 +22,12 @@ protected:
     static constexpr float kFrame = 0.25f; // exact in binary, so timer sums compare exactly
 
     void SetUp() override {
-        DebugUIPanel::SetSetting({.developmentBuild = true});
+        DevelopmentSetting::SetDevelopmentBuild(true);
         StartEngine(1920, 1080);
     }
     void TearDown() override {
         engine.reset();
-        DebugUIPanel::SetSetting({});
+        DevelopmentSetting::SetDevelopmentBuild(false);
     }
 
     void StartEngine(int width, int height) {

@@ -5,8 +5,8 @@
 #include "framework/core/debug/DebugLogBuffer.h"
 #include "framework/core/debug/DebugUIPanel.h"
 #include "framework/core/debug/tests/DebugPanelFixture.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/log/Log.h"
 
 using namespace Vorex::Core;
 using namespace Vorex::Core::Testing;

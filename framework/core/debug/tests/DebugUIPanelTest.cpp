@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "framework/core/debug/tests/DebugPanelFixture.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/log/Log.h"
 #include "platform/ui/imgui/Font.h"
 
 using namespace Vorex::Core;
@@ -63,7 +63,7 @@ TEST_F(DebugUIPanelTest, ThreeQuickCornerTapsOpenThePanel) {
 }
 
 TEST_F(DebugUIPanelTest, OutsideDevelopmentBuildsNothingOpensOrDraws) {
-    DebugUIPanel::SetSetting({}); // the default: not a development build
+    DevelopmentSetting::SetDevelopmentBuild(false); // the default: not a development build
     Platform::LogCapture log;
     auto panel = DebugUIPanel::Instance();
     panel->AddMenu("Cheat/Gold", [] {});

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/log/Log.h"
 
 using Platform::SceneObject;
 using Platform::Transform;

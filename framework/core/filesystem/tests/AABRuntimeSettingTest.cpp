@@ -4,9 +4,9 @@
 
 #include <flatbuffers/flatbuffers.h>
 
+#include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
 #include "framework/core/filesystem/tests/FileSystemFixture.h"
-#include "framework/core/utility/VorexException.h"
 
 using namespace Vorex::Framework::Core::AAB;
 using Vorex::Testing::ToBytes;

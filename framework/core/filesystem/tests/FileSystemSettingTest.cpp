@@ -5,9 +5,9 @@
 #include "framework/core/filesystem/InApkSetting.h"
 #include "framework/core/filesystem/VirtualPath.h"
 #include "framework/core/filesystem/tests/FileSystemFixture.h"
-#include "platform/engine/Log.h"
 #include "platform/io/IOException.h"
 #include "platform/json/JsonException.h"
+#include "platform/log/Log.h"
 
 using namespace Vorex::Core::FileSystem;
 using Platform::LogCapture;

@@ -9,9 +9,9 @@
 
 #include "framework/core/filesystem/tests/EngineFileSystemFixture.h"
 #include "framework/core/filesystem/tests/InnerPackageFixture.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/log/Log.h"
 #include "platform/threading/ThreadPool.h"
 
 namespace fs = std::filesystem;

@@ -8,15 +8,15 @@
 #include <functional>
 #include <thread>
 
+#include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/SubStream.h"
 #include "framework/core/filesystem/VFileIndex.h"
 #include "framework/core/filesystem/detail/FileSystemText.h"
 #include "framework/core/filesystem/tests/InnerPackageFixture.h"
-#include "framework/core/utility/VorexException.h"
-#include "platform/engine/Log.h"
 #include "platform/io/FileStream.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
+#include "platform/log/Log.h"
 #include "platform/storage/ZipArchive.h"
 #include "tools/content-builder/IndexWriter.h"
 

@@ -18,8 +18,8 @@
 #include "framework/core/filesystem/tests/CheckSumRecordFixture.h"
 #include "framework/core/filesystem/tests/EngineFileSystemFixture.h"
 #include "framework/core/service/ServiceFactory.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
+#include "platform/log/Log.h"
 #include "platform/threading/ThreadPool.h"
 
 namespace fs = std::filesystem;

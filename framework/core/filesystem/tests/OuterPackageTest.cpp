@@ -16,8 +16,8 @@
 #include "framework/core/filesystem/tests/FileSystemFixture.h"
 #include "framework/core/prefs/VorexPlayerPrefs.h"
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
-#include "platform/engine/Log.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/log/Log.h"
 #include "platform/testing/PrivateMount.h"
 
 namespace fs = std::filesystem;

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/detail/FileSystemText.h"
-#include "framework/core/utility/VorexException.h"
-#include "platform/engine/Log.h"
 #include "platform/io/FileSystem.h"
+#include "platform/log/Log.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-builder/IndexWriter.h"
 

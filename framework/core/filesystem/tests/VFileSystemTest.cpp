@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "framework/core/collections/CollectionExceptions.h"
+#include "framework/core/base/Exceptions.h"
+#include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/VirtualPath.h"
 #include "framework/core/filesystem/tests/FileSystemFixture.h"
-#include "framework/core/utility/VorexException.h"
-#include "platform/engine/Log.h"
 #include "platform/io/IOException.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/log/Log.h"
 #include "platform/testing/PrivateMount.h"
 
 namespace fs = std::filesystem;

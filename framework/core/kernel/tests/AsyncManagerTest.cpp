@@ -6,13 +6,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "framework/core/base/TypeName.h"
 #include "framework/core/kernel/AppRoot.h"
 #include "framework/core/kernel/SystemMessageQueue.h"
-#include "framework/core/kernel/TypeName.h"
 #include "framework/core/kernel/tests/KernelFixture.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/log/Log.h"
 #include "platform/threading/Events.h"
 #include "platform/threading/ThreadPool.h"
 

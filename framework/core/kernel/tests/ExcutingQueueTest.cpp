@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/kernel/ActionExtra.h"
+#include "framework/core/base/ActionExtra.h"
 #include "framework/core/kernel/AsyncExcutingQueue.h"
 #include "framework/core/kernel/AsyncExcutingQueueSeq.h"
 #include "framework/core/kernel/tests/KernelFixture.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 using namespace Vorex::Core;
 

@@ -9,10 +9,10 @@
 #include "framework/core/kernel/AppRoot.h"
 #include "framework/core/kernel/FileReaderAsyncTask.h"
 #include "framework/core/kernel/tests/KernelFixture.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/io/IOException.h"
+#include "platform/log/Log.h"
 
 using namespace Vorex::Core;
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 using namespace Vorex::Core;
 

@@ -4,7 +4,7 @@
 
 #include "framework/core/kernel/RequestAsync.h"
 #include "framework/core/kernel/TaskAsync.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 using namespace Vorex::Core;
 

@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/kernel/ManagedThread.h"
+#include "framework/core/base/ManagedThread.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/log/Log.h"
 
 using namespace Vorex::Core;
 

@@ -11,7 +11,7 @@
 
 #include "framework/core/net/WebException.h"
 #include "framework/core/net/tests/FtpTestServer.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 using Platform::LogCapture;
 using Platform::LogLevel;

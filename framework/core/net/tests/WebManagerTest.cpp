@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "framework/core/net/tests/FtpTestServer.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 using Vorex::Framework::NetType;
 using Vorex::Framework::WebManager;

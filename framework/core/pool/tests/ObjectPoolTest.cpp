@@ -8,7 +8,7 @@
 
 #include "framework/core/pool/ThreadSafeObjectPool.h"
 #include "framework/core/pool/VorexObjPool.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 using namespace Vorex::Core;
 using Vorex::Framework::VorexObjPool;

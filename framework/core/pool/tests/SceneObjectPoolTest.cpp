@@ -4,8 +4,8 @@
 
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/log/Log.h"
 
 using Vorex::Framework::SceneObjectPool;
 

@@ -1,4 +1,4 @@
-#include "framework/core/pool/Singleton.h"
+#include "framework/core/base/Singleton.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/kernel/TypeName.h"
+#include "framework/core/base/TypeName.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "framework/core/pool/SingletonComponent.h"
 #include "platform/engine/Engine.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "framework/core/base/VorexException.h"
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
-#include "framework/core/utility/VorexException.h"
 #include "platform/engine/Application.h"
 #include "platform/storage/PlayerPrefs.h"
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/Log.h"
 #include "platform/io/FileStream.h"
 #include "platform/io/IOException.h"
+#include "platform/log/Log.h"
 #include "platform/testing/PrivateMount.h"
 #include "platform/testing/TempFolder.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/utility/VorexException.h"
+#include "framework/core/base/VorexException.h"
 #include "platform/engine/Application.h"
 #include "platform/testing/TempFolder.h"
 

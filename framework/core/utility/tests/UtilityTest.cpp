@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/log/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "platform/testing/TempFolder.h"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "framework/core/utility/VorexException.h"
+#include "framework/core/base/VorexException.h"
 
 namespace Vorex::Framework::Http::HttpDownloader::Bridge {
 namespace {

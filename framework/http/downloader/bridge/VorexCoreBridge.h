@@ -8,7 +8,7 @@
 #pragma once
 #include <functional>
 
-#include "framework/core/kernel/Delegate.h"
+#include "framework/core/base/Delegate.h"
 #include "platform/async/Routine.h"
 
 namespace Vorex::Framework::Http::HttpDownloader::Bridge {

@@ -7,7 +7,7 @@
 #include <future>
 
 #include "framework/http/manager/tests/ManagerTestSupport.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "framework/http/manager/tests/ManagerTestSupport.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "framework/http/service/DownloaderWrapper.h"
 #include "framework/http/service/HttpDownloadService.h"
 #include "framework/http/web/HttpManager.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 
 namespace {
 

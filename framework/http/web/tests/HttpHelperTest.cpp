@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "framework/http/web/tests/WebTestSupport.h"
-#include "platform/engine/Log.h"
+#include "platform/log/Log.h"
 #include "platform/threading/ThreadPool.h"
 
 namespace Vorex::Framework::Http {

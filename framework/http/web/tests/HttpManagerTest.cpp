@@ -7,9 +7,9 @@
 
 #include "framework/core/kernel/VorexCore.h"
 #include "framework/http/web/tests/WebTestSupport.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Time.h"
+#include "platform/log/Log.h"
 #include "platform/net/WebForm.h"
 
 namespace Vorex::Framework::Http {

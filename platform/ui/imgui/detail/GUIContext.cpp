@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/PlayerLoop.h"
+#include "platform/log/Log.h"
 #include "platform/ui/imgui/Screen.h"
 
 namespace Platform::detail {

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/log/Log.h"
 #include "platform/ui/imgui/Input.h"
 
 using namespace Platform;

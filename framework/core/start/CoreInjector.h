@@ -1,0 +1,23 @@
+// framework/core/start/CoreInjector.h
+//
+// CoreInjector — fills the platform hooks that lower layers read: the platform name for the path utilities,
+// and the free-space query and disk-full test for the disk bridge. The start-up routine calls Regist before
+// VorexFramework::Start. Main thread.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace Vorex::Framework {
+
+class CoreInjector {
+public:
+    static constexpr const char* kUnknownPlatform = "Unknown Platform.";
+
+    static void Regist();
+    // "Android" on Android; a name per other runtime platform; raises "Unknown Platform." otherwise.
+    static std::string GetPlatformName();
+    // Free bytes of external storage.
+    static std::int64_t CheckAvailableSpaceBytes();
+};
+
+} // namespace Vorex::Framework
