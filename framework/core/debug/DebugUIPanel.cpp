@@ -7,11 +7,11 @@
 #include "framework/core/base/DevelopmentSetting.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/ui/imgui/GUI.h"
 #include "platform/ui/imgui/Input.h"
-#include "platform/ui/imgui/Screen.h"
 
 namespace Vorex::Core {
 namespace {

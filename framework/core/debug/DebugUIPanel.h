@@ -25,10 +25,10 @@
 
 #include "framework/core/debug/MenuItem.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/render/Texture2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/imgui/Font.h"
 #include "platform/ui/imgui/GUIStyle.h"
-#include "platform/ui/imgui/Texture2D.h"
 
 namespace Vorex::Core {
 

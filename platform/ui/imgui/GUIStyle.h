@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/engine/Math.h"
+#include "platform/render/Texture2D.h"
 #include "platform/ui/imgui/Font.h"
-#include "platform/ui/imgui/Texture2D.h"
 
 namespace Platform {
 

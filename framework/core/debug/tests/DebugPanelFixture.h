@@ -11,9 +11,9 @@
 #include "framework/core/base/DevelopmentSetting.h"
 #include "framework/core/debug/DebugUIPanel.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Screen.h"
 #include "platform/ui/imgui/GUI.h"
 #include "platform/ui/imgui/Input.h"
-#include "platform/ui/imgui/Screen.h"
 
 namespace Vorex::Core::Testing {
 

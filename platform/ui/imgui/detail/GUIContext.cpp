@@ -6,8 +6,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/PlayerLoop.h"
+#include "platform/engine/Screen.h"
 #include "platform/log/Log.h"
-#include "platform/ui/imgui/Screen.h"
 
 namespace Platform::detail {
 namespace {

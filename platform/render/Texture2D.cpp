@@ -1,4 +1,4 @@
-#include "platform/ui/imgui/Texture2D.h"
+#include "platform/render/Texture2D.h"
 
 #include <stdexcept>
 #include <string>

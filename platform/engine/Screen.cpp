@@ -1,4 +1,4 @@
-#include "platform/ui/imgui/Screen.h"
+#include "platform/engine/Screen.h"
 
 #include "platform/engine/Application.h"
 

@@ -1,4 +1,4 @@
-// platform/ui/imgui/Texture2D.h
+// platform/render/Texture2D.h
 //
 // Texture2D — a texture as CPU pixel data (there is no GPU here): a width, a height and one colour per
 // pixel, row 0 at the bottom. New textures are transparent black. Apply() stands for the upload to the GPU
