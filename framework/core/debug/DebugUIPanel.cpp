@@ -9,9 +9,9 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/ui/imgui/GUI.h"
-#include "platform/ui/imgui/Input.h"
 
 namespace Vorex::Core {
 namespace {

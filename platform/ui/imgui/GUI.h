@@ -10,9 +10,10 @@
 // throwing callback is logged at exception level and the pass goes on with the next one.
 //
 // The GUI phase is a system at the back of PostLateUpdate ("GUI"): for each pointer and key event of the
-// frame (see Input.h) one pass with that event, then one Repaint pass. Controls handle input in event
-// passes and draw in the Repaint pass, which records a draw command per drawn control; DrawCommands() is
-// the list of the frame's Repaint pass, so a test inspects what was on screen.
+// frame, as Platform::Input reports it (see platform/input/Input.h), one pass with that event, then one
+// Repaint pass. Controls handle input in event passes and draw in the Repaint pass, which records a draw
+// command per drawn control; DrawCommands() is the list of the frame's Repaint pass, so a test inspects
+// what was on screen. The GUI only reads input; the input step advances it.
 //
 // A button is clicked when the primary pointer goes down inside it and comes up inside it again (it holds
 // the "hot control" in between); a pointer release ends any hold after its pass. Rectangles are GUI pixels

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/engine/Math.h"
-#include "platform/ui/imgui/KeyCode.h"
+#include "platform/input/KeyCode.h"
 
 namespace Platform {
 

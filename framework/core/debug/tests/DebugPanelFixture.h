@@ -12,8 +12,8 @@
 #include "framework/core/debug/DebugUIPanel.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Screen.h"
+#include "platform/input/Input.h"
 #include "platform/ui/imgui/GUI.h"
-#include "platform/ui/imgui/Input.h"
 
 namespace Vorex::Core::Testing {
 

@@ -7,32 +7,49 @@
 #include "platform/engine/MainThread.h"
 #include "platform/engine/PlayerLoop.h"
 #include "platform/engine/Screen.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 
 namespace Platform::detail {
 namespace {
 
-constexpr const char* kInputSystemName = "Input";
-constexpr const char* kNoEngine = "Input and GUI need a Platform::Engine";
 constexpr const char* kUnknownGUIException = "Unknown exception in a GUI callback";
 
-// Only the two loop systems own the context; when the engine clears them this expires.
+// Only the GUI phase owns the context; when the engine clears its systems this expires.
 std::weak_ptr<GUIContext> s_context;
 
 Vector2 ToGUI(Vector2 screenPosition) {
     return {screenPosition.x, static_cast<float>(Screen::Height()) - screenPosition.y};
 }
 
-Touch* OpenTouch(InputState& input, int fingerId) {
-    for (auto it = input.touches.rbegin(); it != input.touches.rend(); ++it)
-        if (it->fingerId == fingerId && it->phase != TouchPhase::Ended)
-            return &*it;
-    return nullptr;
-}
-
-void MoveTouch(Touch& touch, Vector2 position) {
-    touch.deltaPosition = touch.deltaPosition + (position - touch.position);
-    touch.position = position;
+// The GUI's view of one input event: GUI coordinates, pointer moves split into moves and drags.
+GUIEvent ToGUIEvent(const InputEvent& e) {
+    GUIEvent gui;
+    gui.mousePosition = ToGUI(e.position);
+    gui.button = e.button;
+    switch (e.type) {
+    case InputEventType::PointerDown:
+        gui.type = GUIEventType::MouseDown;
+        break;
+    case InputEventType::PointerUp:
+        gui.type = GUIEventType::MouseUp;
+        break;
+    case InputEventType::PointerMove:
+        gui.delta = {e.delta.x, -e.delta.y};
+        gui.type = e.button < 0 ? GUIEventType::MouseMove : GUIEventType::MouseDrag;
+        gui.button = e.button < 0 ? 0 : e.button;
+        break;
+    case InputEventType::KeyDown:
+        gui.type = GUIEventType::KeyDown;
+        gui.keyCode = e.keyCode;
+        gui.character = e.character;
+        break;
+    case InputEventType::KeyUp:
+        gui.type = GUIEventType::KeyUp;
+        gui.keyCode = e.keyCode;
+        break;
+    }
+    return gui;
 }
 
 void RunPass(GUIState& gui, const GUIEvent& event) {
@@ -84,104 +101,19 @@ void RunPass(GUIState& gui, const GUIEvent& event) {
 GUIContext* TryGUIContext() {
     if (!Engine::Current())
         return nullptr;
-    return s_context.lock().get(); // kept alive by the loop systems
+    return s_context.lock().get(); // kept alive by the GUI phase
 }
 
 GUIContext& EnsureGUIContext() {
     if (!Engine::Current())
-        throw std::logic_error(kNoEngine);
-    RequireMainThread("Input and GUI");
+        throw std::logic_error(Input::kNoEngine);
+    RequireMainThread(Input::kMainThreadUser);
     if (auto context = s_context.lock())
         return *context;
     auto context = std::make_shared<GUIContext>();
-    PlayerLoop::InsertSystem(
-        PlayerLoopPhase::EarlyUpdate, kInputSystemName, [context] { LatchInput(*context); }, true);
     PlayerLoop::InsertSystem(PlayerLoopPhase::PostLateUpdate, GUI::kSystemName, [context] { RunGUIPhase(*context); });
     s_context = context;
     return *context;
-}
-
-void LatchInput(GUIContext& context) {
-    auto& input = context.input;
-    auto queued = std::move(input.queued);
-    input.queued.clear();
-    input.down.fill(false);
-    input.up.fill(false);
-    input.keysDown.clear();
-    input.keysUp.clear();
-    input.inputString.clear();
-    input.guiEvents.clear();
-    std::erase_if(input.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
-    for (auto& touch : input.touches) {
-        touch.phase = TouchPhase::Stationary;
-        touch.deltaPosition = {};
-    }
-
-    for (auto& e : queued) {
-        GUIEvent gui;
-        gui.mousePosition = ToGUI(e.position);
-        gui.button = e.button;
-        switch (e.kind) {
-        case ScriptedInput::Kind::PointerDown:
-            input.held[e.button] = true;
-            input.down[e.button] = true;
-            input.mousePosition = e.position;
-            gui.type = GUIEventType::MouseDown;
-            input.guiEvents.push_back(std::move(gui));
-            break;
-        case ScriptedInput::Kind::PointerUp:
-            input.held[e.button] = false;
-            input.up[e.button] = true;
-            input.mousePosition = e.position;
-            gui.type = GUIEventType::MouseUp;
-            input.guiEvents.push_back(std::move(gui));
-            break;
-        case ScriptedInput::Kind::PointerMove: {
-            Vector2 delta = e.position - input.mousePosition;
-            input.mousePosition = e.position;
-            gui.delta = {delta.x, -delta.y};
-            auto held = std::find(input.held.begin(), input.held.end(), true);
-            gui.type = held == input.held.end() ? GUIEventType::MouseMove : GUIEventType::MouseDrag;
-            gui.button = held == input.held.end() ? 0 : static_cast<int>(held - input.held.begin());
-            input.guiEvents.push_back(std::move(gui));
-            break;
-        }
-        case ScriptedInput::Kind::TouchBegin:
-            input.touches.push_back(Touch{e.fingerId, e.position, {}, TouchPhase::Began});
-            break;
-        case ScriptedInput::Kind::TouchMove:
-            if (auto* touch = OpenTouch(input, e.fingerId)) {
-                MoveTouch(*touch, e.position);
-                if (touch->phase != TouchPhase::Began)
-                    touch->phase = TouchPhase::Moved;
-            }
-            break;
-        case ScriptedInput::Kind::TouchEnd:
-            if (auto* touch = OpenTouch(input, e.fingerId)) {
-                MoveTouch(*touch, e.position);
-                touch->phase = TouchPhase::Ended;
-            }
-            break;
-        case ScriptedInput::Kind::KeyDown:
-            input.keysHeld.insert(e.key);
-            input.keysDown.insert(e.key);
-            input.inputString += e.character;
-            gui.type = GUIEventType::KeyDown;
-            gui.mousePosition = ToGUI(input.mousePosition);
-            gui.keyCode = e.key;
-            gui.character = e.character;
-            input.guiEvents.push_back(std::move(gui));
-            break;
-        case ScriptedInput::Kind::KeyUp:
-            input.keysHeld.erase(e.key);
-            input.keysUp.insert(e.key);
-            gui.type = GUIEventType::KeyUp;
-            gui.mousePosition = ToGUI(input.mousePosition);
-            gui.keyCode = e.key;
-            input.guiEvents.push_back(std::move(gui));
-            break;
-        }
-    }
 }
 
 void RunGUIPhase(GUIContext& context) {
@@ -190,10 +122,12 @@ void RunGUIPhase(GUIContext& context) {
         auto owner = e.owner.lock();
         return !owner || owner->IsDestroyed();
     });
-    auto events = context.input.guiEvents;
+    std::vector<GUIEvent> events;
+    for (const auto& e : Input::Events())
+        events.push_back(ToGUIEvent(e));
     GUIEvent repaint;
     repaint.type = GUIEventType::Repaint;
-    repaint.mousePosition = ToGUI(context.input.mousePosition);
+    repaint.mousePosition = ToGUI(Input::MousePosition());
     events.push_back(std::move(repaint));
     for (const auto& event : events)
         RunPass(gui, event);

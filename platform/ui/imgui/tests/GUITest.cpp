@@ -7,8 +7,8 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
-#include "platform/ui/imgui/Input.h"
 
 using namespace Platform;
 

@@ -1,4 +1,4 @@
-// platform/ui/imgui/KeyCode.h
+// platform/input/KeyCode.h
 //
 // KeyCode — the keys that scripted keyboard input and the immediate-mode GUI know. Characters typed travel
 // beside the key (as UTF-8 text), so the list needs no entry per printable character.

@@ -1,25 +1,28 @@
-// platform/ui/imgui/Input.h
+// platform/input/Input.h
 //
 // Input — pointer, touch and key input as game code reads it, and the calls through which a test (or the
-// host) scripts it. Scripted input is queued and becomes the state of the next frame: at the start of the
-// EarlyUpdate phase the queue is applied in order, so GetMouseButtonDown/Up, GetKeyDown/Up, touch phases and
-// InputString describe what happened since the previous frame, and the frame's GUI passes receive the same
-// pointer and key events (see GUI.h). Input scripted during a frame belongs to the next one.
+// host) scripts it. Scripted input is queued and becomes the state of the next frame: the input step, a
+// system at the front of the EarlyUpdate phase ("Input"), applies the queue in order, so
+// GetMouseButtonDown/Up, GetKeyDown/Up, touch phases, InputString and Events() describe what happened since
+// the previous frame. Input scripted during a frame belongs to the next one. The immediate-mode GUI reads the
+// frame's pointer and key events from here (see platform/ui/imgui/GUI.h); it owns nothing of this state.
 //
 // Pointer positions are screen pixels with the origin at the bottom-left corner (y up), as the engine
 // reports them; the GUI turns them into its top-left coordinates. Mouse buttons are 0 (primary) to 2. Touch
 // finger 0 also drives mouse button 0 and the pointer position, so taps reach code that reads the mouse and
 // GUI buttons alike.
 //
-// The state belongs to the current engine: it starts empty with each engine and ends with it. Queries
-// without an engine (or before anything was scripted) answer "nothing pressed".
+// The state belongs to the current engine: it is made, and the input step inserted, when input is first
+// scripted, and it ends with the engine (which drops its loop systems); the next engine starts empty.
+// Queries without an engine (or before anything was scripted) answer "nothing pressed".
 // Threads: main thread only.
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/Math.h"
-#include "platform/ui/imgui/KeyCode.h"
+#include "platform/input/KeyCode.h"
 
 namespace Platform {
 
@@ -32,9 +35,30 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+enum class InputEventType { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp };
+
+// One pointer or key event of a frame. Touches are not listed as such: finger 0 shows as its pointer events.
+struct InputEvent {
+    InputEventType type = InputEventType::PointerMove;
+    // The pointer position once the event is applied (key events: where the pointer was), screen pixels.
+    Vector2 position;
+    // PointerMove: the movement since the previous pointer position, screen axes.
+    Vector2 delta;
+    // PointerDown and PointerUp: the button. PointerMove: the lowest button held, -1 when none is. Keys: 0.
+    int button = 0;
+    KeyCode keyCode = KeyCode::None;
+    // KeyDown: the UTF-8 text the key typed; may be empty.
+    std::string character;
+};
+
 class Input {
 public:
     static constexpr int kMouseButtonCount = 3;
+    static constexpr const char* kSystemName = "Input";
+    // Scripting input or using the GUI without an engine.
+    static constexpr const char* kNoEngine = "Input and GUI need a Platform::Engine";
+    // Named in the error for a call off the main thread.
+    static constexpr const char* kMainThreadUser = "Input and GUI";
 
     // This frame's state. A button outside 0..2 is never pressed.
     static bool GetMouseButton(int button);
@@ -50,6 +74,8 @@ public:
     static bool GetKeyUp(KeyCode key);
     // Text typed this frame (UTF-8).
     static std::string InputString();
+    // This frame's pointer and key events in the order they happened.
+    static std::vector<InputEvent> Events();
 
     // Scripting. Non-finite positions and buttons outside 0..2 throw std::invalid_argument; they need an
     // engine (std::logic_error without one).

@@ -1,9 +1,9 @@
-#include "platform/ui/imgui/Input.h"
+#include "platform/input/Input.h"
 
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/ui/imgui/detail/GUIContext.h"
+#include "platform/input/detail/InputState.h"
 
 namespace Platform {
 namespace {
@@ -11,8 +11,7 @@ namespace {
 using detail::ScriptedInput;
 
 const detail::InputState* State() {
-    auto* context = detail::TryGUIContext();
-    return context ? &context->input : nullptr;
+    return detail::TryInputState();
 }
 
 bool ValidButton(int button) {
@@ -42,7 +41,7 @@ ScriptedInput Scripted(ScriptedInput::Kind kind, Vector2 position = {}, int butt
 }
 
 void Queue(ScriptedInput input) {
-    detail::EnsureGUIContext().input.queued.push_back(std::move(input));
+    detail::EnsureInputState().queued.push_back(std::move(input));
 }
 
 std::size_t NextCodePointLength(std::string_view text, std::size_t at) {
@@ -109,6 +108,11 @@ std::string Input::InputString() {
     return s ? s->inputString : std::string{};
 }
 
+std::vector<InputEvent> Input::Events() {
+    auto* s = State();
+    return s ? s->events : std::vector<InputEvent>{};
+}
+
 void Input::PointerDown(Vector2 position, int button) {
     CheckPosition(position);
     CheckButton(button);
@@ -133,7 +137,7 @@ void Input::Click(Vector2 position, int button) {
 
 void Input::TouchBegin(int fingerId, Vector2 position) {
     CheckPosition(position);
-    auto& input = detail::EnsureGUIContext().input;
+    auto& input = detail::EnsureInputState();
     if (!input.scriptedFingers.insert(fingerId).second)
         throw std::invalid_argument("Input::TouchBegin: finger " + std::to_string(fingerId) + " is already down");
     input.queued.push_back(Scripted(ScriptedInput::Kind::TouchBegin, position, 0, fingerId));
@@ -143,7 +147,7 @@ void Input::TouchBegin(int fingerId, Vector2 position) {
 
 void Input::TouchMove(int fingerId, Vector2 position) {
     CheckPosition(position);
-    auto& input = detail::EnsureGUIContext().input;
+    auto& input = detail::EnsureInputState();
     if (!input.scriptedFingers.contains(fingerId))
         throw std::invalid_argument("Input::TouchMove: finger " + std::to_string(fingerId) + " is not down");
     input.queued.push_back(Scripted(ScriptedInput::Kind::TouchMove, position, 0, fingerId));
@@ -153,7 +157,7 @@ void Input::TouchMove(int fingerId, Vector2 position) {
 
 void Input::TouchEnd(int fingerId, Vector2 position) {
     CheckPosition(position);
-    auto& input = detail::EnsureGUIContext().input;
+    auto& input = detail::EnsureInputState();
     if (input.scriptedFingers.erase(fingerId) == 0)
         throw std::invalid_argument("Input::TouchEnd: finger " + std::to_string(fingerId) + " is not down");
     input.queued.push_back(Scripted(ScriptedInput::Kind::TouchEnd, position, 0, fingerId));
