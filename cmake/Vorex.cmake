@@ -1,5 +1,5 @@
-# Project helpers: every library and test target is declared through these two functions,
-# so warnings, sanitizers and test registration stay in one place.
+# Project helpers: every library and test target is declared through these functions,
+# so warnings, sanitizers, test registration and the format targets stay in one place.
 
 if(SANITIZE)
   add_compile_options(-fsanitize=${SANITIZE} -fno-omit-frame-pointer)
@@ -98,4 +98,57 @@ function(vorex_flatbuffers)
   string(MAKE_C_IDENTIFIER "${V_TARGET}_${V_OUT_DIR}_fbs" gen)
   add_custom_target(${gen} DEPENDS ${outputs})
   add_dependencies(${V_TARGET} ${gen})
+endfunction()
+
+# vorex_formats(NAME <lib>_formats [SCHEMAS files... OUT_DIR dir] [HEADERS files...] [SOURCES files...])
+# The format target of a runtime folder: what the runtime and the build-side tools both need to read and
+# write its stored formats, and nothing of the runtime. SCHEMAS are compiled as vorex_flatbuffers does into
+# "<OUT_DIR>/<schema>_generated.h"; HEADERS are format constants and SOURCES pure format functions beside
+# them (paths relative to the calling folder). Without SOURCES the target is an INTERFACE library. Calling it
+# again with the same NAME adds to the target (schemas of another OUT_DIR, more headers).
+# Every file it owns (schemas, generated headers as included, headers, sources) is recorded, as a path from
+# the repository root, in the global property VOREX_FORMAT_FILES; vorex_write_format_files writes the list
+# for the layering check.
+function(vorex_formats)
+  cmake_parse_arguments(V "" "NAME;OUT_DIR" "SCHEMAS;HEADERS;SOURCES" ${ARGN})
+  if(NOT TARGET ${V_NAME})
+    if(V_SOURCES)
+      add_library(${V_NAME} STATIC)
+      target_include_directories(${V_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+      vorex_warnings(${V_NAME})
+    else()
+      add_library(${V_NAME} INTERFACE)
+      target_include_directories(${V_NAME} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    endif()
+  endif()
+  if(V_SOURCES)
+    target_sources(${V_NAME} PRIVATE ${V_SOURCES})
+  endif()
+  set(owned)
+  foreach(file IN LISTS V_SCHEMAS V_HEADERS V_SOURCES)
+    get_filename_component(abs ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+    list(APPEND owned ${rel})
+  endforeach()
+  if(V_SCHEMAS)
+    # Dependencies of an INTERFACE library hold for every target that links it: they compile after flatc.
+    vorex_flatbuffers(TARGET ${V_NAME} SCHEMAS ${V_SCHEMAS} OUT_DIR ${V_OUT_DIR})
+    foreach(schema IN LISTS V_SCHEMAS)
+      get_filename_component(name ${schema} NAME_WE)
+      list(APPEND owned ${V_OUT_DIR}/${name}_generated.h)
+    endforeach()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VOREX_FORMAT_FILES ${owned})
+endfunction()
+
+# vorex_write_format_files(FILE path)
+# Writes every file that vorex_formats recorded, one path per line, sorted; the file is rewritten only when
+# the list changes.
+function(vorex_write_format_files)
+  cmake_parse_arguments(V "" "FILE" "" ${ARGN})
+  get_property(files GLOBAL PROPERTY VOREX_FORMAT_FILES)
+  list(REMOVE_DUPLICATES files)
+  list(SORT files)
+  list(JOIN files "\n" VOREX_FORMAT_LINES)
+  file(CONFIGURE OUTPUT ${V_FILE} CONTENT "${VOREX_FORMAT_LINES}\n" @ONLY)
 endfunction()

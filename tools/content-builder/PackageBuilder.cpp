@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "framework/core/filesystem/VFileIndex.h"
+#include "framework/core/filesystem/VFileFormat.h"
 #include "platform/io/FileSystem.h"
 #include "tools/content-builder/ZipWriter.h"
 
@@ -14,7 +14,7 @@ namespace Vorex::Tools::ContentBuilder {
 
 namespace {
 
-using Vorex::Core::FileSystem::VFileIndex;
+namespace VFileFormat = Vorex::Core::FileSystem::VFileFormat;
 
 std::string ForwardSlashes(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -22,13 +22,13 @@ std::string ForwardSlashes(std::string path) {
 }
 
 std::string AssetEntry(const std::string& path) {
-    return std::string(VFileIndex::kArchiveAssetsPrefix) + path;
+    return std::string(VFileFormat::kArchiveAssetsPrefix) + path;
 }
 
 } // namespace
 
 std::string PackageBuilder::DefaultContentFileName(std::int32_t index) {
-    return VFileIndex::kContentFilePrefix + std::to_string(index);
+    return VFileFormat::kContentFilePrefix + std::to_string(index);
 }
 
 PackageLayout PackageBuilder::Build(const PackageDescription& description, const PackageOptions& options) {
@@ -102,7 +102,7 @@ PackageLayout PackageBuilder::Build(const PackageDescription& description, const
     }
     if (options.writeIndex) {
         layout.index = IndexWriter::Write(layout.contents);
-        std::string name = AssetEntry(VFileIndex::kIndexFileName);
+        std::string name = AssetEntry(VFileFormat::kIndexFileName);
         writerFor(options.indexPart, name).AddFile(name, std::vector<std::uint8_t>(layout.index), options.deflateIndex);
     }
     for (const RawEntry& raw : description.rawEntries) {

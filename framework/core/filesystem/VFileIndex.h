@@ -20,14 +20,15 @@
 #include <vector>
 
 #include "framework/core/filesystem/VFileEntry.h"
+#include "framework/core/filesystem/VFileFormat.h"
 
 namespace Vorex::Core::FileSystem {
 
 class VFileIndex {
 public:
-    static constexpr const char* kIndexFileName = "_vfileIndexV2.fb";
-    static constexpr const char* kContentFilePrefix = "_vfileContent";
-    static constexpr const char* kArchiveAssetsPrefix = "assets/";
+    static constexpr const char* kIndexFileName = VFileFormat::kIndexFileName;
+    static constexpr const char* kContentFilePrefix = VFileFormat::kContentFilePrefix;
+    static constexpr const char* kArchiveAssetsPrefix = VFileFormat::kArchiveAssetsPrefix;
 
     // {0} index file name, {1} buffer size.
     static constexpr const char* kCorruptIndex = "File index \"{0}\" is corrupt or truncated: its {1} bytes fail "

@@ -1,0 +1,65 @@
+// client/app/ClientRun.h
+//
+// The headless client's run, shared by the product program (vorex-client) and the main job
+// (vorex-main-job): creates the engine on a built-in package, starts the client through the shell's start-up,
+// downloads content through the HTTP download service when a source is given, runs frames for a few seconds
+// with a per-frame callback and a worker-thread result handed to the main thread, then quits, printing what
+// happened in plain lines. Where the content comes from is the caller's: the main job serves it itself, the
+// product is pointed at a server.
+//
+// Threads: everything here runs on the calling thread, which becomes the engine's main thread.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Vorex::Client {
+
+struct ClientOptions {
+    double seconds = 3.0;
+    // The built-in package; the sample package of the build by default.
+    std::string package;
+    // The folder under which the writable ("files") and temporary ("cache") folders are made.
+    std::string root;
+    // The folder that lists what the content server serves: the files to download, with their sizes and
+    // CRC-32; the sample content by default.
+    std::string content;
+    // Base URL of a content server to download from (vorex-client's --server); empty: none.
+    std::string server;
+    bool verbose = false;
+};
+
+// One file to download, as the content folder lists it.
+struct ContentFile {
+    std::string relativePath;
+    std::int64_t size = 0;
+    std::int32_t crc32 = 0;
+};
+
+// Where the downloads come from: the server's base URL and the files to fetch from it.
+struct DownloadSource {
+    std::string baseUrl;
+    std::vector<ContentFile> files;
+};
+
+// Asked once the framework runs, before the downloads; no value means no source could be had and the run
+// fails.
+using DownloadSourceFunc = std::function<std::optional<DownloadSource>()>;
+
+// One line on standard output, flushed at once so that progress shows as it happens.
+void PrintLine(const std::string& line);
+
+// The non-empty files below `root`, by relative path in byte order, with their sizes and CRC-32.
+std::vector<ContentFile> ListContentFiles(const std::string& root);
+
+// Reads the client programs' command line: --seconds S, --package built-in.zip, --root folder,
+// --content served-folder, --verbose, and --server URL where `acceptServer`. A wrong command line prints the
+// usage of `program` and exits with 2.
+ClientOptions ParseClientOptions(int argc, char** argv, const std::string& program, bool acceptServer);
+
+// The whole run; returns the process's exit code. Without `downloads` nothing is downloaded.
+int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads);
+
+} // namespace Vorex::Client

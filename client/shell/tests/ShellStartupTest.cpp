@@ -1,0 +1,140 @@
+// The client's start-up path on a real built-in package written by the content builder.
+#include "client/shell/ShellStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/base/VorexException.h"
+#include "framework/core/filesystem/FileSystemSetting.h"
+#include "framework/core/filesystem/InApkSetting.h"
+#include "framework/core/filesystem/InnerPackage.h"
+#include "framework/core/filesystem/OuterPackage.h"
+#include "framework/core/filesystem/VFileSystem.h"
+#include "framework/core/kernel/Logger.h"
+#include "framework/core/kernel/VorexCore.h"
+#include "framework/core/service/ServiceFactory.h"
+#include "framework/core/start/VorexFramework.h"
+#include "framework/core/utility/PathUtil.h"
+#include "framework/http/service/HttpDownloadService.h"
+#include "framework/http/web/HttpManager.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/json/JsonRecord.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/testing/TempFolder.h"
+#include "tools/content-builder/PackageBuilder.h"
+
+namespace fs = std::filesystem;
+namespace FS = Vorex::Core::FileSystem;
+using Vorex::Framework::VorexFramework;
+using Vorex::Framework::VorexLaunchErrorFlag;
+using Vorex::Shell::ShellStartup;
+
+namespace {
+
+constexpr const char* kCopiedPath = "Config/startup.json";
+
+std::vector<std::uint8_t> Bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+// A built-in package with one packed file read in place and one file the launch copies to the writable
+// package, and an engine over it; every process-wide state the start touches is reset around each test.
+class ShellStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetProcess();
+        FS::FileSystemSettingConfig settings;
+        settings.InnerToOuterFileList = {{kCopiedPath, true}};
+        Vorex::Tools::ContentBuilder::PackageDescription package;
+        package.files.push_back(
+            {FS::FileSystemSetting::FileSystemSettingPath, Bytes(Platform::JsonRecord::ToJson(settings))});
+        package.files.push_back({"sample/readme.txt", Bytes("built-in text"), true, 0});
+        package.files.push_back({kCopiedPath, Bytes("copied text"), true, 0});
+        Vorex::Tools::ContentBuilder::PackageOptions options;
+        options.basePath = m_dir / "base.apk";
+        Vorex::Tools::ContentBuilder::PackageBuilder::Build(package, options);
+
+        Platform::EngineOptions engineOptions;
+        engineOptions.app.dataPath = options.basePath;
+        engineOptions.app.persistentDataPath = Persistent();
+        m_engine = std::make_unique<Platform::Engine>(engineOptions);
+    }
+
+    void TearDown() override {
+        Vorex::Core::Logger::CloseAllFiles();
+        m_engine.reset();
+        ResetProcess();
+    }
+
+    static void ResetProcess() {
+        VorexFramework::ResetForTests();
+        FS::InnerPackage::Reset();
+        FS::OuterPackage::ResetForTests();
+        FS::InApkSetting::SetResourceTextLoader(nullptr);
+        FS::VFileSystem::SetOuterPackageChecker(nullptr);
+        Vorex::Core::Logger::SetFileOpener(nullptr);
+        Platform::PlayerPrefs::ResetForTests();
+        Vorex::Framework::Http::HttpDownloadService::ResetBridgeForTests();
+        Vorex::Framework::Http::HttpManager::ResetForTests();
+        Vorex::Core::VorexCore::ResetForTests();
+        Platform::Application::Configure(Platform::ApplicationConfig{});
+    }
+
+    std::string Persistent() const { return m_dir / "persistent"; }
+
+    Vorex::Testing::TempFolder m_dir;
+    std::unique_ptr<Platform::Engine> m_engine;
+};
+
+} // namespace
+
+TEST_F(ShellStartupTest, RegistersTheServicesAndStartsTheFileSystem) {
+    EXPECT_EQ(ShellStartup::Init(), VorexLaunchErrorFlag::None);
+    EXPECT_TRUE(VorexFramework::IsStarted());
+
+    // The file system reads the package in place and the copy the launch made.
+    EXPECT_EQ(FS::VFileSystem::ReadAllText("sample/readme.txt"), "built-in text");
+    EXPECT_EQ(FS::VFileSystem::ReadAllText(kCopiedPath), "copied text");
+    EXPECT_EQ(FS::VFileSystem::GetRealPath(kCopiedPath), Persistent() + "/OuterPackage/" + kCopiedPath);
+
+    // The hooks and services registered before the start are in place.
+    EXPECT_EQ(Vorex::Framework::PathUtil::GetPlatformName(), "Android");
+    EXPECT_EQ(Vorex::Core::Service::ServiceFactory::GetHttpWebRequestService(),
+              Vorex::Framework::Http::HttpManager::Instance());
+    EXPECT_NE(
+        Vorex::Core::Service::ServiceFactory::GetHttpDownloadService([] { return std::vector<std::string>{}; }, {}, {}),
+        nullptr);
+}
+
+TEST_F(ShellStartupTest, SecondInitIsRefusedAndKeepsTheFirstStart) {
+    ASSERT_EQ(ShellStartup::Init(), VorexLaunchErrorFlag::None);
+    try {
+        ShellStartup::Init();
+        FAIL() << "a second start-up was not refused";
+    } catch (const Vorex::VorexException& e) {
+        EXPECT_STREQ(e.what(), VorexFramework::kAlreadyStarted);
+    }
+    EXPECT_EQ(FS::VFileSystem::ReadAllText("sample/readme.txt"), "built-in text");
+}
+
+// A folder where the launch must copy a file makes the copy step fail: the start-up raises the flag's text.
+TEST_F(ShellStartupTest, FailedLaunchRaisesTheFlagInItsText) {
+    const auto blocker = fs::path(Persistent()) / "OuterPackage" / kCopiedPath / "blocker";
+    fs::create_directories(blocker.parent_path());
+    std::ofstream(blocker) << "x";
+    try {
+        ShellStartup::Init();
+        FAIL() << "a failed launch was not raised";
+    } catch (const Vorex::VorexException& e) {
+        EXPECT_STREQ(e.what(), "Do VorexFramework.Start failed with error : COPY_FILE_INNER_TO_OUTER_ERROR");
+    }
+    EXPECT_EQ(VorexFramework::GetVorexLaunchErrorFlag(), VorexLaunchErrorFlag::COPY_FILE_INNER_TO_OUTER_ERROR);
+    EXPECT_TRUE(VorexFramework::IsStarted());
+}
