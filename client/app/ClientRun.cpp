@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <memory>
 
 #include "client/shell/ShellStartup.h"
 #include "framework/core/base/Delegate.h"
@@ -238,17 +239,18 @@ int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads)
     }));
     hub.RegisterOnApplicationQuit(Vorex::Core::Action(&frames, [&] { PrintLine("core: quit notice received"); }));
 
-    std::atomic<bool> workerDone{false};
-    Platform::ThreadPool::QueueUserWorkItem([&] {
+    // Shared with the worker: the run may end (a failed download) while the worker still counts.
+    auto workerDone = std::make_shared<std::atomic<bool>>(false);
+    Platform::ThreadPool::QueueUserWorkItem([&hub, workerDone] {
         // Worker side: compute, then hand the result to the main thread through the hub.
         std::uint64_t sum = 0;
         for (std::uint64_t i = 1; i <= 10'000'000; ++i)
             sum += i % 7;
         auto workerId = Vorex::Core::CurrentManagedThreadId();
-        hub.AddMainThreadTask([&, sum, workerId] {
+        hub.AddMainThreadTask([workerDone, sum, workerId] {
             PrintLine("task: worker thread " + std::to_string(workerId) + " computed " + std::to_string(sum) +
                       "; delivered on the main thread: " + (Platform::IsMainThread() ? "yes" : "no"));
-            workerDone = true;
+            *workerDone = true;
         });
     });
 
@@ -259,13 +261,13 @@ int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads)
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");
-    if (!workerDone)
+    if (!*workerDone)
         PrintLine("task: the worker result did not arrive");
 
     engine.Quit();
     PrintLine("core: application quit " + std::string(Vorex::Core::VorexCore::IsApplicationQuit() ? "yes" : "no"));
     Platform::BuiltinPackage::Close();
-    return workerDone ? 0 : 1;
+    return *workerDone ? 0 : 1;
 }
 
 } // namespace Vorex::Client
