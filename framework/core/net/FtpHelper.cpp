@@ -7,9 +7,10 @@
 #include <system_error>
 
 #include "framework/core/net/WebException.h"
-#include "framework/core/net/detail/Curl.h"
+#include "framework/core/net/detail/Uri.h"
 #include "framework/core/utility/FileUtil.h"
 #include "platform/log/Log.h"
+#include "platform/net/FtpClient.h"
 
 namespace Vorex::Framework {
 
@@ -83,31 +84,14 @@ std::int64_t ParseInt64(const std::string& piece) {
 
 } // namespace
 
+// What one command carries: the listing's text, the downloaded bytes or the bytes to upload.
 struct FtpHelper::Transfer {
     std::string* text = nullptr;                // LIST / NLST reply
     std::vector<std::uint8_t>* bytes = nullptr; // RETR data
     std::span<const std::uint8_t> upload;       // STOR data
-    std::size_t uploaded = 0;
-
-    static size_t OnText(char* data, size_t size, size_t count, void* self) {
-        static_cast<Transfer*>(self)->text->append(data, size * count);
-        return size * count;
-    }
-    static size_t OnBytes(char* data, size_t size, size_t count, void* self) {
-        auto* out = static_cast<Transfer*>(self)->bytes;
-        out->insert(out->end(), reinterpret_cast<std::uint8_t*>(data),
-                    reinterpret_cast<std::uint8_t*>(data) + size * count);
-        return size * count;
-    }
-    static size_t OnUpload(char* buffer, size_t size, size_t count, void* self) {
-        auto* transfer = static_cast<Transfer*>(self);
-        std::size_t left = transfer->upload.size() - transfer->uploaded;
-        std::size_t n = std::min({left, size * count, kTransferChunkSize});
-        std::copy_n(transfer->upload.data() + transfer->uploaded, n, reinterpret_cast<std::uint8_t*>(buffer));
-        transfer->uploaded += n;
-        return n;
-    }
 };
+
+static_assert(FtpHelper::kTransferChunkSize == Platform::FtpClient::kChunkSize);
 
 std::string FtpHelper::DefaultAnonymousPassword() {
     std::lock_guard lock(DefaultPasswordMutex());
@@ -138,10 +122,7 @@ FtpHelper::FtpHelper(const std::string& uri, std::string userName, std::string p
     m_root = parsed.path;
 }
 
-FtpHelper::~FtpHelper() {
-    if (m_currentRequest != nullptr)
-        curl_easy_cleanup(static_cast<CURL*>(m_currentRequest));
-}
+FtpHelper::~FtpHelper() = default;
 
 std::string FtpHelper::CommandPath(const std::string& remotePath) const {
     if (remotePath.find_first_of("\r\n") != std::string::npos || remotePath.find('\0') != std::string::npos)
@@ -157,69 +138,31 @@ void FtpHelper::Perform(const std::string& method, const std::string& remotePath
     if (isFileTransfer && TrimSeparators(path).empty())
         throw std::invalid_argument(kEmptyFilePathMessage);
 
-    detail::EnsureCurl();
-    auto* handle = static_cast<CURL*>(m_currentRequest);
-    if (handle == nullptr) {
-        handle = curl_easy_init();
-        if (handle == nullptr)
-            throw WebException(kRequestCreationMessage);
-        m_currentRequest = handle;
-    } else {
-        curl_easy_reset(handle); // keeps the open connection for the next command
+    if (!m_currentRequest) {
+        Platform::FtpLogin login{m_server, m_userName, m_password, std::nullopt};
+        if (m_proxy)
+            login.proxy = Platform::NetProxy{m_proxy->Address, m_proxy->UserName, m_proxy->Password};
+        m_currentRequest = std::make_unique<Platform::FtpClient>(std::move(login));
     }
-    detail::ApplyCommonOptions(handle);
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(handle, CURLOPT_USERNAME, m_userName.c_str());
-    curl_easy_setopt(handle, CURLOPT_PASSWORD, m_password.c_str());
-    curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
-    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(kTransferChunkSize));
-    curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(kTransferChunkSize));
-    if (m_proxy) {
-        curl_easy_setopt(handle, CURLOPT_PROXY, m_proxy->Address.c_str());
-        if (!m_proxy->UserName.empty()) {
-            curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, m_proxy->UserName.c_str());
-            curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, m_proxy->Password.c_str());
-        }
+    Platform::FtpResult result;
+    try {
+        std::string command = path.empty() ? method : method + " " + path;
+        if (method == "LIST" || method == "NLST")
+            result = m_currentRequest->List(command, *transfer.text);
+        else if (method == "RETR")
+            result = m_currentRequest->Retrieve(path, *transfer.bytes);
+        else if (method == "STOR")
+            result = m_currentRequest->Store(path, transfer.upload);
+        else
+            result = m_currentRequest->Command(command);
+    } catch (const std::runtime_error&) {
+        throw WebException(kRequestCreationMessage); // the platform could not make a connection handle
     }
-
-    // Listings and folder commands run from the login folder with the path as their argument; file transfers
-    // name the file in the URL.
-    std::string url = m_server + "/";
-    std::string command = path.empty() ? method : method + " " + path;
-    curl_slist* quote = nullptr;
-    if (method == "LIST" || method == "NLST") {
-        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, command.c_str());
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::OnText);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-    } else if (method == "RETR") {
-        url += detail::EncodeUrlPath(path);
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::OnBytes);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-    } else if (method == "STOR") {
-        url += detail::EncodeUrlPath(path);
-        curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(transfer.upload.size()));
-        curl_easy_setopt(handle, CURLOPT_READFUNCTION, &Transfer::OnUpload);
-        curl_easy_setopt(handle, CURLOPT_READDATA, &transfer);
-    } else {
-        quote = curl_slist_append(nullptr, command.c_str());
-        curl_easy_setopt(handle, CURLOPT_QUOTE, quote);
-        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-    }
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-
-    CURLcode result = curl_easy_perform(handle);
-    long reply = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &reply);
-    m_lastReplyCode = reply;
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(handle, CURLOPT_QUOTE, nullptr);
-    curl_slist_free_all(quote);
-    if (result == CURLE_URL_MALFORMAT || result == CURLE_UNSUPPORTED_PROTOCOL)
+    m_lastReplyCode = result.replyCode;
+    if (result.outcome == Platform::FtpOutcome::BadAddress)
         throw std::invalid_argument(kInvalidUriMessage);
-    if (result != CURLE_OK)
-        throw WebException(detail::FailureMessage(result, errorBuffer, reply, m_userName, m_password), reply);
+    if (result.outcome != Platform::FtpOutcome::Completed)
+        throw WebException(result.error, result.replyCode);
 }
 
 std::vector<std::string> FtpHelper::GetAllFtpListDirectory(const std::string& remotePath) {

@@ -8,11 +8,12 @@
 //
 // Errors: GetAllFtpListDirectory raises WebException; the other operations log a WebException's message at
 // error level and return their failure value (see each). Credentials are never logged: error texts are scrubbed
-// of the user name and password, and URIs are never written to the log.
+// of the user name and password (and of the proxy's), and URIs are never written to the log.
 // Threads: every operation blocks until the server answers or a timeout expires. One helper keeps one
 // connection and serves one thread at a time.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,10 @@
 #include "framework/core/net/FtpFileInfo.h"
 #include "framework/core/net/WebProxy.h"
 #include "framework/core/utility/PathUtil.h"
+
+namespace Platform {
+class FtpClient;
+}
 
 namespace Vorex::Framework {
 
@@ -132,8 +137,8 @@ private:
     std::string m_userName;
     std::string m_password;
     std::optional<WebProxy> m_proxy;
-    void* m_currentRequest = nullptr; // the connection handle of the last command
-    long m_lastReplyCode = 0;         // the reply code of the last command
+    std::unique_ptr<Platform::FtpClient> m_currentRequest; // the connection, made by the first command
+    long m_lastReplyCode = 0;                              // the reply code of the last command
 };
 
 } // namespace Vorex::Framework

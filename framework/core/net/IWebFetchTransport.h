@@ -2,8 +2,8 @@
 //
 // IWebFetchTransport — the seam under WebManager: starts one streaming GET (HTTP) or RETR (FTP) and reports its
 // response, its data and its end through IWebFetchEvents on the transport's own completion thread. WebManager
-// uses the process-wide transport over the transfer library (detail/CurlFetchTransport); another transport can
-// be put in its place without touching WebManager.
+// uses the process-wide transport over the platform's streaming fetch (detail/PlatformFetchTransport); another
+// transport can be put in its place without touching WebManager.
 #pragma once
 #include <cstdint>
 #include <exception>

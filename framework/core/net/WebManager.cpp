@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/core/net/detail/CurlFetchTransport.h"
+#include "framework/core/net/detail/PlatformFetchTransport.h"
 #include "platform/log/Log.h"
 
 namespace Vorex::Framework {
@@ -109,7 +109,7 @@ void WebManager::BeginDownload(const std::string& uri, std::shared_ptr<DownloadC
         transport = m_transport;
     }
     if (transport == nullptr)
-        transport = &detail::CurlFetchTransport::Shared();
+        transport = &detail::PlatformFetchTransport::Shared();
     try {
         // Under the state's lock, so that an early end on the completion thread finds the request stored.
         std::lock_guard lock(state->m_mutex);

@@ -54,7 +54,7 @@ struct ReportManagerOptions {
     std::chrono::milliseconds retryDelay{30000};
     // Record files are trimmed to the newest 30 at start and then at most this often.
     std::chrono::milliseconds trimPeriod{std::chrono::hours(2)};
-    // Posts groups; null: libcurl.
+    // Posts groups; null: CurlReportSender (the platform's HTTP client).
     std::shared_ptr<IReportSender> sender;
     // Registers Stop on the hub's application-quit list (needs the hub, main thread).
     bool registerQuit = true;

@@ -1,7 +1,7 @@
 // framework/core/report/ReportSender.h
 //
-// IReportSender — how the upload thread posts one group to the log service; CurlReportSender, the one over
-// libcurl. Internal to the report system.
+// IReportSender — how the upload thread posts one group to the log service; CurlReportSender, the one over the
+// platform's HTTP client (Platform::HttpClient::Post). Internal to the report system.
 //
 // A post is "POST" over HTTP/1.1 on a fresh connection that is closed afterwards (no keep-alive, no reuse), with
 // no expect-continue handshake, the body in one piece and the headers "x-log-bodyrawsize" (the body length in
@@ -11,8 +11,12 @@
 // Threads: Post runs on one thread at a time (the upload thread); Abort may be called from any thread, ends a post
 // in progress at once and fails every later one.
 #pragma once
-#include <atomic>
+#include <memory>
 #include <string>
+
+namespace Platform {
+class HttpAbortSignal;
+}
 
 namespace Vorex::Core::ReportSystem {
 
@@ -41,8 +45,7 @@ public:
     void Abort() override;
 
 private:
-    void* m_multi; // CURLM*, created with the sender so that Abort can wake a post from another thread
-    std::atomic<bool> m_aborted{false};
+    std::unique_ptr<Platform::HttpAbortSignal> m_abort; // raised by Abort, watched by every post
 };
 
 } // namespace Vorex::Core::ReportSystem

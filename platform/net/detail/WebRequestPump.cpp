@@ -10,6 +10,7 @@
 #include "platform/engine/PlayerLoop.h"
 #include "platform/net/WebRequest.h"
 #include "platform/net/detail/CurlGlobal.h"
+#include "platform/net/detail/TransferSetup.h"
 
 namespace Platform::detail {
 namespace {
@@ -148,23 +149,19 @@ void WebRequestPump::Wake() {
 }
 
 std::shared_ptr<WebTransfer> WebRequestPump::MakeTransfer(const WebRequest& request) {
-    EnsureCurlGlobalInit();
     auto transfer = std::make_shared<WebTransfer>();
-    transfer->easy = curl_easy_init();
+    transfer->easy = NewEasyHandle();
     if (!transfer->easy)
         throw std::runtime_error("curl_easy_init failed");
     CURL* easy = transfer->easy;
     transfer->keepBody = request.m_downloadHandler != nullptr;
 
-    curl_easy_setopt(easy, CURLOPT_URL, request.m_url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.m_redirectLimit > 0 ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(request.m_redirectLimit));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(request.m_timeout));
+    TransferSettings settings;
+    settings.url = request.m_url;
+    settings.protocols = kAllowedProtocols;
+    settings.maxRedirects = request.m_redirectLimit;
+    settings.timeoutMs = static_cast<long>(request.m_timeout) * 1000; // 0: no limit
+    SetUpTransfer(easy, settings);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);

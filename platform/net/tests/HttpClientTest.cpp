@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <stdexcept>
+
 #include "platform/net/HttpStatus.h"
 #include "platform/net/WebUrl.h"
 #include "platform/net/tests/NetTestServer.h"
@@ -59,6 +63,65 @@ TEST(HttpClientTest, TransportFailuresAndTimeoutsAreReportedAsSuch) {
     NetTest::NetTestServer server;
     result = HttpClient::Get(RequestFor(server.Url("/stall"), 300), {}, {});
     EXPECT_EQ(result.outcome, HttpClientOutcome::TransportError);
+}
+
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(HttpClientTest, PostSendsExactlyTheBodyWithTheGivenHeaders) {
+    NetTest::NetTestServer server;
+    HttpClientRequest request = RequestFor(server.Url("/echo"));
+    request.headers = {{"Content-Type", "application/json"}, {"x-log-apiversion", "0.6.0"}};
+    request.freshConnection = true;
+    const std::string body("{\"a\":1}\0tail", 12);
+    std::string echoed;
+    auto result = HttpClient::Post(request, Bytes(body), {}, [&](std::span<const std::uint8_t> chunk) {
+        echoed.append(chunk.begin(), chunk.end());
+        return true;
+    });
+    ASSERT_EQ(result.outcome, HttpClientOutcome::Completed) << result.error;
+    EXPECT_EQ(result.statusCode, 200);
+    EXPECT_EQ(echoed, body);
+    auto received = server.Last();
+    EXPECT_EQ(received.method, "POST");
+    EXPECT_EQ(received.body, body);
+    EXPECT_EQ(received.contentType, "application/json");
+    auto header = [&](const char* name) {
+        auto it = received.headers.find(name);
+        return it == received.headers.end() ? std::string("<none>") : it->second;
+    };
+    EXPECT_EQ(header("x-log-apiversion"), "0.6.0");
+    EXPECT_EQ(header("Content-Length"), "12");
+    EXPECT_EQ(header("Connection"), "close");
+    EXPECT_EQ(header("Expect"), "<none>"); // the body is sent at once
+
+    // No content type given: the bytes are declared as such. An empty body is sent empty.
+    result = HttpClient::Post(RequestFor(server.Url("/echo")), {}, {}, {});
+    EXPECT_EQ(result.outcome, HttpClientOutcome::Completed);
+    received = server.Last();
+    EXPECT_EQ(received.contentType, "application/octet-stream");
+    EXPECT_EQ(received.body, "");
+
+    request.headers = {{"X-Bad", "a\r\nX-Injected: 1"}};
+    EXPECT_THROW(HttpClient::Post(request, Bytes("x"), {}, {}), std::invalid_argument);
+}
+
+TEST(HttpClientTest, AnAbortSignalEndsARunningCallAtOnceAndEveryLaterOne) {
+    NetTest::NetTestServer server;
+    HttpAbortSignal signal;
+    HttpClientRequest request = RequestFor(server.Url("/stall"));
+    request.abort = &signal;
+    auto running = std::async(std::launch::async, [&] { return HttpClient::Post(request, Bytes("body"), {}, {}); });
+    ASSERT_TRUE(server.WaitForStalls(1));
+    signal.Abort();
+    // The server still holds the answer: only the signal can end the call.
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(running.get().outcome, HttpClientOutcome::Aborted);
+
+    EXPECT_EQ(HttpClient::Get(request, {}, {}).outcome, HttpClientOutcome::Aborted);
+    EXPECT_EQ(HttpClient::Post(request, Bytes("again"), {}, {}).outcome, HttpClientOutcome::Aborted);
+    EXPECT_EQ(server.Stalls(), 1); // the later calls never reached the server
 }
 
 TEST(WebUrlTest, RedactionDropsUserInfoQueryAndFragment) {

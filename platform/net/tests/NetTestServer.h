@@ -8,6 +8,7 @@
 //   GET  /stall         holds the answer until ReleaseStalls() (or the server stops)
 //   GET  /echo-headers  the request's X-Custom header as the body
 //   POST /echo          the request body back; headers X-Content-Type and X-Content-Length describe the request
+//   POST /stall         as GET /stall
 #pragma once
 #include "platform/testing/Loopback.h"
 #include "platform/testing/WaitUntil.h"
@@ -33,6 +34,7 @@ struct ReceivedRequest {
     std::string body;
     std::string contentType;
     bool hasContentType = false;
+    httplib::Headers headers;
     std::multimap<std::string, httplib::MultipartFormData> files;
 };
 
@@ -50,13 +52,15 @@ public:
             res.set_content("status body", "text/plain");
         });
         m_server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
-        m_server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+        auto stall = [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(m_mutex);
             m_stalled++;
             m_changed.notify_all();
             m_changed.wait(lock, [this] { return m_released; });
             res.set_content("late", "text/plain");
-        });
+        };
+        m_server.Get("/stall", stall);
+        m_server.Post("/stall", stall);
         m_server.Get("/echo-headers", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("X-Custom"), "text/plain");
         });
@@ -68,6 +72,7 @@ public:
                 m_last.hasContentType = req.has_header("Content-Type");
                 m_last.contentType = req.get_header_value("Content-Type");
                 m_last.files = req.files;
+                m_last.headers = req.headers;
             }
             res.set_header("X-Content-Type", req.get_header_value("Content-Type"));
             res.set_header("X-Content-Length", req.get_header_value("Content-Length"));
@@ -92,6 +97,11 @@ public:
         std::lock_guard lock(m_mutex);
         m_released = true;
         m_changed.notify_all();
+    }
+
+    int Stalls() {
+        std::lock_guard lock(m_mutex);
+        return m_stalled;
     }
 
     bool WaitForStalls(int count) {

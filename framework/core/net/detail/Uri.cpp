@@ -1,40 +1,8 @@
-#include "framework/core/net/detail/Curl.h"
+#include "framework/core/net/detail/Uri.h"
 
 #include <cctype>
-#include <mutex>
 
 namespace Vorex::Framework::detail {
-
-void EnsureCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-void ApplyCommonOptions(CURL* handle) {
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, kRequestTimeoutMs);
-    curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, kRequestTimeoutMs / 1000);
-    // A transfer that moves nothing for the read/write timeout is abandoned.
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kReadWriteTimeoutMs / 1000);
-    curl_easy_setopt(handle, CURLOPT_TRANSFERTEXT, 0L);
-}
-
-std::string EncodeUrlPath(std::string_view path) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
 
 std::string DecodeUrlPath(std::string_view text) {
     std::string out;
@@ -82,24 +50,6 @@ bool ParseUri(std::string_view uri, ParsedUri& out) {
         path.remove_suffix(1);
     out.path = DecodeUrlPath(path);
     return true;
-}
-
-std::string Redact(std::string text, std::string_view secret) {
-    if (secret.empty())
-        return text;
-    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-        text.replace(at, secret.size(), "***");
-    return text;
-}
-
-std::string FailureMessage(CURLcode code, const char* errorBuffer, long replyCode, std::string_view userName,
-                           std::string_view password) {
-    std::string message = curl_easy_strerror(code);
-    if (errorBuffer != nullptr && errorBuffer[0] != '\0')
-        message += std::string(": ") + errorBuffer;
-    if (replyCode != 0)
-        message += " (reply " + std::to_string(replyCode) + ")";
-    return Redact(Redact(std::move(message), password), userName);
 }
 
 } // namespace Vorex::Framework::detail

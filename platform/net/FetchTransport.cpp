@@ -1,34 +1,40 @@
-#include "framework/core/net/detail/CurlFetchTransport.h"
+#include "platform/net/FetchTransport.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
-#include "framework/core/net/WebException.h"
-#include "framework/core/net/detail/Curl.h"
 #include "platform/log/Log.h"
+#include "platform/net/detail/CurlGlobal.h"
+#include "platform/net/detail/TransferSetup.h"
 
-namespace Vorex::Framework::detail {
-
+namespace Platform {
 namespace {
 
-constexpr const char* kAbortedMessage = "The request was aborted: The request was canceled.";
-constexpr const char* kInvalidUriMessage = "Invalid URI: The format of the URI could not be determined.";
-constexpr const char* kWrongSchemeMessage = "The URI scheme does not match the requested net type.";
-constexpr const char* kRequestCreationMessage = "The web request could not be created";
+constexpr const char* kStartError = "the transfer library could not start";
+constexpr const char* kHttpProtocols = "http,https";
+constexpr const char* kFtpProtocols = "ftp";
+// Connection, server-reply and stall limit of every transfer: 10 s each.
+constexpr long kRequestTimeoutMs = 10000;
+constexpr long kReadWriteTimeoutMs = 10000;
+constexpr long kMaxRedirects = 50;
+constexpr long kBufferSize = 65536;
+constexpr int kPollTimeoutMs = 1000;
 
 } // namespace
 
-struct CurlFetchTransport::Loop {
-    struct Transfer : IWebFetchTransfer {
+struct FetchTransport::Loop {
+    struct Transfer : FetchTransfer {
         Loop* loop = nullptr;
         CURL* handle = nullptr;
-        std::shared_ptr<IWebFetchEvents> events;
+        std::shared_ptr<FetchEvents> events;
+        std::string url;
         std::string userName;
         std::string password;
         std::atomic<bool> aborted{false};
@@ -50,18 +56,26 @@ struct CurlFetchTransport::Loop {
             return events->OnResponse(static_cast<std::int64_t>(length));
         }
 
+        // Completion thread, inside curl_multi_perform. An exception must not cross libcurl: it is logged and
+        // stops the transfer quietly.
         static size_t OnWrite(char* data, size_t size, size_t count, void* self) {
             auto* transfer = static_cast<Transfer*>(self);
             std::size_t total = size * count;
             if (transfer->aborted.load() || total == 0)
                 return transfer->aborted.load() ? 0 : total;
-            if (!transfer->prepared && !transfer->Prepare()) {
-                transfer->quiet = true;
-                return 0;
-            }
-            if (transfer->aborted.load())
-                return 0;
-            if (!transfer->events->OnData({reinterpret_cast<const std::uint8_t*>(data), total})) {
+            try {
+                if (!transfer->prepared && !transfer->Prepare()) {
+                    transfer->quiet = true;
+                    return 0;
+                }
+                if (transfer->aborted.load())
+                    return 0;
+                if (!transfer->events->OnData({reinterpret_cast<const std::uint8_t*>(data), total})) {
+                    transfer->quiet = true;
+                    return 0;
+                }
+            } catch (const std::exception& e) {
+                Log::Exception(e);
                 transfer->quiet = true;
                 return 0;
             }
@@ -71,15 +85,15 @@ struct CurlFetchTransport::Loop {
 
     CURLM* multi = nullptr;
     std::mutex mutex;
-    std::vector<std::shared_ptr<Transfer>> pending; // under mutex
+    std::vector<std::shared_ptr<Transfer>> pending; // under mutex: starting threads -> completion thread
     std::vector<std::shared_ptr<Transfer>> active;  // completion thread only
     std::thread thread;
 
     Loop() {
-        EnsureCurl();
+        detail::EnsureCurlGlobalInit();
         multi = curl_multi_init();
         if (multi == nullptr)
-            throw std::runtime_error("the transfer library could not start");
+            throw std::runtime_error(kStartError);
         thread = std::thread([this] { Run(); });
         thread.detach(); // kept for the process, as the transport is
     }
@@ -89,7 +103,7 @@ struct CurlFetchTransport::Loop {
     void Add(std::shared_ptr<Transfer> transfer) {
         {
             std::lock_guard lock(mutex);
-            pending.push_back(std::move(transfer));
+            pending.push_back(std::move(transfer)); // hand-off: starting thread -> completion thread
         }
         Wake();
     }
@@ -102,17 +116,24 @@ struct CurlFetchTransport::Loop {
             if (transfer->quiet) {
                 // the events declined the transfer: nothing more to say
             } else if (transfer->aborted.load()) {
-                transfer->events->OnFailure(WebException(kAbortedMessage));
+                FetchFailure failure;
+                failure.aborted = true;
+                transfer->events->OnFailure(failure);
             } else if (result == CURLE_OK) {
                 if (transfer->prepared || transfer->Prepare())
                     transfer->events->OnEnd();
             } else {
-                transfer->events->OnFailure(WebException(
-                    FailureMessage(result, transfer->errorBuffer, reply, transfer->userName, transfer->password),
-                    reply));
+                detail::TransferSettings settings;
+                settings.url = transfer->url;
+                settings.errorBuffer = transfer->errorBuffer;
+                FetchFailure failure;
+                failure.message =
+                    detail::FailureText(result, settings, reply, {transfer->password, transfer->userName});
+                failure.replyCode = reply;
+                transfer->events->OnFailure(failure);
             }
         } catch (const std::exception& e) {
-            Platform::Log::Exception(e);
+            Log::Exception(e);
         }
         curl_easy_cleanup(transfer->handle);
         transfer->handle = nullptr;
@@ -147,48 +168,45 @@ struct CurlFetchTransport::Loop {
                 if (it != active.end())
                     Finish(std::shared_ptr<Transfer>(*it), result);
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl_multi_poll(multi, nullptr, 0, kPollTimeoutMs, nullptr);
         }
     }
 };
 
-CurlFetchTransport& CurlFetchTransport::Shared() {
-    static auto* transport = new CurlFetchTransport();
+FetchTransport& FetchTransport::Shared() {
+    static auto* transport = new FetchTransport();
     return *transport;
 }
 
-CurlFetchTransport::CurlFetchTransport() : m_loop(new Loop()) {}
+FetchTransport::FetchTransport() : m_loop(new Loop()) {}
 
-std::shared_ptr<IWebFetchTransfer> CurlFetchTransport::Start(const WebFetchRequest& request,
-                                                             std::shared_ptr<IWebFetchEvents> events) {
-    ParsedUri parsed;
-    if (!ParseUri(request.uri, parsed) || request.uri.find_first_of(" \r\n\t") != std::string::npos)
-        throw std::invalid_argument(kInvalidUriMessage);
-    bool http = parsed.scheme == "http" || parsed.scheme == "https";
-    if ((request.netType == NetType::HTTP && !http) || (request.netType == NetType::FTP && parsed.scheme != "ftp"))
-        throw std::invalid_argument(kWrongSchemeMessage);
-
+std::shared_ptr<FetchTransfer> FetchTransport::Start(const FetchRequest& request, std::shared_ptr<FetchEvents> events) {
     auto transfer = std::make_shared<Loop::Transfer>();
     transfer->loop = m_loop;
     transfer->events = std::move(events);
-    transfer->handle = curl_easy_init();
+    transfer->url = request.url;
+    transfer->handle = detail::NewEasyHandle();
     if (transfer->handle == nullptr)
-        throw WebException(kRequestCreationMessage);
+        return nullptr;
     CURL* handle = transfer->handle;
-    ApplyCommonOptions(handle);
-    curl_easy_setopt(handle, CURLOPT_URL, request.uri.c_str());
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
+    const bool http = request.protocol == FetchProtocol::Http;
+
+    detail::TransferSettings settings;
+    settings.url = transfer->url;
+    settings.protocols = http ? kHttpProtocols : kFtpProtocols;
+    settings.maxRedirects = http ? kMaxRedirects : 0;
+    settings.connectTimeoutMs = kRequestTimeoutMs;
+    settings.serverResponseTimeoutSeconds = kRequestTimeoutMs / 1000;
+    // A transfer that moves nothing for the read/write timeout is abandoned.
+    settings.stallSeconds = kReadWriteTimeoutMs / 1000;
+    settings.errorBuffer = transfer->errorBuffer;
+    detail::SetUpTransfer(handle, settings);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Loop::Transfer::OnWrite);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, transfer.get());
-    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, 65536L);
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kBufferSize);
     if (http) {
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 50L);
         curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
     } else {
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "ftp");
         transfer->userName = request.userName;
         transfer->password = request.password;
         if (!request.userName.empty()) {
@@ -200,4 +218,4 @@ std::shared_ptr<IWebFetchTransfer> CurlFetchTransport::Start(const WebFetchReque
     return transfer;
 }
 
-} // namespace Vorex::Framework::detail
+} // namespace Platform
