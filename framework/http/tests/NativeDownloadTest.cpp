@@ -396,6 +396,30 @@ TEST_F(NativeDownload, DisposeFromInsideTheCompletionCallbackIsSafe) {
     Dl::DownloadArgPool::ClearPool();
 }
 
+TEST_F(NativeDownload, RefusedCallsAreLoggedWithTheLibraryText) {
+    EXPECT_STREQ(Dl::NativeDownloadLibrary::kRefusedCallMessage, "native downloader refused ");
+    const std::string refused = Dl::NativeDownloadLibrary::kRefusedCallMessage;
+    Dl::NativeDownloadLibrary::EnsureSetUp();
+    auto live = Dl::NativeDownloadLibrary::GenerateDownloader({site.server.Url("/f.bin")}, 1, false, {}, {});
+    auto deleted = Dl::NativeDownloadLibrary::GenerateDownloader({site.server.Url("/f.bin")}, 1, false, {}, {});
+    Dl::NativeDownloadLibrary::DeleteDownloader(deleted);
+    Platform::LogCapture log;
+
+    Dl::NativeDownloadLibrary::SetThreadLimit(live, 2); // accepted: nothing logged
+    EXPECT_EQ(Dl::NativeDownloadLibrary::GetDownloadedSize(live), 0);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Error), 0u);
+
+    Dl::NativeDownloadLibrary::StartDownload(deleted);
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, refused + "StartDownload: bad handle (unknown downloader handle " +
+                                                       std::to_string(deleted) + ")"));
+    EXPECT_EQ(Dl::NativeDownloadLibrary::GetDownloadedSize(deleted), 0);
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, refused + "GetDownloadedSize: bad handle"));
+    Dl::NativeDownloadLibrary::SetThreadLimit(live, 0);
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, refused + "SetThreadLimit: bad argument"));
+    EXPECT_EQ(log.Count(Platform::LogLevel::Error), 3u);
+    Dl::NativeDownloadLibrary::DeleteDownloader(live);
+}
+
 TEST_F(NativeDownload, RangeCheckCallsEachHeldCallbackOnce) {
     auto url = site.Serve("f.bin", PatternBytes(100));
     std::atomic<int> calls{0};
