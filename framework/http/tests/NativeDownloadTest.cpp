@@ -99,6 +99,10 @@ struct FaultCase {
     const char* secondRangeFrom; // prefix of the second request's Range header, or null
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NativeDownloadFault : public NativeDownload, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(NativeDownloadFault, EndsAsExpectedAndNeverKeepsBadBytes) {
@@ -274,10 +278,19 @@ TEST(NativeDownloadChild, DownloadsUntilKilled) {
 }
 
 // One thread writes the range in order; several write pieces side by side, and the progress record tells.
-class NativeDownloadKill : public NativeDownload, public ::testing::WithParamInterface<int> {};
+struct KillCase {
+    const char* name;
+    int threads;
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NativeDownloadKill : public NativeDownload, public ::testing::WithParamInterface<KillCase> {};
 
 TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
-    const int threads = GetParam();
+    const int threads = GetParam().threads;
     const std::int64_t kSize = threads == 1 ? 1 << 20 : 3 << 20;
     auto bytes = PatternBytes(kSize, 9);
     auto url = site.Serve("f.bin", bytes);
@@ -327,7 +340,9 @@ TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
         EXPECT_EQ(entry.path().filename(), "f.bin"); // no temporary file or record left
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, NativeDownloadKill, ::testing::Values(1, 3));
+INSTANTIATE_TEST_SUITE_P(Threads, NativeDownloadKill,
+                         ::testing::Values(KillCase{"OneThreadInOrder", 1}, KillCase{"ThreeThreadsSideBySide", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NativeDownload, DisposeWaitsForARunningFinishAndRecyclesThePooledArgumentAfterIt) {
     Dl::DownloadArgPool::ClearPool();
