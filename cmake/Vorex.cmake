@@ -56,7 +56,9 @@ function(vorex_subsystem_tests)
 endfunction()
 
 # vorex_native_library(NAME lib DIR folder [DEPS ...])
-# A shared object loaded by name at run time (lib<NAME>.so in the build's lib folder).
+# A shared object loaded by name at run time (lib<NAME>.so in the build's lib folder), built from the object
+# library <NAME>_objects. The library's own tests link <NAME>_objects (its DEPS come along) to reach the inner
+# parts that the shared object hides; everything else loads the shared object by name.
 function(vorex_native_library)
   cmake_parse_arguments(V "" "NAME;DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${V_DIR}/*.cpp ${V_DIR}/*.c)
@@ -66,11 +68,14 @@ function(vorex_native_library)
     file(WRITE ${empty} "")
     set(sources ${empty})
   endif()
-  add_library(${V_NAME} SHARED ${sources})
-  target_include_directories(${V_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  add_library(${V_NAME}_objects OBJECT ${sources})
+  target_include_directories(${V_NAME}_objects PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${V_NAME}_objects PUBLIC ${V_DEPS} Threads::Threads)
+  set_target_properties(${V_NAME}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
+  vorex_warnings(${V_NAME}_objects)
+  add_library(${V_NAME} SHARED $<TARGET_OBJECTS:${V_NAME}_objects>)
   target_link_libraries(${V_NAME} PRIVATE ${V_DEPS} Threads::Threads)
-  set_target_properties(${V_NAME} PROPERTIES C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
-  vorex_warnings(${V_NAME})
 endfunction()
 
 # vorex_flatbuffers(TARGET lib SCHEMAS files... OUT_DIR dir)

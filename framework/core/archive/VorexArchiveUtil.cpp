@@ -11,6 +11,8 @@
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/engine/MainThread.h"
 #include "platform/log/Log.h"
+#include "platform/natives/archive/VorexArchive.h"
+#include "platform/natives/loader/NativeEntry.h"
 #include "platform/natives/loader/NativeLibrary.h"
 
 namespace Vorex::Core {
@@ -19,26 +21,33 @@ namespace {
 using FinishMap = std::unordered_map<std::int32_t, std::function<void()>>;
 using PathFuncMap = std::unordered_map<std::int32_t, std::function<std::string(const std::string&)>>;
 
+// Every entry point the binding calls, each named once: its field in Entries carries the C name and the type
+// of its declaration in VorexArchive.h.
+#define VOREX_ARCHIVE_ENTRIES(X)                                                                                       \
+    X(VorexArchiveRegistLogCallback)                                                                                   \
+    X(VorexArchiveSetLogDetailInfo)                                                                                    \
+    X(VorexArchiveSetInvokeFinishAndVerboseCallback)                                                                   \
+    X(GenerateVorexArchiveExtractHelper)                                                                               \
+    X(GenerateVorexArchiveExtractHelperW)                                                                              \
+    X(DeleteVorexArchiveExtractHelper)                                                                                 \
+    X(VorexArchiveCalcAllFileSize)                                                                                     \
+    X(VorexArchiveGetAllFileSize)                                                                                      \
+    X(VorexArchiveGetCurExtractSize)                                                                                   \
+    X(VorexArchiveGetError)                                                                                            \
+    X(VorexArchiveExtract)                                                                                             \
+    X(VorexArchiveSetFinishCallback)                                                                                   \
+    X(VorexArchiveSetOutputPath)                                                                                       \
+    X(VorexArchiveSetOutputPathW)                                                                                      \
+    X(VorexArchiveSetModifyFileUnzipPathFunc)                                                                          \
+    X(VorexArchiveSetFirstUnzipFileName)                                                                               \
+    X(VorexArchiveSetFirstUnzipFileNameW)                                                                              \
+    X(VorexArchiveSetPassword)
+
 // The library's entry points, bound once.
 struct Entries {
-    void (*registLogCallback)(VorexArchiveUtil::ArchiveLogCallback) = nullptr;
-    void (*setLogDetailInfo)(std::int32_t) = nullptr;
-    void (*setInvokeFinishAndVerboseCallback)(std::int32_t) = nullptr;
-    std::int32_t (*generate)(const char*) = nullptr;
-    std::int32_t (*generateW)(const std::uint16_t*) = nullptr;
-    void (*deleteHelper)(std::int32_t) = nullptr;
-    std::int64_t (*calcAllFileSize)(std::int32_t) = nullptr;
-    std::int64_t (*getAllFileSize)(std::int32_t) = nullptr;
-    std::int64_t (*getCurExtractSize)(std::int32_t) = nullptr;
-    std::int32_t (*getError)(std::int32_t) = nullptr;
-    void (*extract)(std::int32_t) = nullptr;
-    void (*setFinishCallback)(std::int32_t, VorexArchiveUtil::ArchiveFinishCallback) = nullptr;
-    void (*setOutputPath)(std::int32_t, const char*) = nullptr;
-    void (*setOutputPathW)(std::int32_t, const std::uint16_t*) = nullptr;
-    void (*setModifyPathFunc)(std::int32_t, VorexArchiveUtil::ArchiveModifyPathCallback) = nullptr;
-    void (*setFirstUnzipFileName)(std::int32_t, const char*) = nullptr;
-    void (*setFirstUnzipFileNameW)(std::int32_t, const std::uint16_t*) = nullptr;
-    void (*setPassword)(std::int32_t, const char*) = nullptr;
+#define VOREX_ARCHIVE_ENTRY_FIELD(name) decltype(&::name) name = nullptr;
+    VOREX_ARCHIVE_ENTRIES(VOREX_ARCHIVE_ENTRY_FIELD)
+#undef VOREX_ARCHIVE_ENTRY_FIELD
 };
 
 // Process-wide state, never destroyed: the library may call the dispatchers while the process shuts down.
@@ -63,33 +72,14 @@ State& S() {
 
 int s_quitKey = 0; // identity of the quit action in the hub's list
 
-template <class F> void Bind(const Platform::NativeLibrary& library, F*& slot, const char* name) {
-    slot = library.GetFunction<F>(name);
-}
-
 void BindAll(State& s) {
     s.library = Platform::NativeLibrary::Load(VorexArchiveUtil::kLibraryName);
     Entries& e = s.entries;
     const Platform::NativeLibrary& lib = *s.library;
-    Bind(lib, e.registLogCallback, "VorexArchiveRegistLogCallback");
-    Bind(lib, e.setLogDetailInfo, "VorexArchiveSetLogDetailInfo");
-    Bind(lib, e.setInvokeFinishAndVerboseCallback, "VorexArchiveSetInvokeFinishAndVerboseCallback");
-    Bind(lib, e.generate, "GenerateVorexArchiveExtractHelper");
-    Bind(lib, e.generateW, "GenerateVorexArchiveExtractHelperW");
-    Bind(lib, e.deleteHelper, "DeleteVorexArchiveExtractHelper");
-    Bind(lib, e.calcAllFileSize, "VorexArchiveCalcAllFileSize");
-    Bind(lib, e.getAllFileSize, "VorexArchiveGetAllFileSize");
-    Bind(lib, e.getCurExtractSize, "VorexArchiveGetCurExtractSize");
-    Bind(lib, e.getError, "VorexArchiveGetError");
-    Bind(lib, e.extract, "VorexArchiveExtract");
-    Bind(lib, e.setFinishCallback, "VorexArchiveSetFinishCallback");
-    Bind(lib, e.setOutputPath, "VorexArchiveSetOutputPath");
-    Bind(lib, e.setOutputPathW, "VorexArchiveSetOutputPathW");
-    Bind(lib, e.setModifyPathFunc, "VorexArchiveSetModifyFileUnzipPathFunc");
-    Bind(lib, e.setFirstUnzipFileName, "VorexArchiveSetFirstUnzipFileName");
-    Bind(lib, e.setFirstUnzipFileNameW, "VorexArchiveSetFirstUnzipFileNameW");
-    Bind(lib, e.setPassword, "VorexArchiveSetPassword");
-    e.registLogCallback(&VorexArchiveUtil::ArchiveLogDispatcher);
+#define VOREX_ARCHIVE_ENTRY_BIND(name) e.name = VOREX_NATIVE_ENTRY(lib, name);
+    VOREX_ARCHIVE_ENTRIES(VOREX_ARCHIVE_ENTRY_BIND)
+#undef VOREX_ARCHIVE_ENTRY_BIND
+    e.VorexArchiveRegistLogCallback(&VorexArchiveUtil::ArchiveLogDispatcher);
 }
 
 // Makes sure the live hub's quit list tells the library to stop calling back. The hub can only be made on
@@ -129,52 +119,52 @@ template <class Map, class F> void AddUnique(Map& map, std::int32_t id, F&& valu
 } // namespace
 
 std::int32_t VorexArchiveUtil::GenerateExtractHelper(const std::string& archivePath) {
-    return Native().generate(archivePath.c_str());
+    return Native().GenerateVorexArchiveExtractHelper(archivePath.c_str());
 }
 
 void VorexArchiveUtil::SetOutputPath(std::int32_t id, const std::string& output_path) {
-    Native().setOutputPath(id, output_path.c_str());
+    Native().VorexArchiveSetOutputPath(id, output_path.c_str());
 }
 
 void VorexArchiveUtil::SetFirstUnzipFileName(std::int32_t id, const std::string& file_name) {
-    Native().setFirstUnzipFileName(id, file_name.c_str());
+    Native().VorexArchiveSetFirstUnzipFileName(id, file_name.c_str());
 }
 
 void VorexArchiveUtil::SetPassword(std::int32_t id, const std::string& password) {
-    Native().setPassword(id, password.c_str());
+    Native().VorexArchiveSetPassword(id, password.c_str());
 }
 
 void VorexArchiveUtil::SetFinishCallback(std::int32_t id, std::function<void()> finish_callback) {
     const Entries& native = Native();
     AddUnique(S().finishCallbacks, id, std::move(finish_callback));
-    native.setFinishCallback(id, &ArchiveFinishDispatcher);
+    native.VorexArchiveSetFinishCallback(id, &ArchiveFinishDispatcher);
 }
 
 void VorexArchiveUtil::SetModifyFileUnzipPathFunc(std::int32_t id,
                                                   std::function<std::string(const std::string&)> func) {
     const Entries& native = Native();
     AddUnique(S().modifyPathFuncs, id, std::move(func));
-    native.setModifyPathFunc(id, &ArchiveModifyPathDispatcher);
+    native.VorexArchiveSetModifyFileUnzipPathFunc(id, &ArchiveModifyPathDispatcher);
 }
 
 void VorexArchiveUtil::VorexArchiveExtract(std::int32_t id) {
-    Native().extract(id);
+    Native().VorexArchiveExtract(id);
 }
 
 std::int64_t VorexArchiveUtil::VorexArchiveGetAllFileSize(std::int32_t id) {
-    return Native().getAllFileSize(id);
+    return Native().VorexArchiveGetAllFileSize(id);
 }
 
 std::int64_t VorexArchiveUtil::VorexArchiveCalcAllFileSize(std::int32_t id) {
-    return Native().calcAllFileSize(id);
+    return Native().VorexArchiveCalcAllFileSize(id);
 }
 
 std::int64_t VorexArchiveUtil::VorexArchiveGetCurExtractSize(std::int32_t id) {
-    return Native().getCurExtractSize(id);
+    return Native().VorexArchiveGetCurExtractSize(id);
 }
 
 std::int32_t VorexArchiveUtil::VorexArchiveGetError(std::int32_t id) {
-    return Native().getError(id);
+    return Native().VorexArchiveGetError(id);
 }
 
 VorexArchiveUtil::ErrorType VorexArchiveUtil::GetTopPriorityError(std::int32_t id) {
@@ -190,7 +180,7 @@ VorexArchiveUtil::ErrorType VorexArchiveUtil::TopPriorityOf(std::int32_t errorVa
 }
 
 void VorexArchiveUtil::DeleteVorexArchiveExtractHelper(std::int32_t id) {
-    Native().deleteHelper(id);
+    Native().DeleteVorexArchiveExtractHelper(id);
     State& s = S();
     std::unique_lock lock(s.mapsMutex);
     s.finishCallbacks.erase(id);
@@ -208,11 +198,11 @@ VorexArchiveUtil::ErrorType VorexArchiveUtil::UnzipArchive(const std::string& ar
 }
 
 void VorexArchiveUtil::VorexArchiveSetLogDetailInfo(bool logDetail) {
-    Native().setLogDetailInfo(logDetail ? 1 : 0);
+    Native().VorexArchiveSetLogDetailInfo(logDetail ? 1 : 0);
 }
 
 void VorexArchiveUtil::VorexArchiveSetInvokeFinishAndVerboseCallback(bool invoke) {
-    Native().setInvokeFinishAndVerboseCallback(invoke ? 1 : 0);
+    Native().VorexArchiveSetInvokeFinishAndVerboseCallback(invoke ? 1 : 0);
 }
 
 void VorexArchiveUtil::ArchiveLogDispatcher(std::int32_t level, const char* message) {

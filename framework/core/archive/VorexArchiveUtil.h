@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/natives/archive/VorexArchive.h"
+
 namespace Vorex::Core {
 
 class VorexArchiveUtil {
@@ -37,10 +39,10 @@ public:
 
     enum class ArchiveLogLevel : std::int32_t { Info = 0, Error = 1, Warning = 2 };
 
-    // The native-callable callback types the library calls back through.
-    using ArchiveLogCallback = void (*)(std::int32_t level, const char* message);
-    using ArchiveFinishCallback = void (*)(std::int32_t id);
-    using ArchiveModifyPathCallback = const char* (*)(std::int32_t id, const char* path);
+    // The native-callable callback types the library calls back through, as VorexArchive.h declares them.
+    using ArchiveLogCallback = VxArchiveLogFn;
+    using ArchiveFinishCallback = VxArchiveFinishFn;
+    using ArchiveModifyPathCallback = VxArchiveModifyPathFn;
 
     // GenerateVorexArchiveExtractHelper. A job id (> 0) for the archive file; a missing archive shows later as
     // ArchiveNotExist.

@@ -1,9 +1,7 @@
 #include "framework/core/utility/FileUtil.h"
 
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
-#include <mutex>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -15,6 +13,8 @@
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
+#include "platform/natives/fileutil/VorexNativeFileUtil.h"
+#include "platform/natives/loader/NativeEntry.h"
 #include "platform/natives/loader/NativeLibrary.h"
 
 namespace fs = std::filesystem;
@@ -258,24 +258,21 @@ void FileUtil::DeleteEmptyDirectory(const std::string& rootDirectory, bool /*isM
 
 namespace {
 
-using IsFileExistFunc = std::int32_t(const char* const* parts, std::int32_t count);
+// The constant names the same entry point that the binding resolves from VorexNativeFileUtil.h.
+static_assert(std::string_view(FileUtil::kIsFileExistEntryPoint) == "IsFileExist");
 
 // Bound on first use and kept for the life of the process (the loader keeps the library loaded). A failed
-// binding raises and leaves the flag unset, so a later call tries again.
-IsFileExistFunc* BindIsFileExist() {
-    static std::once_flag once;
-    static std::atomic<IsFileExistFunc*> entry{nullptr};
-    std::call_once(once, [] {
-        const auto library = Platform::NativeLibrary::Load(FileUtil::NativeFileUtilLibraryName);
-        entry.store(library->GetFunction<IsFileExistFunc>(FileUtil::kIsFileExistEntryPoint));
-    });
-    return entry.load();
+// binding raises and leaves the entry unset, so a later call tries again.
+auto BindIsFileExist() {
+    static const auto entry =
+        VOREX_NATIVE_ENTRY(*Platform::NativeLibrary::Load(FileUtil::NativeFileUtilLibraryName), IsFileExist);
+    return entry;
 }
 
 } // namespace
 
 bool FileUtil::NativeIsFileExist(std::span<const std::string> pathParts, std::int32_t /*pathPartsCount*/) {
-    IsFileExistFunc* isFileExist = BindIsFileExist();
+    const auto isFileExist = BindIsFileExist();
     // The texts are already UTF-8; the native side gets pointers to them and a closing null pointer.
     std::vector<const char*> parts;
     parts.reserve(pathParts.size() + 1);

@@ -1,19 +1,20 @@
 #include "framework/http/downloader/NativeDownloadLibrary.h"
 
-#include <atomic>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "framework/http/downloader/HttpDownloadLog.h"
 #include "framework/http/downloader/NativeDownloader.h"
 #include "platform/engine/Application.h"
+#include "platform/log/Log.h"
+#include "platform/natives/httpdownloader/VorexHttpDownloader.h"
+#include "platform/natives/loader/NativeEntry.h"
 #include "platform/natives/loader/NativeLibrary.h"
 
 namespace Vorex::Framework::Http::HttpDownloader {
 namespace {
-
-using FinishFn = void (*)(std::int32_t, std::int32_t, std::int32_t);
-using RangeCheckFn = void (*)();
 
 const std::shared_ptr<Platform::NativeLibrary>& Library() {
     static std::shared_ptr<Platform::NativeLibrary> library =
@@ -21,23 +22,40 @@ const std::shared_ptr<Platform::NativeLibrary>& Library() {
     return library;
 }
 
-// The address of `name`, resolved on the first call through this slot and kept.
-template <class F> F* Entry(std::atomic<F*>& slot, const char* name) {
-    F* fn = slot.load(std::memory_order_acquire);
-    if (!fn) {
-        fn = Library()->GetFunction<F>(name);
-        slot.store(fn, std::memory_order_release);
-    }
-    return fn;
+// The entry point `name` of VorexHttpDownloader.h, typed by its declaration there, resolved on the first call
+// through this expression and kept. A failed resolution raises and is tried again on the next call.
+#define VOREX_ENTRY(name)                                                                                              \
+    ([] {                                                                                                              \
+        static const auto entry = VOREX_NATIVE_ENTRY(*Library(), name);                                                \
+        return entry;                                                                                                  \
+    }())
+
+// Logs the library's own text for its last result on this thread when that is not VXHD_OK.
+void LogIfRefused(const char* entryName) {
+    const std::int32_t result = VOREX_ENTRY(VorexHttpDownloaderLastResult)();
+    if (result == VXHD_OK)
+        return;
+    std::string line = std::string(NativeDownloadLibrary::kRefusedCallMessage) + entryName + ": " +
+                       VOREX_ENTRY(VorexHttpDownloaderResultText)(result);
+    // Read at once: the text is valid only until this thread's next call into the library.
+    if (const char* detail = VOREX_ENTRY(GetLastErrorStr)(); detail && *detail)
+        line += std::string(" (") + detail + ")";
+    Platform::Log::Error(line);
 }
 
-// One kept address per entry point: VOREX_ENTRY(Name, signature)(arguments...).
-#define VOREX_ENTRY(name, ...)                                                                                         \
-    ([] {                                                                                                              \
-        using Fn = __VA_ARGS__;                                                                                        \
-        static std::atomic<Fn*> slot{nullptr};                                                                         \
-        return Entry(slot, #name);                                                                                     \
-    }())
+template <class Fn, class... Args> auto CallChecked(const char* entryName, Fn entry, Args&&... args) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Fn, Args...>>) {
+        entry(std::forward<Args>(args)...);
+        LogIfRefused(entryName);
+    } else {
+        auto value = entry(std::forward<Args>(args)...);
+        LogIfRefused(entryName);
+        return value;
+    }
+}
+
+// Calls the entry point `name` with the arguments and logs the library's text when it refuses the call.
+#define VOREX_CALL(name, ...) CallChecked(#name, VOREX_ENTRY(name) __VA_OPT__(, ) __VA_ARGS__)
 
 // A string array as the library takes it: the texts, then one null pointer.
 std::vector<const char*> TextArray(const std::vector<std::string>& texts) {
@@ -84,12 +102,12 @@ void RangeCheckThunk() {
 void NativeDownloadLibrary::EnsureSetUp() {
     static std::once_flag once;
     std::call_once(once, [] {
-        VOREX_ENTRY(RegistFinishCallback, void(FinishFn))(&FinishThunk);
+        VOREX_CALL(RegistFinishCallback, &FinishThunk);
         std::string mark = Platform::Application::PersistentDataPath();
         if (!mark.empty() && mark.back() != '/')
             mark += '/';
         mark += kDetailLogMarkFile;
-        VOREX_ENTRY(SetLogDetailInfo, void(const char*))(mark.c_str());
+        VOREX_CALL(SetLogDetailInfo, mark.c_str());
     });
 }
 
@@ -160,8 +178,8 @@ void NativeDownloadLibrary::CheckUrlMultipleRangeSupportCount(const std::vector<
         }
     }
     auto array = TextArray(urls);
-    VOREX_ENTRY(TestUrlMultipleRangeSupportCount, void(const char**, std::int32_t, RangeCheckFn))
-    (array.data(), static_cast<std::int32_t>(urls.size()), &RangeCheckThunk);
+    VOREX_CALL(TestUrlMultipleRangeSupportCount, array.data(), static_cast<std::int32_t>(urls.size()),
+               &RangeCheckThunk);
 }
 
 std::size_t NativeDownloadLibrary::PendingRangeChecks() {
@@ -174,88 +192,84 @@ std::int32_t NativeDownloadLibrary::GenerateDownloader(const std::vector<std::st
                                                        bool enableSpeedLimit, const std::optional<std::string>& suc,
                                                        const std::optional<std::string>& fail) {
     auto array = TextArray(urls);
-    return VOREX_ENTRY(GenerateDownloader,
-                       std::int32_t(const char**, std::int32_t, std::int32_t, std::int32_t, const char*, const char*))(
-        array.data(), static_cast<std::int32_t>(urls.size()), threadLimit, enableSpeedLimit ? 1 : 0, OptionalText(suc),
-        OptionalText(fail));
+    return VOREX_CALL(GenerateDownloader, array.data(), static_cast<std::int32_t>(urls.size()), threadLimit,
+                      enableSpeedLimit ? 1 : 0, OptionalText(suc), OptionalText(fail));
 }
 
 void NativeDownloadLibrary::AddSplitInfo(std::int32_t handle, const std::vector<std::string>& parts, std::int64_t from,
                                          std::int64_t to, const std::string& md5, std::int32_t crc32,
                                          std::int32_t prefixHandle) {
     auto array = TextArray(parts);
-    VOREX_ENTRY(AddSplitInfo, void(std::int32_t, const char**, std::int32_t, std::int64_t, std::int64_t, const char*,
-                                   std::int32_t, std::int32_t))
-    (handle, array.data(), static_cast<std::int32_t>(parts.size()), from, to, md5.c_str(), crc32, prefixHandle);
+    VOREX_CALL(AddSplitInfo, handle, array.data(), static_cast<std::int32_t>(parts.size()), from, to, md5.c_str(),
+               crc32, prefixHandle);
 }
 
 void NativeDownloadLibrary::StartDownload(std::int32_t handle) {
-    VOREX_ENTRY(StartDownload, void(std::int32_t))(handle);
+    VOREX_CALL(StartDownload, handle);
 }
 void NativeDownloadLibrary::Abort(std::int32_t handle) {
-    VOREX_ENTRY(Abort, void(std::int32_t))(handle);
+    VOREX_CALL(Abort, handle);
 }
 void NativeDownloadLibrary::DeleteDownloader(std::int32_t handle) {
-    VOREX_ENTRY(DeleteDownloader, void(std::int32_t))(handle);
+    VOREX_CALL(DeleteDownloader, handle);
 }
 std::int64_t NativeDownloadLibrary::GetDownloadedSize(std::int32_t handle) {
-    return VOREX_ENTRY(GetDownloadedSize, std::int64_t(std::int32_t))(handle);
+    return VOREX_CALL(GetDownloadedSize, handle);
 }
 bool NativeDownloadLibrary::GetIsAbort(std::int32_t handle) {
-    return VOREX_ENTRY(GetIsAbort, std::int32_t(std::int32_t))(handle) != 0;
+    return VOREX_CALL(GetIsAbort, handle) != 0;
 }
 bool NativeDownloadLibrary::GetIsAborting(std::int32_t handle) {
-    return VOREX_ENTRY(GetIsAborting, std::int32_t(std::int32_t))(handle) != 0;
+    return VOREX_CALL(GetIsAborting, handle) != 0;
 }
 void NativeDownloadLibrary::EnableLimitDownloadSpeed(std::int32_t handle, bool enable) {
-    VOREX_ENTRY(EnableLimitDownloadSpeed, void(std::int32_t, std::int32_t))(handle, enable ? 1 : 0);
+    VOREX_CALL(EnableLimitDownloadSpeed, handle, enable ? 1 : 0);
 }
 void NativeDownloadLibrary::SetOverrideRetryCountLimit(std::int32_t handle, std::int32_t times) {
-    VOREX_ENTRY(SetOverrideRetryCountLimit, void(std::int32_t, std::int32_t))(handle, times);
+    VOREX_CALL(SetOverrideRetryCountLimit, handle, times);
 }
 void NativeDownloadLibrary::SetThreadLimit(std::int32_t handle, std::int32_t limit) {
-    VOREX_ENTRY(SetThreadLimit, void(std::int32_t, std::int32_t))(handle, limit);
+    VOREX_CALL(SetThreadLimit, handle, limit);
 }
 void NativeDownloadLibrary::SetAllowDownloadInBackground(std::int32_t handle, bool allow) {
-    VOREX_ENTRY(SetAllowDownloadInBackground, void(std::int32_t, std::int32_t))(handle, allow ? 1 : 0);
+    VOREX_CALL(SetAllowDownloadInBackground, handle, allow ? 1 : 0);
 }
 void NativeDownloadLibrary::SetAllowCarrierDataNetworkDownload(std::int32_t handle, bool allow) {
-    VOREX_ENTRY(SetAllowCarrierDataNetworkDownload, void(std::int32_t, std::int32_t))(handle, allow ? 1 : 0);
+    VOREX_CALL(SetAllowCarrierDataNetworkDownload, handle, allow ? 1 : 0);
 }
 void NativeDownloadLibrary::SetSucNotificationStr(std::int32_t handle, const std::string& text) {
-    VOREX_ENTRY(SetSucNotificationStr, void(std::int32_t, const char*))(handle, text.c_str());
+    VOREX_CALL(SetSucNotificationStr, handle, text.c_str());
 }
 void NativeDownloadLibrary::SetFailNotificationStr(std::int32_t handle, const std::string& text) {
-    VOREX_ENTRY(SetFailNotificationStr, void(std::int32_t, const char*))(handle, text.c_str());
+    VOREX_CALL(SetFailNotificationStr, handle, text.c_str());
 }
 void NativeDownloadLibrary::SetMinMaxClipSize(std::int32_t handle, std::int64_t minClipSize, std::int64_t maxClipSize) {
-    VOREX_ENTRY(SetMinMaxClipSize, void(std::int32_t, std::int64_t, std::int64_t))(handle, minClipSize, maxClipSize);
+    VOREX_CALL(SetMinMaxClipSize, handle, minClipSize, maxClipSize);
 }
 void NativeDownloadLibrary::SetDownloadSpeedLimit(std::int64_t speed) {
-    VOREX_ENTRY(SetDownloadSpeedLimit, void(std::int64_t))(speed);
+    VOREX_CALL(SetDownloadSpeedLimit, speed);
 }
 std::int64_t NativeDownloadLibrary::NativeCalcRealDownloadSize(const std::string& destPath, std::int64_t targetSize) {
-    return VOREX_ENTRY(NativeCalcRealDownloadSize, std::int64_t(const char*, std::int64_t))(destPath.c_str(),
-                                                                                            targetSize);
+    return VOREX_CALL(NativeCalcRealDownloadSize, destPath.c_str(), targetSize);
 }
 std::int32_t NativeDownloadLibrary::SetDownloadPathPrefix(const std::string& prefix) {
     EnsureSetUp();
-    return VOREX_ENTRY(SetDownloadPathPrefix, std::int32_t(const char*))(prefix.c_str());
+    return VOREX_CALL(SetDownloadPathPrefix, prefix.c_str());
 }
 void NativeDownloadLibrary::RemoveDownloadPathPrefix(std::int32_t prefixHandle) {
     EnsureSetUp();
-    VOREX_ENTRY(RemoveDownloadPathPrefix, void(std::int32_t))(prefixHandle);
+    VOREX_CALL(RemoveDownloadPathPrefix, prefixHandle);
 }
 void NativeDownloadLibrary::SetInvokeFinishAndVerboseCallback(bool invoke) {
     EnsureSetUp();
-    VOREX_ENTRY(SetInvokeFinishAndVerboseCallback, void(std::int32_t))(invoke ? 1 : 0);
+    VOREX_CALL(SetInvokeFinishAndVerboseCallback, invoke ? 1 : 0);
 }
 std::string NativeDownloadLibrary::GetLastErrorStr() {
-    const char* text = VOREX_ENTRY(GetLastErrorStr, const char*())();
+    const char* text = VOREX_ENTRY(GetLastErrorStr)(); // sets no result of its own, so it is not checked
     return text ? std::string(text) : std::string();
 }
 void NativeDownloadLibrary::SetTimeouts(std::int32_t connectTimeoutMs, std::int32_t stallTimeoutMs) {
-    VOREX_ENTRY(VorexHttpDownloaderSetTimeouts, void(std::int32_t, std::int32_t))(connectTimeoutMs, stallTimeoutMs);
+    VOREX_CALL(VorexHttpDownloaderSetTimeouts, connectTimeoutMs, stallTimeoutMs);
 }
 
 } // namespace Vorex::Framework::Http::HttpDownloader

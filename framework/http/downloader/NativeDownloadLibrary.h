@@ -3,7 +3,11 @@
 // NativeDownloadLibrary — the entry points of the native downloader "vorexhttpdownloader"
 // (platform/natives/httpdownloader/VorexHttpDownloader.h) that are not tied to one download, the registry of live
 // downloads by handle, and the two callbacks the library calls. Each entry point is resolved by name on its first
-// call and kept; the loader's errors (library or entry point missing) are raised then.
+// call and kept, typed by its declaration in the C header; the loader's errors (library or entry point missing)
+// are raised then. A call the library refuses (its last result on the calling thread is not VXHD_OK: a bad or
+// deleted handle, a call from inside the download's own finish callback, a bad argument, a running download)
+// is logged at error level as kRefusedCallMessage, the entry point's name, the library's text for the result
+// (VorexHttpDownloaderResultText) and, in parentheses, its detail (GetLastErrorStr).
 //
 // Threads: any thread. The finish and range-check handlers run on the library's threads; the registry is guarded.
 #pragma once
@@ -25,6 +29,8 @@ public:
     static constexpr const char* kFindFailMessage = "find cppdownloader fail:";
     static constexpr const char* kRangeCheckOkMessage = "check url multiple range support ok.";
     static constexpr const char* kDetailLogMarkFile = "OuterPackage/HttpLogDetailMarkFile";
+    // The start of the log line of a refused call: "<this><entry point>: <result text> (<detail>)".
+    static constexpr const char* kRefusedCallMessage = "native downloader refused ";
 
     // Once per process: registers the finish handler and names the detail-log mark file below the persistent
     // data folder. Runs before the first downloader and the calls that need it.

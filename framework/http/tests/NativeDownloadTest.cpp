@@ -99,6 +99,10 @@ struct FaultCase {
     const char* secondRangeFrom; // prefix of the second request's Range header, or null
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NativeDownloadFault : public NativeDownload, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(NativeDownloadFault, EndsAsExpectedAndNeverKeepsBadBytes) {
@@ -274,10 +278,19 @@ TEST(NativeDownloadChild, DownloadsUntilKilled) {
 }
 
 // One thread writes the range in order; several write pieces side by side, and the progress record tells.
-class NativeDownloadKill : public NativeDownload, public ::testing::WithParamInterface<int> {};
+struct KillCase {
+    const char* name;
+    int threads;
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NativeDownloadKill : public NativeDownload, public ::testing::WithParamInterface<KillCase> {};
 
 TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
-    const int threads = GetParam();
+    const int threads = GetParam().threads;
     const std::int64_t kSize = threads == 1 ? 1 << 20 : 3 << 20;
     auto bytes = PatternBytes(kSize, 9);
     auto url = site.Serve("f.bin", bytes);
@@ -327,7 +340,9 @@ TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
         EXPECT_EQ(entry.path().filename(), "f.bin"); // no temporary file or record left
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, NativeDownloadKill, ::testing::Values(1, 3));
+INSTANTIATE_TEST_SUITE_P(Threads, NativeDownloadKill,
+                         ::testing::Values(KillCase{"OneThreadInOrder", 1}, KillCase{"ThreeThreadsSideBySide", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NativeDownload, DisposeWaitsForARunningFinishAndRecyclesThePooledArgumentAfterIt) {
     Dl::DownloadArgPool::ClearPool();
@@ -394,6 +409,30 @@ TEST_F(NativeDownload, DisposeFromInsideTheCompletionCallbackIsSafe) {
     ASSERT_TRUE(Eventually([] { return Dl::DownloadArgPool::Count() == 1u; }));
     EXPECT_EQ(ReadFile(site.Out("f.bin")), bytes);
     Dl::DownloadArgPool::ClearPool();
+}
+
+TEST_F(NativeDownload, RefusedCallsAreLoggedWithTheLibraryText) {
+    EXPECT_STREQ(Dl::NativeDownloadLibrary::kRefusedCallMessage, "native downloader refused ");
+    const std::string refused = Dl::NativeDownloadLibrary::kRefusedCallMessage;
+    Dl::NativeDownloadLibrary::EnsureSetUp();
+    auto live = Dl::NativeDownloadLibrary::GenerateDownloader({site.server.Url("/f.bin")}, 1, false, {}, {});
+    auto deleted = Dl::NativeDownloadLibrary::GenerateDownloader({site.server.Url("/f.bin")}, 1, false, {}, {});
+    Dl::NativeDownloadLibrary::DeleteDownloader(deleted);
+    Platform::LogCapture log;
+
+    Dl::NativeDownloadLibrary::SetThreadLimit(live, 2); // accepted: nothing logged
+    EXPECT_EQ(Dl::NativeDownloadLibrary::GetDownloadedSize(live), 0);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Error), 0u);
+
+    Dl::NativeDownloadLibrary::StartDownload(deleted);
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, refused + "StartDownload: bad handle (unknown downloader handle " +
+                                                       std::to_string(deleted) + ")"));
+    EXPECT_EQ(Dl::NativeDownloadLibrary::GetDownloadedSize(deleted), 0);
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, refused + "GetDownloadedSize: bad handle"));
+    Dl::NativeDownloadLibrary::SetThreadLimit(live, 0);
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, refused + "SetThreadLimit: bad argument"));
+    EXPECT_EQ(log.Count(Platform::LogLevel::Error), 3u);
+    Dl::NativeDownloadLibrary::DeleteDownloader(live);
 }
 
 TEST_F(NativeDownload, RangeCheckCallsEachHeldCallbackOnce) {

@@ -85,11 +85,6 @@ VXFU_API int32_t SetReadWritePermission2FolderRecursion(const char* path);
  */
 VXFU_API const char* VorexFileUtil_ResultText(int32_t result);
 
-/* Signatures as a binding declares them. */
-typedef int32_t (*VxIsFileExistFn)(const char* const* parts, int32_t count);
-typedef int32_t (*VxIsFileExistWFn)(const wchar_t* const* parts, int32_t count);
-typedef int32_t (*VxSetPermissionFn)(const char* path);
-
 #ifdef __cplusplus
 }
 #endif

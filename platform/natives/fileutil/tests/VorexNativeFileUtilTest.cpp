@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "platform/io/tests/IoTestSupport.h"
+#include "platform/natives/loader/NativeEntry.h"
 #include "platform/natives/loader/NativeLibrary.h"
 #include "platform/testing/TempFolder.h"
 
@@ -40,7 +41,7 @@ protected:
 } // namespace
 
 TEST_F(FileUtilTest, IsFileExistJoinsThePartsOfAPath) {
-    auto isFileExist = FileUtil()->GetFunction<std::int32_t(const char* const*, std::int32_t)>("IsFileExist");
+    auto isFileExist = VOREX_NATIVE_ENTRY(*FileUtil(), IsFileExist);
     const std::string root = m_dir.Path();
     const std::string rootSlash = root + "/";
     struct Case {
@@ -70,7 +71,7 @@ TEST_F(FileUtilTest, IsFileExistJoinsThePartsOfAPath) {
 }
 
 TEST_F(FileUtilTest, IsFileExistWConvertsWideParts) {
-    auto isFileExistW = FileUtil()->GetFunction<std::int32_t(const wchar_t* const*, std::int32_t)>("IsFileExistW");
+    auto isFileExistW = VOREX_NATIVE_ENTRY(*FileUtil(), IsFileExistW);
     std::wstring root(m_dir.Path().begin(), m_dir.Path().end()); // the temp path is ASCII
     const wchar_t* found[] = {root.c_str(), L"\u00fc.txt", nullptr};
     EXPECT_EQ(isFileExistW(found, 2), VXFU_EXISTS);
@@ -84,10 +85,10 @@ TEST_F(FileUtilTest, IsFileExistWConvertsWideParts) {
 // Tests run as root, whom permission bits do not stop, so these check the bits themselves.
 TEST_F(FileUtilTest, PermissionsChangeFilesAndWholeTreesButNotLinkTargets) {
     auto lib = FileUtil();
-    auto readOnlyFile = lib->GetFunction<std::int32_t(const char*)>("SetReadOnlyPermission2File");
-    auto readWriteFile = lib->GetFunction<std::int32_t(const char*)>("SetReadWritePermission2File");
-    auto readOnlyTree = lib->GetFunction<std::int32_t(const char*)>("SetReadOnlyPermission2FolderRecursion");
-    auto readWriteTree = lib->GetFunction<std::int32_t(const char*)>("SetReadWritePermission2FolderRecursion");
+    auto readOnlyFile = VOREX_NATIVE_ENTRY(*lib, SetReadOnlyPermission2File);
+    auto readWriteFile = VOREX_NATIVE_ENTRY(*lib, SetReadWritePermission2File);
+    auto readOnlyTree = VOREX_NATIVE_ENTRY(*lib, SetReadOnlyPermission2FolderRecursion);
+    auto readWriteTree = VOREX_NATIVE_ENTRY(*lib, SetReadWritePermission2FolderRecursion);
 
     ::chmod((m_dir / "a.txt").c_str(), 0664);
     EXPECT_EQ(readOnlyFile((m_dir / "a.txt").c_str()), 1);

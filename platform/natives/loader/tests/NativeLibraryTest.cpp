@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <type_traits>
 
 #include "platform/io/tests/IoTestSupport.h"
 #include "platform/natives/fileutil/VorexNativeFileUtil.h"
+#include "platform/natives/loader/NativeEntry.h"
 #include "platform/testing/TempFolder.h"
 
 using namespace Platform;
@@ -16,6 +18,11 @@ TEST(NativeLibrary, LoadsOnceByNameAndFindsEntries) {
     EXPECT_NE(lib->Path().find("libvorexnativefileutil.so"), std::string::npos);
     auto text = lib->GetFunction<const char*(int32_t)>("VorexFileUtil_ResultText");
     EXPECT_STREQ(text(VXFU_EXISTS), "exists");
+    // The typed form takes the type from the C declaration; both name the same address.
+    auto typed = VOREX_NATIVE_ENTRY(*lib, VorexFileUtil_ResultText);
+    static_assert(std::is_same_v<decltype(typed), const char* (*)(int32_t)>);
+    EXPECT_EQ(reinterpret_cast<void*>(typed), reinterpret_cast<void*>(text));
+    EXPECT_THROW(NativeEntry<void (*)()>(*lib, "NoSuchEntryPoint"), EntryPointNotFoundException);
     try {
         lib->GetEntry("NoSuchEntryPoint");
         FAIL() << "a missing symbol was found";

@@ -1,0 +1,364 @@
+// The native downloader at its C boundary: the entry points called directly, as any binding would, against the
+// in-process content server. Handle checks, calls from inside the finish callback and the last-result codes.
+#include "platform/natives/httpdownloader/VorexHttpDownloader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/testing/TempFolder.h"
+#include "platform/testing/WaitUntil.h"
+#include "tools/content-server/ContentServer.h"
+
+using Vorex::Testing::TempFolder;
+using Vorex::Testing::WaitUntil;
+using Vorex::Tools::ContentServer;
+using Vorex::Tools::ContentServerFault;
+
+namespace {
+
+struct Finish {
+    std::int32_t handle;
+    std::int32_t success;
+    std::int32_t errorBits;
+};
+
+// What the process-wide finish callback saw. The callback runs on the library's threads; the test reads under
+// the mutex. `inside` runs first inside the callback, on the library's thread.
+struct FinishLog {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Finish> seen;                 // under mutex
+    std::function<void(std::int32_t)> inside; // under mutex
+};
+
+FinishLog& Finishes() {
+    static auto* log = new FinishLog(); // a late library thread may still report during exit
+    return *log;
+}
+
+void OnFinish(std::int32_t handle, std::int32_t success, std::int32_t errorBits) {
+    auto& log = Finishes();
+    std::function<void(std::int32_t)> inside;
+    {
+        std::lock_guard lock(log.mutex);
+        inside = log.inside;
+    }
+    if (inside)
+        inside(handle);
+    {
+        std::lock_guard lock(log.mutex);
+        log.seen.push_back({handle, success, errorBits});
+    }
+    log.changed.notify_all();
+}
+
+std::vector<Finish> FinishesOf(std::int32_t handle) {
+    auto& log = Finishes();
+    std::lock_guard lock(log.mutex);
+    std::vector<Finish> out;
+    for (const auto& f : log.seen)
+        if (f.handle == handle)
+            out.push_back(f);
+    return out;
+}
+
+// The first finish of `handle`, waited for under a generous deadline.
+std::optional<Finish> WaitForFinish(std::int32_t handle) {
+    auto& log = Finishes();
+    std::unique_lock lock(log.mutex);
+    std::optional<Finish> found;
+    log.changed.wait_for(lock, std::chrono::seconds(30), [&] {
+        for (const auto& f : log.seen)
+            if (f.handle == handle)
+                found = f;
+        return found.has_value();
+    });
+    return found;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class HttpDownloaderC : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(m_temp / "www");
+        std::filesystem::create_directories(m_temp / "out");
+        ASSERT_TRUE(m_server.Start());
+        {
+            std::lock_guard lock(Finishes().mutex);
+            Finishes().seen.clear();
+            Finishes().inside = nullptr;
+        }
+        RegistFinishCallback(&OnFinish);
+        VorexHttpDownloaderSetTimeouts(5000, 20000);
+    }
+    void TearDown() override {
+        for (auto h : m_handles)
+            DeleteDownloader(h); // waits for a running download; an unknown handle is refused, harmlessly
+        std::lock_guard lock(Finishes().mutex);
+        Finishes().inside = nullptr;
+    }
+
+    std::string Serve(const std::string& name, const std::string& bytes) {
+        std::ofstream(m_temp / ("www/" + name), std::ios::binary) << bytes;
+        return m_server.Url("/" + name);
+    }
+    std::string Out(const std::string& name) const { return m_temp / ("out/" + name); }
+
+    // A downloader of one range [from, to] of `url` into `dest` (whole path, no checksum).
+    std::int32_t Downloader(const std::string& url, const std::string& dest, std::int64_t from, std::int64_t to) {
+        const char* urls[] = {url.c_str(), nullptr};
+        auto h = GenerateDownloader(urls, 1, 1, 0, nullptr, nullptr);
+        m_handles.push_back(h);
+        const char* parts[] = {dest.c_str(), nullptr};
+        AddSplitInfo(h, parts, 1, from, to, nullptr, 0, -1);
+        return h;
+    }
+
+    TempFolder m_temp;
+    ContentServer m_server{{.root = m_temp / "www"}};
+    std::vector<std::int32_t> m_handles;
+};
+
+// Every entry point that takes a downloader handle, called once with `h`; the value it answers.
+struct HandleCall {
+    const char* name;
+    std::function<std::int64_t(std::int32_t)> call;
+};
+
+const std::vector<HandleCall>& HandleCalls() {
+    static const char* parts[] = {"x.bin", nullptr};
+    static const std::vector<HandleCall> calls = {
+        {"AddSplitInfo", [](std::int32_t h) { return AddSplitInfo(h, parts, 1, 0, 9, nullptr, 0, -1), 0; }},
+        {"StartDownload", [](std::int32_t h) { return StartDownload(h), 0; }},
+        {"Abort", [](std::int32_t h) { return Abort(h), 0; }},
+        {"GetDownloadedSize", [](std::int32_t h) { return GetDownloadedSize(h); }},
+        {"GetIsAbort", [](std::int32_t h) { return std::int64_t{GetIsAbort(h)}; }},
+        {"GetIsAborting", [](std::int32_t h) { return std::int64_t{GetIsAborting(h)}; }},
+        {"EnableLimitDownloadSpeed", [](std::int32_t h) { return EnableLimitDownloadSpeed(h, 1), 0; }},
+        {"SetOverrideRetryCountLimit", [](std::int32_t h) { return SetOverrideRetryCountLimit(h, 2), 0; }},
+        {"SetThreadLimit", [](std::int32_t h) { return SetThreadLimit(h, 2), 0; }},
+        {"SetAllowDownloadInBackground", [](std::int32_t h) { return SetAllowDownloadInBackground(h, 0), 0; }},
+        {"SetAllowCarrierDataNetworkDownload",
+         [](std::int32_t h) { return SetAllowCarrierDataNetworkDownload(h, 0), 0; }},
+        {"SetSucNotificationStr", [](std::int32_t h) { return SetSucNotificationStr(h, "done"), 0; }},
+        {"SetFailNotificationStr", [](std::int32_t h) { return SetFailNotificationStr(h, "failed"), 0; }},
+        {"SetMinMaxClipSize", [](std::int32_t h) { return SetMinMaxClipSize(h, 1 << 20, 8 << 20), 0; }},
+        {"DeleteDownloader", [](std::int32_t h) { return DeleteDownloader(h), 0; }},
+    };
+    return calls;
+}
+
+} // namespace
+
+TEST_F(HttpDownloaderC, ForeignAndDeletedHandlesAreRefusedWithBadHandle) {
+    auto live = Downloader(Serve("f.bin", "0123456789"), Out("f.bin"), 0, 9);
+    auto deleted = Downloader(m_server.Url("/f.bin"), Out("g.bin"), 0, 9);
+    DeleteDownloader(deleted);
+    ASSERT_EQ(VorexHttpDownloaderLastResult(), VXHD_OK);
+
+    for (std::int32_t handle : {0, -1, INT32_MIN, INT32_MAX, deleted}) {
+        for (const auto& c : HandleCalls()) {
+            SCOPED_TRACE(std::string(c.name) + " with handle " + std::to_string(handle));
+            EXPECT_EQ(c.call(handle), 0);
+            EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_BAD_HANDLE);
+            EXPECT_NE(std::string(GetLastErrorStr()).find(std::to_string(handle)), std::string::npos)
+                << GetLastErrorStr();
+        }
+    }
+    // Nothing of the refused calls reached the live downloader or the server.
+    EXPECT_EQ(GetDownloadedSize(live), 0);
+    EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_OK);
+    EXPECT_TRUE(m_server.Requests().empty());
+
+    // Handles are never handed out again, so a stale one cannot reach a newer downloader.
+    auto next = Downloader(m_server.Url("/f.bin"), Out("h.bin"), 0, 9);
+    EXPECT_NE(next, deleted);
+    EXPECT_NE(next, live);
+
+    // Path prefixes are checked the same way.
+    auto prefix = SetDownloadPathPrefix(Out("pkg").c_str());
+    ASSERT_GT(prefix, 0);
+    RemoveDownloadPathPrefix(prefix);
+    EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_OK);
+    RemoveDownloadPathPrefix(prefix);
+    EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_BAD_HANDLE);
+}
+
+TEST_F(HttpDownloaderC, LastResultBelongsToTheCallingThreadAndItsLastCall) {
+    StartDownload(INT32_MAX);
+    ASSERT_EQ(VorexHttpDownloaderLastResult(), VXHD_BAD_HANDLE);
+    const std::string text = GetLastErrorStr();
+    std::int32_t otherThreadResult = -1;
+    std::string otherThreadText = "unset";
+    std::thread([&] {
+        otherThreadResult = VorexHttpDownloaderLastResult();
+        otherThreadText = GetLastErrorStr();
+    }).join();
+    EXPECT_EQ(otherThreadResult, VXHD_OK);
+    EXPECT_EQ(otherThreadText, "");
+    // Reading the result and its text are no calls of their own; the next real call replaces the result and
+    // keeps the text of the last failure.
+    EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_BAD_HANDLE);
+    SetDownloadSpeedLimit(0);
+    EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_OK);
+    EXPECT_EQ(GetLastErrorStr(), text);
+}
+
+TEST_F(HttpDownloaderC, BadArgumentsAreRefusedAndChangeNothing) {
+    auto h = Downloader(Serve("f.bin", "0123456789"), Out("f.bin"), 0, 9);
+    struct Case {
+        const char* name;
+        std::function<std::int64_t()> call;
+        std::int64_t answer;
+    } cases[] = {
+        {"thread limit 0", [&] { return SetThreadLimit(h, 0), 0; }, 0},
+        {"thread limit -3", [&] { return SetThreadLimit(h, -3), 0; }, 0},
+        {"retry limit 0", [&] { return SetOverrideRetryCountLimit(h, 0), 0; }, 0},
+        {"null path prefix", [] { return std::int64_t{SetDownloadPathPrefix(nullptr)}; }, -1},
+        {"empty path prefix", [] { return std::int64_t{SetDownloadPathPrefix("")}; }, -1},
+        {"null destination", [] { return NativeCalcRealDownloadSize(nullptr, 10); }, 10},
+        {"empty destination", [] { return NativeCalcRealDownloadSize("", 10); }, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.call(), c.answer);
+        EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_BAD_ARGUMENT);
+        EXPECT_STRNE(GetLastErrorStr(), "");
+    }
+    StartDownload(h);
+    ASSERT_EQ(VorexHttpDownloaderLastResult(), VXHD_OK);
+    auto finish = WaitForFinish(h);
+    ASSERT_TRUE(finish);
+    EXPECT_EQ(finish->success, 1);
+    EXPECT_EQ(ReadAll(Out("f.bin")), "0123456789");
+}
+
+// While a download runs it refuses a restart and new ranges; deleting it aborts the run, whose (aborted) finish
+// has been reported by the time DeleteDownloader returns, and none comes after.
+TEST_F(HttpDownloaderC, RunningDownloadIsBusyAndDeleteEndsItBeforeReturning) {
+    auto url = Serve("big.bin", std::string(200'000, 'b'));
+    m_server.AddFault({.kind = ContentServerFault::Stall, .path = "/big.bin", .afterBytes = 1000});
+    auto h = Downloader(url, Out("big.bin"), 0, 199'999);
+    StartDownload(h);
+    ASSERT_EQ(VorexHttpDownloaderLastResult(), VXHD_OK);
+
+    StartDownload(h);
+    EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_BUSY);
+    const char* parts[] = {"more.bin", nullptr};
+    AddSplitInfo(h, parts, 1, 0, 9, nullptr, 0, -1);
+    EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_BUSY);
+    EXPECT_EQ(GetIsAbort(h), 0);
+
+    ASSERT_TRUE(WaitUntil([&] { return m_server.ActiveStalls() == 1; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(FinishesOf(h).empty());
+
+    DeleteDownloader(h);
+    EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_OK);
+    auto finishes = FinishesOf(h);
+    ASSERT_EQ(finishes.size(), 1u);
+    EXPECT_EQ(finishes[0].success, 0);
+    EXPECT_EQ(finishes[0].errorBits, VXHD_ERROR_NONE);
+    m_server.ReleaseStalls();
+    EXPECT_FALSE(std::filesystem::exists(Out("big.bin")));
+    EXPECT_EQ(GetIsAbort(h), 0);
+    EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_BAD_HANDLE);
+}
+
+// Inside its own finish callback a downloader refuses every call that would change it (VXHD_IN_CALLBACK), answers
+// queries, may start another downloader, and may delete itself: the call returns at once (the thread running the
+// callback is the download's own) and the handle is gone from then on.
+TEST_F(HttpDownloaderC, CallsFromInsideTheOwnFinishCallback) {
+    auto url = Serve("f.bin", "0123456789");
+    auto own = Downloader(url, Out("own.bin"), 0, 9);
+    auto other = Downloader(url, Out("other.bin"), 2, 5);
+    struct Seen {
+        std::vector<std::pair<std::string, std::int32_t>> refused; // call, result
+        std::int64_t size = -1;
+        std::int32_t sizeResult = -1;
+        std::int32_t startOtherResult = -1;
+        std::int32_t deleteResult = -1;
+        std::int32_t afterDeleteResult = -1;
+    } seen;
+    {
+        std::lock_guard lock(Finishes().mutex);
+        Finishes().inside = [&](std::int32_t h) {
+            if (h != own)
+                return;
+            for (const auto& c : HandleCalls()) {
+                if (std::string(c.name) == "DeleteDownloader" || std::string(c.name).rfind("Get", 0) == 0)
+                    continue;
+                c.call(own);
+                seen.refused.emplace_back(c.name, VorexHttpDownloaderLastResult());
+            }
+            seen.size = GetDownloadedSize(own);
+            seen.sizeResult = VorexHttpDownloaderLastResult();
+            StartDownload(other);
+            seen.startOtherResult = VorexHttpDownloaderLastResult();
+            DeleteDownloader(own);
+            seen.deleteResult = VorexHttpDownloaderLastResult();
+            GetIsAbort(own);
+            seen.afterDeleteResult = VorexHttpDownloaderLastResult();
+        };
+    }
+    StartDownload(own);
+    auto ownFinish = WaitForFinish(own);
+    ASSERT_TRUE(ownFinish);
+    EXPECT_EQ(ownFinish->success, 1);
+    EXPECT_EQ(ReadAll(Out("own.bin")), "0123456789");
+
+    ASSERT_EQ(seen.refused.size(), HandleCalls().size() - 4);
+    for (const auto& [name, result] : seen.refused)
+        EXPECT_EQ(result, VXHD_IN_CALLBACK) << name;
+    EXPECT_EQ(seen.size, 10);
+    EXPECT_EQ(seen.sizeResult, VXHD_OK);
+    EXPECT_EQ(seen.startOtherResult, VXHD_OK);
+    EXPECT_EQ(seen.deleteResult, VXHD_OK);
+    EXPECT_EQ(seen.afterDeleteResult, VXHD_BAD_HANDLE);
+
+    auto otherFinish = WaitForFinish(other);
+    ASSERT_TRUE(otherFinish);
+    EXPECT_EQ(otherFinish->success, 1);
+    EXPECT_EQ(ReadAll(Out("other.bin")), "2345");
+    EXPECT_EQ(FinishesOf(own).size(), 1u); // the refused restart did not run again
+    StartDownload(own);
+    EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_BAD_HANDLE);
+}
+
+TEST(HttpDownloaderCText, EveryCodeAndErrorBitHasItsOwnText) {
+    std::set<std::string> results;
+    for (std::int32_t r = VXHD_OK; r < VXHD_RESULT_LAST; ++r) {
+        const char* text = VorexHttpDownloaderResultText(r);
+        ASSERT_NE(text, nullptr) << r;
+        EXPECT_STRNE(text, "unknown") << r;
+        results.insert(text);
+    }
+    EXPECT_EQ(results.size(), static_cast<std::size_t>(VXHD_RESULT_LAST));
+    std::set<std::string> errors;
+    for (std::int32_t bit = 1; bit < VXHD_ERROR_LAST; bit <<= 1) {
+        const char* text = VorexHttpDownloaderErrorText(bit);
+        ASSERT_NE(text, nullptr) << bit;
+        EXPECT_STRNE(text, "unknown") << bit;
+        errors.insert(text);
+    }
+    EXPECT_EQ(errors.size(), 10u);
+    for (std::int32_t other : {-1, static_cast<std::int32_t>(VXHD_RESULT_LAST), 1000, INT32_MIN})
+        EXPECT_STREQ(VorexHttpDownloaderResultText(other), "unknown") << other;
+    for (std::int32_t other : {-1, 3, static_cast<std::int32_t>(VXHD_ERROR_LAST), INT32_MAX})
+        EXPECT_STREQ(VorexHttpDownloaderErrorText(other), "unknown") << other;
+}
