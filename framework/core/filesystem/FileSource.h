@@ -45,7 +45,8 @@ public:
     virtual bool ExistsDirectory(std::string_view virtualPath) const = 0;
 
     // A stream of the file's bytes from its first byte; the caller owns it. Null for a missing path and for a
-    // directory.
+    // directory. NOTE: a stream that inflates as it reads knows no length and cannot seek; GetFileSize tells
+    // the length.
     virtual std::unique_ptr<Platform::Stream> OpenRead(std::string_view virtualPath) const = 0;
 
     // The file's bytes. None for a missing path and for a directory.
