@@ -1,14 +1,14 @@
 #include "framework/core/filesystem/OuterPackage.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
+#include <iterator>
 #include <unordered_map>
 
 #include "framework/core/base/TextFormat.h"
 #include "framework/core/filesystem/FileSystemSetting.h"
 #include "framework/core/filesystem/InnerPackage.h"
+#include "framework/core/filesystem/OuterPackageSweep.h"
 #include "framework/core/filesystem/RedundantFileCheckSumInfo.h"
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/core/filesystem/VirtualPath.h"
@@ -67,11 +67,7 @@ template <class F> void RemoveMostRecent(std::vector<F>& list, const F& func) {
     }
 }
 
-bool Contains(std::string_view haystack, std::string_view needle) {
-    return haystack.find(needle) != std::string::npos;
-}
-
-// The real path of a virtual path that came from a file (a copy list, a checksum record): the redirect table's
+// The real path of a virtual path that came from a file (a copy list): the redirect table's
 // entry when it has one (its values are files listed under the root), else the confined join.
 std::string ConfinedRealPath(std::string_view untrusted) {
     const State& s = S();
@@ -81,163 +77,6 @@ std::string ConfinedRealPath(std::string_view untrusted) {
             return it->second;
     }
     return VirtualPath::Resolve(s.outerRoot, untrusted);
-}
-
-bool ForceDeleteRegisteredFiles() {
-    bool result = true;
-    for (const auto& func : S().forceDeleteFuncs) {
-        std::optional<std::vector<std::string>> list;
-        try {
-            list = func();
-        } catch (const std::exception& e) {
-            Platform::Log::Error(e.what());
-            return false;
-        }
-        if (!list)
-            continue;
-        for (const auto& path : *list) {
-            try {
-                // The clean-up deletes inside the writable package only.
-                const std::string real = VirtualPath::ResolveReal(S().outerRoot, path);
-                if (PFS::Exists(real))
-                    PFS::Delete(real);
-            } catch (const VirtualPathRefused& e) {
-                Platform::Log::Error(e.what());
-            } catch (const std::exception& e) {
-                Platform::Log::Error(e.what());
-                result = false;
-            }
-        }
-    }
-    return result;
-}
-
-void InvokeAfterClearCallbacks() {
-    for (const auto& callback : S().afterClearFuncs) {
-        try {
-            callback();
-        } catch (const std::exception& e) {
-            Platform::Log::Error(e.what());
-        }
-    }
-}
-
-void CollectRetainedPaths(std::vector<std::string>& retainPaths, std::vector<std::string>& retainDirs) {
-    for (const auto& func : S().retainFuncs) {
-        std::optional<std::vector<std::string>> list;
-        try {
-            list = func();
-        } catch (const std::exception& e) {
-            Platform::Log::Error(e.what());
-            continue;
-        }
-        if (!list)
-            continue;
-        for (auto& entry : *list) {
-            entry = Slashes(entry);
-            if (PFS::DirectoryExists(entry))
-                retainDirs.push_back(entry);
-            retainPaths.push_back(entry);
-        }
-    }
-}
-
-void DeleteFilesChangedByPendingPatch(const RedundantFileCheckSumInfo* outer) {
-    const auto pending = RedundantFileCheckSumInfo::LoadTempInfosFromFB();
-    if (!outer || !pending)
-        return;
-    for (const auto& [relativePath, checkSum] : pending->InfoDic()) {
-        std::string outerSum;
-        if (!outer->TryGetCheckSum(relativePath, outerSum) || outerSum == checkSum)
-            continue;
-        try {
-            const std::string real = ConfinedRealPath(relativePath);
-            if (PFS::Exists(real))
-                PFS::Delete(real);
-        } catch (const std::exception& e) {
-            Platform::Log::Error(e.what());
-        }
-    }
-}
-
-struct SweepSets {
-    const std::unordered_set<std::string>& retainFiles;
-    const std::vector<std::string>& retainDirs;
-    const std::vector<std::string>& checkDirs;
-    const RedundantFileCheckSumInfo* inner;
-    const RedundantFileCheckSumInfo* outer;
-};
-
-bool CanDeleteWholeDirectory(const std::string& folder, const SweepSets& sets) {
-    for (const auto& dir : sets.retainDirs)
-        if (dir == folder || Contains(dir, folder))
-            return false;
-    for (const auto& dir : sets.checkDirs)
-        if (dir == folder || Contains(dir, folder) || Contains(folder, dir))
-            return false;
-    for (const auto& file : sets.retainFiles)
-        if (Contains(file, folder))
-            return false;
-    return true;
-}
-
-bool ShouldDeleteFile(const std::string& file, const SweepSets& sets) {
-    if (sets.retainFiles.contains(file))
-        return false;
-    if (sets.checkDirs.empty())
-        return true;
-    const bool underCheckDir = std::any_of(sets.checkDirs.begin(), sets.checkDirs.end(),
-                                           [&](const std::string& dir) { return Contains(file, dir); });
-    if (underCheckDir && sets.inner && sets.outer) {
-        const std::string relative = Slashes(PathUtil::GetRelativePath(S().outerRoot, file));
-        std::string innerSum;
-        std::string outerSum;
-        // Downloaded content that the new build still lists unchanged, and does not carry itself, stays.
-        if (sets.inner->TryGetCheckSum(relative, innerSum) && sets.outer->TryGetCheckSum(relative, outerSum) &&
-            innerSum == outerSum && !InnerPackage::ExistsFile(relative))
-            return false;
-    }
-    return true;
-}
-
-bool IsSymlink(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_symlink(path, ec);
-}
-
-bool SweepDirectory(const std::string& folder, const SweepSets& sets) {
-    bool result = true;
-    for (const auto& listed : PFS::GetDirectories(folder, "*", false)) {
-        const std::string sub = Slashes(listed);
-        if (std::find(sets.retainDirs.begin(), sets.retainDirs.end(), sub) != sets.retainDirs.end())
-            continue;
-        try {
-            if (IsSymlink(sub)) {
-                // A link is never followed out of the package: it goes as a whole or stays.
-                if (CanDeleteWholeDirectory(sub, sets))
-                    std::filesystem::remove(sub);
-            } else if (CanDeleteWholeDirectory(sub, sets)) {
-                PFS::DeleteDirectory(sub, true);
-            } else if (!SweepDirectory(sub, sets)) {
-                result = false;
-            }
-        } catch (const std::exception& e) {
-            Platform::Log::Error(e.what());
-            result = false;
-        }
-    }
-    for (const auto& listed : PFS::GetFiles(folder, "*", false)) {
-        const std::string file = Slashes(listed);
-        if (!ShouldDeleteFile(file, sets))
-            continue;
-        try {
-            PFS::Delete(file);
-        } catch (const std::exception& e) {
-            Platform::Log::Error(e.what());
-            result = false;
-        }
-    }
-    return result;
 }
 
 // The installed build's identifier: a digest of the package archive's entry table (names, CRCs, sizes), which
@@ -509,9 +348,9 @@ std::int32_t OuterPackage::ProcessOutPackageContent() {
         return 0;
     }
     if (VorexPlayerPrefs::HasKey(Keys::CLEAR_OUTPACKAGE_FLAG)) {
-        const bool forced = ForceDeleteRegisteredFiles();
+        const bool forced = OuterPackageSweep::ForceDeleteRegisteredFiles(S().forceDeleteFuncs);
         const bool swept = DeleteRedundantFile(std::nullopt, std::nullopt, nullptr, nullptr);
-        InvokeAfterClearCallbacks();
+        OuterPackageSweep::InvokeAfterClearCallbacks(S().afterClearFuncs);
         if (forced && swept) {
             VorexPlayerPrefs::DeleteAllVorexKey();
             VorexPlayerPrefs::Save();
@@ -538,14 +377,14 @@ std::int32_t OuterPackage::ProcessOutPackageContent() {
 }
 
 bool OuterPackage::ClearOuterPackageOtherVersionFiles() {
-    if (!ForceDeleteRegisteredFiles())
+    if (!OuterPackageSweep::ForceDeleteRegisteredFiles(S().forceDeleteFuncs))
         return false;
     std::vector<std::string> retainPaths;
     std::vector<std::string> retainDirs;
-    CollectRetainedPaths(retainPaths, retainDirs);
+    OuterPackageSweep::CollectRetainedPaths(S().retainFuncs, retainPaths, retainDirs);
     const auto inner = RedundantFileCheckSumInfo::LoadInnerInfosFromFB();
     const auto outer = RedundantFileCheckSumInfo::LoadOuterInfosFromFB();
-    DeleteFilesChangedByPendingPatch(outer ? &*outer : nullptr);
+    OuterPackageSweep::DeleteFilesChangedByPendingPatch(outer ? &*outer : nullptr);
     std::unordered_set<std::string> retainFiles(retainPaths.begin(), retainPaths.end());
     if (!DeleteRedundantFile(std::move(retainFiles), std::move(retainDirs), inner ? &*inner : nullptr,
                              outer ? &*outer : nullptr))
@@ -571,7 +410,8 @@ bool OuterPackage::DeleteRedundantFile(std::optional<std::unordered_set<std::str
     const State& s = S();
     if (!s.initialized || !PFS::DirectoryExists(s.outerRoot))
         return true;
-    return SweepDirectory(Slashes(s.outerRoot), SweepSets{files, dirs, checkDirs, inner, outer});
+    return OuterPackageSweep::SweepDirectory(Slashes(s.outerRoot),
+                                             OuterPackageSweep::SweepSets{files, dirs, checkDirs, inner, outer});
 }
 
 void OuterPackage::ForceDeleteOutPackageFilesOnNextLaunch() {

@@ -101,7 +101,8 @@ public:
     // Launcher step: 0, kClearOutPackageError or kCoverlyInstallationError.
     static std::int32_t ProcessOutPackageContent();
     static bool ClearOuterPackageOtherVersionFiles();
-    // Sweeps the writable package. Missing sets start empty; the settings' retained entries are added.
+    // Sweeps the writable package (OuterPackageSweep). Missing sets start empty; the settings' retained entries
+    // are added.
     static bool DeleteRedundantFile(std::optional<std::unordered_set<std::string>> retainFiles,
                                     std::optional<std::vector<std::string>> retainDirs,
                                     const RedundantFileCheckSumInfo* inner, const RedundantFileCheckSumInfo* outer);

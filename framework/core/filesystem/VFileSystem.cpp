@@ -6,9 +6,12 @@
 
 #include "framework/core/base/Exceptions.h"
 #include "framework/core/base/VorexException.h"
+#include "framework/core/filesystem/FileSourceStack.h"
 #include "framework/core/filesystem/InApkSetting.h"
 #include "framework/core/filesystem/InnerPackage.h"
+#include "framework/core/filesystem/InnerPackageSource.h"
 #include "framework/core/filesystem/OuterPackage.h"
+#include "framework/core/filesystem/OuterPackageSource.h"
 #include "framework/core/filesystem/VirtualPath.h"
 #include "framework/core/utility/FileUtil.h"
 #include "framework/core/utility/PathUtil.h"
@@ -93,12 +96,19 @@ void EnsureParentFolder(const std::string& realPath) {
         Platform::FileSystem::CreateDirectory(parent);
 }
 
-std::string ReadBuiltinText(const std::string& normalised, TextEncoding encoding) {
-    auto stream = InnerPackage::OpenReadStream(normalised);
+// The text of the first source that holds the file.
+std::string ReadText(const std::string& normalised, TextEncoding encoding) {
+    auto stream = VFileSystem::Sources().OpenRead(normalised);
     if (!stream)
         throw Platform::FileNotFoundException("Could not find file '" + normalised + "'.");
     StreamCloser closer{stream.get()};
     return DecodeTextWithMark(StreamUtils::ReadAllBytes(*stream), encoding);
+}
+
+void MountPackageSources(FileSourceStack& stack) {
+    stack.Clear();
+    stack.Mount(std::make_shared<OuterPackageSource>(), FileSourceStack::kWritablePackagePriority);
+    stack.Mount(std::make_shared<InnerPackageSource>(), FileSourceStack::kBuiltinPackagePriority);
 }
 
 std::string MoveRecordPath() {
@@ -121,6 +131,20 @@ const std::vector<std::string>& VFileSystem::MarkerFiles() {
     return markers;
 }
 
+FileSourceStack& VFileSystem::Sources() {
+    // Born with the two packages, so that every read walks them from the first call on, launcher or not.
+    static const std::unique_ptr<FileSourceStack> stack = [] {
+        auto sources = std::make_unique<FileSourceStack>();
+        MountPackageSources(*sources);
+        return sources;
+    }();
+    return *stack;
+}
+
+void VFileSystem::InstallPackageSources() {
+    MountPackageSources(Sources());
+}
+
 std::string VFileSystem::GetVorexSettingPath(std::string_view fileName) {
     return kVorexSettingFolder + std::string(fileName);
 }
@@ -138,14 +162,11 @@ std::string VFileSystem::GetRealVorexSettingPath(std::string_view fileName) {
 }
 
 bool VFileSystem::ExistsFile(std::string_view virtualPath) {
-    const std::string path = RequirePath(virtualPath);
-    return ExistingWritableFile(path) || InnerPackage::ExistsFile(path);
+    return Sources().ExistsFile(RequirePath(virtualPath));
 }
 
 bool VFileSystem::ExistsDirectory(std::string_view virtualPath) {
-    const std::string path = RequirePath(virtualPath);
-    const auto writable = WritablePath(path);
-    return (writable && Platform::FileSystem::DirectoryExists(*writable)) || InnerPackage::ExistsDirectory(path);
+    return Sources().ExistsDirectory(RequirePath(virtualPath));
 }
 
 bool VFileSystem::Exists(std::string_view virtualPath) {
@@ -154,9 +175,10 @@ bool VFileSystem::Exists(std::string_view virtualPath) {
 
 std::string VFileSystem::GetRealPath(std::string_view virtualPath) {
     const std::string path = RequirePath(virtualPath);
-    if ((OuterPackage::IsInitialized() && OuterPackage::Exists(path)) || !InnerPackage::ExistsFile(path))
-        return OuterPackage::GetRealPath(path);
-    return InnerPackage::GetFullPath(path);
+    if (auto real = Sources().GetRealPath(path))
+        return *std::move(real);
+    // Where a write would create it.
+    return OuterPackage::GetRealPath(path);
 }
 
 std::string VFileSystem::GetAssetsFolderRealPath(std::string_view virtualPath) {
@@ -188,11 +210,8 @@ std::unique_ptr<Platform::Stream> VFileSystem::OpenFile(std::string_view virtual
     using Platform::FileMode;
     if (fileAccess == FileAccess::Read && fileMode != FileMode::Open)
         throw ArgumentException(kModeAccessMismatch);
-    if (fileAccess == FileAccess::Read) {
-        if (const auto writable = ExistingWritableFile(path))
-            return std::make_unique<Platform::FileStream>(*writable, fileMode, FileAccess::Read);
-        return InnerPackage::OpenReadStream(path);
-    }
+    if (fileAccess == FileAccess::Read)
+        return Sources().OpenRead(path);
     const std::string real = RequireWritablePath(path);
     EnsureParentFolder(real);
     return std::make_unique<Platform::FileStream>(real, fileMode, fileAccess);
@@ -200,9 +219,7 @@ std::unique_ptr<Platform::Stream> VFileSystem::OpenFile(std::string_view virtual
 
 std::optional<std::vector<std::uint8_t>> VFileSystem::ReadAllBytes(std::string_view virtualPath) {
     const std::string path = RequirePath(virtualPath);
-    if (const auto writable = ExistingWritableFile(path))
-        return FileUtil::LoadFileBytes(*writable);
-    auto bytes = InnerPackage::ReadAllBytes(path);
+    auto bytes = Sources().ReadAllBytes(path);
     if (!bytes)
         Platform::Log::Error(kNoInnerFile + path);
     return bytes;
@@ -213,17 +230,11 @@ std::string VFileSystem::ReadAllText(std::string_view virtualPath) {
 }
 
 std::string VFileSystem::ReadAllText(std::string_view virtualPath, TextEncoding encoding) {
-    const std::string path = RequirePath(virtualPath);
-    if (const auto writable = ExistingWritableFile(path))
-        return FileUtil::LoadFileText(*writable, encoding);
-    return ReadBuiltinText(path, encoding);
+    return ReadText(RequirePath(virtualPath), encoding);
 }
 
 std::vector<std::string> VFileSystem::ReadAllLines(std::string_view virtualPath, TextEncoding encoding) {
-    const std::string path = RequirePath(virtualPath);
-    if (const auto writable = ExistingWritableFile(path))
-        return FileUtil::LoadAllLines(*writable, encoding);
-    return SplitLines(ReadBuiltinText(path, encoding));
+    return SplitLines(ReadText(RequirePath(virtualPath), encoding));
 }
 
 void VFileSystem::WriteAllText(std::string_view virtualPath, std::string_view content) {

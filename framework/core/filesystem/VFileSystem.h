@@ -3,8 +3,9 @@
 // VFileSystem — every file of the game by virtual path: a package-relative path with "/" separators such as
 // "VorexSetting/BuildinSetting/FileSystemSettingConfig.json". A virtual path may exist twice: as a writable copy
 // in the writable package (OuterPackage) and as a read-only file in the built-in package (InnerPackage). Reads
-// take the writable copy first and the built-in file second, whatever form the built-in package stores it in.
-// Writes always go to the writable package.
+// and lookups walk a stack of file sources (Sources(), a FileSourceStack): the writable package first, the
+// built-in package second, whatever form the built-in package stores a file in; a patch layer or a chunk
+// file is one more source mounted there. Writes always go to the writable package.
 //
 //     if (VFileSystem::ExistsFile("VorexSetting/a.json"))
 //         std::string text = VFileSystem::ReadAllText("VorexSetting/a.json");
@@ -41,6 +42,8 @@
 
 namespace Vorex::Core::FileSystem {
 
+class FileSourceStack;
+
 class VFileSystem {
 public:
     // Marker that the version clean-up creates and the asset manager deletes once it has cleaned its files.
@@ -66,12 +69,18 @@ public:
     static std::string GetEditorSettingPath(std::string_view fileName);
     static std::string GetRealVorexSettingPath(std::string_view fileName);
 
+    // The sources every read and lookup walks. It starts with the writable package
+    // (FileSourceStack::kWritablePackagePriority) above the built-in package (kBuiltinPackagePriority).
+    static FileSourceStack& Sources();
+    // Back to only the two package sources, as at start. Not while other threads read.
+    static void InstallPackageSources();
+
     // Lookup and resolution.
     static bool ExistsFile(std::string_view virtualPath);
     static bool ExistsDirectory(std::string_view virtualPath);
     static bool Exists(std::string_view virtualPath);
-    // The writable path when a writable copy exists or the built-in package lacks the file (where a write
-    // would create it); otherwise the built-in full path.
+    // The real path from the first source that holds the file (the writable copy, else the built-in full
+    // path); the writable path (where a write would create it) when none does.
     static std::string GetRealPath(std::string_view virtualPath);
     static std::string GetAssetsFolderRealPath(std::string_view virtualPath);
     // The path after "<data path>/" when the (normalised) full path starts with it. Raises
@@ -81,14 +90,15 @@ public:
     static bool IsObbBuild();
 
     // Reading. The caller owns the stream.
-    // Read access: the writable copy (open mode, shared reading), else the built-in stream, else none.
+    // Read access: the first source's stream (the writable copy in open mode with shared reading, the
+    // built-in stream), else none.
     // Write or read-write: the writable path, its folder created first. A create-like mode with read access
     // raises ArgumentException kModeAccessMismatch.
     static std::unique_ptr<Platform::Stream> OpenFile(std::string_view virtualPath, Platform::FileMode fileMode,
                                                       Platform::FileAccess fileAccess);
-    // None, with kNoInnerFile + path logged, when neither package holds the file.
+    // None, with kNoInnerFile + path logged, when no source holds the file.
     static std::optional<std::vector<std::uint8_t>> ReadAllBytes(std::string_view virtualPath);
-    // Raise Platform::FileNotFoundException naming the virtual path when neither package holds the file.
+    // Raise Platform::FileNotFoundException naming the virtual path when no source holds the file.
     // A byte-order mark in the file wins over `encoding`.
     static std::string ReadAllText(std::string_view virtualPath);
     static std::string ReadAllText(std::string_view virtualPath, TextEncoding encoding);

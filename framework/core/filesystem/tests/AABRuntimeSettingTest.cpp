@@ -7,6 +7,7 @@
 #include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
 #include "framework/core/filesystem/tests/FileSystemFixture.h"
+#include "platform/testing/NamedCase.h"
 
 using namespace Vorex::Framework::Core::AAB;
 using Vorex::Testing::ToBytes;
@@ -99,25 +100,36 @@ TEST_F(AABRuntimeSettingTest, TablesMergeRepeatedPacksAndLevels) {
     EXPECT_EQ(&names, &setting.FastFollowAssetPackName2AssetLevel2ResNamesDict());
 }
 
-// Cuts of a valid buffer, and a valid buffer whose offsets point past its end, fail verification before
-// any field is read; nothing is kept, so a later use tries again.
-TEST_F(AABRuntimeSettingTest, DamagedTableFailsVerificationAndIsRetried) {
+namespace {
+
+// A valid table cut short, or with its root offset pointing past its end.
+struct DamageCase : Vorex::Testing::NamedCase {
+    void (*damage)(std::vector<std::uint8_t>& table);
+};
+
+const DamageCase kDamages[] = {
+    {{"Empty"}, [](std::vector<std::uint8_t>& t) { t.clear(); }},
+    {{"ThreeBytes"}, [](std::vector<std::uint8_t>& t) { t.resize(3); }},
+    {{"Half"}, [](std::vector<std::uint8_t>& t) { t.resize(t.size() / 2); }},
+    {{"RootOffsetPastTheEnd"}, [](std::vector<std::uint8_t>& t) { t[0] = 0xF0; }},
+};
+
+class AABRuntimeSettingDamageTest : public AABRuntimeSettingTest, public ::testing::WithParamInterface<DamageCase> {};
+
+} // namespace
+
+// A damaged table fails verification before any field is read; nothing is kept, so a later use tries again.
+TEST_P(AABRuntimeSettingDamageTest, DamagedTableFailsVerificationAndIsRetried) {
     const auto good = AssetPackInfo({{"fast_follow_0", {{"NORMAL_ASSET_LEVEL", {"a"}, 1}}}});
-    std::vector<std::vector<std::uint8_t>> damaged;
-    for (std::size_t cut : {std::size_t(0), std::size_t(3), good.size() / 2})
-        damaged.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
-    auto badOffset = good;
-    badOffset[0] = 0xF0; // root offset far past the end
-    damaged.push_back(badOffset);
-    for (const auto& bytes : damaged) {
-        SCOPED_TRACE(bytes.size());
-        NewProcess();
-        Package({{AABRuntimeSetting::AABAssetPackInfoFBVirtualPath, bytes}});
-        AABRuntimeSetting setting = AABRuntimeSetting::Load();
-        EXPECT_THROW(setting.FastFollowAssetPackName2AssetLevel2ExtractSizeDict(), Vorex::VorexException);
-        // A repaired writable copy is read on the next use.
-        WriteFile(Outer(AABRuntimeSetting::AABAssetPackInfoFBVirtualPath), std::string(good.begin(), good.end()));
-        EXPECT_EQ(setting.FastFollowAssetPackName2AssetLevel2ResNamesDict().size(), 1u);
-        std::filesystem::remove(Outer(AABRuntimeSetting::AABAssetPackInfoFBVirtualPath));
-    }
+    auto damaged = good;
+    GetParam().damage(damaged);
+    Package({{AABRuntimeSetting::AABAssetPackInfoFBVirtualPath, damaged}});
+    AABRuntimeSetting setting = AABRuntimeSetting::Load();
+    EXPECT_THROW(setting.FastFollowAssetPackName2AssetLevel2ExtractSizeDict(), Vorex::VorexException);
+    // A repaired writable copy is read on the next use.
+    WriteFile(Outer(AABRuntimeSetting::AABAssetPackInfoFBVirtualPath), std::string(good.begin(), good.end()));
+    EXPECT_EQ(setting.FastFollowAssetPackName2AssetLevel2ResNamesDict().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tables, AABRuntimeSettingDamageTest, ::testing::ValuesIn(kDamages),
+                         Vorex::Testing::CaseName{});

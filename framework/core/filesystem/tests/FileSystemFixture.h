@@ -70,11 +70,12 @@ protected:
     }
     void Configure(const std::string& dataPath) { Platform::Application::Configure(AppConfig(dataPath)); }
 
-    // Forgets everything a process keeps in memory; files on disk stay.
+    // Forgets everything a process keeps in memory (mounted file sources included); files on disk stay.
     static void NewProcess() {
         using namespace Vorex::Core::FileSystem;
         InnerPackage::Reset();
         OuterPackage::ResetForTests();
+        VFileSystem::InstallPackageSources();
         InApkSetting::SetResourceTextLoader(nullptr);
         Platform::PlayerPrefs::ResetForTests();
     }

@@ -8,6 +8,7 @@
 #include "platform/io/IOException.h"
 #include "platform/json/JsonException.h"
 #include "platform/log/Log.h"
+#include "platform/testing/NamedCase.h"
 
 using namespace Vorex::Core::FileSystem;
 using Platform::LogCapture;
@@ -65,22 +66,38 @@ TEST_F(FileSystemSettingTest, LoadOrdersCheckFoldersAndAppendsRetainFiles) {
     EXPECT_EQ(writable.CheckFileDirectoryList, (StringList{"Bundles", "VorexSetting"}));
 }
 
-TEST_F(FileSystemSettingTest, UnreadableRetainFilesFailTheLoad) {
-    for (const auto& [json, kind] :
-         std::vector<std::pair<std::string, int>>{{R"({"RetainFileJsonList":["missing.json"]})", 0},
-                                                  {R"({"RetainDirJsonList":["../../outside.json"]})", 1},
-                                                  {R"({"RetainFileList":3})", 2}}) {
-        SCOPED_TRACE(json);
-        NewProcess();
-        Package({{FileSystemSetting::FileSystemSettingPath, json}});
-        if (kind == 0)
-            EXPECT_THROW(FileSystemSetting::LoadLocalConfig(), Platform::FileNotFoundException);
-        else if (kind == 1)
-            EXPECT_THROW(FileSystemSetting::LoadLocalConfig(), VirtualPathRefused);
-        else
-            EXPECT_THROW(FileSystemSetting::LoadLocalConfig(), Platform::JsonException);
-    }
+namespace {
+
+// A settings file whose retain entries cannot be read, and the failure that ends the load.
+struct UnreadableCase : Vorex::Testing::NamedCase {
+    const char* json;
+    void (*expectFailure)();
+};
+
+const UnreadableCase kUnreadable[] = {
+    {{"MissingRetainFileJson"},
+     R"({"RetainFileJsonList":["missing.json"]})",
+     [] { EXPECT_THROW(FileSystemSetting::LoadLocalConfig(), Platform::FileNotFoundException); }},
+    {{"EscapingRetainDirJson"},
+     R"({"RetainDirJsonList":["../../outside.json"]})",
+     [] { EXPECT_THROW(FileSystemSetting::LoadLocalConfig(), VirtualPathRefused); }},
+    {{"RetainFileListNotAList"},
+     R"({"RetainFileList":3})",
+     [] { EXPECT_THROW(FileSystemSetting::LoadLocalConfig(), Platform::JsonException); }},
+};
+
+class FileSystemSettingUnreadableTest : public FileSystemSettingTest,
+                                        public ::testing::WithParamInterface<UnreadableCase> {};
+
+} // namespace
+
+TEST_P(FileSystemSettingUnreadableTest, UnreadableRetainFilesFailTheLoad) {
+    Package({{FileSystemSetting::FileSystemSettingPath, GetParam().json}});
+    GetParam().expectFailure();
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, FileSystemSettingUnreadableTest, ::testing::ValuesIn(kUnreadable),
+                         Vorex::Testing::CaseName{});
 
 TEST_F(FileSystemSettingTest, SaveWritesTheWritableCopyWithoutEmptyEntries) {
     Package({{FileSystemSetting::FileSystemSettingPath, "{}"}});

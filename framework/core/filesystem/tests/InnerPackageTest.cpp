@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <functional>
 #include <thread>
 
 #include "framework/core/base/VorexException.h"
@@ -18,6 +17,7 @@
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
 #include "platform/storage/ZipArchive.h"
+#include "platform/testing/NamedCase.h"
 #include "tools/content-builder/IndexWriter.h"
 
 using namespace Vorex::Core::FileSystem;
@@ -66,81 +66,91 @@ void ExpectReadable(const File& file) {
 
 using InnerPackageTest = Vorex::Testing::InnerPackageFixture;
 
+namespace {
+
+// One install layout of the built-in package: the base archive's file name, and how its two content files
+// are stored.
+struct LayoutCase : Vorex::Testing::NamedCase {
+    const char* baseName;
+    bool aab, obb, deflateContent0, deflateContent1;
+};
+
+const LayoutCase kLayouts[] = {
+    {{"Apk"}, "base.apk", false, false, false, true},
+    {{"ApkStored"}, "base.apk", false, false, false, false},
+    {{"AppBundle"}, "base.apk", true, false, true, false},
+    {{"Expansion"}, "main.7.com.vorex.client.obb", false, true, false, true},
+};
+
+class InnerPackageLayoutTest : public Vorex::Testing::InnerPackageFixture,
+                               public ::testing::WithParamInterface<LayoutCase> {};
+
+} // namespace
+
 // The four storage forms (packed in stored or deflated content files, loose deflated or stored entries, the
 // split archive, the patch expansion file), each in the layout of a real install.
-TEST_F(InnerPackageTest, ReadsEveryStorageFormByVirtualPath) {
+TEST_P(InnerPackageLayoutTest, ReadsEveryStorageFormByVirtualPath) {
     const File packedA{"Bundles/ui/a.bundle", Pattern(3000, 1)}, packedB{"Bundles/ui/b.bundle", Bytes("b")},
         packedLarge{"LuaProject/main.lua", Pattern(70000, 2)}, packedEmpty{"LuaProject/empty.lua", {}},
         looseDeflated{"VorexSetting/BuildinSetting/x.json", Bytes("{\"a\":1}")},
         looseStored{"Raw/stored.bin", Pattern(777, 3)}, splitOnly{"Split/only.txt", Bytes("install time")};
-    struct Layout {
-        const char* name;
-        std::string basePath;
-        bool aab = false, obb = false, deflateContent0 = false, deflateContent1 = false;
-    } layouts[] = {
-        {"apk", m_dir / "base.apk", false, false, false, true},
-        {"apk-stored", m_dir / "base.apk", false, false, false, false},
-        {"aab", m_dir / "base.apk", true, false, true, false},
-        {"obb", m_dir / "main.7.com.vorex.client.obb", false, true, false, true},
-    };
-    for (const Layout& layout : layouts) {
-        SCOPED_TRACE(layout.name);
-        PackageDescription d;
-        const ArchivePart part = layout.aab ? ArchivePart::Split : ArchivePart::Base;
-        for (const File* f : {&packedA, &packedB})
-            d.files.push_back({f->path, f->bytes, true, 0});
-        for (const File* f : {&packedLarge, &packedEmpty})
-            d.files.push_back({f->path, f->bytes, true, 1});
-        d.files.push_back({looseDeflated.path, looseDeflated.bytes, false, 0, true});
-        d.files.push_back({looseStored.path, looseStored.bytes, false, 0, false});
-        // The index wins over a loose entry of the same path.
-        d.files.push_back({packedA.path, Bytes("loose copy"), false});
-        d.contentFiles = {{"", layout.deflateContent0, part}, {"", layout.deflateContent1, ArchivePart::Base}};
-        PackageOptions o;
-        o.basePath = layout.basePath;
-        if (layout.aab) {
-            o.splitPath = m_dir / "split_install_time.apk";
-            d.files.push_back({splitOnly.path, splitOnly.bytes, false, 0, true, ArchivePart::Split});
-        }
-        if (layout.obb)
-            o.patchExpansionPath = m_dir / "patch.7.com.vorex.client.obb";
-        PackageLayout built = BuildAndInit(d, o, {layout.aab, {}});
-
-        ASSERT_TRUE(InnerPackage::IsCombineFile());
-        for (const File* f : {&packedA, &packedB, &packedLarge, &packedEmpty, &looseDeflated, &looseStored})
-            ExpectReadable(*f);
-        if (layout.aab)
-            ExpectReadable(splitOnly);
-        auto packedStream = InnerPackage::OpenReadStream(packedLarge.path);
-        ASSERT_NE(dynamic_cast<SubStream*>(packedStream.get()), nullptr);
-        EXPECT_EQ(packedStream->Length(), 70000);
-
-        // A packed bundle is located in place: its holding file and offset.
-        std::string filePath;
-        std::uint64_t offset = 99;
-        const IndexFile& b = built.contents[0].files[1];
-        ASSERT_EQ(b.path, packedB.path);
-        ASSERT_TRUE(InnerPackage::TryGetFileEntry(InnerPackage::GetFullPath(packedB.path), filePath, offset));
-        EXPECT_EQ(offset, b.offset);
-        if (layout.obb) {
-            EXPECT_EQ(filePath, o.patchExpansionPath);
-            EXPECT_EQ(InnerPackage::PatchExpansionPath(), o.patchExpansionPath);
-            Platform::FileStream patch(filePath, Platform::FileMode::Open, Platform::FileAccess::Read);
-            patch.Seek(static_cast<std::int64_t>(offset), Platform::SeekOrigin::Begin);
-            std::uint8_t first = 0;
-            ASSERT_EQ(patch.Read(std::span(&first, 1)), 1);
-            EXPECT_EQ(first, 'b');
-        } else {
-            EXPECT_EQ(filePath, InnerPackage::InnerRoot() + "_vfileContent0");
-        }
-        ASSERT_TRUE(InnerPackage::TryGetFileEntry(InnerPackage::GetFullPath(packedLarge.path), filePath, offset));
-        EXPECT_EQ(filePath, InnerPackage::InnerRoot() + "_vfileContent1");
-        EXPECT_FALSE(InnerPackage::TryGetFileEntry("/elsewhere/Bundles/ui/b.bundle", filePath, offset));
-        EXPECT_EQ(filePath, "/elsewhere/Bundles/ui/b.bundle");
-        EXPECT_EQ(offset, 0u);
-        InnerPackage::Reset();
+    const LayoutCase& layout = GetParam();
+    PackageDescription d;
+    const ArchivePart part = layout.aab ? ArchivePart::Split : ArchivePart::Base;
+    for (const File* f : {&packedA, &packedB})
+        d.files.push_back({f->path, f->bytes, true, 0});
+    for (const File* f : {&packedLarge, &packedEmpty})
+        d.files.push_back({f->path, f->bytes, true, 1});
+    d.files.push_back({looseDeflated.path, looseDeflated.bytes, false, 0, true});
+    d.files.push_back({looseStored.path, looseStored.bytes, false, 0, false});
+    // The index wins over a loose entry of the same path.
+    d.files.push_back({packedA.path, Bytes("loose copy"), false});
+    d.contentFiles = {{"", layout.deflateContent0, part}, {"", layout.deflateContent1, ArchivePart::Base}};
+    PackageOptions o;
+    o.basePath = m_dir / layout.baseName;
+    if (layout.aab) {
+        o.splitPath = m_dir / "split_install_time.apk";
+        d.files.push_back({splitOnly.path, splitOnly.bytes, false, 0, true, ArchivePart::Split});
     }
+    if (layout.obb)
+        o.patchExpansionPath = m_dir / "patch.7.com.vorex.client.obb";
+    PackageLayout built = BuildAndInit(d, o, {layout.aab, {}});
+
+    ASSERT_TRUE(InnerPackage::IsCombineFile());
+    for (const File* f : {&packedA, &packedB, &packedLarge, &packedEmpty, &looseDeflated, &looseStored})
+        ExpectReadable(*f);
+    if (layout.aab)
+        ExpectReadable(splitOnly);
+    auto packedStream = InnerPackage::OpenReadStream(packedLarge.path);
+    ASSERT_NE(dynamic_cast<SubStream*>(packedStream.get()), nullptr);
+    EXPECT_EQ(packedStream->Length(), 70000);
+
+    // A packed bundle is located in place: its holding file and offset.
+    std::string filePath;
+    std::uint64_t offset = 99;
+    const IndexFile& b = built.contents[0].files[1];
+    ASSERT_EQ(b.path, packedB.path);
+    ASSERT_TRUE(InnerPackage::TryGetFileEntry(InnerPackage::GetFullPath(packedB.path), filePath, offset));
+    EXPECT_EQ(offset, b.offset);
+    if (layout.obb) {
+        EXPECT_EQ(filePath, o.patchExpansionPath);
+        EXPECT_EQ(InnerPackage::PatchExpansionPath(), o.patchExpansionPath);
+        Platform::FileStream patch(filePath, Platform::FileMode::Open, Platform::FileAccess::Read);
+        patch.Seek(static_cast<std::int64_t>(offset), Platform::SeekOrigin::Begin);
+        std::uint8_t first = 0;
+        ASSERT_EQ(patch.Read(std::span(&first, 1)), 1);
+        EXPECT_EQ(first, 'b');
+    } else {
+        EXPECT_EQ(filePath, InnerPackage::InnerRoot() + "_vfileContent0");
+    }
+    ASSERT_TRUE(InnerPackage::TryGetFileEntry(InnerPackage::GetFullPath(packedLarge.path), filePath, offset));
+    EXPECT_EQ(filePath, InnerPackage::InnerRoot() + "_vfileContent1");
+    EXPECT_FALSE(InnerPackage::TryGetFileEntry("/elsewhere/Bundles/ui/b.bundle", filePath, offset));
+    EXPECT_EQ(filePath, "/elsewhere/Bundles/ui/b.bundle");
+    EXPECT_EQ(offset, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, InnerPackageLayoutTest, ::testing::ValuesIn(kLayouts), Vorex::Testing::CaseName{});
 
 TEST_F(InnerPackageTest, MissesAreLoggedAndGiveNothing) {
     BuildAndInit({{{"Bundles/a", Bytes("a"), true}}});
@@ -156,51 +166,67 @@ TEST_F(InnerPackageTest, MissesAreLoggedAndGiveNothing) {
     EXPECT_FALSE(InnerPackage::ExistsFile("/Bundles/a"));
 }
 
-// An index that names a content file no archive holds, or ranges past the end of its content file, is
-// refused entry by entry: logged, nothing read, nothing located.
-TEST_F(InnerPackageTest, RefusesPackedFilesWhoseContentFileIsMissingOrTooShort) {
-    for (bool deflated : {false, true}) {
-        SCOPED_TRACE(deflated);
-        PackageDescription d;
-        d.files.push_back({"_vfileContent0", Pattern(100, 4), false, 0, deflated});
-        std::vector<std::uint8_t> index = IndexWriter::Write({
-            {"_vfileContent0", {{"ok", 0, 100}, {"past", 90, 11}, {"far", 1ull << 40, 1}, {"huge", 1, 0xFFFFFFFFu}}},
-            {"_vfileContent9", {{"lost", 0, 1}}},
-        });
-        d.rawEntries.push_back({"assets/_vfileIndexV2.fb", index});
-        PackageOptions o;
-        o.writeIndex = false;
-        BuildAndInit(d, o);
+namespace {
 
-        ExpectReadable({"ok", Pattern(100, 4)});
-        struct Bad {
-            std::string path, message;
-        } bads[] = {
-            {"past", Fmt(InnerPackage::kPackedFileOutOfRange, {"past", "90", "11", "assets/_vfileContent0", "100"})},
-            {"far", Fmt(InnerPackage::kPackedFileOutOfRange,
-                        {"far", std::to_string(1ull << 40), "1", "assets/_vfileContent0", "100"})},
-            {"huge",
-             Fmt(InnerPackage::kPackedFileOutOfRange, {"huge", "1", "4294967295", "assets/_vfileContent0", "100"})},
-            {"lost", Fmt(InnerPackage::kCantFindContentFile, {"assets/_vfileContent9"})},
-        };
-        for (const Bad& bad : bads) {
-            SCOPED_TRACE(bad.path);
-            LogCapture log;
-            EXPECT_TRUE(InnerPackage::ExistsFile(bad.path));
-            EXPECT_FALSE(InnerPackage::ReadAllBytes(bad.path).has_value());
-            EXPECT_EQ(InnerPackage::OpenReadStream(bad.path), nullptr);
-            std::string filePath;
-            std::uint64_t offset = 5;
-            std::string full = InnerPackage::GetFullPath(bad.path);
-            EXPECT_FALSE(InnerPackage::TryGetFileEntry(full, filePath, offset));
-            EXPECT_EQ(filePath, full);
-            EXPECT_EQ(offset, 0u);
-            EXPECT_EQ(log.Count(LogLevel::Error), 3u);
-            EXPECT_TRUE(log.Has(LogLevel::Error, bad.message));
-        }
-        InnerPackage::Reset();
-    }
+// One index entry that the package must refuse, with its content file stored or deflated. `offset` and
+// `length` are the range's texts in the log; none for the entry whose content file no archive holds.
+struct RefusedCase : Vorex::Testing::NamedCase {
+    bool deflated;
+    const char* path;
+    const char* offset;
+    const char* length;
+};
+
+const RefusedCase kRefused[] = {
+    {{"StoredRangePastTheEnd"}, false, "past", "90", "11"},
+    {{"StoredOffsetFarPastTheEnd"}, false, "far", "1099511627776", "1"},
+    {{"StoredLengthPastFourGiB"}, false, "huge", "1", "4294967295"},
+    {{"StoredContentFileMissing"}, false, "lost", nullptr, nullptr},
+    {{"DeflatedRangePastTheEnd"}, true, "past", "90", "11"},
+    {{"DeflatedOffsetFarPastTheEnd"}, true, "far", "1099511627776", "1"},
+    {{"DeflatedLengthPastFourGiB"}, true, "huge", "1", "4294967295"},
+    {{"DeflatedContentFileMissing"}, true, "lost", nullptr, nullptr},
+};
+
+class InnerPackageRefusedTest : public Vorex::Testing::InnerPackageFixture,
+                                public ::testing::WithParamInterface<RefusedCase> {};
+
+} // namespace
+
+// An index that names a content file no archive holds, or ranges past the end of its content file, is
+// refused entry by entry: logged, nothing read, nothing located; the sound entry beside it reads.
+TEST_P(InnerPackageRefusedTest, RefusesPackedFilesWhoseContentFileIsMissingOrTooShort) {
+    const RefusedCase& bad = GetParam();
+    PackageDescription d;
+    d.files.push_back({"_vfileContent0", Pattern(100, 4), false, 0, bad.deflated});
+    std::vector<std::uint8_t> index = IndexWriter::Write({
+        {"_vfileContent0", {{"ok", 0, 100}, {"past", 90, 11}, {"far", 1ull << 40, 1}, {"huge", 1, 0xFFFFFFFFu}}},
+        {"_vfileContent9", {{"lost", 0, 1}}},
+    });
+    d.rawEntries.push_back({"assets/_vfileIndexV2.fb", index});
+    PackageOptions o;
+    o.writeIndex = false;
+    BuildAndInit(d, o);
+
+    ExpectReadable({"ok", Pattern(100, 4)});
+    const std::string message = bad.offset ? Fmt(InnerPackage::kPackedFileOutOfRange,
+                                                 {bad.path, bad.offset, bad.length, "assets/_vfileContent0", "100"})
+                                           : Fmt(InnerPackage::kCantFindContentFile, {"assets/_vfileContent9"});
+    LogCapture log;
+    EXPECT_TRUE(InnerPackage::ExistsFile(bad.path));
+    EXPECT_FALSE(InnerPackage::ReadAllBytes(bad.path).has_value());
+    EXPECT_EQ(InnerPackage::OpenReadStream(bad.path), nullptr);
+    std::string filePath;
+    std::uint64_t offset = 5;
+    std::string full = InnerPackage::GetFullPath(bad.path);
+    EXPECT_FALSE(InnerPackage::TryGetFileEntry(full, filePath, offset));
+    EXPECT_EQ(filePath, full);
+    EXPECT_EQ(offset, 0u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 3u);
+    EXPECT_TRUE(log.Has(LogLevel::Error, message));
 }
+
+INSTANTIATE_TEST_SUITE_P(Entries, InnerPackageRefusedTest, ::testing::ValuesIn(kRefused), Vorex::Testing::CaseName{});
 
 TEST_F(InnerPackageTest, PatchExpansionRangesAreCheckedAgainstThePatchFile) {
     const std::string patch = m_dir / "patch.1.com.vorex.client.obb";
@@ -220,50 +246,62 @@ TEST_F(InnerPackageTest, PatchExpansionRangesAreCheckedAgainstThePatchFile) {
         log.Has(LogLevel::Error, Fmt(InnerPackage::kPackedFileOutOfRange, {"Bundles/b", "4", "7", patch, "10"})));
 }
 
-TEST_F(InnerPackageTest, InitFailsOnAMissingArchiveOrABadOrMissingIndexAndLeavesNothingHalfSet) {
-    struct Case {
-        const char* name;
-        std::function<void(PackageDescription&, PackageOptions&)> shape;
-        std::vector<std::string> logged;
-    } cases[] = {
-        {"truncated index",
-         [](PackageDescription& d, PackageOptions& o) {
-             auto index = IndexWriter::Write({{"_vfileContent0", {{"a", 0, 1}}}});
-             index.resize(index.size() / 2);
-             d.rawEntries.push_back({"assets/_vfileIndexV2.fb", index});
-             o.writeIndex = false;
-         },
-         {}},
-        {"garbage index",
-         [](PackageDescription& d, PackageOptions& o) {
-             d.rawEntries.push_back({"assets/_vfileIndexV2.fb", Bytes("\xff\xff\xff\x7f not a flatbuffer")});
-             o.writeIndex = false;
-         },
-         {}},
-        {"no index",
-         [](PackageDescription&, PackageOptions& o) { o.writeIndex = false; },
-         {Fmt(InnerPackage::kCantFindFile, {"_vfileIndexV2.fb"}),
-          Fmt(InnerPackage::kIndexMissing, {"_vfileIndexV2.fb"})}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PackageDescription d;
-        d.files.push_back({"loose.txt", Bytes("x")});
-        PackageOptions o;
-        o.basePath = m_dir / "base.apk";
-        c.shape(d, o);
-        PackageBuilder::Build(d, o);
-        UseDataPath(o.basePath);
-        LogCapture log;
-        EXPECT_THROW(InnerPackage::Init(), Vorex::VorexException);
-        for (const std::string& message : c.logged)
-            EXPECT_TRUE(log.Has(LogLevel::Error, message)) << message;
-        if (c.logged.empty()) {
-            EXPECT_TRUE(log.HasContaining(LogLevel::Error, "is corrupt or truncated"));
-        }
-        EXPECT_EQ(InnerPackage::InnerRoot(), InnerPackage::kRootBeforeInit);
-        EXPECT_FALSE(InnerPackage::ExistsFile("loose.txt"));
+namespace {
+
+// A package whose index cannot be loaded. Only a missing index is named in the log; a damaged one is reported
+// by the index's verifier.
+struct IndexFailureCase : Vorex::Testing::NamedCase {
+    void (*shape)(PackageDescription&, PackageOptions&);
+    bool missing;
+};
+
+const IndexFailureCase kIndexFailures[] = {
+    {{"TruncatedIndex"},
+     [](PackageDescription& d, PackageOptions& o) {
+         auto index = IndexWriter::Write({{"_vfileContent0", {{"a", 0, 1}}}});
+         index.resize(index.size() / 2);
+         d.rawEntries.push_back({"assets/_vfileIndexV2.fb", index});
+         o.writeIndex = false;
+     },
+     false},
+    {{"GarbageIndex"},
+     [](PackageDescription& d, PackageOptions& o) {
+         d.rawEntries.push_back({"assets/_vfileIndexV2.fb", Bytes("\xff\xff\xff\x7f not a flatbuffer")});
+         o.writeIndex = false;
+     },
+     false},
+    {{"NoIndex"}, [](PackageDescription&, PackageOptions& o) { o.writeIndex = false; }, true},
+};
+
+class InnerPackageIndexFailureTest : public Vorex::Testing::InnerPackageFixture,
+                                     public ::testing::WithParamInterface<IndexFailureCase> {};
+
+} // namespace
+
+TEST_P(InnerPackageIndexFailureTest, InitFailsOnABadOrMissingIndexAndLeavesNothingHalfSet) {
+    PackageDescription d;
+    d.files.push_back({"loose.txt", Bytes("x")});
+    PackageOptions o;
+    o.basePath = m_dir / "base.apk";
+    GetParam().shape(d, o);
+    PackageBuilder::Build(d, o);
+    UseDataPath(o.basePath);
+    LogCapture log;
+    EXPECT_THROW(InnerPackage::Init(), Vorex::VorexException);
+    if (GetParam().missing) {
+        EXPECT_TRUE(log.Has(LogLevel::Error, Fmt(InnerPackage::kCantFindFile, {"_vfileIndexV2.fb"})));
+        EXPECT_TRUE(log.Has(LogLevel::Error, Fmt(InnerPackage::kIndexMissing, {"_vfileIndexV2.fb"})));
+    } else {
+        EXPECT_TRUE(log.HasContaining(LogLevel::Error, "is corrupt or truncated"));
     }
+    EXPECT_EQ(InnerPackage::InnerRoot(), InnerPackage::kRootBeforeInit);
+    EXPECT_FALSE(InnerPackage::ExistsFile("loose.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, InnerPackageIndexFailureTest, ::testing::ValuesIn(kIndexFailures),
+                         Vorex::Testing::CaseName{});
+
+TEST_F(InnerPackageTest, InitFailsOnAMissingArchive) {
     UseDataPath(m_dir / "missing.apk");
     EXPECT_THROW(InnerPackage::Init(), Platform::FileNotFoundException);
 }

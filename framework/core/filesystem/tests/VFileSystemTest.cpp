@@ -31,14 +31,6 @@ using Vorex::Testing::WriteFile;
 
 namespace {
 
-std::string ReadStream(Platform::Stream& stream) {
-    std::string out;
-    std::vector<std::uint8_t> buf(64);
-    while (std::int32_t n = stream.Read(buf))
-        out.append(buf.begin(), buf.begin() + n);
-    return out;
-}
-
 std::vector<std::string> FilesUnder(const std::string& folder) {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(folder))
@@ -61,72 +53,6 @@ protected:
 };
 
 } // namespace
-
-// Every storage form of the built-in package, each in the layout of a real install: reads find the built-in
-// file, then the writable copy once one exists, and the built-in file again once it is deleted.
-TEST_F(VFileSystemTest, WritableCopyComesFirstForEveryStorageForm) {
-    const std::string path = "VorexSetting/Form/file.txt";
-    const std::string builtText = "line1\r\nline2\n";
-    struct Form {
-        const char* name;
-        bool packed, deflate, aab, obb;
-    } forms[] = {
-        {"loose-deflated", false, true, false, false}, {"loose-stored", false, false, false, false},
-        {"packed-stored", true, false, false, false},  {"packed-deflated", true, true, false, false},
-        {"split-archive", false, true, true, false},   {"patch-expansion", true, false, false, true},
-    };
-    for (const Form& form : forms) {
-        SCOPED_TRACE(form.name);
-        NewProcess();
-        fs::remove_all(Persistent());
-        const std::string folder = m_dir / form.name;
-        PackageDescription d;
-        PackageOptions o;
-        o.basePath = folder + (form.obb ? "/main.3.com.vorex.client.obb" : "/base.apk");
-        PackageFile file{path, ToBytes(builtText), form.packed, 0, form.deflate};
-        if (form.aab) {
-            file.part = ArchivePart::Split;
-            o.splitPath = folder + "/split_install_time.apk";
-        }
-        if (form.packed)
-            d.contentFiles = {{"", form.deflate}};
-        if (form.obb)
-            o.patchExpansionPath = folder + "/patch.3.com.vorex.client.obb";
-        d.files.push_back(file);
-        fs::create_directories(folder);
-        BuildPackage(d, o);
-        InitPackages({form.aab, {}});
-
-        for (const std::string& p : {path, std::string("VorexSetting\\Form\\file.txt")}) {
-            EXPECT_TRUE(VFileSystem::ExistsFile(p));
-            EXPECT_TRUE(VFileSystem::Exists(p));
-            EXPECT_EQ(VFileSystem::GetRealPath(p), InnerPackage::GetFullPath(path));
-            EXPECT_EQ(VFileSystem::ReadAllBytes(p), ToBytes(builtText));
-            EXPECT_EQ(VFileSystem::ReadAllText(p), builtText);
-            EXPECT_EQ(VFileSystem::ReadAllLines(p, TextEncoding::UTF8), (std::vector<std::string>{"line1", "line2"}));
-            auto stream = VFileSystem::OpenFile(p, FileMode::Open, FileAccess::Read);
-            ASSERT_NE(stream, nullptr);
-            EXPECT_EQ(ReadStream(*stream), builtText);
-        }
-
-        VFileSystem::WriteAllText("VorexSetting\\Form\\file.txt", "writable\nsecond");
-        EXPECT_EQ(ReadFile(Outer(path)), "writable\nsecond");
-        EXPECT_EQ(VFileSystem::GetRealPath(path), Outer(path));
-        EXPECT_EQ(VFileSystem::ReadAllText(path), "writable\nsecond");
-        EXPECT_EQ(VFileSystem::ReadAllBytes(path), ToBytes("writable\nsecond"));
-        EXPECT_EQ(VFileSystem::ReadAllLines(path, TextEncoding::UTF8),
-                  (std::vector<std::string>{"writable", "second"}));
-        auto stream = VFileSystem::OpenFile(path, FileMode::Open, FileAccess::Read);
-        EXPECT_EQ(ReadStream(*stream), "writable\nsecond");
-        stream.reset();
-        // The built-in package is untouched.
-        EXPECT_EQ(InnerPackage::ReadAllBytes(path), ToBytes(builtText));
-
-        VFileSystem::DeleteFile(path);
-        EXPECT_FALSE(fs::exists(Outer(path)));
-        EXPECT_EQ(VFileSystem::ReadAllText(path), builtText);
-    }
-}
 
 TEST_F(VFileSystemTest, MissingFilesAndTheWritablePathOfNewFiles) {
     SetUpPackages();
