@@ -348,9 +348,12 @@ std::int32_t OuterPackage::ProcessOutPackageContent() {
         return 0;
     }
     if (VorexPlayerPrefs::HasKey(Keys::CLEAR_OUTPACKAGE_FLAG)) {
-        const bool forced = OuterPackageSweep::ForceDeleteRegisteredFiles(S().forceDeleteFuncs);
+        // Callbacks may register or unregister others: each walk goes over a copy of its list.
+        const auto forceDeleteFuncs = S().forceDeleteFuncs;
+        const bool forced = OuterPackageSweep::ForceDeleteRegisteredFiles(forceDeleteFuncs);
         const bool swept = DeleteRedundantFile(std::nullopt, std::nullopt, nullptr, nullptr);
-        OuterPackageSweep::InvokeAfterClearCallbacks(S().afterClearFuncs);
+        const auto afterClearFuncs = S().afterClearFuncs;
+        OuterPackageSweep::InvokeAfterClearCallbacks(afterClearFuncs);
         if (forced && swept) {
             VorexPlayerPrefs::DeleteAllVorexKey();
             VorexPlayerPrefs::Save();
@@ -377,11 +380,14 @@ std::int32_t OuterPackage::ProcessOutPackageContent() {
 }
 
 bool OuterPackage::ClearOuterPackageOtherVersionFiles() {
-    if (!OuterPackageSweep::ForceDeleteRegisteredFiles(S().forceDeleteFuncs))
+    // Callbacks may register or unregister others: each walk goes over a copy of its list.
+    const auto forceDeleteFuncs = S().forceDeleteFuncs;
+    if (!OuterPackageSweep::ForceDeleteRegisteredFiles(forceDeleteFuncs))
         return false;
     std::vector<std::string> retainPaths;
     std::vector<std::string> retainDirs;
-    OuterPackageSweep::CollectRetainedPaths(S().retainFuncs, retainPaths, retainDirs);
+    const auto retainFuncs = S().retainFuncs;
+    OuterPackageSweep::CollectRetainedPaths(retainFuncs, retainPaths, retainDirs);
     const auto inner = RedundantFileCheckSumInfo::LoadInnerInfosFromFB();
     const auto outer = RedundantFileCheckSumInfo::LoadOuterInfosFromFB();
     OuterPackageSweep::DeleteFilesChangedByPendingPatch(outer ? &*outer : nullptr);

@@ -195,6 +195,35 @@ TEST_F(OuterPackageTest, FailedCleanUpsReportTheirBitAndAreRetried) {
     EXPECT_FALSE(Has("Bundles/a"));
 }
 
+// A callback that registers more callbacks while a clean-up walks the lists changes the next clean-up only.
+TEST_F(OuterPackageTest, CallbacksThatRegisterOthersDuringACleanUpApplyFromTheNextOne) {
+    Write("Bundles/a");
+    Launch({}, "v1");
+    OuterPackage::ProcessOutPackageContent();
+    VFileSystem::ClearAllCacheFiles();
+    Launch({}, "v1");
+
+    int late = 0, second = 0;
+    auto lateCallback = [&] { ++late; };
+    OuterPackage::RegistAfterClearOuterPackageFunc(OuterPackage::AfterClearFunc([&] {
+        for (int i = 0; i < 64; ++i) // enough to move the list's storage
+            OuterPackage::RegistAfterClearOuterPackageFunc(OuterPackage::AfterClearFunc(lateCallback));
+    }));
+    OuterPackage::RegistAfterClearOuterPackageFunc(OuterPackage::AfterClearFunc([&] { ++second; }));
+    auto none = []() -> std::optional<std::vector<std::string>> { return std::vector<std::string>{}; };
+    OuterPackage::RegistDeleteRedundantForceDeleteFileFunc(OuterPackage::PathListFunc([&] {
+        for (int i = 0; i < 64; ++i)
+            OuterPackage::RegistDeleteRedundantForceDeleteFileFunc(OuterPackage::PathListFunc(none));
+        return none();
+    }));
+    OuterPackage::RegistDeleteRedundantForceDeleteFileFunc(OuterPackage::PathListFunc(none));
+
+    EXPECT_EQ(OuterPackage::ProcessOutPackageContent(), 0);
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_FALSE(Has("Bundles/a"));
+}
+
 // Files that an unfinished patch may have changed go at a version clean-up, even retained ones; the pending
 // record's paths are confined to the writable package.
 TEST_F(OuterPackageTest, PendingPatchRecordDeletesOnlyInsideTheWritablePackage) {
