@@ -44,7 +44,7 @@ const std::string& AndroidMemoryProfiler::LogFilePath() {
         localtime_r(&now, &local);
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
-        s.logFilePath = Platform::Application::PersistentDataPath() + "/MemoryDump_" + stamp + ".csv";
+        s.logFilePath = Platform::Application::PersistentDataPath() + "/" + kLogFilePrefix + stamp + kLogFileExtension;
     }
     return *s.logFilePath;
 }
@@ -91,9 +91,9 @@ void AndroidMemoryProfiler::WriteLogFile() {
     auto write = [&file](const std::string& line) {
         file.Write(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
     };
-    std::string header = "name";
+    std::string header = kNameColumn;
     for (auto* stat : kStatNames)
-        header += std::string(",") + stat + " [KB]";
+        header += std::string(",") + stat + kStatUnitSuffix;
     write(header + "\n");
     while (!s.queue.empty()) {
         MemorySample sample = std::move(s.queue.front());

@@ -23,6 +23,12 @@ public:
     static constexpr std::array<const char*, MemorySample::kStatCount> kStatNames = {
         "summary.native-heap", "summary.private-other", "summary.graphics", "summary.system",
         "summary.code",        "summary.total-swap",    "summary.total-pss"};
+    // The log file is kLogFilePrefix + local time + kLogFileExtension; its header line is kNameColumn, then per
+    // stat "," + stat name + kStatUnitSuffix.
+    static constexpr const char* kLogFilePrefix = "MemoryDump_";
+    static constexpr const char* kLogFileExtension = ".csv";
+    static constexpr const char* kNameColumn = "name";
+    static constexpr const char* kStatUnitSuffix = " [KB]";
 
     static void SetEnable(bool value);
     // When enabled: takes a sample named `name` and queues it.

@@ -5,6 +5,7 @@
 #include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/filesystem/VFileSystem.h"
+#include "framework/core/filesystem/detail/FileSystemText.h"
 #include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
 #include "platform/json/JsonRecord.h"
 
@@ -29,7 +30,7 @@ AABRuntimeSetting AABRuntimeSetting::Load() {
 }
 
 std::string AABRuntimeSetting::GetFastFollowAssetPackName(std::int32_t index) {
-    return "fast_follow_" + std::to_string(index);
+    return FS::detail::FormatText(kFastFollowAssetPackNameFormat, {std::to_string(index)});
 }
 
 const std::unordered_map<std::string, AABRuntimeSetting::LevelNames>&

@@ -44,7 +44,8 @@ public:
     std::int32_t FastFollowAssetPackCount = 0;
 
     static AABRuntimeSetting Load();
-    // "fast_follow_" + index.
+    // {0} the pack's index in decimal.
+    static constexpr const char* kFastFollowAssetPackNameFormat = "fast_follow_{0}";
     static std::string GetFastFollowAssetPackName(std::int32_t index);
 
     // pack -> level -> resource names, and pack -> level -> extracted size in bytes.

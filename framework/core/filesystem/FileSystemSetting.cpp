@@ -11,9 +11,6 @@ namespace Vorex::Core::FileSystem {
 
 namespace {
 
-constexpr const char* kBundles = "Bundles";
-constexpr const char* kVorexSetting = "VorexSetting";
-
 void MoveToFront(std::vector<std::string>& list, const std::string& name) {
     const auto it = std::find(list.begin(), list.end(), name);
     if (it != list.end())

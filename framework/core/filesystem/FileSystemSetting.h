@@ -22,6 +22,9 @@ public:
     // "VorexSetting/BuildinSetting/FileSystemSettingConfig.json".
     static constexpr const char* FileSystemSettingPath = "VorexSetting/BuildinSetting/FileSystemSettingConfig.json";
     static constexpr const char* kNullConfig = "_RedundantFileConfig is null";
+    // The two folders that LoadLocalConfig puts at the front of CheckFileDirectoryList, in this order.
+    static constexpr const char* kBundles = "Bundles";
+    static constexpr const char* kVorexSetting = "VorexSetting";
 
     // Settings files that callers may preload: the one settings path.
     static const std::vector<std::string>& PreloadFilePathList();

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "framework/core/filesystem/detail/FileSystemText.h"
 #include "platform/json/JsonFields.h"
 
 namespace Vorex::Core::FileSystem {
@@ -18,8 +19,9 @@ struct Inner2OuterFileConfigItem {
     std::string Path;      // virtual path
     bool Override = false; // replace a writable copy that already exists
 
-    // "Path:{0}, Override:{1}" with the flag as True or False.
-    std::string ToString() const { return "Path:" + Path + ", Override:" + (Override ? "True" : "False"); }
+    static constexpr const char* kTextFormat = "Path:{0}, Override:{1}";
+    // kTextFormat with the flag as True or False.
+    std::string ToString() const { return detail::FormatText(kTextFormat, {Path, Override ? "True" : "False"}); }
     bool operator==(const Inner2OuterFileConfigItem&) const = default;
 
     static constexpr auto Fields() {

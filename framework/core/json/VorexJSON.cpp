@@ -16,18 +16,6 @@ namespace Vorex::Core {
 
 namespace {
 
-constexpr std::string_view kInvalidCharPrefix = "invlid json, '";
-constexpr std::string_view kInvalidCharAt = "' at ";
-constexpr std::string_view kMapOpenString = "another \" is needed";
-constexpr std::string_view kMapOpenObject = "'}' is needed";
-constexpr std::string_view kListOpenString = "a another \" needed";
-constexpr std::string_view kListOpenList = "']' is needed";
-constexpr std::string_view kListNotSupported = "List with type {0} is not supported";
-constexpr std::string_view kArrayNotSupported = "Array with type {0} is not supported";
-constexpr std::string_view kDictionaryNotSupported = "Dictionary<{0},{1}> is not supported";
-constexpr std::string_view kKeyAdded = "{0} has been added";
-constexpr std::string_view kInvalidInt = "invalid str for int \"";
-
 constexpr std::array<std::string_view, 15> kShapeNames = {
     "STRING",
     "INT",
@@ -61,9 +49,9 @@ std::string Format(std::string_view pattern, std::string_view a, std::string_vie
 }
 
 [[noreturn]] void ThrowInvalidChar(char c, std::size_t position) {
-    std::string message(kInvalidCharPrefix);
+    std::string message(VorexJSON::kInvalidCharPrefix);
     message += c;
-    message += kInvalidCharAt;
+    message += VorexJSON::kInvalidCharAt;
     message += std::to_string(position);
     throw VorexJSONInvalidException(message);
 }
@@ -471,9 +459,9 @@ void ReadDictionary(std::string_view text, FunctionRef<void(std::string& key, st
         }
     }
     if (inString)
-        throw VorexJSONInvalidException(std::string(kMapOpenString));
+        throw VorexJSONInvalidException(std::string(VorexJSON::kMapOpenString));
     if (objectDepth != 0)
-        throw VorexJSONInvalidException(std::string(kMapOpenObject));
+        throw VorexJSONInvalidException(std::string(VorexJSON::kMapOpenObject));
 }
 
 void ReadList(std::string_view text, FunctionRef<void(std::string& element)> add) {
@@ -544,15 +532,15 @@ void ReadList(std::string_view text, FunctionRef<void(std::string& element)> add
         }
     }
     if (inString)
-        throw VorexJSONInvalidException(std::string(kListOpenString));
+        throw VorexJSONInvalidException(std::string(VorexJSON::kListOpenString));
     if (bracketDepth != 0)
-        throw VorexJSONInvalidException(std::string(kListOpenList));
+        throw VorexJSONInvalidException(std::string(VorexJSON::kListOpenList));
 }
 
 std::int32_t ToInt(const std::string& text) {
     std::int32_t value = 0;
     if (!ParseInt32(text, value))
-        throw std::runtime_error(std::string(kInvalidInt) + text + "\"");
+        throw std::runtime_error(std::string(VorexJSON::kInvalidInt) + text + "\"");
     return value;
 }
 
@@ -604,7 +592,7 @@ bool ToBool(const std::string& text) {
 }
 
 void ThrowKeyAdded(const std::string& key) {
-    throw std::runtime_error(Format(kKeyAdded, key));
+    throw std::runtime_error(Format(VorexJSON::kKeyAdded, key));
 }
 
 void ThrowNoShape(const std::string& typeName) {
@@ -612,15 +600,15 @@ void ThrowNoShape(const std::string& typeName) {
 }
 
 void ThrowListNotSupported(TypeEnum shape) {
-    throw VorexJSONNotSupportedException(Format(kListNotSupported, TypeEnumName(shape)));
+    throw VorexJSONNotSupportedException(Format(VorexJSON::kListNotSupported, TypeEnumName(shape)));
 }
 
 void ThrowArrayNotSupported(TypeEnum shape) {
-    throw VorexJSONNotSupportedException(Format(kArrayNotSupported, TypeEnumName(shape)));
+    throw VorexJSONNotSupportedException(Format(VorexJSON::kArrayNotSupported, TypeEnumName(shape)));
 }
 
 void ThrowDictionaryNotSupported(const std::string& keyName, const std::string& valueName) {
-    throw VorexJSONNotSupportedException(Format(kDictionaryNotSupported, keyName, valueName));
+    throw VorexJSONNotSupportedException(Format(VorexJSON::kDictionaryNotSupported, keyName, valueName));
 }
 
 std::string DemangledName(const std::type_info& type) {

@@ -89,6 +89,20 @@ public:
     // Brackets and braces nested deeper than this inside one text are refused.
     static constexpr int kMaxDepth = 512;
 
+    // Error texts. A misplaced character gives kInvalidCharPrefix + the character + kInvalidCharAt + its
+    // position; a bad integer kInvalidInt + the text + one double quote; {0} and {1} holes are filled in order.
+    static constexpr std::string_view kInvalidCharPrefix = "invlid json, '";
+    static constexpr std::string_view kInvalidCharAt = "' at ";
+    static constexpr std::string_view kMapOpenString = "another \" is needed";
+    static constexpr std::string_view kMapOpenObject = "'}' is needed";
+    static constexpr std::string_view kListOpenString = "a another \" needed";
+    static constexpr std::string_view kListOpenList = "']' is needed";
+    static constexpr std::string_view kListNotSupported = "List with type {0} is not supported";
+    static constexpr std::string_view kArrayNotSupported = "Array with type {0} is not supported";
+    static constexpr std::string_view kDictionaryNotSupported = "Dictionary<{0},{1}> is not supported";
+    static constexpr std::string_view kKeyAdded = "{0} has been added";
+    static constexpr std::string_view kInvalidInt = "invalid str for int \"";
+
     using StringStringStringIntListDicDicDic =
         OrderedDictionary<std::string,
                           OrderedDictionary<std::string, OrderedDictionary<std::string, std::vector<std::int32_t>>>>;

@@ -21,8 +21,7 @@ const std::unordered_set<std::string>& VorexPlayerPrefs::KeysSet() {
 }
 
 std::string VorexPlayerPrefs::InvalidKeyMessage(const std::string& key) {
-    return "Invalid VorexPlayerPrefs Key,Please Define Key(" + key +
-           ") In Class VorexPlayerPrefsKeyDefine Brfore Ues It.";
+    return kInvalidKeyPrefix + key + kInvalidKeySuffix;
 }
 
 void VorexPlayerPrefs::SetInt(const std::string& key, std::int32_t value) {

@@ -30,7 +30,9 @@ public:
 
     // The declared keys, built once from the key table.
     static const std::unordered_set<std::string>& KeysSet();
-    // "Invalid VorexPlayerPrefs Key,Please Define Key(" + key + ") In Class VorexPlayerPrefsKeyDefine Brfore Ues It."
+    static constexpr const char* kInvalidKeyPrefix = "Invalid VorexPlayerPrefs Key,Please Define Key(";
+    static constexpr const char* kInvalidKeySuffix = ") In Class VorexPlayerPrefsKeyDefine Brfore Ues It.";
+    // kInvalidKeyPrefix + key + kInvalidKeySuffix.
     static std::string InvalidKeyMessage(const std::string& key);
 };
 

@@ -19,7 +19,7 @@ std::string CoreInjector::GetPlatformName() {
     using Platform::RuntimePlatform;
     switch (Platform::Application::GetPlatform()) {
     case RuntimePlatform::Android:
-        return "Android";
+        return kAndroidPlatformName;
     case RuntimePlatform::IPhonePlayer:
         return "iOS";
     case RuntimePlatform::LinuxPlayer:

@@ -12,9 +12,11 @@ namespace Vorex::Framework {
 class CoreInjector {
 public:
     static constexpr const char* kUnknownPlatform = "Unknown Platform.";
+    // The platform name of the Android build (bundle folder "Bundles/Android/").
+    static constexpr const char* kAndroidPlatformName = "Android";
 
     static void Regist();
-    // "Android" on Android; a name per other runtime platform; raises "Unknown Platform." otherwise.
+    // kAndroidPlatformName on Android; a name per other runtime platform; raises kUnknownPlatform otherwise.
     static std::string GetPlatformName();
     // Free bytes of external storage.
     static std::int64_t CheckAvailableSpaceBytes();

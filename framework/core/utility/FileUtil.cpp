@@ -26,14 +26,13 @@ namespace Vorex::Core {
 namespace {
 
 constexpr const char* kAllFiles = "*";
-constexpr const char* kMetaExtension = ".meta";
 
 // ".meta" when the file name's extension is exactly that.
 bool IsMetaFile(const std::string& path) {
     const auto slash = path.rfind('/');
     const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
     const auto dot = name.rfind('.');
-    return dot != std::string_view::npos && name.substr(dot) == kMetaExtension;
+    return dot != std::string_view::npos && name.substr(dot) == FileUtil::kMetaExtension;
 }
 
 // The folder as given, "\" turned to "/" and trailing separators dropped (the root stays "/").

@@ -25,6 +25,8 @@ public:
     static constexpr const char* NativeFileUtilLibraryName = "vorexnativefileutil";
     static constexpr const char* kIsFileExistEntryPoint = "IsFileExist";
     static constexpr const char* kEnsureFolderDenied = "EnsureFolder failed with UnauthorizedAccessException";
+    // Extension of the engine's side files, which the folder moves and copies can leave out.
+    static constexpr const char* kMetaExtension = ".meta";
 
     // From the first two bytes of the open stream: FE FF UTF-16 big-endian, FF FE UTF-16 little-endian,
     // anything else (fewer bytes too) UTF-8. The stream stays open, positioned after the bytes read.

@@ -21,10 +21,6 @@ namespace Vorex::Framework {
 
 namespace {
 
-constexpr const char* kPlatformNameNotInitialised = "Init PathUtil.GetPlatformName First.";
-constexpr const char* kVorexFolder = "Vorex";
-constexpr const char* kBundlesFolder = "Bundles/";
-
 struct CachedState {
     std::mutex mutex;
     std::optional<std::string> dataPath;             // under mutex

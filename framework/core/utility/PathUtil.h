@@ -21,6 +21,10 @@ class PathUtil {
 public:
     static constexpr char DirectorySeparatorChar = '/';
     static constexpr char AltDirectorySeparatorChar = '\\';
+    static constexpr const char* kPlatformNameNotInitialised = "Init PathUtil.GetPlatformName First.";
+    // The data folder's own sub-folder on mobile platforms, and the bundle folder above the platform name.
+    static constexpr const char* kVorexFolder = "Vorex";
+    static constexpr const char* kBundlesFolder = "Bundles/";
 
     // Every "\" becomes "/".
     static std::string FormatPathSeparator(std::string_view path);

@@ -82,7 +82,7 @@ void DownloadArg::OnFinish(bool result) {
     if (!result) {
         std::string urls;
         for (std::size_t i = 0; i < sourceUrls.size(); ++i)
-            urls += " URL" + std::to_string(i) + ":" + UrlText::Redact(sourceUrls[i]);
+            urls += kDownloadFailUrlLabel + std::to_string(i) + ":" + UrlText::Redact(sourceUrls[i]);
         HttpDownloadLog::LogErrorMsg(kDownloadFailFormatPrefix + urls);
     }
     Callback current;

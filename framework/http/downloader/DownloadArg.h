@@ -21,7 +21,10 @@ class DownloadArg {
 public:
     static constexpr std::int32_t URL_COUNT_FACTOR = 2;
     static constexpr const char* kInvalidParamsMessage = "invalid download params";
+    // The failure line: kDownloadFailFormatPrefix, then for each source URL kDownloadFailUrlLabel + its index +
+    // ":" + the URL.
     static constexpr const char* kDownloadFailFormatPrefix = "[HttpDownloader] Dwonload Fail.";
+    static constexpr const char* kDownloadFailUrlLabel = " URL";
 
     using Callback = std::function<void(bool)>;
 
