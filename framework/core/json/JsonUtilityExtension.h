@@ -91,8 +91,10 @@ public:
     static OrderedDictionary<std::string, std::int32_t> FromJsonStringIntDic(std::string_view json);
     static OrderedDictionary<std::string, float> FromJsonStringFloatDic(std::string_view json);
 
-private:
+    // The text of no value.
     static constexpr std::string_view kNull = "null";
+
+private:
     static constexpr std::string_view kPackPrefix = "{\"data\":";
 };
 

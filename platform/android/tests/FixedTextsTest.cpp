@@ -1,0 +1,48 @@
+// The platform layer's fixed texts that the framework relies on: the Java class names that the host classes
+// answer to, the assets folder of the built-in package and the native downloader's temporary-file names.
+// Pinned once against their literals; behaviour tests match them through the constants.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/android/DiskUtilsHostClass.h"
+#include "platform/android/DownloaderHostClasses.h"
+#include "platform/android/KeepAliveHostClass.h"
+#include "platform/natives/httpdownloader/DestPaths.h"
+#include "platform/storage/BuiltinPackage.h"
+#include "platform/testing/NamedCase.h"
+
+namespace {
+
+struct FixedText : Vorex::Testing::NamedCase {
+    std::string code;
+    const char* stated;
+};
+
+class FixedTextTest : public ::testing::TestWithParam<FixedText> {};
+
+TEST_P(FixedTextTest, CodeHoldsTheStatedText) {
+    EXPECT_EQ(GetParam().code, GetParam().stated);
+}
+
+const FixedText kHostClasses[] = {
+    {"DownloaderHostClasses_kInternetUtil", Platform::DownloaderHostClasses::kInternetUtil,
+     "com.vorex.vorexnativedownloader.InternetUtil"},
+    {"DownloaderHostClasses_kNotificationUtil", Platform::DownloaderHostClasses::kNotificationUtil,
+     "com.vorex.vorexnativedownloader.NotificationUtil"},
+    {"DownloaderHostClasses_kBackgroundUtil", Platform::DownloaderHostClasses::kBackgroundUtil,
+     "com.vorex.vorexnativedownloader.BackgroundUtil"},
+    {"DiskUtilsHostClass_kClassName", Platform::DiskUtilsHostClass::kClassName, "com.marnu.diskutils.DiskUtils"},
+    {"KeepAliveHostClass_kClassName", Platform::KeepAliveHostClass::kClassName,
+     "com.vorex.androidkeepalive.KeepAliveManager"},
+};
+INSTANTIATE_TEST_SUITE_P(HostClasses, FixedTextTest, ::testing::ValuesIn(kHostClasses), Vorex::Testing::CaseName{});
+
+const FixedText kFiles[] = {
+    {"BuiltinPackage_kAssetsPrefix", Platform::BuiltinPackage::kAssetsPrefix, "assets/"},
+    {"VorexHttpDl_kTempExtension", VorexHttpDl::kTempExtension, ".temp"},
+    {"VorexHttpDl_kTempMark", VorexHttpDl::kTempMark, "_temp_"},
+};
+INSTANTIATE_TEST_SUITE_P(Files, FixedTextTest, ::testing::ValuesIn(kFiles), Vorex::Testing::CaseName{});
+
+} // namespace
