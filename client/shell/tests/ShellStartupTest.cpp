@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/base/TextFormat.h"
 #include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/FileSystemSetting.h"
 #include "framework/core/filesystem/InApkSetting.h"
@@ -19,6 +20,7 @@
 #include "framework/core/kernel/Logger.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "framework/core/service/ServiceFactory.h"
+#include "framework/core/start/CoreInjector.h"
 #include "framework/core/start/VorexFramework.h"
 #include "framework/core/utility/PathUtil.h"
 #include "framework/http/service/HttpDownloadService.h"
@@ -102,10 +104,11 @@ TEST_F(ShellStartupTest, RegistersTheServicesAndStartsTheFileSystem) {
     // The file system reads the package in place and the copy the launch made.
     EXPECT_EQ(FS::VFileSystem::ReadAllText("sample/readme.txt"), "built-in text");
     EXPECT_EQ(FS::VFileSystem::ReadAllText(kCopiedPath), "copied text");
-    EXPECT_EQ(FS::VFileSystem::GetRealPath(kCopiedPath), Persistent() + "/OuterPackage/" + kCopiedPath);
+    EXPECT_EQ(FS::VFileSystem::GetRealPath(kCopiedPath),
+              Persistent() + "/" + FS::OuterPackage::kOuterFolderName + "/" + kCopiedPath);
 
     // The hooks and services registered before the start are in place.
-    EXPECT_EQ(Vorex::Framework::PathUtil::GetPlatformName(), "Android");
+    EXPECT_EQ(Vorex::Framework::PathUtil::GetPlatformName(), Vorex::Framework::CoreInjector::kAndroidPlatformName);
     EXPECT_EQ(Vorex::Core::Service::ServiceFactory::GetHttpWebRequestService(),
               Vorex::Framework::Http::HttpManager::Instance());
     EXPECT_NE(
@@ -126,14 +129,15 @@ TEST_F(ShellStartupTest, SecondInitIsRefusedAndKeepsTheFirstStart) {
 
 // A folder where the launch must copy a file makes the copy step fail: the start-up raises the flag's text.
 TEST_F(ShellStartupTest, FailedLaunchRaisesTheFlagInItsText) {
-    const auto blocker = fs::path(Persistent()) / "OuterPackage" / kCopiedPath / "blocker";
+    const auto blocker = fs::path(Persistent()) / FS::OuterPackage::kOuterFolderName / kCopiedPath / "blocker";
     fs::create_directories(blocker.parent_path());
     std::ofstream(blocker) << "x";
     try {
         ShellStartup::Init();
         FAIL() << "a failed launch was not raised";
     } catch (const Vorex::VorexException& e) {
-        EXPECT_STREQ(e.what(), "Do VorexFramework.Start failed with error : COPY_FILE_INNER_TO_OUTER_ERROR");
+        EXPECT_EQ(e.what(),
+                  Vorex::Core::FormatNumbered(ShellStartup::kStartFailed, {"COPY_FILE_INNER_TO_OUTER_ERROR"}));
     }
     EXPECT_EQ(VorexFramework::GetVorexLaunchErrorFlag(), VorexLaunchErrorFlag::COPY_FILE_INNER_TO_OUTER_ERROR);
     EXPECT_TRUE(VorexFramework::IsStarted());

@@ -4,6 +4,7 @@
 
 #include "framework/core/base/VorexException.h"
 #include "framework/core/kernel/VorexCore.h"
+#include "framework/http/downloader/AndroidDownloadHelper.h"
 #include "framework/http/downloader/HttpDownloader.h"
 #include "framework/http/downloader/bridge/AndroidJNIUtilBridge.h"
 #include "framework/http/downloader/bridge/VorexCoreBridge.h"
@@ -20,7 +21,7 @@ using Bridge::VorexCoreBridge;
 
 namespace {
 
-constexpr const char* kNotification = "com.vorex.vorexnativedownloader.NotificationUtil";
+constexpr const char* kNotification = AndroidDownloadHelper::kNotificationUtilClass;
 
 std::size_t JavaCalls(const std::string& call) {
     return Platform::Journal::Count(Platform::JavaBridge::kJournalFacility, call);
@@ -142,7 +143,7 @@ TEST_F(JavaCallTest, NotificationArgumentsAreCheckedBeforeJavaAndColoursClamped)
 }
 
 TEST_F(JavaCallTest, JavaClassHandlesAreCounted) {
-    const std::string background = "com.vorex.vorexnativedownloader.BackgroundUtil";
+    const std::string background = AndroidDownloadHelper::kBackgroundUtilClass;
     HttpDownloader::GenAndroidJavaClass();
     HttpDownloader::GenAndroidJavaClass();
     EXPECT_EQ(JavaCalls(background + ".IsBackGround"), 1u); // asked once when the handle is made

@@ -27,9 +27,9 @@ TEST(DownloadArg, RotationVisitsEachMirrorPlainThenWithTheTimeQuery) {
         seen.push_back(arg.CurUrlAt(kMarch5));
         arg.SwitchNextUrl();
     }
-    EXPECT_EQ(seen,
-              (std::vector<std::string>{"http://a/f.bin", "http://b/f.bin?token=1", "http://a/f.bin?Time=20243579",
-                                        "http://b/f.bin?token=1&Time=20243579", "http://a/f.bin"}));
+    const std::string time = std::string(UrlText::kTimeQueryName) + "20243579";
+    EXPECT_EQ(seen, (std::vector<std::string>{"http://a/f.bin", "http://b/f.bin?token=1", "http://a/f.bin?" + time,
+                                              "http://b/f.bin?token=1&" + time, "http://a/f.bin"}));
     arg.ResetIndex();
     EXPECT_EQ(arg.CurUrl(), "http://a/f.bin");
 }
@@ -44,7 +44,8 @@ TEST(DownloadArg, TimeQueryComesFromOneClockReading) {
     EXPECT_TRUE(url == UrlText::AppendTimeQuery("http://a/f", before) ||
                 url == UrlText::AppendTimeQuery("http://a/f", after))
         << url;
-    EXPECT_TRUE(std::regex_match(url, std::regex(R"(http://a/f\?Time=\d{4}\d{1,2}\d{1,2}\d{1,2}\d{1,2})")));
+    EXPECT_TRUE(std::regex_match(url, std::regex(R"(http://a/f\?)" + std::string(UrlText::kTimeQueryName) +
+                                                 R"(\d{4}\d{1,2}\d{1,2}\d{1,2}\d{1,2})")));
 }
 
 TEST(DownloadArg, SetSplitInfoRefusesListsOfDifferentLengthsAndChangesNothing) {
@@ -74,7 +75,9 @@ TEST(DownloadArg, FailureLogsEveryMirrorWithoutQueryOrUserThenCallsBack) {
     Platform::LogCapture log;
     arg.OnFinish(false);
     arg.OnFinish(true);
-    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "[HttpDownloader] Dwonload Fail. URL0:http://a/f URL1:http://b/f"));
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, std::string(DownloadArg::kDownloadFailFormatPrefix) +
+                                                       DownloadArg::kDownloadFailUrlLabel + "0:http://a/f" +
+                                                       DownloadArg::kDownloadFailUrlLabel + "1:http://b/f"));
     EXPECT_EQ(results, (std::vector<bool>{false, true}));
 }
 

@@ -383,7 +383,7 @@ TEST_F(NativeDownload, DisposeWaitsForARunningFinishAndRecyclesThePooledArgument
 
     Platform::LogCapture log;
     Dl::NativeDownloadLibrary::FinishHandler(h, 1, 0); // disposed: reported, nothing called
-    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "find cppdownloader fail:" + std::to_string(h)));
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, Dl::NativeDownloadLibrary::kFindFailMessage + std::to_string(h)));
     Dl::DownloadArgPool::ClearPool();
 }
 

@@ -110,7 +110,7 @@ TEST_F(JavaBridgeTest, ScriptedClassReplacesTheBuiltInUntilReset) {
             disk.CallStatic<std::int32_t>("totalSpace", false);
             ADD_FAILURE();
         } catch (const JavaException& e) {
-            EXPECT_STREQ(e.what(), "java.lang.NoSuchMethodError: com.marnu.diskutils.DiskUtils.totalSpace(boolean)");
+            EXPECT_EQ(e.what(), "java.lang.NoSuchMethodError: " + std::string(kDisk) + ".totalSpace(boolean)");
         }
     }
     JavaBridge::ResetForTests();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/archive/tests/ArchiveTestSupport.h"
+#include "framework/core/base/TextFormat.h"
 #include "framework/core/base/VorexException.h"
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
@@ -87,10 +88,9 @@ TEST(ZipUtil, PackingFailureIsLoggedNotRaised) {
     const std::string src = temp / "missing";
     const std::string dest = temp / "a.zip";
     EXPECT_NO_THROW(ZipUtil::ZipFileFromDirectory(src, dest));
-    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, "ZipUtil.ZipFileFromDirectoryExceptInvalidFileTypes with "
-                                                             "srcName " +
-                                                                 src + ", destName " + dest +
-                                                                 " failed with exception :\n "));
+    const std::string_view format = ZipUtil::kPackFailedFormat; // the error's own text follows {2}
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error,
+                                  FormatNumbered(format.substr(0, format.find("{2}")), {src, dest})));
 }
 
 TEST(ZipUtil, ExtractsOneEntryWithItsFolders) {
@@ -102,7 +102,8 @@ TEST(ZipUtil, ExtractsOneEntryWithItsFolders) {
 
     Platform::LogCapture log;
     ZipUtil::ExtractFileFormZipArchive(temp / "a.zip", temp / "none/", std::string("nope.txt"));
-    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "目标文件: nope.txt 不存在"));
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error,
+                        std::string(ZipUtil::kEntryMissingPrefix) + "nope.txt" + ZipUtil::kEntryMissingSuffix));
     EXPECT_FALSE(fs::exists(temp / "none"));
 }
 

@@ -117,7 +117,7 @@ TEST(LoopByteBufferTest, ShortReadsFailAndConsumeNothing) {
     } catch (const BufferOutOfRangeException&) {
         ADD_FAILURE() << "wrong error kind";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "SeekReadBytes has not enough bytes 2");
+        EXPECT_EQ(std::string(e.what()), std::string(LoopByteBuffer::kNotEnoughBytesMessage) + "2");
     }
     EXPECT_EQ(buffer.Count(), 1);
     EXPECT_EQ(Read(buffer, 1), Bytes{9});

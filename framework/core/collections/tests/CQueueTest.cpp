@@ -85,7 +85,7 @@ TEST(CQueueTest, EmptyQueueRefusesToGiveAndStaysUsable) {
             take(q);
             ADD_FAILURE() << "an empty queue gave an element";
         } catch (const InvalidOperationException& e) {
-            EXPECT_STREQ(e.what(), "EmptyQueue");
+            EXPECT_STREQ(e.what(), CQueue<int>::EmptyQueueMessage);
         }
     }
     std::vector<int> none;
@@ -108,7 +108,7 @@ TEST(CQueueTest, ArgumentsAreChecked) {
         q.CopyTo(out, 2); // room for 3 of 4
         ADD_FAILURE() << "copied past the end";
     } catch (const ArgumentException& e) {
-        EXPECT_STREQ(e.what(), "Argument_InvalidOffLen");
+        EXPECT_STREQ(e.what(), CQueue<int>::InvalidOffLenMessage);
     }
     EXPECT_EQ(q.Dequeue(), 3); // the failed copies released the lock
 }

@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "framework/core/base/TextFormat.h"
 #include "framework/core/crypto/tests/CryptoTestSupport.h"
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
@@ -13,6 +14,12 @@ using Vorex::MD5Util;
 using namespace CryptoTest;
 
 namespace {
+
+// The cost line up to its seconds, which vary from run to run.
+std::string CostLineHead(const std::string& path) {
+    const std::string_view format = MD5Util::CostLogFormat;
+    return Vorex::Core::FormatNumbered(format.substr(0, format.find("{1}")), {path});
+}
 
 std::string OpenSslMd5(std::span<const std::uint8_t> data) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -82,7 +89,7 @@ TEST(MD5Util, FileDigestMatchesMd5sum) {
     EXPECT_EQ(info.MD5.size(), 47u);
     EXPECT_EQ(info.Name, "payload.bin");
     EXPECT_EQ(info.Size, 300'007);
-    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Info, "Generate md5 from " + path + " cost "));
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Info, CostLineHead(path)));
     EXPECT_EQ(log.Count(Platform::LogLevel::Error), 0u);
 }
 
@@ -102,7 +109,7 @@ TEST(MD5Util, MissingFileFailsInEachOperationsOwnWay) {
 
     Platform::LogCapture log;
     EXPECT_THROW(MD5Util::GetMD5FileInfoFromFile(path), Platform::FileNotFoundException);
-    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "Can't find path \"" + path + "\""));
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, MD5Util::MissingPathLog + ("\"" + path + "\"")));
 }
 
 TEST(MD5Util, ReadFailuresAreWrapped) {

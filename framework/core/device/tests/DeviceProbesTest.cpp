@@ -107,13 +107,15 @@ TEST_F(DeviceProbesTest, SamplesAreQueuedOnlyWhenEnabledAndWrittenWithHeaderPerC
 
     auto path = AndroidMemoryProfiler::LogFilePath();
     EXPECT_EQ(std::filesystem::path(path).parent_path(), root);
-    EXPECT_TRUE(std::filesystem::path(path).filename().string().starts_with("MemoryDump_"));
+    EXPECT_TRUE(std::filesystem::path(path).filename().string().starts_with(AndroidMemoryProfiler::kLogFilePrefix));
+    EXPECT_TRUE(std::filesystem::path(path).filename().string().ends_with(AndroidMemoryProfiler::kLogFileExtension));
     std::istringstream lines(ReadText(path));
     std::vector<std::string> all;
     for (std::string line; std::getline(lines, line);)
         all.push_back(line);
-    const std::string header = "name,summary.native-heap [KB],summary.private-other [KB],summary.graphics [KB],"
-                               "summary.system [KB],summary.code [KB],summary.total-swap [KB],summary.total-pss [KB]";
+    std::string header = AndroidMemoryProfiler::kNameColumn;
+    for (const char* stat : AndroidMemoryProfiler::kStatNames)
+        header += std::string(",") + stat + AndroidMemoryProfiler::kStatUnitSuffix;
     ASSERT_EQ(all.size(), 5u);
     EXPECT_EQ(all[0], header);
     EXPECT_TRUE(all[1].starts_with("first,"));

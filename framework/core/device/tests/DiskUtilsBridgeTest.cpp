@@ -15,13 +15,13 @@ TEST(DiskUtilsBridge, RaisesUntilInitialisedThenAsksTheHooks) {
         DiskUtilsBridge::CheckAvailableSpaceBytes();
         FAIL();
     } catch (const Vorex::VorexException& e) {
-        EXPECT_STREQ(e.what(), "Init DiskUtilsBridge.CheckAvailableSpaceBytes First.");
+        EXPECT_STREQ(e.what(), DiskUtilsBridge::kCheckAvailableSpaceBytesNotInitialised);
     }
     try {
         DiskUtilsBridge::IsHardDiskFull(full);
         FAIL();
     } catch (const Vorex::VorexException& e) {
-        EXPECT_STREQ(e.what(), "Init DiskUtilsBridge.IsHardDiskFull First.");
+        EXPECT_STREQ(e.what(), DiskUtilsBridge::kIsHardDiskFullNotInitialised);
     }
 
     DiskUtilsBridge::SetCheckAvailableSpaceBytes([] { return std::int64_t{5} << 40; });

@@ -81,7 +81,7 @@ TEST_F(DiskUtilsTest, RegistFillsThePathAndDiskHooks) {
     Platform::Application::Configure(config);
     ScriptAvailableSpace(3);
     CoreInjector::Regist();
-    EXPECT_EQ(PathUtil::GetPlatformName(), "Android");
+    EXPECT_EQ(PathUtil::GetPlatformName(), CoreInjector::kAndroidPlatformName);
     EXPECT_EQ(DiskUtilsBridge::CheckAvailableSpaceBytes(), 3 * 1048576LL);
     EXPECT_TRUE(DiskUtilsBridge::IsHardDiskFull(Platform::IOException("full", Platform::HResult::DiskFull)));
 }

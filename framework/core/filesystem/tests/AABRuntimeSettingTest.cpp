@@ -5,6 +5,7 @@
 #include <flatbuffers/flatbuffers.h>
 
 #include "framework/core/base/VorexException.h"
+#include "framework/core/filesystem/detail/FileSystemText.h"
 #include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
 #include "framework/core/filesystem/tests/FileSystemFixture.h"
 #include "platform/testing/NamedCase.h"
@@ -67,7 +68,8 @@ TEST_F(AABRuntimeSettingTest, LoadNeedsTheBuiltInFile) {
     EXPECT_EQ(defaults.FastFollowAssetPackCount, 0);
     EXPECT_TRUE(defaults.FastFollowAssetPackName2AssetLevel2ResNamesDict().empty());
     EXPECT_TRUE(defaults.FastFollowAssetPackName2AssetLevel2ExtractSizeDict().empty());
-    EXPECT_EQ(AABRuntimeSetting::GetFastFollowAssetPackName(3), "fast_follow_3");
+    EXPECT_EQ(AABRuntimeSetting::GetFastFollowAssetPackName(3),
+              Vorex::Core::FileSystem::detail::FormatText(AABRuntimeSetting::kFastFollowAssetPackNameFormat, {"3"}));
 
     NewProcess();
     Package({{AABRuntimeSetting::AABRuntimeSettingsVirtualPath,

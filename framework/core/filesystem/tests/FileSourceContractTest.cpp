@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/core/filesystem/FileSourceStack.h"
+#include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/filesystem/InnerPackageSource.h"
 #include "framework/core/filesystem/OuterPackageSource.h"
 #include "framework/core/filesystem/tests/FileSystemFixture.h"
@@ -152,7 +153,7 @@ protected:
         PackageOptions o;
         o.basePath = folder + (layout.obb ? "/main.3.com.vorex.client.obb" : "/base.apk");
         if (layout.aab)
-            o.splitPath = folder + "/split_install_time.apk";
+            o.splitPath = folder + "/" + InnerPackage::kSplitApkName;
         if (layout.obb)
             o.patchExpansionPath = folder + "/patch.3.com.vorex.client.obb";
         if (layout.packed)

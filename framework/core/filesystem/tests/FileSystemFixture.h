@@ -58,7 +58,9 @@ protected:
 
     std::string BasePath() const { return m_dir / "base.apk"; }
     std::string Persistent() const { return m_dir / "persistent"; }
-    std::string OuterRoot() const { return Persistent() + "/OuterPackage"; }
+    std::string OuterRoot() const {
+        return Persistent() + "/" + Vorex::Core::FileSystem::OuterPackage::kOuterFolderName;
+    }
     std::string Outer(const std::string& virtualPath) const { return OuterRoot() + "/" + virtualPath; }
 
     Platform::ApplicationConfig AppConfig(const std::string& dataPath) const {

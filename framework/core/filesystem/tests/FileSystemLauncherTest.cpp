@@ -77,7 +77,7 @@ TEST_F(FileSystemLauncherTest, MovesDeferredInOneLaunchRunInTheNext) {
     EXPECT_FALSE(fs::exists(Outer("Bundles/a.bundle")));
     ASSERT_EQ(Launch("v1"), VorexLaunchErrorFlag::None);
     EXPECT_EQ(ReadFile(Outer("Bundles/a.bundle")), "new");
-    EXPECT_FALSE(fs::exists(Outer("FileMoveRecorder.bytes")));
+    EXPECT_FALSE(fs::exists(Outer(VFileSystem::kMoveRecordFileName)));
 }
 
 // Both steps run whatever the other reports, and the bits are ORed; a successful launch after that clears
@@ -108,7 +108,7 @@ TEST_F(FileSystemLauncherTest, BuildSettingsSteerTheBuiltInPackage) {
     settings.isCombineFile = false;
     BuildPackage(Package(settings));
     InApkSetting::SetResourceTextLoader([](std::string_view name) -> std::optional<std::string> {
-        if (name == "InApkSetting")
+        if (name == InApkSetting::kResourceName)
             return std::string("{\"obbMode\":3}");
         return std::nullopt;
     });

@@ -38,7 +38,8 @@ TEST_F(FileSystemSettingTest, NoSettingsFileGivesTheDefaults) {
     Package({});
     const auto config = FileSystemSetting::LoadLocalConfig();
     EXPECT_TRUE(config.isCombineFile);
-    EXPECT_EQ(config.CheckFileDirectoryList, (StringList{"Bundles", "VorexSetting"}));
+    EXPECT_EQ(config.CheckFileDirectoryList,
+              (StringList{FileSystemSetting::kBundles, FileSystemSetting::kVorexSetting}));
     EXPECT_EQ(config.combinedDirs, (StringList{"LuaProject", "Bundles", "Vorex", "ToLua"}));
     EXPECT_TRUE(config.RetainFileList.empty());
     EXPECT_TRUE(config.InnerToOuterFileList.empty());
@@ -53,7 +54,8 @@ TEST_F(FileSystemSettingTest, LoadOrdersCheckFoldersAndAppendsRetainFiles) {
              {"VorexSetting/retain.json", R"({"PathList":["b","c"]})"},
              {"VorexSetting/dirs.json", R"({"PathList":["D"]})"}});
     const auto config = FileSystemSetting::LoadLocalConfig();
-    EXPECT_EQ(config.CheckFileDirectoryList, (StringList{"Bundles", "VorexSetting", "Lua"}));
+    EXPECT_EQ(config.CheckFileDirectoryList,
+              (StringList{FileSystemSetting::kBundles, FileSystemSetting::kVorexSetting, "Lua"}));
     EXPECT_TRUE(config.isCombineFile);
     EXPECT_EQ(config.RetainFileList, (StringList{"b", "b", "c"}));
     EXPECT_EQ(config.RetainDirList, StringList{"D"});
@@ -63,7 +65,8 @@ TEST_F(FileSystemSettingTest, LoadOrdersCheckFoldersAndAppendsRetainFiles) {
               R"({"isCombineFile":false,"CheckFileDirectoryList":null})");
     const auto writable = FileSystemSetting::LoadLocalConfig();
     EXPECT_FALSE(writable.isCombineFile);
-    EXPECT_EQ(writable.CheckFileDirectoryList, (StringList{"Bundles", "VorexSetting"}));
+    EXPECT_EQ(writable.CheckFileDirectoryList,
+              (StringList{FileSystemSetting::kBundles, FileSystemSetting::kVorexSetting}));
 }
 
 namespace {
@@ -104,7 +107,7 @@ TEST_F(FileSystemSettingTest, SaveWritesTheWritableCopyWithoutEmptyEntries) {
     {
         LogCapture log;
         FileSystemSetting::SaveLocalConfig(nullptr);
-        EXPECT_TRUE(log.Has(LogLevel::Error, "_RedundantFileConfig is null"));
+        EXPECT_TRUE(log.Has(LogLevel::Error, FileSystemSetting::kNullConfig));
     }
     FileSystemSettingConfig config;
     config.CheckFileDirectoryList = {"Bundles", "", "Extra"};
@@ -114,7 +117,8 @@ TEST_F(FileSystemSettingTest, SaveWritesTheWritableCopyWithoutEmptyEntries) {
     const std::string text = ReadFile(Outer(FileSystemSetting::FileSystemSettingPath));
     EXPECT_NE(text.find('\n'), std::string::npos); // indented
     const auto loaded = FileSystemSetting::LoadLocalConfig();
-    EXPECT_EQ(loaded.CheckFileDirectoryList, (StringList{"Bundles", "VorexSetting", "Extra"}));
+    EXPECT_EQ(loaded.CheckFileDirectoryList,
+              (StringList{FileSystemSetting::kBundles, FileSystemSetting::kVorexSetting, "Extra"}));
     EXPECT_EQ(loaded.combinedDirs, StringList{"Lua"});
     EXPECT_TRUE(loaded.useOuterDict);
 }
@@ -123,7 +127,7 @@ TEST_F(FileSystemSettingTest, InApkSettingFallsBackToNone) {
     {
         LogCapture log;
         EXPECT_EQ(InApkSetting::LoadSetting().obbMode, VorexObbBuild::None);
-        EXPECT_TRUE(log.Has(LogLevel::Error, "Get InApkSetting failed."));
+        EXPECT_TRUE(log.Has(LogLevel::Error, InApkSetting::kLoadFailed));
     }
     std::string asked;
     std::string text = "{\"obbMode\":";
@@ -134,9 +138,9 @@ TEST_F(FileSystemSettingTest, InApkSettingFallsBackToNone) {
     {
         LogCapture log;
         EXPECT_EQ(InApkSetting::LoadSetting().obbMode, VorexObbBuild::None);
-        EXPECT_TRUE(log.Has(LogLevel::Error, "Get InApkSetting failed."));
+        EXPECT_TRUE(log.Has(LogLevel::Error, InApkSetting::kLoadFailed));
     }
-    EXPECT_EQ(asked, "InApkSetting");
+    EXPECT_EQ(asked, InApkSetting::kResourceName);
     text = "{\"obbMode\":1}";
     EXPECT_EQ(InApkSetting::LoadSetting().obbMode, VorexObbBuild::Engine);
 }

@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "framework/core/base/VorexException.h"
+#include "framework/core/filesystem/FileSystemSetting.h"
 #include "framework/core/filesystem/SubStream.h"
+#include "framework/core/filesystem/VFileFormat.h"
 #include "framework/core/filesystem/VFileIndex.h"
 #include "framework/core/filesystem/detail/FileSystemText.h"
 #include "framework/core/filesystem/tests/InnerPackageFixture.h"
@@ -109,7 +111,7 @@ TEST_P(InnerPackageLayoutTest, ReadsEveryStorageFormByVirtualPath) {
     PackageOptions o;
     o.basePath = m_dir / layout.baseName;
     if (layout.aab) {
-        o.splitPath = m_dir / "split_install_time.apk";
+        o.splitPath = m_dir / InnerPackage::kSplitApkName;
         d.files.push_back({splitOnly.path, splitOnly.bytes, false, 0, true, ArchivePart::Split});
     }
     if (layout.obb)
@@ -203,7 +205,7 @@ TEST_P(InnerPackageRefusedTest, RefusesPackedFilesWhoseContentFileIsMissingOrToo
         {"_vfileContent0", {{"ok", 0, 100}, {"past", 90, 11}, {"far", 1ull << 40, 1}, {"huge", 1, 0xFFFFFFFFu}}},
         {"_vfileContent9", {{"lost", 0, 1}}},
     });
-    d.rawEntries.push_back({"assets/_vfileIndexV2.fb", index});
+    d.rawEntries.push_back({std::string(VFileFormat::kArchiveAssetsPrefix) + VFileFormat::kIndexFileName, index});
     PackageOptions o;
     o.writeIndex = false;
     BuildAndInit(d, o);
@@ -236,7 +238,7 @@ TEST_F(InnerPackageTest, PatchExpansionRangesAreCheckedAgainstThePatchFile) {
     o.basePath = m_dir / "main.1.com.vorex.client.obb";
     o.writeIndex = false;
     o.patchExpansionPath = patch;
-    d.rawEntries.push_back({"assets/_vfileIndexV2.fb",
+    d.rawEntries.push_back({std::string(VFileFormat::kArchiveAssetsPrefix) + VFileFormat::kIndexFileName,
                             IndexWriter::Write({{"_vfileContent0", {{"Bundles/a", 0, 10}, {"Bundles/b", 4, 7}}}})});
     BuildAndInit(d, o);
     ExpectReadable({"Bundles/a", Pattern(10, 5)});
@@ -260,13 +262,14 @@ const IndexFailureCase kIndexFailures[] = {
      [](PackageDescription& d, PackageOptions& o) {
          auto index = IndexWriter::Write({{"_vfileContent0", {{"a", 0, 1}}}});
          index.resize(index.size() / 2);
-         d.rawEntries.push_back({"assets/_vfileIndexV2.fb", index});
+         d.rawEntries.push_back({std::string(VFileFormat::kArchiveAssetsPrefix) + VFileFormat::kIndexFileName, index});
          o.writeIndex = false;
      },
      false},
     {{"GarbageIndex"},
      [](PackageDescription& d, PackageOptions& o) {
-         d.rawEntries.push_back({"assets/_vfileIndexV2.fb", Bytes("\xff\xff\xff\x7f not a flatbuffer")});
+         d.rawEntries.push_back({std::string(VFileFormat::kArchiveAssetsPrefix) + VFileFormat::kIndexFileName,
+                                 Bytes("\xff\xff\xff\x7f not a flatbuffer")});
          o.writeIndex = false;
      },
      false},
@@ -289,8 +292,8 @@ TEST_P(InnerPackageIndexFailureTest, InitFailsOnABadOrMissingIndexAndLeavesNothi
     LogCapture log;
     EXPECT_THROW(InnerPackage::Init(), Vorex::VorexException);
     if (GetParam().missing) {
-        EXPECT_TRUE(log.Has(LogLevel::Error, Fmt(InnerPackage::kCantFindFile, {"_vfileIndexV2.fb"})));
-        EXPECT_TRUE(log.Has(LogLevel::Error, Fmt(InnerPackage::kIndexMissing, {"_vfileIndexV2.fb"})));
+        EXPECT_TRUE(log.Has(LogLevel::Error, Fmt(InnerPackage::kCantFindFile, {VFileFormat::kIndexFileName})));
+        EXPECT_TRUE(log.Has(LogLevel::Error, Fmt(InnerPackage::kIndexMissing, {VFileFormat::kIndexFileName})));
     } else {
         EXPECT_TRUE(log.HasContaining(LogLevel::Error, "is corrupt or truncated"));
     }
@@ -312,10 +315,10 @@ TEST_F(InnerPackageTest, CombineSettingIsReadThroughThePackageAndOffMeansNoIndex
     PackageDescription d;
     d.files.push_back({"Bundles/a", Bytes("packed"), true});
     d.files.push_back({"Bundles/a", Bytes("loose"), false});
-    d.files.push_back({"VorexSetting/BuildinSetting/FileSystemSettingConfig.json", Bytes("{\"isCombineFile\":false}")});
+    d.files.push_back({FileSystemSetting::FileSystemSettingPath, Bytes("{\"isCombineFile\":false}")});
     InnerPackageSettings settings;
     settings.isCombineFile = [] {
-        auto text = InnerPackage::ReadAllBytes("VorexSetting/BuildinSetting/FileSystemSettingConfig.json");
+        auto text = InnerPackage::ReadAllBytes(FileSystemSetting::FileSystemSettingPath);
         return !text || std::string(text->begin(), text->end()).find("false") == std::string::npos;
     };
     BuildAndInit(d, {}, settings);
@@ -367,10 +370,10 @@ TEST_F(InnerPackageTest, AppBundleRootPointsIntoTheSplitArchiveOnlyWhenItExists)
     d.files.push_back({"base.txt", Bytes("base")});
     d.files.push_back({"split.txt", Bytes("split"), false, 0, true, ArchivePart::Split});
     PackageOptions o;
-    o.splitPath = m_dir / "split_install_time.apk";
+    o.splitPath = m_dir / InnerPackage::kSplitApkName;
     BuildAndInit(d, o, {true, {}});
     EXPECT_TRUE(InnerPackage::IsAAB());
-    EXPECT_EQ(InnerPackage::InnerRoot(), "jar:file://" + (m_dir / "split_install_time.apk") + "!/assets/");
+    EXPECT_EQ(InnerPackage::InnerRoot(), "jar:file://" + (m_dir / InnerPackage::kSplitApkName) + "!/assets/");
     EXPECT_TRUE(InnerPackage::IsInnerPath(InnerPackage::GetFullPath("split.txt")));
     ExpectReadable({"split.txt", Bytes("split")});
 
@@ -379,7 +382,7 @@ TEST_F(InnerPackageTest, AppBundleRootPointsIntoTheSplitArchiveOnlyWhenItExists)
     EXPECT_FALSE(InnerPackage::ExistsFile("split.txt"));
     EXPECT_EQ(InnerPackage::InnerRoot(), "jar:file://" + (m_dir / "base.apk") + "!/assets/");
 
-    std::filesystem::remove(m_dir / "split_install_time.apk");
+    std::filesystem::remove(m_dir / InnerPackage::kSplitApkName);
     InnerPackage::Init({true, {}});
     EXPECT_EQ(InnerPackage::InnerRoot(), "jar:file://" + (m_dir / "base.apk") + "!/assets/");
     EXPECT_FALSE(InnerPackage::ExistsFile("split.txt"));
@@ -428,11 +431,13 @@ TEST_F(InnerPackageTest, ConcurrentReadersGetTheirOwnBytes) {
 }
 
 TEST(InnerPackagePaths, SplitArchiveAndPatchExpansionFileLieBesideTheDataPath) {
-    EXPECT_EQ(InnerPackage::GetSplitApkPath("/data/app/com.x-1/base.apk"), "/data/app/com.x-1/split_install_time.apk");
+    EXPECT_EQ(InnerPackage::GetSplitApkPath("/data/app/com.x-1/base.apk"),
+              std::string("/data/app/com.x-1/") + InnerPackage::kSplitApkName);
     // Only the file name is replaced, also where a folder carries the same name.
-    EXPECT_EQ(InnerPackage::GetSplitApkPath("/data/base.apk/base.apk"), "/data/base.apk/split_install_time.apk");
+    EXPECT_EQ(InnerPackage::GetSplitApkPath("/data/base.apk/base.apk"),
+              std::string("/data/base.apk/") + InnerPackage::kSplitApkName);
     EXPECT_EQ(InnerPackage::GetPatchExpansionCandidate("/sd/Android/obb/com.x/main.7.com.x.obb"),
-              "/sd/Android/obb/com.x/patch.7.com.x.obb");
+              "/sd/Android/obb/com.x/" + std::string(InnerPackage::kPatchPrefix) + ".7.com.x.obb");
     EXPECT_EQ(InnerPackage::GetPatchExpansionCandidate("/data/app/base.apk"), std::nullopt);
     EXPECT_EQ(InnerPackage::GetPatchExpansionCandidate("/x/obb"), std::nullopt);
 }

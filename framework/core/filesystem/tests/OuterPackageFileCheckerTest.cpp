@@ -14,6 +14,7 @@
 
 #include "framework/core/crypto/MD5Util.h"
 #include "framework/core/filesystem/RedundantFileCheckSumInfo.h"
+#include "framework/core/filesystem/detail/FileSystemText.h"
 #include "framework/core/filesystem/fb/RedundantFileCheckSumInfo_generated.h"
 #include "framework/core/filesystem/tests/CheckSumRecordFixture.h"
 #include "framework/core/filesystem/tests/EngineFileSystemFixture.h"
@@ -37,6 +38,13 @@ namespace {
 constexpr std::int32_t kIncomplete = 4, kSubError = 8, kPatchError = 16;
 
 using Entry = Vorex::Testing::CheckSumEntry;
+
+// The missing-file line from the words after its result flags on: the text that names `path`.
+std::string MissingFileTail(const std::string& path) {
+    const std::string_view format = OuterPackageFileChecker::kMissingFile;
+    std::string tail = detail::FormatText(format.substr(format.find("{0}") + 3), {"", path});
+    return tail.erase(0, tail.find_first_not_of(' '));
+}
 
 std::string Md5(const std::string& content) {
     return Vorex::MD5Util::GetMD5FromBytes(ToBytes(content));
@@ -107,11 +115,13 @@ TEST_F(OuterPackageFileCheckerTest, MissingRecordsAreReportedOnTheMainThread) {
     struct Case {
         std::optional<std::vector<Entry>> inner, outer;
         std::optional<std::vector<std::uint8_t>> outerBytes;
-        const char* log;
+        std::string log;
     } cases[] = {
-        {one, std::nullopt, std::nullopt, "outer == null(True)  inner == null(False)"},
-        {std::nullopt, one, std::nullopt, "outer == null(False)  inner == null(True)"},
-        {one, std::nullopt, cut, "outer == null(True)  inner == null(False)"},
+        {one, std::nullopt, std::nullopt,
+         detail::FormatText(OuterPackageFileChecker::kMissingCheckSumInfo, {"True", "False"})},
+        {std::nullopt, one, std::nullopt,
+         detail::FormatText(OuterPackageFileChecker::kMissingCheckSumInfo, {"False", "True"})},
+        {one, std::nullopt, cut, detail::FormatText(OuterPackageFileChecker::kMissingCheckSumInfo, {"True", "False"})},
     };
     for (const auto& c : cases) {
         NewProcess();
@@ -169,11 +179,11 @@ TEST_F(OuterPackageFileCheckerTest, DamagedSubpackageFilesAreDeletedAndMissingOn
     EXPECT_FALSE(Has("Sub/bad2"));
     EXPECT_TRUE(Has("Sub/ok"));
     EXPECT_EQ(clears, 1);
-    EXPECT_TRUE(
-        log.Has(LogLevel::Error, "[OuterPackageFileChecker][Check] Result: 8 Missing file: " + Outer("Sub/missing")));
+    EXPECT_TRUE(log.Has(LogLevel::Error,
+                        detail::FormatText(OuterPackageFileChecker::kMissingFile, {"8", Outer("Sub/missing")})));
     for (const char* path : {"Sub/stillSub", "Sub/changed"})
-        EXPECT_TRUE(log.HasContaining(LogLevel::Error, "Missing file: " + Outer(path))) << path;
-    EXPECT_FALSE(log.HasContaining(LogLevel::Error, "Missing file: " + Outer("Sub/moved")));
+        EXPECT_TRUE(log.HasContaining(LogLevel::Error, MissingFileTail(Outer(path)))) << path;
+    EXPECT_FALSE(log.HasContaining(LogLevel::Error, MissingFileTail(Outer("Sub/moved"))));
 
     // Without a registered clear operation the result still arrives.
     ServiceFactory::SetClearSubpackageReadyTagFolder(nullptr);

@@ -10,7 +10,9 @@
 
 #include <flatbuffers/flatbuffers.h>
 
+#include "framework/core/filesystem/FileSystemSetting.h"
 #include "framework/core/filesystem/RedundantFileCheckSumInfo.h"
+#include "framework/core/filesystem/detail/FileSystemText.h"
 #include "framework/core/filesystem/fb/RedundantFileCheckSumInfo_generated.h"
 #include "framework/core/filesystem/tests/CheckSumRecordFixture.h"
 #include "framework/core/filesystem/tests/FileSystemFixture.h"
@@ -40,8 +42,8 @@ std::string SettingsJson(const FileSystemSettingConfig& config) {
 
 class OuterPackageTest : public Vorex::Testing::FileSystemFixture {
 protected:
-    static constexpr const char* kRecord = "VorexSetting/RedundantFileCheckSumInfoFB";
-    static constexpr const char* kSettings = "VorexSetting/BuildinSetting/FileSystemSettingConfig.json";
+    static constexpr const char* kRecord = RedundantFileCheckSumInfo::RedundantFileCheckSumInfoFB_RelativePath;
+    static constexpr const char* kSettings = FileSystemSetting::FileSystemSettingPath;
 
     // One launch's package and writable state, with the build's version answered by `version`.
     void Launch(const PackageDescription& description, const std::string& version) {
@@ -300,7 +302,8 @@ TEST_F(OuterPackageTest, CopyFromInternalKeepsOrReplacesWholeFiles) {
     {
         LogCapture log;
         EXPECT_TRUE(OuterPackage::CopyFromInternal("Cri/none"));
-        EXPECT_TRUE(log.Has(LogLevel::Error, "Try Copy File(Cri/none) To OuterPackage,But It's Not Exist."));
+        EXPECT_TRUE(log.Has(LogLevel::Error,
+                            std::string(OuterPackage::kNotExistPrefix) + "Cri/none" + OuterPackage::kNotExistSuffix));
     }
     std::vector<std::uint8_t> buffer(3);
     Write("Cri/a.acb", "writable");
@@ -308,14 +311,14 @@ TEST_F(OuterPackageTest, CopyFromInternalKeepsOrReplacesWholeFiles) {
     EXPECT_EQ(ReadFile(Outer("Cri/a.acb")), "writable");
     EXPECT_TRUE(OuterPackage::CopyFromInternal("Cri/a.acb", buffer, true));
     EXPECT_EQ(ReadFile(Outer("Cri/a.acb")), "built-in");
-    EXPECT_FALSE(Has("Cri/a.acb.copyTemp"));
+    EXPECT_FALSE(Has(std::string("Cri/a.acb") + OuterPackage::kCopyTempSuffix));
     EXPECT_TRUE(OuterPackage::CopyFromInternalMiniGame("Cri/a.acb"));
     EXPECT_FALSE(OuterPackage::CopyFromInternalMiniGame("Cri/none"));
 
     LogCapture log;
     EXPECT_FALSE(OuterPackage::CopyFromInternal("../outside.acb", buffer, true));
     EXPECT_FALSE(fs::exists(Persistent() + "/outside.acb"));
-    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "CopyFromInternal: ../outside.acb,"));
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, std::string(OuterPackage::kCopyFailedPrefix) + "../outside.acb,"));
 }
 
 // A copy that cannot put its file in place keeps the previous writable file, and the built-in stream (here a
@@ -341,10 +344,10 @@ TEST_F(OuterPackageTest, FailedCopyKeepsTheOldFileAndClosesTheBuiltInStream) {
     {
         LogCapture log;
         EXPECT_FALSE(OuterPackage::CopyFromInternal("Cri/a.acb"));
-        EXPECT_TRUE(log.HasContaining(LogLevel::Error, "CopyFromInternal: Cri/a.acb,"));
+        EXPECT_TRUE(log.HasContaining(LogLevel::Error, std::string(OuterPackage::kCopyFailedPrefix) + "Cri/a.acb,"));
     }
     EXPECT_EQ(ReadFile(target), "old content");
-    EXPECT_EQ(ReadFile(target + ".copyTemp"), "new content");
+    EXPECT_EQ(ReadFile(target + OuterPackage::kCopyTempSuffix), "new content");
     EXPECT_EQ(OpenDescriptorsOf(o.patchExpansionPath), 0);
     ::umount(target.c_str());
 
@@ -383,12 +386,10 @@ TEST_F(OuterPackageTest, LaunchCopyRunsOncePerBuildAndReportsFailures) {
     for (const auto& item : list)
         paths.push_back(item.Path);
     EXPECT_EQ(paths, (std::vector<std::string>{kRecord, "Cri/c", "Cri/a", "Cri/none", "Cri\\b"}));
-    EXPECT_TRUE(log.Has(LogLevel::Error, "GetInner2OuterFileList DynamicInvoke failed , please check the delegate "
-                                         "registed :\n bad delegate"));
+    EXPECT_TRUE(log.Has(LogLevel::Error, detail::FormatText(OuterPackage::kCopyListInvokeFailed, {"bad delegate"})));
     EXPECT_TRUE(log.Has(LogLevel::Error, OuterPackage::kInner2OuterJsonFailed));
-    EXPECT_TRUE(log.Has(
-        LogLevel::Warning,
-        "FileSystemSetting.InnerToOuterJsonList[1]:{\"Items\":[]}中没有识别到需要复制的文件，请确认并移除该配置"));
+    EXPECT_TRUE(
+        log.Has(LogLevel::Warning, detail::FormatText(OuterPackage::kInner2OuterJsonEmpty, {"1", "{\"Items\":[]}"})));
     EXPECT_TRUE(log.HasContaining(LogLevel::Error, "../escape"));
 
     Write("Cri/a", "kept");
@@ -429,7 +430,7 @@ TEST_F(OuterPackageTest, IgnoreNotExistFileDropsMissingCopyItems) {
     std::vector<Inner2OuterFileConfigItem> list;
     OuterPackage::CollectListFromConfig(list);
     EXPECT_EQ(list, (std::vector<Inner2OuterFileConfigItem>{{"Cri/a", true}}));
-    EXPECT_EQ(list[0].ToString(), "Path:Cri/a, Override:True");
+    EXPECT_EQ(list[0].ToString(), detail::FormatText(Inner2OuterFileConfigItem::kTextFormat, {"Cri/a", "True"}));
 }
 
 TEST_F(OuterPackageTest, RedirectTableAnswersWithoutTheDisk) {

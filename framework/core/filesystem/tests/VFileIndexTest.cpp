@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "framework/core/base/VorexException.h"
+#include "framework/core/filesystem/VFileFormat.h"
 #include "framework/core/filesystem/detail/FileSystemText.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
@@ -63,7 +64,7 @@ TEST(VFileIndex, EdgeShapesLoad) {
     EXPECT_EQ(VFileIndex::Load(IndexWriter::Write({{"c", {{"a", 0, 1}}}}, 0x7fffffff), kRoot).FileCount(), 1u);
     // A content file without a name gives the bare prefix and root.
     VFileIndex unnamed = VFileIndex::Load(IndexWriter::Write({{std::nullopt, {{"x", 0, 1}}}}), kRoot);
-    EXPECT_EQ(unnamed.ContentEntryName(0), "assets/");
+    EXPECT_EQ(unnamed.ContentEntryName(0), VFileFormat::kArchiveAssetsPrefix);
     EXPECT_EQ(unnamed.ContentFilePath(0), kRoot);
 }
 
@@ -148,8 +149,8 @@ TEST(VFileIndex, ReadsAnIndexThatFlatcWroteFromJson) {
     VFileIndex index = VFileIndex::Load(Platform::FileSystem::ReadAllBytes(dir / "index.bin"), kRoot);
 
     ASSERT_EQ(index.ContentFileCount(), 2u);
-    EXPECT_EQ(index.ContentEntryName(0), "assets/_vfileContent0");
-    EXPECT_EQ(index.ContentEntryName(1), "assets/");
+    EXPECT_EQ(index.ContentEntryName(0), std::string(VFileFormat::kArchiveAssetsPrefix) + "_vfileContent0");
+    EXPECT_EQ(index.ContentEntryName(1), VFileFormat::kArchiveAssetsPrefix);
     VFileEntry e;
     ASSERT_TRUE(index.TryGetEntry("Bundles/ui.bundle", e));
     EXPECT_EQ(e, VFileEntry(0, 4294967296ull, 4000000000u));

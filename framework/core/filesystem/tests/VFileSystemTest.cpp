@@ -11,6 +11,7 @@
 #include "framework/core/base/Exceptions.h"
 #include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/VirtualPath.h"
+#include "framework/core/filesystem/detail/FileSystemText.h"
 #include "framework/core/filesystem/tests/FileSystemFixture.h"
 #include "platform/io/IOException.h"
 #include "platform/json/JsonRecord.h"
@@ -62,7 +63,7 @@ TEST_F(VFileSystemTest, MissingFilesAndTheWritablePathOfNewFiles) {
     {
         LogCapture log;
         EXPECT_FALSE(VFileSystem::ReadAllBytes("Bundles/none").has_value());
-        EXPECT_TRUE(log.Has(LogLevel::Error, "no inner file Bundles/none"));
+        EXPECT_TRUE(log.Has(LogLevel::Error, std::string(VFileSystem::kNoInnerFile) + "Bundles/none"));
     }
     EXPECT_THROW(VFileSystem::ReadAllText("Bundles/none"), Platform::FileNotFoundException);
     EXPECT_THROW(VFileSystem::ReadAllLines("Bundles/none", TextEncoding::UTF8), Platform::FileNotFoundException);
@@ -106,7 +107,7 @@ TEST_F(VFileSystemTest, OpenFileModesAndAccess) {
         VFileSystem::OpenFile("VorexSetting/loose.json", FileMode::Create, FileAccess::Read);
         ADD_FAILURE();
     } catch (const Vorex::Core::Collections::ArgumentException& e) {
-        EXPECT_STREQ(e.what(), "'fileMode' and 'fileAccess' do not cooperate.");
+        EXPECT_STREQ(e.what(), VFileSystem::kModeAccessMismatch);
     }
     // Read-write works on the writable copy only: the folder is made, the open fails for the missing file.
     EXPECT_THROW(VFileSystem::OpenFile("VorexSetting/loose.json", FileMode::Open, FileAccess::ReadWrite),
@@ -157,7 +158,7 @@ TEST_F(VFileSystemTest, GetInnerVirtualPathNeedsTheDataPathAtTheStart) {
             VFileSystem::GetInnerVirtualPath(outside);
             ADD_FAILURE() << outside;
         } catch (const Vorex::Core::Collections::ArgumentException& e) {
-            EXPECT_EQ(std::string(e.what()), "'" + outside + "' is not a valid full path!");
+            EXPECT_EQ(std::string(e.what()), detail::FormatText(VFileSystem::kNotAValidFullPath, {outside}));
         }
     }
     try {
@@ -170,11 +171,12 @@ TEST_F(VFileSystemTest, GetInnerVirtualPathNeedsTheDataPathAtTheStart) {
 
 TEST_F(VFileSystemTest, SettingsPathsAndObbBuild) {
     SetUpPackages();
-    EXPECT_EQ(VFileSystem::GetVorexSettingPath("a"), "VorexSetting/a");
-    EXPECT_EQ(VFileSystem::GetBuildinSettingPath("a"), "VorexSetting/BuildinSetting/a");
-    EXPECT_EQ(VFileSystem::GetInApkSettingPath("a"), "VorexSetting/Resources/a");
-    EXPECT_EQ(VFileSystem::GetEditorSettingPath("a"), "Assets/VorexSetting/EditorSetting/a");
-    EXPECT_EQ(VFileSystem::GetRealVorexSettingPath("none"), Outer("VorexSetting/none"));
+    EXPECT_EQ(VFileSystem::GetVorexSettingPath("a"), std::string(VFileSystem::kVorexSettingFolder) + "a");
+    EXPECT_EQ(VFileSystem::GetBuildinSettingPath("a"), std::string(VFileSystem::kBuildinSettingFolder) + "a");
+    EXPECT_EQ(VFileSystem::GetInApkSettingPath("a"), std::string(VFileSystem::kInApkSettingFolder) + "a");
+    EXPECT_EQ(VFileSystem::GetEditorSettingPath("a"), std::string(VFileSystem::kEditorSettingFolder) + "a");
+    EXPECT_EQ(VFileSystem::GetRealVorexSettingPath("none"),
+              Outer(std::string(VFileSystem::kVorexSettingFolder) + "none"));
     EXPECT_EQ(VFileSystem::GetRealVorexSettingPath("loose.json"), InnerPackage::GetFullPath("VorexSetting/loose.json"));
 
     EXPECT_FALSE(VFileSystem::IsObbBuild());
@@ -198,7 +200,7 @@ TEST_F(VFileSystemTest, DeferredMovesRunAtTheNextLaunch) {
     NewProcess();
     InitPackages();
     VFileSystem::ApplyPendingMoves();
-    EXPECT_FALSE(fs::exists(Outer("FileMoveRecorder.bytes")));
+    EXPECT_FALSE(fs::exists(Outer(VFileSystem::kMoveRecordFileName)));
     EXPECT_FALSE(fs::exists(Outer("a.tmp")));
     EXPECT_FALSE(fs::exists(Outer("dir/a")));
     EXPECT_EQ(ReadFile(Outer("dir/a2")), "A");
@@ -211,7 +213,7 @@ TEST_F(VFileSystemTest, MoveRecordNeverNamesFilesOutsideTheWritablePackage) {
     WriteFile(m_dir / "outside.txt", "outside");
     EXPECT_THROW(VFileSystem::MoveFileOnNextLanch(m_dir / "outside.txt", Outer("x")), VirtualPathRefused);
     EXPECT_THROW(VFileSystem::MoveFileOnNextLanch(Outer("x"), Outer("../escape")), VirtualPathRefused);
-    EXPECT_FALSE(fs::exists(Outer("FileMoveRecorder.bytes")));
+    EXPECT_FALSE(fs::exists(Outer(VFileSystem::kMoveRecordFileName)));
 
     // A record written by someone else is confined the same way when it is replayed.
     WriteFile(Outer("in.txt"), "in");
@@ -219,7 +221,7 @@ TEST_F(VFileSystemTest, MoveRecordNeverNamesFilesOutsideTheWritablePackage) {
                                Outer("stolen") + "\"},{\"source\":\"" + Outer("in.txt") + "\",\"destination\":\"" +
                                OuterRoot() + "/../../leaked\"},{\"source\":\"" + Outer("in.txt") +
                                "\",\"destination\":\"" + Outer("ok.txt") + "\"}]}";
-    WriteFile(Outer("FileMoveRecorder.bytes"), record);
+    WriteFile(Outer(VFileSystem::kMoveRecordFileName), record);
     LogCapture log;
     VFileSystem::ApplyPendingMoves();
     EXPECT_EQ(log.Count(LogLevel::Error), 2u);
@@ -227,13 +229,13 @@ TEST_F(VFileSystemTest, MoveRecordNeverNamesFilesOutsideTheWritablePackage) {
     EXPECT_FALSE(fs::exists(Outer("stolen")));
     EXPECT_FALSE(fs::exists(m_dir / "leaked"));
     EXPECT_EQ(ReadFile(Outer("ok.txt")), "in");
-    EXPECT_FALSE(fs::exists(Outer("FileMoveRecorder.bytes")));
+    EXPECT_FALSE(fs::exists(Outer(VFileSystem::kMoveRecordFileName)));
 }
 
 TEST_F(VFileSystemTest, CorruptMoveRecordIsReplacedOrDiscarded) {
     SetUpPackages();
     WriteFile(Outer("x"), "x");
-    WriteFile(Outer("FileMoveRecorder.bytes"), "{not json");
+    WriteFile(Outer(VFileSystem::kMoveRecordFileName), "{not json");
     {
         LogCapture log;
         VFileSystem::MoveFileOnNextLanch(Outer("x"), Outer("y"));
@@ -245,11 +247,11 @@ TEST_F(VFileSystemTest, CorruptMoveRecordIsReplacedOrDiscarded) {
     EXPECT_EQ(ReadFile(Outer("y")), "x");
 
     WriteFile(Outer("z"), "z");
-    WriteFile(Outer("FileMoveRecorder.bytes"), "garbage");
+    WriteFile(Outer(VFileSystem::kMoveRecordFileName), "garbage");
     LogCapture log;
     VFileSystem::ApplyPendingMoves();
     EXPECT_EQ(log.Count(LogLevel::Error), 1u);
-    EXPECT_FALSE(fs::exists(Outer("FileMoveRecorder.bytes")));
+    EXPECT_FALSE(fs::exists(Outer(VFileSystem::kMoveRecordFileName)));
     EXPECT_EQ(ReadFile(Outer("z")), "z");
 }
 
@@ -265,7 +267,7 @@ TEST_F(VFileSystemTest, MovesRecordedFromManyThreadsAreAllKept) {
         });
     for (auto& t : threads)
         t.join();
-    const std::string text = ReadFile(Outer("FileMoveRecorder.bytes"));
+    const std::string text = ReadFile(Outer(VFileSystem::kMoveRecordFileName));
     for (int t = 0; t < kThreads; ++t) {
         std::size_t last = 0;
         for (int i = 0; i < kEach; ++i) {
@@ -285,14 +287,14 @@ TEST_F(VFileSystemTest, FailedRecordReplacementKeepsTheEarlierMoves) {
     SetUpPackages();
     WriteFile(Outer("first"), "1");
     VFileSystem::MoveFileOnNextLanch(Outer("first"), Outer("first.moved"));
-    const std::string record = Outer("FileMoveRecorder.bytes");
+    const std::string record = Outer(VFileSystem::kMoveRecordFileName);
     const std::string before = ReadFile(record);
     if (::mount(record.c_str(), record.c_str(), nullptr, MS_BIND, nullptr) != 0)
         GTEST_SKIP() << "bind mount not possible";
     EXPECT_THROW(VFileSystem::MoveFileOnNextLanch(Outer("second"), Outer("second.moved")), Platform::IOException);
     EXPECT_EQ(ReadFile(record), before);
     ::umount(record.c_str());
-    EXPECT_EQ(FilesUnder(OuterRoot()), (std::vector<std::string>{"FileMoveRecorder.bytes", "first"}));
+    EXPECT_EQ(FilesUnder(OuterRoot()), (std::vector<std::string>{VFileSystem::kMoveRecordFileName, "first"}));
 
     NewProcess();
     InitPackages();

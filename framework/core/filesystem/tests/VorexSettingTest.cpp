@@ -32,7 +32,7 @@ TEST_F(VorexSettingTest, FirstUseCreatesTheFileAndSaveReachesTheNextProcess) {
     VorexSetting& setting = VorexSetting::GetInstance();
     EXPECT_EQ(&setting, &VorexSetting::GetInstance());
     EXPECT_TRUE(setting.includeBuildSourcePaths.empty());
-    EXPECT_EQ(setting.FilePath(), "VorexSetting/EditorSetting/VorexSetting.json");
+    EXPECT_EQ(setting.FilePath(), VorexSetting::kFilePath);
     const std::string created = ReadFile(Outer(VorexSetting::kFilePath));
     std::string compact;
     for (char c : created)

@@ -43,13 +43,13 @@ TEST(JsonUtilityExtensionTest, RecordsAndNoValue) {
     EXPECT_EQ(JsonUtilityExtension::ToJson(record), R"({"appId":"7","url":"u"})");
     EXPECT_EQ(JsonUtilityExtension::FromJson<AppStoreUrl>(R"({"appId":"7","url":"u"})"), record);
 
-    EXPECT_EQ(JsonUtilityExtension::ToJson(nullptr), "null");
-    EXPECT_EQ(JsonUtilityExtension::ToJson(static_cast<const AppStoreUrl*>(nullptr)), "null");
-    EXPECT_EQ(JsonUtilityExtension::ToJson(static_cast<const std::vector<int>*>(nullptr)), "null");
-    EXPECT_EQ(JsonUtilityExtension::ToJson(std::optional<AppStoreUrl>()), "null");
+    EXPECT_EQ(JsonUtilityExtension::ToJson(nullptr), JsonUtilityExtension::kNull);
+    EXPECT_EQ(JsonUtilityExtension::ToJson(static_cast<const AppStoreUrl*>(nullptr)), JsonUtilityExtension::kNull);
+    EXPECT_EQ(JsonUtilityExtension::ToJson(static_cast<const std::vector<int>*>(nullptr)), JsonUtilityExtension::kNull);
+    EXPECT_EQ(JsonUtilityExtension::ToJson(std::optional<AppStoreUrl>()), JsonUtilityExtension::kNull);
     EXPECT_EQ(JsonUtilityExtension::ToJson(&record), R"({"appId":"7","url":"u"})");
-    EXPECT_EQ(JsonUtilityExtension::FromJson<AppStoreUrl>("null"), std::nullopt);
-    EXPECT_EQ(JsonUtilityExtension::FromJson<std::vector<int>>("null"), std::nullopt);
+    EXPECT_EQ(JsonUtilityExtension::FromJson<AppStoreUrl>(JsonUtilityExtension::kNull), std::nullopt);
+    EXPECT_EQ(JsonUtilityExtension::FromJson<std::vector<int>>(JsonUtilityExtension::kNull), std::nullopt);
 }
 
 TEST(JsonUtilityExtensionTest, ReaderErrorsReachTheCaller) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/base/TextFormat.h"
+
 using namespace Vorex::Core;
 
 namespace {
@@ -31,6 +33,12 @@ template <class E> std::string MessageOf(const std::function<void()>& f) {
     }
     ADD_FAILURE() << "no error";
     return {};
+}
+
+// The misplaced-character error for `c` at `position`.
+std::string InvalidChar(char c, int position) {
+    return std::string(VorexJSON::kInvalidCharPrefix) + c + std::string(VorexJSON::kInvalidCharAt) +
+           std::to_string(position);
 }
 
 } // namespace
@@ -92,22 +100,22 @@ TEST(VorexJSONReaderTest, MalformedTextRaisesTheInvalidError) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {[] { VorexJSON::DeserializeDic<std::string, std::string>("{a:b:c}"); }, "invlid json, ':' at 4"},
-        {[] { VorexJSON::DeserializeDic<std::string, std::string>("a,{b:1}"); }, "invlid json, ',' at 1"},
-        {[] { VorexJSON::DeserializeDic<std::string, std::string>("{a:1}}"); }, "invlid json, '}' at 5"},
-        {[] { VorexJSON::DeserializeDic<std::string, std::string>("[a]"); }, "invlid json, '[' at 0"},
-        {[] { VorexJSON::DeserializeDic<std::string, std::string>("{a:\"x}"); }, "another \" is needed"},
-        {[] { VorexJSON::DeserializeDic<std::string, std::string>("{a:1"); }, "'}' is needed"},
-        {[] { VorexJSON::DeserializeList<std::int32_t>("[1,2"); }, "']' is needed"},
-        {[] { VorexJSON::DeserializeList<std::string>("[\"x]"); }, "a another \" needed"},
-        {[] { VorexJSON::DeserializeList<std::int32_t>("1,[2]"); }, "invlid json, ',' at 1"},
-        {[] { VorexJSON::DeserializeList<std::string>("[a,{b]:c}"); }, "invlid json, ':' at 6"},
-        {[] { VorexJSON::DeserializeList<std::string>("{}"); }, "invlid json, '{' at 0"},
+        {[] { VorexJSON::DeserializeDic<std::string, std::string>("{a:b:c}"); }, InvalidChar(':', 4)},
+        {[] { VorexJSON::DeserializeDic<std::string, std::string>("a,{b:1}"); }, InvalidChar(',', 1)},
+        {[] { VorexJSON::DeserializeDic<std::string, std::string>("{a:1}}"); }, InvalidChar('}', 5)},
+        {[] { VorexJSON::DeserializeDic<std::string, std::string>("[a]"); }, InvalidChar('[', 0)},
+        {[] { VorexJSON::DeserializeDic<std::string, std::string>("{a:\"x}"); },
+         std::string(VorexJSON::kMapOpenString)},
+        {[] { VorexJSON::DeserializeDic<std::string, std::string>("{a:1"); }, std::string(VorexJSON::kMapOpenObject)},
+        {[] { VorexJSON::DeserializeList<std::int32_t>("[1,2"); }, std::string(VorexJSON::kListOpenList)},
+        {[] { VorexJSON::DeserializeList<std::string>("[\"x]"); }, std::string(VorexJSON::kListOpenString)},
+        {[] { VorexJSON::DeserializeList<std::int32_t>("1,[2]"); }, InvalidChar(',', 1)},
+        {[] { VorexJSON::DeserializeList<std::string>("[a,{b]:c}"); }, InvalidChar(':', 6)},
+        {[] { VorexJSON::DeserializeList<std::string>("{}"); }, InvalidChar('{', 0)},
         // Nested too deep: refused at the bracket past the limit instead of recursing.
         {[] { VorexJSON::DeserializeList<IntList>(std::string(600, '[') + std::string(600, ']')); },
-         "invlid json, '[' at 512"},
-        {[] { VorexJSON::DeserializeDic<std::string, StrDic>("{a:" + std::string(600, '{')); },
-         "invlid json, '{' at 514"},
+         InvalidChar('[', 512)},
+        {[] { VorexJSON::DeserializeDic<std::string, StrDic>("{a:" + std::string(600, '{')); }, InvalidChar('{', 514)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MessageOf<VorexJSONInvalidException>(c.read), c.message);
@@ -115,11 +123,11 @@ TEST(VorexJSONReaderTest, MalformedTextRaisesTheInvalidError) {
 
 TEST(VorexJSONReaderTest, BadValuesAndRepeatedKeys) {
     EXPECT_EQ(MessageOf<std::runtime_error>([] { VorexJSON::DeserializeDic<std::string, std::int32_t>("{a:1,a:2}"); }),
-              "a has been added");
+              FormatNumbered(VorexJSON::kKeyAdded, {"a"}));
     EXPECT_EQ(MessageOf<std::runtime_error>([] { VorexJSON::DeserializeList<std::int32_t>("[1,x]"); }),
-              "invalid str for int \"x\"");
+              std::string(VorexJSON::kInvalidInt) + "x\"");
     EXPECT_EQ(MessageOf<std::runtime_error>([] { VorexJSON::DeserializeList<std::int32_t>("[2147483648]"); }),
-              "invalid str for int \"2147483648\"");
+              std::string(VorexJSON::kInvalidInt) + "2147483648\"");
     EXPECT_EQ(VorexJSON::DeserializeList<std::int32_t>("[-2147483648]"), (IntList{-2147483647 - 1}));
     // A repeat with no text goes through the map's own duplicate-key error.
     EXPECT_THROW((VorexJSON::DeserializeDic<std::string, std::int32_t>("{a:,a:}")), std::invalid_argument);
@@ -134,16 +142,16 @@ TEST(VorexJSONReaderTest, UnsupportedShapes) {
     using Shape14 = VorexJSON::StringStringStringIntListDicDicDic;
     using IntListDic = OrderedDictionary<std::string, IntList>;
     EXPECT_EQ(MessageOf<VorexJSONNotSupportedException>([] { VorexJSON::DeserializeList<Shape14>("[]"); }),
-              "List with type STRING_STRING_STRING_INT_LIST_DIC_DIC is not supported");
+              FormatNumbered(VorexJSON::kListNotSupported, {"STRING_STRING_STRING_INT_LIST_DIC_DIC"}));
     EXPECT_EQ(MessageOf<VorexJSONNotSupportedException>([] { VorexJSON::DeserializeArray<IntList>("[]"); }),
-              "Array with type INT_LIST is not supported");
+              FormatNumbered(VorexJSON::kArrayNotSupported, {"INT_LIST"}));
     EXPECT_EQ(
         MessageOf<VorexJSONNotSupportedException>([] { VorexJSON::DeserializeDic<std::int32_t, std::int32_t>("{}"); }),
-        "Dictionary<int,int> is not supported");
+        FormatNumbered(VorexJSON::kDictionaryNotSupported, {"int", "int"}));
     // A value type without a row: the text is still checked, then the shape is refused.
     EXPECT_EQ(MessageOf<VorexJSONNotSupportedException>(
                   [] { VorexJSON::DeserializeDic<std::string, IntListDic>("{a:{b:[1]}}"); }),
-              "Dictionary<string,Dictionary<string,List<int>>> is not supported");
+              FormatNumbered(VorexJSON::kDictionaryNotSupported, {"string", "Dictionary<string,List<int>>"}));
     EXPECT_THROW((VorexJSON::DeserializeDic<std::string, IntListDic>("{a:")), VorexJSONInvalidException);
     // Types the table lacks fail the strict look-up.
     EXPECT_THROW(VorexJSON::DeserializeList<double>("[1]"), std::out_of_range);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "framework/core/base/TextFormat.h"
 #include "framework/core/base/TypeName.h"
 #include "framework/core/kernel/AppRoot.h"
 #include "framework/core/kernel/SystemMessageQueue.h"
@@ -147,8 +148,10 @@ TEST_F(AsyncManagerTest, StepsAskingForTheirOwnStateRaiseLooped) {
             EXPECT_EQ(e.what(), expected);
         }
     };
-    expectLooped(std::make_shared<BeforeLoops>(), "AsyncTask " + FullTypeName<BeforeLoops>() + " [AS_Before] looped.");
-    expectLooped(std::make_shared<AfterLoops>(), "AsyncTask " + FullTypeName<AfterLoops>() + " [AS_After] looped.");
+    expectLooped(std::make_shared<BeforeLoops>(),
+                 FormatNumbered(AsyncManager::kBeforeLoopedFormat, {FullTypeName<BeforeLoops>()}));
+    expectLooped(std::make_shared<AfterLoops>(),
+                 FormatNumbered(AsyncManager::kAfterLoopedFormat, {FullTypeName<AfterLoops>()}));
     EXPECT_NE(FullTypeName<BeforeLoops>().find("BeforeLoops"), std::string::npos);
 }
 
@@ -159,7 +162,7 @@ TEST_F(AsyncManagerTest, WorkStepAskingForDoingRaisesInTheRootFrame) {
     ASSERT_TRUE(WaitUntil([] { return Queued() == 1; }));
     Frame();
     EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Exception,
-                                  "AsyncTask " + FullTypeName<WorkLoops>() + " [AS_Doing] looped."));
+                                  FormatNumbered(AsyncManager::kDoingLoopedFormat, {FullTypeName<WorkLoops>()})));
     EXPECT_EQ(Queued(), 0);
 }
 

@@ -72,7 +72,7 @@ TEST_F(FileReaderTaskManagerTest, BatchWithAMissingFileFillsTheOthers) {
     EXPECT_EQ(r[2].GetByteContent(), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_FALSE(r[2].GetStringContent().has_value()); // a Byte read leaves the text empty
     EXPECT_EQ(std::any_cast<int>(r[2].m_Request->m_Param), 3);
-    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "error on load file " + missing));
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, FileReaderAsyncTask::kLoadErrorPrefix + missing));
     EXPECT_EQ(log.Count(Platform::LogLevel::Exception), 1u);
 }
 

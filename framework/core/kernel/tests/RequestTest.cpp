@@ -57,7 +57,7 @@ TEST(RequestTest, RepeatedTagIsReportedAndFindsTheNewerTask) {
     auto second = std::make_shared<Step>("load");
     req.AddTask(first);
     req.AddTask(second);
-    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "Same Tag already exist: load"));
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, std::string(Request::kSameTagMessage) + "load"));
     EXPECT_EQ(req.TaskCount(), 2);
     EXPECT_EQ(req.GetTaskByTag("load"), second);
     std::vector<std::shared_ptr<Task>> order(req.begin(), req.end());

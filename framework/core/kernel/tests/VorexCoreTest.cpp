@@ -155,13 +155,13 @@ TEST_F(VorexCoreTest, ThrowingQuitCallbackStopsTheWalkAndStillMarksQuit) {
         VorexCore::Instance();
         FAIL() << "Instance after quit did not raise";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Application Is Quit, Can Not CreateInstance");
+        EXPECT_STREQ(e.what(), VorexCore::kQuitMessage);
     }
 }
 
 TEST_F(VorexCoreTest, HubLivesOnAKeptAliveObjectAndADestroyedHubIsReplaced) {
     auto first = VorexCore::InstancePtr();
-    EXPECT_EQ(first->GetSceneObject()->GetName(), "VorexCore");
+    EXPECT_EQ(first->GetSceneObject()->GetName(), VorexCore::kSceneObjectName);
     EXPECT_EQ(first->MainThreadID(), CurrentManagedThreadId());
     EXPECT_EQ(VorexCore::InstancePtr(), first);
     Platform::Object::DestroyImmediate(first->GetSceneObject());
@@ -208,5 +208,5 @@ TEST(VorexCoreLogTest, LogPrefixesTheMessageAndTheTaggedFormIsSilent) {
     VorexCore::Log("tag", "ignored");
     auto entries = log.Entries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].message, "#Vorex# hello");
+    EXPECT_EQ(entries[0].message, std::string(VorexCore::kLogFormatPrefix) + "hello");
 }

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/base/TextFormat.h"
 #include "framework/core/net/WebException.h"
 #include "framework/core/net/tests/FtpTestServer.h"
 #include "platform/log/Log.h"
 
 using Platform::LogCapture;
 using Platform::LogLevel;
+using Vorex::Core::FormatNumbered;
 using Vorex::Framework::FtpFileInfo;
 using Vorex::Framework::FtpHelper;
 using Vorex::Framework::WebException;
@@ -187,7 +189,7 @@ TEST_F(FtpHelperTest, UploadWithoutOverrideKeepsTheRemoteFile) {
     Server().PutFile("keep.txt", "old");
     LogCapture log;
     m_ftp->UploadFile(ToBytes("new"), "keep.txt", false);
-    EXPECT_TRUE(log.Has(LogLevel::Warning, "FTP服务上面已经存在同名文件！"));
+    EXPECT_TRUE(log.Has(LogLevel::Warning, FtpHelper::kRemoteFileExistsWarning));
     EXPECT_TRUE(Server().Commands("STOR").empty());
     EXPECT_EQ(Server().ReadFile("keep.txt"), "old");
 
@@ -198,7 +200,7 @@ TEST_F(FtpHelperTest, UploadWithoutOverrideKeepsTheRemoteFile) {
 TEST_F(FtpHelperTest, UploadsLocalFiles) {
     LogCapture log;
     m_ftp->UploadFile(Local("absent.txt"), "x.txt");
-    EXPECT_TRUE(log.Has(LogLevel::Error, "本地不存在 " + Local("absent.txt") + " 文件"));
+    EXPECT_TRUE(log.Has(LogLevel::Error, FormatNumbered(FtpHelper::kLocalFileMissingError, {Local("absent.txt")})));
     EXPECT_TRUE(Server().Commands("STOR").empty());
 
     std::ofstream(Local("one.txt")) << "one";
@@ -235,7 +237,7 @@ TEST_F(FtpHelperTest, DownloadsIntoMemoryAndToDisk) {
 
     std::ofstream(Local("mine.bin")) << "mine";
     m_ftp->DownloadFile("files/data.bin", Local("mine.bin"), false);
-    EXPECT_TRUE(log.Has(LogLevel::Warning, "本地 " + Local("mine.bin") + " 文件已存在"));
+    EXPECT_TRUE(log.Has(LogLevel::Warning, FormatNumbered(FtpHelper::kLocalFileExistsWarning, {Local("mine.bin")})));
     EXPECT_EQ(std::filesystem::file_size(Local("mine.bin")), 4u);
 }
 

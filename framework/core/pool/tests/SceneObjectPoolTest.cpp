@@ -63,7 +63,7 @@ TEST_F(SceneObjectPoolTest, FixedPoolRefusesWhenEmpty) {
     EXPECT_NE(pool.GetObjectFromPool(), nullptr);
     EXPECT_NE(pool.GetObjectFromPool(), nullptr);
     EXPECT_EQ(pool.GetObjectFromPool(), nullptr);
-    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "Get pool object failed. Not enough room on pool - fx"));
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, std::string(SceneObjectPool::kNotEnoughRoomMessage) + "fx"));
 }
 
 TEST_F(SceneObjectPoolTest, DestroyedPooledCopiesAreSkipped) {

@@ -39,8 +39,8 @@ protected:
 
 TEST_F(VorexPlayerPrefsTest, KeySetIsExactlyTheTenDeclaredKeys) {
     EXPECT_EQ(VorexPlayerPrefs::KeysSet().size(), 10u);
-    EXPECT_TRUE(VorexPlayerPrefs::KeysSet().contains("vorex_ClearOutPackageFiles"));
-    EXPECT_TRUE(VorexPlayerPrefs::KeysSet().contains("VOREX_FIRST_PACKAGE_HOTFIX_OCCURRED"));
+    EXPECT_TRUE(VorexPlayerPrefs::KeysSet().contains(Keys::CLEAR_OUTPACKAGE_FLAG));
+    EXPECT_TRUE(VorexPlayerPrefs::KeysSet().contains(Keys::VOREX_FIRST_PACKAGE_HOTFIX_OCCURRED));
 }
 
 TEST_F(VorexPlayerPrefsTest, UnwrittenKeysGiveTheirDefaults) {
@@ -53,8 +53,7 @@ TEST_F(VorexPlayerPrefsTest, UnwrittenKeysGiveTheirDefaults) {
 
 TEST_F(VorexPlayerPrefsTest, UndeclaredKeyIsRefusedByEveryOperationAndNothingIsStored) {
     const std::string wrongCase = "Vorex_Asset_autoRetryDownloading";
-    const std::string expected = "Invalid VorexPlayerPrefs Key,Please Define Key(" + wrongCase +
-                                 ") In Class VorexPlayerPrefsKeyDefine Brfore Ues It.";
+    const std::string expected = VorexPlayerPrefs::kInvalidKeyPrefix + wrongCase + VorexPlayerPrefs::kInvalidKeySuffix;
     std::vector<std::function<void()>> calls = {
         [&] { VorexPlayerPrefs::SetInt(wrongCase, 1); }, [&] { VorexPlayerPrefs::GetInt(wrongCase); },
         [&] { VorexPlayerPrefs::GetInt(wrongCase, 3); }, [&] { VorexPlayerPrefs::SetFloat(wrongCase, 1); },

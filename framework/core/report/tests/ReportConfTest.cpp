@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/core/filesystem/VFileSystem.h"
 #include "framework/core/report/tests/ReportFixture.h"
 #include "platform/json/JsonException.h"
 
@@ -20,7 +21,8 @@ TEST_F(ReportConfTest, MissingFileGivesEverythingOffAndEmpty) {
     EXPECT_TRUE(conf.endPoint.empty());
     EXPECT_TRUE(conf.bannedStores.empty());
     EXPECT_TRUE(conf.encryptKey.empty());
-    EXPECT_EQ(ReportUtil::ConfigPath(), "VorexSetting/BuildinSetting/VorexReportConfig.json");
+    EXPECT_EQ(ReportUtil::ConfigPath(),
+              std::string(Core::FileSystem::VFileSystem::kBuildinSettingFolder) + ReportUtil::kConfigFileName);
 }
 
 TEST_F(ReportConfTest, ReadsTheBuiltInFileAndSavesIndentedWritableCopy) {
@@ -55,7 +57,7 @@ TEST_F(ReportConfTest, BrokenFileRaisesAndLeavesTheSystemOff) {
     Platform::LogCapture log;
     ReportManager manager;
     EXPECT_FALSE(manager.IsRunning());
-    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, "VorexReportConfig.json"));
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, ReportUtil::kConfigFileName));
 }
 
 } // namespace

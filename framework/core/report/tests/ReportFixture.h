@@ -18,6 +18,7 @@
 
 #include "framework/core/filesystem/tests/FileSystemFixture.h"
 #include "framework/core/kernel/VorexCore.h"
+#include "framework/core/report/ReportConsts.h"
 #include "framework/core/report/ReportManager.h"
 #include "framework/core/report/ReportRecord.h"
 #include "framework/core/report/ReportUtil.h"
@@ -187,7 +188,8 @@ protected:
         if (!conf.enable)
             conf = OfflineConf();
         WriteConf(conf);
-        const std::int64_t expected = IdFile("vorex_rptid_grow.txt") + static_cast<std::int64_t>(storeAndHint.size());
+        const std::int64_t expected =
+            IdFile(Core::ReportSystem::ReportConsts::kGrownIdFile) + static_cast<std::int64_t>(storeAndHint.size());
         ReportManager manager(Fast());
         ASSERT_TRUE(manager.IsRunning());
         for (const auto& [store, hint] : storeAndHint)
@@ -195,7 +197,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return manager.LastWrittenId() >= expected; }));
     }
 
-    std::string Folder() const { return Outer("vorex_report/"); }
+    std::string Folder() const { return Outer(Core::ReportSystem::ReportConsts::kReportFolder); }
     // An id file's number; 0 when missing.
     std::int64_t IdFile(const std::string& name) const {
         const std::string text = ReadFile(Folder() + name);

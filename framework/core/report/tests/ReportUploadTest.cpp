@@ -4,6 +4,7 @@
 #include <regex>
 #include <thread>
 
+#include "framework/core/base/TextFormat.h"
 #include "framework/core/crypto/EncryptUtil.h"
 #include "framework/core/report/ReportConsts.h"
 #include "framework/core/report/tests/ReportFixture.h"
@@ -16,6 +17,12 @@ namespace {
 using Core::ReportSystem::ReportBatch;
 using Core::ReportSystem::ReportConsts;
 using Platform::LogLevel;
+
+// The part of `format` after its hole `hole`, with the holes after it filled from `args` (by number): what a
+// log line or URL holds whatever the values before the hole were.
+std::string FormatTail(std::string_view format, std::string_view hole, std::initializer_list<std::string_view> args) {
+    return Core::FormatNumbered(format.substr(format.find(hole) + hole.size()), args);
+}
 
 class ReportUploadTest : public ReportFixture {
 protected:
@@ -51,16 +58,16 @@ TEST_F(ReportUploadTest, GroupBodyHeadersAndUrlFollowTheWebTrackingFormat) {
     ASSERT_TRUE(service.WaitForId(1));
     Platform::Journal::RemoveAnswer("SystemInfo.deviceUniqueIdentifier");
     const PostedGroup group = service.Groups().at(0);
-    EXPECT_EQ(group.path, "/logstores/hotfix/track");
-    EXPECT_EQ(group.headers.at("x-log-apiversion"), "0.6.0");
-    EXPECT_EQ(group.headers.at("x-log-bodyrawsize"), std::to_string(group.body.size()));
+    EXPECT_EQ(group.path, FormatTail(ReportConsts::kUrlFormat, "{1}", {"", "", "hotfix"}));
+    EXPECT_EQ(group.headers.at(ReportConsts::kApiVersionHeader), ReportConsts::kApiVersion);
+    EXPECT_EQ(group.headers.at(ReportConsts::kBodyRawSizeHeader), std::to_string(group.body.size()));
     const std::regex body(
         R"(\{"__topic__":"default","__logs__":\[\{"id":"1","time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ",)"
         R"("uid":"42","userName":"user","playerName":"","hint":"line \\"one\\"","store":"hotfix"\}\],)"
         R"("__tags__":\{"project":"vorex","channel":"test","deviceId":"device-1",)"
         R"("platform":"Android"\}\})");
     EXPECT_TRUE(std::regex_match(group.body, body)) << group.body;
-    ASSERT_TRUE(WaitFor([&] { return IdFile("vorex_rptid_reported.txt") == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return IdFile(ReportConsts::kReportedIdFile) == 1; }));
 }
 
 TEST_F(ReportUploadTest, GroupsHoldOneStoreAndAtMostTheUploadSize) {
@@ -85,24 +92,24 @@ TEST_F(ReportUploadTest, GroupsHoldOneStoreAndAtMostTheUploadSize) {
 TEST_F(ReportUploadTest, ALaterRunUploadsOldestFirstAboveTheReportedId) {
     WriteOffline({{"hotfix", "1"}, {"hotfix", "2"}, {"hotfix", "3"}, {"hotfix", "4"}});
     WriteOffline({{"hotfix", "5"}, {"hotfix", "6"}, {"hotfix", "7"}}); // a second run, possibly in the same second
-    WriteFile(Folder() + "vorex_rptid_reported.txt", "3");
+    WriteFile(Folder() + ReportConsts::kReportedIdFile, "3");
     WriteConf(Conf());
     ReportManager manager(Fast());
     manager.Report("hotfix", "default", "8");
     ASSERT_TRUE(service.WaitForId(8));
     EXPECT_EQ(service.Ids(), (std::vector<std::int64_t>{4, 5, 6, 7, 8}));
-    ASSERT_TRUE(WaitFor([&] { return IdFile("vorex_rptid_reported.txt") == 8; }));
+    ASSERT_TRUE(WaitFor([&] { return IdFile(ReportConsts::kReportedIdFile) == 8; }));
 }
 
 TEST_F(ReportUploadTest, IdsAboveTheInt32RangeAreUploaded) {
     std::filesystem::create_directories(Folder());
-    WriteFile(Folder() + "vorex_rptid_grow.txt", "2147483647");
-    WriteFile(Folder() + "vorex_rptid_reported.txt", "2147483647");
+    WriteFile(Folder() + ReportConsts::kGrownIdFile, "2147483647");
+    WriteFile(Folder() + ReportConsts::kReportedIdFile, "2147483647");
     WriteConf(Conf());
     ReportManager manager(Fast());
     manager.Report("hotfix", "default", "past int32");
     ASSERT_TRUE(service.WaitForId(2147483648));
-    ASSERT_TRUE(WaitFor([&] { return IdFile("vorex_rptid_reported.txt") == 2147483648; }));
+    ASSERT_TRUE(WaitFor([&] { return IdFile(ReportConsts::kReportedIdFile) == 2147483648; }));
 }
 
 TEST_F(ReportUploadTest, StartKeepsTheNewestThirtyFilesByRecordId) {
@@ -137,8 +144,9 @@ TEST_F(ReportUploadTest, UnreadableAndEmptyFilesAreDeletedAndTheRestUploaded) {
     EXPECT_EQ(service.Ids(), (std::vector<std::int64_t>{1, 2}));
     ASSERT_TRUE(WaitFor([&] { return RecordFiles().empty(); }));
     for (const char* name : {"_1_ECTA.json", "_2.json", "_3.json"})
-        EXPECT_TRUE(log.HasContaining(LogLevel::Error, std::string("\n delete file: ") + Folder() +
-                                                           "vorex_report_20240101000000" + name))
+        EXPECT_TRUE(
+            log.HasContaining(LogLevel::Error, FormatTail(ReportConsts::kReadError, "{0}",
+                                                          {"", Folder() + "vorex_report_20240101000000" + name})))
             << name;
 }
 
@@ -180,8 +188,8 @@ TEST_P(ReportStopStatusTest, StopsAndKeepsTheFiles) {
     manager.Stop();
     EXPECT_EQ(service.Count(), 1u);
     EXPECT_EQ(RecordFiles().size(), 1u);
-    EXPECT_EQ(IdFile("vorex_rptid_reported.txt"), 0);
-    EXPECT_EQ(IdFile("vorex_rptid_grow.txt"), 1);
+    EXPECT_EQ(IdFile(ReportConsts::kReportedIdFile), 0);
+    EXPECT_EQ(IdFile(ReportConsts::kGrownIdFile), 1);
 
     service.SetStatus(200);
     ReportManager next(Fast());
@@ -199,7 +207,7 @@ TEST_F(ReportUploadTest, AFailedGroupIsSentAgainBeforeAnyLaterRecord) {
     ReportManager manager(Fast());
     ASSERT_TRUE(service.WaitForId(1));
     manager.Report("hotfix", "default", "3");
-    ASSERT_TRUE(WaitFor([&] { return IdFile("vorex_rptid_reported.txt") == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return IdFile(ReportConsts::kReportedIdFile) == 3; }));
     const auto groups = service.Groups();
     ASSERT_GE(groups.size(), 4u);
     EXPECT_EQ(groups[0].body, groups[1].body);
@@ -248,7 +256,7 @@ TEST_F(ReportUploadTest, QuitEndsTheThreadsDuringAStalledUpload) {
     service.Release();
     manager.reset();
     EXPECT_EQ(RecordFiles().size(), 1u);
-    EXPECT_EQ(IdFile("vorex_rptid_reported.txt"), 0);
+    EXPECT_EQ(IdFile(ReportConsts::kReportedIdFile), 0);
 }
 
 TEST_F(ReportUploadTest, StopWritesTheRecordsStillQueued) {

@@ -12,13 +12,14 @@ namespace {
 
 using Core::EncryptUtil;
 using Core::ReportSystem::ReportBatch;
+using Core::ReportSystem::ReportConsts;
 using Core::ReportSystem::ReportIdStore;
 
 class ReportWriteTest : public ReportFixture {
 protected:
     ReportBatch ReadBatch(const std::string& name) const {
         std::string text = ReadFile(Folder() + name);
-        if (name.find("_ECTA") != std::string::npos)
+        if (name.find(ReportConsts::kEncryptedMark) != std::string::npos)
             text = EncryptUtil::AesDecrypt(text, kKey, kVector);
         return ReportBatch::FromJson(text);
     }
@@ -94,7 +95,7 @@ TEST_P(ReportFileFormatTest, SevenRecordsGiveFilesOfFiveAndTwo) {
     EXPECT_EQ(record.playerName, "player");
     EXPECT_EQ(record.store, "hotfix");
     EXPECT_TRUE(std::regex_match(record.time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"))) << record.time;
-    EXPECT_EQ(IdFile("vorex_rptid_grow.txt"), 7);
+    EXPECT_EQ(IdFile(ReportConsts::kGrownIdFile), 7);
     for (const auto& entry : log.Entries()) {
         EXPECT_EQ(entry.message.find(kKey), std::string::npos);
         EXPECT_EQ(entry.message.find(kVector), std::string::npos);
@@ -125,9 +126,9 @@ TEST_F(ReportWriteTest, EncryptionWithoutValidCipherSettingsDoesNotStart) {
 
 TEST_F(ReportWriteTest, IdsContinueFromTheGrownIdPastTheInt32Range) {
     std::filesystem::create_directories(Folder());
-    WriteFile(Folder() + "vorex_rptid_grow.txt", "2147483647");
+    WriteFile(Folder() + ReportConsts::kGrownIdFile, "2147483647");
     WriteOffline({{"hotfix", "a"}, {"hotfix", "b"}});
-    EXPECT_EQ(IdFile("vorex_rptid_grow.txt"), 2147483649);
+    EXPECT_EQ(IdFile(ReportConsts::kGrownIdFile), 2147483649);
 }
 
 TEST_F(ReportWriteTest, IdFilesThatAreNotNumbersAreRepaired) {
@@ -137,13 +138,13 @@ TEST_F(ReportWriteTest, IdFilesThatAreNotNumbersAreRepaired) {
         std::int64_t wantReported, wantGrown;
     };
     for (const Case& c : {Case{"abc", "12", 0, 12}, Case{"5", "x1", 5, 5}, Case{"", "", 0, 0}, Case{"-3", "7", 0, 7}}) {
-        WriteFile(Folder() + "vorex_rptid_reported.txt", c.reported);
-        WriteFile(Folder() + "vorex_rptid_grow.txt", c.grown);
+        WriteFile(Folder() + ReportConsts::kReportedIdFile, c.reported);
+        WriteFile(Folder() + ReportConsts::kGrownIdFile, c.grown);
         ReportIdStore store(Folder());
         EXPECT_EQ(store.GetReportedId(), c.wantReported) << c.reported;
         EXPECT_EQ(store.GetGrownId(), c.wantGrown) << c.grown;
-        EXPECT_EQ(IdFile("vorex_rptid_reported.txt"), c.wantReported);
-        EXPECT_EQ(IdFile("vorex_rptid_grow.txt"), c.wantGrown);
+        EXPECT_EQ(IdFile(ReportConsts::kReportedIdFile), c.wantReported);
+        EXPECT_EQ(IdFile(ReportConsts::kGrownIdFile), c.wantGrown);
     }
     std::filesystem::remove_all(Folder());
     ReportIdStore missing(Folder() + "none/");
@@ -156,8 +157,10 @@ TEST_F(ReportWriteTest, GrownIdGoingBackwardsIsLoggedAndStored) {
     store.StoreGrownId(9);
     Platform::LogCapture log;
     store.StoreGrownId(4);
-    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "新传输的值:4比磁盘存储的值:9小"));
-    EXPECT_EQ(IdFile("vorex_rptid_grow.txt"), 4);
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, std::string(ReportConsts::kGrownIdBackwards1) + "4" +
+                                                       ReportConsts::kGrownIdBackwards2 + "9" +
+                                                       ReportConsts::kGrownIdBackwards3));
+    EXPECT_EQ(IdFile(ReportConsts::kGrownIdFile), 4);
 }
 
 } // namespace

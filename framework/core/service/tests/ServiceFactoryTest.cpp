@@ -57,25 +57,24 @@ protected:
 } // namespace
 
 TEST_F(ServiceFactoryTest, EmptySlotsRaiseTheirFixedMessages) {
-    EXPECT_EQ(MessageOf([] { ServiceFactory::GetSubpackageDownloadService(); }),
-              "Init GetSubpackageDownloadService First");
+    EXPECT_EQ(MessageOf([] { ServiceFactory::GetSubpackageDownloadService(); }), ServiceFactory::kNoSubpackageService);
     EXPECT_EQ(MessageOf([] { ServiceFactory::ClearSubpackageReadyTagFolder(); }),
-              "Init ClearSubpackageReadyTagFolder First");
+              ServiceFactory::kNoClearReadyTagFolder);
     EXPECT_EQ(MessageOf([] { ServiceFactory::GetOptionalPackageExistFunc("tag"); }),
-              "Init GetOptionalPackageExistFunc First");
+              ServiceFactory::kNoOptionalPackageExist);
     EXPECT_EQ(MessageOf([] { ServiceFactory::GetHttpDownloadService(nullptr, nullptr, nullptr); }),
-              "Init GetHttpDownloadService First");
+              ServiceFactory::kNoHttpDownloadService);
     EXPECT_EQ(
         MessageOf([] { ServiceFactory::GetDefaultHttpDownloader({}, {}, {}, {}, {}, {}, {}, 1, false, nullptr); }),
-        "Init GetDefaultHttpDownloader First");
-    EXPECT_EQ(MessageOf([] { ServiceFactory::GetHttpWebRequestService(); }), "Init GetHttpWebRequestService First");
+        ServiceFactory::kNoHttpDownloader);
+    EXPECT_EQ(MessageOf([] { ServiceFactory::GetHttpWebRequestService(); }), ServiceFactory::kNoHttpWebRequestService);
 }
 
 TEST_F(ServiceFactoryTest, SingleDownloaderGetterNamesTheMultiFileGetterEvenWhenThatSlotIsFilled) {
     ServiceFactory::SetBuildHttpDownloaderFunc([](auto&&...) { return std::make_shared<FakeDownloader>(); });
     EXPECT_EQ(
         MessageOf([] { ServiceFactory::GetDefaultHttpDownloaderSingle({}, 0, {}, 0, 0, "", 0, 1, false, nullptr); }),
-        "Init GetDefaultHttpDownloader First");
+        ServiceFactory::kNoHttpDownloader);
 }
 
 TEST_F(ServiceFactoryTest, BuildersAreCalledOnEveryGetWithTheArgumentsUnchanged) {
@@ -127,7 +126,7 @@ TEST_F(ServiceFactoryTest, ClearingASlotMakesItsGetterRaiseAgain) {
     EXPECT_EQ(cleared, 1);
     ServiceFactory::SetClearSubpackageReadyTagFolder(nullptr);
     EXPECT_EQ(MessageOf([] { ServiceFactory::ClearSubpackageReadyTagFolder(); }),
-              "Init ClearSubpackageReadyTagFolder First");
+              ServiceFactory::kNoClearReadyTagFolder);
 }
 
 TEST_F(ServiceFactoryTest, BuilderErrorsPassThroughUnchanged) {
@@ -146,13 +145,13 @@ TEST_F(ServiceFactoryTest, BuilderErrorsPassThroughUnchanged) {
 }
 
 TEST(HttpBridgeTest, EmptyHooksRaiseMessagesWithAFullStopAndFilledHooksForward) {
-    EXPECT_EQ(MessageOf([] { HttpBridge::CalcRealDownloadSize("p", 1); }), "Init CalcRealDownloadSize First.");
+    EXPECT_EQ(MessageOf([] { HttpBridge::CalcRealDownloadSize("p", 1); }), HttpBridge::kNoCalcRealDownloadSize);
     EXPECT_EQ(MessageOf([] { HttpBridge::SetNetworkStatusObseverUrls("u"); }),
-              "Init SetNetworkStatusObseverUrls First.");
-    EXPECT_EQ(MessageOf([] { HttpBridge::SetInvokeCallback(true); }), "Init SetInvokeCallback First.");
-    EXPECT_EQ(MessageOf([] { HttpBridge::SetLimitSpeed(1); }), "Init SetLimitSpeed First.");
-    EXPECT_EQ(MessageOf([] { HttpBridge::GenAndroidJavaClass(); }), "Init GenAndroidJavaClass First.");
-    EXPECT_EQ(MessageOf([] { HttpBridge::DisposeAndroidJavaClass(); }), "Init DisposeAndroidJavaClass First.");
+              HttpBridge::kNoSetNetworkStatusObseverUrls);
+    EXPECT_EQ(MessageOf([] { HttpBridge::SetInvokeCallback(true); }), HttpBridge::kNoSetInvokeCallback);
+    EXPECT_EQ(MessageOf([] { HttpBridge::SetLimitSpeed(1); }), HttpBridge::kNoSetLimitSpeed);
+    EXPECT_EQ(MessageOf([] { HttpBridge::GenAndroidJavaClass(); }), HttpBridge::kNoGenAndroidJavaClass);
+    EXPECT_EQ(MessageOf([] { HttpBridge::DisposeAndroidJavaClass(); }), HttpBridge::kNoDisposeAndroidJavaClass);
 
     HttpBridge::InitCalcRealDownloadSize(
         [](const std::string& path, std::int64_t size) { return path == "dest" ? size - 100 : -1; });

@@ -60,7 +60,7 @@ TEST_F(VorexFrameworkTest, SecondStartRaisesAndKeepsTheFirstFlag) {
         VorexFramework::Start();
         FAIL() << "second start did not raise";
     } catch (const Vorex::VorexException& e) {
-        EXPECT_STREQ(e.what(), "VorexFramework already started.");
+        EXPECT_STREQ(e.what(), VorexFramework::kAlreadyStarted);
     }
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(VorexFramework::GetVorexLaunchErrorFlag(), VorexLaunchErrorFlag::COVERLY_INSTALLATION_ERROR);

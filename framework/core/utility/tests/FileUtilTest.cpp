@@ -128,7 +128,7 @@ TEST(FileUtil, EnsureFolderReturnsFalseWhenAccessIsDenied) {
         GTEST_SKIP() << mount.Error();
     Platform::LogCapture log;
     EXPECT_FALSE(FileUtil::EnsureFolder(temp / "ro/a/b/file.txt"));
-    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "EnsureFolder failed with UnauthorizedAccessException"));
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, FileUtil::kEnsureFolderDenied));
     EXPECT_FALSE(fs::exists(temp / "ro/a"));
     // Writing there is not swallowed.
     EXPECT_THROW(FileUtil::SaveFileText("x", temp / "ro/f.txt"), Platform::UnauthorizedAccessException);

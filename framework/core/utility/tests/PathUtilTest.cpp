@@ -85,15 +85,15 @@ TEST_F(PathUtilTest, PlatformNameAndBundlePath) {
         PathUtil::GetBundleRelativePath();
         FAIL() << "no getter installed";
     } catch (const Vorex::VorexException& e) {
-        EXPECT_STREQ(e.what(), "Init PathUtil.GetPlatformName First.");
+        EXPECT_STREQ(e.what(), PathUtil::kPlatformNameNotInitialised);
     }
     EXPECT_THROW(PathUtil::GetPlatformName(), Vorex::VorexException);
     PathUtil::SetGetPlatformName([] { return std::string("Android"); });
     EXPECT_EQ(PathUtil::GetPlatformName(), "Android");
-    EXPECT_EQ(PathUtil::GetBundleRelativePath(), "Bundles/Android/");
+    EXPECT_EQ(PathUtil::GetBundleRelativePath(), std::string(PathUtil::kBundlesFolder) + "Android/");
     PathUtil::SetGetPlatformName([] { return std::string("iOS"); });
     EXPECT_EQ(PathUtil::GetPlatformName(), "iOS");
-    EXPECT_EQ(PathUtil::GetBundleRelativePath(), "Bundles/Android/");
+    EXPECT_EQ(PathUtil::GetBundleRelativePath(), std::string(PathUtil::kBundlesFolder) + "Android/");
 }
 
 TEST_F(PathUtilTest, LocationsFollowThePlatform) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/core/base/TextFormat.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
@@ -78,7 +79,8 @@ TEST_F(UtilityTest, MaterialListsOfRenderers) {
 
     Platform::LogCapture log;
     Utility::RemoveMaterialsInEnd(smr, 4);
-    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "removeLength:4 out of the number of smr materials:3"));
+    EXPECT_TRUE(
+        log.Has(Platform::LogLevel::Error, Vorex::Core::FormatNumbered(Utility::kRemoveLengthOutOfRange, {"4", "3"})));
     EXPECT_EQ(smr->GetMaterialCount(), 3);
     Utility::RemoveMaterialsInEnd(smr, 1);
     EXPECT_EQ(Names(smr->GetMaterials()), (std::vector<std::string>{"skin (Instance)", "glow"}));
@@ -158,8 +160,10 @@ TEST_F(UtilityTest, ColourTexts) {
     Platform::LogCapture log;
     EXPECT_EQ(Utility::RGBAToColorHx16(256, 0, 0, 0), "");
     EXPECT_EQ(Utility::RGBAToColorHx16(0, -1, 0, 7), "");
-    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "Only accept numbers between 0 - 255, r:256,g:0,b:0,0"));
-    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "Only accept numbers between 0 - 255, r:0,g:-1,b:0,7"));
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error,
+                        Vorex::Core::FormatNumbered(Utility::kColorComponentOutOfRange, {"256", "0", "0", "0"})));
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error,
+                        Vorex::Core::FormatNumbered(Utility::kColorComponentOutOfRange, {"0", "-1", "0", "7"})));
 }
 
 TEST_F(UtilityTest, TextFilesUnderThePersistentFolder) {

@@ -128,7 +128,7 @@ TEST(HttpHelperLogTest, AsyncNotFoundLogsTheTagAndStatusNameAndCreatesNoFile) {
     HttpHelper helper(local / "x.txt", served.server.Url("/missing.txt?key=secret"), "notice", reports.Callback());
     helper.AsyDownLoad();
     EXPECT_FALSE(reports.WaitOne());
-    EXPECT_TRUE(log.Has(LogLevel::Error, "Download error:notice NotFound"));
+    EXPECT_TRUE(log.Has(LogLevel::Error, std::string(HttpHelper::kDownloadErrorPrefix) + "notice NotFound"));
     EXPECT_TRUE(FilesIn(local.Path()).empty());
 
     Reports dead;
@@ -167,7 +167,7 @@ TEST(HttpHelperCheckTest, OnlyA200AnswerCounts) {
     EXPECT_TRUE(HttpHelper::CheckPathState(served.server.Url("/agent")));
     EXPECT_EQ(userAgent, HttpHelper::kCheckUserAgent);
     EXPECT_FALSE(HttpHelper::CheckPathState(served.server.Url("/moved")));
-    EXPECT_TRUE(log.Has(LogLevel::Info, "error code :Found"));
+    EXPECT_TRUE(log.Has(LogLevel::Info, std::string(HttpHelper::kErrorCodePrefix) + "Found"));
     EXPECT_FALSE(HttpHelper::CheckPathState(served.server.Url("/missing.txt")));
     EXPECT_TRUE(log.Has(LogLevel::Info, std::string(HttpHelper::kErrorStatusText) + "404 Not Found"));
     EXPECT_FALSE(

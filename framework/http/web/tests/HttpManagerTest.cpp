@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "framework/core/kernel/VorexCore.h"
+#include "framework/http/web/IHttpRequest.h"
 #include "framework/http/web/tests/WebTestSupport.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Time.h"
@@ -17,6 +18,13 @@ namespace {
 
 using Platform::LogLevel;
 using Testing::WebTest::StepUntil;
+
+// The information line of a failed request, from the response code up to the error text.
+std::string InfoLine(const std::string& code, const char* httpError, const char* networkError,
+                     const std::string& error) {
+    return IHttpRequest::kInfoResponseCode + code + IHttpRequest::kInfoIsHttpError + httpError +
+           IHttpRequest::kInfoIsNetworkError + networkError + IHttpRequest::kInfoError + error;
+}
 
 struct Answer {
     bool success = false;
@@ -107,12 +115,10 @@ TEST_F(HttpManagerTest, FailuresReachTheHandlerAndLogTheInformationLineWithoutTh
         }
         EXPECT_EQ(answers[0].text, "");
     }
-    EXPECT_TRUE(log.Has(LogLevel::Info, "_request.responseCode : 404 isHttpError: True isNetworkError： False "
-                                        "_request.errorHTTP/1.1 404 Not Found url:" +
-                                            Url("/missing.txt")));
-    EXPECT_TRUE(log.Has(LogLevel::Info, "_request.responseCode : 0 isHttpError: False isNetworkError： True "
-                                        "_request.errorCannot connect to destination host url:" +
-                                            dead));
+    EXPECT_TRUE(log.Has(LogLevel::Info, InfoLine("404", "True", "False", "HTTP/1.1 404 Not Found") +
+                                            IHttpRequest::kInfoUrl + Url("/missing.txt")));
+    EXPECT_TRUE(log.Has(LogLevel::Info, InfoLine("0", "False", "True", "Cannot connect to destination host") +
+                                            IHttpRequest::kInfoUrl + dead));
     EXPECT_FALSE(log.HasContaining(LogLevel::Info, "secret"));
 }
 
@@ -184,7 +190,8 @@ TEST_F(HttpManagerTest, HeadPassesTheHeadersAndGetRequestHandsOverTheLiveRequest
     EXPECT_TRUE(handed->IsDone());
     EXPECT_FALSE(handed->IsDisposed()) << "the handler owns the request";
     EXPECT_EQ(handed->ResponseCode(), 404);
-    EXPECT_TRUE(log.HasContaining(LogLevel::Info, "_request.responseCode : 404 isHttpError: True"));
+    EXPECT_TRUE(log.HasContaining(LogLevel::Info, IHttpRequest::kInfoResponseCode + std::string("404") +
+                                                      IHttpRequest::kInfoIsHttpError + "True"));
     std::vector<Answer> refused;
     EXPECT_THROW(http->Get(Url("/hello.txt"), -1, Recorder(refused)), std::invalid_argument);
     EXPECT_EQ(http->RequestCount(), 0u);
