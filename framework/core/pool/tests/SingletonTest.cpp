@@ -45,8 +45,7 @@ TEST(SingletonTest, SecondConstructionFails) {
         Lazy second;
         FAIL() << "a second instance was made";
     } catch (const Vorex::VorexException& e) {
-        EXPECT_STREQ(e.what(), "You have tried to create a new singleton class where you should have instanced it. "
-                               "Replace your \"new class()\" with \"class.Instance\"");
+        EXPECT_STREQ(e.what(), Vorex::kSingletonRepeatedCreationMessage);
     }
 }
 

@@ -80,7 +80,7 @@ TEST_F(ReportUploadTest, GroupsHoldOneStoreAndAtMostTheUploadSize) {
     std::vector<std::vector<std::int64_t>> groups;
     for (const auto& g : service.Groups()) {
         groups.push_back(g.ids);
-        EXPECT_EQ(g.path, "/logstores/" + g.stores.front() + "/track");
+        EXPECT_EQ(g.path, FormatTail(ReportConsts::kUrlFormat, "{1}", {"", "", g.stores.front()}));
         for (const auto& s : g.stores)
             EXPECT_EQ(s, g.stores.front());
     }
