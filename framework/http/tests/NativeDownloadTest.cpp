@@ -12,6 +12,7 @@
 #include "framework/http/tests/DownloadTestSupport.h"
 #include "platform/log/Log.h"
 #include "platform/testing/PrivateMount.h"
+#include "platform/testing/WaitUntil.h"
 
 extern char** environ;
 
@@ -22,16 +23,6 @@ using Vorex::Tools::FaultRule;
 namespace {
 
 constexpr std::int32_t kNetError = 4, kMissingFile = 16, kHardDiskFull = 32, kCheckFail = 64, kParams = 512;
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(20)) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 class NativeDownload : public ::testing::Test {
 protected:
@@ -237,7 +228,7 @@ TEST_F(NativeDownload, DestinationsStayBelowTheirPrefix) {
     });
     Dl::HttpDownloader downloader(arg);
     downloader.StartDownLoad();
-    ASSERT_TRUE(Eventually([&] { return ended.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return ended.load(); }));
     EXPECT_TRUE(ok);
     EXPECT_EQ(ReadFile(site.temp / "out/pkg/sub/ok.bin"), bytes);
     Dl::HttpDownloader::RemoveDownloadPathPrefix(prefix);
@@ -312,7 +303,7 @@ TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
     bool started =
-        Eventually([&] { return Dl::HttpDownloader::CalcRealDownloadSize(dest, kSize) < kSize - (128 << 10); });
+        WaitUntil([&] { return Dl::HttpDownloader::CalcRealDownloadSize(dest, kSize) < kSize - (128 << 10); });
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -369,7 +360,7 @@ TEST_F(NativeDownload, DisposeWaitsForARunningFinishAndRecyclesThePooledArgument
         ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return entered; }));
     }
     std::thread owner([&] { downloader->Dispose(); });
-    ASSERT_TRUE(Eventually([&] { return Dl::NativeDownloadLibrary::Find(h) == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return Dl::NativeDownloadLibrary::Find(h) == nullptr; }));
     {
         std::lock_guard lock(m);
         go = true;
@@ -404,9 +395,9 @@ TEST_F(NativeDownload, DisposeFromInsideTheCompletionCallbackIsSafe) {
     });
     downloader = std::make_unique<Dl::HttpDownloader>(arg);
     downloader->StartDownLoad();
-    ASSERT_TRUE(Eventually([&] { return ended.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return ended.load(); }));
     EXPECT_EQ(poolInCallback, 0u);
-    ASSERT_TRUE(Eventually([] { return Dl::DownloadArgPool::Count() == 1u; }));
+    ASSERT_TRUE(WaitUntil([] { return Dl::DownloadArgPool::Count() == 1u; }));
     EXPECT_EQ(ReadFile(site.Out("f.bin")), bytes);
     Dl::DownloadArgPool::ClearPool();
 }
@@ -445,16 +436,16 @@ TEST_F(NativeDownload, RangeCheckCallsEachHeldCallbackOnce) {
     Dl::HttpDownloader::CheckUrlMultipleRangeSupportCount({url}, callback);
     Dl::HttpDownloader::CheckUrlMultipleRangeSupportCount({url}, callback);
     Dl::HttpDownloader::CheckUrlMultipleRangeSupportCount({url});
-    ASSERT_TRUE(Eventually([&] { return site.server.ActiveStalls() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return site.server.ActiveStalls() == 3; }));
     site.server.ClearFaults();
     site.server.ReleaseStalls();
     ASSERT_TRUE(site.server.WaitForRequests(3));
-    ASSERT_TRUE(Eventually([&] { return calls.load() >= 1 && Dl::NativeDownloadLibrary::PendingRangeChecks() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return calls.load() >= 1 && Dl::NativeDownloadLibrary::PendingRangeChecks() == 0; }));
     EXPECT_EQ(calls.load(), 1);
     EXPECT_FALSE(log.Has(Platform::LogLevel::Info, Dl::NativeDownloadLibrary::kRangeCheckOkMessage));
     Dl::HttpDownloader::CheckUrlMultipleRangeSupportCount({url});
     ASSERT_TRUE(
-        Eventually([&] { return log.Has(Platform::LogLevel::Info, Dl::NativeDownloadLibrary::kRangeCheckOkMessage); }));
+        WaitUntil([&] { return log.Has(Platform::LogLevel::Info, Dl::NativeDownloadLibrary::kRangeCheckOkMessage); }));
 }
 
 } // namespace

@@ -17,11 +17,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/testing/WaitUntil.h"
 #include "tools/content-server/ContentServer.h"
 
 namespace Vorex::Tools::Testing {
 
 namespace fs = std::filesystem;
+using ::Vorex::Testing::WaitUntil;
 
 // Bytes that differ at every offset of interest, so a shifted or wrong window shows.
 inline std::string Pattern(std::size_t size, std::uint32_t seed) {
@@ -161,17 +163,6 @@ inline std::vector<BodyPart> ParseByteranges(const std::string& body, const std:
         parts.push_back(std::move(part));
         pos = next + 2;
     }
-}
-
-inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 // A fresh root per test with "a.bin" (100000 bytes), "dir/b.txt" and "empty", served on 127.0.0.1:0.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/core/base/Exceptions.h"
+#include "platform/testing/WaitUntil.h"
 
 using Vorex::Core::BufferOutOfRangeException;
 using Vorex::Core::IByteBufferReader;
@@ -171,12 +172,8 @@ TEST(LoopByteBufferTest, OneWriterOneReaderOnTwoThreads) {
 
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     auto waitFor = [&](int count) {
-        while (reader.Count() < count) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
+        return Vorex::Testing::WaitUntil([&] { return reader.Count() >= count; },
+                                         deadline - std::chrono::steady_clock::now());
     };
     Bytes block(32);
     int i = 0;

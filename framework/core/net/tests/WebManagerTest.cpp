@@ -18,6 +18,7 @@
 
 #include "framework/core/net/tests/FtpTestServer.h"
 #include "platform/log/Log.h"
+#include "platform/testing/WaitUntil.h"
 
 using Vorex::Framework::NetType;
 using Vorex::Framework::WebManager;
@@ -83,13 +84,7 @@ private:
 };
 
 bool WaitUntilIdle() {
-    auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (WebManager::Instance().DownloadingCount() != 0)
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        else
-            std::this_thread::yield();
-    return true;
+    return Vorex::Testing::WaitUntil([] { return WebManager::Instance().DownloadingCount() == 0; });
 }
 
 // A small HTTP/1.1 server on 127.0.0.1 (port chosen by the system), one thread per connection:

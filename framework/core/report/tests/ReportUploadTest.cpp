@@ -60,7 +60,7 @@ TEST_F(ReportUploadTest, GroupBodyHeadersAndUrlFollowTheWebTrackingFormat) {
         R"("__tags__":\{"project":"vorex","channel":"test","deviceId":"device-1",)"
         R"("platform":"Android"\}\})");
     EXPECT_TRUE(std::regex_match(group.body, body)) << group.body;
-    ASSERT_TRUE(WaitFor([&] { return IdFile("vorex_rptid_reported.txt") == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return IdFile("vorex_rptid_reported.txt") == 1; }));
 }
 
 TEST_F(ReportUploadTest, GroupsHoldOneStoreAndAtMostTheUploadSize) {
@@ -79,7 +79,7 @@ TEST_F(ReportUploadTest, GroupsHoldOneStoreAndAtMostTheUploadSize) {
     }
     EXPECT_EQ(groups, (std::vector<std::vector<std::int64_t>>{{1, 2}, {3, 4, 5}, {6, 7}}));
     // Fully uploaded files are deleted; the one still being written (none in this run) would stay.
-    ASSERT_TRUE(WaitFor([&] { return RecordFiles().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return RecordFiles().empty(); }));
 }
 
 TEST_F(ReportUploadTest, ALaterRunUploadsOldestFirstAboveTheReportedId) {
@@ -91,7 +91,7 @@ TEST_F(ReportUploadTest, ALaterRunUploadsOldestFirstAboveTheReportedId) {
     manager.Report("hotfix", "default", "8");
     ASSERT_TRUE(service.WaitForId(8));
     EXPECT_EQ(service.Ids(), (std::vector<std::int64_t>{4, 5, 6, 7, 8}));
-    ASSERT_TRUE(WaitFor([&] { return IdFile("vorex_rptid_reported.txt") == 8; }));
+    ASSERT_TRUE(WaitUntil([&] { return IdFile("vorex_rptid_reported.txt") == 8; }));
 }
 
 TEST_F(ReportUploadTest, IdsAboveTheInt32RangeAreUploaded) {
@@ -102,7 +102,7 @@ TEST_F(ReportUploadTest, IdsAboveTheInt32RangeAreUploaded) {
     ReportManager manager(Fast());
     manager.Report("hotfix", "default", "past int32");
     ASSERT_TRUE(service.WaitForId(2147483648));
-    ASSERT_TRUE(WaitFor([&] { return IdFile("vorex_rptid_reported.txt") == 2147483648; }));
+    ASSERT_TRUE(WaitUntil([&] { return IdFile("vorex_rptid_reported.txt") == 2147483648; }));
 }
 
 TEST_F(ReportUploadTest, StartKeepsTheNewestThirtyFilesByRecordId) {
@@ -135,7 +135,7 @@ TEST_F(ReportUploadTest, UnreadableAndEmptyFilesAreDeletedAndTheRestUploaded) {
     ReportManager manager(Fast());
     ASSERT_TRUE(service.WaitForId(2));
     EXPECT_EQ(service.Ids(), (std::vector<std::int64_t>{1, 2}));
-    ASSERT_TRUE(WaitFor([&] { return RecordFiles().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return RecordFiles().empty(); }));
     for (const char* name : {"_1_ECTA.json", "_2.json", "_3.json"})
         EXPECT_TRUE(log.HasContaining(LogLevel::Error, std::string("\n delete file: ") + Folder() +
                                                            "vorex_report_20240101000000" + name))
@@ -174,7 +174,7 @@ TEST_P(ReportStopStatusTest, StopsAndKeepsTheFiles) {
     Platform::LogCapture log;
     ReportManager manager(Fast());
     manager.Report("hotfix", "default", "x");
-    ASSERT_TRUE(WaitFor([&] { return !manager.IsRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !manager.IsRunning(); }));
     EXPECT_TRUE(log.Has(LogLevel::Error, std::string(ReportConsts::kWebError) + Platform::HttpStatusName(status)));
     manager.Report("hotfix", "default", "after stop");
     manager.Stop();
@@ -199,7 +199,7 @@ TEST_F(ReportUploadTest, AFailedGroupIsSentAgainBeforeAnyLaterRecord) {
     ReportManager manager(Fast());
     ASSERT_TRUE(service.WaitForId(1));
     manager.Report("hotfix", "default", "3");
-    ASSERT_TRUE(WaitFor([&] { return IdFile("vorex_rptid_reported.txt") == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return IdFile("vorex_rptid_reported.txt") == 3; }));
     const auto groups = service.Groups();
     ASSERT_GE(groups.size(), 4u);
     EXPECT_EQ(groups[0].body, groups[1].body);
@@ -231,7 +231,7 @@ TEST_F(ReportUploadTest, RecordsFromManyThreadsArriveOnceInIdOrder) {
     EXPECT_EQ(service.Ids(), expected);
     for (const auto& g : service.Groups())
         EXPECT_LE(g.ids.size(), 7u);
-    EXPECT_TRUE(WaitFor([&] { return RecordFiles().size() <= 1; })) // the batch being written stays
+    EXPECT_TRUE(WaitUntil([&] { return RecordFiles().size() <= 1; })) // the batch being written stays
         << ::testing::PrintToString(RecordFiles()) << " queued " << ::testing::PrintToString(manager.QueuedFiles());
 }
 
@@ -240,7 +240,7 @@ TEST_F(ReportUploadTest, QuitEndsTheThreadsDuringAStalledUpload) {
     WriteConf(Conf());
     auto manager = std::make_unique<ReportManager>(Fast());
     manager->Report("hotfix", "default", "stalled");
-    ASSERT_TRUE(WaitFor([&] { return service.Count() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.Count() == 1; }));
     const auto start = std::chrono::steady_clock::now();
     engine->Quit();
     EXPECT_FALSE(manager->IsRunning());

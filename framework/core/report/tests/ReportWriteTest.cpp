@@ -39,7 +39,7 @@ TEST_F(ReportWriteTest, BannedStoreIsDropped) {
     ReportManager manager(Fast());
     manager.Report("banned", "default", "dropped");
     manager.Report("hotfix", "default", "kept");
-    ASSERT_TRUE(WaitFor([&] { return manager.LastWrittenId() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return manager.LastWrittenId() == 1; }));
     manager.Stop();
     const auto files = RecordFiles();
     ASSERT_EQ(files.size(), 1u);
@@ -65,7 +65,7 @@ TEST_P(ReportFileFormatTest, SevenRecordsGiveFilesOfFiveAndTwo) {
         manager.SetPlayerName("player");
         for (int i = 1; i <= 7; ++i)
             manager.Report("hotfix", "default", "hint " + std::to_string(i));
-        ASSERT_TRUE(WaitFor([&] { return manager.LastWrittenId() == 7; }));
+        ASSERT_TRUE(WaitUntil([&] { return manager.LastWrittenId() == 7; }));
     }
     const auto files = RecordFiles();
     ASSERT_EQ(files.size(), 2u);
