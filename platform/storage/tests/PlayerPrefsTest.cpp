@@ -7,15 +7,15 @@
 #include "platform/engine/Application.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
-#include "platform/io/tests/IoTestSupport.h"
 #include "platform/log/Log.h"
+#include "platform/testing/Files.h"
 #include "platform/testing/PrivateMount.h"
 #include "platform/testing/TempFolder.h"
 
 using namespace Platform;
-using Platform::Testing::ReadText;
-using Platform::Testing::WriteText;
+using Vorex::Testing::ReadFile;
 using Vorex::Testing::TempFolder;
+using Vorex::Testing::WriteFile;
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST_F(PlayerPrefsTest, UnreadableStoreIsLoggedTreatedAsEmptyAndKeptUntilSave) {
     PlayerPrefs::SetInt("a", 1);
     PlayerPrefs::SetString("b", "two");
     PlayerPrefs::Save();
-    const std::string good = ReadText(StoreFile());
+    const std::string good = ReadFile(StoreFile());
 
     struct Case {
         const char* name;
@@ -105,13 +105,13 @@ TEST_F(PlayerPrefsTest, UnreadableStoreIsLoggedTreatedAsEmptyAndKeptUntilSave) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteText(StoreFile(), c.content);
+        WriteFile(StoreFile(), c.content);
         PlayerPrefs::ResetForTests();
         LogCapture log;
         EXPECT_EQ(PlayerPrefs::GetInt("a", -1), -1);
         EXPECT_TRUE(log.Has(LogLevel::Error, std::string(PlayerPrefs::kUnreadableStoreMessage) + StoreFile()));
         PlayerPrefs::SetInt("c", 3); // changes in memory do not touch the bad file
-        EXPECT_EQ(ReadText(StoreFile()), c.content);
+        EXPECT_EQ(ReadFile(StoreFile()), c.content);
     }
     PlayerPrefs::Save();
     PlayerPrefs::ResetForTests();
@@ -130,7 +130,7 @@ TEST_F(PlayerPrefsTest, FailedSaveOnAFullDiskLeavesTheOldStoreIntact) {
     const std::string file = disk + "/" + PlayerPrefs::kFileName;
     PlayerPrefs::SetString("name", "saved");
     PlayerPrefs::Save();
-    const std::string before = ReadText(file);
+    const std::string before = ReadFile(file);
 
     PlayerPrefs::SetString("name", "unsaved");
     PlayerPrefs::SetString("huge", std::string(2 << 20, 'x')); // larger than the whole disk
@@ -140,7 +140,7 @@ TEST_F(PlayerPrefsTest, FailedSaveOnAFullDiskLeavesTheOldStoreIntact) {
     } catch (const IOException& e) {
         EXPECT_EQ(e.HResult(), HResult::DiskFull);
     }
-    EXPECT_EQ(ReadText(file), before);
+    EXPECT_EQ(ReadFile(file), before);
     EXPECT_EQ(FileSystem::GetFiles(disk), std::vector<std::string>{file});
     EXPECT_EQ(PlayerPrefs::GetString("name"), "unsaved"); // memory keeps the values for a later try
 

@@ -1,5 +1,5 @@
 // Test helpers: a temporary root with known files, a running server on 127.0.0.1:0, a libcurl client that
-// returns status, headers and body, a multipart/byteranges reader, and waiting with a deadline.
+// returns status, headers and body, and a multipart/byteranges reader.
 #pragma once
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -7,16 +7,16 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/testing/Bytes.h"
+#include "platform/testing/Files.h"
 #include "platform/testing/WaitUntil.h"
 #include "tools/content-server/ContentServer.h"
 
@@ -24,20 +24,7 @@ namespace Vorex::Tools::Testing {
 
 namespace fs = std::filesystem;
 using ::Vorex::Testing::WaitUntil;
-
-// Bytes that differ at every offset of interest, so a shifted or wrong window shows.
-inline std::string Pattern(std::size_t size, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    std::string out(size, '\0');
-    for (char& c : out)
-        c = static_cast<char>(random());
-    return out;
-}
-
-inline void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using ::Vorex::Testing::WriteFile;
 
 struct HttpResult {
     CURLcode code = CURLE_OK;
@@ -181,7 +168,7 @@ protected:
         base = fs::temp_directory_path() / ("content-server-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(base);
         root = base / "root";
-        file = Pattern(kSize, 7);
+        file = ::Vorex::Testing::ToText(::Vorex::Testing::RandomBytes(kSize, 7));
         WriteFile(root / "a.bin", file);
         WriteFile(root / "dir" / "b.txt", "bee\n");
         WriteFile(root / "empty", "");

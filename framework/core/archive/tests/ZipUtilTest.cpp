@@ -120,7 +120,7 @@ TEST(ZipUtil, UnreadableInputRaises) {
     TempFolder temp;
     EXPECT_THROW(ZipUtil::ExtractFileFormZipArchive(temp / "missing.zip", temp / "out/"),
                  Platform::FileNotFoundException);
-    WriteBytes(temp / "text.zip", "not a zip at all");
+    WriteFile(temp / "text.zip", "not a zip at all");
     EXPECT_THROW(ZipUtil::ExtractFileFormZipArchive(temp / "text.zip", temp / "out/"), Platform::IOException);
     if (HaveTool("zip")) {
         WriteTree(temp / "src", {{"secret.txt", std::string(1000, 's')}});

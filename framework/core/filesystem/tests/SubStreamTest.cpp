@@ -7,9 +7,11 @@
 
 #include "platform/io/IOException.h"
 #include "platform/io/MemoryStream.h"
+#include "platform/testing/Streams.h"
 
 using namespace Vorex::Core::FileSystem;
 using Platform::SeekOrigin;
+using Vorex::Testing::ReadToEnd;
 
 namespace {
 
@@ -34,13 +36,6 @@ private:
     int* m_closes;
 };
 
-std::vector<std::uint8_t> ReadAll(Platform::Stream& s, std::size_t chunk) {
-    std::vector<std::uint8_t> out, buf(chunk);
-    while (std::int32_t n = s.Read(buf))
-        out.insert(out.end(), buf.begin(), buf.begin() + n);
-    return out;
-}
-
 } // namespace
 
 TEST(SubStream, ReadsOnlyItsWindowOverSeekableAndForwardOnlyBases) {
@@ -56,7 +51,7 @@ TEST(SubStream, ReadsOnlyItsWindowOverSeekableAndForwardOnlyBases) {
         EXPECT_EQ(window.StartPosition(), 1300);
         EXPECT_EQ(window.Length(), 100);
         EXPECT_EQ(window.CanSeek(), seekable);
-        std::vector<std::uint8_t> got = ReadAll(window, 7);
+        std::vector<std::uint8_t> got = ReadToEnd(window, 7);
         ASSERT_EQ(got.size(), 100u) << seekable;
         EXPECT_EQ(got.front(), static_cast<std::uint8_t>(1300 % 256));
         EXPECT_EQ(got.back(), static_cast<std::uint8_t>(1399 % 256));

@@ -18,20 +18,16 @@
 
 #include "framework/core/net/tests/FtpTestServer.h"
 #include "platform/log/Log.h"
+#include "platform/testing/Bytes.h"
 #include "platform/testing/WaitUntil.h"
 
 using Vorex::Framework::NetType;
 using Vorex::Framework::WebManager;
+using Vorex::Testing::RandomBytes;
+using Vorex::Testing::ToText;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string Pattern(std::size_t size) {
-    std::string s(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        s[i] = static_cast<char>(i * 31 + 7);
-    return s;
-}
 
 // Records every callback; the test waits for the end with a deadline.
 class Recorder : public WebManager::DownloadCallback {
@@ -156,9 +152,9 @@ private:
         std::string path = request.substr(4, request.find(' ', 4) - 4);
         const std::string open = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
         if (path == "/data") {
-            Send(client, open + "Content-Length: 150000\r\n\r\n" + Pattern(150000));
+            Send(client, open + "Content-Length: 150000\r\n\r\n" + ToText(RandomBytes(150000)));
         } else if (path == "/nolength") {
-            Send(client, open + "\r\n" + Pattern(100000));
+            Send(client, open + "\r\n" + ToText(RandomBytes(100000)));
         } else if (path == "/hold") {
             Send(client, open + "\r\n" + std::string(1000, 'h'));
             std::unique_lock lock(m_mutex);
@@ -192,7 +188,7 @@ TEST(WebManagerTest, StreamsAFileInChunksOfAtMost64KiB) {
     EXPECT_EQ(recorder->paramSeen, 7);
     for (std::size_t n : recorder->chunks)
         EXPECT_TRUE(n >= 1 && n <= WebManager::RequestState::BUFFER_SIZE) << n;
-    EXPECT_EQ(recorder->data, Pattern(150000));
+    EXPECT_EQ(recorder->data, ToText(RandomBytes(150000)));
     EXPECT_EQ(recorder->completes, 1);
     EXPECT_EQ(recorder->errors, 0);
 }
@@ -204,7 +200,7 @@ TEST(WebManagerTest, WithoutALengthThePrepareSeesMinusOne) {
     ASSERT_TRUE(recorder->WaitEnded());
     std::lock_guard lock(recorder->m_mutex);
     EXPECT_EQ(recorder->length, -1);
-    EXPECT_EQ(recorder->data, Pattern(100000));
+    EXPECT_EQ(recorder->data, ToText(RandomBytes(100000)));
     EXPECT_EQ(recorder->completes, 1);
 }
 
@@ -265,7 +261,7 @@ TEST(WebManagerTest, StopAllDownloadEmptiesTheRegistryAndTheTransferEndsWithAnEr
 TEST(WebManagerTest, FetchesOverFtpWithTheStoredCredentials) {
     VorexTest::FtpTestServer ftp;
     ASSERT_NE(ftp.Port(), 0);
-    ftp.PutFile("dir/file.bin", Pattern(150000));
+    ftp.PutFile("dir/file.bin", ToText(RandomBytes(150000)));
     WebManager::Instance().SetCredentials(VorexTest::FtpTestServer::kUser, VorexTest::FtpTestServer::kPassword);
     Platform::LogCapture log;
 
@@ -275,7 +271,7 @@ TEST(WebManagerTest, FetchesOverFtpWithTheStoredCredentials) {
     {
         std::lock_guard lock(recorder->m_mutex);
         EXPECT_EQ(recorder->length, 150000);
-        EXPECT_EQ(recorder->data, Pattern(150000));
+        EXPECT_EQ(recorder->data, ToText(RandomBytes(150000)));
         EXPECT_EQ(recorder->completes, 1);
     }
     EXPECT_EQ(ftp.Commands("USER").back(), std::string("USER ") + VorexTest::FtpTestServer::kUser);

@@ -32,8 +32,8 @@ TEST_F(ManagerTest, NormalTasksWaitForStartUrgentOnesDoNotAndEveryCallbackHearsO
     manager->Start();
     ASSERT_TRUE(results.WaitFor("a", 2));
     EXPECT_TRUE(WaitUntil([&] { return manager->IsDone(); }));
-    EXPECT_EQ(ReadFile(Out("a")), a);
-    EXPECT_EQ(ReadFile(Out("b")), b);
+    EXPECT_EQ(ReadFileBytes(Out("a")), a);
+    EXPECT_EQ(ReadFileBytes(Out("b")), b);
     EXPECT_FALSE(std::filesystem::exists(Out("elsewhere")));
     EXPECT_EQ(GetsOf("/nowhere.bin"), 0u);
     EXPECT_EQ(manager->CompleteSize(), 3000) << "only normal tasks collect size";
@@ -67,7 +67,7 @@ TEST_F(ManagerTest, ManyRangesOfOnePathComeInOneCombinedDownload) {
     for (int i = 0; i < kTasks; ++i) {
         EXPECT_EQ(results.Of("p" + std::to_string(i)).front().error, ErrorType::None);
         const auto from = static_cast<std::int64_t>(i * (kPiece + kGap));
-        EXPECT_EQ(ReadFile(Out("p" + std::to_string(i))), Slice(file, from, from + kPiece - 1));
+        EXPECT_EQ(ReadFileBytes(Out("p" + std::to_string(i))), Slice(file, from, from + kPiece - 1));
     }
     // One native download asks for many ranges per request (32 at most); forty separate downloads would have
     // made forty requests.
@@ -99,7 +99,7 @@ TEST_F(ManagerTest, UrgentTaskTakesThreadsFromANormalDownloadThatHoldsThemAll) {
     // Without preemption the urgent task could not start while the stalled download holds every thread.
     ASSERT_TRUE(results.WaitFor("small"));
     EXPECT_EQ(results.Of("small").front().error, ErrorType::None);
-    EXPECT_EQ(ReadFile(Out("small")), small);
+    EXPECT_EQ(ReadFileBytes(Out("small")), small);
     EXPECT_TRUE(results.Of("big").empty()) << "the preempted task is queued again, not reported";
     EXPECT_EQ(manager->Counts().all, 1u);
 }
@@ -127,7 +127,7 @@ TEST_F(ManagerTest, CallbackMayCallBackIntoTheManagerAndOnTheSameTask) {
     EXPECT_EQ(of[0].error, ErrorType::MissingFile);
     EXPECT_EQ(of[1].error, ErrorType::None);
     EXPECT_EQ(of[2].error, ErrorType::None);
-    EXPECT_EQ(ReadFile(Out("a")), a);
+    EXPECT_EQ(ReadFileBytes(Out("a")), a);
 }
 
 TEST_F(ManagerTest, NetworkFailureIsHeldBackWhileOthersRunAndRetriedAfterTheirSuccess) {
@@ -158,7 +158,7 @@ TEST_F(ManagerTest, NetworkFailureIsHeldBackWhileOthersRunAndRetriedAfterTheirSu
     ASSERT_TRUE(results.WaitFor("b"));
     EXPECT_EQ(results.Of("a").size(), 1u);
     EXPECT_EQ(results.Of("a").front().error, ErrorType::None);
-    EXPECT_EQ(ReadFile(Out("a")), a);
+    EXPECT_EQ(ReadFileBytes(Out("a")), a);
 }
 
 TEST_F(ManagerTest, HeldBackTaskIsReportedWhenNothingElseIsLeft) {

@@ -182,7 +182,7 @@ protected:
 
     // Serves `bytes` as "www/<name>"; returns them.
     std::vector<std::uint8_t> Serve(const std::string& name, std::size_t size, std::uint32_t seed = 7) {
-        auto bytes = PatternBytes(size, seed);
+        auto bytes = RandomBytes(size, seed);
         WriteFile(temp / ("www/" + name), bytes);
         return bytes;
     }

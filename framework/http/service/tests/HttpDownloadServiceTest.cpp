@@ -139,7 +139,7 @@ TEST_F(ServiceTest, UrgentAndNormalResultsReachTheirOwnCallbacksWithTheValueUnch
             EXPECT_EQ(h.error, 64) << "CheckFail passes as its value";
         }
     }
-    EXPECT_EQ(ReadFile(Out("a")), a);
+    EXPECT_EQ(ReadFileBytes(Out("a")), a);
 }
 
 } // namespace

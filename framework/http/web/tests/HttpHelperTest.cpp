@@ -14,8 +14,8 @@ namespace Vorex::Framework::Http {
 namespace {
 
 using Platform::LogLevel;
-using Testing::WebTest::ReadText;
-using Testing::WebTest::WriteText;
+using Testing::ReadFile;
+using Testing::WriteFile;
 using Tools::ContentServerFault;
 
 // The reports of one helper: outcome, tag and whether they came on a pool thread.
@@ -91,29 +91,29 @@ TEST_P(HttpHelperTest, AFailedDownloadKeepsTheOldCopyAndLeavesNoTemporaryFile) {
     const std::string target = local / "copy.txt";
     for (const char* remote : {"/missing.txt", "/hello.txt", "/big.bin"}) {
         SCOPED_TRACE(remote);
-        WriteText(target, "old copy");
+        WriteFile(target, "old copy");
         Reports reports;
         EXPECT_FALSE(Download(remote, target, reports));
         EXPECT_EQ(reports.Count(), 1u);
         EXPECT_EQ(reports.Tag(), "the-tag");
-        EXPECT_EQ(ReadText(target), "old copy");
+        EXPECT_EQ(ReadFile(target), "old copy");
         EXPECT_EQ(FilesIn(local.Path()), std::vector<std::string>{"copy.txt"});
     }
 }
 
 TEST_P(HttpHelperTest, ASuccessfulDownloadReplacesTheOldCopyAndMakesMissingFolders) {
     const std::string target = local / "copy.txt";
-    WriteText(target, "old copy");
+    WriteFile(target, "old copy");
     Reports first;
     EXPECT_TRUE(Download("/big.bin", target, first));
-    EXPECT_EQ(ReadText(target), std::string(64 * 1024, 'b'));
+    EXPECT_EQ(ReadFile(target), std::string(64 * 1024, 'b'));
     EXPECT_EQ(FilesIn(local.Path()), std::vector<std::string>{"copy.txt"});
 
     const std::string nested = local / "a/b/empty.txt";
     Reports second;
     EXPECT_TRUE(Download("/empty.txt", nested, second));
     EXPECT_TRUE(std::filesystem::exists(nested));
-    EXPECT_EQ(ReadText(nested), "");
+    EXPECT_EQ(ReadFile(nested), "");
     EXPECT_EQ(second.Count(), 1u);
 }
 

@@ -7,26 +7,24 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 
 using namespace VorexHttpDl;
 using Vorex::Testing::TempFolder;
+using Vorex::Testing::WriteFile;
 
 namespace {
 
+// A file of `size` bytes.
 void WriteBytes(const std::string& path, std::size_t size) {
-    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+    WriteFile(path, std::string(size, 'x'));
 }
 
 using Spans = std::vector<std::pair<std::int64_t, std::int64_t>>; // start, held
@@ -176,14 +174,14 @@ TEST_F(HeldBytes, ARecordIsTrustedOnlyWithinTheRangeAndTheFile) {
     EXPECT_TRUE(Held(Dest(), 999, &hasRecord).empty());
     EXPECT_TRUE(hasRecord);
     for (const char* text : {"", "vxhd-progress 2\n1000\n0 10\n", "garbage", "vxhd-progress 1\nnot a size\n"}) {
-        WriteText(ProgressRecordPath(Dest()), text);
+        WriteFile(ProgressRecordPath(Dest()), text);
         EXPECT_TRUE(Held(Dest(), 1000, &hasRecord).empty()) << text;
         EXPECT_TRUE(hasRecord);
     }
     // A record cut inside its span list keeps the whole spans before the cut.
-    WriteText(ProgressRecordPath(Dest()), "vxhd-progress 1\n1000\n0 100\n200 5");
+    WriteFile(ProgressRecordPath(Dest()), "vxhd-progress 1\n1000\n0 100\n200 5");
     EXPECT_EQ(Held(Dest(), 1000), (Spans{{0, 100}, {200, 5}}));
-    WriteText(ProgressRecordPath(Dest()), "vxhd-progress 1\n1000\n0 100\n200");
+    WriteFile(ProgressRecordPath(Dest()), "vxhd-progress 1\n1000\n0 100\n200");
     EXPECT_EQ(Held(Dest(), 1000), (Spans{{0, 100}}));
 
     RemoveProgressRecord(Dest());
