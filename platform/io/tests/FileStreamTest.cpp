@@ -29,6 +29,10 @@ struct ModeCase {
     const char* contentAfterWritingXY; // the file starts as "hello" when it exists
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const ModeCase kModeCases[] = {
     {"CreateNewMissing", FileMode::CreateNew, false, Outcome::Opens, "XY"},
     {"CreateNewExisting", FileMode::CreateNew, true, Outcome::FileExists, "hello"},

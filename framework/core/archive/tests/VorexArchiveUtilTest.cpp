@@ -82,6 +82,10 @@ struct ToolCase {
     const char* singleFile; // a one-file stream: the source file it compresses, written under its own name
 };
 
+void PrintTo(const ToolCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const ToolCase kToolCases[] = {
     {"ZipDeflate", "zip", "cd {src} && zip -qr {arc} .", "a.zip", "", nullptr},
     {"ZipStored", "zip", "cd {src} && zip -qr0 {arc} .", "a.zip", "", nullptr},
@@ -258,6 +262,10 @@ struct EscapeCase {
     RawEntry evil;
 };
 
+void PrintTo(const EscapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const EscapeCase kEscapeCases[] = {
     {"ZipDotDot", ARCHIVE_FORMAT_ZIP, {"../evil.txt", "x", "", ""}},
     {"ZipNestedDotDot", ARCHIVE_FORMAT_ZIP, {"ok/../../evil.txt", "x", "", ""}},
@@ -317,6 +325,10 @@ struct DamageCase {
     const char* password;
     Error expected;
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const DamageCase kDamageCases[] = {
     {"TruncatedZip", "cd {src} && zip -qr {arc} . && truncate -s 200000 {arc}", "", Error::WrongArchiveFile},

@@ -19,6 +19,10 @@ struct PackCase {
     UseZip64 zip64;
 };
 
+void PrintTo(const PackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const PackCase kPackCases[] = {
     {"NoTrailingSeparator", false, UseZip64::Dynamic},
     {"TrailingSeparator", true, UseZip64::Dynamic},

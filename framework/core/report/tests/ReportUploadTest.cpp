@@ -188,7 +188,8 @@ TEST_P(ReportStopStatusTest, StopsAndKeepsTheFiles) {
     ASSERT_TRUE(service.WaitForId(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(ForbiddenAndNotFound, ReportStopStatusTest, ::testing::Values(403, 404));
+INSTANTIATE_TEST_SUITE_P(ForbiddenAndNotFound, ReportStopStatusTest, ::testing::Values(403, 404),
+                         [](const auto& info) { return "Status" + std::to_string(info.param); });
 
 TEST_F(ReportUploadTest, AFailedGroupIsSentAgainBeforeAnyLaterRecord) {
     WriteOffline({{"hotfix", "1"}, {"hotfix", "2"}});

@@ -101,7 +101,8 @@ TEST_P(ReportFileFormatTest, SevenRecordsGiveFilesOfFiveAndTwo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndEncrypted, ReportFileFormatTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(PlainAndEncrypted, ReportFileFormatTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Encrypted" : "Plain"; });
 
 TEST_F(ReportWriteTest, EncryptionWithoutValidCipherSettingsDoesNotStart) {
     struct Case {
