@@ -8,6 +8,7 @@
 #include "platform/io/DeflaterOutputStream.h"
 #include "platform/io/IOException.h"
 #include "platform/io/MemoryStream.h"
+#include "platform/testing/NamedCase.h"
 
 using namespace Platform;
 
@@ -63,23 +64,32 @@ std::vector<std::uint8_t> ReadLikeTheFramework(Stream& s) {
     return buffer;
 }
 
-} // namespace
+struct FormatCase : Vorex::Testing::NamedCase {
+    DeflateFormat format;
+};
 
-TEST(InflaterInputStream, MillionBytesThroughShortReadsInEveryFormat) {
+const FormatCase kFormats[] = {
+    {{"Raw"}, DeflateFormat::Raw}, {{"Zlib"}, DeflateFormat::Zlib}, {{"GZip"}, DeflateFormat::GZip}};
+
+class InflaterFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(InflaterFormat, MillionBytesThroughShortReads) {
+    const DeflateFormat format = GetParam().format;
     const auto data = SampleData(1'000'000);
-    for (DeflateFormat format : {DeflateFormat::Raw, DeflateFormat::Zlib, DeflateFormat::GZip}) {
-        SCOPED_TRACE(static_cast<int>(format));
-        auto source = std::make_shared<TrickleStream>(Compress(data, format), 7);
-        InflaterInputStream in(source, format);
-        EXPECT_FALSE(in.CanSeek());
-        EXPECT_THROW(in.Length(), NotSupportedException);
-        EXPECT_EQ(ReadLikeTheFramework(in), data);
-        EXPECT_TRUE(in.IsFinished());
-        EXPECT_EQ(in.Position(), 1'000'000);
-        std::uint8_t more[16];
-        EXPECT_EQ(in.Read(more), 0);
-    }
+    auto source = std::make_shared<TrickleStream>(Compress(data, format), 7);
+    InflaterInputStream in(source, format);
+    EXPECT_FALSE(in.CanSeek());
+    EXPECT_THROW(in.Length(), NotSupportedException);
+    EXPECT_EQ(ReadLikeTheFramework(in), data);
+    EXPECT_TRUE(in.IsFinished());
+    EXPECT_EQ(in.Position(), 1'000'000);
+    std::uint8_t more[16];
+    EXPECT_EQ(in.Read(more), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, InflaterFormat, ::testing::ValuesIn(kFormats), Vorex::Testing::CaseName{});
+
+} // namespace
 
 TEST(InflaterInputStream, ReadsWhatZlibItselfWrote) {
     const auto data = SampleData(300'000);

@@ -19,6 +19,7 @@
 #include "framework/core/net/tests/FtpTestServer.h"
 #include "platform/log/Log.h"
 #include "platform/testing/Bytes.h"
+#include "platform/testing/NamedCase.h"
 #include "platform/testing/WaitUntil.h"
 
 using Vorex::Framework::NetType;
@@ -215,31 +216,44 @@ TEST(WebManagerTest, DecliningThePrepareEndsWithoutAnotherCallback) {
     EXPECT_EQ(recorder->completes + recorder->errors, 0);
 }
 
-TEST(WebManagerTest, FailuresEndWithOneErrorAndNothingElse) {
+namespace {
+
+// A download that fails; `path` is asked of the test server, `uri` used as it stands.
+struct FailureCase : Vorex::Testing::NamedCase {
+    const char* path;
+    const char* uri;
+    NetType type;
+};
+
+const FailureCase kFailureCases[] = {
+    {{"NotFound"}, "/missing", nullptr, NetType::HTTP},
+    {{"ConnectionRefused"}, nullptr, "http://127.0.0.1:1/x", NetType::HTTP},
+    {{"UnresolvableHost"}, nullptr, "http://host.invalid/x", NetType::HTTP},
+    {{"MalformedAddress"}, nullptr, "not a uri", NetType::HTTP},
+    {{"SchemeOfTheOtherType"}, "/data", nullptr, NetType::FTP},
+};
+
+class WebManagerFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(WebManagerFailureTest, FailuresEndWithOneErrorAndNothingElse) {
+    const FailureCase& c = GetParam();
     HttpServer server;
-    struct Case {
-        std::string uri;
-        NetType type;
-    };
-    // A status of 404, a refused connection, an unresolvable host, a malformed address, a scheme of the other type.
-    const Case cases[] = {{server.Url("/missing"), NetType::HTTP},
-                          {"http://127.0.0.1:1/x", NetType::HTTP},
-                          {"http://host.invalid/x", NetType::HTTP},
-                          {"not a uri", NetType::HTTP},
-                          {server.Url("/data"), NetType::FTP}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.uri);
-        auto recorder = std::make_shared<Recorder>();
-        WebManager::Instance().BeginDownload(c.uri, recorder, 1, c.type);
-        ASSERT_TRUE(recorder->WaitEnded());
-        ASSERT_TRUE(WaitUntilIdle());
-        std::lock_guard lock(recorder->m_mutex);
-        EXPECT_EQ(recorder->errors, 1);
-        EXPECT_EQ(recorder->prepares + recorder->completes, 0);
-        EXPECT_TRUE(recorder->chunks.empty());
-        EXPECT_FALSE(recorder->error.empty());
-    }
+    const std::string uri = c.path ? server.Url(c.path) : c.uri;
+    auto recorder = std::make_shared<Recorder>();
+    WebManager::Instance().BeginDownload(uri, recorder, 1, c.type);
+    ASSERT_TRUE(recorder->WaitEnded());
+    ASSERT_TRUE(WaitUntilIdle());
+    std::lock_guard lock(recorder->m_mutex);
+    EXPECT_EQ(recorder->errors, 1);
+    EXPECT_EQ(recorder->prepares + recorder->completes, 0);
+    EXPECT_TRUE(recorder->chunks.empty());
+    EXPECT_FALSE(recorder->error.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, WebManagerFailureTest, ::testing::ValuesIn(kFailureCases),
+                         Vorex::Testing::CaseName{});
+
+} // namespace
 
 TEST(WebManagerTest, StopAllDownloadEmptiesTheRegistryAndTheTransferEndsWithAnError) {
     HttpServer server;
