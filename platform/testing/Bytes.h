@@ -28,6 +28,14 @@ inline std::string ToText(std::span<const std::uint8_t> bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
+// `from`, `from` + 1, ... (modulo 256): each byte tells its offset, so a window or a seek shows where it landed.
+inline std::vector<std::uint8_t> CountingBytes(std::size_t count, std::uint32_t from = 0) {
+    std::vector<std::uint8_t> bytes(count);
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<std::uint8_t>(from + i);
+    return bytes;
+}
+
 // Noise: poorly compressible, different at nearly every offset (so a shifted or wrong window shows), and
 // different for each seed.
 inline std::vector<std::uint8_t> RandomBytes(std::size_t size, std::uint32_t seed = 7) {
