@@ -52,7 +52,9 @@ function(vorex_subsystem_tests)
   target_link_libraries(${V_NAME} PRIVATE ${V_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${V_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   vorex_warnings(${V_NAME})
-  gtest_discover_tests(${V_NAME} PROPERTIES LABELS ${V_LABEL} DISCOVERY_TIMEOUT 60)
+  # Every parameter table names its rows, so a CTest name is the test's own full name; the printed value
+  # would only repeat the row name behind a "#".
+  gtest_discover_tests(${V_NAME} NO_PRETTY_VALUES PROPERTIES LABELS ${V_LABEL} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # vorex_native_library(NAME lib DIR folder [DEPS ...])

@@ -9,9 +9,14 @@
 
 namespace Vorex::Testing {
 
+// Long enough for a loaded machine; a wait whose condition comes true returns at once, so only a failing wait
+// runs this long.
+inline constexpr std::chrono::seconds kWaitDeadline{30};
+
 // Polls `condition` until it holds (true) or `timeout` has passed (false), calling `step` (a frame, say)
 // between polls when given.
-inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::steady_clock::duration timeout,
+inline bool WaitUntil(const std::function<bool()>& condition,
+                      std::chrono::steady_clock::duration timeout = kWaitDeadline,
                       const std::function<void()>& step = {}) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {

@@ -29,6 +29,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/testing/Bytes.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-builder/PackageBuilder.h"
 
@@ -37,14 +38,11 @@ namespace FS = Vorex::Core::FileSystem;
 using Vorex::Framework::VorexFramework;
 using Vorex::Framework::VorexLaunchErrorFlag;
 using Vorex::Shell::ShellStartup;
+using Vorex::Testing::ToBytes;
 
 namespace {
 
 constexpr const char* kCopiedPath = "Config/startup.json";
-
-std::vector<std::uint8_t> Bytes(std::string_view text) {
-    return {text.begin(), text.end()};
-}
 
 // A built-in package with one packed file read in place and one file the launch copies to the writable
 // package, and an engine over it; every process-wide state the start touches is reset around each test.
@@ -56,9 +54,9 @@ protected:
         settings.InnerToOuterFileList = {{kCopiedPath, true}};
         Vorex::Tools::ContentBuilder::PackageDescription package;
         package.files.push_back(
-            {FS::FileSystemSetting::FileSystemSettingPath, Bytes(Platform::JsonRecord::ToJson(settings))});
-        package.files.push_back({"sample/readme.txt", Bytes("built-in text"), true, 0});
-        package.files.push_back({kCopiedPath, Bytes("copied text"), true, 0});
+            {FS::FileSystemSetting::FileSystemSettingPath, ToBytes(Platform::JsonRecord::ToJson(settings))});
+        package.files.push_back({"sample/readme.txt", ToBytes("built-in text"), true, 0});
+        package.files.push_back({kCopiedPath, ToBytes("copied text"), true, 0});
         Vorex::Tools::ContentBuilder::PackageOptions options;
         options.basePath = m_dir / "base.apk";
         Vorex::Tools::ContentBuilder::PackageBuilder::Build(package, options);

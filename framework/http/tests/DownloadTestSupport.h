@@ -1,13 +1,12 @@
 // framework/http/tests/DownloadTestSupport.h
 //
-// Helpers of the download tests: a temporary folder served by an in-process content server, files of
-// deterministic bytes, checksums of byte spans, and one download run through the binding with its result.
+// Helpers of the download tests: a temporary folder served by an in-process content server, checksums of byte
+// spans, and one download run through the binding with its result.
 #pragma once
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,34 +17,16 @@
 #include <zlib.h>
 
 #include "framework/core/crypto/MD5Util.h"
-#include "framework/core/utility/tests/TempFolder.h"
 #include "framework/http/downloader/DownloadArg.h"
 #include "framework/http/downloader/HttpDownloader.h"
+#include "platform/testing/Bytes.h"
+#include "platform/testing/Files.h"
+#include "platform/testing/TempFolder.h"
 #include "tools/content-server/ContentServer.h"
 
 namespace Vorex::Testing {
 
 namespace Dl = Vorex::Framework::Http::HttpDownloader;
-
-inline std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint32_t seed = 7) {
-    std::vector<std::uint8_t> bytes(size);
-    std::uint32_t x = seed * 2654435761u + 1;
-    for (auto& b : bytes) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(x >> 16);
-    }
-    return bytes;
-}
-
-inline void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-inline std::vector<std::uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 inline std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::int64_t from, std::int64_t to) {
     return {bytes.begin() + from, bytes.begin() + to + 1};

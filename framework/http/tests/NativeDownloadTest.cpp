@@ -12,6 +12,7 @@
 #include "framework/http/tests/DownloadTestSupport.h"
 #include "platform/log/Log.h"
 #include "platform/testing/PrivateMount.h"
+#include "platform/testing/WaitUntil.h"
 
 extern char** environ;
 
@@ -23,16 +24,6 @@ namespace {
 
 constexpr std::int32_t kNetError = 4, kMissingFile = 16, kHardDiskFull = 32, kCheckFail = 64, kParams = 512;
 
-bool Eventually(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(20)) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 class NativeDownload : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,7 +34,7 @@ protected:
 };
 
 TEST_F(NativeDownload, SmallRangesComeInOneMultiRangeRequestAndAreVerified) {
-    auto bytes = PatternBytes(300'000);
+    auto bytes = RandomBytes(300'000);
     auto url = site.Serve("chunk.bin", bytes);
     std::vector<DownloadRun::Range> ranges;
     for (int i = 0; i < 5; ++i) {
@@ -57,7 +48,7 @@ TEST_F(NativeDownload, SmallRangesComeInOneMultiRangeRequestAndAreVerified) {
     EXPECT_TRUE(run.Succeeded());
     EXPECT_EQ(run.downloader->Error(), 0);
     for (const auto& r : ranges)
-        EXPECT_EQ(ReadFile(r.dest), Slice(bytes, r.from, r.to)) << r.dest;
+        EXPECT_EQ(ReadFileBytes(r.dest), Slice(bytes, r.from, r.to)) << r.dest;
     EXPECT_EQ(run.downloader->DownloadedSize(), 100'000);
     auto log = site.server.Requests();
     ASSERT_EQ(log.size(), 1u);
@@ -68,7 +59,7 @@ TEST_F(NativeDownload, SmallRangesComeInOneMultiRangeRequestAndAreVerified) {
 TEST_F(NativeDownload, OneRangeAndWholeFileAnswersAreUnderstood) {
     for (auto kind : {ContentServerFault::FirstRangeOnly, ContentServerFault::IgnoreRanges}) {
         ServedFolder other;
-        auto bytes = PatternBytes(120'000, static_cast<std::uint32_t>(kind));
+        auto bytes = RandomBytes(120'000, static_cast<std::uint32_t>(kind));
         auto url = other.Serve("f.bin", bytes);
         other.server.AddFault({.kind = kind, .path = "/f.bin"});
         std::vector<DownloadRun::Range> ranges{
@@ -79,7 +70,7 @@ TEST_F(NativeDownload, OneRangeAndWholeFileAnswersAreUnderstood) {
         ASSERT_TRUE(run.Run());
         EXPECT_TRUE(run.Succeeded()) << static_cast<int>(kind);
         for (const auto& r : ranges)
-            EXPECT_EQ(ReadFile(r.dest), Slice(bytes, r.from, r.to));
+            EXPECT_EQ(ReadFileBytes(r.dest), Slice(bytes, r.from, r.to));
         auto log = other.server.Requests();
         if (kind == ContentServerFault::FirstRangeOnly) { // later requests ask for one range each
             ASSERT_GE(log.size(), 3u);
@@ -108,7 +99,7 @@ class NativeDownloadFault : public NativeDownload, public ::testing::WithParamIn
 TEST_P(NativeDownloadFault, EndsAsExpectedAndNeverKeepsBadBytes) {
     const auto& c = GetParam();
     Dl::NativeDownloadLibrary::SetTimeouts(5000, 300);
-    auto bytes = PatternBytes(200'000);
+    auto bytes = RandomBytes(200'000);
     auto url = site.Serve("f.bin", bytes);
     auto rule = c.rule;
     rule.path = "/f.bin";
@@ -120,7 +111,7 @@ TEST_P(NativeDownloadFault, EndsAsExpectedAndNeverKeepsBadBytes) {
     EXPECT_EQ(run.Succeeded(), c.success);
     EXPECT_EQ(run.downloader->Error(), c.error);
     if (c.success)
-        EXPECT_EQ(ReadFile(dest), bytes);
+        EXPECT_EQ(ReadFileBytes(dest), bytes);
     else
         EXPECT_FALSE(std::filesystem::exists(dest));
     if (c.secondRangeFrom) { // the retry asks only for what is missing (a stalled request is logged last)
@@ -168,16 +159,16 @@ TEST_F(NativeDownload, DeadMirrorsAreEachTriedPlainThenWithTheTimeQuery) {
 }
 
 TEST_F(NativeDownload, FailedMirrorGivesWayToTheNext) {
-    auto bytes = PatternBytes(10'000);
+    auto bytes = RandomBytes(10'000);
     auto good = site.Serve("good/f.bin", bytes);
     DownloadRun run({"http://127.0.0.1:1/f.bin", good}, {{site.Out("f.bin"), 0, 9'999, Crc32Of(bytes)}}, 1);
     ASSERT_TRUE(run.Run());
     EXPECT_TRUE(run.Succeeded());
-    EXPECT_EQ(ReadFile(site.Out("f.bin")), bytes);
+    EXPECT_EQ(ReadFileBytes(site.Out("f.bin")), bytes);
 }
 
 TEST_F(NativeDownload, LargeRangeIsSplitOverThreadsAndAVerifiedFileIsNotFetchedAgain) {
-    auto bytes = PatternBytes(3 << 20);
+    auto bytes = RandomBytes(3 << 20);
     auto url = site.Serve("big.bin", bytes);
     auto dest = site.Out("big.bin");
     {
@@ -186,7 +177,7 @@ TEST_F(NativeDownload, LargeRangeIsSplitOverThreadsAndAVerifiedFileIsNotFetchedA
         ASSERT_TRUE(run.Run());
         EXPECT_TRUE(run.Succeeded());
     }
-    EXPECT_EQ(ReadFile(dest), bytes);
+    EXPECT_EQ(ReadFileBytes(dest), bytes);
     EXPECT_GE(site.server.Requests().size(), 4u);
     for (const auto& entry : std::filesystem::directory_iterator(site.temp / "out"))
         EXPECT_EQ(entry.path().filename(), "big.bin"); // no temporary file left
@@ -199,7 +190,7 @@ TEST_F(NativeDownload, LargeRangeIsSplitOverThreadsAndAVerifiedFileIsNotFetchedA
 }
 
 TEST_F(NativeDownload, DestinationsStayBelowTheirPrefix) {
-    auto bytes = PatternBytes(1000);
+    auto bytes = RandomBytes(1000);
     auto url = site.Serve("f.bin", bytes);
     auto prefix = Dl::HttpDownloader::SetDownloadPathPrefix(site.temp / "out/pkg");
     ASSERT_GT(prefix, 0);
@@ -237,9 +228,9 @@ TEST_F(NativeDownload, DestinationsStayBelowTheirPrefix) {
     });
     Dl::HttpDownloader downloader(arg);
     downloader.StartDownLoad();
-    ASSERT_TRUE(Eventually([&] { return ended.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return ended.load(); }));
     EXPECT_TRUE(ok);
-    EXPECT_EQ(ReadFile(site.temp / "out/pkg/sub/ok.bin"), bytes);
+    EXPECT_EQ(ReadFileBytes(site.temp / "out/pkg/sub/ok.bin"), bytes);
     Dl::HttpDownloader::RemoveDownloadPathPrefix(prefix);
 }
 
@@ -248,8 +239,8 @@ TEST_F(NativeDownload, FullDiskEndsWithHardDiskFullAndKeepsVerifiedFiles) {
     auto mount = PrivateMount::MountTmpfs(site.temp / "out/disk", "size=1m", false);
     if (!mount)
         GTEST_SKIP() << mount.Error();
-    auto small = PatternBytes(100'000, 1);
-    auto big = PatternBytes(2 << 20, 2);
+    auto small = RandomBytes(100'000, 1);
+    auto big = RandomBytes(2 << 20, 2);
     auto smallUrl = site.Serve("small.bin", small);
     auto bigUrl = site.Serve("big.bin", big);
     auto smallDest = site.Out("disk/small.bin");
@@ -263,7 +254,7 @@ TEST_F(NativeDownload, FullDiskEndsWithHardDiskFullAndKeepsVerifiedFiles) {
     EXPECT_FALSE(run.Succeeded());
     EXPECT_EQ(run.downloader->TopPriorityError(), Dl::ErrorType::HardDiskFull);
     EXPECT_FALSE(std::filesystem::exists(site.Out("disk/big.bin")));
-    EXPECT_EQ(ReadFile(smallDest), small);
+    EXPECT_EQ(ReadFileBytes(smallDest), small);
 }
 
 // The child half of the killed-process case: downloads until the parent kills it.
@@ -292,7 +283,7 @@ class NativeDownloadKill : public NativeDownload, public ::testing::WithParamInt
 TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
     const int threads = GetParam().threads;
     const std::int64_t kSize = threads == 1 ? 1 << 20 : 3 << 20;
-    auto bytes = PatternBytes(kSize, 9);
+    auto bytes = RandomBytes(kSize, 9);
     auto url = site.Serve("f.bin", bytes);
     auto dest = site.Out("f.bin");
     site.server.AddFault({.kind = ContentServerFault::Throttle, .path = "/f.bin", .bytesPerSecond = 512 << 10});
@@ -312,7 +303,7 @@ TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
     bool started =
-        Eventually([&] { return Dl::HttpDownloader::CalcRealDownloadSize(dest, kSize) < kSize - (128 << 10); });
+        WaitUntil([&] { return Dl::HttpDownloader::CalcRealDownloadSize(dest, kSize) < kSize - (128 << 10); });
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -328,7 +319,7 @@ TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
     DownloadRun run({url}, {{dest, 0, kSize - 1, Crc32Of(bytes)}}, threads);
     ASSERT_TRUE(run.Run());
     EXPECT_TRUE(run.Succeeded());
-    EXPECT_EQ(ReadFile(dest), bytes);
+    EXPECT_EQ(ReadFileBytes(dest), bytes);
     auto served = site.server.BytesServed("/f.bin") - servedBefore;
     if (threads == 1)
         EXPECT_EQ(served, static_cast<std::uint64_t>(missing));
@@ -369,7 +360,7 @@ TEST_F(NativeDownload, DisposeWaitsForARunningFinishAndRecyclesThePooledArgument
         ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return entered; }));
     }
     std::thread owner([&] { downloader->Dispose(); });
-    ASSERT_TRUE(Eventually([&] { return Dl::NativeDownloadLibrary::Find(h) == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return Dl::NativeDownloadLibrary::Find(h) == nullptr; }));
     {
         std::lock_guard lock(m);
         go = true;
@@ -388,7 +379,7 @@ TEST_F(NativeDownload, DisposeWaitsForARunningFinishAndRecyclesThePooledArgument
 }
 
 TEST_F(NativeDownload, DisposeFromInsideTheCompletionCallbackIsSafe) {
-    auto bytes = PatternBytes(5000);
+    auto bytes = RandomBytes(5000);
     auto url = site.Serve("f.bin", bytes);
     Dl::DownloadArgPool::ClearPool();
     auto arg = Dl::DownloadArgPool::GetDownloadArg();
@@ -404,10 +395,10 @@ TEST_F(NativeDownload, DisposeFromInsideTheCompletionCallbackIsSafe) {
     });
     downloader = std::make_unique<Dl::HttpDownloader>(arg);
     downloader->StartDownLoad();
-    ASSERT_TRUE(Eventually([&] { return ended.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return ended.load(); }));
     EXPECT_EQ(poolInCallback, 0u);
-    ASSERT_TRUE(Eventually([] { return Dl::DownloadArgPool::Count() == 1u; }));
-    EXPECT_EQ(ReadFile(site.Out("f.bin")), bytes);
+    ASSERT_TRUE(WaitUntil([] { return Dl::DownloadArgPool::Count() == 1u; }));
+    EXPECT_EQ(ReadFileBytes(site.Out("f.bin")), bytes);
     Dl::DownloadArgPool::ClearPool();
 }
 
@@ -436,7 +427,7 @@ TEST_F(NativeDownload, RefusedCallsAreLoggedWithTheLibraryText) {
 }
 
 TEST_F(NativeDownload, RangeCheckCallsEachHeldCallbackOnce) {
-    auto url = site.Serve("f.bin", PatternBytes(100));
+    auto url = site.Serve("f.bin", RandomBytes(100));
     std::atomic<int> calls{0};
     Vorex::Core::Action callback(&calls, [&] { ++calls; });
     Platform::LogCapture log;
@@ -445,16 +436,16 @@ TEST_F(NativeDownload, RangeCheckCallsEachHeldCallbackOnce) {
     Dl::HttpDownloader::CheckUrlMultipleRangeSupportCount({url}, callback);
     Dl::HttpDownloader::CheckUrlMultipleRangeSupportCount({url}, callback);
     Dl::HttpDownloader::CheckUrlMultipleRangeSupportCount({url});
-    ASSERT_TRUE(Eventually([&] { return site.server.ActiveStalls() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return site.server.ActiveStalls() == 3; }));
     site.server.ClearFaults();
     site.server.ReleaseStalls();
     ASSERT_TRUE(site.server.WaitForRequests(3));
-    ASSERT_TRUE(Eventually([&] { return calls.load() >= 1 && Dl::NativeDownloadLibrary::PendingRangeChecks() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return calls.load() >= 1 && Dl::NativeDownloadLibrary::PendingRangeChecks() == 0; }));
     EXPECT_EQ(calls.load(), 1);
     EXPECT_FALSE(log.Has(Platform::LogLevel::Info, Dl::NativeDownloadLibrary::kRangeCheckOkMessage));
     Dl::HttpDownloader::CheckUrlMultipleRangeSupportCount({url});
     ASSERT_TRUE(
-        Eventually([&] { return log.Has(Platform::LogLevel::Info, Dl::NativeDownloadLibrary::kRangeCheckOkMessage); }));
+        WaitUntil([&] { return log.Has(Platform::LogLevel::Info, Dl::NativeDownloadLibrary::kRangeCheckOkMessage); }));
 }
 
 } // namespace

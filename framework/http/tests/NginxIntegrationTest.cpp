@@ -173,12 +173,12 @@ http {
                 return {};
             if (Reaped(std::chrono::seconds(0))) { // exited: most likely the port was taken meanwhile
                 pid = 0;
-                return "nginx exited at start: " + Text(output) + Text(errors);
+                return "nginx exited at start: " + ReadFile(output) + ReadFile(errors);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         Stop();
-        return "nginx did not listen within 10 s: " + Text(errors);
+        return "nginx did not listen within 10 s: " + ReadFile(errors);
     }
 
     bool Reaped(std::chrono::seconds wait) {
@@ -189,11 +189,6 @@ http {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         } while (std::chrono::steady_clock::now() < deadline);
         return false;
-    }
-
-    static std::string Text(const std::string& path) {
-        auto bytes = ReadFile(path);
-        return {bytes.begin(), bytes.end()};
     }
 
     pid_t pid = 0;
@@ -216,7 +211,7 @@ protected:
 
 TEST_F(NginxIntegration, ManyRangesComeInFewMultiRangeRequestsAndEveryByteIsVerified) {
     constexpr std::int64_t kSize = 6 << 20;
-    auto bytes = PatternBytes(kSize, 11);
+    auto bytes = RandomBytes(kSize, 11);
     auto url = nginx.Serve("chunk.bin", bytes);
     // Edges first (first byte, last byte, two touching ranges), then ranges of 1 byte to 60 KiB with gaps.
     std::vector<std::pair<std::int64_t, std::int64_t>> spans{
@@ -244,7 +239,7 @@ TEST_F(NginxIntegration, ManyRangesComeInFewMultiRangeRequestsAndEveryByteIsVeri
     EXPECT_EQ(run.downloader->Error(), 0);
     EXPECT_EQ(run.downloader->DownloadedSize(), total);
     for (const auto& r : ranges)
-        ASSERT_EQ(ReadFile(r.dest), Slice(bytes, r.from, r.to)) << r.dest << " " << r.from << "-" << r.to;
+        ASSERT_EQ(ReadFileBytes(r.dest), Slice(bytes, r.from, r.to)) << r.dest << " " << r.from << "-" << r.to;
 
     nginx.Stop();
     auto log = nginx.AccessLog();
@@ -261,7 +256,7 @@ TEST_F(NginxIntegration, ManyRangesComeInFewMultiRangeRequestsAndEveryByteIsVeri
 
 TEST_F(NginxIntegration, LargeFileArrivesInParallelPiecesCombinedAndVerified) {
     constexpr std::int64_t kSize = 24 << 20;
-    auto bytes = PatternBytes(kSize, 12);
+    auto bytes = RandomBytes(kSize, 12);
     auto url = nginx.Serve("big.bin", bytes);
     auto dest = nginx.Out("big.bin");
     DownloadRun run({url}, {{dest, 0, kSize - 1, Crc32Of(bytes), Md5Of(bytes)}}, 4);
@@ -269,7 +264,7 @@ TEST_F(NginxIntegration, LargeFileArrivesInParallelPiecesCombinedAndVerified) {
     ASSERT_TRUE(run.Run());
     EXPECT_TRUE(run.Succeeded());
     EXPECT_EQ(run.downloader->Error(), 0);
-    EXPECT_TRUE(ReadFile(dest) == bytes);
+    EXPECT_TRUE(ReadFileBytes(dest) == bytes);
     for (const auto& entry : std::filesystem::directory_iterator(nginx.temp / "out"))
         EXPECT_EQ(entry.path().filename(), "big.bin"); // no piece or temporary file left
 

@@ -8,6 +8,7 @@
 
 #include "platform/async/tests/AsyncTestSupport.h"
 #include "platform/engine/Time.h"
+#include "platform/testing/NamedCase.h"
 
 namespace Platform::Testing {
 namespace {
@@ -66,34 +67,39 @@ Routine WaitSeconds(bool realtime, double seconds, std::vector<double>& resumedA
     resumedAt.push_back(realtime ? Time::RealtimeSinceStartup() : Time::TimeSinceStart());
 }
 
-TEST_F(RoutineTest, WaitForSecondsUsesScaledTimeAndRealtimeIgnoresTheScale) {
-    struct Case {
-        float timeScale;
-        bool realtime;
-        double seconds;
-        int frames; // the frame (1-based) in which it resumes at 0.25 s per frame; 0 = not within 12
-    };
-    const Case cases[] = {
-        {1.0f, false, 1.0, 4}, {0.5f, false, 1.0, 8}, {0.0f, false, 0.1, 0},
-        {1.0f, false, 0.0, 1}, {0.0f, true, 1.0, 4},  {2.0f, true, 0.6, 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scale " << c.timeScale << " realtime " << c.realtime << " s " << c.seconds);
-        engine.reset();
-        engine = std::make_unique<Engine>(EngineOptions{});
-        auto owner = SceneObject::Create("Timer")->AddComponent<Host>();
-        Time::SetTimeScale(c.timeScale);
-        std::vector<double> resumedAt;
-        StartRoutine(owner, WaitSeconds(c.realtime, c.seconds, resumedAt));
-        int resumedIn = 0;
-        for (int frame = 1; frame <= 12 && resumedIn == 0; ++frame) {
-            Frame();
-            if (!resumedAt.empty())
-                resumedIn = frame;
-        }
-        EXPECT_EQ(resumedIn, c.frames);
+struct SecondsCase : ::Vorex::Testing::NamedCase {
+    float timeScale;
+    bool realtime;
+    double seconds;
+    int frames; // the frame (1-based) in which it resumes at 0.25 s per frame; 0 = not within 12
+};
+
+const SecondsCase kSecondsCases[] = {
+    {{"OneSecondAtScaleOne"}, 1.0f, false, 1.0, 4},     {{"OneSecondAtHalfScale"}, 0.5f, false, 1.0, 8},
+    {{"ScaleZeroNeverResumes"}, 0.0f, false, 0.1, 0},   {{"ZeroSecondsResumeNextFrame"}, 1.0f, false, 0.0, 1},
+    {{"RealtimeIgnoresScaleZero"}, 0.0f, true, 1.0, 4}, {{"RealtimeIgnoresScaleTwo"}, 2.0f, true, 0.6, 3},
+};
+
+class RoutineSecondsTest : public AsyncTest, public ::testing::WithParamInterface<SecondsCase> {};
+
+TEST_P(RoutineSecondsTest, WaitForSecondsUsesScaledTimeAndRealtimeIgnoresTheScale) {
+    const SecondsCase& c = GetParam();
+    engine.reset();
+    engine = std::make_unique<Engine>(EngineOptions{});
+    auto owner = SceneObject::Create("Timer")->AddComponent<Host>();
+    Time::SetTimeScale(c.timeScale);
+    std::vector<double> resumedAt;
+    StartRoutine(owner, WaitSeconds(c.realtime, c.seconds, resumedAt));
+    int resumedIn = 0;
+    for (int frame = 1; frame <= 12 && resumedIn == 0; ++frame) {
+        Frame();
+        if (!resumedAt.empty())
+            resumedIn = frame;
     }
+    EXPECT_EQ(resumedIn, c.frames);
 }
+
+INSTANTIATE_TEST_SUITE_P(Waits, RoutineSecondsTest, ::testing::ValuesIn(kSecondsCases), ::Vorex::Testing::CaseName{});
 
 class CountingInstruction : public CustomYieldInstruction {
 public:

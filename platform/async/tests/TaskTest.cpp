@@ -241,9 +241,7 @@ TEST_F(TaskTest, EngineTeardownDestroysWaitingFramesWhichNeverResume) {
     EXPECT_TRUE(onOperation.IsCanceled());
     EXPECT_THROW(onOperation.Result(), OperationCanceledException);
     gate.Set(); // its way back to the main thread is closed: destroyed on the pool
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((FrameProbe::live.load() != 0 || !onPool.IsCompleted()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    ::Vorex::Testing::WaitUntil([&] { return FrameProbe::live.load() == 0 && onPool.IsCompleted(); });
     EXPECT_EQ(FrameProbe::live, 0);
     EXPECT_TRUE(onPool.IsCanceled());
     EXPECT_TRUE(chained.IsCanceled());

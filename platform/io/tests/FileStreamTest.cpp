@@ -6,15 +6,16 @@
 
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
-#include "platform/io/tests/IoTestSupport.h"
+#include "platform/testing/Bytes.h"
+#include "platform/testing/Files.h"
 #include "platform/testing/PrivateMount.h"
 #include "platform/testing/TempFolder.h"
 
 using namespace Platform;
-using Platform::Testing::Bytes;
-using Platform::Testing::ReadText;
-using Platform::Testing::WriteText;
+using Vorex::Testing::AsBytes;
+using Vorex::Testing::ReadFile;
 using Vorex::Testing::TempFolder;
+using Vorex::Testing::WriteFile;
 
 namespace {
 
@@ -27,6 +28,10 @@ struct ModeCase {
     Outcome outcome;
     const char* contentAfterWritingXY; // the file starts as "hello" when it exists
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ModeCase kModeCases[] = {
     {"CreateNewMissing", FileMode::CreateNew, false, Outcome::Opens, "XY"},
@@ -52,10 +57,10 @@ TEST_P(FileStreamMode, OpensAndWritesAsTheModeSays) {
     TempFolder dir;
     std::string path = dir / "f.txt";
     if (c.fileExists)
-        WriteText(path, "hello");
+        WriteFile(path, "hello");
     auto writeXY = [&] {
         FileStream s(path, c.mode, FileAccess::Write);
-        s.Write(Bytes("XY"));
+        s.Write(AsBytes("XY"));
         s.Close();
     };
     switch (c.outcome) {
@@ -76,7 +81,7 @@ TEST_P(FileStreamMode, OpensAndWritesAsTheModeSays) {
         break;
     }
     if (c.contentAfterWritingXY) {
-        EXPECT_EQ(ReadText(path), c.contentAfterWritingXY);
+        EXPECT_EQ(ReadFile(path), c.contentAfterWritingXY);
     }
 }
 
@@ -85,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, FileStreamMode, ::testing::ValuesIn(kModeCases),
 
 TEST(FileStream, ReadsSeeksAndReportsLength) {
     TempFolder dir;
-    WriteText(dir / "f.bin", "0123456789");
+    WriteFile(dir / "f.bin", "0123456789");
     FileStream s(dir / "f.bin", FileMode::Open, FileAccess::Read);
     EXPECT_TRUE(s.CanRead());
     EXPECT_FALSE(s.CanWrite());
@@ -96,7 +101,7 @@ TEST(FileStream, ReadsSeeksAndReportsLength) {
     EXPECT_EQ(std::string(buf, buf + 3), "789");
     EXPECT_EQ(s.Read(buf), 0);
     EXPECT_THROW(s.Seek(-1, SeekOrigin::Begin), IOException);
-    EXPECT_THROW(s.Write(Bytes("x")), NotSupportedException);
+    EXPECT_THROW(s.Write(AsBytes("x")), NotSupportedException);
     s.Close();
     EXPECT_THROW(s.Read(buf), ObjectDisposedException);
 }
@@ -109,25 +114,25 @@ TEST(FileStream, RefusesBadModesAndMissingFolders) {
     EXPECT_THROW(FileStream(dir / "no/such/a", FileMode::Open), DirectoryNotFoundException);
     EXPECT_THROW(FileStream(dir.Path(), FileMode::Open, FileAccess::Read), IOException); // a folder
 
-    WriteText(dir / "log", "old");
+    WriteFile(dir / "log", "old");
     FileStream app(dir / "log", FileMode::Append);
     EXPECT_EQ(app.Position(), 3);
     EXPECT_THROW(app.Seek(0, SeekOrigin::Begin), IOException); // before the appended part
-    app.Write(Bytes("new"));
+    app.Write(AsBytes("new"));
     app.Close();
-    EXPECT_EQ(ReadText(dir / "log"), "oldnew");
+    EXPECT_EQ(ReadFile(dir / "log"), "oldnew");
 }
 
 TEST(FileStream, SetLengthCutsAndExtends) {
     TempFolder dir;
     FileStream s(dir / "f", FileMode::Create);
-    s.Write(Bytes("abcdef"));
+    s.Write(AsBytes("abcdef"));
     s.SetLength(2);
     EXPECT_EQ(s.Length(), 2);
     EXPECT_EQ(s.Position(), 2);
     s.SetLength(4);
     s.Close();
-    EXPECT_EQ(ReadText(dir / "f"), std::string("ab\0\0", 4));
+    EXPECT_EQ(ReadFile(dir / "f"), std::string("ab\0\0", 4));
 }
 
 // Tests run as root, so a denial has to come from a read-only file system.
@@ -138,12 +143,12 @@ TEST(FileStream, ReadOnlyFileSystemDeniesWritesButAllowsReads) {
     auto mount = Vorex::Testing::PrivateMount::MountTmpfs(dir, "size=1m", false);
     if (!mount)
         GTEST_SKIP() << mount.Error();
-    WriteText(dir + "/existing", "old");
+    WriteFile(dir + "/existing", "old");
     if (!mount.RemountReadOnly())
         GTEST_SKIP() << mount.Error();
     EXPECT_THROW(FileStream(dir + "/existing", FileMode::Open, FileAccess::Write), UnauthorizedAccessException);
     EXPECT_THROW(FileStream(dir + "/new", FileMode::CreateNew), UnauthorizedAccessException);
-    EXPECT_THROW(FileSystem::WriteAllBytes(dir + "/existing", Bytes("x")), UnauthorizedAccessException);
+    EXPECT_THROW(FileSystem::WriteAllBytes(dir + "/existing", AsBytes("x")), UnauthorizedAccessException);
     FileStream r(dir + "/existing", FileMode::Open, FileAccess::Read);
     EXPECT_EQ(r.Length(), 3);
 }
@@ -177,7 +182,7 @@ TEST(FileStream, FullDiskRaisesDiskFullAndKeepsWhatWasConfirmed) {
     // The whole-file helpers report the same way, and an atomic replace leaves the old file alone.
     s.Close();
     FileSystem::Delete(dir + "/big");
-    FileSystem::WriteAllBytes(dir + "/keep", Bytes("original"));
+    FileSystem::WriteAllBytes(dir + "/keep", AsBytes("original"));
     std::vector<std::uint8_t> tooBig(2 << 20, 1);
     try {
         FileSystem::ReplaceAtomically(dir + "/keep", tooBig);
@@ -185,6 +190,6 @@ TEST(FileStream, FullDiskRaisesDiskFullAndKeepsWhatWasConfirmed) {
     } catch (const IOException& e) {
         EXPECT_EQ(e.HResult(), HResult::DiskFull);
     }
-    EXPECT_EQ(ReadText(dir + "/keep"), "original");
+    EXPECT_EQ(ReadFile(dir + "/keep"), "original");
     EXPECT_EQ(FileSystem::GetFiles(dir), std::vector<std::string>{dir + "/keep"}); // no temporary left
 }

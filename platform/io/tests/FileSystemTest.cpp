@@ -5,14 +5,15 @@
 #include <sys/statvfs.h>
 
 #include "platform/io/IOException.h"
-#include "platform/io/tests/IoTestSupport.h"
+#include "platform/testing/Bytes.h"
+#include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 
 using namespace Platform;
-using Platform::Testing::Bytes;
-using Platform::Testing::ReadText;
-using Platform::Testing::WriteText;
+using Vorex::Testing::AsBytes;
+using Vorex::Testing::ReadFile;
 using Vorex::Testing::TempFolder;
+using Vorex::Testing::WriteFile;
 
 TEST(FileSystem, WildcardPatterns) {
     struct Case {
@@ -33,7 +34,7 @@ TEST(FileSystem, ListsFilesAndFoldersByPatternAndDepth) {
     TempFolder dir;
     FileSystem::CreateDirectory(dir / "x/y");
     for (const char* f : {"a.txt", "b.bin", "x/c.txt", "x/y/d.txt"})
-        WriteText(dir / f, "1");
+        WriteFile(dir / f, "1");
     std::filesystem::create_directory_symlink(dir / "x", dir / "link"); // not followed
 
     EXPECT_EQ(FileSystem::GetFiles(dir.Path(), "*.txt", false), std::vector<std::string>{dir / "a.txt"});
@@ -49,17 +50,17 @@ TEST(FileSystem, CreateAndDeleteFolders) {
     FileSystem::CreateDirectory(dir / "a/b/c");
     FileSystem::CreateDirectory(dir / "a/b/c"); // again: no error
     EXPECT_TRUE(FileSystem::DirectoryExists(dir / "a/b/c"));
-    WriteText(dir / "file", "x");
+    WriteFile(dir / "file", "x");
     EXPECT_THROW(FileSystem::CreateDirectory(dir / "file"), IOException);
     EXPECT_THROW(FileSystem::CreateDirectory(dir / "file/sub"), IOException);
 
     EXPECT_THROW(FileSystem::DeleteDirectory(dir / "a"), IOException); // not empty
     TempFolder outside;
-    WriteText(outside / "precious", "keep");
+    WriteFile(outside / "precious", "keep");
     std::filesystem::create_directory_symlink(outside.Path(), dir / "a/b/out");
     FileSystem::DeleteDirectory(dir / "a", true);
     EXPECT_FALSE(FileSystem::DirectoryExists(dir / "a"));
-    EXPECT_EQ(ReadText(outside / "precious"), "keep"); // the link was removed, not followed
+    EXPECT_EQ(ReadFile(outside / "precious"), "keep"); // the link was removed, not followed
     EXPECT_THROW(FileSystem::DeleteDirectory(dir / "a"), DirectoryNotFoundException);
 
     FileSystem::Delete(dir / "nothing"); // a missing file is no error...
@@ -68,8 +69,8 @@ TEST(FileSystem, CreateAndDeleteFolders) {
 
 TEST(FileSystem, MoveAndCopyRespectOverwrite) {
     TempFolder dir;
-    WriteText(dir / "src", "new");
-    WriteText(dir / "dst", "old");
+    WriteFile(dir / "src", "new");
+    WriteFile(dir / "dst", "old");
     for (bool move : {false, true}) {
         try {
             move ? FileSystem::Move(dir / "src", dir / "dst") : FileSystem::Copy(dir / "src", dir / "dst");
@@ -77,15 +78,15 @@ TEST(FileSystem, MoveAndCopyRespectOverwrite) {
         } catch (const IOException& e) {
             EXPECT_EQ(e.HResult(), HResult::FileExists);
         }
-        EXPECT_EQ(ReadText(dir / "src"), "new");
-        EXPECT_EQ(ReadText(dir / "dst"), "old");
+        EXPECT_EQ(ReadFile(dir / "src"), "new");
+        EXPECT_EQ(ReadFile(dir / "dst"), "old");
     }
     EXPECT_THROW(FileSystem::Copy(dir / "src", dir / "src", true), IOException); // would empty it
-    EXPECT_EQ(ReadText(dir / "src"), "new");
+    EXPECT_EQ(ReadFile(dir / "src"), "new");
     FileSystem::Copy(dir / "src", dir / "copy");
-    EXPECT_EQ(ReadText(dir / "copy"), "new");
+    EXPECT_EQ(ReadFile(dir / "copy"), "new");
     FileSystem::Move(dir / "src", dir / "dst", true);
-    EXPECT_EQ(ReadText(dir / "dst"), "new");
+    EXPECT_EQ(ReadFile(dir / "dst"), "new");
     EXPECT_FALSE(FileSystem::Exists(dir / "src"));
     EXPECT_THROW(FileSystem::Move(dir / "src", dir / "x"), FileNotFoundException);
     EXPECT_THROW(FileSystem::Copy(dir / "dst", dir / "no/such/x"), DirectoryNotFoundException);
@@ -93,13 +94,13 @@ TEST(FileSystem, MoveAndCopyRespectOverwrite) {
 
 TEST(FileSystem, WholeFilesAndAtomicReplace) {
     TempFolder dir;
-    FileSystem::WriteAllBytes(dir / "f", Bytes("first"));
-    FileSystem::ReplaceAtomically(dir / "f", Bytes("second"));
+    FileSystem::WriteAllBytes(dir / "f", AsBytes("first"));
+    FileSystem::ReplaceAtomically(dir / "f", AsBytes("second"));
     auto bytes = FileSystem::ReadAllBytes(dir / "f");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "second");
     EXPECT_EQ(FileSystem::GetFiles(dir.Path()), std::vector<std::string>{dir / "f"});
     EXPECT_THROW(FileSystem::ReadAllBytes(dir / "missing"), FileNotFoundException);
-    EXPECT_THROW(FileSystem::ReplaceAtomically(dir / "no/f", Bytes("x")), DirectoryNotFoundException);
+    EXPECT_THROW(FileSystem::ReplaceAtomically(dir / "no/f", AsBytes("x")), DirectoryNotFoundException);
 }
 
 TEST(FileSystem, FreeSpaceComesFromStatvfs) {

@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <memory>
-#include <random>
 #include <zlib.h>
 
 #include "platform/io/DeflaterOutputStream.h"
 #include "platform/io/IOException.h"
 #include "platform/io/MemoryStream.h"
+#include "platform/testing/Bytes.h"
+#include "platform/testing/NamedCase.h"
 
 using namespace Platform;
+using Vorex::Testing::CompressibleBytes;
 
 namespace {
 
@@ -24,14 +26,6 @@ public:
 private:
     std::size_t m_step;
 };
-
-std::vector<std::uint8_t> SampleData(std::size_t size) {
-    std::mt19937 rng(42);
-    std::vector<std::uint8_t> data(size);
-    for (std::size_t i = 0; i < size; ++i) // compressible, not trivial
-        data[i] = static_cast<std::uint8_t>((i % 251) ^ (rng() % 4 == 0 ? rng() : 0));
-    return data;
-}
 
 std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& data, DeflateFormat format) {
     auto sink = std::make_shared<MemoryStream>();
@@ -63,26 +57,35 @@ std::vector<std::uint8_t> ReadLikeTheFramework(Stream& s) {
     return buffer;
 }
 
-} // namespace
+struct FormatCase : Vorex::Testing::NamedCase {
+    DeflateFormat format;
+};
 
-TEST(InflaterInputStream, MillionBytesThroughShortReadsInEveryFormat) {
-    const auto data = SampleData(1'000'000);
-    for (DeflateFormat format : {DeflateFormat::Raw, DeflateFormat::Zlib, DeflateFormat::GZip}) {
-        SCOPED_TRACE(static_cast<int>(format));
-        auto source = std::make_shared<TrickleStream>(Compress(data, format), 7);
-        InflaterInputStream in(source, format);
-        EXPECT_FALSE(in.CanSeek());
-        EXPECT_THROW(in.Length(), NotSupportedException);
-        EXPECT_EQ(ReadLikeTheFramework(in), data);
-        EXPECT_TRUE(in.IsFinished());
-        EXPECT_EQ(in.Position(), 1'000'000);
-        std::uint8_t more[16];
-        EXPECT_EQ(in.Read(more), 0);
-    }
+const FormatCase kFormats[] = {
+    {{"Raw"}, DeflateFormat::Raw}, {{"Zlib"}, DeflateFormat::Zlib}, {{"GZip"}, DeflateFormat::GZip}};
+
+class InflaterFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(InflaterFormat, MillionBytesThroughShortReads) {
+    const DeflateFormat format = GetParam().format;
+    const auto data = CompressibleBytes(1'000'000);
+    auto source = std::make_shared<TrickleStream>(Compress(data, format), 7);
+    InflaterInputStream in(source, format);
+    EXPECT_FALSE(in.CanSeek());
+    EXPECT_THROW(in.Length(), NotSupportedException);
+    EXPECT_EQ(ReadLikeTheFramework(in), data);
+    EXPECT_TRUE(in.IsFinished());
+    EXPECT_EQ(in.Position(), 1'000'000);
+    std::uint8_t more[16];
+    EXPECT_EQ(in.Read(more), 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Formats, InflaterFormat, ::testing::ValuesIn(kFormats), Vorex::Testing::CaseName{});
+
+} // namespace
+
 TEST(InflaterInputStream, ReadsWhatZlibItselfWrote) {
-    const auto data = SampleData(300'000);
+    const auto data = CompressibleBytes(300'000);
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::vector<std::uint8_t> packed(size);
     ASSERT_EQ(compress2(packed.data(), &size, data.data(), static_cast<uLong>(data.size()), 9), Z_OK);
@@ -93,7 +96,7 @@ TEST(InflaterInputStream, ReadsWhatZlibItselfWrote) {
 }
 
 TEST(InflaterInputStream, TruncatedOrCorruptDataRaises) {
-    auto packed = Compress(SampleData(100'000), DeflateFormat::Zlib);
+    auto packed = Compress(CompressibleBytes(100'000), DeflateFormat::Zlib);
     std::vector<std::uint8_t> out(200'000);
 
     MemoryStream cut(std::vector<std::uint8_t>(packed.begin(), packed.begin() + packed.size() / 2));

@@ -9,9 +9,12 @@
 #include "platform/net/HttpStatus.h"
 #include "platform/net/WebUrl.h"
 #include "platform/net/tests/NetTestServer.h"
+#include "platform/testing/Bytes.h"
 
 namespace Platform {
 namespace {
+
+using Vorex::Testing::AsBytes;
 
 HttpClientRequest RequestFor(std::string url, long timeoutMs = 0, bool followRedirects = true) {
     HttpClientRequest request;
@@ -65,10 +68,6 @@ TEST(HttpClientTest, TransportFailuresAndTimeoutsAreReportedAsSuch) {
     EXPECT_EQ(result.outcome, HttpClientOutcome::TransportError);
 }
 
-std::span<const std::uint8_t> Bytes(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 TEST(HttpClientTest, PostSendsExactlyTheBodyWithTheGivenHeaders) {
     NetTest::NetTestServer server;
     HttpClientRequest request = RequestFor(server.Url("/echo"));
@@ -76,7 +75,7 @@ TEST(HttpClientTest, PostSendsExactlyTheBodyWithTheGivenHeaders) {
     request.freshConnection = true;
     const std::string body("{\"a\":1}\0tail", 12);
     std::string echoed;
-    auto result = HttpClient::Post(request, Bytes(body), {}, [&](std::span<const std::uint8_t> chunk) {
+    auto result = HttpClient::Post(request, AsBytes(body), {}, [&](std::span<const std::uint8_t> chunk) {
         echoed.append(chunk.begin(), chunk.end());
         return true;
     });
@@ -104,7 +103,7 @@ TEST(HttpClientTest, PostSendsExactlyTheBodyWithTheGivenHeaders) {
     EXPECT_EQ(received.body, "");
 
     request.headers = {{"X-Bad", "a\r\nX-Injected: 1"}};
-    EXPECT_THROW(HttpClient::Post(request, Bytes("x"), {}, {}), std::invalid_argument);
+    EXPECT_THROW(HttpClient::Post(request, AsBytes("x"), {}, {}), std::invalid_argument);
 }
 
 TEST(HttpClientTest, AnAbortSignalEndsARunningCallAtOnceAndEveryLaterOne) {
@@ -112,7 +111,7 @@ TEST(HttpClientTest, AnAbortSignalEndsARunningCallAtOnceAndEveryLaterOne) {
     HttpAbortSignal signal;
     HttpClientRequest request = RequestFor(server.Url("/stall"));
     request.abort = &signal;
-    auto running = std::async(std::launch::async, [&] { return HttpClient::Post(request, Bytes("body"), {}, {}); });
+    auto running = std::async(std::launch::async, [&] { return HttpClient::Post(request, AsBytes("body"), {}, {}); });
     ASSERT_TRUE(server.WaitForStalls(1));
     signal.Abort();
     // The server still holds the answer: only the signal can end the call.
@@ -120,7 +119,7 @@ TEST(HttpClientTest, AnAbortSignalEndsARunningCallAtOnceAndEveryLaterOne) {
     EXPECT_EQ(running.get().outcome, HttpClientOutcome::Aborted);
 
     EXPECT_EQ(HttpClient::Get(request, {}, {}).outcome, HttpClientOutcome::Aborted);
-    EXPECT_EQ(HttpClient::Post(request, Bytes("again"), {}, {}).outcome, HttpClientOutcome::Aborted);
+    EXPECT_EQ(HttpClient::Post(request, AsBytes("again"), {}, {}).outcome, HttpClientOutcome::Aborted);
     EXPECT_EQ(server.Stalls(), 1); // the later calls never reached the server
 }
 

@@ -59,6 +59,10 @@ struct OutcomeCase {
     std::string body;
 };
 
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WebRequestOutcomeTest : public WebRequestTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(WebRequestOutcomeTest, EndsWithTheExpectedResultCodeAndError) {

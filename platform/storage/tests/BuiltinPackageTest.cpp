@@ -4,17 +4,17 @@
 
 #include "platform/engine/Application.h"
 #include "platform/io/IOException.h"
-#include "platform/io/tests/IoTestSupport.h"
+#include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 
 using namespace Platform;
-using Platform::Testing::WriteText;
 using Vorex::Testing::TempFolder;
+using Vorex::Testing::WriteFile;
 
 namespace {
 std::string MakePackage(const TempFolder& dir, const std::string& name, const std::string& content) {
     std::filesystem::create_directories(dir / (name + "/assets/data"));
-    WriteText(dir / (name + "/assets/data/a.txt"), content);
+    WriteFile(dir / (name + "/assets/data/a.txt"), content);
     std::string cmd = "cd '" + (dir / name) + "' && zip -q -r ../" + name + ".zip assets";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     return dir / (name + ".zip");

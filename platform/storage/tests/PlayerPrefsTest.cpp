@@ -7,15 +7,16 @@
 #include "platform/engine/Application.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
-#include "platform/io/tests/IoTestSupport.h"
 #include "platform/log/Log.h"
+#include "platform/testing/Files.h"
+#include "platform/testing/NamedCase.h"
 #include "platform/testing/PrivateMount.h"
 #include "platform/testing/TempFolder.h"
 
 using namespace Platform;
-using Platform::Testing::ReadText;
-using Platform::Testing::WriteText;
+using Vorex::Testing::ReadFile;
 using Vorex::Testing::TempFolder;
+using Vorex::Testing::WriteFile;
 
 namespace {
 
@@ -82,36 +83,43 @@ TEST_F(PlayerPrefsTest, NothingReachesTheDiskBeforeSave) {
     EXPECT_FALSE(PlayerPrefs::HasKey("unsaved"));
 }
 
-TEST_F(PlayerPrefsTest, UnreadableStoreIsLoggedTreatedAsEmptyAndKeptUntilSave) {
+namespace {
+
+// A store file damaged from a good one.
+struct DamageCase : Vorex::Testing::NamedCase {
+    std::string (*damage)(const std::string& good);
+};
+
+const DamageCase kDamages[] = {
+    {{"Empty"}, [](const std::string&) { return std::string(); }},
+    {{"Garbage"}, [](const std::string&) { return std::string("this is not a preferences file at all"); }},
+    {{"Truncated"}, [](const std::string& good) { return good.substr(0, good.size() - 3); }},
+    {{"Flipped"},
+     [](const std::string& good) {
+         std::string s = good;
+         s[s.size() / 2] ^= 0x01;
+         return s;
+     }},
+    {{"Trailing"}, [](const std::string& good) { return good + "x"; }},
+};
+
+class PlayerPrefsUnreadableTest : public PlayerPrefsTest, public ::testing::WithParamInterface<DamageCase> {};
+
+} // namespace
+
+TEST_P(PlayerPrefsUnreadableTest, UnreadableStoreIsLoggedTreatedAsEmptyAndKeptUntilSave) {
     PlayerPrefs::SetInt("a", 1);
     PlayerPrefs::SetString("b", "two");
     PlayerPrefs::Save();
-    const std::string good = ReadText(StoreFile());
-
-    struct Case {
-        const char* name;
-        std::string content;
-    } cases[] = {
-        {"empty", ""},
-        {"garbage", "this is not a preferences file at all"},
-        {"truncated", good.substr(0, good.size() - 3)},
-        {"flipped",
-         [&] {
-             std::string s = good;
-             s[s.size() / 2] ^= 0x01;
-             return s;
-         }()},
-        {"trailing", good + "x"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        WriteText(StoreFile(), c.content);
-        PlayerPrefs::ResetForTests();
+    const std::string content = GetParam().damage(ReadFile(StoreFile()));
+    WriteFile(StoreFile(), content);
+    PlayerPrefs::ResetForTests();
+    {
         LogCapture log;
         EXPECT_EQ(PlayerPrefs::GetInt("a", -1), -1);
         EXPECT_TRUE(log.Has(LogLevel::Error, std::string(PlayerPrefs::kUnreadableStoreMessage) + StoreFile()));
         PlayerPrefs::SetInt("c", 3); // changes in memory do not touch the bad file
-        EXPECT_EQ(ReadText(StoreFile()), c.content);
+        EXPECT_EQ(ReadFile(StoreFile()), content);
     }
     PlayerPrefs::Save();
     PlayerPrefs::ResetForTests();
@@ -119,6 +127,8 @@ TEST_F(PlayerPrefsTest, UnreadableStoreIsLoggedTreatedAsEmptyAndKeptUntilSave) {
     EXPECT_EQ(PlayerPrefs::GetInt("c"), 3);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, PlayerPrefsUnreadableTest, ::testing::ValuesIn(kDamages), Vorex::Testing::CaseName{});
 
 TEST_F(PlayerPrefsTest, FailedSaveOnAFullDiskLeavesTheOldStoreIntact) {
     VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
@@ -130,7 +140,7 @@ TEST_F(PlayerPrefsTest, FailedSaveOnAFullDiskLeavesTheOldStoreIntact) {
     const std::string file = disk + "/" + PlayerPrefs::kFileName;
     PlayerPrefs::SetString("name", "saved");
     PlayerPrefs::Save();
-    const std::string before = ReadText(file);
+    const std::string before = ReadFile(file);
 
     PlayerPrefs::SetString("name", "unsaved");
     PlayerPrefs::SetString("huge", std::string(2 << 20, 'x')); // larger than the whole disk
@@ -140,7 +150,7 @@ TEST_F(PlayerPrefsTest, FailedSaveOnAFullDiskLeavesTheOldStoreIntact) {
     } catch (const IOException& e) {
         EXPECT_EQ(e.HResult(), HResult::DiskFull);
     }
-    EXPECT_EQ(ReadText(file), before);
+    EXPECT_EQ(ReadFile(file), before);
     EXPECT_EQ(FileSystem::GetFiles(disk), std::vector<std::string>{file});
     EXPECT_EQ(PlayerPrefs::GetString("name"), "unsaved"); // memory keeps the values for a later try
 

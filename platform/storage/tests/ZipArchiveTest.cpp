@@ -10,24 +10,21 @@
 
 #include "platform/io/IOException.h"
 #include "platform/io/InflaterInputStream.h"
-#include "platform/io/tests/IoTestSupport.h"
 #include "platform/log/Log.h"
+#include "platform/testing/Bytes.h"
+#include "platform/testing/Files.h"
+#include "platform/testing/Streams.h"
 #include "platform/testing/TempFolder.h"
 
 using namespace Platform;
+using Vorex::Testing::RandomBytes;
+using Vorex::Testing::ReadToEnd;
 using Vorex::Testing::TempFolder;
+using Vorex::Testing::WriteFile;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 rng(seed);
-    Bytes b(size);
-    for (auto& x : b)
-        x = static_cast<std::uint8_t>(rng());
-    return b;
-}
 
 Bytes TextBytes(std::size_t size) {
     Bytes b(size);
@@ -36,23 +33,14 @@ Bytes TextBytes(std::size_t size) {
     return b;
 }
 
-void WriteBytes(const std::string& path, const Bytes& b) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
 Bytes Slice(const Bytes& b, std::size_t offset, std::size_t count) {
     if (offset >= b.size())
         return {};
     return Bytes(b.begin() + long(offset), b.begin() + long(std::min(b.size(), offset + count)));
 }
 
-Bytes ReadAll(Stream& s) {
-    Bytes out;
-    std::uint8_t buf[3001];
-    for (std::int32_t n; (n = s.Read(buf)) > 0;)
-        out.insert(out.end(), buf, buf + n);
-    return out;
-}
+// Odd on purpose: reads do not line up with the streams' inner buffers.
+constexpr std::size_t kOddChunk = 3001;
 
 // An archive made by the zip tool: one stored and one deflated entry under assets/.
 class ZipArchiveTest : public ::testing::Test {
@@ -61,8 +49,8 @@ protected:
         stored = RandomBytes(300'000, 1);
         deflated = TextBytes(500'000);
         FileSystemMake(m_dir / "src/assets");
-        WriteBytes(m_dir / "src/assets/stored.bin", stored);
-        WriteBytes(m_dir / "src/assets/deflated.txt", deflated);
+        WriteFile(m_dir / "src/assets/stored.bin", stored);
+        WriteFile(m_dir / "src/assets/deflated.txt", deflated);
         archivePath = m_dir / "pkg.zip";
         std::string cmd = "cd '" + m_dir.Path() + "/src' && zip -q -0 ../pkg.zip assets/stored.bin && zip -q -9 " +
                           "../pkg.zip assets/deflated.txt";
@@ -115,7 +103,7 @@ TEST_F(ZipArchiveTest, EntryStreamsSeekStoredAndInflateDeflated) {
     ASSERT_EQ(s->Read(buf), 100);
     EXPECT_EQ(Bytes(buf, buf + 100), Slice(stored, 123'456, 100));
     s->Seek(-50, SeekOrigin::End);
-    EXPECT_EQ(ReadAll(*s), Slice(stored, stored.size() - 50, 50));
+    EXPECT_EQ(ReadToEnd(*s, kOddChunk), Slice(stored, stored.size() - 50, 50));
     s->Seek(10, SeekOrigin::Begin); // back again
     ASSERT_EQ(s->Read(buf), 100);
     EXPECT_EQ(Bytes(buf, buf + 100), Slice(stored, 10, 100));
@@ -123,7 +111,7 @@ TEST_F(ZipArchiveTest, EntryStreamsSeekStoredAndInflateDeflated) {
     auto d = zip->OpenEntryStream("assets/deflated.txt");
     EXPECT_NE(dynamic_cast<InflaterInputStream*>(d.get()), nullptr); // whole-stream readers rely on the type
     EXPECT_FALSE(d->CanSeek());
-    EXPECT_EQ(ReadAll(*d), deflated);
+    EXPECT_EQ(ReadToEnd(*d, kOddChunk), deflated);
 
     zip.reset(); // streams keep the archive alive
     s->Seek(0, SeekOrigin::Begin);
@@ -152,7 +140,7 @@ TEST_F(ZipArchiveTest, ConcurrentReadsFromManyThreadsAgree) {
         threads.emplace_back([&, t] {
             std::mt19937 rng(t);
             auto stream = zip->OpenEntryStream(t % 2 ? "assets/stored.bin" : "assets/deflated.txt");
-            Bytes viaStream = ReadAll(*stream);
+            Bytes viaStream = ReadToEnd(*stream, kOddChunk);
             if (viaStream != (t % 2 ? stored : deflated))
                 ++mismatches;
             for (int i = 0; i < 30; ++i) {
@@ -212,7 +200,7 @@ TEST(ZipArchive, RefusesUnsafeNamesInALibzipArchive) {
 TEST(ZipArchive, OpenFailures) {
     TempFolder dir;
     EXPECT_THROW(ZipArchive::Open(dir / "missing.zip"), FileNotFoundException);
-    Platform::Testing::WriteText(dir / "not.zip", std::string(1000, 'n'));
+    WriteFile(dir / "not.zip", std::string(1000, 'n'));
     try {
         ZipArchive::Open(dir / "not.zip");
         FAIL() << "a text file opened as a zip archive";

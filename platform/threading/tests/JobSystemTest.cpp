@@ -8,26 +8,36 @@
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/testing/NamedCase.h"
 #include "platform/threading/Events.h"
 
 namespace Platform {
 namespace {
 
-TEST(JobSystem, ParallelForCoversEveryIndexOnce) {
-    struct Case {
-        int count;
-        int batch;
-    };
-    for (Case c : {Case{0, 1}, Case{1, 1}, Case{1000, 1}, Case{1000, 7}, Case{1000, 1000}, Case{10, 64}}) {
-        SCOPED_TRACE(testing::Message() << "count " << c.count << " batch " << c.batch);
-        auto hits = std::make_unique<std::atomic<int>[]>(c.count + 1);
-        JobHandle handle = ScheduleParallelFor(c.count, c.batch, [&](int i) { hits[i].fetch_add(1); });
-        handle.Complete();
-        EXPECT_TRUE(handle.IsCompleted());
-        for (int i = 0; i < c.count; ++i)
-            ASSERT_EQ(hits[i].load(), 1) << "index " << i;
-    }
+// How many indices a parallel-for covers and how many each of its jobs takes.
+struct ParallelForCase : Vorex::Testing::NamedCase {
+    int count;
+    int batch;
+};
+
+const ParallelForCase kParallelFors[] = {
+    {{"NoIndex"}, 0, 1},        {{"OneIndex"}, 1, 1},          {{"OnePerJob"}, 1000, 1},
+    {{"SevenPerJob"}, 1000, 7}, {{"AllInOneJob"}, 1000, 1000}, {{"BatchLargerThanCount"}, 10, 64},
+};
+
+class JobSystemParallelFor : public ::testing::TestWithParam<ParallelForCase> {};
+
+TEST_P(JobSystemParallelFor, CoversEveryIndexOnce) {
+    const ParallelForCase& c = GetParam();
+    auto hits = std::make_unique<std::atomic<int>[]>(c.count + 1);
+    JobHandle handle = ScheduleParallelFor(c.count, c.batch, [&](int i) { hits[i].fetch_add(1); });
+    handle.Complete();
+    EXPECT_TRUE(handle.IsCompleted());
+    for (int i = 0; i < c.count; ++i)
+        ASSERT_EQ(hits[i].load(), 1) << "index " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(Batches, JobSystemParallelFor, ::testing::ValuesIn(kParallelFors), Vorex::Testing::CaseName{});
 
 TEST(JobSystem, DependenciesRunInOrder) {
     // Each stage reads what the one before wrote; the dependency is the only ordering.

@@ -20,6 +20,10 @@ struct FaultCase {
     std::function<std::string(const std::string& file)> body{};
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const FaultCase kFaultCases[] = {
     {"DropMidBody",
      {.kind = ContentServerFault::DropConnection, .afterBytes = 40000},

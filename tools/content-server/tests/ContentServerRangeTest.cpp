@@ -1,4 +1,5 @@
 // Whole files, HEAD, single ranges, multi-range bodies and 416, checked byte for byte against the file.
+#include "platform/testing/NamedCase.h"
 #include "tools/content-server/tests/ContentServerTestSupport.h"
 
 namespace Vorex::Tools::Testing {
@@ -27,7 +28,7 @@ TEST_F(RangeTest, WholeFileAndHead) {
     EXPECT_TRUE(empty.body.empty());
 }
 
-struct SingleCase {
+struct SingleCase : ::Vorex::Testing::NamedCase {
     const char* range;
     long status;
     std::uint64_t first, length; // expected window of the file (206 only)
@@ -35,38 +36,42 @@ struct SingleCase {
 
 // 100000-byte file.
 const SingleCase kSingleCases[] = {
-    {"bytes=0-9", 206, 0, 10},
-    {"bytes=0-0", 206, 0, 1},
-    {"bytes=99999-99999", 206, 99999, 1},
-    {"bytes=-10", 206, 99990, 10},
-    {"bytes=99990-", 206, 99990, 10},
-    {"bytes=1000-", 206, 1000, 99000},
-    {"bytes=99995-200000", 206, 99995, 5},     // end clamped to the file
-    {"bytes=-200000", 206, 0, 100000},         // suffix longer than the file
-    {"bytes=500-599, 100000-", 206, 500, 100}, // the unsatisfiable one is dropped
-    {"bytes=100000-", 416, 0, 0},
-    {"bytes=200000-300000", 416, 0, 0},
-    {"bytes=100000-,200000-", 416, 0, 0},
-    {"bytes=-0", 416, 0, 0},
+    {{"FirstTen"}, "bytes=0-9", 206, 0, 10},
+    {{"FirstByte"}, "bytes=0-0", 206, 0, 1},
+    {{"LastByte"}, "bytes=99999-99999", 206, 99999, 1},
+    {{"SuffixOfTen"}, "bytes=-10", 206, 99990, 10},
+    {{"FromTheLastTen"}, "bytes=99990-", 206, 99990, 10},
+    {{"FromAThousand"}, "bytes=1000-", 206, 1000, 99000},
+    {{"EndClampedToTheFile"}, "bytes=99995-200000", 206, 99995, 5},
+    {{"SuffixLongerThanTheFile"}, "bytes=-200000", 206, 0, 100000},
+    {{"UnsatisfiableOneDropped"}, "bytes=500-599, 100000-", 206, 500, 100},
+    {{"FromTheEnd"}, "bytes=100000-", 416, 0, 0},
+    {{"PastTheEnd"}, "bytes=200000-300000", 416, 0, 0},
+    {{"AllPastTheEnd"}, "bytes=100000-,200000-", 416, 0, 0},
+    {{"EmptySuffix"}, "bytes=-0", 416, 0, 0},
 };
 
-TEST_F(RangeTest, SingleRangesAndUnsatisfiable) {
-    for (const SingleCase& c : kSingleCases) {
-        SCOPED_TRACE(c.range);
-        HttpResult r = Fetch(server->Url("/a.bin"), {.range = c.range});
-        ASSERT_EQ(r.code, CURLE_OK);
-        ASSERT_EQ(r.status, c.status);
-        if (c.status == 416) {
-            EXPECT_EQ(r.Header("content-range"), "bytes */100000");
-            EXPECT_TRUE(r.body.empty());
-            continue;
-        }
-        EXPECT_EQ(r.Header("content-range"),
-                  "bytes " + std::to_string(c.first) + "-" + std::to_string(c.first + c.length - 1) + "/100000");
-        EXPECT_EQ(r.Header("content-length"), std::to_string(c.length));
-        EXPECT_TRUE(r.body == file.substr(c.first, c.length));
+class SingleRangeTest : public ServerTest, public ::testing::WithParamInterface<SingleCase> {};
+
+TEST_P(SingleRangeTest, SingleRangesAndUnsatisfiable) {
+    const SingleCase& c = GetParam();
+    HttpResult r = Fetch(server->Url("/a.bin"), {.range = c.range});
+    ASSERT_EQ(r.code, CURLE_OK);
+    ASSERT_EQ(r.status, c.status);
+    if (c.status == 416) {
+        EXPECT_EQ(r.Header("content-range"), "bytes */100000");
+        EXPECT_TRUE(r.body.empty());
+        return;
     }
-    // An empty file has no satisfiable range.
+    EXPECT_EQ(r.Header("content-range"),
+              "bytes " + std::to_string(c.first) + "-" + std::to_string(c.first + c.length - 1) + "/100000");
+    EXPECT_EQ(r.Header("content-length"), std::to_string(c.length));
+    EXPECT_TRUE(r.body == file.substr(c.first, c.length));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, SingleRangeTest, ::testing::ValuesIn(kSingleCases), ::Vorex::Testing::CaseName{});
+
+TEST_F(RangeTest, AnEmptyFileHasNoSatisfiableRange) {
     HttpResult empty = Fetch(server->Url("/empty"), {.range = "bytes=0-"});
     EXPECT_EQ(empty.status, 416);
     EXPECT_EQ(empty.Header("content-range"), "bytes */0");
@@ -80,37 +85,43 @@ TEST_F(RangeTest, HeadWithRangeAnnouncesThePart) {
     EXPECT_TRUE(r.body.empty());
 }
 
-TEST_F(RangeTest, MultiRangeBodyIsExact) {
-    struct Window {
-        std::uint64_t first, length;
-    };
-    const struct {
-        const char* range;
-        std::vector<Window> parts;
-    } cases[] = {
-        {"bytes=0-9,50-59,-5", {{0, 10}, {50, 10}, {99995, 5}}},
-        {"bytes=99990-,0-0", {{99990, 10}, {0, 1}}},         // kept in the order asked
-        {"bytes=0-,0-", {{0, 100000}, {0, 100000}}},         // overlapping, as asked
-        {"bytes=10-19,100000-,30-39", {{10, 10}, {30, 10}}}, // past the end dropped
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.range);
-        HttpResult r = Fetch(server->Url("/a.bin"), {.range = c.range});
-        ASSERT_EQ(r.code, CURLE_OK);
-        ASSERT_EQ(r.status, 206);
-        EXPECT_EQ(r.Header("content-length"), std::to_string(r.body.size()));
-        EXPECT_EQ(r.Header("content-range"), "");
-        std::vector<BodyPart> parts = ParseByteranges(r.body, r.Header("content-type"));
-        ASSERT_EQ(parts.size(), c.parts.size());
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            const Window& w = c.parts[i];
-            EXPECT_EQ(parts[i].contentType, "application/octet-stream");
-            EXPECT_EQ(parts[i].contentRange,
-                      "bytes " + std::to_string(w.first) + "-" + std::to_string(w.first + w.length - 1) + "/100000");
-            EXPECT_TRUE(parts[i].bytes == file.substr(w.first, w.length)) << "part " << i;
-        }
+struct Window {
+    std::uint64_t first, length;
+};
+
+struct MultiCase : ::Vorex::Testing::NamedCase {
+    const char* range;
+    std::vector<Window> parts;
+};
+
+const MultiCase kMultiCases[] = {
+    {{"ThreeParts"}, "bytes=0-9,50-59,-5", {{0, 10}, {50, 10}, {99995, 5}}},
+    {{"KeptInTheOrderAsked"}, "bytes=99990-,0-0", {{99990, 10}, {0, 1}}},
+    {{"OverlappingAsAsked"}, "bytes=0-,0-", {{0, 100000}, {0, 100000}}},
+    {{"PastTheEndDropped"}, "bytes=10-19,100000-,30-39", {{10, 10}, {30, 10}}},
+};
+
+class MultiRangeTest : public ServerTest, public ::testing::WithParamInterface<MultiCase> {};
+
+TEST_P(MultiRangeTest, MultiRangeBodyIsExact) {
+    const MultiCase& c = GetParam();
+    HttpResult r = Fetch(server->Url("/a.bin"), {.range = c.range});
+    ASSERT_EQ(r.code, CURLE_OK);
+    ASSERT_EQ(r.status, 206);
+    EXPECT_EQ(r.Header("content-length"), std::to_string(r.body.size()));
+    EXPECT_EQ(r.Header("content-range"), "");
+    std::vector<BodyPart> parts = ParseByteranges(r.body, r.Header("content-type"));
+    ASSERT_EQ(parts.size(), c.parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const Window& w = c.parts[i];
+        EXPECT_EQ(parts[i].contentType, "application/octet-stream");
+        EXPECT_EQ(parts[i].contentRange,
+                  "bytes " + std::to_string(w.first) + "-" + std::to_string(w.first + w.length - 1) + "/100000");
+        EXPECT_TRUE(parts[i].bytes == file.substr(w.first, w.length)) << "part " << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ranges, MultiRangeTest, ::testing::ValuesIn(kMultiCases), ::Vorex::Testing::CaseName{});
 
 } // namespace
 } // namespace Vorex::Tools::Testing

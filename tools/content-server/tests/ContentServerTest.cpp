@@ -1,4 +1,5 @@
 // Start and stop, the request log, path confinement, extra handlers, the control endpoints and concurrency.
+#include "platform/testing/NamedCase.h"
 #include "tools/content-server/tests/ContentServerTestSupport.h"
 
 #include <atomic>
@@ -47,40 +48,47 @@ TEST_F(ContentServerTest, LogsEveryRequestAndCountsBytesPerPath) {
     EXPECT_EQ(server->BytesServed("/a.bin"), 0u);
 }
 
-TEST_F(ContentServerTest, NeverServesOutsideTheRoot) {
+// A path asked as written, beside a root holding links out of it ("link-out", "dir-out") and one inside it
+// ("link-in" to "dir/b.txt"), with "secret.txt" just outside.
+struct PathCase : ::Vorex::Testing::NamedCase {
+    const char* path;
+    long status;
+};
+
+const PathCase kPathCases[] = {
+    {{"DotDotOut"}, "/../secret.txt", 403},
+    {{"DotDotOutOfAFolder"}, "/dir/../../secret.txt", 403},
+    {{"DotDotThatStaysInside"}, "/dir/../a.bin", 403}, // ".." is refused wherever it is
+    {{"EncodedDotDot"}, "/%2e%2e/secret.txt", 403},
+    {{"EncodedUpperCaseDotDot"}, "/dir/%2E%2E/%2E%2E/secret.txt", 403},
+    {{"LinkOut"}, "/link-out", 403},
+    {{"FolderLinkOut"}, "/dir-out/secret.txt", 403},
+    {{"EncodedNul"}, "/a.bin%00.txt", 403},
+    {{"LinkInside"}, "/link-in", 200}, // a link that stays inside is followed
+    {{"DotAndDoubleSlash"}, "/./dir//b.txt", 200},
+    {{"Folder"}, "/dir", 404},
+    {{"Root"}, "/", 404},
+    {{"Missing"}, "/missing", 404},
+};
+
+class ContentServerPathTest : public ServerTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(ContentServerPathTest, NeverServesOutsideTheRoot) {
+    const PathCase& c = GetParam();
     WriteFile(base / "secret.txt", "secret");
     fs::create_symlink(base / "secret.txt", root / "link-out");
     fs::create_directory_symlink(base, root / "dir-out");
     fs::create_symlink(root / "dir" / "b.txt", root / "link-in");
-    const struct {
-        const char* path;
-        long status;
-    } cases[] = {
-        {"/../secret.txt", 403},
-        {"/dir/../../secret.txt", 403},
-        {"/dir/../a.bin", 403}, // ".." is refused wherever it is
-        {"/%2e%2e/secret.txt", 403},
-        {"/dir/%2E%2E/%2E%2E/secret.txt", 403},
-        {"/link-out", 403},
-        {"/dir-out/secret.txt", 403},
-        {"/a.bin%00.txt", 403},
-        {"/link-in", 200}, // a link that stays inside is followed
-        {"/./dir//b.txt", 200},
-        {"/dir", 404},
-        {"/", 404},
-        {"/missing", 404},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        HttpResult r = Fetch(server->Url(c.path), {.pathAsIs = true});
-        ASSERT_EQ(r.code, CURLE_OK);
-        EXPECT_EQ(r.status, c.status);
-        if (c.status == 200)
-            EXPECT_EQ(r.body, "bee\n");
-        else
-            EXPECT_EQ(r.body.find("secret"), std::string::npos);
-    }
+    HttpResult r = Fetch(server->Url(c.path), {.pathAsIs = true});
+    ASSERT_EQ(r.code, CURLE_OK);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 200)
+        EXPECT_EQ(r.body, "bee\n");
+    else
+        EXPECT_EQ(r.body.find("secret"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, ContentServerPathTest, ::testing::ValuesIn(kPathCases), ::Vorex::Testing::CaseName{});
 
 TEST_F(ContentServerTest, PostHandlersRecordBodiesAndAnswerAsScripted) {
     std::vector<HandlerRequest> seen;

@@ -1,5 +1,5 @@
 // Test helpers: a temporary root with known files, a running server on 127.0.0.1:0, a libcurl client that
-// returns status, headers and body, a multipart/byteranges reader, and waiting with a deadline.
+// returns status, headers and body, and a multipart/byteranges reader.
 #pragma once
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -7,35 +7,24 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/testing/Bytes.h"
+#include "platform/testing/Files.h"
+#include "platform/testing/WaitUntil.h"
 #include "tools/content-server/ContentServer.h"
 
 namespace Vorex::Tools::Testing {
 
 namespace fs = std::filesystem;
-
-// Bytes that differ at every offset of interest, so a shifted or wrong window shows.
-inline std::string Pattern(std::size_t size, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    std::string out(size, '\0');
-    for (char& c : out)
-        c = static_cast<char>(random());
-    return out;
-}
-
-inline void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using ::Vorex::Testing::WaitUntil;
+using ::Vorex::Testing::WriteFile;
 
 struct HttpResult {
     CURLcode code = CURLE_OK;
@@ -163,17 +152,6 @@ inline std::vector<BodyPart> ParseByteranges(const std::string& body, const std:
     }
 }
 
-inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // A fresh root per test with "a.bin" (100000 bytes), "dir/b.txt" and "empty", served on 127.0.0.1:0.
 class ServerTest : public ::testing::Test {
 protected:
@@ -190,7 +168,7 @@ protected:
         base = fs::temp_directory_path() / ("content-server-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(base);
         root = base / "root";
-        file = Pattern(kSize, 7);
+        file = ::Vorex::Testing::ToText(::Vorex::Testing::RandomBytes(kSize, 7));
         WriteFile(root / "a.bin", file);
         WriteFile(root / "dir" / "b.txt", "bee\n");
         WriteFile(root / "empty", "");

@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,31 +15,12 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include "platform/testing/Bytes.h"
+#include "platform/testing/Files.h"
+
 namespace Vorex::Testing {
 
 namespace fs = std::filesystem;
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Bytes that deflate poorly (seeded, so runs repeat).
-inline std::string NoiseBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random() & 0xFF);
-    return bytes;
-}
 
 // Relative path -> contents of every regular file below `root`; symbolic links as "-> target".
 inline std::map<std::string, std::string> TreeOf(const std::string& root) {
@@ -51,7 +30,7 @@ inline std::map<std::string, std::string> TreeOf(const std::string& root) {
         if (item.is_symlink())
             tree[rel] = "-> " + fs::read_symlink(item.path()).string();
         else if (item.is_regular_file())
-            tree[rel] = ReadBytes(item.path().string());
+            tree[rel] = ReadFile(item.path().string());
     }
     return tree;
 }
@@ -60,7 +39,7 @@ inline std::map<std::string, std::string> TreeOf(const std::string& root) {
 inline std::map<std::string, std::string> SampleTree() {
     return {
         {"top.txt", "top level file\n"},        {"empty.bin", ""},
-        {"sub/x.txt", std::string(20000, 'x')}, {"sub/deeper/noise.bin", NoiseBytes(300 * 1024, 7)},
+        {"sub/x.txt", std::string(20000, 'x')}, {"sub/deeper/noise.bin", ToText(RandomBytes(300 * 1024, 7))},
         {"other/y.json", "{\"a\":1}"},
     };
 }
@@ -68,7 +47,7 @@ inline std::map<std::string, std::string> SampleTree() {
 inline void WriteTree(const std::string& root, const std::map<std::string, std::string>& tree) {
     fs::create_directories(root);
     for (const auto& [rel, bytes] : tree)
-        WriteBytes(root + "/" + rel, bytes);
+        WriteFile(root + "/" + rel, bytes);
 }
 
 inline std::int64_t TreeSize(const std::map<std::string, std::string>& tree) {

@@ -82,6 +82,10 @@ struct ToolCase {
     const char* singleFile; // a one-file stream: the source file it compresses, written under its own name
 };
 
+void PrintTo(const ToolCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const ToolCase kToolCases[] = {
     {"ZipDeflate", "zip", "cd {src} && zip -qr {arc} .", "a.zip", "", nullptr},
     {"ZipStored", "zip", "cd {src} && zip -qr0 {arc} .", "a.zip", "", nullptr},
@@ -238,7 +242,7 @@ TEST(VorexArchiveUtil, JobsOnManyThreadsKeepTheirOwnCallbacks) {
                 });
                 VorexArchiveUtil::VorexArchiveExtract(id);
                 const bool ok = calls == 1 && paths == 2 && VorexArchiveUtil::VorexArchiveGetError(id) == 0 &&
-                                ReadBytes(out + "/b/c.txt") == std::string(5000, 'c');
+                                ReadFile(out + "/b/c.txt") == std::string(5000, 'c');
                 VorexArchiveUtil::DeleteVorexArchiveExtractHelper(id);
                 if (!ok)
                     ++failures;
@@ -257,6 +261,10 @@ struct EscapeCase {
     int format;
     RawEntry evil;
 };
+
+void PrintTo(const EscapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const EscapeCase kEscapeCases[] = {
     {"ZipDotDot", ARCHIVE_FORMAT_ZIP, {"../evil.txt", "x", "", ""}},
@@ -282,7 +290,7 @@ TEST_P(VorexArchiveUtilEscape, IsRefused) {
 
     Job job(arc, out);
     EXPECT_EQ(job.Extract() & Bits(Error::WrongArchiveFile), Bits(Error::WrongArchiveFile));
-    EXPECT_EQ(ReadBytes(out + "/good.txt"), "good");
+    EXPECT_EQ(ReadFile(out + "/good.txt"), "good");
     // Zip entries after the refused one may already be out (a zip is extracted by several threads), but
     // nothing that the refused entry names.
     EXPECT_FALSE(fs::is_symlink(out + "/evil.txt"));
@@ -305,8 +313,8 @@ TEST(VorexArchiveUtil, LinksPointingDownwardsAreExtracted) {
     Job job(arc, temp / "out");
     EXPECT_EQ(job.Extract(), 0);
     EXPECT_EQ(fs::read_symlink(temp / "out/soft.txt"), "dir/real.txt");
-    EXPECT_EQ(ReadBytes(temp / "out/soft.txt"), "real");
-    EXPECT_EQ(ReadBytes(temp / "out/hard.txt"), "real");
+    EXPECT_EQ(ReadFile(temp / "out/soft.txt"), "real");
+    EXPECT_EQ(ReadFile(temp / "out/hard.txt"), "real");
 }
 
 // Damaged input and wrong passwords end with WrongArchiveFile (or ArchiveNotExist), never with a partial file
@@ -317,6 +325,10 @@ struct DamageCase {
     const char* password;
     Error expected;
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const DamageCase kDamageCases[] = {
     {"TruncatedZip", "cd {src} && zip -qr {arc} . && truncate -s 200000 {arc}", "", Error::WrongArchiveFile},
@@ -360,12 +372,12 @@ TEST(VorexArchiveUtil, ReplacesOldFilesAndReportsAFolderInTheWay) {
     TempFolder temp;
     const std::string arc = temp / "a.tar";
     WriteRawArchive(arc, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, {{"a.txt", "new", "", ""}, {"b.txt", "new b", "", ""}});
-    WriteBytes(temp / "out/a.txt", "old old old");
-    WriteBytes(temp / "out/b.txt/keep.txt", "a folder holds the name");
+    WriteFile(temp / "out/a.txt", "old old old");
+    WriteFile(temp / "out/b.txt/keep.txt", "a folder holds the name");
     Job job(arc, temp / "out");
     EXPECT_EQ(VorexArchiveUtil::TopPriorityOf(job.Extract()), Error::RemoveOldFile);
-    EXPECT_EQ(ReadBytes(temp / "out/a.txt"), "new");
-    EXPECT_EQ(ReadBytes(temp / "out/b.txt/keep.txt"), "a folder holds the name");
+    EXPECT_EQ(ReadFile(temp / "out/a.txt"), "new");
+    EXPECT_EQ(ReadFile(temp / "out/b.txt/keep.txt"), "a folder holds the name");
     EXPECT_TRUE(FilesContaining(temp / "out", kTempMark).empty());
 }
 
@@ -376,7 +388,7 @@ TEST(VorexArchiveUtil, FullDiskEndsWithHardDiskFull) {
     if (!mount)
         GTEST_SKIP() << mount.Error();
     const std::map<std::string, std::string> tree = {{"a.txt", "small file"},
-                                                     {"big.bin", NoiseBytes(3 * 1024 * 1024, 3)}};
+                                                     {"big.bin", ToText(RandomBytes(3 * 1024 * 1024, 3))}};
     WriteTree(temp / "src", tree);
     const std::string arc = temp / "a.tar";
     ASSERT_TRUE(Shell("tar -cf " + arc + " -C " + temp / "src" + " a.txt big.bin"));
@@ -384,7 +396,7 @@ TEST(VorexArchiveUtil, FullDiskEndsWithHardDiskFull) {
     Job job(arc, temp / "small/out");
     job.Extract();
     EXPECT_EQ(VorexArchiveUtil::GetTopPriorityError(job.id), Error::HardDiskFull);
-    EXPECT_EQ(ReadBytes(temp / "small/out/a.txt"), "small file");
+    EXPECT_EQ(ReadFile(temp / "small/out/a.txt"), "small file");
     EXPECT_FALSE(fs::exists(temp / "small/out/big.bin"));
     EXPECT_TRUE(FilesContaining(temp / "small", kTempMark).empty());
 }
@@ -395,7 +407,7 @@ TEST(VorexArchiveUtil, UnzipArchiveReturnsTheTopError) {
     WriteTree(temp / "src", {{"f.txt", "f"}});
     ASSERT_TRUE(Shell("cd " + temp / "src" + " && zip -qr " + temp / "a.zip" + " ."));
     EXPECT_EQ(VorexArchiveUtil::UnzipArchive(temp / "a.zip", temp / "out"), Error::None);
-    EXPECT_EQ(ReadBytes(temp / "out/f.txt"), "f");
+    EXPECT_EQ(ReadFile(temp / "out/f.txt"), "f");
 }
 
 // After the application-quit notice the library no longer calls into the framework.

@@ -20,6 +20,10 @@ struct PackCase {
     UseZip64 zip64;
 };
 
+void PrintTo(const PackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const PackCase kPackCases[] = {
     {"NoTrailingSeparator", false, UseZip64::Dynamic},
     {"TrailingSeparator", true, UseZip64::Dynamic},
@@ -121,7 +125,7 @@ TEST(ZipUtil, UnreadableInputRaises) {
     TempFolder temp;
     EXPECT_THROW(ZipUtil::ExtractFileFormZipArchive(temp / "missing.zip", temp / "out/"),
                  Platform::FileNotFoundException);
-    WriteBytes(temp / "text.zip", "not a zip at all");
+    WriteFile(temp / "text.zip", "not a zip at all");
     EXPECT_THROW(ZipUtil::ExtractFileFormZipArchive(temp / "text.zip", temp / "out/"), Platform::IOException);
     if (HaveTool("zip")) {
         WriteTree(temp / "src", {{"secret.txt", std::string(1000, 's')}});

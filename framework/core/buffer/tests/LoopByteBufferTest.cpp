@@ -11,21 +11,17 @@
 #include <vector>
 
 #include "framework/core/base/Exceptions.h"
+#include "platform/testing/Bytes.h"
+#include "platform/testing/WaitUntil.h"
 
 using Vorex::Core::BufferOutOfRangeException;
 using Vorex::Core::IByteBufferReader;
 using Vorex::Core::IByteBufferWriter;
 using Vorex::Core::LoopByteBuffer;
 using Bytes = std::vector<std::uint8_t>;
+using Vorex::Testing::CountingBytes;
 
 namespace {
-
-Bytes Sequence(int from, int count) {
-    Bytes b;
-    for (int i = 0; i < count; ++i)
-        b.push_back(static_cast<std::uint8_t>(from + i));
-    return b;
-}
 
 Bytes Read(LoopByteBuffer& buffer, int count) {
     Bytes out(static_cast<std::size_t>(count));
@@ -40,9 +36,9 @@ std::int32_t Scrambled(int i) {
 
 // Capacity 8: write 6, read 5, write 5. The stored bytes 5..10 wrap: write position 3, read position 5.
 void FillWrapped(LoopByteBuffer& buffer) {
-    buffer.WriteBytes(Sequence(0, 6), 6);
-    EXPECT_EQ(Read(buffer, 5), Sequence(0, 5));
-    buffer.WriteBytes(Sequence(6, 5), 5);
+    buffer.WriteBytes(CountingBytes(6, 0), 6);
+    EXPECT_EQ(Read(buffer, 5), CountingBytes(5, 0));
+    buffer.WriteBytes(CountingBytes(5, 6), 5);
 }
 
 } // namespace
@@ -50,12 +46,12 @@ void FillWrapped(LoopByteBuffer& buffer) {
 TEST(LoopByteBufferTest, SmallCapacityBecomesFourAndGrowsByDoubling) {
     LoopByteBuffer buffer(1);
     EXPECT_EQ(buffer.Capacity(), 4);
-    buffer.WriteBytes(Sequence(1, 3), 3);
+    buffer.WriteBytes(CountingBytes(3, 1), 3);
     EXPECT_EQ(buffer.Capacity(), 4);
     EXPECT_EQ(buffer.AviliableSize(), 0);
-    buffer.WriteBytes(Sequence(4, 1), 1);
+    buffer.WriteBytes(CountingBytes(1, 4), 1);
     EXPECT_EQ(buffer.Capacity(), 8);
-    EXPECT_EQ(Read(buffer, 4), Sequence(1, 4));
+    EXPECT_EQ(Read(buffer, 4), CountingBytes(4, 1));
     // A write larger than the doubled ring takes L + n + 1.
     buffer.WriteBytes(Bytes(20, 7), 20);
     EXPECT_EQ(buffer.Capacity(), 29);
@@ -80,21 +76,21 @@ TEST(LoopByteBufferTest, WrapsAndGrowsKeepingWriteOrder) {
     FillWrapped(wrapped);
     EXPECT_EQ(wrapped.Count(), 6);
     EXPECT_EQ(wrapped.AviliableSize(), 1);
-    EXPECT_EQ(Read(wrapped, 6), Sequence(5, 6));
+    EXPECT_EQ(Read(wrapped, 6), CountingBytes(6, 5));
 
     LoopByteBuffer buffer(8);
     FillWrapped(buffer);
 
     // Two more bytes do not fit in the one free slot: the 6 stored bytes move to the front of a 16-byte ring.
-    buffer.WriteBytes(Sequence(11, 2), 2);
+    buffer.WriteBytes(CountingBytes(2, 11), 2);
     EXPECT_EQ(buffer.Capacity(), 16);
     EXPECT_EQ(buffer.Count(), 8);
-    EXPECT_EQ(Read(buffer, 8), Sequence(5, 8));
+    EXPECT_EQ(Read(buffer, 8), CountingBytes(8, 5));
 }
 
 TEST(LoopByteBufferTest, IntegersSplitAcrossTheEndOfTheRing) {
     LoopByteBuffer buffer(8);
-    buffer.WriteBytes(Sequence(0, 6), 6);
+    buffer.WriteBytes(CountingBytes(6, 0), 6);
     buffer.SeekRead(6);
     buffer.WriteInt(0x0A0B0C0D); // bytes at 6, 7, 0, 1
     buffer.WriteShort(0x0E0F);
@@ -127,7 +123,7 @@ TEST(LoopByteBufferTest, RangesThatDoNotFitTheirArrayAreRefused) {
     using Vorex::Core::Collections::ArgumentException;
     using Vorex::Core::Collections::ArgumentOutOfRangeException;
     LoopByteBuffer buffer(8);
-    Bytes three = Sequence(1, 3);
+    Bytes three = CountingBytes(3, 1);
     EXPECT_THROW(buffer.WriteBytes(three, 2, 2), ArgumentException);
     EXPECT_THROW(buffer.WriteBytes(three, -1, 1), ArgumentOutOfRangeException);
     EXPECT_THROW(buffer.WriteBytes(three, 0, -1), ArgumentOutOfRangeException);
@@ -142,7 +138,7 @@ TEST(LoopByteBufferTest, RangesThatDoNotFitTheirArrayAreRefused) {
 
 TEST(LoopByteBufferTest, ResetEmptiesWithoutShrinking) {
     LoopByteBuffer buffer(4);
-    buffer.WriteBytes(Sequence(0, 10), 10);
+    buffer.WriteBytes(CountingBytes(10, 0), 10);
     buffer.Reset();
     EXPECT_EQ(buffer.Count(), 0);
     EXPECT_GE(buffer.Capacity(), 11);
@@ -171,12 +167,8 @@ TEST(LoopByteBufferTest, OneWriterOneReaderOnTwoThreads) {
 
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     auto waitFor = [&](int count) {
-        while (reader.Count() < count) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
+        return Vorex::Testing::WaitUntil([&] { return reader.Count() >= count; },
+                                         deadline - std::chrono::steady_clock::now());
     };
     Bytes block(32);
     int i = 0;

@@ -15,7 +15,7 @@ std::uint32_t ZlibCrc(std::span<const std::uint8_t> data) {
     return static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), data.data(), data.size()));
 }
 
-const Bytes CheckInput = BytesOf("123456789");
+const Bytes CheckInput = ToBytes("123456789");
 
 } // namespace
 
@@ -58,7 +58,7 @@ TEST(CRC32Util, RangesOutsideTheArrayAreRefused) {
 }
 
 TEST(CRC32Util, CrcWrittenAtTheEndValidates) {
-    Bytes data = BytesOf("123456789");
+    Bytes data = ToBytes("123456789");
     data.resize(13);
     EXPECT_EQ(Crc::ComputeAndWriteToEnd(data, 0, 9), 0xCBF43926u);
     EXPECT_EQ(Bytes(data.begin() + 9, data.end()), (Bytes{0x26, 0x39, 0xF4, 0xCB}));
@@ -134,7 +134,7 @@ TEST(CRC32Util, FileChecksumMatchesZlibAndPython) {
     TempFolder folder;
     Bytes data = RandomBytes(100'003, 4); // not a whole number of read chunks
     std::string path = folder / "data.bin";
-    WriteBytes(path, data);
+    WriteFile(path, data);
     std::int32_t crc = CRC32Util::GetCrc32FromFile(path);
     EXPECT_EQ(static_cast<std::uint32_t>(crc), ZlibCrc(data));
 
@@ -146,14 +146,14 @@ TEST(CRC32Util, FileChecksumMatchesZlibAndPython) {
     }
 
     std::string check = folder / "check.txt";
-    WriteText(check, "123456789");
+    WriteFile(check, "123456789");
     EXPECT_EQ(CRC32Util::GetCrc32FromFile(check), -873187034);
 }
 
 TEST(CRC32Util, MissingEmptyAndFolderPathsGiveZero) {
     TempFolder folder;
     std::string empty = folder / "empty.bin";
-    WriteBytes(empty, Bytes{});
+    WriteFile(empty, Bytes{});
     EXPECT_EQ(CRC32Util::GetCrc32FromFile(empty), 0);
     EXPECT_EQ(CRC32Util::GetCrc32FromFile(folder / "missing.bin"), 0);
     EXPECT_EQ(CRC32Util::GetCrc32FromFile(folder.Path()), 0);

@@ -7,10 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -19,43 +15,19 @@
 #include <sys/wait.h>
 
 #include "platform/io/Stream.h"
+#include "platform/testing/Bytes.h"
+#include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 
 namespace CryptoTest {
 
 using Bytes = std::vector<std::uint8_t>;
 
+using Vorex::Testing::RandomBytes;
+using Vorex::Testing::ReadFileBytes;
 using Vorex::Testing::TempFolder;
-
-inline void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
-
-inline void WriteText(const std::string& path, const std::string& text) {
-    WriteBytes(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
-
-inline Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline Bytes RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 rng(seed);
-    Bytes bytes(size);
-    for (auto& b : bytes)
-        b = static_cast<std::uint8_t>(rng());
-    return bytes;
-}
-
-inline Bytes BytesOf(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
+using Vorex::Testing::ToBytes;
+using Vorex::Testing::WriteFile;
 
 inline std::string Hex(std::span<const std::uint8_t> bytes) {
     static constexpr char Digits[] = "0123456789abcdef";

@@ -19,7 +19,7 @@ const std::string TextKey = "a test key";       // padded with blanks to 32 byte
 const std::string TextVector = "a test vector"; // padded with blanks to 16 bytes
 
 Bytes Padded(const std::string& text, std::size_t size) {
-    Bytes bytes = BytesOf(text);
+    Bytes bytes = ToBytes(text);
     bytes.resize(size, ' ');
     return bytes;
 }
@@ -87,7 +87,7 @@ TEST(EncryptUtil, TextKeyDerivation) {
     EXPECT_EQ(EncryptUtil::DeriveKeyBytes("abc", 32), EncryptUtil::DeriveKeyBytes("abc" + std::string(29, ' '), 32));
     EXPECT_EQ(EncryptUtil::DeriveKeyBytes("abc", 32), Padded("abc", 32));
     std::string forty = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
-    EXPECT_EQ(EncryptUtil::DeriveKeyBytes(forty, 32), BytesOf(forty.substr(0, 32)));
+    EXPECT_EQ(EncryptUtil::DeriveKeyBytes(forty, 32), ToBytes(forty.substr(0, 32)));
     EXPECT_EQ(EncryptUtil::AesEncrypt(std::string("data"), forty),
               EncryptUtil::AesEncrypt(std::string("data"), forty.substr(0, 32)));
     // Padding counts characters, not bytes: "é" is one character of two bytes, so 31 blanks follow
@@ -107,7 +107,7 @@ TEST(EncryptUtil, KeyOnlyFailuresGiveNullOrEmpty) {
     EXPECT_EQ(EncryptUtil::AesDecrypt(sealed, std::string("another key")), "");
 
     Bytes cipher =
-        *EncryptUtil::AesEncrypt(std::span<const std::uint8_t>(BytesOf("settings text that matters")), TextKey);
+        *EncryptUtil::AesEncrypt(std::span<const std::uint8_t>(ToBytes("settings text that matters")), TextKey);
     EXPECT_FALSE(EncryptUtil::AesDecrypt(std::span<const std::uint8_t>(cipher), std::string("another key")));
     Bytes damaged = cipher;
     damaged.back() ^= 0x5A;
@@ -122,7 +122,7 @@ TEST(EncryptUtil, KeyOnlyFailuresGiveNullOrEmpty) {
 }
 
 TEST(EncryptUtil, KeyOnlyDecryptIntoBuffer) {
-    Bytes plain = BytesOf("forty-two bytes of plain text to be sealed");
+    Bytes plain = ToBytes("forty-two bytes of plain text to be sealed");
     Bytes cipher = *EncryptUtil::AesEncrypt(std::span<const std::uint8_t>(plain), TextKey);
     Bytes data = RandomBytes(7, 3); // a header before the ciphertext
     data.insert(data.end(), cipher.begin(), cipher.end());
@@ -180,33 +180,33 @@ TEST(EncryptUtil, InteroperatesWithOpenSslCommandLine) {
     const std::string ivHex = Hex(Padded(TextVector, 16));
     const std::string text = "Report record \xE2\x9C\x93 with more than one block of text in it.";
     const std::string plainPath = folder / "plain.txt";
-    WriteText(plainPath, text);
+    WriteFile(plainPath, text);
 
     // Key-only family: openssl writes, we read; we write, openssl reads.
     CommandResult r = OpenSsl("enc -aes-256-ecb -K " + keyHex + " -in " + plainPath + " -out " + (folder / "ecb.bin"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    Bytes fromTool = ReadBytes(folder / "ecb.bin");
-    EXPECT_EQ(EncryptUtil::AesDecrypt(std::span<const std::uint8_t>(fromTool), TextKey), BytesOf(text));
+    Bytes fromTool = ReadFileBytes(folder / "ecb.bin");
+    EXPECT_EQ(EncryptUtil::AesDecrypt(std::span<const std::uint8_t>(fromTool), TextKey), ToBytes(text));
 
-    Bytes ours = *EncryptUtil::AesEncrypt(std::span<const std::uint8_t>(BytesOf(text)), TextKey);
-    WriteBytes(folder / "ours-ecb.bin", ours);
+    Bytes ours = *EncryptUtil::AesEncrypt(std::span<const std::uint8_t>(ToBytes(text)), TextKey);
+    WriteFile(folder / "ours-ecb.bin", ours);
     r = OpenSsl("enc -d -aes-256-ecb -K " + keyHex + " -in " + (folder / "ours-ecb.bin") + " -out " +
                 (folder / "ecb-plain.txt"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(ReadBytes(folder / "ecb-plain.txt"), BytesOf(text));
+    EXPECT_EQ(ReadFileBytes(folder / "ecb-plain.txt"), ToBytes(text));
 
     // Key-and-vector family, through Base64 text (openssl wraps its lines at 64 characters).
     r = OpenSsl("enc -aes-256-cbc -a -K " + keyHex + " -iv " + ivHex + " -in " + plainPath + " -out " +
                 (folder / "cbc.b64"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    Bytes b64 = ReadBytes(folder / "cbc.b64");
+    Bytes b64 = ReadFileBytes(folder / "cbc.b64");
     EXPECT_EQ(EncryptUtil::AesDecrypt(std::string(b64.begin(), b64.end()), TextKey, TextVector), text);
 
-    WriteText(folder / "ours-cbc.b64", EncryptUtil::AesEncrypt(text, TextKey, TextVector) + "\n");
+    WriteFile(folder / "ours-cbc.b64", EncryptUtil::AesEncrypt(text, TextKey, TextVector) + "\n");
     r = OpenSsl("enc -d -aes-256-cbc -a -A -K " + keyHex + " -iv " + ivHex + " -in " + (folder / "ours-cbc.b64") +
                 " -out " + (folder / "cbc-plain.txt"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(ReadBytes(folder / "cbc-plain.txt"), BytesOf(text));
+    EXPECT_EQ(ReadFileBytes(folder / "cbc-plain.txt"), ToBytes(text));
 }
 
 TEST(EncryptUtil, LengthsAndHexDump) {

@@ -54,7 +54,7 @@ TEST(MD5Util, BuffersAndStreamsMatchOpenSsl) {
 TEST(MD5Util, EmptyFileInBothForms) {
     TempFolder folder;
     std::string path = folder / "empty.bin";
-    WriteBytes(path, Bytes{});
+    WriteFile(path, Bytes{});
     std::string plain = MD5Util::GetMD5FromFile(path);
     EXPECT_EQ(plain, "d41d8cd98f00b204e9800998ecf8427e");
     Vorex::MD5FileInfo info = MD5Util::GetMD5FileInfoFromFile(path);
@@ -73,7 +73,7 @@ TEST(MD5Util, FileDigestMatchesMd5sum) {
     TempFolder folder;
     Bytes data = RandomBytes(300'007, 21);
     std::string path = folder / "payload.bin";
-    WriteBytes(path, data);
+    WriteFile(path, data);
 
     std::string plain = MD5Util::GetMD5FromFile(path);
     EXPECT_EQ(plain, OpenSslMd5(data));

@@ -12,6 +12,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
+#include "platform/testing/NamedCase.h"
 #include "platform/ui/imgui/Font.h"
 
 using namespace Vorex::Core;
@@ -202,32 +203,42 @@ TEST_F(DebugUIPanelTest, LayoutAndStyleFollowTheScreen) {
     EXPECT_EQ(item->style.border, (Platform::RectOffset{2, 2, 2, 2}));
 }
 
-TEST_F(DebugUIPanelTest, NarrowScreensKeepAtLeastOneButtonPerRow) {
-    struct Case {
-        int width;
-        int items;
-        int perRow;
-        int buttonWidth;
-    };
-    const Case cases[] = {{100, 3, 1, 100}, {191, 3, 1, 191}, {191, 9, 2, 95}, {192, 3, 1, 192}, {400, 3, 2, 200}};
+// A screen width and a number of menu items, and the row they make.
+struct NarrowCase : Vorex::Testing::NamedCase {
+    int width;
+    int items;
+    int perRow;
+    int buttonWidth;
+};
+
+const NarrowCase kNarrowCases[] = {
+    {{"FarNarrowerThanOneButton"}, 100, 3, 1, 100}, {{"JustNarrowerThanOneButton"}, 191, 3, 1, 191},
+    {{"ManyItemsMakeTwoPerRow"}, 191, 9, 2, 95},    {{"ExactlyOneButtonWide"}, 192, 3, 1, 192},
+    {{"TwoButtonsWide"}, 400, 3, 2, 200},
+};
+
+class DebugUIPanelNarrowTest : public DebugPanelFixture, public ::testing::WithParamInterface<NarrowCase> {};
+
+TEST_P(DebugUIPanelNarrowTest, NarrowScreensKeepAtLeastOneButtonPerRow) {
+    const NarrowCase& c = GetParam();
     auto folders = Platform::Font::OSFontFolders();
     Platform::Font::SetOSFontFolders({}); // no OS font: the GUI default is used
-    for (const auto& c : cases) {
-        SCOPED_TRACE("width " + std::to_string(c.width) + ", items " + std::to_string(c.items));
-        StartEngine(c.width, 600);
-        auto panel = DebugUIPanel::Instance();
-        for (int i = 0; i < c.items; ++i)
-            panel->AddMenu("Item" + std::to_string(i), [] {});
-        panel->Show();
-        Frame();
-        EXPECT_EQ(panel->CountInARow(), c.perRow);
-        EXPECT_EQ(panel->ButtonWidth(), c.buttonWidth);
-        auto* last = Button("Item" + std::to_string(c.items - 1));
-        ASSERT_NE(last, nullptr);
-        EXPECT_FLOAT_EQ(last->rect.x, static_cast<float>((c.items % c.perRow) * c.buttonWidth));
-        EXPECT_EQ(last->style.font, nullptr);
-    }
+    StartEngine(c.width, 600);
+    auto panel = DebugUIPanel::Instance();
+    for (int i = 0; i < c.items; ++i)
+        panel->AddMenu("Item" + std::to_string(i), [] {});
+    panel->Show();
+    Frame();
+    EXPECT_EQ(panel->CountInARow(), c.perRow);
+    EXPECT_EQ(panel->ButtonWidth(), c.buttonWidth);
+    auto* last = Button("Item" + std::to_string(c.items - 1));
     Platform::Font::SetOSFontFolders(folders);
+    ASSERT_NE(last, nullptr);
+    EXPECT_FLOAT_EQ(last->rect.x, static_cast<float>((c.items % c.perRow) * c.buttonWidth));
+    EXPECT_EQ(last->style.font, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, DebugUIPanelNarrowTest, ::testing::ValuesIn(kNarrowCases),
+                         Vorex::Testing::CaseName{});
 
 } // namespace

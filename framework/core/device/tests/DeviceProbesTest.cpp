@@ -17,8 +17,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/journal/Journal.h"
 #include "platform/log/Log.h"
+#include "platform/testing/Files.h"
 
 using namespace Vorex::Core;
+using Vorex::Testing::ReadFile;
 
 namespace {
 
@@ -48,12 +50,6 @@ protected:
         Platform::JavaBridge::ResetForTests();
         Platform::Journal::Reset();
         std::filesystem::remove_all(root);
-    }
-    static std::string ReadText(const std::filesystem::path& path) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 
     int apiLevel = 30;
@@ -109,7 +105,7 @@ TEST_F(DeviceProbesTest, SamplesAreQueuedOnlyWhenEnabledAndWrittenWithHeaderPerC
     EXPECT_EQ(std::filesystem::path(path).parent_path(), root);
     EXPECT_TRUE(std::filesystem::path(path).filename().string().starts_with(AndroidMemoryProfiler::kLogFilePrefix));
     EXPECT_TRUE(std::filesystem::path(path).filename().string().ends_with(AndroidMemoryProfiler::kLogFileExtension));
-    std::istringstream lines(ReadText(path));
+    std::istringstream lines(ReadFile(path));
     std::vector<std::string> all;
     for (std::string line; std::getline(lines, line);)
         all.push_back(line);
@@ -153,7 +149,7 @@ TEST_F(DeviceProbesTest, DeltasAreTheChangeSinceThePreviousSample) {
     pss = 1250;
     AndroidMemoryProfiler::Sample("b");
     AndroidMemoryProfiler::WriteLogFile();
-    auto text = ReadText(AndroidMemoryProfiler::LogFilePath());
+    auto text = ReadFile(AndroidMemoryProfiler::LogFilePath());
     EXPECT_NE(text.find("a,0(0),0(0),0(0),0(0),0(0),0(0),1000(0)\n"), std::string::npos) << text;
     EXPECT_NE(text.find("b,0(0),0(0),0(0),0(0),0(0),0(0),1250(250)\n"), std::string::npos) << text;
 }
@@ -176,7 +172,7 @@ TEST_F(OldDeviceProbesTest, OnApiLevel22EverySampleIsZero) {
     AndroidMemoryProfiler::SetEnable(true);
     AndroidMemoryProfiler::Sample("old");
     AndroidMemoryProfiler::WriteLogFile();
-    EXPECT_NE(ReadText(AndroidMemoryProfiler::LogFilePath()).find("old,0(0),0(0),0(0),0(0),0(0),0(0),0(0)\n"),
+    EXPECT_NE(ReadFile(AndroidMemoryProfiler::LogFilePath()).find("old,0(0),0(0),0(0),0(0),0(0),0(0),0(0)\n"),
               std::string::npos);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
+#include "platform/testing/Streams.h"
 
 namespace fs = std::filesystem;
 using namespace Vorex::Core::FileSystem;
@@ -28,8 +29,9 @@ using Platform::FileAccess;
 using Platform::FileMode;
 using Platform::LogCapture;
 using Vorex::Core::TextEncoding;
-using Vorex::Testing::Pattern;
+using Vorex::Testing::RandomBytes;
 using Vorex::Testing::ReadFile;
+using Vorex::Testing::ReadToEnd;
 using Vorex::Testing::ToBytes;
 using Vorex::Testing::WriteFile;
 
@@ -50,20 +52,13 @@ struct ContractFile {
 // What every source holds: a text file in a folder, a file larger than any read buffer, an empty file.
 const std::vector<ContractFile>& ContractFiles() {
     static const std::vector<ContractFile> files{
-        {kTextPath, ToBytes(kText)}, {"Bundles/large.bin", Pattern(70000, 7)}, {"Bundles/empty.bin", {}}};
+        {kTextPath, ToBytes(kText)}, {"Bundles/large.bin", RandomBytes(70000, 7)}, {"Bundles/empty.bin", {}}};
     return files;
 }
 
 std::string Backslashed(std::string path) {
     std::replace(path.begin(), path.end(), '/', '\\');
     return path;
-}
-
-Bytes ReadStream(Platform::Stream& stream) {
-    Bytes out, buf(4096);
-    while (std::int32_t n = stream.Read(buf))
-        out.insert(out.end(), buf.begin(), buf.begin() + n);
-    return out;
 }
 
 // `size` bytes at `at`: a built-in path names an entry of the built-in package, any other a real file.
@@ -227,7 +222,7 @@ TYPED_TEST(FileSourceContract, StreamAndLocationAgreeWithTheBytesRead) {
         for (const std::string& path : {file.path, Backslashed(file.path)}) {
             auto stream = source.OpenRead(path);
             ASSERT_NE(stream, nullptr) << path;
-            EXPECT_EQ(ReadStream(*stream), file.bytes) << path;
+            EXPECT_EQ(ReadToEnd(*stream), file.bytes) << path;
             const auto location = source.Locate(path);
             ASSERT_TRUE(location.has_value()) << path;
             EXPECT_EQ(BytesAt(*location, file.bytes.size()), file.bytes) << path << " at " << location->filePath;
@@ -279,7 +274,7 @@ TYPED_TEST(FileSourceContract, VFileSystemReadsItUntilAWritableCopyShadowsIt) {
         EXPECT_EQ(VFileSystem::ReadAllLines(p, TextEncoding::UTF8), (std::vector<std::string>{"line1", "line2"})) << p;
         auto stream = VFileSystem::OpenFile(p, FileMode::Open, FileAccess::Read);
         ASSERT_NE(stream, nullptr) << p;
-        EXPECT_EQ(ReadStream(*stream), ToBytes(kText)) << p;
+        EXPECT_EQ(ReadToEnd(*stream), ToBytes(kText)) << p;
     }
     const std::optional<Bytes> builtin = this->BuiltinBytes(text);
     {
@@ -295,7 +290,7 @@ TYPED_TEST(FileSourceContract, VFileSystemReadsItUntilAWritableCopyShadowsIt) {
     EXPECT_EQ(VFileSystem::ReadAllLines(path, TextEncoding::UTF8), (std::vector<std::string>{"writable", "second"}));
     auto stream = VFileSystem::OpenFile(path, FileMode::Open, FileAccess::Read);
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(ReadStream(*stream), ToBytes("writable\nsecond"));
+    EXPECT_EQ(ReadToEnd(*stream), ToBytes("writable\nsecond"));
     stream.reset();
     {
         LogCapture log;

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,24 +18,12 @@
 #include "framework/core/kernel/Logger.h"
 #include "platform/engine/Application.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/testing/Bytes.h"
+#include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-builder/PackageBuilder.h"
 
 namespace Vorex::Testing {
-
-inline std::vector<std::uint8_t> ToBytes(std::string_view text) {
-    return std::vector<std::uint8_t>(text.begin(), text.end());
-}
-
-inline void WriteFile(const std::string& path, std::string_view content) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class FileSystemFixture : public ::testing::Test {
 protected:

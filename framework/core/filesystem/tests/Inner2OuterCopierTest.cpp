@@ -19,16 +19,13 @@ using namespace Vorex::Core::FileSystem;
 using namespace Vorex::Tools::ContentBuilder;
 using Platform::LogCapture;
 using Platform::LogLevel;
-using Vorex::Testing::Pattern;
+using Vorex::Testing::RandomBytes;
 using Vorex::Testing::ReadFile;
 using Vorex::Testing::ToBytes;
+using Vorex::Testing::ToText;
 using Vorex::Testing::WriteFile;
 
 namespace {
-
-std::string Text(const std::vector<std::uint8_t>& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
 
 std::string RecordJson(const std::vector<std::string>& list) {
     return Platform::JsonRecord::ToJson(Inner2OuterCopier::Recorder{list});
@@ -44,9 +41,9 @@ protected:
     // The built-in files: several reads' worth of bytes in a packed file, a loose one, one in a subfolder.
     PackageDescription Package(const std::string& record) {
         PackageDescription d;
-        d.files.push_back({"Cri/a.acb", Pattern(300000, 1), true});
-        d.files.push_back({"Cri/b.awb", Pattern(5000, 2)});
-        d.files.push_back({"Cri/sub/c.usm", Pattern(200000, 3)});
+        d.files.push_back({"Cri/a.acb", RandomBytes(300000, 1), true});
+        d.files.push_back({"Cri/b.awb", RandomBytes(5000, 2)});
+        d.files.push_back({"Cri/sub/c.usm", RandomBytes(200000, 3)});
         d.files.push_back({Inner2OuterCopier::SaveFilePath(), ToBytes(record)});
         return d;
     }
@@ -72,7 +69,7 @@ protected:
     }
 
     bool SameAsBuiltIn(const std::string& path) const {
-        return fs::exists(Outer(path)) && ReadFile(Outer(path)) == Text(*InnerPackage::ReadAllBytes(path));
+        return fs::exists(Outer(path)) && ReadFile(Outer(path)) == ToText(*InnerPackage::ReadAllBytes(path));
     }
     bool NoTemporaryFiles() const {
         for (const auto& e : fs::recursive_directory_iterator(OuterRoot()))

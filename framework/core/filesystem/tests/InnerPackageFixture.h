@@ -15,23 +15,6 @@
 
 namespace Vorex::Testing {
 
-inline std::vector<std::uint8_t> Bytes(std::string_view text) {
-    return std::vector<std::uint8_t>(text.begin(), text.end());
-}
-
-// Deterministic, poorly compressible bytes.
-inline std::vector<std::uint8_t> Pattern(std::size_t size, std::uint32_t seed) {
-    std::vector<std::uint8_t> out(size);
-    std::uint32_t x = seed * 2654435761u + 1;
-    for (auto& b : out) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = static_cast<std::uint8_t>(x);
-    }
-    return out;
-}
-
 class InnerPackageFixture : public ::testing::Test {
 protected:
     using Builder = Vorex::Tools::ContentBuilder::PackageBuilder;

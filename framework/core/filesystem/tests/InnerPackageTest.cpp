@@ -19,27 +19,23 @@
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
 #include "platform/storage/ZipArchive.h"
+#include "platform/testing/Bytes.h"
 #include "platform/testing/NamedCase.h"
+#include "platform/testing/Streams.h"
 #include "tools/content-builder/IndexWriter.h"
 
 using namespace Vorex::Core::FileSystem;
 using namespace Vorex::Tools::ContentBuilder;
 using Platform::LogCapture;
 using Platform::LogLevel;
-using Vorex::Testing::Bytes;
-using Vorex::Testing::Pattern;
+using Vorex::Testing::RandomBytes;
+using Vorex::Testing::ReadToEnd;
+using Vorex::Testing::ToBytes;
 
 namespace {
 
 std::string Fmt(const char* pattern, std::initializer_list<std::string_view> args) {
     return detail::FormatText(pattern, args);
-}
-
-std::vector<std::uint8_t> ReadStream(Platform::Stream& stream) {
-    std::vector<std::uint8_t> out, buf(1000);
-    while (std::int32_t n = stream.Read(buf))
-        out.insert(out.end(), buf.begin(), buf.begin() + n);
-    return out;
 }
 
 struct File {
@@ -60,7 +56,7 @@ void ExpectReadable(const File& file) {
         EXPECT_EQ(*bytes, file.bytes) << path;
         auto stream = InnerPackage::OpenReadStream(path);
         ASSERT_NE(stream, nullptr) << path;
-        EXPECT_EQ(ReadStream(*stream), file.bytes) << path;
+        EXPECT_EQ(ReadToEnd(*stream, 1000), file.bytes) << path;
     }
 }
 
@@ -92,10 +88,10 @@ class InnerPackageLayoutTest : public Vorex::Testing::InnerPackageFixture,
 // The four storage forms (packed in stored or deflated content files, loose deflated or stored entries, the
 // split archive, the patch expansion file), each in the layout of a real install.
 TEST_P(InnerPackageLayoutTest, ReadsEveryStorageFormByVirtualPath) {
-    const File packedA{"Bundles/ui/a.bundle", Pattern(3000, 1)}, packedB{"Bundles/ui/b.bundle", Bytes("b")},
-        packedLarge{"LuaProject/main.lua", Pattern(70000, 2)}, packedEmpty{"LuaProject/empty.lua", {}},
-        looseDeflated{"VorexSetting/BuildinSetting/x.json", Bytes("{\"a\":1}")},
-        looseStored{"Raw/stored.bin", Pattern(777, 3)}, splitOnly{"Split/only.txt", Bytes("install time")};
+    const File packedA{"Bundles/ui/a.bundle", RandomBytes(3000, 1)}, packedB{"Bundles/ui/b.bundle", ToBytes("b")},
+        packedLarge{"LuaProject/main.lua", RandomBytes(70000, 2)}, packedEmpty{"LuaProject/empty.lua", {}},
+        looseDeflated{"VorexSetting/BuildinSetting/x.json", ToBytes("{\"a\":1}")},
+        looseStored{"Raw/stored.bin", RandomBytes(777, 3)}, splitOnly{"Split/only.txt", ToBytes("install time")};
     const LayoutCase& layout = GetParam();
     PackageDescription d;
     const ArchivePart part = layout.aab ? ArchivePart::Split : ArchivePart::Base;
@@ -106,7 +102,7 @@ TEST_P(InnerPackageLayoutTest, ReadsEveryStorageFormByVirtualPath) {
     d.files.push_back({looseDeflated.path, looseDeflated.bytes, false, 0, true});
     d.files.push_back({looseStored.path, looseStored.bytes, false, 0, false});
     // The index wins over a loose entry of the same path.
-    d.files.push_back({packedA.path, Bytes("loose copy"), false});
+    d.files.push_back({packedA.path, ToBytes("loose copy"), false});
     d.contentFiles = {{"", layout.deflateContent0, part}, {"", layout.deflateContent1, ArchivePart::Base}};
     PackageOptions o;
     o.basePath = m_dir / layout.baseName;
@@ -155,7 +151,7 @@ TEST_P(InnerPackageLayoutTest, ReadsEveryStorageFormByVirtualPath) {
 INSTANTIATE_TEST_SUITE_P(Layouts, InnerPackageLayoutTest, ::testing::ValuesIn(kLayouts), Vorex::Testing::CaseName{});
 
 TEST_F(InnerPackageTest, MissesAreLoggedAndGiveNothing) {
-    BuildAndInit({{{"Bundles/a", Bytes("a"), true}}});
+    BuildAndInit({{{"Bundles/a", ToBytes("a"), true}}});
     LogCapture log;
     const std::string missing = Fmt(InnerPackage::kCantFindFile, {"Bundles/none"});
     EXPECT_FALSE(InnerPackage::ExistsFile("Bundles/none"));
@@ -200,7 +196,7 @@ class InnerPackageRefusedTest : public Vorex::Testing::InnerPackageFixture,
 TEST_P(InnerPackageRefusedTest, RefusesPackedFilesWhoseContentFileIsMissingOrTooShort) {
     const RefusedCase& bad = GetParam();
     PackageDescription d;
-    d.files.push_back({"_vfileContent0", Pattern(100, 4), false, 0, bad.deflated});
+    d.files.push_back({"_vfileContent0", RandomBytes(100, 4), false, 0, bad.deflated});
     std::vector<std::uint8_t> index = IndexWriter::Write({
         {"_vfileContent0", {{"ok", 0, 100}, {"past", 90, 11}, {"far", 1ull << 40, 1}, {"huge", 1, 0xFFFFFFFFu}}},
         {"_vfileContent9", {{"lost", 0, 1}}},
@@ -210,7 +206,7 @@ TEST_P(InnerPackageRefusedTest, RefusesPackedFilesWhoseContentFileIsMissingOrToo
     o.writeIndex = false;
     BuildAndInit(d, o);
 
-    ExpectReadable({"ok", Pattern(100, 4)});
+    ExpectReadable({"ok", RandomBytes(100, 4)});
     const std::string message = bad.offset ? Fmt(InnerPackage::kPackedFileOutOfRange,
                                                  {bad.path, bad.offset, bad.length, "assets/_vfileContent0", "100"})
                                            : Fmt(InnerPackage::kCantFindContentFile, {"assets/_vfileContent9"});
@@ -233,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, InnerPackageRefusedTest, ::testing::ValuesIn(k
 TEST_F(InnerPackageTest, PatchExpansionRangesAreCheckedAgainstThePatchFile) {
     const std::string patch = m_dir / "patch.1.com.vorex.client.obb";
     PackageDescription d;
-    d.files.push_back({"Bundles/a", Pattern(10, 5), true, 0});
+    d.files.push_back({"Bundles/a", RandomBytes(10, 5), true, 0});
     PackageOptions o;
     o.basePath = m_dir / "main.1.com.vorex.client.obb";
     o.writeIndex = false;
@@ -241,7 +237,7 @@ TEST_F(InnerPackageTest, PatchExpansionRangesAreCheckedAgainstThePatchFile) {
     d.rawEntries.push_back({std::string(VFileFormat::kArchiveAssetsPrefix) + VFileFormat::kIndexFileName,
                             IndexWriter::Write({{"_vfileContent0", {{"Bundles/a", 0, 10}, {"Bundles/b", 4, 7}}}})});
     BuildAndInit(d, o);
-    ExpectReadable({"Bundles/a", Pattern(10, 5)});
+    ExpectReadable({"Bundles/a", RandomBytes(10, 5)});
     LogCapture log;
     EXPECT_FALSE(InnerPackage::ReadAllBytes("Bundles/b").has_value());
     EXPECT_TRUE(
@@ -269,7 +265,7 @@ const IndexFailureCase kIndexFailures[] = {
     {{"GarbageIndex"},
      [](PackageDescription& d, PackageOptions& o) {
          d.rawEntries.push_back({std::string(VFileFormat::kArchiveAssetsPrefix) + VFileFormat::kIndexFileName,
-                                 Bytes("\xff\xff\xff\x7f not a flatbuffer")});
+                                 ToBytes("\xff\xff\xff\x7f not a flatbuffer")});
          o.writeIndex = false;
      },
      false},
@@ -283,7 +279,7 @@ class InnerPackageIndexFailureTest : public Vorex::Testing::InnerPackageFixture,
 
 TEST_P(InnerPackageIndexFailureTest, InitFailsOnABadOrMissingIndexAndLeavesNothingHalfSet) {
     PackageDescription d;
-    d.files.push_back({"loose.txt", Bytes("x")});
+    d.files.push_back({"loose.txt", ToBytes("x")});
     PackageOptions o;
     o.basePath = m_dir / "base.apk";
     GetParam().shape(d, o);
@@ -313,9 +309,9 @@ TEST_F(InnerPackageTest, InitFailsOnAMissingArchive) {
 // off, no index is loaded and lookups go to the archives only.
 TEST_F(InnerPackageTest, CombineSettingIsReadThroughThePackageAndOffMeansNoIndex) {
     PackageDescription d;
-    d.files.push_back({"Bundles/a", Bytes("packed"), true});
-    d.files.push_back({"Bundles/a", Bytes("loose"), false});
-    d.files.push_back({FileSystemSetting::FileSystemSettingPath, Bytes("{\"isCombineFile\":false}")});
+    d.files.push_back({"Bundles/a", ToBytes("packed"), true});
+    d.files.push_back({"Bundles/a", ToBytes("loose"), false});
+    d.files.push_back({FileSystemSetting::FileSystemSettingPath, ToBytes("{\"isCombineFile\":false}")});
     InnerPackageSettings settings;
     settings.isCombineFile = [] {
         auto text = InnerPackage::ReadAllBytes(FileSystemSetting::FileSystemSettingPath);
@@ -324,15 +320,15 @@ TEST_F(InnerPackageTest, CombineSettingIsReadThroughThePackageAndOffMeansNoIndex
     BuildAndInit(d, {}, settings);
     EXPECT_FALSE(InnerPackage::IsCombineFile());
     EXPECT_FALSE(InnerPackage::IndexContains("Bundles/a"));
-    ExpectReadable({"Bundles/a", Bytes("loose")});
+    ExpectReadable({"Bundles/a", ToBytes("loose")});
 }
 
 TEST_F(InnerPackageTest, UnsafeEntryNamesAreRefusedAndNoPathLeavesThePackage) {
     PackageDescription d;
-    d.rawEntries.push_back({"assets/../evil.txt", Bytes("evil")});
-    d.rawEntries.push_back({"/abs.txt", Bytes("abs")});
-    d.files.push_back({"ok.txt", Bytes("fine")});
-    Platform::FileSystem::WriteAllBytes(m_dir / "outside.txt", Bytes("outside"));
+    d.rawEntries.push_back({"assets/../evil.txt", ToBytes("evil")});
+    d.rawEntries.push_back({"/abs.txt", ToBytes("abs")});
+    d.files.push_back({"ok.txt", ToBytes("fine")});
+    Platform::FileSystem::WriteAllBytes(m_dir / "outside.txt", ToBytes("outside"));
     LogCapture log;
     BuildAndInit(d);
     EXPECT_EQ(log.Count(LogLevel::Error), 2u);
@@ -346,14 +342,14 @@ TEST_F(InnerPackageTest, UnsafeEntryNamesAreRefusedAndNoPathLeavesThePackage) {
         EXPECT_FALSE(InnerPackage::ReadAllBytes(path).has_value()) << path;
         EXPECT_EQ(InnerPackage::OpenReadStream(path), nullptr) << path;
     }
-    ExpectReadable({"ok.txt", Bytes("fine")});
+    ExpectReadable({"ok.txt", ToBytes("fine")});
 }
 
 TEST_F(InnerPackageTest, DirectoryEntriesAreLoggedAtStartAndAnswerExistsDirectory) {
     PackageDescription d;
     d.rawEntries.push_back({"assets/Dir/", {}, true, ArchivePart::Base, true});
     d.rawEntries.push_back({"assets/Dir/Sub/", {}, true, ArchivePart::Base, true});
-    d.files.push_back({"Bundles/packed", Bytes("p"), true});
+    d.files.push_back({"Bundles/packed", ToBytes("p"), true});
     LogCapture log;
     BuildAndInit(d);
     EXPECT_EQ(log.Count(LogLevel::Error), 2u);
@@ -367,15 +363,15 @@ TEST_F(InnerPackageTest, DirectoryEntriesAreLoggedAtStartAndAnswerExistsDirector
 
 TEST_F(InnerPackageTest, AppBundleRootPointsIntoTheSplitArchiveOnlyWhenItExists) {
     PackageDescription d;
-    d.files.push_back({"base.txt", Bytes("base")});
-    d.files.push_back({"split.txt", Bytes("split"), false, 0, true, ArchivePart::Split});
+    d.files.push_back({"base.txt", ToBytes("base")});
+    d.files.push_back({"split.txt", ToBytes("split"), false, 0, true, ArchivePart::Split});
     PackageOptions o;
     o.splitPath = m_dir / InnerPackage::kSplitApkName;
     BuildAndInit(d, o, {true, {}});
     EXPECT_TRUE(InnerPackage::IsAAB());
     EXPECT_EQ(InnerPackage::InnerRoot(), "jar:file://" + (m_dir / InnerPackage::kSplitApkName) + "!/assets/");
     EXPECT_TRUE(InnerPackage::IsInnerPath(InnerPackage::GetFullPath("split.txt")));
-    ExpectReadable({"split.txt", Bytes("split")});
+    ExpectReadable({"split.txt", ToBytes("split")});
 
     // Not an app bundle: the split archive beside it is never opened.
     InnerPackage::Init({false, {}});
@@ -386,7 +382,7 @@ TEST_F(InnerPackageTest, AppBundleRootPointsIntoTheSplitArchiveOnlyWhenItExists)
     InnerPackage::Init({true, {}});
     EXPECT_EQ(InnerPackage::InnerRoot(), "jar:file://" + (m_dir / "base.apk") + "!/assets/");
     EXPECT_FALSE(InnerPackage::ExistsFile("split.txt"));
-    ExpectReadable({"base.txt", Bytes("base")});
+    ExpectReadable({"base.txt", ToBytes("base")});
 }
 
 TEST_F(InnerPackageTest, BeforeInitNothingIsOpenAndTheRootIsAssets) {
@@ -402,11 +398,11 @@ TEST_F(InnerPackageTest, ConcurrentReadersGetTheirOwnBytes) {
     PackageDescription d;
     std::vector<File> files;
     for (int i = 0; i < 24; ++i) {
-        files.push_back({"Bundles/f" + std::to_string(i), Pattern(500 + 997 * static_cast<std::size_t>(i), i)});
+        files.push_back({"Bundles/f" + std::to_string(i), RandomBytes(500 + 997 * static_cast<std::size_t>(i), i)});
         d.files.push_back({files.back().path, files.back().bytes, true, i % 2});
     }
-    d.files.push_back({"loose.bin", Pattern(40000, 99), false});
-    files.push_back({"loose.bin", Pattern(40000, 99)});
+    d.files.push_back({"loose.bin", RandomBytes(40000, 99), false});
+    files.push_back({"loose.bin", RandomBytes(40000, 99)});
     d.contentFiles = {{"", false}, {"", true}}; // one stored, one deflated content file
     BuildAndInit(d);
 
@@ -419,7 +415,7 @@ TEST_F(InnerPackageTest, ConcurrentReadersGetTheirOwnBytes) {
                     const File& f = files[(i + static_cast<std::size_t>(t) * 7) % files.size()];
                     auto bytes = InnerPackage::ReadAllBytes(f.path);
                     auto stream = InnerPackage::OpenReadStream(f.path);
-                    if (!bytes || *bytes != f.bytes || !stream || ReadStream(*stream) != f.bytes)
+                    if (!bytes || *bytes != f.bytes || !stream || ReadToEnd(*stream, 1000) != f.bytes)
                         ++failures;
                 }
             }

@@ -2,22 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <numeric>
 #include <stdexcept>
 
 #include "platform/io/IOException.h"
 #include "platform/io/MemoryStream.h"
+#include "platform/testing/Bytes.h"
+#include "platform/testing/Streams.h"
 
 using namespace Vorex::Core::FileSystem;
 using Platform::SeekOrigin;
+using Vorex::Testing::CountingBytes;
+using Vorex::Testing::ReadToEnd;
 
 namespace {
-
-std::vector<std::uint8_t> Numbers(std::size_t n) {
-    std::vector<std::uint8_t> v(n);
-    std::iota(v.begin(), v.end(), std::uint8_t{0});
-    return v;
-}
 
 // A forward-only view of a memory stream, counting Close calls.
 class ForwardOnly : public Platform::MemoryStream {
@@ -34,13 +31,6 @@ private:
     int* m_closes;
 };
 
-std::vector<std::uint8_t> ReadAll(Platform::Stream& s, std::size_t chunk) {
-    std::vector<std::uint8_t> out, buf(chunk);
-    while (std::int32_t n = s.Read(buf))
-        out.insert(out.end(), buf.begin(), buf.begin() + n);
-    return out;
-}
-
 } // namespace
 
 TEST(SubStream, ReadsOnlyItsWindowOverSeekableAndForwardOnlyBases) {
@@ -48,15 +38,15 @@ TEST(SubStream, ReadsOnlyItsWindowOverSeekableAndForwardOnlyBases) {
         int closes = 0;
         std::unique_ptr<Platform::Stream> base;
         if (seekable)
-            base = std::make_unique<Platform::MemoryStream>(Numbers(2000), false);
+            base = std::make_unique<Platform::MemoryStream>(CountingBytes(2000), false);
         else
-            base = std::make_unique<ForwardOnly>(Numbers(2000), &closes);
+            base = std::make_unique<ForwardOnly>(CountingBytes(2000), &closes);
         // An offset beyond the 512-byte skip buffer, so the forward-only skip takes several reads.
         SubStream window(std::move(base), 1300, 100);
         EXPECT_EQ(window.StartPosition(), 1300);
         EXPECT_EQ(window.Length(), 100);
         EXPECT_EQ(window.CanSeek(), seekable);
-        std::vector<std::uint8_t> got = ReadAll(window, 7);
+        std::vector<std::uint8_t> got = ReadToEnd(window, 7);
         ASSERT_EQ(got.size(), 100u) << seekable;
         EXPECT_EQ(got.front(), static_cast<std::uint8_t>(1300 % 256));
         EXPECT_EQ(got.back(), static_cast<std::uint8_t>(1399 % 256));
@@ -71,14 +61,14 @@ TEST(SubStream, ReadsOnlyItsWindowOverSeekableAndForwardOnlyBases) {
         if (!seekable) {
             EXPECT_EQ(closes, 1); // closing the window closed its base
             EXPECT_THROW(
-                SubStream(std::make_unique<ForwardOnly>(Numbers(10), &closes), 0, 5).Seek(0, SeekOrigin::Begin),
+                SubStream(std::make_unique<ForwardOnly>(CountingBytes(10), &closes), 0, 5).Seek(0, SeekOrigin::Begin),
                 Platform::NotSupportedException);
         }
     }
 }
 
 TEST(SubStream, SeeksInsideTheWindowOnlyAndRefusesTheEnd) {
-    SubStream window(std::make_unique<Platform::MemoryStream>(Numbers(100), false), 10, 20);
+    SubStream window(std::make_unique<Platform::MemoryStream>(CountingBytes(100), false), 10, 20);
     EXPECT_EQ(window.Seek(19, SeekOrigin::Begin), 19);
     std::uint8_t b[4];
     ASSERT_EQ(window.Read(b), 1);
@@ -101,13 +91,14 @@ TEST(SubStream, SeeksInsideTheWindowOnlyAndRefusesTheEnd) {
 
 TEST(SubStream, RefusesBadConstruction) {
     EXPECT_THROW(SubStream(nullptr, 0, 1), std::invalid_argument);
-    auto closed = std::make_unique<Platform::MemoryStream>(Numbers(4), false);
+    auto closed = std::make_unique<Platform::MemoryStream>(CountingBytes(4), false);
     closed->Close();
     EXPECT_THROW(SubStream(std::move(closed), 0, 1), std::invalid_argument);
-    EXPECT_THROW(SubStream(std::make_unique<Platform::MemoryStream>(Numbers(4), false), -1, 1), std::out_of_range);
+    EXPECT_THROW(SubStream(std::make_unique<Platform::MemoryStream>(CountingBytes(4), false), -1, 1),
+                 std::out_of_range);
     // A skip past the end of a forward-only base leaves an empty read, not an error.
     int closes = 0;
-    SubStream beyond(std::make_unique<ForwardOnly>(Numbers(10), &closes), 50, 5);
+    SubStream beyond(std::make_unique<ForwardOnly>(CountingBytes(10), &closes), 50, 5);
     std::uint8_t b[8];
     EXPECT_EQ(beyond.Read(b), 0);
 }

@@ -13,6 +13,7 @@
 #include "framework/core/net/WebException.h"
 #include "framework/core/net/tests/FtpTestServer.h"
 #include "platform/log/Log.h"
+#include "platform/testing/Bytes.h"
 
 using Platform::LogCapture;
 using Platform::LogLevel;
@@ -20,14 +21,11 @@ using Vorex::Core::FormatNumbered;
 using Vorex::Framework::FtpFileInfo;
 using Vorex::Framework::FtpHelper;
 using Vorex::Framework::WebException;
+using Vorex::Testing::ToBytes;
 using VorexTest::FtpTestServer;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-Bytes ToBytes(const std::string& s) {
-    return Bytes(s.begin(), s.end());
-}
 
 const FtpFileInfo* FindEntry(const std::vector<FtpFileInfo>& entries, const std::string& name) {
     for (auto& e : entries)

@@ -18,19 +18,17 @@
 
 #include "framework/core/net/tests/FtpTestServer.h"
 #include "platform/log/Log.h"
+#include "platform/testing/Bytes.h"
+#include "platform/testing/NamedCase.h"
+#include "platform/testing/WaitUntil.h"
 
 using Vorex::Framework::NetType;
 using Vorex::Framework::WebManager;
+using Vorex::Testing::RandomBytes;
+using Vorex::Testing::ToText;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string Pattern(std::size_t size) {
-    std::string s(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        s[i] = static_cast<char>(i * 31 + 7);
-    return s;
-}
 
 // Records every callback; the test waits for the end with a deadline.
 class Recorder : public WebManager::DownloadCallback {
@@ -83,13 +81,7 @@ private:
 };
 
 bool WaitUntilIdle() {
-    auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (WebManager::Instance().DownloadingCount() != 0)
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        else
-            std::this_thread::yield();
-    return true;
+    return Vorex::Testing::WaitUntil([] { return WebManager::Instance().DownloadingCount() == 0; });
 }
 
 // A small HTTP/1.1 server on 127.0.0.1 (port chosen by the system), one thread per connection:
@@ -161,9 +153,9 @@ private:
         std::string path = request.substr(4, request.find(' ', 4) - 4);
         const std::string open = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
         if (path == "/data") {
-            Send(client, open + "Content-Length: 150000\r\n\r\n" + Pattern(150000));
+            Send(client, open + "Content-Length: 150000\r\n\r\n" + ToText(RandomBytes(150000)));
         } else if (path == "/nolength") {
-            Send(client, open + "\r\n" + Pattern(100000));
+            Send(client, open + "\r\n" + ToText(RandomBytes(100000)));
         } else if (path == "/hold") {
             Send(client, open + "\r\n" + std::string(1000, 'h'));
             std::unique_lock lock(m_mutex);
@@ -197,7 +189,7 @@ TEST(WebManagerTest, StreamsAFileInChunksOfAtMost64KiB) {
     EXPECT_EQ(recorder->paramSeen, 7);
     for (std::size_t n : recorder->chunks)
         EXPECT_TRUE(n >= 1 && n <= WebManager::RequestState::BUFFER_SIZE) << n;
-    EXPECT_EQ(recorder->data, Pattern(150000));
+    EXPECT_EQ(recorder->data, ToText(RandomBytes(150000)));
     EXPECT_EQ(recorder->completes, 1);
     EXPECT_EQ(recorder->errors, 0);
 }
@@ -209,7 +201,7 @@ TEST(WebManagerTest, WithoutALengthThePrepareSeesMinusOne) {
     ASSERT_TRUE(recorder->WaitEnded());
     std::lock_guard lock(recorder->m_mutex);
     EXPECT_EQ(recorder->length, -1);
-    EXPECT_EQ(recorder->data, Pattern(100000));
+    EXPECT_EQ(recorder->data, ToText(RandomBytes(100000)));
     EXPECT_EQ(recorder->completes, 1);
 }
 
@@ -224,31 +216,44 @@ TEST(WebManagerTest, DecliningThePrepareEndsWithoutAnotherCallback) {
     EXPECT_EQ(recorder->completes + recorder->errors, 0);
 }
 
-TEST(WebManagerTest, FailuresEndWithOneErrorAndNothingElse) {
+namespace {
+
+// A download that fails; `path` is asked of the test server, `uri` used as it stands.
+struct FailureCase : Vorex::Testing::NamedCase {
+    const char* path;
+    const char* uri;
+    NetType type;
+};
+
+const FailureCase kFailureCases[] = {
+    {{"NotFound"}, "/missing", nullptr, NetType::HTTP},
+    {{"ConnectionRefused"}, nullptr, "http://127.0.0.1:1/x", NetType::HTTP},
+    {{"UnresolvableHost"}, nullptr, "http://host.invalid/x", NetType::HTTP},
+    {{"MalformedAddress"}, nullptr, "not a uri", NetType::HTTP},
+    {{"SchemeOfTheOtherType"}, "/data", nullptr, NetType::FTP},
+};
+
+class WebManagerFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(WebManagerFailureTest, FailuresEndWithOneErrorAndNothingElse) {
+    const FailureCase& c = GetParam();
     HttpServer server;
-    struct Case {
-        std::string uri;
-        NetType type;
-    };
-    // A status of 404, a refused connection, an unresolvable host, a malformed address, a scheme of the other type.
-    const Case cases[] = {{server.Url("/missing"), NetType::HTTP},
-                          {"http://127.0.0.1:1/x", NetType::HTTP},
-                          {"http://host.invalid/x", NetType::HTTP},
-                          {"not a uri", NetType::HTTP},
-                          {server.Url("/data"), NetType::FTP}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.uri);
-        auto recorder = std::make_shared<Recorder>();
-        WebManager::Instance().BeginDownload(c.uri, recorder, 1, c.type);
-        ASSERT_TRUE(recorder->WaitEnded());
-        ASSERT_TRUE(WaitUntilIdle());
-        std::lock_guard lock(recorder->m_mutex);
-        EXPECT_EQ(recorder->errors, 1);
-        EXPECT_EQ(recorder->prepares + recorder->completes, 0);
-        EXPECT_TRUE(recorder->chunks.empty());
-        EXPECT_FALSE(recorder->error.empty());
-    }
+    const std::string uri = c.path ? server.Url(c.path) : c.uri;
+    auto recorder = std::make_shared<Recorder>();
+    WebManager::Instance().BeginDownload(uri, recorder, 1, c.type);
+    ASSERT_TRUE(recorder->WaitEnded());
+    ASSERT_TRUE(WaitUntilIdle());
+    std::lock_guard lock(recorder->m_mutex);
+    EXPECT_EQ(recorder->errors, 1);
+    EXPECT_EQ(recorder->prepares + recorder->completes, 0);
+    EXPECT_TRUE(recorder->chunks.empty());
+    EXPECT_FALSE(recorder->error.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, WebManagerFailureTest, ::testing::ValuesIn(kFailureCases),
+                         Vorex::Testing::CaseName{});
+
+} // namespace
 
 TEST(WebManagerTest, StopAllDownloadEmptiesTheRegistryAndTheTransferEndsWithAnError) {
     HttpServer server;
@@ -270,7 +275,7 @@ TEST(WebManagerTest, StopAllDownloadEmptiesTheRegistryAndTheTransferEndsWithAnEr
 TEST(WebManagerTest, FetchesOverFtpWithTheStoredCredentials) {
     VorexTest::FtpTestServer ftp;
     ASSERT_NE(ftp.Port(), 0);
-    ftp.PutFile("dir/file.bin", Pattern(150000));
+    ftp.PutFile("dir/file.bin", ToText(RandomBytes(150000)));
     WebManager::Instance().SetCredentials(VorexTest::FtpTestServer::kUser, VorexTest::FtpTestServer::kPassword);
     Platform::LogCapture log;
 
@@ -280,7 +285,7 @@ TEST(WebManagerTest, FetchesOverFtpWithTheStoredCredentials) {
     {
         std::lock_guard lock(recorder->m_mutex);
         EXPECT_EQ(recorder->length, 150000);
-        EXPECT_EQ(recorder->data, Pattern(150000));
+        EXPECT_EQ(recorder->data, ToText(RandomBytes(150000)));
         EXPECT_EQ(recorder->completes, 1);
     }
     EXPECT_EQ(ftp.Commands("USER").back(), std::string("USER ") + VorexTest::FtpTestServer::kUser);

@@ -24,6 +24,7 @@
 #include "framework/core/report/ReportUtil.h"
 #include "platform/engine/Engine.h"
 #include "platform/json/JsonDocument.h"
+#include "platform/testing/WaitUntil.h"
 #include "tools/content-server/ContentServer.h"
 
 namespace Vorex::Testing {
@@ -37,17 +38,6 @@ struct PostedGroup {
     std::vector<std::int64_t> ids;
     std::vector<std::string> stores;
 };
-
-inline bool WaitFor(const std::function<bool()>& condition,
-                    std::chrono::steady_clock::duration deadline = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 class LogService {
 public:
@@ -95,7 +85,7 @@ public:
         return ids;
     }
     bool WaitForId(std::int64_t id) const {
-        return WaitFor([&] {
+        return WaitUntil([&] {
             for (auto v : Ids())
                 if (v == id)
                     return true;
@@ -194,7 +184,7 @@ protected:
         ASSERT_TRUE(manager.IsRunning());
         for (const auto& [store, hint] : storeAndHint)
             manager.Report(store, "default", hint);
-        ASSERT_TRUE(WaitFor([&] { return manager.LastWrittenId() >= expected; }));
+        ASSERT_TRUE(WaitUntil([&] { return manager.LastWrittenId() >= expected; }));
     }
 
     std::string Folder() const { return Outer(Core::ReportSystem::ReportConsts::kReportFolder); }

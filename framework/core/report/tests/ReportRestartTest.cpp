@@ -51,7 +51,7 @@ TEST_F(ReportRestartTest, RecordsWrittenBeforeAKillAreUploadedByTheNextRun) {
 
     const pid_t child = SpawnChild();
     ASSERT_GT(child, 0);
-    const bool written = WaitFor([&] { return std::filesystem::exists(m_dir / kWrittenMarker); });
+    const bool written = WaitUntil([&] { return std::filesystem::exists(m_dir / kWrittenMarker); });
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -65,7 +65,7 @@ TEST_F(ReportRestartTest, RecordsWrittenBeforeAKillAreUploadedByTheNextRun) {
     ASSERT_TRUE(manager.IsRunning());
     manager.Report("hotfix", "default", "after restart");
     // Uploads keep id order, so once the new record arrives everything before it has been sent.
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         const auto ids = service.Ids();
         return !ids.empty() && ids.back() > kWrittenBeforeKill &&
                service.Groups().back().body.find("after restart") != std::string::npos;
@@ -98,7 +98,7 @@ TEST(ReportRestartChild, ReportsUntilKilled) {
     ASSERT_TRUE(manager.IsRunning());
     for (int i = 1; i <= kWrittenBeforeKill; ++i)
         manager.Report("hotfix", "default", "before kill " + std::to_string(i));
-    ASSERT_TRUE(WaitFor([&] { return manager.LastWrittenId() >= kWrittenBeforeKill; }));
+    ASSERT_TRUE(WaitUntil([&] { return manager.LastWrittenId() >= kWrittenBeforeKill; }));
     WriteFile(root + "/" + kWrittenMarker, "1");
     // Keeps writing so that the kill lands in the middle of the work (staying below the 30 files kept at start),
     // then waits for the kill; ends by itself if nobody kills it.

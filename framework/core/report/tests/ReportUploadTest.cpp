@@ -67,7 +67,7 @@ TEST_F(ReportUploadTest, GroupBodyHeadersAndUrlFollowTheWebTrackingFormat) {
         R"("__tags__":\{"project":"vorex","channel":"test","deviceId":"device-1",)"
         R"("platform":"Android"\}\})");
     EXPECT_TRUE(std::regex_match(group.body, body)) << group.body;
-    ASSERT_TRUE(WaitFor([&] { return IdFile(ReportConsts::kReportedIdFile) == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return IdFile(ReportConsts::kReportedIdFile) == 1; }));
 }
 
 TEST_F(ReportUploadTest, GroupsHoldOneStoreAndAtMostTheUploadSize) {
@@ -86,7 +86,7 @@ TEST_F(ReportUploadTest, GroupsHoldOneStoreAndAtMostTheUploadSize) {
     }
     EXPECT_EQ(groups, (std::vector<std::vector<std::int64_t>>{{1, 2}, {3, 4, 5}, {6, 7}}));
     // Fully uploaded files are deleted; the one still being written (none in this run) would stay.
-    ASSERT_TRUE(WaitFor([&] { return RecordFiles().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return RecordFiles().empty(); }));
 }
 
 TEST_F(ReportUploadTest, ALaterRunUploadsOldestFirstAboveTheReportedId) {
@@ -98,7 +98,7 @@ TEST_F(ReportUploadTest, ALaterRunUploadsOldestFirstAboveTheReportedId) {
     manager.Report("hotfix", "default", "8");
     ASSERT_TRUE(service.WaitForId(8));
     EXPECT_EQ(service.Ids(), (std::vector<std::int64_t>{4, 5, 6, 7, 8}));
-    ASSERT_TRUE(WaitFor([&] { return IdFile(ReportConsts::kReportedIdFile) == 8; }));
+    ASSERT_TRUE(WaitUntil([&] { return IdFile(ReportConsts::kReportedIdFile) == 8; }));
 }
 
 TEST_F(ReportUploadTest, IdsAboveTheInt32RangeAreUploaded) {
@@ -109,7 +109,7 @@ TEST_F(ReportUploadTest, IdsAboveTheInt32RangeAreUploaded) {
     ReportManager manager(Fast());
     manager.Report("hotfix", "default", "past int32");
     ASSERT_TRUE(service.WaitForId(2147483648));
-    ASSERT_TRUE(WaitFor([&] { return IdFile(ReportConsts::kReportedIdFile) == 2147483648; }));
+    ASSERT_TRUE(WaitUntil([&] { return IdFile(ReportConsts::kReportedIdFile) == 2147483648; }));
 }
 
 TEST_F(ReportUploadTest, StartKeepsTheNewestThirtyFilesByRecordId) {
@@ -142,7 +142,7 @@ TEST_F(ReportUploadTest, UnreadableAndEmptyFilesAreDeletedAndTheRestUploaded) {
     ReportManager manager(Fast());
     ASSERT_TRUE(service.WaitForId(2));
     EXPECT_EQ(service.Ids(), (std::vector<std::int64_t>{1, 2}));
-    ASSERT_TRUE(WaitFor([&] { return RecordFiles().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return RecordFiles().empty(); }));
     for (const char* name : {"_1_ECTA.json", "_2.json", "_3.json"})
         EXPECT_TRUE(
             log.HasContaining(LogLevel::Error, FormatTail(ReportConsts::kReadError, "{0}",
@@ -182,7 +182,7 @@ TEST_P(ReportStopStatusTest, StopsAndKeepsTheFiles) {
     Platform::LogCapture log;
     ReportManager manager(Fast());
     manager.Report("hotfix", "default", "x");
-    ASSERT_TRUE(WaitFor([&] { return !manager.IsRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !manager.IsRunning(); }));
     EXPECT_TRUE(log.Has(LogLevel::Error, std::string(ReportConsts::kWebError) + Platform::HttpStatusName(status)));
     manager.Report("hotfix", "default", "after stop");
     manager.Stop();
@@ -196,7 +196,8 @@ TEST_P(ReportStopStatusTest, StopsAndKeepsTheFiles) {
     ASSERT_TRUE(service.WaitForId(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(ForbiddenAndNotFound, ReportStopStatusTest, ::testing::Values(403, 404));
+INSTANTIATE_TEST_SUITE_P(ForbiddenAndNotFound, ReportStopStatusTest, ::testing::Values(403, 404),
+                         [](const auto& info) { return "Status" + std::to_string(info.param); });
 
 TEST_F(ReportUploadTest, AFailedGroupIsSentAgainBeforeAnyLaterRecord) {
     WriteOffline({{"hotfix", "1"}, {"hotfix", "2"}});
@@ -207,7 +208,7 @@ TEST_F(ReportUploadTest, AFailedGroupIsSentAgainBeforeAnyLaterRecord) {
     ReportManager manager(Fast());
     ASSERT_TRUE(service.WaitForId(1));
     manager.Report("hotfix", "default", "3");
-    ASSERT_TRUE(WaitFor([&] { return IdFile(ReportConsts::kReportedIdFile) == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return IdFile(ReportConsts::kReportedIdFile) == 3; }));
     const auto groups = service.Groups();
     ASSERT_GE(groups.size(), 4u);
     EXPECT_EQ(groups[0].body, groups[1].body);
@@ -239,7 +240,7 @@ TEST_F(ReportUploadTest, RecordsFromManyThreadsArriveOnceInIdOrder) {
     EXPECT_EQ(service.Ids(), expected);
     for (const auto& g : service.Groups())
         EXPECT_LE(g.ids.size(), 7u);
-    EXPECT_TRUE(WaitFor([&] { return RecordFiles().size() <= 1; })) // the batch being written stays
+    EXPECT_TRUE(WaitUntil([&] { return RecordFiles().size() <= 1; })) // the batch being written stays
         << ::testing::PrintToString(RecordFiles()) << " queued " << ::testing::PrintToString(manager.QueuedFiles());
 }
 
@@ -248,7 +249,7 @@ TEST_F(ReportUploadTest, QuitEndsTheThreadsDuringAStalledUpload) {
     WriteConf(Conf());
     auto manager = std::make_unique<ReportManager>(Fast());
     manager->Report("hotfix", "default", "stalled");
-    ASSERT_TRUE(WaitFor([&] { return service.Count() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.Count() == 1; }));
     const auto start = std::chrono::steady_clock::now();
     engine->Quit();
     EXPECT_FALSE(manager->IsRunning());

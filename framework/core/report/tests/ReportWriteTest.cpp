@@ -40,7 +40,7 @@ TEST_F(ReportWriteTest, BannedStoreIsDropped) {
     ReportManager manager(Fast());
     manager.Report("banned", "default", "dropped");
     manager.Report("hotfix", "default", "kept");
-    ASSERT_TRUE(WaitFor([&] { return manager.LastWrittenId() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return manager.LastWrittenId() == 1; }));
     manager.Stop();
     const auto files = RecordFiles();
     ASSERT_EQ(files.size(), 1u);
@@ -66,7 +66,7 @@ TEST_P(ReportFileFormatTest, SevenRecordsGiveFilesOfFiveAndTwo) {
         manager.SetPlayerName("player");
         for (int i = 1; i <= 7; ++i)
             manager.Report("hotfix", "default", "hint " + std::to_string(i));
-        ASSERT_TRUE(WaitFor([&] { return manager.LastWrittenId() == 7; }));
+        ASSERT_TRUE(WaitUntil([&] { return manager.LastWrittenId() == 7; }));
     }
     const auto files = RecordFiles();
     ASSERT_EQ(files.size(), 2u);
@@ -102,7 +102,8 @@ TEST_P(ReportFileFormatTest, SevenRecordsGiveFilesOfFiveAndTwo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndEncrypted, ReportFileFormatTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(PlainAndEncrypted, ReportFileFormatTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Encrypted" : "Plain"; });
 
 TEST_F(ReportWriteTest, EncryptionWithoutValidCipherSettingsDoesNotStart) {
     struct Case {

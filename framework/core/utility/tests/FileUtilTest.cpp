@@ -2,8 +2,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -11,6 +9,7 @@
 #include "platform/io/FileStream.h"
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
+#include "platform/testing/Files.h"
 #include "platform/testing/PrivateMount.h"
 #include "platform/testing/TempFolder.h"
 
@@ -18,35 +17,23 @@ namespace fs = std::filesystem;
 using Vorex::Core::FileUtil;
 using Vorex::Core::TextEncoding;
 using Vorex::Testing::PrivateMount;
+using Vorex::Testing::ReadFile;
 using Vorex::Testing::TempFolder;
-
-namespace {
-
-void Write(const std::string& path, const std::string& content) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-} // namespace
+using Vorex::Testing::WriteFile;
 
 TEST(FileUtil, TextRoundTripsInEachEncodingAndMarksAreDetected) {
     TempFolder temp;
     const std::string text = "h\xC3\xA9llo \xF0\x9F\x98\x80 line\nend"; // é and an emoji (a surrogate pair)
     FileUtil::SaveFileText(text, temp / "plain.txt");
-    EXPECT_EQ(Read(temp / "plain.txt"), text); // UTF-8, no mark
+    EXPECT_EQ(ReadFile(temp / "plain.txt"), text); // UTF-8, no mark
     for (TextEncoding encoding : {TextEncoding::UTF8, TextEncoding::UTF16LE, TextEncoding::UTF16BE}) {
         FileUtil::SaveFileText(text, temp / "enc.txt", encoding);
         EXPECT_EQ(FileUtil::LoadFileText(temp / "enc.txt"), text) << static_cast<int>(encoding);
     }
-    EXPECT_EQ(Read(temp / "enc.txt").substr(0, 4), std::string("\xFE\xFF\x00h", 4));
-    Write(temp / "bom8.txt", "\xEF\xBB\xBFok");
+    EXPECT_EQ(ReadFile(temp / "enc.txt").substr(0, 4), std::string("\xFE\xFF\x00h", 4));
+    WriteFile(temp / "bom8.txt", "\xEF\xBB\xBFok");
     EXPECT_EQ(FileUtil::LoadFileText(temp / "bom8.txt"), "ok");
-    Write(temp / "le.txt", std::string("a\x00\x62\x00", 4)); // unmarked UTF-16LE, read as told
+    WriteFile(temp / "le.txt", std::string("a\x00\x62\x00", 4)); // unmarked UTF-16LE, read as told
     EXPECT_EQ(FileUtil::LoadFileText(temp / "le.txt", TextEncoding::UTF16LE), "ab");
     EXPECT_THROW(FileUtil::LoadFileText(temp / "missing.txt"), Platform::FileNotFoundException);
 }
@@ -64,7 +51,7 @@ TEST(FileUtil, GetFileEncodingTypeReadsTwoBytes) {
                           {"\xFF\xFErest", TextEncoding::UTF16LE, 2},
                           {"\xEF\xBB\xBFrest", TextEncoding::UTF8, 2}};
     for (const Case& c : cases) {
-        Write(temp / "f", c.bytes);
+        WriteFile(temp / "f", c.bytes);
         Platform::FileStream stream(temp / "f", Platform::FileMode::Open, Platform::FileAccess::Read);
         EXPECT_EQ(FileUtil::GetFileEncodingType(stream), c.expected);
         EXPECT_EQ(stream.Position(), c.position);
@@ -73,15 +60,15 @@ TEST(FileUtil, GetFileEncodingTypeReadsTwoBytes) {
 
 TEST(FileUtil, LinesBytesLengthAppendAndDelete) {
     TempFolder temp;
-    Write(temp / "lines.txt", "one\r\ntwo\n\nthree\rfour\n");
+    WriteFile(temp / "lines.txt", "one\r\ntwo\n\nthree\rfour\n");
     EXPECT_EQ(FileUtil::LoadAllLines(temp / "lines.txt"),
               (std::vector<std::string>{"one", "two", "", "three", "four"}));
     FileUtil::SaveFileText(std::vector<std::string>{"a", "b"}, temp / "list.txt");
-    EXPECT_EQ(Read(temp / "list.txt"), "a\nb\n");
+    EXPECT_EQ(ReadFile(temp / "list.txt"), "a\nb\n");
     FileUtil::AppendAllLines(temp / "list.txt", {"c"});
     FileUtil::AppendAllLines(temp / "new.txt", {"x", "y"});
-    EXPECT_EQ(Read(temp / "list.txt"), "a\nb\nc\n");
-    EXPECT_EQ(Read(temp / "new.txt"), "x\ny\n");
+    EXPECT_EQ(ReadFile(temp / "list.txt"), "a\nb\nc\n");
+    EXPECT_EQ(ReadFile(temp / "new.txt"), "x\ny\n");
 
     const std::vector<std::uint8_t> bytes{0, 1, 2, 255};
     FileUtil::SaveFileByte(bytes, temp / "b.bin");
@@ -103,16 +90,16 @@ TEST(FileUtil, EnsureFolderAndClearFolder) {
     EXPECT_TRUE(fs::is_empty(temp.Path()));
     fs::current_path(cwd);
 
-    Write(temp / "keep/old.txt", "old");
+    WriteFile(temp / "keep/old.txt", "old");
     EXPECT_TRUE(FileUtil::EnsureFolder(temp / "keep/new.txt"));
-    EXPECT_EQ(Read(temp / "keep/old.txt"), "old");
+    EXPECT_EQ(ReadFile(temp / "keep/old.txt"), "old");
     EXPECT_TRUE(FileUtil::EnsureFolder(temp / "x/y/z/file.txt"));
     EXPECT_TRUE(fs::is_directory(temp / "x/y/z"));
-    Write(temp / "afile", "");
+    WriteFile(temp / "afile", "");
     EXPECT_THROW(FileUtil::EnsureFolder(temp / "afile/sub/f.txt"), Platform::IOException);
 
     FileUtil::CreateFileWithText(temp / "made/deep/t.txt", "text");
-    EXPECT_EQ(Read(temp / "made/deep/t.txt"), "text");
+    EXPECT_EQ(ReadFile(temp / "made/deep/t.txt"), "text");
     FileUtil::ClearFolder(temp / "made/");
     EXPECT_TRUE(fs::is_directory(temp / "made"));
     EXPECT_TRUE(fs::is_empty(temp / "made"));
@@ -151,38 +138,38 @@ TEST(FileUtil, SaveFileByteOnAFullDiskRaisesTheDiskFullCode) {
 
 TEST(FileUtil, MoveAndCopyFileKeepAnExistingTargetUnlessOverwriting) {
     TempFolder temp;
-    Write(temp / "src.txt", "new");
-    Write(temp / "dst.txt", "old");
+    WriteFile(temp / "src.txt", "new");
+    WriteFile(temp / "dst.txt", "old");
     FileUtil::MoveFile(temp / "src.txt", temp / "dst.txt");
-    EXPECT_EQ(Read(temp / "src.txt"), "new");
-    EXPECT_EQ(Read(temp / "dst.txt"), "old");
+    EXPECT_EQ(ReadFile(temp / "src.txt"), "new");
+    EXPECT_EQ(ReadFile(temp / "dst.txt"), "old");
     FileUtil::CopyFile(temp / "src.txt", temp / "dst.txt");
-    EXPECT_EQ(Read(temp / "dst.txt"), "old");
+    EXPECT_EQ(ReadFile(temp / "dst.txt"), "old");
     FileUtil::CopyFile(temp / "src.txt", temp / "dst.txt", true);
-    EXPECT_EQ(Read(temp / "dst.txt"), "new");
+    EXPECT_EQ(ReadFile(temp / "dst.txt"), "new");
     FileUtil::CopyFile(temp / "src.txt", temp / "into/sub/copy.txt");
-    EXPECT_EQ(Read(temp / "into/sub/copy.txt"), "new");
+    EXPECT_EQ(ReadFile(temp / "into/sub/copy.txt"), "new");
 
-    Write(temp / "dst.txt", "old");
+    WriteFile(temp / "dst.txt", "old");
     FileUtil::MoveFile(temp / "src.txt", temp / "dst.txt", true);
     EXPECT_FALSE(fs::exists(temp / "src.txt"));
-    EXPECT_EQ(Read(temp / "dst.txt"), "new");
+    EXPECT_EQ(ReadFile(temp / "dst.txt"), "new");
     FileUtil::MoveFile(temp / "dst.txt", temp / "moved/here.txt");
-    EXPECT_EQ(Read(temp / "moved/here.txt"), "new");
+    EXPECT_EQ(ReadFile(temp / "moved/here.txt"), "new");
     EXPECT_THROW(FileUtil::MoveFile(temp / "gone.txt", temp / "x.txt"), Platform::FileNotFoundException);
 }
 
 TEST(FileUtil, MoveDirectoryKeepsTheSourceFolderNameAndDeletesTheSource) {
     TempFolder temp;
-    Write(temp / "a/b/x/y.txt", "1");
-    Write(temp / "a/b/x/a/y.txt", "2"); // the parent's text again, deeper down
-    Write(temp / "a/b/skip.meta", "m");
-    Write(temp / "a/b/clash.txt", "source");
-    Write(temp / "c/b/clash.txt", "target");
+    WriteFile(temp / "a/b/x/y.txt", "1");
+    WriteFile(temp / "a/b/x/a/y.txt", "2"); // the parent's text again, deeper down
+    WriteFile(temp / "a/b/skip.meta", "m");
+    WriteFile(temp / "a/b/clash.txt", "source");
+    WriteFile(temp / "c/b/clash.txt", "target");
     FileUtil::MoveDirectory(temp / "a/b/", temp / "c", false, false);
-    EXPECT_EQ(Read(temp / "c/b/x/y.txt"), "1");
-    EXPECT_EQ(Read(temp / "c/b/x/a/y.txt"), "2");
-    EXPECT_EQ(Read(temp / "c/b/clash.txt"), "target");
+    EXPECT_EQ(ReadFile(temp / "c/b/x/y.txt"), "1");
+    EXPECT_EQ(ReadFile(temp / "c/b/x/a/y.txt"), "2");
+    EXPECT_EQ(ReadFile(temp / "c/b/clash.txt"), "target");
     EXPECT_FALSE(fs::exists(temp / "c/b/skip.meta"));
     EXPECT_FALSE(fs::exists(temp / "a/b"));
     EXPECT_TRUE(fs::exists(temp / "a"));
@@ -190,19 +177,19 @@ TEST(FileUtil, MoveDirectoryKeepsTheSourceFolderNameAndDeletesTheSource) {
 
 TEST(FileUtil, CopyDirectoryAndFlatCopy) {
     TempFolder temp;
-    Write(temp / "a/b/x/y.txt", "y");
-    Write(temp / "a/b/z.meta", "m");
+    WriteFile(temp / "a/b/x/y.txt", "y");
+    WriteFile(temp / "a/b/z.meta", "m");
     FileUtil::CopyDirectory(temp / "a/b", temp / "c");
-    EXPECT_EQ(Read(temp / "c/b/x/y.txt"), "y");
+    EXPECT_EQ(ReadFile(temp / "c/b/x/y.txt"), "y");
     EXPECT_TRUE(fs::exists(temp / "c/b/z.meta"));
     FileUtil::CopyDirectory(temp / "a\\b", temp / "c", false, false, "n");
-    EXPECT_EQ(Read(temp / "c/n/x/y.txt"), "y");
+    EXPECT_EQ(ReadFile(temp / "c/n/x/y.txt"), "y");
     EXPECT_FALSE(fs::exists(temp / "c/n/z.meta"));
     EXPECT_THROW(FileUtil::CopyDirectory(temp / "a/b", temp / "c"), Platform::IOException);
     EXPECT_NO_THROW(FileUtil::CopyDirectory(temp / "a/b", temp / "c", true));
 
-    Write(temp / "tree/x/f.txt", "first");
-    Write(temp / "tree/y/f.txt", "second");
+    WriteFile(temp / "tree/x/f.txt", "first");
+    WriteFile(temp / "tree/y/f.txt", "second");
     Platform::LogCapture log;
     try {
         FileUtil::CopyFilesInDirectory(temp / "tree", temp / "flat");
@@ -210,17 +197,17 @@ TEST(FileUtil, CopyDirectoryAndFlatCopy) {
     } catch (const Platform::IOException& e) {
         EXPECT_EQ(e.HResult(), Platform::HResult::FileExists);
     }
-    EXPECT_EQ(Read(temp / "flat/f.txt"), "first");
+    EXPECT_EQ(ReadFile(temp / "flat/f.txt"), "first");
     EXPECT_TRUE(log.Has(Platform::LogLevel::Info, (temp / "tree/x/f.txt") + " " + (temp / "flat/f.txt")));
     FileUtil::CopyFilesInDirectory(temp / "tree", temp / "flat", true);
-    EXPECT_EQ(Read(temp / "flat/f.txt"), "second");
+    EXPECT_EQ(ReadFile(temp / "flat/f.txt"), "second");
 }
 
 TEST(FileUtil, GetFilesAndDeleteEmptyDirectory) {
     TempFolder temp;
-    Write(temp / "r/a.txt", "");
-    Write(temp / "r/b.bin", "");
-    Write(temp / "r/s/c.txt", "");
+    WriteFile(temp / "r/a.txt", "");
+    WriteFile(temp / "r/b.bin", "");
+    WriteFile(temp / "r/s/c.txt", "");
     EXPECT_EQ(FileUtil::GetFiles(temp / "r", "*.txt", false), (std::vector<std::string>{temp / "r/a.txt"}));
     EXPECT_EQ(FileUtil::GetFiles(temp / "r", "?.txt", true),
               (std::vector<std::string>{temp / "r/a.txt", temp / "r/s/c.txt"}));
@@ -228,7 +215,7 @@ TEST(FileUtil, GetFilesAndDeleteEmptyDirectory) {
 
     fs::create_directories(temp / "root/e1/e2/e3");
     fs::create_directories(temp / "root/e4");
-    Write(temp / "root/full/keep.txt", "");
+    WriteFile(temp / "root/full/keep.txt", "");
     fs::create_directories(temp / "root/full/empty");
     FileUtil::DeleteEmptyDirectory(temp / "root");
     EXPECT_TRUE(fs::exists(temp / "root"));
@@ -242,7 +229,7 @@ TEST(FileUtil, GetFilesAndDeleteEmptyDirectory) {
 
 TEST(FileUtil, PermissionOperationsDoNothing) {
     TempFolder temp;
-    Write(temp / "f", "");
+    WriteFile(temp / "f", "");
     const auto before = fs::status(temp / "f").permissions();
     EXPECT_FALSE(FileUtil::NativeSetReadOnlyPermission2File(temp / "f"));
     EXPECT_FALSE(FileUtil::NativeSetReadOnlyPermission2FolderRecursion(temp.Path()));
@@ -253,7 +240,7 @@ TEST(FileUtil, PermissionOperationsDoNothing) {
 
 TEST(FileUtil, NativeIsFileExistAsksTheNativeLibrary) {
     TempFolder temp;
-    Write(temp / "sub/file.txt", "x");
+    WriteFile(temp / "sub/file.txt", "x");
     fs::create_directories(temp / "folder");
     const std::vector<std::string> present{temp.Path(), "sub", "file.txt"};
     const std::vector<std::string> absent{temp.Path(), "sub", "other.txt"};
@@ -270,7 +257,7 @@ TEST(FileUtil, NativeIsFileExistAsksTheNativeLibrary) {
 
 TEST(FileUtil, NativeIsFileExistIsBoundOnceAcrossThreads) {
     TempFolder temp;
-    Write(temp / "f.txt", "x");
+    WriteFile(temp / "f.txt", "x");
     const std::vector<std::string> parts{temp.Path(), "f.txt"};
     std::atomic<int> found{0};
     std::vector<std::thread> threads;

@@ -9,20 +9,12 @@
 #include "platform/io/IOException.h"
 #include "platform/io/InflaterInputStream.h"
 #include "platform/io/MemoryStream.h"
+#include "platform/testing/Bytes.h"
 
 using Vorex::Core::StreamUtils;
+using Vorex::Testing::CompressibleBytes;
 
 namespace {
-
-std::vector<std::uint8_t> Pattern(std::size_t size) {
-    std::vector<std::uint8_t> bytes(size);
-    std::uint32_t x = 12345;
-    for (std::size_t i = 0; i < size; ++i) {
-        x = x * 1103515245u + 12345u;
-        bytes[i] = static_cast<std::uint8_t>((x >> 16) % 16); // compressible, not trivial
-    }
-    return bytes;
-}
 
 std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& data) {
     auto target = std::make_shared<Platform::MemoryStream>();
@@ -95,7 +87,7 @@ private:
 } // namespace
 
 TEST(StreamUtils, ReadAllBytesOfAnInflatingStreamReadsUntilTheEnd) {
-    const std::vector<std::uint8_t> data = Pattern(1'000'000);
+    const std::vector<std::uint8_t> data = CompressibleBytes(1'000'000);
     for (std::size_t limit : {std::size_t(100'000), std::size_t(1'000), std::size_t(7)}) {
         auto compressed = std::make_shared<Platform::MemoryStream>(Deflate(data), false);
         ShortReadInflater inflater(compressed, limit);
@@ -107,13 +99,13 @@ TEST(StreamUtils, ReadAllBytesOfAnInflatingStreamReadsUntilTheEnd) {
 }
 
 TEST(StreamUtils, ReadAllBytesOfAForwardOnlyStream) {
-    const std::vector<std::uint8_t> data = Pattern(70'000);
+    const std::vector<std::uint8_t> data = CompressibleBytes(70'000);
     ForwardOnlyStream stream(data, 333);
     EXPECT_EQ(StreamUtils::ReadAllBytes(stream), data);
 }
 
 TEST(StreamUtils, ReadAllBytesOfAFixedLengthStream) {
-    const std::vector<std::uint8_t> data = Pattern(5'000);
+    const std::vector<std::uint8_t> data = CompressibleBytes(5'000);
     Platform::MemoryStream stream(data, false);
     EXPECT_EQ(StreamUtils::ReadAllBytes(stream), data);
     stream.SetPosition(4'000); // from where it stands to the end
@@ -124,7 +116,7 @@ TEST(StreamUtils, ReadAllBytesOfAFixedLengthStream) {
 }
 
 TEST(StreamUtils, ReadBytesStopsAtTheEnd) {
-    const std::vector<std::uint8_t> data = Pattern(100);
+    const std::vector<std::uint8_t> data = CompressibleBytes(100);
     std::vector<std::uint8_t> buffer(200, 0xEE);
     ForwardOnlyStream shortReads(data, 9);
     EXPECT_EQ(StreamUtils::ReadBytes(shortReads, buffer, 150), 100);
@@ -135,7 +127,7 @@ TEST(StreamUtils, ReadBytesStopsAtTheEnd) {
 }
 
 TEST(StreamUtils, ReadBytesAtAnOffset) {
-    const std::vector<std::uint8_t> data = Pattern(1'000);
+    const std::vector<std::uint8_t> data = CompressibleBytes(1'000);
     std::vector<std::uint8_t> buffer(10);
 
     Platform::MemoryStream seekable(data, false);

@@ -31,9 +31,9 @@ TEST_F(ManagerTest, NormalTasksWaitForStartUrgentOnesDoNotAndEveryCallbackHearsO
 
     manager->Start();
     ASSERT_TRUE(results.WaitFor("a", 2));
-    EXPECT_TRUE(Eventually([&] { return manager->IsDone(); }));
-    EXPECT_EQ(ReadFile(Out("a")), a);
-    EXPECT_EQ(ReadFile(Out("b")), b);
+    EXPECT_TRUE(WaitUntil([&] { return manager->IsDone(); }));
+    EXPECT_EQ(ReadFileBytes(Out("a")), a);
+    EXPECT_EQ(ReadFileBytes(Out("b")), b);
     EXPECT_FALSE(std::filesystem::exists(Out("elsewhere")));
     EXPECT_EQ(GetsOf("/nowhere.bin"), 0u);
     EXPECT_EQ(manager->CompleteSize(), 3000) << "only normal tasks collect size";
@@ -67,7 +67,7 @@ TEST_F(ManagerTest, ManyRangesOfOnePathComeInOneCombinedDownload) {
     for (int i = 0; i < kTasks; ++i) {
         EXPECT_EQ(results.Of("p" + std::to_string(i)).front().error, ErrorType::None);
         const auto from = static_cast<std::int64_t>(i * (kPiece + kGap));
-        EXPECT_EQ(ReadFile(Out("p" + std::to_string(i))), Slice(file, from, from + kPiece - 1));
+        EXPECT_EQ(ReadFileBytes(Out("p" + std::to_string(i))), Slice(file, from, from + kPiece - 1));
     }
     // One native download asks for many ranges per request (32 at most); forty separate downloads would have
     // made forty requests.
@@ -92,14 +92,14 @@ TEST_F(ManagerTest, UrgentTaskTakesThreadsFromANormalDownloadThatHoldsThemAll) {
     server.AddFault(FaultRule{.kind = ContentServerFault::Stall, .path = "/big.bin"});
     manager->Download("big", "big.bin", -1, {Out("big")}, 0, bigSize - 1, "", results.Callback());
     manager->Start();
-    ASSERT_TRUE(Eventually([&] { return manager->Counts().running == 1 && server.ActiveStalls() >= 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return manager->Counts().running == 1 && server.ActiveStalls() >= 1; }));
 
     auto small = Serve("small.bin", 4000);
     Queue("small", "small.bin", small, results.Callback(), true);
     // Without preemption the urgent task could not start while the stalled download holds every thread.
     ASSERT_TRUE(results.WaitFor("small"));
     EXPECT_EQ(results.Of("small").front().error, ErrorType::None);
-    EXPECT_EQ(ReadFile(Out("small")), small);
+    EXPECT_EQ(ReadFileBytes(Out("small")), small);
     EXPECT_TRUE(results.Of("big").empty()) << "the preempted task is queued again, not reported";
     EXPECT_EQ(manager->Counts().all, 1u);
 }
@@ -127,7 +127,7 @@ TEST_F(ManagerTest, CallbackMayCallBackIntoTheManagerAndOnTheSameTask) {
     EXPECT_EQ(of[0].error, ErrorType::MissingFile);
     EXPECT_EQ(of[1].error, ErrorType::None);
     EXPECT_EQ(of[2].error, ErrorType::None);
-    EXPECT_EQ(ReadFile(Out("a")), a);
+    EXPECT_EQ(ReadFileBytes(Out("a")), a);
 }
 
 TEST_F(ManagerTest, NetworkFailureIsHeldBackWhileOthersRunAndRetriedAfterTheirSuccess) {
@@ -149,7 +149,7 @@ TEST_F(ManagerTest, NetworkFailureIsHeldBackWhileOthersRunAndRetriedAfterTheirSu
     Queue("b", "b.bin", b, results.Callback());
     manager->Start();
 
-    ASSERT_TRUE(Eventually([&] { return manager->Counts().netFailed == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return manager->Counts().netFailed == 1; }));
     EXPECT_TRUE(results.Of("a").empty()) << "held back, not reported";
 
     server.ClearFaults(); // the mirrors come back
@@ -158,7 +158,7 @@ TEST_F(ManagerTest, NetworkFailureIsHeldBackWhileOthersRunAndRetriedAfterTheirSu
     ASSERT_TRUE(results.WaitFor("b"));
     EXPECT_EQ(results.Of("a").size(), 1u);
     EXPECT_EQ(results.Of("a").front().error, ErrorType::None);
-    EXPECT_EQ(ReadFile(Out("a")), a);
+    EXPECT_EQ(ReadFileBytes(Out("a")), a);
 }
 
 TEST_F(ManagerTest, HeldBackTaskIsReportedWhenNothingElseIsLeft) {
@@ -172,9 +172,9 @@ TEST_F(ManagerTest, HeldBackTaskIsReportedWhenNothingElseIsLeft) {
     // b ends with another error while a is held back: a must still hear its failure.
     manager->Download("b", "b.bin", -1, {Out("b")}, 0, 999, Crc32Of(b) + 1, results.Callback());
     manager->Start();
-    ASSERT_TRUE(Eventually([&] { return manager->Counts().netFailed == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return manager->Counts().netFailed == 1; }));
     // Release b only once its request is held: a release before the stall begins would leave it stalled.
-    ASSERT_TRUE(Eventually([&] { return server.ActiveStalls() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return server.ActiveStalls() == 1; }));
     server.ReleaseStalls();
     ASSERT_TRUE(results.WaitFor("b"));
     ASSERT_TRUE(results.WaitFor("a"));
@@ -195,7 +195,7 @@ TEST_F(ManagerTest, BackgroundRetryHoldsOffWithoutFreezingCallers) {
     manager->Start();
     // After the failure the task is queued again and the worker holds off (nothing else queued or running).
     ASSERT_TRUE(server.WaitForRequests(1));
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         auto c = manager->Counts();
         return c.retry == 1 && c.running == 0;
     }));
@@ -236,11 +236,11 @@ TEST_P(DeliveryOnAbortTest, ResultsAlreadyInArriveOnTheAbortingThread) {
     Queue("a", "a.bin", a, blocker);
     Queue("b", "b.bin", b, results.Callback());
     manager->Start();
-    ASSERT_TRUE(Eventually([&] { return server.ActiveStalls() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return server.ActiveStalls() == 1; }));
     Queue("c", "c.bin", c, results.Callback()); // a normal task still queued: dropped by ClearAllTasks
     entered.get_future().wait();
     server.ReleaseStalls(); // b ends now; the worker cannot handle it
-    ASSERT_TRUE(Eventually([&] { return manager->Counts().finishedUnprocessed == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return manager->Counts().finishedUnprocessed == 1; }));
 
     std::thread::id aborter;
     std::thread thread([&] {

@@ -30,24 +30,13 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainThread.h"
 #include "platform/journal/Journal.h"
+#include "platform/testing/WaitUntil.h"
 
 namespace Vorex::Testing {
 
 using Dl::ErrorType;
 using Dl::HttpDownloadManager;
 using Dl::TaskCallback;
-
-// Polls `condition` until it holds; false at the deadline.
-inline bool Eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 struct TaskResult {
     std::string name;
@@ -193,7 +182,7 @@ protected:
 
     // Serves `bytes` as "www/<name>"; returns them.
     std::vector<std::uint8_t> Serve(const std::string& name, std::size_t size, std::uint32_t seed = 7) {
-        auto bytes = PatternBytes(size, seed);
+        auto bytes = RandomBytes(size, seed);
         WriteFile(temp / ("www/" + name), bytes);
         return bytes;
     }

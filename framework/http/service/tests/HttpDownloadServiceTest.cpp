@@ -129,7 +129,7 @@ TEST_F(ServiceTest, UrgentAndNormalResultsReachTheirOwnCallbacksWithTheValueUnch
         std::make_shared<Param>("a", "a.bin", Out("a"), 2000, Crc32Of(a))});
     service->DownloadUrgent(std::make_shared<Param>("b", "b.bin", Out("b"), 2000, Crc32Of(b)));
     service->Start();
-    ASSERT_TRUE(Eventually([&] { return HeardNow().size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return HeardNow().size() == 2; }));
     for (const auto& h : HeardNow()) {
         if (h.name == "a") {
             EXPECT_EQ(h.kind, "normal");
@@ -139,7 +139,7 @@ TEST_F(ServiceTest, UrgentAndNormalResultsReachTheirOwnCallbacksWithTheValueUnch
             EXPECT_EQ(h.error, 64) << "CheckFail passes as its value";
         }
     }
-    EXPECT_EQ(ReadFile(Out("a")), a);
+    EXPECT_EQ(ReadFileBytes(Out("a")), a);
 }
 
 } // namespace

@@ -5,17 +5,19 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <tuple>
 
 #include "framework/http/web/tests/WebTestSupport.h"
 #include "platform/log/Log.h"
+#include "platform/testing/NamedCase.h"
 #include "platform/threading/ThreadPool.h"
 
 namespace Vorex::Framework::Http {
 namespace {
 
 using Platform::LogLevel;
-using Testing::WebTest::ReadText;
-using Testing::WebTest::WriteText;
+using Testing::ReadFile;
+using Testing::WriteFile;
 using Tools::ContentServerFault;
 
 // The reports of one helper: outcome, tag and whether they came on a pool thread.
@@ -67,12 +69,15 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-class HttpHelperTest : public ::testing::Test, public ::testing::WithParamInterface<bool> {
+class HttpHelperForms : public ::testing::Test {
 protected:
-    // Runs one download in the form under test (asynchronous when the parameter is true).
+    // The form under test: asynchronous or synchronous.
+    virtual bool Async() const = 0;
+
+    // Runs one download in the form under test.
     bool Download(const std::string& remotePath, const std::string& localPath, Reports& reports) {
         HttpHelper helper(localPath, served.server.Url(remotePath), "the-tag", reports.Callback());
-        if (!GetParam())
+        if (!Async())
             return helper.SyncDownLoad();
         helper.AsyDownLoad();
         bool ok = reports.WaitOne();
@@ -85,35 +90,62 @@ protected:
     Platform::LogCapture log;
 };
 
-TEST_P(HttpHelperTest, AFailedDownloadKeepsTheOldCopyAndLeavesNoTemporaryFile) {
+// Asynchronous when the parameter is true.
+class HttpHelperTest : public HttpHelperForms, public ::testing::WithParamInterface<bool> {
+protected:
+    bool Async() const override { return GetParam(); }
+};
+
+// A download that fails: a missing file, an error status (500) and a connection dropped mid-body.
+struct FailedRemote : Testing::NamedCase {
+    const char* path;
+};
+
+const FailedRemote kFailedRemotes[] = {
+    {{"NotFound"}, "/missing.txt"},
+    {{"ServerError"}, "/hello.txt"},
+    {{"DroppedMidBody"}, "/big.bin"},
+};
+
+class HttpHelperFailureTest : public HttpHelperForms,
+                              public ::testing::WithParamInterface<std::tuple<bool, FailedRemote>> {
+protected:
+    bool Async() const override { return std::get<0>(GetParam()); }
+};
+
+TEST_P(HttpHelperFailureTest, AFailedDownloadKeepsTheOldCopyAndLeavesNoTemporaryFile) {
     served.server.AddFault(Testing::WebTest::Fault(ContentServerFault::Status, "/hello.txt", 500));
     served.server.AddFault(Testing::WebTest::Fault(ContentServerFault::DropConnection, "/big.bin", 503, 1000));
     const std::string target = local / "copy.txt";
-    for (const char* remote : {"/missing.txt", "/hello.txt", "/big.bin"}) {
-        SCOPED_TRACE(remote);
-        WriteText(target, "old copy");
-        Reports reports;
-        EXPECT_FALSE(Download(remote, target, reports));
-        EXPECT_EQ(reports.Count(), 1u);
-        EXPECT_EQ(reports.Tag(), "the-tag");
-        EXPECT_EQ(ReadText(target), "old copy");
-        EXPECT_EQ(FilesIn(local.Path()), std::vector<std::string>{"copy.txt"});
-    }
+    WriteFile(target, "old copy");
+    Reports reports;
+    EXPECT_FALSE(Download(std::get<1>(GetParam()).path, target, reports));
+    EXPECT_EQ(reports.Count(), 1u);
+    EXPECT_EQ(reports.Tag(), "the-tag");
+    EXPECT_EQ(ReadFile(target), "old copy");
+    EXPECT_EQ(FilesIn(local.Path()), std::vector<std::string>{"copy.txt"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, HttpHelperFailureTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kFailedRemotes)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Async" : "Sync") +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST_P(HttpHelperTest, ASuccessfulDownloadReplacesTheOldCopyAndMakesMissingFolders) {
     const std::string target = local / "copy.txt";
-    WriteText(target, "old copy");
+    WriteFile(target, "old copy");
     Reports first;
     EXPECT_TRUE(Download("/big.bin", target, first));
-    EXPECT_EQ(ReadText(target), std::string(64 * 1024, 'b'));
+    EXPECT_EQ(ReadFile(target), std::string(64 * 1024, 'b'));
     EXPECT_EQ(FilesIn(local.Path()), std::vector<std::string>{"copy.txt"});
 
     const std::string nested = local / "a/b/empty.txt";
     Reports second;
     EXPECT_TRUE(Download("/empty.txt", nested, second));
     EXPECT_TRUE(std::filesystem::exists(nested));
-    EXPECT_EQ(ReadText(nested), "");
+    EXPECT_EQ(ReadFile(nested), "");
     EXPECT_EQ(second.Count(), 1u);
 }
 

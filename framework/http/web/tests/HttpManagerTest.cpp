@@ -12,6 +12,7 @@
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/net/WebForm.h"
+#include "platform/testing/NamedCase.h"
 
 namespace Vorex::Framework::Http {
 namespace {
@@ -84,45 +85,110 @@ TEST_F(HttpManagerTest, GetDeliversTheBodyOnceOnTheMainThreadAndNeverFromInsideT
     EXPECT_EQ(answers[0].text, "hello");
 }
 
-TEST_F(HttpManagerTest, FailuresReachTheHandlerAndLogTheInformationLineWithoutTheQuery) {
+// A GET that fails. `path` is asked of the served folder ("/hello.txt" answers 500, "/big.bin" stalls), none
+// a port where nothing listens; `query` is sent but never logged.
+struct GetFailureCase : Testing::NamedCase {
+    const char* path;
+    const char* query;
+    int timeout;
+    const char* error;
+    std::int32_t code;                 // -1: not checked (a stall may come after the status line)
+    std::optional<std::string> logged; // the information line up to the URL it ends with; none: not checked
+};
+
+const GetFailureCase kGetFailures[] = {
+    {{"NotFound"},
+     "/missing.txt",
+     "?token=secret",
+     0,
+     "HTTP/1.1 404 Not Found",
+     404,
+     InfoLine("404", "True", "False", "HTTP/1.1 404 Not Found") + IHttpRequest::kInfoUrl},
+    {{"ServerError"}, "/hello.txt", "", 0, "HTTP/1.1 500 Internal Server Error", 500, std::nullopt},
+    {{"NothingListens"},
+     nullptr,
+     "",
+     0,
+     Platform::WebRequest::kErrorCannotConnect,
+     0,
+     InfoLine("0", "False", "True", "Cannot connect to destination host") + IHttpRequest::kInfoUrl},
+    {{"Timeout"}, "/big.bin", "", 1, Platform::WebRequest::kErrorTimeout, -1, std::nullopt},
+};
+
+class HttpManagerFailureTest : public HttpManagerTest, public ::testing::WithParamInterface<GetFailureCase> {};
+
+TEST_P(HttpManagerFailureTest, FailuresReachTheHandlerAndLogTheInformationLineWithoutTheQuery) {
+    const GetFailureCase& c = GetParam();
     served.server.AddFault(Testing::WebTest::Fault(Tools::ContentServerFault::Status, "/hello.txt", 500));
     served.server.AddFault(Testing::WebTest::Fault(Tools::ContentServerFault::Stall, "/big.bin"));
-    const std::string dead = "http://127.0.0.1:" + std::to_string(Vorex::Testing::UnusedLoopbackPort()) + "/x";
-    struct Case {
-        std::string url;
-        int timeout;
-        std::string error;
-        std::int32_t code; // -1: not checked (a stall may come after the status line)
-    };
-    const Case cases[] = {
-        {Url("/missing.txt") + "?token=secret", 0, "HTTP/1.1 404 Not Found", 404},
-        {Url("/hello.txt"), 0, "HTTP/1.1 500 Internal Server Error", 500},
-        {dead, 0, Platform::WebRequest::kErrorCannotConnect, 0},
-        {Url("/big.bin"), 1, Platform::WebRequest::kErrorTimeout, -1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.url);
-        std::vector<Answer> answers;
-        if (c.timeout)
-            http->Get(c.url, c.timeout, Recorder(answers));
-        else
-            http->Get(c.url, Recorder(answers));
-        AwaitOne(answers);
-        EXPECT_FALSE(answers[0].success);
-        EXPECT_EQ(answers[0].error, c.error);
-        if (c.code >= 0) {
-            EXPECT_EQ(answers[0].code, c.code);
-        }
-        EXPECT_EQ(answers[0].text, "");
+    const std::string url =
+        c.path ? Url(c.path) : "http://127.0.0.1:" + std::to_string(Vorex::Testing::UnusedLoopbackPort()) + "/x";
+    std::vector<Answer> answers;
+    if (c.timeout)
+        http->Get(url + c.query, c.timeout, Recorder(answers));
+    else
+        http->Get(url + c.query, Recorder(answers));
+    ASSERT_NO_FATAL_FAILURE(AwaitOne(answers));
+    EXPECT_FALSE(answers[0].success);
+    EXPECT_EQ(answers[0].error, c.error);
+    if (c.code >= 0) {
+        EXPECT_EQ(answers[0].code, c.code);
     }
-    EXPECT_TRUE(log.Has(LogLevel::Info, InfoLine("404", "True", "False", "HTTP/1.1 404 Not Found") +
-                                            IHttpRequest::kInfoUrl + Url("/missing.txt")));
-    EXPECT_TRUE(log.Has(LogLevel::Info, InfoLine("0", "False", "True", "Cannot connect to destination host") +
-                                            IHttpRequest::kInfoUrl + dead));
+    EXPECT_EQ(answers[0].text, "");
+    if (c.logged) {
+        EXPECT_TRUE(log.Has(LogLevel::Info, *c.logged + url));
+    }
     EXPECT_FALSE(log.HasContaining(LogLevel::Info, "secret"));
 }
 
-TEST_F(HttpManagerTest, PostsSendTheirBodiesWithTheirContentTypes) {
+INSTANTIATE_TEST_SUITE_P(Gets, HttpManagerFailureTest, ::testing::ValuesIn(kGetFailures), Testing::CaseName{});
+
+// One form of POST to `url`, the body it sends and the content type it announces.
+struct PostCase : Testing::NamedCase {
+    void (*post)(HttpManager& http, const std::string& url, Core::Service::Http::WebRequestCallback callback);
+    const char* body;
+    const char* contentType;
+};
+
+const PostCase kPosts[] = {
+    {{"Form"},
+     [](HttpManager& http, const std::string& url, Core::Service::Http::WebRequestCallback cb) {
+         auto form = std::make_shared<Platform::WebForm>();
+         form->AddField("user", "a b");
+         http.Post(url, form, cb);
+     },
+     "user=a+b",
+     Platform::WebForm::kUrlEncodedContentType},
+    {{"EmptyForm"},
+     [](HttpManager& http, const std::string& url, Core::Service::Http::WebRequestCallback cb) {
+         http.Post(url, std::make_shared<Platform::WebForm>(), cb);
+     },
+     "",
+     Platform::WebForm::kUrlEncodedContentType},
+    {{"NoForm"},
+     [](HttpManager& http, const std::string& url, Core::Service::Http::WebRequestCallback cb) {
+         http.Post(url, std::shared_ptr<Platform::WebForm>(), cb);
+     },
+     "",
+     ""},
+    {{"Text"},
+     [](HttpManager& http, const std::string& url, Core::Service::Http::WebRequestCallback cb) {
+         http.Post(Core::Service::Http::Uri{url}, "{\"k\":\"v\"}", cb);
+     },
+     "{\"k\":\"v\"}",
+     Platform::UploadHandler::kDefaultContentType},
+    {{"Fields"},
+     [](HttpManager& http, const std::string& url, Core::Service::Http::WebRequestCallback cb) {
+         http.Post(url, std::map<std::string, std::string>{{"a", "1"}, {"b", "&"}}, cb);
+     },
+     "a=1&b=%26",
+     Platform::WebForm::kUrlEncodedContentType},
+};
+
+class HttpManagerPostTest : public HttpManagerTest, public ::testing::WithParamInterface<PostCase> {};
+
+TEST_P(HttpManagerPostTest, PostsSendTheirBodiesWithTheirContentTypes) {
+    const PostCase& c = GetParam();
     struct Seen {
         std::string body;
         std::string contentType;
@@ -133,38 +199,17 @@ TEST_F(HttpManagerTest, PostsSendTheirBodiesWithTheirContentTypes) {
         seen.push_back({request.body, it == request.headers.end() ? "" : it->second});
         return Tools::HandlerReply{.status = 200, .body = "got " + request.body, .contentType = "text/plain"};
     });
-    auto form = std::make_shared<Platform::WebForm>();
-    form->AddField("user", "a b");
-    struct Case {
-        std::function<void(Core::Service::Http::WebRequestCallback)> post;
-        std::string body;
-        std::string contentType;
-    };
-    const Case cases[] = {
-        {[&](auto cb) { http->Post(Url("/echo"), form, cb); }, "user=a+b", Platform::WebForm::kUrlEncodedContentType},
-        {[&](auto cb) { http->Post(Url("/echo"), std::make_shared<Platform::WebForm>(), cb); }, "",
-         Platform::WebForm::kUrlEncodedContentType},
-        {[&](auto cb) { http->Post(Url("/echo"), std::shared_ptr<Platform::WebForm>(), cb); }, "", ""},
-        {[&](auto cb) { http->Post(Core::Service::Http::Uri{Url("/echo")}, "{\"k\":\"v\"}", cb); }, "{\"k\":\"v\"}",
-         Platform::UploadHandler::kDefaultContentType},
-        {[&](auto cb) {
-             http->Post(Url("/echo"), std::map<std::string, std::string>{{"a", "1"}, {"b", "&"}}, cb);
-         },
-         "a=1&b=%26", Platform::WebForm::kUrlEncodedContentType},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.body);
-        std::vector<Answer> answers;
-        seen.clear();
-        c.post(Recorder(answers));
-        AwaitOne(answers);
-        EXPECT_TRUE(answers[0].success);
-        EXPECT_EQ(answers[0].text, "got " + c.body);
-        ASSERT_EQ(seen.size(), 1u);
-        EXPECT_EQ(seen[0].body, c.body);
-        EXPECT_EQ(seen[0].contentType, c.contentType);
-    }
+    std::vector<Answer> answers;
+    c.post(*http, Url("/echo"), Recorder(answers));
+    ASSERT_NO_FATAL_FAILURE(AwaitOne(answers));
+    EXPECT_TRUE(answers[0].success);
+    EXPECT_EQ(answers[0].text, "got " + std::string(c.body));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].body, c.body);
+    EXPECT_EQ(seen[0].contentType, c.contentType);
 }
+
+INSTANTIATE_TEST_SUITE_P(Posts, HttpManagerPostTest, ::testing::ValuesIn(kPosts), Testing::CaseName{});
 
 TEST_F(HttpManagerTest, HeadPassesTheHeadersAndGetRequestHandsOverTheLiveRequest) {
     std::optional<std::map<std::string, std::string>> headers;

@@ -11,15 +11,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "framework/core/utility/tests/TempFolder.h"
 #include "platform/engine/Engine.h"
+#include "platform/testing/Files.h"
+#include "platform/testing/TempFolder.h"
 #include "tools/content-server/ContentServer.h"
 
 // Own namespace: other test programs' helpers share Vorex::Testing, and equal names there would clash.
@@ -41,22 +40,13 @@ inline Tools::FaultRule Fault(Tools::ContentServerFault kind, const std::string&
     return rule;
 }
 
-inline void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A served folder ("hello.txt" = "hello", "empty.txt" empty, "big.bin" 64 KiB) and its server on port 0.
 class WebServedFolder {
 public:
     WebServedFolder() : server(OptionsFor(root.Path())) {
-        WriteText(root / "hello.txt", "hello");
-        WriteText(root / "empty.txt", "");
-        WriteText(root / "big.bin", std::string(64 * 1024, 'b'));
+        WriteFile(root / "hello.txt", "hello");
+        WriteFile(root / "empty.txt", "");
+        WriteFile(root / "big.bin", std::string(64 * 1024, 'b'));
         if (!server.Start())
             throw std::runtime_error("content server did not start");
     }

@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/io/tests/IoTestSupport.h"
 #include "platform/natives/loader/NativeEntry.h"
 #include "platform/natives/loader/NativeLibrary.h"
+#include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 
 using namespace Platform;
-using Platform::Testing::WriteText;
 using Vorex::Testing::TempFolder;
+using Vorex::Testing::WriteFile;
 
 namespace {
 
@@ -30,10 +30,10 @@ class FileUtilTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(m_dir / "sub/deeper");
-        WriteText(m_dir / "a.txt", "a");
-        WriteText(m_dir / "sub/b.txt", "b");
-        WriteText(m_dir / "sub/deeper/c.txt", "c");
-        WriteText(m_dir / "\xc3\xbc.txt", "u");
+        WriteFile(m_dir / "a.txt", "a");
+        WriteFile(m_dir / "sub/b.txt", "b");
+        WriteFile(m_dir / "sub/deeper/c.txt", "c");
+        WriteFile(m_dir / "\xc3\xbc.txt", "u");
     }
     TempFolder m_dir;
 };
@@ -100,7 +100,7 @@ TEST_F(FileUtilTest, PermissionsChangeFilesAndWholeTreesButNotLinkTargets) {
     EXPECT_EQ(readOnlyFile(nullptr), 0);
 
     TempFolder outside;
-    WriteText(outside / "target", "t");
+    WriteFile(outside / "target", "t");
     ::chmod((outside / "target").c_str(), 0666);
     std::filesystem::create_symlink(outside / "target", m_dir / "sub/link");
     EXPECT_EQ(readOnlyTree((m_dir / "sub").c_str()), 1);

@@ -7,26 +7,25 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/testing/Files.h"
+#include "platform/testing/NamedCase.h"
 #include "platform/testing/TempFolder.h"
 
 using namespace VorexHttpDl;
 using Vorex::Testing::TempFolder;
+using Vorex::Testing::WriteFile;
 
 namespace {
 
+// A file of `size` bytes.
 void WriteBytes(const std::string& path, std::size_t size) {
-    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+    WriteFile(path, std::string(size, 'x'));
 }
 
 using Spans = std::vector<std::pair<std::int64_t, std::int64_t>>; // start, held
@@ -176,14 +175,14 @@ TEST_F(HeldBytes, ARecordIsTrustedOnlyWithinTheRangeAndTheFile) {
     EXPECT_TRUE(Held(Dest(), 999, &hasRecord).empty());
     EXPECT_TRUE(hasRecord);
     for (const char* text : {"", "vxhd-progress 2\n1000\n0 10\n", "garbage", "vxhd-progress 1\nnot a size\n"}) {
-        WriteText(ProgressRecordPath(Dest()), text);
+        WriteFile(ProgressRecordPath(Dest()), text);
         EXPECT_TRUE(Held(Dest(), 1000, &hasRecord).empty()) << text;
         EXPECT_TRUE(hasRecord);
     }
     // A record cut inside its span list keeps the whole spans before the cut.
-    WriteText(ProgressRecordPath(Dest()), "vxhd-progress 1\n1000\n0 100\n200 5");
+    WriteFile(ProgressRecordPath(Dest()), "vxhd-progress 1\n1000\n0 100\n200 5");
     EXPECT_EQ(Held(Dest(), 1000), (Spans{{0, 100}, {200, 5}}));
-    WriteText(ProgressRecordPath(Dest()), "vxhd-progress 1\n1000\n0 100\n200");
+    WriteFile(ProgressRecordPath(Dest()), "vxhd-progress 1\n1000\n0 100\n200");
     EXPECT_EQ(Held(Dest(), 1000), (Spans{{0, 100}}));
 
     RemoveProgressRecord(Dest());
@@ -207,35 +206,40 @@ TEST_F(HeldBytes, RecordWriteFailsWithErrnoAndLeavesNothingHalfWritten) {
             << entry.path();
 }
 
-TEST_F(HeldBytes, RealDownloadSizeIsWhatANewRunStillFetches) {
-    struct Case {
-        const char* name;
-        std::int64_t destSize; // -1: none
-        std::int64_t headSize; // -1: none
-        std::int64_t target;
-        std::int64_t remaining;
-    } cases[] = {
-        {"nothing yet", -1, -1, 1000, 1000},
-        {"destination complete", 1000, 400, 1000, 0},
-        {"destination of another size", 10, 400, 1000, 600},
-        {"head file only", -1, 400, 1000, 600},
-        {"head file longer than the target", -1, 4000, 1000, 0},
-        {"target zero", -1, 400, 0, 0},
-        {"target negative", -1, 400, -5, 0},
-        {"largest target", -1, 400, INT64_MAX, INT64_MAX - 400},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove(Dest());
-        std::filesystem::remove(HeadTempPath(Dest()));
-        if (c.destSize >= 0)
-            WriteBytes(Dest(), static_cast<std::size_t>(c.destSize));
-        if (c.headSize >= 0)
-            WriteBytes(HeadTempPath(Dest()), static_cast<std::size_t>(c.headSize));
-        EXPECT_EQ(CalcRealDownloadSize(Dest(), c.target), c.remaining);
-    }
-    // Older piece files are not kept by a new run, so they do not count.
-    std::filesystem::remove(HeadTempPath(Dest()));
+// The files a run left and the size it was after, and what a new run still fetches.
+struct RemainingCase : Vorex::Testing::NamedCase {
+    std::int64_t destSize; // -1: none
+    std::int64_t headSize; // -1: none
+    std::int64_t target;
+    std::int64_t remaining;
+};
+
+const RemainingCase kRemainingCases[] = {
+    {{"NothingYet"}, -1, -1, 1000, 1000},
+    {{"DestinationComplete"}, 1000, 400, 1000, 0},
+    {{"DestinationOfAnotherSize"}, 10, 400, 1000, 600},
+    {{"HeadFileOnly"}, -1, 400, 1000, 600},
+    {{"HeadFileLongerThanTheTarget"}, -1, 4000, 1000, 0},
+    {{"TargetZero"}, -1, 400, 0, 0},
+    {{"TargetNegative"}, -1, 400, -5, 0},
+    {{"LargestTarget"}, -1, 400, INT64_MAX, INT64_MAX - 400},
+};
+
+class RemainingBytes : public HeldBytes, public ::testing::WithParamInterface<RemainingCase> {};
+
+TEST_P(RemainingBytes, RealDownloadSizeIsWhatANewRunStillFetches) {
+    const RemainingCase& c = GetParam();
+    if (c.destSize >= 0)
+        WriteBytes(Dest(), static_cast<std::size_t>(c.destSize));
+    if (c.headSize >= 0)
+        WriteBytes(HeadTempPath(Dest()), static_cast<std::size_t>(c.headSize));
+    EXPECT_EQ(CalcRealDownloadSize(Dest(), c.target), c.remaining);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RemainingBytes, ::testing::ValuesIn(kRemainingCases), Vorex::Testing::CaseName{});
+
+// Older piece files are not kept by a new run, so they do not count.
+TEST_F(HeldBytes, TemporaryFilesOfOlderRunsDoNotCount) {
     WriteBytes(PieceTempPath(Dest(), 500), 100);
     EXPECT_EQ(CalcRealDownloadSize(Dest(), 1000), 1000);
 }

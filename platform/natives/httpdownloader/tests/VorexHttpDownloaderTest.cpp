@@ -17,10 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/WaitUntil.h"
 #include "tools/content-server/ContentServer.h"
 
+using Vorex::Testing::ReadFile;
 using Vorex::Testing::TempFolder;
 using Vorex::Testing::WaitUntil;
 using Vorex::Tools::ContentServer;
@@ -86,11 +88,6 @@ std::optional<Finish> WaitForFinish(std::int32_t handle) {
         return found.has_value();
     });
     return found;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class HttpDownloaderC : public ::testing::Test {
@@ -246,7 +243,7 @@ TEST_F(HttpDownloaderC, BadArgumentsAreRefusedAndChangeNothing) {
     auto finish = WaitForFinish(h);
     ASSERT_TRUE(finish);
     EXPECT_EQ(finish->success, 1);
-    EXPECT_EQ(ReadAll(Out("f.bin")), "0123456789");
+    EXPECT_EQ(ReadFile(Out("f.bin")), "0123456789");
 }
 
 // While a download runs it refuses a restart and new ranges; deleting it aborts the run, whose (aborted) finish
@@ -320,7 +317,7 @@ TEST_F(HttpDownloaderC, CallsFromInsideTheOwnFinishCallback) {
     auto ownFinish = WaitForFinish(own);
     ASSERT_TRUE(ownFinish);
     EXPECT_EQ(ownFinish->success, 1);
-    EXPECT_EQ(ReadAll(Out("own.bin")), "0123456789");
+    EXPECT_EQ(ReadFile(Out("own.bin")), "0123456789");
 
     ASSERT_EQ(seen.refused.size(), HandleCalls().size() - 4);
     for (const auto& [name, result] : seen.refused)
@@ -334,7 +331,7 @@ TEST_F(HttpDownloaderC, CallsFromInsideTheOwnFinishCallback) {
     auto otherFinish = WaitForFinish(other);
     ASSERT_TRUE(otherFinish);
     EXPECT_EQ(otherFinish->success, 1);
-    EXPECT_EQ(ReadAll(Out("other.bin")), "2345");
+    EXPECT_EQ(ReadFile(Out("other.bin")), "2345");
     EXPECT_EQ(FinishesOf(own).size(), 1u); // the refused restart did not run again
     StartDownload(own);
     EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_BAD_HANDLE);

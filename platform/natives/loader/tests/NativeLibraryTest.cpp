@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <type_traits>
 
-#include "platform/io/tests/IoTestSupport.h"
 #include "platform/natives/fileutil/VorexNativeFileUtil.h"
 #include "platform/natives/loader/NativeEntry.h"
+#include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 
 using namespace Platform;
@@ -42,7 +42,7 @@ TEST(NativeLibrary, MissingOrBrokenLibrariesRaiseWithTheLoaderText) {
 
     // A search path is looked at before the build folder; an unloadable file there says why.
     TempFolder dir;
-    Platform::Testing::WriteText(dir / "libvorexbroken.so", "not an ELF file");
+    Vorex::Testing::WriteFile(dir / "libvorexbroken.so", "not an ELF file");
     std::filesystem::copy_file(NativeLibrary::Load("vorexnativefileutil")->Path(), dir / "libvorexcopied.so");
     NativeLibrary::AddSearchPath(dir.Path());
     try {
