@@ -5,26 +5,18 @@
 #include <string>
 
 #include "client/shell/ShellStartup.h"
-#include "platform/testing/NamedCase.h"
+#include "platform/testing/FixedText.h"
 
 namespace {
 
 using Vorex::Shell::ShellStartup;
 
-struct FixedText : Vorex::Testing::NamedCase {
-    std::string code;
-    const char* stated;
-};
-
-class FixedTextTest : public ::testing::TestWithParam<FixedText> {};
-
-TEST_P(FixedTextTest, CodeHoldsTheStatedText) {
-    EXPECT_EQ(GetParam().code, GetParam().stated);
-}
+using Vorex::Testing::FixedText;
+using Vorex::Testing::FixedTextTest;
 
 const FixedText kStartUp[] = {
     {"ShellStartup_kStartFailed", ShellStartup::kStartFailed, "Do VorexFramework.Start failed with error : {0}"},
 };
-INSTANTIATE_TEST_SUITE_P(StartUp, FixedTextTest, ::testing::ValuesIn(kStartUp), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(StartUp, kStartUp);
 
 } // namespace

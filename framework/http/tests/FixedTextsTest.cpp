@@ -21,7 +21,7 @@
 #include "framework/http/service/HttpDownloadService.h"
 #include "framework/http/web/HttpHelper.h"
 #include "framework/http/web/IHttpRequest.h"
-#include "platform/testing/NamedCase.h"
+#include "platform/testing/FixedText.h"
 
 namespace {
 
@@ -32,18 +32,8 @@ using Vorex::Framework::Http::HttpDownloader::Bridge::VorexCoreBridge;
 using Vorex::Framework::KeepAlive::MobilePlatformKeepAlive;
 using Downloader = Vorex::Framework::Http::HttpDownloader::HttpDownloader;
 
-// One fixed text: what the code holds (composed from its constants where the text comes in fragments) and the
-// text as stated.
-struct FixedText : Vorex::Testing::NamedCase {
-    std::string code;
-    const char* stated;
-};
-
-class FixedTextTest : public ::testing::TestWithParam<FixedText> {};
-
-TEST_P(FixedTextTest, CodeHoldsTheStatedText) {
-    EXPECT_EQ(GetParam().code, GetParam().stated);
-}
+using Vorex::Testing::FixedText;
+using Vorex::Testing::FixedTextTest;
 
 // The check user agent is stated by its two ends only.
 constexpr const char* kUserAgentBegin = "Mozilla/5.0 (Windows NT 6.1; WOW64; ";
@@ -70,7 +60,7 @@ const FixedText kManager[] = {
     {"MobilePlatformKeepAlive_kMusicVolumeMessage", MobilePlatformKeepAlive::kMusicVolumeMessage,
      "[KeepAlive] Music Volume Must Between 0 and 1, Cur Value:"},
 };
-INSTANTIATE_TEST_SUITE_P(Manager, FixedTextTest, ::testing::ValuesIn(kManager), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Manager, kManager);
 
 const FixedText kArguments[] = {
     {"DownloadArg_kInvalidParamsMessage", DownloadArg::kInvalidParamsMessage, "invalid download params"},
@@ -79,7 +69,7 @@ const FixedText kArguments[] = {
     {"DownloadArg_kDownloadFailUrlLabel", DownloadArg::kDownloadFailUrlLabel, " URL"},
     {"UrlText_kTimeQueryName", "?" + std::string(UrlText::kTimeQueryName) + "{0}{1}{2}{3}{4}", "?Time={0}{1}{2}{3}{4}"},
 };
-INSTANTIATE_TEST_SUITE_P(Arguments, FixedTextTest, ::testing::ValuesIn(kArguments), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Arguments, kArguments);
 
 const FixedText kBinding[] = {
     {"NativeDownloadLibrary_kLibraryName", NativeDownloadLibrary::kLibraryName, "vorexhttpdownloader"},
@@ -101,7 +91,7 @@ const FixedText kBinding[] = {
     {"AndroidDownloadHelper_kBackgroundUtilClass", AndroidDownloadHelper::kBackgroundUtilClass,
      "com.vorex.vorexnativedownloader.BackgroundUtil"},
 };
-INSTANTIATE_TEST_SUITE_P(Binding, FixedTextTest, ::testing::ValuesIn(kBinding), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Binding, kBinding);
 
 const FixedText kBridges[] = {
     {"VorexCoreBridge_kNoStartCoroutine", VorexCoreBridge::kNoStartCoroutine, "Init StartCoroutine First."},
@@ -124,7 +114,7 @@ const FixedText kBridges[] = {
     {"AndroidJNIUtilBridge_kNoDetachCurrentThread", AndroidJNIUtilBridge::kNoDetachCurrentThread,
      "Init DetachCurrentThread First."},
 };
-INSTANTIATE_TEST_SUITE_P(Bridges, FixedTextTest, ::testing::ValuesIn(kBridges), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Bridges, kBridges);
 
 const FixedText kService[] = {
     {"HttpDownloadService_kDefaultSucNotificationStr", HttpDownloadService::kDefaultSucNotificationStr,
@@ -132,7 +122,7 @@ const FixedText kService[] = {
     {"HttpDownloadService_kDefaultFailNotificationStr", HttpDownloadService::kDefaultFailNotificationStr,
      "Download Failed"},
 };
-INSTANTIATE_TEST_SUITE_P(Service, FixedTextTest, ::testing::ValuesIn(kService), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Service, kService);
 
 const FixedText kWeb[] = {
     {"IHttpRequest_kInfoResponseCode", IHttpRequest::kInfoResponseCode, "_request.responseCode : "},
@@ -147,6 +137,6 @@ const FixedText kWeb[] = {
     {"HttpHelper_kFileErrorPrefix", HttpHelper::kFileErrorPrefix, "error:"},
     {"HttpHelper_kUrlErrorSeparator", HttpHelper::kUrlErrorSeparator, " : "},
 };
-INSTANTIATE_TEST_SUITE_P(Web, FixedTextTest, ::testing::ValuesIn(kWeb), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Web, kWeb);
 
 } // namespace

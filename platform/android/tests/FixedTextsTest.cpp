@@ -10,20 +10,12 @@
 #include "platform/android/KeepAliveHostClass.h"
 #include "platform/natives/httpdownloader/DestPaths.h"
 #include "platform/storage/BuiltinPackage.h"
-#include "platform/testing/NamedCase.h"
+#include "platform/testing/FixedText.h"
 
 namespace {
 
-struct FixedText : Vorex::Testing::NamedCase {
-    std::string code;
-    const char* stated;
-};
-
-class FixedTextTest : public ::testing::TestWithParam<FixedText> {};
-
-TEST_P(FixedTextTest, CodeHoldsTheStatedText) {
-    EXPECT_EQ(GetParam().code, GetParam().stated);
-}
+using Vorex::Testing::FixedText;
+using Vorex::Testing::FixedTextTest;
 
 const FixedText kHostClasses[] = {
     {"DownloaderHostClasses_kInternetUtil", Platform::DownloaderHostClasses::kInternetUtil,
@@ -36,13 +28,13 @@ const FixedText kHostClasses[] = {
     {"KeepAliveHostClass_kClassName", Platform::KeepAliveHostClass::kClassName,
      "com.vorex.androidkeepalive.KeepAliveManager"},
 };
-INSTANTIATE_TEST_SUITE_P(HostClasses, FixedTextTest, ::testing::ValuesIn(kHostClasses), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(HostClasses, kHostClasses);
 
 const FixedText kFiles[] = {
     {"BuiltinPackage_kAssetsPrefix", Platform::BuiltinPackage::kAssetsPrefix, "assets/"},
     {"VorexHttpDl_kTempExtension", VorexHttpDl::kTempExtension, ".temp"},
     {"VorexHttpDl_kTempMark", VorexHttpDl::kTempMark, "_temp_"},
 };
-INSTANTIATE_TEST_SUITE_P(Files, FixedTextTest, ::testing::ValuesIn(kFiles), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Files, kFiles);
 
 } // namespace

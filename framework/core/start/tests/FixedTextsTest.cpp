@@ -53,7 +53,7 @@
 #include "framework/core/utility/FileUtil.h"
 #include "framework/core/utility/PathUtil.h"
 #include "framework/core/utility/Utility.h"
-#include "platform/testing/NamedCase.h"
+#include "platform/testing/FixedText.h"
 
 namespace {
 
@@ -65,18 +65,8 @@ using namespace Vorex::Core::Service;
 using namespace Vorex::Framework;
 using Vorex::Framework::Core::AAB::AABRuntimeSetting;
 
-// One fixed text: what the code holds (composed from its constants where the text comes in fragments) and the
-// text as stated.
-struct FixedText : Vorex::Testing::NamedCase {
-    std::string code;
-    const char* stated;
-};
-
-class FixedTextTest : public ::testing::TestWithParam<FixedText> {};
-
-TEST_P(FixedTextTest, CodeHoldsTheStatedText) {
-    EXPECT_EQ(GetParam().code, GetParam().stated);
-}
+using Vorex::Testing::FixedText;
+using Vorex::Testing::FixedTextTest;
 
 std::string Text(std::string_view text) {
     return std::string(text);
@@ -87,7 +77,7 @@ const FixedText kStart[] = {
     {"CoreInjector_kUnknownPlatform", CoreInjector::kUnknownPlatform, "Unknown Platform."},
     {"CoreInjector_kAndroidPlatformName", CoreInjector::kAndroidPlatformName, "Android"},
 };
-INSTANTIATE_TEST_SUITE_P(Start, FixedTextTest, ::testing::ValuesIn(kStart), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Start, kStart);
 
 const FixedText kKernel[] = {
     {"VorexConstant_LuaByte64Extension", VorexConstant::LuaByte64Extension, ".64bytes"},
@@ -105,7 +95,7 @@ const FixedText kKernel[] = {
      "request can't be null & empty when read file"},
     {"FileReaderAsyncTask_kLoadErrorPrefix", FileReaderAsyncTask::kLoadErrorPrefix, "error on load file "},
 };
-INSTANTIATE_TEST_SUITE_P(Kernel, FixedTextTest, ::testing::ValuesIn(kKernel), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Kernel, kKernel);
 
 const FixedText kService[] = {
     {"ServiceFactory_kNoSubpackageService", ServiceFactory::kNoSubpackageService,
@@ -128,14 +118,14 @@ const FixedText kService[] = {
     {"HttpBridge_kNoDisposeAndroidJavaClass", HttpBridge::kNoDisposeAndroidJavaClass,
      "Init DisposeAndroidJavaClass First."},
 };
-INSTANTIATE_TEST_SUITE_P(Service, FixedTextTest, ::testing::ValuesIn(kService), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Service, kService);
 
 const FixedText kDebug[] = {
     {"DebugUIPanel_kSceneObjectName", DebugUIPanel::kSceneObjectName, "DebugUIPanel"},
     {"DebugUIPanel_kBackTitle", DebugUIPanel::kBackTitle, "回到上一级"},
     {"DebugUIPanel_kCloseTitle", DebugUIPanel::kCloseTitle, "关闭"},
 };
-INSTANTIATE_TEST_SUITE_P(Debug, FixedTextTest, ::testing::ValuesIn(kDebug), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Debug, kDebug);
 
 const FixedText kFileSystem[] = {
     {"VFileSystem_AssetModuleDeleteRedundantFileMarkFilePath", VFileSystem::AssetModuleDeleteRedundantFileMarkFilePath,
@@ -219,7 +209,7 @@ const FixedText kFileSystem[] = {
      "fast_follow_{0}"},
     {"VorexSetting_kFilePath", VorexSetting::kFilePath, "VorexSetting/EditorSetting/VorexSetting.json"},
 };
-INSTANTIATE_TEST_SUITE_P(FileSystem, FixedTextTest, ::testing::ValuesIn(kFileSystem), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(FileSystem, kFileSystem);
 
 const FixedText kUtility[] = {
     {"FileUtil_NativeFileUtilLibraryName", FileUtil::NativeFileUtilLibraryName, "vorexnativefileutil"},
@@ -237,7 +227,7 @@ const FixedText kUtility[] = {
      "Only accept numbers between 0 - 255, r:{0},g:{1},b:{2},{3}"},
     {"AppConfig_AppName", Text(AppConfig::AppName), "Vorex"},
 };
-INSTANTIATE_TEST_SUITE_P(Utility, FixedTextTest, ::testing::ValuesIn(kUtility), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Utility, kUtility);
 
 const FixedText kDevice[] = {
     {"DiskUtils_kJavaClass", DiskUtils::kJavaClass, "com.marnu.diskutils.DiskUtils"},
@@ -259,7 +249,7 @@ const FixedText kDevice[] = {
     {"AndroidMemoryProfiler_kStatNames5", AndroidMemoryProfiler::kStatNames[5], "summary.total-swap"},
     {"AndroidMemoryProfiler_kStatNames6", AndroidMemoryProfiler::kStatNames[6], "summary.total-pss"},
 };
-INSTANTIATE_TEST_SUITE_P(Device, FixedTextTest, ::testing::ValuesIn(kDevice), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Device, kDevice);
 
 const FixedText kCrypto[] = {
     {"CRC32Util_FileErrorPrefix", CRC32Util::FileErrorPrefix, "GetMD5HashFromFile() fail, error:"},
@@ -270,7 +260,7 @@ const FixedText kCrypto[] = {
     {"MD5Util_MissingPathLog", MD5Util::MissingPathLog, "Can't find path "},
     {"MD5Util_CostLogFormat", MD5Util::CostLogFormat, "Generate md5 from {0} cost {1} s"},
 };
-INSTANTIATE_TEST_SUITE_P(Crypto, FixedTextTest, ::testing::ValuesIn(kCrypto), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Crypto, kCrypto);
 
 const FixedText kArchive[] = {
     {"ZipUtil_kMiniGameOnlyMessage", ZipUtil::kMiniGameOnlyMessage,
@@ -283,7 +273,7 @@ const FixedText kArchive[] = {
      "ZipUtil.ZipFileFromDirectoryExceptInvalidFileTypes with srcName {0}, destName {1} failed with exception :\n {2}"},
     {"VorexArchiveUtil_kLibraryName", VorexArchiveUtil::kLibraryName, "vorexarchive"},
 };
-INSTANTIATE_TEST_SUITE_P(Archive, FixedTextTest, ::testing::ValuesIn(kArchive), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Archive, kArchive);
 
 const FixedText kJson[] = {
     {"VorexJSON_kInvalidChar", Text(VorexJSON::kInvalidCharPrefix) + "{0}" + Text(VorexJSON::kInvalidCharAt) + "{1}",
@@ -300,7 +290,7 @@ const FixedText kJson[] = {
     {"VorexJSON_kInvalidInt", Text(VorexJSON::kInvalidInt), "invalid str for int \""},
     {"JsonUtilityExtension_kNull", Text(JsonUtilityExtension::kNull), "null"},
 };
-INSTANTIATE_TEST_SUITE_P(Json, FixedTextTest, ::testing::ValuesIn(kJson), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Json, kJson);
 
 const FixedText kCollections[] = {
     {"CQueue_EmptyQueueMessage", Collections::CQueue<int>::EmptyQueueMessage, "EmptyQueue"},
@@ -308,7 +298,7 @@ const FixedText kCollections[] = {
     {"ObservableList_InvalidOffLenMessage", Collections::ObservableList<int>::InvalidOffLenMessage,
      "Argument_InvalidOffLen"},
 };
-INSTANTIATE_TEST_SUITE_P(Collections, FixedTextTest, ::testing::ValuesIn(kCollections), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Collections, kCollections);
 
 const FixedText kPrefs[] = {
     {"VorexPlayerPrefsKeyDefine_CLEAR_OUTPACKAGE_FLAG", VorexPlayerPrefsKeyDefine::CLEAR_OUTPACKAGE_FLAG,
@@ -338,7 +328,7 @@ const FixedText kPrefs[] = {
      "{0}"
      ") In Class VorexPlayerPrefsKeyDefine Brfore Ues It."},
 };
-INSTANTIATE_TEST_SUITE_P(Prefs, FixedTextTest, ::testing::ValuesIn(kPrefs), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Prefs, kPrefs);
 
 const FixedText kNet[] = {
     {"FtpHelper_kDefaultUserName", FtpHelper::kDefaultUserName, "anonymous"},
@@ -346,7 +336,7 @@ const FixedText kNet[] = {
     {"FtpHelper_kLocalFileMissingError", FtpHelper::kLocalFileMissingError, "本地不存在 {0} 文件"},
     {"FtpHelper_kLocalFileExistsWarning", FtpHelper::kLocalFileExistsWarning, "本地 {0} 文件已存在"},
 };
-INSTANTIATE_TEST_SUITE_P(Net, FixedTextTest, ::testing::ValuesIn(kNet), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Net, kNet);
 
 const FixedText kPool[] = {
     {"kObjectPoolReleasedTwiceMessage", kObjectPoolReleasedTwiceMessage,
@@ -361,7 +351,7 @@ const FixedText kPool[] = {
     {"LoopByteBuffer_kNotEnoughBytesMessage", LoopByteBuffer::kNotEnoughBytesMessage,
      "SeekReadBytes has not enough bytes "},
 };
-INSTANTIATE_TEST_SUITE_P(Pool, FixedTextTest, ::testing::ValuesIn(kPool), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Pool, kPool);
 
 const FixedText kReport[] = {
     {"ReportConsts_Store_HOTFIX", ReportConsts::Store::HOTFIX, "hotfix"},
@@ -398,6 +388,6 @@ const FixedText kReport[] = {
      "小"},
     {"ReportUtil_kConfigFileName", ReportUtil::kConfigFileName, "VorexReportConfig.json"},
 };
-INSTANTIATE_TEST_SUITE_P(Report, FixedTextTest, ::testing::ValuesIn(kReport), Vorex::Testing::CaseName{});
+VOREX_PIN_FIXED_TEXTS(Report, kReport);
 
 } // namespace
