@@ -1,5 +1,6 @@
 #include "framework/http/downloader/NativeDownloadLibrary.h"
 
+#include <atomic>
 #include <mutex>
 #include <type_traits>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "platform/natives/httpdownloader/VorexHttpDownloader.h"
 #include "platform/natives/loader/NativeEntry.h"
 #include "platform/natives/loader/NativeLibrary.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Http::HttpDownloader {
 namespace {
@@ -81,6 +83,15 @@ Registry& GetRegistry() {
     static auto* registry = new Registry(); // the library's threads may call in during exit
     return *registry;
 }
+
+// Whether a caller turned the library's finish and verbose callbacks off; the reset turns them on again.
+std::atomic<bool> s_invokeTurnedOff{false};
+
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkHttp, "NativeDownloadLibrary", [] {
+        if (s_invokeTurnedOff.load())
+            NativeDownloadLibrary::SetInvokeFinishAndVerboseCallback(true);
+    });
 
 const Core::Action& DefaultRangeCheckCallback() {
     static const int key = 0;
@@ -263,6 +274,7 @@ void NativeDownloadLibrary::RemoveDownloadPathPrefix(std::int32_t prefixHandle) 
 void NativeDownloadLibrary::SetInvokeFinishAndVerboseCallback(bool invoke) {
     EnsureSetUp();
     VOREX_CALL(SetInvokeFinishAndVerboseCallback, invoke ? 1 : 0);
+    s_invokeTurnedOff = !invoke;
 }
 std::string NativeDownloadLibrary::GetLastErrorStr() {
     const char* text = VOREX_ENTRY(GetLastErrorStr)(); // sets no result of its own, so it is not checked
