@@ -82,22 +82,6 @@ bool HttpDownloadService::IsBridgeMethodInited() {
     return s_isInitBridgeMethod.load();
 }
 
-void HttpDownloadService::ResetBridgeForTests() {
-    VorexCoreBridge::SetStartCoroutine(nullptr);
-    VorexCoreBridge::SetAddMainThreadTask(nullptr);
-    VorexCoreBridge::InitRegisterUpdate(nullptr);
-    VorexCoreBridge::InitUnRegisterUpdate(nullptr);
-    VorexCoreBridge::InitRegisterOnApplicationQuit(nullptr);
-    VorexCoreBridge::InitUnRegisterOnApplicationQuit(nullptr);
-    VorexCoreBridge::InitRegisterLateUpdate(nullptr);
-    VorexCoreBridge::InitUnRegisterLateUpdate(nullptr);
-    VorexCoreBridge::InitRegisterOnApplicationFocus(nullptr);
-    VorexCoreBridge::InitUnRegisterOnApplicationFocus(nullptr);
-    AndroidJNIUtilBridge::SetAttachCurrentThread(nullptr);
-    AndroidJNIUtilBridge::SetDetachCurrentThread(nullptr);
-    s_isInitBridgeMethod = false;
-}
-
 std::shared_ptr<Svc::IDefaultHttpDownloadService>
 HttpDownloadService::Build(Svc::BaseUrlsFunc baseUrlsFunc, Svc::DownloadResultCallback urgentCallback,
                            Svc::DownloadResultCallback normalCallback) {

@@ -17,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/journal/Journal.h"
 #include "platform/log/Log.h"
+#include "platform/testing/FreshProcess.h"
 
 using namespace Vorex::Core;
 
@@ -30,11 +31,7 @@ protected:
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
-        VorexCore::ResetForTests();
-        AndroidJNIUtil::ResetForTests();
-        AndroidMemoryProfiler::ResetForTests();
-        Platform::JavaBridge::ResetForTests();
-        Platform::Journal::Reset();
+        Vorex::Testing::FreshProcess();
         Platform::EngineOptions options;
         options.app.persistentDataPath = root.string();
         options.app.androidApiLevel = apiLevel;
@@ -42,11 +39,7 @@ protected:
     }
     void TearDown() override {
         engine.reset();
-        VorexCore::ResetForTests();
-        AndroidJNIUtil::ResetForTests();
-        AndroidMemoryProfiler::ResetForTests();
-        Platform::JavaBridge::ResetForTests();
-        Platform::Journal::Reset();
+        Vorex::Testing::FreshProcess();
         std::filesystem::remove_all(root);
     }
     static std::string ReadText(const std::filesystem::path& path) {
