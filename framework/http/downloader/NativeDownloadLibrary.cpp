@@ -18,9 +18,14 @@
 namespace Vorex::Framework::Http::HttpDownloader {
 namespace {
 
+std::atomic<bool> s_libraryLoaded{false};
+
 const std::shared_ptr<Platform::NativeLibrary>& Library() {
-    static std::shared_ptr<Platform::NativeLibrary> library =
-        Platform::NativeLibrary::Load(NativeDownloadLibrary::kLibraryName);
+    static std::shared_ptr<Platform::NativeLibrary> library = [] {
+        auto loaded = Platform::NativeLibrary::Load(NativeDownloadLibrary::kLibraryName);
+        s_libraryLoaded = true;
+        return loaded;
+    }();
     return library;
 }
 
@@ -87,8 +92,13 @@ Registry& GetRegistry() {
 // Whether a caller turned the library's finish and verbose callbacks off; the reset turns them on again.
 std::atomic<bool> s_invokeTurnedOff{false};
 
+// The library keeps its state itself; the reset touches it only once it is loaded: what it learnt of servers
+// is forgotten, and callbacks turned off are turned on again.
 [[maybe_unused]] const bool kResetRegistered =
     Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkHttp, "NativeDownloadLibrary", [] {
+        if (!s_libraryLoaded.load())
+            return;
+        VOREX_ENTRY(VorexHttpDownloaderForgetServers)();
         if (s_invokeTurnedOff.load())
             NativeDownloadLibrary::SetInvokeFinishAndVerboseCallback(true);
     });
