@@ -16,8 +16,8 @@ std::atomic<std::int64_t> g_endedAttached{0};
 std::atomic<int> g_attachedThreads{0};
 
 // The totals since start; attach counts belong to live threads and stay.
-[[maybe_unused]] const bool kResetRegistered = ProcessReset::Register(
-    ProcessReset::Layer::Platform, "Platform::AndroidJNI", [] { AndroidJNI::ResetTotalsForTests(); });
+[[maybe_unused]] const bool kResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "AndroidJNI", [] { AndroidJNI::ResetTotalsForTests(); });
 
 struct ThreadAttachState {
     int count = 0;

@@ -29,7 +29,7 @@ Registry& GetRegistry() {
 }
 
 [[maybe_unused]] const bool kResetRegistered =
-    ProcessReset::Register(ProcessReset::Layer::Platform, "Platform::JavaBridge", [] { JavaBridge::ResetForTests(); });
+    ProcessReset::Register(ProcessReset::Layer::Platform, "JavaBridge", [] { JavaBridge::ResetForTests(); });
 
 // Call with the registry's mutex held.
 void EnsureBuiltins(Registry& r) {

@@ -22,11 +22,10 @@ State& S() {
 }
 
 // A new process has the configuration it was started with: the running engine's, else the defaults.
-[[maybe_unused]] const bool kResetRegistered =
-    ProcessReset::Register(ProcessReset::Layer::Platform, "Platform::Application", [] {
-        const Engine* engine = Engine::Current();
-        Application::Configure(engine ? engine->Options().app : ApplicationConfig{});
-    });
+[[maybe_unused]] const bool kResetRegistered = ProcessReset::Register(ProcessReset::Layer::Platform, "Application", [] {
+    const Engine* engine = Engine::Current();
+    Application::Configure(engine ? engine->Options().app : ApplicationConfig{});
+});
 
 } // namespace
 

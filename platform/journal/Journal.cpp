@@ -22,7 +22,7 @@ JournalState& State() {
 }
 
 [[maybe_unused]] const bool kResetRegistered =
-    ProcessReset::Register(ProcessReset::Layer::Platform, "Platform::Journal", [] { Journal::Reset(); });
+    ProcessReset::Register(ProcessReset::Layer::Platform, "Journal", [] { Journal::Reset(); });
 
 } // namespace
 

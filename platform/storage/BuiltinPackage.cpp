@@ -13,7 +13,7 @@ std::shared_ptr<ZipArchive> g_archive; // under g_mutex
 
 // The next use opens the archive at the then-current DataPath.
 [[maybe_unused]] const bool kResetRegistered =
-    ProcessReset::Register(ProcessReset::Layer::Platform, "Platform::BuiltinPackage", [] { BuiltinPackage::Close(); });
+    ProcessReset::Register(ProcessReset::Layer::Platform, "BuiltinPackage", [] { BuiltinPackage::Close(); });
 } // namespace
 
 void BuiltinPackage::Open() {

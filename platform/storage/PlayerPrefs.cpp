@@ -41,8 +41,8 @@ Store& GetStore() {
 }
 
 // Forgets what was loaded; the next use loads the store from disk again.
-[[maybe_unused]] const bool kResetRegistered = ProcessReset::Register(
-    ProcessReset::Layer::Platform, "Platform::PlayerPrefs", [] { PlayerPrefs::ResetForTests(); });
+[[maybe_unused]] const bool kResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "PlayerPrefs", [] { PlayerPrefs::ResetForTests(); });
 
 std::uint64_t Fnv1a(const std::uint8_t* data, std::size_t size) {
     std::uint64_t h = 14695981039346656037ull;

@@ -31,7 +31,7 @@ LoaderState& State() {
 // Forgets the added folders and which name was loaded from where, so the next Load searches again. The
 // libraries themselves stay loaded: function pointers taken from them must stay valid.
 [[maybe_unused]] const bool kResetRegistered =
-    ProcessReset::Register(ProcessReset::Layer::Platform, "Platform::NativeLibrary", [] {
+    ProcessReset::Register(ProcessReset::Layer::Platform, "NativeLibrary", [] {
         auto& s = State();
         std::lock_guard lock(s.mutex);
         s.added.clear();

@@ -19,8 +19,8 @@ std::vector<std::string> DefaultFolders() {
 std::mutex s_foldersMutex;
 std::vector<std::string> s_folders = DefaultFolders(); // under s_foldersMutex
 
-[[maybe_unused]] const bool kResetRegistered = ProcessReset::Register(ProcessReset::Layer::Platform, "Platform::Font",
-                                                                      [] { Font::SetOSFontFolders(DefaultFolders()); });
+[[maybe_unused]] const bool kResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "Font", [] { Font::SetOSFontFolders(DefaultFolders()); });
 
 bool IsFontFile(const std::filesystem::path& path) {
     auto ext = path.extension().string();
