@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Platform {
 
@@ -13,6 +14,10 @@ std::atomic<std::int64_t> g_detaches{0};
 std::atomic<std::int64_t> g_refused{0};
 std::atomic<std::int64_t> g_endedAttached{0};
 std::atomic<int> g_attachedThreads{0};
+
+// The totals since start; attach counts belong to live threads and stay.
+[[maybe_unused]] const bool kResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "AndroidJNI", [] { AndroidJNI::ResetTotalsForTests(); });
 
 struct ThreadAttachState {
     int count = 0;

@@ -9,6 +9,7 @@
 #include "platform/android/DownloaderHostClasses.h"
 #include "platform/android/KeepAliveHostClass.h"
 #include "platform/journal/Journal.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Platform {
 
@@ -26,6 +27,9 @@ Registry& GetRegistry() {
     static Registry* registry = new Registry(); // never destroyed: handles may be released during exit
     return *registry;
 }
+
+[[maybe_unused]] const bool kResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "JavaBridge", [] { JavaBridge::ResetForTests(); });
 
 // Call with the registry's mutex held.
 void EnsureBuiltins(Registry& r) {

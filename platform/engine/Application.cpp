@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "platform/engine/Engine.h"
+#include "platform/process/ProcessReset.h"
+
 namespace Platform {
 namespace {
 
@@ -17,6 +20,12 @@ State& S() {
     static State state;
     return state;
 }
+
+// A new process has the configuration it was started with: the running engine's, else the defaults.
+[[maybe_unused]] const bool kResetRegistered = ProcessReset::Register(ProcessReset::Layer::Platform, "Application", [] {
+    const Engine* engine = Engine::Current();
+    Application::Configure(engine ? engine->Options().app : ApplicationConfig{});
+});
 
 } // namespace
 

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/process/ProcessReset.h"
+
 namespace Platform {
 
 namespace {
@@ -18,6 +20,9 @@ JournalState& State() {
     static JournalState* state = new JournalState(); // never destroyed: recordings may come during exit
     return *state;
 }
+
+[[maybe_unused]] const bool kResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "Journal", [] { Journal::Reset(); });
 
 } // namespace
 

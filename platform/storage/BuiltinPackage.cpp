@@ -3,12 +3,17 @@
 #include <mutex>
 
 #include "platform/engine/Application.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Platform {
 
 namespace {
 std::mutex g_mutex;
 std::shared_ptr<ZipArchive> g_archive; // under g_mutex
+
+// The next use opens the archive at the then-current DataPath.
+[[maybe_unused]] const bool kResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "BuiltinPackage", [] { BuiltinPackage::Close(); });
 } // namespace
 
 void BuiltinPackage::Open() {

@@ -12,6 +12,7 @@
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Platform {
 
@@ -38,6 +39,10 @@ Store& GetStore() {
     static Store store;
     return store;
 }
+
+// Forgets what was loaded; the next use loads the store from disk again.
+[[maybe_unused]] const bool kResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "PlayerPrefs", [] { PlayerPrefs::ResetForTests(); });
 
 std::uint64_t Fnv1a(const std::uint8_t* data, std::size_t size) {
     std::uint64_t h = 14695981039346656037ull;

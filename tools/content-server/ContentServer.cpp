@@ -63,6 +63,7 @@ std::optional<ContentServerFault> FaultFromName(const std::string& name) {
 // The faults picked for one request, at most one rule per kind.
 struct ActiveFaults {
     std::map<ContentServerFault, FaultRule> rules;
+    std::uint64_t releaseGeneration = 0; // ReleaseStalls count when the rules were taken
     const FaultRule* Get(ContentServerFault kind) const {
         auto it = rules.find(kind);
         return it == rules.end() ? nullptr : &it->second;
@@ -107,8 +108,9 @@ struct ContentServer::Impl {
     ActiveFaults TakeFaults(const std::string& path);
     int ResolvePath(const std::string& requestPath, fs::path& out) const;
     std::string NewBoundary();
-    // Waits on a pool thread; false when the server is stopping.
-    bool Stall(std::chrono::milliseconds stallFor);
+    // Waits on a pool thread until a release later than `generation` (or `stallFor`); false when the server
+    // is stopping.
+    bool Stall(std::chrono::milliseconds stallFor, std::uint64_t generation);
     bool WaitUntil(std::chrono::steady_clock::time_point when);
 };
 
@@ -124,6 +126,7 @@ struct ContentServer::Impl::Exchange {
 
     std::optional<std::uint64_t> dropAfter, stallAfter, corruptFrom;
     std::chrono::milliseconds stallFor{0};
+    std::uint64_t stallGeneration = 0; // a release after the rule was taken ends the stall, even one before it starts
     bool stalled = false;
     std::uint64_t bytesPerSecond = 0;
     std::chrono::steady_clock::time_point throttleStart{};
@@ -186,7 +189,7 @@ struct ContentServer::Impl::BodyProvider {
         if (ex.stallAfter && !ex.stalled) {
             if (offset >= *ex.stallAfter) {
                 ex.stalled = true;
-                if (!ex.impl->Stall(ex.stallFor))
+                if (!ex.impl->Stall(ex.stallFor, ex.stallGeneration))
                     return false;
             } else {
                 n = std::min(n, *ex.stallAfter - offset);
@@ -211,12 +214,11 @@ struct ContentServer::Impl::BodyProvider {
     }
 };
 
-bool ContentServer::Impl::Stall(std::chrono::milliseconds stallFor) {
+bool ContentServer::Impl::Stall(std::chrono::milliseconds stallFor, std::uint64_t generation) {
     std::unique_lock lock(mutex);
     if (stopping)
         return false;
     ++activeStalls;
-    const std::uint64_t generation = releaseGeneration;
     auto over = [&] { return stopping || releaseGeneration != generation; };
     if (stallFor.count() > 0)
         wake.wait_for(lock, stallFor, over);
@@ -235,6 +237,7 @@ bool ContentServer::Impl::WaitUntil(std::chrono::steady_clock::time_point when) 
 ActiveFaults ContentServer::Impl::TakeFaults(const std::string& path) {
     ActiveFaults active;
     std::lock_guard lock(mutex);
+    active.releaseGeneration = releaseGeneration;
     for (auto it = faults.begin(); it != faults.end();) {
         FaultRule& rule = it->second;
         bool matches = rule.prefix ? path.starts_with(rule.path) : path == rule.path;
@@ -345,6 +348,7 @@ void ContentServer::Impl::ServeFile(const httplib::Request& req, httplib::Respon
     if (const FaultRule* f = active.Get(ContentServerFault::Stall)) {
         ex->stallAfter = f->afterBytes;
         ex->stallFor = f->stallFor;
+        ex->stallGeneration = active.releaseGeneration;
     }
     if (const FaultRule* f = active.Get(ContentServerFault::CorruptBytes))
         ex->corruptFrom = f->afterBytes;

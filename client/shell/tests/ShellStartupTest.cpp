@@ -13,23 +13,18 @@
 #include "framework/core/base/TextFormat.h"
 #include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/FileSystemSetting.h"
-#include "framework/core/filesystem/InApkSetting.h"
-#include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/filesystem/VFileSystem.h"
-#include "framework/core/kernel/Logger.h"
-#include "framework/core/kernel/VorexCore.h"
 #include "framework/core/service/ServiceFactory.h"
 #include "framework/core/start/CoreInjector.h"
 #include "framework/core/start/VorexFramework.h"
 #include "framework/core/utility/PathUtil.h"
-#include "framework/http/service/HttpDownloadService.h"
 #include "framework/http/web/HttpManager.h"
-#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/testing/Bytes.h"
+#include "platform/testing/FreshProcess.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-builder/PackageBuilder.h"
 
@@ -49,7 +44,7 @@ constexpr const char* kCopiedPath = "Config/startup.json";
 class ShellStartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetProcess();
+        Vorex::Testing::FreshProcess();
         FS::FileSystemSettingConfig settings;
         settings.InnerToOuterFileList = {{kCopiedPath, true}};
         Vorex::Tools::ContentBuilder::PackageDescription package;
@@ -68,23 +63,8 @@ protected:
     }
 
     void TearDown() override {
-        Vorex::Core::Logger::CloseAllFiles();
         m_engine.reset();
-        ResetProcess();
-    }
-
-    static void ResetProcess() {
-        VorexFramework::ResetForTests();
-        FS::InnerPackage::Reset();
-        FS::OuterPackage::ResetForTests();
-        FS::InApkSetting::SetResourceTextLoader(nullptr);
-        FS::VFileSystem::SetOuterPackageChecker(nullptr);
-        Vorex::Core::Logger::SetFileOpener(nullptr);
-        Platform::PlayerPrefs::ResetForTests();
-        Vorex::Framework::Http::HttpDownloadService::ResetBridgeForTests();
-        Vorex::Framework::Http::HttpManager::ResetForTests();
-        Vorex::Core::VorexCore::ResetForTests();
-        Platform::Application::Configure(Platform::ApplicationConfig{});
+        Vorex::Testing::FreshProcess();
     }
 
     std::string Persistent() const { return m_dir / "persistent"; }

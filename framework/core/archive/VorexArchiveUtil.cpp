@@ -1,5 +1,6 @@
 #include "framework/core/archive/VorexArchiveUtil.h"
 
+#include <atomic>
 #include <bit>
 #include <exception>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/natives/archive/VorexArchive.h"
 #include "platform/natives/loader/NativeEntry.h"
 #include "platform/natives/loader/NativeLibrary.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Core {
 namespace {
@@ -71,6 +73,16 @@ State& S() {
 }
 
 int s_quitKey = 0; // identity of the quit action in the hub's list
+
+// Whether the library's finish and verbose callbacks were turned off (at quit, or by a caller); the reset turns
+// them on again, straight through the bound entry (no hub is made for it).
+std::atomic<bool> s_invokeTurnedOff{false};
+
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkCore, "VorexArchiveUtil", [] {
+        if (s_invokeTurnedOff.exchange(false))
+            S().entries.VorexArchiveSetInvokeFinishAndVerboseCallback(1);
+    });
 
 void BindAll(State& s) {
     s.library = Platform::NativeLibrary::Load(VorexArchiveUtil::kLibraryName);
@@ -203,6 +215,7 @@ void VorexArchiveUtil::VorexArchiveSetLogDetailInfo(bool logDetail) {
 
 void VorexArchiveUtil::VorexArchiveSetInvokeFinishAndVerboseCallback(bool invoke) {
     Native().VorexArchiveSetInvokeFinishAndVerboseCallback(invoke ? 1 : 0);
+    s_invokeTurnedOff = !invoke;
 }
 
 void VorexArchiveUtil::ArchiveLogDispatcher(std::int32_t level, const char* message) {

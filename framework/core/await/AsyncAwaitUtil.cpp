@@ -7,6 +7,7 @@
 #include "framework/core/base/ManagedThread.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Core {
 namespace {
@@ -15,6 +16,15 @@ std::atomic<std::int32_t> s_engineThreadId{0}; // 0: not initialised (managed id
 std::mutex s_contextsMutex;
 std::shared_ptr<SynchronizationContext> s_engineSyncContext;     // under s_contextsMutex
 std::shared_ptr<SynchronizationContext> s_backgroundSyncContext; // under s_contextsMutex
+
+// Back to "not initialised" (AsyncUtilityInitlize not called yet).
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkCore, "AsyncAwaitUtil", [] {
+        s_engineThreadId.store(0);
+        std::lock_guard lock(s_contextsMutex);
+        s_engineSyncContext.reset();
+        s_backgroundSyncContext.reset();
+    });
 
 } // namespace
 

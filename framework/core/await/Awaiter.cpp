@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "platform/process/ProcessReset.h"
+
 namespace Vorex::Core {
 namespace {
 
@@ -10,6 +12,9 @@ std::unordered_map<Awaiter::CacheKey, std::shared_ptr<Awaiter>>& Cache() {
     static std::unordered_map<Awaiter::CacheKey, std::shared_ptr<Awaiter>> cache;
     return cache;
 }
+
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkCore, "Awaiter", [] { Awaiter::Dispose(); });
 
 } // namespace
 

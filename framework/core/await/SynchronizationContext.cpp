@@ -5,11 +5,16 @@
 
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 #include "platform/threading/ThreadPool.h"
 
 namespace Vorex::Core {
 namespace {
 thread_local std::shared_ptr<SynchronizationContext> t_current;
+
+// The context of the thread that resets: the main thread, where a test's engine context was installed.
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkCore, "SynchronizationContext", [] { t_current.reset(); });
 } // namespace
 
 std::shared_ptr<SynchronizationContext> SynchronizationContext::Current() {

@@ -15,7 +15,7 @@ public:
     static void SetDevelopmentBuild(bool on) noexcept { s_developmentBuild.store(on, std::memory_order_relaxed); }
 
 private:
-    inline static std::atomic<bool> s_developmentBuild{false};
+    static std::atomic<bool> s_developmentBuild; // defined beside its reset, in DevelopmentSetting.cpp
 };
 
 } // namespace Vorex::Core

@@ -4,6 +4,7 @@
 // Instance() makes the instance with T's default constructor on first use, exactly once even when first
 // called from several threads, and keeps it for the process (never destroyed, so it outlives static teardown).
 // Constructing another T once the instance exists raises VorexException with kRepeatedCreationMessage.
+// Existing() gives the instance once made, else null, without making it (for resets of process-wide state).
 // Threads: Instance() from any thread; what T does with itself is T's business.
 #pragma once
 #include <atomic>
@@ -27,6 +28,8 @@ public:
         }();
         return *instance;
     }
+
+    static T* Existing() { return s_instance.load(std::memory_order_acquire); }
 
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;

@@ -7,6 +7,7 @@
 #include "framework/core/base/ManagedThread.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/android/AndroidJNI.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Core {
 namespace {
@@ -14,6 +15,9 @@ namespace {
 std::atomic<std::int32_t> s_mainThreadId{AndroidJNIUtil::kUnknownThreadId};
 std::mutex s_countsMutex;
 std::unordered_map<std::int32_t, int> s_counts; // managed thread id -> outstanding attaches; under s_countsMutex
+
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkCore, "AndroidJNIUtil", [] { AndroidJNIUtil::ResetForTests(); });
 
 // The main thread is learnt from the hub once it exists; until then every call is a no-op.
 std::int32_t MainThreadId() {

@@ -10,6 +10,7 @@
 #include "platform/android/AndroidJavaObject.h"
 #include "platform/engine/Application.h"
 #include "platform/io/FileStream.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Core {
 namespace {
@@ -27,6 +28,10 @@ State& S() {
     static State state;
     return state;
 }
+
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkCore, "AndroidMemoryProfiler",
+                                     [] { AndroidMemoryProfiler::ResetForTests(); });
 
 std::int32_t ParseKilobytes(const std::string& text) {
     std::int32_t value = 0;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "framework/core/base/VorexException.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework {
 
@@ -18,6 +19,12 @@ Hooks& GetHooks() {
     static Hooks hooks;
     return hooks;
 }
+
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkCore, "DiskUtilsBridge", [] {
+        DiskUtilsBridge::SetCheckAvailableSpaceBytes(nullptr);
+        DiskUtilsBridge::SetIsHardDiskFull(nullptr);
+    });
 
 } // namespace
 

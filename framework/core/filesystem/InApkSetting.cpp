@@ -6,6 +6,7 @@
 
 #include "platform/json/JsonRecord.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 #include "platform/storage/Resources.h"
 
 namespace Vorex::Core::FileSystem {
@@ -14,6 +15,9 @@ namespace {
 
 std::mutex g_loaderMutex;
 InApkSetting::ResourceTextLoader g_loader; // written under g_loaderMutex
+
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkCore, "InApkSetting", [] { InApkSetting::SetResourceTextLoader(nullptr); });
 
 // The engine's built-in resources, unless a caller installed another store.
 InApkSetting::ResourceTextLoader CurrentLoader() {

@@ -19,6 +19,7 @@
 #include "platform/io/IOException.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 #include "platform/threading/ThreadPool.h"
 
 namespace Vorex::Core::FileSystem {
@@ -36,6 +37,10 @@ std::mutex& RunMutex() {
 
 std::mutex g_hookMutex;
 FileHook g_hook;
+
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkCore, "Inner2OuterCopier",
+                                     [] { Inner2OuterCopier::SetFileHookForTests(nullptr); });
 
 FileHook CurrentHook() {
     std::lock_guard lock(g_hookMutex);

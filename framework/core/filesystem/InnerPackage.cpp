@@ -15,6 +15,7 @@
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 #include "platform/storage/ZipArchive.h"
 
 namespace Vorex::Core::FileSystem {
@@ -55,6 +56,9 @@ struct State {
 
 // Replaced as a whole by Init and Reset only, which run before readers exist; read-only in between.
 std::shared_ptr<State> g_state = std::make_shared<State>();
+
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkCore, "InnerPackage", [] { InnerPackage::Reset(); });
 
 const State& S() {
     return *g_state;

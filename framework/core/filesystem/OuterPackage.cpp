@@ -23,6 +23,7 @@
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 #include "platform/storage/ZipArchive.h"
 
 namespace Vorex::Core::FileSystem {
@@ -53,6 +54,9 @@ State& S() {
     static State state;
     return state;
 }
+
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkCore, "OuterPackage", [] { OuterPackage::ResetForTests(); });
 
 std::string Slashes(std::string_view path) {
     return PathUtil::FormatPathSeparator(path);

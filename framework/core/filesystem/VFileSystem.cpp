@@ -22,6 +22,7 @@
 #include "platform/json/JsonFields.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Core::FileSystem {
 
@@ -51,6 +52,13 @@ std::mutex g_moveLock; // serialises writers of the move record
 
 std::mutex g_checkerMutex;
 VFileSystem::OuterPackageChecker g_checker; // written under g_checkerMutex
+
+// The two packages mounted again (a test may have stacked other sources) and no writable-file checker.
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkCore, "VFileSystem", [] {
+        VFileSystem::InstallPackageSources();
+        VFileSystem::SetOuterPackageChecker(nullptr);
+    });
 
 // Every virtual path enters here: "\" becomes "/", and a path that would climb out of a package is refused.
 std::string Normalise(std::string_view virtualPath) {

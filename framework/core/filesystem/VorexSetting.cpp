@@ -4,6 +4,7 @@
 
 #include "framework/core/filesystem/VFileSystem.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Core {
 
@@ -13,6 +14,9 @@ std::unique_ptr<VorexSetting>& Cached() {
     static std::unique_ptr<VorexSetting> instance;
     return instance;
 }
+
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkCore, "VorexSetting", [] { VorexSetting::ResetForTests(); });
 
 } // namespace
 

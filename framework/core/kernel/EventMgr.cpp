@@ -1,11 +1,18 @@
 #include "framework/core/kernel/EventMgr.h"
 
+#include "platform/process/ProcessReset.h"
+
 namespace Vorex::Core {
 
 EventMgr& EventMgr::Instance() {
     static EventMgr instance;
     return instance;
 }
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkCore, "EventMgr", [] { EventMgr::Instance().ClearForTests(); });
+} // namespace
 
 void EventMgr::ListenEvent(const std::string& eventId, const EventAction& action) {
     auto it = _eventDict.find(eventId);

@@ -9,6 +9,7 @@
 #include "platform/io/FileStream.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Core {
 namespace {
@@ -23,6 +24,13 @@ FileState& Files() {
     static FileState state;
     return state;
 }
+
+// Closes the open log files and forgets a test's opener.
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkCore, "Logger", [] {
+        Logger::CloseAllFiles();
+        Logger::SetFileOpener(nullptr);
+    });
 
 std::unique_ptr<Platform::Stream> OpenUnderWritableFolder(const std::string& virtualPath) {
     std::string path = Platform::Application::PersistentDataPath() + "/" + virtualPath;

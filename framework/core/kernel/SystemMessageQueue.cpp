@@ -1,6 +1,16 @@
 #include "framework/core/kernel/SystemMessageQueue.h"
 
+#include "platform/process/ProcessReset.h"
+
 namespace Vorex::Core {
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkCore, "SystemMessageQueue", [] {
+        if (auto* queue = SystemMessageQueue::Existing())
+            queue->ClearForTests();
+    });
+} // namespace
 
 void SystemMessageQueue::Offer(std::shared_ptr<IInternalMessage> internalMessage) {
     std::lock_guard lock(m_lock);

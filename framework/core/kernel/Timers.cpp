@@ -3,8 +3,18 @@
 #include <algorithm>
 
 #include "framework/core/kernel/VorexCore.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Core {
+
+namespace {
+// Made on first use only: making the manager needs a hub.
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkCore, "Timers", [] {
+        if (auto* timers = Timers::Existing())
+            timers->ResetForTests();
+    });
+} // namespace
 
 Timers::Timers() {
     EnsureRegistered();

@@ -8,6 +8,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Core {
 namespace {
@@ -15,6 +16,9 @@ namespace {
 // Written on the main thread (creation, quit); read from any thread by AddMainThreadTask callers.
 std::atomic<std::shared_ptr<VorexCore>> s_instance;
 std::atomic<bool> s_isApplicationQuit{false};
+
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkCore, "VorexCore", [] { VorexCore::ResetForTests(); });
 
 bool IsLive(const std::shared_ptr<VorexCore>& hub) {
     if (!hub || hub->IsDestroyed())

@@ -11,6 +11,7 @@
 #include "framework/core/utility/FileUtil.h"
 #include "platform/log/Log.h"
 #include "platform/net/FtpClient.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework {
 
@@ -30,6 +31,11 @@ std::string& DefaultPasswordValue() {
     static std::string value = FtpHelper::kDefaultAnonymousPassword;
     return value;
 }
+
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkCore, "FtpHelper", [] {
+        FtpHelper::SetDefaultAnonymousPassword(FtpHelper::kDefaultAnonymousPassword);
+    });
 
 std::string FormatOne(std::string text, const std::string& value) {
     if (std::size_t at = text.find("{0}"); at != std::string::npos)

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "framework/core/service/RequireSlot.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Core::Service {
 namespace {
@@ -20,6 +21,9 @@ Hooks& H() {
     static Hooks hooks;
     return hooks;
 }
+
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkCore, "HttpBridge", [] { H() = Hooks{}; });
 
 } // namespace
 

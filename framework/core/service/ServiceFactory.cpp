@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "framework/core/service/RequireSlot.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Core::Service {
 namespace {
@@ -22,6 +23,9 @@ Slots& S() {
     static Slots slots;
     return slots;
 }
+
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkCore, "ServiceFactory", [] { S() = Slots{}; });
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "framework/core/start/VorexFramework.h"
 
 #include "framework/core/base/VorexException.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework {
 namespace {
@@ -15,6 +16,9 @@ State& S() {
     static State state;
     return state;
 }
+
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkCore, "VorexFramework", [] { VorexFramework::ResetForTests(); });
 
 } // namespace
 

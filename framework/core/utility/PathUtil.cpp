@@ -14,6 +14,7 @@
 #include "platform/engine/Application.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
+#include "platform/process/ProcessReset.h"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +33,9 @@ CachedState& State() {
     static CachedState state;
     return state;
 }
+
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkCore, "PathUtil", [] { PathUtil::ResetCachedState(); });
 
 std::string CurrentWorkingFolder() {
     std::error_code ec;

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "platform/process/ProcessReset.h"
+
 namespace {
 
 constexpr std::int64_t DaysFrom0001To1970 = 719'162;
@@ -137,6 +139,9 @@ std::string DateTime::ToString() const {
 
 const DateTime TimeUtil::TIME1970{DateTime::UnixEpochTicks, DateTimeKind::Utc};
 std::atomic<std::int64_t> TimeUtil::s_timeOffestToServerTicks{0};
+// In class scope, so the reset reaches the private offset.
+const bool TimeUtil::s_resetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkCore, "TimeUtil", [] { s_timeOffestToServerTicks.store(0); });
 
 TimeSpan TimeUtil::TimeOffestToServer() {
     return TimeSpan(s_timeOffestToServerTicks.load());

@@ -142,4 +142,5 @@ public:
 
 private:
     static std::atomic<std::int64_t> s_timeOffestToServerTicks;
+    static const bool s_resetRegistered; // the offset's process reset
 };

@@ -5,6 +5,7 @@
 #include "framework/http/downloader/HttpDownloader.h"
 #include "framework/http/downloader/bridge/AndroidJNIUtilBridge.h"
 #include "platform/android/AndroidJavaClass.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Http::HttpDownloader {
 namespace {
@@ -15,6 +16,15 @@ using Platform::AndroidJavaClass;
 std::unique_ptr<AndroidJavaClass> internetUtil;     // under HttpDownloader::JavaClassLock()
 std::unique_ptr<AndroidJavaClass> notificationUtil; // under HttpDownloader::JavaClassLock()
 std::unique_ptr<AndroidJavaClass> backgroundUtil;   // under HttpDownloader::JavaClassLock()
+
+// Drops the handles without a Java call: the thread-attach bridge may already be reset.
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkHttp, "AndroidDownloadHelper", [] {
+        std::lock_guard lock(HttpDownloader::JavaClassLock());
+        internetUtil.reset();
+        notificationUtil.reset();
+        backgroundUtil.reset();
+    });
 
 // The handle, made when missing. Calls through it run under the lock too: a handle is used by one thread at a time.
 template <class R, class F> R WithClass(std::unique_ptr<AndroidJavaClass>& handle, const char* name, F&& call) {

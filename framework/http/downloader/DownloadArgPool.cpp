@@ -3,10 +3,15 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/process/ProcessReset.h"
+
 namespace Vorex::Framework::Http::HttpDownloader {
 namespace {
 std::mutex s_mutex;
 std::deque<std::shared_ptr<DownloadArg>> s_pool; // under s_mutex
+
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkHttp, "DownloadArgPool", [] { DownloadArgPool::ClearPool(); });
 } // namespace
 
 std::shared_ptr<DownloadArg> DownloadArgPool::GetDownloadArg() {

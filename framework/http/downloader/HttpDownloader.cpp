@@ -7,11 +7,19 @@
 #include "framework/http/downloader/HttpDownloadLog.h"
 #include "framework/http/downloader/NativeDownloadLibrary.h"
 #include "framework/http/downloader/NativeDownloader.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Http::HttpDownloader {
 namespace {
 
 std::int64_t s_javaClassRefCount = 0; // under JavaClassLock()
+
+// The handles themselves are dropped beside them (AndroidDownloadHelper).
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkHttp, "HttpDownloader", [] {
+        std::lock_guard lock(HttpDownloader::JavaClassLock());
+        s_javaClassRefCount = 0;
+    });
 
 // The one-time log set-up runs when the type is first used.
 const bool s_logModuleInit = (HttpDownloadLog::InitLogModule(), true);

@@ -1,5 +1,6 @@
 #include "framework/http/downloader/NativeDownloadLibrary.h"
 
+#include <atomic>
 #include <mutex>
 #include <type_traits>
 #include <unordered_map>
@@ -12,13 +13,19 @@
 #include "platform/natives/httpdownloader/VorexHttpDownloader.h"
 #include "platform/natives/loader/NativeEntry.h"
 #include "platform/natives/loader/NativeLibrary.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Http::HttpDownloader {
 namespace {
 
+std::atomic<bool> s_libraryLoaded{false};
+
 const std::shared_ptr<Platform::NativeLibrary>& Library() {
-    static std::shared_ptr<Platform::NativeLibrary> library =
-        Platform::NativeLibrary::Load(NativeDownloadLibrary::kLibraryName);
+    static std::shared_ptr<Platform::NativeLibrary> library = [] {
+        auto loaded = Platform::NativeLibrary::Load(NativeDownloadLibrary::kLibraryName);
+        s_libraryLoaded = true;
+        return loaded;
+    }();
     return library;
 }
 
@@ -81,6 +88,20 @@ Registry& GetRegistry() {
     static auto* registry = new Registry(); // the library's threads may call in during exit
     return *registry;
 }
+
+// Whether a caller turned the library's finish and verbose callbacks off; the reset turns them on again.
+std::atomic<bool> s_invokeTurnedOff{false};
+
+// The library keeps its state itself; the reset touches it only once it is loaded: what it learnt of servers
+// is forgotten, and callbacks turned off are turned on again.
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkHttp, "NativeDownloadLibrary", [] {
+        if (!s_libraryLoaded.load())
+            return;
+        VOREX_ENTRY(VorexHttpDownloaderForgetServers)();
+        if (s_invokeTurnedOff.load())
+            NativeDownloadLibrary::SetInvokeFinishAndVerboseCallback(true);
+    });
 
 const Core::Action& DefaultRangeCheckCallback() {
     static const int key = 0;
@@ -263,6 +284,7 @@ void NativeDownloadLibrary::RemoveDownloadPathPrefix(std::int32_t prefixHandle) 
 void NativeDownloadLibrary::SetInvokeFinishAndVerboseCallback(bool invoke) {
     EnsureSetUp();
     VOREX_CALL(SetInvokeFinishAndVerboseCallback, invoke ? 1 : 0);
+    s_invokeTurnedOff = !invoke;
 }
 std::string NativeDownloadLibrary::GetLastErrorStr() {
     const char* text = VOREX_ENTRY(GetLastErrorStr)(); // sets no result of its own, so it is not checked

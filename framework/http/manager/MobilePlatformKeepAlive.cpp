@@ -11,6 +11,7 @@
 #include "framework/http/downloader/bridge/AndroidJNIUtilBridge.h"
 #include "platform/android/AndroidJavaClass.h"
 #include "platform/android/AndroidJavaObject.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::KeepAlive {
 namespace {
@@ -28,6 +29,15 @@ State& GetState() {
     static State state;
     return state;
 }
+
+// Drops the class handle without a Java call: the thread-attach bridge may already be reset.
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkHttp, "MobilePlatformKeepAlive", [] {
+        auto& s = GetState();
+        std::lock_guard lock(s.lock);
+        s.javaClass.reset();
+        s.allowTurnOff = true;
+    });
 
 // Under State::lock.
 Platform::AndroidJavaClass& EnsureClass(State& s) {

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/process/ProcessReset.h"
+
 namespace Vorex::Framework::Http::HttpDownloader {
 namespace {
 
@@ -15,6 +17,9 @@ Pool& GetPool() {
     static Pool pool;
     return pool;
 }
+
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkHttp, "TaskListPool", [] { TaskListPool::Clear(); });
 
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include "framework/core/service/HttpBridge.h"
 #include "framework/http/downloader/HttpDownloadLog.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Http {
 
@@ -15,7 +16,11 @@ using HttpDownloader::HttpDownloadLog;
 
 namespace {
 std::atomic<bool> s_isInitBridgeMethod{false};
-}
+
+// HttpBridge's hooks reset beside them; the next InitBridgeMethod fills them again.
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkHttp, "DownloaderWrapper", [] { s_isInitBridgeMethod = false; });
+} // namespace
 
 void DownloaderWrapper::InitBridgeMethod() {
     if (s_isInitBridgeMethod.exchange(true))

@@ -13,6 +13,7 @@
 #include "framework/http/service/DownloaderWrapper.h"
 #include "framework/http/web/HttpManager.h"
 #include "platform/async/Routine.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Http {
 
@@ -28,6 +29,10 @@ using HttpDownloader::Bridge::VorexCoreBridge;
 namespace {
 
 std::atomic<bool> s_isInitBridgeMethod{false};
+
+// The bridges themselves reset beside their slots; the next InitBridgeMethod fills them again.
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkHttp, "HttpDownloadService", [] { s_isInitBridgeMethod = false; });
 
 // The caller's callback of service error values as a manager callback of binding error values; the value passes
 // unchanged. Keyed by the service's slot, so that registering it twice on one task counts once.
@@ -75,22 +80,6 @@ void HttpDownloadService::InitBridgeMethod() {
 
 bool HttpDownloadService::IsBridgeMethodInited() {
     return s_isInitBridgeMethod.load();
-}
-
-void HttpDownloadService::ResetBridgeForTests() {
-    VorexCoreBridge::SetStartCoroutine(nullptr);
-    VorexCoreBridge::SetAddMainThreadTask(nullptr);
-    VorexCoreBridge::InitRegisterUpdate(nullptr);
-    VorexCoreBridge::InitUnRegisterUpdate(nullptr);
-    VorexCoreBridge::InitRegisterOnApplicationQuit(nullptr);
-    VorexCoreBridge::InitUnRegisterOnApplicationQuit(nullptr);
-    VorexCoreBridge::InitRegisterLateUpdate(nullptr);
-    VorexCoreBridge::InitUnRegisterLateUpdate(nullptr);
-    VorexCoreBridge::InitRegisterOnApplicationFocus(nullptr);
-    VorexCoreBridge::InitUnRegisterOnApplicationFocus(nullptr);
-    AndroidJNIUtilBridge::SetAttachCurrentThread(nullptr);
-    AndroidJNIUtilBridge::SetDetachCurrentThread(nullptr);
-    s_isInitBridgeMethod = false;
 }
 
 std::shared_ptr<Svc::IDefaultHttpDownloadService>

@@ -35,8 +35,6 @@ public:
     // Fills VorexCoreBridge with the hub's operations and AndroidJNIUtilBridge with AndroidJNIUtil's, once.
     static void InitBridgeMethod();
     static bool IsBridgeMethodInited();
-    // Clears the bridge slots and the once-mark, so that a test can start over. Tests only.
-    static void ResetBridgeForTests();
 
     static std::shared_ptr<Core::Service::Http::IDefaultHttpDownloadService>
     Build(Core::Service::Http::BaseUrlsFunc baseUrlsFunc, Core::Service::Http::DownloadResultCallback urgentCallback,

@@ -14,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/journal/Journal.h"
 #include "platform/log/Log.h"
+#include "platform/testing/FreshProcess.h"
 
 using namespace Vorex::Framework::Http::HttpDownloader;
 using Bridge::AndroidJNIUtilBridge;
@@ -35,17 +36,10 @@ void InstallJni() {
 class JavaCallTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::Journal::Reset();
-        Platform::JavaBridge::ResetForTests();
+        Vorex::Testing::FreshProcess(); // handles made lazily before are dropped too
         InstallJni();
-        HttpDownloader::DisposeAndroidJavaClass(); // at a count of 0 this drops handles made lazily before
-        Platform::Journal::Reset();
     }
-    void TearDown() override {
-        while (HttpDownloader::JavaClassRefCount() > 0)
-            HttpDownloader::DisposeAndroidJavaClass();
-        Platform::Journal::Reset();
-    }
+    void TearDown() override { Vorex::Testing::FreshProcess(); }
 };
 
 TEST(VorexCoreBridge, UnsetSlotsRaiseTheirMessageAndFilledFocusSlotReachesTheHub) {
@@ -77,7 +71,7 @@ TEST(VorexCoreBridge, UnsetSlotsRaiseTheirMessageAndFilledFocusSlotReachesTheHub
         }
     }
 
-    Vorex::Core::VorexCore::ResetForTests();
+    Vorex::Testing::FreshProcess();
     {
         Platform::Engine engine(Platform::EngineOptions{});
         VorexCoreBridge::InitRegisterOnApplicationFocus([](const VorexCoreBridge::FocusAction& a) {
@@ -88,9 +82,8 @@ TEST(VorexCoreBridge, UnsetSlotsRaiseTheirMessageAndFilledFocusSlotReachesTheHub
             VorexCoreBridge::FocusAction(&seen, [&](bool f) { seen.push_back(f); }));
         engine.SetFocus(false);
         EXPECT_EQ(seen, std::vector<bool>{false});
-        VorexCoreBridge::InitRegisterOnApplicationFocus(nullptr);
     }
-    Vorex::Core::VorexCore::ResetForTests();
+    Vorex::Testing::FreshProcess();
 }
 
 TEST_F(JavaCallTest, UnsetAttachSlotRaisesBeforeAnyJavaCall) {

@@ -11,6 +11,7 @@
 #include "framework/http/downloader/NativeDownloadLibrary.h"
 #include "framework/http/tests/DownloadTestSupport.h"
 #include "platform/log/Log.h"
+#include "platform/testing/FreshProcess.h"
 #include "platform/testing/PrivateMount.h"
 #include "platform/testing/WaitUntil.h"
 
@@ -28,6 +29,7 @@ class NativeDownload : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(site.started);
+        Vorex::Testing::FreshProcess();
         Dl::NativeDownloadLibrary::SetTimeouts(5000, 20000);
     }
     ServedFolder site;

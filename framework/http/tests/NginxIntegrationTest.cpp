@@ -18,6 +18,7 @@
 
 #include "framework/http/downloader/NativeDownloadLibrary.h"
 #include "framework/http/tests/DownloadTestSupport.h"
+#include "platform/testing/FreshProcess.h"
 
 extern char** environ;
 
@@ -199,6 +200,7 @@ protected:
     void SetUp() override {
         if (::access(kNginx, X_OK) != 0)
             GTEST_SKIP() << kNginx << " is missing: install nginx-light (scripts/setup does) to run this test";
+        Vorex::Testing::FreshProcess();
         auto why = nginx.Start();
         ASSERT_TRUE(why.empty()) << why;
         std::filesystem::create_directories(nginx.temp / "out");

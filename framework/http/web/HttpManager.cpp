@@ -9,6 +9,7 @@
 #include "framework/http/web/Request_HttpRequest.h"
 #include "platform/log/Log.h"
 #include "platform/net/WebForm.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Http {
 
@@ -17,6 +18,9 @@ using Platform::WebRequest;
 std::shared_ptr<HttpManager> HttpManager::_instance;
 
 namespace {
+
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkHttp, "HttpManager", [] { HttpManager::ResetForTests(); });
 
 std::shared_ptr<WebRequest> TimedGet(const std::string& url, std::int32_t timeout) {
     if (timeout < 0)

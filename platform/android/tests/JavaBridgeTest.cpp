@@ -10,6 +10,7 @@
 #include "platform/android/ScriptedHostClass.h"
 #include "platform/engine/Application.h"
 #include "platform/journal/Journal.h"
+#include "platform/testing/FreshProcess.h"
 #include "platform/testing/TempFolder.h"
 
 using namespace Platform;
@@ -42,8 +43,7 @@ private:
 class JavaBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        JavaBridge::ResetForTests();
-        Journal::Reset();
+        Vorex::Testing::FreshProcess();
         ApplicationConfig config;
         config.persistentDataPath = m_dir.Path();
         Application::Configure(config);
@@ -62,9 +62,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(JavaBridge::TotalOpenHandles(), 0) << "a handle leaked";
-        JavaBridge::ResetForTests();
-        Journal::Reset();
-        Application::Configure(ApplicationConfig{});
+        Vorex::Testing::FreshProcess();
     }
     Vorex::Testing::TempFolder m_dir;
 };

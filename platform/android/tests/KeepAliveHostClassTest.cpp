@@ -5,12 +5,12 @@
 #include "platform/android/AndroidJavaClass.h"
 #include "platform/android/AndroidJavaObject.h"
 #include "platform/journal/Journal.h"
+#include "platform/testing/FreshProcess.h"
 
 using namespace Platform;
 
 TEST(KeepAliveHostClassTest, ManagerKeepsItsStateAndRecordsEachChange) {
-    JavaBridge::ResetForTests();
-    Journal::Reset();
+    Vorex::Testing::FreshProcess();
     {
         AndroidJavaClass keepAlive(KeepAliveHostClass::kClassName);
         EXPECT_EQ(keepAlive.CallStatic<std::int32_t>("GetKeepAliveNotificationId"),
@@ -27,5 +27,5 @@ TEST(KeepAliveHostClassTest, ManagerKeepsItsStateAndRecordsEachChange) {
     EXPECT_EQ(turnOn[0].args, (std::vector<std::string>{"Downloading"}));
     EXPECT_EQ(Journal::Find(KeepAliveHostClass::kJournalFacility, "TurnOff").size(), 1u);
     EXPECT_EQ(JavaBridge::TotalOpenHandles(), 0);
-    JavaBridge::ResetForTests();
+    Vorex::Testing::FreshProcess();
 }

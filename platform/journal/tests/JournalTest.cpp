@@ -4,12 +4,14 @@
 #include <set>
 #include <thread>
 
+#include "platform/testing/FreshProcess.h"
+
 using namespace Platform;
 
 class JournalTest : public ::testing::Test {
 protected:
-    void SetUp() override { Journal::Reset(); }
-    void TearDown() override { Journal::Reset(); }
+    void SetUp() override { Vorex::Testing::FreshProcess(); }
+    void TearDown() override { Vorex::Testing::FreshProcess(); }
 };
 
 TEST_F(JournalTest, RecordsFindsAndClears) {

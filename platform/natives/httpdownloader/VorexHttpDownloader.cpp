@@ -418,4 +418,12 @@ void VorexHttpDownloaderSetTimeouts(int32_t connectTimeoutMs, int32_t stallTimeo
     });
 }
 
+void VorexHttpDownloaderForgetServers(void) {
+    Guarded([] {
+        auto& state = LibraryState::Get();
+        std::lock_guard lock(state.mutex);
+        state.multiRangeByOrigin.clear();
+    });
+}
+
 } // extern "C"

@@ -282,6 +282,15 @@ VXHD_API const char* VorexHttpDownloaderErrorText(int32_t errorBit);
  */
 VXHD_API void VorexHttpDownloaderSetTimeouts(int32_t connectTimeoutMs, int32_t stallTimeoutMs);
 
+/*
+ * Name:    VorexHttpDownloaderForgetServers
+ * Does:    forgets what the library learnt of each server's multi-range answers, so that the next request to
+ *          any server asks for several ranges again (a test's new server may come up at an address an earlier
+ *          one used). Downloads already running keep what they learnt.
+ * Returns: nothing.
+ */
+VXHD_API void VorexHttpDownloaderForgetServers(void);
+
 #ifdef __cplusplus
 }
 #endif

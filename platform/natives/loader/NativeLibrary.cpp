@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unordered_map>
 
+#include "platform/process/ProcessReset.h"
+
 namespace Platform {
 
 namespace {
@@ -18,12 +20,25 @@ struct LoaderState {
     std::mutex mutex;
     std::vector<std::string> added;                                        // under mutex
     std::unordered_map<std::string, std::shared_ptr<NativeLibrary>> cache; // under mutex
+    std::vector<std::shared_ptr<NativeLibrary>> forgotten;                 // under mutex; see the reset
 };
 
 LoaderState& State() {
     static LoaderState* state = new LoaderState(); // never destroyed: libraries stay loaded until exit
     return *state;
 }
+
+// Forgets the added folders and which name was loaded from where, so the next Load searches again. The
+// libraries themselves stay loaded: function pointers taken from them must stay valid.
+[[maybe_unused]] const bool kResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "NativeLibrary", [] {
+        auto& s = State();
+        std::lock_guard lock(s.mutex);
+        s.added.clear();
+        for (auto& [name, library] : s.cache)
+            s.forgotten.push_back(std::move(library));
+        s.cache.clear();
+    });
 
 // Call with the state's mutex held.
 std::vector<std::string> Folders(const LoaderState& s) {

@@ -5,6 +5,7 @@
 #include "platform/engine/Application.h"
 #include "platform/io/IOException.h"
 #include "platform/testing/Files.h"
+#include "platform/testing/FreshProcess.h"
 #include "platform/testing/TempFolder.h"
 
 using namespace Platform;
@@ -45,6 +46,5 @@ TEST(BuiltinPackage, ReadsAssetsOfTheConfiguredPackageAndReopensAfterReset) {
 
     UsePackage(dir / "none.zip");
     EXPECT_THROW(BuiltinPackage::Open(), FileNotFoundException);
-    BuiltinPackage::Reset();
-    Application::Configure(ApplicationConfig{});
+    Vorex::Testing::FreshProcess();
 }

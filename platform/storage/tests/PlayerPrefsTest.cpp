@@ -9,6 +9,7 @@
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
 #include "platform/testing/Files.h"
+#include "platform/testing/FreshProcess.h"
 #include "platform/testing/NamedCase.h"
 #include "platform/testing/PrivateMount.h"
 #include "platform/testing/TempFolder.h"
@@ -28,11 +29,11 @@ protected:
         Application::Configure(config);
         PlayerPrefs::ResetForTests();
     }
-    void SetUp() override { UseFolder(m_dir.Path()); }
-    void TearDown() override {
-        PlayerPrefs::ResetForTests();
-        Application::Configure(ApplicationConfig{});
+    void SetUp() override {
+        Vorex::Testing::FreshProcess();
+        UseFolder(m_dir.Path());
     }
+    void TearDown() override { Vorex::Testing::FreshProcess(); }
     std::string StoreFile() const { return m_dir / PlayerPrefs::kFileName; }
 
     TempFolder m_dir;

@@ -7,11 +7,20 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/process/ProcessReset.h"
+
 namespace Platform {
 namespace {
 
+std::vector<std::string> DefaultFolders() {
+    return {"/usr/share/fonts", "/usr/local/share/fonts"};
+}
+
 std::mutex s_foldersMutex;
-std::vector<std::string> s_folders{"/usr/share/fonts", "/usr/local/share/fonts"}; // under s_foldersMutex
+std::vector<std::string> s_folders = DefaultFolders(); // under s_foldersMutex
+
+[[maybe_unused]] const bool kResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "Font", [] { Font::SetOSFontFolders(DefaultFolders()); });
 
 bool IsFontFile(const std::filesystem::path& path) {
     auto ext = path.extension().string();

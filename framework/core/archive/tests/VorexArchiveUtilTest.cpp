@@ -14,6 +14,7 @@
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/testing/FreshProcess.h"
 #include "platform/testing/PrivateMount.h"
 #include "platform/testing/TempFolder.h"
 
@@ -412,7 +413,7 @@ TEST(VorexArchiveUtil, UnzipArchiveReturnsTheTopError) {
 
 // After the application-quit notice the library no longer calls into the framework.
 TEST(VorexArchiveUtil, QuitStopsFinishAndLogCallbacks) {
-    VorexCore::ResetForTests();
+    Vorex::Testing::FreshProcess();
     {
         Platform::Engine engine(Platform::EngineOptions{});
         TempFolder temp;
@@ -430,8 +431,7 @@ TEST(VorexArchiveUtil, QuitStopsFinishAndLogCallbacks) {
         EXPECT_EQ(VorexArchiveUtil::GetTopPriorityError(id), Error::ArchiveNotExist);
         VorexArchiveUtil::DeleteVorexArchiveExtractHelper(id);
     }
-    VorexArchiveUtil::VorexArchiveSetInvokeFinishAndVerboseCallback(true);
-    VorexCore::ResetForTests();
+    Vorex::Testing::FreshProcess();
 }
 
 TEST(VorexArchiveUtil, LogLevelsMapToTheEngineLog) {

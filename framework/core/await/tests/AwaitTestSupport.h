@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
+#include "platform/testing/FreshProcess.h"
 
 namespace Vorex::Core::Testing {
 
@@ -21,16 +22,14 @@ protected:
     static constexpr float kFrame = 0.02f;
 
     void SetUp() override {
-        Awaiter::Dispose();
-        VorexCore::ResetForTests();
+        ::Vorex::Testing::FreshProcess();
         engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{});
         owner = Platform::SceneObject::Create("Owner")->AddComponent<RoutineOwner>();
     }
     void TearDown() override {
-        Awaiter::Dispose();
         owner.reset();
         engine.reset();
-        VorexCore::ResetForTests();
+        ::Vorex::Testing::FreshProcess();
     }
     void Frame() { engine->Step(kFrame); }
     void Frames(int count) {

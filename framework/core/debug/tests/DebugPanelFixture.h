@@ -13,6 +13,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Screen.h"
 #include "platform/input/Input.h"
+#include "platform/testing/FreshProcess.h"
 #include "platform/ui/imgui/GUI.h"
 
 namespace Vorex::Core::Testing {
@@ -27,7 +28,7 @@ protected:
     }
     void TearDown() override {
         engine.reset();
-        DevelopmentSetting::SetDevelopmentBuild(false);
+        ::Vorex::Testing::FreshProcess();
     }
 
     void StartEngine(int width, int height) {

@@ -18,6 +18,7 @@
 #include "platform/journal/Journal.h"
 #include "platform/log/Log.h"
 #include "platform/testing/Files.h"
+#include "platform/testing/FreshProcess.h"
 
 using namespace Vorex::Core;
 using Vorex::Testing::ReadFile;
@@ -32,11 +33,7 @@ protected:
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
-        VorexCore::ResetForTests();
-        AndroidJNIUtil::ResetForTests();
-        AndroidMemoryProfiler::ResetForTests();
-        Platform::JavaBridge::ResetForTests();
-        Platform::Journal::Reset();
+        Vorex::Testing::FreshProcess();
         Platform::EngineOptions options;
         options.app.persistentDataPath = root.string();
         options.app.androidApiLevel = apiLevel;
@@ -44,11 +41,7 @@ protected:
     }
     void TearDown() override {
         engine.reset();
-        VorexCore::ResetForTests();
-        AndroidJNIUtil::ResetForTests();
-        AndroidMemoryProfiler::ResetForTests();
-        Platform::JavaBridge::ResetForTests();
-        Platform::Journal::Reset();
+        Vorex::Testing::FreshProcess();
         std::filesystem::remove_all(root);
     }
 

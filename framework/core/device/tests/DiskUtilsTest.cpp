@@ -13,6 +13,7 @@
 #include "platform/android/ScriptedHostClass.h"
 #include "platform/engine/Application.h"
 #include "platform/io/IOException.h"
+#include "platform/testing/FreshProcess.h"
 
 using namespace Vorex::Framework;
 
@@ -20,7 +21,7 @@ namespace {
 
 class DiskUtilsTest : public ::testing::Test {
 protected:
-    void TearDown() override { Platform::JavaBridge::ResetForTests(); }
+    void TearDown() override { Vorex::Testing::FreshProcess(); }
 
     void ScriptAvailableSpace(std::int32_t megabytes) {
         auto cls = std::make_shared<Platform::ScriptedHostClass>();

@@ -22,14 +22,12 @@ protected:
 
     void SetUp() override {
         FileSystemFixture::SetUp();
-        Vorex::Core::VorexCore::ResetForTests();
         Platform::EngineOptions options;
         options.app = AppConfig(BasePath());
         engine = std::make_unique<Platform::Engine>(options);
     }
     void TearDown() override {
         engine.reset();
-        Vorex::Core::VorexCore::ResetForTests();
         FileSystemFixture::TearDown();
     }
 

@@ -20,6 +20,7 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/testing/Bytes.h"
 #include "platform/testing/Files.h"
+#include "platform/testing/FreshProcess.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-builder/PackageBuilder.h"
 
@@ -31,16 +32,11 @@ protected:
     using PackageOptions = Vorex::Tools::ContentBuilder::PackageOptions;
 
     void SetUp() override {
+        FreshProcess();
         Configure(BasePath());
-        NewProcess();
     }
 
-    void TearDown() override {
-        NewProcess();
-        Vorex::Core::FileSystem::VFileSystem::SetOuterPackageChecker(nullptr);
-        Vorex::Core::Logger::SetFileOpener(nullptr);
-        Platform::Application::Configure(Platform::ApplicationConfig{});
-    }
+    void TearDown() override { FreshProcess(); }
 
     std::string BasePath() const { return m_dir / "base.apk"; }
     std::string Persistent() const { return m_dir / "persistent"; }

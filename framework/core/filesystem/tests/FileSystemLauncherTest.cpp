@@ -25,11 +25,6 @@ namespace {
 
 class FileSystemLauncherTest : public Vorex::Testing::FileSystemFixture {
 protected:
-    void TearDown() override {
-        Vorex::Core::Logger::CloseAllFiles();
-        FileSystemFixture::TearDown();
-    }
-
     PackageDescription Package(const FileSystemSettingConfig& settings) {
         PackageDescription d;
         d.files.push_back({FileSystemSetting::FileSystemSettingPath, ToBytes(Platform::JsonRecord::ToJson(settings))});

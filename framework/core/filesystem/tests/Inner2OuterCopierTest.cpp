@@ -33,11 +33,6 @@ std::string RecordJson(const std::vector<std::string>& list) {
 
 class Inner2OuterCopierTest : public Vorex::Testing::EngineFileSystemFixture {
 protected:
-    void TearDown() override {
-        Inner2OuterCopier::SetFileHookForTests(nullptr);
-        EngineFileSystemFixture::TearDown();
-    }
-
     // The built-in files: several reads' worth of bytes in a packed file, a loose one, one in a subfolder.
     PackageDescription Package(const std::string& record) {
         PackageDescription d;

@@ -10,6 +10,7 @@
 
 #include "framework/core/filesystem/InnerPackage.h"
 #include "platform/engine/Application.h"
+#include "platform/testing/FreshProcess.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-builder/PackageBuilder.h"
 
@@ -19,10 +20,7 @@ class InnerPackageFixture : public ::testing::Test {
 protected:
     using Builder = Vorex::Tools::ContentBuilder::PackageBuilder;
 
-    void TearDown() override {
-        Vorex::Core::FileSystem::InnerPackage::Reset();
-        Platform::Application::Configure(Platform::ApplicationConfig{});
-    }
+    void TearDown() override { FreshProcess(); }
 
     // Points the application at `dataPath` the way an Android install does.
     void UseDataPath(const std::string& dataPath) {

@@ -58,10 +58,6 @@ protected:
         EngineFileSystemFixture::SetUp();
         ServiceFactory::SetClearSubpackageReadyTagFolder([this] { ++clears; });
     }
-    void TearDown() override {
-        ServiceFactory::SetClearSubpackageReadyTagFolder(nullptr);
-        EngineFileSystemFixture::TearDown();
-    }
 
     // Built-in package with `inner` as its record (none: no record), writable record `outer` (none: no file).
     void Launch(const std::optional<std::vector<Entry>>& inner, const std::optional<std::vector<Entry>>& outer) {

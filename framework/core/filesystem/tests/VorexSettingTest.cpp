@@ -12,17 +12,7 @@ using Vorex::Testing::WriteFile;
 
 namespace {
 
-class VorexSettingTest : public Vorex::Testing::FileSystemFixture {
-protected:
-    void SetUp() override {
-        FileSystemFixture::SetUp();
-        VorexSetting::ResetForTests();
-    }
-    void TearDown() override {
-        VorexSetting::ResetForTests();
-        FileSystemFixture::TearDown();
-    }
-};
+class VorexSettingTest : public Vorex::Testing::FileSystemFixture {};
 
 } // namespace
 

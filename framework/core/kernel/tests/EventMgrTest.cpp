@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/FreshProcess.h"
+
 using namespace Vorex::Core;
 
 namespace {
 
 class EventMgrTest : public ::testing::Test {
 protected:
-    void SetUp() override { EventMgr::Instance().ClearForTests(); }
-    void TearDown() override { EventMgr::Instance().ClearForTests(); }
+    void SetUp() override { Vorex::Testing::FreshProcess(); }
+    void TearDown() override { Vorex::Testing::FreshProcess(); }
 
     std::vector<std::string> calls;
     int keyA = 0, keyB = 0;

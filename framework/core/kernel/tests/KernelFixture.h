@@ -14,6 +14,7 @@
 #include "framework/core/kernel/Timers.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/engine/Engine.h"
+#include "platform/testing/FreshProcess.h"
 #include "platform/testing/WaitUntil.h"
 
 namespace Vorex::Core::Testing {
@@ -24,16 +25,12 @@ protected:
     static constexpr auto kDeadline = std::chrono::seconds(20);
 
     void SetUp() override {
-        VorexCore::ResetForTests();
+        ::Vorex::Testing::FreshProcess();
         engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{});
-        Timers::Instance().ResetForTests();
-        SystemMessageQueue::Instance().ClearForTests();
     }
     void TearDown() override {
-        Timers::Instance().ResetForTests();
-        SystemMessageQueue::Instance().ClearForTests();
         engine.reset();
-        VorexCore::ResetForTests();
+        ::Vorex::Testing::FreshProcess();
     }
 
     void Frame(float dt = kFrame) { engine->Step(dt); }

@@ -10,6 +10,7 @@
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/testing/FreshProcess.h"
 
 using namespace Vorex::Core;
 
@@ -45,7 +46,7 @@ TEST(LoggerTest, LogToFileAppendsUnderTheWritableFolderAndClosesAtQuit) {
     std::filesystem::create_directories(root);
     Platform::EngineOptions options;
     options.app.persistentDataPath = root.string();
-    VorexCore::ResetForTests();
+    Vorex::Testing::FreshProcess();
     {
         Platform::Engine engine(options);
         Logger::LogToFile("logs/run.log", "first", {1});
@@ -54,7 +55,7 @@ TEST(LoggerTest, LogToFileAppendsUnderTheWritableFolderAndClosesAtQuit) {
         engine.Quit();
         EXPECT_EQ(Logger::OpenFileCount(), 0u);
     }
-    VorexCore::ResetForTests();
+    Vorex::Testing::FreshProcess();
     std::ifstream in(root / "logs/run.log");
     std::stringstream text;
     text << in.rdbuf();

@@ -11,6 +11,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
+#include "platform/testing/FreshProcess.h"
 
 using namespace Vorex::Core;
 
@@ -21,12 +22,12 @@ constexpr float kFrame = 0.02f;
 class VorexCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VorexCore::ResetForTests();
+        Vorex::Testing::FreshProcess();
         engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{});
     }
     void TearDown() override {
         engine.reset();
-        VorexCore::ResetForTests();
+        Vorex::Testing::FreshProcess();
     }
     void Frame() { engine->Step(kFrame); }
 

@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
+#include "platform/testing/FreshProcess.h"
 
 using Vorex::Framework::SceneObjectPool;
 
@@ -19,7 +20,7 @@ struct Counted : Platform::Behaviour {
 class SceneObjectPoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Vorex::Core::VorexCore::ResetForTests();
+        Vorex::Testing::FreshProcess();
         engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{});
         templateObject = Platform::SceneObject::Create("Bullet");
         templateObject->AddComponent<Counted>();
@@ -27,7 +28,7 @@ protected:
     }
     void TearDown() override {
         engine.reset();
-        Vorex::Core::VorexCore::ResetForTests();
+        Vorex::Testing::FreshProcess();
     }
 
     std::unique_ptr<Platform::Engine> engine;

@@ -11,6 +11,7 @@
 #include "framework/core/pool/SingletonComponent.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/testing/FreshProcess.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(SingletonTest, SecondConstructionFails) {
 }
 
 TEST(SingletonComponentTest, OneLiveComponentKeptThroughSceneLoads) {
-    Vorex::Core::VorexCore::ResetForTests();
+    Vorex::Testing::FreshProcess();
     {
         Platform::Engine engine(Platform::EngineOptions{});
         auto first = Vorex::Framework::SingletonComponent<AudioHub>::GetInstance();
@@ -65,5 +66,5 @@ TEST(SingletonComponentTest, OneLiveComponentKeptThroughSceneLoads) {
         EXPECT_NE(second, first);
         EXPECT_TRUE(Platform::IsAlive(second));
     }
-    Vorex::Core::VorexCore::ResetForTests();
+    Vorex::Testing::FreshProcess();
 }

@@ -9,6 +9,7 @@
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
 #include "platform/engine/Application.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/testing/FreshProcess.h"
 
 using namespace Vorex::Core;
 using Keys = VorexPlayerPrefsKeyDefine;
@@ -18,6 +19,7 @@ namespace {
 class VorexPlayerPrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Vorex::Testing::FreshProcess();
         root =
             std::filesystem::temp_directory_path() / ("vorex-prefs-" + std::to_string(::getpid()) + "-" +
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -26,10 +28,9 @@ protected:
         Platform::ApplicationConfig config;
         config.persistentDataPath = root.string();
         Platform::Application::Configure(config);
-        Platform::PlayerPrefs::ResetForTests();
     }
     void TearDown() override {
-        Platform::PlayerPrefs::ResetForTests();
+        Vorex::Testing::FreshProcess();
         std::filesystem::remove_all(root);
     }
     std::filesystem::path root;

@@ -135,14 +135,12 @@ protected:
 
     void SetUp() override {
         FileSystemFixture::SetUp();
-        Core::VorexCore::ResetForTests();
         engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{});
         BuildPackage({});
         InitPackages();
     }
     void TearDown() override {
         engine.reset();
-        Core::VorexCore::ResetForTests();
         FileSystemFixture::TearDown();
     }
 

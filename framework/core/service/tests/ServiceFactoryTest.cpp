@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/service/HttpBridge.h"
+#include "platform/testing/FreshProcess.h"
 
 using namespace Vorex::Core::Service;
 
@@ -43,15 +44,7 @@ struct FakeDownloader : Http::IDefaultHttpDownloader {
 
 class ServiceFactoryTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        ServiceFactory::SetBuildSubpackageDownloadServiceFunc(nullptr);
-        ServiceFactory::SetClearSubpackageReadyTagFolder(nullptr);
-        ServiceFactory::SetOptionalPackageExistFunc(nullptr);
-        ServiceFactory::SetBuildHttpDownloadServiceFunc(nullptr);
-        ServiceFactory::SetBuildHttpDownloaderFunc(nullptr);
-        ServiceFactory::SetBuildHttpDownloaderFuncSingle(nullptr);
-        ServiceFactory::SetHttpWebRequestService(nullptr);
-    }
+    void TearDown() override { Vorex::Testing::FreshProcess(); }
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/base/VorexException.h"
+#include "platform/testing/FreshProcess.h"
 
 using namespace Vorex::Framework;
 
@@ -24,8 +25,8 @@ struct ThrowingLauncher : ILauncher {
 
 class VorexFrameworkTest : public ::testing::Test {
 protected:
-    void SetUp() override { VorexFramework::ResetForTests(); }
-    void TearDown() override { VorexFramework::ResetForTests(); }
+    void SetUp() override { Vorex::Testing::FreshProcess(); }
+    void TearDown() override { Vorex::Testing::FreshProcess(); }
 };
 
 } // namespace

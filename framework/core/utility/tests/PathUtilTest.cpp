@@ -7,6 +7,7 @@
 
 #include "framework/core/base/VorexException.h"
 #include "platform/engine/Application.h"
+#include "platform/testing/FreshProcess.h"
 #include "platform/testing/TempFolder.h"
 
 using Vorex::Framework::PathUtil;
@@ -23,11 +24,8 @@ void Touch(const std::string& path) {
 // Each test starts from a fresh cache and puts the application back as it found it.
 class PathUtilTest : public ::testing::Test {
 protected:
-    void SetUp() override { PathUtil::ResetCachedState(); }
-    void TearDown() override {
-        PathUtil::ResetCachedState();
-        Platform::Application::Configure(Platform::ApplicationConfig{});
-    }
+    void SetUp() override { Vorex::Testing::FreshProcess(); }
+    void TearDown() override { Vorex::Testing::FreshProcess(); }
     static void Configure(Platform::RuntimePlatform platform) {
         Platform::ApplicationConfig config;
         config.platform = platform;

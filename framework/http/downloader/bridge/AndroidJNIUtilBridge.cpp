@@ -3,12 +3,20 @@
 #include <mutex>
 
 #include "framework/core/base/VorexException.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Http::HttpDownloader::Bridge {
 namespace {
 std::mutex s_mutex;
 std::function<void()> s_attach; // under s_mutex
 std::function<void()> s_detach; // under s_mutex
+
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkHttp, "AndroidJNIUtilBridge", [] {
+        std::lock_guard lock(s_mutex);
+        s_attach = nullptr;
+        s_detach = nullptr;
+    });
 
 std::function<void()> Slot(const std::function<void()>& slot, const char* message) {
     std::function<void()> copy;

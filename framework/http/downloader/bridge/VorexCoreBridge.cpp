@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "framework/core/base/VorexException.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Http::HttpDownloader::Bridge {
 namespace {
@@ -22,6 +23,18 @@ Slots& GetSlots() {
     static Slots slots;
     return slots;
 }
+
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkHttp, "VorexCoreBridge", [] {
+        auto& s = GetSlots();
+        std::lock_guard lock(s.mutex);
+        s.startCoroutine = nullptr;
+        s.addMainThreadTask = nullptr;
+        s.registerUpdate = s.unRegisterUpdate = nullptr;
+        s.registerQuit = s.unRegisterQuit = nullptr;
+        s.registerLateUpdate = s.unRegisterLateUpdate = nullptr;
+        s.registerFocus = s.unRegisterFocus = nullptr;
+    });
 
 template <class T> void Store(T Slots::*slot, T value) {
     auto& s = GetSlots();

@@ -30,6 +30,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainThread.h"
 #include "platform/journal/Journal.h"
+#include "platform/testing/FreshProcess.h"
 #include "platform/testing/WaitUntil.h"
 
 namespace Vorex::Testing {
@@ -145,8 +146,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(server.Start());
-        Platform::Journal::Reset();
-        Platform::JavaBridge::ResetForTests();
+        FreshProcess();
         RegisterKeepAliveHost();
         InstallThreadAttach();
         using Bridge = Dl::Bridge::VorexCoreBridge;
@@ -162,16 +162,7 @@ protected:
         if (manager)
             manager->Dispose();
         manager.reset();
-        using Bridge = Dl::Bridge::VorexCoreBridge;
-        Bridge::InitRegisterOnApplicationFocus(nullptr);
-        Bridge::InitUnRegisterOnApplicationFocus(nullptr);
-        Bridge::InitRegisterOnApplicationQuit(nullptr);
-        Bridge::InitUnRegisterOnApplicationQuit(nullptr);
-        Dl::HttpDownloader::SetInvokeCallback(true);
-        while (Dl::HttpDownloader::JavaClassRefCount() > 0)
-            Dl::HttpDownloader::DisposeAndroidJavaClass();
-        Platform::JavaBridge::ResetForTests();
-        Platform::Journal::Reset();
+        FreshProcess();
     }
 
     // A manager over `baseUrls`; notification texts make it register its focus and quit handlers.

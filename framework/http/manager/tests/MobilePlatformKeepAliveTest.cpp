@@ -6,6 +6,7 @@
 
 #include "framework/http/manager/tests/ManagerTestSupport.h"
 #include "platform/log/Log.h"
+#include "platform/testing/FreshProcess.h"
 
 namespace {
 
@@ -17,17 +18,11 @@ const std::string kClass = MobilePlatformKeepAlive::kKeepAliveManagerClass;
 class KeepAliveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::Journal::Reset();
-        Platform::JavaBridge::ResetForTests();
+        FreshProcess();
         RegisterKeepAliveHost();
         InstallThreadAttach();
     }
-    void TearDown() override {
-        MobilePlatformKeepAlive::SetAllowTurnOff(true);
-        MobilePlatformKeepAlive::DisposeAndroidJavaClass();
-        Platform::JavaBridge::ResetForTests();
-        Platform::Journal::Reset();
-    }
+    void TearDown() override { FreshProcess(); }
 };
 
 TEST_F(KeepAliveTest, TurnOffIsSkippedEntirelyWhileNotAllowed) {

@@ -52,18 +52,13 @@ class ServiceTest : public ManagerTest {
 protected:
     void SetUp() override {
         ManagerTest::SetUp();
-        Vorex::Core::VorexCore::ResetForTests();
         (void)Vorex::Core::VorexCore::Instance();
-        HttpDownloadService::ResetBridgeForTests();
         HttpDownloadService::Regist();
     }
     void TearDown() override {
         if (service)
             service->Dispose();
         service.reset();
-        HttpDownloadService::ResetBridgeForTests();
-        HttpManager::ResetForTests();
-        Vorex::Core::VorexCore::ResetForTests();
         ManagerTest::TearDown();
     }
 

@@ -12,6 +12,7 @@
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/net/WebForm.h"
+#include "platform/testing/FreshProcess.h"
 #include "platform/testing/NamedCase.h"
 
 namespace Vorex::Framework::Http {
@@ -38,14 +39,10 @@ struct Answer {
 class HttpManagerTest : public ::testing::Test {
 protected:
     HttpManagerTest() {
-        Core::VorexCore::ResetForTests();
-        HttpManager::ResetForTests();
+        ::Vorex::Testing::FreshProcess();
         http = HttpManager::Instance();
     }
-    ~HttpManagerTest() override {
-        HttpManager::ResetForTests();
-        Core::VorexCore::ResetForTests();
-    }
+    ~HttpManagerTest() override { ::Vorex::Testing::FreshProcess(); }
 
     // A callback that records its answers.
     Core::Service::Http::WebRequestCallback Recorder(std::vector<Answer>& answers) {

@@ -103,6 +103,7 @@ protected:
         }
         RegistFinishCallback(&OnFinish);
         VorexHttpDownloaderSetTimeouts(5000, 20000);
+        VorexHttpDownloaderForgetServers(); // a server of an earlier test may have had this address
     }
     void TearDown() override {
         for (auto h : m_handles)

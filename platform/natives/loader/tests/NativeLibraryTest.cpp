@@ -7,6 +7,7 @@
 #include "platform/natives/fileutil/VorexNativeFileUtil.h"
 #include "platform/natives/loader/NativeEntry.h"
 #include "platform/testing/Files.h"
+#include "platform/testing/FreshProcess.h"
 #include "platform/testing/TempFolder.h"
 
 using namespace Platform;
@@ -32,6 +33,7 @@ TEST(NativeLibrary, LoadsOnceByNameAndFindsEntries) {
 }
 
 TEST(NativeLibrary, MissingOrBrokenLibrariesRaiseWithTheLoaderText) {
+    Vorex::Testing::FreshProcess(); // no search path or cached name of an earlier run
     try {
         NativeLibrary::Load("vorexnosuchlibrary");
         FAIL();
@@ -54,4 +56,5 @@ TEST(NativeLibrary, MissingOrBrokenLibrariesRaiseWithTheLoaderText) {
     auto copied = NativeLibrary::Load("vorexcopied");
     EXPECT_EQ(copied->Path(), dir / "libvorexcopied.so");
     EXPECT_NE(copied->GetEntry("IsFileExist"), nullptr);
+    Vorex::Testing::FreshProcess();
 }
