@@ -136,6 +136,12 @@ struct ContentServer::Impl::Exchange {
             ::close(fd);
     }
 
+    // False when the server is stopping.
+    bool StallNow() {
+        stalled = true;
+        return impl->Stall(stallFor, stallGeneration);
+    }
+
     // Fills `out` with the body bytes at `offset` (sequential reads only).
     bool Fill(std::uint64_t offset, char* out, std::uint64_t n) {
         while (n > 0) {
@@ -188,8 +194,7 @@ struct ContentServer::Impl::BodyProvider {
         }
         if (ex.stallAfter && !ex.stalled) {
             if (offset >= *ex.stallAfter) {
-                ex.stalled = true;
-                if (!ex.impl->Stall(ex.stallFor, ex.stallGeneration))
+                if (!ex.StallNow())
                     return false;
             } else {
                 n = std::min(n, *ex.stallAfter - offset);
@@ -210,6 +215,10 @@ struct ContentServer::Impl::BodyProvider {
         if (!sink.write(ex.buffer.data(), n))
             return false;
         ex.sent += n;
+        // The library asks for nothing more once the body is whole, so the stall starts as soon as its bytes
+        // are out: at the body's length it holds a response whose client already has every byte.
+        if (ex.stallAfter && !ex.stalled && ex.sent >= *ex.stallAfter && !ex.StallNow())
+            return false;
         return true;
     }
 };

@@ -35,6 +35,7 @@ enum class ContentServerFault {
     // Serves every byte of the file at file offset >= `afterBytes` inverted (XOR 0xFF); lengths stay right.
     CorruptBytes,
     // Stops sending after `afterBytes` body bytes for `stallFor`, or until ReleaseStalls() when it is zero.
+    // At the body's length it holds the end of a response whose client already has every byte.
     Stall,
     // Answers `status` with an empty body instead of the file.
     Status,
