@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 
 #include <httplib.h>
 
@@ -87,7 +88,14 @@ struct ContentServer::Impl {
     std::vector<std::pair<int, FaultRule>> faults;
     int nextFaultId = 1;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<RequestHandler>> handlers;
+    // The log in arrival order: log[i] is request number logStart + i. The library runs its logger once a
+    // response has ended, so requests end in another order than they arrived; a request in flight is found
+    // by its request object, which lives from routing until after the logger.
     std::vector<RequestRecord> log;
+    std::uint64_t logStart = 0;
+    std::uint64_t nextNumber = 0;
+    std::size_t endedPrefix = 0; // log[0, endedPrefix) have all ended
+    std::unordered_map<const httplib::Request*, std::uint64_t> inFlight;
     std::map<std::string, std::uint64_t> bytesByPath;
     bool stopping = false;
     std::uint64_t releaseGeneration = 0;
@@ -104,7 +112,10 @@ struct ContentServer::Impl {
     void ServeFile(const httplib::Request& req, httplib::Response& res);
     bool ServeHandler(const httplib::Request& req, httplib::Response& res);
     void ServeControl(const httplib::Request& req, httplib::Response& res);
-    void Record(const httplib::Request& req, const httplib::Response& res);
+    bool IsControl(const httplib::Request& req) const;
+    // On the pool thread serving `req`: Arrive before it is routed, End from the library's logger.
+    void Arrive(const httplib::Request& req);
+    void End(const httplib::Request& req, const httplib::Response& res);
     ActiveFaults TakeFaults(const std::string& path);
     int ResolvePath(const std::string& requestPath, fs::path& out) const;
     std::string NewBoundary();
@@ -134,6 +145,12 @@ struct ContentServer::Impl::Exchange {
     ~Exchange() {
         if (fd >= 0)
             ::close(fd);
+    }
+
+    // False when the server is stopping.
+    bool StallNow() {
+        stalled = true;
+        return impl->Stall(stallFor, stallGeneration);
     }
 
     // Fills `out` with the body bytes at `offset` (sequential reads only).
@@ -188,8 +205,7 @@ struct ContentServer::Impl::BodyProvider {
         }
         if (ex.stallAfter && !ex.stalled) {
             if (offset >= *ex.stallAfter) {
-                ex.stalled = true;
-                if (!ex.impl->Stall(ex.stallFor, ex.stallGeneration))
+                if (!ex.StallNow())
                     return false;
             } else {
                 n = std::min(n, *ex.stallAfter - offset);
@@ -210,6 +226,10 @@ struct ContentServer::Impl::BodyProvider {
         if (!sink.write(ex.buffer.data(), n))
             return false;
         ex.sent += n;
+        // The library asks for nothing more once the body is whole, so the stall starts as soon as its bytes
+        // are out: at the body's length it holds a response whose client already has every byte.
+        if (ex.stallAfter && !ex.stalled && ex.sent >= *ex.stallAfter && !ex.StallNow())
+            return false;
         return true;
     }
 };
@@ -449,26 +469,56 @@ void ContentServer::Impl::ServeControl(const httplib::Request& req, httplib::Res
     if (req.method == "GET" && action == "log") {
         std::string out;
         std::lock_guard lock(mutex);
-        for (const RequestRecord& r : log)
-            out += r.method + "\t" + r.path + "\t" + r.range + "\t" + std::to_string(r.status) + "\t" +
-                   std::to_string(r.bodyBytes) + "\n";
+        for (const RequestRecord& r : log) // those that have ended, in arrival order
+            if (r.complete)
+                out += r.method + "\t" + r.path + "\t" + r.range + "\t" + std::to_string(r.status) + "\t" +
+                       std::to_string(r.bodyBytes) + "\n";
         return answer(200, out);
     }
     answer(404, "control actions: POST fault, POST clear, POST release, GET log\n");
 }
 
-void ContentServer::Impl::Record(const httplib::Request& req, const httplib::Response& res) {
-    if (options.enableControl && req.path.starts_with(kControlPrefix))
+bool ContentServer::Impl::IsControl(const httplib::Request& req) const {
+    return options.enableControl && req.path.starts_with(kControlPrefix);
+}
+
+void ContentServer::Impl::Arrive(const httplib::Request& req) {
+    if (IsControl(req))
         return;
-    RequestRecord record{req.method, req.path, req.get_header_value("Range"), res.status, 0, req.body};
+    std::lock_guard lock(mutex);
+    inFlight[&req] = nextNumber++;
+    log.push_back({.method = req.method, .path = req.path, .range = req.get_header_value("Range")});
+}
+
+void ContentServer::Impl::End(const httplib::Request& req, const httplib::Response& res) {
+    if (IsControl(req))
+        return;
+    std::uint64_t bodyBytes = 0;
     if (const auto* provider = res.content_provider_.target<BodyProvider>())
-        record.bodyBytes = provider->exchange->sent;
+        bodyBytes = provider->exchange->sent;
     else if (req.method != "HEAD")
-        record.bodyBytes = res.body.size();
+        bodyBytes = res.body.size();
     {
         std::lock_guard lock(mutex);
-        bytesByPath[record.path] += record.bodyBytes;
-        log.push_back(std::move(record));
+        std::uint64_t number;
+        if (auto it = inFlight.find(&req); it != inFlight.end()) {
+            number = it->second;
+            inFlight.erase(it);
+        } else {
+            // Refused by the library before routing (a malformed request line or Range): it arrives as it ends.
+            number = nextNumber++;
+            log.push_back({.method = req.method, .path = req.path, .range = req.get_header_value("Range")});
+        }
+        if (number < logStart)
+            return; // arrived before ClearLog
+        RequestRecord& record = log[number - logStart];
+        record.status = res.status;
+        record.bodyBytes = bodyBytes;
+        record.requestBody = req.body; // read after arrival
+        record.complete = true;
+        bytesByPath[record.path] += bodyBytes;
+        while (endedPrefix < log.size() && log[endedPrefix].complete)
+            ++endedPrefix;
     }
     logChanged.notify_all();
 }
@@ -477,7 +527,7 @@ void ContentServer::Impl::Route() {
     auto serve = [this](const httplib::Request& req, httplib::Response& res) {
         // Ranges are answered here; ranges left in the request would be applied by the library a second time.
         const_cast<httplib::Request&>(req).ranges.clear();
-        if (options.enableControl && req.path.starts_with(kControlPrefix))
+        if (IsControl(req))
             return ServeControl(req, res);
         if (ServeHandler(req, res))
             return;
@@ -489,7 +539,13 @@ void ContentServer::Impl::Route() {
     server.Post(".*", serve);
     server.Put(".*", serve);
     server.Delete(".*", serve);
-    server.set_logger([this](const httplib::Request& req, const httplib::Response& res) { Record(req, res); });
+    // Before any handler and before the body is read: the log keeps the order in which requests came.
+    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+        Arrive(req);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    // After the response has ended, sent or cut.
+    server.set_logger([this](const httplib::Request& req, const httplib::Response& res) { End(req, res); });
     const std::size_t threads = std::max<std::size_t>(1, options.threads);
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     // Idle keep-alive connections hold a pool thread; a short wait keeps Stop quick.
@@ -614,7 +670,7 @@ std::vector<RequestRecord> ContentServer::Requests() const {
 
 bool ContentServer::WaitForRequests(std::size_t count, std::chrono::milliseconds deadline) const {
     std::unique_lock lock(m_impl->mutex);
-    return m_impl->logChanged.wait_for(lock, deadline, [&] { return m_impl->log.size() >= count; });
+    return m_impl->logChanged.wait_for(lock, deadline, [&] { return m_impl->endedPrefix >= count; });
 }
 
 std::uint64_t ContentServer::BytesServed(const std::string& path) const {
@@ -626,6 +682,8 @@ std::uint64_t ContentServer::BytesServed(const std::string& path) const {
 void ContentServer::ClearLog() {
     std::lock_guard lock(m_impl->mutex);
     m_impl->log.clear();
+    m_impl->logStart = m_impl->nextNumber;
+    m_impl->endedPrefix = 0;
     m_impl->bytesByPath.clear();
 }
 

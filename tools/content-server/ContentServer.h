@@ -11,7 +11,7 @@
 //   ASSERT_TRUE(server.Start());                       // 127.0.0.1, port chosen by the OS
 //   server.AddFault({.kind = ContentServerFault::DropConnection, .path = "/a.bin", .afterBytes = 4096, .times = 1});
 //   ... fetch server.Url("/a.bin") twice ...
-//   ASSERT_TRUE(server.WaitForRequests(2));
+//   ASSERT_TRUE(server.WaitForRequests(2));            // both ended: their records are final
 //   EXPECT_EQ(server.Requests()[1].range, "bytes=4096-");
 //
 // Threads: requests are served on the server's own pool threads. Every method may be called from any thread
@@ -35,6 +35,7 @@ enum class ContentServerFault {
     // Serves every byte of the file at file offset >= `afterBytes` inverted (XOR 0xFF); lengths stay right.
     CorruptBytes,
     // Stops sending after `afterBytes` body bytes for `stallFor`, or until ReleaseStalls() when it is zero.
+    // At the body's length it holds the end of a response whose client already has every byte.
     Stall,
     // Answers `status` with an empty body instead of the file.
     Status,
@@ -62,7 +63,8 @@ struct FaultRule {
     static constexpr int kAlways = -1;
 };
 
-// One served request, recorded when its response has ended (sent or cut).
+// One request, logged when it arrives; the fields below `range` are filled once its response has ended
+// (sent or cut).
 struct RequestRecord {
     std::string method{};
     std::string path{};  // decoded, without the query
@@ -70,6 +72,7 @@ struct RequestRecord {
     int status = 0;
     std::uint64_t bodyBytes = 0; // response body bytes actually written
     std::string requestBody{};   // what a POST or PUT carried
+    bool complete = false;       // the response has ended
 };
 
 // What an extra handler sees and answers.
@@ -133,13 +136,15 @@ public:
     void AddPostHandler(const std::string& path, RequestHandler handler) { AddHandler("POST", path, handler); }
     void RemoveHandler(const std::string& method, const std::string& path);
 
-    // The log, oldest first.
+    // The log in the order requests arrived, those still in flight included (not `complete`).
     std::vector<RequestRecord> Requests() const;
-    // Waits until at least `count` requests are logged; false at the deadline. A client may see a response
-    // end a moment before the server logs it, so tests wait here before reading the log.
+    // Waits until at least `count` requests have arrived and the first `count` of them have ended, so that
+    // their records are final; false at the deadline. A client sees its response end a moment before the
+    // server has ended it, so tests wait here before reading a status or a byte count.
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
-    // Body bytes sent for `path` over all requests.
+    // Body bytes sent for `path` over the requests that have ended.
     std::uint64_t BytesServed(const std::string& path) const;
+    // Forgets every request that has arrived, those in flight included: their ends are not counted.
     void ClearLog();
 
 private:

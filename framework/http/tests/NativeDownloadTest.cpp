@@ -116,7 +116,7 @@ TEST_P(NativeDownloadFault, EndsAsExpectedAndNeverKeepsBadBytes) {
         EXPECT_EQ(ReadFileBytes(dest), bytes);
     else
         EXPECT_FALSE(std::filesystem::exists(dest));
-    if (c.secondRangeFrom) { // the retry asks only for what is missing (a stalled request is logged last)
+    if (c.secondRangeFrom) { // the retry asks only for what is missing
         ASSERT_TRUE(site.server.WaitForRequests(2));
         auto log = site.server.Requests();
         EXPECT_TRUE(std::any_of(log.begin(), log.end(),

@@ -158,12 +158,17 @@ TEST_F(FaultRulesTest, StallUntilReleasedThenCompletes) {
     HttpResult r;
     std::thread client([&] { r = Fetch(server->Url("/a.bin")); });
     ASSERT_TRUE(WaitUntil([&] { return server->ActiveStalls() == 1; }));
-    EXPECT_EQ(server->Requests().size(), 0u); // still in flight
+    std::vector<RequestRecord> log = server->Requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_FALSE(log[0].complete); // still in flight
+    EXPECT_FALSE(server->WaitForRequests(1, std::chrono::milliseconds(20)));
     server->ReleaseStalls();
     client.join();
     EXPECT_EQ(r.code, CURLE_OK);
     EXPECT_TRUE(r.body == file);
     EXPECT_EQ(server->ActiveStalls(), 0u);
+    ASSERT_TRUE(server->WaitForRequests(1));
+    EXPECT_EQ(server->Requests()[0].bodyBytes, kSize);
 }
 
 TEST_F(FaultRulesTest, StallMakesTheClientTimeOut) {
@@ -212,7 +217,9 @@ TEST_F(FaultRulesTest, StopEndsStalledTransfers) {
     EXPECT_EQ(first.body.size(), 100u);
     EXPECT_EQ(second.code, CURLE_PARTIAL_FILE);
     EXPECT_EQ(second.body, "b");
-    EXPECT_EQ(server->Requests().size(), 2u);
+    std::vector<RequestRecord> log = server->Requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_TRUE(log[0].complete && log[1].complete);
 }
 
 } // namespace

@@ -48,6 +48,44 @@ TEST_F(ContentServerTest, LogsEveryRequestAndCountsBytesPerPath) {
     EXPECT_EQ(server->BytesServed("/a.bin"), 0u);
 }
 
+TEST_F(ContentServerTest, LogKeepsArrivalOrderWhenAnEarlierResponseEndsLater) {
+    // The first response holds its end after its last byte: its client is done, the server is not.
+    server->AddFault({.kind = ContentServerFault::Stall, .path = "/dir/b.txt", .afterBytes = 4, .times = 1});
+    EXPECT_EQ(Fetch(server->Url("/dir/b.txt")).body, "bee\n");
+    EXPECT_TRUE(Fetch(server->Url("/a.bin"), {.range = "bytes=0-9"}).body == file.substr(0, 10));
+    std::vector<RequestRecord> log = server->Requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].path, "/dir/b.txt");
+    EXPECT_FALSE(log[0].complete);
+    EXPECT_EQ(log[0].status, 0);
+    EXPECT_EQ(log[1].range, "bytes=0-9");
+
+    server->ReleaseStalls();
+    ASSERT_TRUE(server->WaitForRequests(2));
+    log = server->Requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_TRUE(log[0].complete && log[1].complete);
+    EXPECT_EQ(log[0].path, "/dir/b.txt");
+    EXPECT_EQ(log[0].status, 200);
+    EXPECT_EQ(log[0].bodyBytes, 4u);
+    EXPECT_EQ(log[1].status, 206);
+    EXPECT_EQ(log[1].bodyBytes, 10u);
+}
+
+TEST_F(ContentServerTest, ClearLogForgetsRequestsStillInFlight) {
+    server->AddFault({.kind = ContentServerFault::Stall, .path = "/dir/b.txt", .afterBytes = 4, .times = 1});
+    EXPECT_EQ(Fetch(server->Url("/dir/b.txt")).body, "bee\n");
+    server->ClearLog();
+    EXPECT_EQ(Fetch(server->Url("/empty")).status, 200);
+    server->ReleaseStalls();
+    server->Stop(); // every response has ended once it returns
+    std::vector<RequestRecord> log = server->Requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].path, "/empty");
+    EXPECT_TRUE(log[0].complete);
+    EXPECT_EQ(server->BytesServed("/dir/b.txt"), 0u);
+}
+
 // A path asked as written, beside a root holding links out of it ("link-out", "dir-out") and one inside it
 // ("link-in" to "dir/b.txt"), with "secret.txt" just outside.
 struct PathCase : ::Vorex::Testing::NamedCase {
