@@ -1,7 +1,10 @@
 #include "framework/core/filesystem/VirtualPath.h"
 #include "framework/core/utility/PathUtil.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -28,6 +31,30 @@ std::optional<std::string> Resolved(const std::string& path) {
     if (ec)
         return std::nullopt;
     return resolved;
+}
+
+// Whether some existing part of `path` after `root` is a symbolic link, or a part is "..": only then can the
+// resolved path differ from the lexical one. Stops at the first part that does not exist (nothing below it
+// exists either). One lstat per part, so the common case costs no full resolution.
+bool MayLeadElsewhere(std::string_view root, const std::string& path) {
+    std::size_t end = root.size();
+    while (end < path.size()) {
+        const std::size_t start = end + 1;
+        end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string_view part = std::string_view(path).substr(start, end - start);
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..")
+            return true;
+        struct stat st {};
+        if (::lstat(path.substr(0, end).c_str(), &st) != 0)
+            return errno != ENOENT && errno != ENOTDIR; // cannot tell: resolve in full
+        if (S_ISLNK(st.st_mode))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -105,6 +132,8 @@ std::string VirtualPath::Confine(std::string_view root, std::string_view realPat
     std::string path(realPath);
     if (path != root && !StartsUnder(path, root))
         throw VirtualPathRefused(path, "not under " + std::string(root));
+    if (!MayLeadElsewhere(root, path))
+        return path;
     const auto resolvedRoot = Resolved(std::string(root));
     if (!resolvedRoot)
         throw VirtualPathRefused(path, "root cannot be resolved");
