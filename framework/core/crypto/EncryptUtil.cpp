@@ -242,7 +242,9 @@ std::string EncryptUtil::ChangeByteToString(std::span<const std::uint8_t> data, 
     std::string text;
     if (maxLength < 1 || offset < 0 || static_cast<std::size_t>(offset) >= data.size())
         return text;
-    std::size_t count = std::min(static_cast<std::size_t>(maxLength), data.size() - static_cast<std::size_t>(offset));
+    // The dump walks i while i < maxLength - i: the first half of maxLength, rounded up, is shown.
+    const std::size_t shown = (static_cast<std::size_t>(maxLength) + 1) / 2;
+    std::size_t count = std::min(shown, data.size() - static_cast<std::size_t>(offset));
     text.reserve(count * 3);
     for (std::size_t i = 0; i < count; ++i) {
         std::uint8_t b = data[static_cast<std::size_t>(offset) + i];

@@ -71,9 +71,9 @@ public:
     // Ciphertext length for `srcLength` plain bytes: srcLength / 16 * 16 + 16.
     static std::int32_t GetEncryptedLength(std::int32_t srcLength) { return srcLength / 16 * 16 + 16; }
 
-    // Diagnostic dump of up to `maxLength` bytes from `offset`, each as two upper-case hex digits and
-    // a "-" ("01-02-"); stops at the end of `data`. Empty for a `maxLength` below 1 or an offset
-    // outside `data`.
+    // Diagnostic dump of up to ceil(`maxLength` / 2) bytes from `offset` (10 for the default 20), each as
+    // two upper-case hex digits and a "-" ("01-02-"); stops at the end of `data`. Empty for a `maxLength`
+    // below 1 or an offset outside `data`.
     static std::string ChangeByteToString(std::span<const std::uint8_t> data, std::int32_t offset = 0,
                                           std::int32_t maxLength = 20);
 

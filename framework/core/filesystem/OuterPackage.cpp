@@ -72,13 +72,13 @@ template <class F> void RemoveMostRecent(std::vector<F>& list, const F& func) {
 }
 
 // The real path of a virtual path that came from a file (a copy list): the redirect table's
-// entry when it has one (its values are files listed under the root), else the confined join.
+// entry when it has one (its values are paths under the root), else the join; confined either way.
 std::string ConfinedRealPath(std::string_view untrusted) {
     const State& s = S();
     if (s.outerFileDictionary) {
         const auto it = s.outerFileDictionary->find(Slashes(untrusted));
         if (it != s.outerFileDictionary->end())
-            return it->second;
+            return VirtualPath::Confine(s.outerRoot, it->second); // a listed folder may have become a link
     }
     return VirtualPath::Resolve(s.outerRoot, untrusted);
 }

@@ -11,12 +11,14 @@ namespace Vorex::Core::FileSystem {
 
 namespace {
 
-// The real path of a virtual path, or none before the writable package has a root.
+// The real path of a virtual path, or none before the writable package has a root. Refused when a symbolic
+// link inside the root leads it out.
 std::optional<std::string> WritablePath(std::string_view virtualPath) {
     VirtualPath::RefuseEscape(virtualPath);
     if (!OuterPackage::IsInitialized())
         return std::nullopt;
-    return OuterPackage::GetRealPath(Framework::PathUtil::FormatPathSeparator(virtualPath));
+    return VirtualPath::Confine(OuterPackage::GetRootPath(),
+                                OuterPackage::GetRealPath(Framework::PathUtil::FormatPathSeparator(virtualPath)));
 }
 
 std::optional<std::string> ExistingFile(std::string_view virtualPath) {
@@ -59,11 +61,10 @@ std::optional<std::int64_t> OuterPackageSource::GetFileSize(std::string_view vir
 }
 
 std::optional<std::string> OuterPackageSource::GetRealPath(std::string_view virtualPath) const {
-    VirtualPath::RefuseEscape(virtualPath);
-    const std::string path = Framework::PathUtil::FormatPathSeparator(virtualPath);
-    if (!OuterPackage::IsInitialized() || !OuterPackage::Exists(path))
+    const auto real = WritablePath(virtualPath);
+    if (!real || !OuterPackage::Exists(Framework::PathUtil::FormatPathSeparator(virtualPath)))
         return std::nullopt;
-    return OuterPackage::GetRealPath(path);
+    return real;
 }
 
 std::optional<FileSource::Location> OuterPackageSource::Locate(std::string_view virtualPath) const {

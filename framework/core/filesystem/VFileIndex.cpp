@@ -43,12 +43,13 @@ VFileIndex VFileIndex::Load(std::span<const std::uint8_t> bytes, std::string_vie
     index.m_fileIndex.reserve(
         std::min(static_cast<std::size_t>(std::max(root->fileEntryCount(), 0)), bytes.size() / 4));
 
+    Seen seen;
     for (std::size_t i = 0; i < n; ++i) {
         const VFileContentEntryFB* content = contents->Get(static_cast<flatbuffers::uoffset_t>(i));
         std::string name = content->contentFile() ? content->contentFile()->str() : std::string();
         // The full path is handed to loaders that open it as a file: it must stay inside the package.
         if (!detail::IsSafeRelativeName(name))
-            Refuse(detail::FormatText(kUnsafeContentFile, {kIndexFileName, name}));
+            Refuse(detail::FormatText(kUnsafeContentFile, {kIndexFileName, detail::ShowNul(name)}));
         index.m_contentEntryNames.push_back(kArchiveAssetsPrefix + name);
         index.m_contentFilePaths.push_back(std::string(innerRoot) + name);
         index.m_contentFiles.push_back(std::move(name));
@@ -59,12 +60,36 @@ VFileIndex VFileIndex::Load(std::span<const std::uint8_t> bytes, std::string_vie
         for (const VFileEntryFB* file : *files) {
             if (!file->path())
                 Refuse(detail::FormatText(kEntryWithoutPath, {kIndexFileName, std::to_string(i)}));
-            VFileEntry entry(static_cast<std::int32_t>(i), file->offset(), file->length());
-            if (!index.m_fileIndex.emplace(file->path()->str(), entry).second)
-                Refuse(detail::FormatText(kDuplicatePath, {kIndexFileName, file->path()->str()}));
+            index.Add(file->path()->string_view(),
+                      VFileEntry(static_cast<std::int32_t>(i), file->offset(), file->length()), seen);
         }
     }
     return index;
+}
+
+void VFileIndex::Add(std::string_view listed, const VFileEntry& entry, Seen& seen) {
+    if (listed.find('\0') != std::string_view::npos) {
+        Platform::Log::Error(detail::FormatText(kPathWithNul, {kIndexFileName, detail::ShowNul(listed)}));
+        return;
+    }
+    if (listed.find('\\') == std::string_view::npos) {
+        if (m_fileIndex.emplace(std::string(listed), entry).second)
+            return;
+        // Taken: by a "\" form listed earlier (this entry is skipped, once), or by this very path (damaged).
+        if (seen.backslashKeys.contains(listed) && seen.skippedSlashForms.emplace(listed).second) {
+            Platform::Log::Error(detail::FormatText(kNormalisedDuplicatePath, {kIndexFileName, listed, listed}));
+            return;
+        }
+        Refuse(detail::FormatText(kDuplicatePath, {kIndexFileName, listed}));
+    }
+    if (!seen.backslashForms.emplace(listed).second)
+        Refuse(detail::FormatText(kDuplicatePath, {kIndexFileName, listed}));
+    std::string key = Framework::PathUtil::FormatPathSeparator(listed);
+    if (!m_fileIndex.emplace(key, entry).second) {
+        Platform::Log::Error(detail::FormatText(kNormalisedDuplicatePath, {kIndexFileName, listed, key}));
+        return;
+    }
+    seen.backslashKeys.emplace(std::move(key));
 }
 
 bool VFileIndex::TryGetEntry(std::string_view virtualPath, VFileEntry& entry) const {

@@ -5,8 +5,12 @@
 // content index, the content file's archive entry name ("assets/" + name) and its full path (built-in
 // root + name).
 // - Load runs the FlatBuffers verifier over the whole buffer before any field is read; a buffer that
-//   fails, a packed path listed twice, an entry without a path, or a content file name that is absolute
-//   or holds ".." is logged at error level and raised as VorexException (the package is unusable).
+//   fails, a packed path listed twice, an entry without a path, or a content file name that is absolute,
+//   holds ".." or holds a NUL byte is logged at error level and raised as VorexException (the package is
+//   unusable).
+// - Packed paths are stored with "\" turned into "/", so that a lookup can reach them. An entry that only
+//   after this repeats an earlier one ("a\b" beside "a/b"), and one holding a NUL byte (no lookup can name
+//   it), is logged at error level and skipped; the rest of the index loads.
 // - Lookups turn "\" into "/" and then match exactly, case-sensitively (no trimming, no "./").
 // Threads: built once, then read-only; any thread may look up.
 #pragma once
@@ -17,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/core/filesystem/VFileEntry.h"
@@ -35,6 +40,12 @@ public:
                                                  "verification.";
     // {0} index file name, {1} packed path.
     static constexpr const char* kDuplicatePath = "File index \"{0}\" lists \"{1}\" more than once.";
+    // {0} index file name, {1} packed path as listed, {2} the path it repeats once "\" reads as "/".
+    static constexpr const char* kNormalisedDuplicatePath =
+        "File index \"{0}\" lists \"{1}\", which repeats \"{2}\" once \"\\\" reads as \"/\"; the entry is skipped.";
+    // {0} index file name, {1} packed path with the NUL byte shown as "\0".
+    static constexpr const char* kPathWithNul =
+        "File index \"{0}\" lists \"{1}\", a path holding a NUL byte; the entry is skipped.";
     // {0} index file name, {1} content index.
     static constexpr const char* kEntryWithoutPath = "File index \"{0}\" has an entry without a path in content "
                                                      "file {1}.";
@@ -68,6 +79,17 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    using StringSet = std::unordered_set<std::string, Hash, std::equal_to<>>;
+    // What Load remembers to tell a path listed twice as written (a damaged index) from two paths that only
+    // the separator change makes equal (the later one skipped). Paths listed with "\" are rare, so only they
+    // and the keys they were stored under are kept.
+    struct Seen {
+        StringSet backslashForms;    // paths listed with a "\", as written
+        StringSet backslashKeys;     // keys first stored from a "\" form
+        StringSet skippedSlashForms; // "/" paths skipped because a "\" form of them came first
+    };
+    void Add(std::string_view listed, const VFileEntry& entry, Seen& seen);
+
     std::unordered_map<std::string, VFileEntry, Hash, std::equal_to<>> m_fileIndex;
     std::vector<std::string> m_contentFiles;
     std::vector<std::string> m_contentEntryNames;

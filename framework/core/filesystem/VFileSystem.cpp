@@ -72,11 +72,12 @@ std::string RequirePath(std::string_view virtualPath, const char* paramName = "v
     return Normalise(virtualPath);
 }
 
-// The writable real path, or none before the writable package has a root.
+// The writable real path, or none before the writable package has a root. A symbolic link planted inside the
+// writable root may point anywhere: the path is refused when, links followed, it leaves the root.
 std::optional<std::string> WritablePath(const std::string& normalised) {
     if (!OuterPackage::IsInitialized())
         return std::nullopt;
-    return OuterPackage::GetRealPath(normalised);
+    return VirtualPath::Confine(OuterPackage::GetRootPath(), OuterPackage::GetRealPath(normalised));
 }
 
 std::string RequireWritablePath(const std::string& normalised) {
@@ -186,6 +187,8 @@ std::string VFileSystem::GetRealPath(std::string_view virtualPath) {
     if (auto real = Sources().GetRealPath(path))
         return *std::move(real);
     // Where a write would create it.
+    if (auto writable = WritablePath(path))
+        return *std::move(writable);
     return OuterPackage::GetRealPath(path);
 }
 
@@ -288,9 +291,14 @@ void VFileSystem::MoveOuterPackageFile(std::string_view sourceVirtualPath, std::
                                        bool overWrite) {
     const std::string source = Normalise(sourceVirtualPath);
     const std::string destination = Normalise(destinationVirtualPath);
-    if (!OuterPackage::IsInitialized() || !OuterPackage::Exists(source))
+    if (!OuterPackage::IsInitialized())
         return;
-    FileUtil::MoveFile(OuterPackage::GetRealPath(source), OuterPackage::GetRealPath(destination), overWrite);
+    // Both ends are confined before the source is even looked at: a link must not bring an outside file in.
+    const std::string sourcePath = *WritablePath(source);
+    const std::string destinationPath = *WritablePath(destination);
+    if (!OuterPackage::Exists(source))
+        return;
+    FileUtil::MoveFile(sourcePath, destinationPath, overWrite);
 }
 
 void VFileSystem::MoveFileOnNextLanch(const std::string& src, const std::string& dest) {

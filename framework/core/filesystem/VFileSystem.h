@@ -13,8 +13,9 @@
 //
 // - Operations that take a virtual path raise Collections::ArgumentNullException ("virtualPath") for an empty
 //   one (DeleteFile, EnsureFolder, MoveOuterPackageFile and the settings-path helpers excepted), and
-//   VirtualPathRefused for one with a ".." part or a NUL byte: nothing here ever reads or writes outside the
-//   two packages.
+//   VirtualPathRefused for one with a ".." part or a NUL byte, or whose writable real path leaves the writable
+//   root once the symbolic links inside it are followed: nothing here ever reads or writes outside the two
+//   packages.
 // - Before OuterPackage::Init the writable package has no root: writable lookups find nothing and reads come
 //   from the built-in package.
 // - WriteAllText and WriteBytes replace the writable copy through a temporary file in the same folder and a

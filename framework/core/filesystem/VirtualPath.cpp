@@ -1,7 +1,10 @@
 #include "framework/core/filesystem/VirtualPath.h"
 #include "framework/core/utility/PathUtil.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -18,6 +21,40 @@ std::string Printable(std::string_view path) {
 
 bool StartsUnder(std::string_view path, std::string_view root) {
     return path.size() > root.size() && path.substr(0, root.size()) == root && path[root.size()] == '/';
+}
+
+// `path` with the symbolic links of its existing parts followed (the rest joined as written); none when the
+// file system cannot tell.
+std::optional<std::string> Resolved(const std::string& path) {
+    std::error_code ec;
+    std::string resolved = std::filesystem::weakly_canonical(path, ec).string();
+    if (ec)
+        return std::nullopt;
+    return resolved;
+}
+
+// Whether some existing part of `path` after `root` is a symbolic link, or a part is "..": only then can the
+// resolved path differ from the lexical one. Stops at the first part that does not exist (nothing below it
+// exists either). One lstat per part, so the common case costs no full resolution.
+bool MayLeadElsewhere(std::string_view root, const std::string& path) {
+    std::size_t end = root.size();
+    while (end < path.size()) {
+        const std::size_t start = end + 1;
+        end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string_view part = std::string_view(path).substr(start, end - start);
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..")
+            return true;
+        struct stat st {};
+        if (::lstat(path.substr(0, end).c_str(), &st) != 0)
+            return errno != ENOENT && errno != ENOTDIR; // cannot tell: resolve in full
+        if (S_ISLNK(st.st_mode))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -54,12 +91,11 @@ std::string VirtualPath::Resolve(std::string_view root, std::string_view untrust
         throw VirtualPathRefused(relative, "no root to resolve against");
     std::string full = std::string(root) + "/" + relative;
     // Parts are checked above, so only a symbolic link inside the root can lead elsewhere.
-    std::error_code ec;
-    const std::string canonicalRoot = std::filesystem::weakly_canonical(std::string(root), ec).string();
-    if (ec)
+    const auto resolvedRoot = Resolved(std::string(root));
+    if (!resolvedRoot)
         throw VirtualPathRefused(relative, "root cannot be resolved");
-    const std::string canonicalFull = std::filesystem::weakly_canonical(full, ec).string();
-    if (ec || !StartsUnder(canonicalFull, canonicalRoot))
+    const auto resolvedFull = Resolved(full);
+    if (!resolvedFull || !StartsUnder(*resolvedFull, *resolvedRoot))
         throw VirtualPathRefused(relative, "leaves its root");
     return full;
 }
@@ -86,6 +122,25 @@ void VirtualPath::RefuseEscape(std::string_view path) {
             throw VirtualPathRefused(normalised, "\"..\" part");
         start = end + 1;
     }
+}
+
+std::string VirtualPath::Confine(std::string_view root, std::string_view realPath) {
+    if (realPath.find('\0') != std::string_view::npos)
+        throw VirtualPathRefused(Printable(realPath), "NUL byte");
+    if (root.empty())
+        throw VirtualPathRefused(std::string(realPath), "no root to resolve against");
+    std::string path(realPath);
+    if (path != root && !StartsUnder(path, root))
+        throw VirtualPathRefused(path, "not under " + std::string(root));
+    if (!MayLeadElsewhere(root, path))
+        return path;
+    const auto resolvedRoot = Resolved(std::string(root));
+    if (!resolvedRoot)
+        throw VirtualPathRefused(path, "root cannot be resolved");
+    const auto resolvedPath = Resolved(path);
+    if (!resolvedPath || (*resolvedPath != *resolvedRoot && !StartsUnder(*resolvedPath, *resolvedRoot)))
+        throw VirtualPathRefused(path, "leaves its root");
+    return path;
 }
 
 } // namespace Vorex::Core::FileSystem

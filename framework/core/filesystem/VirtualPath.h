@@ -12,7 +12,8 @@
 // and skip the entry.
 //
 // Paths that code passes to VFileSystem are trusted in shape (a leading "/" or a doubled "/" is allowed, as
-// callers have always written them) but may never climb out: RefuseEscape refuses ".." parts and NUL bytes.
+// callers have always written them) but may never climb out: RefuseEscape refuses ".." parts and NUL bytes,
+// and Confine refuses a real path joined under a root that a symbolic link inside the root leads elsewhere.
 // Threads: stateless; any thread.
 #pragma once
 #include <optional>
@@ -47,6 +48,12 @@ public:
 
     // For code-supplied virtual paths: raises VirtualPathRefused for a ".." part or a NUL byte.
     static void RefuseEscape(std::string_view path);
+
+    // For a real path that code joined under `root` (root + "/" + a virtual path that passed RefuseEscape, or
+    // an entry of a redirect table): `realPath` itself when it is `root` or lies under it, also after the
+    // symbolic links of its existing parts (the last one included) are followed. Raises VirtualPathRefused
+    // otherwise, and for an empty root.
+    static std::string Confine(std::string_view root, std::string_view realPath);
 };
 
 } // namespace Vorex::Core::FileSystem

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "framework/core/crypto/MD5Util.h"
 #include "framework/core/crypto/tests/CryptoTestSupport.h"
+#include "platform/testing/PrivateMount.h"
 
 using Vorex::CRC32Util;
 using Crc = Vorex::CRC32Util::Crc32Algorithm;
@@ -157,6 +159,27 @@ TEST(CRC32Util, MissingEmptyAndFolderPathsGiveZero) {
     EXPECT_EQ(CRC32Util::GetCrc32FromFile(empty), 0);
     EXPECT_EQ(CRC32Util::GetCrc32FromFile(folder / "missing.bin"), 0);
     EXPECT_EQ(CRC32Util::GetCrc32FromFile(folder.Path()), 0);
+}
+
+// Checksums open files for reading only, so files this process may not write are checksummed too (tests run as
+// root, so the file lies on a read-only mount).
+TEST(CRC32Util, FilesOnAReadOnlyMountAreChecksummed) {
+    VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    TempFolder folder;
+    const std::string dir = folder / "ro";
+    auto mount = Vorex::Testing::PrivateMount::MountTmpfs(dir, "size=1m", false);
+    if (!mount)
+        GTEST_SKIP() << mount.Error();
+    const Bytes data = RandomBytes(5'000, 11);
+    WriteFile(dir + "/data.bin", data);
+    WriteFile(dir + "/check.txt", "123456789");
+    if (!mount.RemountReadOnly())
+        GTEST_SKIP() << mount.Error();
+
+    EXPECT_EQ(static_cast<std::uint32_t>(CRC32Util::GetCrc32FromFile(dir + "/data.bin")), ZlibCrc(data));
+    EXPECT_EQ(CRC32Util::GetCrc32FromFile(dir + "/check.txt"), -873187034);
+    EXPECT_EQ(Vorex::MD5Util::GetMD5FromFile(dir + "/check.txt"), "25f9e794323b453885f5181f1b624d0b");
+    EXPECT_EQ(Vorex::MD5Util::GetMD5FileInfoFromFile(dir + "/check.txt").Size, 9);
 }
 
 TEST(CRC32Util, ReadFailuresAreWrapped) {

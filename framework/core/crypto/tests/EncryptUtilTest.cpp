@@ -216,17 +216,20 @@ TEST(EncryptUtil, LengthsAndHexDump) {
     for (LengthCase c : {LengthCase{0, 16}, {1, 16}, {15, 16}, {16, 32}, {17, 32}, {1000, 1008}})
         EXPECT_EQ(EncryptUtil::GetEncryptedLength(c.plain), c.sealed) << c.plain;
 
-    Bytes four = {0x01, 0x02, 0x03, 0xAB};
+    // The dump shows the first half of maxLength, rounded up: 01 02 03 04 gives "01-02-" for 4 and for 3.
+    Bytes four = {0x01, 0x02, 0x03, 0x04};
     Bytes many = RandomBytes(30, 8);
     struct DumpCase {
         std::int32_t offset, maxLength;
         std::string expected;
     };
-    for (const DumpCase& c : {DumpCase{0, 4, "01-02-03-AB-"}, DumpCase{0, 3, "01-02-03-"}, DumpCase{1, 20, "02-03-AB-"},
+    for (const DumpCase& c : {DumpCase{0, 4, "01-02-"}, DumpCase{0, 3, "01-02-"}, DumpCase{0, 1, "01-"},
+                              DumpCase{0, 8, "01-02-03-04-"}, DumpCase{1, 20, "02-03-04-"}, DumpCase{2, 3, "03-04-"},
                               DumpCase{0, 0, ""}, DumpCase{0, -5, ""}, DumpCase{4, 2, ""}, DumpCase{-1, 2, ""}})
         EXPECT_EQ(EncryptUtil::ChangeByteToString(four, c.offset, c.maxLength), c.expected)
             << c.offset << "," << c.maxLength;
-    EXPECT_EQ(EncryptUtil::ChangeByteToString(many).size(), 60u); // 20 bytes by default
+    EXPECT_EQ(EncryptUtil::ChangeByteToString(Bytes{0xAB, 0x0F}, 0, 4), "AB-0F-"); // upper-case digits
+    EXPECT_EQ(EncryptUtil::ChangeByteToString(many).size(), 30u);                  // 10 bytes by default
 }
 
 TEST(EncryptUtil, CallsRunAtOnceOnManyThreads) {

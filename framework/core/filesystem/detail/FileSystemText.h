@@ -29,9 +29,25 @@ inline std::string FormatText(std::string_view pattern, std::initializer_list<st
     return out;
 }
 
-// False for names that would leave the folder they are relative to: absolute paths, drive letters and
-// any ".." part ("/" and "\" both count as separators). The empty name is safe (it names the folder).
+// `text` with every NUL byte shown as "\0", for messages about names that hold one.
+inline std::string ShowNul(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\0')
+            out += "\\0";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// False for names that would leave the folder they are relative to: absolute paths, drive letters, any ".."
+// part ("/" and "\" both count as separators) and any NUL byte (a C call ends the name there, so "..\0x"
+// would reach it as ".."). The empty name is safe (it names the folder).
 inline bool IsSafeRelativeName(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos)
+        return false;
     if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
         return false;
     if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))

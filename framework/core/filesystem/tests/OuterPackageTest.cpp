@@ -452,6 +452,26 @@ TEST_F(OuterPackageTest, RedirectTableAnswersWithoutTheDisk) {
     EXPECT_TRUE(OuterPackage::Exists("Bundles/b.bin"));
 }
 
+// The redirect table holds real paths under the root; one that a link planted later leads out is refused for a
+// copy just as a joined path is.
+TEST_F(OuterPackageTest, CopiesThroughTheRedirectTableStayInsideTheRoot) {
+    FileSystemSettingConfig settings;
+    settings.useOuterDict = true;
+    PackageDescription d;
+    d.files.push_back({kSettings, ToBytes(SettingsJson(settings))});
+    d.files.push_back({"Linked/a.acb", ToBytes("built-in")});
+    Launch(d, "v1");
+    fs::create_directories(m_dir / "outside");
+    fs::create_directory_symlink(m_dir / "outside", Outer("Linked"));
+    OuterPackage::InitOuterFileList();
+    OuterPackage::AddToOuterFileList("Linked/a.acb");
+
+    LogCapture log;
+    EXPECT_FALSE(OuterPackage::CopyFromInternal("Linked/a.acb"));
+    EXPECT_TRUE(fs::is_empty(m_dir / "outside"));
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, std::string(OuterPackage::kCopyFailedPrefix) + "Linked/a.acb,"));
+}
+
 TEST_F(OuterPackageTest, UnregistRemovesTheMostRecentEqualRegistration) {
     Write("Bundles/a");
     Write("Bundles/b");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,43 @@ TEST(VFileIndex, EdgeShapesLoad) {
     EXPECT_EQ(unnamed.ContentFilePath(0), kRoot);
 }
 
+// Paths are stored as lookups name them: "\" as "/". An entry that only this makes equal to an earlier one, and
+// one holding a NUL byte, can never be looked up on its own: each is logged and skipped, the rest loads.
+TEST(VFileIndex, BackslashPathsAreReachableAndEntriesNoLookupCanNameAreSkipped) {
+    const std::string withNul("..\0x", 4);
+    Platform::LogCapture log;
+    VFileIndex index = VFileIndex::Load(IndexWriter::Write({
+                                            {"c0", {{"d\\e.txt", 0, 1}, {"a\\b", 1, 1}, {"x/y", 2, 1}}},
+                                            {"c1", {{"a/b", 0, 2}, {"x\\y", 0, 3}, {withNul, 0, 4}, {"z", 0, 5}}},
+                                        }),
+                                        kRoot);
+    VFileEntry e;
+    ASSERT_TRUE(index.TryGetEntry("d/e.txt", e));
+    EXPECT_EQ(e, VFileEntry(0, 0, 1));
+    ASSERT_TRUE(index.TryGetEntry("d\\e.txt", e));
+    EXPECT_EQ(e, VFileEntry(0, 0, 1));
+    // The first of two equal paths wins, whichever separator it was listed with.
+    ASSERT_TRUE(index.TryGetEntry("a/b", e));
+    EXPECT_EQ(e, VFileEntry(0, 1, 1));
+    ASSERT_TRUE(index.TryGetEntry("x/y", e));
+    EXPECT_EQ(e, VFileEntry(0, 2, 1));
+    EXPECT_FALSE(index.TryGetEntry(withNul, e));
+    EXPECT_FALSE(index.TryGetEntry("..", e));
+    EXPECT_EQ(index.FileCount(), 4u);
+    std::vector<std::string> keys;
+    index.ForEach([&](const std::string& path, const VFileEntry&) { keys.push_back(path); });
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"a/b", "d/e.txt", "x/y", "z"}));
+
+    EXPECT_EQ(log.Count(Platform::LogLevel::Error), 3u);
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, detail::FormatText(VFileIndex::kNormalisedDuplicatePath,
+                                                                      {VFileIndex::kIndexFileName, "a/b", "a/b"})));
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, detail::FormatText(VFileIndex::kNormalisedDuplicatePath,
+                                                                      {VFileIndex::kIndexFileName, "x\\y", "x/y"})));
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error,
+                        detail::FormatText(VFileIndex::kPathWithNul, {VFileIndex::kIndexFileName, "..\\0x"})));
+}
+
 TEST(VFileIndex, RefusesDuplicatesPathlessEntriesAndContentFilesOutsideThePackage) {
     struct Case {
         std::vector<IndexContentFile> contents;
@@ -79,6 +117,14 @@ TEST(VFileIndex, RefusesDuplicatesPathlessEntriesAndContentFilesOutsideThePackag
          detail::FormatText(VFileIndex::kUnsafeContentFile, {VFileIndex::kIndexFileName, "../outside"})},
         {{{"/etc/passwd", {{"a", 0, 1}}}},
          detail::FormatText(VFileIndex::kUnsafeContentFile, {VFileIndex::kIndexFileName, "/etc/passwd"})},
+        // One part to a length-counted check, ".." to every C call.
+        {{{std::string("..\0x", 4), {{"a", 0, 1}}}},
+         detail::FormatText(VFileIndex::kUnsafeContentFile, {VFileIndex::kIndexFileName, "..\\0x"})},
+        // A path listed twice as written is a damaged index, whatever its separators.
+        {{{"c0", {{"a\\b", 0, 1}}}, {"c1", {{"a\\b", 0, 1}}}},
+         detail::FormatText(VFileIndex::kDuplicatePath, {VFileIndex::kIndexFileName, "a\\b"})},
+        {{{"c0", {{"a\\b", 0, 1}, {"a/b", 0, 1}, {"a/b", 0, 1}}}},
+         detail::FormatText(VFileIndex::kDuplicatePath, {VFileIndex::kIndexFileName, "a/b"})},
     };
     std::vector<std::pair<std::vector<std::uint8_t>, std::string>> buffers;
     for (const Case& c : cases)

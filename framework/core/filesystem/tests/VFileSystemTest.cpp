@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "framework/core/base/Exceptions.h"
@@ -99,6 +100,55 @@ TEST_F(VFileSystemTest, NoOperationLeavesThePackages) {
     EXPECT_THROW(VFileSystem::DeleteFile(escape), VirtualPathRefused);
     EXPECT_THROW(VFileSystem::MoveOuterPackageFile("a", escape, true), VirtualPathRefused);
     EXPECT_EQ(ReadFile(m_dir / "secret.txt"), "secret");
+}
+
+// A symbolic link planted inside the writable root, to a folder or a file outside it: every operation on a path
+// through it is refused, and nothing outside is read, written, created, deleted or brought in. A link that stays
+// inside the root still works.
+TEST_F(VFileSystemTest, LinksInsideTheWritableRootNeverLeadOut) {
+    SetUpPackages();
+    const fs::path outside = m_dir / "outside";
+    WriteFile(outside / "secret.txt", "secret");
+    WriteFile(Outer("inside.txt"), "inside");
+    fs::create_directory_symlink(outside, Outer("dl"));
+    fs::create_directories(Outer("VorexSetting"));
+    fs::create_symlink(outside / "secret.txt", Outer("VorexSetting/leak.json"));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"WriteBytes", [] { VFileSystem::WriteBytes("dl/new.bin", ToBytes("x")); }},
+        {"WriteBytes over", [] { VFileSystem::WriteBytes("dl/secret.txt", ToBytes("x")); }},
+        {"WriteAllText", [] { VFileSystem::WriteAllText("dl/deep/new.txt", "x"); }},
+        {"CreateDirectory", [] { VFileSystem::CreateDirectory("dl/sub"); }},
+        {"CreateParentDirectory", [] { VFileSystem::CreateParentDirectory("dl/sub/file"); }},
+        {"EnsureFolder", [] { VFileSystem::EnsureFolder("dl/sub/file"); }},
+        {"OpenFile write", [] { VFileSystem::OpenFile("dl/secret.txt", FileMode::Open, FileAccess::ReadWrite); }},
+        {"OpenFile write through a file link",
+         [] { VFileSystem::OpenFile("VorexSetting/leak.json", FileMode::Truncate, FileAccess::Write); }},
+        {"OpenFile read", [] { VFileSystem::OpenFile("dl/secret.txt", FileMode::Open, FileAccess::Read); }},
+        {"ReadAllText", [] { VFileSystem::ReadAllText("dl/secret.txt"); }},
+        {"ReadAllText through a file link", [] { VFileSystem::ReadAllText("VorexSetting/leak.json"); }},
+        {"ReadAllBytes", [] { VFileSystem::ReadAllBytes("dl/secret.txt"); }},
+        {"ReadAllLines", [] { VFileSystem::ReadAllLines("dl/secret.txt", TextEncoding::UTF8); }},
+        {"ExistsFile", [] { VFileSystem::ExistsFile("dl/secret.txt"); }},
+        {"ExistsDirectory", [] { VFileSystem::ExistsDirectory("dl"); }},
+        {"GetRealPath", [] { VFileSystem::GetRealPath("dl/secret.txt"); }},
+        {"GetRealPath of a new file", [] { VFileSystem::GetRealPath("dl/new.bin"); }},
+        {"DeleteFile", [] { VFileSystem::DeleteFile("dl/secret.txt"); }},
+        {"MoveOuterPackageFile out", [] { VFileSystem::MoveOuterPackageFile("inside.txt", "dl/moved.txt", true); }},
+        {"MoveOuterPackageFile in", [] { VFileSystem::MoveOuterPackageFile("dl/secret.txt", "stolen.txt", true); }},
+    };
+    for (const auto& [name, call] : calls)
+        EXPECT_THROW(call(), VirtualPathRefused) << name;
+    EXPECT_EQ(FilesUnder(outside), std::vector<std::string>{"secret.txt"});
+    EXPECT_EQ(ReadFile(outside / "secret.txt"), "secret");
+    EXPECT_EQ(ReadFile(Outer("inside.txt")), "inside");
+    EXPECT_FALSE(fs::exists(Outer("stolen.txt")));
+
+    fs::create_directories(Outer("Real"));
+    fs::create_directory_symlink(Outer("Real"), Outer("alias"));
+    VFileSystem::WriteBytes("alias/kept.bin", ToBytes("kept"));
+    EXPECT_EQ(VFileSystem::ReadAllText("alias/kept.bin"), "kept");
+    EXPECT_EQ(ReadFile(Outer("Real/kept.bin")), "kept");
 }
 
 TEST_F(VFileSystemTest, OpenFileModesAndAccess) {

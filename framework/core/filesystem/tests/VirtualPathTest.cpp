@@ -50,3 +50,22 @@ TEST(VirtualPath, RefuseEscapeLetsCodeShapedPathsThrough) {
          {std::string(".."), std::string("a/../b"), std::string("a\\..\\b"), std::string("a\0", 2)})
         EXPECT_THROW(VirtualPath::RefuseEscape(bad), VirtualPathRefused) << bad;
 }
+
+TEST(VirtualPath, ConfineFollowsLinksOfExistingPartsTheLastOneIncluded) {
+    TempFolder temp;
+    std::filesystem::create_directories(temp / "root/sub");
+    std::filesystem::create_directories(temp / "outside");
+    std::filesystem::create_directory_symlink(temp / "outside", temp / "root/link");
+    std::filesystem::create_symlink(temp / "outside/f", temp / "root/dangling");
+    std::filesystem::create_symlink(temp / "root/sub", temp / "root/inner");
+    const std::string root = temp / "root";
+
+    for (const std::string& ok : {root, root + "/", root + "//sub/new/x", root + "/inner/x", root + "/dangling"})
+        EXPECT_EQ(VirtualPath::Confine(root, ok), ok) << ok;
+    // A dangling link is fine until its target appears outside.
+    std::filesystem::create_directories(temp / "outside/f");
+    for (const std::string& bad : {root + "/link", root + "/link/new/x", root + "/dangling", temp / "rootX/a",
+                                   std::string("/etc/passwd"), root + std::string("/a\0b", 4)})
+        EXPECT_THROW(VirtualPath::Confine(root, bad), VirtualPathRefused) << bad;
+    EXPECT_THROW(VirtualPath::Confine("", "/x"), VirtualPathRefused);
+}

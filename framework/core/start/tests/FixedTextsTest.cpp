@@ -28,6 +28,7 @@
 #include "framework/core/filesystem/OuterPackageFileChecker.h"
 #include "framework/core/filesystem/RedundantFileCheckSumInfo.h"
 #include "framework/core/filesystem/VFileFormat.h"
+#include "framework/core/filesystem/VFileIndex.h"
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/core/filesystem/VorexSetting.h"
 #include "framework/core/json/JsonUtilityExtension.h"
@@ -161,6 +162,17 @@ const FixedText kFileSystem[] = {
     {"VFileFormat_kIndexFileName", VFileFormat::kIndexFileName, "_vfileIndexV2.fb"},
     {"VFileFormat_kContentFilePrefix", VFileFormat::kContentFilePrefix, "_vfileContent"},
     {"VFileFormat_kArchiveAssetsPrefix", VFileFormat::kArchiveAssetsPrefix, "assets/"},
+    {"VFileIndex_kCorruptIndex", VFileIndex::kCorruptIndex,
+     "File index \"{0}\" is corrupt or truncated: its {1} bytes fail verification."},
+    {"VFileIndex_kDuplicatePath", VFileIndex::kDuplicatePath, "File index \"{0}\" lists \"{1}\" more than once."},
+    {"VFileIndex_kNormalisedDuplicatePath", VFileIndex::kNormalisedDuplicatePath,
+     "File index \"{0}\" lists \"{1}\", which repeats \"{2}\" once \"\\\" reads as \"/\"; the entry is skipped."},
+    {"VFileIndex_kPathWithNul", VFileIndex::kPathWithNul,
+     "File index \"{0}\" lists \"{1}\", a path holding a NUL byte; the entry is skipped."},
+    {"VFileIndex_kEntryWithoutPath", VFileIndex::kEntryWithoutPath,
+     "File index \"{0}\" has an entry without a path in content file {1}."},
+    {"VFileIndex_kUnsafeContentFile", VFileIndex::kUnsafeContentFile,
+     "File index \"{0}\" names the content file \"{1}\", which lies outside the package."},
     {"OuterPackage_kOuterFolderName", OuterPackage::kOuterFolderName, "OuterPackage"},
     {"OuterPackage_kCopyTempSuffix", OuterPackage::kCopyTempSuffix, ".copyTemp"},
     {"OuterPackage_kNotExist", std::string(OuterPackage::kNotExistPrefix) + "{0}" + OuterPackage::kNotExistSuffix,

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/ScopedLocale.h"
+
 namespace {
 
 // Runs each test in a fixed zone eight hours east of UTC without daylight saving, so local conversions are
@@ -124,4 +126,18 @@ TEST_F(TimeUtilTest, ParseTimeStrReadsTheFixedFormsAndReportsFailure) {
     // A parsed opening time compares as local time against the server clock.
     EXPECT_LT(*TimeUtil::ParseTimeStr("2000-01-01"), TimeUtil::ServerNow());
     EXPECT_GT(*TimeUtil::ParseTimeStr("9999-01-01"), TimeUtil::ServerNow());
+}
+
+// The parser reads fixed digits, never the locale's date forms: under a day-first locale with a decimal comma
+// the same text gives the same local time.
+TEST_F(TimeUtilTest, ParseTimeStrIgnoresTheLocale) {
+    Vorex::Testing::ScopedLocale german(Vorex::Testing::ScopedLocale::kGerman);
+    if (!german)
+        GTEST_SKIP() << german.Error();
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    const auto parsed = TimeUtil::ParseTimeStr("2024/03/05 07:08:09");
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->ToString(), "2024-03-05 07:08:09");
+    EXPECT_EQ(TimeUtil::DateTimeToSecond(*parsed), 1709593689); // 2024-03-04 23:08:09 UTC, eight hours earlier
+    EXPECT_FALSE(TimeUtil::ParseTimeStr("05.03.2024 07:08:09").has_value());
 }
