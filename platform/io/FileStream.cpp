@@ -37,7 +37,8 @@ bool ParentExists(const std::string& path) {
 
 FileStream::FileStream(const std::string& path, FileMode mode) : FileStream(path, mode, DefaultAccess(mode)) {}
 
-FileStream::FileStream(const std::string& path, FileMode mode, FileAccess access) : m_path(path), m_access(access) {
+FileStream::FileStream(const std::string& path, FileMode mode, FileAccess access, FileLinks links)
+    : m_path(path), m_access(access) {
     if (path.empty())
         throw std::invalid_argument("FileStream: empty path");
     const bool write = HasWrite(access);
@@ -47,7 +48,7 @@ FileStream::FileStream(const std::string& path, FileMode mode, FileAccess access
     if (mode == FileMode::Append && HasRead(access))
         throw std::invalid_argument("FileStream: Append is write-only: " + path);
 
-    int flags = O_CLOEXEC;
+    int flags = O_CLOEXEC | (links == FileLinks::Refuse ? O_NOFOLLOW : 0);
     flags |= access == FileAccess::ReadWrite ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
     switch (mode) {
     case FileMode::CreateNew:

@@ -23,11 +23,15 @@ enum class FileMode {
 
 enum class FileAccess { Read = 1, Write = 2, ReadWrite = 3 };
 
+// Whether opening may follow a symbolic link at the path's last part. Refuse opens with O_NOFOLLOW, so a link
+// planted after a confinement check cannot redirect the write (the open fails with an IOException).
+enum class FileLinks { Follow, Refuse };
+
 class FileStream : public Stream {
 public:
     // Access defaults to Write for Append and ReadWrite otherwise.
     FileStream(const std::string& path, FileMode mode);
-    FileStream(const std::string& path, FileMode mode, FileAccess access);
+    FileStream(const std::string& path, FileMode mode, FileAccess access, FileLinks links = FileLinks::Follow);
     ~FileStream() override; // closes; a close error is swallowed here (call Close() to see it)
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;

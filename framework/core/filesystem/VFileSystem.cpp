@@ -225,7 +225,9 @@ std::unique_ptr<Platform::Stream> VFileSystem::OpenFile(std::string_view virtual
         return Sources().OpenRead(path);
     const std::string real = RequireWritablePath(path);
     EnsureParentFolder(real);
-    return std::make_unique<Platform::FileStream>(real, fileMode, fileAccess);
+    // The confinement check above saw no link out; refusing a link at the last part keeps one planted since
+    // from redirecting the write.
+    return std::make_unique<Platform::FileStream>(real, fileMode, fileAccess, Platform::FileLinks::Refuse);
 }
 
 std::optional<std::vector<std::uint8_t>> VFileSystem::ReadAllBytes(std::string_view virtualPath) {

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <vector>
 
 #include "platform/io/FileSystem.h"
@@ -192,4 +194,20 @@ TEST(FileStream, FullDiskRaisesDiskFullAndKeepsWhatWasConfirmed) {
     }
     EXPECT_EQ(ReadFile(dir + "/keep"), "original");
     EXPECT_EQ(FileSystem::GetFiles(dir), std::vector<std::string>{dir + "/keep"}); // no temporary left
+}
+
+TEST(FileStream, RefusingLinksLeavesTheLinkedFileAlone) {
+    TempFolder dir;
+    const std::string target = dir / "target.txt";
+    const std::string link = dir / "link.txt";
+    WriteFile(target, "kept");
+    std::filesystem::create_symlink(target, link);
+    for (FileMode mode : {FileMode::Open, FileMode::Create, FileMode::Truncate, FileMode::OpenOrCreate})
+        EXPECT_THROW(FileStream(link, mode, FileAccess::Write, FileLinks::Refuse), IOException);
+    EXPECT_EQ(ReadFile(target), "kept");
+    {
+        FileStream followed(link, FileMode::Create, FileAccess::Write);
+        followed.Write(AsBytes("moved"));
+    }
+    EXPECT_EQ(ReadFile(target), "moved");
 }
