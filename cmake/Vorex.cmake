@@ -1,8 +1,18 @@
 # Project helpers: every library and test target is declared through these functions,
 # so warnings, sanitizers, test registration and the format targets stay in one place.
 
+# clang 14 cannot emit the function-type check's data for coroutine functions ("Cannot represent a difference
+# across sections"), so that one check of the undefined-behaviour set stays off under clang.
+set(VOREX_CLANG_UBSAN_FIX "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(VOREX_CLANG_UBSAN_FIX -fno-sanitize=function)
+endif()
+
 if(SANITIZE)
   add_compile_options(-fsanitize=${SANITIZE} -fno-omit-frame-pointer)
+  if(SANITIZE MATCHES "undefined")
+    add_compile_options(${VOREX_CLANG_UBSAN_FIX})
+  endif()
   add_link_options(-fsanitize=${SANITIZE})
 endif()
 
