@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         Finished& f = TheFinish();
         std::unique_lock lock(f.mutex);
-        if (!f.changed.wait_for(lock, std::chrono::seconds(60), [&] { return f.done; }))
+        if (!f.changed.wait_for(lock, std::chrono::seconds(20), [&] { return f.done; }))
             Vorex::Fuzz::Violated("the download never finished");
         success = f.success;
     }
