@@ -1,9 +1,30 @@
 # Project helpers: every library and test target is declared through these functions,
 # so warnings, sanitizers, test registration and the format targets stay in one place.
 
+# clang 14 cannot emit the function-type check's data for coroutine functions ("Cannot represent a difference
+# across sections"), so that one check of the undefined-behaviour set stays off under clang.
+set(VOREX_CLANG_UBSAN_FIX "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(VOREX_CLANG_UBSAN_FIX -fno-sanitize=function)
+endif()
+
 if(SANITIZE)
   add_compile_options(-fsanitize=${SANITIZE} -fno-omit-frame-pointer)
+  if(SANITIZE MATCHES "undefined")
+    add_compile_options(${VOREX_CLANG_UBSAN_FIX})
+  endif()
   add_link_options(-fsanitize=${SANITIZE})
+endif()
+
+# The fuzz build: every library carries libFuzzer's coverage hooks and both sanitizers, and undefined behaviour
+# stops the process, so that libFuzzer keeps the input. Only the fuzz targets link libFuzzer itself.
+if(VOREX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VOREX_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+    ${VOREX_CLANG_UBSAN_FIX} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 
 function(vorex_warnings target)

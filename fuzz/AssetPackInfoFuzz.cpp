@@ -1,0 +1,74 @@
+// Feeds fast-follow asset-pack buffers ("VorexSetting/BuildinSetting/AABAssetPackInfoFB.txt") to AABRuntimeSetting
+// the way the client reads them: through the file system, from the writable copy that shadows the built-in file.
+// The built-in package and the writable package are set up once; each input replaces the writable copy.
+// Invariants: a buffer is refused with VorexException or both tables are built, and they list the same packs and,
+// per pack, the same levels.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/core/base/VorexException.h"
+#include "framework/core/filesystem/AABRuntimeSetting.h"
+#include "framework/core/filesystem/InnerPackage.h"
+#include "framework/core/filesystem/OuterPackage.h"
+#include "framework/core/filesystem/VFileSystem.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "platform/engine/Application.h"
+#include "tools/content-builder/PackageBuilder.h"
+
+using Vorex::Framework::Core::AAB::AABRuntimeSetting;
+namespace FS = Vorex::Core::FileSystem;
+namespace Builder = Vorex::Tools::ContentBuilder;
+
+namespace {
+
+std::string g_writableCopy;
+
+template <class A, class B> bool SameKeys(const A& a, const B& b) {
+    if (a.size() != b.size())
+        return false;
+    for (const auto& [key, value] : a)
+        if (!b.count(key))
+            return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const std::string base = Vorex::Fuzz::ScratchFolder();
+    const std::string apk = base + "/base.apk";
+    Builder::PackageDescription description;
+    // The built-in file must exist for the tables to be read at all; its writable copy is what each input sets.
+    description.files.push_back({AABRuntimeSetting::AABAssetPackInfoFBVirtualPath, {0, 0, 0, 0}});
+    Builder::PackageOptions options;
+    options.basePath = apk;
+    Builder::PackageBuilder::Build(description, options);
+
+    Platform::ApplicationConfig config;
+    config.dataPath = apk;
+    config.streamingAssetsPath = "jar:file://" + apk + "!/assets";
+    config.persistentDataPath = base + "/persistent";
+    Platform::Application::Configure(config);
+    FS::InnerPackage::Init();
+    FS::OuterPackage::Init();
+    FS::VFileSystem::InstallPackageSources();
+    g_writableCopy = FS::OuterPackage::GetRealPath(AABRuntimeSetting::AABAssetPackInfoFBVirtualPath);
+    std::filesystem::create_directories(std::filesystem::path(g_writableCopy).parent_path());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Vorex::Fuzz::WriteFile(g_writableCopy, std::span(data, size));
+    AABRuntimeSetting setting;
+    try {
+        const auto& names = setting.FastFollowAssetPackName2AssetLevel2ResNamesDict();
+        const auto& sizes = setting.FastFollowAssetPackName2AssetLevel2ExtractSizeDict();
+        Vorex::Fuzz::Check(SameKeys(names, sizes), "the name and size tables list other packs");
+        for (const auto& [pack, levels] : names)
+            Vorex::Fuzz::Check(SameKeys(levels, sizes.at(pack)), "the name and size tables list other levels");
+    } catch (const Vorex::VorexException&) {
+    }
+    return 0;
+}

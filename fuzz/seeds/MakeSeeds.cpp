@@ -1,0 +1,591 @@
+// vorex-fuzz-seeds <folder>: writes the seed corpus of every fuzz target into <folder>/<target>/, made the way the
+// tests make their fixtures: packages and indexes by the content builder, checksum and asset-pack records by their
+// writers, stores by PlayerPrefs itself, record batches by the report system, archives by libarchive and the
+// content builder's zip writer, and texts and bodies from the tests' own tables. Every seed is small.
+#include <archive.h>
+#include <archive_entry.h>
+#include <flatbuffers/flatbuffers.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "framework/core/filesystem/FileSystemSettingConfig.h"
+#include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
+#include "framework/core/report/ReportRecord.h"
+#include "framework/core/report/VorexReportConf.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "platform/engine/Application.h"
+#include "platform/json/JsonRecord.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "tools/content-builder/CheckSumRecordWriter.h"
+#include "tools/content-builder/IndexWriter.h"
+#include "tools/content-builder/PackageBuilder.h"
+#include "tools/content-builder/ZipWriter.h"
+
+namespace fs = std::filesystem;
+namespace Builder = Vorex::Tools::ContentBuilder;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+std::string g_out;
+
+Bytes ToBytes(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+void Seed(const std::string& target, const std::string& name, std::span<const std::uint8_t> bytes) {
+    fs::create_directories(g_out + "/" + target);
+    Vorex::Fuzz::WriteFile(g_out + "/" + target + "/" + name, bytes);
+}
+
+void Seed(const std::string& target, const std::string& name, std::string_view text) {
+    Seed(target, name, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+const std::string& Work() {
+    static const std::string work = Vorex::Fuzz::ScratchFolder();
+    return work;
+}
+
+// ---- Texts ----
+
+void JsonTexts() {
+    // The lenient reader's own cases (framework/core/json/tests/VorexJSONReaderTest.cpp).
+    const char* lenient[] = {"{a : 1 2}",
+                             "{a:1,}",
+                             "{a:1}}",
+                             "{a:,a:}",
+                             "{a:1,a:2}",
+                             "{a:b:c}",
+                             "{a:{b:[1]}}",
+                             "{a:[1,2],b:}",
+                             "{}",
+                             "[]",
+                             "[1]",
+                             "[1,]",
+                             "[,1]",
+                             "[,{:}]",
+                             "[1,x]",
+                             "[1.2.3]",
+                             "[-2147483648]",
+                             "[2147483648]",
+                             "[[1,2],[3]]",
+                             "[{a:1},{b:2,c:3}]",
+                             "[1.5, -2e3, .5, +1, 1e50, -1e-50]",
+                             "[nan]",
+                             "[yes]",
+                             "[TRUE, false, \" True \"]",
+                             R"({"a":"x[y,z","b":c})",
+                             R"({"o":{"k":"x y"},"p":{}})",
+                             R"({"a":{"b":{"c":[1,2],"d":[]}},"e":{}})",
+                             R"(["\u0041\q\n\"\\\/", "a/b"])",
+                             R"(["\ud83d\ude00","\ud83dx"])",
+                             R"(["\u00G1"])",
+                             R"(["a",""])",
+                             "junk here {a:1} {\"b\":2}"};
+    int n = 0;
+    for (const char* text : lenient)
+        Seed("fuzz_vorex_json", "text" + std::to_string(n++), text);
+
+    // Records as the file system and the report system read them.
+    Vorex::Core::FileSystem::FileSystemSettingConfig config;
+    config.InnerToOuterFileList = {{"VorexSetting/a.json", true}, {"Bundles\\b.bin", false}};
+    config.RetainFileList = {"keep.txt"};
+    Seed("fuzz_json_record", "filesystem-setting", Platform::JsonRecord::ToJson(config, true));
+    Vorex::Core::ReportSystem::VorexReportConf report;
+    report.enable = true;
+    report.uploadInterval = 60;
+    report.bannedStores = {"hotfix"};
+    Seed("fuzz_json_record", "report-conf", Platform::JsonRecord::ToJson(report));
+    Seed("fuzz_json_record", "copy-items", R"({"Items":[{"Path":"a/b.txt","Override":true},{"Path":"c"}]})");
+    Seed("fuzz_json_record", "aab-setting",
+         R"({"OpenFastFollowMode":true,"MaxFastFollowAssetPackCount":2,"FastFollowAssetPackCount":1})");
+    Seed("fuzz_json_record", "mixed", R"({"list":["x","y"],"n":-1.5e300,"o":{"k":null},"b":false,"u":"\u00e9"})");
+    Seed("fuzz_json_record", "deep", std::string(40, '[') + std::string(40, ']'));
+}
+
+std::string Batch(int records, int firstId, bool twoStores) {
+    Vorex::Core::ReportSystem::ReportBatch batch;
+    for (int i = 0; i < records; ++i) {
+        Vorex::Core::ReportSystem::ReportItem item;
+        item.topic = i % 2 ? "other" : "default";
+        item.record.id = std::to_string(firstId + i);
+        item.record.time = "2024-01-02T03:04:05Z";
+        item.record.uid = "u" + std::to_string(i);
+        item.record.userName = "name";
+        item.record.playerName = "player";
+        item.record.hint = "hint text";
+        item.record.store = twoStores && i >= records / 2 ? "hotfix" : "default";
+        batch.items.push_back(item);
+    }
+    return batch.ToJson();
+}
+
+void ReportBatches() {
+    Seed("fuzz_report_record", "one", Batch(1, 1, false));
+    Seed("fuzz_report_record", "five", Batch(5, 10, false));
+    Seed("fuzz_report_record", "stores", Batch(4, 100, true));
+    Seed("fuzz_report_record", "empty", R"({"items":[]})");
+    Seed("fuzz_report_record", "bad-id", R"({"items":[{"topic":"t","record":{"id":"x1"}}]})");
+}
+
+void VirtualPaths() {
+    const char* paths[] = {"sub/file",
+                           "sub\\file",
+                           "inner/x",
+                           "up/secret",
+                           "abs/secret",
+                           "absin/file",
+                           "self/sub/file",
+                           "parent/outside/secret",
+                           "chain/secret",
+                           "chain2/q",
+                           "loop/x",
+                           "odd/x",
+                           "dangling/y",
+                           "sub/esc/z",
+                           "sub/deep/back/q",
+                           "filelink",
+                           "inlink",
+                           "a..b/.hidden/x",
+                           "../x",
+                           "a//b",
+                           "C:/x",
+                           "VorexSetting\\a.json"};
+    int n = 0;
+    for (const char* path : paths)
+        Seed("fuzz_virtual_path", "path" + std::to_string(n++), path);
+}
+
+// ---- Multipart bodies and HTTP answers ----
+
+const std::string kBoundary = "3d6b6a416f9b5";
+
+// The Content-Range values of platform/natives/httpdownloader/tests/MultipartParserTest.cpp.
+const char* const kRanges[] = {"bytes 0-9/100",
+                               "bytes 10-20/*",
+                               "bytes 5-5/6",
+                               "  Bytes  3 - 4 /10 ",
+                               "bytes 9223372036854775806-9223372036854775807/*",
+                               "bytes 0-9223372036854775808/*",
+                               "bytes -5/10",
+                               "bytes */100",
+                               "bytes 0-9"};
+
+std::string Part(const std::string& contentRange, const std::string& bytes) {
+    return "--" + kBoundary + "\r\nContent-Type: application/octet-stream\r\n" +
+           (contentRange.empty() ? "" : "Content-Range: " + contentRange + "\r\n") + "\r\n" + bytes + "\r\n";
+}
+
+std::string Close() {
+    return "--" + kBoundary + "--\r\n";
+}
+
+void MultipartBodies() {
+    // The body cases of platform/natives/httpdownloader/tests/MultipartParserTest.cpp.
+    const std::string bodies[] = {
+        Part("bytes 10-12/200", "abc") + Part("bytes 100-101/200", "de") + Close(),
+        "ignored preamble\r\n" + Part("bytes 0-1/2", "xy") + Close(),
+        Part("bytes 50-53/60", "5053") + Part("bytes 0-3/60", "0003") + Close(),
+        "--" + kBoundary + "\r\ncontent-RANGE:  BYTES 7-8/* \r\n\r\nhi\r\n" + Close(),
+        "--" + kBoundary + "  \t\r\nContent-Range: bytes 0-0/1\r\n\r\nz\r\n" + Close(),
+        Part("", "lost") + Part("bytes 4-5/6", "ok") + Close(),
+        Part("bytes 9-2/10", "bad") + Part("bytes 0-0/10", "g") + Close(),
+        Part("bytes 0-1/9", "abcdef") + Close(),
+        Part("bytes 0-15/16", "\r\n--3d6b\r\n--" + kBoundary.substr(0, 4)) + Close(),
+        Part("bytes 0-3/4", "full") + "--" + kBoundary,
+    };
+    const std::string type = "multipart/byteranges; boundary=" + kBoundary;
+    int n = 0;
+    for (const std::string& body : bodies) {
+        const char chunk = static_cast<char>(n % 3 == 0 ? 0 : 1 + 3 * n);
+        Seed("fuzz_multipart_parser", "body" + std::to_string(n++), std::string(1, chunk) + type + "\n" + body);
+    }
+    // The Content-Range values of the same tests, each as the header line and as the range of one part.
+    n = 0;
+    for (const char* range : kRanges) {
+        Seed("fuzz_multipart_parser", "range-header" + std::to_string(n), std::string(1, '\x05') + range + "\n");
+        Seed("fuzz_multipart_parser", "range-part" + std::to_string(n++),
+             std::string(1, '\x05') + type + "\n" + Part(range, "0123456789") + Close());
+    }
+    Seed("fuzz_multipart_parser", "quoted",
+         "\x02multipart/byteranges; charset=x; boundary=\"a b\"\n--a b\r\n"
+         "Content-Range: bytes 1-2/3\r\n\r\nxy\r\n--a b--");
+}
+
+std::string Answer(const std::string& status, const std::string& headers, const std::string& body) {
+    return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+void HttpAnswers() {
+    std::string file;
+    for (int i = 0; i < 300; ++i)
+        file.push_back(static_cast<char>('a' + i % 26));
+    const std::string multi =
+        Part("bytes 0-99/300", file.substr(0, 100)) + Part("bytes 200-299/300", file.substr(200)) + Close();
+    const std::string type = "Content-Type: multipart/byteranges; boundary=" + kBoundary + "\r\n";
+    const std::string& s = "fuzz_download_answer";
+    Seed(s, "multi", Answer("206 Partial Content", type, multi));
+    Seed(s, "multi-merged", Answer("206 Partial Content", type, Part("bytes 0-299/300", file) + Close()));
+    Seed(s, "single", Answer("206 Partial Content", "Content-Range: bytes 0-99/300\r\n", file.substr(0, 100)));
+    Seed(s, "single-unknown-total",
+         Answer("206 Partial Content", "Content-Range: bytes 200-299/*\r\n", file.substr(200)));
+    Seed(s, "whole", Answer("200 OK", "ETag: \"v1\"\r\n", file));
+    Seed(s, "whole-short", Answer("200 OK", "", file.substr(0, 150)));
+    Seed(s, "missing", Answer("404 Not Found", "", "no such file"));
+    Seed(s, "unsatisfied", Answer("416 Range Not Satisfiable", "Content-Range: bytes */300\r\n", ""));
+    Seed(s, "server-error", Answer("503 Service Unavailable", "Retry-After: 1\r\n", ""));
+    Seed(s, "redirect", Answer("302 Found", "Location: /file.bin\r\n", ""));
+    Seed(s, "chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n12C\r\n" + file + "\r\n0\r\n\r\n");
+    Seed(s, "interim", "HTTP/1.1 100 Continue\r\n\r\n" + Answer("206 Partial Content", type, multi));
+    Seed(s, "cut", Answer("206 Partial Content", type, multi).substr(0, 200));
+    int n = 0;
+    for (const char* range : kRanges)
+        Seed(s, "range" + std::to_string(n++),
+             Answer("206 Partial Content", std::string("Content-Range: ") + range + "\r\n", file.substr(0, 10)));
+}
+
+// ---- Flatbuffers records ----
+
+void Indexes() {
+    using Builder::IndexContentFile;
+    using Builder::IndexWriter;
+    const std::vector<std::vector<IndexContentFile>> layouts = {
+        {},
+        {{"_vfileContent0", {{"Bundles/a.bin", 0, 10}, {"Bundles/b.bin", 10, 5}}}},
+        {{"_vfileContent0", {{"LuaProject/main.lua", 0, 100}}}, {"sub/_vfileContent1", {{"Vorex/x.txt", 4, 1}}}},
+        {{std::nullopt, {{"a", 0, 1}}}},
+        {{"_vfileContent0", {{"d\\e.txt", 0, 3}, {"", 3, 0}}}},
+    };
+    int n = 0;
+    for (const auto& layout : layouts) {
+        const Bytes index = IndexWriter::Write(layout);
+        Seed("fuzz_vfile_index", "index" + std::to_string(n++), index);
+    }
+    Seed("fuzz_vfile_index", "count", IndexWriter::Write(layouts[1], 1'000'000));
+}
+
+void CheckSumRecords() {
+    const std::vector<std::vector<Builder::CheckSumEntry>> records = {
+        {},
+        {{"Bundles/a.bin", ToBytes("a"), false}, {"LuaProject\\main.lua", ToBytes("print(1)"), true}},
+        {{"x", ToBytes("1"), false}, {"x", ToBytes("2"), true}, {"", {}, false}},
+    };
+    int n = 0;
+    for (const auto& record : records)
+        Seed("fuzz_checksum_record", "record" + std::to_string(n++), Builder::CheckSumRecordWriter::Write(record));
+}
+
+void AssetPackInfos() {
+    using namespace Vorex::Framework::Core::AAB;
+    flatbuffers::FlatBufferBuilder b;
+    std::vector<flatbuffers::Offset<AssetPackInfoFB>> packs;
+    for (int p = 0; p < 2; ++p) {
+        std::vector<flatbuffers::Offset<AssetLeveInfoFB>> levels;
+        for (const char* level : {"NORMAL_ASSET_LEVEL", "HIGH"}) {
+            const std::vector<flatbuffers::Offset<flatbuffers::String>> names = {
+                b.CreateString("a" + std::to_string(p)), b.CreateString("b")};
+            levels.push_back(CreateAssetLeveInfoFBDirect(b, level, &names, 1000 * (p + 1)));
+        }
+        packs.push_back(CreateAssetPackInfoFBDirect(b, ("fast_follow_" + std::to_string(p)).c_str(), &levels));
+    }
+    b.Finish(CreateAABAssetPackInfoFBDirect(b, &packs));
+    Seed("fuzz_asset_pack_info", "two-packs", std::span(b.GetBufferPointer(), b.GetSize()));
+    flatbuffers::FlatBufferBuilder empty;
+    empty.Finish(CreateAABAssetPackInfoFB(empty));
+    Seed("fuzz_asset_pack_info", "empty", std::span(empty.GetBufferPointer(), empty.GetSize()));
+}
+
+// ---- Packages and archives ----
+
+Bytes BuildPackage(const Builder::PackageDescription& description, bool deflateIndex = true) {
+    Builder::PackageOptions options;
+    options.basePath = Work() + "/seed.apk";
+    options.deflateIndex = deflateIndex;
+    Builder::PackageBuilder::Build(description, options);
+    return Vorex::Fuzz::ReadFile(options.basePath);
+}
+
+// Little-endian writing of hand-made zip records.
+struct ZipBytes {
+    Bytes out;
+    void U16(unsigned v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    void U32(std::uint32_t v) {
+        U16(v & 0xffff);
+        U16(v >> 16);
+    }
+    void Text(std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+    void Append(const Bytes& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+};
+
+std::uint32_t Crc32(std::string_view data) {
+    std::uint32_t c = 0xffffffffu;
+    for (unsigned char ch : data) {
+        c ^= ch;
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xffffffffu;
+}
+
+Bytes LocalHeader(std::string_view name, std::string_view data) {
+    ZipBytes z;
+    z.U32(0x04034b50);
+    z.U16(20), z.U16(0), z.U16(0), z.U16(0), z.U16(0);
+    z.U32(Crc32(data)), z.U32(static_cast<std::uint32_t>(data.size())), z.U32(static_cast<std::uint32_t>(data.size()));
+    z.U16(static_cast<unsigned>(name.size())), z.U16(0);
+    z.Text(name);
+    z.Text(data);
+    return z.out;
+}
+
+// A central record of a stored entry; with `zip64Offset` its local header offset is 0xffffffff and the real one
+// sits in a zip64 extra field, as writers do past 4 GiB (libzip accepts it at any size).
+Bytes CentralRecord(std::string_view name, std::string_view data, std::uint32_t offset, bool zip64Offset) {
+    ZipBytes z;
+    z.U32(0x02014b50);
+    z.U16(45), z.U16(45), z.U16(0), z.U16(0), z.U16(0), z.U16(0);
+    z.U32(Crc32(data)), z.U32(static_cast<std::uint32_t>(data.size())), z.U32(static_cast<std::uint32_t>(data.size()));
+    z.U16(static_cast<unsigned>(name.size())), z.U16(zip64Offset ? 12 : 0), z.U16(0), z.U16(0), z.U16(0);
+    z.U32(0), z.U32(zip64Offset ? 0xffffffffu : offset);
+    z.Text(name);
+    if (zip64Offset) {
+        z.U16(0x0001), z.U16(8);
+        z.U32(offset), z.U32(0);
+    }
+    return z.out;
+}
+
+Bytes EndRecord(std::size_t directorySize, std::size_t directoryOffset, const Bytes& comment) {
+    ZipBytes z;
+    z.U32(0x06054b50);
+    z.U16(0), z.U16(0), z.U16(1), z.U16(1);
+    z.U32(static_cast<std::uint32_t>(directorySize)), z.U32(static_cast<std::uint32_t>(directoryOffset));
+    z.U16(static_cast<unsigned>(comment.size()));
+    z.Append(comment);
+    return z.out;
+}
+
+Bytes Zip64OffsetArchive() {
+    const Bytes local = LocalHeader("assets/z.bin", "zip64 offset");
+    ZipBytes z;
+    z.Append(local);
+    const Bytes central = CentralRecord("assets/z.bin", "zip64 offset", 0, true);
+    z.Append(central);
+    z.Append(EndRecord(central.size(), local.size(), {}));
+    return z.out;
+}
+
+// An archive whose end record's comment holds another central directory and end record, naming a second copy of
+// the entry: readers that scan for the last end record and readers that take the first consistent one differ.
+Bytes SecondEndRecordArchive() {
+    const Bytes first = LocalHeader("assets/z.bin", "real data!");
+    const Bytes second = LocalHeader("assets/z.bin", "other data");
+    ZipBytes z;
+    z.Append(first);
+    z.Append(second);
+    const Bytes central = CentralRecord("assets/z.bin", "real data!", 0, false);
+    const std::size_t centralAt = z.out.size();
+    z.Append(central);
+    const Bytes inner = CentralRecord("assets/z.bin", "other data", static_cast<std::uint32_t>(first.size()), true);
+    Bytes comment = inner;
+    const Bytes innerEnd = EndRecord(inner.size(), z.out.size() + 22, {});
+    comment.insert(comment.end(), innerEnd.begin(), innerEnd.end());
+    z.Append(EndRecord(central.size(), centralAt, comment));
+    return z.out;
+}
+
+void Packages() {
+    using Builder::PackageFile;
+    const std::string zips[] = {"fuzz_zip_archive", "fuzz_inner_package"};
+    auto both = [&](const std::string& name, const Bytes& bytes) {
+        for (const auto& target : zips)
+            Seed(target, name, bytes);
+    };
+    Builder::PackageDescription packed;
+    packed.files = {PackageFile{"Bundles/a.bin", ToBytes("first packed file"), true, 0},
+                    PackageFile{"Bundles/b.bin", ToBytes("second"), true, 0},
+                    PackageFile{"LuaProject/main.lua", ToBytes("print('hi')"), true, 1},
+                    PackageFile{"VorexSetting/loose.json", ToBytes("{\"a\":1}"), false, 0, true},
+                    PackageFile{"stored.txt", ToBytes("stored loose entry"), false, 0, false}};
+    packed.contentFiles = {{"", false}, {"", true}};
+    both("packed", BuildPackage(packed));
+    both("packed-stored-index", BuildPackage(packed, false));
+
+    Builder::PackageDescription loose;
+    loose.files = {PackageFile{"a.txt", ToBytes(std::string(200, 'a')), false, 0, true},
+                   PackageFile{"b.txt", ToBytes("stored"), false, 0, false}};
+    loose.rawEntries = {{"assets/dir/", {}, false, Builder::ArchivePart::Base, true},
+                        {"../outside.txt", ToBytes("refused"), false},
+                        {"META-INF/MANIFEST.MF", ToBytes("Manifest-Version: 1.0\n"), true}};
+    both("loose", BuildPackage(loose));
+    both("zip64-offset", Zip64OffsetArchive());
+    both("second-end-record", SecondEndRecordArchive());
+}
+
+Bytes Zip(const std::vector<std::pair<std::string, std::string>>& files, bool deflate) {
+    const std::string path = Work() + "/seed.zip";
+    Builder::ZipWriter writer(path);
+    for (const auto& [name, text] : files) {
+        if (!name.empty() && name.back() == '/')
+            writer.AddDirectory(name);
+        else
+            writer.AddFile(name, ToBytes(text), deflate);
+    }
+    writer.Close();
+    return Vorex::Fuzz::ReadFile(path);
+}
+
+struct TarEntry {
+    std::string name;
+    std::string text;
+    mode_t type = AE_IFREG;
+    std::string link; // the target of a symbolic link, or of a hard link when type is 0
+};
+
+TarEntry File(const std::string& name, const std::string& text) {
+    return {name, text, AE_IFREG, {}};
+}
+TarEntry Folder(const std::string& name) {
+    return {name, {}, AE_IFDIR, {}};
+}
+TarEntry Link(const std::string& name, const std::string& target) {
+    return {name, {}, AE_IFLNK, target};
+}
+TarEntry HardLink(const std::string& name, const std::string& target) {
+    return {name, {}, 0, target};
+}
+
+// An archive written by libarchive: `format` one of its format codes, `filter` one of its filter codes.
+Bytes Archive(const std::vector<TarEntry>& entries, int format, int filter, const char* options = nullptr) {
+    const std::string path = Work() + "/seed.archive";
+    archive* a = archive_write_new();
+    archive_write_set_format(a, format);
+    if (filter != ARCHIVE_FILTER_NONE)
+        archive_write_add_filter(a, filter);
+    if (options) {
+        archive_write_set_options(a, options);
+        archive_write_set_passphrase(a, "fuzz-password");
+    }
+    archive_write_open_filename(a, path.c_str());
+    for (const TarEntry& e : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, e.name.c_str());
+        if (e.type == 0) {
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_hardlink(entry, e.link.c_str());
+        } else {
+            archive_entry_set_filetype(entry, e.type);
+            if (e.type == AE_IFLNK)
+                archive_entry_set_symlink(entry, e.link.c_str());
+            if (e.type == AE_IFREG)
+                archive_entry_set_size(entry, static_cast<la_int64_t>(e.text.size()));
+        }
+        archive_entry_set_perm(entry, e.type == AE_IFDIR ? 0755 : 0644);
+        archive_write_header(a, entry);
+        if (e.type == AE_IFREG)
+            archive_write_data(a, e.text.data(), e.text.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    return Vorex::Fuzz::ReadFile(path);
+}
+
+void Archives() {
+    const std::string& s = "fuzz_archive_extract";
+    Seed(s, "zip", Zip({{"first.txt", "first"}, {"dir/", ""}, {"dir/a.txt", std::string(100, 'x')}}, true));
+    Seed(s, "zip-stored-names",
+         Zip({{"dup.bin", "one"}, {"dup.bin", "two"}, {"./dup.bin", "three"}, {"sub//x", "four"}}, false));
+    Seed(s, "zip-refused", Zip({{"ok.txt", "ok"}, {"../escape.txt", "out"}}, true));
+    const std::vector<TarEntry> tree = {Folder("sub/"),
+                                        File("sub/f.txt", "file in sub"),
+                                        Link("dl", "sub"),
+                                        File("dl/g.txt", "through the link"),
+                                        HardLink("hard", "sub/f.txt"),
+                                        File("first.txt", "named first")};
+    Seed(s, "tar", Archive(tree, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, ARCHIVE_FILTER_NONE));
+    Seed(s, "tar-gz", Archive(tree, ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_GZIP));
+    Seed(s, "tar-zstd", Archive(tree, ARCHIVE_FORMAT_TAR_GNUTAR, ARCHIVE_FILTER_ZSTD));
+    Seed(s, "tar-refused-link",
+         Archive({Link("up", "../.."), Link("abs", "/tmp")}, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, ARCHIVE_FILTER_NONE));
+    Seed(s, "tar-refused-hardlink",
+         Archive({HardLink("h", "../../above.txt")}, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, ARCHIVE_FILTER_NONE));
+    Seed(s, "zip-libarchive", Archive(tree, ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE));
+    Seed(s, "zip-duplicates",
+         Archive({File("dup.bin", "one"), File("dup.bin", "two!"), File("dup.bin", "three")}, ARCHIVE_FORMAT_ZIP,
+                 ARCHIVE_FILTER_NONE));
+    Seed(s, "zip-aes",
+         Archive({File("secret.txt", "encrypted")}, ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE, "zip:encryption=aes256"));
+    Seed(s, "zip-traditional",
+         Archive({File("secret.txt", "encrypted")}, ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE,
+                 "zip:encryption=traditional"));
+    Seed(s, "gz", Archive({File("data", std::string(64, 'g'))}, ARCHIVE_FORMAT_RAW, ARCHIVE_FILTER_GZIP));
+    Seed(s, "xz", Archive({File("data", "xz data")}, ARCHIVE_FORMAT_RAW, ARCHIVE_FILTER_XZ));
+}
+
+// ---- Stores and scripts ----
+
+void Stores() {
+    Platform::ApplicationConfig config;
+    config.persistentDataPath = Work() + "/prefs";
+    fs::create_directories(config.persistentDataPath);
+    Platform::Application::Configure(config);
+    using Platform::PlayerPrefs;
+    PlayerPrefs::ResetForTests();
+    PlayerPrefs::Save();
+    Seed("fuzz_player_prefs", "empty", Vorex::Fuzz::ReadFile(PlayerPrefs::StorePath()));
+    PlayerPrefs::SetInt("min", std::numeric_limits<std::int32_t>::min());
+    PlayerPrefs::SetFloat("pi", 3.14159274f);
+    PlayerPrefs::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    static constexpr char kText[] = "a value with \xc3\xa9 and \0 inside";
+    PlayerPrefs::SetString("text", std::string(kText, sizeof kText - 1));
+    PlayerPrefs::SetString("", "");
+    PlayerPrefs::Save();
+    Seed("fuzz_player_prefs", "values", Vorex::Fuzz::ReadFile(PlayerPrefs::StorePath()));
+    PlayerPrefs::ResetForTests();
+}
+
+void BufferScripts() {
+    std::mt19937 random(20240102);
+    for (int n = 0; n < 6; ++n) {
+        Bytes script{static_cast<std::uint8_t>(n * 7)};
+        for (int i = 0; i < 64 * (n + 1); ++i)
+            script.push_back(static_cast<std::uint8_t>(random()));
+        Seed("fuzz_loop_byte_buffer", "script" + std::to_string(n), script);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vorex-fuzz-seeds <folder>\n");
+        return 2;
+    }
+    g_out = argv[1];
+    JsonTexts();
+    ReportBatches();
+    VirtualPaths();
+    MultipartBodies();
+    HttpAnswers();
+    Indexes();
+    CheckSumRecords();
+    AssetPackInfos();
+    Packages();
+    Archives();
+    Stores();
+    BufferScripts();
+    return 0;
+}
