@@ -6,8 +6,8 @@
 //   has a ".." part are refused: logged once at error level when the archive opens, then absent from
 //   every lookup.
 // - Stored entries can be read at any offset directly; deflated ones by inflating and discarding up
-//   to the offset. StoredDataOffset() gives where a stored entry's bytes lie in the archive file, so
-//   a reader may use plain file I/O on them.
+//   to the offset. StoredDataOffset() gives where a stored entry's bytes lie in the archive file (from the central
+//   directory libzip read), so a reader may use plain file I/O on them.
 // - Missing entries raise FileNotFoundException; unreadable data raises IOException.
 // Threads: every method may be called from any thread. The libzip handle is used under one lock
 // (it must never be used by two threads at once); the entry table is fixed at Open and read lock-free.
@@ -86,8 +86,8 @@ private:
     std::vector<ZipEntryInfo> m_entries;                   // fixed after Open
     std::unordered_map<std::string, std::size_t> m_byName; // fixed after Open
     mutable std::once_flag m_offsetsOnce;
-    mutable std::unordered_map<std::uint64_t, std::uint64_t> m_localHeaderOffsets; // by index; set once
-    mutable std::string m_offsetsError;                                            // set once
+    mutable std::vector<std::uint64_t> m_localHeaderOffsets; // by libzip's index; set once
+    mutable std::string m_offsetsError;                      // set once
 };
 
 } // namespace Platform

@@ -7,12 +7,14 @@
 #include <thread>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include "platform/io/IOException.h"
 #include "platform/io/InflaterInputStream.h"
 #include "platform/log/Log.h"
 #include "platform/testing/Bytes.h"
 #include "platform/testing/Files.h"
+#include "platform/testing/NamedCase.h"
 #include "platform/testing/Streams.h"
 #include "platform/testing/TempFolder.h"
 
@@ -209,3 +211,117 @@ TEST(ZipArchive, OpenFailures) {
     } catch (const IOException&) {
     }
 }
+
+// Archives no zip tool would make, written byte by byte: damaged or hostile headers as a fuzzer finds them.
+namespace {
+
+std::string Le(std::uint64_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>(value >> (8 * i)));
+    return out;
+}
+
+std::uint32_t Crc(const std::string& data) {
+    return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+}
+
+// One entry's header fields, as its local header and central-directory record give them.
+struct Record {
+    std::string name;
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t compressedSize = 0;
+    std::uint32_t size = 0;
+    std::uint32_t offset = 0; // of the local header
+    std::string centralExtra; // extra area of the central record
+    std::string localExtra;   // extra area of the local header
+};
+
+Record Header(std::string name, std::uint16_t method, std::uint32_t crc, std::uint32_t compressedSize,
+              std::uint32_t size, std::uint32_t offset = 0, std::string centralExtra = "") {
+    return {std::move(name), method, crc, compressedSize, size, offset, std::move(centralExtra), ""};
+}
+
+// A stored entry of `data`.
+Record Stored(const std::string& name, const std::string& data) {
+    return Header(name, 0, Crc(data), std::uint32_t(data.size()), std::uint32_t(data.size()));
+}
+
+std::string LocalHeader(const Record& r) {
+    return Le(0x04034b50, 4) + Le(20, 2) + Le(0, 2) + Le(r.method, 2) + Le(0, 4) + Le(r.crc, 4) +
+           Le(r.compressedSize, 4) + Le(r.size, 4) + Le(r.name.size(), 2) + Le(r.localExtra.size(), 2) + r.name +
+           r.localExtra;
+}
+
+std::string CentralRecord(const Record& r) {
+    return Le(0x02014b50, 4) + Le(20, 2) + Le(20, 2) + Le(0, 2) + Le(r.method, 2) + Le(0, 4) + Le(r.crc, 4) +
+           Le(r.compressedSize, 4) + Le(r.size, 4) + Le(r.name.size(), 2) + Le(r.centralExtra.size(), 2) + Le(0, 2) +
+           Le(0, 2) + Le(0, 2) + Le(0, 4) + Le(r.offset, 4) + r.name + r.centralExtra;
+}
+
+std::string EndRecord(std::size_t count, std::size_t directorySize, std::size_t directoryOffset,
+                      const std::string& comment) {
+    return Le(0x06054b50, 4) + Le(0, 2) + Le(0, 2) + Le(count, 2) + Le(count, 2) + Le(directorySize, 4) +
+           Le(directoryOffset, 4) + Le(comment.size(), 2) + comment;
+}
+
+Bytes FileBytesAt(const std::string& path, std::int64_t offset, std::size_t count) {
+    Bytes out(count);
+    int fd = ::open(path.c_str(), O_RDONLY);
+    const ssize_t got = fd < 0 ? -1 : ::pread(fd, out.data(), out.size(), offset);
+    if (fd >= 0)
+        ::close(fd);
+    out.resize(got < 0 ? 0 : std::size_t(got));
+    return out;
+}
+
+// "a.txt" stored twice: first a decoy that the directory libzip reads does not name, then the real one.
+// The end record's comment holds a second directory with one record for "a.txt", as `fake` gives it, and a
+// second end record pointing at it.
+std::string TwoDirectories(Record fake) {
+    const std::string decoy = "decoy!", real = "real!!";
+    Record decoyRecord = Stored("a.txt", decoy);
+    std::string bytes = LocalHeader(decoyRecord) + decoy;
+    Record realRecord = Stored("a.txt", real);
+    realRecord.offset = std::uint32_t(bytes.size());
+    bytes += LocalHeader(realRecord) + real;
+    const std::string directory = CentralRecord(realRecord);
+    const std::size_t directoryOffset = bytes.size();
+    bytes += directory;
+    const std::string fakeDirectory = CentralRecord(fake);
+    const std::size_t fakeOffset = bytes.size() + 22; // where the comment starts
+    const std::string comment = fakeDirectory + EndRecord(1, fakeDirectory.size(), fakeOffset, "");
+    return bytes + EndRecord(1, directory.size(), directoryOffset, comment);
+}
+
+struct DirectoryCase : Vorex::Testing::NamedCase {
+    Record fake;
+};
+
+const DirectoryCase kDirectoryCases[] = {
+    // The same record but for its offset, which names the decoy.
+    {{"SecondEndRecordInTheComment"}, Header("a.txt", 0, Crc("real!!"), 6, 6, 0)},
+    // Its offset in a zip64 field that claims 0xffff bytes in an extra area of 4.
+    {{"Zip64FieldLongerThanItsRecord"},
+     Header("a.txt", 0, Crc("real!!"), 6, 6, 0xffffffff, Le(0x0001, 2) + Le(0xffff, 2))},
+};
+
+class ZipArchiveDirectory : public ::testing::TestWithParam<DirectoryCase> {};
+
+} // namespace
+
+// Where StoredDataOffset finds a stored entry's bytes, libzip reads the same bytes: the offset comes from the
+// directory libzip took, read within its records' bounds.
+TEST_P(ZipArchiveDirectory, StoredDataOffsetAgreesWithLibzip) {
+    TempFolder dir;
+    const std::string path = dir / "two.zip";
+    WriteFile(path, TwoDirectories(GetParam().fake));
+    auto zip = ZipArchive::Open(path);
+    const Bytes read = zip->ReadEntry("a.txt");
+    ASSERT_EQ(read.size(), 6u);
+    EXPECT_EQ(FileBytesAt(path, zip->StoredDataOffset("a.txt"), read.size()), read);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ZipArchiveDirectory, ::testing::ValuesIn(kDirectoryCases),
+                         Vorex::Testing::CaseName{});
