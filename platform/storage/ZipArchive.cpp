@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -78,6 +80,23 @@ void Discard(zip_file_t* file, std::uint64_t count, const std::string& entry) {
     }
 }
 
+// Reads up to `want` bytes into a buffer that starts at `firstGuess` bytes and grows as the bytes arrive, so that
+// a size claimed by a damaged header costs no more memory than the data really holds.
+std::vector<std::uint8_t> ReadGrowing(zip_file_t* file, std::uint64_t want, std::uint64_t firstGuess,
+                                      const std::string& entry) {
+    constexpr std::uint64_t kLeast = 64 * 1024;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(want, std::max(firstGuess, kLeast))));
+    std::size_t done = 0;
+    for (;;) {
+        done += ReadFully(file, bytes.data() + done, bytes.size() - done, entry);
+        if (done < bytes.size() || done == want)
+            break;
+        bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(want, std::uint64_t(bytes.size()) * 2)));
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
 std::uint16_t U16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
@@ -100,6 +119,30 @@ bool PRead(int fd, std::uint8_t* out, std::size_t size, std::uint64_t offset) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// Deflate turns at most about 1032 bytes out of one compressed byte; the margin covers the smallest streams.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+constexpr std::uint64_t kDeflateMargin = 1024;
+
+// Why an entry's sizes cannot be right, or null. libzip believes them, and a stored entry whose two sizes
+// disagree crashes its zip_fseek.
+const char* ImpossibleSizes(const ZipEntryInfo& e, std::uint64_t archiveSize) {
+    if (e.compressedSize > archiveSize)
+        return "its data would be larger than the archive";
+    if (e.IsStored() && !e.encrypted && e.size != e.compressedSize)
+        return "stored, but its two sizes differ";
+    if (e.compressionMethod == ZIP_CM_DEFLATE &&
+        e.size > e.compressedSize * kMaxDeflateRatio + kDeflateMargin) // no overflow: compressedSize <= archiveSize
+        return "more than deflate can make of its compressed size";
+    return nullptr;
+}
+
+// Where to start the buffer of a read: all of a stored entry (no larger than the archive, checked at open); for
+// any other a few times its compressed size, but no more than a few MiB until the bytes are really there.
+std::uint64_t FirstGuess(const ZipEntryInfo& e) {
+    constexpr std::uint64_t kMostAtFirst = 8 << 20;
+    return e.IsStored() ? e.size : std::min(e.compressedSize * 4, kMostAtFirst);
 }
 
 constexpr std::uint32_t kEndSignature = 0x06054b50;
@@ -313,6 +356,9 @@ std::shared_ptr<ZipArchive> ZipArchive::Open(const std::string& path) {
     }
     std::shared_ptr<ZipArchive> archive(new ZipArchive(path));
     archive->m_zip = z;
+    struct stat fileStat {};
+    const std::uint64_t fileSize = ::stat(path.c_str(), &fileStat) == 0 ? std::uint64_t(fileStat.st_size)
+                                                                        : std::numeric_limits<std::uint64_t>::max();
     zip_int64_t count = zip_get_num_entries(z, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
@@ -331,6 +377,11 @@ std::shared_ptr<ZipArchive> ZipArchive::Open(const std::string& path) {
         info.compressionMethod = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : 0;
         info.crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
         info.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        if (const char* why = ImpossibleSizes(info, fileSize)) {
+            Log::Error(std::string(kBadSizesMessage) + "'" + info.name + "' in " + path + ": " + why + " (size " +
+                       std::to_string(info.size) + ", compressed " + std::to_string(info.compressedSize) + ")");
+            continue;
+        }
         if (archive->m_byName.emplace(info.name, archive->m_entries.size()).second)
             archive->m_entries.push_back(std::move(info)); // a duplicate name: the first one wins
     }
@@ -371,13 +422,12 @@ bool ZipArchive::IsStored(const std::string& name) const {
 
 std::vector<std::uint8_t> ZipArchive::ReadEntry(const std::string& name) const {
     const ZipEntryInfo& e = Require(name);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(e.size));
     std::lock_guard lock(m_mutex);
     ZipFilePtr file(zip_fopen_index(m_zip, e.index, 0));
     if (!file)
         throw IOException("Open entry '" + name + "': " + ZipErrorText(zip_get_error(m_zip)));
-    std::size_t got = ReadFully(file.get(), bytes.data(), bytes.size(), name);
-    if (got != bytes.size())
+    std::vector<std::uint8_t> bytes = ReadGrowing(file.get(), e.size, FirstGuess(e), name);
+    if (bytes.size() != e.size)
         throw IOException("Entry '" + name + "' ended early in '" + m_path + "'");
     std::uint8_t extra = 0; // reading to the end makes libzip check the CRC
     if (zip_fread(file.get(), &extra, 1) < 0)
@@ -390,7 +440,7 @@ std::vector<std::uint8_t> ZipArchive::ReadEntry(const std::string& name, std::ui
     const ZipEntryInfo& e = Require(name);
     if (offset >= e.size || count == 0)
         return {};
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(count, e.size - offset)));
+    const std::uint64_t want = std::min<std::uint64_t>(count, e.size - offset);
     std::lock_guard lock(m_mutex);
     ZipFilePtr file(zip_fopen_index(m_zip, e.index, 0));
     if (!file)
@@ -401,8 +451,8 @@ std::vector<std::uint8_t> ZipArchive::ReadEntry(const std::string& name, std::ui
     } else {
         Discard(file.get(), offset, name);
     }
-    std::size_t got = ReadFully(file.get(), bytes.data(), bytes.size(), name);
-    if (got != bytes.size())
+    std::vector<std::uint8_t> bytes = ReadGrowing(file.get(), want, FirstGuess(e), name);
+    if (bytes.size() != want)
         throw IOException("Entry '" + name + "' ended early in '" + m_path + "'");
     return bytes;
 }

@@ -42,6 +42,8 @@ VOREX_PIN_FIXED_TEXTS(Files, kFiles);
 const FixedText kZipLog[] = {
     {"ZipArchive_kUnsafeEntryMessage", Platform::ZipArchive::kUnsafeEntryMessage,
      "ZipArchive: refused entry with an unsafe name: "},
+    {"ZipArchive_kBadSizesMessage", Platform::ZipArchive::kBadSizesMessage,
+     "ZipArchive: refused entry whose sizes cannot be right: "},
 };
 VOREX_PIN_FIXED_TEXTS(ZipLog, kZipLog);
 

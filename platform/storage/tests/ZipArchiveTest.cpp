@@ -3,6 +3,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <thread>
 #include <unistd.h>
@@ -266,6 +267,21 @@ std::string EndRecord(std::size_t count, std::size_t directorySize, std::size_t 
            Le(directoryOffset, 4) + Le(comment.size(), 2) + comment;
 }
 
+// Entries with their data, then their directory and end record.
+std::string ZipOf(std::vector<std::pair<Record, std::string>> entries) {
+    std::string bytes, directory;
+    for (auto& [record, data] : entries) {
+        record.offset = std::uint32_t(bytes.size());
+        bytes += LocalHeader(record) + data;
+        directory += CentralRecord(record);
+    }
+    return bytes + directory + EndRecord(entries.size(), directory.size(), bytes.size(), "");
+}
+
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
 Bytes FileBytesAt(const std::string& path, std::int64_t offset, std::size_t count) {
     Bytes out(count);
     int fd = ::open(path.c_str(), O_RDONLY);
@@ -325,3 +341,70 @@ TEST_P(ZipArchiveDirectory, StoredDataOffsetAgreesWithLibzip) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ZipArchiveDirectory, ::testing::ValuesIn(kDirectoryCases),
                          Vorex::Testing::CaseName{});
+
+namespace {
+
+// An entry whose header claims what its bytes cannot be, beside a sound one.
+struct ClaimCase : Vorex::Testing::NamedCase {
+    Record record;
+    std::string data;
+};
+
+const ClaimCase kClaimCases[] = {
+    // No data for a claimed 1000 bytes: libzip's zip_fseek crashes on it.
+    {{"StoredSizesDiffer"}, Header("bad.bin", 0, 0, 0, 1000), ""},
+    {{"StoredSizesDifferTheOtherWay"}, Header("bad.bin", 0, 0, 10, 4), std::string(10, 'b')},
+    {{"StoredLargerThanTheArchive"}, Header("_vfileIndexV2.fb", 0, 0, 0xF0000000u, 0xF0000000u), ""},
+    {{"DeflatedBeyondAnyRatio"},
+     Header("_vfileIndexV2.fb", 8, 0, 5, 0xF0000000u),
+     std::string("\x03\x00\x00\x00\x00", 5)},
+};
+
+class ZipArchiveClaims : public ::testing::TestWithParam<ClaimCase> {};
+
+} // namespace
+
+// Refused when the archive opens, with a logged error: no read, seek or buffer ever trusts the claim.
+TEST_P(ZipArchiveClaims, AreRefusedAtOpen) {
+    const ClaimCase& c = GetParam();
+    TempFolder dir;
+    const std::string path = dir / "claims.zip";
+    WriteFile(path, ZipOf({{Stored("good.txt", "good"), "good"}, {c.record, c.data}}));
+    LogCapture log;
+    auto zip = ZipArchive::Open(path);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, std::string(ZipArchive::kBadSizesMessage) + "'" + c.record.name));
+    EXPECT_EQ(zip->EntryNames(), std::vector<std::string>{"good.txt"});
+    EXPECT_THROW(zip->ReadEntry(c.record.name), FileNotFoundException);
+    EXPECT_THROW(zip->ReadEntry(c.record.name, 0, 10), FileNotFoundException);
+    EXPECT_THROW(zip->OpenEntryStream(c.record.name), FileNotFoundException);
+    EXPECT_EQ(zip->ReadEntry("good.txt"), ToBytes("good"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ZipArchiveClaims, ::testing::ValuesIn(kClaimCases), Vorex::Testing::CaseName{});
+
+// A deflated entry may hold up to about 1032 times its compressed size, so a claim within that ratio is believed
+// only as far as the bytes go: reads end with IOException, and no buffer of the claimed size is made. The archive
+// is sparse: 1 GiB of compressed bytes (zeros, no valid deflate block) claiming 1 TiB, in a zip64 field.
+TEST(ZipArchive, ClaimedSizeWithinTheRatioIsReadOnlyAsFarAsTheData) {
+    TempFolder dir;
+    const std::string path = dir / "sparse.zip";
+    const std::uint64_t compressed = 1ull << 30, size = 1ull << 40;
+    Record r = Header("big.bin", 8, 0, std::uint32_t(compressed), 0xffffffff);
+    r.localExtra = Le(0x0001, 2) + Le(16, 2) + Le(size, 8) + Le(compressed, 8);
+    r.centralExtra = Le(0x0001, 2) + Le(8, 2) + Le(size, 8);
+    const std::string local = LocalHeader(r);
+    const std::string directory = CentralRecord(r);
+    const std::uint64_t directoryOffset = local.size() + compressed;
+    const std::string tail = directory + EndRecord(1, directory.size(), directoryOffset, "");
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, local.data(), local.size(), 0), ssize_t(local.size()));
+    EXPECT_EQ(::pwrite(fd, tail.data(), tail.size(), off_t(directoryOffset)), ssize_t(tail.size()));
+    ::close(fd);
+
+    auto zip = ZipArchive::Open(path);
+    ASSERT_EQ(zip->EntrySize("big.bin"), size);
+    EXPECT_THROW(zip->ReadEntry("big.bin"), IOException);
+    EXPECT_THROW(zip->ReadEntry("big.bin", 0, std::numeric_limits<std::size_t>::max()), IOException);
+}
