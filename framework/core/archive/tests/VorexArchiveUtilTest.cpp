@@ -293,10 +293,9 @@ TEST_P(VorexArchiveUtilEscape, IsRefused) {
     Job job(arc, out);
     EXPECT_EQ(job.Extract() & Bits(Error::WrongArchiveFile), Bits(Error::WrongArchiveFile));
     EXPECT_EQ(ReadFile(out + "/good.txt"), "good");
-    // Zip entries after the refused one may already be out (a zip is extracted by several threads), but
-    // nothing that the refused entry names.
+    // Nothing after the refused entry is written, in a zip too (its names are all checked before any is written).
+    EXPECT_FALSE(fs::exists(out + "/evil.txt"));
     EXPECT_FALSE(fs::is_symlink(out + "/evil.txt"));
-    EXPECT_FALSE(fs::is_regular_file(out + "/evil.txt"));
     EXPECT_FALSE(fs::exists(temp / "a/b/evil.txt"));
     EXPECT_FALSE(fs::exists(temp / "a/evil.txt"));
     EXPECT_FALSE(fs::exists("/tmp/vorex-archive-test-evil.txt"));
