@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -76,6 +80,23 @@ void Discard(zip_file_t* file, std::uint64_t count, const std::string& entry) {
     }
 }
 
+// Reads up to `want` bytes into a buffer that starts at `firstGuess` bytes and grows as the bytes arrive, so that
+// a size claimed by a damaged header costs no more memory than the data really holds.
+std::vector<std::uint8_t> ReadGrowing(zip_file_t* file, std::uint64_t want, std::uint64_t firstGuess,
+                                      const std::string& entry) {
+    constexpr std::uint64_t kLeast = 64 * 1024;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(want, std::max(firstGuess, kLeast))));
+    std::size_t done = 0;
+    for (;;) {
+        done += ReadFully(file, bytes.data() + done, bytes.size() - done, entry);
+        if (done < bytes.size() || done == want)
+            break;
+        bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(want, std::uint64_t(bytes.size()) * 2)));
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
 std::uint16_t U16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
@@ -98,6 +119,133 @@ bool PRead(int fd, std::uint8_t* out, std::size_t size, std::uint64_t offset) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// Deflate turns at most about 1032 bytes out of one compressed byte; the margin covers the smallest streams.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+constexpr std::uint64_t kDeflateMargin = 1024;
+
+// Why an entry's sizes cannot be right, or null. libzip believes them, and a stored entry whose two sizes
+// disagree crashes its zip_fseek.
+const char* ImpossibleSizes(const ZipEntryInfo& e, std::uint64_t archiveSize) {
+    if (e.compressedSize > archiveSize)
+        return "its data would be larger than the archive";
+    if (e.IsStored() && !e.encrypted && e.size != e.compressedSize)
+        return "stored, but its two sizes differ";
+    if (e.compressionMethod == ZIP_CM_DEFLATE &&
+        e.size > e.compressedSize * kMaxDeflateRatio + kDeflateMargin) // no overflow: compressedSize <= archiveSize
+        return "more than deflate can make of its compressed size";
+    return nullptr;
+}
+
+// Where to start the buffer of a read: all of a stored entry (no larger than the archive, checked at open); for
+// any other a few times its compressed size, but no more than a few MiB until the bytes are really there.
+std::uint64_t FirstGuess(const ZipEntryInfo& e) {
+    constexpr std::uint64_t kMostAtFirst = 8 << 20;
+    return e.IsStored() ? e.size : std::min(e.compressedSize * 4, kMostAtFirst);
+}
+
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
+constexpr std::uint32_t kCentralSignature = 0x02014b50;
+constexpr std::size_t kEndRecordSize = 22;
+constexpr std::size_t kZip64LocatorSize = 20;
+constexpr std::size_t kZip64EndSize = 56;
+constexpr std::size_t kCentralRecordSize = 46;
+constexpr std::uint64_t kMaxDirectorySize = 1ull << 31;
+constexpr std::uint32_t kSaturated32 = 0xffffffff;
+
+// What libzip made of one entry of the directory it read.
+struct OpenedEntry {
+    std::string rawName;
+    zip_stat_t st;
+};
+
+// Reads the central-directory record at `p`, every field within the record: its local header offset (and its
+// end in `next`), or none when the record is damaged or describes another entry than libzip's `opened`.
+std::optional<std::uint64_t> ReadRecord(const std::vector<std::uint8_t>& cd, std::size_t p, const OpenedEntry& opened,
+                                        std::size_t& next) {
+    if (p + kCentralRecordSize > cd.size() || U32(&cd[p]) != kCentralSignature)
+        return std::nullopt;
+    const std::uint32_t crc = U32(&cd[p + 16]);
+    std::uint64_t compressedSize = U32(&cd[p + 20]);
+    std::uint64_t size = U32(&cd[p + 24]);
+    const std::size_t nameLength = U16(&cd[p + 28]);
+    const std::size_t extra = p + kCentralRecordSize + nameLength;
+    const std::size_t extraEnd = extra + U16(&cd[p + 30]);
+    std::uint64_t offset = U32(&cd[p + 42]);
+    next = extraEnd + U16(&cd[p + 32]);
+    if (next > cd.size())
+        return std::nullopt;
+    if (size == kSaturated32 || compressedSize == kSaturated32 || offset == kSaturated32) {
+        // The real values sit in the zip64 field, in this order, each only when its own field is saturated.
+        bool found = false;
+        for (std::size_t x = extra; !found && x + 4 <= extraEnd;) {
+            const std::size_t data = x + 4, dataEnd = data + U16(&cd[x + 2]);
+            if (dataEnd > extraEnd)
+                return std::nullopt; // a field longer than its record's extra area
+            if (U16(&cd[x]) == 0x0001) {
+                std::size_t f = data;
+                for (std::uint64_t* value : {&size, &compressedSize, &offset}) {
+                    if (*value != kSaturated32)
+                        continue;
+                    if (f + 8 > dataEnd)
+                        return std::nullopt;
+                    *value = U64(&cd[f]);
+                    f += 8;
+                }
+                found = true;
+            }
+            x = dataEnd;
+        }
+        if (!found)
+            return std::nullopt;
+    }
+    const zip_stat_t& st = opened.st;
+    const std::string_view name(reinterpret_cast<const char*>(&cd[p + kCentralRecordSize]), nameLength);
+    if (name != opened.rawName || ((st.valid & ZIP_STAT_SIZE) && st.size != size) ||
+        ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size != compressedSize) ||
+        ((st.valid & ZIP_STAT_CRC) && st.crc != crc))
+        return std::nullopt;
+    return offset;
+}
+
+// The local header offsets of the directory that the end record at `endAt` (its bytes at `end`) gives, or
+// none when that is not the directory libzip opened.
+std::optional<std::vector<std::uint64_t>> ReadDirectoryOf(int fd, std::uint64_t fileSize, std::uint64_t endAt,
+                                                          const std::uint8_t* end,
+                                                          const std::vector<OpenedEntry>& opened) {
+    std::uint64_t count = U16(end + 10);
+    std::uint64_t cdSize = U32(end + 12);
+    std::uint64_t cdOffset = U32(end + 16);
+    if ((count == 0xffff || cdSize == kSaturated32 || cdOffset == kSaturated32) && endAt >= kZip64LocatorSize) {
+        std::uint8_t locator[kZip64LocatorSize];
+        std::uint8_t record[kZip64EndSize];
+        if (PRead(fd, locator, sizeof locator, endAt - kZip64LocatorSize) && U32(locator) == kZip64LocatorSignature &&
+            PRead(fd, record, sizeof record, U64(locator + 8)) && U32(record) == kZip64EndSignature) {
+            count = U64(record + 32);
+            cdSize = U64(record + 40);
+            cdOffset = U64(record + 48);
+        }
+    }
+    if (count != opened.size() || cdOffset > fileSize || cdSize > fileSize - cdOffset || cdSize > kMaxDirectorySize)
+        return std::nullopt;
+    std::vector<std::uint8_t> cd(static_cast<std::size_t>(cdSize));
+    if (!PRead(fd, cd.data(), cd.size(), cdOffset))
+        return std::nullopt;
+    std::vector<std::uint64_t> offsets;
+    offsets.reserve(opened.size());
+    std::size_t p = 0;
+    for (const OpenedEntry& entry : opened) {
+        std::size_t next = 0;
+        const std::optional<std::uint64_t> offset = ReadRecord(cd, p, entry, next);
+        if (!offset)
+            return std::nullopt;
+        offsets.push_back(*offset);
+        p = next;
+    }
+    return offsets;
 }
 
 } // namespace
@@ -208,6 +356,9 @@ std::shared_ptr<ZipArchive> ZipArchive::Open(const std::string& path) {
     }
     std::shared_ptr<ZipArchive> archive(new ZipArchive(path));
     archive->m_zip = z;
+    struct stat fileStat {};
+    const std::uint64_t fileSize = ::stat(path.c_str(), &fileStat) == 0 ? std::uint64_t(fileStat.st_size)
+                                                                        : std::numeric_limits<std::uint64_t>::max();
     zip_int64_t count = zip_get_num_entries(z, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
@@ -226,6 +377,11 @@ std::shared_ptr<ZipArchive> ZipArchive::Open(const std::string& path) {
         info.compressionMethod = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : 0;
         info.crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
         info.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        if (const char* why = ImpossibleSizes(info, fileSize)) {
+            Log::Error(std::string(kBadSizesMessage) + "'" + info.name + "' in " + path + ": " + why + " (size " +
+                       std::to_string(info.size) + ", compressed " + std::to_string(info.compressedSize) + ")");
+            continue;
+        }
         if (archive->m_byName.emplace(info.name, archive->m_entries.size()).second)
             archive->m_entries.push_back(std::move(info)); // a duplicate name: the first one wins
     }
@@ -266,13 +422,12 @@ bool ZipArchive::IsStored(const std::string& name) const {
 
 std::vector<std::uint8_t> ZipArchive::ReadEntry(const std::string& name) const {
     const ZipEntryInfo& e = Require(name);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(e.size));
     std::lock_guard lock(m_mutex);
     ZipFilePtr file(zip_fopen_index(m_zip, e.index, 0));
     if (!file)
         throw IOException("Open entry '" + name + "': " + ZipErrorText(zip_get_error(m_zip)));
-    std::size_t got = ReadFully(file.get(), bytes.data(), bytes.size(), name);
-    if (got != bytes.size())
+    std::vector<std::uint8_t> bytes = ReadGrowing(file.get(), e.size, FirstGuess(e), name);
+    if (bytes.size() != e.size)
         throw IOException("Entry '" + name + "' ended early in '" + m_path + "'");
     std::uint8_t extra = 0; // reading to the end makes libzip check the CRC
     if (zip_fread(file.get(), &extra, 1) < 0)
@@ -285,7 +440,7 @@ std::vector<std::uint8_t> ZipArchive::ReadEntry(const std::string& name, std::ui
     const ZipEntryInfo& e = Require(name);
     if (offset >= e.size || count == 0)
         return {};
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(count, e.size - offset)));
+    const std::uint64_t want = std::min<std::uint64_t>(count, e.size - offset);
     std::lock_guard lock(m_mutex);
     ZipFilePtr file(zip_fopen_index(m_zip, e.index, 0));
     if (!file)
@@ -296,8 +451,8 @@ std::vector<std::uint8_t> ZipArchive::ReadEntry(const std::string& name, std::ui
     } else {
         Discard(file.get(), offset, name);
     }
-    std::size_t got = ReadFully(file.get(), bytes.data(), bytes.size(), name);
-    if (got != bytes.size())
+    std::vector<std::uint8_t> bytes = ReadGrowing(file.get(), want, FirstGuess(e), name);
+    if (bytes.size() != want)
         throw IOException("Entry '" + name + "' ended early in '" + m_path + "'");
     return bytes;
 }
@@ -312,9 +467,32 @@ std::unique_ptr<Stream> ZipArchive::OpenEntryStream(const std::string& name) con
     return std::make_unique<ZipEntryStream>(self, e, false);
 }
 
-// libzip does not tell where an entry's data lies, so the central directory is walked once here
-// for the local header offsets (reads still go through libzip).
+// libzip does not tell where an entry's data lies. So the end record libzip took is found again (its comment,
+// which libzip gives, is matched), and of its directory only a copy of what libzip read is believed: every
+// record must name the entry libzip has under that index with the same sizes and checksum. Every field is read
+// within its record, and a directory that two end records give differently is refused.
 void ZipArchive::LoadCentralDirectoryOffsets() const {
+    std::string comment;
+    std::vector<OpenedEntry> opened;
+    {
+        std::lock_guard lock(m_mutex);
+        int length = 0;
+        if (const char* text = zip_get_archive_comment(m_zip, &length, ZIP_FL_ENC_RAW); text && length > 0)
+            comment.assign(text, static_cast<std::size_t>(length));
+        const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            OpenedEntry entry;
+            zip_stat_init(&entry.st);
+            const char* name = zip_get_name(m_zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+            if (name)
+                entry.rawName = name;
+            if (!name || zip_stat_index(m_zip, static_cast<zip_uint64_t>(i), 0, &entry.st) != 0) {
+                m_offsetsError = "libzip does not describe entry " + std::to_string(i);
+                return;
+            }
+            opened.push_back(std::move(entry));
+        }
+    }
     int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         m_offsetsError = std::string("cannot open: ") + std::strerror(errno);
@@ -324,78 +502,40 @@ void ZipArchive::LoadCentralDirectoryOffsets() const {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    off_t fileSize = ::lseek(fd, 0, SEEK_END);
-    if (fileSize < 22) {
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < off_t(kEndRecordSize)) {
         m_offsetsError = "too short for a zip archive";
         return;
     }
-    std::size_t tailSize = static_cast<std::size_t>(std::min<off_t>(fileSize, 22 + 65535));
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(end);
+    const std::size_t tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kEndRecordSize + 0xffff));
+    const std::uint64_t tailStart = fileSize - tailSize;
     std::vector<std::uint8_t> tail(tailSize);
-    std::uint64_t tailStart = static_cast<std::uint64_t>(fileSize) - tailSize;
     if (!PRead(fd, tail.data(), tailSize, tailStart)) {
         m_offsetsError = "cannot read the end of the archive";
         return;
     }
-    std::size_t eocd = std::string::npos;
-    for (std::size_t i = tailSize - 22 + 1; i-- > 0;) {
-        if (U32(&tail[i]) == 0x06054b50 && i + 22 + U16(&tail[i + 20]) <= tailSize) {
-            eocd = i;
-            break;
+    std::optional<std::vector<std::uint64_t>> found;
+    for (std::size_t at = 0; at + kEndRecordSize <= tailSize; ++at) {
+        if (U32(&tail[at]) != kEndSignature || U16(&tail[at + 20]) != comment.size() ||
+            at + kEndRecordSize + comment.size() > tailSize ||
+            std::memcmp(comment.data(), &tail[at + kEndRecordSize], comment.size()) != 0)
+            continue;
+        std::optional<std::vector<std::uint64_t>> offsets =
+            ReadDirectoryOf(fd, fileSize, tailStart + at, &tail[at], opened);
+        if (!offsets)
+            continue;
+        if (found && *found != *offsets) {
+            m_offsetsError = "two end records give different directories";
+            return;
         }
+        found = std::move(offsets);
     }
-    if (eocd == std::string::npos) {
-        m_offsetsError = "no end of central directory record";
+    if (!found) {
+        m_offsetsError = "no central directory agrees with the archive as opened";
         return;
     }
-    std::uint64_t count = U16(&tail[eocd + 10]);
-    std::uint64_t cdSize = U32(&tail[eocd + 12]);
-    std::uint64_t cdOffset = U32(&tail[eocd + 16]);
-    if ((count == 0xffff || cdSize == 0xffffffff || cdOffset == 0xffffffff) && eocd >= 20 &&
-        U32(&tail[eocd - 20]) == 0x07064b50) {
-        std::uint8_t rec[56];
-        if (PRead(fd, rec, sizeof rec, U64(&tail[eocd - 20 + 8])) && U32(rec) == 0x06064b50) {
-            count = U64(rec + 32);
-            cdSize = U64(rec + 40);
-            cdOffset = U64(rec + 48);
-        }
-    }
-    if (cdOffset + cdSize > static_cast<std::uint64_t>(fileSize) || cdSize > (1ull << 31)) {
-        m_offsetsError = "central directory out of range";
-        return;
-    }
-    std::vector<std::uint8_t> cd(static_cast<std::size_t>(cdSize));
-    if (!PRead(fd, cd.data(), cd.size(), cdOffset)) {
-        m_offsetsError = "cannot read the central directory";
-        return;
-    }
-    std::size_t p = 0;
-    for (std::uint64_t index = 0; index < count && p + 46 <= cd.size(); ++index) {
-        if (U32(&cd[p]) != 0x02014b50)
-            break;
-        std::uint16_t nameLen = U16(&cd[p + 28]), extraLen = U16(&cd[p + 30]), commentLen = U16(&cd[p + 32]);
-        if (p + 46 + nameLen + extraLen + commentLen > cd.size())
-            break;
-        std::uint64_t lho = U32(&cd[p + 42]);
-        if (lho == 0xffffffff) { // the real value sits in the zip64 extra field, after any saturated sizes
-            std::size_t x = p + 46 + nameLen, xEnd = x + extraLen;
-            while (x + 4 <= xEnd) {
-                std::uint16_t id = U16(&cd[x]), len = U16(&cd[x + 2]);
-                if (id == 0x0001) {
-                    std::size_t f = x + 4;
-                    if (U32(&cd[p + 24]) == 0xffffffff)
-                        f += 8;
-                    if (U32(&cd[p + 20]) == 0xffffffff)
-                        f += 8;
-                    if (f + 8 <= x + 4 + len)
-                        lho = U64(&cd[f]);
-                    break;
-                }
-                x += 4 + len;
-            }
-        }
-        m_localHeaderOffsets[index] = lho;
-        p += 46 + nameLen + extraLen + commentLen;
-    }
+    m_localHeaderOffsets = std::move(*found);
 }
 
 std::int64_t ZipArchive::StoredDataOffset(const std::string& name) const {
@@ -403,20 +543,20 @@ std::int64_t ZipArchive::StoredDataOffset(const std::string& name) const {
     if (!e.IsStored() || e.encrypted)
         throw IOException("Entry '" + name + "' is not stored uncompressed in '" + m_path + "'");
     std::call_once(m_offsetsOnce, [this] { LoadCentralDirectoryOffsets(); });
-    auto it = m_localHeaderOffsets.find(e.index);
-    if (it == m_localHeaderOffsets.end())
+    if (e.index >= m_localHeaderOffsets.size())
         throw IOException("No data offset for entry '" + name + "' in '" + m_path + "': " + m_offsetsError);
+    const std::uint64_t headerOffset = m_localHeaderOffsets[e.index];
     int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         ThrowIOError(errno, "Open archive", m_path);
     std::uint8_t header[30];
-    bool ok = PRead(fd, header, sizeof header, it->second);
+    bool ok = PRead(fd, header, sizeof header, headerOffset);
     std::vector<std::uint8_t> storedName(ok ? U16(header + 26) : 0);
-    ok = ok && U32(header) == 0x04034b50 && PRead(fd, storedName.data(), storedName.size(), it->second + 30);
+    ok = ok && U32(header) == 0x04034b50 && PRead(fd, storedName.data(), storedName.size(), headerOffset + 30);
     ::close(fd);
     if (!ok || std::string(storedName.begin(), storedName.end()) != name)
         throw IOException("Damaged local header of entry '" + name + "' in '" + m_path + "'");
-    return static_cast<std::int64_t>(it->second + 30 + U16(header + 26) + U16(header + 28));
+    return static_cast<std::int64_t>(headerOffset + 30 + U16(header + 26) + U16(header + 28));
 }
 
 } // namespace Platform

@@ -4,10 +4,12 @@
 // read through libzip.
 // - Entry names are looked up exactly as stored ("assets/a/b.bin"). Entries whose name is absolute or
 //   has a ".." part are refused: logged once at error level when the archive opens, then absent from
-//   every lookup.
+//   every lookup. So are entries whose sizes cannot be right: compressed data larger than the archive, a
+//   stored entry whose two sizes differ, more than deflate can make of the compressed size.
 // - Stored entries can be read at any offset directly; deflated ones by inflating and discarding up
-//   to the offset. StoredDataOffset() gives where a stored entry's bytes lie in the archive file, so
-//   a reader may use plain file I/O on them.
+//   to the offset. A read's buffer grows with the bytes that arrive, never to a size only claimed.
+//   StoredDataOffset() gives where a stored entry's bytes lie in the archive file (from the central
+//   directory libzip read), so a reader may use plain file I/O on them.
 // - Missing entries raise FileNotFoundException; unreadable data raises IOException.
 // Threads: every method may be called from any thread. The libzip handle is used under one lock
 // (it must never be used by two threads at once); the entry table is fixed at Open and read lock-free.
@@ -42,8 +44,9 @@ struct ZipEntryInfo {
 
 class ZipArchive : public std::enable_shared_from_this<ZipArchive> {
 public:
-    // Logged (error level) with the entry name and archive path for each refused entry.
+    // Logged (error level) with the entry name and archive path for each refused entry (and, for sizes, why).
     static constexpr const char* kUnsafeEntryMessage = "ZipArchive: refused entry with an unsafe name: ";
+    static constexpr const char* kBadSizesMessage = "ZipArchive: refused entry whose sizes cannot be right: ";
 
     // Raises FileNotFoundException when the file is missing, IOException when it is no readable zip.
     static std::shared_ptr<ZipArchive> Open(const std::string& path);
@@ -86,8 +89,8 @@ private:
     std::vector<ZipEntryInfo> m_entries;                   // fixed after Open
     std::unordered_map<std::string, std::size_t> m_byName; // fixed after Open
     mutable std::once_flag m_offsetsOnce;
-    mutable std::unordered_map<std::uint64_t, std::uint64_t> m_localHeaderOffsets; // by index; set once
-    mutable std::string m_offsetsError;                                            // set once
+    mutable std::vector<std::uint64_t> m_localHeaderOffsets; // by libzip's index; set once
+    mutable std::string m_offsetsError;                      // set once
 };
 
 } // namespace Platform

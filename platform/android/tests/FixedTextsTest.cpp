@@ -1,5 +1,6 @@
 // The platform layer's fixed texts that the framework relies on: the Java class names that the host classes
-// answer to, the assets folder of the built-in package and the native downloader's temporary-file names.
+// answer to, the assets folder of the built-in package, the zip reader's refusals and the native downloader's
+// temporary-file names.
 // Pinned once against their literals; behaviour tests match them through the constants.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "platform/android/KeepAliveHostClass.h"
 #include "platform/natives/httpdownloader/DestPaths.h"
 #include "platform/storage/BuiltinPackage.h"
+#include "platform/storage/ZipArchive.h"
 #include "platform/testing/FixedText.h"
 
 namespace {
@@ -36,5 +38,13 @@ const FixedText kFiles[] = {
     {"VorexHttpDl_kTempMark", VorexHttpDl::kTempMark, "_temp_"},
 };
 VOREX_PIN_FIXED_TEXTS(Files, kFiles);
+
+const FixedText kZipLog[] = {
+    {"ZipArchive_kUnsafeEntryMessage", Platform::ZipArchive::kUnsafeEntryMessage,
+     "ZipArchive: refused entry with an unsafe name: "},
+    {"ZipArchive_kBadSizesMessage", Platform::ZipArchive::kBadSizesMessage,
+     "ZipArchive: refused entry whose sizes cannot be right: "},
+};
+VOREX_PIN_FIXED_TEXTS(ZipLog, kZipLog);
 
 } // namespace

@@ -38,7 +38,7 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
 } // namespace
 
 std::optional<std::string> SafeEntryPath(std::string_view name) {
-    if (!name.empty() && name.front() == '/')
+    if ((!name.empty() && name.front() == '/') || name.find('\0') != std::string_view::npos)
         return std::nullopt;
     std::string out;
     const bool ok = ForEachPart(name, [&](std::string_view part) {
@@ -57,7 +57,7 @@ std::optional<std::string> SafeEntryPath(std::string_view name) {
 }
 
 bool IsSafeLinkTarget(std::string_view target) {
-    if (target.empty() || target.front() == '/')
+    if (target.empty() || target.front() == '/' || target.find('\0') != std::string_view::npos)
         return false;
     bool any = false;
     const bool ok = ForEachPart(target, [&](std::string_view part) {

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -159,30 +163,57 @@ std::string ParentOf(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// One extraction run: the configuration copy, the stop flag shared by its threads, and their work.
+// What one entry asks for, decided from its header alone before any of its bytes are read.
+struct Planned {
+    enum class Kind { None, Folder, File, Symlink, Hardlink };
+    std::int64_t index = -1; // in the archive
+    std::string name;        // as stored
+    Kind kind = Kind::None;  // None: "." itself, or a type that is skipped
+    std::string path;        // where it goes, after the path callback
+    std::string key;         // that path below the output folder, normalised; empty when it lies elsewhere
+    std::string target;      // a symbolic link's target, or the existing path a hard link names
+};
+
+// The proper prefixes of a "/"-separated key ("a", "a/b" for "a/b/c"), as views into it.
+template <class F> bool ForEachFolderOf(std::string_view key, F&& folder) {
+    for (std::size_t slash = key.find('/'); slash != std::string_view::npos; slash = key.find('/', slash + 1))
+        if (!folder(key.substr(0, slash)))
+            return false;
+    return true;
+}
+
+// One extraction run: the configuration copy, the failure mark shared by its threads, and their work.
+//
+// The result is always that of extracting the entries one after another in archive order. A tar or a
+// compressed stream is read front to back by one thread. A zip's entries can be reached independently, so
+// its headers are read first into a plan, and the plan is cut into batches of entries that cannot affect each
+// other (no name in a batch repeats, lies inside or around another, or passes through a link); a batch is
+// shared by a few threads and ends before the next begins.
 class Run {
 public:
     Run(ExtractJob& job, const ExtractJob::Config& config) : m_job(job), m_config(config) {
         while (m_config.outputPath.size() > 1 && m_config.outputPath.back() == '/')
             m_config.outputPath.pop_back();
     }
+    ~Run() { StopWorkers(); } // also when a batch was left by an exception: its workers finish it first
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
 
-    enum class Pass { FirstFile, Main };
-
-    // Extracts the entries whose index modulo `shards` is `shard` (or, in the first-file pass, the one
-    // named first). Any thread; each call has its own reader.
-    void Worker(Pass pass, unsigned shard, unsigned shards) {
-        try {
-            WorkerBody(pass, shard, shards);
-        } catch (const std::exception& e) {
-            Fail(VXA_ERROR_IO, std::string("internal error: ") + e.what());
-        } catch (...) {
-            Fail(VXA_ERROR_IO, "internal error");
-        }
+    // Extracts the member named first, before all others.
+    void FirstFile() {
+        Guard([&] { FirstFileBody(); });
+    }
+    // Extracts the entries (but the first member) front to back on this thread.
+    void Sequential() {
+        Guard([&] { SequentialBody(); });
+    }
+    // Extracts the entries (but the first member) of a zip on this thread and up to `threads - 1` more.
+    void Parallel(unsigned threads) {
+        Guard([&] { ParallelBody(threads); });
     }
 
     bool Stopped() const { return m_failIndex.load() != kNoFailure; }
-    bool FirstFileFound() const { return m_firstIndex.load() >= 0; }
+    bool FirstFileFound() const { return m_firstIndex >= 0; }
     const ExtractJob::Config& Config() const { return m_config; }
 
     // Records a failure of the entry this thread is at (all entries, outside one): entries after it are
@@ -197,54 +228,364 @@ public:
 
 private:
     using FolderCache = std::unordered_set<std::string>;
+    using Kind = Planned::Kind;
 
-    void WorkerBody(Pass pass, unsigned shard, unsigned shards) {
-        t_entryIndex = -1; // a failure to open stops every thread
+    // What one thread reads the archive with, and the entry it stands at.
+    struct Slot {
         Reader reader;
+        bool opened = false;
+        bool broken = false;
+        std::int64_t at = -1;
+        archive_entry* entry = nullptr;
+        std::vector<char> buffer;
+        FolderCache folders;
+    };
+
+    template <class F> void Guard(F&& body) {
+        try {
+            body();
+        } catch (const std::exception& e) {
+            Fail(VXA_ERROR_IO, std::string("internal error: ") + e.what());
+        } catch (...) {
+            Fail(VXA_ERROR_IO, "internal error");
+        }
+    }
+
+    // Opens the slot's reader once; false (failure recorded) when the archive cannot be read.
+    bool Open(Slot& slot) {
+        if (slot.opened)
+            return !slot.broken;
+        slot.opened = true;
+        slot.broken = true;
         std::string why;
-        switch (OpenReader(m_config, reader, why)) {
+        switch (OpenReader(m_config, slot.reader, why)) {
         case OpenResult::NotExist:
             Fail(VXA_ERROR_ARCHIVE_NOT_EXIST, "archive " + Quote(m_config.archivePath) + " not found: " + why);
-            return;
+            return false;
         case OpenResult::Wrong:
             Fail(VXA_ERROR_WRONG_ARCHIVE_FILE, "archive " + Quote(m_config.archivePath) + " unreadable: " + why);
-            return;
+            return false;
         case OpenResult::Ok:
             break;
         }
-        std::vector<char> buffer(kCopyBuffer);
-        FolderCache folders;
-        std::optional<std::string> firstWanted;
-        if (pass == Pass::FirstFile)
-            firstWanted = SafeEntryPath(m_config.firstFileName);
-        std::int64_t index = -1;
-        for (;;) {
-            t_entryIndex = ++index;
-            if (index > m_failIndex.load())
-                return;
-            archive_entry* entry = nullptr;
-            const int rc = archive_read_next_header(reader.a, &entry);
-            if (rc == ARCHIVE_EOF)
-                return;
-            if (rc < ARCHIVE_WARN) {
-                FailRead(reader.a, "reading the next entry");
-                return;
-            }
-            const std::string name = EntryName(reader, entry, m_config.archivePath);
-            if (pass == Pass::FirstFile) {
-                const bool wanted =
-                    name == m_config.firstFileName || (firstWanted && SafeEntryPath(name) == firstWanted);
-                if (!wanted)
-                    continue;
-                m_firstIndex.store(index);
-                ExtractEntry(reader, entry, name, buffer, folders, shard);
-                return;
-            }
-            if (index == m_firstIndex.load() || static_cast<std::uint64_t>(index) % shards != shard)
+        slot.broken = false;
+        slot.buffer.resize(kCopyBuffer);
+        return true;
+    }
+
+    // Moves the slot to the next entry. False at the end (`end` set) or on a failure (recorded).
+    bool Next(Slot& slot, bool& end) {
+        end = false;
+        t_entryIndex = slot.at + 1;
+        const int rc = archive_read_next_header(slot.reader.a, &slot.entry);
+        if (rc == ARCHIVE_EOF) {
+            end = true;
+            return false;
+        }
+        if (rc < ARCHIVE_WARN) {
+            slot.broken = true;
+            FailRead(slot.reader.a, "reading the next entry");
+            return false;
+        }
+        ++slot.at;
+        return true;
+    }
+
+    void FirstFileBody() {
+        t_entryIndex = -1; // a failure to open stops everything
+        Slot slot;
+        if (!Open(slot))
+            return;
+        const std::optional<std::string> wanted = SafeEntryPath(m_config.firstFileName);
+        bool end = false;
+        while (Next(slot, end)) {
+            const std::string name = EntryName(slot.reader, slot.entry, m_config.archivePath);
+            if (name != m_config.firstFileName && !(wanted && SafeEntryPath(name) == wanted))
                 continue;
-            if (!ExtractEntry(reader, entry, name, buffer, folders, shard))
+            m_firstIndex = slot.at;
+            if (const std::optional<Planned> planned = Plan(slot, name))
+                Apply(slot, *planned, 0);
+            return;
+        }
+    }
+
+    void SequentialBody() {
+        t_entryIndex = -1;
+        Slot slot;
+        if (!Open(slot))
+            return;
+        bool end = false;
+        while (Next(slot, end)) {
+            if (slot.at == m_firstIndex)
+                continue;
+            const std::optional<Planned> planned = Plan(slot, EntryName(slot.reader, slot.entry, m_config.archivePath));
+            if (!planned || !Apply(slot, *planned, 0))
                 return;
         }
+    }
+
+    void ParallelBody(unsigned threads) {
+        {
+            // The plan: every header in archive order, up to the first that is refused or unreadable.
+            t_entryIndex = -1;
+            Slot slot;
+            if (!Open(slot))
+                return;
+            bool end = false;
+            while (Next(slot, end)) {
+                if (slot.at == m_firstIndex)
+                    continue;
+                std::optional<Planned> planned = Plan(slot, EntryName(slot.reader, slot.entry, m_config.archivePath));
+                if (!planned)
+                    break;
+                m_plan.push_back(std::move(*planned));
+            }
+        }
+        if (m_plan.empty())
+            return;
+        for (unsigned i = 0; i < threads; ++i)
+            m_slots.push_back(std::make_unique<Slot>());
+        StartWorkers(m_plan.size() > 1 ? threads - 1 : 0);
+        for (std::size_t begin = 0; begin < m_plan.size() && m_failIndex.load() > m_plan[begin].index;) {
+            const auto [end, madeLink] = FormBatch(begin);
+            RunBatch(begin, end);
+            if (madeLink)
+                m_realFolders.clear(); // a folder checked before may be a link now
+            begin = end;
+        }
+        StopWorkers();
+    }
+
+    // The longest run of entries from `begin` that may be extracted in any order, and whether it made a link.
+    // An entry is kept apart from those before it when its name equals one of theirs, lies inside one of their
+    // files or around one of their entries; it stands alone when it is a link, goes outside the output folder,
+    // or passes through a link already there (another name may reach the same file through it).
+    std::pair<std::size_t, bool> FormBatch(std::size_t begin) {
+        std::unordered_set<std::string_view> files;
+        std::unordered_set<std::string_view> folders;
+        for (std::size_t i = begin; i < m_plan.size(); ++i) {
+            const Planned& p = m_plan[i];
+            if (p.kind == Kind::None)
+                continue;
+            const bool link = p.kind == Kind::Symlink || p.kind == Kind::Hardlink;
+            if (link || p.key.empty() || PassesThroughLink(p.key))
+                return i == begin ? std::pair{i + 1, link} : std::pair{i, false};
+            const std::string_view key = p.key;
+            const bool insideAFile = !ForEachFolderOf(key, [&](std::string_view f) { return !files.count(f); });
+            if (files.count(key) || insideAFile || (p.kind == Kind::File && folders.count(key)))
+                return {i, false};
+            if (p.kind == Kind::File)
+                files.insert(key);
+            else
+                folders.insert(key);
+            ForEachFolderOf(key, [&](std::string_view f) {
+                folders.insert(f);
+                return true;
+            });
+        }
+        return {m_plan.size(), false};
+    }
+
+    // True when a folder on the way to `key` is a symbolic link now. Folders found real (or missing: they will
+    // be made real) are remembered until a link entry is extracted.
+    bool PassesThroughLink(std::string_view key) {
+        return !ForEachFolderOf(key, [&](std::string_view folder) {
+            if (m_realFolders.count(folder))
+                return true;
+            struct stat st {};
+            const std::string path = m_config.outputPath + "/" + std::string(folder);
+            if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+                return false;
+            m_realFolders.insert(folder);
+            return true;
+        });
+    }
+
+    void StartWorkers(unsigned count) {
+        for (unsigned slot = 1; slot <= count; ++slot) {
+            try {
+                m_workers.emplace_back([this, slot] { WorkerLoop(slot); });
+            } catch (const std::system_error&) {
+                break; // fewer threads share the work
+            }
+        }
+    }
+
+    void StopWorkers() {
+        {
+            std::lock_guard lock(m_batchMutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        for (auto& worker : m_workers)
+            worker.join();
+        m_workers.clear();
+    }
+
+    // Extracts plan entries [begin, end) and returns when all are done.
+    void RunBatch(std::size_t begin, std::size_t end) {
+        m_next.store(begin);
+        if (end - begin == 1 || m_workers.empty()) {
+            Guard([&] { Work(0, end); });
+            return;
+        }
+        {
+            // Hand-off to the workers: the batch's end and a new generation, under m_batchMutex.
+            std::lock_guard lock(m_batchMutex);
+            m_batchEnd = end;
+            m_busy = m_workers.size();
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        Guard([&] { Work(0, end); });
+        std::unique_lock lock(m_batchMutex);
+        m_done.wait(lock, [&] { return m_busy == 0; });
+    }
+
+    void WorkerLoop(unsigned slot) {
+        std::uint64_t seen = 0;
+        for (;;) {
+            std::size_t end = 0;
+            {
+                std::unique_lock lock(m_batchMutex);
+                m_wake.wait(lock, [&] { return m_quit || m_generation != seen; });
+                if (m_quit)
+                    return;
+                seen = m_generation;
+                end = m_batchEnd;
+            }
+            Guard([&] { Work(slot, end); });
+            std::lock_guard lock(m_batchMutex);
+            if (--m_busy == 0)
+                m_done.notify_one();
+        }
+    }
+
+    // Takes the batch's entries one by one, in increasing order, so that the slot's reader only moves forward.
+    void Work(unsigned slotIndex, std::size_t end) {
+        Slot& slot = *m_slots[slotIndex];
+        for (std::size_t next; (next = m_next.fetch_add(1)) < end;) {
+            const Planned& p = m_plan[next];
+            t_entryIndex = p.index;
+            if (p.index > m_failIndex.load() || !Reach(slot, p) || !Apply(slot, p, slotIndex))
+                return;
+        }
+    }
+
+    // Moves the slot's reader to the planned entry; false (failure recorded) when it cannot.
+    bool Reach(Slot& slot, const Planned& p) {
+        if (!Open(slot))
+            return false;
+        bool end = false;
+        while (slot.at < p.index)
+            if (!Next(slot, end))
+                break;
+        t_entryIndex = p.index;
+        if (slot.at != p.index || EntryName(slot.reader, slot.entry, m_config.archivePath) != p.name) {
+            slot.broken = true;
+            if (slot.at == p.index || end)
+                Fail(VXA_ERROR_WRONG_ARCHIVE_FILE,
+                     "archive " + Quote(m_config.archivePath) + " changed while extracting");
+            return false;
+        }
+        return true;
+    }
+
+    // Decides what the entry the slot stands at asks for; none (failure recorded) when it is refused.
+    std::optional<Planned> Plan(const Slot& slot, std::string name) {
+        archive_entry* entry = slot.entry;
+        const bool raw = slot.reader.raw;
+        Planned p;
+        p.index = slot.at;
+        p.name = std::move(name);
+        const std::optional<std::string> relative = SafeEntryPath(p.name);
+        if (!relative) {
+            Fail(VXA_ERROR_WRONG_ARCHIVE_FILE,
+                 "refused entry " + Quote(p.name) + ": its path leaves the output folder");
+            return std::nullopt;
+        }
+        if (relative->empty())
+            return p; // "." itself
+        const mode_t type = archive_entry_filetype(entry);
+        p.path = m_config.outputPath + "/" + *relative;
+        if (type == AE_IFDIR && !raw) {
+            p.kind = Kind::Folder;
+            p.key = *relative;
+            return p;
+        }
+        const char* hardlink = archive_entry_hardlink_utf8(entry);
+        if (!hardlink)
+            hardlink = archive_entry_hardlink(entry);
+        if (hardlink && *hardlink) {
+            const std::optional<std::string> target = SafeEntryPath(hardlink);
+            if (!target || target->empty()) {
+                Fail(VXA_ERROR_WRONG_ARCHIVE_FILE,
+                     "refused link " + Quote(p.name) + ": its target " + Quote(hardlink) + " leaves the output folder");
+                return std::nullopt;
+            }
+            p.kind = Kind::Hardlink;
+            p.target = m_config.outputPath + "/" + *target;
+        } else if (type == AE_IFLNK && !raw) {
+            const char* target = archive_entry_symlink_utf8(entry);
+            if (!target)
+                target = archive_entry_symlink(entry);
+            p.target = target ? target : "";
+            if (!IsSafeLinkTarget(p.target)) {
+                Fail(VXA_ERROR_WRONG_ARCHIVE_FILE,
+                     "refused link " + Quote(p.name) + ": its target " + Quote(p.target) + " leaves the output folder");
+                return std::nullopt;
+            }
+            p.kind = Kind::Symlink;
+        } else if (type != AE_IFREG && !raw) {
+            ArchiveLog::Warning("VorexArchive job " + std::to_string(m_job.Id()) + ": skipped " + Quote(p.name) +
+                                ": not a file, folder or link");
+            p.path.clear();
+            return p;
+        } else {
+            p.kind = Kind::File;
+        }
+        if (archive_entry_is_data_encrypted(entry) && m_config.password.empty()) {
+            Fail(VXA_ERROR_WRONG_ARCHIVE_FILE, "entry " + Quote(p.name) + " is encrypted and no password was given");
+            return std::nullopt;
+        }
+        p.path = ModifiedPath(p.path);
+        p.key = KeyOf(p.path);
+        return p;
+    }
+
+    // The path below the output folder, normalised; empty when it lies elsewhere or climbs with "..".
+    std::string KeyOf(const std::string& path) const {
+        const std::string& root = m_config.outputPath;
+        if (path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 || path[root.size()] != '/')
+            return {};
+        return SafeEntryPath(std::string_view(path).substr(root.size() + 1)).value_or(std::string());
+    }
+
+    // Writes what the entry the slot stands at asks for.
+    bool Apply(Slot& slot, const Planned& p, unsigned slotIndex) {
+        if (p.kind == Kind::None)
+            return true;
+        if (p.kind == Kind::Folder)
+            return MakeFolders(p.path, slot.folders);
+        if (!MakeFolders(ParentOf(p.path), slot.folders))
+            return false;
+        const std::string temp = p.path + kTempSuffix + std::to_string(slotIndex);
+        ArchiveLog::Detailed("VorexArchive job " + std::to_string(m_job.Id()) + ": " + p.name + " -> " + p.path);
+        if (p.kind == Kind::Hardlink) {
+            if (!Retry([&] { return ::link(p.target.c_str(), temp.c_str()); }, temp)) {
+                FailErrno(errno, "linking " + Quote(p.target) + " to", temp);
+                return false;
+            }
+            return Commit(temp, p.path);
+        }
+        if (p.kind == Kind::Symlink) {
+            if (!Retry([&] { return ::symlink(p.target.c_str(), temp.c_str()); }, temp)) {
+                FailErrno(errno, "creating the link", temp);
+                return false;
+            }
+            return Commit(temp, p.path);
+        }
+        return WriteFile(slot.reader, slot.entry, p.name, temp, p.path, slot.buffer);
     }
 
     void FailRead(archive* a, const std::string& what) {
@@ -256,75 +597,6 @@ private:
 
     void FailErrno(int err, const std::string& what, const std::string& path) {
         Fail(BitsOfErrno(err), what + " " + Quote(path) + " failed: " + ErrnoText(err));
-    }
-
-    bool ExtractEntry(Reader& reader, archive_entry* entry, const std::string& name, std::vector<char>& buffer,
-                      FolderCache& folders, unsigned shard) {
-        const std::optional<std::string> relative = SafeEntryPath(name);
-        if (!relative) {
-            Fail(VXA_ERROR_WRONG_ARCHIVE_FILE, "refused entry " + Quote(name) + ": its path leaves the output folder");
-            return false;
-        }
-        if (relative->empty())
-            return true; // "." itself
-        const mode_t type = archive_entry_filetype(entry);
-        std::string path = m_config.outputPath + "/" + *relative;
-        if (type == AE_IFDIR && !reader.raw)
-            return MakeFolders(path, folders);
-
-        const char* hardlink = archive_entry_hardlink_utf8(entry);
-        if (!hardlink)
-            hardlink = archive_entry_hardlink(entry);
-        std::optional<std::string> hardlinkPath;
-        std::string symlinkTarget;
-        if (hardlink && *hardlink) {
-            const std::optional<std::string> target = SafeEntryPath(hardlink);
-            if (!target || target->empty()) {
-                Fail(VXA_ERROR_WRONG_ARCHIVE_FILE,
-                     "refused link " + Quote(name) + ": its target " + Quote(hardlink) + " leaves the output folder");
-                return false;
-            }
-            hardlinkPath = m_config.outputPath + "/" + *target;
-        } else if (type == AE_IFLNK) {
-            const char* target = archive_entry_symlink_utf8(entry);
-            if (!target)
-                target = archive_entry_symlink(entry);
-            symlinkTarget = target ? target : "";
-            if (!IsSafeLinkTarget(symlinkTarget)) {
-                Fail(VXA_ERROR_WRONG_ARCHIVE_FILE, "refused link " + Quote(name) + ": its target " +
-                                                       Quote(symlinkTarget) + " leaves the output folder");
-                return false;
-            }
-        } else if (type != AE_IFREG && !reader.raw) {
-            ArchiveLog::Warning("VorexArchive job " + std::to_string(m_job.Id()) + ": skipped " + Quote(name) +
-                                ": not a file, folder or link");
-            return true;
-        }
-        if (archive_entry_is_data_encrypted(entry) && m_config.password.empty()) {
-            Fail(VXA_ERROR_WRONG_ARCHIVE_FILE, "entry " + Quote(name) + " is encrypted and no password was given");
-            return false;
-        }
-
-        path = ModifiedPath(path);
-        if (!MakeFolders(ParentOf(path), folders))
-            return false;
-        const std::string temp = path + kTempSuffix + std::to_string(shard);
-        ArchiveLog::Detailed("VorexArchive job " + std::to_string(m_job.Id()) + ": " + name + " -> " + path);
-        if (hardlinkPath) {
-            if (!Retry([&] { return ::link(hardlinkPath->c_str(), temp.c_str()); }, temp)) {
-                FailErrno(errno, "linking " + Quote(*hardlinkPath) + " to", temp);
-                return false;
-            }
-            return Commit(temp, path);
-        }
-        if (type == AE_IFLNK && !reader.raw) {
-            if (!Retry([&] { return ::symlink(symlinkTarget.c_str(), temp.c_str()); }, temp)) {
-                FailErrno(errno, "creating the link", temp);
-                return false;
-            }
-            return Commit(temp, path);
-        }
-        return WriteFile(reader, entry, name, temp, path, buffer);
     }
 
     // Runs `create`; when the temporary name is taken (left by an earlier crash) removes it and tries again.
@@ -453,7 +725,22 @@ private:
     static constexpr std::int64_t kNoFailure = std::numeric_limits<std::int64_t>::max();
     static thread_local std::int64_t t_entryIndex;     // archive index of the entry this thread works on
     std::atomic<std::int64_t> m_failIndex{kNoFailure}; // lowest index that failed
-    std::atomic<std::int64_t> m_firstIndex{-1};        // archive index of the member extracted first
+    std::int64_t m_firstIndex = -1;                    // archive index of the member extracted first
+
+    // Parallel runs. The plan, the slots and the folder checks are written by the run's own thread while no
+    // batch runs; during a batch the plan is only read and each slot is used by its own thread.
+    std::vector<Planned> m_plan;
+    std::vector<std::unique_ptr<Slot>> m_slots;         // one per thread
+    std::unordered_set<std::string_view> m_realFolders; // views into plan keys
+    std::vector<std::thread> m_workers;
+    std::atomic<std::size_t> m_next{0}; // the batch's next plan entry to take
+    std::mutex m_batchMutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::uint64_t m_generation = 0; // under m_batchMutex
+    std::size_t m_batchEnd = 0;     // under m_batchMutex
+    std::size_t m_busy = 0;         // under m_batchMutex: workers still in the batch
+    bool m_quit = false;            // under m_batchMutex
 };
 
 thread_local std::int64_t Run::t_entryIndex = -1;
@@ -594,7 +881,7 @@ void ExtractJob::RunExtraction(const Config& config) {
         return;
     }
     if (!config.firstFileName.empty()) {
-        run.Worker(Run::Pass::FirstFile, 0, 1);
+        run.FirstFile();
         if (run.Stopped())
             return;
         if (!run.FirstFileFound())
@@ -602,24 +889,13 @@ void ExtractJob::RunExtraction(const Config& config) {
                                 Quote(config.firstFileName) + " is not in the archive");
     }
     // A zip's entries can be reached independently through its central directory, so a few threads share
-    // them by index; a tar or a compressed stream is read front to back by one.
-    unsigned shards = 1;
-    if (LooksLikeZip(config.archivePath))
-        shards = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxZipThreads);
-    std::vector<std::thread> threads;
-    std::vector<unsigned> notStarted;
-    for (unsigned shard = 1; shard < shards; ++shard) {
-        try {
-            threads.emplace_back([&run, shard, shards] { run.Worker(Run::Pass::Main, shard, shards); });
-        } catch (const std::system_error&) {
-            notStarted.push_back(shard);
-        }
-    }
-    run.Worker(Run::Pass::Main, 0, shards);
-    for (unsigned shard : notStarted)
-        run.Worker(Run::Pass::Main, shard, shards);
-    for (auto& thread : threads)
-        thread.join();
+    // them; a tar or a compressed stream is read front to back by one.
+    const unsigned threads =
+        LooksLikeZip(config.archivePath) ? std::clamp(std::thread::hardware_concurrency(), 1u, kMaxZipThreads) : 1;
+    if (threads > 1)
+        run.Parallel(threads);
+    else
+        run.Sequential();
     ArchiveLog::Detailed("VorexArchive job " + std::to_string(m_id) + ": extracted " +
                          std::to_string(m_curSize.load()) + " bytes, error " + std::to_string(m_error.load()));
 }

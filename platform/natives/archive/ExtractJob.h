@@ -1,8 +1,9 @@
 // platform/natives/archive/ExtractJob.h
 //
 // ExtractJob — one archive extraction: its configuration, its sizes and error bits, and the extraction
-// itself. Extract runs the work on a thread of its own (and, for a zip, on a few more that each take every
-// k-th entry of the same central directory) and waits for it, finish callback included.
+// itself. Extract runs the work on a thread of its own (and, for a zip, on a few more that share batches of
+// entries that cannot affect each other) and waits for it, finish callback included. The result is that of
+// extracting the entries one after another in archive order, whatever the number of threads.
 // Threads: every member may be called from any thread. Configuration is written under m_mutex and copied
 // when an extraction starts; while one runs, the setters refuse. Sizes and error bits are atomics that the
 // extraction threads update and any thread reads.

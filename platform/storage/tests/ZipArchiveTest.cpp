@@ -3,16 +3,19 @@
 #include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <thread>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include "platform/io/IOException.h"
 #include "platform/io/InflaterInputStream.h"
 #include "platform/log/Log.h"
 #include "platform/testing/Bytes.h"
 #include "platform/testing/Files.h"
+#include "platform/testing/NamedCase.h"
 #include "platform/testing/Streams.h"
 #include "platform/testing/TempFolder.h"
 
@@ -208,4 +211,200 @@ TEST(ZipArchive, OpenFailures) {
         FAIL() << "wrong error for an existing file";
     } catch (const IOException&) {
     }
+}
+
+// Archives no zip tool would make, written byte by byte: damaged or hostile headers as a fuzzer finds them.
+namespace {
+
+std::string Le(std::uint64_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>(value >> (8 * i)));
+    return out;
+}
+
+std::uint32_t Crc(const std::string& data) {
+    return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+}
+
+// One entry's header fields, as its local header and central-directory record give them.
+struct Record {
+    std::string name;
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t compressedSize = 0;
+    std::uint32_t size = 0;
+    std::uint32_t offset = 0; // of the local header
+    std::string centralExtra; // extra area of the central record
+    std::string localExtra;   // extra area of the local header
+};
+
+Record Header(std::string name, std::uint16_t method, std::uint32_t crc, std::uint32_t compressedSize,
+              std::uint32_t size, std::uint32_t offset = 0, std::string centralExtra = "") {
+    return {std::move(name), method, crc, compressedSize, size, offset, std::move(centralExtra), ""};
+}
+
+// A stored entry of `data`.
+Record Stored(const std::string& name, const std::string& data) {
+    return Header(name, 0, Crc(data), std::uint32_t(data.size()), std::uint32_t(data.size()));
+}
+
+std::string LocalHeader(const Record& r) {
+    return Le(0x04034b50, 4) + Le(20, 2) + Le(0, 2) + Le(r.method, 2) + Le(0, 4) + Le(r.crc, 4) +
+           Le(r.compressedSize, 4) + Le(r.size, 4) + Le(r.name.size(), 2) + Le(r.localExtra.size(), 2) + r.name +
+           r.localExtra;
+}
+
+std::string CentralRecord(const Record& r) {
+    return Le(0x02014b50, 4) + Le(20, 2) + Le(20, 2) + Le(0, 2) + Le(r.method, 2) + Le(0, 4) + Le(r.crc, 4) +
+           Le(r.compressedSize, 4) + Le(r.size, 4) + Le(r.name.size(), 2) + Le(r.centralExtra.size(), 2) + Le(0, 2) +
+           Le(0, 2) + Le(0, 2) + Le(0, 4) + Le(r.offset, 4) + r.name + r.centralExtra;
+}
+
+std::string EndRecord(std::size_t count, std::size_t directorySize, std::size_t directoryOffset,
+                      const std::string& comment) {
+    return Le(0x06054b50, 4) + Le(0, 2) + Le(0, 2) + Le(count, 2) + Le(count, 2) + Le(directorySize, 4) +
+           Le(directoryOffset, 4) + Le(comment.size(), 2) + comment;
+}
+
+// Entries with their data, then their directory and end record.
+std::string ZipOf(std::vector<std::pair<Record, std::string>> entries) {
+    std::string bytes, directory;
+    for (auto& [record, data] : entries) {
+        record.offset = std::uint32_t(bytes.size());
+        bytes += LocalHeader(record) + data;
+        directory += CentralRecord(record);
+    }
+    return bytes + directory + EndRecord(entries.size(), directory.size(), bytes.size(), "");
+}
+
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes FileBytesAt(const std::string& path, std::int64_t offset, std::size_t count) {
+    Bytes out(count);
+    int fd = ::open(path.c_str(), O_RDONLY);
+    const ssize_t got = fd < 0 ? -1 : ::pread(fd, out.data(), out.size(), offset);
+    if (fd >= 0)
+        ::close(fd);
+    out.resize(got < 0 ? 0 : std::size_t(got));
+    return out;
+}
+
+// "a.txt" stored twice: first a decoy that the directory libzip reads does not name, then the real one.
+// The end record's comment holds a second directory with one record for "a.txt", as `fake` gives it, and a
+// second end record pointing at it.
+std::string TwoDirectories(Record fake) {
+    const std::string decoy = "decoy!", real = "real!!";
+    Record decoyRecord = Stored("a.txt", decoy);
+    std::string bytes = LocalHeader(decoyRecord) + decoy;
+    Record realRecord = Stored("a.txt", real);
+    realRecord.offset = std::uint32_t(bytes.size());
+    bytes += LocalHeader(realRecord) + real;
+    const std::string directory = CentralRecord(realRecord);
+    const std::size_t directoryOffset = bytes.size();
+    bytes += directory;
+    const std::string fakeDirectory = CentralRecord(fake);
+    const std::size_t fakeOffset = bytes.size() + 22; // where the comment starts
+    const std::string comment = fakeDirectory + EndRecord(1, fakeDirectory.size(), fakeOffset, "");
+    return bytes + EndRecord(1, directory.size(), directoryOffset, comment);
+}
+
+struct DirectoryCase : Vorex::Testing::NamedCase {
+    Record fake;
+};
+
+const DirectoryCase kDirectoryCases[] = {
+    // The same record but for its offset, which names the decoy.
+    {{"SecondEndRecordInTheComment"}, Header("a.txt", 0, Crc("real!!"), 6, 6, 0)},
+    // Its offset in a zip64 field that claims 0xffff bytes in an extra area of 4.
+    {{"Zip64FieldLongerThanItsRecord"},
+     Header("a.txt", 0, Crc("real!!"), 6, 6, 0xffffffff, Le(0x0001, 2) + Le(0xffff, 2))},
+};
+
+class ZipArchiveDirectory : public ::testing::TestWithParam<DirectoryCase> {};
+
+} // namespace
+
+// Where StoredDataOffset finds a stored entry's bytes, libzip reads the same bytes: the offset comes from the
+// directory libzip took, read within its records' bounds.
+TEST_P(ZipArchiveDirectory, StoredDataOffsetAgreesWithLibzip) {
+    TempFolder dir;
+    const std::string path = dir / "two.zip";
+    WriteFile(path, TwoDirectories(GetParam().fake));
+    auto zip = ZipArchive::Open(path);
+    const Bytes read = zip->ReadEntry("a.txt");
+    ASSERT_EQ(read.size(), 6u);
+    EXPECT_EQ(FileBytesAt(path, zip->StoredDataOffset("a.txt"), read.size()), read);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ZipArchiveDirectory, ::testing::ValuesIn(kDirectoryCases),
+                         Vorex::Testing::CaseName{});
+
+namespace {
+
+// An entry whose header claims what its bytes cannot be, beside a sound one.
+struct ClaimCase : Vorex::Testing::NamedCase {
+    Record record;
+    std::string data;
+};
+
+const ClaimCase kClaimCases[] = {
+    // No data for a claimed 1000 bytes: libzip's zip_fseek crashes on it.
+    {{"StoredSizesDiffer"}, Header("bad.bin", 0, 0, 0, 1000), ""},
+    {{"StoredSizesDifferTheOtherWay"}, Header("bad.bin", 0, 0, 10, 4), std::string(10, 'b')},
+    {{"StoredLargerThanTheArchive"}, Header("_vfileIndexV2.fb", 0, 0, 0xF0000000u, 0xF0000000u), ""},
+    {{"DeflatedBeyondAnyRatio"},
+     Header("_vfileIndexV2.fb", 8, 0, 5, 0xF0000000u),
+     std::string("\x03\x00\x00\x00\x00", 5)},
+};
+
+class ZipArchiveClaims : public ::testing::TestWithParam<ClaimCase> {};
+
+} // namespace
+
+// Refused when the archive opens, with a logged error: no read, seek or buffer ever trusts the claim.
+TEST_P(ZipArchiveClaims, AreRefusedAtOpen) {
+    const ClaimCase& c = GetParam();
+    TempFolder dir;
+    const std::string path = dir / "claims.zip";
+    WriteFile(path, ZipOf({{Stored("good.txt", "good"), "good"}, {c.record, c.data}}));
+    LogCapture log;
+    auto zip = ZipArchive::Open(path);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, std::string(ZipArchive::kBadSizesMessage) + "'" + c.record.name));
+    EXPECT_EQ(zip->EntryNames(), std::vector<std::string>{"good.txt"});
+    EXPECT_THROW(zip->ReadEntry(c.record.name), FileNotFoundException);
+    EXPECT_THROW(zip->ReadEntry(c.record.name, 0, 10), FileNotFoundException);
+    EXPECT_THROW(zip->OpenEntryStream(c.record.name), FileNotFoundException);
+    EXPECT_EQ(zip->ReadEntry("good.txt"), ToBytes("good"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ZipArchiveClaims, ::testing::ValuesIn(kClaimCases), Vorex::Testing::CaseName{});
+
+// A deflated entry may hold up to about 1032 times its compressed size, so a claim within that ratio is believed
+// only as far as the bytes go: reads end with IOException, and no buffer of the claimed size is made. The archive
+// is sparse: 1 GiB of compressed bytes (zeros, no valid deflate block) claiming 1 TiB, in a zip64 field.
+TEST(ZipArchive, ClaimedSizeWithinTheRatioIsReadOnlyAsFarAsTheData) {
+    TempFolder dir;
+    const std::string path = dir / "sparse.zip";
+    const std::uint64_t compressed = 1ull << 30, size = 1ull << 40;
+    Record r = Header("big.bin", 8, 0, std::uint32_t(compressed), 0xffffffff);
+    r.localExtra = Le(0x0001, 2) + Le(16, 2) + Le(size, 8) + Le(compressed, 8);
+    r.centralExtra = Le(0x0001, 2) + Le(8, 2) + Le(size, 8);
+    const std::string local = LocalHeader(r);
+    const std::string directory = CentralRecord(r);
+    const std::uint64_t directoryOffset = local.size() + compressed;
+    const std::string tail = directory + EndRecord(1, directory.size(), directoryOffset, "");
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, local.data(), local.size(), 0), ssize_t(local.size()));
+    EXPECT_EQ(::pwrite(fd, tail.data(), tail.size(), off_t(directoryOffset)), ssize_t(tail.size()));
+    ::close(fd);
+
+    auto zip = ZipArchive::Open(path);
+    ASSERT_EQ(zip->EntrySize("big.bin"), size);
+    EXPECT_THROW(zip->ReadEntry("big.bin"), IOException);
+    EXPECT_THROW(zip->ReadEntry("big.bin", 0, std::numeric_limits<std::size_t>::max()), IOException);
 }

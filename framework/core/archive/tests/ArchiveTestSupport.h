@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 inline std::map<std::string, std::string> TreeOf(const std::string& root) {
     std::map<std::string, std::string> tree;
     for (const auto& item : fs::recursive_directory_iterator(root)) {
-        const std::string rel = fs::relative(item.path(), root).generic_string();
+        const std::string rel = item.path().lexically_relative(root).generic_string(); // links unresolved
         if (item.is_symlink())
             tree[rel] = "-> " + fs::read_symlink(item.path()).string();
         else if (item.is_regular_file())

@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/testing/FreshProcess.h"
+#include "platform/testing/NamedCase.h"
 #include "platform/testing/PrivateMount.h"
 #include "platform/testing/TempFolder.h"
 
@@ -292,10 +293,9 @@ TEST_P(VorexArchiveUtilEscape, IsRefused) {
     Job job(arc, out);
     EXPECT_EQ(job.Extract() & Bits(Error::WrongArchiveFile), Bits(Error::WrongArchiveFile));
     EXPECT_EQ(ReadFile(out + "/good.txt"), "good");
-    // Zip entries after the refused one may already be out (a zip is extracted by several threads), but
-    // nothing that the refused entry names.
+    // Nothing after the refused entry is written, in a zip too (its names are all checked before any is written).
+    EXPECT_FALSE(fs::exists(out + "/evil.txt"));
     EXPECT_FALSE(fs::is_symlink(out + "/evil.txt"));
-    EXPECT_FALSE(fs::is_regular_file(out + "/evil.txt"));
     EXPECT_FALSE(fs::exists(temp / "a/b/evil.txt"));
     EXPECT_FALSE(fs::exists(temp / "a/evil.txt"));
     EXPECT_FALSE(fs::exists("/tmp/vorex-archive-test-evil.txt"));
@@ -317,6 +317,92 @@ TEST(VorexArchiveUtil, LinksPointingDownwardsAreExtracted) {
     EXPECT_EQ(ReadFile(temp / "out/soft.txt"), "real");
     EXPECT_EQ(ReadFile(temp / "out/hard.txt"), "real");
 }
+
+// However many threads share a zip, the result is that of writing its entries one after another in archive
+// order, as a tar is: the last of several entries under one name wins, a link is in place before the entries
+// that pass through it, and an entry under a file written before it fails as it would there. Forty runs of each,
+// so that an order left to the threads shows.
+struct OrderCase : NamedCase {
+    std::vector<RawEntry> entries;
+    std::map<std::string, std::string> expected;
+    Error error;
+    bool linkThere = false; // the output folder holds "dl" -> "sub" before the run
+};
+
+std::vector<RawEntry> Duplicates() {
+    std::vector<RawEntry> entries;
+    for (int copy = 0; copy < 8; ++copy) // sizes differ too, so that no copy finishes with the others
+        entries.push_back({"dup.bin", "copy " + std::to_string(copy) + std::string(64 * copy, '.'), "", ""});
+    return entries;
+}
+
+// Large files written through a link that the output folder already holds, then small ones under the same names
+// written directly: the small ones are done first unless the order is kept.
+std::string ThroughAndDirectData(const std::string& way, int file) {
+    return way + std::to_string(file) + std::string(way == "dl" ? 256 << 10 : 10, '.');
+}
+
+std::vector<RawEntry> ThroughAndDirect() {
+    std::vector<RawEntry> entries;
+    for (const char* way : {"dl", "sub"})
+        for (int file = 0; file < 4; ++file)
+            entries.push_back(
+                {std::string(way) + "/g" + std::to_string(file), ThroughAndDirectData(way, file), "", ""});
+    return entries;
+}
+
+std::map<std::string, std::string> ThroughAndDirectResult() {
+    std::map<std::string, std::string> tree = {{"dl", "-> sub"}};
+    for (int file = 0; file < 4; ++file)
+        tree["sub/g" + std::to_string(file)] = ThroughAndDirectData("sub", file);
+    return tree;
+}
+
+const OrderCase kOrderCases[] = {
+    {{"LastDuplicateWins"}, Duplicates(), {{"dup.bin", Duplicates().back().data}}, Error::None},
+    {{"LinkBeforeEntriesThroughIt"},
+     {{"sub/f.txt", "f", "", ""}, {"dl", "", "sub", ""}, {"dl/g.txt", "g", "", ""}},
+     {{"sub/f.txt", "f"}, {"sub/g.txt", "g"}, {"dl", "-> sub"}},
+     Error::None},
+    {{"ThroughALinkAlreadyThere"}, ThroughAndDirect(), ThroughAndDirectResult(), Error::None, true},
+    {{"EntryUnderAFileFails"},
+     {{"a", "file", "", ""}, {"a/b.txt", "under it", "", ""}},
+     {{"a", "file"}},
+     Error::IOException},
+};
+
+class VorexArchiveUtilOrder : public ::testing::TestWithParam<OrderCase> {};
+
+// The tree with long contents cut short, so that a failure prints readably.
+std::map<std::string, std::string> Brief(std::map<std::string, std::string> tree) {
+    for (auto& [rel, bytes] : tree)
+        if (bytes.size() > 40)
+            bytes = bytes.substr(0, 16) + "... (" + std::to_string(bytes.size()) + " bytes)";
+    return tree;
+}
+
+TEST_P(VorexArchiveUtilOrder, FollowsArchiveOrder) {
+    const OrderCase& c = GetParam();
+    TempFolder temp;
+    for (const auto& [format, runs] : {std::pair{ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, 1}, {ARCHIVE_FORMAT_ZIP, 40}}) {
+        const std::string arc = temp / (format == ARCHIVE_FORMAT_ZIP ? "order.zip" : "order.tar");
+        WriteRawArchive(arc, format, c.entries);
+        for (int run = 0; run < runs; ++run) {
+            SCOPED_TRACE(arc + " run " + std::to_string(run));
+            const std::string out = temp / ("out" + std::to_string(format) + "_" + std::to_string(run));
+            if (c.linkThere) {
+                fs::create_directories(out + "/sub");
+                fs::create_directory_symlink("sub", out + "/dl");
+            }
+            Job job(arc, out);
+            EXPECT_EQ(VorexArchiveUtil::TopPriorityOf(job.Extract()), c.error);
+            EXPECT_EQ(Brief(TreeOf(out)), Brief(c.expected));
+            fs::remove_all(out);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, VorexArchiveUtilOrder, ::testing::ValuesIn(kOrderCases), CaseName{});
 
 // Damaged input and wrong passwords end with WrongArchiveFile (or ArchiveNotExist), never with a partial file
 // under a final name.
