@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include "platform/io/IOException.h"
 #include "platform/io/InflaterInputStream.h"
@@ -252,6 +253,67 @@ std::optional<std::vector<std::uint64_t>> ReadDirectoryOf(int fd, std::uint64_t 
 
 // One open entry. Stored entries are seekable (libzip seeks stored data directly); `raw` streams
 // deliver the compressed bytes for an InflaterInputStream; others decompress through libzip.
+std::string TooLongText(const std::string& entry, const std::string& archive) {
+    return "Entry '" + entry + "' holds more data than its recorded size in '" + archive + "'";
+}
+
+// Hands out an inflated entry's bytes and holds them to what the directory records: exactly `size` bytes whose
+// CRC-32 is `crc`, checked when the last byte is read (as the whole-entry read checks them).
+class CheckedEntryStream : public Stream {
+public:
+    CheckedEntryStream(std::unique_ptr<Stream> inner, const ZipEntryInfo& entry, std::string archive)
+        : m_inner(std::move(inner)), m_entry(entry), m_archive(std::move(archive)) {}
+
+    bool CanRead() const override { return m_inner->CanRead(); }
+    bool CanSeek() const override { return false; }
+    bool CanWrite() const override { return false; }
+    std::int64_t Length() const override {
+        throw NotSupportedException("Entry stream '" + m_entry.name + "' cannot seek");
+    }
+    std::int64_t Position() const override { return static_cast<std::int64_t>(m_position); }
+    std::int32_t Read(std::span<std::uint8_t> buffer) override {
+        if (m_position >= m_entry.size || buffer.empty()) {
+            if (!m_checked && m_position >= m_entry.size)
+                CheckEnd();
+            return 0;
+        }
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), m_entry.size - m_position));
+        const std::int32_t n = m_inner->Read(buffer.first(want));
+        if (n <= 0)
+            throw IOException("Entry '" + m_entry.name + "' ended early in '" + m_archive + "'");
+        m_crc = crc32_z(m_crc, buffer.data(), static_cast<std::size_t>(n));
+        m_position += static_cast<std::uint64_t>(n);
+        if (m_position == m_entry.size)
+            CheckEnd();
+        return n;
+    }
+    void Write(std::span<const std::uint8_t>) override {
+        throw NotSupportedException("Entry stream '" + m_entry.name + "' is read-only");
+    }
+    std::int64_t Seek(std::int64_t, SeekOrigin) override {
+        throw NotSupportedException("Entry stream '" + m_entry.name + "' cannot seek");
+    }
+    void Close() override { m_inner->Close(); }
+
+private:
+    void CheckEnd() {
+        m_checked = true;
+        std::uint8_t extra = 0;
+        if (m_inner->Read(std::span(&extra, 1)) > 0)
+            throw IOException(TooLongText(m_entry.name, m_archive));
+        if (m_crc != m_entry.crc)
+            throw IOException("Entry '" + m_entry.name + "' fails its CRC check in '" + m_archive + "'");
+    }
+
+    std::unique_ptr<Stream> m_inner;
+    ZipEntryInfo m_entry;
+    std::string m_archive;
+    std::uint64_t m_position = 0;
+    uLong m_crc = crc32_z(0, nullptr, 0);
+    bool m_checked = false;
+};
+
 class ZipEntryStream : public Stream {
 public:
     ZipEntryStream(std::shared_ptr<const ZipArchive> archive, const ZipEntryInfo& entry, bool raw)
@@ -293,6 +355,15 @@ public:
         if (n < 0)
             ThrowZipFileError(m_file.get(), "Read", m_entry.name);
         m_position += static_cast<std::uint64_t>(n);
+        if (!m_raw && !m_seeked && m_position == total) {
+            // Front to back to the last byte: one more read lets libzip check the CRC, as the whole read does.
+            std::uint8_t extra = 0;
+            const zip_int64_t more = zip_fread(m_file.get(), &extra, 1);
+            if (more < 0)
+                ThrowZipFileError(m_file.get(), "Read", m_entry.name);
+            if (more > 0)
+                throw IOException(TooLongText(m_entry.name, m_archive->m_path));
+        }
         return static_cast<std::int32_t>(n);
     }
     void Write(std::span<const std::uint8_t>) override {
@@ -312,6 +383,7 @@ public:
         // Past the end reads nothing; libzip refuses such seeks, so it is told only in-range ones.
         m_position = static_cast<std::uint64_t>(target);
         m_needSeek = m_position <= m_entry.size;
+        m_seeked = true; // libzip checks no CRC after a seek
         return target;
     }
     void Close() override {
@@ -328,6 +400,7 @@ private:
     ZipFilePtr m_file; // used under m_archive->m_mutex
     std::uint64_t m_position = 0;
     bool m_needSeek = false;
+    bool m_seeked = false;
 };
 
 ZipArchive::ZipArchive(std::string path) : m_path(std::move(path)) {}
@@ -429,9 +502,13 @@ std::vector<std::uint8_t> ZipArchive::ReadEntry(const std::string& name) const {
     std::vector<std::uint8_t> bytes = ReadGrowing(file.get(), e.size, FirstGuess(e), name);
     if (bytes.size() != e.size)
         throw IOException("Entry '" + name + "' ended early in '" + m_path + "'");
-    std::uint8_t extra = 0; // reading to the end makes libzip check the CRC
-    if (zip_fread(file.get(), &extra, 1) < 0)
+    // Reading to the end makes libzip check the CRC; data past the recorded size is as wrong as a bad CRC.
+    std::uint8_t extra = 0;
+    const zip_int64_t more = zip_fread(file.get(), &extra, 1);
+    if (more < 0)
         ThrowZipFileError(file.get(), "Read", name);
+    if (more > 0)
+        throw IOException(TooLongText(name, m_path));
     return bytes;
 }
 
@@ -462,7 +539,8 @@ std::unique_ptr<Stream> ZipArchive::OpenEntryStream(const std::string& name) con
     auto self = shared_from_this();
     if (e.compressionMethod == ZIP_CM_DEFLATE && !e.encrypted) {
         auto raw = std::make_shared<ZipEntryStream>(self, e, true);
-        return std::make_unique<InflaterInputStream>(raw, DeflateFormat::Raw);
+        return std::make_unique<CheckedEntryStream>(std::make_unique<InflaterInputStream>(raw, DeflateFormat::Raw), e,
+                                                    m_path);
     }
     return std::make_unique<ZipEntryStream>(self, e, false);
 }

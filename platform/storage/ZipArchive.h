@@ -69,8 +69,10 @@ public:
     std::vector<std::uint8_t> ReadEntry(const std::string& name) const;
     // Up to `count` bytes from `offset`; fewer at the end of the entry, none past it.
     std::vector<std::uint8_t> ReadEntry(const std::string& name, std::uint64_t offset, std::size_t count) const;
-    // Stored entries: a seekable stream with a Length. Deflated entries: an InflaterInputStream (raw
-    // deflate) over the entry's compressed bytes, forward-only. Other methods: forward-only.
+    // Stored entries: a seekable stream with a Length. Deflated entries: raw deflate inflated over the entry's
+    // compressed bytes, forward-only, with no Length. Other methods: forward-only. Read front to back to the
+    // end, every form checks what the whole read checks: exactly the recorded size and the recorded CRC
+    // (IOException otherwise); a stored stream that was seeked checks only the size.
     std::unique_ptr<Stream> OpenEntryStream(const std::string& name) const;
     // Offset in the archive file of a stored entry's first byte. Raises FileNotFoundException when
     // absent and IOException when the entry is compressed or its local header is damaged.

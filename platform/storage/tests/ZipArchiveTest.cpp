@@ -112,8 +112,8 @@ TEST_F(ZipArchiveTest, EntryStreamsSeekStoredAndInflateDeflated) {
     EXPECT_EQ(Bytes(buf, buf + 100), Slice(stored, 10, 100));
 
     auto d = zip->OpenEntryStream("assets/deflated.txt");
-    EXPECT_NE(dynamic_cast<InflaterInputStream*>(d.get()), nullptr); // whole-stream readers rely on the type
-    EXPECT_FALSE(d->CanSeek());
+    EXPECT_FALSE(d->CanSeek()); // whole-stream readers then read to the end instead of trusting a length
+    EXPECT_THROW(d->Length(), NotSupportedException);
     EXPECT_EQ(ReadToEnd(*d, kOddChunk), deflated);
 
     zip.reset(); // streams keep the archive alive
@@ -408,3 +408,53 @@ TEST(ZipArchive, ClaimedSizeWithinTheRatioIsReadOnlyAsFarAsTheData) {
     EXPECT_THROW(zip->ReadEntry("big.bin"), IOException);
     EXPECT_THROW(zip->ReadEntry("big.bin", 0, std::numeric_limits<std::size_t>::max()), IOException);
 }
+
+namespace {
+
+std::string RawDeflate(const std::string& text) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(compressBound(static_cast<uLong>(text.size())) + 16, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// An entry whose bytes disagree with its record: the whole read and a stream read front to back both refuse it,
+// as they would a damaged byte.
+struct DataCase : Vorex::Testing::NamedCase {
+    std::uint16_t method;
+    bool longerThanRecorded; // else: the recorded CRC is wrong
+};
+
+const DataCase kDataCases[] = {
+    {{"DeflatedLongerThanRecorded"}, 8, true},
+    {{"DeflatedWithAWrongCrc"}, 8, false},
+    {{"StoredWithAWrongCrc"}, 0, false},
+};
+
+class ZipArchiveData : public ::testing::TestWithParam<DataCase> {};
+
+} // namespace
+
+TEST_P(ZipArchiveData, WholeAndStreamReadsRefuseIt) {
+    const DataCase& c = GetParam();
+    const std::string text(200, 'a');
+    const std::string content = c.longerThanRecorded ? text + "tail" : text;
+    const std::string data = c.method == 8 ? RawDeflate(content) : content;
+    const std::uint32_t crc = c.longerThanRecorded ? Crc(content) : Crc(text) ^ 1u;
+    TempFolder dir;
+    const std::string path = dir / "data.zip";
+    WriteFile(path, ZipOf({{Header("a.txt", c.method, crc, std::uint32_t(data.size()), 200), data}}));
+    auto zip = ZipArchive::Open(path);
+    EXPECT_THROW(zip->ReadEntry("a.txt"), IOException);
+    auto stream = zip->OpenEntryStream("a.txt");
+    EXPECT_THROW(ReadToEnd(*stream, 64), IOException);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ZipArchiveData, ::testing::ValuesIn(kDataCases), Vorex::Testing::CaseName{});
