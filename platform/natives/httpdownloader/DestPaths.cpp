@@ -7,10 +7,13 @@
 #include <mutex>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/natives/httpdownloader/TestHooks.h"
 
 namespace VorexHttpDl {
 namespace {
@@ -50,6 +53,12 @@ bool IsAbsolute(const std::string& part) {
 
 } // namespace
 
+std::int32_t TestHooks::SetNextPrefixHandle(std::int32_t next) {
+    auto& r = Registry();
+    std::lock_guard lock(r.mutex);
+    return std::exchange(r.next, next);
+}
+
 std::int32_t PathPrefixes::Add(const std::string& prefix) {
     if (prefix.empty())
         return -1;
@@ -57,7 +66,10 @@ std::int32_t PathPrefixes::Add(const std::string& prefix) {
     auto absolute = std::filesystem::absolute(prefix, ec);
     auto& r = Registry();
     std::lock_guard lock(r.mutex);
-    auto handle = r.next++;
+    if (r.next <= 0)
+        return -1; // every handle was handed out once; none is handed out twice
+    auto handle = r.next;
+    r.next = r.next == INT32_MAX ? 0 : r.next + 1;
     r.prefixes[handle] = (ec ? std::filesystem::path(prefix) : absolute).lexically_normal().string();
     return handle;
 }

@@ -17,7 +17,7 @@ inline constexpr const char* kTempMark = "_temp_";
 
 class PathPrefixes {
 public:
-    // The handle (> 0, never reused), or -1 for an empty prefix.
+    // The handle (> 0, never reused), or -1 for an empty prefix or when every handle was handed out.
     static std::int32_t Add(const std::string& prefix);
     static bool Remove(std::int32_t handle);
     static std::optional<std::string> Find(std::int32_t handle);

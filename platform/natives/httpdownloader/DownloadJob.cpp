@@ -1102,24 +1102,28 @@ bool DownloadJob::AddRange(RangeSpec range) {
     return true;
 }
 
-bool DownloadJob::Start() {
+DownloadJob::StartResult DownloadJob::Start() {
     std::thread old;
     {
         std::lock_guard lock(m_mutex);
+        if (!IsValid())
+            return StartResult::Deleted;
         if (m_running.load())
-            return false;
+            return StartResult::Running;
         old = std::move(m_thread);
     }
     if (old.joinable())
         old.join(); // the previous run has ended (m_running false); its thread is finishing its callback
     std::lock_guard lock(m_mutex);
+    if (!IsValid())
+        return StartResult::Deleted;
     if (m_running.load())
-        return false;
+        return StartResult::Running;
     m_abortRequested = false;
     m_held = 0;
     m_running = true;
     m_thread = std::thread([self = shared_from_this()] { self->Run(); });
-    return true;
+    return StartResult::Started;
 }
 
 void DownloadJob::Run() {
@@ -1168,12 +1172,15 @@ void DownloadJob::Wake() {
 }
 
 void DownloadJob::Stop() {
-    RequestAbort();
     std::thread thread;
     {
+        // Under the mutex that Start holds while it checks the tag: a start either ran before (its thread is
+        // taken and joined here) or sees the job deleted.
         std::lock_guard lock(m_mutex);
+        m_tag = 0;
         thread = std::move(m_thread);
     }
+    RequestAbort();
     if (!thread.joinable())
         return;
     if (thread.get_id() == std::this_thread::get_id())

@@ -42,7 +42,9 @@
  *   host names are verified. URLs written to texts and logs lose their query and user information.
  *
  * Handles: a downloader is named by a positive 32-bit handle from GenerateDownloader, never reused in the
- * process, and checked by a tag word on every call. A call with an unknown or deleted handle does nothing
+ * process, and checked by a tag word on every call. A StartDownload that races a DeleteDownloader on another
+ * thread either started before the delete (which then aborts and waits for it) or is refused with
+ * VXHD_BAD_HANDLE. A call with an unknown or deleted handle does nothing
  * (queries answer 0) and leaves VXHD_BAD_HANDLE as the calling thread's VorexHttpDownloaderLastResult.
  * A call from inside a downloader's own finish callback that would change it (StartDownload, Abort,
  * AddSplitInfo, the setters) is refused with VXHD_IN_CALLBACK; DeleteDownloader is allowed there (the
@@ -136,7 +138,8 @@ VXHD_API void SetLogDetailInfo(const char* markFilePath);
  *          4), the speed-limit switch (non-zero: this download shares SetDownloadSpeedLimit's budget) and the two
  *          notification texts (NULL: none). Bad arguments (no URL) are kept and end the download with
  *          VXHD_ERROR_PARAMS when it starts.
- * Returns: the handle (> 0); 0 only when the library is out of memory.
+ * Returns: the handle (> 0); 0 when the library is out of memory, or when all INT32_MAX handles have been handed
+ *          out in this process (VXHD_INTERNAL; handles are never handed out twice).
  */
 VXHD_API int32_t GenerateDownloader(const char** urls, int32_t urlCount, int32_t threadLimit, int32_t enableSpeedLimit,
                                     const char* sucNotificationStr, const char* failNotificationStr);
@@ -236,7 +239,8 @@ VXHD_API int64_t NativeCalcRealDownloadSize(const char* destPath, int64_t target
  * Name:    SetDownloadPathPrefix / RemoveDownloadPathPrefix
  * Does:    registers a destination folder (UTF-8, made absolute; created when missing at download time) for
  *          later AddSplitInfo calls; forgets one (downloads already given it keep their destinations).
- * Returns: the prefix handle (> 0, never reused), or -1 for a NULL or empty prefix / nothing.
+ * Returns: the prefix handle (> 0, never reused), or -1 for a NULL or empty prefix (VXHD_BAD_ARGUMENT) or once
+ *          all INT32_MAX prefix handles have been handed out (VXHD_INTERNAL) / nothing.
  */
 VXHD_API int32_t SetDownloadPathPrefix(const char* pathPrefix);
 VXHD_API void RemoveDownloadPathPrefix(int32_t pathPrefixHandle);

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/natives/httpdownloader/TestHooks.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/WaitUntil.h"
@@ -27,6 +28,7 @@ using Vorex::Testing::TempFolder;
 using Vorex::Testing::WaitUntil;
 using Vorex::Tools::ContentServer;
 using Vorex::Tools::ContentServerFault;
+namespace TestHooks = VorexHttpDl::TestHooks;
 
 namespace {
 
@@ -89,6 +91,45 @@ std::optional<Finish> WaitForFinish(std::int32_t handle) {
     });
     return found;
 }
+
+// Holds the StartDownload of one handle inside the library, after it found its downloader, until released.
+struct StartGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::int32_t handle = 0; // under mutex
+    bool entered = false;    // under mutex
+    bool released = false;   // under mutex
+
+    static StartGate& Get() {
+        static auto* gate = new StartGate();
+        return *gate;
+    }
+    static void Hold(std::int32_t handle) {
+        auto& g = Get();
+        std::unique_lock lock(g.mutex);
+        if (handle != g.handle)
+            return;
+        g.entered = true;
+        g.changed.notify_all();
+        g.changed.wait(lock, [&] { return g.released; });
+    }
+    void Arm(std::int32_t h) {
+        std::lock_guard lock(mutex);
+        handle = h;
+        entered = released = false;
+    }
+    bool WaitEntered() {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return entered; });
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+};
 
 class HttpDownloaderC : public ::testing::Test {
 protected:
@@ -336,6 +377,63 @@ TEST_F(HttpDownloaderC, CallsFromInsideTheOwnFinishCallback) {
     EXPECT_EQ(FinishesOf(own).size(), 1u); // the refused restart did not run again
     StartDownload(own);
     EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_BAD_HANDLE);
+}
+
+// A start that has found its downloader while another thread deletes it is refused once the delete has
+// returned, as any later call is: the deleted downloader never runs, so no finish comes for it.
+TEST_F(HttpDownloaderC, StartOvertakenByADeleteIsRefused) {
+    auto url = Serve("f.bin", "0123456789");
+    auto h = Downloader(url, Out("f.bin"), 0, 9);
+    auto& gate = StartGate::Get();
+    gate.Arm(h);
+    TestHooks::SetBeforeStart(&StartGate::Hold);
+    std::int32_t startResult = -1;
+    std::thread starter([&] {
+        StartDownload(h);
+        startResult = VorexHttpDownloaderLastResult();
+    });
+    bool entered = gate.WaitEntered();
+    if (entered)
+        DeleteDownloader(h);
+    gate.Release();
+    starter.join();
+    TestHooks::SetBeforeStart(nullptr);
+    ASSERT_TRUE(entered);
+    EXPECT_EQ(startResult, VXHD_BAD_HANDLE);
+
+    // A later download runs to its end; the deleted one neither reported nor fetched anything.
+    auto other = Downloader(url, Out("g.bin"), 0, 9);
+    StartDownload(other);
+    ASSERT_TRUE(WaitForFinish(other));
+    EXPECT_TRUE(FinishesOf(h).empty());
+    EXPECT_FALSE(std::filesystem::exists(Out("f.bin")));
+}
+
+// Handles run out rather than come round again: past the largest, nothing more is handed out.
+TEST_F(HttpDownloaderC, HandlesRunOutInsteadOfComingRoundAgain) {
+    struct Restore {
+        std::int32_t downloader, prefix;
+        ~Restore() {
+            TestHooks::SetNextDownloaderHandle(downloader);
+            TestHooks::SetNextPrefixHandle(prefix);
+        }
+    } restore{TestHooks::SetNextDownloaderHandle(INT32_MAX - 1), TestHooks::SetNextPrefixHandle(INT32_MAX)};
+    auto url = m_server.Url("/f.bin");
+    const char* urls[] = {url.c_str(), nullptr};
+    std::vector<std::int32_t> handles;
+    for (int i = 0; i < 3; ++i) {
+        handles.push_back(GenerateDownloader(urls, 1, 1, 0, nullptr, nullptr));
+        m_handles.push_back(handles.back());
+    }
+    EXPECT_EQ(handles, (std::vector<std::int32_t>{INT32_MAX - 1, INT32_MAX, 0}));
+    EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_INTERNAL);
+    EXPECT_STRNE(GetLastErrorStr(), "");
+
+    auto last = SetDownloadPathPrefix(Out("a").c_str());
+    EXPECT_EQ(last, INT32_MAX);
+    EXPECT_EQ(SetDownloadPathPrefix(Out("b").c_str()), -1);
+    EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_INTERNAL);
+    RemoveDownloadPathPrefix(last);
 }
 
 TEST(HttpDownloaderCText, EveryCodeAndErrorBitHasItsOwnText) {
