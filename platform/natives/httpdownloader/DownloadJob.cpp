@@ -715,6 +715,7 @@ bool Transfer::StartRequest() {
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    SetTlsVerification(easy);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L << 10); // fewer, larger writes
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "vorexhttpdownloader/1");

@@ -81,6 +81,11 @@ std::int32_t& CallbackHandleOfThisThread() {
     return t_callbackHandle;
 }
 
+void SetTlsVerification(void* easy) {
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+}
+
 void EnsureCurl() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });

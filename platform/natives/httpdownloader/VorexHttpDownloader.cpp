@@ -120,6 +120,7 @@ void CheckMultiRange(const std::string& url) {
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    SetTlsVerification(easy);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(LibraryState::Get().connectTimeoutMs.load()));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(LibraryState::Get().stallTimeoutMs.load()));

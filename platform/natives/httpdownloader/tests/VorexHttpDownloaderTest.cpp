@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/natives/httpdownloader/TestHooks.h"
+#include "platform/net/tests/TlsTestServer.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/WaitUntil.h"
@@ -377,6 +378,23 @@ TEST_F(HttpDownloaderC, CallsFromInsideTheOwnFinishCallback) {
     EXPECT_EQ(FinishesOf(own).size(), 1u); // the refused restart did not run again
     StartDownload(own);
     EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_BAD_HANDLE);
+}
+
+// HTTPS peers and host names are verified: a server with a self-signed certificate is a failing mirror, and the
+// download ends with the network error once the retry limit is reached, no request having reached the server.
+TEST_F(HttpDownloaderC, SelfSignedHttpsServerIsRefusedWithTheNetworkError) {
+    Platform::NetTest::TlsTestServer tls;
+    auto why = tls.Start(m_temp.Path());
+    ASSERT_TRUE(why.empty()) << why;
+    auto h = Downloader(tls.Url("/f.bin"), Out("f.bin"), 0, 5);
+    StartDownload(h);
+    auto finish = WaitForFinish(h);
+    ASSERT_TRUE(finish);
+    EXPECT_EQ(finish->success, 0);
+    EXPECT_EQ(finish->errorBits, VXHD_ERROR_NET);
+    EXPECT_FALSE(std::filesystem::exists(Out("f.bin")));
+    EXPECT_EQ(tls.Served(), 0);
+    EXPECT_TRUE(tls.AnswersWithoutVerification());
 }
 
 // A start that has found its downloader while another thread deletes it is refused once the delete has
