@@ -181,10 +181,14 @@ std::vector<HeldSpan> HeldSpans(const std::string& dest, std::int64_t size, bool
     if (hasRecord)
         *hasRecord = record.has_value();
     std::vector<HeldSpan> spans = record ? *record : std::vector<HeldSpan>{{0, fileSize}};
-    for (auto& s : spans) // within the range and the file
+    // Within the range and the file. A span starting outside the range goes before any sum is taken with it: a
+    // damaged record may hold any number.
+    spans.erase(
+        std::remove_if(spans.begin(), spans.end(), [&](const HeldSpan& s) { return s.start < 0 || s.start >= size; }),
+        spans.end());
+    for (auto& s : spans)
         s.held = std::clamp<std::int64_t>(std::min(s.held, std::min(size, fileSize) - s.start), 0, size);
-    spans.erase(std::remove_if(spans.begin(), spans.end(),
-                               [&](const HeldSpan& s) { return s.start < 0 || s.start >= size || s.held <= 0; }),
+    spans.erase(std::remove_if(spans.begin(), spans.end(), [&](const HeldSpan& s) { return s.held <= 0; }),
                 spans.end());
     std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
     std::vector<HeldSpan> kept;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -51,6 +52,17 @@ void StartWriteback(RangeState& range);
 
 bool IsDiskFull(int err) {
     return err == ENOSPC || err == EDQUOT;
+}
+
+// a + b, or false when the sum is no int64.
+bool AddOffsets(std::int64_t a, std::int64_t b, std::int64_t& sum) {
+    return !__builtin_add_overflow(a, b, &sum);
+}
+
+// a + b, held at INT64_MAX: for totals that only steer how much is asked at once.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    return AddOffsets(a, b, sum) ? sum : INT64_MAX;
 }
 
 std::string ErrnoText(int err) {
@@ -136,6 +148,7 @@ struct Request {
     bool completeEarly = false;
     bool stalled = false;
     int writeErrno = 0;
+    std::string badAnswer; // why the answer was refused, when it was
     Clock::time_point lastActivity = Clock::now();
     Transfer* transfer = nullptr;
 };
@@ -271,7 +284,8 @@ bool Transfer::Prepare() {
         range->spec = spec;
         std::string error;
         range->dest = ResolveDestination(spec.parts, spec.prefixHandle, error);
-        if (spec.from < 0 || spec.to < spec.from)
+        // The offset after the range, to + 1, must be an int64 too.
+        if (spec.from < 0 || spec.to < spec.from || spec.to == INT64_MAX)
             error = "bad range " + std::to_string(spec.from) + "-" + std::to_string(spec.to);
         else if (!error.empty() || !dests.insert(range->dest).second)
             error = error.empty() ? "two ranges share the destination " + range->dest : error;
@@ -337,22 +351,24 @@ bool Transfer::PlanPieces(RangeState& range) {
     std::int64_t missing = 0;
     for (auto& p : range.pieces)
         missing += p->Span() - p->held;
+    // Every sum below stays within [0, range.size]: a clip size beyond the range means the range.
     auto threads = std::clamp<std::int64_t>(m_job.m_threadLimit.load(), 1, DownloadJob::kMaxThreads);
-    auto pieceSize = std::max<std::int64_t>(m_job.m_minClip.load(), (missing + threads - 1) / threads);
+    auto minClip = std::min(m_job.m_minClip.load(), range.size);
+    auto pieceSize = std::max<std::int64_t>(minClip, missing / threads + (missing % threads != 0));
     std::vector<std::unique_ptr<Piece>> split;
     for (auto& p : range.pieces) {
-        auto cut = p->start + p->held + pieceSize;
         auto end = p->end;
-        if (threads > 1) {
-            while (cut + m_job.m_minClip.load() / 2 < end) {
-                p->end = std::min(p->end, cut);
-                auto extra = std::make_unique<Piece>();
-                extra->range = &range;
-                extra->start = cut;
-                extra->end = std::min(end, cut + pieceSize);
-                cut += pieceSize;
-                split.push_back(std::move(extra));
-            }
+        auto from = p->start + p->held;
+        if (threads < 2 || end - from <= pieceSize)
+            continue;
+        for (auto cut = from + pieceSize; cut < end && end - cut > minClip / 2;) {
+            p->end = std::min(p->end, cut);
+            auto extra = std::make_unique<Piece>();
+            extra->range = &range;
+            extra->start = cut;
+            extra->end = cut + std::min(pieceSize, end - cut);
+            cut = extra->end;
+            split.push_back(std::move(extra));
         }
     }
     for (auto& s : split)
@@ -660,7 +676,7 @@ bool Transfer::StartRequest() {
         for (auto& p : range->pieces)
             if (!p->busy && !p->Complete()) {
                 idle.push_back(p.get());
-                idleBytes += p->Span() - p->held;
+                idleBytes = SaturatingAdd(idleBytes, p->Span() - p->held);
             }
     }
     if (idle.empty())
@@ -686,13 +702,13 @@ bool Transfer::StartRequest() {
             (request->pieces.size() >= kMaxRangesPerRequest || (!m_ignoresRanges && (!multi || asked >= target))))
             break;
         auto first = p->range->RemoteStart(*p);
-        auto last = std::min(p->range->RemoteEnd(*p), first + maxClip) - 1;
+        auto last = first + std::min(p->range->RemoteEnd(*p) - first, maxClip) - 1;
         if (!spans.empty() && first <= spans.back().second + 1)
             spans.back().second = std::max(spans.back().second, last);
         else
             spans.emplace_back(first, last);
         request->pieces.push_back(p);
-        asked += last - first + 1;
+        asked = SaturatingAdd(asked, last - first + 1);
     }
     for (auto* p : request->pieces)
         if (p->range->fd < 0 && !OpenRange(*p->range))
@@ -769,7 +785,11 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
 // Gathers what the request's pieces expect of bytes [offset, offset + size) of the remote file; a piece's
 // bytes are written, and hashed, when its buffer is full or the piece is complete.
 bool Transfer::Place(Request& request, std::int64_t offset, const char* data, std::size_t size) {
-    auto end = offset + static_cast<std::int64_t>(size);
+    std::int64_t end = 0;
+    if (offset < 0 || !AddOffsets(offset, static_cast<std::int64_t>(size), end)) {
+        request.badAnswer = "bytes past the largest offset";
+        return false;
+    }
     for (auto* p : request.pieces) {
         auto& range = *p->range;
         auto next = range.RemoteNext(*p);
@@ -906,6 +926,7 @@ std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, vo
                 request.singleOffset = range->first;
             } else {
                 request.mode = BodyMode::Discard;
+                request.badAnswer = "no usable Content-Range";
             }
         } else {
             request.mode = request.status == 200 ? BodyMode::Whole : BodyMode::Discard;
@@ -916,7 +937,8 @@ std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, vo
     case BodyMode::Whole:
     case BodyMode::Single:
         ok = self.Place(request, request.singleOffset, data, total);
-        request.singleOffset += static_cast<std::int64_t>(total);
+        if (ok) // Place refused bytes whose end is no offset
+            request.singleOffset += static_cast<std::int64_t>(total);
         break;
     case BodyMode::Multi:
         ok = request.parser->Feed(data, total, [&](std::int64_t offset, const char* bytes, std::size_t n) {
@@ -1001,7 +1023,9 @@ void Transfer::CompleteRequest(Request* request, CURLcode code) {
         m_ignoresRanges = true;
     std::string what = "GET " + RedactUrl(request->url) + " bytes=" + request->rangeText + " -> " +
                        (code == CURLE_OK || request->completeEarly ? "HTTP " + std::to_string(status)
-                                                                   : std::string(curl_easy_strerror(code))) +
+                        : request->badAnswer.empty()               ? std::string(curl_easy_strerror(code))
+                                                                   : "HTTP " + std::to_string(status)) +
+                       (request->badAnswer.empty() ? "" : " (a bad answer: " + request->badAnswer + ")") +
                        (request->stalled ? " (stalled)" : "") + ", " + std::to_string(request->progress) + " bytes";
     auto urlIndex = request->urlIndex;
     auto progress = request->progress;

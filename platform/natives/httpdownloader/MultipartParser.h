@@ -2,7 +2,8 @@
 //
 // MultipartParser — a streaming reader of a multipart/byteranges body. Bytes arrive in any chunking; the body
 // bytes of each part are handed on with their offset in the remote file, taken from the part's Content-Range.
-// A part without a usable Content-Range is skipped. Parts may come in any order and may cover several asked
+// A part without a usable Content-Range is skipped, and so is one that ends at the largest int64 offset (the
+// offset after its last byte would not be one). Parts may come in any order and may cover several asked
 // ranges at once (servers merge neighbours): the caller places bytes by offset.
 // Threads: one parser per response, used by one thread.
 #pragma once

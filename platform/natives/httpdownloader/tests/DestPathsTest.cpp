@@ -191,6 +191,19 @@ TEST_F(HeldBytes, ARecordIsTrustedOnlyWithinTheRangeAndTheFile) {
     EXPECT_FALSE(hasRecord);
 }
 
+// A damaged record may hold any number: spans that no sum could hold are dropped like spans outside the range.
+TEST_F(HeldBytes, ARecordWithNumbersAtTheLimitsKeepsOnlyItsSaneSpans) {
+    WriteBytes(HeadTempPath(Dest()), 1000);
+    WriteFile(ProgressRecordPath(Dest()), "vxhd-progress 1\n1000\n"
+                                          "-9223372036854775808 10\n"
+                                          "9223372036854775807 1\n"
+                                          "600 -9223372036854775808\n"
+                                          "0 9223372036854775807\n");
+    EXPECT_EQ(Held(Dest(), 1000), (Spans{{0, 1000}}));
+    EXPECT_EQ(CalcRealDownloadSize(Dest(), 1000), 0);
+    EXPECT_EQ(CalcRealDownloadSize(Dest(), INT64_MAX), INT64_MAX);
+}
+
 TEST_F(HeldBytes, RecordWriteFailsWithErrnoAndLeavesNothingHalfWritten) {
     const std::string missing = m_temp / "no/such/folder/f.bin";
     errno = 0;

@@ -88,6 +88,11 @@ const BodyCase kBodyCases[] = {
      Part(kB, "bytes 9-2/10", "bad") + Part(kB, "bytes 0-0/10", "g") + "--" + kB + "--",
      {{0, "g"}},
      true},
+    {"PartEndingAtTheLargestOffsetIsSkipped", // its end (last + 1) is past what a 64-bit offset holds
+     Part(kB, "bytes 9223372036854775806-9223372036854775807/*", "ab") + Part(kB, "bytes 0-0/1", "g") + "--" + kB +
+         "--",
+     {{0, "g"}},
+     true},
     {"BytesBeyondTheAnnouncedRangeAreDropped", Part(kB, "bytes 0-1/9", "abcdef") + "--" + kB + "--", {{0, "ab"}}, true},
     {"DelimiterLookalikesInsideTheBody",
      Part(kB, "bytes 0-15/16", "\r\n--3d6b\r\n--" + kB.substr(0, 4)) + "--" + kB + "--",

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -92,6 +99,63 @@ std::optional<Finish> WaitForFinish(std::int32_t handle) {
     });
     return found;
 }
+
+// Answers every request on 127.0.0.1 (port chosen by the OS) with one fixed text and closes the connection: the
+// answers no real server sends. Counts the requests it answered.
+class ScriptedServer {
+public:
+    explicit ScriptedServer(std::string answer) : m_answer(std::move(answer)) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && ::listen(m_fd, 16) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~ScriptedServer() {
+        ::shutdown(m_fd, SHUT_RDWR); // ends the accept below
+        m_thread.join();
+        ::close(m_fd);
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    int Answered() const { return m_answered.load(); }
+
+private:
+    void Serve() {
+        for (;;) {
+            int c = ::accept(m_fd, nullptr, nullptr);
+            if (c < 0 && errno == EINTR)
+                continue;
+            if (c < 0)
+                return;
+            timeval wait{30, 0};
+            ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                auto n = ::recv(c, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, static_cast<std::size_t>(n));
+            }
+            if (request.find("\r\n\r\n") != std::string::npos) {
+                ++m_answered;
+                ::send(c, m_answer.data(), m_answer.size(), MSG_NOSIGNAL);
+            }
+            ::shutdown(c, SHUT_WR);
+            ::close(c);
+        }
+    }
+
+    std::string m_answer;
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<int> m_answered{0};
+    std::thread m_thread;
+};
 
 // Holds the StartDownload of one handle inside the library, after it found its downloader, until released.
 struct StartGate {
@@ -453,6 +517,67 @@ TEST_F(HttpDownloaderC, HandlesRunOutInsteadOfComingRoundAgain) {
     EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_INTERNAL);
     RemoveDownloadPathPrefix(last);
 }
+
+// Ranges and clip sizes at the ends of int64: a range whose end cannot be passed (to + 1) is a bad argument, and
+// clip sizes beyond every range only mean "as large as the range".
+TEST_F(HttpDownloaderC, RangesAndClipSizesAtTheLimitsOfInt64) {
+    auto url = Serve("f.bin", "0123456789");
+    auto tooLong = Downloader(url, Out("a.bin"), 0, INT64_MAX);
+    StartDownload(tooLong);
+    auto refused = WaitForFinish(tooLong);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->success, 0);
+    EXPECT_EQ(refused->errorBits, VXHD_ERROR_PARAMS);
+    EXPECT_TRUE(m_server.Requests().empty());
+
+    auto huge = Downloader(url, Out("b.bin"), 5, 9);
+    SetThreadLimit(huge, 4);
+    SetMinMaxClipSize(huge, INT64_MAX, INT64_MAX);
+    StartDownload(huge);
+    auto done = WaitForFinish(huge);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->success, 1);
+    EXPECT_EQ(ReadFile(Out("b.bin")), "56789");
+}
+
+// Answers whose Content-Range ends at the largest offset: no offset past it can be formed, so they are bad
+// answers (failed requests, up to the retry limit), never bytes placed by a wrapped sum.
+struct HostileAnswer {
+    const char* name;
+    std::string answer;
+};
+
+void PrintTo(const HostileAnswer& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HttpDownloaderHostile : public HttpDownloaderC, public ::testing::WithParamInterface<HostileAnswer> {};
+
+TEST_P(HttpDownloaderHostile, AnswerEndingAtTheLargestOffsetIsABadAnswer) {
+    ScriptedServer server(GetParam().answer);
+    auto h = Downloader(server.Url("/f.bin"), Out("f.bin"), 0, 9);
+    StartDownload(h);
+    auto finish = WaitForFinish(h);
+    ASSERT_TRUE(finish);
+    EXPECT_EQ(finish->success, 0);
+    EXPECT_EQ(finish->errorBits, VXHD_ERROR_NET);
+    EXPECT_EQ(server.Answered(), 3); // the retry limit of one mirror
+    EXPECT_FALSE(std::filesystem::exists(Out("f.bin")));
+}
+
+const std::string kLargestRange = "bytes 9223372036854775806-9223372036854775807/*";
+const std::string kMultipartBody = "--B\r\nContent-Range: " + kLargestRange + "\r\n\r\nab\r\n--B--\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, HttpDownloaderHostile,
+    ::testing::Values(HostileAnswer{"SingleRange", "HTTP/1.1 206 Partial Content\r\nContent-Range: " + kLargestRange +
+                                                       "\r\nContent-Length: 2\r\nConnection: close\r\n\r\nab"},
+                      HostileAnswer{"MultipartPart",
+                                    "HTTP/1.1 206 Partial Content\r\nContent-Type: multipart/byteranges; boundary=B\r\n"
+                                    "Content-Length: " +
+                                        std::to_string(kMultipartBody.size()) + "\r\nConnection: close\r\n\r\n" +
+                                        kMultipartBody}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpDownloaderCText, EveryCodeAndErrorBitHasItsOwnText) {
     std::set<std::string> results;
