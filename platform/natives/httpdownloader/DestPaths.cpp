@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -89,7 +90,8 @@ std::optional<std::string> PathPrefixes::Find(std::int32_t handle) {
     return it->second;
 }
 
-std::string ResolveDestination(const std::vector<std::string>& parts, std::int32_t prefixHandle, std::string& error) {
+std::string ResolveDestination(const std::vector<std::string>& parts, std::int32_t prefixHandle, std::string& error,
+                               std::string* rootOut) {
     std::vector<std::string> components;
     std::string root;
     if (prefixHandle == -1) {
@@ -127,7 +129,53 @@ std::string ResolveDestination(const std::vector<std::string>& parts, std::int32
             path += '/';
         path += c;
     }
+    if (rootOut)
+        *rootOut = prefixHandle == -1 ? std::string() : root;
     return path;
+}
+
+namespace {
+
+// `path` (absolute) with its links resolved as far as it exists; none when an existing part cannot be resolved.
+std::optional<std::filesystem::path> ResolvedAsFarAsItExists(const std::filesystem::path& path) {
+    auto existing = path.lexically_normal();
+    std::vector<std::filesystem::path> missing; // innermost first
+    struct stat st {};
+    while (::lstat(existing.c_str(), &st) != 0) {
+        if ((errno != ENOENT && errno != ENOTDIR) || !existing.has_relative_path())
+            return std::nullopt;
+        if (existing.has_filename())
+            missing.push_back(existing.filename());
+        existing = existing.parent_path();
+    }
+    char* real = ::realpath(existing.c_str(), nullptr);
+    if (!real)
+        return std::nullopt; // a link leading nowhere, or in a loop
+    std::filesystem::path resolved(real);
+    std::free(real);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        resolved /= *it;
+    return resolved;
+}
+
+} // namespace
+
+std::string LinkEscape(const std::string& root, const std::string& folder) {
+    auto resolvedRoot = ResolvedAsFarAsItExists(root);
+    auto resolvedFolder = ResolvedAsFarAsItExists(folder);
+    if (!resolvedRoot || !resolvedFolder)
+        return "the folder " + folder + " holds a link that leads nowhere";
+    auto [rootEnd, folderAt] =
+        std::mismatch(resolvedRoot->begin(), resolvedRoot->end(), resolvedFolder->begin(), resolvedFolder->end());
+    if (rootEnd != resolvedRoot->end())
+        return "the folder " + folder + " leads out of its prefix " + root + " through a link";
+    return {};
+}
+
+void RemoveLinkAt(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        ::unlink(path.c_str());
 }
 
 std::string HeadTempPath(const std::string& dest) {
@@ -149,7 +197,7 @@ std::string FreshRecordPath(const std::string& dest) {
 // The spans of the record, or nullopt without one. A record that cannot be read or parsed, or that was written
 // for a range of another size, holds nothing.
 std::optional<std::vector<HeldSpan>> ReadProgressRecord(const std::string& dest, std::int64_t size) {
-    int fd = ::open(ProgressRecordPath(dest).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(ProgressRecordPath(dest).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return std::nullopt;
     std::string text;
@@ -209,7 +257,8 @@ bool WriteProgressRecord(const std::string& dest, std::int64_t size, const std::
     for (const auto& s : spans)
         text += std::to_string(s.start) + " " + std::to_string(s.held) + "\n";
     auto fresh = FreshRecordPath(dest);
-    int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::unlink(fresh.c_str()); // a half-written one, or anything planted there: made anew, nothing followed
+    int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return false;
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
@@ -270,7 +319,7 @@ std::vector<std::int64_t> ListPieceOffsets(const std::string& dest) {
 
 std::int64_t FileSize(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
     return st.st_size;
 }

@@ -23,9 +23,18 @@ public:
     static std::optional<std::string> Find(std::int32_t handle);
 };
 
-// The destination of `parts` below the prefix of `prefixHandle` (-1: the one part is the whole path).
-// Empty, with `error` set, when the handle is unknown or a part is absolute or holds "..".
-std::string ResolveDestination(const std::vector<std::string>& parts, std::int32_t prefixHandle, std::string& error);
+// The destination of `parts` below the prefix of `prefixHandle` (-1: the one part is the whole path), and in
+// `root` (may be null) that prefix ("" for -1). Empty, with `error` set, when the handle is unknown or a part is
+// absolute or holds "..".
+std::string ResolveDestination(const std::vector<std::string>& parts, std::int32_t prefixHandle, std::string& error,
+                               std::string* root = nullptr);
+// Whether `folder` (below `root` by its name) stays below `root` once links are followed: the deepest part of
+// each that exists is resolved (realpath), the parts still missing are taken as named, since they will be made
+// as real folders. The root's own links are the caller's and trusted. Empty when it stays below; otherwise why
+// not (a link leads out, or leads nowhere).
+std::string LinkEscape(const std::string& root, const std::string& folder);
+// Removes a symbolic link standing at `path` (one of a download's own file names: never followed, never ours).
+void RemoveLinkAt(const std::string& path);
 
 // "<dest>.temp": every byte of a range, each at its offset in the range, renamed to "<dest>" once verified.
 std::string HeadTempPath(const std::string& dest);
@@ -54,7 +63,7 @@ bool WriteProgressRecord(const std::string& dest, std::int64_t size, const std::
 // Removes the progress record and its half-written successor.
 void RemoveProgressRecord(const std::string& dest);
 
-// Size of a regular file, or -1.
+// Size of a regular file, or -1 (for a link too: it is not followed).
 std::int64_t FileSize(const std::string& path);
 // Creates the folders of `filePath`'s parent; false with errno set on failure.
 bool MakeParentFolders(const std::string& filePath);

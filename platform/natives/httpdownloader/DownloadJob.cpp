@@ -225,6 +225,17 @@ private:
     std::string m_text;
     std::vector<RangeState*> m_verified;                      // waiting for CommitVerified
     std::map<std::string, std::set<std::string>> m_tempNames; // folder -> its "_temp_" names, listed once a run
+    std::map<std::string, std::string> m_linkEscapes;         // prefix and folder -> LinkEscape, once a run
+
+    // LinkEscape of the folder of `dest` below `root`, found once per folder.
+    const std::string& LinkEscapeOf(const std::string& root, const std::string& dest) {
+        auto folder = std::filesystem::path(dest).parent_path().string();
+        auto key = root + '\n' + folder;
+        auto it = m_linkEscapes.find(key);
+        if (it == m_linkEscapes.end())
+            it = m_linkEscapes.emplace(key, LinkEscape(root, folder)).first;
+        return it->second;
+    }
 
     const std::set<std::string>& TempNamesOf(const std::string& dest) {
         auto folder = std::filesystem::path(dest).parent_path().string();
@@ -282,13 +293,15 @@ bool Transfer::Prepare() {
     for (auto& spec : m_specs) {
         auto range = std::make_unique<RangeState>();
         range->spec = spec;
-        std::string error;
-        range->dest = ResolveDestination(spec.parts, spec.prefixHandle, error);
+        std::string error, root;
+        range->dest = ResolveDestination(spec.parts, spec.prefixHandle, error, &root);
         // The offset after the range, to + 1, must be an int64 too.
         if (spec.from < 0 || spec.to < spec.from || spec.to == INT64_MAX)
             error = "bad range " + std::to_string(spec.from) + "-" + std::to_string(spec.to);
         else if (!error.empty() || !dests.insert(range->dest).second)
             error = error.empty() ? "two ranges share the destination " + range->dest : error;
+        else if (!root.empty())
+            error = LinkEscapeOf(root, range->dest);
         if (!error.empty()) {
             Fail(VXHD_ERROR_PARAMS, error);
             return false;
@@ -326,15 +339,25 @@ bool Transfer::Prepare() {
 // split so that the thread limit can be used. The bytes already held are hashed here, once; the ones to come
 // are hashed as they arrive.
 bool Transfer::PlanPieces(RangeState& range) {
+    auto head = HeadTempPath(range.dest);
+    // A link at a temporary name is none of ours: it goes, and what it points to is never read or written.
+    RemoveLinkAt(head);
+    RemoveLinkAt(ProgressRecordPath(range.dest));
     bool hasRecord = false;
     auto spans = HeldSpans(range.dest, range.size, &hasRecord);
-    auto head = HeadTempPath(range.dest);
     // Piece files of the older layout: their bytes are not taken over.
     for (auto offset : PieceOffsetsAmong(TempNamesOf(range.dest), range.dest))
         ::unlink(PieceTempPath(range.dest, offset).c_str());
-    if (FileSize(head) > range.size && ::truncate(head.c_str(), range.size) != 0) {
-        Fail(VXHD_ERROR_IO, "cannot cut back " + head + ": " + ErrnoText(errno));
-        return false;
+    if (FileSize(head) > range.size) {
+        int fd = ::open(head.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+        bool cut = fd >= 0 && ::ftruncate(fd, range.size) == 0;
+        int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!cut) {
+            Fail(VXHD_ERROR_IO, "cannot cut back " + head + ": " + ErrnoText(err));
+            return false;
+        }
     }
     if (spans.empty() || spans.front().start > 0)
         spans.insert(spans.begin(), HeldSpan{0, 0});
@@ -406,7 +429,7 @@ bool Transfer::PlanPieces(RangeState& range) {
         anyHeld = anyHeld || p->held > 0;
     }
     if (anyHeld && (range.HasCrc() || range.md5)) {
-        int fd = ::open(head.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(head.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         bool ok = fd >= 0;
         for (auto& p : range.pieces) {
             if (!ok || p->held == 0)
@@ -464,7 +487,7 @@ bool Transfer::CatchUpMd5(RangeState& range) {
         auto upTo = p->start + p->held;
         if (upTo > range.md5Done) {
             if (fd < 0) {
-                fd = ::open(HeadTempPath(range.dest).c_str(), O_RDONLY | O_CLOEXEC);
+                fd = ::open(HeadTempPath(range.dest).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
                 own = fd >= 0;
                 if (fd < 0) {
                     ok = false;
@@ -488,7 +511,7 @@ bool Transfer::CatchUpMd5(RangeState& range) {
 }
 
 bool Transfer::VerifyFile(const RangeState& range, const std::string& path, bool& matches) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     EVP_MD_CTX* md5 = range.spec.md5.empty() ? nullptr : EVP_MD_CTX_new();
@@ -606,7 +629,7 @@ void Transfer::CommitVerified() {
     // Writeback of each file began when its bytes were in (StartWriteback): these mostly wait for it.
     int syncErr = 0;
     for (auto* range : batch) {
-        int fd = ::open(HeadTempPath(range->dest).c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(HeadTempPath(range->dest).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0 || ::fdatasync(fd) != 0)
             syncErr = errno;
         if (fd >= 0)
@@ -655,7 +678,7 @@ void Transfer::CommitVerified() {
 
 bool Transfer::OpenRange(RangeState& range) {
     auto head = HeadTempPath(range.dest);
-    range.fd = ::open(head.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    range.fd = ::open(head.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (range.fd < 0) {
         int err = errno;
         Fail(IsDiskFull(err) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,

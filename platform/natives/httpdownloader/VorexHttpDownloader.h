@@ -37,8 +37,11 @@
  *   after `retry limit` failed requests in a row without progress (default: twice the URL count, at least 3;
  *   SetOverrideRetryCountLimit replaces it). A checksum mismatch throws the range's bytes away and counts as a
  *   failed request.
- * - Destinations are confined: below a registered prefix, path parts must be relative and hold no ".." part;
- *   with prefix handle -1 one part is the whole path, which still may not hold a ".." part. HTTPS peers and
+ * - Destinations are confined: below a registered prefix, path parts must be relative and hold no ".." part,
+ *   and the destination's folder must stay below the prefix once links are followed (checked once per folder
+ *   when the download starts; a link leading out or nowhere is VXHD_ERROR_PARAMS); with prefix handle -1 one
+ *   part is the whole path, which still may not hold a ".." part. Temporary and final files are never opened
+ *   through a link: a link standing at a temporary name is removed, one at the destination is replaced. HTTPS peers and
  *   host names are verified. URLs written to texts and logs lose their query and user information.
  *
  * Handles: a downloader is named by a positive 32-bit handle from GenerateDownloader, never reused in the

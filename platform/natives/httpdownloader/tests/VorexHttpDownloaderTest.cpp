@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -34,6 +36,7 @@
 using Vorex::Testing::ReadFile;
 using Vorex::Testing::TempFolder;
 using Vorex::Testing::WaitUntil;
+using Vorex::Testing::WriteFile;
 using Vorex::Tools::ContentServer;
 using Vorex::Tools::ContentServerFault;
 namespace TestHooks = VorexHttpDl::TestHooks;
@@ -577,6 +580,110 @@ INSTANTIATE_TEST_SUITE_P(
                                     "Content-Length: " +
                                         std::to_string(kMultipartBody.size()) + "\r\nConnection: close\r\n\r\n" +
                                         kMultipartBody}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string Md5Hex(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i)
+        hex += "0123456789abcdef"[digest[i] >> 4], hex += "0123456789abcdef"[digest[i] & 15];
+    return hex;
+}
+
+// Every file below `folder` (links as links) with the MD5 and size of its bytes.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        auto name = std::filesystem::relative(entry.path(), folder).string();
+        files[name] = entry.is_symlink() ? "link to " + std::filesystem::read_symlink(entry.path()).string()
+                      : entry.is_regular_file()
+                          ? Md5Hex(ReadFile(entry.path())) + " " + std::to_string(entry.file_size())
+                          : "folder";
+    }
+    return files;
+}
+
+// A link planted below the prefix that points out of it. The download neither writes through it nor places its
+// file outside: a link at one of the download's own file names is not followed (it is replaced), and a folder
+// that resolves, links included, outside the prefix makes the destination unsafe.
+struct PlantedLink {
+    const char* name;
+    const char* link;               // below the prefix
+    bool outside;                   // the link's target is below "<temp>/outside", else below the prefix
+    const char* target;             // relative to that folder; "" for the folder itself
+    std::vector<std::string> parts; // the destination below the prefix
+    int threads;
+    std::int32_t errorBits; // 0: success
+    const char* landsAt;    // where the file ends up below the prefix, as a regular file; null: nowhere
+};
+
+void PrintTo(const PlantedLink& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HttpDownloaderLinks : public HttpDownloaderC, public ::testing::WithParamInterface<PlantedLink> {};
+
+TEST_P(HttpDownloaderLinks, NothingIsWrittenThroughALinkOutOfThePrefix) {
+    const auto& c = GetParam();
+    std::string bytes(3 << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131) >> 7);
+    auto url = Serve("f.bin", bytes);
+    const std::filesystem::path outside = m_temp / "outside", pkg = m_temp / "out/pkg";
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directories(pkg / "real");
+    WriteFile(outside / "victim.bin", std::string(5 << 20, 'v')); // longer than the range
+    WriteFile(outside / "same.bin", bytes);                       // what the download would write
+    auto link = pkg / c.link;
+    std::filesystem::create_directories(link.parent_path());
+    std::filesystem::create_symlink((c.outside ? outside : pkg) / c.target, link);
+    const auto before = Snapshot(outside);
+
+    auto prefix = SetDownloadPathPrefix(pkg.c_str());
+    ASSERT_GT(prefix, 0);
+    const char* urls[] = {url.c_str(), nullptr};
+    auto h = GenerateDownloader(urls, 1, c.threads, 0, nullptr, nullptr);
+    m_handles.push_back(h);
+    std::vector<const char*> parts;
+    for (const auto& part : c.parts)
+        parts.push_back(part.c_str());
+    auto md5 = Md5Hex(bytes);
+    AddSplitInfo(h, parts.data(), static_cast<std::int32_t>(parts.size()), 0, bytes.size() - 1, md5.c_str(), 0, prefix);
+    StartDownload(h);
+    auto finish = WaitForFinish(h);
+    RemoveDownloadPathPrefix(prefix);
+    ASSERT_TRUE(finish);
+    EXPECT_EQ(finish->success, c.errorBits == 0 ? 1 : 0);
+    EXPECT_EQ(finish->errorBits, c.errorBits);
+    EXPECT_EQ(Snapshot(outside), before);
+    if (c.landsAt) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(pkg / c.landsAt)));
+        EXPECT_TRUE(ReadFile(pkg / c.landsAt) == bytes);
+    } else {
+        EXPECT_TRUE(m_server.Requests().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, HttpDownloaderLinks,
+    ::testing::Values(
+        PlantedLink{"TempFile", "sub/f.bin.temp", true, "victim.bin", {"sub", "f.bin"}, 1, 0, "sub/f.bin"},
+        PlantedLink{"ProgressRecordScratch",
+                    "sub/f.bin_temp_progress_new.temp",
+                    true,
+                    "victim.bin",
+                    {"sub", "f.bin"},
+                    3,
+                    0,
+                    "sub/f.bin"},
+        PlantedLink{"FinalFile", "sub/f.bin", true, "same.bin", {"sub", "f.bin"}, 1, 0, "sub/f.bin"},
+        PlantedLink{"ParentFolder", "sub", true, "", {"sub", "f.bin"}, 1, VXHD_ERROR_PARAMS, nullptr},
+        PlantedLink{"FolderAboveTheParent", "sub", true, "", {"sub", "deeper", "f.bin"}, 1, VXHD_ERROR_PARAMS, nullptr},
+        PlantedLink{
+            "FolderLinkLeadingNowhere", "sub", true, "missing", {"sub", "f.bin"}, 1, VXHD_ERROR_PARAMS, nullptr},
+        PlantedLink{"FolderLinkThatStaysInside", "sub", false, "real", {"sub", "f.bin"}, 1, 0, "real/f.bin"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpDownloaderCText, EveryCodeAndErrorBitHasItsOwnText) {
