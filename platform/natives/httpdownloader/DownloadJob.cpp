@@ -148,7 +148,8 @@ struct Request {
     bool completeEarly = false;
     bool stalled = false;
     int writeErrno = 0;
-    std::string badAnswer; // why the answer was refused, when it was
+    RangeState* writeRange = nullptr; // whose write failed with writeErrno
+    std::string badAnswer;            // why the answer was refused, when it was
     Clock::time_point lastActivity = Clock::now();
     Transfer* transfer = nullptr;
 };
@@ -179,6 +180,24 @@ private:
             LibraryState::Get().DetailLine("download " + std::to_string(m_job.Handle()) + ": " + text);
     }
     bool Stopping() const { return m_fatal || m_job.m_abortRequested.load(); }
+    // A write that found no space fails its range alone: the others go on, and those complete take their place
+    // (a rename needs no space). Any other write error ends the download.
+    void FailWrite(RangeState* range, int err, const std::string& what) {
+        Fail(IsDiskFull(err) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO, what + ": " + ErrnoText(err));
+        if (IsDiskFull(err) && range)
+            range->failed = true;
+        else
+            m_fatal = true;
+    }
+    static std::string WriteWhat(const RangeState* range) {
+        return range ? "cannot write " + HeadTempPath(range->dest) : std::string("cannot write a temporary file");
+    }
+    static void NoteWriteError(Request& request, RangeState* range) {
+        if (request.writeErrno != 0)
+            return;
+        request.writeErrno = errno ? errno : EIO;
+        request.writeRange = range;
+    }
     std::int32_t RetryLimit() const {
         auto over = m_job.m_retryOverride.load();
         if (over > 0)
@@ -311,10 +330,10 @@ bool Transfer::Prepare() {
     }
     for (auto& range : m_ranges) {
         if (!MakeParentFolders(range->dest)) {
-            int err = errno;
-            Fail(IsDiskFull(err) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,
-                 "cannot create the folder of " + range->dest + ": " + ErrnoText(err));
-            return false;
+            FailWrite(range.get(), errno, "cannot create the folder of " + range->dest);
+            if (m_fatal)
+                return false;
+            continue;
         }
         // A destination that already holds this range's verified bytes is kept as it is.
         bool hasCheck = !range->spec.md5.empty() || range->spec.hasCrc32;
@@ -330,7 +349,7 @@ bool Transfer::Prepare() {
                 continue;
             }
         }
-        if (!PlanPieces(*range))
+        if (!PlanPieces(*range) && !range->failed)
             return false;
     }
     return true;
@@ -406,9 +425,7 @@ bool Transfer::PlanPieces(RangeState& range) {
     // exist before the first such byte is written.
     range.useRecord = hasRecord || range.pieces.size() > 1;
     if (range.useRecord && !NoteProgress(range)) {
-        int err = errno;
-        Fail(IsDiskFull(err) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,
-             "cannot write the progress of " + range.dest + ": " + ErrnoText(err));
+        FailWrite(&range, errno, "cannot write the progress of " + range.dest);
         return false;
     }
 
@@ -562,7 +579,7 @@ void Transfer::ResetRange(RangeState& range) {
         RemoveProgressRecord(range.dest);
     range.pieces.clear();
     range.verified = false;
-    if (!PlanPieces(range))
+    if (!PlanPieces(range) && !range.failed)
         m_fatal = true;
 }
 
@@ -680,10 +697,7 @@ bool Transfer::OpenRange(RangeState& range) {
     auto head = HeadTempPath(range.dest);
     range.fd = ::open(head.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (range.fd < 0) {
-        int err = errno;
-        Fail(IsDiskFull(err) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,
-             "cannot open " + head + ": " + ErrnoText(err));
-        m_fatal = true;
+        FailWrite(&range, errno, "cannot open " + head);
         return false;
     }
     return true;
@@ -735,7 +749,7 @@ bool Transfer::StartRequest() {
     }
     for (auto* p : request->pieces)
         if (p->range->fd < 0 && !OpenRange(*p->range))
-            return false;
+            return !m_fatal; // a range that has no room failed alone: ask again without it
     for (const auto& [first, last] : spans)
         request->rangeText +=
             (request->rangeText.empty() ? "" : ",") + std::to_string(first) + "-" + std::to_string(last);
@@ -816,7 +830,7 @@ bool Transfer::Place(Request& request, std::int64_t offset, const char* data, st
     for (auto* p : request.pieces) {
         auto& range = *p->range;
         auto next = range.RemoteNext(*p);
-        if (p->Received() >= p->Span() || next < offset || next >= end)
+        if (range.failed || p->Received() >= p->Span() || next < offset || next >= end)
             continue;
         auto stop = std::min(range.RemoteEnd(*p), end);
         const char* from = data + (next - offset);
@@ -836,21 +850,21 @@ bool Transfer::Place(Request& request, std::int64_t offset, const char* data, st
             if (p->pending.size() >= p->pending.capacity() || p->Received() >= p->Span() ||
                 request.lastActivity - p->pendingSince >= kPieceBufferAge) {
                 if (!FlushPiece(*p)) {
-                    request.writeErrno = errno ? errno : EIO;
+                    NoteWriteError(request, &range);
                     return false;
                 }
             }
         }
         // A finished piece lets the MD5 move on over the bytes the next pieces already hold.
         if (p->Complete() && range.md5 && !CatchUpMd5(range)) {
-            request.writeErrno = errno ? errno : EIO;
+            NoteWriteError(request, &range);
             return false;
         }
         // A lost record only costs bytes fetched again, never wrong bytes: a failure to write it is not fatal
         // (a failure to write the gathered bytes is).
         if (range.useRecord && Clock::now() - range.recordAt >= kRecordInterval) {
             if (!FlushRange(range)) {
-                request.writeErrno = errno ? errno : EIO;
+                NoteWriteError(request, &range);
                 return false;
             }
             NoteProgress(range);
@@ -925,8 +939,7 @@ bool Transfer::FlushRequest(Request& request) {
     bool ok = true;
     for (auto* p : request.pieces) {
         if (!FlushPiece(*p)) {
-            if (request.writeErrno == 0)
-                request.writeErrno = errno ? errno : EIO;
+            NoteWriteError(request, p->range);
             ok = false;
         }
         std::vector<char>().swap(p->pending);
@@ -1001,11 +1014,8 @@ void Transfer::EndRequest(Request* request) {
         LibraryState::Get().limitedRequests.fetch_sub(1);
     // Ended without CompleteRequest (an abort or a failure elsewhere): what arrived still goes to the file.
     // After a write error the rest is dropped, so that no idle piece keeps bytes its `held` does not count.
-    if (request->writeErrno == 0 && !FlushRequest(*request)) {
-        Fail(IsDiskFull(request->writeErrno) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,
-             "cannot write a temporary file: " + ErrnoText(request->writeErrno));
-        m_fatal = true;
-    }
+    if (request->writeErrno == 0 && !FlushRequest(*request))
+        FailWrite(request->writeRange, request->writeErrno, WriteWhat(request->writeRange));
     for (auto* p : request->pieces)
         std::vector<char>().swap(p->pending);
     std::set<RangeState*> touched;
@@ -1053,22 +1063,21 @@ void Transfer::CompleteRequest(Request* request, CURLcode code) {
     auto urlIndex = request->urlIndex;
     auto progress = request->progress;
     int writeErrno = request->writeErrno;
+    auto* writeRange = request->writeRange;
     std::set<RangeState*> touched;
     for (auto* p : request->pieces)
         touched.insert(p->range);
     EndRequest(request);
 
-    if (writeErrno != 0) {
-        Fail(IsDiskFull(writeErrno) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,
-             "cannot write a temporary file: " + ErrnoText(writeErrno));
-        m_fatal = true;
-        return;
-    }
+    if (writeErrno != 0)
+        FailWrite(writeRange, writeErrno, WriteWhat(writeRange));
     if (m_job.m_abortRequested.load())
         return;
     if (progress > 0)
         m_failuresInRow = 0;
-    if (!ok) {
+    if (writeErrno != 0) {
+        // Cut for the range that failed; those it completed are verified below.
+    } else if (!ok) {
         bool missing = status == 404 || status == 410 || status == 416;
         CountFailure(missing ? VXHD_ERROR_MISSING_FILE : VXHD_ERROR_NET, urlIndex, what);
     } else if (progress == 0) {
