@@ -327,9 +327,12 @@ TEST(NativeDownloadChild, DownloadsUntilKilled) {
 }
 
 // One thread writes the range in order; several write pieces side by side, and the progress record tells.
+// When the remote file changes before the resume (same size, new content), the bytes held are of the old one:
+// the range, which has no checksum, starts again from its first byte instead of mixing the two.
 struct KillCase {
     const char* name;
     int threads;
+    bool remoteChanges;
 };
 
 void PrintTo(const KillCase& c, std::ostream* os) {
@@ -373,6 +376,25 @@ TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
     site.server.ClearFaults();
     // The cut transfers of the killed child, one per thread, each counted once the server has seen it end.
     ASSERT_TRUE(site.server.WaitForRequests(static_cast<std::size_t>(threads)));
+    if (GetParam().remoteChanges) {
+        auto changed = RandomBytes(kSize, 10);
+        Republish(site.temp / "www/f.bin", changed);
+        auto before = site.server.Requests().size();
+        DownloadRun run({url}, {{dest, 0, kSize - 1}}, threads);
+        ASSERT_TRUE(run.Run());
+        EXPECT_TRUE(run.Succeeded());
+        EXPECT_TRUE(ReadFileBytes(dest) == changed) << "the old and the new file mixed";
+        // The resume named the version it held (If-Range), and the server answered with the whole new file (that
+        // answer, cut by the client, may be logged a moment after the download ended).
+        EXPECT_TRUE(WaitUntil([&] {
+            auto log = site.server.Requests();
+            return std::any_of(log.begin() + static_cast<std::ptrdiff_t>(before), log.end(),
+                               [](const auto& r) { return r.status == 200; });
+        }));
+        for (const auto& entry : std::filesystem::directory_iterator(site.temp / "out"))
+            EXPECT_EQ(entry.path().filename(), "f.bin");
+        return;
+    }
     auto servedBefore = site.server.BytesServed("/f.bin");
     DownloadRun run({url}, {{dest, 0, kSize - 1, Crc32Of(bytes)}}, threads);
     ASSERT_TRUE(run.Run());
@@ -390,7 +412,10 @@ TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, NativeDownloadKill,
-                         ::testing::Values(KillCase{"OneThreadInOrder", 1}, KillCase{"ThreeThreadsSideBySide", 3}),
+                         ::testing::Values(KillCase{"OneThreadInOrder", 1, false},
+                                           KillCase{"ThreeThreadsSideBySide", 3, false},
+                                           KillCase{"OneThreadRemoteChanged", 1, true},
+                                           KillCase{"ThreeThreadsRemoteChanged", 3, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NativeDownload, DisposeWaitsForARunningFinishAndRecyclesThePooledArgumentAfterIt) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -188,18 +189,37 @@ std::string ProgressRecordPath(const std::string& dest) {
 
 namespace {
 
-constexpr const char* kRecordMagic = "vxhd-progress 1";
+// The older layout: size, then spans, no version of the remote file. Still read, never written.
+constexpr const char* kRecordMagicV1 = "vxhd-progress 1";
+// Size, the remote file's total and validator (each on a line of its own, the validator's line may be empty),
+// then "spans" and the spans, or "head" when the head file holds the first bytes.
+constexpr const char* kRecordMagic = "vxhd-progress 2";
+constexpr const char* kListsSpans = "spans";
+constexpr const char* kHeadHolds = "head";
 
 std::string FreshRecordPath(const std::string& dest) {
     return dest + kTempMark + "progress_new" + kTempExtension;
 }
 
-// The spans of the record, or nullopt without one. A record that cannot be read or parsed, or that was written
-// for a range of another size, holds nothing.
-std::optional<std::vector<HeldSpan>> ReadProgressRecord(const std::string& dest, std::int64_t size) {
+bool ParseLineInt(const std::string& line, std::int64_t& out) {
+    auto [ptr, ec] = std::from_chars(line.data(), line.data() + line.size(), out);
+    return ec == std::errc() && ptr == line.data() + line.size();
+}
+
+struct RecordRead {
+    ProgressRecordInfo info;
+    std::vector<HeldSpan> spans; // when info.listsSpans
+};
+
+// What the record says; info.exists false without one. A record that cannot be read or parsed, or that was
+// written for a range of another size, lists no spans (holds nothing).
+RecordRead ReadProgressRecord(const std::string& dest, std::int64_t size) {
+    RecordRead out;
     int fd = ::open(ProgressRecordPath(dest).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        return std::nullopt;
+        return out;
+    out.info.exists = true;
+    out.info.listsSpans = true;
     std::string text;
     char buffer[4096];
     for (;;) {
@@ -209,26 +229,44 @@ std::optional<std::vector<HeldSpan>> ReadProgressRecord(const std::string& dest,
         text.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    std::vector<HeldSpan> spans;
     std::istringstream in(text);
     std::string magic;
-    std::int64_t recordSize = -1;
-    if (!std::getline(in, magic) || magic != kRecordMagic || !(in >> recordSize) || recordSize != size)
-        return spans;
+    std::getline(in, magic);
     HeldSpan span;
-    while (in >> span.start >> span.held)
-        spans.push_back(span);
-    return spans;
+    if (magic == kRecordMagicV1) {
+        std::int64_t recordSize = -1;
+        if (!(in >> recordSize) || recordSize != size)
+            return out;
+        while (in >> span.start >> span.held)
+            out.spans.push_back(span);
+        return out;
+    }
+    std::string sizeLine, totalLine, validator, mode;
+    std::int64_t recordSize = -1;
+    RemoteVersion remote;
+    if (magic != kRecordMagic || !std::getline(in, sizeLine) || !ParseLineInt(sizeLine, recordSize) ||
+        recordSize != size || !std::getline(in, totalLine) || !ParseLineInt(totalLine, remote.total) ||
+        !std::getline(in, validator) || !std::getline(in, mode) || (mode != kListsSpans && mode != kHeadHolds))
+        return out;
+    remote.validator = validator;
+    out.info.remote = remote;
+    out.info.listsSpans = mode == kListsSpans;
+    if (out.info.listsSpans)
+        while (in >> span.start >> span.held)
+            out.spans.push_back(span);
+    return out;
 }
 
 } // namespace
 
-std::vector<HeldSpan> HeldSpans(const std::string& dest, std::int64_t size, bool* hasRecord) {
+std::vector<HeldSpan> HeldSpans(const std::string& dest, std::int64_t size, bool* hasRecord, ProgressRecordInfo* info) {
     auto fileSize = std::max<std::int64_t>(0, FileSize(HeadTempPath(dest)));
     auto record = ReadProgressRecord(dest, size);
     if (hasRecord)
-        *hasRecord = record.has_value();
-    std::vector<HeldSpan> spans = record ? *record : std::vector<HeldSpan>{{0, fileSize}};
+        *hasRecord = record.info.listsSpans;
+    if (info)
+        *info = record.info;
+    std::vector<HeldSpan> spans = record.info.listsSpans ? record.spans : std::vector<HeldSpan>{{0, fileSize}};
     // Within the range and the file. A span starting outside the range goes before any sum is taken with it: a
     // damaged record may hold any number.
     spans.erase(
@@ -253,8 +291,14 @@ std::vector<HeldSpan> HeldSpans(const std::string& dest, std::int64_t size, bool
 }
 
 bool WriteProgressRecord(const std::string& dest, std::int64_t size, const std::vector<HeldSpan>& spans) {
-    std::string text = std::string(kRecordMagic) + "\n" + std::to_string(size) + "\n";
-    for (const auto& s : spans)
+    return WriteProgressRecord(dest, size, RemoteVersion{}, &spans);
+}
+
+bool WriteProgressRecord(const std::string& dest, std::int64_t size, const RemoteVersion& remote,
+                         const std::vector<HeldSpan>* spans) {
+    std::string text = std::string(kRecordMagic) + "\n" + std::to_string(size) + "\n" + std::to_string(remote.total) +
+                       "\n" + remote.validator + "\n" + (spans ? kListsSpans : kHeadHolds) + "\n";
+    for (const auto& s : spans ? *spans : std::vector<HeldSpan>{})
         text += std::to_string(s.start) + " " + std::to_string(s.held) + "\n";
     auto fresh = FreshRecordPath(dest);
     ::unlink(fresh.c_str()); // a half-written one, or anything planted there: made anew, nothing followed

@@ -55,10 +55,31 @@ struct HeldSpan {
     std::int64_t start = 0;
     std::int64_t held = 0;
 };
+// Which version of the remote file a range's bytes come from: its validator (a strong ETag, else its
+// Last-Modified date; empty when the server sent neither) and its total size (-1: unknown).
+struct RemoteVersion {
+    std::string validator;
+    std::int64_t total = -1;
+    bool operator==(const RemoteVersion&) const = default;
+};
+// What a progress record says besides its spans.
+struct ProgressRecordInfo {
+    bool exists = false;     // a record is there, readable or not
+    bool listsSpans = false; // it lists the spans held (or holds nothing, unreadable); else the head file holds
+                             // the range's first bytes, as without a record
+    RemoteVersion remote;    // of the bytes held; unknown in a record of the older layout
+};
 // What "<dest>.temp" holds of a range of `size` bytes: ascending, without overlaps, within the range and the
-// file. `hasRecord` (may be null) tells whether a progress record said so.
-std::vector<HeldSpan> HeldSpans(const std::string& dest, std::int64_t size, bool* hasRecord);
-// Replaces the progress record at once (written beside it, then renamed over it); false with errno set.
+// file. `hasRecord` (may be null) tells whether a progress record said so; `info` (may be null) what else it
+// says.
+std::vector<HeldSpan> HeldSpans(const std::string& dest, std::int64_t size, bool* hasRecord,
+                                ProgressRecordInfo* info = nullptr);
+// Replaces the progress record at once (written beside it, then renamed over it); false with errno set. With
+// `spans` null the record says that the head file holds the range's first bytes. A record of the older layout
+// (no remote version) is read as one of an unknown version; records are written in the newer one.
+bool WriteProgressRecord(const std::string& dest, std::int64_t size, const RemoteVersion& remote,
+                         const std::vector<HeldSpan>* spans);
+// The spans of an unknown remote version.
 bool WriteProgressRecord(const std::string& dest, std::int64_t size, const std::vector<HeldSpan>& spans);
 // Removes the progress record and its half-written successor.
 void RemoveProgressRecord(const std::string& dest);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -54,6 +55,12 @@ bool IsDiskFull(int err) {
     return err == ENOSPC || err == EDQUOT;
 }
 
+std::string Trimmed(std::string s) {
+    s.erase(0, s.find_first_not_of(" \t"));
+    s.erase(s.find_last_not_of(" \t") + 1);
+    return s;
+}
+
 // a + b, or false when the sum is no int64.
 bool AddOffsets(std::int64_t a, std::int64_t b, std::int64_t& sum) {
     return !__builtin_add_overflow(a, b, &sum);
@@ -104,6 +111,14 @@ struct RangeState {
     bool done = false;
     bool failed = false;
     std::int32_t checkFailures = 0; // downloads of the whole range that did not match its checksum
+    bool recordOnDisk = false;      // a progress record of this range may be on disk (removed with the range)
+    // Without a checksum only the remote file's version tells its bytes apart from another version's: the
+    // version the held bytes are of, whether the record on disk names it, and, once an answer of another
+    // version came, the version to start again with when no request holds a piece any more.
+    RemoteVersion remote;
+    bool remoteRecorded = false;
+    bool restart = false;
+    RemoteVersion restartWith;
 
     std::int64_t RemoteStart(const Piece& p) const { return spec.from + p.start + p.held; }
     std::int64_t RemoteNext(const Piece& p) const { return spec.from + p.start + p.Received(); }
@@ -115,6 +130,12 @@ struct RangeState {
             ::close(fd);
     }
     bool HasCrc() const { return spec.hasCrc32; }
+    bool Checked() const { return spec.hasCrc32 || !spec.md5.empty(); }
+    // Bytes for it are still placed: neither failed nor waiting to start again.
+    bool Takes() const { return !failed && !restart; }
+    bool HoldsBytes() const {
+        return std::any_of(pieces.begin(), pieces.end(), [](const auto& p) { return p->Received() > 0; });
+    }
     // Every byte is in and no request still holds a piece: ready to verify.
     bool ReadyToFinish() const {
         return !done && !failed && !verified &&
@@ -141,6 +162,13 @@ struct Request {
     long status = 0;
     std::string contentType;
     std::string contentRange;
+    std::string etag;
+    std::string lastModified;
+    std::int64_t contentLength = -1;
+    std::string ifRange;           // the validator sent as If-Range, empty for none
+    curl_slist* headers = nullptr; // the If-Range header
+    std::int64_t partTotal = -2;   // the multipart total last compared (-2: none yet)
+    bool cutUntaken = false;       // cut because no range of it takes bytes any more (another version, no room)
     BodyMode mode = BodyMode::Unknown;
     std::int64_t singleOffset = 0;
     std::unique_ptr<MultipartParser> parser;
@@ -152,6 +180,9 @@ struct Request {
     std::string badAnswer;            // why the answer was refused, when it was
     Clock::time_point lastActivity = Clock::now();
     Transfer* transfer = nullptr;
+
+    // The answer's validator: a strong ETag, else its date (a weak tag cannot be sent in If-Range).
+    std::string Validator() const { return !etag.empty() && etag.rfind("W/", 0) != 0 ? etag : lastModified; }
 };
 
 } // namespace
@@ -212,6 +243,12 @@ private:
     void CommitVerified();
     void ResetRange(RangeState& range);
     bool NoteProgress(RangeState& range);
+    bool WriteRecord(RangeState& range);
+    void CheckRemote(Request& request, std::int64_t total);
+    static bool TakesAny(const Request& request) {
+        return std::any_of(request.pieces.begin(), request.pieces.end(), [](Piece* p) { return p->range->Takes(); });
+    }
+    void RestartRange(RangeState& range);
     bool CatchUpMd5(RangeState& range);
     void CountFailure(std::int32_t kind, std::size_t urlIndex, const std::string& text);
 
@@ -363,7 +400,13 @@ bool Transfer::PlanPieces(RangeState& range) {
     RemoveLinkAt(head);
     RemoveLinkAt(ProgressRecordPath(range.dest));
     bool hasRecord = false;
-    auto spans = HeldSpans(range.dest, range.size, &hasRecord);
+    ProgressRecordInfo record;
+    auto spans = HeldSpans(range.dest, range.size, &hasRecord, &record);
+    if (record.exists) {
+        range.recordOnDisk = true;
+        range.remote = record.remote; // unknown in a record of the older layout: resumed as before
+        range.remoteRecorded = true;
+    }
     // Piece files of the older layout: their bytes are not taken over.
     for (auto offset : PieceOffsetsAmong(TempNamesOf(range.dest), range.dest))
         ::unlink(PieceTempPath(range.dest, offset).c_str());
@@ -481,12 +524,73 @@ bool Transfer::NoteProgress(RangeState& range) {
     range.recordAt = Clock::now();
     if (!FlushRange(range)) // the record never claims bytes the file lacks
         return false;
-    if (!range.HasCrc() && !range.md5 && range.spec.md5.empty() && range.fd >= 0 && ::fdatasync(range.fd) != 0)
+    return WriteRecord(range);
+}
+
+// Writes the record of what the file holds now (the spans, or for a range written in order that the file holds
+// its first bytes) and of the remote version they are of; false with errno set.
+bool Transfer::WriteRecord(RangeState& range) {
+    if (range.useRecord && !range.Checked() && range.fd >= 0 && ::fdatasync(range.fd) != 0)
         return false;
     std::vector<HeldSpan> spans;
     for (auto& p : range.pieces)
         spans.push_back({p->start, p->held});
-    return WriteProgressRecord(range.dest, range.size, spans);
+    if (!WriteProgressRecord(range.dest, range.size, range.remote, range.useRecord ? &spans : nullptr))
+        return false;
+    range.recordOnDisk = true;
+    range.remoteRecorded = true;
+    return true;
+}
+
+// Compares the remote version this answer is of with the one the bytes of each range without a checksum are
+// of. A range holding bytes of another version starts again from its first byte once no request holds a piece
+// of it (the answer's bytes for it are dropped); one holding none takes this version. An answer of another
+// version counts as a failed request, so that a file that keeps changing ends the download.
+void Transfer::CheckRemote(Request& request, std::int64_t total) {
+    RemoteVersion answer{request.Validator(), total};
+    // A whole file answering an If-Range without naming its version says that the one asked for is gone.
+    bool wholeForIfRange = !request.ifRange.empty() && request.status == 200 && answer.validator.empty();
+    for (auto* p : request.pieces) {
+        auto& range = *p->range;
+        if (range.Checked() || !range.Takes())
+            continue;
+        auto& known = range.remote;
+        bool other = (!known.validator.empty() && !answer.validator.empty() && known.validator != answer.validator) ||
+                     (known.total >= 0 && answer.total >= 0 && known.total != answer.total) ||
+                     (wholeForIfRange && known.validator == request.ifRange);
+        if (!other || !range.HoldsBytes()) {
+            auto taken = other ? answer : known;
+            if (taken.validator.empty())
+                taken.validator = answer.validator;
+            if (taken.total < 0)
+                taken.total = answer.total;
+            if (!(taken == known)) {
+                known = taken;
+                range.remoteRecorded = false; // recorded before the next bytes are written
+            }
+            continue;
+        }
+        range.restart = true;
+        range.restartWith = answer;
+        std::string text = "the remote file changed under " + range.dest + " (" +
+                           (known.validator.empty() ? std::to_string(known.total) : known.validator) + " -> " +
+                           (answer.validator.empty() ? std::to_string(answer.total) : answer.validator) +
+                           "): it starts again from its first byte";
+        if (m_detail)
+            LibraryState::Get().DetailLine("download " + std::to_string(m_job.Handle()) + ": " + text);
+        if (++m_failuresInRow >= RetryLimit()) {
+            Fail(VXHD_ERROR_NET, text + " (retry limit " + std::to_string(RetryLimit()) + " reached)");
+            m_fatal = true;
+        }
+    }
+}
+
+// Drops the bytes of another remote version and plans the range anew under the version that replaced it.
+void Transfer::RestartRange(RangeState& range) {
+    range.restart = false;
+    range.remote = range.restartWith;
+    range.remoteRecorded = false;
+    ResetRange(range); // the file goes before the record naming its version
 }
 
 // Hashes from the file what the MD5 has not reached yet but the pieces hold, in order.
@@ -575,8 +679,9 @@ void Transfer::ResetRange(RangeState& range) {
     }
     // The file goes before its record: a record without its file holds nothing.
     ::unlink(HeadTempPath(range.dest).c_str());
-    if (range.useRecord)
+    if (range.useRecord || range.recordOnDisk)
         RemoveProgressRecord(range.dest);
+    range.recordOnDisk = false;
     range.pieces.clear();
     range.verified = false;
     if (!PlanPieces(range) && !range.failed)
@@ -661,7 +766,7 @@ void Transfer::CommitVerified() {
         for (auto* range : batch) {
             range->failed = true;
             ::unlink(HeadTempPath(range->dest).c_str());
-            if (range->useRecord)
+            if (range->useRecord || range->recordOnDisk)
                 RemoveProgressRecord(range->dest);
         }
         return;
@@ -685,7 +790,7 @@ void Transfer::CommitVerified() {
             range->failed = true;
             continue;
         }
-        if (range->useRecord) // after the rename: a record without its file holds nothing
+        if (range->useRecord || range->recordOnDisk) // after the rename: a record without its file holds nothing
             RemoveProgressRecord(range->dest);
         range->done = true;
         if (m_detail)
@@ -731,13 +836,20 @@ bool Transfer::StartRequest() {
     auto freeSlots = std::max<std::int64_t>(1, m_job.m_threadLimit.load() - static_cast<std::int64_t>(m_active.size()));
     auto target = std::clamp<std::int64_t>(idleBytes / freeSlots, m_job.m_minClip.load(), maxClip);
 
-    // Spans asked for, merged where they touch.
+    // Spans asked for, merged where they touch. Ranges without a checksum whose bytes are of a known version
+    // ask for that version (If-Range): ranges of two versions are asked in two requests.
     std::vector<std::pair<std::int64_t, std::int64_t>> spans; // [first, last]
     std::int64_t asked = 0;
     for (auto* p : idle) {
         if (!request->pieces.empty() &&
             (request->pieces.size() >= kMaxRangesPerRequest || (!m_ignoresRanges && (!multi || asked >= target))))
             break;
+        if (!p->range->Checked() && !p->range->remote.validator.empty()) {
+            if (request->ifRange.empty() && request->pieces.empty())
+                request->ifRange = p->range->remote.validator;
+            else if (request->ifRange != p->range->remote.validator)
+                continue;
+        }
         auto first = p->range->RemoteStart(*p);
         auto last = first + std::min(p->range->RemoteEnd(*p) - first, maxClip) - 1;
         if (!spans.empty() && first <= spans.back().second + 1)
@@ -764,6 +876,10 @@ bool Transfer::StartRequest() {
     request->easy = easy;
     curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str());
     curl_easy_setopt(easy, CURLOPT_RANGE, request->rangeText.c_str());
+    if (!request->ifRange.empty()) {
+        request->headers = curl_slist_append(nullptr, ("If-Range: " + request->ifRange).c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers);
+    }
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -791,8 +907,8 @@ bool Transfer::StartRequest() {
     for (auto* p : request->pieces)
         p->busy = true;
     if (m_detail)
-        state.DetailLine("download " + std::to_string(m_job.Handle()) + ": GET " + RedactUrl(request->url) +
-                         " bytes=" + request->rangeText);
+        state.DetailLine("download " + std::to_string(m_job.Handle()) + ": GET " + RedactUrl(request->url) + " bytes=" +
+                         request->rangeText + (request->ifRange.empty() ? "" : " If-Range " + request->ifRange));
     curl_multi_add_handle(m_multi, easy);
     m_active.push_back(request.release());
     return true;
@@ -811,10 +927,22 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
         request.status = space == std::string::npos ? 0 : std::atol(line.c_str() + space + 1);
         request.contentType.clear();
         request.contentRange.clear();
+        request.etag.clear();
+        request.lastModified.clear();
+        request.contentLength = -1;
     } else if (lower.rfind("content-type:", 0) == 0) {
         request.contentType = line.substr(13);
     } else if (lower.rfind("content-range:", 0) == 0) {
         request.contentRange = line.substr(14);
+    } else if (lower.rfind("etag:", 0) == 0) {
+        request.etag = Trimmed(line.substr(5));
+    } else if (lower.rfind("last-modified:", 0) == 0) {
+        request.lastModified = Trimmed(line.substr(14));
+    } else if (lower.rfind("content-length:", 0) == 0) {
+        auto value = Trimmed(line.substr(15));
+        std::int64_t length = -1;
+        auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
+        request.contentLength = ec == std::errc() && ptr == value.data() + value.size() && length >= 0 ? length : -1;
     }
     return size * count;
 }
@@ -830,7 +958,7 @@ bool Transfer::Place(Request& request, std::int64_t offset, const char* data, st
     for (auto* p : request.pieces) {
         auto& range = *p->range;
         auto next = range.RemoteNext(*p);
-        if (range.failed || p->Received() >= p->Span() || next < offset || next >= end)
+        if (!range.Takes() || p->Received() >= p->Span() || next < offset || next >= end)
             continue;
         auto stop = std::min(range.RemoteEnd(*p), end);
         const char* from = data + (next - offset);
@@ -879,6 +1007,11 @@ bool Transfer::FlushPiece(Piece& piece) {
     if (piece.pending.empty())
         return true;
     auto& range = *piece.range;
+    // Bytes of a version that no record names yet: the record comes first, so that a resume asks for that
+    // version. Bytes that complete a range written in order need none (it is verified next).
+    if (!range.Checked() && !range.remoteRecorded && (range.useRecord || piece.Received() < piece.Span()) &&
+        !(range.remote == RemoteVersion{}) && !WriteRecord(range))
+        return false;
     const char* from = piece.pending.data();
     auto n = static_cast<std::int64_t>(piece.pending.size());
     bool ok = true;
@@ -960,13 +1093,22 @@ std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, vo
             } else if (auto range = ParseContentRange(request.contentRange)) {
                 request.mode = BodyMode::Single;
                 request.singleOffset = range->first;
+                self.CheckRemote(request, range->total);
             } else {
                 request.mode = BodyMode::Discard;
                 request.badAnswer = "no usable Content-Range";
             }
         } else {
             request.mode = request.status == 200 ? BodyMode::Whole : BodyMode::Discard;
+            if (request.mode == BodyMode::Whole)
+                self.CheckRemote(request, request.contentLength);
         }
+        if (request.mode == BodyMode::Multi)
+            self.CheckRemote(request, -1);
+    }
+    if (request.mode != BodyMode::Discard && !TakesAny(request)) {
+        request.cutUntaken = true; // another version came (here or in a request beside it), or there is no room
+        return 0;
     }
     bool ok = true;
     switch (request.mode) {
@@ -978,6 +1120,14 @@ std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, vo
         break;
     case BodyMode::Multi:
         ok = request.parser->Feed(data, total, [&](std::int64_t offset, const char* bytes, std::size_t n) {
+            if (request.parser->PartTotal() != request.partTotal) { // each part names the file's total
+                request.partTotal = request.parser->PartTotal();
+                self.CheckRemote(request, request.partTotal);
+                if (!TakesAny(request)) {
+                    request.cutUntaken = true;
+                    return false;
+                }
+            }
             return self.Place(request, offset, bytes, n);
         });
         break;
@@ -987,8 +1137,8 @@ std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, vo
     if (!ok)
         return 0;
     // A server that sends the whole file is cut off once every asked byte is in.
-    if (request.mode == BodyMode::Whole &&
-        std::all_of(request.pieces.begin(), request.pieces.end(), [](Piece* p) { return p->Complete(); })) {
+    if (request.mode == BodyMode::Whole && std::all_of(request.pieces.begin(), request.pieces.end(),
+                                                       [](Piece* p) { return p->Complete() || !p->range->Takes(); })) {
         request.completeEarly = true;
         return 0;
     }
@@ -1010,6 +1160,7 @@ int Transfer::OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_of
 void Transfer::EndRequest(Request* request) {
     curl_multi_remove_handle(m_multi, request->easy);
     curl_easy_cleanup(request->easy);
+    curl_slist_free_all(request->headers);
     if (request->limited)
         LibraryState::Get().limitedRequests.fetch_sub(1);
     // Ended without CompleteRequest (an abort or a failure elsewhere): what arrived still goes to the file.
@@ -1026,6 +1177,10 @@ void Transfer::EndRequest(Request* request) {
     for (auto* range : touched) {
         if (std::any_of(range->pieces.begin(), range->pieces.end(), [](const auto& p) { return p->busy; }))
             continue;
+        if (range->restart && !Stopping()) { // a stopped run leaves it to the next, whose If-Range finds it again
+            RestartRange(*range);
+            continue;
+        }
         if (range->useRecord)
             NoteProgress(*range); // what the request left, for the next run
         if (range->fd >= 0 &&
@@ -1052,7 +1207,9 @@ void Transfer::CompleteRequest(Request* request, CURLcode code) {
         m_singleRangeOnly = true; // it answers one range of several
         state.NoteMultiRange(request->origin, MultiRange::Unsupported);
     }
-    if (ok && request->mode == BodyMode::Whole)
+    // A whole file for an If-Range of another version shows nothing about ranges.
+    if (ok && request->mode == BodyMode::Whole &&
+        (request->ifRange.empty() || request->ifRange == request->Validator()))
         m_ignoresRanges = true;
     std::string what = "GET " + RedactUrl(request->url) + " bytes=" + request->rangeText + " -> " +
                        (code == CURLE_OK || request->completeEarly ? "HTTP " + std::to_string(status)
@@ -1062,6 +1219,7 @@ void Transfer::CompleteRequest(Request* request, CURLcode code) {
                        (request->stalled ? " (stalled)" : "") + ", " + std::to_string(request->progress) + " bytes";
     auto urlIndex = request->urlIndex;
     auto progress = request->progress;
+    bool untaken = request->cutUntaken;
     int writeErrno = request->writeErrno;
     auto* writeRange = request->writeRange;
     std::set<RangeState*> touched;
@@ -1077,6 +1235,11 @@ void Transfer::CompleteRequest(Request* request, CURLcode code) {
         m_failuresInRow = 0;
     if (writeErrno != 0) {
         // Cut for the range that failed; those it completed are verified below.
+    } else if (untaken) {
+        // Cut for ranges that take nothing more: an answer of another version was counted by CheckRemote, a
+        // range without room by its write.
+        if (m_detail)
+            state.DetailLine("download " + std::to_string(m_job.Handle()) + ": " + what + " (taken by no range)");
     } else if (!ok) {
         bool missing = status == 404 || status == 410 || status == 416;
         CountFailure(missing ? VXHD_ERROR_MISSING_FILE : VXHD_ERROR_NET, urlIndex, what);

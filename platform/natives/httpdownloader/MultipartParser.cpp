@@ -48,6 +48,9 @@ std::optional<ContentRange> ParseContentRange(std::string_view value) {
     if (!ParseInt(value.substr(0, dash), range.first) ||
         !ParseInt(value.substr(dash + 1, slash - dash - 1), range.last) || range.last < range.first)
         return std::nullopt;
+    auto total = Trim(value.substr(slash + 1));
+    if (total != "*" && (!ParseInt(total, range.total) || range.total <= range.last))
+        return std::nullopt;
     return range;
 }
 

@@ -20,6 +20,15 @@
  *   what they hold, after an abort, a failure or a killed process, and asks only for the missing bytes
  *   (NativeCalcRealDownloadSize counts the same way). Piece files of the older layout
  *   ("<dest>_temp_<offset>.temp") are removed, their bytes fetched again.
+ * - Versions of the remote file: for a range without a checksum nothing else tells the bytes of two versions
+ *   apart, so the record also names the version its bytes are of, the answer's validator (a strong ETag, else
+ *   Last-Modified) and the file's total size (Content-Range total, or the length of a whole-file answer). It is
+ *   written before the first bytes of a version that would leave the range incomplete (a range written in
+ *   order gets a record that names only the version). Requests for such a range send that validator as
+ *   If-Range; an answer of another version (the whole file for an If-Range, another validator or another
+ *   total) drops its bytes for the range, which starts again from its first byte once no request holds a piece
+ *   of it, and counts as a failed request. A record of the older layout names no version: its range resumes as
+ *   before. Ranges with a checksum are told apart by it and take no part in this.
  * - Checksums are taken as the bytes are written (CRC32 per piece, joined; MD5 in order, reading back from
  *   the file only bytes that arrived ahead of it); bytes resumed from the file are read and hashed once. A
  *   complete range whose checksum matches is renamed to "<dest>" (an existing file there is replaced only by
@@ -36,7 +45,9 @@
  *   "Time=<UTC year><month><day><hour><minute>" appended ("?" or "&"), then over again. The download gives up
  *   after `retry limit` failed requests in a row without progress (default: twice the URL count, at least 3;
  *   SetOverrideRetryCountLimit replaces it). A checksum mismatch throws the range's bytes away and counts as a
- *   failed request.
+ *   failed request. A write that finds no space fails its own range (VXHD_ERROR_HARD_DISK_FULL) and the others
+ *   go on; ranges complete and verified are renamed all the same, a rename needing no space. An answer whose
+ *   Content-Range ends at the largest int64 offset is a bad answer (a failed request).
  * - Destinations are confined: below a registered prefix, path parts must be relative and hold no ".." part,
  *   and the destination's folder must stay below the prefix once links are followed (checked once per folder
  *   when the download starts; a link leading out or nowhere is VXHD_ERROR_PARAMS); with prefix handle -1 one

@@ -464,6 +464,29 @@ TEST_F(HttpDownloaderC, SelfSignedHttpsServerIsRefusedWithTheNetworkError) {
     EXPECT_TRUE(tls.AnswersWithoutVerification());
 }
 
+// A progress record of the older layout names no version of the remote file: the range resumes as it did,
+// asking only for the bytes it lacks.
+TEST_F(HttpDownloaderC, RecordOfTheOlderLayoutResumesAsBefore) {
+    std::string bytes(300'000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + (i >> 9));
+    auto url = Serve("f.bin", bytes);
+    auto dest = Out("f.bin");
+    WriteFile(dest + ".temp", bytes.substr(0, 100'000) + std::string(100'000, 'x') + bytes.substr(200'000, 50'000));
+    WriteFile(dest + "_temp_progress.temp", "vxhd-progress 1\n300000\n0 100000\n200000 50000\n");
+    auto h = Downloader(url, dest, 0, 299'999);
+    StartDownload(h);
+    auto finish = WaitForFinish(h);
+    ASSERT_TRUE(finish);
+    EXPECT_EQ(finish->success, 1);
+    EXPECT_TRUE(ReadFile(dest) == bytes);
+    ASSERT_TRUE(m_server.WaitForRequests(1));
+    auto log = m_server.Requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].range, "bytes=100000-199999,250000-299999");
+    EXPECT_FALSE(std::filesystem::exists(dest + "_temp_progress.temp"));
+}
+
 // A start that has found its downloader while another thread deletes it is refused once the delete has
 // returned, as any later call is: the deleted downloader never runs, so no finish comes for it.
 TEST_F(HttpDownloaderC, StartOvertakenByADeleteIsRefused) {
