@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -40,6 +42,39 @@ struct Segment {
 
 std::string ContentRange(const ByteRange& r, std::uint64_t size) {
     return "bytes " + std::to_string(r.first) + "-" + std::to_string(r.Last()) + "/" + std::to_string(size);
+}
+
+// A strong validator of the file as it is now: its inode, size and modification time (in nanoseconds), so that
+// a file replaced or rewritten gets a new one.
+std::string EntityTag(const struct stat& st) {
+    char tag[80];
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx-%llx%09lx\"", static_cast<unsigned long long>(st.st_ino),
+                  static_cast<unsigned long long>(st.st_size), static_cast<unsigned long long>(st.st_mtim.tv_sec),
+                  static_cast<long>(st.st_mtim.tv_nsec));
+    return tag;
+}
+
+// The modification time as an HTTP date, with the English names whatever the locale.
+std::string HttpDate(std::time_t when) {
+    static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm tm{};
+    gmtime_r(&when, &tm);
+    char date[40];
+    std::snprintf(date, sizeof date, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday], tm.tm_mday,
+                  kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return date;
+}
+
+// Whether a range request's If-Range (when it has one) names the file as it is now: its entity tag, compared
+// strongly (a weak one never matches), or its date.
+bool IfRangeHolds(const httplib::Request& req, const std::string& tag, const std::string& date) {
+    if (!req.has_header("If-Range"))
+        return true;
+    std::string value = req.get_header_value("If-Range");
+    value.erase(0, value.find_first_not_of(" \t"));
+    value.erase(value.find_last_not_of(" \t") + 1);
+    return value.rfind("\"", 0) == 0 ? value == tag : value.rfind("W/", 0) != 0 && value == date;
 }
 
 std::string Lower(std::string s) {
@@ -327,10 +362,14 @@ void ContentServer::Impl::ServeFile(const httplib::Request& req, httplib::Respon
         return;
     }
     const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::string tag = EntityTag(st), date = HttpDate(st.st_mtim.tv_sec);
     res.set_header("Accept-Ranges", "bytes");
+    res.set_header("ETag", tag);
+    res.set_header("Last-Modified", date);
 
+    // A range of another version than the client holds would mix the two: it gets the whole file instead.
     ResolvedRanges ranges;
-    if (req.has_header("Range") && !active.Get(ContentServerFault::IgnoreRanges))
+    if (req.has_header("Range") && !active.Get(ContentServerFault::IgnoreRanges) && IfRangeHolds(req, tag, date))
         ranges = ResolveRanges(req.get_header_value("Range"), size);
     if (ranges.result == RangeResult::Unsatisfiable) {
         res.status = 416;

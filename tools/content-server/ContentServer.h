@@ -2,8 +2,9 @@
 //
 // ContentServer — an HTTP/1.1 server over a folder, for tests, benchmarks and the main job.
 // GET and HEAD serve the files below the root (never anything outside it, symlinks included), with single and
-// multi-range requests (206, `multipart/byteranges`) and 416 for ranges past the end. Faults switched on at run
-// time per path make the server misbehave on purpose: drop the connection, flip bytes, stall, answer a fixed
+// multi-range requests (206, `multipart/byteranges`) and 416 for ranges past the end. Files carry a strong ETag
+// and Last-Modified; a range request whose If-Range names another version gets the whole file (200). Faults switched on
+// at run time per path make the server misbehave on purpose: drop the connection, flip bytes, stall, answer a fixed
 // status, ignore ranges, answer only the first of several ranges, send slowly. Every request is logged.
 //
 // Example (a test):

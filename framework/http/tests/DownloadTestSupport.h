@@ -40,6 +40,15 @@ inline std::string Md5Of(const std::vector<std::uint8_t>& bytes) {
     return Vorex::MD5Util::GetMD5FromBytes(bytes);
 }
 
+// Puts `bytes` in place of `path` as a new file (a new inode) whose modification time is an hour later, as a
+// publisher's replacement would be: every validator a server derives from the file changes.
+inline void Republish(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    auto before = std::filesystem::last_write_time(path);
+    WriteFile(path + ".new", bytes);
+    std::filesystem::last_write_time(path + ".new", before + std::chrono::hours(1));
+    std::filesystem::rename(path + ".new", path);
+}
+
 // A served folder ("<temp>/www") and a download folder ("<temp>/out").
 class ServedFolder {
 public:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -259,6 +260,61 @@ TEST_F(NativeDownload, FullDiskEndsWithHardDiskFullAndKeepsVerifiedFiles) {
     EXPECT_EQ(ReadFileBytes(smallDest), small);
 }
 
+// A range that does not fit fails alone: ranges already complete and verified take their place, on the run
+// that completed them and on the runs after it (a rename needs no space).
+struct FullDiskCase {
+    const char* name;
+    bool leftByAnEarlierRun; // "a.bin.temp" complete on an otherwise full disk before the run
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NativeDownloadFullDisk : public NativeDownload, public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(NativeDownloadFullDisk, VerifiedRangesArePlacedAndOnlyTheOneThatDoesNotFitFails) {
+    VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    auto mount = PrivateMount::MountTmpfs(site.temp / "out/disk", "size=1m", false);
+    if (!mount)
+        GTEST_SKIP() << mount.Error();
+    constexpr std::int64_t kBig = 2 << 20;
+    auto bytes = RandomBytes(100'000 + kBig + 50'000, 5);
+    auto url = site.Serve("f.bin", bytes);
+    auto a = site.Out("disk/a.bin"), b = site.Out("disk/b.bin"), c = site.Out("disk/c.bin");
+    // The one that does not fit first, so that it is met first.
+    std::vector<DownloadRun::Range> ranges{
+        {b, 100'000, 100'000 + kBig - 1, Crc32Of(Slice(bytes, 100'000, 100'000 + kBig - 1))},
+        {a, 0, 99'999, Crc32Of(Slice(bytes, 0, 99'999))}};
+    int threads = 1; // one request carries every range
+    if (GetParam().leftByAnEarlierRun) {
+        WriteFile(a + ".temp", Slice(bytes, 0, 99'999));
+        std::ofstream filler(site.Out("disk/filler"), std::ios::binary);
+        std::vector<char> block(64 << 10, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+        threads = 3; // the big range is split and needs a progress record, which no longer fits
+    } else {
+        auto from = 100'000 + kBig;
+        ranges.push_back({c, from, from + 49'999, Crc32Of(Slice(bytes, from, from + 49'999))});
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        DownloadRun download({url}, ranges, threads);
+        ASSERT_TRUE(download.Run());
+        EXPECT_FALSE(download.Succeeded());
+        EXPECT_EQ(download.downloader->TopPriorityError(), Dl::ErrorType::HardDiskFull) << download.downloader->Error();
+        EXPECT_TRUE(ReadFileBytes(a) == Slice(bytes, 0, 99'999));
+        EXPECT_FALSE(std::filesystem::exists(a + ".temp"));
+        EXPECT_FALSE(std::filesystem::exists(b));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disk, NativeDownloadFullDisk,
+                         ::testing::Values(FullDiskCase{"CompleteInTheSameRequest", false},
+                                           FullDiskCase{"LeftCompleteByAnEarlierRun", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The child half of the killed-process case: downloads until the parent kills it.
 TEST(NativeDownloadChild, DownloadsUntilKilled) {
     const char* url = std::getenv("VOREX_DL_CHILD_URL");
@@ -271,9 +327,12 @@ TEST(NativeDownloadChild, DownloadsUntilKilled) {
 }
 
 // One thread writes the range in order; several write pieces side by side, and the progress record tells.
+// When the remote file changes before the resume (same size, new content), the bytes held are of the old one:
+// the range, which has no checksum, starts again from its first byte instead of mixing the two.
 struct KillCase {
     const char* name;
     int threads;
+    bool remoteChanges;
 };
 
 void PrintTo(const KillCase& c, std::ostream* os) {
@@ -317,6 +376,25 @@ TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
     site.server.ClearFaults();
     // The cut transfers of the killed child, one per thread, each counted once the server has seen it end.
     ASSERT_TRUE(site.server.WaitForRequests(static_cast<std::size_t>(threads)));
+    if (GetParam().remoteChanges) {
+        auto changed = RandomBytes(kSize, 10);
+        Republish(site.temp / "www/f.bin", changed);
+        auto before = site.server.Requests().size();
+        DownloadRun run({url}, {{dest, 0, kSize - 1}}, threads);
+        ASSERT_TRUE(run.Run());
+        EXPECT_TRUE(run.Succeeded());
+        EXPECT_TRUE(ReadFileBytes(dest) == changed) << "the old and the new file mixed";
+        // The resume named the version it held (If-Range), and the server answered with the whole new file (that
+        // answer, cut by the client, may be logged a moment after the download ended).
+        EXPECT_TRUE(WaitUntil([&] {
+            auto log = site.server.Requests();
+            return std::any_of(log.begin() + static_cast<std::ptrdiff_t>(before), log.end(),
+                               [](const auto& r) { return r.status == 200; });
+        }));
+        for (const auto& entry : std::filesystem::directory_iterator(site.temp / "out"))
+            EXPECT_EQ(entry.path().filename(), "f.bin");
+        return;
+    }
     auto servedBefore = site.server.BytesServed("/f.bin");
     DownloadRun run({url}, {{dest, 0, kSize - 1, Crc32Of(bytes)}}, threads);
     ASSERT_TRUE(run.Run());
@@ -334,7 +412,10 @@ TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, NativeDownloadKill,
-                         ::testing::Values(KillCase{"OneThreadInOrder", 1}, KillCase{"ThreeThreadsSideBySide", 3}),
+                         ::testing::Values(KillCase{"OneThreadInOrder", 1, false},
+                                           KillCase{"ThreeThreadsSideBySide", 3, false},
+                                           KillCase{"OneThreadRemoteChanged", 1, true},
+                                           KillCase{"ThreeThreadsRemoteChanged", 3, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NativeDownload, DisposeWaitsForARunningFinishAndRecyclesThePooledArgumentAfterIt) {

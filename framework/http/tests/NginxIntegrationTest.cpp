@@ -19,6 +19,7 @@
 #include "framework/http/downloader/NativeDownloadLibrary.h"
 #include "framework/http/tests/DownloadTestSupport.h"
 #include "platform/testing/FreshProcess.h"
+#include "platform/testing/WaitUntil.h"
 
 extern char** environ;
 
@@ -55,7 +56,8 @@ bool Accepts(int port) {
 }
 
 // nginx in the foreground with everything of its own (config, pid, logs, temp paths) in one temporary folder,
-// serving "<temp>/www". Every request is logged to "<temp>/access.log" as `<status> "<Range header>"`.
+// serving "<temp>/www". Every request is logged to "<temp>/access.log" as `<status> "<Range>" "<If-Range>"` (an
+// absent header as "-"). A request with the query "slow=1" is sent at 256 KiB/s.
 class Nginx {
 public:
     // Empty when nginx started; otherwise why not.
@@ -96,6 +98,7 @@ public:
     struct Logged {
         int status;
         std::string range;
+        std::string ifRange;
     };
     std::vector<Logged> AccessLog() const {
         std::vector<Logged> lines;
@@ -103,7 +106,7 @@ public:
         for (std::string line; std::getline(in, line);) {
             std::istringstream fields(line);
             Logged entry{};
-            fields >> entry.status >> std::quoted(entry.range);
+            fields >> entry.status >> std::quoted(entry.range) >> std::quoted(entry.ifRange);
             lines.push_back(entry);
         }
         return lines;
@@ -120,7 +123,8 @@ pid @/nginx.pid;
 error_log @/error.log warn;
 events { worker_connections 256; }
 http {
-    log_format ranges '$status "$http_range"';
+    log_format ranges '$status "$http_range" "$http_if_range"';
+    map $arg_slow $slow_rate { default 0; 1 262144; }
     access_log @/access.log ranges;
     client_body_temp_path @/body;
     proxy_temp_path @/proxy;
@@ -134,6 +138,7 @@ http {
     server {
         listen 127.0.0.1:#;
         root @/www;
+        limit_rate $slow_rate;
     }
 }
 )";
@@ -275,6 +280,44 @@ TEST_F(NginxIntegration, LargeFileArrivesInParallelPiecesCombinedAndVerified) {
     EXPECT_GE(log.size(), 6u); // at most 4 MiB a request
     for (const auto& entry : log)
         EXPECT_EQ(entry.status, 206) << entry.range;
+}
+
+// nginx sends ETag and Last-Modified and honours If-Range. A download of a range without a checksum, aborted and
+// then resumed after its file was replaced by another of the same size, names the version it holds, gets the
+// whole new file and starts the range again instead of mixing the two versions.
+TEST_F(NginxIntegration, RemoteFileReplacedBetweenRunsIsFetchedAgainWhole) {
+    constexpr std::int64_t kSize = 2 << 20;
+    auto old = RandomBytes(kSize, 13), fresh = RandomBytes(kSize, 14);
+    nginx.Serve("f.bin", old);
+    auto dest = nginx.Out("f.bin");
+    {
+        DownloadRun run({nginx.Url("f.bin?slow=1")}, {{dest, 0, kSize - 1}}, 1);
+        run.downloader->StartDownLoad();
+        ASSERT_TRUE(
+            WaitUntil([&] { return Dl::HttpDownloader::CalcRealDownloadSize(dest, kSize) < kSize - (128 << 10); }));
+        run.downloader->Abort();
+        ASSERT_TRUE(run.Wait());
+        EXPECT_FALSE(run.Succeeded());
+    }
+    Republish(nginx.temp / "www/f.bin", fresh);
+    DownloadRun run({nginx.Url("f.bin")}, {{dest, 0, kSize - 1}}, 1);
+    ASSERT_TRUE(run.Run());
+    EXPECT_TRUE(run.Succeeded());
+    EXPECT_TRUE(ReadFileBytes(dest) == fresh) << "the old and the new file mixed";
+    for (const auto& entry : std::filesystem::directory_iterator(nginx.temp / "out"))
+        EXPECT_EQ(entry.path().filename(), "f.bin");
+
+    nginx.Stop();
+    // Logged as each ends, which need not be the order they were sent in: nothing was held for the first, the
+    // version the resume held was gone, and the range was then asked again of the new version.
+    auto log = nginx.AccessLog();
+    auto seen = [&](int status, bool named) {
+        return std::any_of(log.begin(), log.end(),
+                           [&](const auto& e) { return e.status == status && (e.ifRange != "-") == named; });
+    };
+    EXPECT_TRUE(seen(206, false));
+    EXPECT_TRUE(seen(200, true));
+    EXPECT_TRUE(seen(206, true));
 }
 
 } // namespace

@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/natives/httpdownloader/TestHooks.h"
 
 namespace VorexHttpDl {
 namespace {
@@ -50,6 +55,12 @@ bool IsAbsolute(const std::string& part) {
 
 } // namespace
 
+std::int32_t TestHooks::SetNextPrefixHandle(std::int32_t next) {
+    auto& r = Registry();
+    std::lock_guard lock(r.mutex);
+    return std::exchange(r.next, next);
+}
+
 std::int32_t PathPrefixes::Add(const std::string& prefix) {
     if (prefix.empty())
         return -1;
@@ -57,7 +68,10 @@ std::int32_t PathPrefixes::Add(const std::string& prefix) {
     auto absolute = std::filesystem::absolute(prefix, ec);
     auto& r = Registry();
     std::lock_guard lock(r.mutex);
-    auto handle = r.next++;
+    if (r.next <= 0)
+        return -1; // every handle was handed out once; none is handed out twice
+    auto handle = r.next;
+    r.next = r.next == INT32_MAX ? 0 : r.next + 1;
     r.prefixes[handle] = (ec ? std::filesystem::path(prefix) : absolute).lexically_normal().string();
     return handle;
 }
@@ -77,7 +91,8 @@ std::optional<std::string> PathPrefixes::Find(std::int32_t handle) {
     return it->second;
 }
 
-std::string ResolveDestination(const std::vector<std::string>& parts, std::int32_t prefixHandle, std::string& error) {
+std::string ResolveDestination(const std::vector<std::string>& parts, std::int32_t prefixHandle, std::string& error,
+                               std::string* rootOut) {
     std::vector<std::string> components;
     std::string root;
     if (prefixHandle == -1) {
@@ -115,7 +130,53 @@ std::string ResolveDestination(const std::vector<std::string>& parts, std::int32
             path += '/';
         path += c;
     }
+    if (rootOut)
+        *rootOut = prefixHandle == -1 ? std::string() : root;
     return path;
+}
+
+namespace {
+
+// `path` (absolute) with its links resolved as far as it exists; none when an existing part cannot be resolved.
+std::optional<std::filesystem::path> ResolvedAsFarAsItExists(const std::filesystem::path& path) {
+    auto existing = path.lexically_normal();
+    std::vector<std::filesystem::path> missing; // innermost first
+    struct stat st {};
+    while (::lstat(existing.c_str(), &st) != 0) {
+        if ((errno != ENOENT && errno != ENOTDIR) || !existing.has_relative_path())
+            return std::nullopt;
+        if (existing.has_filename())
+            missing.push_back(existing.filename());
+        existing = existing.parent_path();
+    }
+    char* real = ::realpath(existing.c_str(), nullptr);
+    if (!real)
+        return std::nullopt; // a link leading nowhere, or in a loop
+    std::filesystem::path resolved(real);
+    std::free(real);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        resolved /= *it;
+    return resolved;
+}
+
+} // namespace
+
+std::string LinkEscape(const std::string& root, const std::string& folder) {
+    auto resolvedRoot = ResolvedAsFarAsItExists(root);
+    auto resolvedFolder = ResolvedAsFarAsItExists(folder);
+    if (!resolvedRoot || !resolvedFolder)
+        return "the folder " + folder + " holds a link that leads nowhere";
+    auto [rootEnd, folderAt] =
+        std::mismatch(resolvedRoot->begin(), resolvedRoot->end(), resolvedFolder->begin(), resolvedFolder->end());
+    if (rootEnd != resolvedRoot->end())
+        return "the folder " + folder + " leads out of its prefix " + root + " through a link";
+    return {};
+}
+
+void RemoveLinkAt(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        ::unlink(path.c_str());
 }
 
 std::string HeadTempPath(const std::string& dest) {
@@ -128,18 +189,37 @@ std::string ProgressRecordPath(const std::string& dest) {
 
 namespace {
 
-constexpr const char* kRecordMagic = "vxhd-progress 1";
+// The older layout: size, then spans, no version of the remote file. Still read, never written.
+constexpr const char* kRecordMagicV1 = "vxhd-progress 1";
+// Size, the remote file's total and validator (each on a line of its own, the validator's line may be empty),
+// then "spans" and the spans, or "head" when the head file holds the first bytes.
+constexpr const char* kRecordMagic = "vxhd-progress 2";
+constexpr const char* kListsSpans = "spans";
+constexpr const char* kHeadHolds = "head";
 
 std::string FreshRecordPath(const std::string& dest) {
     return dest + kTempMark + "progress_new" + kTempExtension;
 }
 
-// The spans of the record, or nullopt without one. A record that cannot be read or parsed, or that was written
-// for a range of another size, holds nothing.
-std::optional<std::vector<HeldSpan>> ReadProgressRecord(const std::string& dest, std::int64_t size) {
-    int fd = ::open(ProgressRecordPath(dest).c_str(), O_RDONLY | O_CLOEXEC);
+bool ParseLineInt(const std::string& line, std::int64_t& out) {
+    auto [ptr, ec] = std::from_chars(line.data(), line.data() + line.size(), out);
+    return ec == std::errc() && ptr == line.data() + line.size();
+}
+
+struct RecordRead {
+    ProgressRecordInfo info;
+    std::vector<HeldSpan> spans; // when info.listsSpans
+};
+
+// What the record says; info.exists false without one. A record that cannot be read or parsed, or that was
+// written for a range of another size, lists no spans (holds nothing).
+RecordRead ReadProgressRecord(const std::string& dest, std::int64_t size) {
+    RecordRead out;
+    int fd = ::open(ProgressRecordPath(dest).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        return std::nullopt;
+        return out;
+    out.info.exists = true;
+    out.info.listsSpans = true;
     std::string text;
     char buffer[4096];
     for (;;) {
@@ -149,30 +229,52 @@ std::optional<std::vector<HeldSpan>> ReadProgressRecord(const std::string& dest,
         text.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    std::vector<HeldSpan> spans;
     std::istringstream in(text);
     std::string magic;
-    std::int64_t recordSize = -1;
-    if (!std::getline(in, magic) || magic != kRecordMagic || !(in >> recordSize) || recordSize != size)
-        return spans;
+    std::getline(in, magic);
     HeldSpan span;
-    while (in >> span.start >> span.held)
-        spans.push_back(span);
-    return spans;
+    if (magic == kRecordMagicV1) {
+        std::int64_t recordSize = -1;
+        if (!(in >> recordSize) || recordSize != size)
+            return out;
+        while (in >> span.start >> span.held)
+            out.spans.push_back(span);
+        return out;
+    }
+    std::string sizeLine, totalLine, validator, mode;
+    std::int64_t recordSize = -1;
+    RemoteVersion remote;
+    if (magic != kRecordMagic || !std::getline(in, sizeLine) || !ParseLineInt(sizeLine, recordSize) ||
+        recordSize != size || !std::getline(in, totalLine) || !ParseLineInt(totalLine, remote.total) ||
+        !std::getline(in, validator) || !std::getline(in, mode) || (mode != kListsSpans && mode != kHeadHolds))
+        return out;
+    remote.validator = validator;
+    out.info.remote = remote;
+    out.info.listsSpans = mode == kListsSpans;
+    if (out.info.listsSpans)
+        while (in >> span.start >> span.held)
+            out.spans.push_back(span);
+    return out;
 }
 
 } // namespace
 
-std::vector<HeldSpan> HeldSpans(const std::string& dest, std::int64_t size, bool* hasRecord) {
+std::vector<HeldSpan> HeldSpans(const std::string& dest, std::int64_t size, bool* hasRecord, ProgressRecordInfo* info) {
     auto fileSize = std::max<std::int64_t>(0, FileSize(HeadTempPath(dest)));
     auto record = ReadProgressRecord(dest, size);
     if (hasRecord)
-        *hasRecord = record.has_value();
-    std::vector<HeldSpan> spans = record ? *record : std::vector<HeldSpan>{{0, fileSize}};
-    for (auto& s : spans) // within the range and the file
+        *hasRecord = record.info.listsSpans;
+    if (info)
+        *info = record.info;
+    std::vector<HeldSpan> spans = record.info.listsSpans ? record.spans : std::vector<HeldSpan>{{0, fileSize}};
+    // Within the range and the file. A span starting outside the range goes before any sum is taken with it: a
+    // damaged record may hold any number.
+    spans.erase(
+        std::remove_if(spans.begin(), spans.end(), [&](const HeldSpan& s) { return s.start < 0 || s.start >= size; }),
+        spans.end());
+    for (auto& s : spans)
         s.held = std::clamp<std::int64_t>(std::min(s.held, std::min(size, fileSize) - s.start), 0, size);
-    spans.erase(std::remove_if(spans.begin(), spans.end(),
-                               [&](const HeldSpan& s) { return s.start < 0 || s.start >= size || s.held <= 0; }),
+    spans.erase(std::remove_if(spans.begin(), spans.end(), [&](const HeldSpan& s) { return s.held <= 0; }),
                 spans.end());
     std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
     std::vector<HeldSpan> kept;
@@ -189,11 +291,18 @@ std::vector<HeldSpan> HeldSpans(const std::string& dest, std::int64_t size, bool
 }
 
 bool WriteProgressRecord(const std::string& dest, std::int64_t size, const std::vector<HeldSpan>& spans) {
-    std::string text = std::string(kRecordMagic) + "\n" + std::to_string(size) + "\n";
-    for (const auto& s : spans)
+    return WriteProgressRecord(dest, size, RemoteVersion{}, &spans);
+}
+
+bool WriteProgressRecord(const std::string& dest, std::int64_t size, const RemoteVersion& remote,
+                         const std::vector<HeldSpan>* spans) {
+    std::string text = std::string(kRecordMagic) + "\n" + std::to_string(size) + "\n" + std::to_string(remote.total) +
+                       "\n" + remote.validator + "\n" + (spans ? kListsSpans : kHeadHolds) + "\n";
+    for (const auto& s : spans ? *spans : std::vector<HeldSpan>{})
         text += std::to_string(s.start) + " " + std::to_string(s.held) + "\n";
     auto fresh = FreshRecordPath(dest);
-    int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::unlink(fresh.c_str()); // a half-written one, or anything planted there: made anew, nothing followed
+    int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return false;
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
@@ -254,7 +363,7 @@ std::vector<std::int64_t> ListPieceOffsets(const std::string& dest) {
 
 std::int64_t FileSize(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
     return st.st_size;
 }

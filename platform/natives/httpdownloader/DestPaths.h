@@ -17,15 +17,24 @@ inline constexpr const char* kTempMark = "_temp_";
 
 class PathPrefixes {
 public:
-    // The handle (> 0, never reused), or -1 for an empty prefix.
+    // The handle (> 0, never reused), or -1 for an empty prefix or when every handle was handed out.
     static std::int32_t Add(const std::string& prefix);
     static bool Remove(std::int32_t handle);
     static std::optional<std::string> Find(std::int32_t handle);
 };
 
-// The destination of `parts` below the prefix of `prefixHandle` (-1: the one part is the whole path).
-// Empty, with `error` set, when the handle is unknown or a part is absolute or holds "..".
-std::string ResolveDestination(const std::vector<std::string>& parts, std::int32_t prefixHandle, std::string& error);
+// The destination of `parts` below the prefix of `prefixHandle` (-1: the one part is the whole path), and in
+// `root` (may be null) that prefix ("" for -1). Empty, with `error` set, when the handle is unknown or a part is
+// absolute or holds "..".
+std::string ResolveDestination(const std::vector<std::string>& parts, std::int32_t prefixHandle, std::string& error,
+                               std::string* root = nullptr);
+// Whether `folder` (below `root` by its name) stays below `root` once links are followed: the deepest part of
+// each that exists is resolved (realpath), the parts still missing are taken as named, since they will be made
+// as real folders. The root's own links are the caller's and trusted. Empty when it stays below; otherwise why
+// not (a link leads out, or leads nowhere).
+std::string LinkEscape(const std::string& root, const std::string& folder);
+// Removes a symbolic link standing at `path` (one of a download's own file names: never followed, never ours).
+void RemoveLinkAt(const std::string& path);
 
 // "<dest>.temp": every byte of a range, each at its offset in the range, renamed to "<dest>" once verified.
 std::string HeadTempPath(const std::string& dest);
@@ -46,15 +55,36 @@ struct HeldSpan {
     std::int64_t start = 0;
     std::int64_t held = 0;
 };
+// Which version of the remote file a range's bytes come from: its validator (a strong ETag, else its
+// Last-Modified date; empty when the server sent neither) and its total size (-1: unknown).
+struct RemoteVersion {
+    std::string validator;
+    std::int64_t total = -1;
+    bool operator==(const RemoteVersion&) const = default;
+};
+// What a progress record says besides its spans.
+struct ProgressRecordInfo {
+    bool exists = false;     // a record is there, readable or not
+    bool listsSpans = false; // it lists the spans held (or holds nothing, unreadable); else the head file holds
+                             // the range's first bytes, as without a record
+    RemoteVersion remote;    // of the bytes held; unknown in a record of the older layout
+};
 // What "<dest>.temp" holds of a range of `size` bytes: ascending, without overlaps, within the range and the
-// file. `hasRecord` (may be null) tells whether a progress record said so.
-std::vector<HeldSpan> HeldSpans(const std::string& dest, std::int64_t size, bool* hasRecord);
-// Replaces the progress record at once (written beside it, then renamed over it); false with errno set.
+// file. `hasRecord` (may be null) tells whether a progress record said so; `info` (may be null) what else it
+// says.
+std::vector<HeldSpan> HeldSpans(const std::string& dest, std::int64_t size, bool* hasRecord,
+                                ProgressRecordInfo* info = nullptr);
+// Replaces the progress record at once (written beside it, then renamed over it); false with errno set. With
+// `spans` null the record says that the head file holds the range's first bytes. A record of the older layout
+// (no remote version) is read as one of an unknown version; records are written in the newer one.
+bool WriteProgressRecord(const std::string& dest, std::int64_t size, const RemoteVersion& remote,
+                         const std::vector<HeldSpan>* spans);
+// The spans of an unknown remote version.
 bool WriteProgressRecord(const std::string& dest, std::int64_t size, const std::vector<HeldSpan>& spans);
 // Removes the progress record and its half-written successor.
 void RemoveProgressRecord(const std::string& dest);
 
-// Size of a regular file, or -1.
+// Size of a regular file, or -1 (for a link too: it is not followed).
 std::int64_t FileSize(const std::string& path);
 // Creates the folders of `filePath`'s parent; false with errno set on failure.
 bool MakeParentFolders(const std::string& filePath);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -53,6 +55,23 @@ bool IsDiskFull(int err) {
     return err == ENOSPC || err == EDQUOT;
 }
 
+std::string Trimmed(std::string s) {
+    s.erase(0, s.find_first_not_of(" \t"));
+    s.erase(s.find_last_not_of(" \t") + 1);
+    return s;
+}
+
+// a + b, or false when the sum is no int64.
+bool AddOffsets(std::int64_t a, std::int64_t b, std::int64_t& sum) {
+    return !__builtin_add_overflow(a, b, &sum);
+}
+
+// a + b, held at INT64_MAX: for totals that only steer how much is asked at once.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    return AddOffsets(a, b, sum) ? sum : INT64_MAX;
+}
+
 std::string ErrnoText(int err) {
     return std::error_code(err, std::generic_category()).message();
 }
@@ -92,6 +111,14 @@ struct RangeState {
     bool done = false;
     bool failed = false;
     std::int32_t checkFailures = 0; // downloads of the whole range that did not match its checksum
+    bool recordOnDisk = false;      // a progress record of this range may be on disk (removed with the range)
+    // Without a checksum only the remote file's version tells its bytes apart from another version's: the
+    // version the held bytes are of, whether the record on disk names it, and, once an answer of another
+    // version came, the version to start again with when no request holds a piece any more.
+    RemoteVersion remote;
+    bool remoteRecorded = false;
+    bool restart = false;
+    RemoteVersion restartWith;
 
     std::int64_t RemoteStart(const Piece& p) const { return spec.from + p.start + p.held; }
     std::int64_t RemoteNext(const Piece& p) const { return spec.from + p.start + p.Received(); }
@@ -103,6 +130,12 @@ struct RangeState {
             ::close(fd);
     }
     bool HasCrc() const { return spec.hasCrc32; }
+    bool Checked() const { return spec.hasCrc32 || !spec.md5.empty(); }
+    // Bytes for it are still placed: neither failed nor waiting to start again.
+    bool Takes() const { return !failed && !restart; }
+    bool HoldsBytes() const {
+        return std::any_of(pieces.begin(), pieces.end(), [](const auto& p) { return p->Received() > 0; });
+    }
     // Every byte is in and no request still holds a piece: ready to verify.
     bool ReadyToFinish() const {
         return !done && !failed && !verified &&
@@ -129,6 +162,13 @@ struct Request {
     long status = 0;
     std::string contentType;
     std::string contentRange;
+    std::string etag;
+    std::string lastModified;
+    std::int64_t contentLength = -1;
+    std::string ifRange;           // the validator sent as If-Range, empty for none
+    curl_slist* headers = nullptr; // the If-Range header
+    std::int64_t partTotal = -2;   // the multipart total last compared (-2: none yet)
+    bool cutUntaken = false;       // cut because no range of it takes bytes any more (another version, no room)
     BodyMode mode = BodyMode::Unknown;
     std::int64_t singleOffset = 0;
     std::unique_ptr<MultipartParser> parser;
@@ -136,8 +176,13 @@ struct Request {
     bool completeEarly = false;
     bool stalled = false;
     int writeErrno = 0;
+    RangeState* writeRange = nullptr; // whose write failed with writeErrno
+    std::string badAnswer;            // why the answer was refused, when it was
     Clock::time_point lastActivity = Clock::now();
     Transfer* transfer = nullptr;
+
+    // The answer's validator: a strong ETag, else its date (a weak tag cannot be sent in If-Range).
+    std::string Validator() const { return !etag.empty() && etag.rfind("W/", 0) != 0 ? etag : lastModified; }
 };
 
 } // namespace
@@ -166,6 +211,24 @@ private:
             LibraryState::Get().DetailLine("download " + std::to_string(m_job.Handle()) + ": " + text);
     }
     bool Stopping() const { return m_fatal || m_job.m_abortRequested.load(); }
+    // A write that found no space fails its range alone: the others go on, and those complete take their place
+    // (a rename needs no space). Any other write error ends the download.
+    void FailWrite(RangeState* range, int err, const std::string& what) {
+        Fail(IsDiskFull(err) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO, what + ": " + ErrnoText(err));
+        if (IsDiskFull(err) && range)
+            range->failed = true;
+        else
+            m_fatal = true;
+    }
+    static std::string WriteWhat(const RangeState* range) {
+        return range ? "cannot write " + HeadTempPath(range->dest) : std::string("cannot write a temporary file");
+    }
+    static void NoteWriteError(Request& request, RangeState* range) {
+        if (request.writeErrno != 0)
+            return;
+        request.writeErrno = errno ? errno : EIO;
+        request.writeRange = range;
+    }
     std::int32_t RetryLimit() const {
         auto over = m_job.m_retryOverride.load();
         if (over > 0)
@@ -180,6 +243,12 @@ private:
     void CommitVerified();
     void ResetRange(RangeState& range);
     bool NoteProgress(RangeState& range);
+    bool WriteRecord(RangeState& range);
+    void CheckRemote(Request& request, std::int64_t total);
+    static bool TakesAny(const Request& request) {
+        return std::any_of(request.pieces.begin(), request.pieces.end(), [](Piece* p) { return p->range->Takes(); });
+    }
+    void RestartRange(RangeState& range);
     bool CatchUpMd5(RangeState& range);
     void CountFailure(std::int32_t kind, std::size_t urlIndex, const std::string& text);
 
@@ -212,6 +281,17 @@ private:
     std::string m_text;
     std::vector<RangeState*> m_verified;                      // waiting for CommitVerified
     std::map<std::string, std::set<std::string>> m_tempNames; // folder -> its "_temp_" names, listed once a run
+    std::map<std::string, std::string> m_linkEscapes;         // prefix and folder -> LinkEscape, once a run
+
+    // LinkEscape of the folder of `dest` below `root`, found once per folder.
+    const std::string& LinkEscapeOf(const std::string& root, const std::string& dest) {
+        auto folder = std::filesystem::path(dest).parent_path().string();
+        auto key = root + '\n' + folder;
+        auto it = m_linkEscapes.find(key);
+        if (it == m_linkEscapes.end())
+            it = m_linkEscapes.emplace(key, LinkEscape(root, folder)).first;
+        return it->second;
+    }
 
     const std::set<std::string>& TempNamesOf(const std::string& dest) {
         auto folder = std::filesystem::path(dest).parent_path().string();
@@ -269,12 +349,15 @@ bool Transfer::Prepare() {
     for (auto& spec : m_specs) {
         auto range = std::make_unique<RangeState>();
         range->spec = spec;
-        std::string error;
-        range->dest = ResolveDestination(spec.parts, spec.prefixHandle, error);
-        if (spec.from < 0 || spec.to < spec.from)
+        std::string error, root;
+        range->dest = ResolveDestination(spec.parts, spec.prefixHandle, error, &root);
+        // The offset after the range, to + 1, must be an int64 too.
+        if (spec.from < 0 || spec.to < spec.from || spec.to == INT64_MAX)
             error = "bad range " + std::to_string(spec.from) + "-" + std::to_string(spec.to);
         else if (!error.empty() || !dests.insert(range->dest).second)
             error = error.empty() ? "two ranges share the destination " + range->dest : error;
+        else if (!root.empty())
+            error = LinkEscapeOf(root, range->dest);
         if (!error.empty()) {
             Fail(VXHD_ERROR_PARAMS, error);
             return false;
@@ -284,10 +367,10 @@ bool Transfer::Prepare() {
     }
     for (auto& range : m_ranges) {
         if (!MakeParentFolders(range->dest)) {
-            int err = errno;
-            Fail(IsDiskFull(err) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,
-                 "cannot create the folder of " + range->dest + ": " + ErrnoText(err));
-            return false;
+            FailWrite(range.get(), errno, "cannot create the folder of " + range->dest);
+            if (m_fatal)
+                return false;
+            continue;
         }
         // A destination that already holds this range's verified bytes is kept as it is.
         bool hasCheck = !range->spec.md5.empty() || range->spec.hasCrc32;
@@ -303,7 +386,7 @@ bool Transfer::Prepare() {
                 continue;
             }
         }
-        if (!PlanPieces(*range))
+        if (!PlanPieces(*range) && !range->failed)
             return false;
     }
     return true;
@@ -312,15 +395,31 @@ bool Transfer::Prepare() {
 // split so that the thread limit can be used. The bytes already held are hashed here, once; the ones to come
 // are hashed as they arrive.
 bool Transfer::PlanPieces(RangeState& range) {
-    bool hasRecord = false;
-    auto spans = HeldSpans(range.dest, range.size, &hasRecord);
     auto head = HeadTempPath(range.dest);
+    // A link at a temporary name is none of ours: it goes, and what it points to is never read or written.
+    RemoveLinkAt(head);
+    RemoveLinkAt(ProgressRecordPath(range.dest));
+    bool hasRecord = false;
+    ProgressRecordInfo record;
+    auto spans = HeldSpans(range.dest, range.size, &hasRecord, &record);
+    if (record.exists) {
+        range.recordOnDisk = true;
+        range.remote = record.remote; // unknown in a record of the older layout: resumed as before
+        range.remoteRecorded = true;
+    }
     // Piece files of the older layout: their bytes are not taken over.
     for (auto offset : PieceOffsetsAmong(TempNamesOf(range.dest), range.dest))
         ::unlink(PieceTempPath(range.dest, offset).c_str());
-    if (FileSize(head) > range.size && ::truncate(head.c_str(), range.size) != 0) {
-        Fail(VXHD_ERROR_IO, "cannot cut back " + head + ": " + ErrnoText(errno));
-        return false;
+    if (FileSize(head) > range.size) {
+        int fd = ::open(head.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+        bool cut = fd >= 0 && ::ftruncate(fd, range.size) == 0;
+        int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!cut) {
+            Fail(VXHD_ERROR_IO, "cannot cut back " + head + ": " + ErrnoText(err));
+            return false;
+        }
     }
     if (spans.empty() || spans.front().start > 0)
         spans.insert(spans.begin(), HeldSpan{0, 0});
@@ -337,22 +436,24 @@ bool Transfer::PlanPieces(RangeState& range) {
     std::int64_t missing = 0;
     for (auto& p : range.pieces)
         missing += p->Span() - p->held;
+    // Every sum below stays within [0, range.size]: a clip size beyond the range means the range.
     auto threads = std::clamp<std::int64_t>(m_job.m_threadLimit.load(), 1, DownloadJob::kMaxThreads);
-    auto pieceSize = std::max<std::int64_t>(m_job.m_minClip.load(), (missing + threads - 1) / threads);
+    auto minClip = std::min(m_job.m_minClip.load(), range.size);
+    auto pieceSize = std::max<std::int64_t>(minClip, missing / threads + (missing % threads != 0));
     std::vector<std::unique_ptr<Piece>> split;
     for (auto& p : range.pieces) {
-        auto cut = p->start + p->held + pieceSize;
         auto end = p->end;
-        if (threads > 1) {
-            while (cut + m_job.m_minClip.load() / 2 < end) {
-                p->end = std::min(p->end, cut);
-                auto extra = std::make_unique<Piece>();
-                extra->range = &range;
-                extra->start = cut;
-                extra->end = std::min(end, cut + pieceSize);
-                cut += pieceSize;
-                split.push_back(std::move(extra));
-            }
+        auto from = p->start + p->held;
+        if (threads < 2 || end - from <= pieceSize)
+            continue;
+        for (auto cut = from + pieceSize; cut < end && end - cut > minClip / 2;) {
+            p->end = std::min(p->end, cut);
+            auto extra = std::make_unique<Piece>();
+            extra->range = &range;
+            extra->start = cut;
+            extra->end = cut + std::min(pieceSize, end - cut);
+            cut = extra->end;
+            split.push_back(std::move(extra));
         }
     }
     for (auto& s : split)
@@ -367,9 +468,7 @@ bool Transfer::PlanPieces(RangeState& range) {
     // exist before the first such byte is written.
     range.useRecord = hasRecord || range.pieces.size() > 1;
     if (range.useRecord && !NoteProgress(range)) {
-        int err = errno;
-        Fail(IsDiskFull(err) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,
-             "cannot write the progress of " + range.dest + ": " + ErrnoText(err));
+        FailWrite(&range, errno, "cannot write the progress of " + range.dest);
         return false;
     }
 
@@ -390,7 +489,7 @@ bool Transfer::PlanPieces(RangeState& range) {
         anyHeld = anyHeld || p->held > 0;
     }
     if (anyHeld && (range.HasCrc() || range.md5)) {
-        int fd = ::open(head.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(head.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         bool ok = fd >= 0;
         for (auto& p : range.pieces) {
             if (!ok || p->held == 0)
@@ -425,12 +524,73 @@ bool Transfer::NoteProgress(RangeState& range) {
     range.recordAt = Clock::now();
     if (!FlushRange(range)) // the record never claims bytes the file lacks
         return false;
-    if (!range.HasCrc() && !range.md5 && range.spec.md5.empty() && range.fd >= 0 && ::fdatasync(range.fd) != 0)
+    return WriteRecord(range);
+}
+
+// Writes the record of what the file holds now (the spans, or for a range written in order that the file holds
+// its first bytes) and of the remote version they are of; false with errno set.
+bool Transfer::WriteRecord(RangeState& range) {
+    if (range.useRecord && !range.Checked() && range.fd >= 0 && ::fdatasync(range.fd) != 0)
         return false;
     std::vector<HeldSpan> spans;
     for (auto& p : range.pieces)
         spans.push_back({p->start, p->held});
-    return WriteProgressRecord(range.dest, range.size, spans);
+    if (!WriteProgressRecord(range.dest, range.size, range.remote, range.useRecord ? &spans : nullptr))
+        return false;
+    range.recordOnDisk = true;
+    range.remoteRecorded = true;
+    return true;
+}
+
+// Compares the remote version this answer is of with the one the bytes of each range without a checksum are
+// of. A range holding bytes of another version starts again from its first byte once no request holds a piece
+// of it (the answer's bytes for it are dropped); one holding none takes this version. An answer of another
+// version counts as a failed request, so that a file that keeps changing ends the download.
+void Transfer::CheckRemote(Request& request, std::int64_t total) {
+    RemoteVersion answer{request.Validator(), total};
+    // A whole file answering an If-Range without naming its version says that the one asked for is gone.
+    bool wholeForIfRange = !request.ifRange.empty() && request.status == 200 && answer.validator.empty();
+    for (auto* p : request.pieces) {
+        auto& range = *p->range;
+        if (range.Checked() || !range.Takes())
+            continue;
+        auto& known = range.remote;
+        bool other = (!known.validator.empty() && !answer.validator.empty() && known.validator != answer.validator) ||
+                     (known.total >= 0 && answer.total >= 0 && known.total != answer.total) ||
+                     (wholeForIfRange && known.validator == request.ifRange);
+        if (!other || !range.HoldsBytes()) {
+            auto taken = other ? answer : known;
+            if (taken.validator.empty())
+                taken.validator = answer.validator;
+            if (taken.total < 0)
+                taken.total = answer.total;
+            if (!(taken == known)) {
+                known = taken;
+                range.remoteRecorded = false; // recorded before the next bytes are written
+            }
+            continue;
+        }
+        range.restart = true;
+        range.restartWith = answer;
+        std::string text = "the remote file changed under " + range.dest + " (" +
+                           (known.validator.empty() ? std::to_string(known.total) : known.validator) + " -> " +
+                           (answer.validator.empty() ? std::to_string(answer.total) : answer.validator) +
+                           "): it starts again from its first byte";
+        if (m_detail)
+            LibraryState::Get().DetailLine("download " + std::to_string(m_job.Handle()) + ": " + text);
+        if (++m_failuresInRow >= RetryLimit()) {
+            Fail(VXHD_ERROR_NET, text + " (retry limit " + std::to_string(RetryLimit()) + " reached)");
+            m_fatal = true;
+        }
+    }
+}
+
+// Drops the bytes of another remote version and plans the range anew under the version that replaced it.
+void Transfer::RestartRange(RangeState& range) {
+    range.restart = false;
+    range.remote = range.restartWith;
+    range.remoteRecorded = false;
+    ResetRange(range); // the file goes before the record naming its version
 }
 
 // Hashes from the file what the MD5 has not reached yet but the pieces hold, in order.
@@ -448,7 +608,7 @@ bool Transfer::CatchUpMd5(RangeState& range) {
         auto upTo = p->start + p->held;
         if (upTo > range.md5Done) {
             if (fd < 0) {
-                fd = ::open(HeadTempPath(range.dest).c_str(), O_RDONLY | O_CLOEXEC);
+                fd = ::open(HeadTempPath(range.dest).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
                 own = fd >= 0;
                 if (fd < 0) {
                     ok = false;
@@ -472,7 +632,7 @@ bool Transfer::CatchUpMd5(RangeState& range) {
 }
 
 bool Transfer::VerifyFile(const RangeState& range, const std::string& path, bool& matches) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     EVP_MD_CTX* md5 = range.spec.md5.empty() ? nullptr : EVP_MD_CTX_new();
@@ -519,11 +679,12 @@ void Transfer::ResetRange(RangeState& range) {
     }
     // The file goes before its record: a record without its file holds nothing.
     ::unlink(HeadTempPath(range.dest).c_str());
-    if (range.useRecord)
+    if (range.useRecord || range.recordOnDisk)
         RemoveProgressRecord(range.dest);
+    range.recordOnDisk = false;
     range.pieces.clear();
     range.verified = false;
-    if (!PlanPieces(range))
+    if (!PlanPieces(range) && !range.failed)
         m_fatal = true;
 }
 
@@ -590,7 +751,7 @@ void Transfer::CommitVerified() {
     // Writeback of each file began when its bytes were in (StartWriteback): these mostly wait for it.
     int syncErr = 0;
     for (auto* range : batch) {
-        int fd = ::open(HeadTempPath(range->dest).c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(HeadTempPath(range->dest).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0 || ::fdatasync(fd) != 0)
             syncErr = errno;
         if (fd >= 0)
@@ -605,7 +766,7 @@ void Transfer::CommitVerified() {
         for (auto* range : batch) {
             range->failed = true;
             ::unlink(HeadTempPath(range->dest).c_str());
-            if (range->useRecord)
+            if (range->useRecord || range->recordOnDisk)
                 RemoveProgressRecord(range->dest);
         }
         return;
@@ -629,7 +790,7 @@ void Transfer::CommitVerified() {
             range->failed = true;
             continue;
         }
-        if (range->useRecord) // after the rename: a record without its file holds nothing
+        if (range->useRecord || range->recordOnDisk) // after the rename: a record without its file holds nothing
             RemoveProgressRecord(range->dest);
         range->done = true;
         if (m_detail)
@@ -639,12 +800,9 @@ void Transfer::CommitVerified() {
 
 bool Transfer::OpenRange(RangeState& range) {
     auto head = HeadTempPath(range.dest);
-    range.fd = ::open(head.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    range.fd = ::open(head.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (range.fd < 0) {
-        int err = errno;
-        Fail(IsDiskFull(err) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,
-             "cannot open " + head + ": " + ErrnoText(err));
-        m_fatal = true;
+        FailWrite(&range, errno, "cannot open " + head);
         return false;
     }
     return true;
@@ -660,7 +818,7 @@ bool Transfer::StartRequest() {
         for (auto& p : range->pieces)
             if (!p->busy && !p->Complete()) {
                 idle.push_back(p.get());
-                idleBytes += p->Span() - p->held;
+                idleBytes = SaturatingAdd(idleBytes, p->Span() - p->held);
             }
     }
     if (idle.empty())
@@ -678,25 +836,32 @@ bool Transfer::StartRequest() {
     auto freeSlots = std::max<std::int64_t>(1, m_job.m_threadLimit.load() - static_cast<std::int64_t>(m_active.size()));
     auto target = std::clamp<std::int64_t>(idleBytes / freeSlots, m_job.m_minClip.load(), maxClip);
 
-    // Spans asked for, merged where they touch.
+    // Spans asked for, merged where they touch. Ranges without a checksum whose bytes are of a known version
+    // ask for that version (If-Range): ranges of two versions are asked in two requests.
     std::vector<std::pair<std::int64_t, std::int64_t>> spans; // [first, last]
     std::int64_t asked = 0;
     for (auto* p : idle) {
         if (!request->pieces.empty() &&
             (request->pieces.size() >= kMaxRangesPerRequest || (!m_ignoresRanges && (!multi || asked >= target))))
             break;
+        if (!p->range->Checked() && !p->range->remote.validator.empty()) {
+            if (request->ifRange.empty() && request->pieces.empty())
+                request->ifRange = p->range->remote.validator;
+            else if (request->ifRange != p->range->remote.validator)
+                continue;
+        }
         auto first = p->range->RemoteStart(*p);
-        auto last = std::min(p->range->RemoteEnd(*p), first + maxClip) - 1;
+        auto last = first + std::min(p->range->RemoteEnd(*p) - first, maxClip) - 1;
         if (!spans.empty() && first <= spans.back().second + 1)
             spans.back().second = std::max(spans.back().second, last);
         else
             spans.emplace_back(first, last);
         request->pieces.push_back(p);
-        asked += last - first + 1;
+        asked = SaturatingAdd(asked, last - first + 1);
     }
     for (auto* p : request->pieces)
         if (p->range->fd < 0 && !OpenRange(*p->range))
-            return false;
+            return !m_fatal; // a range that has no room failed alone: ask again without it
     for (const auto& [first, last] : spans)
         request->rangeText +=
             (request->rangeText.empty() ? "" : ",") + std::to_string(first) + "-" + std::to_string(last);
@@ -711,10 +876,15 @@ bool Transfer::StartRequest() {
     request->easy = easy;
     curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str());
     curl_easy_setopt(easy, CURLOPT_RANGE, request->rangeText.c_str());
+    if (!request->ifRange.empty()) {
+        request->headers = curl_slist_append(nullptr, ("If-Range: " + request->ifRange).c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers);
+    }
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    SetTlsVerification(easy);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L << 10); // fewer, larger writes
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "vorexhttpdownloader/1");
@@ -737,8 +907,8 @@ bool Transfer::StartRequest() {
     for (auto* p : request->pieces)
         p->busy = true;
     if (m_detail)
-        state.DetailLine("download " + std::to_string(m_job.Handle()) + ": GET " + RedactUrl(request->url) +
-                         " bytes=" + request->rangeText);
+        state.DetailLine("download " + std::to_string(m_job.Handle()) + ": GET " + RedactUrl(request->url) + " bytes=" +
+                         request->rangeText + (request->ifRange.empty() ? "" : " If-Range " + request->ifRange));
     curl_multi_add_handle(m_multi, easy);
     m_active.push_back(request.release());
     return true;
@@ -757,10 +927,22 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
         request.status = space == std::string::npos ? 0 : std::atol(line.c_str() + space + 1);
         request.contentType.clear();
         request.contentRange.clear();
+        request.etag.clear();
+        request.lastModified.clear();
+        request.contentLength = -1;
     } else if (lower.rfind("content-type:", 0) == 0) {
         request.contentType = line.substr(13);
     } else if (lower.rfind("content-range:", 0) == 0) {
         request.contentRange = line.substr(14);
+    } else if (lower.rfind("etag:", 0) == 0) {
+        request.etag = Trimmed(line.substr(5));
+    } else if (lower.rfind("last-modified:", 0) == 0) {
+        request.lastModified = Trimmed(line.substr(14));
+    } else if (lower.rfind("content-length:", 0) == 0) {
+        auto value = Trimmed(line.substr(15));
+        std::int64_t length = -1;
+        auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
+        request.contentLength = ec == std::errc() && ptr == value.data() + value.size() && length >= 0 ? length : -1;
     }
     return size * count;
 }
@@ -768,11 +950,15 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
 // Gathers what the request's pieces expect of bytes [offset, offset + size) of the remote file; a piece's
 // bytes are written, and hashed, when its buffer is full or the piece is complete.
 bool Transfer::Place(Request& request, std::int64_t offset, const char* data, std::size_t size) {
-    auto end = offset + static_cast<std::int64_t>(size);
+    std::int64_t end = 0;
+    if (offset < 0 || !AddOffsets(offset, static_cast<std::int64_t>(size), end)) {
+        request.badAnswer = "bytes past the largest offset";
+        return false;
+    }
     for (auto* p : request.pieces) {
         auto& range = *p->range;
         auto next = range.RemoteNext(*p);
-        if (p->Received() >= p->Span() || next < offset || next >= end)
+        if (!range.Takes() || p->Received() >= p->Span() || next < offset || next >= end)
             continue;
         auto stop = std::min(range.RemoteEnd(*p), end);
         const char* from = data + (next - offset);
@@ -792,21 +978,21 @@ bool Transfer::Place(Request& request, std::int64_t offset, const char* data, st
             if (p->pending.size() >= p->pending.capacity() || p->Received() >= p->Span() ||
                 request.lastActivity - p->pendingSince >= kPieceBufferAge) {
                 if (!FlushPiece(*p)) {
-                    request.writeErrno = errno ? errno : EIO;
+                    NoteWriteError(request, &range);
                     return false;
                 }
             }
         }
         // A finished piece lets the MD5 move on over the bytes the next pieces already hold.
         if (p->Complete() && range.md5 && !CatchUpMd5(range)) {
-            request.writeErrno = errno ? errno : EIO;
+            NoteWriteError(request, &range);
             return false;
         }
         // A lost record only costs bytes fetched again, never wrong bytes: a failure to write it is not fatal
         // (a failure to write the gathered bytes is).
         if (range.useRecord && Clock::now() - range.recordAt >= kRecordInterval) {
             if (!FlushRange(range)) {
-                request.writeErrno = errno ? errno : EIO;
+                NoteWriteError(request, &range);
                 return false;
             }
             NoteProgress(range);
@@ -821,6 +1007,11 @@ bool Transfer::FlushPiece(Piece& piece) {
     if (piece.pending.empty())
         return true;
     auto& range = *piece.range;
+    // Bytes of a version that no record names yet: the record comes first, so that a resume asks for that
+    // version. Bytes that complete a range written in order need none (it is verified next).
+    if (!range.Checked() && !range.remoteRecorded && (range.useRecord || piece.Received() < piece.Span()) &&
+        !(range.remote == RemoteVersion{}) && !WriteRecord(range))
+        return false;
     const char* from = piece.pending.data();
     auto n = static_cast<std::int64_t>(piece.pending.size());
     bool ok = true;
@@ -881,8 +1072,7 @@ bool Transfer::FlushRequest(Request& request) {
     bool ok = true;
     for (auto* p : request.pieces) {
         if (!FlushPiece(*p)) {
-            if (request.writeErrno == 0)
-                request.writeErrno = errno ? errno : EIO;
+            NoteWriteError(request, p->range);
             ok = false;
         }
         std::vector<char>().swap(p->pending);
@@ -903,22 +1093,41 @@ std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, vo
             } else if (auto range = ParseContentRange(request.contentRange)) {
                 request.mode = BodyMode::Single;
                 request.singleOffset = range->first;
+                self.CheckRemote(request, range->total);
             } else {
                 request.mode = BodyMode::Discard;
+                request.badAnswer = "no usable Content-Range";
             }
         } else {
             request.mode = request.status == 200 ? BodyMode::Whole : BodyMode::Discard;
+            if (request.mode == BodyMode::Whole)
+                self.CheckRemote(request, request.contentLength);
         }
+        if (request.mode == BodyMode::Multi)
+            self.CheckRemote(request, -1);
+    }
+    if (request.mode != BodyMode::Discard && !TakesAny(request)) {
+        request.cutUntaken = true; // another version came (here or in a request beside it), or there is no room
+        return 0;
     }
     bool ok = true;
     switch (request.mode) {
     case BodyMode::Whole:
     case BodyMode::Single:
         ok = self.Place(request, request.singleOffset, data, total);
-        request.singleOffset += static_cast<std::int64_t>(total);
+        if (ok) // Place refused bytes whose end is no offset
+            request.singleOffset += static_cast<std::int64_t>(total);
         break;
     case BodyMode::Multi:
         ok = request.parser->Feed(data, total, [&](std::int64_t offset, const char* bytes, std::size_t n) {
+            if (request.parser->PartTotal() != request.partTotal) { // each part names the file's total
+                request.partTotal = request.parser->PartTotal();
+                self.CheckRemote(request, request.partTotal);
+                if (!TakesAny(request)) {
+                    request.cutUntaken = true;
+                    return false;
+                }
+            }
             return self.Place(request, offset, bytes, n);
         });
         break;
@@ -928,8 +1137,8 @@ std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, vo
     if (!ok)
         return 0;
     // A server that sends the whole file is cut off once every asked byte is in.
-    if (request.mode == BodyMode::Whole &&
-        std::all_of(request.pieces.begin(), request.pieces.end(), [](Piece* p) { return p->Complete(); })) {
+    if (request.mode == BodyMode::Whole && std::all_of(request.pieces.begin(), request.pieces.end(),
+                                                       [](Piece* p) { return p->Complete() || !p->range->Takes(); })) {
         request.completeEarly = true;
         return 0;
     }
@@ -951,15 +1160,13 @@ int Transfer::OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_of
 void Transfer::EndRequest(Request* request) {
     curl_multi_remove_handle(m_multi, request->easy);
     curl_easy_cleanup(request->easy);
+    curl_slist_free_all(request->headers);
     if (request->limited)
         LibraryState::Get().limitedRequests.fetch_sub(1);
     // Ended without CompleteRequest (an abort or a failure elsewhere): what arrived still goes to the file.
     // After a write error the rest is dropped, so that no idle piece keeps bytes its `held` does not count.
-    if (request->writeErrno == 0 && !FlushRequest(*request)) {
-        Fail(IsDiskFull(request->writeErrno) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,
-             "cannot write a temporary file: " + ErrnoText(request->writeErrno));
-        m_fatal = true;
-    }
+    if (request->writeErrno == 0 && !FlushRequest(*request))
+        FailWrite(request->writeRange, request->writeErrno, WriteWhat(request->writeRange));
     for (auto* p : request->pieces)
         std::vector<char>().swap(p->pending);
     std::set<RangeState*> touched;
@@ -970,6 +1177,10 @@ void Transfer::EndRequest(Request* request) {
     for (auto* range : touched) {
         if (std::any_of(range->pieces.begin(), range->pieces.end(), [](const auto& p) { return p->busy; }))
             continue;
+        if (range->restart && !Stopping()) { // a stopped run leaves it to the next, whose If-Range finds it again
+            RestartRange(*range);
+            continue;
+        }
         if (range->useRecord)
             NoteProgress(*range); // what the request left, for the next run
         if (range->fd >= 0 &&
@@ -996,31 +1207,40 @@ void Transfer::CompleteRequest(Request* request, CURLcode code) {
         m_singleRangeOnly = true; // it answers one range of several
         state.NoteMultiRange(request->origin, MultiRange::Unsupported);
     }
-    if (ok && request->mode == BodyMode::Whole)
+    // A whole file for an If-Range of another version shows nothing about ranges.
+    if (ok && request->mode == BodyMode::Whole &&
+        (request->ifRange.empty() || request->ifRange == request->Validator()))
         m_ignoresRanges = true;
     std::string what = "GET " + RedactUrl(request->url) + " bytes=" + request->rangeText + " -> " +
                        (code == CURLE_OK || request->completeEarly ? "HTTP " + std::to_string(status)
-                                                                   : std::string(curl_easy_strerror(code))) +
+                        : request->badAnswer.empty()               ? std::string(curl_easy_strerror(code))
+                                                                   : "HTTP " + std::to_string(status)) +
+                       (request->badAnswer.empty() ? "" : " (a bad answer: " + request->badAnswer + ")") +
                        (request->stalled ? " (stalled)" : "") + ", " + std::to_string(request->progress) + " bytes";
     auto urlIndex = request->urlIndex;
     auto progress = request->progress;
+    bool untaken = request->cutUntaken;
     int writeErrno = request->writeErrno;
+    auto* writeRange = request->writeRange;
     std::set<RangeState*> touched;
     for (auto* p : request->pieces)
         touched.insert(p->range);
     EndRequest(request);
 
-    if (writeErrno != 0) {
-        Fail(IsDiskFull(writeErrno) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,
-             "cannot write a temporary file: " + ErrnoText(writeErrno));
-        m_fatal = true;
-        return;
-    }
+    if (writeErrno != 0)
+        FailWrite(writeRange, writeErrno, WriteWhat(writeRange));
     if (m_job.m_abortRequested.load())
         return;
     if (progress > 0)
         m_failuresInRow = 0;
-    if (!ok) {
+    if (writeErrno != 0) {
+        // Cut for the range that failed; those it completed are verified below.
+    } else if (untaken) {
+        // Cut for ranges that take nothing more: an answer of another version was counted by CheckRemote, a
+        // range without room by its write.
+        if (m_detail)
+            state.DetailLine("download " + std::to_string(m_job.Handle()) + ": " + what + " (taken by no range)");
+    } else if (!ok) {
         bool missing = status == 404 || status == 410 || status == 416;
         CountFailure(missing ? VXHD_ERROR_MISSING_FILE : VXHD_ERROR_NET, urlIndex, what);
     } else if (progress == 0) {
@@ -1102,24 +1322,28 @@ bool DownloadJob::AddRange(RangeSpec range) {
     return true;
 }
 
-bool DownloadJob::Start() {
+DownloadJob::StartResult DownloadJob::Start() {
     std::thread old;
     {
         std::lock_guard lock(m_mutex);
+        if (!IsValid())
+            return StartResult::Deleted;
         if (m_running.load())
-            return false;
+            return StartResult::Running;
         old = std::move(m_thread);
     }
     if (old.joinable())
         old.join(); // the previous run has ended (m_running false); its thread is finishing its callback
     std::lock_guard lock(m_mutex);
+    if (!IsValid())
+        return StartResult::Deleted;
     if (m_running.load())
-        return false;
+        return StartResult::Running;
     m_abortRequested = false;
     m_held = 0;
     m_running = true;
     m_thread = std::thread([self = shared_from_this()] { self->Run(); });
-    return true;
+    return StartResult::Started;
 }
 
 void DownloadJob::Run() {
@@ -1168,12 +1392,15 @@ void DownloadJob::Wake() {
 }
 
 void DownloadJob::Stop() {
-    RequestAbort();
     std::thread thread;
     {
+        // Under the mutex that Start holds while it checks the tag: a start either ran before (its thread is
+        // taken and joined here) or sees the job deleted.
         std::lock_guard lock(m_mutex);
+        m_tag = 0;
         thread = std::move(m_thread);
     }
+    RequestAbort();
     if (!thread.joinable())
         return;
     if (thread.get_id() == std::this_thread::get_id())

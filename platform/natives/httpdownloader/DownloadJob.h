@@ -42,15 +42,19 @@ public:
     DownloadJob(std::int32_t handle, JobSettings settings, std::int32_t threadLimit, bool speedLimited);
     ~DownloadJob();
 
-    bool IsValid() const { return m_tag == kTag; }
+    // False once Stop has begun: the handle is deleted.
+    bool IsValid() const { return m_tag.load() == kTag; }
     std::int32_t Handle() const { return m_handle; }
 
     // False while running.
     bool AddRange(RangeSpec range);
-    // False while running.
-    bool Start();
+    enum class StartResult { Started, Running, Deleted };
+    // Refused while running, and for good once Stop has begun (a start that found the job before a
+    // concurrent delete must not run it after the delete returned).
+    StartResult Start();
     void RequestAbort();
-    // Asks to stop and waits for the thread, or, on the job's own thread, lets it end by itself.
+    // Marks the job deleted, asks it to stop and waits for the thread, or, on the job's own thread, lets it
+    // end by itself.
     void Stop();
 
     std::int64_t DownloadedSize() const { return m_held.load(); }
@@ -78,7 +82,7 @@ private:
     void Run();
     Outcome Execute();
 
-    std::uint32_t m_tag = kTag;
+    std::atomic<std::uint32_t> m_tag{kTag}; // cleared under m_mutex by Stop, so Start sees it
     const std::int32_t m_handle;
 
     std::mutex m_mutex;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include <curl/curl.h>
+#include <sys/stat.h>
 
 #include "platform/natives/httpdownloader/DestPaths.h"
 
@@ -42,7 +43,8 @@ bool LibraryState::DetailEnabled() {
         std::lock_guard lock(mutex);
         mark = detailMarkPath;
     }
-    return !mark.empty() && FileSize(mark) >= 0;
+    struct stat st {};
+    return !mark.empty() && ::stat(mark.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void LibraryState::DetailLine(const std::string& line) {
@@ -79,6 +81,11 @@ const char* LastErrorText() {
 
 std::int32_t& CallbackHandleOfThisThread() {
     return t_callbackHandle;
+}
+
+void SetTlsVerification(void* easy) {
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
 }
 
 void EnsureCurl() {

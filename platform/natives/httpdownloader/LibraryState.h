@@ -49,5 +49,8 @@ std::int32_t& CallbackHandleOfThisThread();
 
 // Makes sure libcurl is initialised once.
 void EnsureCurl();
+// Verifies HTTPS peers against the system's certificate authorities and their names against the URL's host,
+// whatever libcurl's defaults are (a CURL*, kept opaque here).
+void SetTlsVerification(void* easy);
 
 } // namespace VorexHttpDl

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 
 namespace VorexHttpDl {
 namespace {
@@ -47,6 +48,9 @@ std::optional<ContentRange> ParseContentRange(std::string_view value) {
     if (!ParseInt(value.substr(0, dash), range.first) ||
         !ParseInt(value.substr(dash + 1, slash - dash - 1), range.last) || range.last < range.first)
         return std::nullopt;
+    auto total = Trim(value.substr(slash + 1));
+    if (total != "*" && (!ParseInt(total, range.total) || range.total <= range.last))
+        return std::nullopt;
     return range;
 }
 
@@ -76,12 +80,11 @@ std::optional<std::string> MultipartBoundary(std::string_view contentType) {
 MultipartParser::MultipartParser(const std::string& boundary) : m_delimiter("\r\n--" + boundary), m_buffer("\r\n") {}
 
 bool MultipartParser::Emit(const char* data, std::size_t size, const SegmentSink& sink) {
-    if (!m_part || size == 0)
+    if (!m_part || size == 0 || m_partOffset > m_part->last) // extra bytes beyond the announced range are ignored
         return true;
-    std::int64_t room = m_part->last + 1 - m_partOffset; // extra bytes beyond the announced range are ignored
-    if (room <= 0)
-        return true;
-    std::size_t n = std::min<std::size_t>(size, static_cast<std::size_t>(room));
+    // last < INT64_MAX (see the headers below), so last + 1 and every offset up to it are int64 values.
+    auto room = static_cast<std::uint64_t>(m_part->last - m_partOffset) + 1;
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, room));
     std::int64_t offset = m_partOffset;
     m_partOffset += static_cast<std::int64_t>(n);
     return sink(offset, data, n);
@@ -137,6 +140,8 @@ bool MultipartParser::Feed(const char* data, std::size_t size, const SegmentSink
                     m_partOffset = m_part->first;
             } else if (StartsWithNoCase(line, "content-range:")) {
                 m_part = ParseContentRange(line.substr(14));
+                if (m_part && m_part->last == INT64_MAX)
+                    m_part.reset(); // its end, last + 1, is no offset: a bad part, skipped
             }
         }
     }

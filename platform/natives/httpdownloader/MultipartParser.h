@@ -2,7 +2,8 @@
 //
 // MultipartParser — a streaming reader of a multipart/byteranges body. Bytes arrive in any chunking; the body
 // bytes of each part are handed on with their offset in the remote file, taken from the part's Content-Range.
-// A part without a usable Content-Range is skipped. Parts may come in any order and may cover several asked
+// A part without a usable Content-Range is skipped, and so is one that ends at the largest int64 offset (the
+// offset after its last byte would not be one). Parts may come in any order and may cover several asked
 // ranges at once (servers merge neighbours): the caller places bytes by offset.
 // Threads: one parser per response, used by one thread.
 #pragma once
@@ -20,10 +21,11 @@ using SegmentSink = std::function<bool(std::int64_t offset, const char* data, st
 
 struct ContentRange {
     std::int64_t first = 0;
-    std::int64_t last = 0; // inclusive
+    std::int64_t last = 0;   // inclusive
+    std::int64_t total = -1; // the whole file's size; -1 for "*"
 };
 
-// "bytes 10-20/300" or "bytes 10-20/*"; none for anything else.
+// "bytes 10-20/300" or "bytes 10-20/*"; none for anything else (a total must lie past the range).
 std::optional<ContentRange> ParseContentRange(std::string_view value);
 // The boundary parameter of a "multipart/byteranges; boundary=..." type (quotes removed); none for other types.
 std::optional<std::string> MultipartBoundary(std::string_view contentType);
@@ -36,6 +38,8 @@ public:
     bool Feed(const char* data, std::size_t size, const SegmentSink& sink);
     // True once the closing delimiter was read.
     bool Finished() const { return m_state == State::Done; }
+    // The total of the part whose bytes the sink is given now (-1 for "*" or outside a part).
+    std::int64_t PartTotal() const { return m_part ? m_part->total : -1; }
 
 private:
     enum class State { Preamble, AfterDelimiter, Headers, Body, Done };

@@ -2,11 +2,13 @@
 #include "platform/natives/httpdownloader/VorexHttpDownloader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include <curl/curl.h>
 
@@ -14,6 +16,7 @@
 #include "platform/natives/httpdownloader/DownloadJob.h"
 #include "platform/natives/httpdownloader/LibraryState.h"
 #include "platform/natives/httpdownloader/MultipartParser.h"
+#include "platform/natives/httpdownloader/TestHooks.h"
 #include "platform/natives/httpdownloader/UrlTools.h"
 
 using namespace VorexHttpDl;
@@ -30,6 +33,8 @@ JobRegistry& Jobs() {
     static auto* registry = new JobRegistry(); // never destroyed: see LibraryState
     return *registry;
 }
+
+std::atomic<TestHooks::BeforeStartFn> g_beforeStart{nullptr};
 
 std::shared_ptr<DownloadJob> FindJob(std::int32_t handle) {
     auto& r = Jobs();
@@ -115,6 +120,7 @@ void CheckMultiRange(const std::string& url) {
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    SetTlsVerification(easy);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(LibraryState::Get().connectTimeoutMs.load()));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(LibraryState::Get().stallTimeoutMs.load()));
@@ -137,6 +143,24 @@ void CheckMultiRange(const std::string& url) {
 }
 
 } // namespace
+
+namespace VorexHttpDl::TestHooks {
+
+void SetBeforeStart(BeforeStartFn hook) {
+    g_beforeStart = hook;
+}
+
+BeforeStartFn BeforeStart() {
+    return g_beforeStart.load();
+}
+
+std::int32_t SetNextDownloaderHandle(std::int32_t next) {
+    auto& r = Jobs();
+    std::lock_guard lock(r.mutex);
+    return std::exchange(r.next, next);
+}
+
+} // namespace VorexHttpDl::TestHooks
 
 extern "C" {
 
@@ -167,10 +191,14 @@ int32_t GenerateDownloader(const char** urls, int32_t urlCount, int32_t threadLi
         settings.failNotification = Text(failNotificationStr);
         auto& r = Jobs();
         std::lock_guard lock(r.mutex);
+        if (r.next <= 0) { // every handle was handed out once; none is handed out twice
+            SetResult(VXHD_INTERNAL, "every downloader handle has been handed out");
+            return;
+        }
         auto id = r.next;
         auto job = std::make_shared<DownloadJob>(id, std::move(settings), threadLimit, enableSpeedLimit != 0);
         r.jobs[id] = std::move(job);
-        r.next = r.next == INT32_MAX ? 1 : r.next + 1;
+        r.next = r.next == INT32_MAX ? 0 : r.next + 1;
         handle = id;
     });
     return handle;
@@ -197,8 +225,18 @@ void AddSplitInfo(int32_t handle, const char** pathParts, int32_t partCount, int
 
 void StartDownload(int32_t handle) {
     WithJob(handle, true, 0, [&](DownloadJob& job) {
-        if (!job.Start())
+        if (auto hook = g_beforeStart.load())
+            hook(handle);
+        switch (job.Start()) {
+        case DownloadJob::StartResult::Started:
+            break;
+        case DownloadJob::StartResult::Running:
             SetResult(VXHD_BUSY, "downloader " + std::to_string(handle) + " is running");
+            break;
+        case DownloadJob::StartResult::Deleted: // deleted by another thread after it was found
+            SetResult(VXHD_BAD_HANDLE, "unknown downloader handle " + std::to_string(handle));
+            break;
+        }
         return 0;
     });
 }
@@ -322,9 +360,12 @@ int64_t NativeCalcRealDownloadSize(const char* destPath, int64_t targetSize) {
 int32_t SetDownloadPathPrefix(const char* pathPrefix) {
     std::int32_t handle = -1;
     Guarded([&] {
-        handle = PathPrefixes::Add(Text(pathPrefix));
-        if (handle < 0)
+        auto prefix = Text(pathPrefix);
+        handle = PathPrefixes::Add(prefix);
+        if (handle < 0 && prefix.empty())
             SetResult(VXHD_BAD_ARGUMENT, "empty path prefix");
+        else if (handle < 0)
+            SetResult(VXHD_INTERNAL, "every path prefix handle has been handed out");
     });
     return handle;
 }

@@ -20,6 +20,15 @@
  *   what they hold, after an abort, a failure or a killed process, and asks only for the missing bytes
  *   (NativeCalcRealDownloadSize counts the same way). Piece files of the older layout
  *   ("<dest>_temp_<offset>.temp") are removed, their bytes fetched again.
+ * - Versions of the remote file: for a range without a checksum nothing else tells the bytes of two versions
+ *   apart, so the record also names the version its bytes are of, the answer's validator (a strong ETag, else
+ *   Last-Modified) and the file's total size (Content-Range total, or the length of a whole-file answer). It is
+ *   written before the first bytes of a version that would leave the range incomplete (a range written in
+ *   order gets a record that names only the version). Requests for such a range send that validator as
+ *   If-Range; an answer of another version (the whole file for an If-Range, another validator or another
+ *   total) drops its bytes for the range, which starts again from its first byte once no request holds a piece
+ *   of it, and counts as a failed request. A record of the older layout names no version: its range resumes as
+ *   before. Ranges with a checksum are told apart by it and take no part in this.
  * - Checksums are taken as the bytes are written (CRC32 per piece, joined; MD5 in order, reading back from
  *   the file only bytes that arrived ahead of it); bytes resumed from the file are read and hashed once. A
  *   complete range whose checksum matches is renamed to "<dest>" (an existing file there is replaced only by
@@ -36,13 +45,20 @@
  *   "Time=<UTC year><month><day><hour><minute>" appended ("?" or "&"), then over again. The download gives up
  *   after `retry limit` failed requests in a row without progress (default: twice the URL count, at least 3;
  *   SetOverrideRetryCountLimit replaces it). A checksum mismatch throws the range's bytes away and counts as a
- *   failed request.
- * - Destinations are confined: below a registered prefix, path parts must be relative and hold no ".." part;
- *   with prefix handle -1 one part is the whole path, which still may not hold a ".." part. HTTPS peers and
+ *   failed request. A write that finds no space fails its own range (VXHD_ERROR_HARD_DISK_FULL) and the others
+ *   go on; ranges complete and verified are renamed all the same, a rename needing no space. An answer whose
+ *   Content-Range ends at the largest int64 offset is a bad answer (a failed request).
+ * - Destinations are confined: below a registered prefix, path parts must be relative and hold no ".." part,
+ *   and the destination's folder must stay below the prefix once links are followed (checked once per folder
+ *   when the download starts; a link leading out or nowhere is VXHD_ERROR_PARAMS); with prefix handle -1 one
+ *   part is the whole path, which still may not hold a ".." part. Temporary and final files are never opened
+ *   through a link: a link standing at a temporary name is removed, one at the destination is replaced. HTTPS peers and
  *   host names are verified. URLs written to texts and logs lose their query and user information.
  *
  * Handles: a downloader is named by a positive 32-bit handle from GenerateDownloader, never reused in the
- * process, and checked by a tag word on every call. A call with an unknown or deleted handle does nothing
+ * process, and checked by a tag word on every call. A StartDownload that races a DeleteDownloader on another
+ * thread either started before the delete (which then aborts and waits for it) or is refused with
+ * VXHD_BAD_HANDLE. A call with an unknown or deleted handle does nothing
  * (queries answer 0) and leaves VXHD_BAD_HANDLE as the calling thread's VorexHttpDownloaderLastResult.
  * A call from inside a downloader's own finish callback that would change it (StartDownload, Abort,
  * AddSplitInfo, the setters) is refused with VXHD_IN_CALLBACK; DeleteDownloader is allowed there (the
@@ -136,7 +152,8 @@ VXHD_API void SetLogDetailInfo(const char* markFilePath);
  *          4), the speed-limit switch (non-zero: this download shares SetDownloadSpeedLimit's budget) and the two
  *          notification texts (NULL: none). Bad arguments (no URL) are kept and end the download with
  *          VXHD_ERROR_PARAMS when it starts.
- * Returns: the handle (> 0); 0 only when the library is out of memory.
+ * Returns: the handle (> 0); 0 when the library is out of memory, or when all INT32_MAX handles have been handed
+ *          out in this process (VXHD_INTERNAL; handles are never handed out twice).
  */
 VXHD_API int32_t GenerateDownloader(const char** urls, int32_t urlCount, int32_t threadLimit, int32_t enableSpeedLimit,
                                     const char* sucNotificationStr, const char* failNotificationStr);
@@ -236,7 +253,8 @@ VXHD_API int64_t NativeCalcRealDownloadSize(const char* destPath, int64_t target
  * Name:    SetDownloadPathPrefix / RemoveDownloadPathPrefix
  * Does:    registers a destination folder (UTF-8, made absolute; created when missing at download time) for
  *          later AddSplitInfo calls; forgets one (downloads already given it keep their destinations).
- * Returns: the prefix handle (> 0, never reused), or -1 for a NULL or empty prefix / nothing.
+ * Returns: the prefix handle (> 0, never reused), or -1 for a NULL or empty prefix (VXHD_BAD_ARGUMENT) or once
+ *          all INT32_MAX prefix handles have been handed out (VXHD_INTERNAL) / nothing.
  */
 VXHD_API int32_t SetDownloadPathPrefix(const char* pathPrefix);
 VXHD_API void RemoveDownloadPathPrefix(int32_t pathPrefixHandle);

@@ -71,6 +71,32 @@ TEST_P(SingleRangeTest, SingleRangesAndUnsatisfiable) {
 
 INSTANTIATE_TEST_SUITE_P(Ranges, SingleRangeTest, ::testing::ValuesIn(kSingleCases), ::Vorex::Testing::CaseName{});
 
+// A range is served only of the version the client names in If-Range: by its entity tag or its date. Another
+// tag, a weak one or another date gets the whole file; a replaced file gets a new tag and date.
+TEST_F(RangeTest, IfRangeOfAnotherVersionGetsTheWholeFile) {
+    HttpResult plain = Fetch(server->Url("/a.bin"), {.range = "bytes=0-9"});
+    const std::string tag = plain.Header("etag"), date = plain.Header("last-modified");
+    ASSERT_EQ(tag.front(), '"');
+    ASSERT_NE(date, "");
+    EXPECT_EQ(Fetch(server->Url("/a.bin")).Header("etag"), tag);
+    const std::pair<std::string, long> cases[] = {
+        {tag, 206}, {date, 206}, {"\"other\"", 200}, {"W/" + tag, 200}, {"Thu, 01 Jan 1970 00:00:00 GMT", 200}};
+    for (const auto& [ifRange, status] : cases) {
+        HttpResult r = Fetch(server->Url("/a.bin"), {.range = "bytes=0-9", .ifRange = ifRange});
+        EXPECT_EQ(r.status, status) << ifRange;
+        EXPECT_TRUE(r.body == (status == 206 ? file.substr(0, 10) : file)) << ifRange;
+    }
+
+    auto modified = fs::last_write_time(root / "a.bin");
+    WriteFile(root / "a.bin.new", file);
+    fs::last_write_time(root / "a.bin.new", modified + std::chrono::hours(1));
+    fs::rename(root / "a.bin.new", root / "a.bin");
+    HttpResult replaced = Fetch(server->Url("/a.bin"), {.range = "bytes=0-9", .ifRange = tag});
+    EXPECT_EQ(replaced.status, 200);
+    EXPECT_NE(replaced.Header("etag"), tag);
+    EXPECT_NE(replaced.Header("last-modified"), date);
+}
+
 TEST_F(RangeTest, AnEmptyFileHasNoSatisfiableRange) {
     HttpResult empty = Fetch(server->Url("/empty"), {.range = "bytes=0-"});
     EXPECT_EQ(empty.status, 416);

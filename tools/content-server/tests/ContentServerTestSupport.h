@@ -39,7 +39,8 @@ struct HttpResult {
 };
 
 struct FetchOptions {
-    std::string range{}; // sent verbatim as "Range: <range>"
+    std::string range{};   // sent verbatim as "Range: <range>"
+    std::string ifRange{}; // sent verbatim as "If-Range: <ifRange>"
     bool head = false;
     std::string post{}; // POST this body when set
     bool posting = false;
@@ -53,6 +54,8 @@ inline HttpResult Fetch(const std::string& url, const FetchOptions& options = {}
     curl_slist* headers = nullptr;
     if (!options.range.empty())
         headers = curl_slist_append(headers, ("Range: " + options.range).c_str());
+    if (!options.ifRange.empty())
+        headers = curl_slist_append(headers, ("If-Range: " + options.ifRange).c_str());
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

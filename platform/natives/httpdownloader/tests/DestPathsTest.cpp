@@ -191,6 +191,59 @@ TEST_F(HeldBytes, ARecordIsTrustedOnlyWithinTheRangeAndTheFile) {
     EXPECT_FALSE(hasRecord);
 }
 
+// A record names the remote version its bytes are of, and either lists the spans or says that the head file
+// holds the first bytes. One of the older layout lists spans of an unknown version.
+TEST_F(HeldBytes, ARecordNamesTheRemoteVersionOfItsBytes) {
+    WriteBytes(HeadTempPath(Dest()), 600);
+    auto read = [&](bool& hasRecord, ProgressRecordInfo& info) {
+        Spans out;
+        for (const auto& s : HeldSpans(Dest(), 1000, &hasRecord, &info))
+            out.emplace_back(s.start, s.held);
+        return out;
+    };
+    bool hasRecord = false;
+    ProgressRecordInfo info;
+    const RemoteVersion tagged{"\"5f-3e8\"", 5000}, dated{"Wed, 21 Oct 2015 07:28:00 GMT", -1};
+    ASSERT_TRUE(WriteProgressRecord(Dest(), 1000, tagged, nullptr));
+    EXPECT_EQ(read(hasRecord, info), (Spans{{0, 600}}));
+    EXPECT_FALSE(hasRecord);
+    EXPECT_TRUE(info.exists);
+    EXPECT_FALSE(info.listsSpans);
+    EXPECT_EQ(info.remote, tagged);
+
+    const std::vector<HeldSpan> spans{{0, 100}, {500, 50}};
+    ASSERT_TRUE(WriteProgressRecord(Dest(), 1000, dated, &spans));
+    EXPECT_EQ(read(hasRecord, info), (Spans{{0, 100}, {500, 50}}));
+    EXPECT_TRUE(hasRecord);
+    EXPECT_EQ(info.remote, dated);
+
+    WriteFile(ProgressRecordPath(Dest()), "vxhd-progress 1\n1000\n0 100\n");
+    EXPECT_EQ(read(hasRecord, info), (Spans{{0, 100}}));
+    EXPECT_TRUE(hasRecord);
+    EXPECT_EQ(info.remote, RemoteVersion{});
+
+    for (const char* damaged : {"vxhd-progress 2\n1000\n-1\n\"x\"\nsideways\n0 100\n", "vxhd-progress 2\n1000\n",
+                                "vxhd-progress 2\n1000\nmany\n\"x\"\nspans\n0 100\n"}) {
+        WriteFile(ProgressRecordPath(Dest()), damaged);
+        EXPECT_TRUE(read(hasRecord, info).empty()) << damaged;
+        EXPECT_TRUE(hasRecord);
+        EXPECT_EQ(info.remote, RemoteVersion{});
+    }
+}
+
+// A damaged record may hold any number: spans that no sum could hold are dropped like spans outside the range.
+TEST_F(HeldBytes, ARecordWithNumbersAtTheLimitsKeepsOnlyItsSaneSpans) {
+    WriteBytes(HeadTempPath(Dest()), 1000);
+    WriteFile(ProgressRecordPath(Dest()), "vxhd-progress 1\n1000\n"
+                                          "-9223372036854775808 10\n"
+                                          "9223372036854775807 1\n"
+                                          "600 -9223372036854775808\n"
+                                          "0 9223372036854775807\n");
+    EXPECT_EQ(Held(Dest(), 1000), (Spans{{0, 1000}}));
+    EXPECT_EQ(CalcRealDownloadSize(Dest(), 1000), 0);
+    EXPECT_EQ(CalcRealDownloadSize(Dest(), INT64_MAX), INT64_MAX);
+}
+
 TEST_F(HeldBytes, RecordWriteFailsWithErrnoAndLeavesNothingHalfWritten) {
     const std::string missing = m_temp / "no/such/folder/f.bin";
     errno = 0;

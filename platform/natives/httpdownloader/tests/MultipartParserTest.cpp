@@ -88,6 +88,11 @@ const BodyCase kBodyCases[] = {
      Part(kB, "bytes 9-2/10", "bad") + Part(kB, "bytes 0-0/10", "g") + "--" + kB + "--",
      {{0, "g"}},
      true},
+    {"PartEndingAtTheLargestOffsetIsSkipped", // its end (last + 1) is past what a 64-bit offset holds
+     Part(kB, "bytes 9223372036854775806-9223372036854775807/*", "ab") + Part(kB, "bytes 0-0/1", "g") + "--" + kB +
+         "--",
+     {{0, "g"}},
+     true},
     {"BytesBeyondTheAnnouncedRangeAreDropped", Part(kB, "bytes 0-1/9", "abcdef") + "--" + kB + "--", {{0, "ab"}}, true},
     {"DelimiterLookalikesInsideTheBody",
      Part(kB, "bytes 0-15/16", "\r\n--3d6b\r\n--" + kB.substr(0, 4)) + "--" + kB + "--",
@@ -195,6 +200,28 @@ TEST_P(ContentRangeValue, ParsesOnlyAWellFormedRange) {
 
 INSTANTIATE_TEST_SUITE_P(Values, ContentRangeValue, ::testing::ValuesIn(kRangeCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The total after the slash tells which file the range is of; one that does not lie past the range is no total.
+TEST(ContentRangeTotal, IsKeptAndMustLiePastTheRange) {
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {"bytes 0-9/100", 100},
+        {"bytes 10-20/*", -1},
+        {"bytes 0-9/10", 10},
+        {"bytes 0-9/ 10 ", 10},
+        {"bytes 0-9/9", std::nullopt},
+        {"bytes 0-9/", std::nullopt},
+        {"bytes 0-9/abc", std::nullopt},
+        {"bytes 0-9/-1", std::nullopt},
+        {"bytes 0-9/99999999999999999999", std::nullopt},
+    };
+    for (const auto& [value, total] : cases) {
+        auto range = ParseContentRange(value);
+        ASSERT_EQ(range.has_value(), total.has_value()) << value;
+        if (range) {
+            EXPECT_EQ(range->total, *total) << value;
+        }
+    }
+}
 
 TEST(MultipartBoundary, FromTheContentType) {
     struct Case {

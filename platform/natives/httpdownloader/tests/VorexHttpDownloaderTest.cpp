@@ -4,12 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -17,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/natives/httpdownloader/TestHooks.h"
+#include "platform/net/tests/TlsTestServer.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/WaitUntil.h"
@@ -25,8 +36,10 @@
 using Vorex::Testing::ReadFile;
 using Vorex::Testing::TempFolder;
 using Vorex::Testing::WaitUntil;
+using Vorex::Testing::WriteFile;
 using Vorex::Tools::ContentServer;
 using Vorex::Tools::ContentServerFault;
+namespace TestHooks = VorexHttpDl::TestHooks;
 
 namespace {
 
@@ -89,6 +102,102 @@ std::optional<Finish> WaitForFinish(std::int32_t handle) {
     });
     return found;
 }
+
+// Answers every request on 127.0.0.1 (port chosen by the OS) with one fixed text and closes the connection: the
+// answers no real server sends. Counts the requests it answered.
+class ScriptedServer {
+public:
+    explicit ScriptedServer(std::string answer) : m_answer(std::move(answer)) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && ::listen(m_fd, 16) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~ScriptedServer() {
+        ::shutdown(m_fd, SHUT_RDWR); // ends the accept below
+        m_thread.join();
+        ::close(m_fd);
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    int Answered() const { return m_answered.load(); }
+
+private:
+    void Serve() {
+        for (;;) {
+            int c = ::accept(m_fd, nullptr, nullptr);
+            if (c < 0 && errno == EINTR)
+                continue;
+            if (c < 0)
+                return;
+            timeval wait{30, 0};
+            ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                auto n = ::recv(c, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, static_cast<std::size_t>(n));
+            }
+            if (request.find("\r\n\r\n") != std::string::npos) {
+                ++m_answered;
+                ::send(c, m_answer.data(), m_answer.size(), MSG_NOSIGNAL);
+            }
+            ::shutdown(c, SHUT_WR);
+            ::close(c);
+        }
+    }
+
+    std::string m_answer;
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<int> m_answered{0};
+    std::thread m_thread;
+};
+
+// Holds the StartDownload of one handle inside the library, after it found its downloader, until released.
+struct StartGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::int32_t handle = 0; // under mutex
+    bool entered = false;    // under mutex
+    bool released = false;   // under mutex
+
+    static StartGate& Get() {
+        static auto* gate = new StartGate();
+        return *gate;
+    }
+    static void Hold(std::int32_t handle) {
+        auto& g = Get();
+        std::unique_lock lock(g.mutex);
+        if (handle != g.handle)
+            return;
+        g.entered = true;
+        g.changed.notify_all();
+        g.changed.wait(lock, [&] { return g.released; });
+    }
+    void Arm(std::int32_t h) {
+        std::lock_guard lock(mutex);
+        handle = h;
+        entered = released = false;
+    }
+    bool WaitEntered() {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return entered; });
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+};
 
 class HttpDownloaderC : public ::testing::Test {
 protected:
@@ -337,6 +446,268 @@ TEST_F(HttpDownloaderC, CallsFromInsideTheOwnFinishCallback) {
     StartDownload(own);
     EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_BAD_HANDLE);
 }
+
+// HTTPS peers and host names are verified: a server with a self-signed certificate is a failing mirror, and the
+// download ends with the network error once the retry limit is reached, no request having reached the server.
+TEST_F(HttpDownloaderC, SelfSignedHttpsServerIsRefusedWithTheNetworkError) {
+    Platform::NetTest::TlsTestServer tls;
+    auto why = tls.Start(m_temp.Path());
+    ASSERT_TRUE(why.empty()) << why;
+    auto h = Downloader(tls.Url("/f.bin"), Out("f.bin"), 0, 5);
+    StartDownload(h);
+    auto finish = WaitForFinish(h);
+    ASSERT_TRUE(finish);
+    EXPECT_EQ(finish->success, 0);
+    EXPECT_EQ(finish->errorBits, VXHD_ERROR_NET);
+    EXPECT_FALSE(std::filesystem::exists(Out("f.bin")));
+    EXPECT_EQ(tls.Served(), 0);
+    EXPECT_TRUE(tls.AnswersWithoutVerification());
+}
+
+// A progress record of the older layout names no version of the remote file: the range resumes as it did,
+// asking only for the bytes it lacks.
+TEST_F(HttpDownloaderC, RecordOfTheOlderLayoutResumesAsBefore) {
+    std::string bytes(300'000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + (i >> 9));
+    auto url = Serve("f.bin", bytes);
+    auto dest = Out("f.bin");
+    WriteFile(dest + ".temp", bytes.substr(0, 100'000) + std::string(100'000, 'x') + bytes.substr(200'000, 50'000));
+    WriteFile(dest + "_temp_progress.temp", "vxhd-progress 1\n300000\n0 100000\n200000 50000\n");
+    auto h = Downloader(url, dest, 0, 299'999);
+    StartDownload(h);
+    auto finish = WaitForFinish(h);
+    ASSERT_TRUE(finish);
+    EXPECT_EQ(finish->success, 1);
+    EXPECT_TRUE(ReadFile(dest) == bytes);
+    ASSERT_TRUE(m_server.WaitForRequests(1));
+    auto log = m_server.Requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].range, "bytes=100000-199999,250000-299999");
+    EXPECT_FALSE(std::filesystem::exists(dest + "_temp_progress.temp"));
+}
+
+// A start that has found its downloader while another thread deletes it is refused once the delete has
+// returned, as any later call is: the deleted downloader never runs, so no finish comes for it.
+TEST_F(HttpDownloaderC, StartOvertakenByADeleteIsRefused) {
+    auto url = Serve("f.bin", "0123456789");
+    auto h = Downloader(url, Out("f.bin"), 0, 9);
+    auto& gate = StartGate::Get();
+    gate.Arm(h);
+    TestHooks::SetBeforeStart(&StartGate::Hold);
+    std::int32_t startResult = -1;
+    std::thread starter([&] {
+        StartDownload(h);
+        startResult = VorexHttpDownloaderLastResult();
+    });
+    bool entered = gate.WaitEntered();
+    if (entered)
+        DeleteDownloader(h);
+    gate.Release();
+    starter.join();
+    TestHooks::SetBeforeStart(nullptr);
+    ASSERT_TRUE(entered);
+    EXPECT_EQ(startResult, VXHD_BAD_HANDLE);
+
+    // A later download runs to its end; the deleted one neither reported nor fetched anything.
+    auto other = Downloader(url, Out("g.bin"), 0, 9);
+    StartDownload(other);
+    ASSERT_TRUE(WaitForFinish(other));
+    EXPECT_TRUE(FinishesOf(h).empty());
+    EXPECT_FALSE(std::filesystem::exists(Out("f.bin")));
+}
+
+// Handles run out rather than come round again: past the largest, nothing more is handed out.
+TEST_F(HttpDownloaderC, HandlesRunOutInsteadOfComingRoundAgain) {
+    struct Restore {
+        std::int32_t downloader, prefix;
+        ~Restore() {
+            TestHooks::SetNextDownloaderHandle(downloader);
+            TestHooks::SetNextPrefixHandle(prefix);
+        }
+    } restore{TestHooks::SetNextDownloaderHandle(INT32_MAX - 1), TestHooks::SetNextPrefixHandle(INT32_MAX)};
+    auto url = m_server.Url("/f.bin");
+    const char* urls[] = {url.c_str(), nullptr};
+    std::vector<std::int32_t> handles;
+    for (int i = 0; i < 3; ++i) {
+        handles.push_back(GenerateDownloader(urls, 1, 1, 0, nullptr, nullptr));
+        m_handles.push_back(handles.back());
+    }
+    EXPECT_EQ(handles, (std::vector<std::int32_t>{INT32_MAX - 1, INT32_MAX, 0}));
+    EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_INTERNAL);
+    EXPECT_STRNE(GetLastErrorStr(), "");
+
+    auto last = SetDownloadPathPrefix(Out("a").c_str());
+    EXPECT_EQ(last, INT32_MAX);
+    EXPECT_EQ(SetDownloadPathPrefix(Out("b").c_str()), -1);
+    EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_INTERNAL);
+    RemoveDownloadPathPrefix(last);
+}
+
+// Ranges and clip sizes at the ends of int64: a range whose end cannot be passed (to + 1) is a bad argument, and
+// clip sizes beyond every range only mean "as large as the range".
+TEST_F(HttpDownloaderC, RangesAndClipSizesAtTheLimitsOfInt64) {
+    auto url = Serve("f.bin", "0123456789");
+    auto tooLong = Downloader(url, Out("a.bin"), 0, INT64_MAX);
+    StartDownload(tooLong);
+    auto refused = WaitForFinish(tooLong);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->success, 0);
+    EXPECT_EQ(refused->errorBits, VXHD_ERROR_PARAMS);
+    EXPECT_TRUE(m_server.Requests().empty());
+
+    auto huge = Downloader(url, Out("b.bin"), 5, 9);
+    SetThreadLimit(huge, 4);
+    SetMinMaxClipSize(huge, INT64_MAX, INT64_MAX);
+    StartDownload(huge);
+    auto done = WaitForFinish(huge);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->success, 1);
+    EXPECT_EQ(ReadFile(Out("b.bin")), "56789");
+}
+
+// Answers whose Content-Range ends at the largest offset: no offset past it can be formed, so they are bad
+// answers (failed requests, up to the retry limit), never bytes placed by a wrapped sum.
+struct HostileAnswer {
+    const char* name;
+    std::string answer;
+};
+
+void PrintTo(const HostileAnswer& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HttpDownloaderHostile : public HttpDownloaderC, public ::testing::WithParamInterface<HostileAnswer> {};
+
+TEST_P(HttpDownloaderHostile, AnswerEndingAtTheLargestOffsetIsABadAnswer) {
+    ScriptedServer server(GetParam().answer);
+    auto h = Downloader(server.Url("/f.bin"), Out("f.bin"), 0, 9);
+    StartDownload(h);
+    auto finish = WaitForFinish(h);
+    ASSERT_TRUE(finish);
+    EXPECT_EQ(finish->success, 0);
+    EXPECT_EQ(finish->errorBits, VXHD_ERROR_NET);
+    EXPECT_EQ(server.Answered(), 3); // the retry limit of one mirror
+    EXPECT_FALSE(std::filesystem::exists(Out("f.bin")));
+}
+
+const std::string kLargestRange = "bytes 9223372036854775806-9223372036854775807/*";
+const std::string kMultipartBody = "--B\r\nContent-Range: " + kLargestRange + "\r\n\r\nab\r\n--B--\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, HttpDownloaderHostile,
+    ::testing::Values(HostileAnswer{"SingleRange", "HTTP/1.1 206 Partial Content\r\nContent-Range: " + kLargestRange +
+                                                       "\r\nContent-Length: 2\r\nConnection: close\r\n\r\nab"},
+                      HostileAnswer{"MultipartPart",
+                                    "HTTP/1.1 206 Partial Content\r\nContent-Type: multipart/byteranges; boundary=B\r\n"
+                                    "Content-Length: " +
+                                        std::to_string(kMultipartBody.size()) + "\r\nConnection: close\r\n\r\n" +
+                                        kMultipartBody}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string Md5Hex(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i)
+        hex += "0123456789abcdef"[digest[i] >> 4], hex += "0123456789abcdef"[digest[i] & 15];
+    return hex;
+}
+
+// Every file below `folder` (links as links) with the MD5 and size of its bytes.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        auto name = std::filesystem::relative(entry.path(), folder).string();
+        files[name] = entry.is_symlink() ? "link to " + std::filesystem::read_symlink(entry.path()).string()
+                      : entry.is_regular_file()
+                          ? Md5Hex(ReadFile(entry.path())) + " " + std::to_string(entry.file_size())
+                          : "folder";
+    }
+    return files;
+}
+
+// A link planted below the prefix that points out of it. The download neither writes through it nor places its
+// file outside: a link at one of the download's own file names is not followed (it is replaced), and a folder
+// that resolves, links included, outside the prefix makes the destination unsafe.
+struct PlantedLink {
+    const char* name;
+    const char* link;               // below the prefix
+    bool outside;                   // the link's target is below "<temp>/outside", else below the prefix
+    const char* target;             // relative to that folder; "" for the folder itself
+    std::vector<std::string> parts; // the destination below the prefix
+    int threads;
+    std::int32_t errorBits; // 0: success
+    const char* landsAt;    // where the file ends up below the prefix, as a regular file; null: nowhere
+};
+
+void PrintTo(const PlantedLink& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HttpDownloaderLinks : public HttpDownloaderC, public ::testing::WithParamInterface<PlantedLink> {};
+
+TEST_P(HttpDownloaderLinks, NothingIsWrittenThroughALinkOutOfThePrefix) {
+    const auto& c = GetParam();
+    std::string bytes(3 << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131) >> 7);
+    auto url = Serve("f.bin", bytes);
+    const std::filesystem::path outside = m_temp / "outside", pkg = m_temp / "out/pkg";
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directories(pkg / "real");
+    WriteFile(outside / "victim.bin", std::string(5 << 20, 'v')); // longer than the range
+    WriteFile(outside / "same.bin", bytes);                       // what the download would write
+    auto link = pkg / c.link;
+    std::filesystem::create_directories(link.parent_path());
+    std::filesystem::create_symlink((c.outside ? outside : pkg) / c.target, link);
+    const auto before = Snapshot(outside);
+
+    auto prefix = SetDownloadPathPrefix(pkg.c_str());
+    ASSERT_GT(prefix, 0);
+    const char* urls[] = {url.c_str(), nullptr};
+    auto h = GenerateDownloader(urls, 1, c.threads, 0, nullptr, nullptr);
+    m_handles.push_back(h);
+    std::vector<const char*> parts;
+    for (const auto& part : c.parts)
+        parts.push_back(part.c_str());
+    auto md5 = Md5Hex(bytes);
+    AddSplitInfo(h, parts.data(), static_cast<std::int32_t>(parts.size()), 0, bytes.size() - 1, md5.c_str(), 0, prefix);
+    StartDownload(h);
+    auto finish = WaitForFinish(h);
+    RemoveDownloadPathPrefix(prefix);
+    ASSERT_TRUE(finish);
+    EXPECT_EQ(finish->success, c.errorBits == 0 ? 1 : 0);
+    EXPECT_EQ(finish->errorBits, c.errorBits);
+    EXPECT_EQ(Snapshot(outside), before);
+    if (c.landsAt) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(pkg / c.landsAt)));
+        EXPECT_TRUE(ReadFile(pkg / c.landsAt) == bytes);
+    } else {
+        EXPECT_TRUE(m_server.Requests().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, HttpDownloaderLinks,
+    ::testing::Values(
+        PlantedLink{"TempFile", "sub/f.bin.temp", true, "victim.bin", {"sub", "f.bin"}, 1, 0, "sub/f.bin"},
+        PlantedLink{"ProgressRecordScratch",
+                    "sub/f.bin_temp_progress_new.temp",
+                    true,
+                    "victim.bin",
+                    {"sub", "f.bin"},
+                    3,
+                    0,
+                    "sub/f.bin"},
+        PlantedLink{"FinalFile", "sub/f.bin", true, "same.bin", {"sub", "f.bin"}, 1, 0, "sub/f.bin"},
+        PlantedLink{"ParentFolder", "sub", true, "", {"sub", "f.bin"}, 1, VXHD_ERROR_PARAMS, nullptr},
+        PlantedLink{"FolderAboveTheParent", "sub", true, "", {"sub", "deeper", "f.bin"}, 1, VXHD_ERROR_PARAMS, nullptr},
+        PlantedLink{
+            "FolderLinkLeadingNowhere", "sub", true, "missing", {"sub", "f.bin"}, 1, VXHD_ERROR_PARAMS, nullptr},
+        PlantedLink{"FolderLinkThatStaysInside", "sub", false, "real", {"sub", "f.bin"}, 1, 0, "real/f.bin"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpDownloaderCText, EveryCodeAndErrorBitHasItsOwnText) {
     std::set<std::string> results;
