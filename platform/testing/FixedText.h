@@ -16,12 +16,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/testing/NamedCase.h"
 
 namespace Vorex::Testing {
 
 struct FixedText : NamedCase {
+    FixedText(const char* rowName, std::string codeText, const char* statedText)
+        : NamedCase{rowName}, code(std::move(codeText)), stated(statedText) {}
     std::string code;
     const char* stated;
 };

@@ -24,7 +24,7 @@ using Vorex::Tools::FaultRule;
 
 namespace {
 
-constexpr std::int32_t kNetError = 4, kMissingFile = 16, kHardDiskFull = 32, kCheckFail = 64, kParams = 512;
+constexpr std::int32_t kNetError = 4, kMissingFile = 16, kCheckFail = 64, kParams = 512;
 
 class NativeDownload : public ::testing::Test {
 protected:
