@@ -25,15 +25,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "native/core/NativeFwd.h"
 #include "native/core/memory/AllocatorType.h"
-#include "native/core/memory/IAllocator.h"
-#include "native/core/memory/IUnsafe.h"
 #include "native/core/memory/NativePtr.h"
 
 namespace framework::Native::core {
-
-class AllocRecorder;
-class AllocRecorderTemp;
 
 class AllocatorManager {
 public:

@@ -46,6 +46,7 @@ public:
                                   : std::nullopt) {}
 
     const std::string* message() const override { return _message ? &*_message : nullptr; }
+    const void* obj() const { return _obj; }
 
 private:
     const void* _obj;

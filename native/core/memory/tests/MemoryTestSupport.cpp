@@ -6,11 +6,9 @@
 #include "native/core/memory/Page.h"
 
 namespace framework::Native::core::testing {
-namespace {
-
-bool Filed(Catalogue& catalogue, MemChunk* chunk) {
+bool FiledUnder(MemHeap& heap, MemChunk* chunk, int dataSize) {
     PageFindContext context;
-    Page* page = catalogue.FindPage(chunk->_dataSize, context);
+    Page* page = heap.catalogue().FindPage(dataSize, context);
     if (!page)
         return false;
     for (Word* w = page->_lines[context.lineOffset]._head; w; w = w->next) {
@@ -19,8 +17,6 @@ bool Filed(Catalogue& catalogue, MemChunk* chunk) {
     }
     return false;
 }
-
-} // namespace
 
 std::string HeapProblem(MemHeap& heap) {
     std::uint8_t* mem = heap.mem();
@@ -43,7 +39,7 @@ std::string HeapProblem(MemHeap& heap) {
         const bool isUnused = chunk->_state == ChunkState::Unused;
         if (isUnused && prevUnused)
             return at + "two unused neighbours";
-        if (isUnused && !Filed(heap.catalogue(), chunk))
+        if (isUnused && !FiledUnder(heap, chunk, chunk->_dataSize))
             return at + "unused but not filed under its size";
         unused += isUnused ? 1 : 0;
         prevUnused = isUnused;

@@ -144,6 +144,9 @@ protected:
     static BlockHeader HeaderOf(NativePtr data) { return BlockHeader::Read(data.ToPointer() - BlockHeader::SIZE); }
 };
 
+// True when `chunk` is filed on the catalogue line of `dataSize`.
+bool FiledUnder(MemHeap& heap, MemChunk* chunk, int dataSize);
+
 // Empty when the heap keeps its invariants, else the first broken one.
 std::string HeapProblem(MemHeap& heap);
 

@@ -40,17 +40,7 @@ protected:
     }
     void Make(int size) { heap.Init(size, 0, target.data()); }
     int Offset(MemChunk* chunk) { return static_cast<int>(chunk->rootPtr() - heap.mem()); }
-    bool FiledUnder(MemChunk* chunk, int dataSize) {
-        PageFindContext context;
-        Page* page = heap.catalogue().FindPage(dataSize, context);
-        if (!page)
-            return false;
-        for (Word* w = page->_lines[context.lineOffset]._head; w; w = w->next) {
-            if (w->mem == chunk)
-                return true;
-        }
-        return false;
-    }
+    bool FiledUnder(MemChunk* chunk, int dataSize) { return testing::FiledUnder(heap, chunk, dataSize); }
 
     std::array<std::int32_t, 8> target{};
     MemHeap heap;
@@ -171,6 +161,24 @@ TEST_F(MemHeapTest, LargerClassesServeWhenTheWantedOneIsEmpty) {
     // Nothing is larger than the head's chunks.
     EXPECT_EQ(heap.RentMem(4096), nullptr);
     EXPECT_EQ(HeapProblem(heap), "");
+}
+
+TEST_F(MemHeapTest, ProfileDescribesHeapPoolAndCatalogue) {
+    Make(10485760);
+    MemChunk* a = heap.RentMem(32);
+    heap.RentMem(16);
+    heap.ReturnMem(a);
+    std::string text;
+    heap.ProfileInfo(text);
+    EXPECT_EQ(text.rfind("==============Heap_0============\nAddress:[", 0), 0u) << text;
+    for (const char* part :
+         {" Total:[10485760] Alloc:[80] LastAlloc:[48]", "\n=========Pool=========\nLevel3PoolCount: 63",
+          "\n=========Catalogue=========\nLevel1[288]:(0,-1,", "Pages[1]:\n0:PageNumber:0 Lv3Array:Addr:",
+          "SizeRange:[16,128] TotalWord:1 Lines:[index-size-count]\t\n(0-16-0)\t\n(1-32-1)"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+    }
+    EXPECT_EQ(a->ToString().find("(Addr:"), 0u);
+    EXPECT_NE(a->ToString().find(" DataSize:32 state:Unused)"), std::string::npos);
 }
 
 class PersistentTest : public testing::FreshLayer {
