@@ -198,14 +198,19 @@ TEST_F(ManagerTest, NullAndForeignPointers) {
     AllocatorManager::Free(NativePtr(bytes + 16));
 }
 
-TEST_F(ManagerTest, PersistentFreeReturnsTheChunk) {
+TEST_F(ManagerTest, PersistentFreeReturnsTheChunkOnce) {
     const NativePtr a = AllocatorManager::Alloc(100, AllocatorType::Persistent);
-    EXPECT_EQ(AllocatorManager::GetAllocator(a), AllocatorType::Persistent);
-    EXPECT_EQ(Persistent().heap(0).allocPos(), 16 + 112);
+    const NativePtr b = AllocatorManager::Alloc(100, AllocatorType::Persistent);
+    const NativePtr c = AllocatorManager::Alloc(100, AllocatorType::Persistent);
+    EXPECT_EQ(AllocatorManager::GetAllocator(b), AllocatorType::Persistent);
+    EXPECT_EQ(Persistent().heap(0).allocPos(), 3 * (16 + 112));
+    AllocatorManager::Free(b);
+    AllocatorManager::Free(b); // a second ReturnMem of the filed chunk would break the heap's invariants
+    EXPECT_EQ(testing::HeapProblem(Persistent().heap(0)), "");
+    AllocatorManager::Free(c);
     AllocatorManager::Free(a);
     EXPECT_EQ(Persistent().heap(0).allocPos(), 0);
-    AllocatorManager::Free(a);
-    EXPECT_EQ(AllocatorManager::recorder().usecount(), 0);
+    EXPECT_EQ(AllocatorManager::recorder().Count(), 0);
 }
 
 TEST_F(ManagerTest, IdCountersSkipZeroWhenTheyWrap) {
