@@ -35,9 +35,11 @@ class ProcessReset {
 public:
     // Where the state lives, lowest first; resets run from the highest value down. The gaps leave room for the
     // subsystems still to come, each at its place in the stack (asset, subpackage and hot-fix above the HTTP
-    // layer; the client's shell and UI above the framework).
+    // layer; the client's shell and UI above the framework). The native memory layer stands on the standard
+    // library alone, below everything that keeps data in it.
     enum class Layer : int {
         Platform = 0,
+        NativeCore = 50,
         FrameworkCore = 100,
         FrameworkHttp = 200,
         Client = 1000,

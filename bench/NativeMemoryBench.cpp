@@ -1,0 +1,411 @@
+// The native memory layer against the allocators users would otherwise pick, every peer on the same operation
+// stream in one process, rounds paired A B C ... A B C and compared by their medians:
+// - the frame pattern: a few thousand temporary blocks of 8 to 256 bytes per frame, then the frame ends
+//   (AllocatorManager Temp + ClearTemp; malloc and one free per block; a monotonic buffer resource over the
+//   same 1 MiB; a plain pointer bump, the floor);
+// - persistent blocks of 16 B to 64 KiB, 80 % below 256 B, allocated and freed in a random order on 1 and 8
+//   threads (AllocatorManager Persistent; glibc malloc; jemalloc; mimalloc, the last two loaded privately so
+//   that glibc's malloc stays glibc's);
+// - MemValidate against a plain null test, the containers' cost per liveness check.
+// Every peer writes the first and last byte of each block and reads them back before releasing it; the sums
+// are compared, so a peer that skipped work would show.
+// What the peers skip: ours checks every release against its record table (a stale or double free is a
+// no-op) and takes a lock per allocator and per table; malloc and the buffer resource check nothing; the
+// buffer resource and the bump pointer are single-threaded.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory_resource>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "native/core/memory/AllocatorManager.h"
+#include "native/core/memory/IAllocator.h"
+#include "native/core/memory/QmDebug.h"
+
+namespace {
+
+using framework::Native::core::AllocatorManager;
+using framework::Native::core::AllocatorType;
+using framework::Native::core::NativePtr;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 7;
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Medians in seconds per peer and scenario, and the check sums that must agree, for the summary.
+std::map<std::string, std::map<std::string, double>> g_medians;
+std::map<std::string, std::map<std::string, std::uint64_t>> g_sums;
+std::vector<std::string> g_notes;
+
+void Touch(void* p, int size, std::uint8_t v) {
+    auto* b = static_cast<std::uint8_t*>(p);
+    b[0] = v;
+    b[size - 1] = v;
+}
+std::uint64_t Read(const void* p, int size) {
+    auto* b = static_cast<const std::uint8_t*>(p);
+    return b[0] + b[size - 1];
+}
+
+// ---- peers loaded privately -------------------------------------------------------------------------------
+
+struct LoadedAllocator {
+    std::string name;
+    void* (*alloc)(std::size_t) = nullptr;
+    void (*release)(void*) = nullptr;
+};
+
+std::vector<LoadedAllocator> LoadPeers() {
+    std::vector<LoadedAllocator> peers;
+    const struct {
+        const char* name;
+        const char* library;
+        const char* alloc;
+        const char* release;
+    } wanted[] = {{"jemalloc", "libjemalloc.so.2", "malloc", "free"},
+                  {"mimalloc", "libmimalloc.so.2", "mi_malloc", "mi_free"}};
+    for (const auto& w : wanted) {
+        // Local and deep-bound: the library serves only the calls made through these pointers.
+        void* handle = dlopen(w.library, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+        if (!handle) {
+            g_notes.push_back(std::string(w.name) + " not measured: " + dlerror());
+            continue;
+        }
+        LoadedAllocator peer{w.name, reinterpret_cast<void* (*)(std::size_t)>(dlsym(handle, w.alloc)),
+                             reinterpret_cast<void (*)(void*)>(dlsym(handle, w.release))};
+        if (peer.alloc && peer.release)
+            peers.push_back(peer);
+    }
+    return peers;
+}
+
+// ---- the frame pattern ------------------------------------------------------------------------------------
+
+constexpr int kFrameBlocks = 3000;
+constexpr int kFrames = 200;
+constexpr std::size_t kFrameBuffer = 1 << 20;
+
+const std::vector<int>& FrameSizes() {
+    static const std::vector<int> sizes = [] {
+        std::mt19937 random(11);
+        std::vector<int> s(kFrameBlocks);
+        for (int& v : s)
+            v = 8 + static_cast<int>(random() % 249);
+        return s;
+    }();
+    return sizes;
+}
+
+template <class Alloc, class EndFrame> std::uint64_t RunFrames(Alloc alloc, EndFrame endFrame) {
+    const std::vector<int>& sizes = FrameSizes();
+    std::vector<void*> blocks(sizes.size());
+    std::uint64_t sum = 0;
+    for (int f = 0; f < kFrames; ++f) {
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            blocks[i] = alloc(sizes[i]);
+            Touch(blocks[i], sizes[i], static_cast<std::uint8_t>(i));
+        }
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            sum += Read(blocks[i], sizes[i]);
+        endFrame(blocks);
+    }
+    return sum;
+}
+
+void BM_TempFrames(benchmark::State& state) {
+    AllocatorManager::Init();
+    alignas(16) static std::uint8_t buffer[kFrameBuffer];
+    auto* tempAllocator = AllocatorManager::AllocatorOf(AllocatorType::Temp);
+    std::vector<std::pair<std::string, std::function<std::uint64_t()>>> peers = {
+        {"Temp",
+         [] {
+             return RunFrames([](int size) { return AllocatorManager::Alloc(size, AllocatorType::Temp).ToPointer(); },
+                              [](std::vector<void*>&) { AllocatorManager::ClearTemp(); });
+         }},
+        {"malloc/free",
+         [] {
+             return RunFrames([](int size) { return std::malloc(static_cast<std::size_t>(size)); },
+                              [](std::vector<void*>& blocks) {
+                                  for (void* p : blocks)
+                                      std::free(p);
+                              });
+         }},
+        {"pmr monotonic",
+         [] {
+             std::pmr::monotonic_buffer_resource resource(buffer, kFrameBuffer, std::pmr::null_memory_resource());
+             return RunFrames([&](int size) { return resource.allocate(static_cast<std::size_t>(size), 8); },
+                              [&](std::vector<void*>&) { resource.release(); });
+         }},
+        {"pointer bump",
+         [] {
+             std::size_t at = 0;
+             return RunFrames(
+                 [&](int size) {
+                     void* p = buffer + at;
+                     at += (static_cast<std::size_t>(size) + 7) & ~std::size_t{7};
+                     return p;
+                 },
+                 [&](std::vector<void*>&) { at = 0; });
+         }},
+        // Where the time goes: the temporary allocator's own bump under its lock, without the manager's
+        // header, size checks and record table (the heap is reset by hand, as Clear does).
+        {"TempAllocator alone",
+         [tempAllocator] {
+             return RunFrames([&](int size) { return tempAllocator->Alloc((size + 15) & ~7).ToPointer(); },
+                              [](std::vector<void*>&) { AllocatorManager::ClearTemp(); });
+         }},
+    };
+    std::map<std::string, std::vector<double>> times;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            for (auto& [name, run] : peers) {
+                const auto start = Clock::now();
+                const std::uint64_t sum = run();
+                times[name].push_back(std::chrono::duration<double>(Clock::now() - start).count());
+                g_sums["frames"][name] = sum;
+            }
+        }
+        state.SetIterationTime(Median(times["Temp"]));
+    }
+    for (auto& [name, t] : times)
+        g_medians["frames"][name] = Median(t);
+    AllocatorManager::Dispose();
+}
+
+// ---- persistent blocks on 1 and 8 threads -----------------------------------------------------------------
+
+constexpr int kSlots = 1024;
+constexpr int kOps = 200000;
+
+struct Op {
+    int slot;
+    int size;
+};
+
+std::vector<Op> Stream(unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<Op> ops(kOps);
+    for (Op& op : ops) {
+        op.slot = static_cast<int>(random() % kSlots);
+        // 80 % from 16 to 255 bytes, the rest log-uniform from 256 B to 64 KiB.
+        op.size = unit(random) < 0.8 ? 16 + static_cast<int>(random() % 240)
+                                     : static_cast<int>(std::exp(std::log(256.0) + unit(random) * std::log(256.0)));
+    }
+    return ops;
+}
+
+template <class Alloc, class Release>
+std::uint64_t RunStream(const std::vector<Op>& ops, Alloc alloc, Release release) {
+    std::vector<void*> slot(kSlots, nullptr);
+    std::vector<int> size(kSlots, 0);
+    std::uint64_t sum = 0;
+    for (const Op& op : ops) {
+        if (void* p = slot[static_cast<std::size_t>(op.slot)]) {
+            sum += Read(p, size[static_cast<std::size_t>(op.slot)]);
+            release(p);
+        }
+        void* p = alloc(op.size);
+        Touch(p, op.size, static_cast<std::uint8_t>(op.size));
+        slot[static_cast<std::size_t>(op.slot)] = p;
+        size[static_cast<std::size_t>(op.slot)] = op.size;
+    }
+    for (std::size_t i = 0; i < slot.size(); ++i) {
+        if (slot[i]) {
+            sum += Read(slot[i], size[i]);
+            release(slot[i]);
+        }
+    }
+    return sum;
+}
+
+using StreamRunner = std::function<std::uint64_t(const std::vector<Op>&)>;
+
+// Wall time until every thread has run its own stream, started together.
+double OnThreads(int threads, const std::vector<std::vector<Op>>& streams, const StreamRunner& run,
+                 std::uint64_t& sum) {
+    std::barrier start(threads + 1);
+    std::atomic<std::uint64_t> total{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            start.arrive_and_wait();
+            total += run(streams[static_cast<std::size_t>(t)]);
+        });
+    }
+    start.arrive_and_wait();
+    const auto begin = Clock::now();
+    for (auto& thread : pool)
+        thread.join();
+    sum = total.load();
+    return std::chrono::duration<double>(Clock::now() - begin).count();
+}
+
+void BM_Persistent(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    const std::string scenario = "persistent x" + std::to_string(threads);
+    // Heaps large enough that eight threads' live blocks never reach the heap limit.
+    AllocatorManager::Init(64 << 20, 32 << 20);
+    std::vector<std::vector<Op>> streams;
+    for (int t = 0; t < threads; ++t)
+        streams.push_back(Stream(100u + static_cast<unsigned>(t)));
+    std::vector<std::pair<std::string, StreamRunner>> peers = {
+        {"Persistent",
+         [](const std::vector<Op>& ops) {
+             return RunStream(
+                 ops, [](int size) { return AllocatorManager::Alloc(size, AllocatorType::Persistent).ToPointer(); },
+                 [](void* p) { AllocatorManager::Free(NativePtr(p)); });
+         }},
+        {"glibc malloc",
+         [](const std::vector<Op>& ops) {
+             return RunStream(
+                 ops, [](int size) { return std::malloc(static_cast<std::size_t>(size)); },
+                 [](void* p) { std::free(p); });
+         }},
+    };
+    for (const LoadedAllocator& peer : LoadPeers()) {
+        peers.emplace_back(peer.name, [peer](const std::vector<Op>& ops) {
+            return RunStream(
+                ops, [&](int size) { return peer.alloc(static_cast<std::size_t>(size)); },
+                [&](void* p) { peer.release(p); });
+        });
+    }
+    std::map<std::string, std::vector<double>> times;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            for (auto& [name, run] : peers) {
+                std::uint64_t sum = 0;
+                times[name].push_back(OnThreads(threads, streams, run, sum));
+                g_sums[scenario][name] = sum;
+            }
+        }
+        state.SetIterationTime(Median(times["Persistent"]));
+    }
+    for (auto& [name, t] : times)
+        g_medians[scenario][name] = Median(t);
+    AllocatorManager::Dispose();
+}
+
+// ---- MemValidate against a null test ----------------------------------------------------------------------
+
+constexpr int kChecked = 4096;
+constexpr int kPasses = 500;
+
+void BM_Validate(benchmark::State& state) {
+    AllocatorManager::Init();
+    // Containers keep their buffers in persistent blocks; system blocks lie outside the heaps, so their check
+    // finds them by address under the main table's lock.
+    std::vector<std::uint8_t*> persistent, system;
+    for (int i = 0; i < kChecked; ++i) {
+        persistent.push_back(AllocatorManager::Alloc(24 + (i % 5) * 8, AllocatorType::Persistent).ToPointer());
+        system.push_back(AllocatorManager::Alloc(24 + (i % 5) * 8, AllocatorType::System).ToPointer());
+    }
+    std::map<std::string, std::vector<double>> times;
+    auto timed = [&](const std::string& name, const std::vector<std::uint8_t*>& blocks, auto check) {
+        const auto start = Clock::now();
+        std::uint64_t live = 0;
+        for (int pass = 0; pass < kPasses; ++pass) {
+            for (std::uint8_t* p : blocks) {
+                benchmark::DoNotOptimize(p);
+                live += check(p) ? 1 : 0;
+            }
+        }
+        times[name].push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        g_sums["validate"][name] = live;
+    };
+    auto validate = [](const std::uint8_t* p) { return AllocatorManager::MemValidate(p); };
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            timed("MemValidate", persistent, validate);
+            timed("null test", persistent, [](const std::uint8_t* p) { return p != nullptr; });
+            timed("MemValidate system", system, validate);
+        }
+        state.SetIterationTime(Median(times["MemValidate"]));
+    }
+    for (auto& [name, t] : times)
+        g_medians["validate"][name] = Median(t);
+    for (std::uint8_t* p : persistent)
+        AllocatorManager::Free(p);
+    for (std::uint8_t* p : system)
+        AllocatorManager::Free(p);
+    AllocatorManager::Dispose();
+}
+
+BENCHMARK(BM_TempFrames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Persistent)->Arg(1)->Arg(8)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Validate)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void PrintScenario(const std::string& scenario, const std::string& ours, double perOp, const char* unit) {
+    const auto& medians = g_medians[scenario];
+    const auto& sums = g_sums[scenario];
+    if (!medians.contains(ours))
+        return;
+    const double base = medians.at(ours);
+    std::printf("\n%s (medians of %d paired rounds; ratio = time / time of %s):\n", scenario.c_str(), kRounds,
+                ours.c_str());
+    for (const auto& [name, seconds] : medians) {
+        const bool same = sums.at(name) == sums.at(ours);
+        std::printf("  %-20s %9.2f %-10s ratio %7.3f%s\n", name.c_str(), seconds / perOp * 1e9, unit, seconds / base,
+                    same ? "" : "   OUTPUT DIFFERS");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // jemalloc uses initial-exec thread-local storage; loading it privately needs room in the static TLS
+    // block, which glibc sizes at start-up: run again with that room once.
+    if (!std::getenv("VOREX_BENCH_TLS")) {
+        const char* tunables = std::getenv("GLIBC_TUNABLES");
+        std::string value = tunables ? std::string(tunables) + ":" : std::string();
+        value += "glibc.rtld.optional_static_tls=16384";
+        setenv("GLIBC_TUNABLES", value.c_str(), 1);
+        setenv("VOREX_BENCH_TLS", "1", 1);
+        execv("/proc/self/exe", argv);
+    }
+    VeRaze::QmDebug::SetLevel(VeRaze::QmDebug::LogLevel::Error); // heap creation warnings are expected here
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\nmachine: %u hardware threads; the figures below are medians, so load elsewhere mostly "
+                "cancels out of the ratios\n",
+                std::thread::hardware_concurrency());
+    PrintScenario("frames", "Temp", static_cast<double>(kFrames) * kFrameBlocks, "ns/block");
+    if (g_medians["frames"].contains("Temp")) {
+        const auto& m = g_medians["frames"];
+        const double speedup = m.at("malloc/free") / m.at("Temp");
+        std::printf("  goal: Temp at least 5x faster than malloc/free: %.2fx, %s\n", speedup,
+                    speedup >= 5 ? "met" : "MISSED");
+        std::printf("  floor (pointer bump) %.2f ns/block; Temp spends %.2f ns/block above it, of which the "
+                    "temporary allocator's own lock and bump take %.2f\n",
+                    m.at("pointer bump") / (kFrames * kFrameBlocks) * 1e9,
+                    (m.at("Temp") - m.at("pointer bump")) / (kFrames * kFrameBlocks) * 1e9,
+                    (m.at("TempAllocator alone") - m.at("pointer bump")) / (kFrames * kFrameBlocks) * 1e9);
+    }
+    PrintScenario("persistent x1", "Persistent", kOps, "ns/op");
+    PrintScenario("persistent x8", "Persistent", kOps, "ns/op"); // wall time over one thread's stream
+    PrintScenario("validate", "MemValidate", static_cast<double>(kPasses) * kChecked, "ns/check");
+    for (const std::string& note : g_notes)
+        std::printf("note: %s\n", note.c_str());
+    return 0;
+}

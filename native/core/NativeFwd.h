@@ -1,0 +1,56 @@
+// native/core/NativeFwd.h
+//
+// Declarations of the native memory layer's types, for headers that only name them (the containers, the ECS
+// core). Include the type's own header where its definition is needed.
+#pragma once
+#include <cstdint>
+
+namespace framework::Native::core {
+
+class NativePtr;
+enum class AllocatorType : std::int32_t;
+
+class IUnsafe;
+class DefaultUnsafe;
+class UnsafeUtility;
+class NAssert;
+
+class NativeMemAllocException;
+class NativeMemFreeException;
+class NativeAllocatorNullException;
+class NativeAlignException;
+class NativeOutOfMemoryException;
+
+class IAllocator;
+class BaseAllocator;
+class PersistentAllocator;
+class TempAllocator;
+class SystemAllocator;
+class AllocatorManager;
+class AllocRecorder;
+class AllocRecorderTemp;
+struct NativeObject;
+struct BlockHeader;
+
+class NArray;
+template <class T> class NList;
+struct Word;
+struct PageLine;
+struct Page;
+struct PageFindContext;
+class Catalogue;
+class Pool;
+struct MemChunk;
+class MemHeap;
+
+} // namespace framework::Native::core
+
+namespace VeRaze {
+
+class QmDebug;
+class IQmDebug;
+class IDebugContext;
+class DefaultDebugContext;
+class DefaultDebug;
+
+} // namespace VeRaze

@@ -1,0 +1,173 @@
+#include "native/core/memory/MemHeap.h"
+
+#include <algorithm>
+
+#include "native/core/memory/CompositeFormat.h"
+#include "native/core/memory/UnsafeUtility.h"
+
+namespace framework::Native::core {
+
+void MemHeap::Init(int size, std::uint8_t index, std::int32_t* lv3Target) {
+    _mem = UnsafeUtility::Malloc(size, false);
+    _index = index;
+    _totalSize = size;
+    _allocPos = 0;
+    _lastAllocPos = 0;
+    _maxAllocSize = 0;
+    _pool.Init(lv3Target);
+    _catalogue.Init(size);
+}
+
+int MemHeap::Dispose() {
+    // The catalogue first: it reads its level-3 arrays to tell current from stale ones, and stale entries may
+    // name arrays the pool holds.
+    _catalogue.Dispose();
+    _pool.Dispose();
+    UnsafeUtility::Free(_mem);
+    _mem = nullptr;
+    _totalSize = 0;
+    _allocPos = 0;
+    _lastAllocPos = 0;
+    return _maxAllocSize;
+}
+
+MemChunk* MemHeap::RentMem(int size) {
+    std::lock_guard lock(_syncRoot);
+    const int need = MemChunk::HEADER + size;
+    if (_totalSize - _allocPos >= need) {
+        auto* chunk = reinterpret_cast<MemChunk*>(_mem + _allocPos);
+        chunk->Alloc(_index, need, _allocPos - _lastAllocPos);
+        _lastAllocPos = _allocPos;
+        _allocPos += need;
+        _maxAllocSize = std::max(_maxAllocSize, _allocPos);
+        return chunk;
+    }
+    PageFindContext context;
+    Page* page = _catalogue.FindPage(size, context);
+    Word* word = page ? page->ReadWord(context.lineOffset) : nullptr;
+    if (!word) {
+        // Fall back to the largest free chunks, on the head page.
+        Page* head = _catalogue.maxPage();
+        if (page == head)
+            return nullptr;
+        if (!page && Page::PageNumberOf(size) >= head->pageNumber())
+            return nullptr;
+        word = head->ReadWord(0);
+        page = head;
+        if (!word)
+            return nullptr;
+    }
+    MemChunk* chunk = word->mem;
+    if (chunk->_dataSize - need >= 128) {
+        SplitWord(word, need);
+        PageFindContext rest;
+        Page* restPage = _catalogue.FindOrCreatePage(word->mem->_dataSize, rest, _pool);
+        restPage->WriteWord(word, rest.lineOffset);
+    } else {
+        _pool.ReturnPoolWord(word);
+    }
+    if (page->wordCount() == 0)
+        _catalogue.DeletePage(page, _pool);
+    return chunk;
+}
+
+void MemHeap::SplitWord(Word* word, int needAllocSize) {
+    MemChunk* chunk = word->mem;
+    const int oldAlloc = chunk->allocSize();
+    std::uint8_t* oldEnd = chunk->rootPtr() + oldAlloc;
+    chunk->SplitSize(needAllocSize);
+    auto* rest = reinterpret_cast<MemChunk*>(chunk->rootPtr() + needAllocSize);
+    rest->_heapIndex = chunk->_heapIndex;
+    rest->_state = ChunkState::Unused;
+    rest->_prev = needAllocSize;
+    rest->_dataSize = oldAlloc - needAllocSize - MemChunk::HEADER;
+    if (oldEnd != endChunk())
+        reinterpret_cast<MemChunk*>(oldEnd)->UpdatePrev(oldAlloc - needAllocSize);
+    word->mem = rest;
+}
+
+MemChunk* MemHeap::TryCombineWord(MemChunk* curChunk, MemChunk*& preChunk, MemChunk*& nextChunk, int& preChunkSize,
+                                  int& nextChunkSize) {
+    std::uint8_t* end = endChunk();
+    MemChunk* pre = curChunk->prevChunk();
+    MemChunk* next = curChunk->GetNextChunk(end);
+    preChunk = nullptr;
+    nextChunk = nullptr;
+    if (pre && pre->_state == ChunkState::Unused) {
+        preChunk = pre;
+        preChunkSize = pre->_dataSize;
+        pre->CombineSize(curChunk->allocSize());
+        MemChunk::FreeChunk(curChunk);
+        curChunk = pre;
+        if (next)
+            next->UpdatePrev(curChunk->allocSize());
+    }
+    if (next && next->_state == ChunkState::Unused) {
+        nextChunk = next;
+        nextChunkSize = next->_dataSize;
+        const int nextAlloc = next->allocSize();
+        MemChunk* after = next->GetNextChunk(end);
+        curChunk->CombineSize(nextAlloc);
+        MemChunk::FreeChunk(next);
+        if (after)
+            after->UpdatePrev(curChunk->allocSize());
+    }
+    return curChunk;
+}
+
+void MemHeap::ReturnMem(MemChunk* chunk) {
+    std::lock_guard lock(_syncRoot);
+    MemChunk* pre = nullptr;
+    MemChunk* next = nullptr;
+    int preSize = 0;
+    int nextSize = 0;
+    MemChunk* merged = TryCombineWord(chunk, pre, next, preSize, nextSize);
+
+    Page* prePage = nullptr;
+    Page* nextPage = nullptr;
+    PageFindContext context;
+    if (pre) {
+        prePage = _catalogue.FindPage(preSize, context);
+        _pool.ReturnPoolWord(prePage->EraseWord(pre, context.lineOffset));
+    }
+    if (next) {
+        nextPage = _catalogue.FindPage(nextSize, context);
+        _pool.ReturnPoolWord(nextPage->EraseWord(next, context.lineOffset));
+    }
+
+    if (merged->rootPtr() + merged->allocSize() != endChunk()) {
+        Page* page = _catalogue.FindOrCreatePage(merged->_dataSize, context, _pool);
+        Word* word = _pool.RentPoolWord();
+        word->mem = merged;
+        page->WriteWord(word, context.lineOffset);
+    } else {
+        if (merged->_prev != 0) {
+            _allocPos -= merged->allocSize();
+            _lastAllocPos = _allocPos - merged->_prev;
+        } else {
+            _allocPos = 0;
+            _lastAllocPos = 0;
+        }
+        MemChunk::FreeChunk(merged);
+    }
+
+    if (nextPage && nextPage->wordCount() == 0)
+        _catalogue.DeletePage(nextPage, _pool);
+    if (prePage && prePage != nextPage && prePage->wordCount() == 0)
+        _catalogue.DeletePage(prePage, _pool);
+}
+
+void MemHeap::ProfileInfo(std::string& sb) {
+    std::lock_guard lock(_syncRoot);
+    sb += Format(kProfileHeap, _index);
+    sb += Format(kProfileAddress, static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(_mem)));
+    sb += Format(kProfileTotal, _totalSize);
+    sb += Format(kProfileAlloc, _allocPos);
+    sb += Format(kProfileLastAlloc, _lastAllocPos);
+    sb += kProfilePool;
+    _pool.ProfileInfo(sb);
+    sb += kProfileCatalogue;
+    _catalogue.ProfileInfo(sb);
+}
+
+} // namespace framework::Native::core
