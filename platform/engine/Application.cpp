@@ -11,6 +11,7 @@ namespace {
 struct State {
     ApplicationConfig config;
     std::atomic<NetworkReachability> reachability{NetworkReachability::ReachableViaLocalAreaNetwork};
+    std::atomic<bool> playing{true};
     std::atomic<bool> focused{true};
     std::atomic<bool> paused{false};
     std::atomic<bool> quitting{false};
@@ -35,6 +36,7 @@ void Application::Configure(const ApplicationConfig& config) {
     if (s.config.streamingAssetsPath.empty() && s.config.platform == RuntimePlatform::Android)
         s.config.streamingAssetsPath = "jar:file://" + s.config.dataPath + "!/assets";
     s.reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    s.playing = true;
     s.focused = true;
     s.paused = false;
     s.quitting = false;
@@ -87,6 +89,13 @@ NetworkReachability Application::InternetReachability() {
 }
 void Application::SetInternetReachability(NetworkReachability value) {
     S().reachability = value;
+}
+
+bool Application::IsPlaying() {
+    return S().playing.load();
+}
+void Application::SetPlaying(bool value) {
+    S().playing = value;
 }
 
 bool Application::IsFocused() {

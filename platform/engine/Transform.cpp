@@ -17,7 +17,8 @@ float SafeDivide(float a, float b) {
 } // namespace
 
 Transform::Transform(const Transform& other)
-    : Component(other), m_localPosition(other.m_localPosition), m_localScale(other.m_localScale) {}
+    : Component(other), m_localPosition(other.m_localPosition), m_localRotation(other.m_localRotation),
+      m_localScale(other.m_localScale) {}
 
 std::shared_ptr<Component> Transform::Clone() const {
     return std::make_shared<Transform>(*this);
@@ -33,6 +34,7 @@ void Transform::SetParent(const std::shared_ptr<Transform>& parent, bool worldPo
     if (old == parent)
         return;
     Vector3 world = GetPosition();
+    Quaternion worldRotation = GetRotation();
     Vector3 lossy = GetLossyScale();
     auto self = std::static_pointer_cast<Transform>(shared_from_this());
     if (old)
@@ -42,6 +44,7 @@ void Transform::SetParent(const std::shared_ptr<Transform>& parent, bool worldPo
         parent->m_children.push_back(self);
     if (worldPositionStays) {
         SetPosition(world);
+        SetRotation(worldRotation);
         Vector3 parentScale = parent ? parent->GetLossyScale() : Vector3::One();
         m_localScale = {SafeDivide(lossy.x, parentScale.x), SafeDivide(lossy.y, parentScale.y),
                         SafeDivide(lossy.z, parentScale.z)};
@@ -127,20 +130,36 @@ void Transform::SetSiblingIndex(int index) {
 
 Vector3 Transform::GetPosition() const {
     auto parent = GetParent();
-    if (!parent)
-        return m_localPosition;
-    return parent->GetPosition() + Vector3::Scale(parent->GetLossyScale(), m_localPosition);
+    return parent ? parent->TransformPoint(m_localPosition) : m_localPosition;
 }
 
 void Transform::SetPosition(Vector3 world) {
     auto parent = GetParent();
-    if (!parent) {
-        m_localPosition = world;
-        return;
-    }
-    Vector3 offset = world - parent->GetPosition();
-    Vector3 scale = parent->GetLossyScale();
-    m_localPosition = {SafeDivide(offset.x, scale.x), SafeDivide(offset.y, scale.y), SafeDivide(offset.z, scale.z)};
+    m_localPosition = parent ? parent->InverseTransformPoint(world) : world;
+}
+
+Quaternion Transform::GetRotation() const {
+    auto parent = GetParent();
+    return parent ? parent->GetRotation() * m_localRotation : m_localRotation;
+}
+
+void Transform::SetRotation(Quaternion world) {
+    auto parent = GetParent();
+    m_localRotation = parent ? Quaternion::Inverse(parent->GetRotation()) * world : world;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    Vector3 inParent = m_localPosition + m_localRotation * Vector3::Scale(m_localScale, local);
+    auto parent = GetParent();
+    return parent ? parent->TransformPoint(inParent) : inParent;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    auto parent = GetParent();
+    Vector3 inParent = parent ? parent->InverseTransformPoint(world) : world;
+    Vector3 unrotated = Quaternion::Inverse(m_localRotation) * (inParent - m_localPosition);
+    return {SafeDivide(unrotated.x, m_localScale.x), SafeDivide(unrotated.y, m_localScale.y),
+            SafeDivide(unrotated.z, m_localScale.z)};
 }
 
 Vector3 Transform::GetLossyScale() const {

@@ -42,6 +42,7 @@ public:
         NativeCore = 50,
         FrameworkCore = 100,
         FrameworkHttp = 200,
+        FrameworkAsset = 300,
         Client = 1000,
     };
 
