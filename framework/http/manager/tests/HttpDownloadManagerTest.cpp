@@ -237,8 +237,10 @@ TEST_P(DeliveryOnAbortTest, ResultsAlreadyInArriveOnTheAbortingThread) {
     Queue("b", "b.bin", b, results.Callback());
     manager->Start();
     ASSERT_TRUE(WaitUntil([&] { return server.ActiveStalls() == 1; }));
-    Queue("c", "c.bin", c, results.Callback()); // a normal task still queued: dropped by ClearAllTasks
     entered.get_future().wait();
+    // Queued only now that the worker is held in a's delivery, so no scheduling step can start it: a normal
+    // task still waiting, which ClearAllTasks drops.
+    Queue("c", "c.bin", c, results.Callback());
     server.ReleaseStalls(); // b ends now; the worker cannot handle it
     ASSERT_TRUE(WaitUntil([&] { return manager->Counts().finishedUnprocessed == 1; }));
 
