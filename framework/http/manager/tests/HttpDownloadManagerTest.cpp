@@ -131,7 +131,8 @@ TEST_F(ManagerTest, CallbackMayCallBackIntoTheManagerAndOnTheSameTask) {
 }
 
 TEST_F(ManagerTest, NetworkFailureIsHeldBackWhileOthersRunAndRetriedAfterTheirSuccess) {
-    // Two mirrors, both dead for a.bin; b.bin is served (slowly) by both.
+    // Two mirrors, both dead for a.bin; both hold b.bin back until the test releases it, so b is still running
+    // when a fails, whichever mirror b's download is on by then.
     std::filesystem::create_directories(temp / "www/m1");
     std::filesystem::create_directories(temp / "www/m2");
     auto a = Serve("m1/a.bin", 3000, 3);
@@ -142,7 +143,8 @@ TEST_F(ManagerTest, NetworkFailureIsHeldBackWhileOthersRunAndRetriedAfterTheirSu
         std::vector<std::string>{server.Url("/m1"), server.Url("/m2")});
     for (const char* path : {"/m1/a.bin", "/m2/a.bin"})
         server.AddFault(FaultRule{.kind = ContentServerFault::Status, .path = path, .status = 503});
-    server.AddFault(FaultRule{.kind = ContentServerFault::Stall, .path = "/m1/b.bin"});
+    for (const char* path : {"/m1/b.bin", "/m2/b.bin"})
+        server.AddFault(FaultRule{.kind = ContentServerFault::Stall, .path = path});
     MakeManager();
     manager->SetThreadLimit(4);
     Queue("a", "a.bin", a, results.Callback());
