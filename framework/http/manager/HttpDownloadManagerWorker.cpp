@@ -29,7 +29,7 @@ constexpr int kLowConsumptionWaitMs = 1000;
 constexpr int kIdleWaitMs = 2000;
 constexpr int kErrorWaitMs = 100;
 constexpr auto kPauseCheckInterval = std::chrono::milliseconds(2000);
-constexpr int kHoldOffStepMs = 1000;
+constexpr auto kHoldOffStep = std::chrono::milliseconds(1000);
 constexpr int kHoldOffSteps = 5;
 constexpr std::int32_t kNetFailedGroupCap = 3;
 
@@ -128,7 +128,7 @@ void HttpDownloadManager::WorkerLoop() {
             waitMs = kErrorWaitMs; // not a busy loop when something keeps failing
         }
         if (workerRunning.load() == 1)
-            wakeEvent->WaitOne(waitMs);
+            wakeEvent->WaitFor(std::chrono::milliseconds(waitMs));
     }
     if (attached) {
         try {
@@ -235,7 +235,7 @@ void HttpDownloadManager::HoldOffInBackground() {
     for (int step = 0; step < kHoldOffSteps; ++step) {
         if (!IsInBackground() || isQuitting.load() || workerRunning.load() != 1)
             return;
-        if (wakeEvent->WaitOne(kHoldOffStepMs))
+        if (wakeEvent->WaitFor(kHoldOffStep))
             return;
     }
 }
@@ -353,7 +353,7 @@ int HttpDownloadManager::GetWaitTimeout() {
 // --- pause rules ---
 
 void HttpDownloadManager::CheckPause() {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Platform::WaitClock::Now();
     if (now - lastPauseCheck < kPauseCheckInterval)
         return;
     lastPauseCheck = now;
