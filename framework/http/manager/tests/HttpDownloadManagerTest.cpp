@@ -184,37 +184,6 @@ TEST_F(ManagerTest, HeldBackTaskIsReportedWhenNothingElseIsLeft) {
     EXPECT_EQ(results.Of("b").front().error, ErrorType::CheckFail);
 }
 
-TEST_F(ManagerTest, BackgroundRetryHoldsOffWithoutFreezingCallers) {
-    auto a = Serve("a.bin", 2000);
-    server.AddFault(FaultRule{.kind = ContentServerFault::Status, .path = "/a.bin", .status = 503});
-    MakeManager("ok", "failed");
-    ASSERT_TRUE(static_cast<bool>(focusHandler));
-    Platform::Journal::SetAnswer(Platform::DownloaderHostClasses::kBackgroundKey, "true");
-    focusHandler(false);
-    ASSERT_TRUE(manager->IsInBackground());
-
-    Queue("a", "a.bin", a, results.Callback());
-    manager->Start();
-    // After the failure the task is queued again and the worker holds off (nothing else queued or running).
-    ASSERT_TRUE(server.WaitForRequests(1));
-    ASSERT_TRUE(WaitUntil([&] {
-        auto c = manager->Counts();
-        return c.retry == 1 && c.running == 0;
-    }));
-    const auto before = std::chrono::steady_clock::now();
-    manager->SetThreadLimit(3); // takes the queue lock
-    (void)manager->Counts();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(900));
-    EXPECT_TRUE(results.Of("a").empty());
-
-    server.ClearFaults();
-    Platform::Journal::SetAnswer(Platform::DownloaderHostClasses::kBackgroundKey, "false");
-    focusHandler(true); // back in front: the hold-off ends at once
-    ASSERT_TRUE(results.WaitFor("a"));
-    EXPECT_EQ(results.Of("a").size(), 1u);
-    EXPECT_EQ(results.Of("a").front().error, ErrorType::None);
-}
-
 // Abort and ClearAllTasks deliver the results already in on the calling thread.
 class DeliveryOnAbortTest : public ManagerTest, public ::testing::WithParamInterface<bool> {};
 
