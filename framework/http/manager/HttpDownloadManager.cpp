@@ -292,6 +292,11 @@ void HttpDownloadManager::PromoteToUrgentLocked(const TaskPtr& task) {
             return;
         task->IsUrgent = true;
         RemoveFromFailedLocked(task);
+        // A success may have put the failed task back in the retry queue already. Its node there now belongs to
+        // an urgent task and is purged before that queue is grouped, so the task must wait in the urgent queue
+        // instead, as for the other states; an urgent task already waiting keeps its node.
+        if (!urgent)
+            queuedTasks.TryRemove(task->GetResName());
         EnqueueLocked(task, true);
         PreemptForUrgentLocked();
         return;

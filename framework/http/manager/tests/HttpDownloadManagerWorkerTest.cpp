@@ -103,4 +103,34 @@ TEST_P(HoldOffTest, BackgroundRetryHoldsOffWithoutFreezingCallers) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, HoldOffTest, ::testing::ValuesIn(kHoldOffs), CaseName{});
 
+// A failed task that a success put back in the retry queue while the manager was aborted, then asked for as
+// urgent: its retry node becomes a stale node of a promoted task, purged before the retry queue is grouped, so
+// the task itself must wait in the urgent queue.
+TEST_F(WorkerTest, AFailedTaskWaitingForRetryIsDownloadedWhenPromoted) {
+    MakeManager();
+    manager->SetThreadLimit(4);
+    auto a = Serve("a.bin", 1000, 1);
+    auto b = Serve("b.bin", 1000, 2);
+    server.AddFault(FaultRule{.kind = ContentServerFault::Status, .path = "/a.bin", .status = 404});
+    server.AddFault(FaultRule{.kind = ContentServerFault::Stall, .path = "/b.bin"});
+    Queue("a", "a.bin", a, results.Callback(false));
+    manager->Start(); // before b: Start does not wake a worker that already sleeps
+    Queue("b", "b.bin", b, results.Callback(), true);
+    ASSERT_TRUE(results.WaitFor("a"));
+    ASSERT_EQ(results.Of("a").front().error, ErrorType::MissingFile);
+
+    manager->Abort(); // b is urgent and goes on; a waits in the failed list
+    server.ClearFaults();
+    server.ReleaseStalls();
+    ASSERT_TRUE(results.WaitFor("b"));
+    // b's success gave a another try, but the aborted manager starts no normal group.
+    ASSERT_TRUE(WaitUntil([&] { return manager->Counts().retry == 1 && !manager->IsWorkerRunning(); }));
+
+    Queue("a", "a.bin", a, TaskCallback{}, true);
+    ASSERT_TRUE(results.WaitFor("a", 2));
+    EXPECT_EQ(results.Of("a").back().error, ErrorType::None);
+    EXPECT_EQ(ReadFileBytes(Out("a")), a);
+    ASSERT_TRUE(WaitUntil([&] { return manager->Counts().queued == 0 && manager->Counts().retry == 0; }));
+}
+
 } // namespace
