@@ -49,6 +49,12 @@ std::shared_ptr<CombinedTask> CombinedTask::Create(std::uint32_t id, const std::
     return combined;
 }
 
+std::uint32_t CombinedTask::TakeId(std::uint32_t& nextCombinedId) {
+    if (nextCombinedId == 0xFFFFFFFFu)
+        nextCombinedId = 0;
+    return nextCombinedId++;
+}
+
 CombinedTask::~CombinedTask() {
     try {
         Dispose();

@@ -40,6 +40,10 @@ public:
     // DownloadArg.
     static std::shared_ptr<CombinedTask> Create(std::uint32_t id, const std::vector<std::string>& urls, TaskList tasks,
                                                 const Settings& settings, std::shared_ptr<Platform::Sleeper> wakeEvent);
+    // The id for the next combined download from the manager's counter, which it advances. The counter restarts
+    // at 0 when it holds 4294967295, so that value is never an id.
+    static std::uint32_t TakeId(std::uint32_t& nextCombinedId);
+
     ~CombinedTask();
     CombinedTask(const CombinedTask&) = delete;
     CombinedTask& operator=(const CombinedTask&) = delete;

@@ -313,9 +313,7 @@ HttpDownloadManager::CombinedPtr HttpDownloadManager::TryBuildCombinedTaskLocked
         }
         group.push_back(std::move(task));
     }
-    if (nextCombinedId == 0xFFFFFFFFu)
-        nextCombinedId = 0;
-    const std::uint32_t id = nextCombinedId++;
+    const std::uint32_t id = CombinedTask::TakeId(nextCombinedId);
     UrlList urls = urlCache.GetUrlList(plan.path);
     CombinedTask::Settings settings{threadLimit.load(), isLimitSpeed.load(), allowBackground.load(),
                                     allowCarrierData.load()};

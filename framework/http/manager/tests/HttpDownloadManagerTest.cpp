@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 
+#include "framework/core/base/TextFormat.h"
 #include "framework/http/manager/tests/ManagerTestSupport.h"
 #include "platform/log/Log.h"
 
@@ -105,6 +106,7 @@ TEST_F(ManagerTest, UrgentTaskTakesThreadsFromANormalDownloadThatHoldsThemAll) {
 }
 
 TEST_F(ManagerTest, CallbackMayCallBackIntoTheManagerAndOnTheSameTask) {
+    Platform::LogCapture log;
     MakeManager();
     auto a = Serve("a.bin", 2000);
     server.AddFault(FaultRule{.kind = ContentServerFault::Status, .path = "/a.bin", .status = 404});
@@ -128,6 +130,9 @@ TEST_F(ManagerTest, CallbackMayCallBackIntoTheManagerAndOnTheSameTask) {
     EXPECT_EQ(of[1].error, ErrorType::None);
     EXPECT_EQ(of[2].error, ErrorType::None);
     EXPECT_EQ(ReadFileBytes(Out("a")), a);
+    // The failure is logged under the first combined download's id.
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error,
+                        Vorex::Core::FormatNumbered(HttpDownloadManager::kDownloadFailFormat, {"0", "MissingFile"})));
 }
 
 TEST_F(ManagerTest, NetworkFailureIsHeldBackWhileOthersRunAndRetriedAfterTheirSuccess) {
