@@ -373,7 +373,9 @@ void HttpDownloadManager::CheckPause() {
     if (inBack)
         reason |= static_cast<std::int32_t>(PauseStateReason::NotAllowBackGround);
     if (state == State::Running && reason != 0) {
-        // The reason names what the permissions forbid (3 when both are withdrawn), as the rules state.
+        // The reason names every permission withdrawn, not only the one whose condition holds now (3 when both
+        // are withdrawn, even on carrier data in the front): either can keep the downloads paused, since the
+        // application may go to the background or onto carrier data before the next check.
         std::int32_t stored = 0;
         if (!carrier)
             stored |= static_cast<std::int32_t>(PauseStateReason::NotAllowCarrierDataNetwork);
