@@ -29,7 +29,7 @@ constexpr int kLowConsumptionWaitMs = 1000;
 constexpr int kIdleWaitMs = 2000;
 constexpr int kErrorWaitMs = 100;
 constexpr auto kPauseCheckInterval = std::chrono::milliseconds(2000);
-constexpr int kHoldOffStepMs = 1000;
+constexpr auto kHoldOffStep = std::chrono::milliseconds(1000);
 constexpr int kHoldOffSteps = 5;
 constexpr std::int32_t kNetFailedGroupCap = 3;
 
@@ -128,7 +128,7 @@ void HttpDownloadManager::WorkerLoop() {
             waitMs = kErrorWaitMs; // not a busy loop when something keeps failing
         }
         if (workerRunning.load() == 1)
-            wakeEvent->WaitOne(waitMs);
+            wakeEvent->WaitFor(std::chrono::milliseconds(waitMs));
     }
     if (attached) {
         try {
@@ -235,7 +235,7 @@ void HttpDownloadManager::HoldOffInBackground() {
     for (int step = 0; step < kHoldOffSteps; ++step) {
         if (!IsInBackground() || isQuitting.load() || workerRunning.load() != 1)
             return;
-        if (wakeEvent->WaitOne(kHoldOffStepMs))
+        if (wakeEvent->WaitFor(kHoldOffStep))
             return;
     }
 }
@@ -313,9 +313,7 @@ HttpDownloadManager::CombinedPtr HttpDownloadManager::TryBuildCombinedTaskLocked
         }
         group.push_back(std::move(task));
     }
-    if (nextCombinedId == 0xFFFFFFFFu)
-        nextCombinedId = 0;
-    const std::uint32_t id = nextCombinedId++;
+    const std::uint32_t id = CombinedTask::TakeId(nextCombinedId);
     UrlList urls = urlCache.GetUrlList(plan.path);
     CombinedTask::Settings settings{threadLimit.load(), isLimitSpeed.load(), allowBackground.load(),
                                     allowCarrierData.load()};
@@ -353,7 +351,7 @@ int HttpDownloadManager::GetWaitTimeout() {
 // --- pause rules ---
 
 void HttpDownloadManager::CheckPause() {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Platform::WaitClock::Now();
     if (now - lastPauseCheck < kPauseCheckInterval)
         return;
     lastPauseCheck = now;
@@ -375,7 +373,9 @@ void HttpDownloadManager::CheckPause() {
     if (inBack)
         reason |= static_cast<std::int32_t>(PauseStateReason::NotAllowBackGround);
     if (state == State::Running && reason != 0) {
-        // The reason names what the permissions forbid (3 when both are withdrawn), as the rules state.
+        // The reason names every permission withdrawn, not only the one whose condition holds now (3 when both
+        // are withdrawn, even on carrier data in the front): either can keep the downloads paused, since the
+        // application may go to the background or onto carrier data before the next check.
         std::int32_t stored = 0;
         if (!carrier)
             stored |= static_cast<std::int32_t>(PauseStateReason::NotAllowCarrierDataNetwork);
