@@ -88,8 +88,11 @@ void HttpDownloadManager::Dispose() {
     // Stop the worker first, so that nothing starts while the downloads are released.
     isQuitting = true;
     wakeEvent->Wake();
-    if (m_workerThread.load() != std::this_thread::get_id())
-        m_workerExited.WaitOne();
+    {
+        const int callingLoop = t_loopOf == this ? 1 : 0;
+        std::unique_lock lock(m_workerLock);
+        m_loopEnded.wait(lock, [&] { return m_liveLoops <= callingLoop; });
+    }
     std::vector<CombinedPtr> released;
     {
         std::lock_guard lock(m_queueLock);

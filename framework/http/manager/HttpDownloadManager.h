@@ -24,6 +24,7 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -41,7 +42,6 @@
 #include "framework/http/manager/LockedMap.h"
 #include "framework/http/manager/LockedQueue.h"
 #include "framework/http/manager/SingleTask.h"
-#include "platform/threading/Events.h"
 #include "platform/threading/Sleeper.h"
 #include "platform/threading/WaitClock.h"
 
@@ -240,8 +240,11 @@ private:
     LockedQueue<TaskPtr> callbackQueue;
 
     std::mutex m_workerLock; // worker start and stop with the keep-alive switch; after the queue lock
-    Platform::ManualResetEvent m_workerExited{true};
-    std::atomic<std::thread::id> m_workerThread{};
+    // Worker loops started and not yet ended, under m_workerLock. A loop that has stopped itself may still be
+    // ending when the next one starts, so Dispose waits for the count, not for one loop's exit.
+    int m_liveLoops = 0;
+    static thread_local const HttpDownloadManager* t_loopOf;
+    std::condition_variable m_loopEnded;
     std::atomic<bool> m_disposed{false};
     bool m_handlersRegistered = false;
     Core::Action m_quitHandler;

@@ -44,6 +44,10 @@ std::string DownloadFailText(std::uint32_t id, ErrorType error) {
 
 // --- start and stop ---
 
+// The manager whose worker loop runs on this thread, so that Dispose from inside a callback does not wait for
+// the loop that called it.
+thread_local const HttpDownloadManager* HttpDownloadManager::t_loopOf = nullptr;
+
 void HttpDownloadManager::StartWorker() {
     if (m_disposed.load())
         return;
@@ -53,7 +57,7 @@ void HttpDownloadManager::StartWorker() {
         return;
     if (allowBackground.load())
         MobilePlatformKeepAlive::TurnOn(KeepAliveText());
-    m_workerExited.Reset();
+    ++m_liveLoops;
     // The loop keeps the manager alive while it runs; Dispose stops it and waits for it.
     Platform::ThreadPool::QueueUserWorkItem([self = shared_from_this()] { self->WorkerLoop(); });
 }
@@ -66,7 +70,7 @@ void HttpDownloadManager::StopWorker() {
 }
 
 void HttpDownloadManager::WorkerLoop() {
-    m_workerThread = std::this_thread::get_id();
+    t_loopOf = this;
     bool attached = false;
     try {
         Bridge::AndroidJNIUtilBridge::AttachCurrentThread();
@@ -137,8 +141,12 @@ void HttpDownloadManager::WorkerLoop() {
             LogErrorMsg(e.what());
         }
     }
-    m_workerThread = std::thread::id();
-    m_workerExited.Set();
+    t_loopOf = nullptr;
+    {
+        std::lock_guard lock(m_workerLock);
+        --m_liveLoops;
+    }
+    m_loopEnded.notify_all();
 }
 
 // --- results ---
