@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -21,9 +23,8 @@ constexpr int kIOErrorResult = -11;
 struct DeflateStreamNative::ZState {
     z_stream z{};
     bool compress = false;
-    bool started = false;    // zlib's init succeeded, so its end is owed
-    bool inputEnded = false; // the base stream had no more compressed bytes
-    bool finished = false;   // the compressed stream's end was read
+    bool started = false;  // zlib's init succeeded, so its end is owed
+    bool finished = false; // the compressed stream's end was read
     std::uint8_t work[BufferSize];
 
     ~ZState() {
@@ -60,15 +61,6 @@ std::unique_ptr<DeflateStreamNative> DeflateStreamNative::Create(FlexibleStream*
     return native;
 }
 
-std::int32_t DeflateStreamNative::UnmanagedRead(std::uint8_t* buffer, std::int32_t length) {
-    try {
-        return baseStream->Read(buffer, 0, std::min(length, BufferSize));
-    } catch (...) {
-        lastError = std::current_exception();
-        return kIOErrorResult;
-    }
-}
-
 std::int32_t DeflateStreamNative::UnmanagedWrite(const std::uint8_t* buffer, std::int32_t length) {
     try {
         baseStream->Write(buffer, 0, length);
@@ -79,6 +71,14 @@ std::int32_t DeflateStreamNative::UnmanagedWrite(const std::uint8_t* buffer, std
     }
 }
 
+std::span<const std::uint8_t> DeflateStreamNative::UnreadInput() const {
+    std::span<std::uint8_t> data;
+    if (!baseStream->TryGetBuffer(data))
+        return {};
+    const auto at = static_cast<std::size_t>(std::max<std::int64_t>(baseStream->Position(), 0));
+    return at < data.size() ? std::span<const std::uint8_t>(data.subspan(at)) : std::span<const std::uint8_t>();
+}
+
 std::int32_t DeflateStreamNative::ReadZStream(std::uint8_t* buffer, std::int32_t length) {
     int result = Z_OK;
     if (!zStream || zStream->compress) {
@@ -87,27 +87,21 @@ std::int32_t DeflateStreamNative::ReadZStream(std::uint8_t* buffer, std::int32_t
         result = kInvalidArgumentsResult;
     } else if (!zStream->finished && length > 0) {
         ZState& s = *zStream;
+        // The input is taken afresh from the base stream at each call, so a store that moved between calls is
+        // never read through an old pointer; the base stream's position moves past what zlib consumed.
+        const std::span<const std::uint8_t> input = UnreadInput();
+        s.z.next_in = const_cast<Bytef*>(input.data()); // zlib reads it only
+        s.z.avail_in = static_cast<uInt>(std::min<std::size_t>(input.size(), UINT32_MAX));
+        const uInt fed = s.z.avail_in;
         s.z.next_out = buffer;
         s.z.avail_out = static_cast<uInt>(length);
         while (s.z.avail_out > 0) {
-            if (s.z.avail_in == 0 && !s.inputEnded) {
-                const std::int32_t fed = UnmanagedRead(s.work, BufferSize);
-                if (fed < 0) {
-                    result = fed;
-                    break;
-                }
-                s.inputEnded = fed == 0;
-                s.z.next_in = s.work;
-                s.z.avail_in = static_cast<uInt>(fed);
-            }
             const int inflated = inflate(&s.z, Z_NO_FLUSH);
             if (inflated == Z_STREAM_END) {
                 s.finished = true;
                 break;
             }
             if (inflated == Z_BUF_ERROR) {
-                if (!s.inputEnded)
-                    continue; // wants more input
                 // Out of input before the end: what came out so far is handed over, the failure follows on the
                 // next read.
                 if (s.z.avail_out == static_cast<uInt>(length))
@@ -119,6 +113,9 @@ std::int32_t DeflateStreamNative::ReadZStream(std::uint8_t* buffer, std::int32_t
                 break;
             }
         }
+        baseStream->SetPosition(baseStream->Position() + (fed - s.z.avail_in));
+        s.z.next_in = nullptr;
+        s.z.avail_in = 0;
         if (result == Z_OK)
             result = length - static_cast<std::int32_t>(s.z.avail_out);
     }

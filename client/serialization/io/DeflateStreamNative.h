@@ -1,8 +1,9 @@
 // client/serialization/io/DeflateStreamNative.h
 //
-// DeflateStreamNative — the zlib state under a DeflateStream, moving compressed bytes to and from its FlexibleStream
-// through a 4096-byte work buffer. zlib is called directly: raw DEFLATE (window bits -15) by default, the gzip
-// wrapper (31) on request; compression at the default level, memory level 8, default strategy.
+// DeflateStreamNative — the zlib state under a DeflateStream. zlib is called directly: raw DEFLATE (window bits -15)
+// by default, the gzip wrapper (31) on request; compression at the default level, memory level 8, default strategy.
+// Compression writes its output into the FlexibleStream through a 4096-byte work buffer; decompression inflates the
+// FlexibleStream's unread bytes in place, with no copy and no 4096-byte feed, and moves its position past them.
 // Every zlib failure is raised as Platform::IOException "<text> <where>" (ErrorText, then "ReadInternal",
 // "WriteInternal" or "Flush"); an error raised by the base stream while zlib waited on it is rethrown unchanged.
 // A read that runs out of compressed input before the stream's end is a failure (-5, no progress possible), so a
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "client/serialization/io/CompressionMode.h"
@@ -22,6 +24,7 @@ class FlexibleStream;
 
 class DeflateStreamNative {
 public:
+    // The work buffer of compression: the most bytes one write into the base stream carries.
     static constexpr std::int32_t BufferSize = 4096;
     // Where a failure happened, as its message ends.
     static constexpr const char* kReadInternal = "ReadInternal";
@@ -68,8 +71,9 @@ public:
 private:
     struct ZState;
     explicit DeflateStreamNative(FlexibleStream* compressedStream);
-    // The feeders: zlib's side of the base stream.
-    std::int32_t UnmanagedRead(std::uint8_t* buffer, std::int32_t length);
+    // The base stream's bytes from its position to its end.
+    std::span<const std::uint8_t> UnreadInput() const;
+    // The feeder of compression: zlib's output into the base stream.
     std::int32_t UnmanagedWrite(const std::uint8_t* buffer, std::int32_t length);
     int Drain(int flush);
     void CheckResult(int result, const char* where);
@@ -77,7 +81,7 @@ private:
     FlexibleStream* baseStream;
     std::unique_ptr<ZState> zStream;
     bool disposed = false;
-    std::exception_ptr lastError; // raised by the base stream inside a feeder, rethrown by CheckResult
+    std::exception_ptr lastError; // raised by the base stream inside the feeder, rethrown by CheckResult
 };
 
 } // namespace Kavo::Shared::IO

@@ -43,8 +43,9 @@ public:
     // Capacity 0 is the empty store; capacity must not be negative.
     explicit UncheckedList(std::int32_t capacity) : items(static_cast<std::size_t>(capacity)) {}
     // A sized collection is copied into a store of exactly its count; any other is added element by element.
-    template <std::ranges::input_range R>
-    requires(!std::is_same_v<std::remove_cvref_t<R>, UncheckedList> &&
+    // The container's own type goes to the copy and move constructors before anything asks whether it is a range.
+    template <class R>
+    requires(!std::is_same_v<std::remove_cvref_t<R>, UncheckedList> && std::ranges::input_range<R> &&
              std::is_convertible_v<std::ranges::range_reference_t<R>, T>) explicit UncheckedList(R&& collection) {
         if constexpr (detail::Counted<R>) {
             const auto count = detail::CountOf(collection);

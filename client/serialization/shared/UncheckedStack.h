@@ -35,8 +35,9 @@ public:
     // capacity must not be negative.
     explicit UncheckedStack(std::int32_t capacity) : _array(static_cast<std::size_t>(capacity)) {}
     // A sized collection fills a store of exactly its count, its last element on top; any other is pushed in order.
-    template <std::ranges::input_range R>
-    requires(!std::is_same_v<std::remove_cvref_t<R>, UncheckedStack> &&
+    // The container's own type goes to the copy and move constructors before anything asks whether it is a range.
+    template <class R>
+    requires(!std::is_same_v<std::remove_cvref_t<R>, UncheckedStack> && std::ranges::input_range<R> &&
              std::is_convertible_v<std::ranges::range_reference_t<R>, T>) explicit UncheckedStack(R&& collection) {
         if constexpr (detail::Counted<R>) {
             _array.resize(detail::CountOf(collection));

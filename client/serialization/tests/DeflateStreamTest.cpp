@@ -67,6 +67,22 @@ TEST_F(DeflateStreamTest, InflatesWhatPythonDeflates) {
     }
 }
 
+TEST_F(DeflateStreamTest, ReadsInSmallPiecesGiveTheWholeStreamAndMoveTheBaseStreamPastIt) {
+    const Bytes data = Vorex::Testing::CompressibleBytes(50000);
+    Bytes compressed = KavoTest::PythonRawDeflate(data);
+    const std::size_t streamLength = compressed.size();
+    compressed.insert(compressed.end(), {0xDE, 0xAD}); // bytes after the stream's end
+    FlexibleStream memory(&compressed);
+    DeflateStream stream(&memory, CompressionMode::Decompress, true);
+    Bytes out;
+    Bytes piece(7);
+    for (std::int32_t n; (n = stream.Read(&piece, 0, 7)) > 0;)
+        out.insert(out.end(), piece.begin(), piece.begin() + n);
+    EXPECT_EQ(out, data);
+    EXPECT_EQ(memory.Position(), static_cast<std::int64_t>(streamLength)) << "what follows the stream is left";
+    EXPECT_EQ(stream.Read(&piece, 0, 7), 0) << "the end stays the end";
+}
+
 TEST_F(DeflateStreamTest, ResetMakesAFreshStreamOverTheSameMemory) {
     FlexibleStream memory;
     DeflateStream stream(&memory, CompressionMode::Compress, true);
