@@ -21,6 +21,26 @@ using Kavo::Shared::FunctorComparer;
 using Kavo::Shared::UncheckedList;
 using Kavo::Shared::UncheckedStack;
 
+// A collection that can only be walked, with no count: the containers take its elements one by one.
+struct Walkable {
+    std::vector<int> values;
+    struct Iterator {
+        using value_type = int;
+        using difference_type = std::ptrdiff_t;
+        const int* at = nullptr;
+        int operator*() const { return *at; }
+        Iterator& operator++() {
+            ++at;
+            return *this;
+        }
+        void operator++(int) { ++at; }
+        bool operator==(const Iterator&) const = default;
+    };
+    Iterator begin() const { return {values.data()}; }
+    Iterator end() const { return {values.data() + values.size()}; }
+};
+static_assert(std::ranges::input_range<Walkable> && !std::ranges::sized_range<Walkable>);
+
 template <class T> std::vector<T> Walk(const UncheckedList<T>& list) {
     std::vector<T> seen;
     for (const T& item : list)
@@ -62,9 +82,8 @@ TEST(UncheckedList, InsertRangeOfItselfRepeatsTheOldContentsAroundTheInsertionPo
     longer.InsertRange(2, std::list<int>{7, 8}); // sized, not random access
     EXPECT_EQ(Walk(longer), (std::vector<int>{1, 2, 7, 8, 3, 1, 2, 3, 9}));
     // A collection without a count is inserted element by element, in order.
-    auto odd = std::views::iota(0, 6) | std::views::filter([](int v) { return v % 2 == 1; });
     UncheckedList<int> fromView{0, 100};
-    fromView.InsertRange(1, odd);
+    fromView.InsertRange(1, Walkable{{1, 3, 5}});
     EXPECT_EQ(Walk(fromView), (std::vector<int>{0, 1, 3, 5, 100}));
 }
 
@@ -225,7 +244,7 @@ TEST(UncheckedStack, BuiltFromACollectionPopsAndWalksTopFirst) {
     EXPECT_EQ(stack.Pop(), 1);
     EXPECT_EQ(stack.Count(), 0);
     // Built from a collection without a count, the elements are pushed in order.
-    UncheckedStack<int> pushed(std::views::iota(1, 4) | std::views::filter([](int) { return true; }));
+    UncheckedStack<int> pushed(Walkable{{1, 2, 3}});
     EXPECT_EQ(pushed.ToArray(), (std::vector<int>{3, 2, 1}));
 }
 

@@ -11,14 +11,18 @@ template <class It> void ClearSlots(It first, It last) {
         *first = {};
 }
 
-// A collection with a count: the unchecked containers (Count()) and every sized range.
+// The unchecked containers tell their count through Count().
 template <class R>
-concept Counted = std::ranges::sized_range<R> || requires(const R& collection) {
+concept HasCount = requires(const R& collection) {
     collection.Count();
 };
+// A collection with a count: the unchecked containers and every sized range. Count() is asked first, as a
+// container's own size field is private.
+template <class R>
+concept Counted = HasCount<R> || std::ranges::sized_range<R>;
 
 template <class R> std::size_t CountOf(const R& collection) {
-    if constexpr (requires { collection.Count(); })
+    if constexpr (HasCount<R>)
         return static_cast<std::size_t>(collection.Count());
     else
         return static_cast<std::size_t>(std::ranges::size(collection));
