@@ -69,7 +69,7 @@ void DeflateStream::CheckNotDisposed() const {
         throw Platform::ObjectDisposedException(kDisposed);
 }
 
-std::int32_t DeflateStream::Read(std::vector<std::uint8_t>* array, std::int32_t offset, std::int32_t count) {
+void DeflateStream::CheckRead(const void* array, std::int32_t offset, std::int32_t count) const {
     CheckNotDisposed();
     if (array == nullptr)
         throw ArgumentNullException(kArrayArg);
@@ -77,6 +77,10 @@ std::int32_t DeflateStream::Read(std::vector<std::uint8_t>* array, std::int32_t 
         throw InvalidOperationException(kCannotRead);
     if (offset < 0 || count < 0)
         throw ArgumentException(kDestOrCountNegative);
+}
+
+std::int32_t DeflateStream::Read(std::vector<std::uint8_t>* array, std::int32_t offset, std::int32_t count) {
+    CheckRead(array, offset, count);
     if (static_cast<std::size_t>(offset) > array->size())
         throw ArgumentException(kOffsetBeyondArray);
     if (static_cast<std::size_t>(offset) + static_cast<std::size_t>(count) > array->size())
@@ -85,13 +89,7 @@ std::int32_t DeflateStream::Read(std::vector<std::uint8_t>* array, std::int32_t 
 }
 
 std::int32_t DeflateStream::Read(std::uint8_t* array, std::int32_t offset, std::int32_t count) {
-    CheckNotDisposed();
-    if (array == nullptr)
-        throw ArgumentNullException(kArrayArg);
-    if (!CanRead())
-        throw InvalidOperationException(kCannotRead);
-    if (offset < 0 || count < 0)
-        throw ArgumentException(kDestOrCountNegative);
+    CheckRead(array, offset, count);
     return native->ReadZStream(array + offset, count);
 }
 

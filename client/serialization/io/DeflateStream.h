@@ -90,6 +90,8 @@ public:
 
 private:
     void CheckNotDisposed() const;
+    // What both read forms check: disposal, a null array, the mode, negative offset or count.
+    void CheckRead(const void* array, std::int32_t offset, std::int32_t count) const;
 
     FlexibleStream* baseStream;
     CompressionMode mode;

@@ -344,26 +344,7 @@ public:
     Enumerator GetEnumerator() const { return Enumerator(*this); }
 
     // Range-for over an Enumerator: a change to the list ends the loop at the next step.
-    class Iterator {
-    public:
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        Iterator() = default;
-        explicit Iterator(Enumerator enumerator) : m_enumerator(std::move(enumerator)) {
-            m_more = m_enumerator.MoveNext();
-        }
-        const T& operator*() const { return m_enumerator.Current(); }
-        Iterator& operator++() {
-            m_more = m_enumerator.MoveNext();
-            return *this;
-        }
-        void operator++(int) { ++*this; }
-        bool operator==(std::default_sentinel_t) const { return !m_more; }
-
-    private:
-        Enumerator m_enumerator;
-        bool m_more = false;
-    };
+    using Iterator = detail::EnumeratorIterator<Enumerator, T>;
     Iterator begin() const { return Iterator(GetEnumerator()); }
     std::default_sentinel_t end() const { return {}; }
 

@@ -1,7 +1,9 @@
 // client/serialization/shared/detail/ContainerHelpers.h
 #pragma once
 #include <cstddef>
+#include <iterator>
 #include <ranges>
+#include <utility>
 
 namespace Kavo::Shared::detail {
 
@@ -27,5 +29,27 @@ template <class R> std::size_t CountOf(const R& collection) {
     else
         return static_cast<std::size_t>(std::ranges::size(collection));
 }
+
+// Range-for over a container's Enumerator, so a loop ends just where MoveNext does.
+template <class Enumerator, class T> class EnumeratorIterator {
+public:
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    EnumeratorIterator() = default;
+    explicit EnumeratorIterator(Enumerator enumerator) : m_enumerator(std::move(enumerator)) {
+        m_more = m_enumerator.MoveNext();
+    }
+    const T& operator*() const { return m_enumerator.Current(); }
+    EnumeratorIterator& operator++() {
+        m_more = m_enumerator.MoveNext();
+        return *this;
+    }
+    void operator++(int) { ++*this; }
+    bool operator==(std::default_sentinel_t) const { return !m_more; }
+
+private:
+    Enumerator m_enumerator;
+    bool m_more = false;
+};
 
 } // namespace Kavo::Shared::detail
