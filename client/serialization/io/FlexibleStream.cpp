@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "client/serialization/shared/Exceptions.h"
@@ -53,7 +54,8 @@ void FlexibleStream::ChangeBuffer(std::span<std::uint8_t> segment) {
 void FlexibleStream::View(std::uint8_t* store, std::int32_t offset, std::int32_t count) {
     // The stream's own array goes unless the new store lies inside it.
     const std::uint8_t* own = ownedBuffer.data();
-    if (!(store >= own && store < own + ownedBuffer.size()))
+    const std::less<const std::uint8_t*> before;
+    if (before(store, own) || !before(store, own + ownedBuffer.size()))
         ownedBuffer = std::vector<std::uint8_t>();
     internalBuffer = store;
     origin = position = offset;

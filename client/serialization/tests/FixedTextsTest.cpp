@@ -28,6 +28,7 @@ using Vorex::Testing::FixedTextTest;
 const FixedText kFormat[] = {
     {{"Format_kNotSupportLz4"}, Format::kNotSupportLz4, "not support lz4 yet"},
     {{"Format_kInvalidCompressType"}, Format::kInvalidCompressType, "invalid compress type"},
+    {{"Format_kNotALegalOleDate"}, Format::kNotALegalOleDate, "Not a legal OleAut date."},
 };
 VOREX_PIN_FIXED_TEXTS(Format, kFormat);
 
@@ -65,6 +66,7 @@ const FixedText kFlexibleStream[] = {
     {{"kOffsetArg"}, FlexibleStream::kOffsetArg, "offset"},
     {{"kCountArg"}, FlexibleStream::kCountArg, "count"},
     {{"kValueArg"}, FlexibleStream::kValueArg, "value"},
+    {{"kLocArg"}, FlexibleStream::kLocArg, "loc"},
 };
 VOREX_PIN_FIXED_TEXTS(FlexibleStream, kFlexibleStream);
 
@@ -94,8 +96,9 @@ const FixedText kDeflateStream[] = {
     {{"kUnknownError"}, DeflateStreamNative::kUnknownError, "Unknown error"},
     {{"kInvalidArguments"}, DeflateStreamNative::kInvalidArguments, "Invalid argument(s)"},
     {{"kIOError"}, DeflateStreamNative::kIOError, "IO error"},
-    // Not a text of the stored format: the one message of the inflate limit.
     {{"kInflatedTooLong"}, DeflateStream::kInflatedTooLong, "Inflated data exceeds the maximum length"},
+    {{"kDisposed"}, DeflateStream::kDisposed, "Cannot access a disposed DeflateStream."},
+    {{"kNotSupported"}, DeflateStream::kNotSupported, "Not supported by a DeflateStream."},
 };
 VOREX_PIN_FIXED_TEXTS(DeflateStream, kDeflateStream);
 
