@@ -1,7 +1,7 @@
 // Bad DEFLATE input through the compression manager: truncated, bit-flipped, random and oversized streams, each
 // ending in the stated I/O error (never in a read or write outside a buffer; the sanitizer builds check that), and
 // the valid fixtures inflating as Python's zlib does. The fixtures are the fuzz target's seeds
-// (fuzz/kavo/make_seeds.py writes them with Python's zlib).
+// (tests/fixtures/make_deflate_fixtures.py writes them with Python's zlib).
 #include <gtest/gtest.h>
 
 #include <string>
