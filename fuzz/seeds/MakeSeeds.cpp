@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/core/filesystem/FileSystemSettingConfig.h"
 #include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
 #include "framework/core/report/ReportRecord.h"
@@ -109,6 +110,13 @@ void JsonTexts() {
          R"({"OpenFastFollowMode":true,"MaxFastFollowAssetPackCount":2,"FastFollowAssetPackCount":1})");
     Seed("fuzz_json_record", "mixed", R"({"list":["x","y"],"n":-1.5e300,"o":{"k":null},"b":false,"u":"\u00e9"})");
     Seed("fuzz_json_record", "deep", std::string(40, '[') + std::string(40, ']'));
+    // The asset manager's settings file, with nested records, lists of records and enumerations.
+    Vorex::Framework::Asset::AssetManagerSetting assets;
+    assets.bundleLoaderSetting.remoteURL = {"http://cdn/a", ""};
+    assets.bundleLoaderSetting.ScenesInBuild = {{"Assets/Scenes/Login.scene", true}};
+    Seed("fuzz_json_record", "asset-manager-setting", Platform::JsonRecord::ToJson(assets, true));
+    Seed("fuzz_json_record", "asset-manager-setting-bad",
+         R"({"assetLoaderType":7,"bundleLoaderSetting":{"ScenesInBuild":[null,{"Path":1}],"mode":-1}})");
 }
 
 std::string Batch(int records, int firstId, bool twoStores) {

@@ -88,15 +88,15 @@ void RunAfterHook(const std::string& key, std::int32_t loadId) {
 
 // The callback the loader gets: a listener's when a before-hook is set, else the caller's own.
 AssetCallback HookedAssetCallback(const std::string& key, AssetCallback callback) {
-    if (auto listener = AssetManager::GetAsyncLoadAssetListener(key, callback))
-        return listener->AsCallback();
-    return callback;
+    if (!State().onBeforeLoad)
+        return callback;
+    return AssetManager::GetAsyncLoadAssetListener(key, std::move(callback))->AsCallback();
 }
 
 SceneCallback HookedSceneCallback(const std::string& key, SceneCallback callback) {
-    if (auto listener = AssetManager::GetAsyncLoadSceneListener(key, callback))
-        return listener->AsCallback();
-    return callback;
+    if (!State().onBeforeLoad)
+        return callback;
+    return AssetManager::GetAsyncLoadSceneListener(key, std::move(callback))->AsCallback();
 }
 
 bool EnableAssetLevel(const AssetManagerSetting& setting) {
