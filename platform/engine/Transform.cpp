@@ -14,10 +14,23 @@ float SafeDivide(float a, float b) {
     return b == 0 ? 0 : a / b;
 }
 
+// The engine tells the moved object and everything under it, behaviour by behaviour.
+void NotifyParentChanged(SceneObject& object) {
+    auto components = detail::Access::Components(object); // a callback may add or remove components
+    for (auto& c : components)
+        if (auto b = std::dynamic_pointer_cast<Behaviour>(c); b && b->IsActiveAndEnabled())
+            detail::Guarded([&] { b->OnTransformParentChanged(); });
+    auto children = detail::Access::Children(*object.GetTransform());
+    for (auto& child : children)
+        if (auto owner = child->GetSceneObject(); owner && !owner->IsDestroyed())
+            NotifyParentChanged(*owner);
+}
+
 } // namespace
 
 Transform::Transform(const Transform& other)
-    : Component(other), m_localPosition(other.m_localPosition), m_localScale(other.m_localScale) {}
+    : Component(other), m_localPosition(other.m_localPosition), m_localEulerAngles(other.m_localEulerAngles),
+      m_localScale(other.m_localScale) {}
 
 std::shared_ptr<Component> Transform::Clone() const {
     return std::make_shared<Transform>(*this);
@@ -53,6 +66,7 @@ void Transform::SetParent(const std::shared_ptr<Transform>& parent, bool worldPo
         if (auto parentOwner = parent->GetSceneObject())
             detail::SetSceneOfBranch(*owner, &parentOwner->GetScene());
     detail::RefreshActive(*owner);
+    NotifyParentChanged(*owner);
 }
 
 std::shared_ptr<Transform> Transform::GetChild(int index) const {

@@ -1,11 +1,10 @@
 // platform/engine/Transform.h
 //
 // Transform — position, scale and place in the hierarchy of a scene object. Every scene object has exactly
-// one, created with it (a derived kind such as a rect transform can be chosen at creation). Rotation is not
-// modelled: the world position is the parent's world position plus the local position scaled by the
-// parent's world scale. Reparenting moves the child (and its children) into the parent's scene and updates
-// the active state of the moved branch.
-// Threads: main thread only.
+// one, created with it (a derived kind such as a rect transform can be chosen at creation). Rotation is kept
+// (local Euler angles, degrees) but not applied: the world position is the parent's world position plus the local
+// position scaled by the parent's world scale. Reparenting moves the child (and its children) into the parent's scene
+// and updates the active state of the moved branch. Threads: main thread only.
 #pragma once
 #include <memory>
 #include <string>
@@ -19,7 +18,7 @@ namespace Platform {
 class Transform : public Component {
 public:
     Transform() = default;
-    // Copies local position and scale only; the copy has no parent and no children.
+    // Copies local position, rotation and scale only; the copy has no parent and no children.
     Transform(const Transform& other);
 
     std::shared_ptr<Transform> GetParent() const { return m_parent.lock(); }
@@ -43,6 +42,8 @@ public:
     void SetLocalPosition(Vector3 value) { m_localPosition = value; }
     Vector3 GetPosition() const;
     void SetPosition(Vector3 world);
+    Vector3 GetLocalEulerAngles() const { return m_localEulerAngles; }
+    void SetLocalEulerAngles(Vector3 degrees) { m_localEulerAngles = degrees; }
     Vector3 GetLocalScale() const { return m_localScale; }
     void SetLocalScale(Vector3 value) { m_localScale = value; }
     // Product of the scales up to the root.
@@ -55,6 +56,7 @@ private:
     std::weak_ptr<Transform> m_parent;
     std::vector<std::shared_ptr<Transform>> m_children;
     Vector3 m_localPosition{};
+    Vector3 m_localEulerAngles{};
     Vector3 m_localScale = Vector3::One();
 };
 
