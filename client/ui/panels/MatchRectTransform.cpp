@@ -110,6 +110,17 @@ void MatchRectTransform::OnTransformParentChanged() {
 
 namespace Vorex::Client::UI {
 
+std::optional<Platform::Vector2> ScaleMatchBase::TargetRatio() {
+    if (!matchRectTransform)
+        matchRectTransform = FindTarget(GetTransform(), matchByRootRectTransform);
+    if (!matchRectTransform)
+        return std::nullopt;
+    auto target = matchRectTransform->GetRect();
+    matchW = target.width;
+    matchH = target.height;
+    return Platform::Vector2{matchW / size.x, matchH / size.y};
+}
+
 void ScaleMatch::Start() {
     auto scale = GetTransform()->GetLocalScale();
     origin = {scale.x, scale.y};
@@ -117,14 +128,10 @@ void ScaleMatch::Start() {
 }
 
 void ScaleMatch::Run() {
-    if (!matchRectTransform)
-        matchRectTransform = FindTarget(GetTransform(), matchByRootRectTransform);
-    if (!matchRectTransform)
+    auto ratio = TargetRatio();
+    if (!ratio)
         return;
-    auto target = matchRectTransform->GetRect();
-    matchW = target.width;
-    matchH = target.height;
-    temp = {matchW / size.x * origin.x, matchH / size.y * origin.y};
+    temp = {ratio->x * origin.x, ratio->y * origin.y};
     // Flat UI: the z scale is set to 0 as the matcher always has.
     GetTransform()->SetLocalScale({temp.x, temp.y, 0});
 }
@@ -139,14 +146,10 @@ void UIParticleScaleMatch::Start() {
 void UIParticleScaleMatch::Run() {
     if (!Platform::IsAlive(uiParticle))
         return;
-    if (!matchRectTransform)
-        matchRectTransform = FindTarget(GetTransform(), matchByRootRectTransform);
-    if (!matchRectTransform)
+    auto ratio = TargetRatio();
+    if (!ratio)
         return;
-    auto target = matchRectTransform->GetRect();
-    matchW = target.width;
-    matchH = target.height;
-    temp = {matchW / size.x * origin.x, matchH / size.y * origin.y, origin.z};
+    temp = {ratio->x * origin.x, ratio->y * origin.y, origin.z};
     uiParticle->SetScale3D(temp);
 }
 

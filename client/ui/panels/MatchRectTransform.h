@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/engine/Math.h"
 #include "platform/ui/UIBehaviour.h"
@@ -69,51 +70,51 @@ private:
 
 namespace Vorex::Client::UI {
 
-class ScaleMatch : public Platform::UIBehaviour {
+// What the two scale matchers share: the designed size and the target they scale to.
+class ScaleMatchBase : public Platform::UIBehaviour {
 public:
-    ScaleMatch() = default;
-    ScaleMatch(const ScaleMatch& other)
+    ScaleMatchBase() = default;
+    // A copy (Instantiate) takes the authored fields; the cached target and sizes start empty.
+    ScaleMatchBase(const ScaleMatchBase& other)
         : Platform::UIBehaviour(other), updateMode(other.updateMode), size(other.size),
           matchByRootRectTransform(other.matchByRootRectTransform) {}
 
     bool updateMode = false;
-    Platform::Vector2 origin;
     Platform::Vector2 size{1920, 1080};
-    Platform::Vector2 temp;
     std::shared_ptr<Platform::RectTransform> matchRectTransform;
     float matchW = 0;
     float matchH = 0;
     bool matchByRootRectTransform = true;
 
-    void Start() override;
     void OnRectTransformDimensionsChange() override { Run(); }
 
-private:
-    void Run();
+protected:
+    virtual void Run() = 0;
+    // The target's size over the designed size on each axis; none without a target.
+    std::optional<Platform::Vector2> TargetRatio();
 };
 
-class UIParticleScaleMatch : public Platform::UIBehaviour {
+class ScaleMatch : public ScaleMatchBase {
 public:
-    UIParticleScaleMatch() = default;
-    UIParticleScaleMatch(const UIParticleScaleMatch& other)
-        : Platform::UIBehaviour(other), updateMode(other.updateMode), size(other.size),
-          matchByRootRectTransform(other.matchByRootRectTransform) {}
-
-    bool updateMode = false;
-    Platform::Vector3 origin;
-    std::shared_ptr<Platform::UIParticle> uiParticle;
-    Platform::Vector2 size{1920, 1080};
-    Platform::Vector3 temp;
-    std::shared_ptr<Platform::RectTransform> matchRectTransform;
-    float matchW = 0;
-    float matchH = 0;
-    bool matchByRootRectTransform = true;
+    Platform::Vector2 origin;
+    Platform::Vector2 temp;
 
     void Start() override;
-    void OnRectTransformDimensionsChange() override { Run(); }
 
-private:
-    void Run();
+protected:
+    void Run() override;
+};
+
+class UIParticleScaleMatch : public ScaleMatchBase {
+public:
+    Platform::Vector3 origin;
+    std::shared_ptr<Platform::UIParticle> uiParticle;
+    Platform::Vector3 temp;
+
+    void Start() override;
+
+protected:
+    void Run() override;
 };
 
 } // namespace Vorex::Client::UI
