@@ -83,6 +83,10 @@ int Application::ScreenWidth() {
 int Application::ScreenHeight() {
     return S().config.screenHeight;
 }
+void Application::SetScreenSize(int width, int height) {
+    S().config.screenWidth = width;
+    S().config.screenHeight = height;
+}
 
 NetworkReachability Application::InternetReachability() {
     return S().reachability.load();

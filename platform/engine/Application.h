@@ -47,6 +47,8 @@ public:
     static int AndroidApiLevel();
     static int ScreenWidth();
     static int ScreenHeight();
+    // For Screen::SetSize (tests change the screen between frames).
+    static void SetScreenSize(int width, int height);
 
     static NetworkReachability InternetReachability();
     static void SetInternetReachability(NetworkReachability value);

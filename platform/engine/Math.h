@@ -80,6 +80,17 @@ struct Quaternion {
     friend bool operator==(Quaternion a, Quaternion b) = default;
 };
 
+// A rectangle: its lower-left corner (x, y) and its size.
+struct Rect {
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+
+    bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    friend bool operator==(Rect a, Rect b) = default;
+};
+
 struct Color {
     float r = 0;
     float g = 0;

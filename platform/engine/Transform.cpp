@@ -1,6 +1,7 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/engine/MainThread.h"
@@ -14,11 +15,23 @@ float SafeDivide(float a, float b) {
     return b == 0 ? 0 : a / b;
 }
 
+// The engine tells the moved object and everything under it, behaviour by behaviour.
+void NotifyParentChanged(SceneObject& object) {
+    auto components = detail::Access::Components(object); // a callback may add or remove components
+    for (auto& c : components)
+        if (auto b = std::dynamic_pointer_cast<Behaviour>(c); b && b->IsActiveAndEnabled())
+            detail::Guarded([&] { b->OnTransformParentChanged(); });
+    auto children = detail::Access::Children(*object.GetTransform());
+    for (auto& child : children)
+        if (auto owner = child->GetSceneObject(); owner && !owner->IsDestroyed())
+            NotifyParentChanged(*owner);
+}
+
 } // namespace
 
 Transform::Transform(const Transform& other)
     : Component(other), m_localPosition(other.m_localPosition), m_localRotation(other.m_localRotation),
-      m_localScale(other.m_localScale) {}
+      m_localEulerAngles(other.m_localEulerAngles), m_localScale(other.m_localScale) {}
 
 std::shared_ptr<Component> Transform::Clone() const {
     return std::make_shared<Transform>(*this);
@@ -56,6 +69,7 @@ void Transform::SetParent(const std::shared_ptr<Transform>& parent, bool worldPo
         if (auto parentOwner = parent->GetSceneObject())
             detail::SetSceneOfBranch(*owner, &parentOwner->GetScene());
     detail::RefreshActive(*owner);
+    NotifyParentChanged(*owner);
 }
 
 std::shared_ptr<Transform> Transform::GetChild(int index) const {
@@ -145,7 +159,37 @@ Quaternion Transform::GetRotation() const {
 
 void Transform::SetRotation(Quaternion world) {
     auto parent = GetParent();
-    m_localRotation = parent ? Quaternion::Inverse(parent->GetRotation()) * world : world;
+    SetLocalRotation(parent ? Quaternion::Inverse(parent->GetRotation()) * world : world);
+}
+
+void Transform::SetLocalEulerAngles(Vector3 degrees) {
+    m_localRotation = Quaternion::AngleAxis(degrees.y, {0, 1, 0}) * Quaternion::AngleAxis(degrees.x, {1, 0, 0}) *
+                      Quaternion::AngleAxis(degrees.z, {0, 0, 1});
+    m_localEulerAngles = degrees;
+}
+
+Vector3 Transform::GetLocalEulerAngles() const {
+    if (m_localEulerAngles)
+        return *m_localEulerAngles;
+    // The angles of R = Ry * Rx * Rz read off the rotation matrix, in [0, 360).
+    const Quaternion& q = m_localRotation;
+    const float r12 = 2 * (q.y * q.z - q.w * q.x);
+    const float r02 = 2 * (q.x * q.z + q.w * q.y), r22 = 1 - 2 * (q.x * q.x + q.y * q.y);
+    const float r10 = 2 * (q.x * q.y + q.w * q.z), r11 = 1 - 2 * (q.x * q.x + q.z * q.z);
+    const float r20 = 2 * (q.x * q.z - q.w * q.y), r00 = 1 - 2 * (q.y * q.y + q.z * q.z);
+    constexpr float kDegrees = 180.0f / 3.14159265358979323846f;
+    float x = std::asin(std::clamp(-r12, -1.0f, 1.0f)), y = 0, z = 0;
+    if (std::abs(r12) < 0.9999f) {
+        y = std::atan2(r02, r22);
+        z = std::atan2(r10, r11);
+    } else {
+        y = std::atan2(-r20, r00); // looking straight up or down: the z turn folds into y
+    }
+    auto wrap = [&](float radians) {
+        const float d = std::fmod(radians * kDegrees + 360.0f, 360.0f);
+        return d == 360.0f ? 0.0f : d;
+    };
+    return {wrap(x), wrap(y), wrap(z)};
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {

@@ -6,9 +6,11 @@
 // moved by the local position, and so on up to the root; the world rotation is the product of the rotations up
 // to the root. Reparenting moves the child (and its children) into the parent's scene and updates the active
 // state of the moved branch.
+// Local Euler angles (degrees, applied z, then x, then y) are another view of the local rotation.
 // Threads: main thread only.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,9 +48,15 @@ public:
     Vector3 GetPosition() const;
     void SetPosition(Vector3 world);
     Quaternion GetLocalRotation() const { return m_localRotation; }
-    void SetLocalRotation(Quaternion value) { m_localRotation = value; }
+    void SetLocalRotation(Quaternion value) {
+        m_localRotation = value;
+        m_localEulerAngles.reset();
+    }
     Quaternion GetRotation() const;
     void SetRotation(Quaternion world);
+    // The angles last set, or those of the local rotation when it was set as a rotation.
+    Vector3 GetLocalEulerAngles() const;
+    void SetLocalEulerAngles(Vector3 degrees);
     Vector3 GetLocalScale() const { return m_localScale; }
     void SetLocalScale(Vector3 value) { m_localScale = value; }
     // Product of the scales up to the root.
@@ -65,6 +73,7 @@ private:
     std::vector<std::shared_ptr<Transform>> m_children;
     Vector3 m_localPosition{};
     Quaternion m_localRotation = Quaternion::Identity();
+    std::optional<Vector3> m_localEulerAngles; // as set, so reading them back gives the same numbers
     Vector3 m_localScale = Vector3::One();
 };
 

@@ -46,6 +46,8 @@ public:
         // The client's serializer stands on the platform alone; the shell's data store stands on it.
         ClientSerialization = 900,
         Client = 1000,
+        // The UI widgets stand on the shell's helpers.
+        ClientUI = 1100,
     };
 
     static constexpr const char* kFailedMessage = "ProcessReset: a reset threw: ";

@@ -1,6 +1,6 @@
 // The platform layer's fixed texts that the framework relies on: the Java class names that the host classes
 // answer to, the assets folder of the built-in package, the zip reader's refusals and the native downloader's
-// temporary-file names.
+// temporary-file names, and the engine names the UI layer reads (tags, input axes, profiler journal).
 // Pinned once against their literals; behaviour tests match them through the constants.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,10 @@
 #include "platform/android/DiskUtilsHostClass.h"
 #include "platform/android/DownloaderHostClasses.h"
 #include "platform/android/KeepAliveHostClass.h"
+#include "platform/engine/Profiler.h"
+#include "platform/input/Input.h"
 #include "platform/natives/httpdownloader/DestPaths.h"
+#include "platform/render/Camera.h"
 #include "platform/storage/BuiltinPackage.h"
 #include "platform/storage/ZipArchive.h"
 #include "platform/testing/FixedText.h"
@@ -46,5 +49,14 @@ const FixedText kZipLog[] = {
      "ZipArchive: refused entry whose sizes cannot be right: "},
 };
 VOREX_PIN_FIXED_TEXTS(ZipLog, kZipLog);
+
+const FixedText kEngineNames[] = {
+    {"Camera_kMainCameraTag", Platform::Camera::kMainCameraTag, "MainCamera"},
+    {"Input_kScrollWheelAxis", Platform::Input::kScrollWheelAxis, "Mouse ScrollWheel"},
+    {"Input_kSubmitButton", Platform::Input::kSubmitButton, "Submit"},
+    {"Profiler_kFacility", Platform::Profiler::kFacility, "Profiler"},
+    {"Profiler_kAddMarker", Platform::Profiler::kAddMarker, "AddMarker"},
+};
+VOREX_PIN_FIXED_TEXTS(EngineNames, kEngineNames);
 
 } // namespace

@@ -73,3 +73,21 @@ TEST_F(TransformRotation, CopiesKeepTheLocalRotation) {
     auto copy = Object::Instantiate(templ);
     EXPECT_EQ(copy->GetTransform()->GetLocalRotation(), templ->GetTransform()->GetLocalRotation());
 }
+
+TEST_F(TransformRotation, EulerAnglesAreAnotherViewOfTheLocalRotation) {
+    auto object = SceneObject::Create("o");
+    Transform& t = *object->GetTransform();
+    // z first, then x, then y: a quarter turn about z takes x to y.
+    t.SetLocalEulerAngles({0, 0, 90});
+    ExpectNear(t.GetLocalRotation() * Vector3{1, 0, 0}, {0, 1, 0});
+    EXPECT_EQ(t.GetLocalEulerAngles(), (Vector3{0, 0, 90})); // read back as set
+
+    // Set as a rotation, the angles are read off it.
+    const Quaternion q = Quaternion::AngleAxis(45, {0, 1, 0}) * Quaternion::AngleAxis(30, {1, 0, 0}) *
+                         Quaternion::AngleAxis(60, {0, 0, 1});
+    t.SetLocalRotation(q);
+    const Vector3 angles = t.GetLocalEulerAngles();
+    ExpectNear(angles, {30, 45, 60});
+    t.SetLocalEulerAngles(angles);
+    ExpectSameRotation(t.GetLocalRotation(), q);
+}
