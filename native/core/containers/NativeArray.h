@@ -95,13 +95,11 @@ public:
     }
     // The first position holding an element equal to `t`, or -1.
     int IndexOf(const T& t) const requires std::equality_comparable<T> {
-        const int length = Length();
+        const int n = Length();
         const T* data = _arrayData();
-        for (int i = 0; i < length; ++i) {
-            if (data[i] == t)
-                return i;
-        }
-        return -1;
+        const T* end = data + n;
+        const T* found = std::find(data, end, t);
+        return found == end ? -1 : static_cast<int>(found - data);
     }
     // Zero bytes in every element; the length stays.
     void Clear() { UnsafeUtility::ClearArray(_arrayData(), static_cast<std::uint32_t>(Length())); }

@@ -179,13 +179,11 @@ public:
     }
     // The first position holding an element equal to `t`, or -1.
     int IndexOf(const T& t) const requires std::equality_comparable<T> {
-        const int count = Count();
+        const int n = Count();
         const T* data = Data();
-        for (int i = 0; i < count; ++i) {
-            if (data[i] == t)
-                return i;
-        }
-        return -1;
+        const T* end = data + n;
+        const T* found = std::find(data, end, t);
+        return found == end ? -1 : static_cast<int>(found - data);
     }
     // Count = 0; with `clearmem` the used elements are zeroed first. Capacity and data block stay.
     void Clear(bool clearmem = false) {

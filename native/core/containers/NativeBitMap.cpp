@@ -68,15 +68,6 @@ void NativeBitMap::Dispose() {
     _buffer = nullptr;
 }
 
-bool NativeBitMap::Equals(const NativeBitMap& other) const {
-    if (!_buffer || !other._buffer)
-        return _buffer == other._buffer;
-    if (_buffer->hash != other._buffer->hash || _buffer->length != other._buffer->length)
-        return false;
-    return UnsafeUtility::MemCompare(_buffer->arrayData, other._buffer->arrayData,
-                                     static_cast<std::uint32_t>(_buffer->length)) == 0;
-}
-
 bool NativeBitMap::Equals(const std::any& other) const {
     const auto* bitmap = std::any_cast<NativeBitMap>(&other);
     return bitmap && Equals(*bitmap);

@@ -79,13 +79,20 @@ public:
     // stays (it must be at least this one's).
     void CopyTo(NativeBitMap target) const;
     // True when every bit set in `other` is set here; false when `other` has more words, even zero ones.
+    // Inline word loops here and in Equals: a call through UnsafeUtility's replaceable back end costs more than
+    // the few words of a flag set.
     bool Contains(NativeBitMap other) const {
         NATIVE_CHECK(SafeCheck());
         const int length = other.Length();
         if (_buffer->length < length)
             return false;
-        return UnsafeUtility::BitmapContains(_buffer->arrayData, other._buffer->arrayData,
-                                             static_cast<std::uint32_t>(length));
+        const std::int64_t* mine = _buffer->arrayData;
+        const std::int64_t* theirs = other._buffer->arrayData;
+        for (int i = 0; i < length; ++i) {
+            if ((theirs[i] & ~mine[i]) != 0)
+                return false;
+        }
+        return true;
     }
 
     NativePtr ToPtr() const { return NativePtr(static_cast<void*>(_buffer)); }
@@ -96,7 +103,19 @@ public:
     void Dispose();
 
     // Content equality; the cached hashes reject most unequal bitmaps before the words are compared.
-    bool Equals(const NativeBitMap& other) const;
+    bool Equals(const NativeBitMap& other) const {
+        if (!_buffer || !other._buffer)
+            return _buffer == other._buffer;
+        if (_buffer->hash != other._buffer->hash || _buffer->length != other._buffer->length)
+            return false;
+        const std::int64_t* mine = _buffer->arrayData;
+        const std::int64_t* theirs = other._buffer->arrayData;
+        for (int i = 0; i < _buffer->length; ++i) {
+            if (mine[i] != theirs[i])
+                return false;
+        }
+        return true;
+    }
     bool Equals(const std::any& other) const;
     friend bool operator==(const NativeBitMap& a, const NativeBitMap& b) { return a.Equals(b); }
     // The cached content hash; 0 for an empty handle, which equals only other empty handles.
