@@ -44,10 +44,6 @@ std::string EscapeSegment(const std::string& text) {
     return out;
 }
 
-int Milliseconds(std::chrono::milliseconds value) {
-    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(value.count(), 0, 1 << 30));
-}
-
 } // namespace
 
 ReportManager& ReportManager::Instance() {
@@ -192,7 +188,7 @@ void ReportManager::RequestStop() {
         }
         if (m_sender)
             m_sender->Abort();
-        m_stopped.Set();
+        m_pause.Wake();
         m_writeSignal.Set();
         m_uploadSignal.Set();
     }
@@ -250,6 +246,11 @@ void ReportManager::DoWriteThread() {
 }
 
 // ---- Upload thread ----
+
+void ReportManager::Pause(std::chrono::milliseconds duration) {
+    // A stop (the running flag cleared, then a wake) ends the pause at once.
+    (void)m_pause.WaitUntil([this] { return !m_running.load(); }, duration);
+}
 
 std::string ReportManager::UploadUrl(const ReportGroup& group) {
     std::lock_guard lock(m_urlMutex);
@@ -318,11 +319,11 @@ void ReportManager::DoUploadThread() {
             retrying = false;
             group.reset();
             m_uploadSignal.Set(); // more records may be waiting
-            m_stopped.WaitOne(Milliseconds(m_options.intervalUnit * UploadInterval()));
+            Pause(m_options.intervalUnit * UploadInterval());
         } else {
             // The same group again: the reported id never moves past a record that was not sent.
             retrying = true;
-            m_stopped.WaitOne(Milliseconds(m_options.retryDelay));
+            Pause(m_options.retryDelay);
         }
     }
 }

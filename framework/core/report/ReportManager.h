@@ -35,6 +35,7 @@
 #include "framework/core/report/ReportRecord.h"
 #include "framework/core/report/VorexReportConf.h"
 #include "platform/threading/Events.h"
+#include "platform/threading/Sleeper.h"
 
 namespace Vorex::Core {
 class VorexCore;
@@ -106,6 +107,8 @@ private:
     void DoUploadThread();
     void SavePendingItems();
     bool Send(const ReportGroup& group);
+    // Waits `duration` of the wait clock between uploads, or until Stop.
+    void Pause(std::chrono::milliseconds duration);
     std::string UploadUrl(const ReportGroup& group);
     void JoinThreads();
 
@@ -121,7 +124,7 @@ private:
 
     Platform::ManualResetEvent m_uploadSignal{true};
     Platform::AutoResetEvent m_writeSignal{false};
-    Platform::ManualResetEvent m_stopped{false}; // set by Stop; ends the waits between uploads
+    Platform::Sleeper m_pause; // the waits between uploads (wait clock); Stop wakes it
     std::thread m_writeThread;
     std::thread m_uploadThread;
     std::mutex m_joinMutex;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <thread>
 
 #include "framework/http/downloader/HttpDownloadLog.h"
 #include "framework/http/manager/CombinedTask.h"
+#include "platform/threading/Sleeper.h"
 #include "platform/threading/ThreadPool.h"
 
 namespace Vorex::Framework::Http::HttpDownloader {
@@ -28,7 +28,7 @@ void BaseSingleTask::RegistCallback(const TaskCallback& callback) {
         // Hand-off to a pool thread: the success was delivered already, so the late caller hears of it there,
         // never from inside its own registration call.
         Platform::ThreadPool::QueueUserWorkItem([callback, name = GetResName()] {
-            std::this_thread::sleep_for(kLateCallbackDelay);
+            Platform::Sleeper::SleepFor(kLateCallbackDelay);
             try {
                 (void)callback(name, ErrorType::None);
             } catch (const std::exception& e) {

@@ -11,12 +11,12 @@
 namespace Vorex::Framework::Http::HttpDownloader {
 
 CombinedTask::CombinedTask(std::uint32_t id, TaskList tasks, std::int32_t threadLimit,
-                           std::shared_ptr<Platform::AutoResetEvent> wakeEvent)
+                           std::shared_ptr<Platform::Sleeper> wakeEvent)
     : id(id), threadLimit(threadLimit), tasks(std::move(tasks)), wakeEvent(std::move(wakeEvent)) {}
 
 std::shared_ptr<CombinedTask> CombinedTask::Create(std::uint32_t id, const std::vector<std::string>& urls,
                                                    TaskList tasks, const Settings& settings,
-                                                   std::shared_ptr<Platform::AutoResetEvent> wakeEvent) {
+                                                   std::shared_ptr<Platform::Sleeper> wakeEvent) {
     std::shared_ptr<CombinedTask> combined(
         new CombinedTask(id, std::move(tasks), settings.threadLimit, std::move(wakeEvent)));
     combined->SetState(TaskState::Waiting);
@@ -47,6 +47,12 @@ std::shared_ptr<CombinedTask> CombinedTask::Create(std::uint32_t id, const std::
     combined->downloader->SetAllowDownloadInBackground(allowBackground);
     combined->downloader->SetAllowCarrierDataNetworkDownload(allowCarrierData);
     return combined;
+}
+
+std::uint32_t CombinedTask::TakeId(std::uint32_t& nextCombinedId) {
+    if (nextCombinedId == 0xFFFFFFFFu)
+        nextCombinedId = 0;
+    return nextCombinedId++;
 }
 
 CombinedTask::~CombinedTask() {
@@ -130,7 +136,7 @@ void CombinedTask::OnFinish(bool success) {
         SetStateLocked(TaskState::Finished);
     }
     // Hand-off to the worker: it reads the state under its queue lock and delivers the results.
-    wakeEvent->Set();
+    wakeEvent->Wake();
 }
 
 void CombinedTask::Abort() {

@@ -18,7 +18,7 @@
 
 #include "framework/http/downloader/ErrorType.h"
 #include "framework/http/manager/TaskListPool.h"
-#include "platform/threading/Events.h"
+#include "platform/threading/Sleeper.h"
 
 namespace Vorex::Framework::Http::HttpDownloader {
 
@@ -39,8 +39,11 @@ public:
     // Takes `tasks` (from TaskListPool), becomes their owner and builds the native download over a pooled
     // DownloadArg.
     static std::shared_ptr<CombinedTask> Create(std::uint32_t id, const std::vector<std::string>& urls, TaskList tasks,
-                                                const Settings& settings,
-                                                std::shared_ptr<Platform::AutoResetEvent> wakeEvent);
+                                                const Settings& settings, std::shared_ptr<Platform::Sleeper> wakeEvent);
+    // The id for the next combined download from the manager's counter, which it advances. The counter restarts
+    // at 0 when it holds 4294967295, so that value is never an id.
+    static std::uint32_t TakeId(std::uint32_t& nextCombinedId);
+
     ~CombinedTask();
     CombinedTask(const CombinedTask&) = delete;
     CombinedTask& operator=(const CombinedTask&) = delete;
@@ -79,7 +82,7 @@ public:
 
 private:
     CombinedTask(std::uint32_t id, TaskList tasks, std::int32_t threadLimit,
-                 std::shared_ptr<Platform::AutoResetEvent> wakeEvent);
+                 std::shared_ptr<Platform::Sleeper> wakeEvent);
     void ThrowIfDisposed() const;
     void SetStateLocked(TaskState value);
 
@@ -91,7 +94,7 @@ private:
     std::atomic<ErrorType> error{ErrorType::None};
     std::atomic<std::int32_t> threadLimit;
     TaskList tasks; // written at creation and disposal only
-    std::shared_ptr<Platform::AutoResetEvent> wakeEvent;
+    std::shared_ptr<Platform::Sleeper> wakeEvent;
     std::atomic<bool> disposed{false};
 };
 

@@ -13,7 +13,10 @@ std::int32_t DownloadGrouping::MaxThreadCount() {
 }
 
 std::int32_t DownloadGrouping::ThreadCountFor(std::int64_t size, bool urgent, std::int32_t limit) {
-    // Single precision on purpose: sizes above 16 MiB are rounded before the division, as the thread rule states.
+    // Single precision on purpose: the size becomes a float before the division, so above 16 MiB it is rounded
+    // first and a size just short of a multiple of 8 MiB already counts as that multiple (a normal download of
+    // 24 MiB - 1 byte gets 3 threads, not 2). How many connections a download opens to the servers is part of its
+    // behaviour, so the counts follow that rounding exactly rather than exact arithmetic.
     const float quotient = static_cast<float>(size) * 0x1p-23f;
     const std::int32_t maxThreads = MaxThreadCount();
     if (urgent) {

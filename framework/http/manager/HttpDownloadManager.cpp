@@ -87,9 +87,12 @@ void HttpDownloadManager::Dispose() {
         return;
     // Stop the worker first, so that nothing starts while the downloads are released.
     isQuitting = true;
-    wakeEvent->Set();
-    if (m_workerThread.load() != std::this_thread::get_id())
-        m_workerExited.WaitOne();
+    wakeEvent->Wake();
+    {
+        const int callingLoop = t_loopOf == this ? 1 : 0;
+        std::unique_lock lock(m_workerLock);
+        m_loopEnded.wait(lock, [&] { return m_liveLoops <= callingLoop; });
+    }
     std::vector<CombinedPtr> released;
     {
         std::lock_guard lock(m_queueLock);
@@ -229,7 +232,7 @@ void HttpDownloadManager::DownloadUrgentImpl(const std::string& resName, const s
             PreemptForUrgentLocked();
         }
     }
-    wakeEvent->Set();
+    wakeEvent->Wake();
     StartWorker();
 }
 
@@ -292,6 +295,11 @@ void HttpDownloadManager::PromoteToUrgentLocked(const TaskPtr& task) {
             return;
         task->IsUrgent = true;
         RemoveFromFailedLocked(task);
+        // A success may have put the failed task back in the retry queue already. Its node there now belongs to
+        // an urgent task and is purged before that queue is grouped, so the task must wait in the urgent queue
+        // instead, as for the other states; an urgent task already waiting keeps its node.
+        if (!urgent)
+            queuedTasks.TryRemove(task->GetResName());
         EnqueueLocked(task, true);
         PreemptForUrgentLocked();
         return;
@@ -562,13 +570,13 @@ void HttpDownloadManager::OnApplicationFocus(bool focus) {
     inBackground = !focus;
     // Back in the foreground: a background hold-off ends now rather than at its next step.
     if (focus)
-        wakeEvent->Set();
+        wakeEvent->Wake();
 }
 
 void HttpDownloadManager::OnApplicationQuit() {
     isQuitting = true;
     HttpDownloader::SetInvokeCallback(false);
-    wakeEvent->Set();
+    wakeEvent->Wake();
 }
 
 // --- forwarding ---

@@ -24,6 +24,7 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -41,7 +42,8 @@
 #include "framework/http/manager/LockedMap.h"
 #include "framework/http/manager/LockedQueue.h"
 #include "framework/http/manager/SingleTask.h"
-#include "platform/threading/Events.h"
+#include "platform/threading/Sleeper.h"
+#include "platform/threading/WaitClock.h"
 
 namespace Vorex::Framework::Http::HttpDownloader {
 
@@ -218,7 +220,8 @@ private:
     std::mutex m_queueLock;                // the queue lock
     std::vector<CombinedPtr> runningTasks; // under the queue lock
     std::vector<CombinedPtr> abortedTasks; // under the queue lock: aborted, released once stopped
-    std::shared_ptr<Platform::AutoResetEvent> wakeEvent = std::make_shared<Platform::AutoResetEvent>(false);
+    // The worker sleeps here between turns; queuing, results and the application hooks wake it.
+    std::shared_ptr<Platform::Sleeper> wakeEvent = std::make_shared<Platform::Sleeper>();
     TaskQueue normalQueue, retryQueue, urgentQueue; // under the queue lock
     LockedMap<std::string, TaskPtr> allTasks;
     LockedMap<std::uint32_t, CombinedPtr> combinedTasks;
@@ -233,12 +236,15 @@ private:
     UrlListCache urlCache;            // under the queue lock
     std::atomic<bool> isDone{false};
     std::atomic<std::int64_t> workerRunning{0};
-    std::chrono::steady_clock::time_point lastPauseCheck = std::chrono::steady_clock::now(); // worker only
+    Platform::WaitClock::TimePoint lastPauseCheck = Platform::WaitClock::Now(); // worker only
     LockedQueue<TaskPtr> callbackQueue;
 
     std::mutex m_workerLock; // worker start and stop with the keep-alive switch; after the queue lock
-    Platform::ManualResetEvent m_workerExited{true};
-    std::atomic<std::thread::id> m_workerThread{};
+    // Worker loops started and not yet ended, under m_workerLock. A loop that has stopped itself may still be
+    // ending when the next one starts, so Dispose waits for the count, not for one loop's exit.
+    int m_liveLoops = 0;
+    static thread_local const HttpDownloadManager* t_loopOf;
+    std::condition_variable m_loopEnded;
     std::atomic<bool> m_disposed{false};
     bool m_handlersRegistered = false;
     Core::Action m_quitHandler;

@@ -29,7 +29,7 @@ constexpr int kLowConsumptionWaitMs = 1000;
 constexpr int kIdleWaitMs = 2000;
 constexpr int kErrorWaitMs = 100;
 constexpr auto kPauseCheckInterval = std::chrono::milliseconds(2000);
-constexpr int kHoldOffStepMs = 1000;
+constexpr auto kHoldOffStep = std::chrono::milliseconds(1000);
 constexpr int kHoldOffSteps = 5;
 constexpr std::int32_t kNetFailedGroupCap = 3;
 
@@ -44,6 +44,10 @@ std::string DownloadFailText(std::uint32_t id, ErrorType error) {
 
 // --- start and stop ---
 
+// The manager whose worker loop runs on this thread, so that Dispose from inside a callback does not wait for
+// the loop that called it.
+thread_local const HttpDownloadManager* HttpDownloadManager::t_loopOf = nullptr;
+
 void HttpDownloadManager::StartWorker() {
     if (m_disposed.load())
         return;
@@ -53,7 +57,7 @@ void HttpDownloadManager::StartWorker() {
         return;
     if (allowBackground.load())
         MobilePlatformKeepAlive::TurnOn(KeepAliveText());
-    m_workerExited.Reset();
+    ++m_liveLoops;
     // The loop keeps the manager alive while it runs; Dispose stops it and waits for it.
     Platform::ThreadPool::QueueUserWorkItem([self = shared_from_this()] { self->WorkerLoop(); });
 }
@@ -66,7 +70,7 @@ void HttpDownloadManager::StopWorker() {
 }
 
 void HttpDownloadManager::WorkerLoop() {
-    m_workerThread = std::this_thread::get_id();
+    t_loopOf = this;
     bool attached = false;
     try {
         Bridge::AndroidJNIUtilBridge::AttachCurrentThread();
@@ -128,7 +132,7 @@ void HttpDownloadManager::WorkerLoop() {
             waitMs = kErrorWaitMs; // not a busy loop when something keeps failing
         }
         if (workerRunning.load() == 1)
-            wakeEvent->WaitOne(waitMs);
+            wakeEvent->WaitFor(std::chrono::milliseconds(waitMs));
     }
     if (attached) {
         try {
@@ -137,8 +141,12 @@ void HttpDownloadManager::WorkerLoop() {
             LogErrorMsg(e.what());
         }
     }
-    m_workerThread = std::thread::id();
-    m_workerExited.Set();
+    t_loopOf = nullptr;
+    {
+        std::lock_guard lock(m_workerLock);
+        --m_liveLoops;
+    }
+    m_loopEnded.notify_all();
 }
 
 // --- results ---
@@ -235,7 +243,7 @@ void HttpDownloadManager::HoldOffInBackground() {
     for (int step = 0; step < kHoldOffSteps; ++step) {
         if (!IsInBackground() || isQuitting.load() || workerRunning.load() != 1)
             return;
-        if (wakeEvent->WaitOne(kHoldOffStepMs))
+        if (wakeEvent->WaitFor(kHoldOffStep))
             return;
     }
 }
@@ -313,9 +321,7 @@ HttpDownloadManager::CombinedPtr HttpDownloadManager::TryBuildCombinedTaskLocked
         }
         group.push_back(std::move(task));
     }
-    if (nextCombinedId == 0xFFFFFFFFu)
-        nextCombinedId = 0;
-    const std::uint32_t id = nextCombinedId++;
+    const std::uint32_t id = CombinedTask::TakeId(nextCombinedId);
     UrlList urls = urlCache.GetUrlList(plan.path);
     CombinedTask::Settings settings{threadLimit.load(), isLimitSpeed.load(), allowBackground.load(),
                                     allowCarrierData.load()};
@@ -353,7 +359,7 @@ int HttpDownloadManager::GetWaitTimeout() {
 // --- pause rules ---
 
 void HttpDownloadManager::CheckPause() {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Platform::WaitClock::Now();
     if (now - lastPauseCheck < kPauseCheckInterval)
         return;
     lastPauseCheck = now;
@@ -375,7 +381,9 @@ void HttpDownloadManager::CheckPause() {
     if (inBack)
         reason |= static_cast<std::int32_t>(PauseStateReason::NotAllowBackGround);
     if (state == State::Running && reason != 0) {
-        // The reason names what the permissions forbid (3 when both are withdrawn), as the rules state.
+        // The reason names every permission withdrawn, not only the one whose condition holds now (3 when both
+        // are withdrawn, even on carrier data in the front): either can keep the downloads paused, since the
+        // application may go to the background or onto carrier data before the next check.
         std::int32_t stored = 0;
         if (!carrier)
             stored |= static_cast<std::int32_t>(PauseStateReason::NotAllowCarrierDataNetwork);

@@ -2,7 +2,8 @@
 //
 // The report system over real parts: both packages in a temporary folder (FileSystemFixture), an engine with the
 // hub (for the quit registration), and a log service on the content server (127.0.0.1, port from the OS) whose
-// web-tracking handlers record every group posted and answer with a settable status or stall.
+// web-tracking handlers record every group posted and answer with a settable status or stall. The wait clock is
+// manual: the upload thread's pauses (the upload interval, the retry delay) pass only when a test moves it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -25,9 +26,22 @@
 #include "platform/engine/Engine.h"
 #include "platform/json/JsonDocument.h"
 #include "platform/testing/WaitUntil.h"
+#include "platform/threading/WaitClock.h"
 #include "tools/content-server/ContentServer.h"
 
 namespace Vorex::Testing {
+
+// Moves the wait clock on to the end of the shortest sleep in progress, if there is one: the upload thread's pause.
+inline void AdvanceToNextWake() {
+    const auto waits = Platform::WaitClock::PendingWaits();
+    if (!waits.empty() && waits.front() != Platform::WaitClock::Duration::max())
+        Platform::WaitClock::Advance(waits.front());
+}
+
+// Waits for `condition` while every pause of the upload thread passes as soon as it begins.
+inline bool WaitWhilePausesPass(const std::function<bool()>& condition) {
+    return WaitUntil(condition, kWaitDeadline, AdvanceToNextWake);
+}
 
 // One group as the log service received it.
 struct PostedGroup {
@@ -84,8 +98,9 @@ public:
             ids.insert(ids.end(), g.ids.begin(), g.ids.end());
         return ids;
     }
+    // Waits for a group holding `id`, letting the pauses between uploads pass.
     bool WaitForId(std::int64_t id) const {
-        return WaitUntil([&] {
+        return WaitWhilePausesPass([&] {
             for (auto v : Ids())
                 if (v == id)
                     return true;
@@ -138,6 +153,7 @@ protected:
         engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{});
         BuildPackage({});
         InitPackages();
+        Platform::WaitClock::UseManual();
     }
     void TearDown() override {
         engine.reset();
@@ -163,14 +179,6 @@ protected:
     }
     static void WriteConf(const VorexReportConf& conf) { Core::ReportSystem::ReportUtil::SaveConf(conf); }
 
-    // Short waits between uploads so that tests run fast.
-    static Core::ReportSystem::ReportManagerOptions Fast() {
-        Core::ReportSystem::ReportManagerOptions options;
-        options.intervalUnit = std::chrono::milliseconds(1);
-        options.retryDelay = std::chrono::milliseconds(20);
-        return options;
-    }
-
     // A run that writes the records into files and uploads nothing.
     void WriteOffline(const std::vector<std::pair<std::string, std::string>>& storeAndHint, VorexReportConf conf = {}) {
         if (!conf.enable)
@@ -178,7 +186,7 @@ protected:
         WriteConf(conf);
         const std::int64_t expected =
             IdFile(Core::ReportSystem::ReportConsts::kGrownIdFile) + static_cast<std::int64_t>(storeAndHint.size());
-        ReportManager manager(Fast());
+        ReportManager manager;
         ASSERT_TRUE(manager.IsRunning());
         for (const auto& [store, hint] : storeAndHint)
             manager.Report(store, "default", hint);

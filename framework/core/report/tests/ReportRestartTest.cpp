@@ -61,11 +61,11 @@ TEST_F(ReportRestartTest, RecordsWrittenBeforeAKillAreUploadedByTheNextRun) {
     service.Accept("hotfix");
     conf.endPoint = service.EndPoint();
     WriteConf(conf);
-    ReportManager manager(Fast());
+    ReportManager manager;
     ASSERT_TRUE(manager.IsRunning());
     manager.Report("hotfix", "default", "after restart");
     // Uploads keep id order, so once the new record arrives everything before it has been sent.
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitWhilePausesPass([&] {
         const auto ids = service.Ids();
         return !ids.empty() && ids.back() > kWrittenBeforeKill &&
                service.Groups().back().body.find("after restart") != std::string::npos;

@@ -52,7 +52,7 @@ protected:
 TEST_F(ReportUploadTest, GroupBodyHeadersAndUrlFollowTheWebTrackingFormat) {
     WriteConf(Conf());
     Platform::Journal::SetAnswer("SystemInfo.deviceUniqueIdentifier", "device-1");
-    ReportManager manager(Fast());
+    ReportManager manager;
     manager.SetAccount(42, "user");
     manager.Report("hotfix", "default", "line \"one\"");
     ASSERT_TRUE(service.WaitForId(1));
@@ -75,7 +75,7 @@ TEST_F(ReportUploadTest, GroupsHoldOneStoreAndAtMostTheUploadSize) {
     VorexReportConf conf = Conf();
     conf.uploadSize = 3;
     WriteConf(conf);
-    ReportManager manager(Fast());
+    ReportManager manager;
     ASSERT_TRUE(service.WaitForId(7));
     std::vector<std::vector<std::int64_t>> groups;
     for (const auto& g : service.Groups()) {
@@ -86,7 +86,7 @@ TEST_F(ReportUploadTest, GroupsHoldOneStoreAndAtMostTheUploadSize) {
     }
     EXPECT_EQ(groups, (std::vector<std::vector<std::int64_t>>{{1, 2}, {3, 4, 5}, {6, 7}}));
     // Fully uploaded files are deleted; the one still being written (none in this run) would stay.
-    ASSERT_TRUE(WaitUntil([&] { return RecordFiles().empty(); }));
+    ASSERT_TRUE(WaitWhilePausesPass([&] { return RecordFiles().empty(); }));
 }
 
 TEST_F(ReportUploadTest, ALaterRunUploadsOldestFirstAboveTheReportedId) {
@@ -94,7 +94,7 @@ TEST_F(ReportUploadTest, ALaterRunUploadsOldestFirstAboveTheReportedId) {
     WriteOffline({{"hotfix", "5"}, {"hotfix", "6"}, {"hotfix", "7"}}); // a second run, possibly in the same second
     WriteFile(Folder() + ReportConsts::kReportedIdFile, "3");
     WriteConf(Conf());
-    ReportManager manager(Fast());
+    ReportManager manager;
     manager.Report("hotfix", "default", "8");
     ASSERT_TRUE(service.WaitForId(8));
     EXPECT_EQ(service.Ids(), (std::vector<std::int64_t>{4, 5, 6, 7, 8}));
@@ -106,7 +106,7 @@ TEST_F(ReportUploadTest, IdsAboveTheInt32RangeAreUploaded) {
     WriteFile(Folder() + ReportConsts::kGrownIdFile, "2147483647");
     WriteFile(Folder() + ReportConsts::kReportedIdFile, "2147483647");
     WriteConf(Conf());
-    ReportManager manager(Fast());
+    ReportManager manager;
     manager.Report("hotfix", "default", "past int32");
     ASSERT_TRUE(service.WaitForId(2147483648));
     ASSERT_TRUE(WaitUntil([&] { return IdFile(ReportConsts::kReportedIdFile) == 2147483648; }));
@@ -117,7 +117,7 @@ TEST_F(ReportUploadTest, StartKeepsTheNewestThirtyFilesByRecordId) {
     for (int n = 1; n <= 35; ++n)
         PlantFile("vorex_report_20240101000000_" + std::to_string(n) + ".json", {n});
     WriteConf(OfflineConf());
-    ReportManager manager(Fast());
+    ReportManager manager;
     manager.Stop();
     const auto files = RecordFiles();
     EXPECT_EQ(files.size(), 30u);
@@ -139,10 +139,10 @@ TEST_F(ReportUploadTest, UnreadableAndEmptyFilesAreDeletedAndTheRestUploaded) {
     conf.encryptVector = kVector;
     WriteConf(conf);
     Platform::LogCapture log;
-    ReportManager manager(Fast());
+    ReportManager manager;
     ASSERT_TRUE(service.WaitForId(2));
     EXPECT_EQ(service.Ids(), (std::vector<std::int64_t>{1, 2}));
-    ASSERT_TRUE(WaitUntil([&] { return RecordFiles().empty(); }));
+    ASSERT_TRUE(WaitWhilePausesPass([&] { return RecordFiles().empty(); }));
     for (const char* name : {"_1_ECTA.json", "_2.json", "_3.json"})
         EXPECT_TRUE(
             log.HasContaining(LogLevel::Error, FormatTail(ReportConsts::kReadError, "{0}",
@@ -159,7 +159,7 @@ TEST_F(ReportUploadTest, EncryptedFilesWaitForARunWithTheKey) {
     WriteConf(Conf()); // no cipher settings
     {
         Platform::LogCapture log;
-        ReportManager manager(Fast());
+        ReportManager manager;
         EXPECT_TRUE(manager.QueuedFiles().empty());
         EXPECT_TRUE(log.Has(LogLevel::Error, ReportConsts::kNoKeyForFile + name));
     }
@@ -168,7 +168,7 @@ TEST_F(ReportUploadTest, EncryptedFilesWaitForARunWithTheKey) {
     conf.encryptKey = kKey;
     conf.encryptVector = kVector;
     WriteConf(conf);
-    ReportManager manager(Fast());
+    ReportManager manager;
     ASSERT_TRUE(service.WaitForId(1));
 }
 
@@ -180,7 +180,7 @@ TEST_P(ReportStopStatusTest, StopsAndKeepsTheFiles) {
     service.SetStatus(status);
     WriteConf(Conf());
     Platform::LogCapture log;
-    ReportManager manager(Fast());
+    ReportManager manager;
     manager.Report("hotfix", "default", "x");
     ASSERT_TRUE(WaitUntil([&] { return !manager.IsRunning(); }));
     EXPECT_TRUE(log.Has(LogLevel::Error, std::string(ReportConsts::kWebError) + Platform::HttpStatusName(status)));
@@ -192,7 +192,7 @@ TEST_P(ReportStopStatusTest, StopsAndKeepsTheFiles) {
     EXPECT_EQ(IdFile(ReportConsts::kGrownIdFile), 1);
 
     service.SetStatus(200);
-    ReportManager next(Fast());
+    ReportManager next;
     ASSERT_TRUE(service.WaitForId(1));
 }
 
@@ -205,10 +205,10 @@ TEST_F(ReportUploadTest, AFailedGroupIsSentAgainBeforeAnyLaterRecord) {
     service.Then(204);
     WriteConf(Conf());
     Platform::LogCapture log;
-    ReportManager manager(Fast());
+    ReportManager manager;
     ASSERT_TRUE(service.WaitForId(1));
     manager.Report("hotfix", "default", "3");
-    ASSERT_TRUE(WaitUntil([&] { return IdFile(ReportConsts::kReportedIdFile) == 3; }));
+    ASSERT_TRUE(WaitWhilePausesPass([&] { return IdFile(ReportConsts::kReportedIdFile) == 3; }));
     const auto groups = service.Groups();
     ASSERT_GE(groups.size(), 4u);
     EXPECT_EQ(groups[0].body, groups[1].body);
@@ -220,11 +220,41 @@ TEST_F(ReportUploadTest, AFailedGroupIsSentAgainBeforeAnyLaterRecord) {
     EXPECT_TRUE(manager.IsRunning());
 }
 
+// The pauses of the upload thread, on the wait clock: 30 s before a group that was not sent goes again, the upload
+// interval after a group was sent, even when more records are ready at once.
+TEST_F(ReportUploadTest, UploadsPauseThirtySecondsAfterAFailureAndTheIntervalAfterASend) {
+    using Platform::WaitClock;
+    using Waits = std::vector<WaitClock::Duration>;
+    using namespace std::chrono_literals;
+    VorexReportConf conf = Conf();
+    conf.uploadInterval = 3;
+    WriteConf(conf);
+    service.Then(500);
+    ReportManager manager;
+    manager.Report("hotfix", "default", "1");
+    ASSERT_TRUE(WaitUntil([&] { return service.Count() == 1 && WaitClock::PendingWaits() == Waits{30s}; }));
+    WaitClock::Advance(30s - 1ms);
+    EXPECT_EQ(WaitClock::PendingWaits(), (Waits{1ms}));
+    EXPECT_EQ(service.Count(), 1u);
+    WaitClock::Advance(1ms);
+
+    ASSERT_TRUE(WaitUntil([&] { return service.Count() == 2 && WaitClock::PendingWaits() == Waits{3s}; }));
+    EXPECT_EQ(service.Groups()[1].ids, (std::vector<std::int64_t>{1}));
+    manager.Report("hotfix", "default", "2");
+    ASSERT_TRUE(WaitUntil([&] { return manager.LastWrittenId() == 2; }));
+    WaitClock::Advance(3s - 1ms);
+    EXPECT_EQ(WaitClock::PendingWaits(), (Waits{1ms}));
+    EXPECT_EQ(service.Count(), 2u);
+    WaitClock::Advance(1ms);
+    ASSERT_TRUE(WaitUntil([&] { return service.Count() == 3; }));
+    EXPECT_EQ(service.Groups()[2].ids, (std::vector<std::int64_t>{2}));
+}
+
 TEST_F(ReportUploadTest, RecordsFromManyThreadsArriveOnceInIdOrder) {
     VorexReportConf conf = Conf();
     conf.uploadSize = 7;
     WriteConf(conf);
-    ReportManager manager(Fast());
+    ReportManager manager;
     constexpr int kThreads = 4, kEach = 50;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
@@ -240,14 +270,14 @@ TEST_F(ReportUploadTest, RecordsFromManyThreadsArriveOnceInIdOrder) {
     EXPECT_EQ(service.Ids(), expected);
     for (const auto& g : service.Groups())
         EXPECT_LE(g.ids.size(), 7u);
-    EXPECT_TRUE(WaitUntil([&] { return RecordFiles().size() <= 1; })) // the batch being written stays
+    EXPECT_TRUE(WaitWhilePausesPass([&] { return RecordFiles().size() <= 1; })) // the batch being written stays
         << ::testing::PrintToString(RecordFiles()) << " queued " << ::testing::PrintToString(manager.QueuedFiles());
 }
 
 TEST_F(ReportUploadTest, QuitEndsTheThreadsDuringAStalledUpload) {
     service.SetStall(true);
     WriteConf(Conf());
-    auto manager = std::make_unique<ReportManager>(Fast());
+    auto manager = std::make_unique<ReportManager>();
     manager->Report("hotfix", "default", "stalled");
     ASSERT_TRUE(WaitUntil([&] { return service.Count() == 1; }));
     const auto start = std::chrono::steady_clock::now();
@@ -262,7 +292,7 @@ TEST_F(ReportUploadTest, QuitEndsTheThreadsDuringAStalledUpload) {
 
 TEST_F(ReportUploadTest, StopWritesTheRecordsStillQueued) {
     WriteConf(OfflineConf());
-    ReportManager manager(Fast());
+    ReportManager manager;
     for (int i = 0; i < 20; ++i)
         manager.Report("hotfix", "default", std::to_string(i));
     manager.Stop();

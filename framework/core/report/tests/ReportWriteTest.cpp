@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(ReportWriteTest, WithoutConfigurationNothingRunsOrIsWritten) {
-    ReportManager manager(Fast());
+    ReportManager manager;
     manager.Report("hotfix", "default", "x");
     EXPECT_FALSE(manager.IsRunning());
     EXPECT_EQ(manager.LastWrittenId(), -1);
@@ -37,7 +37,7 @@ TEST_F(ReportWriteTest, BannedStoreIsDropped) {
     VorexReportConf conf = OfflineConf();
     conf.bannedStores = {"banned"};
     WriteConf(conf);
-    ReportManager manager(Fast());
+    ReportManager manager;
     manager.Report("banned", "default", "dropped");
     manager.Report("hotfix", "default", "kept");
     ASSERT_TRUE(WaitUntil([&] { return manager.LastWrittenId() == 1; }));
@@ -61,7 +61,7 @@ TEST_P(ReportFileFormatTest, SevenRecordsGiveFilesOfFiveAndTwo) {
     Platform::LogCapture log;
     WriteConf(conf);
     {
-        ReportManager manager(Fast());
+        ReportManager manager;
         manager.SetAccount(18446744073709551615ull, "user");
         manager.SetPlayerName("player");
         for (int i = 1; i <= 7; ++i)
@@ -117,7 +117,7 @@ TEST_F(ReportWriteTest, EncryptionWithoutValidCipherSettingsDoesNotStart) {
         conf.encryptVector = c.vector;
         WriteConf(conf);
         Platform::LogCapture log;
-        ReportManager manager(Fast());
+        ReportManager manager;
         manager.Report("hotfix", "default", "x");
         EXPECT_FALSE(manager.IsRunning()) << c.key;
         EXPECT_TRUE(log.Has(Platform::LogLevel::Error, Core::ReportSystem::ReportConsts::kBadCipherSettings));

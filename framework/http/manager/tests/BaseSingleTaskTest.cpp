@@ -6,6 +6,7 @@
 
 #include "framework/http/manager/SingleTask.h"
 #include "framework/http/manager/tests/ManagerTestSupport.h"
+#include "platform/threading/WaitClock.h"
 
 namespace {
 
@@ -53,7 +54,18 @@ TEST(BaseSingleTask, CallbacksKeepOrderStayOnFalseAndLeaveOnTrueOrThrow) {
     EXPECT_EQ(keepResults[1].error, ErrorType::None);
 }
 
-TEST(BaseSingleTask, CallbackRegisteredAfterTheSuccessHearsNoneOnAPoolThread) {
+// On manual time: the pool item's 5 ms pass only when the test moves the clock.
+class LateCallbackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Vorex::Testing::FreshProcess();
+        Platform::WaitClock::UseManual();
+    }
+    void TearDown() override { Vorex::Testing::FreshProcess(); }
+};
+
+TEST_F(LateCallbackTest, CallbackRegisteredAfterTheSuccessHearsNoneOnAPoolThreadFiveMillisecondsLater) {
+    using namespace std::chrono_literals;
     auto task = MakeTask();
     task->DoCallback(); // success delivered
     std::promise<std::pair<std::thread::id, ErrorType>> heard;
@@ -63,8 +75,13 @@ TEST(BaseSingleTask, CallbackRegisteredAfterTheSuccessHearsNoneOnAPoolThread) {
         return false;
     }));
     EXPECT_TRUE(task->Callbacks().empty()) << "not kept";
+    ASSERT_TRUE(Vorex::Testing::WaitUntil(
+        [] { return Platform::WaitClock::PendingWaits() == std::vector<Platform::WaitClock::Duration>{5ms}; }));
     auto future = heard.get_future();
-    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    Platform::WaitClock::Advance(4ms);
+    EXPECT_EQ(future.wait_for(0s), std::future_status::timeout) << "not before 5 ms";
+    Platform::WaitClock::Advance(1ms);
+    ASSERT_EQ(future.wait_for(Vorex::Testing::kWaitDeadline), std::future_status::ready);
     auto [thread, error] = future.get();
     EXPECT_NE(thread, std::this_thread::get_id());
     EXPECT_EQ(error, ErrorType::None);

@@ -40,9 +40,9 @@ TEST(DownloadGrouping, ThreadRuleFollowsSizeUrgencyAndLimit) {
         std::int32_t limit;
         std::int32_t threads;
     } cases[] = {
-        {12 * MiB, false, 4, 1}, {20 * MiB, false, 4, 2}, {512 * KiB, true, 4, 1}, {5 * MiB, true, 4, 2},
-        {20 * MiB, true, 4, 3},  {1 * MiB, true, 0, 1},   {8 * MiB, true, 0, 2},   {10 * MiB, true, 0, 2},
-        {1, false, 4, 1},        {64 * MiB, false, 3, 3},
+        {12 * MiB, false, 4, 1}, {20 * MiB, false, 4, 2}, {512 * KiB, true, 4, 1},     {5 * MiB, true, 4, 2},
+        {20 * MiB, true, 4, 3},  {1 * MiB, true, 0, 1},   {8 * MiB, true, 0, 2},       {10 * MiB, true, 0, 2},
+        {1, false, 4, 1},        {64 * MiB, false, 3, 3}, {24 * MiB - 1, false, 4, 3}, // rounded to a float first
     };
     for (const auto& c : cases)
         EXPECT_EQ(G::ThreadCountFor(c.size, c.urgent, c.limit), c.threads) << c.size << " urgent " << c.urgent;

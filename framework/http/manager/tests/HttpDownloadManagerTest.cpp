@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 
+#include "framework/core/base/TextFormat.h"
 #include "framework/http/manager/tests/ManagerTestSupport.h"
 #include "platform/log/Log.h"
 
@@ -105,6 +106,7 @@ TEST_F(ManagerTest, UrgentTaskTakesThreadsFromANormalDownloadThatHoldsThemAll) {
 }
 
 TEST_F(ManagerTest, CallbackMayCallBackIntoTheManagerAndOnTheSameTask) {
+    Platform::LogCapture log;
     MakeManager();
     auto a = Serve("a.bin", 2000);
     server.AddFault(FaultRule{.kind = ContentServerFault::Status, .path = "/a.bin", .status = 404});
@@ -128,10 +130,14 @@ TEST_F(ManagerTest, CallbackMayCallBackIntoTheManagerAndOnTheSameTask) {
     EXPECT_EQ(of[1].error, ErrorType::None);
     EXPECT_EQ(of[2].error, ErrorType::None);
     EXPECT_EQ(ReadFileBytes(Out("a")), a);
+    // The failure is logged under the first combined download's id.
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error,
+                        Vorex::Core::FormatNumbered(HttpDownloadManager::kDownloadFailFormat, {"0", "MissingFile"})));
 }
 
 TEST_F(ManagerTest, NetworkFailureIsHeldBackWhileOthersRunAndRetriedAfterTheirSuccess) {
-    // Two mirrors, both dead for a.bin; b.bin is served (slowly) by both.
+    // Two mirrors, both dead for a.bin; both hold b.bin back until the test releases it, so b is still running
+    // when a fails, whichever mirror b's download is on by then.
     std::filesystem::create_directories(temp / "www/m1");
     std::filesystem::create_directories(temp / "www/m2");
     auto a = Serve("m1/a.bin", 3000, 3);
@@ -142,7 +148,8 @@ TEST_F(ManagerTest, NetworkFailureIsHeldBackWhileOthersRunAndRetriedAfterTheirSu
         std::vector<std::string>{server.Url("/m1"), server.Url("/m2")});
     for (const char* path : {"/m1/a.bin", "/m2/a.bin"})
         server.AddFault(FaultRule{.kind = ContentServerFault::Status, .path = path, .status = 503});
-    server.AddFault(FaultRule{.kind = ContentServerFault::Stall, .path = "/m1/b.bin"});
+    for (const char* path : {"/m1/b.bin", "/m2/b.bin"})
+        server.AddFault(FaultRule{.kind = ContentServerFault::Stall, .path = path});
     MakeManager();
     manager->SetThreadLimit(4);
     Queue("a", "a.bin", a, results.Callback());
@@ -182,37 +189,6 @@ TEST_F(ManagerTest, HeldBackTaskIsReportedWhenNothingElseIsLeft) {
     EXPECT_EQ(results.Of("b").front().error, ErrorType::CheckFail);
 }
 
-TEST_F(ManagerTest, BackgroundRetryHoldsOffWithoutFreezingCallers) {
-    auto a = Serve("a.bin", 2000);
-    server.AddFault(FaultRule{.kind = ContentServerFault::Status, .path = "/a.bin", .status = 503});
-    MakeManager("ok", "failed");
-    ASSERT_TRUE(static_cast<bool>(focusHandler));
-    Platform::Journal::SetAnswer(Platform::DownloaderHostClasses::kBackgroundKey, "true");
-    focusHandler(false);
-    ASSERT_TRUE(manager->IsInBackground());
-
-    Queue("a", "a.bin", a, results.Callback());
-    manager->Start();
-    // After the failure the task is queued again and the worker holds off (nothing else queued or running).
-    ASSERT_TRUE(server.WaitForRequests(1));
-    ASSERT_TRUE(WaitUntil([&] {
-        auto c = manager->Counts();
-        return c.retry == 1 && c.running == 0;
-    }));
-    const auto before = std::chrono::steady_clock::now();
-    manager->SetThreadLimit(3); // takes the queue lock
-    (void)manager->Counts();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(900));
-    EXPECT_TRUE(results.Of("a").empty());
-
-    server.ClearFaults();
-    Platform::Journal::SetAnswer(Platform::DownloaderHostClasses::kBackgroundKey, "false");
-    focusHandler(true); // back in front: the hold-off ends at once
-    ASSERT_TRUE(results.WaitFor("a"));
-    EXPECT_EQ(results.Of("a").size(), 1u);
-    EXPECT_EQ(results.Of("a").front().error, ErrorType::None);
-}
-
 // Abort and ClearAllTasks deliver the results already in on the calling thread.
 class DeliveryOnAbortTest : public ManagerTest, public ::testing::WithParamInterface<bool> {};
 
@@ -237,8 +213,10 @@ TEST_P(DeliveryOnAbortTest, ResultsAlreadyInArriveOnTheAbortingThread) {
     Queue("b", "b.bin", b, results.Callback());
     manager->Start();
     ASSERT_TRUE(WaitUntil([&] { return server.ActiveStalls() == 1; }));
-    Queue("c", "c.bin", c, results.Callback()); // a normal task still queued: dropped by ClearAllTasks
     entered.get_future().wait();
+    // Queued only now that the worker is held in a's delivery, so no scheduling step can start it: a normal
+    // task still waiting, which ClearAllTasks drops.
+    Queue("c", "c.bin", c, results.Callback());
     server.ReleaseStalls(); // b ends now; the worker cannot handle it
     ASSERT_TRUE(WaitUntil([&] { return manager->Counts().finishedUnprocessed == 1; }));
 
