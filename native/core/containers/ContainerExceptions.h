@@ -31,6 +31,9 @@ template <class T> std::string HandleErrorText(const char* format) {
     return Format(format, FullTypeName(typeid(T)));
 }
 
+inline constexpr const char* kCapacityParam = "capacity";
+inline constexpr const char* kMustBePositive = "must be > 0";
+
 } // namespace detail
 
 // Raised by a debug check when a handle that must be live is empty or stale.
@@ -69,5 +72,23 @@ public:
 private:
     std::string m_paramName;
 };
+
+namespace detail {
+
+// NativeArgumentOutOfRangeException("capacity", "must be > 0") when `capacity` < 1.
+inline void RequirePositiveCapacity(int capacity) {
+    if (capacity < 1)
+        throw NativeArgumentOutOfRangeException(kCapacityParam, kMustBePositive);
+}
+
+// NativeArgumentOutOfRangeException("length", "Length must be > 0") when `length` < 1.
+inline constexpr const char* kLengthParam = "length";
+inline constexpr const char* kLengthMustBePositive = "Length must be > 0";
+inline void RequirePositiveLength(int length) {
+    if (length < 1)
+        throw NativeArgumentOutOfRangeException(kLengthParam, kLengthMustBePositive);
+}
+
+} // namespace detail
 
 } // namespace framework::Native::core

@@ -91,6 +91,10 @@ struct EntryBuffer {
         return entry;
     }
 
+    // The entry of slot `offset` as it lies, live or free, without the checks of GetEntry: for owners walking
+    // their own links or the used slots. The locate error of EntryListData beyond the last block.
+    template <IEntry E> E* EntryAt(int offset) { return Locate<E>(offset); }
+
     // Chains a zero-filled block for the slots [capacity, newCapacity); nothing moves.
     // std::invalid_argument(kShrinkRefused), nothing changed, for a newCapacity below capacity.
     void AllocMore(int newCapacity, AllocatorType allocator);

@@ -47,19 +47,6 @@ struct ArrayFixBuffer {
 static_assert(sizeof(ArrayFixBuffer) == 16 && offsetof(ArrayFixBuffer, arrayData) == 0 &&
               offsetof(ArrayFixBuffer, length) == 8 && offsetof(ArrayFixBuffer, capacity) == 12);
 
-namespace detail {
-
-inline constexpr const char* kCapacityParam = "capacity";
-inline constexpr const char* kMustBePositive = "must be > 0";
-
-// NativeArgumentOutOfRangeException("capacity", "must be > 0") when `capacity` < 1.
-inline void RequirePositiveCapacity(int capacity) {
-    if (capacity < 1)
-        throw NativeArgumentOutOfRangeException(kCapacityParam, kMustBePositive);
-}
-
-} // namespace detail
-
 template <class T> class NativeArrayFix {
     static_assert(std::is_trivially_copyable_v<T>, "native arrays hold trivially copyable elements");
     static_assert(alignof(T) <= 8, "native blocks are 8-byte aligned");

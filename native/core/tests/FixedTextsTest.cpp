@@ -5,11 +5,17 @@
 
 #include "native/core/containers/ContainerExceptions.h"
 #include "native/core/containers/EntryListData.h"
+#include "native/core/containers/HashHelper.h"
+#include "native/core/containers/ListBuffer.h"
 #include "native/core/containers/NativeArray.h"
 #include "native/core/containers/NativeArrayFix.h"
 #include "native/core/containers/NativeArrayFixExt.h"
 #include "native/core/containers/NativeBitMap.h"
+#include "native/core/containers/NativeHashMap.h"
+#include "native/core/containers/NativeLinkedList.h"
+#include "native/core/containers/NativeList.h"
 #include "native/core/containers/detail/ContainerText.h"
+#include "native/core/containers/detail/EnumeratorIterator.h"
 #include "native/core/memory/AllocatorManager.h"
 #include "native/core/memory/Catalogue.h"
 #include "native/core/memory/DefaultDebug.h"
@@ -71,6 +77,17 @@ const FixedText kMessages[] = {
     {"NativeBitMap_kIndexOutOfRange", NativeBitMap::kIndexOutOfRange, "NativeBitMap index out of range"},
     {"NativeBitMap_kLengthsDiffer", NativeBitMap::kLengthsDiffer, "Arg_ArrayLengthsDiffer"},
     {"EntryListData_kNotFound", EntryListData::kNotFound, "can not find node={0} capacity={1} nextCapacity={2}"},
+    {"HashHelper_kNegativePrime", HashHelper::kNegativePrime, "prime number must greator zero"},
+    {"HashMapBuffer_kSameKey", HashMapBuffer::kSameKey, "NativeHashMap has same key {0}"},
+    {"KV_kNullData", KV<int, int>::kNullData, "KeyValue data is null"},
+    {"kEnumFailedVersion", detail::kEnumFailedVersion, "EnumFailedVersion"},
+    {"NativeList_kLengthMustBePositive", detail::kLengthMustBePositive, "Length must be > 0"},
+    {"NativeList_kLengthParam", detail::kLengthParam, "length"},
+    {"NativeList_kCountIsZero", detail::kCountIsZero, "count is zero"},
+    {"NativeList_kIndexOutOfRange", NativeList<int>::kIndexOutOfRange, "native array index out of range"},
+    {"ListBuffer_kRemoveAtFailed", ListBuffer::kRemoveAtFailed, "NativeList RemoveAt internal error"},
+    {"NativeLinkedList_kTargetEmpty", NativeLinkedList<int>::kTargetEmpty, "NativeLinkedList Add with target is empty"},
+    {"NativeLinkedList_kLinkedNode", NativeLinkedList<int>::kLinkedNode, "LinkedNode"},
 };
 VOREX_PIN_FIXED_TEXTS(Messages, kMessages);
 
@@ -130,6 +147,14 @@ const FixedText kDiagnostics[] = {
      "NativeBitMap PrintFlags: [{0}]:{1};"},
     {"NativeBitMap_kNullText", std::string(NativeBitMap::kPrintFlags) + NativeBitMap::kNullText,
      "NativeBitMap PrintFlags:  Null "},
+    {"Container_kNullText", detail::kNullText, "Null"},
+    {"Container_kEmptyText", detail::kEmptyText, "Empty"},
+    {"Container_CountLine", std::string(detail::kCapacityText) + "{0}" + detail::kCountText + "{1}\n",
+     "Capacity={0},Count={1}\n"},
+    {"NativeHashMap_Entry", std::string(detail::kKeyText) + "{0}" + detail::kValueText + "{1}" + detail::kElementEnd,
+     "[key={0},value={1}]\n"},
+    {"NativeHashSet_Entry", std::string(detail::kKeyText) + "{0}" + detail::kElementEnd, "[key={0}]\n"},
+    {"NativeLinkedList_kLinkText", NativeLinkedList<int>::kLinkText, "[{0}]->"},
 };
 VOREX_PIN_FIXED_TEXTS(Diagnostics, kDiagnostics);
 

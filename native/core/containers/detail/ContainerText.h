@@ -24,6 +24,17 @@ inline constexpr const char* kIndexText = "[index=";
 inline constexpr const char* kValueText = ",value=";
 inline constexpr const char* kElementEnd = "]\n";
 
+inline constexpr const char* kNullText = "Null";
+inline constexpr const char* kEmptyText = "Empty";
+inline constexpr const char* kCapacityText = "Capacity=";
+inline constexpr const char* kCountText = ",Count=";
+inline constexpr const char* kKeyText = "[key=";
+
+// "Capacity=" capacity ",Count=" count "\n".
+inline std::string CountLine(int capacity, int count) {
+    return kCapacityText + std::to_string(capacity) + kCountText + std::to_string(count) + "\n";
+}
+
 template <class T> std::string ElementText(const T& value) {
     if constexpr (requires {
                       { value.ToString() } -> std::convertible_to<std::string>;

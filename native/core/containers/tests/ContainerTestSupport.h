@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
 #include "native/core/memory/AllocRecorder.h"
 #include "native/core/memory/AllocRecorderTemp.h"
@@ -35,6 +37,14 @@ protected:
 // ClearTemp. Rises with every allocation, so an unchanged count means nothing was allocated.
 inline int RecordedBlocks() {
     return AllocatorManager::recorder().Count() + AllocatorManager::tempRecorder().count();
+}
+
+// The elements a container's range-for walks, in its order.
+template <class Container> auto ToVector(const Container& container) {
+    std::vector<std::decay_t<decltype(*container.begin())>> elements;
+    for (const auto& element : container)
+        elements.push_back(element);
+    return elements;
 }
 
 } // namespace framework::Native::core::testing

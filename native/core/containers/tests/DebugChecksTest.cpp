@@ -5,12 +5,18 @@
 #ifdef NATIVE_DEBUG
 
 #include <functional>
+#include <initializer_list>
+#include <stdexcept>
 #include <string>
 
 #include "native/core/containers/ContainerExceptions.h"
 #include "native/core/containers/NativeArray.h"
 #include "native/core/containers/NativeArrayFix.h"
 #include "native/core/containers/NativeBitMap.h"
+#include "native/core/containers/NativeHashMap.h"
+#include "native/core/containers/NativeHashSet.h"
+#include "native/core/containers/NativeLinkedList.h"
+#include "native/core/containers/NativeList.h"
 #include "native/core/containers/tests/ContainerTestSupport.h"
 
 namespace framework::Native::core {
@@ -75,6 +81,73 @@ TEST_F(DebugChecksTest, BitmapIndicesAndLengths) {
     ExpectRefused([&] { bitmap.CopyTo(longer); }, "Arg_ArrayLengthsDiffer");
     longer.Dispose();
     EXPECT_NO_THROW(bitmap.Set(127, true));
+}
+
+using IntView = KV<int, int>;
+using IntMap = NativeHashMap<int, int>;
+
+TEST_F(DebugChecksTest, ListIndices) {
+    NativeList<int> list(2, AllocatorType::Persistent);
+    list.Add(1);
+    for (const int bad : {-1, 1}) {
+        try {
+            list[bad];
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const std::out_of_range& e) {
+            EXPECT_STREQ(e.what(), NativeList<int>::kIndexOutOfRange);
+        }
+    }
+    EXPECT_THROW(list.InsertAt(5, 2), std::out_of_range);
+    EXPECT_THROW(list.RemoveAt(1), std::out_of_range);
+    list.InsertAt(5, 1); // the end is an insert position
+    EXPECT_EQ(list.Count(), 2);
+    list.Dispose();
+}
+
+// A view whose key was removed reads a freed slot: the view check refuses it until the slot is reused.
+TEST_F(DebugChecksTest, StaleMapViews) {
+    NativeHashMap<int, int> map(4, AllocatorType::Persistent);
+    map[1] = 10;
+    map[2] = 20;
+    KV<int, int> view;
+    ASSERT_TRUE(map.TryGetValue(1, view));
+    EXPECT_EQ(view.value(), 10);
+    map.Remove(1);
+    for (const auto& read : std::initializer_list<std::function<void()>>{[&] { view.value(); }, [&] { view.key(); }}) {
+        try {
+            read();
+            ADD_FAILURE() << "read a freed entry";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), IntView::kNullData);
+        }
+    }
+    EXPECT_THROW(IntView{}.value(), std::runtime_error);
+    map[3] = 30; // reuses the slot
+    EXPECT_EQ(view.value(), 30);
+    map.Dispose();
+}
+
+// Every handle of this containers checks its buffer the same way.
+TEST_F(DebugChecksTest, DisposedHandlesOfTheKeyedContainers) {
+    NativeHashMap<int, int> map(4, AllocatorType::Persistent);
+    NativeHashSet<int> set(4, AllocatorType::Persistent);
+    NativeList<int> list(4, AllocatorType::Persistent);
+    NativeLinkedList<int> linked(4, AllocatorType::Persistent);
+    auto mapCopy = map;
+    auto setCopy = set;
+    auto listCopy = list;
+    auto linkedCopy = linked;
+    map.Dispose();
+    set.Dispose();
+    list.Dispose();
+    linked.Dispose();
+    EXPECT_THROW(mapCopy.Count(), NativeNullReferenceException<IntMap>);
+    EXPECT_THROW(setCopy.Add(1), NativeNullReferenceException<NativeHashSet<int>>);
+    EXPECT_THROW(listCopy.Count(), NativeNullReferenceException<NativeList<int>>);
+    EXPECT_THROW(linkedCopy.AddLast(1), NativeNullReferenceException<NativeLinkedList<int>>);
+    NativeHashMap<int, int> live(4, AllocatorType::Persistent);
+    EXPECT_THROW(live.Convert(mapCopy.ToPtr()), NativeConvertException<IntMap>);
+    live.Dispose();
 }
 
 } // namespace
