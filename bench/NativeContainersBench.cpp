@@ -44,6 +44,8 @@
 #include "native/core/memory/AllocatorManager.h"
 #include "native/core/memory/QmDebug.h"
 
+#include "bench/PairedRounds.h"
+
 namespace {
 
 using framework::Native::core::AllocatorManager;
@@ -52,64 +54,18 @@ using framework::Native::core::EntryBuffer;
 using framework::Native::core::ListEntry;
 using framework::Native::core::NativeArrayFix;
 using framework::Native::core::NativeBitMap;
-using Clock = std::chrono::steady_clock;
-
-constexpr int kRounds = 9;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Per scenario: the median seconds and the output sum of each peer, and the work count for the per-item figure.
-struct Scenario {
-    std::map<std::string, double> medians;
-    std::map<std::string, std::uint64_t> sums;
-    double items = 1;
-    std::string unit;
-};
-std::map<std::string, Scenario> g_scenarios;
-std::vector<std::string> g_order;
-// "scenario/peer" of peers whose output is not comparable (another hash function).
-std::set<std::string> g_otherOutput;
-
-using Peer = std::pair<std::string, std::function<std::uint64_t()>>;
-
-// Runs every peer once per round, in the same order each round, and records medians and sums.
-void RunPaired(const std::string& scenario, double items, const std::string& unit, const std::vector<Peer>& peers,
-               const std::function<std::uint64_t(const std::function<std::uint64_t()>&, double&)>& timed) {
-    std::map<std::string, std::vector<double>> times;
-    Scenario& s = g_scenarios[scenario];
-    if (std::find(g_order.begin(), g_order.end(), scenario) == g_order.end())
-        g_order.push_back(scenario);
-    s.items = items;
-    s.unit = unit;
-    for (int round = 0; round < kRounds; ++round) {
-        for (const auto& [name, run] : peers) {
-            double seconds = 0;
-            s.sums[name] = timed(run, seconds);
-            times[name].push_back(seconds);
-        }
-    }
-    for (auto& [name, t] : times)
-        s.medians[name] = Median(t);
-}
-
-// Times the whole call.
-std::uint64_t TimeWhole(const std::function<std::uint64_t()>& run, double& seconds) {
-    const auto start = Clock::now();
-    const std::uint64_t sum = run();
-    seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return sum;
-}
-
-// For peers that time only part of their call: the part's seconds, set by the peer.
-double g_lastSeconds = 0;
-std::uint64_t TimeInner(const std::function<std::uint64_t()>& run, double& seconds) {
-    const std::uint64_t sum = run();
-    seconds = g_lastSeconds;
-    return sum;
-}
+using Vorex::Bench::Clock;
+using Vorex::Bench::g_lastSeconds;
+using Vorex::Bench::g_order;
+using Vorex::Bench::g_otherOutput;
+using Vorex::Bench::g_scenarios;
+using Vorex::Bench::kRounds;
+using Vorex::Bench::PrintRatio;
+using Vorex::Bench::PrintScenario;
+using Vorex::Bench::RunPaired;
+using Vorex::Bench::Scenario;
+using Vorex::Bench::TimeInner;
+using Vorex::Bench::TimeWhole;
 
 // ---- element types ----------------------------------------------------------------------------------------
 
@@ -520,27 +476,8 @@ void BM_Containers(benchmark::State& state) {
 
 BENCHMARK(BM_Containers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-double Ratio(const Scenario& s, const std::string& ours, const std::string& peer) {
-    return s.medians.at(ours) / s.medians.at(peer);
-}
-
-void PrintScenario(const std::string& name) {
-    const Scenario& s = g_scenarios.at(name);
-    std::printf("\n%s (medians of %d paired rounds):\n", name.c_str(), kRounds);
-    for (const auto& [peer, seconds] : s.medians) {
-        const bool differs = !g_otherOutput.contains(name + "/" + peer) && s.sums.at(peer) != s.sums.begin()->second;
-        std::printf("  %-26s %9.3f %-11s%s\n", peer.c_str(), seconds / s.items * 1e9, s.unit.c_str(),
-                    differs ? "   OUTPUT DIFFERS" : "");
-    }
-}
-
 void PrintGoal(const std::string& scenario, const std::string& ours, const std::string& peer) {
-    const double r = Ratio(g_scenarios.at(scenario), ours, peer);
-    std::printf("  %s / %s: %.3f  goal within 1.1x: %s\n", ours.c_str(), peer.c_str(), r, r <= 1.1 ? "met" : "MISSED");
-}
-
-void PrintRatio(const std::string& scenario, const std::string& ours, const std::string& peer) {
-    std::printf("  %s / %s: %.3f\n", ours.c_str(), peer.c_str(), Ratio(g_scenarios.at(scenario), ours, peer));
+    Vorex::Bench::PrintGoal(scenario, ours, peer, 1.1, "within 1.1x");
 }
 
 } // namespace
