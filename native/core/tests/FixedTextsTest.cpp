@@ -1,8 +1,21 @@
-// Every fixed text of the native memory layer (messages, log lines, diagnostic fragments), pinned once against
-// its literal. Behaviour tests match these texts through the constants; this table is the one place that says
-// what each constant must hold.
+// Every fixed text of the native layer, memory and containers (messages, log lines, diagnostic fragments),
+// pinned once against its literal. Behaviour tests match these texts through the constants; this table is the one place
+// that says what each constant must hold.
 #include <gtest/gtest.h>
 
+#include "native/core/containers/ContainerExceptions.h"
+#include "native/core/containers/EntryListData.h"
+#include "native/core/containers/HashHelper.h"
+#include "native/core/containers/ListBuffer.h"
+#include "native/core/containers/NativeArray.h"
+#include "native/core/containers/NativeArrayFix.h"
+#include "native/core/containers/NativeArrayFixExt.h"
+#include "native/core/containers/NativeBitMap.h"
+#include "native/core/containers/NativeHashMap.h"
+#include "native/core/containers/NativeLinkedList.h"
+#include "native/core/containers/NativeList.h"
+#include "native/core/containers/detail/ContainerText.h"
+#include "native/core/containers/detail/EnumeratorIterator.h"
 #include "native/core/memory/AllocatorManager.h"
 #include "native/core/memory/Catalogue.h"
 #include "native/core/memory/DefaultDebug.h"
@@ -48,6 +61,33 @@ const FixedText kMessages[] = {
     {"AllocatorManager_kTimeStamp", AllocatorManager::kTimeStamp, "Time: "},
     {"PersistentAllocator_kHeapLimit", PersistentAllocator::kHeapLimit, "mem heap count is more than {0}"},
     {"Catalogue_kPageRepeated", Catalogue::kPageRepeated, "page repeated"},
+    {"NativeConvertException", NativeConvertException<NativeBitMap>::kMessage,
+     "Native Covert {0} error,object has instanced"},
+    {"NativeNullReferenceException", NativeNullReferenceException<NativeBitMap>::kMessage, "Native Object {0} is Null"},
+    {"NativeArray_kArrayEmpty", detail::kArrayEmpty, "NativeArray Constructor array is null or empty"},
+    {"NativeArray_kCollectionEmpty", detail::kCollectionEmpty, "NativeArray Constructor collection is null or empty"},
+    {"NativeArray_kIndexOutOfRange", NativeArray<int>::kIndexOutOfRange,
+     "native array index out of range index:{0} length:{1}"},
+    {"NativeArrayFix_kIndexOutOfRange", NativeArrayFix<int>::kIndexOutOfRange,
+     "native array index out of range index={0} len={1}"},
+    {"NativeArrayFix_kInsertOutOfRange", NativeArrayFix<int>::kInsertOutOfRange,
+     "native array insert index out of range index={0} len={1}"},
+    {"NativeArrayFix_kMustBePositive", detail::kMustBePositive, "must be > 0"},
+    {"NativeArrayFix_kCapacityParam", detail::kCapacityParam, "capacity"},
+    {"NativeBitMap_kIndexOutOfRange", NativeBitMap::kIndexOutOfRange, "NativeBitMap index out of range"},
+    {"NativeBitMap_kLengthsDiffer", NativeBitMap::kLengthsDiffer, "Arg_ArrayLengthsDiffer"},
+    {"EntryListData_kNotFound", EntryListData::kNotFound, "can not find node={0} capacity={1} nextCapacity={2}"},
+    {"HashHelper_kNegativePrime", HashHelper::kNegativePrime, "prime number must greator zero"},
+    {"HashMapBuffer_kSameKey", HashMapBuffer::kSameKey, "NativeHashMap has same key {0}"},
+    {"KV_kNullData", KV<int, int>::kNullData, "KeyValue data is null"},
+    {"kEnumFailedVersion", detail::kEnumFailedVersion, "EnumFailedVersion"},
+    {"NativeList_kLengthMustBePositive", detail::kLengthMustBePositive, "Length must be > 0"},
+    {"NativeList_kLengthParam", detail::kLengthParam, "length"},
+    {"NativeList_kCountIsZero", detail::kCountIsZero, "count is zero"},
+    {"NativeList_kIndexOutOfRange", NativeList<int>::kIndexOutOfRange, "native array index out of range"},
+    {"ListBuffer_kRemoveAtFailed", ListBuffer::kRemoveAtFailed, "NativeList RemoveAt internal error"},
+    {"NativeLinkedList_kTargetEmpty", NativeLinkedList<int>::kTargetEmpty, "NativeLinkedList Add with target is empty"},
+    {"NativeLinkedList_kLinkedNode", NativeLinkedList<int>::kLinkedNode, "LinkedNode"},
 };
 VOREX_PIN_FIXED_TEXTS(Messages, kMessages);
 
@@ -96,6 +136,25 @@ const FixedText kDiagnostics[] = {
          MemChunk::kTextEnd,
      "(Addr:{0} DataSize:{1} state:{2})"},
     {"MemChunk_Profile", std::string(MemChunk::kProfileHeap) + MemChunk::kProfileAddr, "Heap:{0}( Addr:"},
+    {"NativeArray_Text",
+     std::string(detail::kLengthText) + "{0}" + NativeArray<int>::kAllocatorText + "{1}\n" + detail::kIndexText +
+         "{2}" + detail::kValueText + "{3}" + detail::kElementEnd,
+     "Length={0} Allocator={1}\n[index={2},value={3}]\n"},
+    {"NativeArray_kNullText", detail::kArrayNullText, "NativeArray<T>.Null"},
+    {"NativeArrayFixExt_kNullText", NativeArrayFixExt<NativeArrayFix<int>>::kNullText, "NativeArrayFixExt<T>.Null"},
+    {"NativeBitMap_Text",
+     std::string(NativeBitMap::kPrintFlags) + NativeBitMap::kWordText + "{1}" + NativeBitMap::kWordEnd,
+     "NativeBitMap PrintFlags: [{0}]:{1};"},
+    {"NativeBitMap_kNullText", std::string(NativeBitMap::kPrintFlags) + NativeBitMap::kNullText,
+     "NativeBitMap PrintFlags:  Null "},
+    {"Container_kNullText", detail::kNullText, "Null"},
+    {"Container_kEmptyText", detail::kEmptyText, "Empty"},
+    {"Container_CountLine", std::string(detail::kCapacityText) + "{0}" + detail::kCountText + "{1}\n",
+     "Capacity={0},Count={1}\n"},
+    {"NativeHashMap_Entry", std::string(detail::kKeyText) + "{0}" + detail::kValueText + "{1}" + detail::kElementEnd,
+     "[key={0},value={1}]\n"},
+    {"NativeHashSet_Entry", std::string(detail::kKeyText) + "{0}" + detail::kElementEnd, "[key={0}]\n"},
+    {"NativeLinkedList_kLinkText", NativeLinkedList<int>::kLinkText, "[{0}]->"},
 };
 VOREX_PIN_FIXED_TEXTS(Diagnostics, kDiagnostics);
 
