@@ -64,6 +64,12 @@ const FixedText kVersionData[] = {
 };
 VOREX_PIN_FIXED_TEXTS(VersionData, kVersionData);
 
+const FixedText kLocalConfig[] = {
+    {"LocalConfigLoadFailed", HotfixLocalConfigHelper::kLoadFailed,
+     "load HotfixLocalConfig fail, use default, exception:"},
+};
+VOREX_PIN_FIXED_TEXTS(LocalConfig, kLocalConfig);
+
 const FixedText kControlData[] = {
     {"GetAppStoreUrlFail", HFPatchConfigData::kGetAppStoreUrlFail, "[HotFix] GetAppStoreUrl Fail:"},
 };
