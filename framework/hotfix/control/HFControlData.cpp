@@ -6,7 +6,6 @@
 #include <string>
 
 #include "framework/core/base/TextFormat.h"
-#include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/filesystem/VirtualPath.h"
 #include "framework/core/json/JsonUtilityExtension.h"
 #include "framework/core/service/HttpBridge.h"
@@ -21,7 +20,6 @@
 
 namespace Vorex::Framework::Hotfix {
 
-using Core::FileSystem::OuterPackage;
 using Core::FileSystem::VirtualPath;
 using Core::FileSystem::VirtualPathRefused;
 
@@ -31,9 +29,9 @@ bool IsAsciiAlnum(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0;
 }
 
-// The writable package's real path of a virtual path that code formed from document members.
-std::string WritableRealPath(const std::string& virtualPath) {
-    return VirtualPath::Resolve(OuterPackage::GetRootPath(), virtualPath);
+// The writable package's real path of a virtual path formed from document members, confined to the package.
+std::string ConfinedRealPath(const std::string& virtualPath) {
+    return VirtualPath::Resolve(HotfixService::WritableRoot(), virtualPath);
 }
 
 void Refuse(const std::string& member, const std::string& value) {
@@ -113,7 +111,7 @@ bool IsArchiveExtension(std::string_view extension) {
 // ---- HFPackagePatchInfo ----
 
 std::string HFPackagePatchInfo::GetPatchSavePath() const {
-    return WritableRealPath(ResVersionData::GetDownloadTempFolder(m_sourceVersion) + "/" + m_targetVersion + "_" +
+    return ConfinedRealPath(ResVersionData::GetDownloadTempFolder(m_sourceVersion) + "/" + m_targetVersion + "_" +
                             patchFileInfo.PatchMd5 + ExtensionOf(patchFileInfo.PatchPath));
 }
 
@@ -138,7 +136,7 @@ void HFPackagePatchInfo::DeletPatchFile() const {
     const std::string savePath = GetPatchSavePath();
     const std::string folder = savePath.substr(0, savePath.rfind('/'));
     // Recursive deletes stay inside the download folder, one level down (a source version's folder).
-    const std::string downloadRoot = WritableRealPath(HotfixService::DownloadTempFolder);
+    const std::string downloadRoot = ConfinedRealPath(HotfixService::DownloadTempFolder);
     if (folder.rfind(downloadRoot + "/", 0) != 0 || folder.find('/', downloadRoot.size() + 1) != std::string::npos)
         throw VirtualPathRefused(folder, "not a folder of " + std::string(HotfixService::DownloadTempFolder));
     if (Platform::FileSystem::DirectoryExists(folder))
@@ -194,7 +192,7 @@ std::int64_t HFPatchConfigData::GetNeedDownloadSize() const {
 }
 
 std::string HFPatchConfigData::GetPatchUnzipPath() const {
-    return WritableRealPath(HotfixService::UnzipTempFolder);
+    return ConfinedRealPath(HotfixService::UnzipTempFolder);
 }
 
 void HFPatchConfigData::DeletPatchFile() const {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/prefs/VorexPlayerPrefs.h"
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
@@ -21,8 +22,20 @@ std::atomic<bool> s_hasLaunchedGame{false};
 
 } // namespace
 
+std::string HotfixService::WritableRoot() {
+    // Before the writable package is set up its root is empty and a path would land at "/".
+    if (!Core::FileSystem::OuterPackage::IsInitialized())
+        throw Vorex::VorexException(kNoWritablePackage);
+    return Core::FileSystem::OuterPackage::GetRootPath();
+}
+
+std::string HotfixService::WritableRealPath(const std::string& virtualPath) {
+    WritableRoot();
+    return Core::FileSystem::OuterPackage::GetRealPath(virtualPath);
+}
+
 std::string HotfixService::PatchProgressRecordPath() {
-    return Core::FileSystem::OuterPackage::GetRealPath(HotfixTempFolder) + "/" + PatchProgressRecordFile;
+    return WritableRealPath(HotfixTempFolder) + "/" + PatchProgressRecordFile;
 }
 
 bool HotfixService::HasLaunchedGame() {

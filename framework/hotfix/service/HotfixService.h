@@ -22,6 +22,14 @@ public:
     static constexpr const char* FirstPackageName = "VorexFirstPackage__";
     static constexpr const char* FullPackageName = "VorexFullPackage__";
 
+    // Raised by WritableRealPath before the writable package is set up.
+    static constexpr const char* kNoWritablePackage = "the writable package is not set up";
+
+    // The writable package's root; raises VorexException (kNoWritablePackage) before it is set up.
+    static std::string WritableRoot();
+    // OuterPackage::GetRealPath of a virtual path; raises VorexException (kNoWritablePackage) before the writable
+    // package is set up.
+    static std::string WritableRealPath(const std::string& virtualPath);
     // Real path of HotfixTempFolder + "/" + PatchProgressRecordFile in the writable package.
     static std::string PatchProgressRecordPath();
 

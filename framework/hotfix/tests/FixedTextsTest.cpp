@@ -22,6 +22,7 @@ const FixedText kNames[] = {
     {"TempFileSuffix", HotfixService::TempFileSuffix, ".vorextemp"},
     {"FirstPackageName", HotfixService::FirstPackageName, "VorexFirstPackage__"},
     {"FullPackageName", HotfixService::FullPackageName, "VorexFullPackage__"},
+    {"NoWritablePackage", HotfixService::kNoWritablePackage, "the writable package is not set up"},
     {"LocalConfigFile", HotfixLocalConfigHelper::kLocalConfigFile, "HotfixLocalConfig.json"},
 };
 VOREX_PIN_FIXED_TEXTS(Names, kNames);

@@ -207,6 +207,14 @@ TEST_F(HFPatchInfoTest, EnterStepMovesOneSubStepAtATime) {
     EXPECT_FALSE(std::filesystem::exists(RecordPath()));
 }
 
+TEST_F(HFPatchInfoTest, NoSaveBeforeTheWritablePackageIsSetUp) {
+    NewProcess();
+    HFPatchInfo info;
+    EXPECT_FALSE(info.SavePatchProgressInfo());
+    EXPECT_TRUE(m_log.Has(LogLevel::Error, std::string(HFPatchInfo::kSaveFailed) + HotfixService::kNoWritablePackage));
+    EXPECT_FALSE(std::filesystem::exists(std::string("/") + HotfixService::HotfixTempFolder));
+}
+
 TEST_F(HFPatchInfoTest, GettersWithoutAnEntryGiveEmptyCopies) {
     HFPatchInfo info;
     EXPECT_EQ(info.CurPatchTargetRes(), "");

@@ -147,7 +147,7 @@ void ResVersionData::SetEncodeSelfTestTextForTests(const std::string& text) {
 }
 
 std::string ResVersionData::LocalVerDataPath() {
-    return OuterPackage::GetRealPath(HotfixService::HotfixTempFolder) + "/" + HotfixService::LocalVerDataFile;
+    return HotfixService::WritableRealPath(HotfixService::HotfixTempFolder) + "/" + HotfixService::LocalVerDataFile;
 }
 
 std::string ResVersionData::GetDownloadTempFolder(const std::string& version) {
@@ -203,7 +203,7 @@ std::unique_ptr<ResVersionData> ResVersionData::InitData() {
     data->BuildGUID = OuterPackage::QueryInnerPackageVersion();
     data->hFPatchInfo = std::make_unique<HFPatchInfo>();
     try {
-        const std::string patchTemp = OuterPackage::GetRealPath(HotfixService::PatchTempFolder);
+        const std::string patchTemp = HotfixService::WritableRealPath(HotfixService::PatchTempFolder);
         if (Platform::FileSystem::DirectoryExists(patchTemp))
             Platform::FileSystem::DeleteDirectory(patchTemp, true);
     } catch (const std::exception& e) {
