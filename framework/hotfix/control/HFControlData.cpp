@@ -170,25 +170,23 @@ const std::vector<HFPackagePatchInfo>& HFPatchConfigData::AllPackagePatchInfos()
     return *allPackagePatchInfos;
 }
 
-std::int64_t HFPatchConfigData::GetPatchSize() const {
+template <class Size> std::int64_t HFPatchConfigData::SumOverArchives(Size size) const {
     std::int64_t sum = 0;
     for (const HFPackagePatchInfo& info : AllPackagePatchInfos())
-        sum += info.GetPatchSize();
+        sum += size(info);
     return sum;
+}
+
+std::int64_t HFPatchConfigData::GetPatchSize() const {
+    return SumOverArchives([](const HFPackagePatchInfo& info) { return info.GetPatchSize(); });
 }
 
 std::int64_t HFPatchConfigData::GetPatchContentSize() const {
-    std::int64_t sum = 0;
-    for (const HFPackagePatchInfo& info : AllPackagePatchInfos())
-        sum += info.GetPatchContentSize();
-    return sum;
+    return SumOverArchives([](const HFPackagePatchInfo& info) { return info.GetPatchContentSize(); });
 }
 
 std::int64_t HFPatchConfigData::GetNeedDownloadSize() const {
-    std::int64_t sum = 0;
-    for (const HFPackagePatchInfo& info : AllPackagePatchInfos())
-        sum += info.GetNeedDownloadSize();
-    return sum;
+    return SumOverArchives([](const HFPackagePatchInfo& info) { return info.GetNeedDownloadSize(); });
 }
 
 std::string HFPatchConfigData::GetPatchUnzipPath() const {

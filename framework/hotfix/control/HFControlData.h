@@ -146,6 +146,8 @@ public:
     }
 
 private:
+    template <class Size> std::int64_t SumOverArchives(Size size) const;
+
     mutable std::optional<std::vector<HFPackagePatchInfo>> allPackagePatchInfos;
 };
 

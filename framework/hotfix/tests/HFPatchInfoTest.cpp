@@ -10,6 +10,7 @@
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
+#include "platform/json/JsonException.h"
 #include "platform/testing/NamedCase.h"
 #include "platform/testing/WaitUntil.h"
 
@@ -267,6 +268,34 @@ TEST_F(HFPatchInfoTest, ChangesFromTwoThreadsAllReachTheRecord) {
         if (i % 2 == 1)
             expected.push_back(changes[i].virtualPath);
     EXPECT_EQ(Paths(reloaded.GetFailedPatchTaskList()), expected);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DiffManifest, ReadsByMemberNameWithDefaults) {
+    const DiffData manifest = DiffData::FromJson(R"({"diffInfos":[
+        {"virtualPath":"a/b.bundle","fileMd5":"m","patchType":3,"fileSize":5000000000,"downloadUrl":"u",
+         "referenceTags":["t1","t2"],"isInFirst":true,"isInAll":true,"unknown":1},
+        {"virtualPath":"c"}]})");
+    ASSERT_EQ(manifest.diffInfos.size(), 2u);
+    DiffInfo first("a/b.bundle", PatchType::REPLACE, "m", 5000000000, "u");
+    first.referenceTags = {"t1", "t2"};
+    first.isInFirst = first.isInAll = true;
+    EXPECT_EQ(manifest.diffInfos[0], first);
+    EXPECT_EQ(manifest.diffInfos[1], DiffInfo("c", PatchType::DIFF, "", 0, ""));
+    EXPECT_TRUE(DiffData::FromJson("{}").diffInfos.empty());
+    // The short constructor turns backslashes into slashes.
+    EXPECT_EQ(DiffInfo(std::string_view("a\\b\\c"), PatchType::NEW).virtualPath, "a/b/c");
+}
+
+TEST(DiffManifest, MembersOfTheWrongTypeFailTheRead) {
+    for (const char* text :
+         {R"({"diffInfos":{}})", R"({"diffInfos":[{"virtualPath":5}]})", R"({"diffInfos":[{"patchType":"NEW"}]})",
+          R"({"diffInfos":[{"fileSize":1.5}]})", R"({"diffInfos":[{"isInFirst":1}]})",
+          R"({"diffInfos":[{"referenceTags":"t"}]})", R"({"diffInfos":[{"patchType":70000}]})", "[", ""})
+        EXPECT_THROW(DiffData::FromJson(text), Platform::JsonException) << text;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -47,6 +48,14 @@ protected:
     }
     std::string HotfixTemp(const std::string& rest) const {
         return Outer(std::string(Vorex::Framework::Hotfix::HotfixService::HotfixTempFolder) + "/" + rest);
+    }
+
+    // Writes `path` until its file system is full.
+    static void FillUp(const std::string& path) {
+        std::ofstream filler(path, std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+            ;
     }
 
     PackageDescription m_package;

@@ -324,12 +324,7 @@ TEST_F(PatchProgressRecordTest, FullDiskKeepsTheOldRecord) {
     HFPatchInfo info;
     Fill(info, {DiffInfo("a", PatchType::NEW, "m", 1, "u")});
     const Bytes before = ReadFileBytes(RecordPath());
-    {
-        std::ofstream filler(HotfixTemp("filler"), std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), block.size()))
-            ;
-    }
+    FillUp(HotfixTemp("filler"));
     std::vector<DiffInfo> many;
     for (int i = 0; i < 200; ++i)
         many.emplace_back("f" + std::to_string(i), PatchType::NEW, "m", 1, "u");

@@ -270,12 +270,7 @@ TEST_F(ResVersionDataTest, FullDiskKeepsTheOldVersionFile) {
     std::unique_ptr<ResVersionData> data = ResVersionData::Load();
     ASSERT_TRUE(data);
     const std::string before = StoredText();
-    {
-        std::ofstream filler(HotfixTemp("filler"), std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), block.size()))
-            ;
-    }
+    FillUp(HotfixTemp("filler"));
     data->ResVersion = std::string(8000, '7');
     EXPECT_FALSE(data->Save());
     EXPECT_TRUE(m_log.HasContaining(LogLevel::Error, ResVersionData::kSaveFailed));
