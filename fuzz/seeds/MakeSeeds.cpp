@@ -20,6 +20,7 @@
 #include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
 #include "framework/core/report/ReportRecord.h"
 #include "framework/core/report/VorexReportConf.h"
+#include "framework/hotfix/record/HFPatchInfoFB_generated.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "platform/engine/Application.h"
 #include "platform/json/JsonRecord.h"
@@ -577,6 +578,81 @@ void BufferScripts() {
 
 } // namespace
 
+// ---- Hot-fix ----
+
+// Progress records as the hot-fix tests damage them: a good one, a repeated path, paths outside the writable
+// root of the fuzz target ("/fuzz/OuterPackage"), an empty one and a truncated one.
+void HotfixRecords() {
+    namespace fb = Vorex::Framework::Hotfix::FB;
+    const std::string root = "/fuzz/OuterPackage";
+    auto record = [&](const std::vector<std::string>& paths, const std::string& archive, const std::string& unzip) {
+        flatbuffers::FlatBufferBuilder b;
+        std::vector<flatbuffers::Offset<fb::DiffInfoFB>> changes;
+        for (const std::string& path : paths)
+            changes.push_back(
+                fb::CreateDiffInfoFBDirect(b, path.c_str(), "0123456789abcdef0123456789abcdef", 12, "http://s/a", 2));
+        std::vector<flatbuffers::Offset<fb::UnzipTaskFB>> tasks = {
+            fb::CreateUnzipTaskFBDirect(b, "1.0.2", "VorexFullPackage__", archive.c_str(), unzip.c_str(), 1)};
+        std::vector<flatbuffers::Offset<fb::HFPatchProgressInfoFB>> entries = {
+            fb::CreateHFPatchProgressInfoFBDirect(b, "1.0.2", 2, &changes, &changes, &tasks),
+            fb::CreateHFPatchProgressInfoFBDirect(b, "1.0.3", 1)};
+        std::vector<flatbuffers::Offset<fb::HFErrorMsgFB>> errors = {fb::CreateHFErrorMsgFBDirect(b, 5, "first")};
+        fb::FinishHFPatchInfoFBBuffer(b, fb::CreateHFPatchInfoFBDirect(b, &entries, &errors));
+        return Bytes(b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize());
+    };
+    const Bytes good = record({"a/b.txt", "c.bin"}, root + "/HotFixTemp/DownloadTemp/1.0.1/1.0.2_m.zip",
+                              root + "/HotFixTemp/UnzipTemp");
+    Seed("fuzz_hotfix_progress_record", "good", good);
+    Seed("fuzz_hotfix_progress_record", "truncated", std::span(good.data(), good.size() / 2));
+    Seed("fuzz_hotfix_progress_record", "repeated",
+         record({"a", "a"}, root + "/x.zip", root + "/HotFixTemp/UnzipTemp"));
+    Seed("fuzz_hotfix_progress_record", "outside", record({"a"}, "/etc/passwd", root + "/../escape"));
+    flatbuffers::FlatBufferBuilder empty;
+    fb::FinishHFPatchInfoFBBuffer(empty, fb::CreateHFPatchInfoFBDirect(empty));
+    Seed("fuzz_hotfix_progress_record", "empty", std::span(empty.GetBufferPointer(), empty.GetSize()));
+}
+
+// Control documents of the hot-fix tests: a full one, absent and null entries, wrong member types and path
+// members that fail their token rules.
+void HotfixControlDocuments() {
+    const char* texts[] = {
+        R"({"Channel":"ch","PatchConfigData":{"Type":2,"SourceVersion":"1.0.3","TargetVersion":"1.0.4",)"
+        R"("PatchMd5":"0123456789abcdef0123456789abcdef","PatchPath":"p/1.0.4.zip","PatchSize":100,)"
+        R"("FpPatchPath":"p/fp.zst","FpPatchSize":10,"PatchCompressType":1,)"
+        R"("SubChannelAppStoreUrl":"[{"appId":"a","url":"store://a"}]",)"
+        R"("OptionalPatchInfos":[{"PackageName":"o","PatchPath":"o.zip","PatchMd5":"0123456789abcdef0123456789abcdef"}]},)"
+        R"("AppRecommendPatchConfigData":null,"TestingData":{"IDFAList":["x"],"PatchConfigData":{"Type":0}}})",
+        R"({"PatchConfigData":{"Type":"2"}})",
+        R"({"PatchConfigData":[]})",
+        R"({"PatchConfigData":{"Type":2,"TargetVersion":".."}})",
+        R"({"PatchConfigData":{"Type":2,"TargetVersion":"2","SourceVersion":"../../x"}})",
+        R"({"AppRecommendPatchConfigData":{"Type":4,"TargetVersion":"2","PatchMd5":"zz"}})",
+        R"({"TestingData":{"PatchConfigData":{"Type":2,"TargetVersion":"2","FpPatchPath":"a.zip;x"}}})",
+        "<html>",
+        "[]",
+    };
+    int n = 0;
+    for (const char* text : texts)
+        Seed("fuzz_hotfix_control_data", "document" + std::to_string(n++), text);
+}
+
+// Patch manifests: every change type, repeated paths, tagged deletes and members of the wrong type.
+void HotfixManifests() {
+    const char* texts[] = {
+        R"({"diffInfos":[{"virtualPath":"a/b.txt","fileMd5":"m","patchType":0,"fileSize":3,"downloadUrl":"u"},)"
+        R"({"virtualPath":"a/b.txt","patchType":3},{"virtualPath":"c","patchType":2},)"
+        R"({"virtualPath":"d","patchType":1,"referenceTags":["present","x"]},)"
+        R"({"virtualPath":"e","patchType":1,"isInFirst":true},{"virtualPath":"f","patchType":1,"isInAll":false}]})",
+        R"({"diffInfos":[{"virtualPath":5}]})",
+        R"({"diffInfos":{}})",
+        R"({"diffInfos":[{"patchType":"NEW"}]})",
+        R"({})",
+    };
+    int n = 0;
+    for (const char* text : texts)
+        Seed("fuzz_hotfix_diff_manifest", "manifest" + std::to_string(n++), text);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: vorex-fuzz-seeds <folder>\n");
@@ -595,5 +671,8 @@ int main(int argc, char** argv) {
     Archives();
     Stores();
     BufferScripts();
+    HotfixRecords();
+    HotfixControlDocuments();
+    HotfixManifests();
     return 0;
 }

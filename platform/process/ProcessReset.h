@@ -43,6 +43,8 @@ public:
         FrameworkCore = 100,
         FrameworkHttp = 200,
         FrameworkAsset = 300,
+        // The update service stands on the core and the download layer.
+        FrameworkHotfix = 400,
         // The client's serializer stands on the platform alone; the shell's data store stands on it.
         ClientSerialization = 900,
         Client = 1000,
