@@ -5,11 +5,9 @@
 #include <cerrno>
 #include <exception>
 #include <fcntl.h>
-#include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "platform/natives/hdiffz/PatchFrame.h"
 
@@ -35,7 +33,7 @@ public:
         id_ = {st.st_dev, st.st_ino};
         size_ = static_cast<size_t>(st.st_size);
         if (size_ > 0) {
-            void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+            void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
             if (p == MAP_FAILED)
                 return;
             data_ = static_cast<const uint8_t*>(p);
@@ -65,6 +63,30 @@ private:
     size_t size_ = 0;
     std::pair<dev_t, ino_t> id_{};
     bool ok_ = false;
+};
+
+// Zero-filled memory for the old file of the stream entry: fresh pages come zeroed, so a callback that
+// fills less than asked leaves zeros (which the frame's checksum then rejects), never stale bytes.
+class AnonymousMemory {
+public:
+    explicit AnonymousMemory(size_t size) : size_(size) {
+        if (size_ == 0)
+            return;
+        void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        data_ = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+    }
+    AnonymousMemory(const AnonymousMemory&) = delete;
+    AnonymousMemory& operator=(const AnonymousMemory&) = delete;
+    ~AnonymousMemory() {
+        if (data_ != nullptr)
+            ::munmap(data_, size_);
+    }
+    bool ok() const { return size_ == 0 || data_ != nullptr; }
+    std::span<uint8_t> bytes() const { return {data_, data_ ? size_ : 0}; }
+
+private:
+    size_t size_;
+    uint8_t* data_ = nullptr;
 };
 
 // Runs `body`, turning anything thrown into a result: no exception crosses the C interface. A failure
@@ -122,17 +144,15 @@ extern "C" int32_t patch_entry_with_stream(const char* oldName, int64_t oldSize,
             uint64_t newSize = 0;
             if (const int32_t r = CheckFrame(patch, HDIFFZ_MAX_FILE_SIZE, newSize); r != HDIFFZ_OK)
                 return r;
-            std::vector<uint8_t> old;
-            try {
-                old.resize(static_cast<size_t>(oldSize));
-            } catch (const std::bad_alloc&) {
+            AnonymousMemory old(static_cast<size_t>(oldSize));
+            if (!old.ok())
                 return HDIFFZ_INTERNAL;
-            }
+            uint8_t* bytes = old.bytes().data();
             for (int64_t at = 0; at < oldSize; at += ReadSlice) {
                 const int64_t n = std::min(ReadSlice, oldSize - at);
-                read(oldName, at, old.data() + at, old.data() + at + n);
+                read(oldName, at, bytes + at, bytes + at + n);
             }
-            return ApplyToFile(patch, old, outPath);
+            return ApplyToFile(patch, old.bytes(), outPath);
         });
     });
 }
