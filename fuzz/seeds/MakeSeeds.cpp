@@ -24,6 +24,7 @@
 #include "fuzz/support/FuzzSupport.h"
 #include "platform/engine/Application.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/natives/hdiffz/tests/PatchFixtures.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "tools/content-builder/CheckSumRecordWriter.h"
 #include "tools/content-builder/IndexWriter.h"
@@ -576,6 +577,17 @@ void BufferScripts() {
     }
 }
 
+// ---- Binary-diff patches ----
+
+void PatchFrames() {
+    namespace P = Vorex::Testing::Patches;
+    const Bytes right = P::PatchMaker::MakeDiff(P::OldFile(), P::NewFile(), 3);
+    Seed("fuzz_patch_frame", "right", right);
+    for (const auto& bad : P::BadPatches())
+        if (!bad.missing)
+            Seed("fuzz_patch_frame", bad.name, bad.make(right, P::OtherOldFile(), P::NewFile()));
+}
+
 } // namespace
 
 // ---- Hot-fix ----
@@ -674,5 +686,6 @@ int main(int argc, char** argv) {
     HotfixRecords();
     HotfixControlDocuments();
     HotfixManifests();
+    PatchFrames();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The hot-fix texts as stated: log lines, messages, file and folder names, package names and keys.
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/patch/HDiffPatch.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 #include "framework/hotfix/version/ResVersionData.h"
@@ -75,5 +76,28 @@ const FixedText kControlData[] = {
     {"GetAppStoreUrlFail", HFPatchConfigData::kGetAppStoreUrlFail, "[HotFix] GetAppStoreUrl Fail:"},
 };
 VOREX_PIN_FIXED_TEXTS(ControlData, kControlData);
+
+const FixedText kDiffPatch[] = {
+    {"ManifestFileName", HDiffPatch::ManifestFileName, "diffManifest.json"},
+    {"DiffSuffix", HDiffPatch::DiffSuffix, ".patch"},
+    {"LibraryName", HDiffPatch::LibraryName, "hdiffz"},
+    {"DeleteError", HDiffPatch::kDeleteError, "ExecutePatch Error Patch Delete File Error: {0} "},
+    {"UpdateError", HDiffPatch::kUpdateError,
+     "ExecutePatch Error HDiffPatch.Patch  Path: {0}  PatchType: {1} Error Message: {2}"},
+    {"PatchException", HDiffPatch::kPatchException,
+     "HDiffPatch.Patch Exception  Path: {0}  PatchType: {1} Error Message: {2}"},
+    {"PatchStreamException", HDiffPatch::kPatchStreamException,
+     "HDiffPatch.PatchStream Exception  Path: {0}  PatchType: {1} Error Message: {2}"},
+    {"PatchResError", HDiffPatch::kPatchResError,
+     "HDiffPatch.Patch Error res  Path: {0} DiffPath:{1} targetFileSize:{2}  res :{3}"},
+    {"NoStream", HDiffPatch::kNoStream, "ExecutePatch Error HDiffPatch.ReadBytes curFileStream error {0}"},
+    {"SeekError", HDiffPatch::kSeekError,
+     "ExecutePatch Error HDiffPatch.ReadBytes SeekError: Please check if andorid streamingAssets be ziped"},
+    {"Md5Error", HDiffPatch::kMd5Error,
+     "ExecutePatch Error HDiffPatch.OnPatchDllRes File : {0} MD5 Check Error.ori : {1} ,cur :{2}"},
+    {"NativeRes", HDiffPatch::kNativeRes, "HDiffPatchz  Execute {0}  res {1}"},
+    {"VerifyException", HDiffPatch::kVerifyException, "OnPatchDllRes Exception "},
+};
+VOREX_PIN_FIXED_TEXTS(DiffPatch, kDiffPatch);
 
 } // namespace
