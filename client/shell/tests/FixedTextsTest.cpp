@@ -5,11 +5,20 @@
 #include <string>
 
 #include "client/shell/ShellStartup.h"
+#include "client/shell/data/ASerializer.h"
+#include "client/shell/data/Base64.h"
+#include "client/shell/data/BigInteger.h"
+#include "client/shell/data/LData.h"
+#include "client/shell/desktop/Win32API.h"
+#include "client/shell/foundation/DateTimeHelper.h"
+#include "client/shell/foundation/Log.h"
+#include "client/shell/foundation/QmTimer.h"
 #include "platform/testing/FixedText.h"
 
 namespace {
 
-using Vorex::Shell::ShellStartup;
+using namespace Vorex::Shell;
+using QmFoundation::QmTimer;
 
 using Vorex::Testing::FixedText;
 using Vorex::Testing::FixedTextTest;
@@ -18,5 +27,45 @@ const FixedText kStartUp[] = {
     {"ShellStartup_kStartFailed", ShellStartup::kStartFailed, "Do VorexFramework.Start failed with error : {0}"},
 };
 VOREX_PIN_FIXED_TEXTS(StartUp, kStartUp);
+
+const FixedText kTime[] = {
+    {"PlatformNotAvailableError_kMessage", PlatformNotAvailableError::kMessage,
+     "{0} is not available on this platform"},
+    {"DateTimeHelper_kUnreadableTime", DateTimeHelper::kUnreadableTime, "The text is not a date and time: {0}"},
+    {"DateTimeHelper_kUnreadableZone", DateTimeHelper::kUnreadableZone, "SetServerTimeZoneInfo: not a time zone: {0}"},
+    {"QmTimer_kNotDeltaMode", QmTimer::kNotDeltaMode, "Try to get delta time on Timer!"},
+};
+VOREX_PIN_FIXED_TEXTS(Time, kTime);
+
+const FixedText kLog[] = {
+    {"Log_defaultinfocolor", Log::defaultinfocolor, "#ff00ff"},
+    {"Log_defaultdebugcolor", Log::defaultdebugcolor, "#66ccff"},
+    {"Log_defaultwarncolor", Log::defaultwarncolor, "orange"},
+    {"Log_defaulterrorcolor", Log::defaulterrorcolor, "red"},
+    {"Log_kErrorLine", Log::kErrorLine, "[{0}][Exception]{1}"},
+    {"Log_kTraceLabel", Log::kTraceLabel, "][Trace]"},
+    {"Log_kInfoLabel", Log::kInfoLabel, "][Info]"},
+    {"Log_kDebugLabel", Log::kDebugLabel, "][Debug]"},
+    {"Log_kWarningLabel", Log::kWarningLabel, "][Warning]"},
+    {"Log_kColorTag", std::string(Log::kColorOpen) + "{0}>{1}" + Log::kColorClose, "<color={0}>{1}</color>"},
+    {"Log_kException0", Log::kException0, "[Error0]{0}\n{1}"},
+    {"Log_kException2", Log::kException2, "[Error2]{0} {1}\n{2}"},
+    {"Log_kException1", std::string(Log::kException1) + "{0} {1}\n{2}", "[Error1]{0} {1}\n{2}"},
+};
+VOREX_PIN_FIXED_TEXTS(Log, kLog);
+
+const FixedText kData[] = {
+    {"LData_LDataPre", LData::LDataPre, "ld1_"},
+    {"LData_cacheExpirationKey", LData::cacheExpirationKey, "LDATA_CACHE_EXPIRATION"},
+    {"LData_kInputKeyPrefix", LData::kInputKeyPrefix, "InputKey_"},
+    {"LData_kGetByPsidError", LData::kGetByPsidError, "GetByPsid---Error--->{0}_{1},{2}"},
+    {"LData_kSaveByPsidError", LData::kSaveByPsidError, "SaveByPsid---Error--->{0}_{1}, {2}, {3}"},
+    {"ASerializer_kDeserializeFailed", ASerializer::kDeserializeFailed, "DeserializeNoJson failed"},
+    {"Base64_kInvalid", Base64::kInvalid, "The input is not a valid Base-64 string"},
+    {"KavoRoot_kValueCutShort", detail::kValueCutShort, "The stored bytes end before the value"},
+    {"KavoRoot_kNoHooks", detail::kNoHooks, "No custom importer or exporter is registered for the type"},
+    {"BigInteger_kTextMissing", kBigIntegerTextMissing, "The big integer text is missing"},
+};
+VOREX_PIN_FIXED_TEXTS(Data, kData);
 
 } // namespace

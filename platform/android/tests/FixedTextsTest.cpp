@@ -9,6 +9,7 @@
 #include "platform/android/DiskUtilsHostClass.h"
 #include "platform/android/DownloaderHostClasses.h"
 #include "platform/android/KeepAliveHostClass.h"
+#include "platform/engine/DeviceClock.h"
 #include "platform/natives/httpdownloader/DestPaths.h"
 #include "platform/storage/BuiltinPackage.h"
 #include "platform/storage/ZipArchive.h"
@@ -46,5 +47,10 @@ const FixedText kZipLog[] = {
      "ZipArchive: refused entry whose sizes cannot be right: "},
 };
 VOREX_PIN_FIXED_TEXTS(ZipLog, kZipLog);
+
+const FixedText kClock[] = {
+    {"ClockReadError_kMessage", Platform::ClockReadError::kMessage, "The system clock could not be read"},
+};
+VOREX_PIN_FIXED_TEXTS(Clock, kClock);
 
 } // namespace
