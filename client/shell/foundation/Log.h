@@ -129,6 +129,13 @@ public:
         out.append(digits, result.ptr);
     }
 
+    // Values that give their own text (big integers).
+    template <class T>
+    requires requires(const T& v) {
+        { v.str() } -> std::convertible_to<std::string>;
+    }
+    static void AppendText(std::string& out, const T& value) { out += value.str(); }
+
     template <class... Args> static std::string Join(const Args&... args) {
         std::string out;
         bool first = true;

@@ -196,6 +196,15 @@ TEST_F(LDataTest, BigIntegersRoundTripThroughTheirHooks) {
     EXPECT_THROW(BigIntegerExporter(hex, position), std::invalid_argument);
 }
 
+TEST_F(LDataTest, BigIntegersPerPlayerAndInTheirErrorLine) {
+    ASerializer::Init();
+    LData::SaveByPsid("p", "big", BigInteger(-5));
+    EXPECT_EQ(LData::GetByPsid("p", "big", BigInteger(0)), BigInteger(-5));
+    EXPECT_EQ(LData::GetByPsid("", "big", BigInteger(12)), BigInteger(12));
+    ASSERT_EQ(lines.errors.size(), 1u);
+    EXPECT_NE(lines.errors[0].find(FormatText(LData::kGetByPsidError, {"big", "", "12"})), std::string::npos);
+}
+
 TEST_F(LDataTest, BigIntegersNeedInit) {
     EXPECT_THROW(ASerializer::SerializeNoJson(BigInteger(1)), std::logic_error);
     EXPECT_EQ(ASerializer::DeserializeNoJson<BigInteger>("AQ=="), BigInteger(0));
