@@ -48,6 +48,12 @@ public:
     static int ScreenWidth();
     static int ScreenHeight();
 
+    // Hands `url` to the device (a store page, a browser): recorded in the Journal (kJournalFacility,
+    // kOpenURLCall, the address), as a headless process opens nothing.
+    static constexpr const char* kJournalFacility = "Application";
+    static constexpr const char* kOpenURLCall = "OpenURL";
+    static void OpenURL(const std::string& url);
+
     static NetworkReachability InternetReachability();
     static void SetInternetReachability(NetworkReachability value);
 

@@ -13,6 +13,7 @@
 #include "client/shell/foundation/DateTimeHelper.h"
 #include "client/shell/foundation/Log.h"
 #include "client/shell/foundation/QmTimer.h"
+#include "client/shell/native/NativeHelper.h"
 #include "platform/testing/FixedText.h"
 
 namespace {
@@ -67,5 +68,13 @@ const FixedText kData[] = {
     {"BigInteger_kTextMissing", kBigIntegerTextMissing, "The big integer text is missing"},
 };
 VOREX_PIN_FIXED_TEXTS(Data, kData);
+
+const FixedText kNative[] = {
+    {"NativeHelper_NATIVE_CLASS", NativeHelper::NATIVE_CLASS, "com.qmvd.tarsel.bridge.NativeHelper"},
+    {"NativeHelper_PLAYER_CLASS", NativeHelper::PLAYER_CLASS, "com.elvora.player.ElvoraPlayer"},
+    {"NativeHelper_CURRENT_ACTIVITY", NativeHelper::CURRENT_ACTIVITY, "currentActivity"},
+    {"StoreReviewHelper_kStorePrefix", StoreReviewHelper::kStorePrefix, "market://details?id="},
+};
+VOREX_PIN_FIXED_TEXTS(Native, kNative);
 
 } // namespace

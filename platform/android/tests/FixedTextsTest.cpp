@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "platform/android/BridgeHostClasses.h"
 #include "platform/android/DiskUtilsHostClass.h"
 #include "platform/android/DownloaderHostClasses.h"
 #include "platform/android/KeepAliveHostClass.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/natives/httpdownloader/DestPaths.h"
 #include "platform/storage/BuiltinPackage.h"
@@ -51,6 +53,17 @@ VOREX_PIN_FIXED_TEXTS(ZipLog, kZipLog);
 const FixedText kClock[] = {
     {"ClockReadError_kMessage", Platform::ClockReadError::kMessage, "The system clock could not be read"},
 };
+const FixedText kBridge[] = {
+    {"BridgeHostClasses_kNativeHelper", Platform::BridgeHostClasses::kNativeHelper,
+     "com.qmvd.tarsel.bridge.NativeHelper"},
+    {"BridgeHostClasses_kPlayer", Platform::BridgeHostClasses::kPlayer, "com.elvora.player.ElvoraPlayer"},
+    {"BridgeHostClasses_kCurrentActivity", Platform::BridgeHostClasses::kCurrentActivity, "currentActivity"},
+    {"BridgeHostClasses_kActivityClass", Platform::BridgeHostClasses::kActivityClass, "android.app.Activity"},
+    {"Application_kOpenURL",
+     std::string(Platform::Application::kJournalFacility) + "." + Platform::Application::kOpenURLCall,
+     "Application.OpenURL"},
+};
+VOREX_PIN_FIXED_TEXTS(Bridge, kBridge);
 VOREX_PIN_FIXED_TEXTS(Clock, kClock);
 
 } // namespace
