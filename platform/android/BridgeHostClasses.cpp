@@ -46,7 +46,9 @@ public:
         }
         if (method == "_isNotch" && args.empty())
             return s.notch;
-        const bool oneText = args.size() == 1 && std::holds_alternative<std::string>(args[0]);
+        // One String argument, null allowed.
+        const bool oneText = args.size() == 1 && (std::holds_alternative<std::string>(args[0]) ||
+                                                  std::holds_alternative<std::monostate>(args[0]));
         if ((method == "_shareText" || method == "_toNative") && oneText)
             return {};
         if (method == "SetActivity" && args.size() == 1 && std::holds_alternative<std::shared_ptr<HostObject>>(args[0]))

@@ -52,8 +52,8 @@ void NativeHelper::ShareText(const std::optional<std::string>& text) {
     CallStatic("_shareText", *text);
 }
 
-void NativeHelper::ToNative(const std::string& json) {
-    CallStatic("_toNative", json);
+void NativeHelper::ToNative(const std::optional<std::string>& json) {
+    CallStatic("_toNative", json ? Platform::JavaValue(*json) : Platform::JavaValue());
 }
 
 const std::shared_ptr<Platform::HostObject>& NativeHelper::MainActivity() {

@@ -27,7 +27,8 @@ public:
     static bool IsNotch();
     // A null (none) or empty text makes no call.
     static void ShareText(const std::optional<std::string>& text);
-    static void ToNative(const std::string& json);
+    // A none text reaches Java as a null String.
+    static void ToNative(const std::optional<std::string>& json);
 
     // The kept activity: null until the first IsNotch finds it.
     static const std::shared_ptr<Platform::HostObject>& MainActivity();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/shell/ShellStartup.h"
+#include "client/shell/VersionAOT.h"
 #include "client/shell/data/ASerializer.h"
 #include "client/shell/data/Base64.h"
 #include "client/shell/data/BigInteger.h"
@@ -14,6 +15,7 @@
 #include "client/shell/foundation/Log.h"
 #include "client/shell/foundation/QmTimer.h"
 #include "client/shell/native/NativeHelper.h"
+#include "client/shell/sdk/SDKHelper.h"
 #include "platform/testing/FixedText.h"
 
 namespace {
@@ -76,5 +78,31 @@ const FixedText kNative[] = {
     {"StoreReviewHelper_kStorePrefix", StoreReviewHelper::kStorePrefix, "market://details?id="},
 };
 VOREX_PIN_FIXED_TEXTS(Native, kNative);
+
+using Tarsel::SDK::QMVDSDK;
+using Tarsel::SDK::SDKHelper;
+using Tarsel::SDK::SDKManager;
+using Tarsel::SDK::SDKMessage;
+const FixedText kSdk[] = {
+    {"SDKMessage_kMethodNameKey", SDKMessage::kMethodNameKey, "MethodName"},
+    {"SDKMessage_kMethodArgsKey", SDKMessage::kMethodArgsKey, "MethodArgs"},
+    {"SDKMessage_kNotAnObject", SDKMessage::kNotAnObject, "SDKMessage: the text is not a JSON object"},
+    {"SDKHelper_ServerID", SDKHelper::ServerID, "100"},
+    {"SDKHelper_kEventScreenSizeChanged", SDKHelper::kEventScreenSizeChanged, "EventScreenSizeChanged"},
+    {"SDKManager_kQMVD", SDKManager::kQMVD, "QMVD"},
+    {"SDKManager_kNotOneText", SDKManager::kNotOneText,
+     "SDKManager: the operation {0} does not take one text argument"},
+    {"QMVDSDK_kRequestedKey", QMVDSDK::kRequestedKey, "Requested_POST_NOTIFICATIONS"},
+    {"QMVDSDK_kPostNotifications", QMVDSDK::kPostNotifications, "android.permission.POST_NOTIFICATIONS"},
+    {"QMVDSDK_kCheckFailed", QMVDSDK::kCheckFailed, "QMVDSDK.Init---CheckAndFixDependenciesAsync()---Failed--->"},
+    {"QMVDSDK_kDeleteTokenStart", QMVDSDK::kDeleteTokenStart, "QMVDSDK.Init---DeleteTokenAsync()--->Start"},
+    {"QMVDSDK_kGetTokenStart", QMVDSDK::kGetTokenStart, "QMVDSDK.Init---GetTokenAsync()--->Start"},
+    {"QMVDSDK_kGetTokenResult", QMVDSDK::kGetTokenResult, "QMVDSDK.Init---GetTokenAsync()---Result--->"},
+    {"QMVDSDK_kTokenReceived", QMVDSDK::kTokenReceived, "token received"},
+    {"VersionAOT_BUNDLE_VERSION", VersionAOT::BUNDLE_VERSION, "0.0.12"},
+    {"VersionAOT_CHANNEL", VersionAOT::CHANNEL, "googleplay"},
+    {"VersionAOT_SDK_CATY", VersionAOT::SDK_CATY, "QMVD"},
+};
+VOREX_PIN_FIXED_TEXTS(Sdk, kSdk);
 
 } // namespace

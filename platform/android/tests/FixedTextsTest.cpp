@@ -10,9 +10,11 @@
 #include "platform/android/DiskUtilsHostClass.h"
 #include "platform/android/DownloaderHostClasses.h"
 #include "platform/android/KeepAliveHostClass.h"
+#include "platform/android/Permission.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/natives/httpdownloader/DestPaths.h"
+#include "platform/sdk/PushMessaging.h"
 #include "platform/storage/BuiltinPackage.h"
 #include "platform/storage/ZipArchive.h"
 #include "platform/testing/FixedText.h"
@@ -64,6 +66,14 @@ const FixedText kBridge[] = {
      "Application.OpenURL"},
 };
 VOREX_PIN_FIXED_TEXTS(Bridge, kBridge);
+const FixedText kRecording[] = {
+    {"Permission_kRequest",
+     std::string(Platform::Permission::kJournalFacility) + "." + Platform::Permission::kRequestCall,
+     "Permission.RequestUserPermission"},
+    {"PushMessaging_kJournalFacility", Platform::PushMessaging::kJournalFacility, "PushMessaging"},
+    {"PushMessaging_kAvailable", Platform::PushMessaging::kAvailable, "Available"},
+};
+VOREX_PIN_FIXED_TEXTS(Recording, kRecording);
 VOREX_PIN_FIXED_TEXTS(Clock, kClock);
 
 } // namespace
