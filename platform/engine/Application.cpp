@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/engine/Engine.h"
+#include "platform/journal/Journal.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Platform {
@@ -71,6 +72,10 @@ const std::string& Application::TemporaryCachePath() {
 const std::string& Application::Version() {
     return S().config.version;
 }
+void Application::OpenURL(const std::string& url) {
+    Journal::Record(kJournalFacility, kOpenURLCall, {url});
+}
+
 const std::string& Application::Identifier() {
     return S().config.identifier;
 }

@@ -50,6 +50,12 @@ public:
     // For Screen::SetSize (tests change the screen between frames).
     static void SetScreenSize(int width, int height);
 
+    // Hands `url` to the device (a store page, a browser): recorded in the Journal (kJournalFacility,
+    // kOpenURLCall, the address), as a headless process opens nothing.
+    static constexpr const char* kJournalFacility = "Application";
+    static constexpr const char* kOpenURLCall = "OpenURL";
+    static void OpenURL(const std::string& url);
+
     static NetworkReachability InternetReachability();
     static void SetInternetReachability(NetworkReachability value);
 

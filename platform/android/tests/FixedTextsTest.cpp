@@ -6,13 +6,18 @@
 
 #include <string>
 
+#include "platform/android/BridgeHostClasses.h"
 #include "platform/android/DiskUtilsHostClass.h"
 #include "platform/android/DownloaderHostClasses.h"
 #include "platform/android/KeepAliveHostClass.h"
+#include "platform/android/Permission.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/DeviceClock.h"
 #include "platform/engine/Profiler.h"
 #include "platform/input/Input.h"
 #include "platform/natives/httpdownloader/DestPaths.h"
 #include "platform/render/Camera.h"
+#include "platform/sdk/PushMessaging.h"
 #include "platform/storage/BuiltinPackage.h"
 #include "platform/storage/ZipArchive.h"
 #include "platform/testing/FixedText.h"
@@ -58,5 +63,28 @@ const FixedText kEngineNames[] = {
     {"Profiler_kAddMarker", Platform::Profiler::kAddMarker, "AddMarker"},
 };
 VOREX_PIN_FIXED_TEXTS(EngineNames, kEngineNames);
+const FixedText kClock[] = {
+    {"ClockReadError_kMessage", Platform::ClockReadError::kMessage, "The system clock could not be read"},
+};
+const FixedText kBridge[] = {
+    {"BridgeHostClasses_kNativeHelper", Platform::BridgeHostClasses::kNativeHelper,
+     "com.qmvd.tarsel.bridge.NativeHelper"},
+    {"BridgeHostClasses_kPlayer", Platform::BridgeHostClasses::kPlayer, "com.elvora.player.ElvoraPlayer"},
+    {"BridgeHostClasses_kCurrentActivity", Platform::BridgeHostClasses::kCurrentActivity, "currentActivity"},
+    {"BridgeHostClasses_kActivityClass", Platform::BridgeHostClasses::kActivityClass, "android.app.Activity"},
+    {"Application_kOpenURL",
+     std::string(Platform::Application::kJournalFacility) + "." + Platform::Application::kOpenURLCall,
+     "Application.OpenURL"},
+};
+VOREX_PIN_FIXED_TEXTS(Bridge, kBridge);
+const FixedText kRecording[] = {
+    {"Permission_kRequest",
+     std::string(Platform::Permission::kJournalFacility) + "." + Platform::Permission::kRequestCall,
+     "Permission.RequestUserPermission"},
+    {"PushMessaging_kJournalFacility", Platform::PushMessaging::kJournalFacility, "PushMessaging"},
+    {"PushMessaging_kAvailable", Platform::PushMessaging::kAvailable, "Available"},
+};
+VOREX_PIN_FIXED_TEXTS(Recording, kRecording);
+VOREX_PIN_FIXED_TEXTS(Clock, kClock);
 
 } // namespace
