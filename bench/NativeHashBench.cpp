@@ -4,7 +4,8 @@
 // - NativeHashMap against std::unordered_map and absl::flat_hash_map, 32-bit keys, insert (from empty, growth
 //   included), find hit, find miss and erase at 1e3, 1e5 and 1e6 keys; the same for NativeHashSet against
 //   std::unordered_set and absl::flat_hash_set, and for maps keyed by feature bitmaps;
-// - NativeList append and iterate against std::vector;
+// - NativeList append and iterate against std::vector, from a capacity of 1 (18 chained blocks at 1e5) and in one
+//   block;
 // - FastDictionary access by key and slot (TryGetValueRef, SetRef of a present key) against
 //   std::unordered_map<int, T> lookups;
 // - the bucket chains of a map keyed by 100,000 feature bitmaps with the bitmap's own XOR hash, against the same
@@ -151,6 +152,15 @@ template <class K> struct NativeMapOps {
     static bool Erase(Table& t, const K& k) { return t.Remove(k); }
     static void Release(Table& t) { t.Dispose(); }
 };
+// Where the time goes: the same map created with room for every key, so that its store is one block and no
+// lookup walks the chain of blocks (and no insert grows).
+inline int g_presetCapacity = 1;
+template <class K> struct NativeMapPresetOps : NativeMapOps<K> {
+    using Table = typename NativeMapOps<K>::Table;
+    static constexpr const char* kName = "NativeHashMap, one block";
+    static Table Make() { return Table(g_presetCapacity, kKind); }
+};
+
 template <class K> struct NativeSetOps {
     using Table = NativeHashSet<K>;
     static constexpr const char* kName = "NativeHashSet";
@@ -161,6 +171,12 @@ template <class K> struct NativeSetOps {
     static void Release(Table& t) { t.Dispose(); }
 };
 // A standard-form map (std::unordered_map, absl::flat_hash_map).
+template <class K> struct NativeSetPresetOps : NativeSetOps<K> {
+    using Table = typename NativeSetOps<K>::Table;
+    static constexpr const char* kName = "NativeHashSet, one block";
+    static Table Make() { return Table(g_presetCapacity, kKind); }
+};
+
 template <class TableType, const char* Name> struct StdMapOps {
     using Table = TableType;
     static constexpr const char* kName = Name;
@@ -266,13 +282,14 @@ void KeyedScenarios(const std::string& what, const std::vector<K>& hits, const s
 void IntegerScenarios() {
     for (const int n : {1000, 100000, 1000000}) {
         const IntKeys keys = MakeIntKeys(n, 7);
+        g_presetCapacity = n * 2; // below the 0.75 load, so that no add grows
         KeyedScenarios<std::int32_t, NativeMapOps<std::int32_t>,
                        StdMapOps<std::unordered_map<std::int32_t, std::int32_t>, kStdMap>,
-                       StdMapOps<absl::flat_hash_map<std::int32_t, std::int32_t>, kAbslMap>>("map 32-bit keys",
-                                                                                             keys.hits, keys.misses);
+                       StdMapOps<absl::flat_hash_map<std::int32_t, std::int32_t>, kAbslMap>,
+                       NativeMapPresetOps<std::int32_t>>("map 32-bit keys", keys.hits, keys.misses);
         KeyedScenarios<std::int32_t, NativeSetOps<std::int32_t>, StdSetOps<std::unordered_set<std::int32_t>, kStdSet>,
-                       StdSetOps<absl::flat_hash_set<std::int32_t>, kAbslSet>>("set 32-bit keys", keys.hits,
-                                                                               keys.misses);
+                       StdSetOps<absl::flat_hash_set<std::int32_t>, kAbslSet>, NativeSetPresetOps<std::int32_t>>(
+            "set 32-bit keys", keys.hits, keys.misses);
     }
 }
 
@@ -306,6 +323,16 @@ void ListScenarios() {
                     list.Dispose();
                     return sum;
                 }},
+               // Where the time goes: the same appends into one block, so that no add walks the chain of blocks.
+               {"NativeList, capacity preset",
+                [] {
+                    NativeList<std::int32_t> list(kListItems, kKind);
+                    for (int i = 0; i < kListItems; ++i)
+                        list.Add(i);
+                    const auto sum = static_cast<std::uint64_t>(list[kListItems / 2]) + list.Count();
+                    list.Dispose();
+                    return sum;
+                }},
                {"std::vector",
                 [] {
                     std::vector<std::int32_t> vector;
@@ -314,6 +341,9 @@ void ListScenarios() {
                     return static_cast<std::uint64_t>(vector[kListItems / 2]) + vector.size();
                 }}},
               TimeWhole);
+    NativeList<std::int32_t> oneBlock(kListItems, kKind);
+    for (int i = 0; i < kListItems; ++i)
+        oneBlock.Add(i);
     NativeList<std::int32_t> list(1, kKind);
     std::vector<std::int32_t> vector;
     for (int i = 0; i < kListItems; ++i) {
@@ -342,6 +372,17 @@ void ListScenarios() {
                     }
                     return sum;
                 }},
+               {"NativeList one block indexed",
+                [&] {
+                    std::uint64_t sum = 0;
+                    for (int pass = 0; pass < kListPasses; ++pass) {
+                        benchmark::DoNotOptimize(oneBlock);
+                        const int count = oneBlock.Count();
+                        for (int i = 0; i < count; ++i)
+                            sum += static_cast<std::uint64_t>(oneBlock[i]);
+                    }
+                    return sum;
+                }},
                {"std::vector indexed",
                 [&] {
                     std::uint64_t sum = 0;
@@ -355,6 +396,7 @@ void ListScenarios() {
                 }}},
               TimeWhole);
     list.Dispose();
+    oneBlock.Dispose();
 }
 
 struct Timer {
@@ -526,12 +568,18 @@ int main(int argc, char** argv) {
         PrintScenario(s.name);
         PrintGoal(s.name, s.ours, s.peers[0], 0.5, "at least 2x faster");
         PrintGoal(s.name, s.ours, s.peers[1], 1.2, "within 1.2x");
+        if (s.peers.size() > 2) {
+            PrintRatio(s.name, s.peers[2], s.peers[0]);
+            PrintRatio(s.name, s.peers[2], s.peers[1]);
+        }
     }
     PrintScenario("list append 1e5");
     PrintGoal("list append 1e5", "NativeList", "std::vector", 1.1, "within 1.1x");
+    PrintRatio("list append 1e5", "NativeList, capacity preset", "std::vector");
     PrintScenario("list iterate 1e5");
     PrintGoal("list iterate 1e5", "NativeList indexed", "std::vector indexed", 1.1, "within 1.1x");
     PrintGoal("list iterate 1e5", "NativeList range-for", "std::vector indexed", 1.1, "within 1.1x");
+    PrintRatio("list iterate 1e5", "NativeList one block indexed", "std::vector indexed");
     PrintScenario("timer lookup 1e3");
     PrintRatio("timer lookup 1e3", "FastDictionary TryGetValueRef", "std::unordered_map find");
     PrintRatio("timer lookup 1e3", "FastDictionary by key alone", "std::unordered_map find");

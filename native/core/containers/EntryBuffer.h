@@ -94,6 +94,10 @@ struct EntryBuffer {
     // The entry of slot `offset` as it lies, live or free, without the checks of GetEntry: for owners walking
     // their own links or the used slots. The locate error of EntryListData beyond the last block.
     template <IEntry E> E* EntryAt(int offset) { return Locate<E>(offset); }
+    // The same through `cursor`, for walks over neighbouring slots.
+    template <IEntry E> E* EntryAt(int offset, detail::BlockCursor& cursor) {
+        return cursor.At<E>(_dataList, offset, _entrySize);
+    }
 
     // Chains a zero-filled block for the slots [capacity, newCapacity); nothing moves.
     // std::invalid_argument(kShrinkRefused), nothing changed, for a newCapacity below capacity.

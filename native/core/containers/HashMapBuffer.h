@@ -106,40 +106,39 @@ struct HashMapBuffer {
         return FindOrInsert<TKey, TValue>(key, exsit);
     }
     template <class TKey> bool Remove(const TKey& key) {
-        const detail::ChainPlace place = Find(key);
-        if (place.slot < 0)
+        const auto place = Find(key);
+        if (!place.entry)
             return false;
-        detail::Unlink<HashMapEntry>(_buckets, _entries, place);
+        detail::Unlink(_buckets, place);
         return RemoveEntry(place.slot);
     }
     // As Remove, handing back the removed value, or zero bytes when absent.
     template <class TKey, class TValue> bool RemoveWith(const TKey& key, TValue& value) {
-        const detail::ChainPlace place = Find(key);
-        if (place.slot < 0) {
+        const auto place = Find(key);
+        if (!place.entry) {
             std::memset(static_cast<void*>(&value), 0, sizeof(TValue));
             return false;
         }
-        detail::Unlink<HashMapEntry>(_buckets, _entries, place);
-        value = GetValue<TKey, TValue>(_entries->EntryAt<HashMapEntry>(place.slot));
+        detail::Unlink(_buckets, place);
+        value = GetValue<TKey, TValue>(place.entry);
         return RemoveEntry(place.slot);
     }
     template <class TKey> HashMapEntry* GetHashMapEntry(const TKey& key) {
-        const int slot = detail::FindSlot<HashMapEntry>(_buckets, _entries, key, &GetKey<TKey>);
-        return slot < 0 ? nullptr : _entries->EntryAt<HashMapEntry>(slot);
+        return detail::FindEntry<HashMapEntry>(_buckets, _entries, key, &GetKey<TKey>);
     }
 
 private:
     void InitSized(int capacity, int keySize, int entrySize, AllocatorType allocator);
 
-    template <class TKey> detail::ChainPlace Find(const TKey& key) {
+    template <class TKey> detail::ChainPlace<HashMapEntry> Find(const TKey& key) {
         return detail::FindInChain<HashMapEntry>(_buckets, _entries, key, HashHelper::GetHash(key), &GetKey<TKey>);
     }
     template <class TKey, class TValue> TValue& FindOrInsert(const TKey& key, bool& found) {
         const int h = HashHelper::GetHash(key);
-        const detail::ChainPlace place = detail::FindInChain<HashMapEntry>(_buckets, _entries, key, h, &GetKey<TKey>);
-        if (place.slot >= 0) {
+        const auto place = detail::FindInChain<HashMapEntry>(_buckets, _entries, key, h, &GetKey<TKey>);
+        if (place.entry) {
             found = true;
-            return GetValue<TKey, TValue>(_entries->EntryAt<HashMapEntry>(place.slot));
+            return GetValue<TKey, TValue>(place.entry);
         }
         int slot = -1;
         HashMapEntry* entry = AddNewEntry(slot, h);

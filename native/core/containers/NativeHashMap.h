@@ -25,6 +25,7 @@
 #include "native/core/containers/ContainerExceptions.h"
 #include "native/core/containers/HashMapBuffer.h"
 #include "native/core/containers/INative.h"
+#include "native/core/containers/detail/BufferHandle.h"
 #include "native/core/containers/detail/ContainerText.h"
 #include "native/core/containers/detail/EnumeratorIterator.h"
 #include "native/core/memory/AllocatorManager.h"
@@ -72,7 +73,7 @@ public:
         if (_map->version != _version)
             detail::ThrowEnumFailedVersion();
         while (_index < usecount) {
-            HashMapEntry* entry = _map->_entries->template EntryAt<HashMapEntry>(_index);
+            HashMapEntry* entry = _map->_entries->template EntryAt<HashMapEntry>(_index, _cursor);
             _index += 1;
             if (entry->hash() < 0)
                 continue;
@@ -96,14 +97,29 @@ private:
     KV<TKey, TValue> _current{};
     std::int32_t _version = 0;
     std::int32_t _index = 0;
+    detail::BlockCursor _cursor;
 };
 
-template <class TKey, class TValue> class NativeHashMap {
+template <class TKey, class TValue>
+class NativeHashMap : public detail::BufferHandle<NativeHashMap<TKey, TValue>, HashMapBuffer> {
+    using Base = detail::BufferHandle<NativeHashMap<TKey, TValue>, HashMapBuffer>;
+    using Base::_allocator;
+    using Base::_buffer;
+    friend Base;
+#ifdef NATIVE_DEBUG
+    using Base::NullCheck;
+    using Base::SafeCheck;
+#endif
     static_assert(std::is_trivially_copyable_v<TKey> && std::is_trivially_copyable_v<TValue>,
                   "native maps hold trivially copyable keys and values");
     static_assert(alignof(TKey) <= 8 && alignof(TValue) <= 8, "native blocks are 8-byte aligned");
 
 public:
+    // Named here because the base depends on the template parameters.
+    using Base::allocator;
+    using Base::isAllocated;
+    using Base::ToPtr;
+
     static const NativeHashMap Null;
     static constexpr const char* kSameKey = HashMapBuffer::kSameKey;
 
@@ -112,21 +128,9 @@ public:
     // nothing allocated, when `capacity` < 1.
     NativeHashMap(int capacity, AllocatorType allocator) {
         detail::RequirePositiveCapacity(capacity);
-        _allocator = allocator;
-        _buffer = AllocatorManager::Alloc<HashMapBuffer>(allocator, true);
-        try {
-            _buffer->Init<TKey, TValue>(HashHelper::GetPrime(capacity), allocator);
-        } catch (...) {
-            AllocatorManager::Free(_buffer);
-            _buffer = nullptr;
-            throw;
-        }
-    }
-
-    static NativeHashMap ConvertFrom(NativePtr ptr) {
-        NativeHashMap map;
-        map._buffer = ptr.template ToPointer<HashMapBuffer>();
-        return map;
+        this->Create(allocator, [&](HashMapBuffer& buffer) {
+            buffer.Init<TKey, TValue>(HashHelper::GetPrime(capacity), allocator);
+        });
     }
 
     int Count() const {
@@ -144,7 +148,9 @@ public:
         NATIVE_CHECK(SafeCheck());
         return _buffer->template Add<TKey, TValue>(key, true, allocator());
     }
-    void AddCopy(const TKey& key, const TValue& value) { Add(key) = value; }
+    void AddCopy(const TKey& key, const TValue& value) {
+        Add(key) = value;
+    }
     // Stores `value` for an absent key and returns true; false, the stored value kept, for a present one.
     bool AddIfNot(const TKey& key, const TValue& value) {
         NATIVE_CHECK(SafeCheck());
@@ -213,29 +219,9 @@ public:
     detail::EnumeratorIterator<MapEnumerator<TKey, TValue>> begin() const {
         return detail::EnumeratorIterator<MapEnumerator<TKey, TValue>>(GetEnumerator());
     }
-    detail::EnumeratorEnd end() const { return {}; }
-
-    NativePtr ToPtr() const { return NativePtr(static_cast<void*>(_buffer)); }
-    // Points this handle at `ptr`; the kind stays, the previous map is not freed.
-    void Convert(NativePtr ptr) {
-        NATIVE_CHECK(NullCheck());
-        _buffer = ptr.template ToPointer<HashMapBuffer>();
+    detail::EnumeratorEnd end() const {
+        return {};
     }
-    AllocatorType allocator() const { return detail::ResolveAllocator(_allocator, _buffer); }
-    bool isAllocated() const { return detail::IsLiveBuffer(_buffer); }
-    // Frees the entry store, the buckets and the record when live; the kind stays.
-    void Dispose() {
-        if (!isAllocated())
-            return;
-        _buffer->Dispose();
-        AllocatorManager::Free(_buffer);
-        _buffer = nullptr;
-    }
-
-    bool Equals(const NativeHashMap& other) const { return _buffer == other._buffer; }
-    bool Equals(const std::any& other) const { return detail::EqualsAny(*this, other); }
-    friend bool operator==(const NativeHashMap& a, const NativeHashMap& b) { return a.Equals(b); }
-    std::int32_t GetHashCode() const { return detail::AddressHash(_buffer); }
 
     // "Null" without a buffer; else "Capacity=" c ",Count=" n "\n", then "[key=" k ",value=" v "]\n" per entry
     // in enumeration order.
@@ -252,21 +238,6 @@ public:
         }
         return text;
     }
-
-private:
-#ifdef NATIVE_DEBUG
-    void SafeCheck() const {
-        if (!isAllocated())
-            throw NativeNullReferenceException<NativeHashMap>(*this);
-    }
-    void NullCheck() const {
-        if (_buffer)
-            throw NativeConvertException<NativeHashMap>(*this);
-    }
-#endif
-
-    HashMapBuffer* _buffer = nullptr;
-    mutable AllocatorType _allocator = AllocatorType::None;
 };
 
 template <class TKey, class TValue> const NativeHashMap<TKey, TValue> NativeHashMap<TKey, TValue>::Null{};

@@ -25,6 +25,7 @@
 #include "native/core/containers/HashHelper.h"
 #include "native/core/containers/INative.h"
 #include "native/core/containers/NativeHashMap.h"
+#include "native/core/containers/detail/BufferHandle.h"
 #include "native/core/containers/detail/ContainerText.h"
 #include "native/core/containers/detail/EnumeratorIterator.h"
 #include "native/core/containers/detail/HashCore.h"
@@ -59,8 +60,8 @@ struct HashSetBuffer {
         if (_entries->needExpand())
             AllocMoreAndRehash(HashHelper::GetPrime(capacity() * 2), allocator);
         const int h = HashHelper::GetHash(key);
-        const detail::ChainPlace place = detail::FindInChain<SetEntry>(_buckets, _entries, key, h, &GetValue<T>);
-        if (place.slot >= 0)
+        const auto place = detail::FindInChain<SetEntry>(_buckets, _entries, key, h, &GetValue<T>);
+        if (place.entry)
             return false;
         int slot = -1;
         SetEntry* entry = AddNewEntry(slot, h);
@@ -70,15 +71,15 @@ struct HashSetBuffer {
         return true;
     }
     template <class T> bool Remove(const T& key) {
-        const detail::ChainPlace place =
+        const auto place =
             detail::FindInChain<SetEntry>(_buckets, _entries, key, HashHelper::GetHash(key), &GetValue<T>);
-        if (place.slot < 0)
+        if (!place.entry)
             return false;
-        detail::Unlink<SetEntry>(_buckets, _entries, place);
+        detail::Unlink(_buckets, place);
         return RemoveEntry(place.slot);
     }
     template <class T> bool ContainsKey(const T& key) {
-        return detail::FindSlot<SetEntry>(_buckets, _entries, key, &GetValue<T>) >= 0;
+        return detail::FindEntry<SetEntry>(_buckets, _entries, key, &GetValue<T>) != nullptr;
     }
 };
 
@@ -100,9 +101,9 @@ public:
         if (_set.Version() != _version)
             detail::ThrowEnumFailedVersion();
         while (_index < usecount) {
-            SetEntry* entry = _set.GetEntry(_index);
+            SetEntry* entry = _set.EntryAt(_index, _cursor);
             _index += 1;
-            if (!entry)
+            if (entry->hash() < 0)
                 continue;
             _current = HashSetBuffer::GetValue<T>(entry);
             return true;
@@ -124,13 +125,27 @@ private:
     T _current{};
     std::int32_t _version = 0;
     std::int32_t _index = 0;
+    detail::BlockCursor _cursor;
 };
 
-template <class T> class NativeHashSet {
+template <class T> class NativeHashSet : public detail::BufferHandle<NativeHashSet<T>, HashSetBuffer> {
+    using Base = detail::BufferHandle<NativeHashSet<T>, HashSetBuffer>;
+    using Base::_allocator;
+    using Base::_buffer;
+    friend Base;
+#ifdef NATIVE_DEBUG
+    using Base::NullCheck;
+    using Base::SafeCheck;
+#endif
     static_assert(std::is_trivially_copyable_v<T>, "native sets hold trivially copyable elements");
     static_assert(alignof(T) <= 8, "native blocks are 8-byte aligned");
 
 public:
+    // Named here because the base depends on the template parameters.
+    using Base::allocator;
+    using Base::isAllocated;
+    using Base::ToPtr;
+
     static const NativeHashSet Null;
 
     constexpr NativeHashSet() = default;
@@ -138,21 +153,9 @@ public:
     // nothing allocated, when `capacity` < 1.
     NativeHashSet(int capacity, AllocatorType allocator) {
         detail::RequirePositiveCapacity(capacity);
-        _allocator = allocator;
-        _buffer = AllocatorManager::Alloc<HashSetBuffer>(allocator, true);
-        try {
-            _buffer->Init(HashHelper::GetPrime(capacity), static_cast<int>(sizeof(T)), allocator);
-        } catch (...) {
-            AllocatorManager::Free(_buffer);
-            _buffer = nullptr;
-            throw;
-        }
-    }
-
-    static NativeHashSet ConvertFrom(NativePtr ptr) {
-        NativeHashSet set;
-        set._buffer = ptr.template ToPointer<HashSetBuffer>();
-        return set;
+        this->Create(allocator, [&](HashSetBuffer& buffer) {
+            buffer.Init(HashHelper::GetPrime(capacity), static_cast<int>(sizeof(T)), allocator);
+        });
     }
 
     int Count() const {
@@ -163,17 +166,31 @@ public:
         NATIVE_CHECK(SafeCheck());
         return _buffer->capacity();
     }
-    int Version() const { return _buffer->version; }
-    int Usecount() const { return _buffer->usecount(); }
-    SetEntry* GetEntry(int index) const { return _buffer->GetEntry(index); }
+    int Version() const {
+        return _buffer->version;
+    }
+    int Usecount() const {
+        return _buffer->usecount();
+    }
+    SetEntry* GetEntry(int index) const {
+        return _buffer->GetEntry(index);
+    }
+    // Slot `index` as it lies, found through `cursor` (the enumerator's walk).
+    SetEntry* EntryAt(int index, detail::BlockCursor& cursor) const {
+        return _buffer->_entries->template EntryAt<SetEntry>(index, cursor);
+    }
 
     bool Add(const T& key) {
         NATIVE_CHECK(SafeCheck());
         return _buffer->TryAdd(key, allocator());
     }
     // False for an empty set without touching its buffer.
-    bool Contains(const T& key) const { return Count() != 0 && _buffer->ContainsKey(key); }
-    bool Remove(const T& key) { return Count() != 0 && _buffer->Remove(key); }
+    bool Contains(const T& key) const {
+        return Count() != 0 && _buffer->ContainsKey(key);
+    }
+    bool Remove(const T& key) {
+        return Count() != 0 && _buffer->Remove(key);
+    }
     void Clear() {
         if (Count() != 0)
             _buffer->Clear();
@@ -191,27 +208,9 @@ public:
     detail::EnumeratorIterator<SetEnumerator<T>> begin() const {
         return detail::EnumeratorIterator<SetEnumerator<T>>(GetEnumerator());
     }
-    detail::EnumeratorEnd end() const { return {}; }
-
-    NativePtr ToPtr() const { return NativePtr(static_cast<void*>(_buffer)); }
-    void Convert(NativePtr ptr) {
-        NATIVE_CHECK(NullCheck());
-        _buffer = ptr.template ToPointer<HashSetBuffer>();
+    detail::EnumeratorEnd end() const {
+        return {};
     }
-    AllocatorType allocator() const { return detail::ResolveAllocator(_allocator, _buffer); }
-    bool isAllocated() const { return detail::IsLiveBuffer(_buffer); }
-    void Dispose() {
-        if (!isAllocated())
-            return;
-        _buffer->Dispose();
-        AllocatorManager::Free(_buffer);
-        _buffer = nullptr;
-    }
-
-    bool Equals(const NativeHashSet& other) const { return _buffer == other._buffer; }
-    bool Equals(const std::any& other) const { return detail::EqualsAny(*this, other); }
-    friend bool operator==(const NativeHashSet& a, const NativeHashSet& b) { return a.Equals(b); }
-    std::int32_t GetHashCode() const { return detail::AddressHash(_buffer); }
 
     // "Null" when not allocated, "Empty" without elements, else "Capacity=" c ",Count=" n "\n", then
     // "[key=" element "]\n" per element in enumeration order.
@@ -228,21 +227,6 @@ public:
         }
         return text;
     }
-
-private:
-#ifdef NATIVE_DEBUG
-    void SafeCheck() const {
-        if (!isAllocated())
-            throw NativeNullReferenceException<NativeHashSet>(*this);
-    }
-    void NullCheck() const {
-        if (_buffer)
-            throw NativeConvertException<NativeHashSet>(*this);
-    }
-#endif
-
-    HashSetBuffer* _buffer = nullptr;
-    mutable AllocatorType _allocator = AllocatorType::None;
 };
 
 template <class T> const NativeHashSet<T> NativeHashSet<T>::Null{};

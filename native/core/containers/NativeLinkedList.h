@@ -24,6 +24,7 @@
 #include "native/core/containers/EntryBuffer.h"
 #include "native/core/containers/HashHelper.h"
 #include "native/core/containers/INative.h"
+#include "native/core/containers/detail/BufferHandle.h"
 #include "native/core/containers/detail/ContainerText.h"
 #include "native/core/containers/detail/EnumeratorIterator.h"
 #include "native/core/memory/AllocatorManager.h"
@@ -60,11 +61,24 @@ static_assert(sizeof(LinkedListBuffer) == 24 && offsetof(LinkedListBuffer, _entr
               offsetof(LinkedListBuffer, _version) == 8 && offsetof(LinkedListBuffer, head) == 12 &&
               offsetof(LinkedListBuffer, tail) == 16);
 
-template <class T> class NativeLinkedList {
+template <class T> class NativeLinkedList : public detail::BufferHandle<NativeLinkedList<T>, LinkedListBuffer> {
+    using Base = detail::BufferHandle<NativeLinkedList<T>, LinkedListBuffer>;
+    using Base::_allocator;
+    using Base::_buffer;
+    friend Base;
+#ifdef NATIVE_DEBUG
+    using Base::NullCheck;
+    using Base::SafeCheck;
+#endif
     static_assert(std::is_trivially_copyable_v<T>, "native lists hold trivially copyable elements");
     static_assert(alignof(T) <= 8, "native blocks are 8-byte aligned");
 
 public:
+    // Named here because the base depends on the template parameters.
+    using Base::allocator;
+    using Base::isAllocated;
+    using Base::ToPtr;
+
     static constexpr const char* kTargetEmpty = "NativeLinkedList Add with target is empty";
     static constexpr const char* kLinkedNode = "LinkedNode";
     static constexpr const char* kLinkText = "[{0}]->";
@@ -125,21 +139,8 @@ public:
     // allocated, when `capacity` < 1.
     NativeLinkedList(int capacity, AllocatorType allocator) {
         detail::RequirePositiveCapacity(capacity);
-        _allocator = allocator;
-        _buffer = AllocatorManager::Alloc<LinkedListBuffer>(allocator, true);
-        try {
-            _buffer->Init(capacity, static_cast<int>(sizeof(T)), allocator);
-        } catch (...) {
-            AllocatorManager::Free(_buffer);
-            _buffer = nullptr;
-            throw;
-        }
-    }
-
-    static NativeLinkedList ConvertFrom(NativePtr ptr) {
-        NativeLinkedList list;
-        list._buffer = ptr.template ToPointer<LinkedListBuffer>();
-        return list;
+        this->Create(allocator,
+                     [&](LinkedListBuffer& buffer) { buffer.Init(capacity, static_cast<int>(sizeof(T)), allocator); });
     }
 
     int Count() const {
@@ -159,16 +160,32 @@ public:
         return Wrap(_buffer->tailNode());
     }
 
-    LinkedNode AddLast(const T& value) { return Stored(AddLastRef(), value); }
-    LinkedNode AddLastRef() { return AddAt(TailNode(), true, false); }
+    LinkedNode AddLast(const T& value) {
+        return Stored(AddLastRef(), value);
+    }
+    LinkedNode AddLastRef() {
+        return AddAt(TailNode(), true, false);
+    }
     // After `targetNode`; std::runtime_error(kTargetEmpty), list unchanged, for an empty target.
-    LinkedNode AddLast(const T& value, LinkedNode targetNode) { return Stored(AddLastRef(targetNode), value); }
-    LinkedNode AddLastRef(LinkedNode targetNode) { return AddAt(targetNode, true, true); }
-    LinkedNode AddFirst(const T& value) { return Stored(AddFirstRef(), value); }
-    LinkedNode AddFirstRef() { return AddAt(HeadNode(), false, false); }
+    LinkedNode AddLast(const T& value, LinkedNode targetNode) {
+        return Stored(AddLastRef(targetNode), value);
+    }
+    LinkedNode AddLastRef(LinkedNode targetNode) {
+        return AddAt(targetNode, true, true);
+    }
+    LinkedNode AddFirst(const T& value) {
+        return Stored(AddFirstRef(), value);
+    }
+    LinkedNode AddFirstRef() {
+        return AddAt(HeadNode(), false, false);
+    }
     // Before `targetNode`; std::runtime_error(kTargetEmpty), list unchanged, for an empty target.
-    LinkedNode AddFirst(const T& value, LinkedNode targetNode) { return Stored(AddFirstRef(targetNode), value); }
-    LinkedNode AddFirstRef(LinkedNode targetNode) { return AddAt(targetNode, false, true); }
+    LinkedNode AddFirst(const T& value, LinkedNode targetNode) {
+        return Stored(AddFirstRef(targetNode), value);
+    }
+    LinkedNode AddFirstRef(LinkedNode targetNode) {
+        return AddAt(targetNode, false, true);
+    }
 
     // Nothing for an empty handle.
     void RemoveNode(LinkedNode node) {
@@ -184,34 +201,20 @@ public:
         }
         return {};
     }
-    void Remove(const T& value) { RemoveNode(Find(value)); }
+    void Remove(const T& value) {
+        RemoveNode(Find(value));
+    }
     void Clear() {
         NATIVE_CHECK(SafeCheck());
         _buffer->Clear();
     }
 
-    Iterator begin() const { return Iterator(HeadNode()); }
-    detail::EnumeratorEnd end() const { return {}; }
-
-    NativePtr ToPtr() const { return NativePtr(static_cast<void*>(_buffer)); }
-    void Convert(NativePtr ptr) {
-        NATIVE_CHECK(NullCheck());
-        _buffer = ptr.template ToPointer<LinkedListBuffer>();
+    Iterator begin() const {
+        return Iterator(HeadNode());
     }
-    AllocatorType allocator() const { return detail::ResolveAllocator(_allocator, _buffer); }
-    bool isAllocated() const { return detail::IsLiveBuffer(_buffer); }
-    void Dispose() {
-        if (!isAllocated())
-            return;
-        _buffer->Dispose();
-        AllocatorManager::Free(_buffer);
-        _buffer = nullptr;
+    detail::EnumeratorEnd end() const {
+        return {};
     }
-
-    bool Equals(const NativeLinkedList& other) const { return _buffer == other._buffer; }
-    bool Equals(const std::any& other) const { return detail::EqualsAny(*this, other); }
-    friend bool operator==(const NativeLinkedList& a, const NativeLinkedList& b) { return a.Equals(b); }
-    std::int32_t GetHashCode() const { return detail::AddressHash(_buffer); }
 
     // "Null" when not allocated, "Empty" without nodes, else "[" value "]->" per node from the head, then "Null".
     std::string ToString() const {
@@ -226,7 +229,9 @@ public:
     }
 
 private:
-    LinkedNode Wrap(LinkedListEntry* entry) const { return entry ? LinkedNode(_buffer, entry) : LinkedNode(); }
+    LinkedNode Wrap(LinkedListEntry* entry) const {
+        return entry ? LinkedNode(_buffer, entry) : LinkedNode();
+    }
     static LinkedNode Stored(LinkedNode node, const T& value) {
         node.GetValue() = value;
         return node;
@@ -243,20 +248,6 @@ private:
             _buffer->AddNodeEntry(target.IsEmpty() ? nullptr : target._currentEntry, addToNext, slot);
         return LinkedNode(_buffer, entry);
     }
-
-#ifdef NATIVE_DEBUG
-    void SafeCheck() const {
-        if (!isAllocated())
-            throw NativeNullReferenceException<NativeLinkedList>(*this);
-    }
-    void NullCheck() const {
-        if (_buffer)
-            throw NativeConvertException<NativeLinkedList>(*this);
-    }
-#endif
-
-    LinkedListBuffer* _buffer = nullptr;
-    mutable AllocatorType _allocator = AllocatorType::None;
 };
 
 template <class T> const NativeLinkedList<T> NativeLinkedList<T>::Null{};

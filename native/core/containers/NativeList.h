@@ -27,6 +27,7 @@
 #include "native/core/containers/HashHelper.h"
 #include "native/core/containers/INative.h"
 #include "native/core/containers/ListBuffer.h"
+#include "native/core/containers/detail/BufferHandle.h"
 #include "native/core/containers/detail/ContainerText.h"
 #include "native/core/containers/detail/EnumeratorIterator.h"
 #include "native/core/memory/AllocatorManager.h"
@@ -40,11 +41,24 @@ inline constexpr const char* kCountIsZero = "count is zero";
 
 } // namespace detail
 
-template <class T> class NativeList {
+template <class T> class NativeList : public detail::BufferHandle<NativeList<T>, ListBuffer> {
+    using Base = detail::BufferHandle<NativeList<T>, ListBuffer>;
+    using Base::_allocator;
+    using Base::_buffer;
+    friend Base;
+#ifdef NATIVE_DEBUG
+    using Base::NullCheck;
+    using Base::SafeCheck;
+#endif
     static_assert(std::is_trivially_copyable_v<T>, "native lists hold trivially copyable elements");
     static_assert(alignof(T) <= 8, "native blocks are 8-byte aligned");
 
 public:
+    // Named here because the base depends on the template parameters.
+    using Base::allocator;
+    using Base::isAllocated;
+    using Base::ToPtr;
+
     static const NativeList Null;
     static constexpr const char* kCountIsZero = detail::kCountIsZero;
     static constexpr const char* kIndexOutOfRange = "native array index out of range";
@@ -62,7 +76,11 @@ public:
             m_current = m_next++;
             return true;
         }
-        T& Current() const { return *reinterpret_cast<T*>(m_buffer->GetValueAt(m_current)); }
+        T& Current() const {
+            EntryBuffer* entries = m_buffer->_entries;
+            return *reinterpret_cast<T*>(
+                ListBuffer::GetValue(entries->EntryAt<ListEntry>(m_buffer->_indexArray[m_current], m_cursor)));
+        }
         void Reset() { m_next = 0; }
 
     private:
@@ -70,12 +88,17 @@ public:
         std::int32_t m_version = 0;
         int m_next = 0;
         int m_current = -1;
+        mutable detail::BlockCursor m_cursor;
     };
 
     constexpr NativeList() = default;
     // An empty list of `capacity` slots. NativeArgumentOutOfRangeException ("length", "Length must be > 0"),
     // nothing allocated, when `capacity` < 1.
-    NativeList(int capacity, AllocatorType allocator) { Allocate(capacity, *this, allocator); }
+    NativeList(int capacity, AllocatorType allocator) {
+        detail::RequirePositiveLength(capacity);
+        this->Create(allocator,
+                     [&](ListBuffer& buffer) { buffer.Init(capacity, static_cast<int>(sizeof(T)), allocator); });
+    }
     // The elements of `array` in order, capacity its size; std::runtime_error(kCountIsZero) when empty.
     NativeList(std::span<const T> array, AllocatorType allocator) : NativeList(SizeOf(array), allocator) {
         for (const T& value : array)
@@ -92,12 +115,6 @@ public:
             Add(value);
     }
 
-    static NativeList ConvertFrom(NativePtr ptr) {
-        NativeList list;
-        list._buffer = ptr.template ToPointer<ListBuffer>();
-        return list;
-    }
-
     int Capacity() const {
         NATIVE_CHECK(SafeCheck());
         return _buffer->capacity();
@@ -111,14 +128,20 @@ public:
         NATIVE_CHECK(IndexValidate(index, Count()));
         return *reinterpret_cast<T*>(_buffer->GetValueAt(index));
     }
-    T& AddRef() { return InsertAtRef(Count()); }
-    void Add(const T& t) { AddRef() = t; }
+    T& AddRef() {
+        return InsertAtRef(Count());
+    }
+    void Add(const T& t) {
+        AddRef() = t;
+    }
     // index = Count appends.
     T& InsertAtRef(int index) {
         NATIVE_CHECK(IndexValidate(index, Count() + 1));
         return *reinterpret_cast<T*>(_buffer->InsertValueAt(index, allocator()));
     }
-    void InsertAt(const T& t, int index) { InsertAtRef(index) = t; }
+    void InsertAt(const T& t, int index) {
+        InsertAtRef(index) = t;
+    }
     // The first position whose element equals `t`, or -1.
     int IndexOf(const T& t) const {
         const int count = Count();
@@ -160,27 +183,9 @@ public:
     detail::EnumeratorIterator<Enumerator> begin() const {
         return detail::EnumeratorIterator<Enumerator>(GetEnumerator());
     }
-    detail::EnumeratorEnd end() const { return {}; }
-
-    NativePtr ToPtr() const { return NativePtr(static_cast<void*>(_buffer)); }
-    void Convert(NativePtr ptr) {
-        NATIVE_CHECK(NullCheck());
-        _buffer = ptr.template ToPointer<ListBuffer>();
+    detail::EnumeratorEnd end() const {
+        return {};
     }
-    AllocatorType allocator() const { return detail::ResolveAllocator(_allocator, _buffer); }
-    bool isAllocated() const { return detail::IsLiveBuffer(_buffer); }
-    void Dispose() {
-        if (!isAllocated())
-            return;
-        _buffer->Dispose();
-        AllocatorManager::Free(_buffer);
-        _buffer = nullptr;
-    }
-
-    bool Equals(const NativeList& other) const { return _buffer == other._buffer; }
-    bool Equals(const std::any& other) const { return detail::EqualsAny(*this, other); }
-    friend bool operator==(const NativeList& a, const NativeList& b) { return a.Equals(b); }
-    std::int32_t GetHashCode() const { return detail::AddressHash(_buffer); }
 
     // "Null" when not allocated, "Empty" without elements, else "Capacity=" c ",Count=" n "\n", then
     // "[index=" i ",value=" element "]\n" per position.
@@ -196,42 +201,17 @@ public:
     }
 
 private:
-    static void Allocate(int length, NativeList& list, AllocatorType allocator) {
-        detail::RequirePositiveLength(length);
-        list = NativeList();
-        list._allocator = allocator;
-        ListBuffer* buffer = AllocatorManager::Alloc<ListBuffer>(allocator, true);
-        try {
-            buffer->Init(length, static_cast<int>(sizeof(T)), allocator);
-        } catch (...) {
-            AllocatorManager::Free(buffer);
-            throw;
-        }
-        list._buffer = buffer;
-    }
-    template <class R> static int SizeOf(const R& source) {
-        if (std::ranges::size(source) == 0)
-            throw std::runtime_error(kCountIsZero);
-        return static_cast<int>(std::ranges::size(source));
-    }
-
 #ifdef NATIVE_DEBUG
-    void SafeCheck() const {
-        if (!isAllocated())
-            throw NativeNullReferenceException<NativeList>(*this);
-    }
-    void NullCheck() const {
-        if (_buffer)
-            throw NativeConvertException<NativeList>(*this);
-    }
     static void IndexValidate(int index, int length) {
         if (index < 0 || index >= length)
             throw std::out_of_range(kIndexOutOfRange);
     }
 #endif
-
-    ListBuffer* _buffer = nullptr;
-    mutable AllocatorType _allocator = AllocatorType::None;
+    template <class R> static int SizeOf(const R& source) {
+        if (std::ranges::size(source) == 0)
+            throw std::runtime_error(kCountIsZero);
+        return static_cast<int>(std::ranges::size(source));
+    }
 };
 
 template <class T> const NativeList<T> NativeList<T>::Null{};

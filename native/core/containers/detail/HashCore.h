@@ -21,51 +21,58 @@ void ClearBuckets(std::int32_t* buckets, EntryBuffer* entries);
 // Frees the store's blocks, its record and the bucket array, and nulls both pointers.
 void DisposeBuckets(std::int32_t*& buckets, EntryBuffer*& entries);
 
-// A key's place: its slot (-1 when absent), the chain slot before it (-1 when first) and its bucket.
-struct ChainPlace {
+// A key's place: its slot and entry (-1 and null when absent), the chain slot and entry before it (-1 and null
+// when first) and its bucket. Entries are located once per step of the walk: each costs a walk of the store's
+// block chain beyond the first block.
+template <IEntry E> struct ChainPlace {
     int slot;
+    E* entry;
     int prev;
+    E* prevEntry;
     int bucket;
 };
 
 // Walks the chain of `key` (hash `h`, already masked) for an entry whose hash is h and whose key equals it.
 template <IEntry E, class TKey, class KeyOf>
-ChainPlace FindInChain(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, int h, KeyOf keyOf) {
-    ChainPlace place{-1, -1, h % entries->capacity};
+ChainPlace<E> FindInChain(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, int h, KeyOf keyOf) {
+    ChainPlace<E> place{-1, nullptr, -1, nullptr, h % entries->capacity};
     for (int slot = buckets[place.bucket]; slot >= 0;) {
         E* entry = entries->EntryAt<E>(slot);
         if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key)) {
             place.slot = slot;
+            place.entry = entry;
             return place;
         }
         place.prev = slot;
+        place.prevEntry = entry;
         slot = entry->next();
     }
     return place;
 }
 
-// The live slot holding `key`: by a scan of the used slots, keys compared alone, while at most ARRAY_LIMIT
-// slots are used; by its chain after that. -1 when absent.
+// The live entry holding `key`: by a scan of the used slots, keys compared alone, while at most ARRAY_LIMIT slots
+// are used; by its chain after that. Null when absent.
 template <IEntry E, class TKey, class KeyOf>
-int FindSlot(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, KeyOf keyOf) {
+E* FindEntry(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, KeyOf keyOf) {
     const int usecount = entries->usecount;
     if (usecount > HashHelper::ARRAY_LIMIT)
-        return FindInChain<E>(buckets, entries, key, HashHelper::GetHash(key), keyOf).slot;
+        return FindInChain<E>(buckets, entries, key, HashHelper::GetHash(key), keyOf).entry;
+    BlockCursor cursor;
     for (int slot = 0; slot < usecount; ++slot) {
-        E* entry = entries->EntryAt<E>(slot);
+        E* entry = entries->EntryAt<E>(slot, cursor);
         if (entry->hash() >= 0 && HashHelper::KeyEquals(keyOf(entry), key))
-            return slot;
+            return entry;
     }
-    return -1;
+    return nullptr;
 }
 
-// Takes the chain's `place.slot` out of its chain.
-template <IEntry E> void Unlink(std::int32_t* buckets, EntryBuffer* entries, const ChainPlace& place) {
-    const int following = entries->EntryAt<E>(place.slot)->next();
-    if (place.prev < 0)
+// Takes the entry of `place` out of its chain.
+template <IEntry E> void Unlink(std::int32_t* buckets, const ChainPlace<E>& place) {
+    const int following = place.entry->next();
+    if (!place.prevEntry)
         buckets[place.bucket] = following;
     else
-        entries->EntryAt<E>(place.prev)->SetNext(following);
+        place.prevEntry->SetNext(following);
 }
 
 // Chains a block for the slots up to `newCapacity`, then rebuilds the buckets from slot 0 upward, so that each
@@ -75,8 +82,9 @@ void GrowAndRehash(std::int32_t*& buckets, EntryBuffer* entries, int newCapacity
     entries->AllocMore(newCapacity, allocator);
     std::int32_t* rebuilt = CreateBuckets(allocator, newCapacity);
     const int usecount = entries->usecount;
+    BlockCursor cursor;
     for (int slot = 0; slot < usecount; ++slot) {
-        E* entry = entries->EntryAt<E>(slot);
+        E* entry = entries->EntryAt<E>(slot, cursor);
         if (entry->hash() < 0)
             continue;
         const int bucket = entry->hash() % newCapacity;

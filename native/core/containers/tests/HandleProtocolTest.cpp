@@ -13,6 +13,10 @@
 #include "native/core/containers/NativeArrayFix.h"
 #include "native/core/containers/NativeArrayFixExt.h"
 #include "native/core/containers/NativeBitMap.h"
+#include "native/core/containers/NativeHashMap.h"
+#include "native/core/containers/NativeHashSet.h"
+#include "native/core/containers/NativeLinkedList.h"
+#include "native/core/containers/NativeList.h"
 #include "native/core/containers/tests/ContainerTestSupport.h"
 #include "native/core/memory/TypeText.h"
 
@@ -57,6 +61,39 @@ template <> struct Handles<NativeBitMap> {
     static int Use(const NativeBitMap& h) { return h.Length(); }
 };
 
+template <> struct Handles<NativeHashMap<int, int>> {
+    static NativeHashMap<int, int> Make(AllocatorType kind) {
+        NativeHashMap<int, int> map(2, kind);
+        map[1] = 2;
+        return map;
+    }
+    static int Use(const NativeHashMap<int, int>& h) { return h.Count(); }
+};
+template <> struct Handles<NativeHashSet<int>> {
+    static NativeHashSet<int> Make(AllocatorType kind) {
+        NativeHashSet<int> set(2, kind);
+        set.Add(5);
+        return set;
+    }
+    static int Use(const NativeHashSet<int>& h) { return h.Count(); }
+};
+template <> struct Handles<NativeList<int>> {
+    static NativeList<int> Make(AllocatorType kind) {
+        NativeList<int> list(2, kind);
+        list.Add(3);
+        return list;
+    }
+    static int Use(const NativeList<int>& h) { return h.Count(); }
+};
+template <> struct Handles<NativeLinkedList<int>> {
+    static NativeLinkedList<int> Make(AllocatorType kind) {
+        NativeLinkedList<int> list(2, kind);
+        list.AddLast(3);
+        return list;
+    }
+    static int Use(const NativeLinkedList<int>& h) { return h.Count(); }
+};
+
 template <class H> class HandleProtocolTest : public ManagerTest {
 protected:
     static H Make(AllocatorType kind) { return Handles<H>::Make(kind); }
@@ -70,7 +107,9 @@ struct HandleName {
     }
 };
 
-using HandleTypes = ::testing::Types<NativeArray<int>, NativeArrayFix<int>, IntArrayFixExt, NativeBitMap>;
+using HandleTypes =
+    ::testing::Types<NativeArray<int>, NativeArrayFix<int>, IntArrayFixExt, NativeBitMap, NativeHashMap<int, int>,
+                     NativeHashSet<int>, NativeList<int>, NativeLinkedList<int>>;
 TYPED_TEST_SUITE(HandleProtocolTest, HandleTypes, HandleName);
 
 TYPED_TEST(HandleProtocolTest, NullAndDefaultHandlesAreEmpty) {
