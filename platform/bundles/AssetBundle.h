@@ -33,7 +33,7 @@ private:
 // The engine's own manifest of a build's bundles: names in build order, content hashes, direct dependencies.
 class AssetBundleManifest : public Object {
 public:
-    static constexpr const char* kAssetName = "assetbundlemanifest";
+    static constexpr const char* kAssetName = BundleFormat::kManifestAssetName;
 
     AssetBundleManifest(std::string name, std::vector<BundleFormat::ManifestEntry> bundles);
     std::vector<std::string> GetAllAssetBundles() const;

@@ -34,6 +34,8 @@ inline constexpr std::uint32_t kMaxHeaderSize = 64u << 20;
 // Asset kinds.
 inline constexpr const char* kTextAsset = "TextAsset";
 inline constexpr const char* kManifestAsset = "AssetBundleManifest";
+// The name of the engine's manifest asset in the main bundle.
+inline constexpr const char* kManifestAssetName = "assetbundlemanifest";
 
 // Reasons a header is refused.
 inline constexpr const char* kNotABundle = "not an asset bundle";

@@ -159,9 +159,9 @@ std::vector<BuiltBundleFile> BundleBuilder::Build(const BundleBuildDescription& 
     std::uint32_t mainCrc = 0;
     const std::string mainManifest = d.platformName + Format::kManifestExtension;
     if (d.writeEngineManifest) {
-        auto main = Platform::BundleFormat::Write(d.platformName,
-                                                  {{"assetbundlemanifest", Platform::BundleFormat::kManifestAsset,
-                                                    Platform::BundleFormat::WriteManifest(engineEntries)}});
+        auto main = Platform::BundleFormat::Write(
+            d.platformName, {{Platform::BundleFormat::kManifestAssetName, Platform::BundleFormat::kManifestAsset,
+                              Platform::BundleFormat::WriteManifest(engineEntries)}});
         mainCrc = Crc(main);
         // On Android the text manifest is the main bundle's own manifest file.
         if (d.writeBundleManifestFiles && mainManifest != Format::kTextManifestFile)

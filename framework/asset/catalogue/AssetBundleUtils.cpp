@@ -112,7 +112,7 @@ void LoadEngineManifest(State& s) {
     auto bundle = Platform::AssetBundle::LoadFromFile(filePath, offset);
     if (!bundle)
         throw std::runtime_error(AssetBundleUtils::kMainBundleFailed);
-    auto manifest = bundle->LoadAsset<Platform::AssetBundleManifest>(AssetBundleUtils::kManifestAssetName);
+    auto manifest = bundle->LoadAsset<Platform::AssetBundleManifest>(Platform::AssetBundleManifest::kAssetName);
     bundle->LoadAllAssets();
     bundle->Unload(false);
     if (!manifest)

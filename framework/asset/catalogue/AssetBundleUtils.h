@@ -25,7 +25,6 @@ class AssetBundleUtils {
 public:
     static constexpr int SCATTER_MODULUS = 200;
     static constexpr int kPathCacheCapacity = 2048;
-    static constexpr const char* kManifestAssetName = "assetbundlemanifest";
 
     static constexpr const char* kPleaseInit = "Please init";
     static constexpr const char* kCrcNotInited = "AssetsUtils is not inited, please do it before get crc info";

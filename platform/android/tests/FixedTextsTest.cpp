@@ -9,6 +9,8 @@
 #include "platform/android/DiskUtilsHostClass.h"
 #include "platform/android/DownloaderHostClasses.h"
 #include "platform/android/KeepAliveHostClass.h"
+#include "platform/bundles/AssetBundle.h"
+#include "platform/bundles/BundleFormat.h"
 #include "platform/natives/httpdownloader/DestPaths.h"
 #include "platform/storage/BuiltinPackage.h"
 #include "platform/storage/ZipArchive.h"
@@ -46,5 +48,14 @@ const FixedText kZipLog[] = {
      "ZipArchive: refused entry whose sizes cannot be right: "},
 };
 VOREX_PIN_FIXED_TEXTS(ZipLog, kZipLog);
+
+// The bundle container's asset kinds and the engine manifest's asset name, as the build side writes them.
+const FixedText kBundles[] = {
+    {"BundleFormat_kTextAsset", Platform::BundleFormat::kTextAsset, "TextAsset"},
+    {"BundleFormat_kManifestAsset", Platform::BundleFormat::kManifestAsset, "AssetBundleManifest"},
+    {"BundleFormat_kManifestAssetName", Platform::BundleFormat::kManifestAssetName, "assetbundlemanifest"},
+    {"AssetBundle_kLoadFailed", Platform::AssetBundle::kLoadFailed, "Unable to open asset bundle {0}: {1}"},
+};
+VOREX_PIN_FIXED_TEXTS(Bundles, kBundles);
 
 } // namespace
