@@ -7,10 +7,9 @@
 #include <unordered_set>
 
 #include "framework/asset/bundle/AssetBundleLoaderSetting.h"
-#include "framework/asset/catalogue/AssetMapBundleFB_generated.h"
 #include "framework/asset/catalogue/AssetUtils.h"
 #include "framework/asset/catalogue/CatalogueFormat.h"
-#include "framework/asset/catalogue/UnloadbleAssetBundle_generated.h"
+#include "framework/asset/catalogue/CatalogueReaders.h"
 #include "framework/asset/catalogue/VorexAssetBundleManifest.h"
 #include "framework/asset/manager/AssetsLogger.h"
 #include "framework/core/collections/LRUCache.h"
@@ -84,10 +83,6 @@ std::string DirectoryOf(std::string_view path) {
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
-std::string_view View(const flatbuffers::String* s) {
-    return s ? std::string_view(s->c_str(), s->size()) : std::string_view();
-}
-
 std::string_view Trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos)
@@ -131,37 +126,17 @@ void LoadTextManifest(State& s) {
 bool LoadAssetMap(State& s, std::size_t& bundleCount) {
     const std::string path = AssetBundleUtils::GetRelativeBundlePath(CatalogueFormat::kAssetMapFile);
     const auto bytes = VFileSystem::ReadAllBytes(path);
-    flatbuffers::Verifier verifier(bytes ? bytes->data() : nullptr, bytes ? bytes->size() : 0);
-    if (!bytes || bytes->empty() || !VerifyAssetMapBundleFBBuffer(verifier)) {
+    auto tables = bytes ? CatalogueReaders::ReadAssetMap(*bytes) : std::nullopt;
+    if (!tables) {
         AssetsLogger::LogError({Fill(AssetBundleUtils::kAssetMapUnavailable, path)});
         return false;
     }
-    const auto* root = GetAssetMapBundleFB(bytes->data());
-    std::unordered_set<std::string> bundles;
-    auto& hashMap = s.assetHashMapBundles.emplace();
-    if (const auto* h2b = root->H2b()) {
-        hashMap.reserve(h2b->size());
-        for (const auto* entry : *h2b) {
-            std::string bundle(View(entry->Bundle()));
-            bundles.insert(bundle);
-            hashMap.insert_or_assign(entry->Hash(), std::move(bundle));
-        }
-    }
-    s.assetFolderMapper.clear();
-    if (const auto* p2b = root->P2b(); p2b && p2b->size() > 0) {
-        auto& pathMap = s.assetPathMapBundles.emplace();
-        pathMap.reserve(p2b->size());
-        for (const auto* entry : *p2b) {
-            std::string assetPath(View(entry->Path()));
-            std::string bundle(View(entry->Bundle()));
-            bundles.insert(bundle);
-            s.assetFolderMapper[DirectoryOf(assetPath)].push_back(assetPath);
-            pathMap.insert_or_assign(std::move(assetPath), std::move(bundle));
-        }
-    }
-    bundleCount = bundles.size();
-    AssetsLogger::Log({AssetBundleUtils::kHashCount + std::to_string(hashMap.size()) + AssetBundleUtils::kBundleCount +
-                       std::to_string(bundleCount)});
+    s.assetHashMapBundles = std::move(tables->hashToBundle);
+    s.assetPathMapBundles = std::move(tables->pathToBundle);
+    s.assetFolderMapper = std::move(tables->folders);
+    bundleCount = tables->bundleCount;
+    AssetsLogger::Log({AssetBundleUtils::kHashCount + std::to_string(s.assetHashMapBundles->size()) +
+                       AssetBundleUtils::kBundleCount + std::to_string(bundleCount)});
     return true;
 }
 
@@ -171,12 +146,10 @@ void LoadUnloadbleBundles(State& s) {
     try {
         if (VFileSystem::ExistsFile(path)) {
             const auto bytes = VFileSystem::ReadAllBytes(path);
-            flatbuffers::Verifier verifier(bytes ? bytes->data() : nullptr, bytes ? bytes->size() : 0);
-            if (!bytes || bytes->empty() || !VerifyUnloadbleAssetBundleBuffer(verifier))
+            auto names = bytes ? CatalogueReaders::ReadUnloadableList(*bytes) : std::nullopt;
+            if (!names)
                 throw std::runtime_error(AssetBundleUtils::kUnloadableRefused);
-            if (const auto* names = GetUnloadbleAssetBundle(bytes->data())->Bundles())
-                for (const auto* name : *names)
-                    set.emplace(View(name));
+            set = std::move(*names);
         }
     } catch (const std::exception& e) {
         set.clear();
