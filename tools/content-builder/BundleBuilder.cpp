@@ -173,6 +173,53 @@ std::vector<BuiltBundleFile> BundleBuilder::Build(const BundleBuildDescription& 
     return files;
 }
 
+namespace {
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::vector<std::string> lines;
+    if (!Platform::FileSystem::Exists(path))
+        return lines;
+    const auto bytes = Platform::FileSystem::ReadAllBytes(path);
+    std::string line;
+    for (char c : std::string(bytes.begin(), bytes.end())) {
+        if (c == '\n' || c == '\r') {
+            if (!line.empty())
+                lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(c);
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+BundleBuildDescription BundleBuilder::ReadBundleFolder(const std::string& folder, const std::string& platformName) {
+    BundleBuildDescription d;
+    d.platformName = platformName;
+    d.unloadableBundles = Lines(folder + "/" + kUnloadableFile);
+    auto bundleFolders = Platform::FileSystem::GetDirectories(folder, "*", false);
+    std::sort(bundleFolders.begin(), bundleFolders.end());
+    for (const auto& bundleFolder : bundleFolders) {
+        BundleDescription b;
+        b.name = bundleFolder.substr(bundleFolder.find_last_of('/') + 1);
+        b.dependencies = Lines(bundleFolder + "/" + kDependenciesFile);
+        auto files = Platform::FileSystem::GetFiles(bundleFolder, "*", true);
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            const std::string relative = file.substr(bundleFolder.size() + 1);
+            if (relative == kDependenciesFile)
+                continue;
+            b.assets.push_back({relative, Platform::FileSystem::ReadAllBytes(file)});
+        }
+        d.bundles.push_back(std::move(b));
+    }
+    return d;
+}
+
 void BundleBuilder::WriteFolder(const std::vector<BuiltBundleFile>& files, const std::string& folder, bool obfuscate) {
     Platform::FileSystem::CreateDirectory(folder);
     for (const auto& f : files) {

@@ -70,6 +70,14 @@ public:
     static std::vector<PackageFile> ToPackageFiles(const std::vector<BuiltBundleFile>& files,
                                                    const std::string& bundleFolder, bool packed);
 
+    // A bundle description from a folder: each folder of `folder` is a bundle holding every file below it (the
+    // asset's path is its path relative to the bundle's folder); a "dependencies.txt" in a bundle's folder lists
+    // its dependencies one per line; "unloadable.txt" in `folder` lists the unloadable bundles. Folders in name
+    // order.
+    static constexpr const char* kDependenciesFile = "dependencies.txt";
+    static constexpr const char* kUnloadableFile = "unloadable.txt";
+    static BundleBuildDescription ReadBundleFolder(const std::string& folder, const std::string& platformName);
+
     // The text of a per-bundle manifest file: "ManifestFileVersion: 0", then "CRC: <crc>".
     static std::string ManifestFileText(std::uint32_t crc);
     // CRC-32 (zlib's) of a bundle file.
