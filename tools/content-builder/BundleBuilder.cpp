@@ -13,7 +13,9 @@
 #include "framework/asset/catalogue/AssetUtils.h"
 #include "framework/asset/catalogue/BundleManifestBuild.h"
 #include "framework/asset/catalogue/CatalogueFormat.h"
+#include "framework/asset/catalogue/CatalogueText.h"
 #include "framework/asset/catalogue/UnloadbleAssetBundle_generated.h"
+#include "framework/core/utility/TextEncoding.h"
 #include "platform/bundles/BundleFormat.h"
 #include "platform/io/FileSystem.h"
 
@@ -23,20 +25,6 @@ namespace {
 
 namespace Asset = Framework::Asset;
 namespace Format = Asset::CatalogueFormat;
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string KeyOf(const std::string& path) {
-    std::string p = path;
-    std::replace(p.begin(), p.end(), '\\', '/');
-    const auto slash = p.rfind('/');
-    return Lower(slash == std::string::npos ? p : p.substr(slash + 1));
-}
 
 Platform::Hash128 Md5(const std::vector<std::uint8_t>& bytes) {
     Platform::Hash128 hash;
@@ -107,13 +95,12 @@ std::vector<BuiltBundleFile> BundleBuilder::Build(const BundleBuildDescription& 
     for (const auto& b : d.bundles) {
         std::vector<Platform::BundleFormat::AssetContent> contents;
         for (const auto& a : b.assets) {
-            const std::string key = KeyOf(a.path);
+            const std::string key = Asset::CatalogueText::AssetKey(a.path);
             contents.push_back({key, a.type, a.bytes});
             h2b.push_back(
                 Asset::CreateAssetHashMapBundleFBDirect(map, Asset::AssetUtils::GetHashCode(key), b.name.c_str()));
             if (d.writePathMap) {
-                std::string path = Lower(a.path);
-                std::replace(path.begin(), path.end(), '\\', '/');
+                const std::string path = Asset::CatalogueText::LowerAscii(Asset::CatalogueText::Slashed(a.path));
                 p2b.push_back(Asset::CreateAssetPathMapBundleFBDirect(map, path.c_str(), b.name.c_str()));
             }
         }
@@ -180,18 +167,9 @@ std::vector<std::string> Lines(const std::string& path) {
     if (!Platform::FileSystem::Exists(path))
         return lines;
     const auto bytes = Platform::FileSystem::ReadAllBytes(path);
-    std::string line;
-    for (char c : std::string(bytes.begin(), bytes.end())) {
-        if (c == '\n' || c == '\r') {
-            if (!line.empty())
-                lines.push_back(line);
-            line.clear();
-        } else {
-            line.push_back(c);
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
+    for (auto& line : Core::SplitLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+        if (!line.empty())
+            lines.push_back(std::move(line));
     return lines;
 }
 

@@ -10,6 +10,7 @@
 #include "framework/asset/catalogue/AssetUtils.h"
 #include "framework/asset/catalogue/CatalogueFormat.h"
 #include "framework/asset/catalogue/CatalogueReaders.h"
+#include "framework/asset/catalogue/CatalogueText.h"
 #include "framework/asset/catalogue/VorexAssetBundleManifest.h"
 #include "framework/asset/manager/AssetsLogger.h"
 #include "framework/core/collections/LRUCache.h"
@@ -27,9 +28,16 @@ namespace Vorex::Framework::Asset {
 
 namespace {
 
+using CatalogueText::DirectoryOf;
+using CatalogueText::FileNameOf;
+using CatalogueText::Slashed;
 using Core::FileSystem::InnerPackage;
 using Core::FileSystem::OuterPackage;
 using Core::FileSystem::VFileSystem;
+
+std::string Fill(std::string_view pattern, std::string_view value) {
+    return CatalogueText::Fill(pattern, {value});
+}
 
 struct State {
     std::optional<std::unordered_map<std::uint32_t, std::string>> assetHashMapBundles;
@@ -53,35 +61,6 @@ State& S() {
 
 [[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
     Platform::ProcessReset::Layer::FrameworkAsset, "AssetBundleUtils", [] { AssetBundleUtils::ResetForTests(); });
-
-std::string Fill(std::string text, std::string_view value) {
-    for (auto at = text.find("{0}"); at != std::string::npos; at = text.find("{0}", at + value.size()))
-        text.replace(at, 3, value);
-    return text;
-}
-
-std::string Slashed(std::string_view path) {
-    std::string s(path);
-    std::replace(s.begin(), s.end(), '\\', '/');
-    return s;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string FileNameOf(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string DirectoryOf(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
-}
 
 std::string_view Trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r\n");
@@ -296,7 +275,7 @@ bool AssetBundleUtils::TryGetAssetBundleName(std::string_view resPath, std::opti
     assetBundleName.reset();
     assetName.reset();
     const State& s = S();
-    std::string fileName = Lower(FileNameOf(Slashed(resPath)));
+    std::string fileName = CatalogueText::AssetKey(resPath);
     if (fileName.empty() || !s.assetHashMapBundles)
         return false;
     if (const auto it = s.assetHashMapBundles->find(AssetUtils::GetHashCode(fileName));
@@ -343,7 +322,7 @@ bool AssetBundleUtils::ContainAsset(std::string_view assetPath) {
 }
 
 std::optional<std::vector<std::string>> AssetBundleUtils::GetAllAssetNamesUnderFolder(std::string_view folderName) {
-    const std::string key = Lower(DirectoryOf(Slashed(folderName)));
+    const std::string key = CatalogueText::LowerAscii(DirectoryOf(Slashed(folderName)));
     const auto& folders = S().assetFolderMapper;
     if (const auto it = folders.find(key); it != folders.end())
         return it->second;

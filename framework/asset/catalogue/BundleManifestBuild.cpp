@@ -3,22 +3,11 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "framework/asset/catalogue/CatalogueText.h"
 #include "framework/asset/catalogue/VorexAssetException.h"
 #include "framework/asset/catalogue/VorexBundleManifestFB_generated.h"
 
 namespace Vorex::Framework::Asset {
-
-namespace {
-
-std::string Fill(std::string text, const std::string& a, const std::string& b = {}) {
-    if (auto at = text.find("{0}"); at != std::string::npos)
-        text.replace(at, 3, a);
-    if (auto at = text.find("{1}"); at != std::string::npos)
-        text.replace(at, 3, b);
-    return text;
-}
-
-} // namespace
 
 std::vector<std::uint8_t> BundleManifestBuild::Build(std::vector<BundleManifestSourceEntry> bundles, bool ifHash,
                                                      const std::map<std::string, std::uint32_t>* crcMap) {
@@ -36,14 +25,14 @@ std::vector<std::uint8_t> BundleManifestBuild::Build(std::vector<BundleManifestS
         for (const auto& d : b.dependencies) {
             const auto it = index.find(d);
             if (it == index.end())
-                throw VorexAssetException(Fill(kUnknownDependency, b.name, d));
+                throw VorexAssetException(CatalogueText::Fill(kUnknownDependency, {b.name, d}));
             deps.push_back(it->second);
         }
         std::uint32_t crc = 0;
         if (crcMap) {
             const auto it = crcMap->find(b.name);
             if (it == crcMap->end())
-                throw VorexAssetException(Fill(kCrcMissing, b.name));
+                throw VorexAssetException(CatalogueText::Fill(kCrcMissing, {b.name}));
             crc = it->second;
         }
         infos.push_back(

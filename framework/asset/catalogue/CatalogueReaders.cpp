@@ -2,6 +2,7 @@
 
 #include "framework/asset/catalogue/AssetMapBundleFB_generated.h"
 #include "framework/asset/catalogue/Bundle2AtlasListFB_generated.h"
+#include "framework/asset/catalogue/CatalogueText.h"
 #include "framework/asset/catalogue/UnloadbleAssetBundle_generated.h"
 
 namespace Vorex::Framework::Asset {
@@ -10,11 +11,6 @@ namespace {
 
 std::string_view View(const flatbuffers::String* s) {
     return s ? std::string_view(s->c_str(), s->size()) : std::string_view();
-}
-
-std::string DirectoryOf(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
 template <class Verify> bool Verified(std::span<const std::uint8_t> bytes, Verify verify) {
@@ -47,7 +43,7 @@ std::optional<AssetMapTables> CatalogueReaders::ReadAssetMap(std::span<const std
             std::string path(View(entry->Path()));
             std::string bundle(View(entry->Bundle()));
             bundles.insert(bundle);
-            t.folders[DirectoryOf(path)].push_back(path);
+            t.folders[CatalogueText::DirectoryOf(path)].push_back(path);
             paths.insert_or_assign(std::move(path), std::move(bundle));
         }
     }

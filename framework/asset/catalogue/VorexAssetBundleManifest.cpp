@@ -1,5 +1,6 @@
 #include "framework/asset/catalogue/VorexAssetBundleManifest.h"
 
+#include "framework/asset/catalogue/CatalogueText.h"
 #include "framework/asset/catalogue/VorexAssetException.h"
 #include "framework/asset/catalogue/VorexBundleManifestFB_generated.h"
 #include "framework/asset/manager/AssetsLogger.h"
@@ -73,10 +74,8 @@ std::vector<std::string> VorexAssetBundleManifest::GetDirectDependencies(std::st
     const auto* infos = m_root->Infos();
     for (const std::int32_t index : *info->Dependencies()) {
         if (index < 0 || static_cast<std::uint32_t>(index) >= infos->size()) {
-            std::string text = kDependencyOutOfRange;
-            text.replace(text.find("{0}"), 3, assetBundleName);
-            text.replace(text.find("{1}"), 3, std::to_string(index));
-            AssetsLogger::LogError({text});
+            AssetsLogger::LogError(
+                {CatalogueText::Fill(kDependencyOutOfRange, {assetBundleName, std::to_string(index)})});
             continue;
         }
         names.emplace_back(View(infos->Get(static_cast<flatbuffers::uoffset_t>(index))->Name()));

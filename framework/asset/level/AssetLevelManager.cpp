@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "framework/asset/catalogue/CatalogueText.h"
 #include "framework/asset/catalogue/VorexAssetException.h"
 #include "framework/asset/level/AssetLevelConfigs.h"
 #include "framework/asset/level/AssetLevelMappers.h"
@@ -27,14 +28,6 @@ std::unique_ptr<AssetLevelManager>& Slot() {
 [[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
     Platform::ProcessReset::Layer::FrameworkAsset, "AssetLevelManager", [] { AssetLevelManager::ResetForTests(); });
 
-std::string Fill(std::string text, const std::string& a, const std::string& b = {}) {
-    if (auto at = text.find("{0}"); at != std::string::npos)
-        text.replace(at, 3, a);
-    if (auto at = text.find("{1}"); at != std::string::npos)
-        text.replace(at, 3, b);
-    return text;
-}
-
 // The level file's entries; an empty or broken file gives none, logged. A missing file raises.
 std::vector<AssetLevelMapperConfig> ReadLevels() {
     const std::string path = VFileSystem::GetVorexSettingPath(AssetLevelConfigs::kFileName);
@@ -47,7 +40,7 @@ std::vector<AssetLevelMapperConfig> ReadLevels() {
         }
     }
     if (!text)
-        throw VorexAssetException(Fill(AssetLevelManager::kFileRequired, path));
+        throw VorexAssetException(CatalogueText::Fill(AssetLevelManager::kFileRequired, {path}));
     if (text->empty()) {
         AssetsLogger::LogError({AssetLevelManager::kFileEmpty});
         return {};
@@ -89,17 +82,17 @@ AssetLevelManager::AssetLevelManager() : m_defaultMappter(std::make_unique<Asset
         return;
     for (const auto& entry : ReadLevels()) {
         if (!AssetLevelMapperRegistry::HasModule(entry.AssemblyName)) {
-            AssetsLogger::LogError({Fill(kLoadAssemblyFailed, entry.AssemblyName)});
+            AssetsLogger::LogError({CatalogueText::Fill(kLoadAssemblyFailed, {entry.AssemblyName})});
             continue;
         }
         const auto* factory = AssetLevelMapperRegistry::Find(entry.AssemblyName, entry.ClassName);
         if (!factory) {
-            AssetsLogger::LogError({Fill(kGetTypeFailed, entry.ClassName)});
+            AssetsLogger::LogError({CatalogueText::Fill(kGetTypeFailed, {entry.ClassName})});
             continue;
         }
         auto mapper = (*factory)();
         if (!mapper) {
-            AssetsLogger::LogError({Fill(kNotAMapper, entry.LevelName, entry.ClassName)});
+            AssetsLogger::LogError({CatalogueText::Fill(kNotAMapper, {entry.LevelName, entry.ClassName})});
             continue;
         }
         bool replaced = false;
@@ -134,7 +127,7 @@ const IAssetLevelMapper& AssetLevelManager::GetMapperByLevel(const std::string& 
             continue;
         if (mapper)
             return *mapper;
-        AssetsLogger::LogError({Fill(kMapperNull, level)});
+        AssetsLogger::LogError({CatalogueText::Fill(kMapperNull, {level})});
         break;
     }
     return *m_defaultMappter;
