@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/bundles/AudioClip.h"
 #include "platform/engine/Application.h"
 #include "platform/io/FileStream.h"
 #include "platform/log/Log.h"
+#include "platform/render/Texture2D.h"
 #include "platform/storage/BuiltinPackage.h"
 
 namespace Platform {
@@ -20,6 +22,22 @@ std::string Format(std::string text, std::initializer_list<std::string_view> val
             text.replace(at, token.size(), value);
     }
     return text;
+}
+
+std::shared_ptr<Object> MakeTexture(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < 4)
+        throw std::runtime_error(BundleFormat::kAssetOutOfRange);
+    const int width = bytes[0] | (bytes[1] << 8), height = bytes[2] | (bytes[3] << 8);
+    if (bytes.size() != 4 + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+        throw std::runtime_error(BundleFormat::kAssetOutOfRange);
+    auto texture = std::make_shared<Texture2D>(width, height);
+    texture->SetName(name);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = bytes.data() + 4 + (static_cast<std::size_t>(y) * width + x) * 4;
+            texture->SetPixel(x, y, Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f});
+        }
+    return texture;
 }
 
 } // namespace
@@ -147,6 +165,10 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName) {
             if (!bundles)
                 throw std::runtime_error(error);
             object = std::make_shared<AssetBundleManifest>(entry.name, std::move(*bundles));
+        } else if (entry.type == BundleFormat::kAudioClipAsset) {
+            object = std::make_shared<AudioClip>(entry.name, bytes);
+        } else if (entry.type == BundleFormat::kTexture2DAsset) {
+            object = MakeTexture(entry.name, bytes);
         } else {
             object = std::make_shared<TextAsset>(entry.name, std::move(bytes));
         }
@@ -156,6 +178,18 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName) {
         Log::Error(Format(kAssetLoadFailed, {assetName, m_header.bundleName, e.what()}));
         return nullptr;
     }
+}
+
+std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName, std::type_index type) {
+    auto object = LoadAsset(assetName);
+    if (object && type != std::type_index(typeid(Object)) && std::type_index(typeid(*object)) != type)
+        return nullptr;
+    return object;
+}
+
+void AssetBundle::UnloadAsset(const std::shared_ptr<Object>& asset) {
+    if (asset)
+        Object::DestroyImmediate(asset);
 }
 
 std::vector<std::shared_ptr<Object>> AssetBundle::LoadAllAssets() {

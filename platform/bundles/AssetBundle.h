@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
     // The asset object (the same one on later calls); null when the bundle holds no such asset, was unloaded,
     // or the asset's bytes cannot be read or made into an object (logged).
     std::shared_ptr<Object> LoadAsset(const std::string& assetName);
+    // As LoadAsset(name), and null unless the object is exactly of `type` (any type for Platform::Object).
+    std::shared_ptr<Object> LoadAsset(const std::string& assetName, std::type_index type);
     template <class T> std::shared_ptr<T> LoadAsset(const std::string& assetName) {
         return std::dynamic_pointer_cast<T>(LoadAsset(assetName));
     }
@@ -72,6 +75,8 @@ public:
     // Closes the file; with `unloadAllLoadedObjects` also destroys every object loaded from it.
     void Unload(bool unloadAllLoadedObjects);
     bool IsUnloaded() const { return !m_source; }
+    // Unloads one plain asset object (a texture, a mesh, a text): it is destroyed, its data freed.
+    static void UnloadAsset(const std::shared_ptr<Object>& asset);
 
     struct Source;
     AssetBundle(std::unique_ptr<Source> source, BundleFormat::Header header);

@@ -34,6 +34,10 @@ inline constexpr std::uint32_t kMaxHeaderSize = 64u << 20;
 // Asset kinds.
 inline constexpr const char* kTextAsset = "TextAsset";
 inline constexpr const char* kManifestAsset = "AssetBundleManifest";
+// A sound: AudioClip's bytes (frames until its data is loaded, whether that fails, the data).
+inline constexpr const char* kAudioClipAsset = "AudioClip";
+// A texture: u16 width, u16 height, then RGBA bytes per pixel, row 0 first.
+inline constexpr const char* kTexture2DAsset = "Texture2D";
 // The name of the engine's manifest asset in the main bundle.
 inline constexpr const char* kManifestAssetName = "assetbundlemanifest";
 
