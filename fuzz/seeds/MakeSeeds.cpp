@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/asset/catalogue/Bundle2AtlasListFB_generated.h"
+#include "framework/asset/catalogue/BundleMapParentRootFB_generated.h"
+#include "framework/asset/catalogue/SpriteMapAtlasFB_generated.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/core/filesystem/FileSystemSettingConfig.h"
 #include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
@@ -22,10 +25,12 @@
 #include "framework/core/report/VorexReportConf.h"
 #include "framework/hotfix/record/HFPatchInfoFB_generated.h"
 #include "fuzz/support/FuzzSupport.h"
+#include "platform/bundles/BundleFormat.h"
 #include "platform/engine/Application.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/natives/hdiffz/tests/PatchFixtures.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-builder/CheckSumRecordWriter.h"
 #include "tools/content-builder/IndexWriter.h"
 #include "tools/content-builder/PackageBuilder.h"
@@ -663,6 +668,62 @@ void HotfixManifests() {
     int n = 0;
     for (const char* text : texts)
         Seed("fuzz_hotfix_diff_manifest", "manifest" + std::to_string(n++), text);
+// A good catalogue and the damaged forms the hostile-catalogue tests write over it.
+void SeedWithDamage(const std::string& target, const std::string& name, const Bytes& good) {
+    Seed(target, name, good);
+    Seed(target, name + "-truncated", std::span(good).first(good.size() / 2));
+    Bytes root = good;
+    if (root.size() >= 4)
+        root[3] = 0x7F; // root offset far past the end
+    Seed(target, name + "-root-past-end", root);
+    Seed(target, name + "-empty", Bytes());
+}
+
+Bytes Finished(flatbuffers::FlatBufferBuilder& b) {
+    return Bytes(b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize());
+}
+
+void BundleCatalogues() {
+    namespace Asset = Vorex::Framework::Asset;
+    Builder::BundleBuildDescription d;
+    d.bundles = {{"ui", {{"Assets/UI/Sword.png", ToBytes("sword")}, {"Assets/UI/Shield.png", ToBytes("")}}, {"common"}},
+                 {"common", {{"Assets/Common/Font.txt", ToBytes("font")}}, {"ui"}},
+                 {"\xc3\xa9t\xc3\xa9", {}, {}}};
+    d.unloadableBundles = {"common", "ui"};
+    d.writePathMap = true;
+    for (const auto& f : Builder::BundleBuilder::Build(d)) {
+        if (f.name == "vorexBundleManifest.txt")
+            SeedWithDamage("fuzz_bundle_manifest", "built", f.bytes);
+        else if (f.name == "assetMapName.txt")
+            SeedWithDamage("fuzz_asset_map", "built", f.bytes);
+        else if (f.name == "unloadableBundles.txt")
+            SeedWithDamage("fuzz_side_catalogue", "unloadable", f.bytes);
+        else if (f.isBundle)
+            SeedWithDamage("fuzz_bundle_container", f.name == "Android" ? "main" : "bundle-" + f.name, f.bytes);
+    }
+    flatbuffers::FlatBufferBuilder b2a;
+    std::vector<flatbuffers::Offset<Asset::Bundle2AtlasFB>> entries = {
+        Asset::CreateBundle2AtlasFBDirect(b2a, "ui", nullptr),
+        Asset::CreateBundle2AtlasFB(
+            b2a, b2a.CreateString("common"),
+            b2a.CreateVector(std::vector{b2a.CreateString("icons"), b2a.CreateString("fonts")}))};
+    b2a.Finish(Asset::CreateBundle2AtlasListFB(b2a, b2a.CreateVector(entries)));
+    SeedWithDamage("fuzz_side_catalogue", "bundle2atlas", Finished(b2a));
+    flatbuffers::FlatBufferBuilder parents;
+    const std::vector<std::int32_t> vals = {1, -2, 3};
+    std::vector<flatbuffers::Offset<Asset::BundleMapParentParentFB>> ps = {
+        Asset::CreateBundleMapParentParentFBDirect(parents, &vals), Asset::CreateBundleMapParentParentFB(parents)};
+    parents.Finish(Asset::CreateBundleMapParentRootFB(
+        parents, parents.CreateVector(std::vector{parents.CreateString("a"), parents.CreateString("b")}),
+        parents.CreateVector(ps)));
+    SeedWithDamage("fuzz_side_catalogue", "parents", Finished(parents));
+    flatbuffers::FlatBufferBuilder sprites;
+    std::vector<flatbuffers::Offset<Asset::SpriteHashMapAtlasFB>> h2a = {
+        Asset::CreateSpriteHashMapAtlasFBDirect(sprites, 1677554u, "icons")};
+    std::vector<flatbuffers::Offset<Asset::SpriteNameMapAtlasFB>> n2a = {
+        Asset::CreateSpriteNameMapAtlasFBDirect(sprites, "abc", "icons")};
+    sprites.Finish(Asset::CreateSpriteMapAtlasFB(sprites, sprites.CreateVector(h2a), sprites.CreateVector(n2a)));
+    SeedWithDamage("fuzz_side_catalogue", "sprites", Finished(sprites));
 }
 
 int main(int argc, char** argv) {
@@ -687,5 +748,6 @@ int main(int argc, char** argv) {
     HotfixControlDocuments();
     HotfixManifests();
     PatchFrames();
+    BundleCatalogues();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/listener/AssetLoadListener.h"
 #include "framework/asset/listener/SceneLoadListener.h"
 #include "framework/asset/loader/AssetLoaderBuilders.h"
@@ -221,8 +222,10 @@ void AssetManager::SwitchAssetLevel(const AssetLevel& level) {
 void AssetManager::UnloadBundleAndReInit() {
     UnloadAll(false);
     InitSetting();
-    if (State().setting->assetLoaderType == AssetLoaderType::AssetBundle)
+    if (State().setting->assetLoaderType == AssetLoaderType::AssetBundle) {
         RequireLoader().ReInit();
+        AssetBundleUtils::ReInit();
+    }
 }
 
 bool AssetManager::IsUseSubpackage() {

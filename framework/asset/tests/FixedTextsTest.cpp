@@ -7,6 +7,14 @@
 #include <string>
 
 #include "framework/asset/bundle/AssetBundleLoaderSetting.h"
+#include "framework/asset/catalogue/AssetBundleUtils.h"
+#include "framework/asset/catalogue/AssetUtils.h"
+#include "framework/asset/catalogue/BundleManifestBuild.h"
+#include "framework/asset/catalogue/CatalogueFormat.h"
+#include "framework/asset/catalogue/VorexAssetBundleManifest.h"
+#include "framework/asset/level/AssetLevelConfigs.h"
+#include "framework/asset/level/AssetLevelManager.h"
+#include "framework/asset/level/AssetLevelMappers.h"
 #include "framework/asset/listener/LoadListener.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
@@ -94,5 +102,63 @@ const FixedText kOperations[] = {
      "AssetAsyncAwaitOperation has be disposed"},
 };
 VOREX_PIN_FIXED_TEXTS(Operations, kOperations);
+
+const FixedText kCatalogues[] = {
+    {"CatalogueFormat_kBundleManifestFile", CatalogueFormat::kBundleManifestFile, "vorexBundleManifest.txt"},
+    {"CatalogueFormat_kAssetMapFile", CatalogueFormat::kAssetMapFile, "assetMapName.txt"},
+    {"CatalogueFormat_kUnloadableFile", CatalogueFormat::kUnloadableFile, "unloadableBundles.txt"},
+    {"CatalogueFormat_kBundle2AtlasFile", CatalogueFormat::kBundle2AtlasFile, "bundle2Atlas.txt"},
+    {"CatalogueFormat_kTextManifestFile", CatalogueFormat::kTextManifestFile, "Android.manifest"},
+    {"CatalogueFormat_kManifestPattern", CatalogueFormat::kManifestPattern, "*.manifest"},
+    {"CatalogueFormat_kInfoPrefix", CatalogueFormat::kInfoPrefix, "Info_"},
+    {"CatalogueFormat_kDependencyPrefix", CatalogueFormat::kDependencyPrefix, "Dependency_"},
+    {"CatalogueFormat_kSpriteAtlasMapFile", CatalogueFormat::kSpriteAtlasMapFile, "SpriteAtlasMap.bytes"},
+    {"AssetUtils_kObfuscateFailed", AssetUtils::kObfuscateFailed, "vorex Obfuscate bundle failed"},
+    {"BundleManifestBuild_kCrcMissing", BundleManifestBuild::kCrcMissing, "crc for bundle {0} doesn't exist"},
+    {"VorexAssetBundleManifest_kNewRules", VorexAssetBundleManifest::kNewRules, "new rules"},
+    {"VorexAssetBundleManifest_kHashMissing", VorexAssetBundleManifest::kHashMissing,
+     "VorexAssetBundleManifest Error: GetAssetBundleHash param:assetBundleName not exists in manifest!"},
+    {"VorexAssetBundleManifest_kNoBundleInfo", VorexAssetBundleManifest::kNoBundleInfo, "no bundleInfo for "},
+    {"AssetBundleUtils_kPleaseInit", AssetBundleUtils::kPleaseInit, "Please init"},
+    {"AssetBundleUtils_kCrcNotInited", AssetBundleUtils::kCrcNotInited,
+     "AssetsUtils is not inited, please do it before get crc info"},
+    {"AssetBundleUtils_kManifestNotFound", AssetBundleUtils::kManifestNotFound,
+     "AssetsUtils Error: _manifest not found!"},
+    {"AssetBundleUtils_kFolderMissing", AssetBundleUtils::kFolderMissing,
+     "[Vorex]查找目录{0}失败，没有任何资源在这个目录下"},
+    {"AssetBundleUtils_kAssetMapElapsed", AssetBundleUtils::kAssetMapElapsed, "_LoadAssetMapFB "},
+    {"AssetBundleUtils_kCounts", std::string(AssetBundleUtils::kHashCount) + "{0}" + AssetBundleUtils::kBundleCount,
+     "hash2Bundle Count: {0} bundle Count: "},
+    {"AssetBundleUtils_kUnloadableCount", AssetBundleUtils::kUnloadableCount, "_LoadUnloadbleBundles count : "},
+    {"AssetBundleUtils_kUnloadableFailed", AssetBundleUtils::kUnloadableFailed, "Unloadble bundle load failed"},
+    {"AssetBundleUtils_kMainBundleMissing", AssetBundleUtils::kMainBundleMissing, "Can't find main assetbundle."},
+    {"AssetBundleUtils_kMainBundleFailed", AssetBundleUtils::kMainBundleFailed, "Load main assetbundle failed."},
+};
+VOREX_PIN_FIXED_TEXTS(Catalogues, kCatalogues);
+
+const FixedText kLevels[] = {
+    {"AssetLevelConfigs_kFileName", AssetLevelConfigs::kFileName, "AssetLevelConfig.json"},
+    {"AssetLevelMapperRegistry_kBuiltInModule", AssetLevelMapperRegistry::kBuiltInModule, "Vorex.Asset"},
+    {"AssetLevelMapperDefault_kClassName", AssetLevelMapperDefault::kClassName,
+     "Vorex.Framework.Asset.AssetLevelMapperDefault"},
+    {"AssetLevelMapperDefault_kLevel", AssetLevelMapperDefault::kLevel, "Default"},
+    {"AssetLevelMapperLow_kClassName", AssetLevelMapperLow::kClassName, "Vorex.Framework.Asset.AssetLevelMapperLow"},
+    {"AssetLevelMapperLow_kLevel", AssetLevelMapperLow::kLevel, "Low"},
+    {"AssetLevelMapperLow_kSuffix", AssetLevelMapperLow::kSuffix, "_low"},
+    {"AssetLevelMapperLow_kResourcesUnsupported", AssetLevelMapperLow::kResourcesUnsupported,
+     "Resource mode dont support asset level mode !"},
+    {"AssetLevelManager_kMapperNull", AssetLevelManager::kMapperNull, "mapper for level {0} is null"},
+    {"AssetLevelManager_kFileEmpty", AssetLevelManager::kFileEmpty, "AssetLevelConfigs.json missing!"},
+    {"AssetLevelManager_kParseError", AssetLevelManager::kParseError, "AssetLevelConfigs.json parse error!"},
+    {"AssetLevelManager_kFileRequired", AssetLevelManager::kFileRequired,
+     "file {0} is required, please check if the file missing or asset level feature is enabled by mistake"},
+    {"AssetLevelManager_kLoadAssemblyFailed", AssetLevelManager::kLoadAssemblyFailed,
+     "load assembly {0} failed, maybe scripts was updated but config wasn't refresh"},
+    {"AssetLevelManager_kGetTypeFailed", AssetLevelManager::kGetTypeFailed,
+     "get type {0} falied, maybe scripts was updated but config wasn't refresh"},
+    {"AssetLevelManager_kNotAMapper", AssetLevelManager::kNotAMapper,
+     "Mapper for level {0} is null, no {1} found, or it's not IAssetLevelMapper"},
+};
+VOREX_PIN_FIXED_TEXTS(Levels, kLevels);
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "platform/android/DownloaderHostClasses.h"
 #include "platform/android/KeepAliveHostClass.h"
 #include "platform/android/Permission.h"
+#include "platform/bundles/AssetBundle.h"
+#include "platform/bundles/BundleFormat.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/engine/Profiler.h"
@@ -86,5 +88,13 @@ const FixedText kRecording[] = {
 };
 VOREX_PIN_FIXED_TEXTS(Recording, kRecording);
 VOREX_PIN_FIXED_TEXTS(Clock, kClock);
+// The bundle container's asset kinds and the engine manifest's asset name, as the build side writes them.
+const FixedText kBundles[] = {
+    {"BundleFormat_kTextAsset", Platform::BundleFormat::kTextAsset, "TextAsset"},
+    {"BundleFormat_kManifestAsset", Platform::BundleFormat::kManifestAsset, "AssetBundleManifest"},
+    {"BundleFormat_kManifestAssetName", Platform::BundleFormat::kManifestAssetName, "assetbundlemanifest"},
+    {"AssetBundle_kLoadFailed", Platform::AssetBundle::kLoadFailed, "Unable to open asset bundle {0}: {1}"},
+};
+VOREX_PIN_FIXED_TEXTS(Bundles, kBundles);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "framework/asset/tests/AssetFixture.h"
 #include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/VFileSystem.h"
+#include "framework/core/utility/PathUtil.h"
 #include "platform/async/Routine.h"
 #include "platform/testing/NamedCase.h"
 
@@ -257,10 +258,13 @@ TEST_F(AssetManagerInit, UnloadBundleAndReInitKeepsTheLoader) {
     EXPECT_EQ(resources->calls, std::vector<std::string>{Call("UnloadAll", false)});
     EXPECT_EQ(AssetManager::AssetSetting()->resourceLoaderSetting.MaxLoadingNum, 3);
 
+    // In bundle mode the catalogue reader loads again too (this package has no asset map: it says so).
+    Framework::PathUtil::SetGetPlatformName([] { return std::string("Android"); });
     auto bundle = InitWith(AssetLoaderType::AssetBundle);
     AssetManager::UnloadBundleAndReInit();
     EXPECT_EQ(bundle->calls, (std::vector<std::string>{Call("UnloadAll", false), Call("ReInit")}));
     EXPECT_EQ(builders.built.size(), 2u);
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, "Bundles/Android/assetMapName.txt is missing or damaged"));
 }
 
 TEST_F(AssetManagerInit, TheSceneShortNames) {
