@@ -8,6 +8,17 @@
 #include "client/serialization/shared/Utf16.h"
 #include "platform/io/IOException.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KAVO_READER_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAVO_READER_POISONS 1
+#endif
+#endif
+#ifdef KAVO_READER_POISONS
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace Kavo::Serialization {
 namespace {
 
@@ -44,7 +55,26 @@ void Reader::Init(std::span<const std::uint8_t> data, std::int32_t outputLength,
     }
 }
 
+Reader::~Reader() {
+    Guard(false);
+}
+
+// Under AddressSanitizer the pooled buffer's bytes past the valid data are poisoned, so that a read beyond
+// Length() (which the buffer's spare capacity would otherwise hide) is reported.
+void Reader::Guard([[maybe_unused]] bool poison) {
+#ifdef KAVO_READER_POISONS
+    if (!m_buffer)
+        return;
+    std::uint8_t* begin = m_buffer->Data();
+    const auto capacity = static_cast<std::size_t>(m_buffer->TotalLength());
+    ASAN_UNPOISON_MEMORY_REGION(begin, capacity);
+    if (poison)
+        ASAN_POISON_MEMORY_REGION(begin + m_length, capacity - static_cast<std::size_t>(m_length));
+#endif
+}
+
 void Reader::Fill(const std::uint8_t* data, std::int32_t length, CompressOption option) {
+    Guard(false);
     if (!m_buffer) {
         using Pool = Shared::Mgr::ObjectPool<ByteBuffer>;
         const ByteBuffer* idle = Pool::Peak();
@@ -58,6 +88,7 @@ void Reader::Fill(const std::uint8_t* data, std::int32_t length, CompressOption 
     m_position = 0;
     m_length = length;
     m_option = option;
+    Guard(true);
 }
 
 Decimal Reader::ReadDecimal() {

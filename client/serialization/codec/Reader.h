@@ -41,6 +41,7 @@ public:
     Reader(std::span<const std::uint8_t> data, std::int32_t outputLength, CompressOption option) {
         Init(data, outputLength, option);
     }
+    ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
@@ -195,6 +196,7 @@ private:
         return result;
     }
     void Fill(const std::uint8_t* data, std::int32_t length, CompressOption option);
+    void Guard(bool poison);
 
     std::unique_ptr<Shared::IO::ExtensibleBuffer<std::uint8_t>> m_buffer;
     std::int32_t m_position = 0;
