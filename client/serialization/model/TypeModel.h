@@ -11,7 +11,8 @@
 // - Every property must have a getter and a setter, ignored or not; two members with one key is an error.
 // Models are cached per descriptor on first use and never removed; a type without KavoSerializeAttribute, a
 // property that cannot be read and written and two members with one index raise their error on every call and
-// cache nothing. A model without members is valid and writes no member.
+// cache nothing. A model without members is cached with Valid false; it still reads and writes its presence byte
+// (and the count 0 of the include-all model) on every call, and no member.
 // Threads: any thread. Lookups share one lock; models are made one at a time under another, with a second lookup
 // inside it, so two first uses of a type make one model.
 #pragma once
@@ -52,7 +53,7 @@ public:
 
     // In model order.
     std::vector<Member> Members;
-    // False when the model has no member.
+    // False when the model has no member (it then writes and reads no member).
     bool Valid = true;
     bool IncludeAll = false;
 

@@ -31,7 +31,7 @@
 // expands to
 //
 //     void KavoDescribe(TypeTag<Item>, TypeBuilder<Item>&);
-//     static const bool kavoRegistered_N = detail::RegisterAtStart<Item>();
+//     static const Type kavoRegisteredAtStart_N = detail::RegisterAtStart<Item>(); // N from __COUNTER__
 //     inline void KavoDescribe(TypeTag<Item>, TypeBuilder<Item>& kavoType) {
 //         using KavoSelf = Item;
 //         kavoType.Name("Game.Item", KavoSerializeAttribute{false});

@@ -94,6 +94,36 @@ struct ExportOnly {
 KAVO_TYPE(ExportOnly, "SerializerTest.ExportOnly")
 KAVO_END()
 
+// A type with a code-generated helper: found through its static KavoSerializationHelper, never by reflection.
+struct Generated;
+class GeneratedHelper final : public Kavo::Serialization::KavoWrapperBase<Generated> {
+public:
+    void Serialize(const Generated* val, Kavo::Serialization::Writer& writer) override;
+    std::optional<Generated> Deserialize(Kavo::Serialization::Reader& reader) override;
+};
+struct Generated {
+    std::int32_t n = 0;
+    static inline GeneratedHelper KavoSerializationHelper;
+};
+KAVO_TYPE(Generated, "SerializerTest.Generated")
+KAVO_END()
+inline void GeneratedHelper::Serialize(const Generated* val, Kavo::Serialization::Writer& writer) {
+    writer.Write(val != nullptr);
+    if (val != nullptr)
+        writer.CompressAndWrite(val->n);
+}
+inline std::optional<Generated> GeneratedHelper::Deserialize(Kavo::Serialization::Reader& reader) {
+    if (!reader.ReadBool())
+        return std::nullopt;
+    return Generated{reader.DecompressAndReadNumber<std::int32_t>()};
+}
+
+struct ImportOnly {
+    std::int32_t n = 0;
+};
+KAVO_TYPE(ImportOnly, "SerializerTest.ImportOnly")
+KAVO_END()
+
 // The same include-all layout under another member set, to feed foreign entries.
 struct Loose {
     std::int32_t a = 1;
@@ -275,6 +305,42 @@ TEST_F(SerializerTest, CustomImporterAndExporterMakeOneWrapper) {
     EXPECT_THROW(Serializer::AddCustomImporter<std::int32_t>([](const std::int32_t&, Writer&) {}),
                  InvalidCastException);
     EXPECT_EQ(Serializer::Serialize(std::int32_t{5}), (Bytes{0x0A, 0x05}));
+}
+
+TEST_F(SerializerTest, GeneratedHelpersArePromotedToRegisteredWrappers) {
+    IKavoWrapper<>* wrapper = nullptr;
+    EXPECT_FALSE(WrapperManifest::TryGetWrapper(TypeOf<Generated>(), wrapper));
+    const Bytes bytes = Serializer::Serialize(std::vector<Generated>{Generated{300}}, kRaw);
+    EXPECT_EQ(bytes, (Bytes{0x01, 0x0A, 0x01, 0x11, 0xA2, 0x6E, 0x5C, 0x01, 0x0D, 0x2C, 0x01}));
+    ASSERT_TRUE(WrapperManifest::TryGetWrapper(TypeOf<Generated>(), wrapper));
+    EXPECT_EQ(wrapper, &Generated::KavoSerializationHelper);
+    const auto back = Deserializer::DeserializeList<Generated>(bytes, kRaw);
+    ASSERT_TRUE(back && back->size() == 1);
+    EXPECT_EQ((*back)[0].n, 300);
+}
+
+TEST_F(SerializerTest, ReflectedArraysByPresence) {
+    EXPECT_EQ(Deserializer::Deserialize<std::optional<Array<Pair>>>(Bytes{0x00}, kRaw), std::nullopt);
+    const auto empty = Deserializer::Deserialize<std::optional<Array<Pair>>>(Bytes{0x01}, kRaw);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+    const auto two = Deserializer::Deserialize<Array<Pair>>(
+        Serializer::Serialize(Array<Pair>{Pair{1, "a"}, Pair{2, "b"}}, kRaw), kRaw);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[1].text, "b");
+}
+
+TEST_F(SerializerTest, ImporterWithoutExporterRaisesWhenDecoding) {
+    Serializer::AddCustomImporter<ImportOnly>(
+        [](const ImportOnly& v, Writer& writer) { writer.Write(std::uint8_t(v.n)); });
+    EXPECT_EQ(Serializer::Serialize(ImportOnly{7}, kRaw), (Bytes{0x01, 0x07}));
+    EXPECT_EQ(Deserializer::Deserialize<ImportOnly>(Bytes{0x00}, kRaw).n, 0) << "null needs no exporter";
+    try {
+        (void)Deserializer::Deserialize<ImportOnly>(Bytes{0x01, 0x07}, kRaw);
+        FAIL();
+    } catch (const InvalidOperationException& e) {
+        EXPECT_EQ(e.what(), std::string("Exporter is null for type: SerializerTest.ImportOnly"));
+    }
 }
 
 TEST_F(SerializerTest, ExporterWithoutImporterRaisesWhenEncoding) {
