@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "client/serialization/codec/Serializer.h"
-#include "client/serialization/mgr/ObjectPool.h"
+#include "client/serialization/codec/detail/CodecSupport.h"
 #include "client/serialization/model/TypeModel.h"
 #include "client/serialization/shared/Exceptions.h"
 #include "client/serialization/shared/Logger.h"
@@ -15,36 +15,11 @@ namespace Kavo::Serialization {
 namespace {
 
 using Shared::InvalidOperationException;
-using ReaderPool = Shared::Mgr::ObjectPool<Reader>;
+using PooledReader = detail::Pooled<Reader>;
 
-// The reader of one top-level call, given back to its pool on every way out, errors included.
-class PooledReader {
+class DepthGuard : public detail::DepthGuard<InvalidOperationException> {
 public:
-    PooledReader() : m_reader(ReaderPool::Request()) {}
-    ~PooledReader() { ReaderPool::Return(std::move(m_reader)); }
-    PooledReader(const PooledReader&) = delete;
-    PooledReader& operator=(const PooledReader&) = delete;
-    Reader& operator*() const { return *m_reader; }
-
-private:
-    std::unique_ptr<Reader> m_reader;
-};
-
-// Nesting depth of the calling thread's decoding: hostile data could nest a self-referring type until the stack
-// runs out.
-thread_local std::int32_t t_depth = 0;
-
-class DepthGuard {
-public:
-    DepthGuard() {
-        if (++t_depth > Serializer::kMaxDepth) {
-            --t_depth;
-            throw InvalidOperationException(Serializer::kNestingTooDeep);
-        }
-    }
-    ~DepthGuard() { --t_depth; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
+    DepthGuard() : detail::DepthGuard<InvalidOperationException>(Serializer::kMaxDepth, Serializer::kNestingTooDeep) {}
 };
 
 void Prepare(Reader& reader, Type type, std::span<const std::uint8_t> data, CompressOption option) {

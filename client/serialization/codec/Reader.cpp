@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "client/serialization/codec/Deserializer.h"
+#include "client/serialization/codec/detail/CodecSupport.h"
 #include "client/serialization/mgr/CompressMgr.h"
-#include "client/serialization/mgr/ObjectPool.h"
 #include "client/serialization/shared/Utf16.h"
 #include "platform/io/IOException.h"
 
@@ -21,8 +21,6 @@
 
 namespace Kavo::Serialization {
 namespace {
-
-using ByteBuffer = Shared::IO::ExtensibleBuffer<std::uint8_t>;
 
 std::uint64_t SignExtend(std::uint64_t bits, std::size_t width) {
     if (width >= 8)
@@ -75,14 +73,8 @@ void Reader::Guard([[maybe_unused]] bool poison) {
 
 void Reader::Fill(const std::uint8_t* data, std::int32_t length, CompressOption option) {
     Guard(false);
-    if (!m_buffer) {
-        using Pool = Shared::Mgr::ObjectPool<ByteBuffer>;
-        const ByteBuffer* idle = Pool::Peak();
-        if (idle != nullptr && idle->ExpandSize() == BufferBlockSize)
-            m_buffer = Pool::Request();
-        if (!m_buffer || m_buffer->ExpandSize() != BufferBlockSize)
-            m_buffer = std::make_unique<ByteBuffer>(BufferBlockSize);
-    }
+    if (!m_buffer)
+        m_buffer = detail::TakeByteBuffer(BufferBlockSize);
     if (length > 0)
         m_buffer->CopyFrom(data, 0, 0, length);
     m_position = 0;

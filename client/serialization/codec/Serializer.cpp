@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "client/serialization/codec/detail/CodecSupport.h"
 #include "client/serialization/mgr/ConstMgr.h"
-#include "client/serialization/mgr/ObjectPool.h"
 #include "client/serialization/model/TypeModel.h"
 #include "client/serialization/shared/Exceptions.h"
 
@@ -12,38 +12,11 @@ namespace Kavo::Serialization {
 namespace {
 
 using Shared::InvalidOperationException;
-using WriterPool = Shared::Mgr::ObjectPool<Writer>;
+using PooledWriter = detail::Pooled<Writer>;
 
-// The writer of one top-level call, given back to its pool on every way out, errors included: a writer lost to
-// an error would take its unmanaged buffer with it.
-class PooledWriter {
+class DepthGuard : public detail::DepthGuard<InvalidOperationException> {
 public:
-    PooledWriter() : m_writer(WriterPool::Request()) {}
-    ~PooledWriter() { WriterPool::Return(std::move(m_writer)); }
-    PooledWriter(const PooledWriter&) = delete;
-    PooledWriter& operator=(const PooledWriter&) = delete;
-    Writer& operator*() const { return *m_writer; }
-    Writer* get() const { return m_writer.get(); }
-
-private:
-    std::unique_ptr<Writer> m_writer;
-};
-
-// Nesting depth of the calling thread's serialization; a cycle of shared objects would otherwise recurse until
-// the stack runs out.
-thread_local std::int32_t t_depth = 0;
-
-class DepthGuard {
-public:
-    DepthGuard() {
-        if (++t_depth > Serializer::kMaxDepth) {
-            --t_depth;
-            throw InvalidOperationException(Serializer::kNestingTooDeep);
-        }
-    }
-    ~DepthGuard() { --t_depth; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
+    DepthGuard() : detail::DepthGuard<InvalidOperationException>(Serializer::kMaxDepth, Serializer::kNestingTooDeep) {}
 };
 
 // The value as `type` sees it: an Object (or a value handed in as the object type) becomes its run-time type;

@@ -3,16 +3,14 @@
 #include <algorithm>
 
 #include "client/serialization/codec/Serializer.h"
+#include "client/serialization/codec/detail/CodecSupport.h"
 #include "client/serialization/mgr/CompressMgr.h"
-#include "client/serialization/mgr/ObjectPool.h"
 #include "client/serialization/shared/Exceptions.h"
 #include "client/serialization/shared/Utf16.h"
 #include "platform/io/IOException.h"
 
 namespace Kavo::Serialization {
 namespace {
-
-using ByteBuffer = Shared::IO::ExtensibleBuffer<std::uint8_t>;
 
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -21,14 +19,8 @@ bool IsAscii(std::string_view text) {
 } // namespace
 
 void Writer::Init(CompressOption compressOption) {
-    if (!m_buffer) {
-        using Pool = Shared::Mgr::ObjectPool<ByteBuffer>;
-        const ByteBuffer* idle = Pool::Peak();
-        if (idle != nullptr && idle->ExpandSize() == BufferBlockSize)
-            m_buffer = Pool::Request();
-        if (!m_buffer || m_buffer->ExpandSize() != BufferBlockSize)
-            m_buffer = std::make_unique<ByteBuffer>(BufferBlockSize);
-    }
+    if (!m_buffer)
+        m_buffer = detail::TakeByteBuffer(BufferBlockSize);
     m_position = 0;
     m_option = compressOption;
 }
