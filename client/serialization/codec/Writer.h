@@ -137,6 +137,8 @@ private:
         return m_buffer->Data() + m_position;
     }
     void Append(const void* bytes, std::size_t n) {
+        if (n == 0)
+            return; // an empty run may come without storage
         std::memcpy(Room(n), bytes, n);
         m_position += static_cast<std::int32_t>(n);
     }
