@@ -37,14 +37,13 @@ done
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vorex-patch-bench-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
-# Seconds of wall time of one command (its output checked by the caller).
-elapsed() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }'
+# "wall cpu" seconds of one command (cpu: user plus system time of the command and its children).
+measure() {
+  local TIMEFORMAT='%R %U %S' line
+  line=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+  awk -v l="$line" 'BEGIN { split(l, f, " "); printf "%.6f %.6f", f[1], f[2] + f[3] }'
 }
+elapsed() { measure "$@" | cut -d' ' -f1; }
 
 div() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a / b }'; }
 
@@ -57,24 +56,28 @@ check() { # $1 output, $2 expected
   rm -f "$1"
 }
 
-# Paired timing of two commands that write $out; prints "name_a median | name_b median | ratio a/b".
+# Paired timing of two commands that write $out: wall medians (min-max) and their ratio, then the ratio of the
+# median CPU times (the figure that a loaded machine disturbs least).
 paired() { # $1 label, $2 expected file, $3 out, then "--" separated commands a and b
   local label=$1 expected=$2 out=$3; shift 3
   local a=() b=()
   while [ "$1" != "--" ]; do a+=("$1"); shift; done; shift
   b=("$@")
-  local ta=() tb=()
+  local wa=() wb=() ca=() cb=() w c
   for ((i = 0; i < rounds; i++)); do
-    ta+=("$(elapsed "${a[@]}")"); check "$out" "$expected"
-    tb+=("$(elapsed "${b[@]}")"); check "$out" "$expected"
+    read -r w c <<<"$(measure "${a[@]}")"; wa+=("$w"); ca+=("$c"); check "$out" "$expected"
+    read -r w c <<<"$(measure "${b[@]}")"; wb+=("$w"); cb+=("$c"); check "$out" "$expected"
   done
-  local ma mb
-  ma=$(printf '%s\n' "${ta[@]}" | median); mb=$(printf '%s\n' "${tb[@]}" | median)
-  printf '  %-44s %s s  vs  %s s   ratio %.3f\n' "$label" "$(printf '%s\n' "${ta[@]}" | stats)" \
-    "$(printf '%s\n' "${tb[@]}" | stats)" "$(div "$ma" "$mb")"
+  local ma mb mca mcb
+  ma=$(printf '%s\n' "${wa[@]}" | median); mb=$(printf '%s\n' "${wb[@]}" | median)
+  mca=$(printf '%s\n' "${ca[@]}" | median); mcb=$(printf '%s\n' "${cb[@]}" | median)
+  printf '  %-44s %s s vs %s s  ratio %.3f | cpu %.3f vs %.3f s  ratio %.3f\n' "$label" \
+    "$(printf '%s\n' "${wa[@]}" | stats)" "$(printf '%s\n' "${wb[@]}" | stats)" "$(div "$ma" "$mb")" \
+    "$mca" "$mcb" "$(div "$mca" "$mcb")"
 }
 
-echo "patch_vs_bsdiff: $rounds paired rounds per figure, medians (min-max) in seconds; ratio = ours / peer"
+echo "patch_vs_bsdiff: $rounds paired rounds per figure, wall medians (min-max) and CPU medians in seconds;"
+echo "  ratio = ours / peer; load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 for mib in $sizes; do
   for kind in edits insertion; do
     old="$tmp/old" new="$tmp/new" out="$tmp/out"
