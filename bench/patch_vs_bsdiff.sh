@@ -11,7 +11,9 @@
 # beside; every output is compared with the new file (cmp) before its time counts.
 #
 # Run after scripts/build (BUILD_DIR picks the build folder, default build/):
-#   bench/patch_vs_bsdiff.sh [--rounds N] [--sizes "16 64"]
+#   bench/patch_vs_bsdiff.sh [--rounds N] [--sizes "16 64"] [--large-mib N]
+# A last pair above 128 MiB (default 160 MiB, 0 skips it; bsdiff would need 17 times its size in memory) is
+# applied by both entries and by `zstd -d`, whose window limit it exceeds.
 # Needs bsdiff, xdelta3 and zstd (scripts/setup installs them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,11 +21,13 @@ build=${BUILD_DIR:-$root/build}
 apply="$build/bin/vorex-hdiffz-apply"
 maker="$build/bin/vorex-patch-maker"
 rounds=5
+large=160
 sizes="16 64"
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
+    --large-mib) large=$2; shift 2 ;;
     *) echo "patch_vs_bsdiff: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -37,14 +41,13 @@ done
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vorex-patch-bench-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
-# Seconds of wall time of one command (its output checked by the caller).
-elapsed() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }'
+# "wall cpu" seconds of one command (cpu: user plus system time of the command and its children).
+measure() {
+  local TIMEFORMAT='%R %U %S' line
+  line=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+  awk -v l="$line" 'BEGIN { split(l, f, " "); printf "%.6f %.6f", f[1], f[2] + f[3] }'
 }
+elapsed() { measure "$@" | cut -d' ' -f1; }
 
 div() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a / b }'; }
 
@@ -57,28 +60,28 @@ check() { # $1 output, $2 expected
   rm -f "$1"
 }
 
-# Paired timing of two commands that write $out; prints "name_a median | name_b median | ratio a/b".
+# Paired timing of two commands that write $out: wall medians (min-max) and their ratio, then the ratio of the
+# median CPU times (the figure that a loaded machine disturbs least).
 paired() { # $1 label, $2 expected file, $3 out, then "--" separated commands a and b
   local label=$1 expected=$2 out=$3; shift 3
   local a=() b=()
   while [ "$1" != "--" ]; do a+=("$1"); shift; done; shift
   b=("$@")
-  local ta=() tb=()
+  local wa=() wb=() ca=() cb=() w c
   for ((i = 0; i < rounds; i++)); do
-    ta+=("$(elapsed "${a[@]}")"); check "$out" "$expected"
-    tb+=("$(elapsed "${b[@]}")"); check "$out" "$expected"
+    read -r w c <<<"$(measure "${a[@]}")"; wa+=("$w"); ca+=("$c"); check "$out" "$expected"
+    read -r w c <<<"$(measure "${b[@]}")"; wb+=("$w"); cb+=("$c"); check "$out" "$expected"
   done
-  local ma mb
-  ma=$(printf '%s\n' "${ta[@]}" | median); mb=$(printf '%s\n' "${tb[@]}" | median)
-  printf '  %-44s %s s  vs  %s s   ratio %.3f\n' "$label" "$(printf '%s\n' "${ta[@]}" | stats)" \
-    "$(printf '%s\n' "${tb[@]}" | stats)" "$(div "$ma" "$mb")"
+  local ma mb mca mcb
+  ma=$(printf '%s\n' "${wa[@]}" | median); mb=$(printf '%s\n' "${wb[@]}" | median)
+  mca=$(printf '%s\n' "${ca[@]}" | median); mcb=$(printf '%s\n' "${cb[@]}" | median)
+  printf '  %-44s %s s vs %s s  ratio %.3f | cpu %.3f vs %.3f s  ratio %.3f\n' "$label" \
+    "$(printf '%s\n' "${wa[@]}" | stats)" "$(printf '%s\n' "${wb[@]}" | stats)" "$(div "$ma" "$mb")" \
+    "$mca" "$mcb" "$(div "$mca" "$mcb")"
 }
 
-echo "patch_vs_bsdiff: $rounds paired rounds per figure, medians (min-max) in seconds; ratio = ours / peer"
-for mib in $sizes; do
-  for kind in edits insertion; do
-    old="$tmp/old" new="$tmp/new" out="$tmp/out"
-    python3 - "$old" "$new" "$mib" "$kind" <<'PY'
+make_pair() { # $1 old, $2 new, $3 MiB, $4 edits|insertion
+  python3 - "$1" "$2" "$3" "$4" <<'PY'
 import random, sys
 old_path, new_path, mib, kind = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 rng = random.Random(mib * 7 + len(kind))
@@ -94,6 +97,14 @@ else:
 open(old_path, "wb").write(old)
 open(new_path, "wb").write(new)
 PY
+}
+
+echo "patch_vs_bsdiff: $rounds paired rounds per figure, wall medians (min-max) and CPU medians in seconds;"
+echo "  ratio = ours / peer; load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+for mib in $sizes; do
+  for kind in edits insertion; do
+    old="$tmp/old" new="$tmp/new" out="$tmp/out"
+    make_pair "$old" "$new" "$mib" "$kind"
     echo "$mib MiB, $kind:"
     # Making the patches (once each, timed; bsdiff is the slow side).
     t_ours=$(elapsed "$maker" --diff "$old" "$new" "$tmp/ours.patch")
@@ -118,3 +129,18 @@ PY
     rm -f "$tmp"/*.patch
   done
 done
+
+if [ "$large" -gt 0 ]; then
+  old="$tmp/old" new="$tmp/new" out="$tmp/out"
+  make_pair "$old" "$new" "$large" insertion
+  echo "$large MiB, insertion (above the decoder's default window):"
+  t_ours=$(elapsed "$maker" --diff "$old" "$new" "$tmp/ours.patch")
+  printf '  make: ours %.3f s, patch bytes %d\n' "$t_ours" "$(stat -c %s "$tmp/ours.patch")"
+  zstd -q -t --memory=2048MB --patch-from="$old" "$tmp/ours.patch"
+  paired "apply by path vs zstd -d (goal <= 1.1)" "$new" "$out" \
+    "$apply" name "$old" "$tmp/ours.patch" "$out" -- \
+    zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.patch" -o "$out"
+  paired "apply by stream vs zstd -d (goal <= 1.1)" "$new" "$out" \
+    "$apply" stream "$old" "$tmp/ours.patch" "$out" -- \
+    zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.patch" -o "$out"
+fi

@@ -82,9 +82,13 @@ std::vector<std::uint8_t> PatchMaker::MakeDiff(std::span<const std::uint8_t> old
     Check(ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_checksumFlag, 1), "checksum");
     Check(ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_contentSizeFlag, 1), "content size");
     Check(ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_windowLog, windowLog), "window");
-    // Long-distance matching finds the old file's runs far back in a large window.
-    if (windowLog > 27)
+    // Long-distance matching finds the old file's runs far back in a large window. With the strong parsers
+    // it reaches into the reference prefix only when one worker thread compresses (the worker mode keeps the
+    // output the same from run to run); without worker support the single-thread form is used.
+    if (windowLog > 27) {
         Check(ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_enableLongDistanceMatching, 1), "long matching");
+        (void)ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_nbWorkers, 1);
+    }
     if (!oldBytes.empty())
         Check(ZSTD_CCtx_refPrefix(cctx.get(), oldBytes.data(), oldBytes.size()), "reference");
     std::vector<std::uint8_t> frame(ZSTD_compressBound(newBytes.size()));

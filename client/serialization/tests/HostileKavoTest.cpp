@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/serialization/codec/Deserializer.h"
+#include "client/serialization/codec/Serializer.h"
 #include "client/serialization/model/TypeModel.h"
 #include "client/serialization/shared/Exceptions.h"
 #include "client/serialization/tests/KavoSampleTypes.h"
@@ -54,9 +55,22 @@ void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
+namespace HostileKavoTestTypes {
+
+// A type that holds itself: hostile data may nest it as deep as its bytes go, and shared objects may form a cycle.
+struct Node {
+    std::shared_ptr<Node> next;
+};
+KAVO_TYPE(Node, "HostileKavoTest.Node", KAVO_SERIALIZE(false))
+KAVO_FIELD(next, KAVO_MEMBER(0))
+KAVO_END()
+
+} // namespace HostileKavoTestTypes
+
 namespace {
 
 using namespace Kavo::Serialization;
+using HostileKavoTestTypes::Node;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr auto kRaw = CompressOption::NoCompression;
@@ -189,6 +203,27 @@ TEST(HostileKavo, TagsWiderThanTheirTargetAreRefused) {
         EXPECT_STREQ(e.what(), Reader::kTagWiderThanTarget);
     }
     EXPECT_EQ(Deserializer::Deserialize<std::int64_t>(Bytes{0x11, 1, 0, 0, 0, 0, 0, 0, 0}), 1);
+}
+
+TEST(HostileKavo, NestingDeeperThanTheLimitStopsTheCall) {
+    // One presence byte per level: within the limit decodes, past it raises instead of exhausting the stack.
+    const auto depthOf = [](const Node& node) {
+        int depth = 0;
+        for (const Node* at = node.next.get(); at != nullptr; at = at->next.get())
+            ++depth;
+        return depth;
+    };
+    EXPECT_EQ(depthOf(Deserializer::Deserialize<Node>(Bytes(100, 0x01), kRaw)), 99);
+    try {
+        (void)Deserializer::Deserialize<Node>(Bytes(100000, 0x01), kRaw);
+        FAIL();
+    } catch (const Kavo::Shared::InvalidOperationException& e) {
+        EXPECT_STREQ(e.what(), Serializer::kNestingTooDeep);
+    }
+    auto cycle = std::make_shared<Node>();
+    cycle->next = cycle;
+    EXPECT_THROW(Serializer::Serialize(*cycle, kRaw), Kavo::Shared::InvalidOperationException);
+    cycle->next.reset();
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
-#include <new>
+#include <sys/mman.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <zstd.h>
@@ -95,6 +95,18 @@ struct DCtxFree {
 
 } // namespace
 
+AnonymousMemory::AnonymousMemory(size_t size) : size_(size) {
+    if (size_ == 0)
+        return;
+    void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    data_ = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+}
+
+AnonymousMemory::~AnonymousMemory() {
+    if (data_ != nullptr)
+        ::munmap(data_, size_);
+}
+
 int32_t CheckFrame(std::span<const uint8_t> patch, uint64_t maxSize, uint64_t& newSize) {
     ZSTD_frameHeader header{};
     if (ZSTD_getFrameHeader(&header, patch.data(), patch.size()) != 0)
@@ -143,10 +155,10 @@ int32_t ApplyToFile(std::span<const uint8_t> patch, std::span<const uint8_t> old
         return WriteFailure(output.error());
     if (const int32_t r = output.Reserve(newSize); r != HDIFFZ_OK)
         return r;
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[newSize ? newSize : 1]);
-    if (!bytes)
+    AnonymousMemory bytes(static_cast<size_t>(newSize));
+    if (!bytes.ok())
         return HDIFFZ_INTERNAL;
-    const std::span<uint8_t> out(bytes.get(), static_cast<size_t>(newSize));
+    const std::span<uint8_t> out = bytes.bytes();
     if (const int32_t r = DecodeFrame(patch, old, out); r != HDIFFZ_OK)
         return r;
     if (const int32_t r = output.Write(out); r != HDIFFZ_OK)

@@ -9,6 +9,22 @@
 
 namespace Vorex::Hdiffz {
 
+// Fresh zero-filled pages, faulted in at once (cheaper than one fault per page as they are first written).
+// A reader that fills less than asked leaves zeros, never stale bytes.
+class AnonymousMemory {
+public:
+    explicit AnonymousMemory(size_t size);
+    AnonymousMemory(const AnonymousMemory&) = delete;
+    AnonymousMemory& operator=(const AnonymousMemory&) = delete;
+    ~AnonymousMemory();
+    bool ok() const { return size_ == 0 || data_ != nullptr; }
+    std::span<uint8_t> bytes() const { return {data_, data_ ? size_ : 0}; }
+
+private:
+    size_t size_;
+    uint8_t* data_ = nullptr;
+};
+
 // HDIFFZ_OK with `newSize` set when `patch` is exactly one frame with content size and checksum, no
 // dictionary id, no trailing bytes, and a declared size within `maxSize` that its blocks can produce;
 // otherwise HDIFFZ_BAD_FRAME or HDIFFZ_TOO_LARGE. Reads nothing beyond `patch`.

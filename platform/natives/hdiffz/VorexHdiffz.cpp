@@ -65,30 +65,6 @@ private:
     bool ok_ = false;
 };
 
-// Zero-filled memory for the old file of the stream entry: fresh pages come zeroed, so a callback that
-// fills less than asked leaves zeros (which the frame's checksum then rejects), never stale bytes.
-class AnonymousMemory {
-public:
-    explicit AnonymousMemory(size_t size) : size_(size) {
-        if (size_ == 0)
-            return;
-        void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        data_ = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
-    }
-    AnonymousMemory(const AnonymousMemory&) = delete;
-    AnonymousMemory& operator=(const AnonymousMemory&) = delete;
-    ~AnonymousMemory() {
-        if (data_ != nullptr)
-            ::munmap(data_, size_);
-    }
-    bool ok() const { return size_ == 0 || data_ != nullptr; }
-    std::span<uint8_t> bytes() const { return {data_, data_ ? size_ : 0}; }
-
-private:
-    size_t size_;
-    uint8_t* data_ = nullptr;
-};
-
 // Runs `body`, turning anything thrown into a result: no exception crosses the C interface. A failure
 // leaves nothing at the output path, not even a stale file of an earlier attempt that a caller could take
 // for this one's; refused arguments touch nothing, as the output path may then name the old file.
@@ -144,7 +120,7 @@ extern "C" int32_t patch_entry_with_stream(const char* oldName, int64_t oldSize,
             uint64_t newSize = 0;
             if (const int32_t r = CheckFrame(patch, HDIFFZ_MAX_FILE_SIZE, newSize); r != HDIFFZ_OK)
                 return r;
-            AnonymousMemory old(static_cast<size_t>(oldSize));
+            Vorex::Hdiffz::AnonymousMemory old(static_cast<size_t>(oldSize));
             if (!old.ok())
                 return HDIFFZ_INTERNAL;
             uint8_t* bytes = old.bytes().data();
