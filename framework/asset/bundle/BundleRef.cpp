@@ -111,6 +111,8 @@ std::int32_t BundleRef::CountCircular(const std::vector<std::string>& names) {
 
 void BundleRef::AddDepBundle(const std::shared_ptr<BundleRef>& bundleRef) {
     bundleRef->_refcount.fetch_add(1);
+    if (!_depBundleList) // made with a dependency count of 0: a list all the same, never a write through nothing
+        _depBundleList.emplace();
     _depBundleList->push_back(bundleRef);
 }
 
