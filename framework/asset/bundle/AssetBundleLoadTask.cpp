@@ -1,6 +1,5 @@
 #include "framework/asset/bundle/AssetBundleLoadTask.h"
 
-#include <cassert>
 #include <exception>
 #include <stdexcept>
 
@@ -21,7 +20,7 @@ using Core::Service::Http::ErrorType;
 
 // The scratch set of IsRemoteLoading's top-level calls, shared by every task (main thread only).
 std::unordered_set<std::string>& CheckedSet() {
-    assert(Platform::IsMainThread());
+    Platform::RequireMainThread("AssetBundleLoadTask::IsRemoteLoading");
     static std::unordered_set<std::string> set;
     return set;
 }

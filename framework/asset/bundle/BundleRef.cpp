@@ -1,6 +1,5 @@
 #include "framework/asset/bundle/BundleRef.h"
 
-#include <cassert>
 #include <exception>
 #include <unordered_set>
 
@@ -23,7 +22,7 @@ namespace {
 
 // The scratch set of both graph walks, shared by every bundle reference (main thread only).
 std::unordered_set<std::string>& CheckedSet() {
-    assert(Platform::IsMainThread());
+    Platform::RequireMainThread("BundleRef's circular walks");
     static std::unordered_set<std::string> set;
     return set;
 }

@@ -10,6 +10,7 @@
 #include "framework/asset/bundle/AssetBundleLoadTask.h"
 #include "framework/asset/bundle/tests/BundleFixture.h"
 #include "platform/engine/MainThread.h"
+#include "platform/testing/PrivateMount.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ using Platform::LogLevel;
 using Vorex::Core::Service::Http::ErrorType;
 using Step = AssetBundleLoadTask::LoadStep;
 
-// Answers each urgent download from a thread of its own: writes the file (unless told to fail) and calls back.
+// Holds each urgent download until the test calls Answer(), which answers every one held from a thread of its own:
+// writes the file (unless told to fail) and calls back. Join() waits for those threads.
 class ScriptedDownloadService : public Vorex::Core::Service::IDefaultSubpackageDownloadService {
 public:
     std::function<void(const std::string&)> writeFile;
@@ -28,19 +30,29 @@ public:
     std::vector<std::thread> threads;
 
     ~ScriptedDownloadService() override { Join(); }
+    void Answer() {
+        for (auto& [res, callback] : held)
+            threads.emplace_back([this, res = res, callback = callback] {
+                if (answer == ErrorType::None && writeFile)
+                    writeFile(res);
+                callback(res, answer);
+            });
+        held.clear();
+    }
     void Join() {
         for (auto& t : threads)
             t.join();
         threads.clear();
     }
+    void AnswerAndJoin() {
+        Answer();
+        Join();
+    }
     void AddUrgentResDownloadTask(const std::string& res, UrgentDownloadCallback callback) override {
         requested.push_back(res);
-        threads.emplace_back([this, res, callback] {
-            if (answer == ErrorType::None && writeFile)
-                writeFile(res);
-            callback(res, answer);
-        });
+        held.emplace_back(res, std::move(callback));
     }
+    std::vector<std::pair<std::string, UrgentDownloadCallback>> held;
     bool TryGetBundleInfo(const std::string&, std::int32_t&, std::uint32_t& size, std::string& outChunk, std::int64_t&,
                           std::vector<std::string>&) override {
         if (chunk.empty())
@@ -129,6 +141,23 @@ TEST_F(AssetBundleLoadTaskTest, AnOuterFileHasItsAccessTimeTouchedWhenAsked) {
     EXPECT_GT(atime(), 1000);
 }
 
+// A touch that fails (a read-only file system, made real in a private mount namespace) is logged; the load goes on.
+TEST_F(AssetBundleLoadTaskTest, AFailingTouchIsLoggedAndTheLoadGoesOn) {
+    VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    const std::string folder = Outer("Bundles/Android");
+    Platform::FileSystem::CreateDirectory(folder);
+    auto mount = Vorex::Testing::PrivateMount::MountTmpfs(folder, "size=1m", false);
+    if (!mount)
+        GTEST_SKIP() << mount.Error();
+    WriteOuter("common", Built("common").bytes);
+    ASSERT_TRUE(mount.RemountReadOnly()) << mount.Error();
+    AssetBundleLoadTask task("common", std::nullopt, 0, nullptr, 0, "", nullptr, true);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, Outer("Bundles/Android/common") + " : modify access time failed "));
+    task.SetCheckDoneByAssetBundle();
+    EXPECT_TRUE(task.IsDone());
+    EXPECT_TRUE(task.GetAssetBundle());
+}
+
 TEST_F(AssetBundleLoadTaskTest, DamagedOrMissingFilesGiveNoBundle) {
     AssetBundleLoadTask missing("nowhere", std::nullopt, 0, nullptr, 0, "", nullptr, false);
     EXPECT_TRUE(missing.IsDone());
@@ -162,7 +191,7 @@ TEST_F(AssetBundleLoadTaskTest, ARemoteLoadNotifiesOnceAtTheStartAndOnceOnTheMai
     EXPECT_EQ(notices[0].bundle, "fresh");
     EXPECT_EQ(notices[0].size, 1234);
     EXPECT_TRUE(task.IsRemoteLoading());
-    service->Join();
+    service->AnswerAndJoin();
     EXPECT_EQ(task.Step(), Step::WaitToCreateBundle);
     ASSERT_TRUE(StepUntil([&] { return task.IsDone() && notices.size() == 2; }));
     EXPECT_FALSE(notices[1].started);
@@ -178,7 +207,7 @@ TEST_F(AssetBundleLoadTaskTest, AFailedDownloadEndsWithItsMessage) {
     auto service = std::make_shared<ScriptedDownloadService>();
     service->answer = ErrorType::NetError;
     AssetBundleLoadTask task("remote", std::nullopt, 0, service, 0, "", Observer(), false);
-    service->Join();
+    service->AnswerAndJoin();
     ASSERT_TRUE(StepUntil([&] { return task.IsDone() && notices.size() == 2; }));
     EXPECT_EQ(task.LoadErrorType(), static_cast<AssetLoadErrorType>(4));
     EXPECT_EQ(notices[1].message, "remote in Chunk:chunk_3 download failed. HttpError: NetError");
@@ -186,7 +215,7 @@ TEST_F(AssetBundleLoadTaskTest, AFailedDownloadEndsWithItsMessage) {
 
     service->chunk.clear();
     AssetBundleLoadTask unknown("other", std::nullopt, 0, service, 0, "", nullptr, false);
-    service->Join();
+    service->AnswerAndJoin();
     EXPECT_TRUE(log.HasContaining(LogLevel::Error, "can not find bundle info in subpackage,bundleName:other"));
     EXPECT_TRUE(unknown.IsDone());
     EXPECT_EQ(unknown.ErrorMessage(), "other in download failed, because it not in subpackage");
@@ -195,7 +224,7 @@ TEST_F(AssetBundleLoadTaskTest, AFailedDownloadEndsWithItsMessage) {
 TEST_F(AssetBundleLoadTaskTest, AFileGoneBetweenTheDownloadAndTheOpenIsReported) {
     auto service = std::make_shared<ScriptedDownloadService>(); // writes nothing
     AssetBundleLoadTask task("remote", std::nullopt, 0, service, 0, "", Observer(), false);
-    service->Join();
+    service->AnswerAndJoin();
     EXPECT_TRUE(task.CheckSelfIsDone(false));
     EXPECT_TRUE(log.HasContaining(LogLevel::Error, AssetBundleLoadTask::kFileMissingAfterDownload));
     EXPECT_FALSE(task.GetAssetBundle());
@@ -228,7 +257,7 @@ TEST_F(AssetBundleLoadTaskTest, MutuallyDependentTasksEndEveryWalk) {
     a->SetCheckDoneByAssetBundle();
     EXPECT_TRUE(a->IsRemoteLoading());
     EXPECT_FALSE(a->IsDone()) << "only a download keeps a check by bundle waiting";
-    service->Join();
+    service->AnswerAndJoin();
     EXPECT_TRUE(StepUntil([&] { return a->IsDone(); }));
     EXPECT_GT(a->LoadProgress(), 0.0f);
     EXPECT_FALSE(a->IsRemoteLoading());
