@@ -282,9 +282,10 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName) {
 
 std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName, std::type_index type) {
     auto object = LoadAsset(assetName);
-    if (object && type != std::type_index(typeid(Object)) && std::type_index(typeid(*object)) != type)
-        return nullptr;
-    return object;
+    if (!object || type == std::type_index(typeid(Object)))
+        return object;
+    const Object& loaded = *object;
+    return std::type_index(typeid(loaded)) == type ? object : nullptr;
 }
 
 void AssetBundle::UnloadAsset(const std::shared_ptr<Object>& asset) {
