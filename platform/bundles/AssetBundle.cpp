@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
+#include <set>
 
 #include "platform/bundles/AudioClip.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Time.h"
 #include "platform/io/FileStream.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 #include "platform/render/Texture2D.h"
 #include "platform/storage/BuiltinPackage.h"
 
@@ -22,6 +26,25 @@ std::string Format(std::string text, std::initializer_list<std::string_view> val
             text.replace(at, token.size(), value);
     }
     return text;
+}
+
+// The bundles open now, by name: the engine refuses a second open of one.
+struct OpenBundles {
+    std::mutex mutex;
+    std::set<std::string> names;
+};
+OpenBundles& Open() {
+    static OpenBundles open;
+    return open;
+}
+[[maybe_unused]] const bool kResetRegistered = ProcessReset::Register(ProcessReset::Layer::Platform, "AssetBundle", [] {
+    std::lock_guard lock(Open().mutex);
+    Open().names.clear();
+});
+
+void Close(const std::string& name) {
+    std::lock_guard lock(Open().mutex);
+    Open().names.erase(name);
 }
 
 std::shared_ptr<Object> MakeTexture(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -121,6 +144,13 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, 
         auto header = BundleFormat::Parse(headerBytes, source->size, error);
         if (!header)
             throw std::runtime_error(error);
+        {
+            std::lock_guard lock(Open().mutex);
+            if (!Open().names.insert(header->bundleName).second) {
+                Log::Error(Format(kAlreadyLoaded, {header->bundleName}));
+                return nullptr;
+            }
+        }
         return std::make_shared<AssetBundle>(std::move(source), std::move(*header));
     } catch (const std::exception& e) {
         Log::Error(Format(kLoadFailed, {path, e.what()}));
@@ -134,7 +164,77 @@ AssetBundle::AssetBundle(std::unique_ptr<Source> source, BundleFormat::Header he
         m_byName.insert_or_assign(m_header.assets[i].name, i);
 }
 
-AssetBundle::~AssetBundle() = default;
+AssetBundle::~AssetBundle() {
+    if (m_source)
+        Close(m_header.bundleName);
+}
+
+std::vector<std::string> AssetBundle::OpenBundleNames() {
+    std::lock_guard lock(Open().mutex);
+    return {Open().names.begin(), Open().names.end()};
+}
+
+AssetBundleCreateRequest::AssetBundleCreateRequest(std::string path, std::uint64_t offset)
+    : m_path(std::move(path)), m_offset(offset), m_startFrame(Time::FrameCount()) {}
+
+float AssetBundleCreateRequest::RawProgress() const {
+    if (m_finished)
+        return 1.0f;
+    return std::min(1.0f, static_cast<float>(Time::FrameCount() - m_startFrame) / kFrames);
+}
+
+bool AssetBundleCreateRequest::IsFinished() {
+    if (!m_finished && Time::FrameCount() - m_startFrame >= kFrames)
+        Finish();
+    return m_finished;
+}
+
+std::shared_ptr<AssetBundle> AssetBundleCreateRequest::assetBundle() {
+    if (!m_finished)
+        Finish();
+    return m_bundle;
+}
+
+void AssetBundleCreateRequest::Finish() {
+    m_finished = true;
+    m_bundle = AssetBundle::LoadFromFile(m_path, m_offset);
+    Complete();
+}
+
+AssetBundleRequest::AssetBundleRequest(std::shared_ptr<AssetBundle> bundle, std::string assetName,
+                                       std::optional<std::type_index> type)
+    : m_bundle(std::move(bundle)), m_assetName(std::move(assetName)), m_type(type), m_startFrame(Time::FrameCount()) {}
+
+bool AssetBundleRequest::IsFinished() {
+    if (!m_finished && Time::FrameCount() - m_startFrame >= kFrames)
+        Finish();
+    return m_finished;
+}
+
+std::shared_ptr<Object> AssetBundleRequest::asset() {
+    if (!m_finished)
+        Finish();
+    return m_asset;
+}
+
+void AssetBundleRequest::Finish() {
+    m_finished = true;
+    m_asset = m_type ? m_bundle->LoadAsset(m_assetName, *m_type) : m_bundle->LoadAsset(m_assetName);
+    Complete();
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path,
+                                                                         std::uint64_t offset) {
+    return std::make_shared<AssetBundleCreateRequest>(path, offset);
+}
+
+std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(const std::string& assetName,
+                                                                std::optional<std::type_index> type) {
+    if (!m_source)
+        return nullptr;
+    return std::make_shared<AssetBundleRequest>(std::static_pointer_cast<AssetBundle>(shared_from_this()), assetName,
+                                                type);
+}
 
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
     std::vector<std::string> names;
@@ -182,9 +282,10 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName) {
 
 std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName, std::type_index type) {
     auto object = LoadAsset(assetName);
-    if (object && type != std::type_index(typeid(Object)) && std::type_index(typeid(*object)) != type)
-        return nullptr;
-    return object;
+    if (!object || type == std::type_index(typeid(Object)))
+        return object;
+    const Object& loaded = *object;
+    return std::type_index(typeid(loaded)) == type ? object : nullptr;
 }
 
 void AssetBundle::UnloadAsset(const std::shared_ptr<Object>& asset) {
@@ -201,6 +302,8 @@ std::vector<std::shared_ptr<Object>> AssetBundle::LoadAllAssets() {
 }
 
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
+    if (m_source)
+        Close(m_header.bundleName);
     m_source.reset();
     if (unloadAllLoadedObjects)
         for (auto& [name, object] : m_loaded)

@@ -10,11 +10,13 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/async/AsyncOperation.h"
 #include "platform/bundles/BundleFormat.h"
 #include "platform/engine/Object.h"
 
@@ -48,15 +50,69 @@ private:
     std::unordered_map<std::string, std::size_t> m_byName;
 };
 
+class AssetBundle;
+
+// An asynchronous bundle-file open. It advances with the player loop's frames (kFrames frames after it was made it
+// is done) and is finished at once when its bundle is asked for. Polled: IsFinished() completes it when its time
+// has come. Main thread.
+class AssetBundleCreateRequest : public AsyncOperation {
+public:
+    static constexpr int kFrames = 2;
+    AssetBundleCreateRequest(std::string path, std::uint64_t offset);
+    // Done now (the open runs on the first call once the frames have passed).
+    bool IsFinished();
+    // The progress by frames (1 once finished).
+    float RawProgress() const;
+    // Finishes the open at once when needed; null when it failed.
+    std::shared_ptr<AssetBundle> assetBundle();
+
+private:
+    void Finish();
+    std::string m_path;
+    std::uint64_t m_offset;
+    int m_startFrame;
+    bool m_finished = false;
+    std::shared_ptr<AssetBundle> m_bundle;
+};
+
+// An asynchronous asset load from a bundle, advanced and finished the same way.
+class AssetBundleRequest : public AsyncOperation {
+public:
+    static constexpr int kFrames = 1;
+    AssetBundleRequest(std::shared_ptr<AssetBundle> bundle, std::string assetName, std::optional<std::type_index> type);
+    bool IsFinished();
+    // Finishes the load at once when needed; null when the bundle holds no such asset.
+    std::shared_ptr<Object> asset();
+
+private:
+    void Finish();
+    std::shared_ptr<AssetBundle> m_bundle;
+    std::string m_assetName;
+    std::optional<std::type_index> m_type;
+    int m_startFrame;
+    bool m_finished = false;
+    std::shared_ptr<Object> m_asset;
+};
+
 class AssetBundle : public Object {
 public:
+    static constexpr const char* kAlreadyLoaded =
+        "The AssetBundle '{0}' can't be loaded because another AssetBundle with the same files is already loaded.";
+
     // "{0}" is the path, "{1}" the reason.
     static constexpr const char* kLoadFailed = "Unable to open asset bundle {0}: {1}";
     static constexpr const char* kAssetLoadFailed = "Unable to load asset {0} of asset bundle {1}: {2}";
 
     // The bundle at `offset` of `path`; null, with the error logged, when the file is missing or holds no
     // valid bundle there.
+    // The engine refuses a second open of a bundle that is open (kAlreadyLoaded), so double opens show.
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path, std::uint64_t offset = 0);
+    static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path,
+                                                                       std::uint64_t offset = 0);
+    std::shared_ptr<AssetBundleRequest> LoadAssetAsync(const std::string& assetName,
+                                                       std::optional<std::type_index> type = std::nullopt);
+    // Names of the bundles open now (for tests).
+    static std::vector<std::string> OpenBundleNames();
 
     ~AssetBundle() override;
 

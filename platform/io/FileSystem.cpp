@@ -127,6 +127,14 @@ void Delete(const std::string& path) {
     ThrowIOError(err, "Delete", path, err == ENOENT);
 }
 
+void SetLastAccessTimeNow(const std::string& path) {
+    const struct timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+        const int err = errno;
+        ThrowIOError(err, "SetLastAccessTime", path);
+    }
+}
+
 void DeleteDirectory(const std::string& path, bool recursive) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)

@@ -32,6 +32,8 @@ void Move(const std::string& source, const std::string& target, bool overwrite =
 void Copy(const std::string& source, const std::string& target, bool overwrite = false);
 
 std::vector<std::uint8_t> ReadAllBytes(const std::string& path);
+// Sets the file's last-access time to now (its modification time stays). Raises the IOException family.
+void SetLastAccessTimeNow(const std::string& path);
 // Creates or replaces the file with `bytes` (not atomic: see ReplaceAtomically).
 void WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes);
 // Replaces the file with `bytes` so that a reader or a crash sees either the old or the new content:

@@ -1,6 +1,5 @@
 #include "framework/asset/bundle/BundleRef.h"
 
-#include <cassert>
 #include <exception>
 #include <unordered_set>
 
@@ -23,7 +22,7 @@ namespace {
 
 // The scratch set of both graph walks, shared by every bundle reference (main thread only).
 std::unordered_set<std::string>& CheckedSet() {
-    assert(Platform::IsMainThread());
+    Platform::RequireMainThread("BundleRef's circular walks");
     static std::unordered_set<std::string> set;
     return set;
 }
@@ -111,6 +110,8 @@ std::int32_t BundleRef::CountCircular(const std::vector<std::string>& names) {
 
 void BundleRef::AddDepBundle(const std::shared_ptr<BundleRef>& bundleRef) {
     bundleRef->_refcount.fetch_add(1);
+    if (!_depBundleList) // made with a dependency count of 0: a list all the same, never a write through nothing
+        _depBundleList.emplace();
     _depBundleList->push_back(bundleRef);
 }
 

@@ -5,6 +5,11 @@
 // progress reports carry.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/core/service/http/HttpServiceTypes.h"
 
 namespace Vorex::Core::Service {
 
@@ -42,10 +47,21 @@ enum class SubpackageError : std::int32_t {
 
 } // namespace Asset
 
-// The subpackage download service. The core calls none of its operations; the subpackage side defines them.
+// The subpackage download service. The core calls none of its operations; the subpackage side implements them
+// (the asset loader's bundle loads call the two below; the rest arrive with the subpackage side).
 class IDefaultSubpackageDownloadService {
 public:
+    // Called once when the download of `res` ends, on any thread, with ErrorType::None on success.
+    using UrgentDownloadCallback = std::function<void(const std::string& res, Http::ErrorType error)>;
+
     virtual ~IDefaultSubpackageDownloadService() = default;
+
+    // Downloads the resource file `res` at once, ahead of any batch.
+    virtual void AddUrgentResDownloadTask(const std::string& res, UrgentDownloadCallback callback) = 0;
+    // The bundle's entry in the required catalogue, then in the optional one; on a miss false and every out
+    // value zero or empty.
+    virtual bool TryGetBundleInfo(const std::string& bundleName, std::int32_t& crc32, std::uint32_t& size,
+                                  std::string& chunk, std::int64_t& from, std::vector<std::string>& tag) = 0;
 };
 
 } // namespace Vorex::Core::Service

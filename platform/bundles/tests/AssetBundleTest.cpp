@@ -118,6 +118,7 @@ TEST_F(AssetBundleTest, TheEngineManifestListsBundlesHashesAndDependencies) {
     EXPECT_FALSE(Hash128::Parse("").IsValid());
     EXPECT_FALSE(Hash128::Parse("zz0102030405060708090a0b0c0d0e0f").IsValid());
 
+    main->Unload(false);
     // A dependency index outside the list makes the manifest damaged: the asset is not made.
     Bytes bad = BundleFormat::WriteManifest({{"ui", hash, {5}}});
     auto damaged = AssetBundle::LoadFromFile(
@@ -183,6 +184,38 @@ const DamageCase kDamages[] = {
     {{"OffsetPastTheEnd"}, [](Bytes b) { return b; }, 100000, BundleFormat::kTruncatedHeader},
 };
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedBundle, ::testing::ValuesIn(kDamages), Vorex::Testing::CaseName{});
+
+TEST_F(AssetBundleTest, AsynchronousOpensAndLoadsMoveWithTheFramesOrFinishWhenAsked) {
+    const std::string path = PlainFile(Sample(), 0);
+    auto request = AssetBundle::LoadFromFileAsync(path);
+    EXPECT_FALSE(request->IsFinished());
+    EXPECT_EQ(request->RawProgress(), 0.0f);
+    engine->Step(0.02f);
+    EXPECT_EQ(request->RawProgress(), 0.5f);
+    EXPECT_FALSE(request->IsDone());
+    engine->Step(0.02f);
+    EXPECT_TRUE(request->IsFinished());
+    EXPECT_TRUE(request->IsDone());
+    auto bundle = request->assetBundle();
+    ASSERT_TRUE(bundle);
+
+    auto asset = bundle->LoadAssetAsync("icons.txt", std::type_index(typeid(TextAsset)));
+    EXPECT_FALSE(asset->IsFinished());
+    engine->Step(0.02f);
+    EXPECT_TRUE(asset->IsFinished());
+    EXPECT_EQ(std::dynamic_pointer_cast<TextAsset>(asset->asset())->text(), "sword\nshield");
+    EXPECT_FALSE(bundle->LoadAssetAsync("sword.png", std::type_index(typeid(AssetBundleManifest)))->asset())
+        << "asked for as another type";
+    EXPECT_TRUE(bundle->LoadAssetAsync("sword.png")->asset()) << "asked for at once: finished at once";
+
+    // The same bundle twice is refused until the first is unloaded.
+    EXPECT_FALSE(AssetBundle::LoadFromFileAsync(path)->assetBundle());
+    EXPECT_TRUE(log.Has(LogLevel::Error, "The AssetBundle 'ui' can't be loaded because another AssetBundle with the "
+                                         "same files is already loaded."));
+    bundle->Unload(false);
+    EXPECT_EQ(bundle->LoadAssetAsync("sword.png"), nullptr);
+    EXPECT_TRUE(AssetBundle::LoadFromFile(path));
+}
 
 TEST_F(AssetBundleTest, AMissingFileIsLogged) {
     EXPECT_FALSE(AssetBundle::LoadFromFile(dir / "none"));

@@ -18,7 +18,13 @@ template <class F> std::string MessageOf(F&& call) {
     return "<no error>";
 }
 
-struct FakeSubpackageService : IDefaultSubpackageDownloadService {};
+struct FakeSubpackageService : IDefaultSubpackageDownloadService {
+    void AddUrgentResDownloadTask(const std::string&, UrgentDownloadCallback) override {}
+    bool TryGetBundleInfo(const std::string&, std::int32_t&, std::uint32_t&, std::string&, std::int64_t&,
+                          std::vector<std::string>&) override {
+        return false;
+    }
+};
 
 struct FakeDownloader : Http::IDefaultHttpDownloader {
     std::vector<std::string> urls;
