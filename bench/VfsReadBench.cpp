@@ -4,7 +4,9 @@
 //     loose: the same files as loose files on disk, each read with open()/lseek()/read()/close();
 //     warm: both from the page cache (an untimed pass first reads every file both ways and compares the
 //     bytes with what was written); cold: the page cache, dentries and inodes dropped before each side
-//     (sync, then "3" into /proc/sys/vm/drop_caches: needs root, skipped with the reason otherwise).
+//     (sync, then "3" into /proc/sys/vm/drop_caches: needs root, skipped with the reason otherwise), with the
+//     package already open as after start-up; cold + open: the same, and ours also opens the package
+//     (InnerPackage::Init, its index and content files) inside its timed region.
 //     Every timed pass checks that it read the total byte count.
 //   - index: VFileIndex::Load (verify + build the lookup table) of a 100,000-entry "_vfileIndexV2.fb",
 //     against inserting the same 100,000 entries into a plain hash map from memory.
@@ -196,8 +198,11 @@ std::optional<std::string> DropCaches() {
 
 std::string g_coldSkipped;
 
+enum class Cache { Warm, Cold, ColdWithOpen };
+
 // One round per iteration: the packed pass, then the loose pass; the reported time is ours.
-void ReadPair(benchmark::State& state, const char* name, bool cold) {
+void ReadPair(benchmark::State& state, const char* name, Cache cache) {
+    const bool cold = cache != Cache::Warm;
     if (!F().ready) {
         state.SkipWithError("fixture not built");
         return;
@@ -211,6 +216,8 @@ void ReadPair(benchmark::State& state, const char* name, bool cold) {
     const std::size_t total = F().totalBytes;
     for (auto _ : state) {
         std::size_t packed = 0, loose = 0;
+        if (cache == Cache::ColdWithOpen)
+            FS::InnerPackage::Reset();
         if (cold) {
             if (auto reason = DropCaches()) {
                 g_coldSkipped = *reason;
@@ -218,7 +225,11 @@ void ReadPair(benchmark::State& state, const char* name, bool cold) {
                 break;
             }
         }
-        const double ours = SecondsOf([&] { packed = ReadAllPacked(); });
+        const double ours = SecondsOf([&] {
+            if (cache == Cache::ColdWithOpen)
+                FS::InnerPackage::Init();
+            packed = ReadAllPacked();
+        });
         if (cold)
             DropCaches();
         const double peer = SecondsOf([&] { loose = ReadAllLoose(); });
@@ -235,11 +246,15 @@ void ReadPair(benchmark::State& state, const char* name, bool cold) {
 }
 
 void BM_ReadWarm_PackedVsLoose(benchmark::State& s) {
-    ReadPair(s, "read-warm", false);
+    ReadPair(s, "read-warm", Cache::Warm);
 }
 
 void BM_ReadCold_PackedVsLoose(benchmark::State& s) {
-    ReadPair(s, "read-cold", true);
+    ReadPair(s, "read-cold", Cache::Cold);
+}
+
+void BM_ReadColdWithOpen_PackedVsLoose(benchmark::State& s) {
+    ReadPair(s, "read-cold-open", Cache::ColdWithOpen);
 }
 
 void BM_IndexLoad_VFileIndexVsPlainMap(benchmark::State& state) {
@@ -282,6 +297,7 @@ void BM_IndexLoad_VFileIndexVsPlainMap(benchmark::State& state) {
     BENCHMARK(fn)->UseManualTime()->Iterations(Vorex::Bench::PairCount(pairs))->Unit(benchmark::kMillisecond)
 VFS_BENCH(BM_ReadWarm_PackedVsLoose, 7);
 VFS_BENCH(BM_ReadCold_PackedVsLoose, 5);
+VFS_BENCH(BM_ReadColdWithOpen_PackedVsLoose, 5);
 VFS_BENCH(BM_IndexLoad_VFileIndexVsPlainMap, 7);
 
 } // namespace
@@ -293,10 +309,12 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     auto& all = AllPairs();
     char what[160];
-    for (const auto& [name, kind] : {std::pair{"read-warm", "page cache warm"}, {"read-cold", "page cache cold"}}) {
+    for (const auto& [name, kind] : {std::pair{"read-warm", "page cache warm"},
+                                     {"read-cold", "page cache cold, package open"},
+                                     {"read-cold-open", "page cache cold, opening the package timed"}}) {
         std::snprintf(what, sizeof what, "read %zu packed files (%.0f MB) vs loose files with read(), %s",
                       F().virtualPaths.size(), F().totalBytes / 1e6, kind);
-        if (std::string(name) == "read-cold" && !g_coldSkipped.empty())
+        if (std::string(name) != "read-warm" && !g_coldSkipped.empty())
             std::printf("%s: skipped, %s\n", what, g_coldSkipped.c_str());
         else if (all.count(name))
             all[name].Print(what, "packed (InnerPackage::ReadAllBytes)", "loose (open/read/close)");

@@ -194,6 +194,10 @@ std::unique_ptr<Platform::Stream> OpenContentStream(const ContentSource& src) {
     return src.archive->OpenEntryStream(src.entryName);
 }
 
+[[noreturn]] void ThrowEndedEarly(const std::string& what) {
+    throw Platform::EndOfStreamException("Content file '" + what + "' ended early");
+}
+
 void ReadExactly(Platform::Stream& stream, std::span<std::uint8_t> out, const std::string& what) {
     std::size_t filled = 0;
     while (filled < out.size()) {
@@ -201,7 +205,7 @@ void ReadExactly(Platform::Stream& stream, std::span<std::uint8_t> out, const st
         std::int32_t got = StreamUtils::ReadBytes(stream, out.subspan(filled, ask), static_cast<std::int32_t>(ask));
         filled += static_cast<std::size_t>(got);
         if (static_cast<std::size_t>(got) < ask)
-            throw Platform::EndOfStreamException("Content file '" + what + "' ended early");
+            ThrowEndedEarly(what);
     }
 }
 
@@ -212,7 +216,7 @@ void ReadExactlyAt(const Platform::FileStream& file, std::span<std::uint8_t> out
     while (filled < out.size()) {
         std::int32_t got = file.ReadAt(out.subspan(filled), static_cast<std::int64_t>(offset + filled));
         if (got <= 0)
-            throw Platform::EndOfStreamException("Content file '" + what + "' ended early");
+            ThrowEndedEarly(what);
         filled += static_cast<std::size_t>(got);
     }
 }
