@@ -89,28 +89,45 @@ private:
         Node nodes[kBlockNodes];
     };
 
-    // The block a thread is carving nodes from; the rest of it is given up when the thread ends.
+    // The block a thread is carving nodes from. A thread holds a share of it only while some of its nodes are not
+    // handed out yet: that rest is given up when the block is used up, or when the thread ends. Plain data, so it
+    // stays usable from the thread's other exit-time destructors; a node taken after the thread's end comes from a
+    // block whose rest is given up at once.
     struct ThreadBlocks {
         Block* block = nullptr;
         int taken = 0;
-        ~ThreadBlocks() {
-            if (block)
-                Finish(block, kBlockNodes - taken);
-        }
+        bool ended = false;
         Node* Take() {
-            if (!block || taken == kBlockNodes) {
+            if (!block) {
                 // `new Block`, not `new Block()`: its nodes are built member by member without zeroing the whole
-                // block first. The full one is freed when its last node is finished.
+                // block first.
                 block = new Block;
                 taken = 0;
             }
             Node* node = &block->nodes[taken++];
             node->block = block;
+            if (taken == kBlockNodes || ended)
+                GiveUp();
             return node;
+        }
+        // After the last node is handed out the block may be freed by whoever finishes that node, so the thread
+        // lets go of it without touching it.
+        void GiveUp() {
+            if (block && taken < kBlockNodes)
+                Finish(block, kBlockNodes - taken);
+            block = nullptr;
+        }
+    };
+    struct ThreadEnd {
+        ThreadBlocks& blocks;
+        ~ThreadEnd() {
+            blocks.GiveUp();
+            blocks.ended = true;
         }
     };
     static ThreadBlocks& ThisThreadsBlocks() {
         thread_local ThreadBlocks blocks;
+        thread_local ThreadEnd end{blocks};
         return blocks;
     }
 

@@ -46,12 +46,33 @@ TEST(MpscQueueTest, EnqueuesOrderedAcrossThreadsComeOutInThatOrder) {
 }
 
 // Items outlive the thread that enqueued them, are handed out in order across the blocks their nodes came
-// from, and whatever is left when the queue goes is destroyed with it.
+// from, and whatever is left when the queue goes is destroyed with it. A thread whose nodes filled whole blocks
+// that were all taken before it ended lets go of them cleanly (the sanitizer builds see a use after free).
 TEST(MpscQueueTest, ItemsOutliveTheirProducerAndTheQueueDestroysWhatIsLeft) {
+    constexpr int kWholeBlocks = 128;        // two blocks' worth of nodes
     constexpr int kItems = 200, kTaken = 70; // several blocks of nodes and a part-used one
     std::vector<std::weak_ptr<int>> watched;
     {
         MpscQueue<std::shared_ptr<int>> queue;
+        std::atomic<bool> allTaken{false};
+        std::thread whole([&] {
+            for (int i = 0; i < kWholeBlocks; ++i)
+                queue.Enqueue(std::make_shared<int>(i));
+            while (!allTaken.load()) {
+            }
+        });
+        std::vector<int> seen;
+        const bool all = Vorex::Testing::WaitUntil([&] {
+            for (std::shared_ptr<int> item; queue.TryDequeue(item);)
+                seen.push_back(*item);
+            return seen.size() == std::size_t(kWholeBlocks);
+        });
+        allTaken = true;
+        whole.join();
+        ASSERT_TRUE(all) << seen.size() << " of " << kWholeBlocks;
+        for (int i = 0; i < kWholeBlocks; ++i)
+            ASSERT_EQ(seen[i], i);
+
         std::thread([&] {
             for (int i = 0; i < kItems; ++i) {
                 auto item = std::make_shared<int>(i);
@@ -67,7 +88,7 @@ TEST(MpscQueueTest, ItemsOutliveTheirProducerAndTheQueueDestroysWhatIsLeft) {
         }
         EXPECT_TRUE(watched[0].expired()) << "a taken item stayed referenced in its node";
         EXPECT_EQ(queue.Count(), kItems - kTaken);
-        queue.Enqueue(std::make_shared<int>(kItems)); // from this thread, after the producer ended
+        queue.Enqueue(std::make_shared<int>(kItems)); // from this thread, after the producers ended
         EXPECT_FALSE(watched[kTaken].expired());
     }
     for (int i = 0; i < kItems; ++i)
