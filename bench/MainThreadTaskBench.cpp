@@ -1,5 +1,6 @@
 // Tasks handed to the main thread from 8 producer threads while the main thread drains them: the hub's
-// task queue (AddMainThreadTask, drained by the engine's frame) against a plain mutex-and-vector queue
+// task queue (AddMainThreadTask, drained by the hub's frame update, as the engine calls it, without the rest of the
+// engine's frame) against a plain mutex-and-vector queue
 // drained by swapping the vector. Rounds are paired (the hub, then the baseline; bench/PairedRuns.h), and
 // every round checks that each task ran exactly once and each producer's tasks ran in its order. Prints
 // tasks per second of both (medians with min-max) and the throughput ratio per round (hub / baseline; above
@@ -101,7 +102,7 @@ void BM_HubVsMutexVector(benchmark::State& state) {
     for (auto _ : state) {
         bool hubDelivered = false, peerDelivered = false;
         const double ours = RunOnce([&](std::function<void()> t) { hub.AddMainThreadTask(std::move(t)); },
-                                    [&] { engine.Step(0.016f); }, hubDelivered);
+                                    [&] { hub.Update(); }, hubDelivered);
         MutexVectorQueue queue;
         const double peer =
             RunOnce([&](std::function<void()> t) { queue.Add(std::move(t)); }, [&] { queue.Drain(); }, peerDelivered);

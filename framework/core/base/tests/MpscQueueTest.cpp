@@ -45,12 +45,11 @@ TEST(MpscQueueTest, EnqueuesOrderedAcrossThreadsComeOutInThatOrder) {
     EXPECT_EQ(queue.Count(), 0);
 }
 
-// Items outlive the thread that enqueued them, are handed out in order across the blocks their nodes came
-// from, and whatever is left when the queue goes is destroyed with it. A thread whose nodes filled whole blocks
-// that were all taken before it ended lets go of them cleanly (the sanitizer builds see a use after free).
+// Items outlive the thread that enqueued them, are handed out in order across batches, a taken item is not
+// kept alive by the queue, and whatever is left when the queue goes is destroyed with it.
 TEST(MpscQueueTest, ItemsOutliveTheirProducerAndTheQueueDestroysWhatIsLeft) {
-    constexpr int kWholeBlocks = 128;        // two blocks' worth of nodes
-    constexpr int kItems = 200, kTaken = 70; // several blocks of nodes and a part-used one
+    constexpr int kWholeBlocks = 128;        // taken whole before the producer ends
+    constexpr int kItems = 200, kTaken = 70; // a batch taken in part
     std::vector<std::weak_ptr<int>> watched;
     {
         MpscQueue<std::shared_ptr<int>> queue;
