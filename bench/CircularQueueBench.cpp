@@ -1,9 +1,12 @@
 // One producer thread hands integers to one consumer thread: the framework's CQueue against a
-// mutex-guarded std::deque, one element per call on both sides. Prints the ratio of the best times
-// (ours / baseline; below 1 means ours moves the elements faster).
+// mutex-guarded std::deque, one element per call on both sides. Rounds are paired (CQueue, then the
+// baseline; bench/PairedRuns.h) and the consumer checks that every value arrives once and in order.
+// Prints the medians with min-max and the ratio of the times per round (ours / baseline; below 1 means ours
+// moves the elements faster), with the load average.
+//   CircularQueueBench                      default run (9 pairs)
+//   VOREX_BENCH_PAIRS=21 CircularQueueBench
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -11,12 +14,12 @@
 #include <mutex>
 #include <thread>
 
+#include "bench/PairedRuns.h"
 #include "framework/core/collections/CQueue.h"
 
 namespace {
 
 constexpr int kValues = 2'000'000;
-constexpr int kIterations = 5;
 
 class MutexDeque {
 public:
@@ -39,7 +42,7 @@ private:
 };
 
 // Returns the seconds from the producer's start until the consumer holds the last value; false in
-// `inOrder` when a value came out of order.
+// `inOrder` when a value came out of order (so also when one came twice or went missing).
 template <class Enqueue, class TryDequeue> double Transfer(Enqueue enqueue, TryDequeue tryDequeue, bool& inOrder) {
     std::atomic<bool> go{false};
     std::thread producer([&] {
@@ -63,46 +66,46 @@ template <class Enqueue, class TryDequeue> double Transfer(Enqueue enqueue, TryD
     return seconds;
 }
 
-double g_oursSeconds = 0, g_baselineSeconds = 0;
-bool g_oursInOrder = true, g_baselineInOrder = true;
-
-void BM_CQueue(benchmark::State& state) {
-    double best = 1e9;
-    for (auto _ : state) {
-        Vorex::Core::Collections::CQueue<int> queue;
-        bool inOrder = true;
-        double s = Transfer([&](int v) { queue.Enqueue(v); },
-                            [&](int& v) {
-                                if (queue.Count() == 0)
-                                    return false;
-                                v = queue.Dequeue();
-                                return true;
-                            },
-                            inOrder);
-        g_oursInOrder &= inOrder;
-        state.SetIterationTime(s);
-        best = std::min(best, s);
-    }
-    g_oursSeconds = best;
-    state.counters["values/s"] = kValues / best;
+double RunCQueue(bool& inOrder) {
+    Vorex::Core::Collections::CQueue<int> queue;
+    return Transfer([&](int v) { queue.Enqueue(v); },
+                    [&](int& v) {
+                        if (queue.Count() == 0)
+                            return false;
+                        v = queue.Dequeue();
+                        return true;
+                    },
+                    inOrder);
 }
 
-void BM_MutexDeque(benchmark::State& state) {
-    double best = 1e9;
-    for (auto _ : state) {
-        MutexDeque queue;
-        bool inOrder = true;
-        double s = Transfer([&](int v) { queue.Enqueue(v); }, [&](int& v) { return queue.TryDequeue(v); }, inOrder);
-        g_baselineInOrder &= inOrder;
-        state.SetIterationTime(s);
-        best = std::min(best, s);
-    }
-    g_baselineSeconds = best;
-    state.counters["values/s"] = kValues / best;
+double RunMutexDeque(bool& inOrder) {
+    MutexDeque queue;
+    return Transfer([&](int v) { queue.Enqueue(v); }, [&](int& v) { return queue.TryDequeue(v); }, inOrder);
 }
 
-BENCHMARK(BM_CQueue)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MutexDeque)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+void BM_CQueueVsMutexDeque(benchmark::State& state) {
+    auto& pairs = Vorex::Bench::AllPairs()["queue"];
+    for (auto _ : state) {
+        bool oursInOrder = true, peerInOrder = true;
+        const double ours = RunCQueue(oursInOrder);
+        const double peer = RunMutexDeque(peerInOrder);
+        if (!oursInOrder || !peerInOrder) {
+            std::printf("ORDER BROKEN: CQueue %s, mutex+deque %s\n", oursInOrder ? "ok" : "broken",
+                        peerInOrder ? "ok" : "broken");
+            state.SkipWithError("a value arrived out of order");
+            break;
+        }
+        pairs.AddOurs(ours);
+        pairs.AddPeer(peer);
+        state.SetIterationTime(ours);
+    }
+    state.counters["ratio"] = pairs.Ratio(Vorex::Bench::Pairs::Figure::Time).median;
+}
+
+BENCHMARK(BM_CQueueVsMutexDeque)
+    ->UseManualTime()
+    ->Iterations(Vorex::Bench::PairCount(9))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -110,12 +113,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_oursSeconds > 0 && g_baselineSeconds > 0) {
-        if (!g_oursInOrder || !g_baselineInOrder)
-            std::printf("ORDER BROKEN: CQueue %s, mutex+deque %s\n", g_oursInOrder ? "ok" : "broken",
-                        g_baselineInOrder ? "ok" : "broken");
-        std::printf("CQueue: %.0f values/s, mutex+deque: %.0f values/s, ratio (ours/baseline time): %.2f\n",
-                    kValues / g_oursSeconds, kValues / g_baselineSeconds, g_oursSeconds / g_baselineSeconds);
-    }
+    auto& all = Vorex::Bench::AllPairs();
+    if (all.count("queue"))
+        all["queue"].Print("one producer, one consumer, 2,000,000 ints", "CQueue", "mutex+deque",
+                           Vorex::Bench::Pairs::Figure::Time, kValues, "values");
     return 0;
 }

@@ -1,6 +1,12 @@
-// Tasks handed to the main thread from 8 producer threads while the main thread drains them:
-// the hub's lock-free queue against a plain mutex-and-vector queue. Prints tasks per second for both
-// and the ratio.
+// Tasks handed to the main thread from 8 producer threads while the main thread drains them: the hub's
+// task queue (AddMainThreadTask, drained by the hub's frame update, as the engine calls it, without the rest of the
+// engine's frame) against a plain mutex-and-vector queue
+// drained by swapping the vector. Rounds are paired (the hub, then the baseline; bench/PairedRuns.h), and
+// every round checks that each task ran exactly once and each producer's tasks ran in its order. Prints
+// tasks per second of both (medians with min-max) and the throughput ratio per round (hub / baseline; above
+// 1 means the hub is faster), with the load average.
+//   MainThreadTaskBench                      default run (9 pairs)
+//   VOREX_BENCH_PAIRS=21 MainThreadTaskBench
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -11,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/PairedRuns.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/engine/Engine.h"
 
@@ -41,59 +48,79 @@ private:
     std::vector<std::function<void()>> m_tasks;
 };
 
-template <class Add, class Drain> double RunOnce(Add add, Drain drain) {
+// What the tasks of one round record on the main thread: how many ran, and the next index expected from
+// each producer (so a task that runs twice, late or out of its producer's order is counted as broken).
+struct Ledger {
     std::atomic<long> done{0};
+    long broken = 0;
+    int next[kProducers] = {};
+};
+
+// A task small enough for std::function's inline storage on both sides: no allocation per task.
+struct Task {
+    Ledger* ledger;
+    int producer;
+    int index;
+    void operator()() const {
+        int& expected = ledger->next[producer];
+        ledger->broken += index != expected;
+        expected = index + 1;
+        ledger->done.fetch_add(1, std::memory_order_relaxed);
+    }
+};
+
+template <class Add, class Drain> double RunOnce(Add add, Drain drain, bool& delivered) {
+    Ledger ledger;
     std::atomic<bool> go{false};
     std::vector<std::thread> producers;
     for (int p = 0; p < kProducers; ++p)
-        producers.emplace_back([&] {
+        producers.emplace_back([&, p] {
             while (!go.load()) {
             }
             for (int i = 0; i < kPerProducer; ++i)
-                add([&done] { done.fetch_add(1, std::memory_order_relaxed); });
+                add(std::function<void()>(Task{&ledger, p, i}));
         });
     auto start = std::chrono::steady_clock::now();
     go.store(true);
-    while (done.load(std::memory_order_relaxed) < kTotal)
+    while (ledger.done.load(std::memory_order_relaxed) < kTotal)
         drain();
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (auto& t : producers)
         t.join();
+    drain(); // nothing may be left over
+    delivered = ledger.broken == 0 && ledger.done.load() == kTotal;
+    for (int next : ledger.next)
+        delivered &= next == kPerProducer;
     return seconds;
 }
 
-double g_hubSeconds = 0, g_baselineSeconds = 0;
-
-void BM_HubAddMainThreadTask(benchmark::State& state) {
+void BM_HubVsMutexVector(benchmark::State& state) {
     Vorex::Core::VorexCore::ResetForTests();
     Platform::Engine engine(Platform::EngineOptions{});
     auto& hub = Vorex::Core::VorexCore::Instance();
-    double best = 1e9;
+    auto& pairs = Vorex::Bench::AllPairs()["tasks"];
     for (auto _ : state) {
-        double s = RunOnce([&](std::function<void()> t) { hub.AddMainThreadTask(std::move(t)); },
-                           [&] { engine.Step(0.016f); });
-        state.SetIterationTime(s);
-        best = std::min(best, s);
+        bool hubDelivered = false, peerDelivered = false;
+        const double ours = RunOnce([&](std::function<void()> t) { hub.AddMainThreadTask(std::move(t)); },
+                                    [&] { hub.Update(); }, hubDelivered);
+        MutexVectorQueue queue;
+        const double peer =
+            RunOnce([&](std::function<void()> t) { queue.Add(std::move(t)); }, [&] { queue.Drain(); }, peerDelivered);
+        if (!hubDelivered || !peerDelivered) {
+            std::printf("DELIVERY BROKEN: hub %s, mutex+vector %s\n", hubDelivered ? "ok" : "broken",
+                        peerDelivered ? "ok" : "broken");
+            state.SkipWithError("a task ran twice, never or out of its producer's order");
+            break;
+        }
+        pairs.AddOurs(ours);
+        pairs.AddPeer(peer);
+        state.SetIterationTime(ours);
     }
-    g_hubSeconds = best;
-    state.counters["tasks/s"] = kTotal / best;
+    state.counters["ratio"] = pairs.Ratio(Vorex::Bench::Pairs::Figure::Throughput).median;
     Vorex::Core::VorexCore::ResetForTests();
 }
 
-void BM_MutexVectorQueue(benchmark::State& state) {
-    MutexVectorQueue queue;
-    double best = 1e9;
-    for (auto _ : state) {
-        double s = RunOnce([&](std::function<void()> t) { queue.Add(std::move(t)); }, [&] { queue.Drain(); });
-        state.SetIterationTime(s);
-        best = std::min(best, s);
-    }
-    g_baselineSeconds = best;
-    state.counters["tasks/s"] = kTotal / best;
-}
-
-BENCHMARK(BM_HubAddMainThreadTask)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MutexVectorQueue)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HubVsMutexVector)->UseManualTime()->Iterations(Vorex::Bench::PairCount(9))->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -101,9 +128,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_hubSeconds > 0 && g_baselineSeconds > 0) {
-        std::printf("hub: %.0f tasks/s, mutex+vector: %.0f tasks/s, ratio (hub/baseline throughput): %.2f\n",
-                    kTotal / g_hubSeconds, kTotal / g_baselineSeconds, g_baselineSeconds / g_hubSeconds);
-    }
+    auto& all = Vorex::Bench::AllPairs();
+    if (all.count("tasks"))
+        all["tasks"].Print("8 producers, main-thread drain, 400,000 tasks", "hub AddMainThreadTask", "mutex+vector",
+                           Vorex::Bench::Pairs::Figure::Throughput, kTotal, "tasks");
     return 0;
 }

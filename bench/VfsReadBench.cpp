@@ -1,22 +1,32 @@
 // Reads through the built-in package against plain file reads of the same bytes, and the index load.
 //   - packed: 10,000 files of 1-64 KiB packed into a stored combined content file of a package written by
 //     vorex-content-builder, each read whole with InnerPackage::ReadAllBytes;
-//     loose: the same files as loose files on disk, each read with open()/read()/close();
+//     loose: the same files as loose files on disk, each read with open()/lseek()/read()/close();
+//     warm: both from the page cache (an untimed pass first reads every file both ways and compares the
+//     bytes with what was written); cold: the page cache, dentries and inodes dropped before each side
+//     (sync, then "3" into /proc/sys/vm/drop_caches: needs root, skipped with the reason otherwise), with the
+//     package already open as after start-up; cold + open: the same, and ours also opens the package
+//     (InnerPackage::Init, its index and content files) inside its timed region.
+//     Every timed pass checks that it read the total byte count.
 //   - index: VFileIndex::Load (verify + build the lookup table) of a 100,000-entry "_vfileIndexV2.fb",
 //     against inserting the same 100,000 entries into a plain hash map from memory.
-// Prints one line per pair with the ratio (framework time / baseline time). Best iteration of each counts.
-//   VfsReadBench                                  short default run (3 iterations each)
-//   VOREX_VFS_BENCH_FILES=2000 VfsReadBench       fewer packed files
+// Runs are paired (ours, then the baseline, per round; bench/PairedRuns.h); prints per pair the medians with
+// min-max and the ratio (framework time / baseline time) per round, with the load average.
+//   VfsReadBench                                       default run (7 warm pairs, 5 cold pairs)
+//   VfsReadBench --benchmark_filter=Warm               one comparison
+//   VOREX_VFS_BENCH_FILES=2000 VOREX_BENCH_PAIRS=9 VfsReadBench
 // Needs vorex-content-builder beside this program (the build puts both in bin/).
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -33,7 +43,6 @@
 namespace {
 
 namespace FS = Vorex::Core::FileSystem;
-constexpr int kIterations = 3;
 constexpr std::size_t kIndexEntries = 100'000;
 
 std::size_t FileCount() {
@@ -44,6 +53,7 @@ std::size_t FileCount() {
 struct Fixture {
     std::filesystem::path dir;
     std::vector<std::string> virtualPaths, loosePaths;
+    std::vector<std::vector<std::uint8_t>> expected; // what was written, for the untimed check
     std::size_t totalBytes = 0;
     std::vector<std::uint8_t> index;
     bool ready = false;
@@ -66,6 +76,7 @@ struct Fixture {
             std::fwrite(bytes.data(), 1, bytes.size(), f);
             std::fclose(f);
             totalBytes += bytes.size();
+            expected.push_back(bytes);
         }
         std::string tool =
             (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vorex-content-builder").string();
@@ -110,53 +121,147 @@ Fixture& F() {
     return fixture;
 }
 
-template <class Work> void Measure(benchmark::State& state, const char* name, std::size_t bytes, Work work) {
+using Vorex::Bench::AllPairs;
+using Vorex::Bench::SecondsOf;
+
+std::size_t ReadPacked(const std::string& path, std::vector<std::uint8_t>* out) {
+    std::optional<std::vector<std::uint8_t>> bytes = FS::InnerPackage::ReadAllBytes(path);
+    if (!bytes)
+        return 0;
+    const std::size_t size = bytes->size();
+    if (out)
+        *out = std::move(*bytes);
+    return size;
+}
+
+std::size_t ReadLoose(const std::string& path, std::vector<std::uint8_t>* out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    off_t size = ::lseek(fd, 0, SEEK_END);
+    ::lseek(fd, 0, SEEK_SET);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (out)
+        *out = std::move(bytes);
+    return done;
+}
+
+std::size_t ReadAllPacked() {
+    std::size_t sum = 0;
+    for (const std::string& path : F().virtualPaths)
+        sum += ReadPacked(path, nullptr);
+    return sum;
+}
+
+std::size_t ReadAllLoose() {
+    std::size_t sum = 0;
+    for (const std::string& path : F().loosePaths)
+        sum += ReadLoose(path, nullptr);
+    return sum;
+}
+
+// Untimed: every file read both ways equals what was written. Also brings both into the page cache.
+bool BytesMatch(std::string& why) {
+    std::vector<std::uint8_t> packed, loose;
+    for (std::size_t i = 0; i < F().virtualPaths.size(); ++i) {
+        ReadPacked(F().virtualPaths[i], &packed);
+        ReadLoose(F().loosePaths[i], &loose);
+        if (packed != F().expected[i] || loose != F().expected[i]) {
+            why = "bytes of " + F().virtualPaths[i] + " differ from what was written";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes back dirty pages, then drops the page cache, dentries and inodes; the reason when not allowed.
+std::optional<std::string> DropCaches() {
+    ::sync();
+    int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string("cannot open /proc/sys/vm/drop_caches: ") + std::strerror(errno) + " (needs root)";
+    const bool written = ::write(fd, "3", 1) == 1;
+    const int error = errno;
+    ::close(fd);
+    if (!written)
+        return std::string("cannot write /proc/sys/vm/drop_caches: ") + std::strerror(error);
+    return std::nullopt;
+}
+
+std::string g_coldSkipped;
+
+enum class Cache { Warm, Cold, ColdWithOpen };
+
+// One round per iteration: the packed pass, then the loose pass; the reported time is ours.
+void ReadPair(benchmark::State& state, const char* name, Cache cache) {
+    const bool cold = cache != Cache::Warm;
     if (!F().ready) {
         state.SkipWithError("fixture not built");
         return;
     }
-    Vorex::Bench::MeasureBest(state, name, work);
-    if (bytes)
-        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-}
-
-void BM_ReadPacked_InnerPackage(benchmark::State& s) {
-    Measure(s, "read-framework", F().totalBytes, [] {
-        std::size_t sum = 0;
-        for (const std::string& path : F().virtualPaths)
-            sum += FS::InnerPackage::ReadAllBytes(path)->size();
-        return sum;
-    });
-}
-
-void BM_ReadLoose_PlainRead(benchmark::State& s) {
-    Measure(s, "read-baseline", F().totalBytes, [] {
-        std::size_t sum = 0;
-        for (const std::string& path : F().loosePaths) {
-            int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            off_t size = ::lseek(fd, 0, SEEK_END);
-            ::lseek(fd, 0, SEEK_SET);
-            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-            std::size_t done = 0;
-            while (done < bytes.size()) {
-                ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-                if (n <= 0)
-                    break;
-                done += static_cast<std::size_t>(n);
+    std::string why;
+    if (!BytesMatch(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    auto& pairs = AllPairs()[name];
+    const std::size_t total = F().totalBytes;
+    for (auto _ : state) {
+        std::size_t packed = 0, loose = 0;
+        if (cache == Cache::ColdWithOpen)
+            FS::InnerPackage::Reset();
+        if (cold) {
+            if (auto reason = DropCaches()) {
+                g_coldSkipped = *reason;
+                state.SkipWithError(reason->c_str());
+                break;
             }
-            ::close(fd);
-            sum += done;
         }
-        return sum;
-    });
+        const double ours = SecondsOf([&] {
+            if (cache == Cache::ColdWithOpen)
+                FS::InnerPackage::Init();
+            packed = ReadAllPacked();
+        });
+        if (cold)
+            DropCaches();
+        const double peer = SecondsOf([&] { loose = ReadAllLoose(); });
+        if (packed != total || loose != total) {
+            state.SkipWithError("a pass read fewer bytes than were written");
+            break;
+        }
+        pairs.AddOurs(ours);
+        pairs.AddPeer(peer);
+        state.SetIterationTime(ours);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
+    state.counters["ratio"] = pairs.Ratio(Vorex::Bench::Pairs::Figure::Time).median;
 }
 
-void BM_IndexLoad_VFileIndex(benchmark::State& s) {
-    Measure(s, "index-framework", 0,
-            [] { return FS::VFileIndex::Load(F().index, "jar:file:///data/app/base.apk!/assets/").FileCount(); });
+void BM_ReadWarm_PackedVsLoose(benchmark::State& s) {
+    ReadPair(s, "read-warm", Cache::Warm);
 }
 
-void BM_IndexLoad_PlainMap(benchmark::State& s) {
+void BM_ReadCold_PackedVsLoose(benchmark::State& s) {
+    ReadPair(s, "read-cold", Cache::Cold);
+}
+
+void BM_ReadColdWithOpen_PackedVsLoose(benchmark::State& s) {
+    ReadPair(s, "read-cold-open", Cache::ColdWithOpen);
+}
+
+void BM_IndexLoad_VFileIndexVsPlainMap(benchmark::State& state) {
+    if (!F().ready) {
+        state.SkipWithError("fixture not built");
+        return;
+    }
     // The same entries from memory into a hash map: the least any index load must do.
     static const std::vector<std::pair<std::string, FS::VFileEntry>> entries = [] {
         std::vector<std::pair<std::string, FS::VFileEntry>> out;
@@ -165,20 +270,35 @@ void BM_IndexLoad_PlainMap(benchmark::State& s) {
                              FS::VFileEntry(0, i * 4096, 4096));
         return out;
     }();
-    Measure(s, "index-baseline", 0, [] {
-        std::unordered_map<std::string, FS::VFileEntry> map;
-        map.reserve(entries.size());
-        for (const auto& [path, entry] : entries)
-            map.emplace(path, entry);
-        return map.size();
-    });
+    auto& pairs = AllPairs()["index"];
+    for (auto _ : state) {
+        std::size_t loaded = 0, inserted = 0;
+        const double ours = SecondsOf(
+            [&] { loaded = FS::VFileIndex::Load(F().index, "jar:file:///data/app/base.apk!/assets/").FileCount(); });
+        const double peer = SecondsOf([&] {
+            std::unordered_map<std::string, FS::VFileEntry> map;
+            map.reserve(entries.size());
+            for (const auto& [path, entry] : entries)
+                map.emplace(path, entry);
+            inserted = map.size();
+        });
+        if (loaded != kIndexEntries || inserted != kIndexEntries) {
+            state.SkipWithError("an index side lost entries");
+            break;
+        }
+        pairs.AddOurs(ours);
+        pairs.AddPeer(peer);
+        state.SetIterationTime(ours);
+    }
+    state.counters["ratio"] = pairs.Ratio(Vorex::Bench::Pairs::Figure::Time).median;
 }
 
-#define VFS_BENCH(fn) BENCHMARK(fn)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond)
-VFS_BENCH(BM_ReadPacked_InnerPackage);
-VFS_BENCH(BM_ReadLoose_PlainRead);
-VFS_BENCH(BM_IndexLoad_VFileIndex);
-VFS_BENCH(BM_IndexLoad_PlainMap);
+#define VFS_BENCH(fn, pairs)                                                                                           \
+    BENCHMARK(fn)->UseManualTime()->Iterations(Vorex::Bench::PairCount(pairs))->Unit(benchmark::kMillisecond)
+VFS_BENCH(BM_ReadWarm_PackedVsLoose, 7);
+VFS_BENCH(BM_ReadCold_PackedVsLoose, 5);
+VFS_BENCH(BM_ReadColdWithOpen_PackedVsLoose, 5);
+VFS_BENCH(BM_IndexLoad_VFileIndexVsPlainMap, 7);
 
 } // namespace
 
@@ -187,19 +307,21 @@ int main(int argc, char** argv) {
     F(); // writes the files and the package before any timing starts
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    auto ratio = [](const char* pair, const char* what) {
-        auto framework = Vorex::Bench::Best(std::string(pair) + "-framework");
-        auto baseline = Vorex::Bench::Best(std::string(pair) + "-baseline");
-        if (!framework || !baseline)
-            return;
-        std::printf("%s: framework %.1f ms, baseline %.1f ms, ratio %.2f\n", what, (*framework) * 1e3,
-                    (*baseline) * 1e3, (*framework) / (*baseline));
-    };
+    auto& all = AllPairs();
     char what[160];
-    std::snprintf(what, sizeof what, "read %zu packed files (%.0f MB) vs loose files with read()",
-                  F().virtualPaths.size(), F().totalBytes / 1e6);
-    ratio("read", what);
-    std::snprintf(what, sizeof what, "index load of %zu entries vs plain hash map inserts", kIndexEntries);
-    ratio("index", what);
+    for (const auto& [name, kind] : {std::pair{"read-warm", "page cache warm"},
+                                     {"read-cold", "page cache cold, package open"},
+                                     {"read-cold-open", "page cache cold, opening the package timed"}}) {
+        std::snprintf(what, sizeof what, "read %zu packed files (%.0f MB) vs loose files with read(), %s",
+                      F().virtualPaths.size(), F().totalBytes / 1e6, kind);
+        if (std::string(name) != "read-warm" && !g_coldSkipped.empty())
+            std::printf("%s: skipped, %s\n", what, g_coldSkipped.c_str());
+        else if (all.count(name))
+            all[name].Print(what, "packed (InnerPackage::ReadAllBytes)", "loose (open/read/close)");
+    }
+    if (all.count("index")) {
+        std::snprintf(what, sizeof what, "index load of %zu entries vs plain hash map inserts", kIndexEntries);
+        all["index"].Print(what, "VFileIndex::Load", "unordered_map inserts");
+    }
     return 0;
 }

@@ -141,6 +141,20 @@ std::int32_t FileStream::Read(std::span<std::uint8_t> buffer) {
     }
 }
 
+std::int32_t FileStream::ReadAt(std::span<std::uint8_t> buffer, std::int64_t offset) const {
+    CheckOpen();
+    if (!HasRead(m_access))
+        throw NotSupportedException("FileStream opened without read access: " + m_path);
+    std::size_t want = buffer.size() > 0x7fffffffu ? 0x7fffffffu : buffer.size();
+    for (;;) {
+        ssize_t n = ::pread(m_fd, buffer.data(), want, static_cast<off_t>(offset));
+        if (n >= 0)
+            return static_cast<std::int32_t>(n);
+        if (errno != EINTR)
+            ThrowIOError(errno, "Read", m_path);
+    }
+}
+
 void FileStream::Write(std::span<const std::uint8_t> buffer) {
     CheckOpen();
     if (!HasWrite(m_access))

@@ -42,6 +42,9 @@ public:
     std::int64_t Length() const override;
     std::int64_t Position() const override;
     std::int32_t Read(std::span<std::uint8_t> buffer) override;
+    // Up to buffer.size() bytes from `offset`, leaving the position where it is (pread). Since it shares no
+    // position, several threads may call it at once on one open stream (and nothing else meanwhile).
+    std::int32_t ReadAt(std::span<std::uint8_t> buffer, std::int64_t offset) const;
     // Writes all of `buffer` or raises; a short write is retried until the file system refuses.
     void Write(std::span<const std::uint8_t> buffer) override;
     std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;

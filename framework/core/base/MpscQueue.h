@@ -1,69 +1,71 @@
 // framework/core/base/MpscQueue.h
 //
-// MpscQueue<T> — an unbounded lock-free queue for many producers and one consumer.
-// Enqueue may be called from any thread at any time; it never blocks and keeps each producer's order.
-// TryDequeue and Count-driven draining belong to the single consumer thread.
-// NOTE: right after a producer's Enqueue starts, the consumer may briefly see the queue as empty
-// (the link is published after the swap); the item is then taken on the next drain.
+// MpscQueue<T> — an unbounded queue for many producers and one consumer.
+// Enqueue may be called from any thread at any time and keeps each producer's order (and the order of Enqueues
+// that one thread saw finish before it started its own). TryDequeue and Count-driven draining belong to the
+// single consumer thread.
+// Shape: producers append to one vector under a short lock; the consumer swaps that vector for its own emptied
+// batch when the batch runs out and hands the batch out oldest first, without the lock. The consumer reads
+// contiguous memory, the two vectors keep their capacity from batch to batch (no allocation per item once they
+// have grown), and an item is either in the producers' vector or in the batch, never half-way. Measured under
+// load this beats linked lock-free shapes, whose consumer walks nodes that other cores wrote.
+// Nothing but the lock is shared per item: a counter that producers and the consumer all wrote would bounce
+// its cache line between every core on every item. Count never includes an item that was taken.
 #pragma once
 #include <atomic>
+#include <cstddef>
+#include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace Vorex::Core {
 
 template <class T> class MpscQueue {
 public:
-    MpscQueue() {
-        auto* stub = new Node();
-        m_head.store(stub, std::memory_order_relaxed);
-        m_tail = stub;
-    }
-    ~MpscQueue() {
-        Node* node = m_tail;
-        while (node) {
-            Node* next = node->next.load(std::memory_order_relaxed);
-            delete node;
-            node = next;
-        }
-    }
+    MpscQueue() = default;
     MpscQueue(const MpscQueue&) = delete;
     MpscQueue& operator=(const MpscQueue&) = delete;
 
     // Any thread.
     void Enqueue(T value) {
-        auto* node = new Node();
-        node->value.emplace(std::move(value));
-        Node* prev = m_head.exchange(node, std::memory_order_acq_rel);
-        prev->next.store(node, std::memory_order_release); // hand-off point to the consumer
-        m_count.fetch_add(1, std::memory_order_release);
+        std::lock_guard guard(m_lock);
+        m_incoming.emplace_back(std::move(value));
     }
 
-    // Consumer thread only. False when no linked item is available.
+    // Consumer thread only. False when no item is available.
     bool TryDequeue(T& out) {
-        Node* tail = m_tail;
-        Node* next = tail->next.load(std::memory_order_acquire);
-        if (!next)
+        if (m_next == m_batch.size() && !TakeIncoming())
             return false;
-        out = std::move(*next->value);
-        next->value.reset();
-        m_tail = next;
-        delete tail;
-        m_count.fetch_sub(1, std::memory_order_relaxed);
+        std::optional<T>& slot = m_batch[m_next++];
+        // Uncounted before it is handed out, so Count never includes a taken item.
+        m_batchLeft.store(m_batch.size() - m_next, std::memory_order_relaxed);
+        out = std::move(*slot);
+        slot.reset(); // a taken item is not kept alive by the batch
         return true;
     }
 
-    // Items enqueued and not yet dequeued (may lag an Enqueue in flight).
-    int Count() const { return m_count.load(std::memory_order_acquire); }
+    // Items enqueued and not yet taken (any thread; a snapshot).
+    int Count() const {
+        std::lock_guard guard(m_lock);
+        return static_cast<int>(m_incoming.size() + m_batchLeft.load(std::memory_order_relaxed));
+    }
 
 private:
-    struct Node {
-        std::atomic<Node*> next{nullptr};
-        std::optional<T> value;
-    };
-    std::atomic<Node*> m_head; // last node; producers swap it
-    Node* m_tail;              // consumer's stub node
-    std::atomic<int> m_count{0};
+    bool TakeIncoming() {
+        m_batch.clear();
+        m_next = 0;
+        std::lock_guard guard(m_lock);
+        m_batch.swap(m_incoming);
+        m_batchLeft.store(m_batch.size(), std::memory_order_relaxed); // under the lock: Count sees one or the other
+        return !m_batch.empty();
+    }
+
+    mutable std::mutex m_lock;
+    std::vector<std::optional<T>> m_incoming; // under m_lock
+    std::vector<std::optional<T>> m_batch;    // the consumer's alone
+    std::size_t m_next = 0;                   // the next item of m_batch
+    std::atomic<std::size_t> m_batchLeft{0};  // written by the consumer only
 };
 
 } // namespace Vorex::Core

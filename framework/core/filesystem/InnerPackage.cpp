@@ -40,6 +40,10 @@ struct ContentSource {
     // The bytes lie at this offset of filePath (patch expansion file: 0; stored entry: its data offset) and
     // are read with plain file I/O; -1 reads through the archive's entry stream.
     std::int64_t dataOffset = -1;
+    // An archive's file, opened once for positioned reads of its stored bytes (libzip holds the same file
+    // open for the archive's life anyway). None for the patch expansion file, which each read opens, so that
+    // a read after the file went away fails as it always did.
+    std::unique_ptr<Platform::FileStream> file;
 };
 
 struct State {
@@ -135,6 +139,14 @@ ContentSource ResolveContentSource(const State& s, std::size_t index) {
                 Platform::Log::Warning(error.what());
             }
         }
+        if (src.dataOffset >= 0) {
+            try {
+                src.file = std::make_unique<Platform::FileStream>(src.filePath, Platform::FileMode::Open,
+                                                                  Platform::FileAccess::Read);
+            } catch (const Platform::IOException&) {
+                // Each read then opens the file itself and reports what stops it.
+            }
+        }
         break;
     }
     return src;
@@ -182,6 +194,10 @@ std::unique_ptr<Platform::Stream> OpenContentStream(const ContentSource& src) {
     return src.archive->OpenEntryStream(src.entryName);
 }
 
+[[noreturn]] void ThrowEndedEarly(const std::string& what) {
+    throw Platform::EndOfStreamException("Content file '" + what + "' ended early");
+}
+
 void ReadExactly(Platform::Stream& stream, std::span<std::uint8_t> out, const std::string& what) {
     std::size_t filled = 0;
     while (filled < out.size()) {
@@ -189,7 +205,19 @@ void ReadExactly(Platform::Stream& stream, std::span<std::uint8_t> out, const st
         std::int32_t got = StreamUtils::ReadBytes(stream, out.subspan(filled, ask), static_cast<std::int32_t>(ask));
         filled += static_cast<std::size_t>(got);
         if (static_cast<std::size_t>(got) < ask)
-            throw Platform::EndOfStreamException("Content file '" + what + "' ended early");
+            ThrowEndedEarly(what);
+    }
+}
+
+// Fills `out` from `offset` of the file with positioned reads.
+void ReadExactlyAt(const Platform::FileStream& file, std::span<std::uint8_t> out, std::uint64_t offset,
+                   const std::string& what) {
+    std::size_t filled = 0;
+    while (filled < out.size()) {
+        std::int32_t got = file.ReadAt(out.subspan(filled), static_cast<std::int64_t>(offset + filled));
+        if (got <= 0)
+            ThrowEndedEarly(what);
+        filled += static_cast<std::size_t>(got);
     }
 }
 
@@ -290,10 +318,24 @@ std::optional<std::vector<std::uint8_t>> InnerPackage::ReadAllBytes(std::string_
         if (!src)
             return std::nullopt;
         std::vector<std::uint8_t> bytes(e.Length());
+        const std::string& what = src->archive ? src->entryName : src->filePath;
+        if (src->dataOffset >= 0) {
+            // Plain file bytes: positioned reads, on the kept file when there is one. Many small packed files
+            // are read this way, so one read call each matters.
+            std::unique_ptr<Platform::FileStream> opened;
+            const Platform::FileStream* file = src->file.get();
+            if (!file) {
+                opened = std::make_unique<Platform::FileStream>(src->filePath, Platform::FileMode::Open,
+                                                                Platform::FileAccess::Read);
+                file = opened.get();
+            }
+            ReadExactlyAt(*file, bytes, static_cast<std::uint64_t>(src->dataOffset) + e.Offset(), what);
+            return bytes;
+        }
         std::unique_ptr<Platform::Stream> stream = OpenContentStream(*src);
         // A seek from the content file's start; a compressed entry skips by inflating.
         StreamUtils::ReadBytes(*stream, {}, e.Offset(), 0, Platform::SeekOrigin::Current);
-        ReadExactly(*stream, bytes, src->archive ? src->entryName : src->filePath);
+        ReadExactly(*stream, bytes, what);
         return bytes;
     }
     FoundEntry found = FindFileEntryOrLog(s, path);

@@ -91,7 +91,8 @@ void VorexCore::Update() {
 
 void VorexCore::DrainMainThreadTasks() {
     std::function<void()> task;
-    while (m_mainThreadTasks.Count() >= 1 && m_mainThreadTasks.TryDequeue(task)) {
+    // TryDequeue alone decides: a counted item that is not linked yet is taken on the next drain.
+    while (m_mainThreadTasks.TryDequeue(task)) {
         try {
             task();
         } catch (const std::exception& e) {
@@ -101,7 +102,7 @@ void VorexCore::DrainMainThreadTasks() {
         }
     }
     MainThreadStateTask stateTask;
-    while (m_mainThreadStateTasks.Count() >= 1 && m_mainThreadStateTasks.TryDequeue(stateTask)) {
+    while (m_mainThreadStateTasks.TryDequeue(stateTask)) {
         try {
             stateTask.Run();
         } catch (const std::exception& e) {

@@ -104,8 +104,22 @@ TEST(FileStream, ReadsSeeksAndReportsLength) {
     EXPECT_EQ(s.Read(buf), 0);
     EXPECT_THROW(s.Seek(-1, SeekOrigin::Begin), IOException);
     EXPECT_THROW(s.Write(AsBytes("x")), NotSupportedException);
+
+    // Positioned reads leave the position alone and stop at the end.
+    s.Seek(2, SeekOrigin::Begin);
+    EXPECT_EQ(s.ReadAt(std::span(buf, 4), 5), 4);
+    EXPECT_EQ(std::string(buf, buf + 4), "5678");
+    EXPECT_EQ(s.ReadAt(buf, 8), 2);
+    EXPECT_EQ(s.ReadAt(buf, 10), 0);
+    EXPECT_THROW(s.ReadAt(buf, -1), IOException);
+    EXPECT_EQ(s.Position(), 2);
+    EXPECT_EQ(s.Read(std::span(buf, 1)), 1);
+    EXPECT_EQ(buf[0], '2');
     s.Close();
     EXPECT_THROW(s.Read(buf), ObjectDisposedException);
+    EXPECT_THROW(s.ReadAt(buf, 0), ObjectDisposedException);
+    FileStream writeOnly(dir / "w.bin", FileMode::Create, FileAccess::Write);
+    EXPECT_THROW(writeOnly.ReadAt(buf, 0), NotSupportedException);
 }
 
 TEST(FileStream, RefusesBadModesAndMissingFolders) {

@@ -17,6 +17,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,16 @@
 
 namespace Platform::Natives::Archive {
 namespace {
+
+// The CPUs this process may run on: a process held to fewer CPUs than the machine has (by its affinity mask)
+// starts no more extraction threads than it can run at once.
+unsigned UsableCpus() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&cpus));
+    return std::thread::hardware_concurrency();
+}
 
 constexpr std::size_t kReadBlock = 64 * 1024;
 constexpr std::size_t kCopyBuffer = 256 * 1024;
@@ -890,8 +901,7 @@ void ExtractJob::RunExtraction(const Config& config) {
     }
     // A zip's entries can be reached independently through its central directory, so a few threads share
     // them; a tar or a compressed stream is read front to back by one.
-    const unsigned threads =
-        LooksLikeZip(config.archivePath) ? std::clamp(std::thread::hardware_concurrency(), 1u, kMaxZipThreads) : 1;
+    const unsigned threads = LooksLikeZip(config.archivePath) ? std::clamp(UsableCpus(), 1u, kMaxZipThreads) : 1;
     if (threads > 1)
         run.Parallel(threads);
     else

@@ -13,6 +13,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace Vorex::Core;
 namespace fs = std::filesystem;
@@ -23,22 +24,18 @@ class FileReaderTaskManagerTest : public Testing::KernelFixture {
 protected:
     void SetUp() override {
         KernelFixture::SetUp();
-        dir = fs::temp_directory_path() /
-              ("vorex-filereader-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        // A folder of this run's own: test programs of other builds run at the same time on one machine.
+        dir = m_temp.Path();
         Platform::SceneObject::Create("AppRoot")->AddComponent<AppRoot>();
     }
-    void TearDown() override {
-        fs::remove_all(dir);
-        KernelFixture::TearDown();
-    }
+    void TearDown() override { KernelFixture::TearDown(); }
     std::string Write(const std::string& name, const std::string& content) {
         auto path = (dir / name).string();
         std::ofstream(path, std::ios::binary) << content;
         return path;
     }
 
+    Vorex::Testing::TempFolder m_temp;
     fs::path dir;
 };
 
