@@ -42,6 +42,8 @@ public:
         NativeCore = 50,
         FrameworkCore = 100,
         FrameworkHttp = 200,
+        // The client's serializer stands on the platform alone; the shell's data store stands on it.
+        ClientSerialization = 900,
         Client = 1000,
     };
 
