@@ -22,10 +22,10 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -195,8 +195,15 @@ double CpuSeconds(const rusage& usage) {
     return s(usage.ru_utime) + s(usage.ru_stime);
 }
 
-// Runs `args` as a process of its own and times it from spawn to exit; its stdout is kept when `capture`,
-// its stderr always (printed when it fails).
+// Where the children's stderr goes (curl's parallel progress meter shows even when silenced); read back when a
+// child fails.
+std::string& StderrPath() {
+    static std::string path = "/dev/null";
+    return path;
+}
+
+// Runs `args` as a process of its own and times it from spawn to exit; its stdout is kept when `capture`, and
+// for a child that fails its stderr too.
 Finished Spawn(const std::vector<std::string>& args, bool capture = false) {
     std::vector<char*> argv;
     for (const auto& a : args)
@@ -205,6 +212,7 @@ Finished Spawn(const std::vector<std::string>& args, bool capture = false) {
     int pipeFds[2] = {-1, -1};
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 2, StderrPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (capture) {
         if (::pipe(pipeFds) != 0)
             Die("pipe failed");
@@ -233,6 +241,10 @@ Finished Spawn(const std::vector<std::string>& args, bool capture = false) {
     result.seconds = Seconds(start);
     result.cpu = CpuSeconds(usage);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (result.status != 0) {
+        std::ifstream err(StderrPath());
+        result.output += std::string((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    }
     return result;
 }
 
@@ -393,10 +405,11 @@ bool RangesViaBinding(const std::string& baseUrl, const std::vector<RangeSpec>& 
 }
 
 // The child of (b): prints "<0|1> <VmHWM KiB>".
-int ChildRanges(const std::string& specFile, const std::string& baseUrl, const std::string& dir,
-                std::int32_t threads, const std::string& via) {
+int ChildRanges(const std::string& specFile, const std::string& baseUrl, const std::string& dir, std::int32_t threads,
+                const std::string& via) {
     auto ranges = LoadRanges(specFile);
-    bool ok = via == "manager" ? RangesViaManager(baseUrl, ranges, dir) : RangesViaBinding(baseUrl, ranges, dir, threads);
+    bool ok =
+        via == "manager" ? RangesViaManager(baseUrl, ranges, dir) : RangesViaBinding(baseUrl, ranges, dir, threads);
     std::printf("%d %lld\n", ok ? 1 : 0, static_cast<long long>(VmHwmKib()));
     return 0;
 }
@@ -447,8 +460,8 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
-// One side of a comparison (kept in a deque: checks hold pointers to their peer): `run` does the timed work (its output lands in `output`), `check` looks at the
-// output afterwards and says what is wrong with it (empty when nothing).
+// One side of a comparison (kept in a deque: checks hold pointers to their peer): `run` does the timed work (its output
+// lands in `output`), `check` looks at the output afterwards and says what is wrong with it (empty when nothing).
 struct Peer {
     Peer(std::string name, std::string output, std::function<Finished()> run,
          std::function<std::string(const Finished&)> check = {})
@@ -468,9 +481,9 @@ void RunRounds(std::deque<Peer>& peers, int rounds, const std::string& out) {
             Discard(peer.output, out);
             SettleDisk(out);
             auto finished = peer.run();
-            std::string problem = finished.status != 0 ? "exit status " + std::to_string(finished.status) + " " +
-                                                             finished.output
-                                                       : peer.check(finished);
+            std::string problem = finished.status != 0
+                                      ? "exit status " + std::to_string(finished.status) + " " + finished.output
+                                      : peer.check(finished);
             if (!problem.empty())
                 Die(peer.name + ": " + problem);
             peer.seconds.push_back(finished.seconds);
@@ -541,9 +554,9 @@ void LargeFile(const Options& o) {
     auto ours = [&](int threads) {
         Peer p("ours, " + std::to_string(threads) + " connections (CRC32, synced, renamed)", file, {});
         p.run = [=] {
-            return Spawn({self, "--child-large", url, file, std::to_string(size), std::to_string(crc),
-                          std::to_string(threads)},
-                         true);
+            return Spawn(
+                {self, "--child-large", url, file, std::to_string(size), std::to_string(crc), std::to_string(threads)},
+                true);
         };
         return p;
     };
@@ -559,12 +572,14 @@ void LargeFile(const Options& o) {
     }
     peers.push_back({"curl -o", file, [=] { return Spawn({"curl", "-sS", "-f", "-o", file, url}); }, checkFile});
     peers.push_back({"curl -o && sync -d (same durability)", file,
-                     [=] { return SpawnAll({{"curl", "-sS", "-f", "-o", file, url}, {"sync", "-d", file}}); },
+                     [=] {
+                         return SpawnAll({{"curl", "-sS", "-f", "-o", file, url}, {"sync", "-d", file}});
+                     },
                      checkFile});
     peers.push_back({"aria2c -x8 -s8 (not synced)", file,
                      [=] {
-                         return Spawn({"aria2c", "-q", "-x8", "-s8", "--allow-overwrite=true", "--auto-file-renaming=false",
-                                       "-d", out, "-o", "large.bin", url});
+                         return Spawn({"aria2c", "-q", "-x8", "-s8", "--allow-overwrite=true",
+                                       "--auto-file-renaming=false", "-d", out, "-o", "large.bin", url});
                      },
                      checkFile});
     peers.push_back({"limit: disk, dd bs=1M conv=fdatasync", out + "/dd.bin",
@@ -573,10 +588,13 @@ void LargeFile(const Options& o) {
                                        "count=" + std::to_string(o.sizeMib), "conv=fdatasync", "status=none"});
                      },
                      [=](const Finished&) {
-                         return FileCrc(out + "/dd.bin").second == size ? std::string() : std::string("short dd output");
+                         return FileCrc(out + "/dd.bin").second == size ? std::string()
+                                                                        : std::string("short dd output");
                      }});
     peers.push_back({"limit: loopback, curl -o /dev/null", out + "/none",
-                     [=] { return Spawn({"curl", "-sS", "-f", "-o", "/dev/null", url}); },
+                     [=] {
+                         return Spawn({"curl", "-sS", "-f", "-o", "/dev/null", url});
+                     },
                      [](const Finished&) { return std::string(); }});
     RunRounds(peers, o.rounds, out);
 
@@ -690,12 +708,11 @@ void Ranges(const Options& o) {
         std::string what = via == "binding" ? "ours, binding: a download per chunk file, " + std::to_string(o.threads) +
                                                   " connections each"
                                             : "ours, manager: a task per range";
-        peers.push_back({what, dir, [=] {
-                             fs::create_directories(dir);
-                             return Spawn({self, "--child-ranges", specFile, o.baseUrl, dir, std::to_string(o.threads),
-                                           via},
-                                          true);
-                         }});
+        peers.push_back(
+            {what, dir, [=] {
+                 fs::create_directories(dir);
+                 return Spawn({self, "--child-ranges", specFile, o.baseUrl, dir, std::to_string(o.threads), via}, true);
+             }});
     }
     for (auto& p : peers) {
         auto* peer = &p;
@@ -713,8 +730,8 @@ void Ranges(const Options& o) {
     peers.push_back({"curl --parallel, a request per range, && sync -f (same durability)", dir,
                      [=] {
                          fs::create_directories(dir);
-                         return SpawnAll(
-                             {{"curl", "-sS", "--parallel", "--parallel-max", parallel, "-K", single}, {"sync", "-f", dir}});
+                         return SpawnAll({{"curl", "-sS", "--parallel", "--parallel-max", parallel, "-K", single},
+                                          {"sync", "-f", dir}});
                      },
                      checkEach});
     peers.push_back({"curl --parallel, all ranges of a file in one request (unsplit)", dir,
@@ -767,6 +784,7 @@ int main(int argc, char** argv) {
     auto o = Parse(argc, argv);
     fs::create_directories(o.www);
     fs::create_directories(o.out);
+    StderrPath() = o.www + "/../stderr.txt";
     if (o.only != "ranges") {
         LargeFile(o);
         fs::remove(o.www + "/large.bin");
