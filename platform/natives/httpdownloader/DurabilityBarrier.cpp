@@ -115,9 +115,7 @@ void DurabilityBarrier::Submit(std::uint64_t batch, const std::vector<int>& fds)
             ++pending.left;
         }
         if (m_ring && io_uring_submit(&m_ring->ring) < 0)
-            GiveUpRing();
-        if (!m_ring) // given up: the whole batch counts as failed
-            return;
+            GiveUpRing(); // those handed over count as failed; the rest are synced below
     }
     for (; i < fds.size(); ++i)
         pending.errors[i] = SyncOne(fds[i]);

@@ -32,8 +32,8 @@ public:
         std::uint64_t batch = 0;
         std::vector<int> errors; // per descriptor of the batch, in its order: 0, or the errno of its sync
     };
-    // The batches every sync of which has ended, in the order they were submitted; with `wait`, waits until at
-    // least one batch has ended when any is still running.
+    // The batches every sync of which has ended, each reported once (in the order they were submitted among
+    // those reported together); with `wait`, waits until at least one batch has ended when any is still running.
     std::vector<Done> Reap(bool wait);
     // Batches submitted and not yet reaped.
     std::size_t Pending() const { return m_batches.size(); }
