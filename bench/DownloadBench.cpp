@@ -16,7 +16,7 @@
 //
 //   DownloadBench --base-url http://127.0.0.1:PORT --www SERVED_DIR --out OUT_DIR
 //                 [--size-mib 1024] [--ranges 5000] [--chunks 20] [--rounds 5] [--threads 4]
-//                 [--via both|binding|manager] [--only all|large|ranges]
+//                 [--via both|binding|manager] [--only all|large|ranges] [--aria2 0|1]
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -418,6 +418,7 @@ struct Options {
     std::string baseUrl, www, out, via = "both", only = "all";
     std::int64_t sizeMib = 1024;
     int ranges = 5000, chunks = 20, rounds = 5, threads = 4;
+    bool aria2 = true;
 };
 
 Options Parse(int argc, char** argv) {
@@ -447,12 +448,15 @@ Options Parse(int argc, char** argv) {
             o.rounds = std::atoi(value.c_str());
         else if (key == "--threads")
             o.threads = std::atoi(value.c_str());
+        else if (key == "--aria2")
+            o.aria2 = value != "0";
         else
             Die("unknown option " + key);
     }
     if (o.baseUrl.empty() || o.www.empty() || o.out.empty())
         Die("usage: DownloadBench --base-url URL --www SERVED_DIR --out OUT_DIR [--size-mib N] [--ranges N] "
-            "[--chunks N] [--rounds N] [--threads N] [--via both|binding|manager] [--only all|large|ranges]");
+            "[--chunks N] [--rounds N] [--threads N] [--via both|binding|manager] [--only all|large|ranges] "
+            "[--aria2 0|1]");
     if (o.sizeMib <= 0 || o.ranges <= 0 || o.chunks <= 0 || o.rounds <= 0 || o.threads <= 0 ||
         (o.via != "manager" && o.via != "binding" && o.via != "both") ||
         (o.only != "all" && o.only != "large" && o.only != "ranges"))
@@ -560,9 +564,11 @@ void LargeFile(const Options& o) {
         };
         return p;
     };
+    // The given connections first (the ratios are of it), then 1 and 8 for the peak resident memory.
     peers.push_back(ours(o.threads));
-    if (o.threads != 8)
-        peers.push_back(ours(8));
+    for (int threads : {1, 8})
+        if (o.threads != threads)
+            peers.push_back(ours(threads));
     for (auto& p : peers) {
         auto* self = &p;
         p.check = [self, checkFile](const Finished& run) {
@@ -576,12 +582,15 @@ void LargeFile(const Options& o) {
                          return SpawnAll({{"curl", "-sS", "-f", "-o", file, url}, {"sync", "-d", file}});
                      },
                      checkFile});
-    peers.push_back({"aria2c -x8 -s8 (not synced)", file,
-                     [=] {
-                         return Spawn({"aria2c", "-q", "-x8", "-s8", "--allow-overwrite=true",
-                                       "--auto-file-renaming=false", "-d", out, "-o", "large.bin", url});
-                     },
-                     checkFile});
+    if (o.aria2)
+        peers.push_back({"aria2c -x8 -s8 (not synced)", file,
+                         [=] {
+                             return Spawn({"aria2c", "-q", "-x8", "-s8", "--allow-overwrite=true",
+                                           "--auto-file-renaming=false", "-d", out, "-o", "large.bin", url});
+                         },
+                         checkFile});
+    else
+        std::printf("aria2c skipped: not installed (Debian package aria2, scripts/setup installs it)\n");
     peers.push_back({"limit: disk, dd bs=1M conv=fdatasync", out + "/dd.bin",
                      [=] {
                          return Spawn({"dd", "if=/dev/zero", "of=" + out + "/dd.bin", "bs=1M",
@@ -609,11 +618,12 @@ void LargeFile(const Options& o) {
                 return p;
         Die("no peer " + prefix);
     };
-    const auto& ours8 = o.threads == 8 ? peers[0] : peers[1];
+    auto oursAt = [&](int threads) -> const Peer& { return find("ours, " + std::to_string(threads) + " connections"); };
     Goal("time ours / (curl -o && sync -d)", PairedRatio(peers[0], find("curl -o && sync")), 1.0);
     Goal("time ours / disk durable-write limit", PairedRatio(peers[0], find("limit: disk")), 1.1);
     Goal("CPU ours / curl -o", SpreadOf(peers[0].cpu).median / SpreadOf(find("curl -o").cpu).median, 1.0);
-    Goal("peak resident MiB at 8 connections", static_cast<double>(ours8.peakKib) / 1024.0, 32.0);
+    Goal("peak resident MiB at 8 connections", static_cast<double>(oursAt(8).peakKib) / 1024.0, 32.0);
+    std::printf("  peak resident MiB at 1 connection: %.1f\n", static_cast<double>(oursAt(1).peakKib) / 1024.0);
     std::fflush(stdout);
 }
 

@@ -12,7 +12,8 @@
 # Any other DownloadBench option may follow (--ranges, --chunks, --rounds (5), --threads (4),
 # --via both|binding|manager, --only all|large|ranges, --out DIR to write the downloads somewhere else than the
 # temporary folder).
-# Needs nginx-light, curl and aria2 (scripts/setup installs them). nginx runs from /usr/sbin/nginx in the
+# Needs nginx-light and curl, and aria2 for its peer (skipped with the reason printed when it is missing;
+# scripts/setup installs all three). nginx runs from /usr/sbin/nginx in the
 # foreground with its own config (printed), pid file, logs and temp paths in a temporary folder, on a free port
 # of 127.0.0.1, and is stopped (SIGTERM, waited for) when the script ends; the temporary folder goes with it.
 set -euo pipefail
@@ -22,9 +23,18 @@ bench="$build/bin/DownloadBench"
 nginx=/usr/sbin/nginx
 [ -x "$bench" ] || { echo "download_vs_curl: $bench is missing: run scripts/build first" >&2; exit 1; }
 [ -x "$nginx" ] || { echo "download_vs_curl: $nginx is missing: run scripts/setup (nginx-light)" >&2; exit 1; }
-for tool in curl aria2c dd sync; do
+for tool in curl dd sync; do
   command -v "$tool" >/dev/null || { echo "download_vs_curl: $tool is missing: run scripts/setup" >&2; exit 1; }
 done
+# aria2c is one peer among several: without it the others still run, and the figure says why it is missing.
+aria2=(--aria2 1)
+aria2_version="aria2c missing"
+if command -v aria2c >/dev/null; then
+  aria2_version=$(aria2c --version | head -1)
+else
+  echo "download_vs_curl: aria2c is not installed (Debian package aria2, scripts/setup installs it): its peer is skipped"
+  aria2=(--aria2 0)
+fi
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vorex-download-bench-XXXXXX")
 nginx_pid=""
@@ -97,8 +107,8 @@ done
 [ -n "$port" ] || { echo "download_vs_curl: no free port found for nginx" >&2; exit 1; }
 
 echo "nginx $("$nginx" -v 2>&1 | sed 's/.*\///') on 127.0.0.1:$port, $(curl --version | head -1 | cut -d' ' -f1-2)," \
-  "$(aria2c --version | head -1), $(nproc) cores; the out folder on $(df -P "$tmp/out" | awk 'NR==2 {print $1}')" \
+  "$aria2_version, $(nproc) cores; the out folder on $(df -P "$tmp/out" | awk 'NR==2 {print $1}')" \
   "($(findmnt -n -o FSTYPE,OPTIONS --target "$tmp/out" 2>/dev/null || echo "file system unknown"))"
 echo "nginx configuration:"
 sed 's/^/  /' "$tmp/nginx.conf"
-"$bench" --base-url "http://127.0.0.1:$port" --www "$tmp/www" --out "$tmp/out" "$@"
+"$bench" --base-url "http://127.0.0.1:$port" --www "$tmp/www" --out "$tmp/out" "${aria2[@]}" "$@"
