@@ -316,6 +316,22 @@ INSTANTIATE_TEST_SUITE_P(Disk, NativeDownloadFullDisk,
                                            FullDiskCase{"LeftCompleteByAnEarlierRun", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Runs the one test `test` of this program as a child process with `env` added to its environment; its pid, or
+// -1 when it could not be started.
+pid_t SpawnChild(const std::string& test, std::vector<std::string> env) {
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=" + test;
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    return posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? child : -1;
+}
+
 // The child half of the killed-process case: downloads until the parent kills it.
 TEST(NativeDownloadChild, DownloadsUntilKilled) {
     const char* url = std::getenv("VOREX_DL_CHILD_URL");
@@ -350,20 +366,11 @@ TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
     auto dest = site.Out("f.bin");
     site.server.AddFault({.kind = ContentServerFault::Throttle, .path = "/f.bin", .bytesPerSecond = 512 << 10});
 
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> env{"VOREX_DL_CHILD_URL=" + url, "VOREX_DL_CHILD_DEST=" + dest,
-                                 "VOREX_DL_CHILD_TO=" + std::to_string(kSize - 1),
-                                 "VOREX_DL_CHILD_THREADS=" + std::to_string(threads)};
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-        envp.push_back(*e);
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=NativeDownloadChild.DownloadsUntilKilled";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    pid_t child = SpawnChild("NativeDownloadChild.DownloadsUntilKilled",
+                             {"VOREX_DL_CHILD_URL=" + url, "VOREX_DL_CHILD_DEST=" + dest,
+                              "VOREX_DL_CHILD_TO=" + std::to_string(kSize - 1),
+                              "VOREX_DL_CHILD_THREADS=" + std::to_string(threads)});
+    ASSERT_GT(child, 0);
     bool started =
         WaitUntil([&] { return Dl::HttpDownloader::CalcRealDownloadSize(dest, kSize) < kSize - (128 << 10); });
     ::kill(child, SIGKILL);
@@ -460,18 +467,9 @@ TEST_F(NativeDownload, BatchKilledBeforeItsBarrierRenamesNothingAndTheNextRunCom
     auto ranges = BatchRanges(folder, bytes);
     site.server.AddFault({.kind = ContentServerFault::Stall, .path = "/batch.bin", .afterBytes = kBatchStallAfter});
 
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> env{"VOREX_DL_BATCH_URL=" + url, "VOREX_DL_BATCH_FOLDER=" + folder};
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-        envp.push_back(*e);
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=NativeDownloadChild.DownloadsABatchUntilKilled";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    pid_t child = SpawnChild("NativeDownloadChild.DownloadsABatchUntilKilled",
+                             {"VOREX_DL_BATCH_URL=" + url, "VOREX_DL_BATCH_FOLDER=" + folder});
+    ASSERT_GT(child, 0);
     // One request at a time: the second stalls only once the first has ended and its ranges were verified.
     bool stalled = WaitUntil([&] { return site.server.ActiveStalls() == 1; });
     ::kill(child, SIGKILL);
