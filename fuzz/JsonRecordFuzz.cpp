@@ -1,12 +1,13 @@
-// Feeds text to the platform's strict JSON reader and to the record reader for every record the file system and
-// the report system read from files. Invariants: malformed text, and text of the wrong shape for a record, raise
-// Platform::JsonException and nothing else; a parsed document dumps (compact or indented) to text that parses
-// to the same document; a record that reads writes a text that reads back to the same record.
+// Feeds text to the platform's strict JSON reader and to the record reader for every record the file system, the
+// report system and the asset manager read from files. Invariants: malformed text, and text of the wrong shape for a
+// record, raise Platform::JsonException and nothing else; a parsed document dumps (compact or indented) to text that
+// parses to the same document; a record that reads writes a text that reads back to the same record.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/core/filesystem/AABRuntimeSetting.h"
 #include "framework/core/filesystem/FileSystemSettingConfig.h"
 #include "framework/core/filesystem/InApkSetting.h"
@@ -71,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadRecord<Vorex::Framework::Core::AAB::AABRuntimeSetting>(json);
     ReadRecord<Vorex::Core::ReportSystem::VorexReportConf>(json);
     ReadRecord<Vorex::Core::ReportSystem::ReportGroup>(json);
+    ReadRecord<Vorex::Framework::Asset::AssetManagerSetting>(json);
     return 0;
 }

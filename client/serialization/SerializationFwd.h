@@ -8,6 +8,20 @@ namespace Kavo::Serialization {
 enum class CompressType : std::uint8_t;
 enum class CompressOption : std::uint8_t;
 struct Decimal;
+class TypeDescriptor;
+using Type = const TypeDescriptor*;
+class Object;
+template <class T> class Array;
+class Writer;
+class Reader;
+class Serializer;
+class Deserializer;
+class TypeModel;
+class WrapperManifest;
+// IKavoWrapper<> is the non-generic wrapper interface, IKavoWrapper<T> the typed one.
+template <class T = void> class IKavoWrapper;
+template <class T> class KavoWrapperBase;
+template <class T> class GenericWrapper;
 } // namespace Kavo::Serialization
 
 namespace Kavo::Shared {

@@ -15,14 +15,22 @@
 #include <string>
 #include <vector>
 
+#include "framework/asset/catalogue/Bundle2AtlasListFB_generated.h"
+#include "framework/asset/catalogue/BundleMapParentRootFB_generated.h"
+#include "framework/asset/catalogue/SpriteMapAtlasFB_generated.h"
+#include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/core/filesystem/FileSystemSettingConfig.h"
 #include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
 #include "framework/core/report/ReportRecord.h"
 #include "framework/core/report/VorexReportConf.h"
+#include "framework/hotfix/record/HFPatchInfoFB_generated.h"
 #include "fuzz/support/FuzzSupport.h"
+#include "platform/bundles/BundleFormat.h"
 #include "platform/engine/Application.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/natives/hdiffz/tests/PatchFixtures.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-builder/CheckSumRecordWriter.h"
 #include "tools/content-builder/IndexWriter.h"
 #include "tools/content-builder/PackageBuilder.h"
@@ -109,6 +117,13 @@ void JsonTexts() {
          R"({"OpenFastFollowMode":true,"MaxFastFollowAssetPackCount":2,"FastFollowAssetPackCount":1})");
     Seed("fuzz_json_record", "mixed", R"({"list":["x","y"],"n":-1.5e300,"o":{"k":null},"b":false,"u":"\u00e9"})");
     Seed("fuzz_json_record", "deep", std::string(40, '[') + std::string(40, ']'));
+    // The asset manager's settings file, with nested records, lists of records and enumerations.
+    Vorex::Framework::Asset::AssetManagerSetting assets;
+    assets.bundleLoaderSetting.remoteURL = {"http://cdn/a", ""};
+    assets.bundleLoaderSetting.ScenesInBuild = {{"Assets/Scenes/Login.scene", true}};
+    Seed("fuzz_json_record", "asset-manager-setting", Platform::JsonRecord::ToJson(assets, true));
+    Seed("fuzz_json_record", "asset-manager-setting-bad",
+         R"({"assetLoaderType":7,"bundleLoaderSetting":{"ScenesInBuild":[null,{"Path":1}],"mode":-1}})");
 }
 
 std::string Batch(int records, int firstId, bool twoStores) {
@@ -567,7 +582,149 @@ void BufferScripts() {
     }
 }
 
+// ---- Binary-diff patches ----
+
+void PatchFrames() {
+    namespace P = Vorex::Testing::Patches;
+    const Bytes right = P::PatchMaker::MakeDiff(P::OldFile(), P::NewFile(), 3);
+    Seed("fuzz_patch_frame", "right", right);
+    for (const auto& bad : P::BadPatches())
+        if (!bad.missing)
+            Seed("fuzz_patch_frame", bad.name, bad.make(right, P::OtherOldFile(), P::NewFile()));
+}
+
 } // namespace
+
+// ---- Hot-fix ----
+
+// Progress records as the hot-fix tests damage them: a good one, a repeated path, paths outside the writable
+// root of the fuzz target ("/fuzz/OuterPackage"), an empty one and a truncated one.
+void HotfixRecords() {
+    namespace fb = Vorex::Framework::Hotfix::FB;
+    const std::string root = "/fuzz/OuterPackage";
+    auto record = [&](const std::vector<std::string>& paths, const std::string& archive, const std::string& unzip) {
+        flatbuffers::FlatBufferBuilder b;
+        std::vector<flatbuffers::Offset<fb::DiffInfoFB>> changes;
+        for (const std::string& path : paths)
+            changes.push_back(
+                fb::CreateDiffInfoFBDirect(b, path.c_str(), "0123456789abcdef0123456789abcdef", 12, "http://s/a", 2));
+        std::vector<flatbuffers::Offset<fb::UnzipTaskFB>> tasks = {
+            fb::CreateUnzipTaskFBDirect(b, "1.0.2", "VorexFullPackage__", archive.c_str(), unzip.c_str(), 1)};
+        std::vector<flatbuffers::Offset<fb::HFPatchProgressInfoFB>> entries = {
+            fb::CreateHFPatchProgressInfoFBDirect(b, "1.0.2", 2, &changes, &changes, &tasks),
+            fb::CreateHFPatchProgressInfoFBDirect(b, "1.0.3", 1)};
+        std::vector<flatbuffers::Offset<fb::HFErrorMsgFB>> errors = {fb::CreateHFErrorMsgFBDirect(b, 5, "first")};
+        fb::FinishHFPatchInfoFBBuffer(b, fb::CreateHFPatchInfoFBDirect(b, &entries, &errors));
+        return Bytes(b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize());
+    };
+    const Bytes good = record({"a/b.txt", "c.bin"}, root + "/HotFixTemp/DownloadTemp/1.0.1/1.0.2_m.zip",
+                              root + "/HotFixTemp/UnzipTemp");
+    Seed("fuzz_hotfix_progress_record", "good", good);
+    Seed("fuzz_hotfix_progress_record", "truncated", std::span(good.data(), good.size() / 2));
+    Seed("fuzz_hotfix_progress_record", "repeated",
+         record({"a", "a"}, root + "/x.zip", root + "/HotFixTemp/UnzipTemp"));
+    Seed("fuzz_hotfix_progress_record", "outside", record({"a"}, "/etc/passwd", root + "/../escape"));
+    flatbuffers::FlatBufferBuilder empty;
+    fb::FinishHFPatchInfoFBBuffer(empty, fb::CreateHFPatchInfoFBDirect(empty));
+    Seed("fuzz_hotfix_progress_record", "empty", std::span(empty.GetBufferPointer(), empty.GetSize()));
+}
+
+// Control documents of the hot-fix tests: a full one, absent and null entries, wrong member types and path
+// members that fail their token rules.
+void HotfixControlDocuments() {
+    const char* texts[] = {
+        R"({"Channel":"ch","PatchConfigData":{"Type":2,"SourceVersion":"1.0.3","TargetVersion":"1.0.4",)"
+        R"("PatchMd5":"0123456789abcdef0123456789abcdef","PatchPath":"p/1.0.4.zip","PatchSize":100,)"
+        R"("FpPatchPath":"p/fp.zst","FpPatchSize":10,"PatchCompressType":1,)"
+        R"("SubChannelAppStoreUrl":"[{"appId":"a","url":"store://a"}]",)"
+        R"("OptionalPatchInfos":[{"PackageName":"o","PatchPath":"o.zip","PatchMd5":"0123456789abcdef0123456789abcdef"}]},)"
+        R"("AppRecommendPatchConfigData":null,"TestingData":{"IDFAList":["x"],"PatchConfigData":{"Type":0}}})",
+        R"({"PatchConfigData":{"Type":"2"}})",
+        R"({"PatchConfigData":[]})",
+        R"({"PatchConfigData":{"Type":2,"TargetVersion":".."}})",
+        R"({"PatchConfigData":{"Type":2,"TargetVersion":"2","SourceVersion":"../../x"}})",
+        R"({"AppRecommendPatchConfigData":{"Type":4,"TargetVersion":"2","PatchMd5":"zz"}})",
+        R"({"TestingData":{"PatchConfigData":{"Type":2,"TargetVersion":"2","FpPatchPath":"a.zip;x"}}})",
+        "<html>",
+        "[]",
+    };
+    int n = 0;
+    for (const char* text : texts)
+        Seed("fuzz_hotfix_control_data", "document" + std::to_string(n++), text);
+}
+
+// Patch manifests: every change type, repeated paths, tagged deletes and members of the wrong type.
+void HotfixManifests() {
+    const char* texts[] = {
+        R"({"diffInfos":[{"virtualPath":"a/b.txt","fileMd5":"m","patchType":0,"fileSize":3,"downloadUrl":"u"},)"
+        R"({"virtualPath":"a/b.txt","patchType":3},{"virtualPath":"c","patchType":2},)"
+        R"({"virtualPath":"d","patchType":1,"referenceTags":["present","x"]},)"
+        R"({"virtualPath":"e","patchType":1,"isInFirst":true},{"virtualPath":"f","patchType":1,"isInAll":false}]})",
+        R"({"diffInfos":[{"virtualPath":5}]})",
+        R"({"diffInfos":{}})",
+        R"({"diffInfos":[{"patchType":"NEW"}]})",
+        R"({})",
+    };
+    int n = 0;
+    for (const char* text : texts)
+        Seed("fuzz_hotfix_diff_manifest", "manifest" + std::to_string(n++), text);
+// A good catalogue and the damaged forms the hostile-catalogue tests write over it.
+void SeedWithDamage(const std::string& target, const std::string& name, const Bytes& good) {
+    Seed(target, name, good);
+    Seed(target, name + "-truncated", std::span(good).first(good.size() / 2));
+    Bytes root = good;
+    if (root.size() >= 4)
+        root[3] = 0x7F; // root offset far past the end
+    Seed(target, name + "-root-past-end", root);
+    Seed(target, name + "-empty", Bytes());
+}
+
+Bytes Finished(flatbuffers::FlatBufferBuilder& b) {
+    return Bytes(b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize());
+}
+
+void BundleCatalogues() {
+    namespace Asset = Vorex::Framework::Asset;
+    Builder::BundleBuildDescription d;
+    d.bundles = {{"ui", {{"Assets/UI/Sword.png", ToBytes("sword")}, {"Assets/UI/Shield.png", ToBytes("")}}, {"common"}},
+                 {"common", {{"Assets/Common/Font.txt", ToBytes("font")}}, {"ui"}},
+                 {"\xc3\xa9t\xc3\xa9", {}, {}}};
+    d.unloadableBundles = {"common", "ui"};
+    d.writePathMap = true;
+    for (const auto& f : Builder::BundleBuilder::Build(d)) {
+        if (f.name == "vorexBundleManifest.txt")
+            SeedWithDamage("fuzz_bundle_manifest", "built", f.bytes);
+        else if (f.name == "assetMapName.txt")
+            SeedWithDamage("fuzz_asset_map", "built", f.bytes);
+        else if (f.name == "unloadableBundles.txt")
+            SeedWithDamage("fuzz_side_catalogue", "unloadable", f.bytes);
+        else if (f.isBundle)
+            SeedWithDamage("fuzz_bundle_container", f.name == "Android" ? "main" : "bundle-" + f.name, f.bytes);
+    }
+    flatbuffers::FlatBufferBuilder b2a;
+    std::vector<flatbuffers::Offset<Asset::Bundle2AtlasFB>> entries = {
+        Asset::CreateBundle2AtlasFBDirect(b2a, "ui", nullptr),
+        Asset::CreateBundle2AtlasFB(
+            b2a, b2a.CreateString("common"),
+            b2a.CreateVector(std::vector{b2a.CreateString("icons"), b2a.CreateString("fonts")}))};
+    b2a.Finish(Asset::CreateBundle2AtlasListFB(b2a, b2a.CreateVector(entries)));
+    SeedWithDamage("fuzz_side_catalogue", "bundle2atlas", Finished(b2a));
+    flatbuffers::FlatBufferBuilder parents;
+    const std::vector<std::int32_t> vals = {1, -2, 3};
+    std::vector<flatbuffers::Offset<Asset::BundleMapParentParentFB>> ps = {
+        Asset::CreateBundleMapParentParentFBDirect(parents, &vals), Asset::CreateBundleMapParentParentFB(parents)};
+    parents.Finish(Asset::CreateBundleMapParentRootFB(
+        parents, parents.CreateVector(std::vector{parents.CreateString("a"), parents.CreateString("b")}),
+        parents.CreateVector(ps)));
+    SeedWithDamage("fuzz_side_catalogue", "parents", Finished(parents));
+    flatbuffers::FlatBufferBuilder sprites;
+    std::vector<flatbuffers::Offset<Asset::SpriteHashMapAtlasFB>> h2a = {
+        Asset::CreateSpriteHashMapAtlasFBDirect(sprites, 1677554u, "icons")};
+    std::vector<flatbuffers::Offset<Asset::SpriteNameMapAtlasFB>> n2a = {
+        Asset::CreateSpriteNameMapAtlasFBDirect(sprites, "abc", "icons")};
+    sprites.Finish(Asset::CreateSpriteMapAtlasFB(sprites, sprites.CreateVector(h2a), sprites.CreateVector(n2a)));
+    SeedWithDamage("fuzz_side_catalogue", "sprites", Finished(sprites));
+}
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -587,5 +744,10 @@ int main(int argc, char** argv) {
     Archives();
     Stores();
     BufferScripts();
+    HotfixRecords();
+    HotfixControlDocuments();
+    HotfixManifests();
+    PatchFrames();
+    BundleCatalogues();
     return 0;
 }

@@ -1,7 +1,7 @@
 // native/core/NativeFwd.h
 //
-// Declarations of the native memory layer's types, for headers that only name them (the containers, the ECS
-// core). Include the type's own header where its definition is needed.
+// Declarations of the native memory layer's and the containers' types, for headers that only name them (the
+// containers, the ECS core). Include the type's own header where its definition is needed.
 #pragma once
 #include <cstdint>
 
@@ -42,6 +42,22 @@ class Catalogue;
 class Pool;
 struct MemChunk;
 class MemHeap;
+
+template <class T> class NativeArray;
+template <class T> class NativeArrayFix;
+template <class T> class NativeArrayFixExt;
+struct ArrayFixBuffer;
+class NativeBitMap;
+struct BitMapBuffer;
+template <class T> class NativeNullReferenceException;
+template <class T> class NativeConvertException;
+class NativeArgumentOutOfRangeException;
+struct EntryListData;
+struct EntryBuffer;
+struct ListEntry;
+struct LinkedListEntry;
+struct HashMapEntry;
+struct SetEntry;
 
 } // namespace framework::Native::core
 

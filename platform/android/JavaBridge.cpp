@@ -4,6 +4,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/android/BridgeHostClasses.h"
 #include "platform/android/DeviceHostClasses.h"
 #include "platform/android/DiskUtilsHostClass.h"
 #include "platform/android/DownloaderHostClasses.h"
@@ -40,8 +41,11 @@ void EnsureBuiltins(Registry& r) {
     DeviceHostClasses::RegisterAll([&r](const std::string& name, std::shared_ptr<HostClass> hostClass) {
         r.classes[name] = std::move(hostClass);
     });
-    DownloaderHostClasses::RegisterAll([&r](const std::string& name, std::shared_ptr<HostClass> c) { r.classes[name] = c; });
+    DownloaderHostClasses::RegisterAll(
+        [&r](const std::string& name, std::shared_ptr<HostClass> c) { r.classes[name] = c; });
     r.classes[KeepAliveHostClass::kClassName] = std::make_shared<KeepAliveHostClass>();
+    BridgeHostClasses::RegisterAll(
+        [&r](const std::string& name, std::shared_ptr<HostClass> c) { r.classes[name] = c; });
 }
 
 // Raised by the default HostClass members, which do not know their class name; Dispatch rewrites it

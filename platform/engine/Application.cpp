@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/engine/Engine.h"
+#include "platform/journal/Journal.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Platform {
@@ -11,6 +12,7 @@ namespace {
 struct State {
     ApplicationConfig config;
     std::atomic<NetworkReachability> reachability{NetworkReachability::ReachableViaLocalAreaNetwork};
+    std::atomic<bool> playing{true};
     std::atomic<bool> focused{true};
     std::atomic<bool> paused{false};
     std::atomic<bool> quitting{false};
@@ -35,6 +37,7 @@ void Application::Configure(const ApplicationConfig& config) {
     if (s.config.streamingAssetsPath.empty() && s.config.platform == RuntimePlatform::Android)
         s.config.streamingAssetsPath = "jar:file://" + s.config.dataPath + "!/assets";
     s.reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    s.playing = true;
     s.focused = true;
     s.paused = false;
     s.quitting = false;
@@ -69,6 +72,10 @@ const std::string& Application::TemporaryCachePath() {
 const std::string& Application::Version() {
     return S().config.version;
 }
+void Application::OpenURL(const std::string& url) {
+    Journal::Record(kJournalFacility, kOpenURLCall, {url});
+}
+
 const std::string& Application::Identifier() {
     return S().config.identifier;
 }
@@ -81,12 +88,23 @@ int Application::ScreenWidth() {
 int Application::ScreenHeight() {
     return S().config.screenHeight;
 }
+void Application::SetScreenSize(int width, int height) {
+    S().config.screenWidth = width;
+    S().config.screenHeight = height;
+}
 
 NetworkReachability Application::InternetReachability() {
     return S().reachability.load();
 }
 void Application::SetInternetReachability(NetworkReachability value) {
     S().reachability = value;
+}
+
+bool Application::IsPlaying() {
+    return S().playing.load();
+}
+void Application::SetPlaying(bool value) {
+    S().playing = value;
 }
 
 bool Application::IsFocused() {

@@ -1,7 +1,7 @@
 // platform/engine/Application.h
 //
 // Application state as the framework reads it: the runtime platform, the four folders, version,
-// reachability and the focus/pause/quit flags. Tests and the client set it up with Configure();
+// reachability, the play-mode state and the focus/pause/quit flags. Tests and the client set it up with Configure();
 // everything answers from that state, nothing is guessed from the host.
 // Threads: configured on the main thread before the framework starts; read from any thread.
 #pragma once
@@ -47,9 +47,22 @@ public:
     static int AndroidApiLevel();
     static int ScreenWidth();
     static int ScreenHeight();
+    // For Screen::SetSize (tests change the screen between frames).
+    static void SetScreenSize(int width, int height);
+
+    // Hands `url` to the device (a store page, a browser): recorded in the Journal (kJournalFacility,
+    // kOpenURLCall, the address), as a headless process opens nothing.
+    static constexpr const char* kJournalFacility = "Application";
+    static constexpr const char* kOpenURLCall = "OpenURL";
+    static void OpenURL(const std::string& url);
 
     static NetworkReachability InternetReachability();
     static void SetInternetReachability(NetworkReachability value);
+
+    // Whether the game is running (play mode), as opposed to settings being edited outside play. On unless a
+    // test or tool turns it off; Configure turns it back on.
+    static bool IsPlaying();
+    static void SetPlaying(bool value);
 
     static bool IsFocused();
     static bool IsPaused();

@@ -35,6 +35,10 @@ public:
     virtual void OnApplicationFocus(bool /*hasFocus*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
+    // While active and enabled: after the transform of its object (or of an ancestor) got a new parent.
+    virtual void OnTransformParentChanged() {}
+    // While active and enabled: after the rectangle of its object changed size (platform/ui/RectTransform.h).
+    virtual void OnRectTransformDimensionsChange() {}
 
     // Calls OnEnable/OnDisable at once when the object is active in the hierarchy.
     void SetEnabled(bool enabled);

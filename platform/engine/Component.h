@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/engine/Object.h"
 
@@ -16,6 +17,26 @@ namespace Platform {
 
 class SceneObject;
 class Transform;
+
+// What Instantiate copied: each original object of the copied branch (scene objects and components) and its
+// copy. Components that refer to objects of their own template turn those references into the copies' here.
+class ObjectRemap {
+public:
+    void Add(const Object* original, std::shared_ptr<Object> copy) { m_copies[original] = std::move(copy); }
+    // The copy of `original` when it was part of the copied branch, else `original` itself.
+    template <class T> std::shared_ptr<T> Map(const std::shared_ptr<T>& original) const {
+        if (!original)
+            return original;
+        auto it = m_copies.find(original.get());
+        if (it == m_copies.end())
+            return original;
+        auto typed = std::dynamic_pointer_cast<T>(it->second);
+        return typed ? typed : original;
+    }
+
+private:
+    std::unordered_map<const Object*, std::shared_ptr<Object>> m_copies;
+};
 
 class Component : public Object {
 public:
@@ -35,6 +56,9 @@ public:
 
     // A detached copy of this component for Instantiate, or null when it cannot be copied.
     virtual std::shared_ptr<Component> Clone() const;
+    // Called on each copy once Instantiate has built the whole branch, before Awake: turn references to objects
+    // of the original branch into references to their copies (remap.Map). References outside it stay.
+    virtual void RemapReferences(const ObjectRemap& /*remap*/) {}
 
     using Cloner = std::shared_ptr<Component> (*)(const Component&);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Time.h"
@@ -16,6 +17,17 @@ constexpr const char* kSecondEngine = "Only one Platform::Engine may exist at a 
 constexpr const char* kNestedStep = "Engine::Step was called from inside a frame";
 constexpr double kFixedStepTolerance = 1e-7; // float frame times summed in double
 constexpr double kDueTolerance = 1e-6;
+
+struct QuitSave {
+    const char* name;
+    std::function<void()> save;
+};
+
+// Added during static initialisation; read on the main thread at quit.
+std::vector<QuitSave>& QuitSaves() {
+    static std::vector<QuitSave> saves;
+    return saves;
+}
 
 // Written by the engine's constructor and destructor (main thread); read from any thread.
 std::atomic<Engine*> s_current{nullptr};
@@ -288,7 +300,15 @@ void Engine::Quit() {
         ForEachLiveBehaviour(*m_state, [](Behaviour& b) { b.OnApplicationQuit(); });
         quitting.Invoke();
         Application::SetQuitting(true);
+        for (const QuitSave& save : QuitSaves())
+            detail::Guarded(save.save);
     });
+}
+
+bool Engine::AddQuitSave(const char* name, std::function<void()> save) {
+    if (save)
+        QuitSaves().push_back({name, std::move(save)});
+    return true;
 }
 
 bool Engine::IsQuitRequested() const {

@@ -60,7 +60,8 @@ public:
 
     void SetFocus(bool hasFocus);
     void SetPause(bool paused);
-    // OnApplicationQuit on every live behaviour, the quitting list, then Application quitting. Once only.
+    // OnApplicationQuit on every live behaviour, the quitting list, Application quitting, then the quit saves
+    // (AddQuitSave). Once only.
     void Quit();
     bool IsQuitRequested() const;
     void RaiseLowMemory();
@@ -73,6 +74,12 @@ public:
     static inline CallbackList<bool> focusChanged;
     static inline CallbackList<bool> pauseChanged;
     static inline CallbackList<> quitting;
+
+    // A store the engine writes when the application quits, as the real engine saves its stored preferences
+    // then. The saves live for the process (engines come and go in tests) and run in the order added, each
+    // guarded: one that raises is logged at exception level and the others still run. Register at namespace
+    // scope of the store's .cpp.
+    static bool AddQuitSave(const char* name, std::function<void()> save);
 
     detail::EngineState& State() { return *m_state; }
 

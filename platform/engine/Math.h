@@ -1,6 +1,6 @@
 // platform/engine/Math.h
 //
-// The few value types the engine layer passes around: 2/3/4-component vectors and a colour.
+// The few value types the engine layer passes around: 2/3/4-component vectors, a rotation and a colour.
 // Plain aggregates with the arithmetic callers need; no SIMD, no hidden state.
 #pragma once
 #include <cmath>
@@ -43,6 +43,52 @@ struct Vector4 {
     float z = 0;
     float w = 0;
     friend bool operator==(Vector4 a, Vector4 b) = default;
+};
+
+// A rotation as a unit quaternion (x, y, z the vector part, w the scalar part).
+struct Quaternion {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+    float w = 1;
+
+    static constexpr Quaternion Identity() { return {0, 0, 0, 1}; }
+    // `degrees` about `axis` (normalised here; a zero axis gives the identity).
+    static Quaternion AngleAxis(float degrees, Vector3 axis) {
+        const float length = axis.Magnitude();
+        if (length == 0)
+            return Identity();
+        const float half = degrees * 3.14159265358979323846f / 360.0f;
+        const float s = std::sin(half) / length;
+        return {axis.x * s, axis.y * s, axis.z * s, std::cos(half)};
+    }
+    // The opposite rotation of a unit quaternion.
+    static constexpr Quaternion Inverse(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
+
+    // `a` after `b`: rotating by the product is rotating by b, then by a.
+    friend constexpr Quaternion operator*(Quaternion a, Quaternion b) {
+        return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    }
+    // `v` rotated by `q`. The identity leaves every vector exactly as it is.
+    friend constexpr Vector3 operator*(Quaternion q, Vector3 v) {
+        // v + 2w(u x v) + 2u x (u x v), with u the vector part.
+        const Vector3 t{2 * (q.y * v.z - q.z * v.y), 2 * (q.z * v.x - q.x * v.z), 2 * (q.x * v.y - q.y * v.x)};
+        return {v.x + q.w * t.x + (q.y * t.z - q.z * t.y), v.y + q.w * t.y + (q.z * t.x - q.x * t.z),
+                v.z + q.w * t.z + (q.x * t.y - q.y * t.x)};
+    }
+    friend bool operator==(Quaternion a, Quaternion b) = default;
+};
+
+// A rectangle: its lower-left corner (x, y) and its size.
+struct Rect {
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+
+    bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    friend bool operator==(Rect a, Rect b) = default;
 };
 
 struct Color {

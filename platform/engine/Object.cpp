@@ -88,12 +88,14 @@ void DestroyComponent(detail::EngineState& state, const std::shared_ptr<Componen
     Access::MarkDestroyed(*component);
 }
 
-std::shared_ptr<SceneObject> CopyBranch(const SceneObject& source, std::string name) {
+std::shared_ptr<SceneObject> CopyBranch(const SceneObject& source, std::string name, ObjectRemap& remap) {
     using detail::Access;
     auto transform = std::dynamic_pointer_cast<Transform>(source.GetTransform()->Clone());
     if (!transform)
         throw std::logic_error("A transform's Clone must return a Transform");
     auto copy = Access::NewSceneObject(std::move(name), transform, false);
+    remap.Add(&source, copy);
+    remap.Add(source.GetTransform().get(), transform);
     Access::ActiveSelf(*copy) = source.ActiveSelf();
     copy->SetTag(source.GetTag());
     Access::SetLayerRaw(*copy, source.GetLayer());
@@ -111,6 +113,7 @@ std::shared_ptr<SceneObject> CopyBranch(const SceneObject& source, std::string n
         Access::SetOwner(*clone, copy);
         Access::SetCloner(*clone, cloner);
         clone->SetName(copy->GetName());
+        remap.Add(c.get(), clone);
         components.push_back(clone);
         if (auto b = std::dynamic_pointer_cast<Behaviour>(clone))
             detail::State("Instantiate").behaviours.push_back(b);
@@ -119,7 +122,7 @@ std::shared_ptr<SceneObject> CopyBranch(const SceneObject& source, std::string n
         auto childObject = child->GetSceneObject();
         if (!childObject || childObject->IsDestroyed())
             continue;
-        auto childCopy = CopyBranch(*childObject, childObject->GetName());
+        auto childCopy = CopyBranch(*childObject, childObject->GetName(), remap);
         Access::Children(*transform).push_back(childCopy->GetTransform());
         Access::Parent(*childCopy->GetTransform()) = transform;
     }
@@ -174,7 +177,13 @@ std::shared_ptr<SceneObject> Object::Instantiate(const std::shared_ptr<SceneObje
         throw std::invalid_argument(kInstantiateNull);
     if (parent && parent->IsDestroyed())
         throw std::invalid_argument("Instantiate: the parent is destroyed");
-    auto copy = CopyBranch(*original, original->GetName() + kCloneSuffix);
+    ObjectRemap remap;
+    auto copy = CopyBranch(*original, original->GetName() + kCloneSuffix, remap);
+    std::vector<std::shared_ptr<SceneObject>> branch;
+    CollectBranch(copy, branch);
+    for (auto& o : branch)
+        for (auto& c : detail::Access::Components(*o))
+            detail::Guarded([&] { c->RemapReferences(remap); });
     Scene* scene = state.buildingScene ? state.buildingScene : state.activeScene;
     if (auto parentObject = OwnerOf(parent)) {
         detail::Access::Children(*parent).push_back(copy->GetTransform());

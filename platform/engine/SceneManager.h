@@ -31,6 +31,8 @@ enum class LoadSceneMode { Single, Additive };
 class SceneManager {
 public:
     static constexpr const char* kDontDestroyOnLoadSceneName = "DontDestroyOnLoad";
+    // The extension of the engine's scene files, as scene paths in bundles and content folders carry it.
+    static constexpr const char* kSceneFileExtension = ".scene";
 
     // Registers (or replaces) the builder of the scene called `name`.
     static void RegisterScene(std::string name, std::function<void(Scene&)> builder);

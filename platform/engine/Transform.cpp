@@ -1,6 +1,7 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/engine/MainThread.h"
@@ -14,10 +15,23 @@ float SafeDivide(float a, float b) {
     return b == 0 ? 0 : a / b;
 }
 
+// The engine tells the moved object and everything under it, behaviour by behaviour.
+void NotifyParentChanged(SceneObject& object) {
+    auto components = detail::Access::Components(object); // a callback may add or remove components
+    for (auto& c : components)
+        if (auto b = std::dynamic_pointer_cast<Behaviour>(c); b && b->IsActiveAndEnabled())
+            detail::Guarded([&] { b->OnTransformParentChanged(); });
+    auto children = detail::Access::Children(*object.GetTransform());
+    for (auto& child : children)
+        if (auto owner = child->GetSceneObject(); owner && !owner->IsDestroyed())
+            NotifyParentChanged(*owner);
+}
+
 } // namespace
 
 Transform::Transform(const Transform& other)
-    : Component(other), m_localPosition(other.m_localPosition), m_localScale(other.m_localScale) {}
+    : Component(other), m_localPosition(other.m_localPosition), m_localRotation(other.m_localRotation),
+      m_localEulerAngles(other.m_localEulerAngles), m_localScale(other.m_localScale) {}
 
 std::shared_ptr<Component> Transform::Clone() const {
     return std::make_shared<Transform>(*this);
@@ -33,6 +47,7 @@ void Transform::SetParent(const std::shared_ptr<Transform>& parent, bool worldPo
     if (old == parent)
         return;
     Vector3 world = GetPosition();
+    Quaternion worldRotation = GetRotation();
     Vector3 lossy = GetLossyScale();
     auto self = std::static_pointer_cast<Transform>(shared_from_this());
     if (old)
@@ -42,6 +57,7 @@ void Transform::SetParent(const std::shared_ptr<Transform>& parent, bool worldPo
         parent->m_children.push_back(self);
     if (worldPositionStays) {
         SetPosition(world);
+        SetRotation(worldRotation);
         Vector3 parentScale = parent ? parent->GetLossyScale() : Vector3::One();
         m_localScale = {SafeDivide(lossy.x, parentScale.x), SafeDivide(lossy.y, parentScale.y),
                         SafeDivide(lossy.z, parentScale.z)};
@@ -53,6 +69,7 @@ void Transform::SetParent(const std::shared_ptr<Transform>& parent, bool worldPo
         if (auto parentOwner = parent->GetSceneObject())
             detail::SetSceneOfBranch(*owner, &parentOwner->GetScene());
     detail::RefreshActive(*owner);
+    NotifyParentChanged(*owner);
 }
 
 std::shared_ptr<Transform> Transform::GetChild(int index) const {
@@ -127,20 +144,66 @@ void Transform::SetSiblingIndex(int index) {
 
 Vector3 Transform::GetPosition() const {
     auto parent = GetParent();
-    if (!parent)
-        return m_localPosition;
-    return parent->GetPosition() + Vector3::Scale(parent->GetLossyScale(), m_localPosition);
+    return parent ? parent->TransformPoint(m_localPosition) : m_localPosition;
 }
 
 void Transform::SetPosition(Vector3 world) {
     auto parent = GetParent();
-    if (!parent) {
-        m_localPosition = world;
-        return;
+    m_localPosition = parent ? parent->InverseTransformPoint(world) : world;
+}
+
+Quaternion Transform::GetRotation() const {
+    auto parent = GetParent();
+    return parent ? parent->GetRotation() * m_localRotation : m_localRotation;
+}
+
+void Transform::SetRotation(Quaternion world) {
+    auto parent = GetParent();
+    SetLocalRotation(parent ? Quaternion::Inverse(parent->GetRotation()) * world : world);
+}
+
+void Transform::SetLocalEulerAngles(Vector3 degrees) {
+    m_localRotation = Quaternion::AngleAxis(degrees.y, {0, 1, 0}) * Quaternion::AngleAxis(degrees.x, {1, 0, 0}) *
+                      Quaternion::AngleAxis(degrees.z, {0, 0, 1});
+    m_localEulerAngles = degrees;
+}
+
+Vector3 Transform::GetLocalEulerAngles() const {
+    if (m_localEulerAngles)
+        return *m_localEulerAngles;
+    // The angles of R = Ry * Rx * Rz read off the rotation matrix, in [0, 360).
+    const Quaternion& q = m_localRotation;
+    const float r12 = 2 * (q.y * q.z - q.w * q.x);
+    const float r02 = 2 * (q.x * q.z + q.w * q.y), r22 = 1 - 2 * (q.x * q.x + q.y * q.y);
+    const float r10 = 2 * (q.x * q.y + q.w * q.z), r11 = 1 - 2 * (q.x * q.x + q.z * q.z);
+    const float r20 = 2 * (q.x * q.z - q.w * q.y), r00 = 1 - 2 * (q.y * q.y + q.z * q.z);
+    constexpr float kDegrees = 180.0f / 3.14159265358979323846f;
+    float x = std::asin(std::clamp(-r12, -1.0f, 1.0f)), y = 0, z = 0;
+    if (std::abs(r12) < 0.9999f) {
+        y = std::atan2(r02, r22);
+        z = std::atan2(r10, r11);
+    } else {
+        y = std::atan2(-r20, r00); // looking straight up or down: the z turn folds into y
     }
-    Vector3 offset = world - parent->GetPosition();
-    Vector3 scale = parent->GetLossyScale();
-    m_localPosition = {SafeDivide(offset.x, scale.x), SafeDivide(offset.y, scale.y), SafeDivide(offset.z, scale.z)};
+    auto wrap = [&](float radians) {
+        const float d = std::fmod(radians * kDegrees + 360.0f, 360.0f);
+        return d == 360.0f ? 0.0f : d;
+    };
+    return {wrap(x), wrap(y), wrap(z)};
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    Vector3 inParent = m_localPosition + m_localRotation * Vector3::Scale(m_localScale, local);
+    auto parent = GetParent();
+    return parent ? parent->TransformPoint(inParent) : inParent;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    auto parent = GetParent();
+    Vector3 inParent = parent ? parent->InverseTransformPoint(world) : world;
+    Vector3 unrotated = Quaternion::Inverse(m_localRotation) * (inParent - m_localPosition);
+    return {SafeDivide(unrotated.x, m_localScale.x), SafeDivide(unrotated.y, m_localScale.y),
+            SafeDivide(unrotated.z, m_localScale.z)};
 }
 
 Vector3 Transform::GetLossyScale() const {

@@ -108,6 +108,24 @@ std::string Input::InputString() {
     return s ? s->inputString : std::string{};
 }
 
+Vector2 Input::MouseScrollDelta() {
+    auto* s = State();
+    return s ? s->scrollDelta : Vector2{};
+}
+
+float Input::GetAxis(std::string_view axisName) {
+    return axisName == kScrollWheelAxis ? MouseScrollDelta().y : 0.0f;
+}
+
+bool Input::GetButtonDown(std::string_view buttonName) {
+    return buttonName == kSubmitButton && GetKeyDown(KeyCode::Return);
+}
+
+void Input::Scroll(Vector2 delta) {
+    CheckPosition(delta);
+    Queue(Scripted(ScriptedInput::Kind::Scroll, delta));
+}
+
 std::vector<InputEvent> Input::Events() {
     auto* s = State();
     return s ? s->events : std::vector<InputEvent>{};

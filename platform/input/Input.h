@@ -74,6 +74,14 @@ public:
     static bool GetKeyUp(KeyCode key);
     // Text typed this frame (UTF-8).
     static std::string InputString();
+    // The wheel's movement this frame (y: away from the user is positive).
+    static Vector2 MouseScrollDelta();
+    // Named axes: kScrollWheelAxis answers MouseScrollDelta().y; any other name 0.
+    static float GetAxis(std::string_view axisName);
+    // Named buttons: kSubmitButton is the Return key; any other name is never down.
+    static bool GetButtonDown(std::string_view buttonName);
+    static constexpr const char* kScrollWheelAxis = "Mouse ScrollWheel";
+    static constexpr const char* kSubmitButton = "Submit";
     // This frame's pointer and key events in the order they happened.
     static std::vector<InputEvent> Events();
 
@@ -93,6 +101,8 @@ public:
     // A quick tap: the finger begins and ends at `position` within one frame.
     static void Tap(Vector2 position, int fingerId = 0);
 
+    // Wheel movement, added up over the frame. Non-finite deltas throw std::invalid_argument.
+    static void Scroll(Vector2 delta);
     // `character` is the UTF-8 text the key types (empty for keys that type nothing).
     static void KeyDown(KeyCode key, std::string character = {});
     static void KeyUp(KeyCode key);

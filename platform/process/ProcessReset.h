@@ -42,9 +42,14 @@ public:
         NativeCore = 50,
         FrameworkCore = 100,
         FrameworkHttp = 200,
+        FrameworkAsset = 300,
+        // The update service stands on the core and the download layer.
+        FrameworkHotfix = 400,
         // The client's serializer stands on the platform alone; the shell's data store stands on it.
         ClientSerialization = 900,
         Client = 1000,
+        // The UI widgets stand on the shell's helpers.
+        ClientUI = 1100,
     };
 
     static constexpr const char* kFailedMessage = "ProcessReset: a reset threw: ";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
@@ -33,6 +34,7 @@ struct Store {
     bool loaded = false;                 // under mutex
     std::string path;                    // under mutex; fixed at load
     std::map<std::string, Value> values; // under mutex; ordered so the file is deterministic
+    bool changed = false;                // under mutex; a value set or deleted since the load or the last save
 };
 
 Store& GetStore() {
@@ -43,6 +45,10 @@ Store& GetStore() {
 // Forgets what was loaded; the next use loads the store from disk again.
 [[maybe_unused]] const bool kResetRegistered =
     ProcessReset::Register(ProcessReset::Layer::Platform, "PlayerPrefs", [] { PlayerPrefs::ResetForTests(); });
+
+// The engine writes the store when the application quits; nothing else saves it on its own.
+[[maybe_unused]] const bool kQuitSaveRegistered =
+    Engine::AddQuitSave("PlayerPrefs", [] { PlayerPrefs::SaveIfChanged(); });
 
 std::uint64_t Fnv1a(const std::uint8_t* data, std::size_t size) {
     std::uint64_t h = 14695981039346656037ull;
@@ -176,6 +182,7 @@ void EnsureLoaded(Store& s) {
         return;
     s.loaded = true;
     s.values.clear();
+    s.changed = false;
     s.path = CurrentStorePath();
     if (s.path.empty() || !FileSystem::Exists(s.path))
         return;
@@ -208,6 +215,7 @@ void SetValue(const std::string& key, Value value) {
     std::lock_guard lock(s.mutex);
     EnsureLoaded(s);
     s.values[key] = std::move(value);
+    s.changed = true;
 }
 
 } // namespace
@@ -242,13 +250,14 @@ void PlayerPrefs::DeleteKey(const std::string& key) {
     auto& s = GetStore();
     std::lock_guard lock(s.mutex);
     EnsureLoaded(s);
-    s.values.erase(key);
+    s.changed = s.values.erase(key) != 0 || s.changed;
 }
 
 void PlayerPrefs::DeleteAll() {
     auto& s = GetStore();
     std::lock_guard lock(s.mutex);
     EnsureLoaded(s);
+    s.changed = !s.values.empty() || s.changed;
     s.values.clear();
 }
 
@@ -262,6 +271,17 @@ void PlayerPrefs::Save() {
     if (slash != std::string::npos && slash > 0)
         FileSystem::CreateDirectory(s.path.substr(0, slash));
     FileSystem::ReplaceAtomically(s.path, Serialize(s.values));
+    s.changed = false;
+}
+
+void PlayerPrefs::SaveIfChanged() {
+    {
+        auto& s = GetStore();
+        std::lock_guard lock(s.mutex);
+        if (!s.loaded || !s.changed)
+            return;
+    }
+    Save();
 }
 
 std::string PlayerPrefs::StorePath() {
@@ -275,6 +295,7 @@ void PlayerPrefs::ResetForTests() {
     std::lock_guard lock(s.mutex);
     s.loaded = false;
     s.values.clear();
+    s.changed = false;
     s.path.clear();
 }
 

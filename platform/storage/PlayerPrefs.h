@@ -4,7 +4,8 @@
 // - Kept in memory; loaded on first use from kFileName in Application::PersistentDataPath().
 // - Save() writes the whole store to a temporary file in that folder and renames it over the old
 //   one, so a crash leaves either the old or the new store, never a half-written one. Nothing is
-//   written before Save() (the framework calls it, at quit among other times).
+//   written before Save() (the framework calls it) or before the application quits (Engine::Quit saves a
+//   store that holds changes, as the real engine does).
 // - A store file that cannot be read back (corrupt, foreign, truncated) is logged at error level
 //   and treated as empty; it stays on disk untouched until the next Save() replaces it.
 // - Get* returns the default when the key is missing or holds another type; Set* replaces any type.
@@ -35,6 +36,8 @@ public:
     // disk: IOException(HResult::DiskFull)); the old file is then still intact and memory keeps
     // the unsaved values.
     static void Save();
+    // Save() when a value was set or deleted since the store was loaded or last saved; otherwise nothing.
+    static void SaveIfChanged();
 
     // The store file: the one loaded, or where the next load will look.
     static std::string StorePath();

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/engine/SceneObject.h"
+#include "platform/log/Log.h"
+
 namespace Platform {
 
 Vector2 RectTransform::GetAnchoredPosition() const {
@@ -18,7 +21,36 @@ void RectTransform::SetAnchoredPosition(Vector2 position) {
 void RectTransform::SetSize(Vector2 size) {
     if (!(size.x >= 0) || !(size.y >= 0) || !std::isfinite(size.x) || !std::isfinite(size.y))
         throw std::invalid_argument("RectTransform size must be finite and >= 0");
+    if (size == m_size)
+        return;
     m_size = size;
+    if (auto owner = GetSceneObject()) {
+        auto components = owner->GetAllComponents(); // a callback may add or remove components
+        for (auto& c : components)
+            if (auto b = std::dynamic_pointer_cast<Behaviour>(c); b && b->IsActiveAndEnabled())
+                try {
+                    b->OnRectTransformDimensionsChange();
+                } catch (const std::exception& e) {
+                    Log::Exception(e);
+                }
+    }
+}
+
+namespace {
+Vector2 AnchoredPart(const RectTransform& rect) {
+    auto parent = std::dynamic_pointer_cast<RectTransform>(rect.GetParent());
+    Vector2 parentSize = parent ? parent->GetSize() : Vector2{};
+    return {parentSize.x * (rect.GetAnchorMax().x - rect.GetAnchorMin().x),
+            parentSize.y * (rect.GetAnchorMax().y - rect.GetAnchorMin().y)};
+}
+} // namespace
+
+Vector2 RectTransform::GetSizeDelta() const {
+    return m_size - AnchoredPart(*this);
+}
+
+void RectTransform::SetSizeDelta(Vector2 delta) {
+    SetSize(delta + AnchoredPart(*this));
 }
 
 Rect RectTransform::GetRect() const {

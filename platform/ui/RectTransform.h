@@ -1,9 +1,12 @@
 // platform/ui/RectTransform.h
 //
 // RectTransform — the transform of a UI object: a rectangle of `size` (width, height) around a pivot
-// (0..1 in each axis, default centre) placed at the anchored position. Layout against the parent's rect
-// and anchors is not modelled: the anchored position is the local x/y position, so the rectangle sits at
-// the transform's world position (parent offsets and scales included, no rotation).
+// (0..1 in each axis, default centre) placed at the anchored position. The anchored position is the local
+// x/y position, so the rectangle sits at the transform's world position (parent offsets and scales included,
+// no rotation). The size delta is the size less the part the anchors take of the parent's rectangle
+// (size - parentSize * (anchorMax - anchorMin)); the stored value is the size, so a parent that changes size
+// later does not resize its stretched children. A change of size tells the behaviours of the object
+// (Behaviour::OnRectTransformDimensionsChange).
 // Create one with SceneObject::Create<RectTransform>("Name").
 // Threads: main thread only.
 #pragma once
@@ -13,13 +16,6 @@
 
 namespace Platform {
 
-struct Rect {
-    float x = 0;
-    float y = 0;
-    float width = 0;
-    float height = 0;
-};
-
 class RectTransform : public Transform {
 public:
     RectTransform() = default;
@@ -27,10 +23,17 @@ public:
 
     Vector2 GetAnchoredPosition() const;
     void SetAnchoredPosition(Vector2 position);
+    Vector3 GetAnchoredPosition3D() const { return GetLocalPosition(); }
+    void SetAnchoredPosition3D(Vector3 position) { SetLocalPosition(position); }
     Vector2 GetSize() const { return m_size; }
     // Negative sizes throw std::invalid_argument.
     void SetSize(Vector2 size);
     void SetSize(float width, float height) { SetSize(Vector2{width, height}); }
+    // Against the parent's rectangle (a parent without one counts as size zero).
+    Vector2 GetSizeDelta() const;
+    // Sets the size to `delta` plus the anchors' part of the parent's rectangle; a resulting negative size
+    // throws std::invalid_argument.
+    void SetSizeDelta(Vector2 delta);
     Vector2 GetPivot() const { return m_pivot; }
     void SetPivot(Vector2 pivot) { m_pivot = pivot; }
     Vector2 GetAnchorMin() const { return m_anchorMin; }

@@ -45,6 +45,19 @@ public:
     explicit InvalidOperationException(const std::string& message) : std::logic_error(message) {}
 };
 
+// A value used as a type it is not (a registered wrapper of another kind, a decoded value of an unrelated type).
+class InvalidCastException : public std::logic_error {
+public:
+    explicit InvalidCastException(const std::string& message) : std::logic_error(message) {}
+};
+
+// A null value where the operation needs one (a null element of a reflected collection has no type to write).
+class NullReferenceException : public std::logic_error {
+public:
+    static constexpr const char* DefaultMessage = "The value is null.";
+    explicit NullReferenceException(const std::string& message = DefaultMessage) : std::logic_error(message) {}
+};
+
 // Something the running zlib cannot do.
 class NotImplementedException : public std::logic_error {
 public:

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "client/serialization/SerializationFwd.h"
+
 namespace Kavo::Shared::Util {
 
 class Hash {
@@ -17,6 +19,8 @@ public:
     static std::int32_t GetStringHashCode(std::u16string_view key);
     // The hash of the UTF-16 code units of the UTF-8 text `key` (see Utf16.h for how bad bytes are read).
     static std::int32_t GetStringHashCode(std::string_view key);
+    // The type hash code: GetStringHashCode of the type's full name. A null type raises NullReferenceException.
+    static std::int32_t GetTypeHashCode(Serialization::Type type);
 };
 
 } // namespace Kavo::Shared::Util

@@ -5,12 +5,20 @@
 
 #include <string>
 
+#include "client/serialization/codec/Deserializer.h"
+#include "client/serialization/codec/Reader.h"
+#include "client/serialization/codec/Serializer.h"
+#include "client/serialization/codec/Writer.h"
 #include "client/serialization/format/KavoFormat.h"
 #include "client/serialization/io/DeflateStream.h"
 #include "client/serialization/io/DeflateStreamNative.h"
 #include "client/serialization/io/FlexibleStream.h"
+#include "client/serialization/model/TypeDescriptor.h"
+#include "client/serialization/model/TypeModel.h"
 #include "client/serialization/shared/Logger.h"
 #include "client/serialization/shared/PowerOf2.h"
+#include "client/serialization/wrappers/GenericWrapper.h"
+#include "client/serialization/wrappers/WrapperManifest.h"
 #include "platform/testing/FixedText.h"
 
 namespace {
@@ -21,6 +29,8 @@ using Kavo::Shared::IO::DeflateStreamNative;
 using Kavo::Shared::IO::FlexibleStream;
 using Kavo::Shared::Util::Logger;
 namespace Format = Kavo::Serialization::Format;
+namespace Ser = Kavo::Serialization;
+using Wrapper = Ser::GenericWrapper<std::int32_t>;
 
 using Vorex::Testing::FixedText;
 using Vorex::Testing::FixedTextTest;
@@ -101,5 +111,52 @@ const FixedText kDeflateStream[] = {
     {{"kNotSupported"}, DeflateStream::kNotSupported, "Not supported by a DeflateStream."},
 };
 VOREX_PIN_FIXED_TEXTS(DeflateStream, kDeflateStream);
+
+const FixedText kObjectModel[] = {
+    {{"TypeModel_HelperName"}, Ser::TypeModel::HelperName, "KavoSerializationHelper"},
+    {{"TypeModel_kMissingAttribute"}, Ser::TypeModel::kMissingAttribute, "The type "},
+    {{"TypeModel_kMissingAttributeTail"},
+     Ser::TypeModel::kMissingAttributeTail,
+     " does not have KavoSerialize attribute or custom importer/exporter"},
+    {{"TypeModel_kCannotReadOrWrite"}, Ser::TypeModel::kCannotReadOrWrite, "Cannot read or write property "},
+    {{"TypeModel_kCannotReadOrWriteIn"}, Ser::TypeModel::kCannotReadOrWriteIn, " in "},
+    {{"TypeModel_kCannotReadOrWriteTail"},
+     Ser::TypeModel::kCannotReadOrWriteTail,
+     ", cannot Serialize or Deserialize this property"},
+    {{"TypeRegistry_kDuplicateHashCode"}, Ser::TypeRegistry::kDuplicateHashCode, "duplicate hash code with "},
+    {{"TypeRegistry_kDuplicateHashCodeAnd"}, Ser::TypeRegistry::kDuplicateHashCodeAnd, " and "},
+    {{"TypeRegistry_kCoreAssembly"}, Ser::TypeRegistry::kCoreAssembly, "Kavo.Core"},
+    {{"TypeRegistry_kGameAssembly"}, Ser::TypeRegistry::kGameAssembly, "Game"},
+    {{"TypeDescriptor_kNoConstructor"},
+     Ser::TypeDescriptor::kNoConstructor,
+     "No parameterless constructor defined for type "},
+    {{"TypeDescriptor_kDuplicateKey"},
+     Ser::TypeDescriptor::kDuplicateKey,
+     "An item with the same key has already been added."},
+    {{"Serializer_kFailedToRetrieveUnboxType"},
+     Ser::Serializer::kFailedToRetrieveUnboxType,
+     "Failed to retrieve unbox type"},
+    {{"Serializer_kValueNotOfType"},
+     Ser::Serializer::kValueNotOfType,
+     "The value is not of the type it is written as: "},
+    {{"Serializer_kNestingTooDeep"}, Ser::Serializer::kNestingTooDeep, "Kavo values are nested too deep"},
+    {{"Writer_kNullElement"}, Ser::Writer::kNullElement, "A null element of a collection has no type to write"},
+    {{"Reader_kTagWiderThanTarget"}, Ser::Reader::kTagWiderThanTarget, "compressed integer is wider than its target"},
+    {{"Deserializer_kSkippedMemberEntry"},
+     Ser::Deserializer::kSkippedMemberEntry,
+     "Skipped an include-all entry of a type its member cannot hold: "},
+    {{"Deserializer_kUnknownEntryType"},
+     Ser::Deserializer::kUnknownEntryType,
+     "Stopped at an include-all entry of an unknown type: "},
+    {{"GenericWrapper_kImporterIsNull"}, Wrapper::kImporterIsNull, "Importer is null for type: {0}"},
+    {{"GenericWrapper_kExporterIsNull"}, Wrapper::kExporterIsNull, "Exporter is null for type: {0}"},
+    {{"GenericWrapper_kNotACustomWrapper"},
+     Wrapper::kNotACustomWrapper,
+     "The registered wrapper is not a custom wrapper for type: "},
+    {{"WrapperManifest_kWrongWrappedType"},
+     Ser::WrapperManifest::kWrongWrappedType,
+     "The wrapper does not encode the type: "},
+};
+VOREX_PIN_FIXED_TEXTS(ObjectModel, kObjectModel);
 
 } // namespace

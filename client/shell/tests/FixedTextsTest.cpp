@@ -5,11 +5,23 @@
 #include <string>
 
 #include "client/shell/ShellStartup.h"
+#include "client/shell/VersionAOT.h"
+#include "client/shell/data/ASerializer.h"
+#include "client/shell/data/Base64.h"
+#include "client/shell/data/BigInteger.h"
+#include "client/shell/data/LData.h"
+#include "client/shell/desktop/Win32API.h"
+#include "client/shell/foundation/DateTimeHelper.h"
+#include "client/shell/foundation/Log.h"
+#include "client/shell/foundation/QmTimer.h"
+#include "client/shell/native/NativeHelper.h"
+#include "client/shell/sdk/SDKHelper.h"
 #include "platform/testing/FixedText.h"
 
 namespace {
 
-using Vorex::Shell::ShellStartup;
+using namespace Vorex::Shell;
+using QmFoundation::QmTimer;
 
 using Vorex::Testing::FixedText;
 using Vorex::Testing::FixedTextTest;
@@ -18,5 +30,79 @@ const FixedText kStartUp[] = {
     {"ShellStartup_kStartFailed", ShellStartup::kStartFailed, "Do VorexFramework.Start failed with error : {0}"},
 };
 VOREX_PIN_FIXED_TEXTS(StartUp, kStartUp);
+
+const FixedText kTime[] = {
+    {"PlatformNotAvailableError_kMessage", PlatformNotAvailableError::kMessage,
+     "{0} is not available on this platform"},
+    {"DateTimeHelper_kUnreadableTime", DateTimeHelper::kUnreadableTime, "The text is not a date and time: {0}"},
+    {"DateTimeHelper_kUnreadableZone", DateTimeHelper::kUnreadableZone, "SetServerTimeZoneInfo: not a time zone: {0}"},
+    {"QmTimer_kNotDeltaMode", QmTimer::kNotDeltaMode, "Try to get delta time on Timer!"},
+};
+VOREX_PIN_FIXED_TEXTS(Time, kTime);
+
+const FixedText kLog[] = {
+    {"Log_defaultinfocolor", Log::defaultinfocolor, "#ff00ff"},
+    {"Log_defaultdebugcolor", Log::defaultdebugcolor, "#66ccff"},
+    {"Log_defaultwarncolor", Log::defaultwarncolor, "orange"},
+    {"Log_defaulterrorcolor", Log::defaulterrorcolor, "red"},
+    {"Log_kErrorLine", Log::kErrorLine, "[{0}][Exception]{1}"},
+    {"Log_kTraceLabel", Log::kTraceLabel, "][Trace]"},
+    {"Log_kInfoLabel", Log::kInfoLabel, "][Info]"},
+    {"Log_kDebugLabel", Log::kDebugLabel, "][Debug]"},
+    {"Log_kWarningLabel", Log::kWarningLabel, "][Warning]"},
+    {"Log_kColorTag", std::string(Log::kColorOpen) + "{0}>{1}" + Log::kColorClose, "<color={0}>{1}</color>"},
+    {"Log_kException0", Log::kException0, "[Error0]{0}\n{1}"},
+    {"Log_kException2", Log::kException2, "[Error2]{0} {1}\n{2}"},
+    {"Log_kException1", std::string(Log::kException1) + "{0} {1}\n{2}", "[Error1]{0} {1}\n{2}"},
+};
+VOREX_PIN_FIXED_TEXTS(Log, kLog);
+
+const FixedText kData[] = {
+    {"LData_LDataPre", LData::LDataPre, "ld1_"},
+    {"LData_cacheExpirationKey", LData::cacheExpirationKey, "LDATA_CACHE_EXPIRATION"},
+    {"LData_kInputKeyPrefix", LData::kInputKeyPrefix, "InputKey_"},
+    {"LData_kGetByPsidError", LData::kGetByPsidError, "GetByPsid---Error--->{0}_{1},{2}"},
+    {"LData_kSaveByPsidError", LData::kSaveByPsidError, "SaveByPsid---Error--->{0}_{1}, {2}, {3}"},
+    {"ASerializer_kDeserializeFailed", ASerializer::kDeserializeFailed, "DeserializeNoJson failed"},
+    {"Base64_kInvalid", Base64::kInvalid, "The input is not a valid Base-64 string"},
+    {"KavoRoot_kValueCutShort", detail::kValueCutShort, "The stored bytes end before the value"},
+    {"KavoRoot_kNoHooks", detail::kNoHooks, "No custom importer or exporter is registered for the type"},
+    {"BigInteger_kTextMissing", kBigIntegerTextMissing, "The big integer text is missing"},
+};
+VOREX_PIN_FIXED_TEXTS(Data, kData);
+
+const FixedText kNative[] = {
+    {"NativeHelper_NATIVE_CLASS", NativeHelper::NATIVE_CLASS, "com.qmvd.tarsel.bridge.NativeHelper"},
+    {"NativeHelper_PLAYER_CLASS", NativeHelper::PLAYER_CLASS, "com.elvora.player.ElvoraPlayer"},
+    {"NativeHelper_CURRENT_ACTIVITY", NativeHelper::CURRENT_ACTIVITY, "currentActivity"},
+    {"StoreReviewHelper_kStorePrefix", StoreReviewHelper::kStorePrefix, "market://details?id="},
+};
+VOREX_PIN_FIXED_TEXTS(Native, kNative);
+
+using Tarsel::SDK::QMVDSDK;
+using Tarsel::SDK::SDKHelper;
+using Tarsel::SDK::SDKManager;
+using Tarsel::SDK::SDKMessage;
+const FixedText kSdk[] = {
+    {"SDKMessage_kMethodNameKey", SDKMessage::kMethodNameKey, "MethodName"},
+    {"SDKMessage_kMethodArgsKey", SDKMessage::kMethodArgsKey, "MethodArgs"},
+    {"SDKMessage_kNotAnObject", SDKMessage::kNotAnObject, "SDKMessage: the text is not a JSON object"},
+    {"SDKHelper_ServerID", SDKHelper::ServerID, "100"},
+    {"SDKHelper_kEventScreenSizeChanged", SDKHelper::kEventScreenSizeChanged, "EventScreenSizeChanged"},
+    {"SDKManager_kQMVD", SDKManager::kQMVD, "QMVD"},
+    {"SDKManager_kNotOneText", SDKManager::kNotOneText,
+     "SDKManager: the operation {0} does not take one text argument"},
+    {"QMVDSDK_kRequestedKey", QMVDSDK::kRequestedKey, "Requested_POST_NOTIFICATIONS"},
+    {"QMVDSDK_kPostNotifications", QMVDSDK::kPostNotifications, "android.permission.POST_NOTIFICATIONS"},
+    {"QMVDSDK_kCheckFailed", QMVDSDK::kCheckFailed, "QMVDSDK.Init---CheckAndFixDependenciesAsync()---Failed--->"},
+    {"QMVDSDK_kDeleteTokenStart", QMVDSDK::kDeleteTokenStart, "QMVDSDK.Init---DeleteTokenAsync()--->Start"},
+    {"QMVDSDK_kGetTokenStart", QMVDSDK::kGetTokenStart, "QMVDSDK.Init---GetTokenAsync()--->Start"},
+    {"QMVDSDK_kGetTokenResult", QMVDSDK::kGetTokenResult, "QMVDSDK.Init---GetTokenAsync()---Result--->"},
+    {"QMVDSDK_kTokenReceived", QMVDSDK::kTokenReceived, "token received"},
+    {"VersionAOT_BUNDLE_VERSION", VersionAOT::BUNDLE_VERSION, "0.0.12"},
+    {"VersionAOT_CHANNEL", VersionAOT::CHANNEL, "googleplay"},
+    {"VersionAOT_SDK_CATY", VersionAOT::SDK_CATY, "QMVD"},
+};
+VOREX_PIN_FIXED_TEXTS(Sdk, kSdk);
 
 } // namespace

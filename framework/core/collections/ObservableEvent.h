@@ -45,6 +45,12 @@ public:
 private:
     friend Owner;
 
+    // Drops every handler (the owner's reset).
+    void Clear() {
+        std::lock_guard lock(m_mutex);
+        m_handlers = nullptr;
+    }
+
     void Raise(Args... args) const {
         std::shared_ptr<const std::vector<Handler>> handlers;
         {

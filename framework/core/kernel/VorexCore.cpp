@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/core/base/ManagedThread.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"
@@ -47,6 +48,10 @@ std::shared_ptr<VorexCore> VorexCore::InstancePtr() {
 
 VorexCore& VorexCore::Instance() {
     return *InstancePtr();
+}
+
+bool VorexCore::IsPlaying() {
+    return Platform::Application::IsPlaying();
 }
 
 bool VorexCore::IsApplicationQuit() {

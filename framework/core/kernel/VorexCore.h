@@ -40,7 +40,8 @@ public:
     static VorexCore& Instance();
     static std::shared_ptr<VorexCore> InstancePtr();
     static bool IsApplicationQuit();
-    static bool IsPlaying() { return true; }
+    // The engine's play-mode state (Platform::Application::IsPlaying).
+    static bool IsPlaying();
     // Writes "#Vorex# " + msg to the engine's information log.
     static void Log(std::string_view msg);
     // Does nothing (kept for callers that pass a tag).

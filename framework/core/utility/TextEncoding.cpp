@@ -140,6 +140,11 @@ std::string DecodeTextWithMark(std::span<const std::uint8_t> bytes, TextEncoding
     return DecodeText(bytes, encoding);
 }
 
+char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
+    return NextUtf8(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                    pos);
+}
+
 std::vector<std::uint8_t> EncodeText(std::string_view text, TextEncoding encoding, bool withByteOrderMark) {
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     std::vector<std::uint8_t> out;

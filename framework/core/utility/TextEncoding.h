@@ -29,6 +29,10 @@ std::string DecodeTextWithMark(std::span<const std::uint8_t> bytes, TextEncoding
 // Encodes UTF-8 `text`, preceded by the encoding's byte-order mark when `withByteOrderMark`.
 std::vector<std::uint8_t> EncodeText(std::string_view text, TextEncoding encoding, bool withByteOrderMark);
 
+// The code point of UTF-8 `text` at byte `pos`, advancing `pos` past it. A malformed sequence gives U+FFFD and
+// skips one byte (the rule every decode here follows). `pos` must lie below text.size().
+char32_t NextCodePoint(std::string_view text, std::size_t& pos);
+
 // Appends `codePoint` as UTF-8; a surrogate or a value above U+10FFFF, which cannot stand alone, as U+FFFD.
 void AppendUtf8(std::string& out, char32_t codePoint);
 

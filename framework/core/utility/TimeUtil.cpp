@@ -6,6 +6,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "platform/engine/DeviceClock.h"
 #include "platform/process/ProcessReset.h"
 
 namespace {
@@ -33,15 +34,6 @@ std::int64_t DaysFromCivil(int year, int month, int day) {
     return std::chrono::sys_days(ymd).time_since_epoch().count() + DaysFrom0001To1970;
 }
 
-// Offset of local time from UTC, in seconds, at the UTC instant `utcSeconds` (seconds since 1970).
-std::int64_t LocalOffsetSeconds(std::int64_t utcSeconds) {
-    const std::time_t t = static_cast<std::time_t>(utcSeconds);
-    std::tm local{};
-    if (localtime_r(&t, &local) == nullptr)
-        return 0;
-    return local.tm_gmtoff;
-}
-
 std::int64_t CheckedTicks(std::int64_t ticks) {
     if (ticks < 0 || ticks > DateTime::MaxTicks)
         throw std::out_of_range("DateTime ticks out of range: " + std::to_string(ticks));
@@ -61,7 +53,7 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
 }
 
 DateTime DateTime::UtcNow() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto now = Platform::DeviceClock::UtcNow().time_since_epoch();
     const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(now);
     return DateTime(UnixEpochTicks + ticks.count(), DateTimeKind::Utc);
 }
@@ -106,18 +98,15 @@ DateTime DateTime::ToLocalTime() const {
     if (m_kind == DateTimeKind::Local)
         return *this;
     const std::int64_t utcSeconds = FloorDiv(m_ticks - UnixEpochTicks, TicksPerSecond);
-    const std::int64_t local = m_ticks + LocalOffsetSeconds(utcSeconds) * TicksPerSecond;
+    const std::int64_t local = m_ticks + Platform::DeviceClock::LocalZone().OffsetAtUtc(utcSeconds) * TicksPerSecond;
     return DateTime(std::clamp<std::int64_t>(local, 0, MaxTicks), DateTimeKind::Local);
 }
 
 DateTime DateTime::ToUniversalTime() const {
     if (m_kind == DateTimeKind::Utc)
         return *this;
-    // Find the UTC instant u with u + offset(u) == local: guess with the offset at the local reading, then
-    // correct once with the offset at the guess (enough across one daylight-saving change).
     const std::int64_t localSeconds = FloorDiv(m_ticks - UnixEpochTicks, TicksPerSecond);
-    std::int64_t offset = LocalOffsetSeconds(localSeconds);
-    offset = LocalOffsetSeconds(localSeconds - offset);
+    const std::int64_t offset = localSeconds - Platform::DeviceClock::LocalZone().LocalToUtc(localSeconds);
     const std::int64_t utc = m_ticks - offset * TicksPerSecond;
     return DateTime(std::clamp<std::int64_t>(utc, 0, MaxTicks), DateTimeKind::Utc);
 }

@@ -2,10 +2,11 @@
 //
 // TimeUtil — conversions between ticks (100 ns), milliseconds, seconds and dates, and the offset from local
 // time to server time. DateTime and TimeSpan are the small value types behind it: a DateTime is a tick count
-// since 0001-01-01 00:00:00 with a kind (local, UTC or unspecified); local-time conversion goes through the
-// C library's time-zone rules. Converting to UTC treats an unspecified date as local, converting to local
-// treats it as UTC.
-// Threads: the conversions are stateless. The server offset is one atomic value: sync and read from any thread.
+// since 0001-01-01 00:00:00 with a kind (local, UTC or unspecified). Now and UtcNow read the platform's device
+// clock and local-time conversion goes through the device's time zone (platform/engine/DeviceClock.h), so a test
+// that sets either sets it for the framework and the client alike. Converting to UTC treats an unspecified date as
+// local, converting to local treats it as UTC. Threads: the conversions are stateless. The server offset is one atomic
+// value: sync and read from any thread.
 #pragma once
 #include <atomic>
 #include <compare>

@@ -82,7 +82,8 @@ AllocatorType AllocRecorder::Del(const std::uint8_t* ptr, std::int32_t index, st
 }
 
 bool AllocRecorder::CheckValidate(const std::uint8_t* ptr, std::int32_t index, std::uint32_t id) const {
-    if (index < 0 || index >= usecount())
+    // A released record has id 0, and so has a header that the heap zeroed after the release.
+    if (index < 0 || id == 0 || index >= usecount())
         return false;
     const NativeObject* record = _allocMems.At(index);
     return record->LoadId() == id && record->LoadAddress() == ptr;

@@ -1,15 +1,25 @@
 // The platform layer's fixed texts that the framework relies on: the Java class names that the host classes
 // answer to, the assets folder of the built-in package, the zip reader's refusals and the native downloader's
-// temporary-file names.
+// temporary-file names, and the engine names the UI layer reads (tags, input axes, profiler journal).
 // Pinned once against their literals; behaviour tests match them through the constants.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "platform/android/BridgeHostClasses.h"
 #include "platform/android/DiskUtilsHostClass.h"
 #include "platform/android/DownloaderHostClasses.h"
 #include "platform/android/KeepAliveHostClass.h"
+#include "platform/android/Permission.h"
+#include "platform/bundles/AssetBundle.h"
+#include "platform/bundles/BundleFormat.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/DeviceClock.h"
+#include "platform/engine/Profiler.h"
+#include "platform/input/Input.h"
 #include "platform/natives/httpdownloader/DestPaths.h"
+#include "platform/render/Camera.h"
+#include "platform/sdk/PushMessaging.h"
 #include "platform/storage/BuiltinPackage.h"
 #include "platform/storage/ZipArchive.h"
 #include "platform/testing/FixedText.h"
@@ -46,5 +56,45 @@ const FixedText kZipLog[] = {
      "ZipArchive: refused entry whose sizes cannot be right: "},
 };
 VOREX_PIN_FIXED_TEXTS(ZipLog, kZipLog);
+
+const FixedText kEngineNames[] = {
+    {"Camera_kMainCameraTag", Platform::Camera::kMainCameraTag, "MainCamera"},
+    {"Input_kScrollWheelAxis", Platform::Input::kScrollWheelAxis, "Mouse ScrollWheel"},
+    {"Input_kSubmitButton", Platform::Input::kSubmitButton, "Submit"},
+    {"Profiler_kFacility", Platform::Profiler::kFacility, "Profiler"},
+    {"Profiler_kAddMarker", Platform::Profiler::kAddMarker, "AddMarker"},
+};
+VOREX_PIN_FIXED_TEXTS(EngineNames, kEngineNames);
+const FixedText kClock[] = {
+    {"ClockReadError_kMessage", Platform::ClockReadError::kMessage, "The system clock could not be read"},
+};
+const FixedText kBridge[] = {
+    {"BridgeHostClasses_kNativeHelper", Platform::BridgeHostClasses::kNativeHelper,
+     "com.qmvd.tarsel.bridge.NativeHelper"},
+    {"BridgeHostClasses_kPlayer", Platform::BridgeHostClasses::kPlayer, "com.elvora.player.ElvoraPlayer"},
+    {"BridgeHostClasses_kCurrentActivity", Platform::BridgeHostClasses::kCurrentActivity, "currentActivity"},
+    {"BridgeHostClasses_kActivityClass", Platform::BridgeHostClasses::kActivityClass, "android.app.Activity"},
+    {"Application_kOpenURL",
+     std::string(Platform::Application::kJournalFacility) + "." + Platform::Application::kOpenURLCall,
+     "Application.OpenURL"},
+};
+VOREX_PIN_FIXED_TEXTS(Bridge, kBridge);
+const FixedText kRecording[] = {
+    {"Permission_kRequest",
+     std::string(Platform::Permission::kJournalFacility) + "." + Platform::Permission::kRequestCall,
+     "Permission.RequestUserPermission"},
+    {"PushMessaging_kJournalFacility", Platform::PushMessaging::kJournalFacility, "PushMessaging"},
+    {"PushMessaging_kAvailable", Platform::PushMessaging::kAvailable, "Available"},
+};
+VOREX_PIN_FIXED_TEXTS(Recording, kRecording);
+VOREX_PIN_FIXED_TEXTS(Clock, kClock);
+// The bundle container's asset kinds and the engine manifest's asset name, as the build side writes them.
+const FixedText kBundles[] = {
+    {"BundleFormat_kTextAsset", Platform::BundleFormat::kTextAsset, "TextAsset"},
+    {"BundleFormat_kManifestAsset", Platform::BundleFormat::kManifestAsset, "AssetBundleManifest"},
+    {"BundleFormat_kManifestAssetName", Platform::BundleFormat::kManifestAssetName, "assetbundlemanifest"},
+    {"AssetBundle_kLoadFailed", Platform::AssetBundle::kLoadFailed, "Unable to open asset bundle {0}: {1}"},
+};
+VOREX_PIN_FIXED_TEXTS(Bundles, kBundles);
 
 } // namespace

@@ -101,3 +101,11 @@ TEST(CallbackListTest, AddAndRemoveDuringTheWalk) {
     EXPECT_FALSE(list.Remove(second));
     EXPECT_EQ(list.Add(nullptr), 0);
 }
+
+TEST_F(ApplicationEvents, PlayModeIsOnUntilTurnedOffAndBackOnWithConfigure) {
+    EXPECT_TRUE(Application::IsPlaying());
+    Application::SetPlaying(false);
+    EXPECT_FALSE(Application::IsPlaying());
+    Application::Configure(Engine::Current()->Options().app);
+    EXPECT_TRUE(Application::IsPlaying());
+}

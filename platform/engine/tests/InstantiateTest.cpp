@@ -98,3 +98,43 @@ TEST_F(Instantiate, UnderAParentAndFromAComponent) {
 
     EXPECT_THROW(Object::Instantiate(std::shared_ptr<SceneObject>{}), std::invalid_argument);
 }
+
+namespace {
+
+// Refers to objects inside and outside its own branch, as authored widgets do.
+class Pointer : public Behaviour {
+public:
+    std::shared_ptr<SceneObject> inside;
+    std::shared_ptr<Transform> insideTransform;
+    std::shared_ptr<SceneObject> outside;
+    bool remappedBeforeAwake = false;
+    void RemapReferences(const ObjectRemap& remap) override {
+        inside = remap.Map(inside);
+        insideTransform = remap.Map(insideTransform);
+        outside = remap.Map(outside);
+    }
+    void Awake() override { remappedBeforeAwake = inside && inside->GetName() == "Child"; }
+};
+
+} // namespace
+
+TEST_F(Instantiate, ReferencesIntoTheCopiedBranchPointAtTheCopies) {
+    auto original = SceneObject::Create("Panel");
+    auto child = SceneObject::Create("Child");
+    child->GetTransform()->SetParent(original->GetTransform(), false);
+    auto elsewhere = SceneObject::Create("Elsewhere");
+    auto pointer = original->AddComponent<Pointer>();
+    pointer->inside = child;
+    pointer->insideTransform = child->GetTransform();
+    pointer->outside = elsewhere;
+
+    auto copy = Object::Instantiate(original);
+    auto copied = copy->GetComponent<Pointer>();
+    ASSERT_NE(copied, nullptr);
+    auto copiedChild = copy->GetTransform()->GetChild(0)->GetSceneObject();
+    EXPECT_EQ(copied->inside, copiedChild);
+    EXPECT_EQ(copied->insideTransform, copiedChild->GetTransform());
+    EXPECT_EQ(copied->outside, elsewhere) << "outside the branch: kept";
+    EXPECT_TRUE(copied->remappedBeforeAwake);
+    EXPECT_EQ(pointer->inside, child) << "the original is untouched";
+}

@@ -63,6 +63,7 @@ void AdvanceInput(InputState& input) {
     input.keysDown.clear();
     input.keysUp.clear();
     input.inputString.clear();
+    input.scrollDelta = {};
     input.events.clear();
     std::erase_if(input.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
     for (auto& touch : input.touches) {
@@ -119,6 +120,9 @@ void AdvanceInput(InputState& input) {
             input.events.push_back(std::move(event));
             break;
         }
+        case ScriptedInput::Kind::Scroll:
+            input.scrollDelta = input.scrollDelta + e.position;
+            break;
         case ScriptedInput::Kind::KeyUp: {
             input.keysHeld.erase(e.key);
             input.keysUp.insert(e.key);

@@ -15,7 +15,7 @@
 namespace Platform::detail {
 
 struct ScriptedInput {
-    enum class Kind { PointerDown, PointerUp, PointerMove, TouchBegin, TouchMove, TouchEnd, KeyDown, KeyUp };
+    enum class Kind { PointerDown, PointerUp, PointerMove, TouchBegin, TouchMove, TouchEnd, KeyDown, KeyUp, Scroll };
     Kind kind;
     Vector2 position;
     int button = 0;
@@ -36,6 +36,7 @@ struct InputState {
     std::set<KeyCode> keysDown;
     std::set<KeyCode> keysUp;
     std::string inputString;
+    Vector2 scrollDelta;            // this frame's wheel movement
     std::vector<InputEvent> events; // this frame's pointer and key events, screen coordinates
 };
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
@@ -82,6 +83,27 @@ TEST_F(PlayerPrefsTest, NothingReachesTheDiskBeforeSave) {
     EXPECT_FALSE(FileSystem::Exists(StoreFile()));
     PlayerPrefs::ResetForTests(); // a crash before Save
     EXPECT_FALSE(PlayerPrefs::HasKey("unsaved"));
+}
+
+TEST_F(PlayerPrefsTest, QuitSavesAStoreThatHoldsChangesOnly) {
+    const std::string folder = m_dir.Path();
+    {
+        EngineOptions options;
+        options.app.persistentDataPath = folder;
+        Engine engine(options);
+        PlayerPrefs::GetInt("read only", 0);
+        engine.Quit();
+        EXPECT_FALSE(FileSystem::Exists(StoreFile())); // nothing changed: nothing written
+    }
+    {
+        EngineOptions options;
+        options.app.persistentDataPath = folder;
+        Engine engine(options);
+        PlayerPrefs::SetInt("kept", 7);
+        engine.Quit();
+    }
+    PlayerPrefs::ResetForTests(); // a restart
+    EXPECT_EQ(PlayerPrefs::GetInt("kept", 0), 7);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/io/FileSystem.h"
+#include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-builder/CheckSumRecordWriter.h"
 #include "tools/content-builder/PackageBuilder.h"
 
@@ -29,7 +30,12 @@ constexpr const char* kUsage =
     "  --split FILE           app bundle: write the assets into this install-time split archive\n"
     "  --patch-expansion FILE write content file 0 as this patch expansion file\n"
     "  --resources DIR        the engine's built-in resources: every file below DIR as \"resources/<path>\"\n"
-    "  --checksums            write the build's checksum record (MD5 of every file) as a loose asset\n";
+    "  --checksums            write the build's checksum record (MD5 of every file) as a loose asset\n"
+    "  --bundles DIR          asset bundles: every folder of DIR is a bundle of the files below it (asset\n"
+    "                         paths relative to that folder); its \"dependencies.txt\" names its dependencies,\n"
+    "                         DIR/\"unloadable.txt\" the unloadable bundles; written with their catalogues\n"
+    "                         under \"Bundles/<platform>/\"\n"
+    "  --platform NAME        the platform of --bundles (default: Android)\n";
 
 int Usage(const std::string& problem) {
     std::cerr << "vorex-content-builder: " << problem << "\n" << kUsage;
@@ -41,6 +47,8 @@ int Usage(const std::string& problem) {
 int main(int argc, char** argv) {
     std::string source;
     std::string resources;
+    std::string bundles;
+    std::string platform = "Android";
     CB::PackageOptions options;
     std::vector<std::string> combined;
     bool checksums = false;
@@ -63,13 +71,18 @@ int main(int argc, char** argv) {
         } else if (a == "--loose-stored") {
             looseDeflate = false;
         } else if (a == "--source" || a == "--output" || a == "--combine" || a == "--max-content-size" ||
-                   a == "--align" || a == "--split" || a == "--patch-expansion" || a == "--resources") {
+                   a == "--align" || a == "--split" || a == "--patch-expansion" || a == "--resources" ||
+                   a == "--bundles" || a == "--platform") {
             if (!(v = value()))
                 return Usage(a + " needs a value");
             if (a == "--source")
                 source = *v;
             else if (a == "--resources")
                 resources = *v;
+            else if (a == "--bundles")
+                bundles = *v;
+            else if (a == "--platform")
+                platform = *v;
             else if (a == "--output")
                 options.basePath = *v;
             else if (a == "--combine")
@@ -102,10 +115,19 @@ int main(int argc, char** argv) {
         std::int32_t content = 0;
         std::uint64_t contentSize = 0;
         std::size_t packedCount = 0;
+        std::vector<CB::PackageFile> inputs;
         for (const std::string& full : paths) {
             CB::PackageFile file;
             file.virtualPath = std::filesystem::relative(full, source).generic_string();
             file.bytes = Platform::FileSystem::ReadAllBytes(full);
+            inputs.push_back(std::move(file));
+        }
+        if (!bundles.empty()) {
+            auto built = CB::BundleBuilder::Build(CB::BundleBuilder::ReadBundleFolder(bundles, platform));
+            for (auto& file : CB::BundleBuilder::ToPackageFiles(built, "Bundles/" + platform + "/", false))
+                inputs.push_back(std::move(file));
+        }
+        for (CB::PackageFile& file : inputs) {
             std::string top = file.virtualPath.substr(0, file.virtualPath.find('/'));
             file.packed = top != file.virtualPath && std::find(combined.begin(), combined.end(), top) != combined.end();
             file.deflate = looseDeflate;
@@ -143,7 +165,7 @@ int main(int argc, char** argv) {
         std::size_t contentCount = packedCount ? static_cast<std::size_t>(content) + 1 : 0;
         description.contentFiles.resize(contentCount, CB::ContentFileDescription{{}, contentDeflate, assetsPart});
         CB::PackageBuilder::Build(description, options);
-        std::cout << "wrote " << options.basePath << ": " << paths.size() - packedCount << " loose, " << packedCount
+        std::cout << "wrote " << options.basePath << ": " << inputs.size() - packedCount << " loose, " << packedCount
                   << " packed in " << contentCount << " content files\n";
     } catch (const std::exception& e) {
         std::cerr << "vorex-content-builder: " << e.what() << "\n";

@@ -213,6 +213,23 @@ TEST_F(ManagerTest, PersistentFreeReturnsTheChunkOnce) {
     EXPECT_EQ(AllocatorManager::recorder().Count(), 0);
 }
 
+// Freed chunks that merge back into the untouched end of a heap are zeroed, block headers included: a header
+// then reads (slot 0, id 0), and record 0, released but still below the high-water mark, has id 0 too. The
+// block must still read as released.
+TEST_F(ManagerTest, AZeroedHeaderOfAReleasedBlockIsNotLive) {
+    const NativePtr a = AllocatorManager::Alloc(16, AllocatorType::Persistent); // slot 0
+    const NativePtr b = AllocatorManager::Alloc(16, AllocatorType::Persistent); // slot 1
+    AllocatorManager::Free(a);                                                  // filed: slot 0 goes on the free list
+    AllocatorManager::Free(b); // the top slot: the high-water mark drops to 1, both chunks return to the heap
+    ASSERT_EQ(AllocatorManager::recorder().usecount(), 1);
+    ASSERT_EQ(HeaderOf(a).index, 0);
+    ASSERT_EQ(HeaderOf(a).id, 0u);
+    EXPECT_FALSE(AllocatorManager::MemValidate(a.ToPointer()));
+    AllocatorManager::Free(a);
+    EXPECT_EQ(AllocatorManager::recorder().freecount(), 1);
+    EXPECT_EQ(testing::HeapProblem(Persistent().heap(0)), "");
+}
+
 TEST_F(ManagerTest, IdCountersSkipZeroWhenTheyWrap) {
     AllocatorManager::recorder().SetIdIndexForTests(0xFFFFFFFFu);
     AllocatorManager::tempRecorder().SetIdIndexForTests(0xFFFFFFFFu);

@@ -1,0 +1,117 @@
+// LoadAssetAsync through the asset manager with load hooks set, against calling the loader directly. Both sides
+// end in the same recording loader, which records the call and completes the load before returning; the facade
+// side adds the key rule, the pooled listener and both hooks, which is the cost measured. Rounds are paired
+// (facade, direct, facade, direct, ...), every round's output is checked (each call recorded, each callback and
+// after-hook run), and the medians give the calls per second and the ratio (near 1 expected: the facade adds
+// a few hundred nanoseconds to a call that a real loader answers in microseconds at best). One core, CPU bound:
+// the limit is the allocator and the call itself, printed as nanoseconds per call.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "framework/asset/manager/AssetManager.h"
+#include "framework/asset/tests/RecordingLoader.h"
+#include "framework/core/kernel/VorexCore.h"
+#include "platform/engine/Engine.h"
+
+namespace {
+
+using namespace Vorex::Framework::Asset;
+using Vorex::Testing::AssetTest::RecordingLoader;
+using Vorex::Testing::AssetTest::TestAssetRef;
+
+constexpr int kCalls = 100000;
+constexpr int kRounds = 9;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Counts {
+    long callbacks = 0;
+    long afterHooks = 0;
+};
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "AssetManagerBench: %s\n", what);
+        std::exit(1);
+    }
+}
+
+template <class Calls> double Round(RecordingLoader& loader, Counts& counts, Calls calls) {
+    loader.calls.clear();
+    loader.calls.reserve(kCalls);
+    counts = {};
+    const auto start = std::chrono::steady_clock::now();
+    calls();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Check(static_cast<int>(loader.calls.size()) == kCalls, "a call did not reach the loader");
+    Check(counts.callbacks == kCalls, "a callback did not run");
+    return seconds;
+}
+
+double g_facade = 0, g_direct = 0;
+
+void BM_LoadAssetAsyncFacadeVsDirect(benchmark::State& state) {
+    Vorex::Core::VorexCore::ResetForTests();
+    Platform::Engine engine(Platform::EngineOptions{});
+    Vorex::Core::VorexCore::Instance();
+    auto loader = std::make_shared<RecordingLoader>("bundle");
+    loader->completeAtOnce = true;
+    loader->Add("sword.png", std::make_shared<TestAssetRef>(nullptr, "sword.png"));
+    AssetLoaderBuilders::Set(AssetLoaderType::AssetBundle, {[loader](const auto&) { return loader; }, {}});
+    AssetManager::Init(); // no settings file here: the defaults, bundle kind
+    Counts counts;
+    AssetManager::SetLoadListener([](const std::string&) { return 1; },
+                                  [&counts](const std::string&, std::int32_t) { ++counts.afterHooks; });
+    const AssetCallback callback = [&counts](const std::shared_ptr<IAssetRef>&, const std::any&) {
+        ++counts.callbacks;
+    };
+    const Type type = typeid(Platform::Object);
+
+    std::vector<double> facade, direct;
+    for (auto _ : state) {
+        for (int r = 0; r < kRounds; ++r) {
+            facade.push_back(Round(*loader, counts, [&] {
+                for (int i = 0; i < kCalls; ++i)
+                    AssetManager::LoadAssetAsync("UI/Icons/Sword.png", type, callback, std::any());
+            }));
+            Check(counts.afterHooks == kCalls, "an after-hook did not run");
+            direct.push_back(Round(*loader, counts, [&] {
+                for (int i = 0; i < kCalls; ++i)
+                    loader->LoadAssetAsync("sword.png", type, callback, std::any());
+            }));
+        }
+        state.SetIterationTime(Median(facade) + Median(direct));
+    }
+    g_facade = Median(facade);
+    g_direct = Median(direct);
+    state.counters["facade calls/s"] = kCalls / g_facade;
+    state.counters["direct calls/s"] = kCalls / g_direct;
+    AssetManager::ResetForTests();
+    AssetLoaderBuilders::Clear();
+    Vorex::Core::VorexCore::ResetForTests();
+}
+
+BENCHMARK(BM_LoadAssetAsyncFacadeVsDirect)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_facade > 0 && g_direct > 0) {
+        std::printf("LoadAssetAsync with hooks through the facade: %.0f calls/s (%.0f ns/call); loader directly: "
+                    "%.0f calls/s (%.0f ns/call); ratio (facade/direct throughput): %.2f; one core, CPU bound\n",
+                    kCalls / g_facade, g_facade / kCalls * 1e9, kCalls / g_direct, g_direct / kCalls * 1e9,
+                    g_direct / g_facade);
+    }
+    return 0;
+}

@@ -1,0 +1,257 @@
+// Opening a panel through its facade against a plain instantiate and a hand-filled name map, and pointer
+// dispatch through a pass-through against one raycast plus direct dispatch. Both peers do the same work: the
+// same template is copied, the same 20 templates are added under the same parents, every name is resolved once
+// to the same text component; the dispatch peer raycasts the same 500 targets and delivers the same click.
+// Each side's result is checked against the other's. The dispatch canvas holds 500 raycast targets of which two
+// (the pass-through and the button behind it) lie under the pointer.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "client/ui/controls/CButton.h"
+#include "client/ui/panels/UIFacade.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+
+namespace {
+
+using Platform::SceneObject;
+using Vorex::Client::UI::UIFacade;
+
+constexpr int kElements = 300;
+constexpr int kAdded = 20;
+constexpr int kTargets = 500;
+
+std::shared_ptr<SceneObject> Rect(const std::string& name, const std::shared_ptr<SceneObject>& parent) {
+    auto o = SceneObject::Create<Platform::RectTransform>(name);
+    if (parent)
+        o->GetTransform()->SetParent(parent->GetTransform(), false);
+    return o;
+}
+
+struct Fixture {
+    Platform::Engine engine;
+    std::shared_ptr<SceneObject> facadeTemplate; // with the facade and its entries
+    std::shared_ptr<SceneObject> plainTemplate;  // the same hierarchy without a facade
+    std::vector<std::shared_ptr<SceneObject>> addTemplates;
+    std::vector<std::string> names;
+
+    Fixture() {
+        for (int i = 0; i < kAdded; ++i) {
+            auto t = Rect("Add" + std::to_string(i), nullptr);
+            t->SetActive(false);
+            Rect("Inner", t)->AddComponent<Platform::Image>();
+            addTemplates.push_back(t);
+        }
+        for (auto* target : {&facadeTemplate, &plainTemplate}) {
+            *target = Rect("Panel", nullptr);
+            (*target)->SetActive(false);
+            std::shared_ptr<SceneObject> group;
+            for (int i = 0; i < kElements; ++i) {
+                if (i % 10 == 0)
+                    group = Rect("Group" + std::to_string(i / 10), *target);
+                Rect("Element" + std::to_string(i), group)->AddComponent<Platform::Text>();
+            }
+        }
+        auto facade = facadeTemplate->AddComponent<UIFacade>();
+        auto texts = facadeTemplate->GetComponentsInChildren<Platform::Text>(true);
+        for (int i = 0; i < kElements; ++i) {
+            Vorex::Framework::UI::UIElement e;
+            e.name = "Element" + std::to_string(i);
+            e.reference = texts[static_cast<std::size_t>(i)];
+            facade->uiElements->push_back(e);
+            names.push_back(e.name);
+        }
+        for (int i = 0; i < kAdded; ++i) {
+            Vorex::Framework::UI::UIAddPrefabElement e;
+            e.name = "add" + std::to_string(i);
+            e.uiName = "Added" + std::to_string(i);
+            e.prefab = addTemplates[static_cast<std::size_t>(i)];
+            e.parent = facadeTemplate->GetTransform()->GetChild(i % 30)->GetSceneObject()->GetTransform();
+            facade->uiAddPrefabElements->push_back(e);
+        }
+    }
+};
+
+Fixture& F() {
+    static Fixture fixture;
+    return fixture;
+}
+
+// Resolved texts, added instances: both sides must agree.
+struct Outcome {
+    std::size_t resolved = 0;
+    std::size_t added = 0;
+};
+Outcome g_facadeOutcome, g_plainOutcome;
+
+template <class Open> void TimePanel(benchmark::State& state, const std::string& name, Open open, Outcome& outcome) {
+    double best = 1e9;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        auto [instance, result] = open();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        best = std::min(best, seconds);
+        outcome = result;
+        Platform::Object::DestroyImmediate(instance); // outside the timed region
+    }
+    Vorex::Bench::BestSeconds()[name] = best;
+}
+
+void BM_FacadePanel(benchmark::State& state) {
+    TimePanel(
+        state, "facade",
+        [] {
+            auto& f = F();
+            auto instance = Platform::Object::Instantiate(f.facadeTemplate);
+            instance->SetActive(true); // creation adds the templates
+            auto facade = instance->GetComponent<UIFacade>();
+            Outcome o;
+            for (auto& n : f.names)
+                o.resolved += facade->GetReferenceComponentByType<Platform::Text>(n) != nullptr;
+            for (int i = 0; i < kAdded; ++i)
+                o.added += facade->GetAddPrefabElementInstance("add" + std::to_string(i)) != nullptr;
+            return std::pair{instance, o};
+        },
+        g_facadeOutcome);
+}
+
+void BM_InstantiateAndMap(benchmark::State& state) {
+    TimePanel(
+        state, "plain",
+        [] {
+            auto& f = F();
+            auto instance = Platform::Object::Instantiate(f.plainTemplate);
+            instance->SetActive(true);
+            std::unordered_map<std::string, std::shared_ptr<SceneObject>> added;
+            for (int i = 0; i < kAdded; ++i) {
+                auto parent = instance->GetTransform()->GetChild(i % 30);
+                auto copy = Platform::Object::Instantiate(f.addTemplates[static_cast<std::size_t>(i)], parent);
+                copy->SetName("Added" + std::to_string(i));
+                copy->SetActive(true);
+                added["add" + std::to_string(i)] = copy;
+            }
+            std::unordered_map<std::string, std::shared_ptr<Platform::Text>> byName;
+            for (auto& t : instance->GetComponentsInChildren<Platform::Text>(true))
+                byName[t->GetSceneObject()->GetName()] = t;
+            Outcome o;
+            for (auto& n : f.names)
+                o.resolved += byName.count(n) != 0 && byName[n] != nullptr;
+            for (int i = 0; i < kAdded; ++i)
+                o.added += added.count("add" + std::to_string(i));
+            return std::pair{instance, o};
+        },
+        g_plainOutcome);
+}
+
+struct DispatchFixture {
+    std::shared_ptr<Platform::EventSystem> system;
+    std::shared_ptr<SceneObject> front;
+    std::shared_ptr<Tarsel::UI::CButton> button;
+    int clicks = 0;
+
+    DispatchFixture() {
+        F(); // the engine
+        auto canvasObject = Rect("DispatchCanvas", nullptr);
+        canvasObject->AddComponent<Platform::Canvas>()->SetSortingOrder(100);
+        canvasObject->AddComponent<Platform::GraphicRaycaster>();
+        auto back = Rect("Button", canvasObject);
+        back->AddComponent<Platform::Image>();
+        button = back->AddComponent<Tarsel::UI::CButton>();
+        button->onClick().AddListener([this] { ++clicks; });
+        // Raycast targets that the raycaster tests but that lie beside the pointer.
+        for (int i = 0; i < kTargets - 2; ++i) {
+            auto target = Rect("Target" + std::to_string(i), canvasObject);
+            target->AddComponent<Platform::Image>();
+            std::dynamic_pointer_cast<Platform::RectTransform>(target->GetTransform())
+                ->SetAnchoredPosition({200.0f + static_cast<float>(i % 20) * 110, static_cast<float>(i / 20) * 110});
+        }
+        front = Rect("Pass", canvasObject);
+        front->AddComponent<Platform::Image>();
+        front->AddComponent<Tarsel::UI::CButtonPass>();
+        system = SceneObject::Create("Events")->AddComponent<Platform::EventSystem>();
+    }
+};
+
+DispatchFixture& D() {
+    static DispatchFixture fixture;
+    return fixture;
+}
+
+Platform::PointerEventData ClickData() {
+    Platform::PointerEventData data;
+    data.position = {0, 0};
+    data.pointerCurrentRaycast.gameObject = D().front;
+    return data;
+}
+
+int g_passClicks = 0, g_directClicks = 0;
+
+void BM_PassThrough(benchmark::State& state) {
+    auto& d = D();
+    d.clicks = 0;
+    Vorex::Bench::MeasureBest(state, "pass", [&] {
+        auto data = ClickData();
+        Platform::ExecuteEvents::ExecuteHierarchy(d.front, data, Platform::EventKind::PointerClick);
+        return d.clicks;
+    });
+    g_passClicks = d.clicks;
+}
+
+void BM_RaycastAndDispatch(benchmark::State& state) {
+    auto& d = D();
+    d.clicks = 0;
+    std::vector<Platform::RaycastResult> results;
+    Vorex::Bench::MeasureBest(state, "direct", [&] {
+        auto data = ClickData();
+        d.system->RaycastAll(data, results);
+        for (auto& hit : results)
+            if (hit.gameObject != d.front && !hit.gameObject->GetComponent<Tarsel::UI::CButtonPass>()) {
+                Platform::ExecuteEvents::Execute(hit.gameObject, data, Platform::EventKind::PointerClick);
+                break;
+            }
+        return d.clicks;
+    });
+    g_directClicks = d.clicks;
+}
+
+BENCHMARK(BM_FacadePanel)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstantiateAndMap)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassThrough)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaycastAndDispatch)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    F();
+    D();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    using Vorex::Bench::Best;
+    if (Best("facade") && Best("plain")) {
+        if (g_facadeOutcome.resolved != g_plainOutcome.resolved || g_facadeOutcome.added != g_plainOutcome.added ||
+            g_facadeOutcome.resolved != kElements || g_facadeOutcome.added != kAdded)
+            std::printf("MISMATCH: facade %zu names %zu added, plain %zu names %zu added\n", g_facadeOutcome.resolved,
+                        g_facadeOutcome.added, g_plainOutcome.resolved, g_plainOutcome.added);
+        std::printf("Open a panel of %d names and %d added templates: facade %.2f ms, instantiate + map %.2f ms, "
+                    "ratio (ours/baseline time): %.2f\n",
+                    kElements, kAdded, *Best("facade") * 1e3, *Best("plain") * 1e3, *Best("facade") / *Best("plain"));
+    }
+    if (Best("pass") && Best("direct")) {
+        if (g_passClicks != g_directClicks || g_passClicks == 0)
+            std::printf("MISMATCH: pass-through %d clicks, direct %d clicks\n", g_passClicks, g_directClicks);
+        std::printf("Click through a pass-through over %d targets: %.1f us, raycast + direct dispatch %.1f us, "
+                    "ratio (ours/baseline time): %.2f\n",
+                    kTargets, *Best("pass") * 1e6, *Best("direct") * 1e6, *Best("pass") / *Best("direct"));
+    }
+    return 0;
+}

@@ -1,0 +1,38 @@
+// The texts of the UI widgets, each against its stated literal.
+#include "client/ui/controls/CButton.h"
+#include "client/ui/panels/UICanvasRoot.h"
+#include "platform/testing/FixedText.h"
+
+namespace {
+
+using Tarsel::UI::CButton;
+using Vorex::Client::UI::UICanvasRoot;
+using Vorex::Testing::FixedText;
+using Vorex::Testing::FixedTextTest;
+
+const FixedText kCanvasRoot[] = {
+    {"UICanvasRoot_kNotSingleton", UICanvasRoot::kNotSingleton, "UICanvasRoot should be singleton"},
+    {"UICanvasRoot_kCameraChild", UICanvasRoot::kCameraChild, "Camera"},
+    {"UICanvasRoot_kCanvasChild", UICanvasRoot::kCanvasChild, "Canvas"},
+    {"UICanvasRoot_kOverlayChild", UICanvasRoot::kOverlayChild, "Canvas_Overlay"},
+    {"UICanvasRoot_kChildMissing", UICanvasRoot::kChildMissing, "UICanvasRoot: child not found: "},
+    {"UICanvasRoot_kNoRoot", UICanvasRoot::kNoRoot, "UICanvasRoot: no registered root"},
+    {"UICanvasRoot_kNoMainCamera", UICanvasRoot::kNoMainCamera, "UICanvasRoot: MainCamera is not set"},
+};
+VOREX_PIN_FIXED_TEXTS(CanvasRoot, kCanvasRoot);
+
+const FixedText kButton[] = {
+    {"CButton_kClickPrefix", CButton::kClickPrefix, "md_cbutton_click_"},
+    {"CButton_kPointerDownPrefix", CButton::kPointerDownPrefix, "md_cbutton_pointer_down_"},
+    {"CButton_kPointerUpPrefix", CButton::kPointerUpPrefix, "md_cbutton_pointer_up_"},
+    {"CButton_kBeginLongPressPrefix", CButton::kBeginLongPressPrefix, "md_cbutton_beginlongpress_"},
+    {"CButton_kEndLongPressPrefix", CButton::kEndLongPressPrefix, "md_cbutton_endlongpress_"},
+    {"CButton_kProfilerMarker", CButton::kProfilerMarker, "Button.onClick"},
+    {"CButton_kBeginLongPressMethod", CButton::kBeginLongPressMethod, "OnBeginLongPress"},
+    {"CButton_defaults",
+     CButton().cueName + "|" + CButton().cueSheet + "|" + CButton().pointerDown + "|" + CButton().pointerUp,
+     "sfx_com_btn|sfx_com|ani_btn_pointer_down|ani_btn_pointer_up"},
+};
+VOREX_PIN_FIXED_TEXTS(Button, kButton);
+
+} // namespace

@@ -1,0 +1,274 @@
+#include "framework/asset/bundle/BundleRef.h"
+
+#include <cassert>
+#include <exception>
+#include <unordered_set>
+
+#include "framework/asset/bundle/IBundleCollector.h"
+#include "framework/asset/catalogue/AssetBundleUtils.h"
+#include "framework/asset/catalogue/CatalogueText.h"
+#include "framework/asset/manager/AssetsLogger.h"
+#include "framework/core/base/DevelopmentSetting.h"
+#include "platform/bundles/AssetBundle.h"
+#include "platform/bundles/AudioClip.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/MainThread.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+
+namespace Vorex::Framework::Asset {
+
+namespace {
+
+// The scratch set of both graph walks, shared by every bundle reference (main thread only).
+std::unordered_set<std::string>& CheckedSet() {
+    assert(Platform::IsMainThread());
+    static std::unordered_set<std::string> set;
+    return set;
+}
+
+template <class T> bool IsExactly(const Platform::Object& object) {
+    return typeid(object) == typeid(T);
+}
+
+void LogLoadFailure(const std::exception& e, const std::string& what) {
+    AssetsLogger::LogError({e.what()});
+    AssetsLogger::LogError(
+        {std::string(BundleRef::kLoadAssetPrefix) + "\"" + what + "\"" + BundleRef::kLoadAssetSuffix});
+}
+
+} // namespace
+
+BundleAssetRef::BundleAssetRef(std::string assetPath, std::string pBundleName, std::string pAssetName,
+                               std::shared_ptr<Platform::Object> pAssetObject, std::shared_ptr<IBundleRef> pBundleRef)
+    : _bundleRef(std::move(pBundleRef)), _bundleName(std::move(pBundleName)), _assetName(std::move(pAssetName)),
+      _assetPath(std::move(assetPath)), _assetObject(std::move(pAssetObject)) {}
+
+void BundleAssetRef::Retain() {
+    if (m_refCount.fetch_add(1) + 1 == 1 && _bundleRef)
+        _bundleRef->Retain();
+}
+
+void BundleAssetRef::Release() {
+    if (m_refCount.fetch_sub(1) - 1 < 1 && _bundleRef)
+        _bundleRef->Release(this);
+}
+
+std::shared_ptr<Platform::Object> BundleAssetRef::AssetObject() const {
+    if (m_bundleUnloaded && !m_warned && Core::DevelopmentSetting::IsDevelopmentBuild()) {
+        m_warned = true;
+        AssetsLogger::LogWarning({CatalogueText::Fill(kReadAfterUnload, {_assetPath, _bundleName})});
+    }
+    return _assetObject;
+}
+
+bool BundleAssetRef::IsUnloadable() const {
+    if (!_assetObject)
+        return false;
+    const Platform::Object& o = *_assetObject;
+    return !(IsExactly<Platform::SceneObject>(o) || IsExactly<Platform::AudioClip>(o) ||
+             IsExactly<Platform::Component>(o) || IsExactly<Platform::Behaviour>(o));
+}
+
+BundleRef::BundleRef(std::string pBundleName, IBundleCollector* collector, std::int32_t depCount)
+    : _bundleName(std::move(pBundleName)), _collector(collector), _loadframeId(Platform::Time::FrameCount()) {
+    if (depCount > 0) {
+        _depBundleList.emplace();
+        _depBundleList->reserve(static_cast<std::size_t>(depCount));
+    }
+    if (_collector)
+        _collector->OnRefCountToZero(this);
+    _isUnloadble = AssetBundleUtils::IsUnloadbleBundle(_bundleName);
+    CheckedSet().clear();
+    const auto deps = AssetBundleUtils::GetDirectDependencies(_bundleName);
+    _circularDepCount = CountCircular(deps ? *deps : std::vector<std::string>());
+    _state.store(static_cast<std::int32_t>(BundleState::INIT));
+    _flag.store(static_cast<std::int32_t>(BundleFlag::None));
+}
+
+BundleRef::BundleRef(std::string pBundleName, std::shared_ptr<Platform::AssetBundle> pAssetBundle,
+                     IBundleCollector* collector, std::int32_t depCount)
+    : BundleRef(std::move(pBundleName), collector, depCount) {
+    _assetBundle = std::move(pAssetBundle);
+    _state.store(static_cast<std::int32_t>(BundleState::BUNDLE_LOADED));
+}
+
+BundleRef::~BundleRef() = default;
+
+std::int32_t BundleRef::CountCircular(const std::vector<std::string>& names) {
+    std::int32_t count = 0;
+    for (const auto& name : names) {
+        if (name == _bundleName) {
+            ++count;
+        } else if (CheckedSet().insert(name).second) {
+            const auto deps = AssetBundleUtils::GetDirectDependencies(name);
+            count += CountCircular(deps ? *deps : std::vector<std::string>());
+        }
+    }
+    return count;
+}
+
+void BundleRef::AddDepBundle(const std::shared_ptr<BundleRef>& bundleRef) {
+    bundleRef->_refcount.fetch_add(1);
+    _depBundleList->push_back(bundleRef);
+}
+
+void BundleRef::Retain() {
+    _refcount.fetch_add(1);
+}
+
+void BundleRef::Release(BundleAssetRef* assetRef) {
+    const std::int32_t count = _refcount.fetch_sub(1) - 1;
+    if ((count == 0 || (assetRef && assetRef->RefCount() == 0) || count <= _circularDepCount) && _collector)
+        _collector->OnRefCountToZero(this);
+    if (count < 0)
+        AssetsLogger::LogWarning({kRetainReleaseMismatch});
+}
+
+bool BundleRef::CanReleaseCircularRef() {
+    CheckedSet().clear();
+    if (_circularDepCount < 1)
+        return _refcount.load() < 1;
+    CheckedSet().insert(_bundleName);
+    return CanReleaseCircularRefInner();
+}
+
+bool BundleRef::CanReleaseCircularRefInner() {
+    if (_circularDepCount < _refcount.load())
+        return false; // someone outside the cycle holds it
+    if (_depBundleList)
+        for (const auto& dep : *_depBundleList)
+            if (CheckedSet().insert(dep->_bundleName).second && dep->_circularDepCount > 0 &&
+                !dep->CanReleaseCircularRefInner())
+                return false;
+    return true;
+}
+
+bool BundleRef::IsDelayRelease() {
+    if (_loadframeId == Platform::Time::FrameCount())
+        return true;
+    if (_isUnloadble && _assetRefList.empty())
+        return true;
+    if (HasFlag(BundleFlag::REMOTE_LOADING))
+        return true;
+    if (HasFlag(BundleFlag::ASSET_AUDIO_LOADING)) {
+        if (_assetRefList.empty())
+            return true;
+        const auto clip = std::dynamic_pointer_cast<Platform::AudioClip>(_assetRefList.front()->AssetObject());
+        if (!clip || clip->loadState() != Platform::AudioDataLoadState::Loaded)
+            return true;
+        SetFlag(BundleFlag::ASSET_AUDIO_LOADING, false);
+    }
+    return false;
+}
+
+void BundleRef::SetFlag(BundleFlag flag, bool on) {
+    if (on)
+        _flag.fetch_or(static_cast<std::int32_t>(flag));
+    else
+        _flag.fetch_and(~static_cast<std::int32_t>(flag));
+}
+
+bool BundleRef::HasFlag(BundleFlag flag) const {
+    return (_flag.load() & static_cast<std::int32_t>(flag)) != 0;
+}
+
+void BundleRef::EnableRemoteLoading(bool enabled) {
+    SetFlag(BundleFlag::REMOTE_LOADING, enabled);
+}
+
+void BundleRef::SetAssetBundle(std::shared_ptr<Platform::AssetBundle> bundle, bool showLog) {
+    _assetBundle = std::move(bundle);
+    _state.store(static_cast<std::int32_t>(BundleState::BUNDLE_LOADED));
+    _loadframeId = Platform::Time::FrameCount();
+    if (!_assetBundle && showLog)
+        AssetsLogger::LogError({kBundleLoadFailed + _bundleName});
+}
+
+void BundleRef::LoadAssetRef(const std::shared_ptr<BundleAssetRef>& bundleAssetRef, const std::string& assetPath,
+                             const std::string& assetName, const std::optional<Type>& type) {
+    try {
+        _loadframeId = Platform::Time::FrameCount();
+        _assetRefList.push_back(bundleAssetRef);
+        if (!_assetBundle)
+            return;
+        auto object = type ? _assetBundle->LoadAsset(assetName, *type) : _assetBundle->LoadAsset(assetName);
+        if (!object)
+            AssetsLogger::LogError({"BundleRef " + _bundleName + kNotContainsAsset + assetName});
+        bundleAssetRef->SetAssetObject(object);
+        if (_isUnloadble && object) {
+            if (std::dynamic_pointer_cast<Platform::AudioClip>(object))
+                SetFlag(BundleFlag::ASSET_AUDIO_LOADING, true);
+            else
+                UnloadAssetBundle();
+        }
+    } catch (const std::exception& e) {
+        LogLoadFailure(e, assetPath);
+    }
+}
+
+void BundleRef::AddBundleAssetRef(const std::shared_ptr<BundleAssetRef>& bundleAssetRef) {
+    _assetRefList.push_back(bundleAssetRef);
+    _loadframeId = Platform::Time::FrameCount();
+    if (_isUnloadble && _assetBundle) {
+        if (std::dynamic_pointer_cast<Platform::AudioClip>(bundleAssetRef->AssetObject()))
+            SetFlag(BundleFlag::ASSET_AUDIO_LOADING, true);
+        else
+            UnloadAssetBundle();
+    }
+}
+
+void BundleRef::UnloadAssetBundle() {
+    if (!_assetBundle || HasFlag(BundleFlag::STREAMING_AUDIO))
+        return;
+    _assetBundle->Unload(false);
+    _assetBundle.reset();
+    _state.store(static_cast<std::int32_t>(BundleState::BUNDLE_UNLOADED));
+}
+
+void BundleRef::Unload(bool unloadAllLoadedObjects) {
+    if (_assetBundle) {
+        _assetBundle->Unload(unloadAllLoadedObjects);
+        _assetBundle.reset();
+        _state.store(static_cast<std::int32_t>(BundleState::BUNDLE_UNLOADED));
+    } else if (unloadAllLoadedObjects) {
+        for (const auto& asset : _assetRefList)
+            if (asset->IsUnloadable())
+                Platform::AssetBundle::UnloadAsset(asset->AssetObject());
+    }
+    for (const auto& asset : _assetRefList)
+        asset->MarkBundleUnloaded();
+    _assetRefList.clear();
+    const std::int32_t count = _refcount.load();
+    if (count != 0 && _circularDepCount < count)
+        AssetsLogger::LogWarning({"BundleRef :" + _bundleName + kUnloadRefcountNotZero + std::to_string(count)});
+    if (_depBundleList) {
+        for (const auto& dep : *_depBundleList)
+            dep->Release(nullptr);
+        _depBundleList->clear();
+    }
+}
+
+std::int32_t
+BundleRef::TryUnloadAsset(std::unordered_map<std::string, std::shared_ptr<BundleAssetRef>>& cachedAssetDict,
+                          std::int32_t maxCount) {
+    std::int32_t removed = 0;
+    for (auto it = _assetRefList.begin(); it != _assetRefList.end();) {
+        if ((*it)->RefCount() < 1) {
+            (*it)->SetAssetObject(nullptr);
+            cachedAssetDict.erase((*it)->AssetPath());
+            it = _assetRefList.erase(it);
+            ++removed;
+        } else {
+            ++it;
+        }
+        if (maxCount > 0 && removed >= maxCount)
+            break;
+    }
+    if (_isUnloadble && _assetBundle && !_assetRefList.empty())
+        UnloadAssetBundle();
+    return removed;
+}
+
+} // namespace Vorex::Framework::Asset

@@ -1,0 +1,158 @@
+#include "framework/asset/bundle/DefaultBundleCollector.h"
+
+#include <algorithm>
+#include <limits>
+#include <sstream>
+
+#include "framework/asset/bundle/BundleRef.h"
+#include "framework/asset/manager/AssetsLogger.h"
+#include "platform/engine/Time.h"
+
+namespace Vorex::Framework::Asset {
+
+namespace {
+
+std::string Number(float value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+} // namespace
+
+DefaultBundleCollector::DefaultBundleCollector(const DefaultBundleCollectorSetting& setting)
+    : _setting(setting), _bundleCache(std::max(1, setting.cacheBundleCount)),
+      _cacheBundleCount(setting.cacheBundleCount), _cacheBundleLifeCycle(setting.cacheBundleLifeCycle) {}
+
+void DefaultBundleCollector::OnRefCountToZero(BundleRef* bundleRef) {
+    if (!bundleRef || bundleRef->BundleName().empty())
+        return;
+    std::lock_guard lock(m_queueMutex);
+    _toCheckBundleQueue.push_back(bundleRef->BundleName());
+}
+
+std::size_t DefaultBundleCollector::QueuedCount() const {
+    std::lock_guard lock(m_queueMutex);
+    return _toCheckBundleQueue.size();
+}
+
+void DefaultBundleCollector::SetCachedBundleLifeCycle(float lifeCycle) {
+    if (!(lifeCycle > 0)) {
+        AssetsLogger::LogWarning({kLifeCycleInvalid});
+        return;
+    }
+    _cacheBundleLifeCycle = lifeCycle;
+    AssetsLogger::Log({kLifeCycleSet + Number(lifeCycle)});
+}
+
+void DefaultBundleCollector::SetCachedBundleLimit(std::int32_t limit) {
+    if (limit < 0) {
+        AssetsLogger::LogWarning({kLimitInvalid});
+        return;
+    }
+    _cacheBundleCount = limit;
+    _bundleCache.SetMaxCapacity(limit); // 0 keeps the old capacity: nothing new is cached below a count of 1
+    AssetsLogger::Log({kLimitSet + std::to_string(limit)});
+}
+
+void DefaultBundleCollector::Collect(BundleRefDict& cachedBundleDict, AssetRefDict& cachedAssetDict) {
+    Step(cachedBundleDict, cachedAssetDict, _setting.maxGcNumPerFrame, false);
+}
+
+void DefaultBundleCollector::CollectAll(BundleRefDict& cachedBundleDict, AssetRefDict& cachedAssetDict) {
+    Step(cachedBundleDict, cachedAssetDict, std::numeric_limits<std::int32_t>::max(), true);
+}
+
+bool DefaultBundleCollector::IsFree(BundleRef& bundle) {
+    return bundle.RefCount() == 0 || bundle.CanReleaseCircularRef();
+}
+
+bool DefaultBundleCollector::UnloadBundle(const std::shared_ptr<BundleRef>& bundle, BundleRefDict& cachedBundleDict,
+                                          AssetRefDict& cachedAssetDict) {
+    if ((bundle->RefCount() > 0 && !bundle->CanReleaseCircularRef()) ||
+        !cachedBundleDict.Contains(bundle->BundleName()))
+        return false;
+    cachedBundleDict.Remove(bundle->BundleName());
+    for (const auto& asset : bundle->AssetRefList())
+        cachedAssetDict.erase(asset->AssetPath());
+    bundle->Unload(true);
+    return true;
+}
+
+void DefaultBundleCollector::Step(BundleRefDict& cachedBundleDict, AssetRefDict& cachedAssetDict, std::int32_t limit,
+                                  bool clearCache) {
+    std::int32_t released = 0;
+    bool cycle = false;
+    _delayCheckBundleQueue.clear();
+    if (_bundleCache.Count() > 0)
+        _bundleCache.Remove([](const std::shared_ptr<BundleRef>& b) { return b->RefCount() > 0; });
+
+    for (;;) {
+        std::string name;
+        {
+            std::lock_guard lock(m_queueMutex);
+            if (_toCheckBundleQueue.empty())
+                break;
+            name = std::move(_toCheckBundleQueue.front());
+            _toCheckBundleQueue.pop_front();
+        }
+        const auto bundle = cachedBundleDict.TryGet(name);
+        if (!bundle || !bundle->IsLoaded())
+            continue;
+        if (bundle->IsDelayRelease()) {
+            _delayCheckBundleQueue.push_back(std::move(name));
+            continue;
+        }
+        if (IsFree(*bundle)) {
+            if (_cacheBundleCount < 1 || bundle->CircularDepCount() > 0) {
+                if (UnloadBundle(bundle, cachedBundleDict, cachedAssetDict)) {
+                    ++released;
+                    cycle = cycle || bundle->CircularDepCount() > 0;
+                }
+            } else if (!_bundleCache.ContainsKey(name)) {
+                bundle->SetCachedTime(static_cast<float>(Platform::Time::RealtimeSinceStartup()));
+                std::shared_ptr<BundleRef> pushedOut;
+                if (_bundleCache.Add(name, bundle, pushedOut) && pushedOut &&
+                    UnloadBundle(pushedOut, cachedBundleDict, cachedAssetDict))
+                    ++released;
+            }
+        } else {
+            released += bundle->TryUnloadAsset(cachedAssetDict, limit - released);
+        }
+        if (limit > 0 && !cycle && released >= limit)
+            break;
+    }
+    {
+        std::lock_guard lock(m_queueMutex);
+        for (auto& name : _delayCheckBundleQueue)
+            _toCheckBundleQueue.push_back(std::move(name));
+    }
+    _delayCheckBundleQueue.clear();
+
+    if (_bundleCache.Count() == 0)
+        return;
+    if (clearCache) {
+        std::vector<std::shared_ptr<BundleRef>> cached;
+        for (const auto& entry : _bundleCache)
+            cached.push_back(entry.value);
+        for (const auto& bundle : cached)
+            if (IsFree(*bundle))
+                UnloadBundle(bundle, cachedBundleDict, cachedAssetDict);
+        _bundleCache.Clear();
+        return;
+    }
+    const float now = static_cast<float>(Platform::Time::RealtimeSinceStartup());
+    for (const auto& entry : _bundleCache) {
+        if (limit > 0 && static_cast<std::int32_t>(tempBundleList.size()) >= limit)
+            break;
+        if (IsFree(*entry.value) && now - entry.value->CachedTime() > _cacheBundleLifeCycle)
+            tempBundleList.push_back(entry.value);
+    }
+    for (const auto& bundle : tempBundleList) {
+        UnloadBundle(bundle, cachedBundleDict, cachedAssetDict);
+        _bundleCache.Remove(bundle->BundleName());
+    }
+    tempBundleList.clear();
+}
+
+} // namespace Vorex::Framework::Asset

@@ -1,0 +1,57 @@
+// framework/asset/catalogue/CatalogueText.h
+//
+// Text helpers shared by the catalogue reader and the build-side writer, so both form keys the same way: the
+// file name of a path ("\" or "/" separated), ASCII lower-casing, and filling "{0}", "{1}", ... into a message.
+#pragma once
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace Vorex::Framework::Asset::CatalogueText {
+
+// Every "{i}" of `pattern` replaced by the i-th value.
+inline std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string text(pattern);
+    std::size_t i = 0;
+    for (auto value : values) {
+        const std::string token = "{" + std::to_string(i++) + "}";
+        for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
+            text.replace(at, token.size(), value);
+    }
+    return text;
+}
+
+inline std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// `path` with every "\" turned into "/".
+inline std::string Slashed(std::string_view path) {
+    std::string s(path);
+    for (char& c : s)
+        if (c == '\\')
+            c = '/';
+    return s;
+}
+
+// The text after the last "/" (the whole text without one).
+inline std::string FileNameOf(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// The text before the last "/" (empty without one).
+inline std::string DirectoryOf(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+}
+
+// An asset's key in the asset map: the lower-cased file name of the path.
+inline std::string AssetKey(std::string_view path) {
+    return LowerAscii(FileNameOf(Slashed(path)));
+}
+
+} // namespace Vorex::Framework::Asset::CatalogueText

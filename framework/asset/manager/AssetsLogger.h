@@ -1,0 +1,20 @@
+// framework/asset/manager/AssetsLogger.h
+//
+// AssetsLogger — the asset subsystem's log: each call writes its values as one entry of the framework logger
+// under the tag "Assets" ("[Assets] value value \n").
+// Threads: any thread.
+#pragma once
+#include "framework/core/kernel/Logger.h"
+
+namespace Vorex::Framework::Asset {
+
+class AssetsLogger {
+public:
+    static constexpr const char* kTag = "Assets";
+
+    static void Log(const Core::LogList& items);
+    static void LogError(const Core::LogList& items);
+    static void LogWarning(const Core::LogList& items);
+};
+
+} // namespace Vorex::Framework::Asset

@@ -1,0 +1,32 @@
+// framework/asset/manager/detail/AssetManagerState.h
+//
+// The asset manager's process-wide state, shared by the files of the facade. Not for use outside them.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "framework/asset/AssetFwd.h"
+#include "framework/asset/manager/AssetManager.h"
+
+namespace Vorex::Framework::Asset::detail {
+
+struct AssetManagerState {
+    std::shared_ptr<IResourceLoader> loader;
+    // The loader itself in bundle mode; none in resources mode unless an earlier Init left one.
+    std::shared_ptr<ISubPackageLoader> subpackageLoader;
+    std::shared_ptr<ObsoleteAssetAdpter> adapter;
+    std::shared_ptr<AssetManagerSetting> setting;
+    std::int32_t mainThreadId = 0;
+    BeforeLoadHook onBeforeLoad;
+    AfterLoadHook onAfterLoad;
+    AssetManager::ScenePathTable scenePathDict;
+};
+
+AssetManagerState& State();
+
+// Loads through the loader with the facade's names (key rule, scene file name) but without the facade's listener:
+// for the awaitable operations, whose own listener already watches the load, so the hooks see it once.
+void LoadAssetWatched(const std::string& path, Type type, bool isUrgent, AssetCallback callback);
+void LoadSceneWatched(const std::string& path, Platform::LoadSceneMode loadMode, SceneCallback callback);
+
+} // namespace Vorex::Framework::Asset::detail

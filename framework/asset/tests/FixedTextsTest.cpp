@@ -1,0 +1,164 @@
+// Every fixed text of the asset subsystem (log lines, messages, file names, keys), pinned once against its
+// literal. Behaviour tests match these texts through the constants; this table is the one place that says what
+// each constant must hold. A text made of fragments around values is pinned whole: the row joins the constants
+// with "{0}" where the value goes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/asset/bundle/AssetBundleLoaderSetting.h"
+#include "framework/asset/catalogue/AssetBundleUtils.h"
+#include "framework/asset/catalogue/AssetUtils.h"
+#include "framework/asset/catalogue/BundleManifestBuild.h"
+#include "framework/asset/catalogue/CatalogueFormat.h"
+#include "framework/asset/catalogue/VorexAssetBundleManifest.h"
+#include "framework/asset/level/AssetLevelConfigs.h"
+#include "framework/asset/level/AssetLevelManager.h"
+#include "framework/asset/level/AssetLevelMappers.h"
+#include "framework/asset/listener/LoadListener.h"
+#include "framework/asset/manager/AssetManager.h"
+#include "framework/asset/manager/AssetManagerSetting.h"
+#include "framework/asset/manager/AssetsLogger.h"
+#include "framework/asset/manager/ObsoleteAssetAdpter.h"
+#include "framework/asset/operation/AssetAsyncAwaitOperation.h"
+#include "framework/asset/operation/AssetLoadOperation.h"
+#include "framework/asset/operation/InstantiateOperation.h"
+#include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/testing/FixedText.h"
+
+namespace {
+
+using namespace Vorex::Framework::Asset;
+using Vorex::Testing::FixedText;
+using Vorex::Testing::FixedTextTest;
+using Keys = Vorex::Core::VorexPlayerPrefsKeyDefine;
+
+const FixedText kManager[] = {
+    {"AssetsLogger_kTag", AssetsLogger::kTag, "Assets"},
+    {"AssetManager_kSubPackageNotOpen", AssetManager::kSubPackageNotOpen, "SubPackage is not open,check setting!"},
+    {"AssetManager_kSettingNull", AssetManager::kSettingNull, "AssetManagerSetting is null."},
+    {"AssetManager_kSwitchLevelNotInited", AssetManager::kSwitchLevelNotInited,
+     "SwitchAssetLevel fail! AssetManager must be inited first!"},
+    {"AssetManager_kBeforeLoadExists", AssetManager::kBeforeLoadExists,
+     "AssetManager.SetLoadListener: onBeforeLoad already exists, please remove the last one!!"},
+    {"AssetManager_kAfterLoadExists", AssetManager::kAfterLoadExists,
+     "AssetManager.SetLoadListener: onAfterLoad already exists, please remove the last one!!"},
+    {"AssetManager_kUnloadingObject", AssetManager::kUnloadingObject, "[VOREX]Unloading Object: {0}"},
+    {"AssetManager_kLoadAsync", std::string(AssetManager::kLoadAsync) + "{0}", "[Vorex]Load Async {0}"},
+    {"AssetManager_kLoginScenePath", std::string(AssetManager::kLoginSceneName) + " " + AssetManager::kLoginScenePath,
+     "login assets/resourcesbundlefirst/scene/login"},
+    {"AssetManager_kGameHallScenePath",
+     std::string(AssetManager::kGameHallSceneName) + " " + AssetManager::kGameHallScenePath,
+     "gamehall assets/resourcesbundlefirst/scene/gamehall"},
+    {"SceneManager_kSceneFileExtension", Platform::SceneManager::kSceneFileExtension, ".scene"},
+};
+VOREX_PIN_FIXED_TEXTS(Manager, kManager);
+
+const FixedText kPreloadFiles[] = {
+    {"Preload0", AssetManager::PreloadFilePathList().at(0), "VorexSetting/AssetLevelConfig.json"},
+    {"Preload1", AssetManager::PreloadFilePathList().at(1), "VorexSetting/VorexAssetManagerSetting.json"},
+    {"Preload2", AssetManager::PreloadFilePathList().at(2), "Bundles/WebGL/assetMapName.txt"},
+    {"Preload3", AssetManager::PreloadFilePathList().at(3), "Bundles/WebGL/bundle2Atlas.txt"},
+    {"Preload4", AssetManager::PreloadFilePathList().at(4), "Bundles/WebGL/unloadableBundles.txt"},
+    {"Preload5", AssetManager::PreloadFilePathList().at(5), "Bundles/WebGL/vorexBundleManifest.txt"},
+};
+VOREX_PIN_FIXED_TEXTS(PreloadFiles, kPreloadFiles);
+
+const FixedText kSettings[] = {
+    {"AssetManagerSetting_FilePath", AssetManagerSetting::FilePath(), "VorexSetting/VorexAssetManagerSetting.json"},
+    {"AssetManagerSetting_kFileMissing", AssetManagerSetting::kFileMissing, "VorexAssetManagerSetting.json missing!"},
+    {"AssetManagerSetting_kFileError", AssetManagerSetting::kFileError, "VorexAssetManagerSetting.json error!"},
+    {"AssetManagerSetting_kSettingNull", AssetManagerSetting::kSettingNull, "_setting is null"},
+    {"AssetBundleLoaderSetting_FirstPackageTag", AssetBundleLoaderSetting::FirstPackageTag, "FirstPackage"},
+    {"AssetBundleLoaderSetting_OthersTag", AssetBundleLoaderSetting::OthersTag, "Others"},
+    {"AssetBundleLoaderSetting_kAssetsDeleteLogHint", AssetBundleLoaderSetting::kAssetsDeleteLogHint,
+     "测试用，输出部分删除流程信息"},
+    {"AssetBundleLoaderSetting_kBundleAccessTimeHint", AssetBundleLoaderSetting::kBundleAccessTimeHint,
+     "开启后，删除可选包资源时，会判断是否是紧急加载资源，且是否超过了设定的保留时间"},
+    {"AssetBundleLoaderSetting_kOptionalPackageDuplicateAssetsHint",
+     AssetBundleLoaderSetting::kOptionalPackageDuplicateAssetsHint,
+     "开启后，增加配置文件大小，可以在必选包下载完成之前下载可选包；关闭后，必选包未下载完成时，下载可选包会报错"},
+    {"AssetBundleLoaderSetting_kOptionalPackageDuplicateChunkDataHint",
+     AssetBundleLoaderSetting::kOptionalPackageDuplicateChunkDataHint,
+     "开启后，增长Chunk大小，提升下载效率；关闭后，减小Chunk大小，降低下载效率"},
+    {"Keys_CarrierDataNetwork", Keys::SUBPACKAGE_ALLOW_CARRIER_DATA_NETWORK_DOWNLOADING_STORE_KEY,
+     "Vorex_Asset_AllowCarrierDataNetworkDownloading"},
+    {"Keys_Background", Keys::SUBPACKAGE_ALLOW_BACKAGEGROUND_DOWNLOADING_STORE_KEY,
+     "Vorex_Asset_AllowBackgroundDownloading"},
+    {"Keys_AutoRetry", Keys::SUBPACKAGE_AUTO_RETRY_DOWNLOADING_STORE_KEY, "Vorex_Asset_AutoRetryDownloading"},
+};
+VOREX_PIN_FIXED_TEXTS(Settings, kSettings);
+
+const FixedText kOperations[] = {
+    {"LoadListener_kInactiveItemUsed", LoadListener::kInactiveItemUsed,
+     "inactive asset load item used, please check if pool is misused"},
+    {"LoadListener_kInvalidPath", LoadListener::kInvalidPath, "invalid"},
+    {"ObsoleteAssetAdpter_kUnuseNotFound", ObsoleteAssetAdpter::kUnuseNotFound, "UnuseAsset error not found asset"},
+    {"AssetLoadOperation_kDisposedMessage", AssetLoadOperation::kDisposedMessage, "AssetLoadOperation has be disposed"},
+    {"InstantiateOperation_kDisposedMessage", InstantiateOperation::kDisposedMessage,
+     "InstantiateOperation has be disposed"},
+    {"AssetAsyncAwaitOperation_kDisposedMessage", AssetAsyncAwaitOperation::kDisposedMessage,
+     "AssetAsyncAwaitOperation has be disposed"},
+};
+VOREX_PIN_FIXED_TEXTS(Operations, kOperations);
+
+const FixedText kCatalogues[] = {
+    {"CatalogueFormat_kBundleManifestFile", CatalogueFormat::kBundleManifestFile, "vorexBundleManifest.txt"},
+    {"CatalogueFormat_kAssetMapFile", CatalogueFormat::kAssetMapFile, "assetMapName.txt"},
+    {"CatalogueFormat_kUnloadableFile", CatalogueFormat::kUnloadableFile, "unloadableBundles.txt"},
+    {"CatalogueFormat_kBundle2AtlasFile", CatalogueFormat::kBundle2AtlasFile, "bundle2Atlas.txt"},
+    {"CatalogueFormat_kTextManifestFile", CatalogueFormat::kTextManifestFile, "Android.manifest"},
+    {"CatalogueFormat_kManifestPattern", CatalogueFormat::kManifestPattern, "*.manifest"},
+    {"CatalogueFormat_kInfoPrefix", CatalogueFormat::kInfoPrefix, "Info_"},
+    {"CatalogueFormat_kDependencyPrefix", CatalogueFormat::kDependencyPrefix, "Dependency_"},
+    {"CatalogueFormat_kSpriteAtlasMapFile", CatalogueFormat::kSpriteAtlasMapFile, "SpriteAtlasMap.bytes"},
+    {"AssetUtils_kObfuscateFailed", AssetUtils::kObfuscateFailed, "vorex Obfuscate bundle failed"},
+    {"BundleManifestBuild_kCrcMissing", BundleManifestBuild::kCrcMissing, "crc for bundle {0} doesn't exist"},
+    {"VorexAssetBundleManifest_kNewRules", VorexAssetBundleManifest::kNewRules, "new rules"},
+    {"VorexAssetBundleManifest_kHashMissing", VorexAssetBundleManifest::kHashMissing,
+     "VorexAssetBundleManifest Error: GetAssetBundleHash param:assetBundleName not exists in manifest!"},
+    {"VorexAssetBundleManifest_kNoBundleInfo", VorexAssetBundleManifest::kNoBundleInfo, "no bundleInfo for "},
+    {"AssetBundleUtils_kPleaseInit", AssetBundleUtils::kPleaseInit, "Please init"},
+    {"AssetBundleUtils_kCrcNotInited", AssetBundleUtils::kCrcNotInited,
+     "AssetsUtils is not inited, please do it before get crc info"},
+    {"AssetBundleUtils_kManifestNotFound", AssetBundleUtils::kManifestNotFound,
+     "AssetsUtils Error: _manifest not found!"},
+    {"AssetBundleUtils_kFolderMissing", AssetBundleUtils::kFolderMissing,
+     "[Vorex]查找目录{0}失败，没有任何资源在这个目录下"},
+    {"AssetBundleUtils_kAssetMapElapsed", AssetBundleUtils::kAssetMapElapsed, "_LoadAssetMapFB "},
+    {"AssetBundleUtils_kCounts", std::string(AssetBundleUtils::kHashCount) + "{0}" + AssetBundleUtils::kBundleCount,
+     "hash2Bundle Count: {0} bundle Count: "},
+    {"AssetBundleUtils_kUnloadableCount", AssetBundleUtils::kUnloadableCount, "_LoadUnloadbleBundles count : "},
+    {"AssetBundleUtils_kUnloadableFailed", AssetBundleUtils::kUnloadableFailed, "Unloadble bundle load failed"},
+    {"AssetBundleUtils_kMainBundleMissing", AssetBundleUtils::kMainBundleMissing, "Can't find main assetbundle."},
+    {"AssetBundleUtils_kMainBundleFailed", AssetBundleUtils::kMainBundleFailed, "Load main assetbundle failed."},
+};
+VOREX_PIN_FIXED_TEXTS(Catalogues, kCatalogues);
+
+const FixedText kLevels[] = {
+    {"AssetLevelConfigs_kFileName", AssetLevelConfigs::kFileName, "AssetLevelConfig.json"},
+    {"AssetLevelMapperRegistry_kBuiltInModule", AssetLevelMapperRegistry::kBuiltInModule, "Vorex.Asset"},
+    {"AssetLevelMapperDefault_kClassName", AssetLevelMapperDefault::kClassName,
+     "Vorex.Framework.Asset.AssetLevelMapperDefault"},
+    {"AssetLevelMapperDefault_kLevel", AssetLevelMapperDefault::kLevel, "Default"},
+    {"AssetLevelMapperLow_kClassName", AssetLevelMapperLow::kClassName, "Vorex.Framework.Asset.AssetLevelMapperLow"},
+    {"AssetLevelMapperLow_kLevel", AssetLevelMapperLow::kLevel, "Low"},
+    {"AssetLevelMapperLow_kSuffix", AssetLevelMapperLow::kSuffix, "_low"},
+    {"AssetLevelMapperLow_kResourcesUnsupported", AssetLevelMapperLow::kResourcesUnsupported,
+     "Resource mode dont support asset level mode !"},
+    {"AssetLevelManager_kMapperNull", AssetLevelManager::kMapperNull, "mapper for level {0} is null"},
+    {"AssetLevelManager_kFileEmpty", AssetLevelManager::kFileEmpty, "AssetLevelConfigs.json missing!"},
+    {"AssetLevelManager_kParseError", AssetLevelManager::kParseError, "AssetLevelConfigs.json parse error!"},
+    {"AssetLevelManager_kFileRequired", AssetLevelManager::kFileRequired,
+     "file {0} is required, please check if the file missing or asset level feature is enabled by mistake"},
+    {"AssetLevelManager_kLoadAssemblyFailed", AssetLevelManager::kLoadAssemblyFailed,
+     "load assembly {0} failed, maybe scripts was updated but config wasn't refresh"},
+    {"AssetLevelManager_kGetTypeFailed", AssetLevelManager::kGetTypeFailed,
+     "get type {0} falied, maybe scripts was updated but config wasn't refresh"},
+    {"AssetLevelManager_kNotAMapper", AssetLevelManager::kNotAMapper,
+     "Mapper for level {0} is null, no {1} found, or it's not IAssetLevelMapper"},
+};
+VOREX_PIN_FIXED_TEXTS(Levels, kLevels);
+
+} // namespace

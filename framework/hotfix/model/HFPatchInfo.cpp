@@ -1,0 +1,257 @@
+#include "framework/hotfix/model/HFPatchInfo.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "framework/core/base/TextFormat.h"
+#include "framework/core/filesystem/OuterPackage.h"
+#include "framework/core/utility/FileUtil.h"
+#include "framework/hotfix/control/HFControlData.h"
+#include "framework/hotfix/model/HFPatchProgressInfo.h"
+#include "framework/hotfix/record/PatchProgressRecord.h"
+#include "framework/hotfix/service/HotfixService.h"
+#include "platform/io/FileSystem.h"
+#include "platform/log/Log.h"
+
+namespace Vorex::Framework::Hotfix {
+
+using Lock = std::lock_guard<std::mutex>;
+
+namespace {
+
+bool IsPassedThrough(HotfixError type) {
+    return type == HotfixError::NetError || type == HotfixError::HardDiskFull ||
+           type == HotfixError::MulTimesSameException;
+}
+
+bool Contains(const std::vector<HotfixException>& list, const HotfixException& e) {
+    for (const HotfixException& known : list)
+        if (known.errorType() == e.errorType() && known.Message() == e.Message())
+            return true;
+    return false;
+}
+
+template <class List> std::vector<typename List::value_type> Copy(const List& list) {
+    return std::vector<typename List::value_type>(list.begin(), list.end());
+}
+
+} // namespace
+
+HFPatchInfo::HFPatchInfo() = default;
+HFPatchInfo::~HFPatchInfo() = default;
+
+HFPatchProgressInfo* HFPatchInfo::Current() const {
+    return patchProgressList.empty() ? nullptr : patchProgressList.front().get();
+}
+
+bool HFPatchInfo::HasUnFinishPatch() const {
+    Lock lock(m_mutex);
+    return !patchProgressList.empty();
+}
+
+std::string HFPatchInfo::CurPatchTargetRes() const {
+    Lock lock(m_mutex);
+    const HFPatchProgressInfo* current = Current();
+    return current ? current->ResVersion() : std::string();
+}
+
+PatchSubStep HFPatchInfo::GetCurPatchStep() const {
+    Lock lock(m_mutex);
+    const HFPatchProgressInfo* current = Current();
+    return current ? current->PatchStep() : PatchSubStep::None;
+}
+
+std::vector<DiffInfo> HFPatchInfo::GetUnFinishedPatchTaskList() const {
+    Lock lock(m_mutex);
+    const HFPatchProgressInfo* current = Current();
+    return current ? Copy(current->UnFinishedPatchTaskList()) : std::vector<DiffInfo>{};
+}
+
+std::vector<DiffInfo> HFPatchInfo::GetFailedPatchTaskList() const {
+    Lock lock(m_mutex);
+    const HFPatchProgressInfo* current = Current();
+    return current ? Copy(current->FailedPatchTaskList()) : std::vector<DiffInfo>{};
+}
+
+std::vector<UnzipTask> HFPatchInfo::GetUnFinishedUnzipTask() const {
+    Lock lock(m_mutex);
+    const HFPatchProgressInfo* current = Current();
+    return current ? current->UnfinishedUnzipTasklist() : std::vector<UnzipTask>{};
+}
+
+bool HFPatchInfo::CanFinishHotfix() const {
+    Lock lock(m_mutex);
+    const HFPatchProgressInfo* current = Current();
+    return !current || (current->UnFinishedPatchTaskList().empty() && current->FailedPatchTaskList().empty() &&
+                        current->UnfinishedUnzipTasklist().empty());
+}
+
+std::size_t HFPatchInfo::PatchProgressCount() const {
+    Lock lock(m_mutex);
+    return patchProgressList.size();
+}
+
+std::vector<HotfixException> HFPatchInfo::LoadedErrorList() const {
+    Lock lock(m_mutex);
+    return loadedErrorList;
+}
+
+std::vector<HotfixException> HFPatchInfo::NewErrorList() const {
+    Lock lock(m_mutex);
+    return newErrorList;
+}
+
+void HFPatchInfo::RecordPatchTask(std::span<const HFPatchConfigData> configs) {
+    Lock lock(m_mutex);
+    for (const HFPatchConfigData& config : configs)
+        patchProgressList.push_back(std::make_unique<HFPatchProgressInfo>(config));
+    SaveLocked();
+}
+
+void HFPatchInfo::StartPatch(const std::vector<DiffInfo>& infos, const std::string& resVersion) {
+    Lock lock(m_mutex);
+    HFPatchProgressInfo* current = Current();
+    const std::string currentVersion = current ? current->ResVersion() : std::string();
+    if (!current || resVersion != currentVersion) {
+        Platform::Log::Error(kPatchOrderError + currentVersion + kPatchOrderParam + resVersion);
+        return;
+    }
+    current->AddPatchInfo(infos);
+}
+
+void HFPatchInfo::FinishUnzip(const std::string& patchPath) {
+    Lock lock(m_mutex);
+    HFPatchProgressInfo* current = Current();
+    if (!current)
+        return;
+    auto& tasks = current->UnfinishedUnzipTasklist();
+    for (auto it = tasks.begin(); it != tasks.end(); ++it) {
+        if (it->PatchPath == patchPath) {
+            tasks.erase(it);
+            SaveLocked();
+            return;
+        }
+    }
+}
+
+void HFPatchInfo::FinishPatch(const DiffInfo& info) {
+    Lock lock(m_mutex);
+    HFPatchProgressInfo* current = Current();
+    if (current && current->RemoveUnFinishPatchInfo(info))
+        SaveLocked();
+}
+
+void HFPatchInfo::PatchFailed(const DiffInfo& info) {
+    Lock lock(m_mutex);
+    HFPatchProgressInfo* current = Current();
+    if (!current)
+        return;
+    current->RemoveUnFinishPatchInfo(info);
+    current->AddFailedPatchInfo(info);
+    SaveLocked();
+}
+
+void HFPatchInfo::FinishDownload(const DiffInfo& info) {
+    Lock lock(m_mutex);
+    HFPatchProgressInfo* current = Current();
+    if (current && current->RemoveFailedPatchInfo(info))
+        SaveLocked();
+}
+
+void HFPatchInfo::EnterStep(PatchSubStep step) {
+    Lock lock(m_mutex);
+    HFPatchProgressInfo* current = Current();
+    if (!current)
+        return;
+    if (step == PatchSubStep::Patch) {
+        if (current->PatchStep() == PatchSubStep::Unzip)
+            current->SetPatchStep(PatchSubStep::Patch);
+        else
+            Platform::Log::Error(kNotSetBeforeUnzip + PatchSubStepName(current->PatchStep()));
+    } else if (step == PatchSubStep::UpdateRes) {
+        if (current->PatchStep() == PatchSubStep::Patch)
+            current->SetPatchStep(PatchSubStep::UpdateRes);
+        else
+            Platform::Log::Error(kNotSetBeforePatch + PatchSubStepName(current->PatchStep()));
+    }
+}
+
+void HFPatchInfo::FinishHotfix() {
+    Lock lock(m_mutex);
+    if (patchProgressList.empty())
+        return;
+    patchProgressList.pop_front();
+    SaveLocked();
+}
+
+HotfixException HFPatchInfo::TriggerError(const HotfixException& e) {
+    if (IsPassedThrough(e.errorType()))
+        return e;
+    Lock lock(m_mutex);
+    const std::string typeName = HotfixErrorName(e.errorType());
+    if (!Contains(newErrorList, e)) {
+        Platform::Log::Error(Core::FormatNumbered(kNewException, {typeName, e.Message()}));
+        newErrorList.push_back(e);
+        SaveLocked();
+    }
+    if (Contains(loadedErrorList, e))
+        return HotfixException(Core::FormatNumbered(kSameException, {typeName, e.Message()}),
+                               HotfixError::MulTimesSameException);
+    return e;
+}
+
+void HFPatchInfo::ClearErrorInfo() {
+    Lock lock(m_mutex);
+    loadedErrorList.clear();
+    newErrorList.clear();
+    SaveLocked();
+}
+
+bool HFPatchInfo::SavePatchProgressInfo() {
+    Lock lock(m_mutex);
+    return SaveLocked();
+}
+
+bool HFPatchInfo::SaveLocked() {
+    try {
+        const std::vector<std::uint8_t> bytes = PatchProgressRecord::Build(*this);
+        const std::string path = HotfixService::PatchProgressRecordPath();
+        if (!Core::FileUtil::EnsureFolder(path)) {
+            Platform::Log::Error(Core::FormatNumbered(kEnsureFolderFailed, {path}));
+            return false;
+        }
+        // Replaced, never deleted first: a crash leaves the old record or the new one, whole.
+        Platform::FileSystem::ReplaceAtomically(path, bytes);
+        return true;
+    } catch (const std::exception& e) {
+        Platform::Log::Error(std::string(kSaveFailed) + e.what());
+        return false;
+    }
+}
+
+bool HFPatchInfo::LoadProgressInfo() {
+    try {
+        const std::string path = HotfixService::PatchProgressRecordPath();
+        if (!Platform::FileSystem::Exists(path))
+            return true;
+        const std::vector<std::uint8_t> bytes = Platform::FileSystem::ReadAllBytes(path);
+        return LoadProgressInfo(bytes);
+    } catch (const std::exception& e) {
+        Platform::Log::Error(std::string(kLoadFailed) + e.what());
+        return false;
+    }
+}
+
+bool HFPatchInfo::LoadProgressInfo(std::span<const std::uint8_t> bytes) {
+    Lock lock(m_mutex);
+    try {
+        PatchProgressRecord::Read(bytes, Core::FileSystem::OuterPackage::GetRootPath(), *this);
+        return true;
+    } catch (const std::exception& e) {
+        Platform::Log::Error(std::string(kLoadFailed) + e.what());
+        return false;
+    }
+}
+
+} // namespace Vorex::Framework::Hotfix

@@ -1,0 +1,101 @@
+#include "framework/hotfix/model/HFPatchProgressInfo.h"
+
+#include <unordered_set>
+#include <utility>
+
+#include "framework/core/service/ServiceFactory.h"
+#include "framework/hotfix/control/HFControlData.h"
+#include "framework/hotfix/error/HotfixException.h"
+
+namespace Vorex::Framework::Hotfix {
+
+using Core::Service::OptionalTagState;
+using Core::Service::ServiceFactory;
+
+HFPatchProgressInfo::HFPatchProgressInfo(const HFPatchConfigData& config)
+    : m_resVersion(config.TargetVersion), m_patchStep(PatchSubStep::Unzip) {
+    const std::string unzipPath = config.GetPatchUnzipPath();
+    std::unordered_set<std::string> seen;
+    for (const HFPackagePatchInfo& package : config.AllPackagePatchInfos()) {
+        std::string savePath = package.GetPatchSavePath();
+        if (!seen.insert(savePath).second)
+            continue;
+        m_unzipTasks.emplace_back(m_resVersion, package.PackageName(), std::move(savePath), unzipPath,
+                                  config.PatchCompressType);
+    }
+}
+
+HFPatchProgressInfo::HFPatchProgressInfo(std::string resVersion, PatchSubStep patchStep,
+                                         const std::vector<DiffInfo>& unfinished, const std::vector<DiffInfo>& failed,
+                                         std::vector<UnzipTask> unzipTasks)
+    : m_resVersion(std::move(resVersion)), m_patchStep(patchStep), m_unzipTasks(std::move(unzipTasks)) {
+    for (const DiffInfo& info : unfinished)
+        Add(m_unfinished, m_unfinishedDict, info);
+    for (const DiffInfo& info : failed)
+        Add(m_failed, m_failedDict, info);
+}
+
+const DiffInfo* HFPatchProgressInfo::FindUnFinished(const std::string& virtualPath) const {
+    const auto it = m_unfinishedDict.find(virtualPath);
+    return it == m_unfinishedDict.end() ? nullptr : &*it->second;
+}
+
+void HFPatchProgressInfo::Add(DiffList& list, Index& index, const DiffInfo& info) {
+    if (index.count(info.virtualPath) != 0)
+        throw HotfixException(kDuplicatePath + info.virtualPath);
+    list.push_back(info);
+    index.emplace(info.virtualPath, std::prev(list.end()));
+}
+
+bool HFPatchProgressInfo::Remove(DiffList& list, Index& index, const DiffInfo& info) {
+    const auto it = index.find(info.virtualPath);
+    if (it == index.end())
+        return false;
+    list.erase(it->second);
+    index.erase(it);
+    return true;
+}
+
+void HFPatchProgressInfo::AddUnFinishPatchInfo(const DiffInfo& info) {
+    Add(m_unfinished, m_unfinishedDict, info);
+}
+
+void HFPatchProgressInfo::AddFailedPatchInfo(const DiffInfo& info) {
+    Add(m_failed, m_failedDict, info);
+}
+
+bool HFPatchProgressInfo::RemoveUnFinishPatchInfo(const DiffInfo& info) {
+    return Remove(m_unfinished, m_unfinishedDict, info);
+}
+
+bool HFPatchProgressInfo::RemoveFailedPatchInfo(const DiffInfo& info) {
+    return Remove(m_failed, m_failedDict, info);
+}
+
+void HFPatchProgressInfo::AddPatchInfo(const std::vector<DiffInfo>& infos) {
+    for (const DiffInfo& info : infos) {
+        if (const auto it = m_unfinishedDict.find(info.virtualPath); it != m_unfinishedDict.end()) {
+            DiffInfo& recorded = *it->second;
+            if (recorded.patchType == PatchType::DIFF &&
+                (info.patchType == PatchType::NEW || info.patchType == PatchType::REPLACE))
+                recorded.patchType = info.patchType;
+            continue;
+        }
+        if (info.patchType == PatchType::DELETE) {
+            if (info.isInFirst || info.isInAll)
+                continue;
+            bool usedByPresentPackage = false;
+            for (const std::string& tag : info.referenceTags) {
+                if (ServiceFactory::GetOptionalPackageExistFunc(tag) != OptionalTagState::None) {
+                    usedByPresentPackage = true;
+                    break;
+                }
+            }
+            if (usedByPresentPackage)
+                continue;
+        }
+        AddUnFinishPatchInfo(info);
+    }
+}
+
+} // namespace Vorex::Framework::Hotfix

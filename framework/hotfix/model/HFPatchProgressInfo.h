@@ -1,0 +1,73 @@
+// framework/hotfix/model/HFPatchProgressInfo.h
+//
+// HFPatchProgressInfo — the pending work of one target version: file changes still to apply (in order of
+// arrival), changes whose apply failed (in order of failure), archives still to unpack, and the sub-step reached.
+// Each change list has an index by virtual path, so a path occurs at most once per list; the list and its index
+// hold the same DiffInfo object (a change altered through one is altered in the other).
+// Threads: none of its own; HFPatchInfo, which owns every entry, guards it.
+#pragma once
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/hotfix/HotfixFwd.h"
+#include "framework/hotfix/error/HotfixEnums.h"
+#include "framework/hotfix/model/DiffInfo.h"
+#include "framework/hotfix/model/UnzipTask.h"
+
+namespace Vorex::Framework::Hotfix {
+
+class HFPatchProgressInfo {
+public:
+    using DiffList = std::list<DiffInfo>;
+
+    // Raised when a virtual path is added to a list that already holds it. Message: kDuplicatePath + the path.
+    static constexpr const char* kDuplicatePath = "An item with the same key has already been added. Key: ";
+
+    // A new entry for a patch configuration: its TargetVersion, step Unzip, one unzip task per distinct archive
+    // save path of its package archives (all unpacked into the configuration's unzip folder).
+    explicit HFPatchProgressInfo(const HFPatchConfigData& config);
+    // An entry read back from the record. Raises HotfixException when a list holds a virtual path twice.
+    HFPatchProgressInfo(std::string resVersion, PatchSubStep patchStep, const std::vector<DiffInfo>& unfinished,
+                        const std::vector<DiffInfo>& failed, std::vector<UnzipTask> unzipTasks);
+
+    HFPatchProgressInfo(const HFPatchProgressInfo&) = delete;
+    HFPatchProgressInfo& operator=(const HFPatchProgressInfo&) = delete;
+
+    const std::string& ResVersion() const { return m_resVersion; }
+    PatchSubStep PatchStep() const { return m_patchStep; }
+    void SetPatchStep(PatchSubStep step) { m_patchStep = step; }
+    const DiffList& UnFinishedPatchTaskList() const { return m_unfinished; }
+    const DiffList& FailedPatchTaskList() const { return m_failed; }
+    const std::vector<UnzipTask>& UnfinishedUnzipTasklist() const { return m_unzipTasks; }
+    std::vector<UnzipTask>& UnfinishedUnzipTasklist() { return m_unzipTasks; }
+    // The recorded change for a path, or null.
+    const DiffInfo* FindUnFinished(const std::string& virtualPath) const;
+
+    // Append to the list and its index; raise HotfixException (kDuplicatePath) when the path is there already.
+    void AddUnFinishPatchInfo(const DiffInfo& info);
+    void AddFailedPatchInfo(const DiffInfo& info);
+    // Remove the change with `info`'s path; false when the list has no such path.
+    bool RemoveUnFinishPatchInfo(const DiffInfo& info);
+    bool RemoveFailedPatchInfo(const DiffInfo& info);
+    // Merges a manifest's changes (the merge rules of the patch manifest): a recorded DIFF becomes NEW or
+    // REPLACE keeping its MD5, size and address; a DELETE of a first-package, every-package or present
+    // optional-package file is skipped; everything else new is appended.
+    void AddPatchInfo(const std::vector<DiffInfo>& infos);
+
+private:
+    using Index = std::unordered_map<std::string, DiffList::iterator>;
+    static void Add(DiffList& list, Index& index, const DiffInfo& info);
+    static bool Remove(DiffList& list, Index& index, const DiffInfo& info);
+
+    std::string m_resVersion;
+    PatchSubStep m_patchStep = PatchSubStep::None;
+    DiffList m_unfinished;
+    Index m_unfinishedDict;
+    DiffList m_failed;
+    Index m_failedDict;
+    std::vector<UnzipTask> m_unzipTasks;
+};
+
+} // namespace Vorex::Framework::Hotfix

@@ -1,0 +1,53 @@
+// Feeds progress records ("HotFixTemp/vorex-hf-record-data.txt") to PatchProgressRecord::Read, which verifies them
+// before reading. Invariants: a buffer is refused with an exception or loads; a loaded model has every archive and
+// unpack path inside the writable root and each virtual path once per list, and writing it and reading the bytes
+// back gives the same model.
+#include <cstdint>
+#include <exception>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/record/PatchProgressRecord.h"
+#include "fuzz/support/FuzzSupport.h"
+
+using namespace Vorex::Framework::Hotfix;
+
+namespace {
+
+const std::string kRoot = "/fuzz/OuterPackage";
+
+void CheckUnique(const std::vector<DiffInfo>& list) {
+    std::set<std::string> paths;
+    for (const DiffInfo& d : list)
+        Vorex::Fuzz::Check(paths.insert(d.virtualPath).second, "a virtual path twice in one list");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    HFPatchInfo info;
+    try {
+        PatchProgressRecord::Read(bytes, kRoot, info);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    const std::vector<std::uint8_t> written = PatchProgressRecord::Build(info);
+    HFPatchInfo again;
+    try {
+        PatchProgressRecord::Read(written, kRoot, again);
+    } catch (const std::exception& e) {
+        Vorex::Fuzz::Violated(std::string("a written record does not read back: ") + e.what());
+    }
+    Vorex::Fuzz::Check(PatchProgressRecord::Build(again) == written, "a record changes when read back");
+    // The getters show the current entry; the round trip above covers the others.
+    CheckUnique(info.GetUnFinishedPatchTaskList());
+    CheckUnique(info.GetFailedPatchTaskList());
+    for (const UnzipTask& task : info.GetUnFinishedUnzipTask()) {
+        Vorex::Fuzz::Check(task.PatchPath.rfind(kRoot + "/", 0) == 0, "an archive outside the root");
+        Vorex::Fuzz::Check(task.UnzipPath.rfind(kRoot + "/", 0) == 0, "an unpack folder outside the root");
+    }
+    return 0;
+}

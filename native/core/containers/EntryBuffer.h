@@ -1,0 +1,124 @@
+// native/core/containers/EntryBuffer.h
+//
+// EntryBuffer — the entry store under the list, linked-list and hash containers: fixed-size entries in a chain
+// of EntryListData blocks, handed out by slot number (the entry's offset). Freed slots go on a free list and
+// are reused last-in first-out before fresh slots, which are handed out in ascending order.
+// The record lives in unmanaged memory: its owner allocates it (AllocatorManager), calls Init, adds and
+// removes entries, grows it before it is full, and finally calls Dispose and frees the record.
+// What a caller must know:
+// - Entries never move. Growth (AllocMore) chains a block; an entry's address holds until Dispose.
+// - AddNewEntry never grows the store: the owner decides (on isFull, or on needExpand for hash owners). An add
+//   to a full store raises EntryListData's locate error with the counters unchanged.
+// - A fresh or reused entry has next = -1 and the given hash; the rest keeps what the slot held (zeros for a
+//   never-used slot, the previous payload for a reused one).
+// - usecount is a high-water mark: removing the topmost used slot lowers it by that one slot only, instead of
+//   filing the slot.
+// - GetEntry and RemoveEntry answer null, changing nothing, for a negative offset, an offset beyond capacity, a
+//   store with no live entry and a freed slot. GetEntry of a never-used slot inside capacity gives the slot as
+//   it lies; RemoveEntry refuses it.
+// The entry operations are templates over the owner's header type (IEntry.h).
+// Threads: none. One thread at a time per store, and per owning container.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "native/core/containers/EntryListData.h"
+#include "native/core/containers/IEntry.h"
+#include "native/core/memory/AllocatorType.h"
+
+namespace framework::Native::core {
+
+struct EntryBuffer {
+    static constexpr const char* kShrinkRefused = "entry store capacity {0} can not shrink to {1}";
+    static constexpr const char* kChainedCopyRefused = "a chained entry store can not be copied into one block";
+
+    EntryListData* _dataList; // the first block; null after Dispose
+    std::int32_t capacity;    // slots over all blocks
+    std::int32_t usecount;    // slots [0, usecount) have been handed out at least once
+    std::int32_t _freelist;   // the most recently freed slot, -1 when none
+    std::int32_t _freecount;  // slots on the free list
+    std::int32_t _entrySize;  // bytes per entry, a multiple of 4
+
+    // An empty store of `capacity` slots of `entrySize` bytes (rounded up to a multiple of 4) in one block.
+    void Init(AllocatorType allocator, int entrySize, int capacity);
+
+    int count() const { return usecount - _freecount; }
+    bool isFull() const { return count() == capacity; }
+    // count / capacity >= 0.75, in single precision.
+    bool needExpand() const { return static_cast<float>(count()) / static_cast<float>(capacity) >= 0.75f; }
+
+    // Takes the most recently freed slot, or the next fresh one, writes its number to `offset` and returns its
+    // entry with next = -1 and hash = `hash`.
+    template <IEntry E> E* AddNewEntry(int& offset, int hash) {
+        offset = -1;
+        E* entry;
+        if (_freecount < 1) {
+            offset = usecount;
+            entry = Locate<E>(offset);
+            usecount += 1;
+        } else {
+            offset = _freelist;
+            entry = Locate<E>(offset);
+            _freelist = entry->next();
+            _freecount -= 1;
+        }
+        entry->SetNext(-1);
+        entry->SetHash(hash);
+        return entry;
+    }
+    // The live entry of slot `offset`, or null (see above).
+    template <IEntry E> E* GetEntry(int offset) {
+        if (offset < 0 || offset >= capacity || count() == 0)
+            return nullptr;
+        E* entry = Locate<E>(offset);
+        return entry->hash() < 0 ? nullptr : entry;
+    }
+    // Frees slot `offset` and returns its entry (hash -1, the rest as it was), or null and nothing changed.
+    template <IEntry E> E* RemoveEntry(int offset) {
+        if (offset >= usecount)
+            return nullptr;
+        E* entry = GetEntry<E>(offset);
+        if (!entry)
+            return nullptr;
+        if (offset + 1 == usecount) {
+            usecount = offset;
+        } else {
+            entry->SetNext(_freelist);
+            _freelist = offset;
+            _freecount += 1;
+        }
+        entry->SetHash(-1);
+        return entry;
+    }
+
+    // The entry of slot `offset` as it lies, live or free, without the checks of GetEntry: for owners walking
+    // their own links or the used slots. The locate error of EntryListData beyond the last block.
+    template <IEntry E> E* EntryAt(int offset) { return Locate<E>(offset); }
+    // The same through `cursor`, for walks over neighbouring slots.
+    template <IEntry E> E* EntryAt(int offset, detail::BlockCursor& cursor) {
+        return cursor.At<E>(_dataList, offset, _entrySize);
+    }
+
+    // Chains a zero-filled block for the slots [capacity, newCapacity); nothing moves.
+    // std::invalid_argument(kShrinkRefused), nothing changed, for a newCapacity below capacity.
+    void AllocMore(int newCapacity, AllocatorType allocator);
+    // Replaces the one block by one of newCapacity slots holding a copy of every entry: entries move.
+    // std::runtime_error(kChainedCopyRefused) when the store has grown by chaining (the later blocks would be
+    // lost), std::invalid_argument(kShrinkRefused) for a newCapacity below capacity; nothing changed either way.
+    void AllocMoreWithCopy(int newCapacity, AllocatorType allocator);
+    // Forgets every entry; blocks and their bytes stay.
+    void Clear();
+    // Frees every block.
+    void Dispose();
+
+private:
+    template <IEntry E> E* Locate(int offset) { return EntryListData::GetEntry<E>(_dataList, offset, _entrySize); }
+    void RequireNoShrink(int newCapacity) const;
+};
+
+static_assert(sizeof(EntryBuffer) == 32 && offsetof(EntryBuffer, _dataList) == 0 &&
+              offsetof(EntryBuffer, capacity) == 8 && offsetof(EntryBuffer, usecount) == 12 &&
+              offsetof(EntryBuffer, _freelist) == 16 && offsetof(EntryBuffer, _freecount) == 20 &&
+              offsetof(EntryBuffer, _entrySize) == 24);
+
+} // namespace framework::Native::core

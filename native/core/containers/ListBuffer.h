@@ -1,0 +1,57 @@
+// native/core/containers/ListBuffer.h
+//
+// ListBuffer — the record behind a NativeList: an entry store holding one element per ListEntry entry, and an
+// index array of slot numbers giving the list's order. Inserts and removals shift 4-byte slot numbers, never
+// elements, and entries never move, so a reference to an element holds while the element is in the list.
+// The owner allocates the record zero-filled, calls Init, and finally Dispose and frees the record.
+// version rises by one per step (taking an entry, placing it, releasing it, closing the gap, growing,
+// clearing); the list's iterators read it.
+// Threads: none; one thread at a time per buffer.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "native/core/containers/EntryBuffer.h"
+#include "native/core/containers/IEntry.h"
+#include "native/core/memory/AllocatorType.h"
+
+namespace framework::Native::core {
+
+struct ListBuffer {
+    static constexpr const char* kRemoveAtFailed = "NativeList RemoveAt internal error";
+
+    std::int32_t* _indexArray; // positions [0, count) hold slots in list order
+    EntryBuffer* _entries;     // the elements' entries
+    std::int32_t version;
+
+    int capacity() const { return _entries->capacity; }
+    int count() const { return _entries->count(); }
+    bool isFull() const { return _entries->isFull(); }
+
+    static std::uint8_t* GetValue(ListEntry* entry) {
+        return reinterpret_cast<std::uint8_t*>(entry) + ListEntry::HEADER;
+    }
+
+    // `capacity` slots of `valueSize`-byte elements, version 0.
+    void Init(int capacity, int valueSize, AllocatorType allocator);
+    // Forgets every element; blocks, index array and capacity stay.
+    void Clear();
+    void Dispose();
+    // Chains entries and replaces the index array up to `newCapacity`; nothing moves.
+    void AllocMore(int newCapacity, AllocatorType allocator);
+    ListEntry* AddNewEntry(int& slot);
+    bool RemoveEntry(int slot);
+    ListEntry* GetEntry(int slot) { return _entries->GetEntry<ListEntry>(slot); }
+    // A new element at `position` (0 to count), the later ones moving up; growing by doubling when full. The
+    // element's bytes are what its slot held.
+    std::uint8_t* InsertValueAt(int position, AllocatorType allocator);
+    // Removes the element at `position`; std::runtime_error(kRemoveAtFailed) when its slot is not live.
+    void RemoveValueAt(int position);
+    // The element at `position`.
+    std::uint8_t* GetValueAt(int position) { return GetValue(_entries->EntryAt<ListEntry>(_indexArray[position])); }
+};
+
+static_assert(sizeof(ListBuffer) == 24 && offsetof(ListBuffer, _indexArray) == 0 &&
+              offsetof(ListBuffer, _entries) == 8 && offsetof(ListBuffer, version) == 16);
+
+} // namespace framework::Native::core

@@ -1,0 +1,98 @@
+// native/core/containers/detail/HashCore.h
+//
+// The bucket machinery that the hash map's and the hash set's buffers share: bucket arrays of slot numbers
+// (-1 for an empty bucket) over an entry store whose entries chain per bucket through `next`, and hash
+// `hash` (the key's hash masked to 31 bits) while live. Each buffer keeps its own fields in its own order and
+// passes them in; the key of an entry is read through the buffer's `key(entry)`.
+#pragma once
+#include <cstdint>
+
+#include "native/core/containers/EntryBuffer.h"
+#include "native/core/containers/HashHelper.h"
+#include "native/core/memory/AllocatorType.h"
+
+namespace framework::Native::core::detail {
+
+// `length` slots of -1, not zero-filled first.
+std::int32_t* CreateBuckets(AllocatorType allocator, int length);
+void FreeBuckets(std::int32_t* buckets);
+// Every bucket -1 and the store empty; blocks, bytes and capacity stay.
+void ClearBuckets(std::int32_t* buckets, EntryBuffer* entries);
+// Frees the store's blocks, its record and the bucket array, and nulls both pointers.
+void DisposeBuckets(std::int32_t*& buckets, EntryBuffer*& entries);
+
+// A key's place: its slot and entry (-1 and null when absent), the chain slot and entry before it (-1 and null
+// when first) and its bucket. Entries are located once per step of the walk: each costs a walk of the store's
+// block chain beyond the first block.
+template <IEntry E> struct ChainPlace {
+    int slot;
+    E* entry;
+    int prev;
+    E* prevEntry;
+    int bucket;
+};
+
+// Walks the chain of `key` (hash `h`, already masked) for an entry whose hash is h and whose key equals it.
+template <IEntry E, class TKey, class KeyOf>
+ChainPlace<E> FindInChain(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, int h, KeyOf keyOf) {
+    ChainPlace<E> place{-1, nullptr, -1, nullptr, h % entries->capacity};
+    for (int slot = buckets[place.bucket]; slot >= 0;) {
+        E* entry = entries->EntryAt<E>(slot);
+        if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key)) {
+            place.slot = slot;
+            place.entry = entry;
+            return place;
+        }
+        place.prev = slot;
+        place.prevEntry = entry;
+        slot = entry->next();
+    }
+    return place;
+}
+
+// The live entry holding `key`: by a scan of the used slots, keys compared alone, while at most ARRAY_LIMIT slots
+// are used; by its chain after that. Null when absent.
+template <IEntry E, class TKey, class KeyOf>
+E* FindEntry(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, KeyOf keyOf) {
+    const int usecount = entries->usecount;
+    if (usecount > HashHelper::ARRAY_LIMIT)
+        return FindInChain<E>(buckets, entries, key, HashHelper::GetHash(key), keyOf).entry;
+    BlockCursor cursor;
+    for (int slot = 0; slot < usecount; ++slot) {
+        E* entry = entries->EntryAt<E>(slot, cursor);
+        if (entry->hash() >= 0 && HashHelper::KeyEquals(keyOf(entry), key))
+            return entry;
+    }
+    return nullptr;
+}
+
+// Takes the entry of `place` out of its chain.
+template <IEntry E> void Unlink(std::int32_t* buckets, const ChainPlace<E>& place) {
+    const int following = place.entry->next();
+    if (!place.prevEntry)
+        buckets[place.bucket] = following;
+    else
+        place.prevEntry->SetNext(following);
+}
+
+// Chains a block for the slots up to `newCapacity`, then rebuilds the buckets from slot 0 upward, so that each
+// chain lists its entries from the highest slot down. No entry moves.
+template <IEntry E>
+void GrowAndRehash(std::int32_t*& buckets, EntryBuffer* entries, int newCapacity, AllocatorType allocator) {
+    entries->AllocMore(newCapacity, allocator);
+    std::int32_t* rebuilt = CreateBuckets(allocator, newCapacity);
+    const int usecount = entries->usecount;
+    BlockCursor cursor;
+    for (int slot = 0; slot < usecount; ++slot) {
+        E* entry = entries->EntryAt<E>(slot, cursor);
+        if (entry->hash() < 0)
+            continue;
+        const int bucket = entry->hash() % newCapacity;
+        entry->SetNext(rebuilt[bucket]);
+        rebuilt[bucket] = slot;
+    }
+    FreeBuckets(buckets);
+    buckets = rebuilt;
+}
+
+} // namespace framework::Native::core::detail

@@ -1,0 +1,105 @@
+// The prime sizes: the table and the search past it, checked against coreutils' factor as an independent
+// judge, and the doubling rule with its cap.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "native/core/containers/HashHelper.h"
+
+namespace framework::Native::core {
+namespace {
+
+// factor's verdict on each number: true when its only prime factor is itself.
+std::map<std::int64_t, bool> FactorSaysPrime(const std::vector<std::int64_t>& numbers) {
+    std::string command = "factor";
+    for (const std::int64_t n : numbers)
+        command += " " + std::to_string(n);
+    std::map<std::int64_t, bool> verdicts;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return verdicts;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::istringstream in(line);
+        std::string head;
+        in >> head;
+        const std::int64_t n = std::stoll(head.substr(0, head.size() - 1));
+        std::vector<std::int64_t> factors;
+        for (std::int64_t f; in >> f;)
+            factors.push_back(f);
+        verdicts[n] = factors.size() == 1 && factors[0] == n;
+    }
+    pclose(pipe);
+    return verdicts;
+}
+
+TEST(HashHelperTest, GetPrimeCases) {
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {0, 3}, {1, 3}, {3, 3}, {4, 7}, {6, 7}, {22, 23}, {24, 29}, {7199369, 7199369}, {7199370, 7199371},
+    };
+    for (const auto& [min, prime] : cases)
+        EXPECT_EQ(HashHelper::GetPrime(min), prime) << "GetPrime(" << min << ")";
+}
+
+TEST(HashHelperTest, NegativeMinimumIsRefused) {
+    try {
+        HashHelper::GetPrime(-1);
+        FAIL() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), HashHelper::kNegativePrime);
+    }
+}
+
+TEST(HashHelperTest, ExpandPrimeDoublesUpToTheCap) {
+    EXPECT_EQ(HashHelper::ExpandPrime(3), 7);
+    EXPECT_EQ(HashHelper::ExpandPrime(7), 17);
+    EXPECT_EQ(HashHelper::ExpandPrime(37), 89);
+    EXPECT_EQ(HashHelper::ExpandPrime(1100000000), HashHelper::MaxPrimeArrayLength);
+    EXPECT_EQ(HashHelper::ExpandPrime(HashHelper::MaxPrimeArrayLength / 2 + 1), HashHelper::MaxPrimeArrayLength);
+}
+
+TEST(HashHelperTest, EveryTablePrimeIsPrimeByFactor) {
+    const std::vector<std::int64_t> table(HashHelper::primes.begin(), HashHelper::primes.end());
+    const auto verdicts = FactorSaysPrime(table);
+    ASSERT_EQ(verdicts.size(), 72u) << "factor did not answer for every number";
+    for (const std::int64_t p : table) {
+        EXPECT_TRUE(verdicts.at(p)) << p;
+        EXPECT_TRUE(HashHelper::IsPrime(static_cast<std::int32_t>(p))) << p;
+    }
+}
+
+// Past the table, the answer is the first odd number from min | 1 that is prime and not 1 more than a multiple
+// of 101: every number skipped is composite by factor or excluded by that rule.
+TEST(HashHelperTest, SearchPastTheTableTakesTheFirstAdmittedNumber) {
+    for (const std::int32_t min : {7199370, 7199372, 10000000, 123456789, 2000000000}) {
+        const std::int32_t found = HashHelper::GetPrime(min);
+        ASSERT_GE(found, min);
+        std::vector<std::int64_t> candidates;
+        for (std::int64_t a = min | 1; a <= found; a += 2)
+            candidates.push_back(a);
+        const auto verdicts = FactorSaysPrime(candidates);
+        ASSERT_EQ(verdicts.size(), candidates.size()) << "factor did not answer for every number";
+        EXPECT_TRUE(verdicts.at(found)) << found;
+        EXPECT_NE((found - 1) % 101, 0) << found;
+        for (std::int64_t a : candidates) {
+            if (a != found) {
+                EXPECT_TRUE(!verdicts.at(a) || (a - 1) % 101 == 0) << "skipped " << a << " for min " << min;
+            }
+        }
+    }
+}
+
+TEST(HashHelperTest, GetHashClearsTheSignBit) {
+    EXPECT_EQ(HashHelper::GetHash(std::int32_t{-5}), -5 & 0x7FFFFFFF);
+    EXPECT_EQ(HashHelper::GetHash(std::int32_t{42}), 42);
+    EXPECT_EQ(HashHelper::KeyHash(std::int64_t{0x0000000100000002}), 3);
+}
+
+} // namespace
+} // namespace framework::Native::core

@@ -1,0 +1,165 @@
+// The list: element references that hold across growth, inserts and removals; slot reuse under AddRef; the
+// search and removal forms; CopyTo appending; the refused constructions and the text forms.
+#include <gtest/gtest.h>
+
+#include <list>
+#include <stdexcept>
+#include <vector>
+
+#include "native/core/containers/ContainerExceptions.h"
+#include "native/core/containers/NativeList.h"
+#include "native/core/containers/tests/ContainerTestSupport.h"
+
+namespace framework::Native::core {
+namespace {
+
+using testing::KindTest;
+using testing::ManagerTest;
+using List = NativeList<int>;
+
+std::vector<int> Values(const List& list) {
+    std::vector<int> values;
+    for (const int v : list)
+        values.push_back(v);
+    return values;
+}
+
+using NativeListKinds = KindTest;
+
+TEST_P(NativeListKinds, ReferencesHoldAcrossGrowthAndInserts) {
+    List list(4, Kind());
+    for (int v : {1, 2, 3, 4})
+        list.Add(v);
+    int& first = list[0];
+    int& third = list[2];
+    list.Add(5);
+    EXPECT_EQ(list.Capacity(), 8);
+    list.InsertAt(0, 0); // [0, 1, 2, 3, 4, 5]
+    list.RemoveAt(1);    // [0, 2, 3, 4, 5]
+    EXPECT_EQ(first, 1); // removed from the list, its slot not yet reused
+    EXPECT_EQ(third, 3);
+    third = 1000;
+    EXPECT_EQ(Values(list), (std::vector<int>{0, 2, 1000, 4, 5}));
+    for (int v = 6; v < 40; ++v)
+        list.InsertAt(v, list.Count() / 2);
+    EXPECT_EQ(list.Count(), 39);
+    EXPECT_EQ(third, 1000);
+    EXPECT_EQ(&list[list.IndexOf(1000)], &third);
+    list.Dispose();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NativeListKinds, ::testing::ValuesIn(testing::kKinds), Vorex::Testing::CaseName{});
+
+class NativeListTest : public ManagerTest {
+protected:
+    void SetUp() override {
+        ManagerTest::SetUp();
+        list = List(4, AllocatorType::Persistent);
+    }
+    void TearDown() override {
+        list.Dispose();
+        ManagerTest::TearDown();
+    }
+    List list;
+};
+
+TEST_F(NativeListTest, InsertAtTheFrontKeepsReferences) {
+    for (int v : {1, 2, 3})
+        list.Add(v);
+    int& a = list[0];
+    list.InsertAt(9, 0);
+    EXPECT_EQ(Values(list), (std::vector<int>{9, 1, 2, 3}));
+    EXPECT_EQ(a, 1);
+}
+
+TEST_F(NativeListTest, AddRefAfterRemoveAtHandsOutTheRemovedBytes) {
+    for (int v : {1, 2, 3})
+        list.Add(v);
+    list.RemoveAt(1);
+    EXPECT_EQ(Values(list), (std::vector<int>{1, 3}));
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.AddRef(), 2);
+}
+
+TEST_F(NativeListTest, SearchAndRemoval) {
+    for (int v : {1, 2, 1})
+        list.Add(v);
+    EXPECT_EQ(list.IndexOf(1), 0);
+    EXPECT_TRUE(list.Remove(1));
+    EXPECT_EQ(Values(list), (std::vector<int>{2, 1}));
+    EXPECT_FALSE(list.Remove(7));
+    EXPECT_EQ(Values(list), (std::vector<int>{2, 1}));
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Capacity(), 4);
+    list.RemoveAt(0); // nothing to do on an empty list
+    list.Clear();
+    EXPECT_EQ(list.IndexOf(2), -1);
+}
+
+TEST_F(NativeListTest, CopyToAppends) {
+    list.Add(1);
+    list.Add(2);
+    List target(1, AllocatorType::Persistent);
+    target.Add(3);
+    list.CopyTo(target);
+    EXPECT_EQ(Values(target), (std::vector<int>{3, 1, 2}));
+    target.Dispose();
+}
+
+TEST_F(NativeListTest, ConstructionFromElementsAndTheRefusedForms) {
+    const int array[] = {4, 5, 6};
+    List fromArray(std::span<const int>(array), AllocatorType::Persistent);
+    EXPECT_EQ(Values(fromArray), (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(fromArray.Capacity(), 3);
+    const std::list<int> collection = {7, 8};
+    List fromCollection(collection, AllocatorType::Persistent);
+    EXPECT_EQ(Values(fromCollection), (std::vector<int>{7, 8}));
+    fromArray.Dispose();
+    fromCollection.Dispose();
+
+    const int before = testing::RecordedBlocks();
+    try {
+        List(0, AllocatorType::Persistent);
+        ADD_FAILURE() << "accepted";
+    } catch (const NativeArgumentOutOfRangeException& e) {
+        EXPECT_STREQ(e.what(), detail::kLengthMustBePositive);
+        EXPECT_EQ(e.ParamName(), detail::kLengthParam);
+    }
+    try {
+        List(std::span<const int>(), AllocatorType::Persistent);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), List::kCountIsZero);
+    }
+    EXPECT_THROW(List(std::list<int>(), AllocatorType::Persistent), std::runtime_error);
+    EXPECT_EQ(testing::RecordedBlocks(), before);
+}
+
+TEST_F(NativeListTest, IteratorsRefuseAChangedList) {
+    for (int v : {1, 2, 3})
+        list.Add(v);
+    try {
+        for (const int v : list) {
+            if (v == 2)
+                list.Add(4);
+        }
+        FAIL() << "went on";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), detail::kEnumFailedVersion);
+    }
+}
+
+TEST_F(NativeListTest, TextForms) {
+    EXPECT_EQ(list.ToString(), "Empty");
+    list.Add(5);
+    list.Add(6);
+    EXPECT_EQ(list.ToString(), "Capacity=4,Count=2\n[index=0,value=5]\n[index=1,value=6]\n");
+    List copy = list;
+    copy.Dispose();
+    EXPECT_EQ(list.ToString(), "Null");
+    EXPECT_EQ(List::Null.ToString(), "Null");
+}
+
+} // namespace
+} // namespace framework::Native::core

@@ -1,0 +1,272 @@
+// The binary-diff patcher, called the way the hot-fix binds it: its two C entry points, by name, against
+// patches made by the project's maker and by the compressor's own command.
+#include "platform/natives/hdiffz/VorexHdiffz.h"
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+
+#include "platform/natives/hdiffz/PatchFrame.h"
+#include "platform/natives/hdiffz/tests/PatchFixtures.h"
+#include "platform/natives/loader/NativeEntry.h"
+#include "platform/testing/Bytes.h"
+#include "platform/testing/Files.h"
+#include "platform/testing/NamedCase.h"
+#include "platform/testing/PrivateMount.h"
+#include "platform/testing/TempFolder.h"
+#include "tools/content-builder/PatchMaker.h"
+
+using Bytes = std::vector<std::uint8_t>;
+using Vorex::Testing::CompressibleBytes;
+using Vorex::Testing::PrivateMount;
+using Vorex::Testing::RandomBytes;
+using Vorex::Testing::ReadFileBytes;
+using Vorex::Testing::TempFolder;
+using Vorex::Testing::ToBytes;
+using Vorex::Testing::WriteFile;
+using Vorex::Tools::ContentBuilder::PatchMaker;
+namespace fs = std::filesystem;
+using namespace Vorex::Testing::Patches;
+
+namespace {
+
+// The old file that the stream entry's callback serves, and every range it was asked for.
+struct StreamSource {
+    std::mutex lock;
+    Bytes bytes;
+    std::string name;
+    std::vector<std::pair<int64_t, int64_t>> ranges; // offset, length
+};
+StreamSource g_source;
+
+void ServeOld(const char* fileName, int64_t offset, uint8_t* begin, uint8_t* end) {
+    std::lock_guard guard(g_source.lock);
+    g_source.name = fileName;
+    g_source.ranges.emplace_back(offset, end - begin);
+    std::copy_n(g_source.bytes.begin() + offset, end - begin, begin);
+}
+
+struct Entries {
+    std::shared_ptr<Platform::NativeLibrary> library = Platform::NativeLibrary::Load("hdiffz");
+    decltype(&::patch_entry_with_name) byName = VOREX_NATIVE_ENTRY(*library, patch_entry_with_name);
+    decltype(&::patch_entry_with_stream) byStream = VOREX_NATIVE_ENTRY(*library, patch_entry_with_stream);
+};
+
+int RunQuietly(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+struct FilePair : Vorex::Testing::NamedCase {
+    Bytes oldBytes;
+    Bytes newBytes;
+    // The compressor's command refuses to make a patch for an empty new file.
+    bool commandMakes = true;
+};
+
+std::vector<FilePair> Pairs() {
+    const Bytes base = RandomBytes(256 * 1024, 3);
+    return {
+        {"empty_old", {}, CompressibleBytes(20 * 1024)},
+        {"empty_new", base, {}, false},
+        {"identical", base, base},
+        {"one_byte_edit", base, Edited(base, 1000)},
+        {"insertion_shifts_everything", base, Inserted(base, 10, 37)},
+        {"random_data", RandomBytes(50 * 1024, 11), RandomBytes(50 * 1024, 12)},
+        {"old_larger_than_new", base, Bytes(base.begin() + 1000, base.begin() + 31000)},
+    };
+}
+
+class HdiffzTest : public ::testing::Test {
+protected:
+    // Applies `patch` to `oldBytes` through both entry points; each output must equal `expected`.
+    void ExpectBothApply(const Bytes& oldBytes, const fs::path& patch, const Bytes& expected) {
+        WriteFile(m_dir / "old", oldBytes);
+        EXPECT_EQ(m_entries.byName(Path("old"), patch.c_str(), Path("out.name")), HDIFFZ_OK);
+        EXPECT_EQ(ReadFileBytes(m_dir / "out.name"), expected);
+        EXPECT_EQ(ApplyByStream(oldBytes, patch, "out.stream"), HDIFFZ_OK);
+        EXPECT_EQ(ReadFileBytes(m_dir / "out.stream"), expected);
+    }
+
+    int32_t ApplyByStream(const Bytes& oldBytes, const fs::path& patch, const char* out) {
+        {
+            std::lock_guard guard(g_source.lock);
+            g_source.bytes = oldBytes;
+            g_source.ranges.clear();
+        }
+        return m_entries.byStream("Lua/main.lua", static_cast<int64_t>(oldBytes.size()), patch.c_str(), Path(out),
+                                  ServeOld);
+    }
+
+    const char* Path(const std::string& name) {
+        m_paths.push_back((m_dir / name));
+        return m_paths.back().c_str();
+    }
+
+    TempFolder m_dir;
+    Entries m_entries;
+    std::deque<std::string> m_paths;
+};
+
+class PairTest : public HdiffzTest, public ::testing::WithParamInterface<FilePair> {};
+
+INSTANTIATE_TEST_SUITE_P(Pairs, PairTest, ::testing::ValuesIn(Pairs()), Vorex::Testing::CaseName{});
+
+} // namespace
+
+TEST_P(PairTest, TheProjectsPatchesApplyHereAndInTheCommand) {
+    const FilePair& pair = GetParam();
+    WriteFile(m_dir / "new", pair.newBytes);
+    WriteFile(m_dir / "patch", PatchMaker::MakeDiff(pair.oldBytes, pair.newBytes));
+    ExpectBothApply(pair.oldBytes, m_dir / "patch", pair.newBytes);
+
+    const std::string old = (m_dir / "old"), patch = (m_dir / "patch");
+    EXPECT_EQ(RunQuietly("zstd -q -t --patch-from=" + old + " " + patch), 0);
+    ASSERT_EQ(RunQuietly("zstd -q -d -f --patch-from=" + old + " " + patch + " -o " + (m_dir / "cmd.out")), 0);
+    EXPECT_EQ(ReadFileBytes(m_dir / "cmd.out"), pair.newBytes);
+}
+
+TEST_P(PairTest, TheCommandsPatchesApplyByBothEntries) {
+    const FilePair& pair = GetParam();
+    if (!pair.commandMakes)
+        GTEST_SKIP() << "the command makes no patch for an empty new file";
+    WriteFile(m_dir / "old", pair.oldBytes);
+    WriteFile(m_dir / "new", pair.newBytes);
+    for (const char* flags : {"-3", "-19", "-3 --long", "-19 --long"}) {
+        SCOPED_TRACE(flags);
+        const fs::path patch = m_dir / "cmd.patch";
+        ASSERT_EQ(RunQuietly(std::string("zstd -q -f ") + flags + " --patch-from=" + (m_dir / "old") + " " +
+                      (m_dir / "new") + " -o " + patch.string()),
+                  0);
+        ExpectBothApply(pair.oldBytes, patch, pair.newBytes);
+    }
+}
+
+TEST_F(HdiffzTest, TheStreamEntryReadsTheOldFileOnceInConsecutiveRanges) {
+    const Bytes oldBytes = RandomBytes(3 * 1024 * 1024 + 123, 5);
+    const Bytes newBytes = Inserted(oldBytes, 2 * 1024 * 1024, 100);
+    WriteFile(m_dir / "patch", PatchMaker::MakeDiff(oldBytes, newBytes, 3));
+    ASSERT_EQ(ApplyByStream(oldBytes, m_dir / "patch", "out"), HDIFFZ_OK);
+    EXPECT_EQ(ReadFileBytes(m_dir / "out"), newBytes);
+
+    std::lock_guard guard(g_source.lock);
+    EXPECT_EQ(g_source.name, "Lua/main.lua");
+    int64_t next = 0;
+    for (const auto& [offset, length] : g_source.ranges) {
+        EXPECT_EQ(offset, next);
+        EXPECT_GT(length, 0);
+        EXPECT_LE(length, 1 << 20);
+        next = offset + length;
+    }
+    EXPECT_EQ(next, static_cast<int64_t>(oldBytes.size()));
+}
+
+namespace {
+
+class BadPatchTest : public HdiffzTest, public ::testing::WithParamInterface<BadPatch> {};
+
+INSTANTIATE_TEST_SUITE_P(BadInput, BadPatchTest, ::testing::ValuesIn(BadPatches()), Vorex::Testing::CaseName{});
+
+} // namespace
+
+TEST_P(BadPatchTest, IsAnErrorThatLeavesNoOutputAndTheOldFileAsItWas) {
+    const BadPatch& bad = GetParam();
+    const Bytes oldBytes = OldFile();
+    const Bytes newBytes = NewFile();
+    const Bytes patch = bad.make(PatchMaker::MakeDiff(oldBytes, newBytes, 3), OtherOldFile(), newBytes);
+    if (!bad.missing)
+        WriteFile(m_dir / "patch", patch);
+    WriteFile(m_dir / "old", oldBytes);
+    // A stale output from an earlier attempt must not survive as if it were this one's.
+    for (const char* out : {"out.name", "out.stream"})
+        WriteFile(m_dir / out, "stale");
+
+    const int32_t byName = m_entries.byName(Path("old"), Path("patch"), Path("out.name"));
+    const int32_t byStream = ApplyByStream(oldBytes, m_dir / "patch", "out.stream");
+    for (const int32_t result : {byName, byStream}) {
+        EXPECT_NE(std::find(bad.results.begin(), bad.results.end(), result), bad.results.end()) << result;
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "out.name"));
+    EXPECT_FALSE(fs::exists(m_dir / "out.stream"));
+    EXPECT_EQ(ReadFileBytes(m_dir / "old"), oldBytes);
+}
+
+TEST_F(HdiffzTest, FramesWithoutChecksumOrContentSizeAreRefused) {
+    WriteFile(m_dir / "old", RandomBytes(4096, 1));
+    WriteFile(m_dir / "new", RandomBytes(4096, 2));
+    const std::string from = " --patch-from=" + (m_dir / "old") + " ";
+    ASSERT_EQ(RunQuietly("zstd -q -f --no-check" + from + (m_dir / "new") + " -o " + (m_dir / "nocheck")),
+              0);
+    ASSERT_EQ(
+        RunQuietly("zstd -q -f --no-content-size" + from + (m_dir / "new") + " -o " + (m_dir / "nosize")),
+        0);
+    for (const char* patch : {"nocheck", "nosize"}) {
+        SCOPED_TRACE(patch);
+        EXPECT_EQ(m_entries.byName(Path("old"), Path(patch), Path("out")), HDIFFZ_BAD_FRAME);
+        EXPECT_FALSE(fs::exists(m_dir / "out"));
+    }
+}
+
+TEST_F(HdiffzTest, ArgumentsThatCannotWorkAreRefusedWithoutTouchingAFile) {
+    const Bytes oldBytes = RandomBytes(8192, 4);
+    WriteFile(m_dir / "old", oldBytes);
+    const Bytes patch = PatchMaker::MakeDiff(oldBytes, Edited(oldBytes, 7), 3);
+    WriteFile(m_dir / "patch", patch);
+    const char* old = Path("old");
+    const char* diff = Path("patch");
+
+    EXPECT_EQ(m_entries.byName(nullptr, diff, Path("out")), HDIFFZ_BAD_ARGUMENT);
+    EXPECT_EQ(m_entries.byName(old, "", Path("out")), HDIFFZ_BAD_ARGUMENT);
+    EXPECT_EQ(m_entries.byName(old, diff, nullptr), HDIFFZ_BAD_ARGUMENT);
+    EXPECT_EQ(m_entries.byName(Path("missing"), diff, Path("out")), HDIFFZ_OLD_FILE);
+    // Writing over the old file or the patch would destroy what the patch is made of.
+    EXPECT_EQ(m_entries.byName(old, diff, old), HDIFFZ_BAD_ARGUMENT);
+    EXPECT_EQ(m_entries.byName(old, diff, diff), HDIFFZ_BAD_ARGUMENT);
+    EXPECT_EQ(m_entries.byStream("old", 8192, diff, diff, ServeOld), HDIFFZ_BAD_ARGUMENT);
+    EXPECT_EQ(m_entries.byStream("old", -1, diff, Path("out"), ServeOld), HDIFFZ_BAD_ARGUMENT);
+    EXPECT_EQ(m_entries.byStream("old", 8192, diff, Path("out"), nullptr), HDIFFZ_BAD_ARGUMENT);
+    EXPECT_EQ(m_entries.byStream("old", HDIFFZ_MAX_FILE_SIZE + 1, diff, Path("out"), ServeOld), HDIFFZ_TOO_LARGE);
+
+    EXPECT_EQ(ReadFileBytes(m_dir / "old"), oldBytes);
+    EXPECT_EQ(ReadFileBytes(m_dir / "patch"), patch);
+    EXPECT_FALSE(fs::exists(m_dir / "out"));
+}
+
+TEST_F(HdiffzTest, AFullDiskGivesTwentyFourAndLeavesNoOutput) {
+    VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    auto mount = PrivateMount::MountTmpfs((m_dir / "small"), "size=1m", false);
+    if (!mount)
+        GTEST_SKIP() << mount.Error();
+    // Old and new are each larger than the whole file system: the output cannot fit.
+    const Bytes oldBytes = RandomBytes(2 * 1024 * 1024, 8);
+    const Bytes newBytes = Edited(oldBytes, 12345);
+    WriteFile(m_dir / "patch", PatchMaker::MakeDiff(oldBytes, newBytes, 3));
+    WriteFile(m_dir / "old", oldBytes);
+    EXPECT_EQ(m_entries.byName(Path("old"), Path("patch"), Path("small/out")), HDIFFZ_DISK_FULL);
+    EXPECT_EQ(ApplyByStream(oldBytes, m_dir / "patch", "small/out"), HDIFFZ_DISK_FULL);
+    EXPECT_FALSE(fs::exists(m_dir / "small/out"));
+
+    // Free space that the file system reports but a write cannot use still ends in 24, not a partial file:
+    // fill the file system to leave less than the output needs.
+    const Bytes small = RandomBytes(300 * 1024, 9);
+    WriteFile(m_dir / "patch2", PatchMaker::MakeDiff(small, Edited(small, 1), 3));
+    WriteFile(m_dir / "old2", small);
+    WriteFile(m_dir / "small/filler", RandomBytes(800 * 1024, 10));
+    EXPECT_EQ(m_entries.byName(Path("old2"), Path("patch2"), Path("small/out2")), HDIFFZ_DISK_FULL);
+    EXPECT_FALSE(fs::exists(m_dir / "small/out2"));
+}
+
+TEST(HdiffzFrameTest, TheFrameCheckNeedsOneCompleteCheckedFrame) {
+    const Bytes oldBytes = RandomBytes(1000, 1);
+    const Bytes frame = PatchMaker::MakeDiff(oldBytes, Edited(oldBytes, 3), 3);
+    uint64_t size = 0;
+    EXPECT_EQ(Vorex::Hdiffz::CheckFrame(frame, HDIFFZ_MAX_FILE_SIZE, size), HDIFFZ_OK);
+    EXPECT_EQ(size, 1000u);
+    EXPECT_EQ(Vorex::Hdiffz::CheckFrame(frame, 999, size), HDIFFZ_TOO_LARGE);
+    for (size_t cut = 0; cut < frame.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(Vorex::Hdiffz::CheckFrame(std::span(frame).first(cut), HDIFFZ_MAX_FILE_SIZE, size), HDIFFZ_BAD_FRAME);
+    }
+}

@@ -1,0 +1,21 @@
+// platform/ui/UIParticle.h
+//
+// UIParticle — the UI-particle component that shows particle systems inside a canvas, as the UI layer touches
+// it: its 3D scale. Nothing is drawn headless.
+// Threads: main thread only.
+#pragma once
+#include "platform/engine/Math.h"
+#include "platform/ui/UIBehaviour.h"
+
+namespace Platform {
+
+class UIParticle : public UIBehaviour {
+public:
+    Vector3 Scale3D() const { return m_scale3D; }
+    void SetScale3D(Vector3 scale) { m_scale3D = scale; }
+
+private:
+    Vector3 m_scale3D = Vector3::One();
+};
+
+} // namespace Platform

@@ -1,0 +1,83 @@
+// vorex-patch-maker: writes one version's patch files and manifest from an old and a new tree.
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/io/FileSystem.h"
+#include "tools/content-builder/PatchMaker.h"
+
+namespace CB = Vorex::Tools::ContentBuilder;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vorex-patch-maker --old DIR --new DIR --output DIR [options]\n"
+    "  --level N              compression level of the diffs (default: 19)\n"
+    "  --whole-file-limit N   above N bytes of old plus new, write the new file whole (default: 1073741824)\n"
+    "  --url-base URL         each record's download address is URL/<virtual path> (default: none)\n"
+    "  --diff OLD NEW PATCH   write only the diff frame of one file pair\n";
+
+int Usage(const std::string& problem) {
+    std::cerr << "vorex-patch-maker: " << problem << "\n" << kUsage;
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string oldTree, newTree, output;
+    std::vector<std::string> single;
+    CB::PatchMakerOptions options;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+        const std::string* v = nullptr;
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "--diff") {
+            if (i + 3 >= args.size())
+                return Usage("--diff needs OLD NEW PATCH");
+            single.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                          args.begin() + static_cast<std::ptrdiff_t>(i) + 4);
+            i += 3;
+        } else if (a == "--old" || a == "--new" || a == "--output" || a == "--level" || a == "--whole-file-limit" ||
+                   a == "--url-base") {
+            if (!(v = value()))
+                return Usage(a + " needs a value");
+            if (a == "--old")
+                oldTree = *v;
+            else if (a == "--new")
+                newTree = *v;
+            else if (a == "--output")
+                output = *v;
+            else if (a == "--level")
+                options.level = std::atoi(v->c_str());
+            else if (a == "--whole-file-limit")
+                options.wholeFileLimit = std::strtoull(v->c_str(), nullptr, 10);
+            else
+                options.downloadUrlBase = *v;
+        } else {
+            return Usage("unknown argument '" + a + "'");
+        }
+    }
+    try {
+        if (!single.empty()) {
+            const auto frame = CB::PatchMaker::MakeDiff(Platform::FileSystem::ReadAllBytes(single[0]),
+                                                        Platform::FileSystem::ReadAllBytes(single[1]), options.level);
+            Platform::FileSystem::WriteAllBytes(single[2], frame);
+            return 0;
+        }
+        if (oldTree.empty() || newTree.empty() || output.empty())
+            return Usage("--old, --new and --output are required");
+        const auto records = CB::PatchMaker::Make(oldTree, newTree, output, options);
+        std::cout << "vorex-patch-maker: " << records.size() << " changes written to " << output << "\n";
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "vorex-patch-maker: " << e.what() << "\n";
+        return 1;
+    }
+}
