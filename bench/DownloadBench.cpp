@@ -1,17 +1,23 @@
-// The native downloader against curl on the same local HTTP server (bench/download_vs_curl.sh starts nginx and
-// runs this), all in one run, one plain line per figure:
-//   (a) one large file through the binding against `curl -o`, each a process of its own, median of the rounds;
-//   (b) many small ranges of a few chunk files through combined downloads (the download manager, one task per
-//       range; and the binding directly, one native download per chunk file carrying all its ranges) against one
-//       curl process asking for each range with a request of its own, one after the other on a kept-alive
-//       connection, as a plain client would;
-//   (c) the peak resident memory (VmHWM) of a process that only downloads the large file.
-// The native side verifies a CRC32 for every file and range; curl checks nothing, so its outputs are only sized.
+// The native downloader against its peers on the same local HTTP server (bench/download_vs_curl.sh starts
+// nginx and runs this), every peer and limit in one run:
+//   (a) one large file: ours (a process of its own, CRC32 verified, synced before its rename) against `curl -o`,
+//       `curl -o` then `sync -d` (the same durability), `aria2c -x8 -s8`, beside the disk's durable-write limit
+//       (`dd bs=1M conv=fdatasync`) and the loopback limit (`curl -o /dev/null`);
+//   (b) many small ranges of a few chunk files, each to its own verified file: ours (a process of its own; the
+//       binding with one download per chunk file, and the download manager with one task per range) against
+//       curl with one request per range in parallel, the same then `sync -f DEST` (the same durability), curl
+//       with every range of a chunk file in one request (multipart bodies kept whole: lighter work), and curl
+//       with one request per range one after the other on a kept-alive connection.
+// Every side is a process timed from spawn to exit, its CPU time taken from wait4. Runs are paired: each round
+// runs every peer once, in the same order, and the figures are medians with min-max over the rounds. Outputs
+// are moved aside and deleted between runs, and the file system is synced then, outside the timed region.
+// Every output is checked after its run: sizes and CRC32s (ours verifies by itself as well; the peers verify
+// nothing).
 //
 //   DownloadBench --base-url http://127.0.0.1:PORT --www SERVED_DIR --out OUT_DIR
-//                 [--size-mib 256] [--ranges 5000] [--chunks 20] [--rounds 3] [--threads 4] [--via both]
-// --via manager|binding|both picks the combined path(s) of (b). The files are generated into SERVED_DIR.
-#include <zlib.h>
+//                 [--size-mib 1024] [--ranges 5000] [--chunks 20] [--rounds 5] [--threads 4]
+//                 [--via both|binding|manager] [--only all|large|ranges] [--aria2 0|1]
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,16 +25,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <random>
 #include <spawn.h>
+#include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -60,13 +69,33 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-double Median(std::vector<double> values) {
+struct Spread {
+    double median = 0, min = 0, max = 0;
+};
+
+Spread SpreadOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    auto n = values.size();
+    double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
 }
 
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
-    return static_cast<std::uint32_t>(crc32(crc, data, static_cast<uInt>(size)));
+std::uint32_t Crc32(const void* data, std::size_t size, std::uint32_t crc = 0) {
+    return libdeflate_crc32(crc, data, size);
+}
+
+// CRC32 and size of a file, or size -1 when it cannot be read.
+std::pair<std::uint32_t, std::int64_t> FileCrc(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {0, -1};
+    std::vector<char> buffer(4 * kMiB);
+    std::uint32_t crc = 0;
+    std::int64_t size = 0;
+    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0; size += n)
+        crc = Crc32(buffer.data(), static_cast<std::size_t>(n), crc);
+    ::close(fd);
+    return {crc, size};
 }
 
 // Fast deterministic bytes, so generating a GiB costs well under a second.
@@ -106,7 +135,7 @@ std::uint32_t GenerateLarge(const std::string& path, std::int64_t size) {
 struct RangeSpec {
     std::string relativePath; // below the served folder, also the URL path
     std::int64_t from, to;
-    std::int32_t crc32;
+    std::uint32_t crc32;
 };
 
 // `chunks` files with `count` ranges of 4-64 KiB among them, apart by gaps of up to 16 KiB.
@@ -131,21 +160,51 @@ std::vector<RangeSpec> GenerateChunks(const std::string& www, int count, int chu
         std::snprintf(name, sizeof(name), "chunks/c%02d.bin", c);
         WriteAll(www + "/" + name, bytes.data(), bytes.size());
         for (auto [from, to] : spans)
-            ranges.push_back(
-                {name, from, to,
-                 static_cast<std::int32_t>(Crc32(bytes.data() + from, static_cast<std::size_t>(to - from + 1)))});
+            ranges.push_back({name, from, to, Crc32(bytes.data() + from, static_cast<std::size_t>(to - from + 1))});
     }
+    return ranges;
+}
+
+// The range list handed to a child: one "path from to crc" line per range.
+void SaveRanges(const std::string& path, const std::vector<RangeSpec>& ranges) {
+    std::ofstream out(path);
+    for (const auto& r : ranges)
+        out << r.relativePath << ' ' << r.from << ' ' << r.to << ' ' << r.crc32 << '\n';
+    if (!out)
+        Die("cannot write " + path);
+}
+
+std::vector<RangeSpec> LoadRanges(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<RangeSpec> ranges;
+    RangeSpec r;
+    while (in >> r.relativePath >> r.from >> r.to >> r.crc32)
+        ranges.push_back(r);
     return ranges;
 }
 
 struct Finished {
     int status = -1;
     double seconds = 0;
+    double cpu = 0; // user + system seconds of the process and the children it waited for
     std::string output;
 };
 
-// Runs `args` as a process of its own and times it from spawn to exit; its stdout is kept when `capture`.
-Finished Spawn(const std::vector<std::string>& args, bool capture) {
+double CpuSeconds(const rusage& usage) {
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return s(usage.ru_utime) + s(usage.ru_stime);
+}
+
+// Where the children's stderr goes (curl's parallel progress meter shows even when silenced); read back when a
+// child fails.
+std::string& StderrPath() {
+    static std::string path = "/dev/null";
+    return path;
+}
+
+// Runs `args` as a process of its own and times it from spawn to exit; its stdout is kept when `capture`, and
+// for a child that fails its stderr too.
+Finished Spawn(const std::vector<std::string>& args, bool capture = false) {
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -153,6 +212,7 @@ Finished Spawn(const std::vector<std::string>& args, bool capture) {
     int pipeFds[2] = {-1, -1};
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 2, StderrPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (capture) {
         if (::pipe(pipeFds) != 0)
             Die("pipe failed");
@@ -176,10 +236,53 @@ Finished Spawn(const std::vector<std::string>& args, bool capture) {
         ::close(pipeFds[0]);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
     result.seconds = Seconds(start);
+    result.cpu = CpuSeconds(usage);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (result.status != 0) {
+        std::ifstream err(StderrPath());
+        result.output += std::string((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    }
     return result;
+}
+
+// Runs the commands one after the other (the second only when the first succeeded), as `a && b` would.
+Finished SpawnAll(const std::vector<std::vector<std::string>>& commands) {
+    Finished total;
+    total.status = 0;
+    for (const auto& args : commands) {
+        auto run = Spawn(args);
+        total.seconds += run.seconds;
+        total.cpu += run.cpu;
+        total.status = run.status;
+        if (run.status != 0)
+            break;
+    }
+    return total;
+}
+
+// Syncs the file system of `path`: outside the timed region, so that the writeback and discards of one run's
+// deleted outputs do not land in the next run.
+void SettleDisk(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
+// Moves `path` aside (one rename) and deletes it, then settles the disk: previous outputs never cost a run.
+void Discard(const std::string& path, const std::string& out) {
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return;
+    auto aside = out + "/discarded";
+    fs::remove_all(aside, ec);
+    fs::rename(path, aside);
+    fs::remove_all(aside);
+    SettleDisk(out);
 }
 
 // Waits for `expected` completions reported through Done.
@@ -214,13 +317,13 @@ std::shared_ptr<Dl::DownloadArg> MakeArg(const std::string& url, std::int32_t th
     return arg;
 }
 
-void AddRange(Dl::DownloadArg& arg, const std::string& dest, std::int64_t from, std::int64_t to, std::int32_t crc) {
+void AddRange(Dl::DownloadArg& arg, const std::string& dest, std::int64_t from, std::int64_t to, std::uint32_t crc) {
     arg.SplitPathPartsList.push_back({dest});
     arg.PathPrefixHandle.push_back(-1);
     arg.SplitFromList.push_back(from);
     arg.SplitToList.push_back(to);
     arg.SplitFileMd5List.push_back("");
-    arg.SplitFileCrc32List.push_back(crc);
+    arg.SplitFileCrc32List.push_back(static_cast<std::int32_t>(crc));
 }
 
 std::int64_t VmHwmKib() {
@@ -231,8 +334,8 @@ std::int64_t VmHwmKib() {
     return -1;
 }
 
-// The child of (a) and (c): downloads one file and prints "<0|1> <VmHWM KiB>".
-int ChildLarge(const std::string& url, const std::string& dest, std::int64_t size, std::int32_t crc,
+// The child of (a): downloads one file through the binding and prints "<0|1> <VmHWM KiB>".
+int ChildLarge(const std::string& url, const std::string& dest, std::int64_t size, std::uint32_t crc,
                std::int32_t threads) {
     Countdown done(1);
     {
@@ -248,10 +351,74 @@ int ChildLarge(const std::string& url, const std::string& dest, std::int64_t siz
     return 0;
 }
 
+std::string RangeDest(const std::string& dir, std::size_t i) {
+    return dir + "/r" + std::to_string(i);
+}
+
+// (b) through the download manager: one task per range, which it combines per URL path.
+bool RangesViaManager(const std::string& baseUrl, const std::vector<RangeSpec>& ranges, const std::string& dir) {
+    // The worker attaches its thread for the device calls, as the download service wires it at start-up.
+    Dl::Bridge::AndroidJNIUtilBridge::SetAttachCurrentThread(
+        [] { Vorex::Core::AndroidJNIUtil::AttachCurrentThread(); });
+    Dl::Bridge::AndroidJNIUtilBridge::SetDetachCurrentThread(
+        [] { Vorex::Core::AndroidJNIUtil::DetachCurrentThread(); });
+    auto bases = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{baseUrl});
+    auto manager = Dl::HttpDownloadManager::Create([bases] { return bases; }, "", "");
+    manager->SetThreadLimit(Dl::HttpDownloadManager::MaxThreadCount());
+    Countdown done(ranges.size());
+    Dl::TaskCallback callback([&](const std::string&, Dl::ErrorType error) {
+        done.Done(error == Dl::ErrorType::None);
+        return true;
+    });
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const auto& r = ranges[i];
+        manager->Download("r" + std::to_string(i), r.relativePath, -1, {RangeDest(dir, i)}, r.from, r.to,
+                          static_cast<std::int32_t>(r.crc32), callback);
+    }
+    manager->Start();
+    bool ended = done.Wait();
+    manager->Dispose();
+    return ended && done.Failed() == 0;
+}
+
+// (b) through the binding: one native download per chunk file with all its ranges, all running at once.
+bool RangesViaBinding(const std::string& baseUrl, const std::vector<RangeSpec>& ranges, const std::string& dir,
+                      std::int32_t threads) {
+    std::map<std::string, std::shared_ptr<Dl::DownloadArg>> args;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        auto& arg = args[ranges[i].relativePath];
+        if (!arg)
+            arg = MakeArg(baseUrl + "/" + ranges[i].relativePath, threads);
+        AddRange(*arg, RangeDest(dir, i), ranges[i].from, ranges[i].to, ranges[i].crc32);
+    }
+    Countdown done(args.size());
+    std::vector<std::unique_ptr<Dl::HttpDownloader>> downloaders;
+    for (auto& [path, arg] : args) {
+        arg->SetCallback([&](bool ok) { done.Done(ok); });
+        downloaders.push_back(std::make_unique<Dl::HttpDownloader>(arg));
+    }
+    for (auto& d : downloaders)
+        d->StartDownLoad();
+    bool ended = done.Wait();
+    downloaders.clear();
+    return ended && done.Failed() == 0;
+}
+
+// The child of (b): prints "<0|1> <VmHWM KiB>".
+int ChildRanges(const std::string& specFile, const std::string& baseUrl, const std::string& dir, std::int32_t threads,
+                const std::string& via) {
+    auto ranges = LoadRanges(specFile);
+    bool ok =
+        via == "manager" ? RangesViaManager(baseUrl, ranges, dir) : RangesViaBinding(baseUrl, ranges, dir, threads);
+    std::printf("%d %lld\n", ok ? 1 : 0, static_cast<long long>(VmHwmKib()));
+    return 0;
+}
+
 struct Options {
-    std::string baseUrl, www, out, via = "both";
-    std::int64_t sizeMib = 256;
-    int ranges = 5000, chunks = 20, rounds = 3, threads = 4;
+    std::string baseUrl, www, out, via = "both", only = "all";
+    std::int64_t sizeMib = 1024;
+    int ranges = 5000, chunks = 20, rounds = 5, threads = 4;
+    bool aria2 = true;
 };
 
 Options Parse(int argc, char** argv) {
@@ -269,6 +436,8 @@ Options Parse(int argc, char** argv) {
             o.out = value;
         else if (key == "--via")
             o.via = value;
+        else if (key == "--only")
+            o.only = value;
         else if (key == "--size-mib")
             o.sizeMib = std::atoll(value.c_str());
         else if (key == "--ranges")
@@ -279,192 +448,358 @@ Options Parse(int argc, char** argv) {
             o.rounds = std::atoi(value.c_str());
         else if (key == "--threads")
             o.threads = std::atoi(value.c_str());
+        else if (key == "--aria2")
+            o.aria2 = value != "0";
         else
             Die("unknown option " + key);
     }
     if (o.baseUrl.empty() || o.www.empty() || o.out.empty())
         Die("usage: DownloadBench --base-url URL --www SERVED_DIR --out OUT_DIR [--size-mib N] [--ranges N] "
-            "[--chunks N] [--rounds N] [--threads N] [--via manager|binding|both]");
+            "[--chunks N] [--rounds N] [--threads N] [--via both|binding|manager] [--only all|large|ranges] "
+            "[--aria2 0|1]");
     if (o.sizeMib <= 0 || o.ranges <= 0 || o.chunks <= 0 || o.rounds <= 0 || o.threads <= 0 ||
-        (o.via != "manager" && o.via != "binding" && o.via != "both"))
+        (o.via != "manager" && o.via != "binding" && o.via != "both") ||
+        (o.only != "all" && o.only != "large" && o.only != "ranges"))
         Die("bad option value");
     return o;
 }
 
-void Fresh(const std::string& dir) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+// One side of a comparison (kept in a deque: checks hold pointers to their peer): `run` does the timed work (its output
+// lands in `output`), `check` looks at the output afterwards and says what is wrong with it (empty when nothing).
+struct Peer {
+    Peer(std::string name, std::string output, std::function<Finished()> run,
+         std::function<std::string(const Finished&)> check = {})
+        : name(std::move(name)), output(std::move(output)), run(std::move(run)), check(std::move(check)) {}
+    std::string name;
+    std::string output; // a file or folder below the out folder, discarded before and after each run
+    std::function<Finished()> run;
+    std::function<std::string(const Finished&)> check;
+    std::vector<double> seconds, cpu;
+    std::int64_t peakKib = -1; // for ours: the largest VmHWM its runs printed
+};
+
+// Every peer once per round, in the same order; outputs checked after, and discarded, outside the timing.
+void RunRounds(std::deque<Peer>& peers, int rounds, const std::string& out) {
+    for (int round = 0; round < rounds; ++round) {
+        for (auto& peer : peers) {
+            Discard(peer.output, out);
+            SettleDisk(out);
+            auto finished = peer.run();
+            std::string problem = finished.status != 0
+                                      ? "exit status " + std::to_string(finished.status) + " " + finished.output
+                                      : peer.check(finished);
+            if (!problem.empty())
+                Die(peer.name + ": " + problem);
+            peer.seconds.push_back(finished.seconds);
+            peer.cpu.push_back(finished.cpu);
+            Discard(peer.output, out);
+        }
+        std::fprintf(stderr, "round %d of %d done\n", round + 1, rounds);
+    }
 }
 
-// (a) and (c).
+// Reads "<0|1> <VmHWM KiB>" from one of our children.
+std::string OurChildResult(const Finished& run, Peer& peer) {
+    int ok = 0;
+    long long hwm = 0;
+    if (std::sscanf(run.output.c_str(), "%d %lld", &ok, &hwm) != 2 || ok != 1)
+        return "the download failed: " + run.output;
+    peer.peakKib = std::max<std::int64_t>(peer.peakKib, hwm);
+    return {};
+}
+
+void PrintPeer(const Peer& peer, double gib, const Peer* ours) {
+    auto t = SpreadOf(peer.seconds);
+    auto cpu = SpreadOf(peer.cpu);
+    std::printf("  %-66s %7.3f s (%.3f-%.3f)  %6.0f MiB/s  CPU %.2f s/GiB (%.2f-%.2f)", peer.name.c_str(), t.median,
+                t.min, t.max, gib * 1024 / t.median, cpu.median / gib, cpu.min / gib, cpu.max / gib);
+    if (ours && ours != &peer) {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < peer.seconds.size(); ++i)
+            ratios.push_back(ours->seconds[i] / peer.seconds[i]);
+        auto r = SpreadOf(ratios);
+        std::printf("  ours/this %.2f (%.2f-%.2f)", r.median, r.min, r.max);
+    }
+    if (peer.peakKib >= 0)
+        std::printf("  peak RSS %.1f MiB", static_cast<double>(peer.peakKib) / 1024.0);
+    std::printf("\n");
+}
+
+// Median over the rounds of ours / peer.
+double PairedRatio(const Peer& ours, const Peer& peer) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < peer.seconds.size(); ++i)
+        ratios.push_back(ours.seconds[i] / peer.seconds[i]);
+    return SpreadOf(ratios).median;
+}
+
+void Goal(const std::string& text, double value, double limit) {
+    std::printf("  goal %-64s %6.2f (at most %.2f): %s\n", text.c_str(), value, limit,
+                value <= limit ? "met" : "MISSED");
+}
+
+std::string CheckFile(const std::string& path, std::int64_t size, std::uint32_t crc) {
+    auto [got, gotSize] = FileCrc(path);
+    if (gotSize != size)
+        return path + " holds " + std::to_string(gotSize) + " bytes, not " + std::to_string(size);
+    if (got != crc)
+        return path + " holds other bytes (CRC32 mismatch)";
+    return {};
+}
+
+// (a).
 void LargeFile(const Options& o) {
     const std::int64_t size = o.sizeMib * kMiB;
-    auto crc = static_cast<std::int32_t>(GenerateLarge(o.www + "/large.bin", size));
-    const std::string url = o.baseUrl + "/large.bin", native = o.out + "/native", curl = o.out + "/curl";
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<double> nativeTimes, curlTimes;
-    std::int64_t peakKib = 0;
-    for (int round = 0; round < o.rounds; ++round) { // interleaved, so drift of the machine hits both alike
-        Fresh(native);
-        auto child = Spawn({self, "--child-large", url, native + "/large.bin", std::to_string(size),
-                            std::to_string(crc), std::to_string(o.threads)},
-                           true);
-        int ok = 0;
-        long long hwm = 0;
-        if (child.status != 0 || std::sscanf(child.output.c_str(), "%d %lld", &ok, &hwm) != 2 || ok != 1 ||
-            fs::file_size(native + "/large.bin") != static_cast<std::uintmax_t>(size))
-            Die("native large download failed: " + child.output);
-        nativeTimes.push_back(child.seconds);
-        peakKib = std::max<std::int64_t>(peakKib, hwm);
-        Fresh(native);
-
-        Fresh(curl);
-        auto run = Spawn({"curl", "-sS", "-f", "-o", curl + "/large.bin", url}, false);
-        if (run.status != 0 || fs::file_size(curl + "/large.bin") != static_cast<std::uintmax_t>(size))
-            Die("curl large download failed with status " + std::to_string(run.status));
-        curlTimes.push_back(run.seconds);
-        Fresh(curl);
+    const auto crc = GenerateLarge(o.www + "/large.bin", size);
+    const std::string url = o.baseUrl + "/large.bin", out = o.out, self = fs::read_symlink("/proc/self/exe").string();
+    const std::string file = out + "/large.bin";
+    auto checkFile = [=](const Finished&) { return CheckFile(file, size, crc); };
+    std::deque<Peer> peers;
+    auto ours = [&](int threads) {
+        Peer p("ours, " + std::to_string(threads) + " connections (CRC32, synced, renamed)", file, {});
+        p.run = [=] {
+            return Spawn(
+                {self, "--child-large", url, file, std::to_string(size), std::to_string(crc), std::to_string(threads)},
+                true);
+        };
+        return p;
+    };
+    // The given connections first (the ratios are of it), then 1 and 8 for the peak resident memory.
+    peers.push_back(ours(o.threads));
+    for (int threads : {1, 8})
+        if (o.threads != threads)
+            peers.push_back(ours(threads));
+    for (auto& p : peers) {
+        auto* self = &p;
+        p.check = [self, checkFile](const Finished& run) {
+            auto problem = OurChildResult(run, *self);
+            return problem.empty() ? checkFile(run) : problem;
+        };
     }
-    double n = Median(nativeTimes), c = Median(curlTimes), mib = static_cast<double>(o.sizeMib);
-    std::printf("large file: %lld MiB, median of %d rounds, each download a process of its own\n",
-                static_cast<long long>(o.sizeMib), o.rounds);
-    std::printf("large native binding (%d threads, CRC32 verified): %.3f s, %.0f MiB/s\n", o.threads, n, mib / n);
-    std::printf("large curl -o: %.3f s, %.0f MiB/s\n", c, mib / c);
-    std::printf("large time ratio native/curl: %.2f\n", n / c);
-    std::printf("peak resident memory of the native download process (VmHWM, %lld MiB file): %.1f MiB\n",
-                static_cast<long long>(o.sizeMib), static_cast<double>(peakKib) / 1024.0);
+    peers.push_back({"curl -o", file, [=] { return Spawn({"curl", "-sS", "-f", "-o", file, url}); }, checkFile});
+    peers.push_back({"curl -o && sync -d (same durability)", file,
+                     [=] {
+                         return SpawnAll({{"curl", "-sS", "-f", "-o", file, url}, {"sync", "-d", file}});
+                     },
+                     checkFile});
+    if (o.aria2)
+        peers.push_back({"aria2c -x8 -s8 (not synced)", file,
+                         [=] {
+                             return Spawn({"aria2c", "-q", "-x8", "-s8", "--allow-overwrite=true",
+                                           "--auto-file-renaming=false", "-d", out, "-o", "large.bin", url});
+                         },
+                         checkFile});
+    else
+        std::printf("aria2c skipped: not installed (Debian package aria2, scripts/setup installs it)\n");
+    peers.push_back({"limit: disk, dd bs=1M conv=fdatasync", out + "/dd.bin",
+                     [=] {
+                         return Spawn({"dd", "if=/dev/zero", "of=" + out + "/dd.bin", "bs=1M",
+                                       "count=" + std::to_string(o.sizeMib), "conv=fdatasync", "status=none"});
+                     },
+                     [=](const Finished&) {
+                         return FileCrc(out + "/dd.bin").second == size ? std::string()
+                                                                        : std::string("short dd output");
+                     }});
+    peers.push_back({"limit: loopback, curl -o /dev/null", out + "/none",
+                     [=] {
+                         return Spawn({"curl", "-sS", "-f", "-o", "/dev/null", url});
+                     },
+                     [](const Finished&) { return std::string(); }});
+    RunRounds(peers, o.rounds, out);
+
+    const double gib = static_cast<double>(size) / (1024.0 * kMiB);
+    std::printf("\none large file: %lld MiB, %d paired rounds; median (min-max)\n", static_cast<long long>(o.sizeMib),
+                o.rounds);
+    for (const auto& p : peers)
+        PrintPeer(p, gib, &peers[0]);
+    auto find = [&](const std::string& prefix) -> const Peer& {
+        for (const auto& p : peers)
+            if (p.name.rfind(prefix, 0) == 0)
+                return p;
+        Die("no peer " + prefix);
+    };
+    auto oursAt = [&](int threads) -> const Peer& { return find("ours, " + std::to_string(threads) + " connections"); };
+    Goal("time ours / (curl -o && sync -d)", PairedRatio(peers[0], find("curl -o && sync")), 1.0);
+    Goal("time ours / disk durable-write limit", PairedRatio(peers[0], find("limit: disk")), 1.1);
+    Goal("CPU ours / curl -o", SpreadOf(peers[0].cpu).median / SpreadOf(find("curl -o").cpu).median, 1.0);
+    Goal("peak resident MiB at 8 connections", static_cast<double>(oursAt(8).peakKib) / 1024.0, 32.0);
+    std::printf("  peak resident MiB at 1 connection: %.1f\n", static_cast<double>(oursAt(1).peakKib) / 1024.0);
+    std::fflush(stdout);
 }
 
-std::string RangeDest(const std::string& dir, std::size_t i) {
-    return dir + "/r" + std::to_string(i);
+// A multipart/byteranges body of the asked ranges of one chunk file: every asked range must be inside one of its
+// parts, with its bytes. Empty when so, else what is wrong.
+std::string CheckMultipart(const std::string& path, const std::vector<const RangeSpec*>& asked) {
+    std::ifstream in(path, std::ios::binary);
+    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Part {
+        std::int64_t first, last;
+        std::size_t at;
+    };
+    std::vector<Part> parts;
+    const std::string header = "Content-Range: bytes ";
+    for (std::size_t pos = body.find(header); pos != std::string::npos; pos = body.find(header, pos)) {
+        long long first = 0, last = 0;
+        if (std::sscanf(body.c_str() + pos + header.size(), "%lld-%lld", &first, &last) != 2)
+            return "a bad part header";
+        auto start = body.find("\r\n\r\n", pos);
+        if (start == std::string::npos)
+            return "a part without a body";
+        start += 4;
+        if (start + static_cast<std::size_t>(last - first + 1) > body.size())
+            return "a part cut short";
+        parts.push_back({first, last, start});
+        pos = start + static_cast<std::size_t>(last - first + 1);
+    }
+    for (const auto* r : asked) {
+        auto part = std::find_if(parts.begin(), parts.end(),
+                                 [&](const Part& p) { return p.first <= r->from && r->to <= p.last; });
+        if (part == parts.end())
+            return "range " + std::to_string(r->from) + "-" + std::to_string(r->to) + " missing from " + path;
+        if (Crc32(body.data() + part->at + (r->from - part->first), static_cast<std::size_t>(r->to - r->from + 1)) !=
+            r->crc32)
+            return "range " + std::to_string(r->from) + "-" + std::to_string(r->to) + " has other bytes in " + path;
+    }
+    return {};
 }
 
-// (b) through the download manager: one task per range, which it combines per URL path.
-double RangesViaManager(const Options& o, const std::vector<RangeSpec>& ranges, const std::string& dir) {
-    // The worker attaches its thread for the device calls, as the download service wires it at start-up.
-    Dl::Bridge::AndroidJNIUtilBridge::SetAttachCurrentThread(
-        [] { Vorex::Core::AndroidJNIUtil::AttachCurrentThread(); });
-    Dl::Bridge::AndroidJNIUtilBridge::SetDetachCurrentThread(
-        [] { Vorex::Core::AndroidJNIUtil::DetachCurrentThread(); });
-    auto bases = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{o.baseUrl});
-    auto manager = Dl::HttpDownloadManager::Create([bases] { return bases; }, "", "");
-    manager->SetThreadLimit(Dl::HttpDownloadManager::MaxThreadCount());
-    Countdown done(ranges.size());
-    Dl::TaskCallback callback([&](const std::string&, Dl::ErrorType error) {
-        done.Done(error == Dl::ErrorType::None);
-        return true;
-    });
-    auto start = Clock::now();
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        const auto& r = ranges[i];
-        manager->Download("r" + std::to_string(i), r.relativePath, -1, {RangeDest(dir, i)}, r.from, r.to, r.crc32,
-                          callback);
-    }
-    manager->Start();
-    bool ended = done.Wait();
-    double seconds = Seconds(start);
-    manager->Dispose();
-    if (!ended || done.Failed() != 0)
-        Die("ranges through the manager: " + std::string(ended ? "" : "not all ended in time, ") +
-            std::to_string(done.Failed()) + " failed");
-    return seconds;
-}
-
-// (b) through the binding: one native download per chunk file with all its ranges, all running at once.
-double RangesViaBinding(const Options& o, const std::vector<RangeSpec>& ranges, const std::string& dir) {
-    std::map<std::string, std::shared_ptr<Dl::DownloadArg>> args;
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        auto& arg = args[ranges[i].relativePath];
-        if (!arg)
-            arg = MakeArg(o.baseUrl + "/" + ranges[i].relativePath, o.threads);
-        AddRange(*arg, RangeDest(dir, i), ranges[i].from, ranges[i].to, ranges[i].crc32);
-    }
-    Countdown done(args.size());
-    std::vector<std::unique_ptr<Dl::HttpDownloader>> downloaders;
-    for (auto& [path, arg] : args) {
-        arg->SetCallback([&](bool ok) { done.Done(ok); });
-        downloaders.push_back(std::make_unique<Dl::HttpDownloader>(arg));
-    }
-    auto start = Clock::now();
-    for (auto& d : downloaders)
-        d->StartDownLoad();
-    bool ended = done.Wait();
-    double seconds = Seconds(start);
-    downloaders.clear();
-    if (!ended || done.Failed() != 0)
-        Die("ranges through the binding: " + std::string(ended ? "" : "not all ended in time, ") +
-            std::to_string(done.Failed()) + " downloads failed");
-    return seconds;
-}
-
-// (b) the baseline: one curl process, one request per range in order (`next` between them), no parallelism.
-double RangesViaCurl(const Options& o, const std::vector<RangeSpec>& ranges, const std::string& dir) {
-    const std::string config = o.out + "/curl-ranges.cfg";
-    {
-        std::ofstream cfg(config);
-        for (std::size_t i = 0; i < ranges.size(); ++i)
-            cfg << (i ? "next\n" : "") << "url = \"" << o.baseUrl << "/" << ranges[i].relativePath << "\"\nrange = \""
-                << ranges[i].from << "-" << ranges[i].to << "\"\noutput = \"" << RangeDest(dir, i) << "\"\nfail\n";
-    }
-    auto run = Spawn({"curl", "-sS", "-K", config}, false);
-    if (run.status != 0)
-        Die("curl ranges failed with status " + std::to_string(run.status));
-    for (std::size_t i = 0; i < ranges.size(); ++i)
-        if (fs::file_size(RangeDest(dir, i)) != static_cast<std::uintmax_t>(ranges[i].to - ranges[i].from + 1))
-            Die("curl wrote a wrong size for range " + std::to_string(i));
-    return run.seconds;
-}
-
+// (b).
 void Ranges(const Options& o) {
     auto ranges = GenerateChunks(o.www, o.ranges, o.chunks);
     std::int64_t bytes = 0;
     for (const auto& r : ranges)
         bytes += r.to - r.from + 1;
-    const std::string dir = o.out + "/ranges";
-    std::vector<double> manager, binding, curl;
-    for (int round = 0; round < o.rounds; ++round) {
-        if (o.via != "binding") {
-            Fresh(dir);
-            manager.push_back(RangesViaManager(o, ranges, dir));
+    const std::string out = o.out, dir = o.out + "/ranges", self = fs::read_symlink("/proc/self/exe").string();
+    const std::string specFile = o.www + "/../ranges.txt";
+    SaveRanges(specFile, ranges);
+    auto checkEach = [=, &ranges](const Finished&) {
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            auto problem = CheckFile(RangeDest(dir, i), ranges[i].to - ranges[i].from + 1, ranges[i].crc32);
+            if (!problem.empty())
+                return problem;
         }
-        if (o.via != "manager") {
-            Fresh(dir);
-            binding.push_back(RangesViaBinding(o, ranges, dir));
+        return std::string();
+    };
+    // One curl configuration per request shape; `parallel` adds the options of a parallel run.
+    auto writeConfig = [&](const std::string& path, bool multi) {
+        std::ofstream cfg(path);
+        bool first = true;
+        auto entry = [&](const std::string& url, const std::string& range, const std::string& output) {
+            cfg << (first ? "" : "next\n") << "silent\nshow-error\nfail\nurl = \"" << url << "\"\nrange = \"" << range
+                << "\"\noutput = \"" << output << "\"\n";
+            first = false;
+        };
+        if (!multi) {
+            for (std::size_t i = 0; i < ranges.size(); ++i)
+                entry(o.baseUrl + "/" + ranges[i].relativePath,
+                      std::to_string(ranges[i].from) + "-" + std::to_string(ranges[i].to), RangeDest(dir, i));
+            return;
         }
-        Fresh(dir);
-        curl.push_back(RangesViaCurl(o, ranges, dir));
+        std::map<std::string, std::string> byFile;
+        for (const auto& r : ranges)
+            byFile[r.relativePath] +=
+                (byFile[r.relativePath].empty() ? "" : ",") + std::to_string(r.from) + "-" + std::to_string(r.to);
+        int c = 0;
+        for (const auto& [file, list] : byFile)
+            entry(o.baseUrl + "/" + file, list, dir + "/m" + std::to_string(c++));
+    };
+    const std::string single = out + "/../curl-single.cfg", multi = out + "/../curl-multi.cfg";
+    writeConfig(single, false);
+    writeConfig(multi, true);
+    const std::string parallel = std::to_string(std::min(o.chunks, 50));
+
+    std::deque<Peer> peers;
+    std::vector<std::string> vias;
+    if (o.via != "manager")
+        vias.push_back("binding");
+    if (o.via != "binding")
+        vias.push_back("manager");
+    for (const auto& via : vias) {
+        std::string what = via == "binding" ? "ours, binding: a download per chunk file, " + std::to_string(o.threads) +
+                                                  " connections each"
+                                            : "ours, manager: a task per range";
+        peers.push_back(
+            {what, dir, [=] {
+                 fs::create_directories(dir);
+                 return Spawn({self, "--child-ranges", specFile, o.baseUrl, dir, std::to_string(o.threads), via}, true);
+             }});
     }
-    fs::remove_all(dir);
-    double c = Median(curl);
-    std::printf("ranges: %zu ranges of 4-64 KiB from %d chunk files, %.1f MiB, median of %d rounds\n", ranges.size(),
-                o.chunks, static_cast<double>(bytes) / kMiB, o.rounds);
-    if (!manager.empty())
-        std::printf("ranges native via HttpDownloadManager (one task per range, combined per URL path, CRC32 each): "
-                    "%.3f s\n",
-                    Median(manager));
-    if (!binding.empty())
-        std::printf("ranges native via the binding (one download per chunk file with all its ranges, %d threads "
-                    "each, all at once, CRC32 each): %.3f s\n",
-                    o.threads, Median(binding));
-    std::printf("ranges curl (one process, one request per range, sequential on a kept-alive connection): %.3f s\n", c);
-    if (!manager.empty())
-        std::printf("ranges time ratio manager/curl: %.2f\n", Median(manager) / c);
-    if (!binding.empty())
-        std::printf("ranges time ratio binding/curl: %.2f\n", Median(binding) / c);
+    for (auto& p : peers) {
+        auto* peer = &p;
+        p.check = [peer, checkEach](const Finished& run) {
+            auto problem = OurChildResult(run, *peer);
+            return problem.empty() ? checkEach(run) : problem;
+        };
+    }
+    peers.push_back({"curl --parallel (" + parallel + " at once), a request per range", dir,
+                     [=] {
+                         fs::create_directories(dir);
+                         return Spawn({"curl", "-sS", "--parallel", "--parallel-max", parallel, "-K", single});
+                     },
+                     checkEach});
+    peers.push_back({"curl --parallel, a request per range, && sync -f (same durability)", dir,
+                     [=] {
+                         fs::create_directories(dir);
+                         return SpawnAll({{"curl", "-sS", "--parallel", "--parallel-max", parallel, "-K", single},
+                                          {"sync", "-f", dir}});
+                     },
+                     checkEach});
+    peers.push_back({"curl --parallel, all ranges of a file in one request (unsplit)", dir,
+                     [=] {
+                         fs::create_directories(dir);
+                         return Spawn({"curl", "-sS", "--parallel", "--parallel-max", parallel, "-K", multi});
+                     },
+                     [=, &ranges](const Finished&) {
+                         std::map<std::string, std::vector<const RangeSpec*>> byFile;
+                         for (const auto& r : ranges)
+                             byFile[r.relativePath].push_back(&r);
+                         int c = 0;
+                         for (const auto& [file, asked] : byFile) {
+                             auto problem = CheckMultipart(dir + "/m" + std::to_string(c++), asked);
+                             if (!problem.empty())
+                                 return problem;
+                         }
+                         return std::string();
+                     }});
+    peers.push_back({"curl, a request per range, one after the other, kept alive", dir,
+                     [=] {
+                         fs::create_directories(dir);
+                         return Spawn({"curl", "-sS", "-K", single});
+                     },
+                     checkEach});
+    RunRounds(peers, o.rounds, out);
+
+    const double gib = static_cast<double>(bytes) / (1024.0 * kMiB);
+    std::printf("\n%zu ranges of 4-64 KiB from %d chunk files, %.1f MiB, each to its own file; %d paired rounds; "
+                "median (min-max)\n",
+                ranges.size(), o.chunks, static_cast<double>(bytes) / kMiB, o.rounds);
+    for (const auto& p : peers)
+        PrintPeer(p, gib, &peers[0]);
+    const Peer* synced = nullptr;
+    for (const auto& p : peers)
+        if (p.name.find("same durability") != std::string::npos)
+            synced = &p;
+    Goal("time ours / (curl --parallel && sync -f), 1/3 for 3x faster", PairedRatio(peers[0], *synced), 1.0 / 3.0);
+    std::fflush(stdout);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 7 && std::string(argv[1]) == "--child-large")
-        return ChildLarge(argv[2], argv[3], std::atoll(argv[4]), static_cast<std::int32_t>(std::atoll(argv[5])),
+        return ChildLarge(argv[2], argv[3], std::atoll(argv[4]), static_cast<std::uint32_t>(std::atoll(argv[5])),
                           std::atoi(argv[6]));
+    if (argc == 7 && std::string(argv[1]) == "--child-ranges")
+        return ChildRanges(argv[2], argv[3], argv[4], std::atoi(argv[5]), argv[6]);
     auto o = Parse(argc, argv);
     fs::create_directories(o.www);
     fs::create_directories(o.out);
-    LargeFile(o);
-    std::fflush(stdout);
-    fs::remove(o.www + "/large.bin");
-    Ranges(o);
+    StderrPath() = o.www + "/../stderr.txt";
+    if (o.only != "ranges") {
+        LargeFile(o);
+        fs::remove(o.www + "/large.bin");
+    }
+    if (o.only != "large")
+        Ranges(o);
     return 0;
 }

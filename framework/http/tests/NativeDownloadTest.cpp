@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 
@@ -315,6 +316,22 @@ INSTANTIATE_TEST_SUITE_P(Disk, NativeDownloadFullDisk,
                                            FullDiskCase{"LeftCompleteByAnEarlierRun", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Runs the one test `test` of this program as a child process with `env` added to its environment; its pid, or
+// -1 when it could not be started.
+pid_t SpawnChild(const std::string& test, std::vector<std::string> env) {
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=" + test;
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    return posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? child : -1;
+}
+
 // The child half of the killed-process case: downloads until the parent kills it.
 TEST(NativeDownloadChild, DownloadsUntilKilled) {
     const char* url = std::getenv("VOREX_DL_CHILD_URL");
@@ -349,20 +366,11 @@ TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
     auto dest = site.Out("f.bin");
     site.server.AddFault({.kind = ContentServerFault::Throttle, .path = "/f.bin", .bytesPerSecond = 512 << 10});
 
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> env{"VOREX_DL_CHILD_URL=" + url, "VOREX_DL_CHILD_DEST=" + dest,
-                                 "VOREX_DL_CHILD_TO=" + std::to_string(kSize - 1),
-                                 "VOREX_DL_CHILD_THREADS=" + std::to_string(threads)};
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-        envp.push_back(*e);
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=NativeDownloadChild.DownloadsUntilKilled";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    pid_t child = SpawnChild("NativeDownloadChild.DownloadsUntilKilled",
+                             {"VOREX_DL_CHILD_URL=" + url, "VOREX_DL_CHILD_DEST=" + dest,
+                              "VOREX_DL_CHILD_TO=" + std::to_string(kSize - 1),
+                              "VOREX_DL_CHILD_THREADS=" + std::to_string(threads)});
+    ASSERT_GT(child, 0);
     bool started =
         WaitUntil([&] { return Dl::HttpDownloader::CalcRealDownloadSize(dest, kSize) < kSize - (128 << 10); });
     ::kill(child, SIGKILL);
@@ -417,6 +425,90 @@ INSTANTIATE_TEST_SUITE_P(Threads, NativeDownloadKill,
                                            KillCase{"OneThreadRemoteChanged", 1, true},
                                            KillCase{"ThreeThreadsRemoteChanged", 3, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A batch of many small files and one large one: the first request carries 32 small ranges (the most one
+// request asks for), which are verified once it ends; the second carries the rest and stalls after
+// kBatchStallAfter body bytes, so that the verified files wait for the run's durability barrier.
+constexpr int kBatchSmall = 40;
+constexpr std::int64_t kBatchSmallSize = 4096, kBatchBigSize = 2 << 20;
+constexpr std::uint64_t kBatchStallAfter = 512 << 10;
+
+std::vector<std::uint8_t> BatchBytes() {
+    return RandomBytes(kBatchSmall * 2 * kBatchSmallSize + kBatchBigSize, 12);
+}
+
+std::vector<DownloadRun::Range> BatchRanges(const std::string& folder, const std::vector<std::uint8_t>& bytes) {
+    std::vector<DownloadRun::Range> ranges;
+    for (int i = 0; i < kBatchSmall; ++i) {
+        std::int64_t from = i * 2 * kBatchSmallSize, to = from + kBatchSmallSize - 1; // apart: a span each
+        ranges.push_back({folder + "/s" + std::to_string(i), from, to, Crc32Of(Slice(bytes, from, to))});
+    }
+    std::int64_t from = kBatchSmall * 2 * kBatchSmallSize, to = from + kBatchBigSize - 1;
+    ranges.push_back({folder + "/big", from, to, Crc32Of(Slice(bytes, from, to))});
+    return ranges;
+}
+
+// The child half of the interrupted-batch case: downloads the batch until the parent kills it.
+TEST(NativeDownloadChild, DownloadsABatchUntilKilled) {
+    const char* url = std::getenv("VOREX_DL_BATCH_URL");
+    const char* folder = std::getenv("VOREX_DL_BATCH_FOLDER");
+    if (!url || !folder)
+        GTEST_SKIP() << "runs only as the child of NativeDownload.BatchKilledBeforeItsBarrierRenamesNothing";
+    // The stall lasts until the kill: no stalled request may end the run, which would take the barrier.
+    Dl::NativeDownloadLibrary::SetTimeouts(5000, 600'000);
+    DownloadRun run({url}, BatchRanges(folder, BatchBytes()), 1);
+    run.Run(std::chrono::seconds(60));
+}
+
+TEST_F(NativeDownload, BatchKilledBeforeItsBarrierRenamesNothingAndTheNextRunCompletesIt) {
+    auto bytes = BatchBytes();
+    auto url = site.Serve("batch.bin", bytes);
+    auto folder = site.Out("batch");
+    auto ranges = BatchRanges(folder, bytes);
+    site.server.AddFault({.kind = ContentServerFault::Stall, .path = "/batch.bin", .afterBytes = kBatchStallAfter});
+
+    pid_t child = SpawnChild("NativeDownloadChild.DownloadsABatchUntilKilled",
+                             {"VOREX_DL_BATCH_URL=" + url, "VOREX_DL_BATCH_FOLDER=" + folder});
+    ASSERT_GT(child, 0);
+    // One request at a time: the second stalls only once the first has ended and its ranges were verified.
+    bool stalled = WaitUntil([&] { return site.server.ActiveStalls() == 1; });
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(stalled) << "the child never reached its second request";
+
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const auto& r = ranges[i];
+        EXPECT_FALSE(std::filesystem::exists(r.dest)) << r.dest << " was renamed before the barrier";
+        if (i < 32) {
+            EXPECT_TRUE(ReadFileBytes(r.dest + ".temp") == Slice(bytes, r.from, r.to)) << r.dest << ".temp";
+        }
+    }
+    site.server.ReleaseStalls();
+    site.server.ClearFaults();
+    ASSERT_TRUE(site.server.WaitForRequests(2)); // the ended request and the one the kill cut
+
+    auto before = site.server.Requests().size();
+    DownloadRun run({url}, ranges, 1);
+    ASSERT_TRUE(run.Run());
+    EXPECT_TRUE(run.Succeeded()) << run.downloader->Error();
+    for (const auto& r : ranges)
+        EXPECT_TRUE(ReadFileBytes(r.dest) == Slice(bytes, r.from, r.to)) << r.dest;
+    // The files verified before the kill are taken as they are: no byte of them is asked for again.
+    auto log = site.server.Requests();
+    ASSERT_GT(log.size(), before);
+    for (auto it = log.begin() + static_cast<std::ptrdiff_t>(before); it != log.end(); ++it) {
+        std::istringstream spans(it->range.substr(it->range.find('=') + 1));
+        for (std::string span; std::getline(spans, span, ',');)
+            EXPECT_GE(std::atoll(span.c_str()), ranges[32].from) << it->range;
+    }
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().extension(), "") << entry.path(); // no temporary file or record left
+        ++entries;
+    }
+    EXPECT_EQ(entries, ranges.size());
+}
 
 TEST_F(NativeDownload, DisposeWaitsForARunningFinishAndRecyclesThePooledArgumentAfterIt) {
     Dl::DownloadArgPool::ClearPool();

@@ -326,15 +326,29 @@ std::string PieceTempPath(const std::string& dest, std::int64_t offset) {
 }
 
 std::set<std::string> TempNamesBeside(const std::string& dest) {
-    std::set<std::string> names;
     auto parent = std::filesystem::path(dest).parent_path();
+    return ListFolderNames(parent.empty() ? "." : parent.string(), {}).temp;
+}
+
+FolderNames ListFolderNames(const std::string& folder, const std::unordered_set<std::string>& wanted) {
+    FolderNames names;
+    const std::string ext = kTempExtension;
     std::error_code ec;
-    std::filesystem::directory_iterator it(parent.empty() ? "." : parent, ec);
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) {
+        names.complete = ec == std::errc::no_such_file_or_directory;
+        return names;
+    }
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         auto name = it->path().filename().string();
-        if (name.find(kTempMark) != std::string::npos)
-            names.insert(std::move(name));
+        bool temp = name.find(kTempMark) != std::string::npos;
+        bool tempExt = name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
+        if (temp)
+            names.temp.insert(name);
+        if (temp || tempExt || wanted.count(name))
+            names.present.insert(std::move(name));
     }
+    names.complete = !ec;
     return names;
 }
 

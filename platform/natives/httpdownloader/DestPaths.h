@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace VorexHttpDl {
@@ -47,6 +48,16 @@ std::string PieceTempPath(const std::string& dest, std::int64_t offset);
 std::vector<std::int64_t> ListPieceOffsets(const std::string& dest);
 // The file names in the folder of `dest` that hold "_temp_": one listing serves many destinations of a folder.
 std::set<std::string> TempNamesBeside(const std::string& dest);
+// One listing of `folder`: the names in it that hold "_temp_" (`temp`), and in `present` those and every other
+// name that ends in ".temp" or is in `wanted`. When `complete`, what the listing does not show is not there (a
+// folder that does not exist holds nothing) and needs no look of its own: one listing answers for every file of
+// a folder. A listing cut short by an error is not complete.
+struct FolderNames {
+    std::set<std::string> temp;
+    std::unordered_set<std::string> present;
+    bool complete = false;
+};
+FolderNames ListFolderNames(const std::string& folder, const std::unordered_set<std::string>& wanted);
 // ListPieceOffsets from such a listing.
 std::vector<std::int64_t> PieceOffsetsAmong(const std::set<std::string>& names, const std::string& dest);
 

@@ -11,15 +11,18 @@
 #include <map>
 #include <set>
 #include <system_error>
+#include <unordered_set>
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include "platform/natives/httpdownloader/DestPaths.h"
+#include "platform/natives/httpdownloader/DurabilityBarrier.h"
 #include "platform/natives/httpdownloader/LibraryState.h"
 #include "platform/natives/httpdownloader/MultipartParser.h"
 #include "platform/natives/httpdownloader/UrlTools.h"
@@ -36,20 +39,32 @@ constexpr std::size_t kMaxRangesPerRequest = 32;
 constexpr int kPollMs = 100;
 // How often a range fetched in several pieces at once notes its progress while bytes arrive.
 constexpr auto kRecordInterval = std::chrono::milliseconds(200);
-// Verified ranges waiting for their rename; past this many they are made durable and renamed at once.
-constexpr std::size_t kMaxPendingRenames = 1024;
+// Verified ranges are made durable in batches of this many files (each keeps its descriptor open until then),
+// with at most this many batches syncing while the transfer goes on.
+constexpr std::size_t kBatchFiles = 1024;
+constexpr std::size_t kMaxBatchesSyncing = 2;
+// Complete files kept open for their batch's sync across the process; past it a file is closed and opened
+// again when its batch is submitted.
+constexpr std::int32_t kMaxFilesHeldForSync = 2048;
 // Written bytes of a range after which their writeback to the disk is started, so that the sync before the
 // rename has little left to wait for.
 constexpr std::int64_t kWritebackStep = 8 << 20;
-// Bytes a piece gathers before they are written with one call: one write per body callback costs as much as the
-// transfer itself.
+// Bytes a piece gathers before they are written with one call, when the body comes in small callbacks: one
+// write for each of those costs as much as the transfer itself.
 constexpr std::size_t kPieceBuffer = 1 << 20;
+// Bytes of one callback that are written straight from libcurl's buffer, without being gathered (a copy).
+constexpr std::size_t kDirectWrite = 64 << 10;
 // The longest gathered bytes wait on a slow transfer, so that a killed process loses little of what arrived.
 constexpr auto kPieceBufferAge = std::chrono::milliseconds(200);
 
 struct RangeState;
 // Starts (does not wait for) the writeback of the range's written bytes.
 void StartWriteback(RangeState& range);
+
+// CRC32 as zlib's crc32 computes it, at several times its speed (the transfer hashes every byte as it arrives).
+uLong Crc32(uLong crc, const void* data, std::size_t size) {
+    return libdeflate_crc32(static_cast<std::uint32_t>(crc), data, size);
+}
 
 bool IsDiskFull(int err) {
     return err == ENOSPC || err == EDQUOT;
@@ -101,6 +116,7 @@ struct RangeState {
     std::int64_t size = 0;
     std::vector<std::unique_ptr<Piece>> pieces; // ascending start
     int fd = -1;                                // "<dest>.temp", open while a request writes to it
+    bool heldForSync = false;                   // `fd` is kept open for the batch's sync (counted)
     bool useRecord = false;                     // pieces written out of order: the progress record tells
     Clock::time_point recordAt{};
     EVP_MD_CTX* md5 = nullptr; // MD5 of bytes [0, md5Done), when the range has one to match
@@ -126,8 +142,23 @@ struct RangeState {
     ~RangeState() {
         if (md5)
             EVP_MD_CTX_free(md5);
+        CloseFile();
+    }
+    void CloseFile() {
         if (fd >= 0)
             ::close(fd);
+        fd = -1;
+        if (heldForSync)
+            LibraryState::Get().filesHeldForSync.fetch_sub(1);
+        heldForSync = false;
+    }
+    // Keeps the open file of a complete range for its batch's sync, when the process holds few such files.
+    bool HoldForSync() {
+        auto& held = LibraryState::Get().filesHeldForSync;
+        if (heldForSync || held.fetch_add(1) < kMaxFilesHeldForSync)
+            return heldForSync = true;
+        held.fetch_sub(1);
+        return false;
     }
     bool HasCrc() const { return spec.hasCrc32; }
     bool Checked() const { return spec.hasCrc32 || !spec.md5.empty(); }
@@ -237,9 +268,12 @@ private:
     }
 
     bool Prepare();
-    bool PlanPieces(RangeState& range);
+    bool PlanPieces(RangeState& range, bool listed);
     bool VerifyFile(const RangeState& range, const std::string& path, bool& matches);
     void FinishRange(RangeState& range);
+    void SubmitVerified();
+    void ReapBatches(bool wait);
+    void CommitBatch(const std::vector<RangeState*>& batch, const std::vector<int>& errors);
     void CommitVerified();
     void ResetRange(RangeState& range);
     bool NoteProgress(RangeState& range);
@@ -262,6 +296,7 @@ private:
     static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     bool Place(Request& request, std::int64_t offset, const char* data, std::size_t size);
     bool FlushPiece(Piece& piece);
+    bool WritePiece(Piece& piece, const char* data, std::size_t size);
     bool FlushRange(RangeState& range);
     bool FlushRequest(Request& request);
 
@@ -279,9 +314,15 @@ private:
     bool m_detail = false;
     std::int32_t m_bits = 0;
     std::string m_text;
-    std::vector<RangeState*> m_verified;                      // waiting for CommitVerified
-    std::map<std::string, std::set<std::string>> m_tempNames; // folder -> its "_temp_" names, listed once a run
-    std::map<std::string, std::string> m_linkEscapes;         // prefix and folder -> LinkEscape, once a run
+    std::vector<RangeState*> m_verified;                         // waiting for their batch to be submitted
+    std::map<std::uint64_t, std::vector<RangeState*>> m_syncing; // batches submitted to m_barrier, by number
+    std::uint64_t m_nextBatch = 1;
+    std::set<std::string> m_renamedInto;              // folders to sync once the renames are done
+    std::map<std::string, FolderNames> m_folderNames; // folder -> what it held, listed once a run
+    std::set<std::string> m_madeFolders;              // folders made (or found) this run
+    std::map<std::string, std::string> m_linkEscapes; // prefix and folder -> LinkEscape, once a run
+    // Last, so that it is destroyed first: it waits for syncs of descriptors the ranges still hold.
+    DurabilityBarrier m_barrier;
 
     // LinkEscape of the folder of `dest` below `root`, found once per folder.
     const std::string& LinkEscapeOf(const std::string& root, const std::string& dest) {
@@ -293,12 +334,19 @@ private:
         return it->second;
     }
 
-    const std::set<std::string>& TempNamesOf(const std::string& dest) {
+    // The listing of the folder of `dest`, taken once a run (Prepare takes them for every destination first).
+    const FolderNames& NamesBeside(const std::string& dest) {
         auto folder = std::filesystem::path(dest).parent_path().string();
-        auto it = m_tempNames.find(folder);
-        if (it == m_tempNames.end())
-            it = m_tempNames.emplace(folder, TempNamesBeside(dest)).first;
+        auto it = m_folderNames.find(folder);
+        if (it == m_folderNames.end())
+            it = m_folderNames.emplace(folder, ListFolderNames(folder.empty() ? "." : folder, {})).first;
         return it->second;
+    }
+    const std::set<std::string>& TempNamesOf(const std::string& dest) { return NamesBeside(dest).temp; }
+    // False only when the run's listing shows that nothing stands at `path` (a file beside `dest`).
+    bool MayExist(const std::string& dest, const std::string& path) {
+        const auto& names = NamesBeside(dest);
+        return !names.complete || names.present.count(std::filesystem::path(path).filename().string()) != 0;
     }
 };
 
@@ -328,7 +376,7 @@ bool HashRegion(int fd, std::int64_t offset, std::int64_t length, uLong* crc, EV
             return false;
         }
         if (crc)
-            *crc = crc32(*crc, buffer.data(), static_cast<uInt>(n));
+            *crc = Crc32(*crc, buffer.data(), static_cast<std::size_t>(n));
         if (md5)
             EVP_DigestUpdate(md5, buffer.data(), static_cast<std::size_t>(n));
         offset += n;
@@ -365,16 +413,30 @@ bool Transfer::Prepare() {
         range->size = spec.to - spec.from + 1;
         m_ranges.push_back(std::move(range));
     }
+    // One listing per folder tells which of the files a range may leave beside its destination are there; those
+    // that are not need no look of their own.
+    std::map<std::string, std::unordered_set<std::string>> wanted;
     for (auto& range : m_ranges) {
-        if (!MakeParentFolders(range->dest)) {
-            FailWrite(range.get(), errno, "cannot create the folder of " + range->dest);
-            if (m_fatal)
-                return false;
-            continue;
+        std::filesystem::path dest(range->dest);
+        wanted[dest.parent_path().string()].insert(dest.filename().string());
+    }
+    for (auto& [folder, names] : wanted)
+        m_folderNames.emplace(folder, ListFolderNames(folder.empty() ? "." : folder, names));
+    for (auto& range : m_ranges) {
+        auto folder = std::filesystem::path(range->dest).parent_path().string();
+        if (!m_madeFolders.count(folder)) {
+            if (!MakeParentFolders(range->dest)) {
+                FailWrite(range.get(), errno, "cannot create the folder of " + range->dest);
+                if (m_fatal)
+                    return false;
+                continue;
+            }
+            m_madeFolders.insert(folder);
         }
         // A destination that already holds this range's verified bytes is kept as it is.
         bool hasCheck = !range->spec.md5.empty() || range->spec.hasCrc32;
-        if (hasCheck && FileSize(range->dest) == range->size && FileSize(HeadTempPath(range->dest)) < 0 &&
+        if (hasCheck && MayExist(range->dest, range->dest) && FileSize(range->dest) == range->size &&
+            (!MayExist(range->dest, HeadTempPath(range->dest)) || FileSize(HeadTempPath(range->dest)) < 0) &&
             PieceOffsetsAmong(TempNamesOf(range->dest), range->dest).empty()) {
             bool matches = false;
             if (VerifyFile(*range, range->dest, matches) && matches) {
@@ -386,22 +448,29 @@ bool Transfer::Prepare() {
                 continue;
             }
         }
-        if (!PlanPieces(*range) && !range->failed)
+        if (!PlanPieces(*range, true) && !range->failed)
             return false;
     }
     return true;
 }
 // Turns what "<dest>.temp" holds into pieces: each holds bytes from its start on, and the rest of the range is
 // split so that the thread limit can be used. The bytes already held are hashed here, once; the ones to come
-// are hashed as they arrive.
-bool Transfer::PlanPieces(RangeState& range) {
+// are hashed as they arrive. With `listed` the run's folder listing still holds (nothing of the range was
+// written or removed since), and files it shows missing are not looked for.
+bool Transfer::PlanPieces(RangeState& range, bool listed) {
     auto head = HeadTempPath(range.dest);
+    bool headThere = !listed || MayExist(range.dest, head);
+    bool recordThere = !listed || MayExist(range.dest, ProgressRecordPath(range.dest));
     // A link at a temporary name is none of ours: it goes, and what it points to is never read or written.
-    RemoveLinkAt(head);
-    RemoveLinkAt(ProgressRecordPath(range.dest));
+    if (headThere)
+        RemoveLinkAt(head);
+    if (recordThere)
+        RemoveLinkAt(ProgressRecordPath(range.dest));
     bool hasRecord = false;
     ProgressRecordInfo record;
-    auto spans = HeldSpans(range.dest, range.size, &hasRecord, &record);
+    std::vector<HeldSpan> spans;
+    if (headThere || recordThere)
+        spans = HeldSpans(range.dest, range.size, &hasRecord, &record);
     if (record.exists) {
         range.recordOnDisk = true;
         range.remote = record.remote; // unknown in a record of the older layout: resumed as before
@@ -410,7 +479,7 @@ bool Transfer::PlanPieces(RangeState& range) {
     // Piece files of the older layout: their bytes are not taken over.
     for (auto offset : PieceOffsetsAmong(TempNamesOf(range.dest), range.dest))
         ::unlink(PieceTempPath(range.dest, offset).c_str());
-    if (FileSize(head) > range.size) {
+    if (headThere && FileSize(head) > range.size) {
         int fd = ::open(head.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
         bool cut = fd >= 0 && ::ftruncate(fd, range.size) == 0;
         int err = errno;
@@ -651,7 +720,7 @@ bool Transfer::VerifyFile(const RangeState& range, const std::string& path, bool
         if (n == 0)
             break;
         total += n;
-        crc = crc32(crc, buffer.data(), static_cast<uInt>(n));
+        crc = Crc32(crc, buffer.data(), static_cast<std::size_t>(n));
         if (md5)
             EVP_DigestUpdate(md5, buffer.data(), static_cast<std::size_t>(n));
     }
@@ -673,10 +742,7 @@ bool Transfer::VerifyFile(const RangeState& range, const std::string& path, bool
 void Transfer::ResetRange(RangeState& range) {
     for (auto& p : range.pieces)
         m_job.m_held -= p->held;
-    if (range.fd >= 0) {
-        ::close(range.fd);
-        range.fd = -1;
-    }
+    range.CloseFile();
     // The file goes before its record: a record without its file holds nothing.
     ::unlink(HeadTempPath(range.dest).c_str());
     if (range.useRecord || range.recordOnDisk)
@@ -684,7 +750,7 @@ void Transfer::ResetRange(RangeState& range) {
     range.recordOnDisk = false;
     range.pieces.clear();
     range.verified = false;
-    if (!PlanPieces(range) && !range.failed)
+    if (!PlanPieces(range, false) && !range.failed)
         m_fatal = true;
 }
 
@@ -708,7 +774,11 @@ void Transfer::FinishRange(RangeState& range) {
         range.failed = true;
         return;
     }
-    bool matches = FileSize(head) == range.size && (!range.md5 || range.md5Done == range.size);
+    // The pieces say what the file holds: each byte of them was written by this run or found by its plan.
+    std::int64_t held = 0;
+    for (auto& p : range.pieces)
+        held += p->held;
+    bool matches = held == range.size && (!range.md5 || range.md5Done == range.size);
     if (matches && range.HasCrc()) {
         uLong crc = crc32(0L, Z_NULL, 0);
         for (auto& p : range.pieces)
@@ -736,45 +806,77 @@ void Transfer::FinishRange(RangeState& range) {
     }
     range.verified = true;
     m_verified.push_back(&range);
-    if (m_verified.size() >= kMaxPendingRenames)
-        CommitVerified();
+    if (m_verified.size() >= kBatchFiles)
+        SubmitVerified();
 }
 
-// Makes the verified ranges durable and renames them to their destinations. A killed process loses nothing
-// without a sync (the page cache outlives it); against a power loss the bytes reach the disk before the
-// rename: the batch's files are synced together, right before the renames, each once.
-void Transfer::CommitVerified() {
+// Hands the verified ranges to the barrier as one batch: their files are synced side by side while the
+// transfer goes on, and renamed once the batch has ended (ReapBatches). A killed process loses nothing without
+// a sync (the page cache outlives it); against a power loss the bytes reach the disk before the rename.
+void Transfer::SubmitVerified() {
     if (m_verified.empty())
         return;
     auto batch = std::move(m_verified);
     m_verified.clear();
-    // Writeback of each file began when its bytes were in (StartWriteback): these mostly wait for it.
-    int syncErr = 0;
+    std::vector<int> fds;
+    std::vector<RangeState*> syncing;
     for (auto* range : batch) {
-        int fd = ::open(HeadTempPath(range->dest).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0 || ::fdatasync(fd) != 0)
-            syncErr = errno;
-        if (fd >= 0)
-            ::close(fd);
-        if (syncErr)
-            break;
+        // Still open unless an earlier run completed it or the process held too many such files (counted again
+        // when under the cap).
+        if (range->fd < 0) {
+            range->fd = ::open(HeadTempPath(range->dest).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (range->fd >= 0)
+                range->HoldForSync();
+        }
+        if (range->fd < 0) {
+            CommitBatch({range}, {errno ? errno : EIO});
+            continue;
+        }
+        fds.push_back(range->fd);
+        syncing.push_back(range);
     }
-    if (syncErr) {
-        // The bytes may not have reached the disk: nothing is renamed, and they are fetched again next time.
-        Fail(IsDiskFull(syncErr) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,
-             "cannot write " + HeadTempPath(batch[0]->dest) + " to the disk: " + ErrnoText(syncErr));
-        for (auto* range : batch) {
+    if (syncing.empty())
+        return;
+    auto number = m_nextBatch++;
+    m_syncing.emplace(number, std::move(syncing));
+    m_barrier.Submit(number, fds);
+    // Each batch holds its files open: past a few, the oldest is waited for.
+    ReapBatches(false);
+    while (m_syncing.size() > kMaxBatchesSyncing)
+        ReapBatches(true);
+}
+
+void Transfer::ReapBatches(bool wait) {
+    for (auto& done : m_barrier.Reap(wait)) {
+        auto it = m_syncing.find(done.batch);
+        if (it == m_syncing.end())
+            continue;
+        auto batch = std::move(it->second);
+        m_syncing.erase(it);
+        CommitBatch(batch, done.errors);
+    }
+}
+
+// Renames the files of a batch whose syncs have ended, each whose sync succeeded; one that failed may not have
+// reached the disk: it is not renamed, and fetched again next time.
+void Transfer::CommitBatch(const std::vector<RangeState*>& batch, const std::vector<int>& errors) {
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        auto* range = batch[i];
+        auto head = HeadTempPath(range->dest);
+        range->CloseFile();
+        if (int syncErr = i < errors.size() ? errors[i] : EIO) {
+            Fail(IsDiskFull(syncErr) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_IO,
+                 "cannot write " + head + " to the disk: " + ErrnoText(syncErr));
             range->failed = true;
-            ::unlink(HeadTempPath(range->dest).c_str());
+            ::unlink(head.c_str());
             if (range->useRecord || range->recordOnDisk)
                 RemoveProgressRecord(range->dest);
+            continue;
         }
-        return;
-    }
-    for (auto* range : batch) {
-        auto head = HeadTempPath(range->dest);
-        struct stat st {};
-        if (::lstat(range->dest.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        int renamed = ::rename(head.c_str(), range->dest.c_str());
+        int err = renamed == 0 ? 0 : errno;
+        if (err == EISDIR) {
+            // An empty folder standing at the destination gives way; any other stays.
             std::error_code ec;
             std::filesystem::remove(range->dest, ec);
             if (ec) {
@@ -782,9 +884,10 @@ void Transfer::CommitVerified() {
                 range->failed = true;
                 continue;
             }
+            renamed = ::rename(head.c_str(), range->dest.c_str());
+            err = renamed == 0 ? 0 : errno;
         }
-        if (::rename(head.c_str(), range->dest.c_str()) != 0) {
-            int err = errno;
+        if (err != 0) {
             Fail(IsDiskFull(err) ? VXHD_ERROR_HARD_DISK_FULL : VXHD_ERROR_RENAME_FINAL_FILE,
                  "cannot rename " + head + ": " + ErrnoText(err));
             range->failed = true;
@@ -793,9 +896,26 @@ void Transfer::CommitVerified() {
         if (range->useRecord || range->recordOnDisk) // after the rename: a record without its file holds nothing
             RemoveProgressRecord(range->dest);
         range->done = true;
+        m_renamedInto.insert(std::filesystem::path(range->dest).parent_path().string());
         if (m_detail)
             LibraryState::Get().DetailLine("download " + std::to_string(m_job.Handle()) + ": verified " + range->dest);
     }
+}
+
+// Every verified range through its batch and renamed, then each folder renamed into synced once, so that the
+// renames outlast a power loss too (a rename lost with one leaves a verified file that the next run renames).
+void Transfer::CommitVerified() {
+    SubmitVerified();
+    while (!m_syncing.empty())
+        ReapBatches(true);
+    for (const auto& folder : m_renamedInto) {
+        int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    m_renamedInto.clear();
 }
 
 bool Transfer::OpenRange(RangeState& range) {
@@ -947,8 +1067,9 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
     return size * count;
 }
 
-// Gathers what the request's pieces expect of bytes [offset, offset + size) of the remote file; a piece's
-// bytes are written, and hashed, when its buffer is full or the piece is complete.
+// Places what the request's pieces expect of bytes [offset, offset + size) of the remote file. A large callback
+// is written straight from libcurl's buffer; small ones are gathered, and a piece's gathered bytes are written,
+// and hashed, when its buffer is full or the piece is complete.
 bool Transfer::Place(Request& request, std::int64_t offset, const char* data, std::size_t size) {
     std::int64_t end = 0;
     if (offset < 0 || !AddOffsets(offset, static_cast<std::int64_t>(size), end)) {
@@ -964,6 +1085,13 @@ bool Transfer::Place(Request& request, std::int64_t offset, const char* data, st
         const char* from = data + (next - offset);
         std::int64_t n = stop - next;
         request.progress += n;
+        if (p->pending.empty() && n >= static_cast<std::int64_t>(kDirectWrite)) {
+            if (!WritePiece(*p, from, static_cast<std::size_t>(n))) {
+                NoteWriteError(request, &range);
+                return false;
+            }
+            n = 0;
+        }
         while (n > 0) {
             if (p->pending.capacity() == 0)
                 p->pending.reserve(static_cast<std::size_t>(
@@ -1001,19 +1129,33 @@ bool Transfer::Place(Request& request, std::int64_t offset, const char* data, st
     return true;
 }
 
-// Writes the piece's gathered bytes, hashing each byte as it is written; false with errno set. After a failed
-// write the bytes not written are dropped: `held` says what the file holds and they are fetched again.
+// Writes the piece's gathered bytes (WritePiece); the buffer is let go once no more bytes come to it.
 bool Transfer::FlushPiece(Piece& piece) {
     if (piece.pending.empty())
         return true;
+    bool ok = WritePiece(piece, piece.pending.data(), piece.pending.size());
+    int err = errno;
+    piece.pending.clear();
+    if (!ok || piece.Complete() || !piece.busy)
+        std::vector<char>().swap(piece.pending); // no more bytes come to this buffer
+    errno = err;
+    return ok;
+}
+
+// Writes `size` bytes that come next in the piece, hashing each byte as it is written; false with errno set.
+// After a failed write the bytes not written are dropped: `held` says what the file holds and they are fetched
+// again.
+bool Transfer::WritePiece(Piece& piece, const char* data, std::size_t size) {
     auto& range = *piece.range;
     // Bytes of a version that no record names yet: the record comes first, so that a resume asks for that
     // version. Bytes that complete a range written in order need none (it is verified next).
-    if (!range.Checked() && !range.remoteRecorded && (range.useRecord || piece.Received() < piece.Span()) &&
+    if (!range.Checked() && !range.remoteRecorded &&
+        (range.useRecord ||
+         piece.Received() + static_cast<std::int64_t>(piece.pending.empty() ? size : 0) < piece.Span()) &&
         !(range.remote == RemoteVersion{}) && !WriteRecord(range))
         return false;
-    const char* from = piece.pending.data();
-    auto n = static_cast<std::int64_t>(piece.pending.size());
+    const char* from = data;
+    auto n = static_cast<std::int64_t>(size);
     bool ok = true;
     while (n > 0) {
         auto at = piece.start + piece.held;
@@ -1031,11 +1173,10 @@ bool Transfer::FlushPiece(Piece& piece) {
             ok = false;
             break;
         }
-        auto bytes = reinterpret_cast<const unsigned char*>(from);
         if (range.HasCrc())
-            piece.crc = crc32(piece.crc, bytes, static_cast<uInt>(written));
+            piece.crc = Crc32(piece.crc, from, static_cast<std::size_t>(written));
         if (range.md5 && range.md5Done == at) {
-            EVP_DigestUpdate(range.md5, bytes, static_cast<std::size_t>(written));
+            EVP_DigestUpdate(range.md5, from, static_cast<std::size_t>(written));
             range.md5Done += written;
         }
         piece.held += written;
@@ -1045,9 +1186,6 @@ bool Transfer::FlushPiece(Piece& piece) {
         n -= written;
     }
     int err = errno;
-    piece.pending.clear();
-    if (!ok || piece.Complete() || !piece.busy)
-        std::vector<char>().swap(piece.pending); // no more bytes come to this buffer
     if (ok && range.held - range.flushedAt >= kWritebackStep)
         StartWriteback(range);
     errno = err;
@@ -1183,13 +1321,14 @@ void Transfer::EndRequest(Request* request) {
         }
         if (range->useRecord)
             NoteProgress(*range); // what the request left, for the next run
-        if (range->fd >= 0 &&
-            std::all_of(range->pieces.begin(), range->pieces.end(), [](const auto& p) { return p->Complete(); }))
+        // A complete range starts the writeback of its last bytes now and keeps its file open for its batch's
+        // sync (while the process holds few such files).
+        bool complete =
+            std::all_of(range->pieces.begin(), range->pieces.end(), [](const auto& p) { return p->Complete(); });
+        if (range->fd >= 0 && complete)
             StartWriteback(*range);
-        if (range->fd >= 0) {
-            ::close(range->fd);
-            range->fd = -1;
-        }
+        if (range->fd >= 0 && !(complete && range->HoldForSync()))
+            range->CloseFile();
     }
     m_active.erase(std::remove(m_active.begin(), m_active.end(), request), m_active.end());
     delete request;
@@ -1279,8 +1418,14 @@ DownloadJob::Outcome Transfer::Run() {
                 curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
                 CompleteRequest(request, message->data.result);
             }
-            if (!Stopping() && !m_active.empty())
-                curl_multi_poll(m_multi, nullptr, 0, kPollMs, nullptr);
+            if (!Stopping() && !m_active.empty()) {
+                // A batch whose syncs end wakes the loop too, so that its files are renamed and closed soon.
+                curl_waitfd synced{m_barrier.WakeFd(), CURL_WAIT_POLLIN, 0};
+                bool watch = synced.fd >= 0 && m_barrier.Pending() > 0;
+                curl_multi_poll(m_multi, watch ? &synced : nullptr, watch ? 1 : 0, kPollMs, nullptr);
+            }
+            if (m_barrier.Pending() > 0)
+                ReapBatches(false);
         }
         {
             std::lock_guard lock(m_job.m_mutex);

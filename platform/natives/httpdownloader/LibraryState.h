@@ -24,6 +24,9 @@ struct LibraryState {
     std::atomic<std::int32_t> limitedRequests{0}; // requests of limited downloads now running
     std::atomic<std::int32_t> connectTimeoutMs{10000};
     std::atomic<std::int32_t> stallTimeoutMs{20000};
+    // Descriptors of complete files that downloads keep open for their batch's sync, across every download:
+    // capped, so that many downloads of many small files never take the process's last descriptors.
+    std::atomic<std::int32_t> filesHeldForSync{0};
 
     std::mutex mutex;
     std::string detailMarkPath;                                     // under mutex
