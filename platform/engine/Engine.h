@@ -19,6 +19,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/CallbackList.h"
+#include "platform/log/Log.h"
 
 namespace Platform {
 
@@ -74,6 +75,10 @@ public:
     static inline CallbackList<bool> focusChanged;
     static inline CallbackList<bool> pauseChanged;
     static inline CallbackList<> quitting;
+    // Every message logged on the main thread while the engine lives: its text, the call stack where it was
+    // logged (errors and exceptions; empty for the other levels) and its level. Messages logged by a callback
+    // of this event are not raised again.
+    static inline CallbackList<const std::string&, const std::string&, LogLevel> logMessageReceived;
 
     // A store the engine writes when the application quits, as the real engine saves its stored preferences
     // then. The saves live for the process (engines come and go in tests) and run in the order added, each

@@ -6,6 +6,7 @@
 
 #include "client/shell/ShellStartup.h"
 #include "client/shell/VersionAOT.h"
+#include "client/shell/crash/CrashReporter.h"
 #include "client/shell/data/ASerializer.h"
 #include "client/shell/data/Base64.h"
 #include "client/shell/data/BigInteger.h"
@@ -104,5 +105,17 @@ const FixedText kSdk[] = {
     {"VersionAOT_SDK_CATY", VersionAOT::SDK_CATY, "QMVD"},
 };
 VOREX_PIN_FIXED_TEXTS(Sdk, kSdk);
+
+const FixedText kCrash[] = {
+    {"CrashReporter_kFileNamePattern", CrashReporter::kFileNamePattern, "crash_{0}_{1}.log"},
+    {"CrashReporter_kFolderName", CrashReporter::kFolderName, "Crashes"},
+    {"CrashReporter_kContentType", CrashReporter::kContentType, "text/plain; charset=utf-8"},
+    {"CrashReporter_kUploadFailed", CrashReporter::kUploadFailed, "ExceptionUploadURL {0} failed to access\n{1}\n{2}"},
+    {"CrashReporter_kAppendFailed", CrashReporter::kAppendFailed,
+     "CrashReporter: could not append a report to {0}: {1}"},
+    {"CrashReporter_exclusive0", CrashReporter::exclusives.at(0), "WebSocket was disconnected"},
+    {"CrashReporter_exclusive1", CrashReporter::exclusives.at(1), "Invalid request,"},
+};
+VOREX_PIN_FIXED_TEXTS(Crash, kCrash);
 
 } // namespace

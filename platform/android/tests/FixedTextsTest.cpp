@@ -13,6 +13,7 @@
 #include "platform/android/Permission.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/DeviceClock.h"
+#include "platform/engine/SystemInfo.h"
 #include "platform/natives/httpdownloader/DestPaths.h"
 #include "platform/sdk/PushMessaging.h"
 #include "platform/storage/BuiltinPackage.h"
@@ -74,6 +75,14 @@ const FixedText kRecording[] = {
     {"PushMessaging_kAvailable", Platform::PushMessaging::kAvailable, "Available"},
 };
 VOREX_PIN_FIXED_TEXTS(Recording, kRecording);
+const FixedText kSystemInfo[] = {
+    {"SystemInfo_kDefaultModel", Platform::SystemInfo::kDefaultModel, "Vorex Headless"},
+    {"SystemInfo_kDefaultName", Platform::SystemInfo::kDefaultName, "vorex-headless"},
+    {"SystemInfo_kDefaultGraphicsDeviceName", Platform::SystemInfo::kDefaultGraphicsDeviceName,
+     "Vorex Recording Renderer"},
+    {"SystemInfo_kDefaultGraphicsDeviceVersion", Platform::SystemInfo::kDefaultGraphicsDeviceVersion, "Recording 1.0"},
+};
+VOREX_PIN_FIXED_TEXTS(SystemInfo, kSystemInfo);
 VOREX_PIN_FIXED_TEXTS(Clock, kClock);
 
 } // namespace
