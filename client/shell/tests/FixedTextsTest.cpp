@@ -15,6 +15,7 @@
 #include "client/shell/foundation/DateTimeHelper.h"
 #include "client/shell/foundation/Log.h"
 #include "client/shell/foundation/QmTimer.h"
+#include "client/shell/helpers/UStaticFuncs.h"
 #include "client/shell/native/NativeHelper.h"
 #include "client/shell/sdk/SDKHelper.h"
 #include "platform/testing/FixedText.h"
@@ -117,5 +118,11 @@ const FixedText kCrash[] = {
     {"CrashReporter_exclusive1", CrashReporter::exclusives.at(1), "Invalid request,"},
 };
 VOREX_PIN_FIXED_TEXTS(Crash, kCrash);
+
+const FixedText kHelpers[] = {
+    {"UStaticFuncs_kMd5Failed", UStaticFuncs::kMd5Failed, "GetMD5HashFromFile() fail,error:"},
+    {"PlatformHelper_kShowEntityParamsKey", PlatformHelper::kShowEntityParamsKey, "ShowEntityParams"},
+};
+VOREX_PIN_FIXED_TEXTS(Helpers, kHelpers);
 
 } // namespace
