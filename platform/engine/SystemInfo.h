@@ -6,6 +6,7 @@
 // Threads: any thread (one lock). The process reset puts the defaults back.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -21,12 +22,19 @@ public:
     static std::string GraphicsDeviceName();
     static std::string GraphicsDeviceVersion();
     static std::string DeviceUniqueIdentifier();
+    // The system's memory in megabytes (this machine's, until set).
+    static long long SystemMemorySize();
+    // The addresses of the local host name, as text ("192.168.1.5", "fe80::1"): this machine's interfaces until
+    // set (an IPv6-only host is a list without IPv4 entries).
+    static std::vector<std::string> HostAddresses();
 
     static void SetDeviceModel(std::string value);
     static void SetDeviceName(std::string value);
     static void SetGraphicsDeviceName(std::string value);
     static void SetGraphicsDeviceVersion(std::string value);
     static void SetDeviceUniqueIdentifier(std::string value);
+    static void SetSystemMemorySize(long long megabytes);
+    static void SetHostAddresses(std::vector<std::string> addresses);
 };
 
 } // namespace Platform

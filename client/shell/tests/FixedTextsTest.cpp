@@ -17,6 +17,7 @@
 #include "client/shell/foundation/QmTimer.h"
 #include "client/shell/helpers/UStaticFuncs.h"
 #include "client/shell/native/NativeHelper.h"
+#include "client/shell/record/QMRecord.h"
 #include "client/shell/sdk/SDKHelper.h"
 #include "platform/testing/FixedText.h"
 
@@ -124,5 +125,20 @@ const FixedText kHelpers[] = {
     {"PlatformHelper_kShowEntityParamsKey", PlatformHelper::kShowEntityParamsKey, "ShowEntityParams"},
 };
 VOREX_PIN_FIXED_TEXTS(Helpers, kHelpers);
+
+const FixedText kRecord[] = {
+    {"QMRecord_PHONE_STATE_PERMISSION", QMRecord::PHONE_STATE_PERMISSION, "android.permission.READ_PHONE_STATE"},
+    {"QMRecord_kObjectName", QMRecord::kObjectName, "QMRecord"},
+    {"QMRecord_kInstallKey", QMRecord::kInstallKey, "af_app_install"},
+    {"QMRecord_kFirstOpenKey", QMRecord::kFirstOpenKey, "first_open_time"},
+    {"QMRecord_kFirstLoginKey", QMRecord::kFirstLoginKey, "af_app_first_login"},
+    {"QMRecord_kSourceKey", QMRecord::kSourceKey, "install_source"},
+    {"QMRecord_kInstallTimeKey", QMRecord::kInstallTimeKey, "first_install_time"},
+    {"QMRecord_kAndroidIdFailed", QMRecord::kAndroidIdFailed, "ttttttttttGetAndroidId: "},
+    {"QMRecord_kGaidFailed", QMRecord::kGaidFailed, "ttttttttttGetGAID: "},
+    {"QMRecord_kImeiFailed", QMRecord::kImeiFailed, "ttttttttttGetGetIMEI: "},
+    {"QMRecord_kIpFailed", QMRecord::kIpFailed, "获取IP地址失败: "},
+};
+VOREX_PIN_FIXED_TEXTS(Record, kRecord);
 
 } // namespace

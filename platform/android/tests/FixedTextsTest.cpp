@@ -15,6 +15,7 @@
 #include "platform/engine/DeviceClock.h"
 #include "platform/engine/SystemInfo.h"
 #include "platform/natives/httpdownloader/DestPaths.h"
+#include "platform/sdk/Attribution.h"
 #include "platform/sdk/PushMessaging.h"
 #include "platform/storage/BuiltinPackage.h"
 #include "platform/storage/ZipArchive.h"
@@ -73,6 +74,14 @@ const FixedText kRecording[] = {
      "Permission.RequestUserPermission"},
     {"PushMessaging_kJournalFacility", Platform::PushMessaging::kJournalFacility, "PushMessaging"},
     {"PushMessaging_kAvailable", Platform::PushMessaging::kAvailable, "Available"},
+    {"AttributionSdk_kJournalFacility", Platform::AttributionSdk::kJournalFacility, "AttributionSdk"},
+    {"AnalyticsSdk_kJournalFacility", Platform::AnalyticsSdk::kJournalFacility, "AnalyticsSdk"},
+    {"BridgeHostClasses_kSecureSettings", Platform::BridgeHostClasses::kSecureSettings,
+     "android.provider.Settings$Secure"},
+    {"BridgeHostClasses_kImeiHelper", Platform::BridgeHostClasses::kImeiHelper, "com.qmvd.imeilib.IMEIHelper"},
+    {"BridgeHostClasses_kOaidWrapper", Platform::BridgeHostClasses::kOaidWrapper, "com.custom.OaidWrapper"},
+    {"BridgeHostClasses_kAdvertisingIdClient", Platform::BridgeHostClasses::kAdvertisingIdClient,
+     "com.google.android.gms.ads.identifier.AdvertisingIdClient"},
 };
 VOREX_PIN_FIXED_TEXTS(Recording, kRecording);
 const FixedText kSystemInfo[] = {
