@@ -139,7 +139,8 @@ Engine::Engine(EngineOptions options) : m_state(std::make_unique<detail::EngineS
         std::make_unique<Scene>(SceneManager::kDontDestroyOnLoadSceneName, state.nextSceneHandle++);
     state.logSinkId = Log::AddSink([](const LogEntry& entry) {
         thread_local bool raising = false;
-        if (raising || !IsMainThread())
+        // Main thread first (the list is main-thread state); nobody listening: no call stack to take.
+        if (raising || !IsMainThread() || logMessageReceived.Empty())
             return;
         raising = true;
         const bool withStack = entry.level == LogLevel::Error || entry.level == LogLevel::Exception;
