@@ -27,7 +27,8 @@ std::string FirstMatch(const std::string& text, const std::regex& pattern) {
 } // namespace
 
 SDKMessage SDKMessage::FromJson(std::string_view json) {
-    const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(json, nullptr, false); // no exceptions: discarded on error
+    const nlohmann::ordered_json parsed =
+        nlohmann::ordered_json::parse(json, nullptr, false); // no exceptions: discarded on error
     if (!parsed.is_object())
         throw std::invalid_argument(kNotAnObject);
     SDKMessage message;
