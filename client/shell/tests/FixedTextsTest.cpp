@@ -15,6 +15,7 @@
 #include "client/shell/foundation/DateTimeHelper.h"
 #include "client/shell/foundation/Log.h"
 #include "client/shell/foundation/QmTimer.h"
+#include "client/shell/helpers/FileOperate.h"
 #include "client/shell/helpers/UStaticFuncs.h"
 #include "client/shell/native/NativeHelper.h"
 #include "client/shell/record/QMRecord.h"
@@ -123,6 +124,7 @@ VOREX_PIN_FIXED_TEXTS(Crash, kCrash);
 const FixedText kHelpers[] = {
     {"UStaticFuncs_kMd5Failed", UStaticFuncs::kMd5Failed, "GetMD5HashFromFile() fail,error:"},
     {"PlatformHelper_kShowEntityParamsKey", PlatformHelper::kShowEntityParamsKey, "ShowEntityParams"},
+    {"FileOperate_ASSET_FOLDER_FILTER", FileOperate::ASSET_FOLDER_FILTER, "Assets/"},
 };
 VOREX_PIN_FIXED_TEXTS(Helpers, kHelpers);
 
