@@ -20,6 +20,7 @@
 #include "client/shell/native/NativeHelper.h"
 #include "client/shell/record/QMRecord.h"
 #include "client/shell/sdk/SDKHelper.h"
+#include "client/shell/svc/CustomPipelineShaderCollection.h"
 #include "platform/testing/FixedText.h"
 
 namespace {
@@ -142,5 +143,19 @@ const FixedText kRecord[] = {
     {"QMRecord_kIpFailed", QMRecord::kIpFailed, "获取IP地址失败: "},
 };
 VOREX_PIN_FIXED_TEXTS(Record, kRecord);
+
+const FixedText kShaders[] = {
+    {"CustomPipelineShaderCollection_kExcluded0", Elvora::CustomPipelineShaderCollection::kExcluded[0],
+     "Elvora/2.0/KR_Water_CG"},
+    {"CustomPipelineShaderCollection_kExcluded1", Elvora::CustomPipelineShaderCollection::kExcluded[1],
+     "Elvora/2.0/Terrain/KR_TerrainMicroSplat"},
+    {"CustomPipelineShaderCollection_kExcluded2", Elvora::CustomPipelineShaderCollection::kExcluded[2],
+     "Elvora/HLOD/KR_PbrLayered_Bake"},
+    {"CustomPipelineShaderCollection_kExcluded3", Elvora::CustomPipelineShaderCollection::kExcluded[3],
+     "Elvora/HLOD/KR_StandardPbrBake"},
+    {"ShaderSVCPathTest_kDefaultPath", Elvora::ShaderSVCPathTest::kDefaultPath,
+     "Assets/Elvora/ConfigSetting/SVC/PC_SVC/SVCSetting.asset"},
+};
+VOREX_PIN_FIXED_TEXTS(Shaders, kShaders);
 
 } // namespace
