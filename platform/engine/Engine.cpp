@@ -177,6 +177,9 @@ Engine* Engine::Current() {
 const EngineOptions& Engine::Options() const {
     return m_state->options;
 }
+void Engine::SetTargetFrameRate(int framesPerSecond) {
+    m_state->options.targetFrameRate = framesPerSecond > 0 ? framesPerSecond : 60;
+}
 bool Engine::InFrame() const {
     return m_state->inFrame;
 }

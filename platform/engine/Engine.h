@@ -46,6 +46,8 @@ public:
 
     static Engine* Current();
     const EngineOptions& Options() const;
+    // The frame rate RunFor aims at from now on; 0 or below gives 60.
+    void SetTargetFrameRate(int framesPerSecond);
 
     // One frame of `deltaTime` unscaled seconds (>= 0 and finite, else std::invalid_argument). Calling it
     // from inside a frame throws std::logic_error.

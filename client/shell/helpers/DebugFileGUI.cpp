@@ -1,5 +1,6 @@
 #include "client/shell/helpers/DebugFileGUI.h"
 
+#include "client/shell/components/SceneComponents.h"
 #include "framework/core/utility/TimeUtil.h"
 #include "platform/ui/imgui/GUI.h"
 
@@ -11,14 +12,7 @@ void DebugFileGUI::Awake() {
 }
 
 void DebugFileGUI::Update() {
-    const int now = DateTime::Now().Second();
-    if (now == second) {
-        fps += 1;
-        return;
-    }
-    sfps = std::to_string(fps);
-    fps = 0;
-    second = now;
+    CountFrame(DateTime::Now().Second(), second, sfps, fps); // the one frame counter, shared with FPS
 }
 
 void DebugFileGUI::OnGUI() {

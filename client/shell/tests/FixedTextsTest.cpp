@@ -6,6 +6,7 @@
 
 #include "client/shell/ShellStartup.h"
 #include "client/shell/VersionAOT.h"
+#include "client/shell/components/SceneComponents.h"
 #include "client/shell/crash/CrashReporter.h"
 #include "client/shell/data/ASerializer.h"
 #include "client/shell/data/Base64.h"
@@ -157,5 +158,11 @@ const FixedText kShaders[] = {
      "Assets/Elvora/ConfigSetting/SVC/PC_SVC/SVCSetting.asset"},
 };
 VOREX_PIN_FIXED_TEXTS(Shaders, kShaders);
+
+const FixedText kComponents[] = {
+    {"TagTimes_kNoTag", TagTimes::kNoTag, "TagTimes: there is no tag {0}"},
+    {"TagTimes_kRepeatedTag", TagTimes::kRepeatedTag, "TagTimes: the tag {0} is repeated"},
+};
+VOREX_PIN_FIXED_TEXTS(Components, kComponents);
 
 } // namespace
