@@ -11,10 +11,13 @@ namespace Vorex::Shell {
 
 namespace {
 
+std::vector<std::u16string>& Needles();
+
 [[maybe_unused]] const bool kResetRegistered =
     Platform::ProcessReset::Register(Platform::ProcessReset::Layer::Client, "WordFilter", [] {
         WordFilter::filterWordArray.reset();
         WordFilter::pattern.clear();
+        Needles().clear();
     });
 
 std::u16string Upper(std::u16string text) {
@@ -63,6 +66,12 @@ std::string Escaped(std::string_view word) {
     return out;
 }
 
+// The listed words upper-cased as UTF-16, made once per list (SetWords) and kept beside it.
+std::vector<std::u16string>& Needles() {
+    static std::vector<std::u16string> needles;
+    return needles;
+}
+
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -82,22 +91,27 @@ void WordFilter::SetWords(std::string_view word) {
     std::string joined;
     for (std::size_t i = 0; i < words.size(); ++i)
         joined += (i ? "|" : "") + std::string("\\b") + Escaped(words[i]) + "\\b";
+    std::vector<std::u16string> needles;
+    for (const std::string& w : words)
+        needles.push_back(Upper(Kavo::Shared::Util::ToUtf16(w)));
     filterWordArray = std::move(words);
     pattern = std::move(joined);
+    Needles() = std::move(needles);
 }
 
 std::string WordFilter::Filter(std::string_view input, bool) {
     if (!filterWordArray)
         return std::string(input);
     std::u16string text = Kavo::Shared::Util::ToUtf16(input);
-    for (const std::string& word : *filterWordArray) {
-        if (word.empty())
+    // The upper-cased copy is kept in step with the text: a masked unit is "*" in both.
+    std::u16string upper = Upper(text);
+    for (const std::u16string& needle : Needles()) {
+        if (needle.empty())
             continue;
-        const std::u16string needle = Upper(Kavo::Shared::Util::ToUtf16(word));
-        const std::u16string upper = Upper(text);
         std::size_t at = upper.find(needle);
         while (at != std::u16string::npos) {
             text.replace(at, needle.size(), needle.size(), u'*');
+            upper.replace(at, needle.size(), needle.size(), u'*');
             at = upper.find(needle, at + needle.size());
         }
     }
