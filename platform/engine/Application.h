@@ -56,6 +56,10 @@ public:
     static constexpr const char* kOpenURLCall = "OpenURL";
     static void OpenURL(const std::string& url);
 
+    // The engine's target frame rate (60 without an engine); setting it reaches the running engine at once.
+    static int TargetFrameRate();
+    static void SetTargetFrameRate(int framesPerSecond);
+
     static NetworkReachability InternetReachability();
     static void SetInternetReachability(NetworkReachability value);
 
