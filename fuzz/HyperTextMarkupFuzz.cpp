@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/ui/richtext/CHyperTextMarkup.h"
 #include "fuzz/support/FuzzSupport.h"
@@ -26,9 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t visible = 0;
     for (std::size_t i = 0; i < markup.size(); i += Platform::TextAnimation::TextParser::CharLength(markup, i))
         ++visible;
+    std::vector<std::size_t> charStarts; // byte offset of each character of the output
+    for (std::size_t i = 0; i < output.size(); i += Platform::TextAnimation::TextParser::CharLength(output, i))
+        charStarts.push_back(i);
     for (auto index : inlineParser.invisibleCharacterIdxList())
-        if (index < 0 || static_cast<std::size_t>(index) >= output.size() ||
-            output[static_cast<std::size_t>(index)] != ' ')
+        if (index < 0 || static_cast<std::size_t>(index) >= charStarts.size() ||
+            output[charStarts[static_cast<std::size_t>(index)]] != ' ')
             Vorex::Fuzz::Violated("an invisible-character index is not a blank of the output");
     for (const auto& marker : inlineParser.results())
         if (marker.charIndex < 0 || marker.charIndex > visible)

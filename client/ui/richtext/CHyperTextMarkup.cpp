@@ -167,6 +167,16 @@ void CHyperTextTagParser::Initialize() {
     TagParserBase::Initialize();
     m_results.clear();
     m_invisible.clear();
+    m_countedBytes = 0;
+    m_countedChars = 0;
+}
+
+std::int32_t CHyperTextTagParser::OutputLength(const std::string& output) {
+    while (m_countedBytes < output.size()) {
+        m_countedBytes += Platform::TextAnimation::TextParser::CharLength(output, m_countedBytes);
+        ++m_countedChars;
+    }
+    return m_countedChars;
 }
 
 bool CHyperTextTagParser::ProcessTag(std::string_view inside, int, int& visibleIndex, std::string& output,
@@ -189,7 +199,7 @@ bool CHyperTextTagParser::ProcessTag(std::string_view inside, int, int& visibleI
     std::int32_t size = CHyperText::ParseInt("size", marker.paramDic).value_or(fontSize);
     m_results.push_back(std::move(marker));
     ++visibleIndex;
-    auto length = static_cast<std::int32_t>(output.size());
+    auto length = OutputLength(output);
     m_invisible.push_back(length + 5);
     m_invisible.push_back(length + 11 + static_cast<std::int32_t>(std::to_string(size).size()));
     output += Format(kQuadFormat, size, *width / static_cast<float>(size));

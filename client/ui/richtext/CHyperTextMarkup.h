@@ -12,6 +12,8 @@
 // case-insensitive prefix against each parser's table, in order.
 //
 // Numbers in attributes and in the generated quad tag are read and written the same way in every locale.
+// Indexes into the output text (the invisible characters) count characters (code points), as the text layout
+// does.
 // Threads: a parser and its results belong to one thread at a time.
 #pragma once
 #include <array>
@@ -104,8 +106,13 @@ public:
                     int sourcePosition) override;
 
 private:
+    // Characters of the output up to m_countedBytes, so each tag counts only what was added since the last one.
+    std::int32_t OutputLength(const std::string& output);
+
     std::vector<CHyperTextTagMarker> m_results;
     std::vector<std::int32_t> m_invisible;
+    std::size_t m_countedBytes = 0;
+    std::int32_t m_countedChars = 0;
 };
 
 class CHyperTextRegionTagParser : public Platform::TextAnimation::TagParserBase {

@@ -97,6 +97,8 @@ TEST(CHyperTextMarkup, AMarkerKeepsItsWordsAttributesAndTheQuadsInvisibleBlanks)
     EXPECT_EQ(p.invisible, (std::vector<std::int32_t>{7, 15}));
     EXPECT_EQ(p.output[7], ' ');
     EXPECT_EQ(p.output[15], ' ');
+    auto wide = Parse("\xc3\xa9<image width=30>", true, 20); // one character of two bytes before the tag
+    EXPECT_EQ(wide.invisible, (std::vector<std::int32_t>{6, 14})) << "indexes count characters";
     auto big = Parse("<image width=30 size=120>");
     EXPECT_EQ(big.invisible, (std::vector<std::int32_t>{5, 14}));
     EXPECT_EQ(big.output[14], ' ');
