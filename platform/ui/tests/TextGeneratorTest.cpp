@@ -6,10 +6,15 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/LayerMask.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/testing/NamedCase.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/FontFace.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/TextGenerator.h"
+#include "platform/ui/VertexHelper.h"
 
 using namespace Platform;
 
@@ -191,6 +196,69 @@ TEST_F(TextGeneratorTest, ARightToLeftRunIsPlacedAsHarfBuzzShapesIt) {
     const auto& c = generator.Characters();
     EXPECT_GT(c[3].cursorPos.x, c[4].cursorPos.x) << "shin (first in logical order) stands right of lamed";
     EXPECT_GE(c[4].cursorPos.x, c[2].cursorPos.x + c[2].charWidth - 0.001f) << "the run follows the blank";
+}
+
+} // namespace
+
+namespace {
+
+TEST(VertexHelperTest, QuadsRoundTripThroughATriangleStream) {
+    Platform::VertexHelper helper;
+    std::array<Platform::UIVertex, 4> quad;
+    for (int i = 0; i < 4; ++i)
+        quad[static_cast<std::size_t>(i)].position = {static_cast<float>(i), 0, 0};
+    helper.AddUIVertexQuad(quad);
+    quad[0].position.y = 9;
+    helper.AddUIVertexQuad(quad);
+    EXPECT_EQ(helper.CurrentVertCount(), 8);
+    std::vector<Platform::UIVertex> stream;
+    helper.GetUIVertexStream(stream);
+    ASSERT_EQ(stream.size(), 12u);
+    EXPECT_EQ(stream[3].position.x, 2) << "0, 1, 2, 2, 3, 0";
+    EXPECT_EQ(stream[5].position.x, 0);
+    stream.pop_back(); // a broken last quad is dropped on import
+    helper.Clear();
+    EXPECT_EQ(helper.CurrentVertCount(), 0);
+    helper.AddUIVertexTriangleStream(stream);
+    ASSERT_EQ(helper.CurrentVertCount(), 4);
+    Platform::UIVertex v;
+    helper.PopulateUIVertex(v, 3);
+    EXPECT_EQ(v.position.x, 3);
+    v.position.x = 7;
+    helper.SetUIVertex(v, 3);
+    helper.PopulateUIVertex(v, 3);
+    EXPECT_EQ(v.position.x, 7);
+    EXPECT_THROW(helper.PopulateUIVertex(v, 4), std::out_of_range);
+}
+
+} // namespace
+
+namespace {
+
+TEST(UITextTest, RebuildLaysTheTextOutIntoItsMeshWhenDirty) {
+    if (!Platform::Font::FindOSFontFile("DejaVuSansMono"))
+        GTEST_SKIP() << "the DejaVu fonts are not installed";
+    Platform::Engine engine;
+    auto o = Platform::SceneObject::Create<Platform::RectTransform>("Label");
+    std::dynamic_pointer_cast<Platform::RectTransform>(o->GetTransform())->SetSize(400, 100);
+    auto text = o->AddComponent<Platform::Text>();
+    text->SetFont(Platform::Font::CreateDynamicFontFromOSFont("DejaVuSansMono", 20));
+    text->SetFontSize(20);
+    text->SetPixelsPerUnit(2);
+    text->SetText("ab c");
+    EXPECT_TRUE(text->IsVerticesDirty());
+    EXPECT_EQ(text->LayoutDirtyCount(), 1);
+    text->Rebuild();
+    EXPECT_FALSE(text->IsVerticesDirty());
+    EXPECT_EQ(text->Mesh().CurrentVertCount(), 12);
+    EXPECT_EQ(text->Mesh().CurrentIndexCount(), 18);
+    const auto& chars = text->cachedTextGenerator().Characters();
+    ASSERT_EQ(chars.size(), 4u);
+    EXPECT_FLOAT_EQ(text->Mesh().Verts()[0].position.x, chars[0].cursorPos.x / 2) << "divided by pixels per unit";
+    text->SetText("ab c");
+    EXPECT_FALSE(text->IsVerticesDirty()) << "the same text changes nothing";
+    EXPECT_EQ(Platform::LayerMask::NameToLayer("UI"), 5);
+    EXPECT_EQ(Platform::LayerMask::NameToLayer("NoSuchLayer"), -1);
 }
 
 } // namespace
