@@ -63,7 +63,7 @@ std::string Format(const char* format, std::int32_t size, float width) {
             text.replace(at, token.size(), value);
     };
     replace("{0}", std::to_string(size));
-    replace("{1:F5}", CHyperText::FormatFixed5(width));
+    replace("{1:F5}", HyperTextAttributes::FormatFixed5(width));
     return text;
 }
 
@@ -186,7 +186,7 @@ bool CHyperTextTagParser::ProcessTag(std::string_view inside, int, int& visibleI
     auto tag = TagWords::Split(inside);
     std::optional<float> width;
     for (const char* key : {"width", "offsetx", "paddingx"})
-        if (auto value = CHyperText::ParseFloat(key, tag.paramDic))
+        if (auto value = HyperTextAttributes::ParseFloat(key, tag.paramDic))
             width = width.value_or(0.0f) + *value;
     if (!width)
         return true; // consumed, nothing produced
@@ -196,7 +196,7 @@ bool CHyperTextTagParser::ProcessTag(std::string_view inside, int, int& visibleI
     marker.sourcePosition = sourcePosition;
     marker.words = tag.words;
     marker.paramDic = std::move(tag.paramDic);
-    std::int32_t size = CHyperText::ParseInt("size", marker.paramDic).value_or(fontSize);
+    std::int32_t size = HyperTextAttributes::ParseInt("size", marker.paramDic).value_or(fontSize);
     m_results.push_back(std::move(marker));
     ++visibleIndex;
     auto length = OutputLength(output);
@@ -228,15 +228,15 @@ bool CHyperTextRegionTagParser::ProcessTag(std::string_view inside, int, int& vi
     return true;
 }
 
-std::optional<std::int32_t> CHyperText::ToInt(std::string_view text) {
+std::optional<std::int32_t> HyperTextAttributes::ToInt(std::string_view text) {
     return ToInteger<std::int32_t>(text);
 }
 
-std::optional<std::int64_t> CHyperText::ToLong(std::string_view text) {
+std::optional<std::int64_t> HyperTextAttributes::ToLong(std::string_view text) {
     return ToInteger<std::int64_t>(text);
 }
 
-std::optional<float> CHyperText::ToFloat(std::string_view text) {
+std::optional<float> HyperTextAttributes::ToFloat(std::string_view text) {
     text = Trim(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
@@ -249,7 +249,7 @@ std::optional<float> CHyperText::ToFloat(std::string_view text) {
     return value;
 }
 
-std::string CHyperText::FormatFixed5(float value) {
+std::string HyperTextAttributes::FormatFixed5(float value) {
     char buffer[64];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 5);
     if (error != std::errc())
@@ -257,22 +257,22 @@ std::string CHyperText::FormatFixed5(float value) {
     return std::string(buffer, end);
 }
 
-std::optional<std::int32_t> CHyperText::ParseInt(std::string_view param, const ParamDic& paramDic) {
+std::optional<std::int32_t> HyperTextAttributes::ParseInt(std::string_view param, const ParamDic& paramDic) {
     auto* value = paramDic.Find(param);
     return value ? ToInt(*value) : std::nullopt;
 }
 
-std::optional<std::int64_t> CHyperText::ParseLong(std::string_view param, const ParamDic& paramDic) {
+std::optional<std::int64_t> HyperTextAttributes::ParseLong(std::string_view param, const ParamDic& paramDic) {
     auto* value = paramDic.Find(param);
     return value ? ToLong(*value) : std::nullopt;
 }
 
-std::optional<float> CHyperText::ParseFloat(std::string_view param, const ParamDic& paramDic) {
+std::optional<float> HyperTextAttributes::ParseFloat(std::string_view param, const ParamDic& paramDic) {
     auto* value = paramDic.Find(param);
     return value ? ToFloat(*value) : std::nullopt;
 }
 
-std::optional<Platform::Color> CHyperText::ParseColor(std::string_view param, const ParamDic& paramDic) {
+std::optional<Platform::Color> HyperTextAttributes::ParseColor(std::string_view param, const ParamDic& paramDic) {
     auto* value = paramDic.Find(param);
     return value ? Platform::ColorUtility::TryParseHtmlString(*value) : std::nullopt;
 }

@@ -136,9 +136,9 @@ private:
     std::map<std::string, CHyperTextRegion> m_results;
 };
 
-// The rich-text widget's attribute value readers (class-wide; game code uses them on paramDic too). Each is
-// empty when the key is missing or its text does not parse.
-class CHyperText {
+// The attribute value readers of the markup (the widget, CHyperText, offers them class-wide too). Each is empty
+// when the key is missing or its text does not parse.
+class HyperTextAttributes {
 public:
     // Decimal, optional sign, surrounding white space allowed; out of range does not parse.
     static std::optional<std::int32_t> ParseInt(std::string_view param, const ParamDic& paramDic);

@@ -153,9 +153,9 @@ TEST(CHyperTextMarkup, NumbersReadAndWriteTheSameUnderADecimalCommaLocale) {
     EXPECT_EQ(p.output, "<quad size=20 width=1.52500>");
     ParamDic d;
     d.Set("f", "2.5");
-    EXPECT_EQ(CHyperText::ParseFloat("f", d), 2.5f);
+    EXPECT_EQ(HyperTextAttributes::ParseFloat("f", d), 2.5f);
     d.Set("f", "2,5");
-    EXPECT_EQ(CHyperText::ParseFloat("f", d), std::nullopt);
+    EXPECT_EQ(HyperTextAttributes::ParseFloat("f", d), std::nullopt);
 }
 
 TEST(CHyperTextMarkup, AttributeReaders) {
@@ -182,20 +182,20 @@ TEST(CHyperTextMarkup, AttributeReaders) {
     for (const auto& row : rows) {
         ParamDic d;
         d.Set("k", row.text);
-        EXPECT_EQ(CHyperText::ParseInt("k", d), row.i) << row.text;
-        EXPECT_EQ(CHyperText::ParseLong("k", d), row.l) << row.text;
-        EXPECT_EQ(CHyperText::ParseFloat("k", d), row.f) << row.text;
+        EXPECT_EQ(HyperTextAttributes::ParseInt("k", d), row.i) << row.text;
+        EXPECT_EQ(HyperTextAttributes::ParseLong("k", d), row.l) << row.text;
+        EXPECT_EQ(HyperTextAttributes::ParseFloat("k", d), row.f) << row.text;
     }
     ParamDic colours;
     colours.Set("hex", "#ff8000");
     colours.Set("short", "#F80C");
     colours.Set("name", "Red");
     colours.Set("bad", "#12345");
-    EXPECT_EQ(CHyperText::ParseColor("hex", colours), (Platform::Color{1, 128 / 255.0f, 0, 1}));
-    EXPECT_EQ(CHyperText::ParseColor("short", colours), (Platform::Color{1, 136 / 255.0f, 0, 204 / 255.0f}));
-    EXPECT_EQ(CHyperText::ParseColor("name", colours), (Platform::Color{1, 0, 0, 1}));
-    EXPECT_EQ(CHyperText::ParseColor("bad", colours), std::nullopt);
-    EXPECT_EQ(CHyperText::ParseColor("missing", colours), std::nullopt);
+    EXPECT_EQ(HyperTextAttributes::ParseColor("hex", colours), (Platform::Color{1, 128 / 255.0f, 0, 1}));
+    EXPECT_EQ(HyperTextAttributes::ParseColor("short", colours), (Platform::Color{1, 136 / 255.0f, 0, 204 / 255.0f}));
+    EXPECT_EQ(HyperTextAttributes::ParseColor("name", colours), (Platform::Color{1, 0, 0, 1}));
+    EXPECT_EQ(HyperTextAttributes::ParseColor("bad", colours), std::nullopt);
+    EXPECT_EQ(HyperTextAttributes::ParseColor("missing", colours), std::nullopt);
 }
 
 TEST(CHyperTextMarkup, HostileMarkupIsConsumedOrKeptByTheRules) {

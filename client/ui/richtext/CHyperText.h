@@ -1,0 +1,219 @@
+// client/ui/richtext/CHyperText.h
+//
+// CHyperText — the rich-text widget: a UI text that takes markup (CHyperTextMarkup.h), lays out the plain text
+// the parsers produce, and keeps what the mesh post-processing reads: the parse results, the flattened runs of
+// each region kind, and per mesh population the mapping of visible characters to glyph quads and lines.
+// Setting the text always re-parses and raises the version (work started for an older version is dropped by
+// the callers that check it). Regions flatten into runs that each carry the attributes of the innermost range
+// covering them, in text order for nested ranges.
+//
+// Built here: the parse pipeline, the region flattening, the version and callbacks, the character and quad
+// bookkeeping and the best-fit multiplier of the mesh population. The post-processing steps that use them
+// (inline elements, glyph effects, bounds and click regions, underlines) are separate parts of the widget.
+// Threads: main thread only; the class-wide work stack is shared by all widgets without locks.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "client/ui/richtext/CHyperTextMarkup.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+
+namespace Vorex::Client::UI {
+
+class CHyperText : public Platform::Text, public Platform::IPointerClickHandler {
+public:
+    // A run of one region kind: visible-character indexes x..y-1 (y = kOpen: to the end of the text).
+    class HyperRegion {
+    public:
+        std::pair<std::int32_t, std::int32_t> range;
+        ParamDic paramDic;
+    };
+    struct Bounds {
+        Platform::Vector3 min, max;
+    };
+    class BoundsRegion : public HyperRegion {
+    public:
+        std::optional<std::vector<Bounds>> boundsList;
+    };
+    class LineInfo {
+    public:
+        Platform::UILineInfo info;
+    };
+    class VertInfo {
+    public:
+        std::int32_t lineIdx = 0;
+    };
+
+    using OnClickHrefRegion = std::function<void(const BoundsRegion&)>;
+    // The element callbacks of the inline elements; stored for them.
+    using OnAddHyperItem = std::function<void(const std::string& id, const CHyperTextTagMarker&, std::int32_t version)>;
+    using OnRemoveHyperItem = std::function<void(const std::string& id, const CHyperTextTagMarker&)>;
+    using OnRefreshHyperItem =
+        std::function<void(const std::string& id, const CHyperTextTagMarker&, std::int32_t version)>;
+
+    static constexpr const char* kUILayerName = "UI";
+
+    // Editor-set fields.
+    bool m_DescendingSort = false;
+
+    // The markup: stores it, raises the version, lays out the parse output, marks the mesh dirty.
+    void SetText(std::string markup) override;
+    const std::string& OriginalText() const { return m_OriginalText; }
+    std::int32_t Version() const { return m_Version; }
+    std::int32_t CharacterCount() const { return m_CharacterCount; }
+    std::int32_t VertBaseCount() const { return m_VertBaseCount; }
+    const std::optional<std::vector<CHyperTextTagMarker>>& HyperTagResult() const { return m_HyperTagResult; }
+    const std::optional<std::map<std::string, CHyperTextRegion>>& HyperRegionResult() const {
+        return m_HyperRegionResult;
+    }
+    static int uiLayer();
+
+    void Init(OnAddHyperItem onAdd, OnRemoveHyperItem onRemove, OnRefreshHyperItem onRefresh,
+              OnClickHrefRegion onClickHref);
+    bool CheckVersion(std::int32_t version) const { return version == m_Version; }
+    void UpdateText();
+    void ForceUpdate();
+    void ForceMeshUpdate();
+    void SetMeshDirty();
+
+    // The quad index of a visible character, or none when it has no quad.
+    std::optional<std::int32_t> GetVertBaseIndexByCharacterIndex(std::int32_t charIdx) const;
+    // The best-fit multiplier of the last mesh population (1 without best fit).
+    float BestFitMultiplier() const { return m_BestFitMultiplier; }
+
+    const std::vector<HyperRegion>& BestFitOutlineRegions() const { return m_BestFitOutlineRegions; }
+    const std::vector<HyperRegion>& ShadowRegions() const { return m_ShadowRegions; }
+    const std::vector<HyperRegion>& VertexOffsetRegions() const { return m_VertexOffsetRegions; }
+    const std::vector<BoundsRegion>& HrefRegions() const { return m_HrefRegions; }
+    const std::vector<BoundsRegion>& UnderlineRegions() const { return m_UnderlineRegions; }
+    const std::vector<LineInfo>& LineInfos() const { return m_LineInfos; }
+    const std::vector<VertInfo>& VertInfos() const { return m_VertInfos; }
+
+    // The flattening of a region's ranges into runs.
+    template <class Run> static void ProcessHyperRegionCommon(const CHyperTextRegion& region, std::vector<Run>& list);
+
+    // The attribute readers, class-wide.
+    static std::optional<std::int32_t> ParseInt(std::string_view param, const ParamDic& d) {
+        return HyperTextAttributes::ParseInt(param, d);
+    }
+    static std::optional<std::int64_t> ParseLong(std::string_view param, const ParamDic& d) {
+        return HyperTextAttributes::ParseLong(param, d);
+    }
+    static std::optional<float> ParseFloat(std::string_view param, const ParamDic& d) {
+        return HyperTextAttributes::ParseFloat(param, d);
+    }
+    static std::optional<Platform::Color> ParseColor(std::string_view param, const ParamDic& d) {
+        return HyperTextAttributes::ParseColor(param, d);
+    }
+
+    void OnPointerClick(Platform::PointerEventData&) override {}
+    void OnRectTransformDimensionsChange() override;
+
+protected:
+    void OnPopulateMesh(Platform::VertexHelper& vh) override;
+
+private:
+    std::string ParseText();
+    void ProcessHyperRegion(const CHyperTextRegion& region);
+    void RefreshCharacterVertInfo();
+    bool IsCharacterVisible(std::int32_t textIdx, char32_t character, const Platform::UICharInfo& info) const;
+    static bool IsCharacterHasVerts(char32_t character, const Platform::UICharInfo& info);
+
+    std::string m_OriginalText;
+    std::int32_t m_Version = 0;
+    std::int32_t m_CharacterCount = 0;
+    std::int32_t m_VertBaseCount = 0;
+    std::unordered_map<std::int32_t, std::int32_t> m_VertBaseIndexDic;
+    std::vector<LineInfo> m_LineInfos;
+    std::vector<VertInfo> m_VertInfos;
+    std::vector<HyperRegion> m_BestFitOutlineRegions;
+    std::vector<HyperRegion> m_ShadowRegions;
+    std::vector<HyperRegion> m_VertexOffsetRegions;
+    std::vector<BoundsRegion> m_HrefRegions;
+    std::vector<BoundsRegion> m_UnderlineRegions;
+    std::optional<std::vector<std::int32_t>> m_InvisibleCharacterIdxList;
+    std::optional<std::vector<CHyperTextTagMarker>> m_HyperTagResult;
+    std::optional<std::map<std::string, CHyperTextRegion>> m_HyperRegionResult;
+    OnAddHyperItem m_OnAddHyperItem;
+    OnRemoveHyperItem m_OnRemoveHyperItem;
+    OnRefreshHyperItem m_OnRefreshHyperItem;
+    OnClickHrefRegion m_OnClickHrefRegion;
+    float m_BestFitMultiplier = 1;
+
+    // Class-wide work stack of the flattening. Main thread only.
+    static inline std::vector<const CHyperTextRegionRange*> m_Stack;
+};
+
+template <class Run> void CHyperText::ProcessHyperRegionCommon(const CHyperTextRegion& region, std::vector<Run>& list) {
+    const auto& ranges = region.ranges;
+    if (ranges.empty())
+        return;
+    auto emit = [&list](std::int32_t a, std::int32_t b, const CHyperTextRegionRange& r) {
+        Run run;
+        run.range = {a, b};
+        run.paramDic = r.paramDic;
+        list.push_back(std::move(run));
+    };
+    m_Stack.clear();
+    std::optional<std::int32_t> c;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const auto& R = ranges[i];
+        const auto [rx, ry] = R.indexes;
+        bool pushedNow = false;
+        bool placed = false;
+        if (!c) {
+            m_Stack.push_back(&R);
+            c = rx;
+            pushedNow = true;
+        }
+        if (i + 1 == ranges.size()) {
+            while (!m_Stack.empty()) {
+                const auto& T = *m_Stack.back();
+                m_Stack.pop_back();
+                const std::int32_t ty = T.indexes.second;
+                if (*c <= rx && ry <= ty) {
+                    if (*c < rx)
+                        emit(*c, rx, T);
+                    emit(rx, ry, R);
+                    if (ry < ty)
+                        emit(ry, ty, T);
+                    c = ty;
+                    placed = true;
+                } else if (*c < ty) {
+                    emit(*c, ty, T);
+                    c = ty;
+                }
+            }
+            if (!placed) {
+                emit(rx, ry, R);
+                c = ry;
+            }
+        } else if (!pushedNow) {
+            while (!m_Stack.empty()) {
+                const auto& T = *m_Stack.back();
+                const std::int32_t ty = T.indexes.second;
+                if (rx < ty) {
+                    if (*c < rx)
+                        emit(*c, rx, T);
+                    break;
+                }
+                if (*c < ty)
+                    emit(*c, ty, T);
+                m_Stack.pop_back();
+                c = ty;
+            }
+            m_Stack.push_back(&R);
+            c = rx;
+        }
+    }
+}
+
+} // namespace Vorex::Client::UI
