@@ -68,4 +68,22 @@ struct Color {
     friend bool operator==(Color x, Color y) = default;
 };
 
+// A colour of four 8-bit channels, as meshes store it.
+struct Color32 {
+    unsigned char r = 0;
+    unsigned char g = 0;
+    unsigned char b = 0;
+    unsigned char a = 255;
+    friend bool operator==(Color32 x, Color32 y) = default;
+
+    // Each channel clamped to [0, 1], times 255, rounded to the nearest integer (ties to even).
+    static Color32 From(Color c) {
+        auto channel = [](float v) {
+            v = v < 0 ? 0 : v > 1 ? 1 : v;
+            return static_cast<unsigned char>(std::nearbyint(v * 255.0f));
+        };
+        return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+    }
+};
+
 } // namespace Platform

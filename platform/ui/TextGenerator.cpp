@@ -359,7 +359,7 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
                 chars[c].kind == Kind::Quad ? bottom + static_cast<float>(chars[c].size) : baseline + m.ascender;
             float x0 = info.cursorPos.x, x1 = info.cursorPos.x + info.charWidth;
             UIVertex v;
-            v.color = chars[c].color;
+            v.color = Color32::From(chars[c].color);
             for (auto [px, py] :
                  {std::pair{x0, quadTop}, std::pair{x1, quadTop}, std::pair{x1, bottom}, std::pair{x0, bottom}}) {
                 v.position = {px / ppu, py / ppu, 0};

@@ -33,7 +33,7 @@ struct UIVertex {
     Vector3 position;
     Vector3 normal{0, 0, -1};
     Vector4 tangent{1, 0, 0, -1};
-    Color color = Color::White();
+    Color32 color{255, 255, 255, 255};
     Vector4 uv0, uv1, uv2, uv3;
     friend bool operator==(const UIVertex&, const UIVertex&) = default;
 };

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/engine/LayerMask.h"
+#include "platform/ui/RectTransform.h"
 
 namespace Vorex::Client::UI {
 namespace {
@@ -104,6 +105,8 @@ void CHyperText::ProcessHyperRegion(const CHyperTextRegion& region) {
 
 void CHyperText::OnPopulateMesh(Platform::VertexHelper& vh) {
     Text::OnPopulateMesh(vh);
+    m_VertIncreaseDic.clear();
+    m_Verts.clear();
     RefreshCharacterVertInfo();
     m_BestFitMultiplier = 1;
     if (ResizeTextForBestFit()) {
@@ -111,6 +114,188 @@ void CHyperText::OnPopulateMesh(Platform::VertexHelper& vh) {
                   static_cast<float>(ResizeTextMaxSize() - 1) / PixelsPerUnit();
         m_BestFitMultiplier = std::clamp(m, 0.0f, 1.0f);
     }
+    ProcessVertexOffset(vh);
+    ProcessBestFitOutline_Gradient(vh);
+    if (!m_BestFitOutlineRegions.empty() || !m_ShadowRegions.empty()) {
+        vh.GetUIVertexStream(m_Verts);
+        ProcessBestFitOutline_Outline(m_BestFitMultiplier);
+        ProcessShadow();
+        vh.Clear();
+        vh.AddUIVertexTriangleStream(m_Verts);
+    }
+}
+
+template <class F> void CHyperText::ForEachQuad(const HyperRegion& run, F&& visit) const {
+    auto [x, y] = run.range;
+    if (x == CHyperTextRegionRange::kOpen)
+        return;
+    std::int32_t end = y == CHyperTextRegionRange::kOpen ? m_CharacterCount : y;
+    for (std::int32_t c = x; c < end; ++c)
+        if (auto q = GetVertBaseIndexByCharacterIndex(c))
+            if (!visit(c, *q))
+                return;
+}
+
+template <class Param>
+const Param* CHyperText::SelectParam(const HyperRegion& run, const std::vector<Param>& params) const {
+    auto index = ParseInt("index", run.paramDic);
+    if (!index || *index < 0 || static_cast<std::size_t>(*index) >= params.size())
+        return nullptr;
+    return &params[static_cast<std::size_t>(*index)];
+}
+
+Platform::Color32 CHyperText::SetRGB(Platform::Color32 c1, Platform::Color c2) {
+    auto channel = [](float v) { return static_cast<unsigned char>(static_cast<int>(v * 255.0f) & 0xFF); };
+    return {channel(c2.r), channel(c2.g), channel(c2.b), c1.a};
+}
+
+void CHyperText::ProcessVertexOffset(Platform::VertexHelper& vh) {
+    for (const auto& run : m_VertexOffsetRegions) {
+        auto ax = ParseFloat("offsetx", run.paramDic);
+        auto ay = ParseFloat("offsety", run.paramDic);
+        std::optional<std::vector<Platform::UIVertex>> probe;
+        if (const auto* top = run.paramDic.Find("top")) {
+            auto rect = std::dynamic_pointer_cast<Platform::RectTransform>(GetTransform());
+            auto settings = GetGenerationSettings(rect ? rect->GetSize() : Platform::Vector2{});
+            settings.horizontalOverflow = Platform::HorizontalWrapMode::Overflow;
+            settings.pixelsPerUnit = 1; // the probe in layout pixels
+            std::string probeText = GetText();
+            std::erase(probeText, '\n');
+            if (cachedTextGeneratorForLayout().Populate(probeText + *top, settings))
+                probe = cachedTextGeneratorForLayout().Verts();
+        }
+        ForEachQuad(run, [&](std::int32_t, std::int32_t q) {
+            int i = 4 * q;
+            if (i >= vh.CurrentVertCount())
+                return false;
+            std::optional<float> lift;
+            if (probe && static_cast<int>(probe->size()) >= std::max(i + 1, 4))
+                lift = ((*probe)[probe->size() - 4].position.y - (*probe)[static_cast<std::size_t>(i)].position.y) /
+                       PixelsPerUnit();
+            for (int k = i; k < i + 4 && k < vh.CurrentVertCount(); ++k) {
+                Platform::UIVertex v;
+                vh.PopulateUIVertex(v, k);
+                if (ax)
+                    v.position.x += *ax;
+                if (ay)
+                    v.position.y += *ay;
+                if (lift)
+                    v.position.y += *lift;
+                vh.SetUIVertex(v, k);
+            }
+            return true;
+        });
+    }
+}
+
+void CHyperText::ProcessBestFitOutline_Gradient(Platform::VertexHelper& vh) {
+    for (const auto& run : m_BestFitOutlineRegions) {
+        const auto* p = SelectParam(run, m_BestFitOutlineParam);
+        if (!p || !p->open)
+            continue;
+        auto at = [p](float t) {
+            const auto &g1 = p->color_g1, &g2 = p->color_g2;
+            return Platform::Color{g2.r + (g1.r - g2.r) * t, g2.g + (g1.g - g2.g) * t, g2.b + (g1.b - g2.b) * t,
+                                   g2.a + (g1.a - g2.a) * t};
+        };
+        const Platform::Color top = at(std::clamp(p->offset_g + 1, 0.0f, 1.0f));
+        const Platform::Color bottom = at(std::clamp(p->offset_g, 0.0f, 1.0f));
+        ForEachQuad(run, [&](std::int32_t, std::int32_t q) {
+            int i = 4 * q;
+            if (i + 4 > vh.CurrentVertCount())
+                return false;
+            for (int k = 0; k < 4; ++k)
+                vh.PopulateUIVertex(m_VertsArray[static_cast<std::size_t>(k)], i + k);
+            for (int k = 0; k < 4; ++k) {
+                auto& v = m_VertsArray[static_cast<std::size_t>(k)];
+                v.color = SetRGB(v.color, k < 2 ? top : bottom);
+                vh.SetUIVertex(v, i + k);
+            }
+            return true;
+        });
+    }
+}
+
+void CHyperText::ApplyShadowZeroAlloc(std::vector<Platform::UIVertex>& verts, Platform::Color32 color, int& start,
+                                      int& end, float x, float y, bool useGraphicAlpha, int& increase) {
+    const int a = end - start;
+    if (verts.capacity() < verts.size() + static_cast<std::size_t>(a))
+        verts.reserve(verts.size() + static_cast<std::size_t>(a));
+    for (int i = start; i < end; ++i) {
+        Platform::UIVertex v = verts[static_cast<std::size_t>(i)];
+        verts.insert(verts.begin() + end + (i - start), v);
+        v.position.x += x;
+        v.position.y += y;
+        unsigned char alpha =
+            useGraphicAlpha ? static_cast<unsigned char>(static_cast<int>(color.a) * static_cast<int>(v.color.a) / 255)
+                            : color.a;
+        v.color = {color.r, color.g, color.b, alpha};
+        verts[static_cast<std::size_t>(i)] = v;
+    }
+    start = end;
+    end = end + a;
+    increase += a;
+}
+
+void CHyperText::InsertCopies(const HyperRegion& run, Platform::Color32 color, bool useGraphicAlpha,
+                              const std::vector<Platform::Vector2>& shifts) {
+    int start = -1;
+    ForEachQuad(run, [&](std::int32_t c, std::int32_t q) {
+        if (start < 0)
+            start = GetVertIncreaseFromBeginning(c) + 6 * q;
+        int n = 0;
+        int end = start + GetVertIncrease(c) + 6;
+        // Every character's block must lie inside the stream (a truncated layout has fewer quads than
+        // characters): the run ends at the first one that does not.
+        if (start < 0 || end > static_cast<int>(m_Verts.size()))
+            return false;
+        for (auto shift : shifts)
+            ApplyShadowZeroAlloc(m_Verts, color, start, end, shift.x, shift.y, useGraphicAlpha, n);
+        start = end;
+        AddVertIncrease(c, n);
+        return true;
+    });
+}
+
+void CHyperText::ProcessBestFitOutline_Outline(float m) {
+    for (const auto& run : m_BestFitOutlineRegions) {
+        const auto* p = SelectParam(run, m_BestFitOutlineParam);
+        if (!p)
+            continue;
+        const float ex = p->effectDistance.x * m, ey = p->effectDistance.y * m;
+        const float ox = p->offset.x, oy = p->offset.y;
+        std::vector<Platform::Vector2> shifts = {
+            {ex + ox, ey + oy}, {ex + ox, oy - ey}, {ox - ex, ey + oy}, {ox - ex, oy - ey}};
+        if (p->high)
+            shifts.insert(shifts.end(), {{ex + ox, 0}, {ox - ex, 0}, {0, ey + oy}, {0, oy - ey}});
+        InsertCopies(run, Platform::Color32::From(p->effectColor), p->useGraphicAlpha, shifts);
+    }
+}
+
+void CHyperText::ProcessShadow() {
+    for (const auto& run : m_ShadowRegions) {
+        const auto* p = SelectParam(run, m_ShadowParam);
+        if (!p)
+            continue;
+        InsertCopies(run, Platform::Color32::From(p->effectColor), p->useGraphicAlpha, {p->effectDistance});
+    }
+}
+
+int CHyperText::GetVertIncreaseFromBeginning(std::int32_t charIdx) const {
+    int sum = 0;
+    for (const auto& [c, n] : m_VertIncreaseDic)
+        if (c >= 0 && c < charIdx)
+            sum += n;
+    return sum;
+}
+
+int CHyperText::GetVertIncrease(std::int32_t charIdx) const {
+    auto it = m_VertIncreaseDic.find(charIdx);
+    return it == m_VertIncreaseDic.end() ? 0 : it->second;
+}
+
+void CHyperText::AddVertIncrease(std::int32_t charIdx, int increase) {
+    m_VertIncreaseDic[charIdx] += increase;
 }
 
 bool CHyperText::IsCharacterVisible(std::int32_t textIdx, char32_t character, const Platform::UICharInfo& info) const {

@@ -8,10 +8,12 @@
 // covering them, in text order for nested ranges.
 //
 // Built here: the parse pipeline, the region flattening, the version and callbacks, the character and quad
-// bookkeeping and the best-fit multiplier of the mesh population. The post-processing steps that use them
-// (inline elements, glyph effects, bounds and click regions, underlines) are separate parts of the widget.
+// bookkeeping, the best-fit multiplier and the glyph effects of the mesh population (vertex offset, gradient,
+// outline and shadow copies inserted in place into one shared stream). Inline elements, bounds and click
+// regions and underlines are separate parts of the widget and not run by this population.
 // Threads: main thread only; the class-wide work stack is shared by all widgets without locks.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -61,8 +63,29 @@ public:
 
     static constexpr const char* kUILayerName = "UI";
 
+    // Outline and gradient settings chosen by a run's "index".
+    struct BestFitOutlineParam {
+        Platform::Color effectColor{0, 0, 0, 0.5f};
+        Platform::Vector2 effectDistance{1, -1};
+        bool useGraphicAlpha = true;
+        Platform::Vector2 offset{0, 0};
+        bool open = false;
+        Platform::Color color_g1{249 / 255.0f, 249 / 255.0f, 223 / 255.0f, 1};
+        Platform::Color color_g2{238 / 255.0f, 229 / 255.0f, 165 / 255.0f, 1};
+        float offset_g = 0;
+        bool high = true;
+    };
+    // Shadow settings chosen by a run's "index".
+    struct ShadowParam {
+        Platform::Color effectColor{0, 0, 0, 0.5f};
+        Platform::Vector2 effectDistance{1, -1};
+        bool useGraphicAlpha = true;
+    };
+
     // Editor-set fields.
     bool m_DescendingSort = false;
+    std::vector<BestFitOutlineParam> m_BestFitOutlineParam;
+    std::vector<ShadowParam> m_ShadowParam;
 
     // The markup: stores it, raises the version, lays out the parse output, marks the mesh dirty.
     void SetText(std::string markup) override;
@@ -114,6 +137,16 @@ public:
         return HyperTextAttributes::ParseColor(param, d);
     }
 
+    // The 8-bit colour with c2's red, green and blue (times 255, truncated, low 8 bits) and c1's alpha.
+    static Platform::Color32 SetRGB(Platform::Color32 c1, Platform::Color c2);
+    // One shadow pass over verts[start, end): copies of the block are inserted after it and the originals
+    // moved by (x, y) and recoloured; start and end then name the moved-on source block, increase grows by its size.
+    static void ApplyShadowZeroAlloc(std::vector<Platform::UIVertex>& verts, Platform::Color32 color, int& start,
+                                     int& end, float x, float y, bool useGraphicAlpha, int& increase);
+    int GetVertIncreaseFromBeginning(std::int32_t charIdx) const;
+    int GetVertIncrease(std::int32_t charIdx) const;
+    void AddVertIncrease(std::int32_t charIdx, int increase);
+
     void OnPointerClick(Platform::PointerEventData&) override {}
     void OnRectTransformDimensionsChange() override;
 
@@ -126,6 +159,16 @@ private:
     void RefreshCharacterVertInfo();
     bool IsCharacterVisible(std::int32_t textIdx, char32_t character, const Platform::UICharInfo& info) const;
     static bool IsCharacterHasVerts(char32_t character, const Platform::UICharInfo& info);
+    // The characters x..y-1 of a run that have a quad, with their quad index, until `visit` returns false.
+    template <class F> void ForEachQuad(const HyperRegion& run, F&& visit) const;
+    template <class Param> const Param* SelectParam(const HyperRegion& run, const std::vector<Param>& params) const;
+    void ProcessVertexOffset(Platform::VertexHelper& vh);
+    void ProcessBestFitOutline_Gradient(Platform::VertexHelper& vh);
+    void ProcessBestFitOutline_Outline(float m);
+    void ProcessShadow();
+    // The outline and shadow passes of one run over m_Verts.
+    void InsertCopies(const HyperRegion& run, Platform::Color32 color, bool useGraphicAlpha,
+                      const std::vector<Platform::Vector2>& shifts);
 
     std::string m_OriginalText;
     std::int32_t m_Version = 0;
@@ -147,6 +190,11 @@ private:
     OnRefreshHyperItem m_OnRefreshHyperItem;
     OnClickHrefRegion m_OnClickHrefRegion;
     float m_BestFitMultiplier = 1;
+    std::unordered_map<std::int32_t, int> m_VertIncreaseDic;
+
+    // Class-wide work buffers of the mesh population (main thread only).
+    static inline std::vector<Platform::UIVertex> m_Verts;
+    static inline std::array<Platform::UIVertex, 4> m_VertsArray;
 
     // Class-wide work stack of the flattening. Main thread only.
     static inline std::vector<const CHyperTextRegionRange*> m_Stack;

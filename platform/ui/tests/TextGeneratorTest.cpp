@@ -72,7 +72,7 @@ TEST_F(TextGeneratorTest, EngineTagsTakeNoWidthAndAQuadTagIsOneGlyph) {
     EXPECT_FLOAT_EQ(chars[33].charWidth, 0);
     EXPECT_FLOAT_EQ(chars[60].cursorPos.x, kMonoAdvance * 2 + 30) << "z after x, y and the quad";
     ASSERT_EQ(generator.Verts().size(), 16u) << "x, y, the quad and z";
-    EXPECT_EQ(generator.Verts()[4].color, (Color{1, 0, 0, 1})) << "y is red";
+    EXPECT_EQ(generator.Verts()[4].color, (Color32{255, 0, 0, 255})) << "y is red";
     EXPECT_FLOAT_EQ(generator.Verts()[8].position.y - generator.Verts()[11].position.y, 20) << "quad height = size";
 
     s.richText = false;

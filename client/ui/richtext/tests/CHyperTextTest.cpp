@@ -152,3 +152,106 @@ TEST_F(CHyperTextTest, LinesAndQuadsFollowTheLayout) {
 
 } // namespace
 } // namespace Vorex::Client::UI
+
+namespace Vorex::Client::UI {
+namespace {
+
+class GlyphEffectsTest : public CHyperTextTest {
+protected:
+    // Triangle-stream vertices of the rebuilt mesh (six per quad).
+    int Stream(const std::string& markup) {
+        text->SetText(markup);
+        text->Rebuild();
+        return text->Mesh().CurrentIndexCount();
+    }
+    std::vector<Platform::UIVertex> Verts() const { return text->Mesh().Verts(); }
+};
+
+TEST_F(GlyphEffectsTest, OutlineAndShadowInsertCopiesPerCharacter) {
+    CHyperText::BestFitOutlineParam high;
+    CHyperText::BestFitOutlineParam low;
+    low.high = false;
+    text->m_BestFitOutlineParam = {high, low};
+    text->m_ShadowParam = {CHyperText::ShadowParam{}};
+    struct Row {
+        const char* name;
+        const char* markup;
+        int stream;
+    };
+    for (Row row : {
+             Row{"HighOutline", "<bestfitoutline index=0>a</bestfitoutline>", 54},
+             Row{"LowOutline", "<bestfitoutline index=1>a</bestfitoutline>", 30},
+             Row{"TwoCharacters", "<bestfitoutline index=1>ab</bestfitoutline>", 60},
+             Row{"OutlineThenShadow", "<bestfitoutline index=1><shadow index=0>a</shadow></bestfitoutline>", 60},
+             Row{"IndexMinusOne", "<bestfitoutline index=-1>a</bestfitoutline>", 6},
+             Row{"IndexPastTheList", "<bestfitoutline index=2>a</bestfitoutline>", 6},
+             Row{"NoIndex", "<shadow>a</shadow>", 6},
+             Row{"OnlyTheRunsCharacters", "x<bestfitoutline index=1>a</bestfitoutline>y", 42},
+         })
+        EXPECT_EQ(Stream(row.markup), row.stream) << row.name;
+}
+
+TEST_F(GlyphEffectsTest, CopiesAreShiftedAndColouredAndTheGlyphDrawsLast) {
+    CHyperText::ShadowParam shadow;
+    shadow.effectDistance = {2, -3};
+    shadow.effectColor = {1, 0, 0, 0.5f};
+    text->m_ShadowParam = {shadow};
+    text->SetText("a");
+    text->Rebuild();
+    auto plain = Verts();
+    ASSERT_EQ(Stream("<shadow index=0>a</shadow>"), 12);
+    auto verts = Verts();
+    ASSERT_EQ(verts.size(), 8u);
+    EXPECT_FLOAT_EQ(verts[0].position.x, plain[0].position.x + 2);
+    EXPECT_FLOAT_EQ(verts[0].position.y, plain[0].position.y - 3);
+    EXPECT_EQ(verts[0].color, (Platform::Color32{255, 0, 0, 128 * 255 / 255})) << "alpha times the glyph's";
+    EXPECT_EQ(verts[4].position, plain[0].position) << "the glyph follows its copies";
+    EXPECT_EQ(verts[4].color, plain[0].color);
+}
+
+TEST_F(GlyphEffectsTest, GradientRecoloursTopAndBottomKeepingAlpha) {
+    CHyperText::BestFitOutlineParam gradient;
+    gradient.open = true;
+    gradient.high = false;
+    gradient.offset_g = -0.5f;
+    gradient.effectDistance = {0, 0};
+    text->m_BestFitOutlineParam = {gradient};
+    text->SetColor({1, 1, 1, 0.5f});
+    Stream("<bestfitoutline index=0>a</bestfitoutline>");
+    auto verts = Verts();
+    ASSERT_EQ(verts.size(), 20u);
+    const auto& g1 = gradient.color_g1;
+    const auto& g2 = gradient.color_g2;
+    auto truncated = [](float v) { return static_cast<unsigned char>(static_cast<int>(v * 255.0f)); };
+    const auto& glyph = verts[16]; // the glyph after its four copies
+    EXPECT_EQ(glyph.color.r, truncated(g2.r + (g1.r - g2.r) * 0.5f)) << "top midway";
+    EXPECT_EQ(glyph.color.a, 128) << "the glyph's alpha stays";
+    EXPECT_EQ(verts[18].color.r, truncated(g2.r)) << "bottom is color_g2";
+    EXPECT_EQ(verts[18].color.b, truncated(g2.b));
+}
+
+TEST_F(GlyphEffectsTest, VertexOffsetShiftsAndATopTextLifts) {
+    text->SetText("ab");
+    text->Rebuild();
+    auto plain = Verts();
+    Stream("a<vertexoffset offsetx=3 offsety=-2>b</vertexoffset>");
+    auto moved = Verts();
+    EXPECT_EQ(moved[0].position, plain[0].position) << "a stays";
+    EXPECT_FLOAT_EQ(moved[4].position.x, plain[4].position.x + 3);
+    EXPECT_FLOAT_EQ(moved[4].position.y, plain[4].position.y - 2);
+
+    // A small dot lifted to the top of an "A" of the text's size: its top meets the top of "a".
+    text->SetText("a<size=10>.</size>");
+    text->Rebuild();
+    auto low = Verts();
+    ASSERT_EQ(low.size(), 8u);
+    EXPECT_LT(low[4].position.y, low[0].position.y);
+    Stream("a<vertexoffset top=A><size=10>.</size></vertexoffset>");
+    auto lifted = Verts();
+    EXPECT_EQ(lifted[0].position, low[0].position);
+    EXPECT_FLOAT_EQ(lifted[4].position.y, lifted[0].position.y) << "without offsetx or offsety the top still lifts";
+    EXPECT_FLOAT_EQ(lifted[4].position.x, low[4].position.x);
+}
+
+} // namespace
+} // namespace Vorex::Client::UI
