@@ -239,22 +239,35 @@ void CHyperText::ApplyShadowZeroAlloc(std::vector<Platform::UIVertex>& verts, Pl
 
 void CHyperText::InsertCopies(const HyperRegion& run, Platform::Color32 color, bool useGraphicAlpha,
                               const std::vector<Platform::Vector2>& shifts) {
+    // The same result as inserting into m_Verts block by block, built into a second buffer in one pass, so a long
+    // run costs its length instead of one tail move per inserted vertex.
+    auto& out = m_VertsOut;
+    out.clear();
+    int copied = 0; // m_Verts[0, copied) is in `out`
     int start = -1;
     ForEachQuad(run, [&](std::int32_t c, std::int32_t q) {
         if (start < 0)
             start = GetVertIncreaseFromBeginning(c) + 6 * q;
-        int n = 0;
         int end = start + GetVertIncrease(c) + 6;
         // Every character's block must lie inside the stream (a truncated layout has fewer quads than
         // characters): the run ends at the first one that does not.
-        if (start < 0 || end > static_cast<int>(m_Verts.size()))
+        if (start < copied || end > static_cast<int>(m_Verts.size()))
             return false;
+        out.insert(out.end(), m_Verts.begin() + copied, m_Verts.begin() + start);
+        m_Block.assign(m_Verts.begin() + start, m_Verts.begin() + end);
+        int blockStart = 0, blockEnd = end - start, n = 0;
         for (auto shift : shifts)
-            ApplyShadowZeroAlloc(m_Verts, color, start, end, shift.x, shift.y, useGraphicAlpha, n);
+            ApplyShadowZeroAlloc(m_Block, color, blockStart, blockEnd, shift.x, shift.y, useGraphicAlpha, n);
+        out.insert(out.end(), m_Block.begin(), m_Block.end());
+        copied = end;
         start = end;
         AddVertIncrease(c, n);
         return true;
     });
+    if (copied == 0)
+        return; // nothing copied: m_Verts stays as it is
+    out.insert(out.end(), m_Verts.begin() + copied, m_Verts.end());
+    m_Verts.swap(out);
 }
 
 void CHyperText::ProcessBestFitOutline_Outline(float m) {

@@ -195,6 +195,8 @@ private:
     // Class-wide work buffers of the mesh population (main thread only).
     static inline std::vector<Platform::UIVertex> m_Verts;
     static inline std::array<Platform::UIVertex, 4> m_VertsArray;
+    static inline std::vector<Platform::UIVertex> m_VertsOut; // the stream being built by a pass over one run
+    static inline std::vector<Platform::UIVertex> m_Block;    // one character's block during its passes
 
     // Class-wide work stack of the flattening. Main thread only.
     static inline std::vector<const CHyperTextRegionRange*> m_Stack;
