@@ -74,8 +74,8 @@ std::string CHyperText::ParseText() {
     m_BestFitOutlineRegions.clear();
     m_ShadowRegions.clear();
     m_VertexOffsetRegions.clear();
-    m_HrefRegions.clear();
-    m_UnderlineRegions.clear();
+    ClearBoundsRegions(m_HrefRegions);
+    ClearBoundsRegions(m_UnderlineRegions);
     CHyperTextTagParser inlineParser(SupportRichText(), FontSize());
     CHyperTextRegionTagParser regionParser(SupportRichText());
     Platform::TextAnimation::NativeTagParser nativeParser(SupportRichText());
@@ -115,6 +115,10 @@ void CHyperText::OnPopulateMesh(Platform::VertexHelper& vh) {
         m_BestFitMultiplier = std::clamp(m, 0.0f, 1.0f);
     }
     ProcessVertexOffset(vh);
+    for (auto& run : m_HrefRegions)
+        ProcessBoundsRegionOne(vh, run);
+    for (auto& run : m_UnderlineRegions)
+        ProcessBoundsRegionOne(vh, run);
     ProcessBestFitOutline_Gradient(vh);
     if (!m_BestFitOutlineRegions.empty() || !m_ShadowRegions.empty()) {
         vh.GetUIVertexStream(m_Verts);
@@ -292,6 +296,93 @@ void CHyperText::ProcessShadow() {
             continue;
         InsertCopies(run, Platform::Color32::From(p->effectColor), p->useGraphicAlpha, {p->effectDistance});
     }
+}
+
+void CHyperText::BoundsRegion::Reset(CHyperText& instance) {
+    if (!boundsList)
+        return;
+    instance.ReturnBoundsList(boundsList);
+    boundsList.reset();
+}
+
+std::shared_ptr<CHyperText::BoundsList> CHyperText::GetBoundsList() {
+    if (m_BoundsListPool.empty())
+        return std::make_shared<BoundsList>();
+    auto list = m_BoundsListPool.front();
+    m_BoundsListPool.pop_front();
+    return list;
+}
+
+void CHyperText::ReturnBoundsList(const std::shared_ptr<BoundsList>& boundsList) {
+    if (!boundsList ||
+        std::find(m_BoundsListPool.begin(), m_BoundsListPool.end(), boundsList) != m_BoundsListPool.end())
+        return;
+    boundsList->clear();
+    m_BoundsListPool.push_back(boundsList);
+}
+
+void CHyperText::ClearBoundsRegions(std::vector<BoundsRegion>& regions) {
+    for (auto& run : regions)
+        run.Reset(*this);
+    regions.clear();
+}
+
+void CHyperText::ProcessBoundsRegionOne(Platform::VertexHelper& vh, BoundsRegion& region) {
+    if (region.range.first == CHyperTextRegionRange::kOpen)
+        return;
+    region.Reset(*this);
+    auto list = GetBoundsList();
+    int currentLine = -1;
+    Platform::Bounds box;
+    ForEachQuad(region, [&](std::int32_t, std::int32_t q) {
+        int i = 4 * q;
+        if (i >= vh.CurrentVertCount() || static_cast<std::size_t>(q) >= m_VertInfos.size())
+            return false;
+        int line = m_VertInfos[static_cast<std::size_t>(q)].lineIdx;
+        Platform::UIVertex v;
+        if (currentLine == -1) {
+            vh.PopulateUIVertex(v, i);
+            box = {v.position, {}};
+            currentLine = line;
+        }
+        for (int k = i; k < i + 4 && k < vh.CurrentVertCount(); ++k) {
+            vh.PopulateUIVertex(v, k);
+            if (line == currentLine) {
+                box.Encapsulate(v.position);
+            } else {
+                list->push_back(box);
+                box = {v.position, {}};
+            }
+            currentLine = line;
+        }
+        return true;
+    });
+    if (currentLine != -1)
+        list->push_back(box);
+    if (list->empty())
+        ReturnBoundsList(list);
+    else
+        region.boundsList = list;
+}
+
+bool CHyperText::OnPointerClick_HrefRegion(const Platform::PointerEventData& eventData) {
+    if (!m_OnClickHrefRegion || m_HrefRegions.empty())
+        return false;
+    auto rect = std::dynamic_pointer_cast<Platform::RectTransform>(GetTransform());
+    auto local = Platform::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect.get(), eventData.position);
+    if (!local)
+        return false;
+    const Platform::Vector3 point{local->x, local->y, 0};
+    for (const auto& run : m_HrefRegions) {
+        if (!run.boundsList)
+            continue;
+        for (const auto& box : *run.boundsList)
+            if (box.Contains(point)) {
+                m_OnClickHrefRegion(run);
+                return true;
+            }
+    }
+    return false;
 }
 
 int CHyperText::GetVertIncreaseFromBeginning(std::int32_t charIdx) const {

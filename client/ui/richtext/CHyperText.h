@@ -8,13 +8,15 @@
 // covering them, in text order for nested ranges.
 //
 // Built here: the parse pipeline, the region flattening, the version and callbacks, the character and quad
-// bookkeeping, the best-fit multiplier and the glyph effects of the mesh population (vertex offset, gradient,
-// outline and shadow copies inserted in place into one shared stream). Inline elements, bounds and click
-// regions and underlines are separate parts of the widget and not run by this population.
+// bookkeeping, the best-fit multiplier, the glyph effects of the mesh population (vertex offset, gradient,
+// outline and shadow copies inserted into one shared stream), and the boxes of href and underline runs with the
+// link clicks that hit them. Inline elements and underline bars are separate parts of the widget and not run by
+// this population.
 // Threads: main thread only; the class-wide work stack is shared by all widgets without locks.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,12 +40,13 @@ public:
         std::pair<std::int32_t, std::int32_t> range;
         ParamDic paramDic;
     };
-    struct Bounds {
-        Platform::Vector3 min, max;
-    };
+    using BoundsList = std::vector<Platform::Bounds>;
     class BoundsRegion : public HyperRegion {
     public:
-        std::optional<std::vector<Bounds>> boundsList;
+        // One box per laid-out line the run touches, in mesh coordinates; null when the run has none.
+        std::shared_ptr<BoundsList> boundsList;
+        // Returns the boxes to `instance`'s pool.
+        void Reset(CHyperText& instance);
     };
     class LineInfo {
     public:
@@ -147,7 +150,13 @@ public:
     int GetVertIncrease(std::int32_t charIdx) const;
     void AddVertIncrease(std::int32_t charIdx, int increase);
 
-    void OnPointerClick(Platform::PointerEventData&) override {}
+    // A box list from the pool, or a new one; and back (a list the pool holds already is left alone).
+    std::shared_ptr<BoundsList> GetBoundsList();
+    void ReturnBoundsList(const std::shared_ptr<BoundsList>& boundsList);
+    std::size_t BoundsListPoolSize() const { return m_BoundsListPool.size(); }
+    // True when the click hit a box of an href run (the callback then ran with that run).
+    bool OnPointerClick_HrefRegion(const Platform::PointerEventData& eventData);
+    void OnPointerClick(Platform::PointerEventData& eventData) override { OnPointerClick_HrefRegion(eventData); }
     void OnRectTransformDimensionsChange() override;
 
 protected:
@@ -163,6 +172,8 @@ private:
     template <class F> void ForEachQuad(const HyperRegion& run, F&& visit) const;
     template <class Param> const Param* SelectParam(const HyperRegion& run, const std::vector<Param>& params) const;
     void ProcessVertexOffset(Platform::VertexHelper& vh);
+    void ProcessBoundsRegionOne(Platform::VertexHelper& vh, BoundsRegion& region);
+    void ClearBoundsRegions(std::vector<BoundsRegion>& regions);
     void ProcessBestFitOutline_Gradient(Platform::VertexHelper& vh);
     void ProcessBestFitOutline_Outline(float m);
     void ProcessShadow();
@@ -191,6 +202,7 @@ private:
     OnClickHrefRegion m_OnClickHrefRegion;
     float m_BestFitMultiplier = 1;
     std::unordered_map<std::int32_t, int> m_VertIncreaseDic;
+    std::deque<std::shared_ptr<BoundsList>> m_BoundsListPool;
 
     // Class-wide work buffers of the mesh population (main thread only).
     static inline std::vector<Platform::UIVertex> m_Verts;

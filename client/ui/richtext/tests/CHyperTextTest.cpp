@@ -255,3 +255,75 @@ TEST_F(GlyphEffectsTest, VertexOffsetShiftsAndATopTextLifts) {
 
 } // namespace
 } // namespace Vorex::Client::UI
+
+namespace Vorex::Client::UI {
+namespace {
+
+class HrefTest : public CHyperTextTest {
+protected:
+    void SetUp() override {
+        CHyperTextTest::SetUp();
+        if (IsSkipped())
+            return;
+        text->Init(nullptr, nullptr, nullptr,
+                   [this](const CHyperText::BoundsRegion& run) { clicks.push_back(*run.paramDic.Find("id")); });
+    }
+    bool ClickAt(Platform::Vector3 p) {
+        Platform::PointerEventData data;
+        data.position = {p.x, p.y}; // the widget sits at the screen origin, unscaled
+        return text->OnPointerClick_HrefRegion(data);
+    }
+    std::vector<std::string> clicks;
+};
+
+TEST_F(HrefTest, AWrappedLinkHasABoxPerLineAndEachClickCallsOnceWithItsAttributes) {
+    // Three advances wide: "ab " then "cd" on the next line.
+    std::dynamic_pointer_cast<Platform::RectTransform>(text->GetTransform())->SetSize(12.05f * 3.5f, 100);
+    text->SetText("x<href ID=7 Url=a>ab cd</href>");
+    text->Rebuild();
+    ASSERT_EQ(text->HrefRegions().size(), 1u);
+    const auto& run = text->HrefRegions()[0];
+    ASSERT_NE(run.boundsList, nullptr);
+    ASSERT_EQ(run.boundsList->size(), 2u);
+    EXPECT_EQ(*run.paramDic.Find("url"), "a") << "keys lower-cased, values as written";
+    auto first = (*run.boundsList)[0];
+    auto second = (*run.boundsList)[1];
+    EXPECT_GT(first.center.y, second.center.y) << "text order, line by line";
+    EXPECT_TRUE(ClickAt(first.center));
+    EXPECT_TRUE(ClickAt(second.center));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"7", "7"}));
+    EXPECT_FALSE(ClickAt({first.Min().x - 5, first.center.y, 0})) << "left of the link: on the x";
+    EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(HrefTest, ABlankBetweenTheGlyphsOfALineHitsAndBoxListsArePooled) {
+    text->SetText("<href id=1>a b</href>");
+    text->Rebuild();
+    const auto& run = text->HrefRegions()[0];
+    ASSERT_NE(run.boundsList, nullptr);
+    ASSERT_EQ(run.boundsList->size(), 1u);
+    auto box = (*run.boundsList)[0];
+    EXPECT_TRUE(ClickAt(box.center)) << "the middle of \"a b\" is the blank";
+    auto list = run.boundsList.get();
+    text->ForceMeshUpdate();
+    EXPECT_EQ(text->HrefRegions()[0].boundsList.get(), list) << "the same list comes back from the pool";
+    text->SetText("no links");
+    EXPECT_EQ(text->BoundsListPoolSize(), 1u) << "a parse returns the runs' lists";
+    EXPECT_FALSE(ClickAt(box.center));
+}
+
+TEST_F(CHyperTextTest, WithoutACallbackClicksDoNothing) {
+    text->SetText("<href id=1>a</href>");
+    text->Rebuild();
+    Platform::PointerEventData data;
+    EXPECT_FALSE(text->OnPointerClick_HrefRegion(data));
+    EXPECT_EQ(text->UnderlineRegions().size(), 0u);
+    text->SetText("<underline>a b</underline>");
+    text->Rebuild();
+    ASSERT_EQ(text->UnderlineRegions().size(), 1u);
+    ASSERT_NE(text->UnderlineRegions()[0].boundsList, nullptr);
+    EXPECT_EQ(text->UnderlineRegions()[0].boundsList->size(), 1u) << "underline runs get their boxes too";
+}
+
+} // namespace
+} // namespace Vorex::Client::UI
