@@ -127,6 +127,108 @@ void CHyperText::OnPopulateMesh(Platform::VertexHelper& vh) {
         vh.Clear();
         vh.AddUIVertexTriangleStream(m_Verts);
     }
+    DrawUnderline(vh, m_BestFitMultiplier);
+}
+
+void CHyperText::ApplyShadowForUnderline(Platform::VertexHelper& vh, const std::array<Platform::UIVertex, 4>& source,
+                                         std::array<Platform::UIVertex, 4>& temp, Platform::Color32 color, float x,
+                                         float y, bool useGraphicAlpha) {
+    for (std::size_t k = 0; k < 4; ++k) {
+        temp[k] = source[k];
+        temp[k].position.x += x;
+        temp[k].position.y += y;
+        unsigned char alpha =
+            useGraphicAlpha
+                ? static_cast<unsigned char>(static_cast<int>(color.a) * static_cast<int>(source[k].color.a) / 255)
+                : color.a;
+        temp[k].color = {color.r, color.g, color.b, alpha};
+    }
+    vh.AddUIVertexQuad(temp);
+}
+
+void CHyperText::DrawUnderlineColorOne(const BestFitOutlineParam* param, Platform::Color defaultColor) {
+    if (param && param->open) {
+        auto at = [param](float t) {
+            const auto &g1 = param->color_g1, &g2 = param->color_g2;
+            return Platform::Color{g2.r + (g1.r - g2.r) * t, g2.g + (g1.g - g2.g) * t, g2.b + (g1.b - g2.b) * t,
+                                   g2.a + (g1.a - g2.a) * t};
+        };
+        const auto top = at(std::clamp(param->offset_g + 1, 0.0f, 1.0f));
+        const auto bottom = at(std::clamp(param->offset_g, 0.0f, 1.0f));
+        for (std::size_t k = 0; k < 4; ++k)
+            m_VertsArray[k].color = SetRGB(m_VertsArray[k].color, k < 2 ? top : bottom);
+        return;
+    }
+    for (auto& v : m_VertsArray)
+        v.color = Platform::Color32::From(defaultColor);
+}
+
+void CHyperText::DrawUnderlineShadowOne(Platform::VertexHelper& vh, const ShadowParam* param) {
+    if (!param)
+        return;
+    ApplyShadowForUnderline(vh, m_VertsArray, m_VertsArray2, Platform::Color32::From(param->effectColor),
+                            param->effectDistance.x, param->effectDistance.y, param->useGraphicAlpha);
+}
+
+void CHyperText::DrawUnderlineOutlineOne(Platform::VertexHelper& vh, const BestFitOutlineParam* param, float m) {
+    if (!param)
+        return;
+    const float ex = param->effectDistance.x * m, ey = param->effectDistance.y * m;
+    const float ox = param->offset.x, oy = param->offset.y;
+    const auto color = Platform::Color32::From(param->effectColor);
+    std::vector<Platform::Vector2> shifts = {
+        {ex + ox, ey + oy}, {ex + ox, oy - ey}, {ox - ex, ey + oy}, {ox - ex, oy - ey}};
+    if (param->high)
+        shifts.insert(shifts.end(), {{ex + ox, 0}, {ox - ex, 0}, {0, ey + oy}, {0, oy - ey}});
+    for (auto s : shifts)
+        ApplyShadowForUnderline(vh, m_VertsArray, m_VertsArray2, color, s.x, s.y, param->useGraphicAlpha);
+}
+
+void CHyperText::DrawUnderline(Platform::VertexHelper& vh, float m) {
+    if (m_UnderlineRegions.empty())
+        return;
+    auto rect = std::dynamic_pointer_cast<Platform::RectTransform>(GetTransform());
+    auto settings = GetGenerationSettings(rect ? rect->GetSize() : Platform::Vector2{});
+    settings.resizeTextForBestFit = false;
+    settings.fontSize = ResizeTextForBestFit() ? static_cast<int>(static_cast<float>(FontSize()) * m) : FontSize();
+    auto& probe = cachedTextGeneratorForLayout();
+    if (!probe.Populate(kUnderlineProbe, settings) || probe.Verts().size() < 4)
+        return;
+    const auto& pv = probe.Verts();
+    const Platform::Vector4 uvCentre{(pv[0].uv0.x + pv[2].uv0.x) / 2, (pv[0].uv0.y + pv[2].uv0.y) / 2,
+                                     (pv[0].uv0.z + pv[2].uv0.z) / 2, (pv[0].uv0.w + pv[2].uv0.w) / 2};
+    for (const auto& run : m_UnderlineRegions) {
+        if (!run.boundsList)
+            continue;
+        const auto colour = ParseColor("color", run.paramDic).value_or(settings.color);
+        const float left = ParseFloat("left", run.paramDic).value_or(0);
+        const float right = ParseFloat("right", run.paramDic).value_or(0);
+        const float half = ParseFloat("height", run.paramDic).value_or(2) * 0.5f;
+        const float offsetX = ParseFloat("offsetx", run.paramDic).value_or(0);
+        const float offsetY = ParseFloat("offsety", run.paramDic).value_or(0);
+        const auto* outline = SelectParam(run, m_BestFitOutlineParam, "outlineindex");
+        const auto* shadow = SelectParam(run, m_ShadowParam, "shadowindex");
+        for (const auto& box : *run.boundsList) {
+            Platform::Vector3 size = box.extents * 2;
+            if (!(size.x > 0) || !(size.y > 0))
+                continue;
+            for (std::size_t k = 0; k < 4; ++k) {
+                m_VertsArray[k] = pv[k];
+                m_VertsArray[k].uv0 = uvCentre;
+            }
+            DrawUnderlineColorOne(outline, colour);
+            const auto lo = box.Min();
+            const float x0 = lo.x + offsetX - left, x1 = lo.x + size.x + offsetX + right;
+            const float yTop = lo.y + offsetY + half, yBottom = lo.y + offsetY - half;
+            m_VertsArray[0].position = {x0, yTop, 0};
+            m_VertsArray[1].position = {x1, yTop, 0};
+            m_VertsArray[2].position = {x1, yBottom, 0};
+            m_VertsArray[3].position = {x0, yBottom, 0};
+            DrawUnderlineShadowOne(vh, shadow);
+            DrawUnderlineOutlineOne(vh, outline, m);
+            vh.AddUIVertexQuad(m_VertsArray);
+        }
+    }
 }
 
 template <class F> void CHyperText::ForEachQuad(const HyperRegion& run, F&& visit) const {
@@ -141,8 +243,8 @@ template <class F> void CHyperText::ForEachQuad(const HyperRegion& run, F&& visi
 }
 
 template <class Param>
-const Param* CHyperText::SelectParam(const HyperRegion& run, const std::vector<Param>& params) const {
-    auto index = ParseInt("index", run.paramDic);
+const Param* CHyperText::SelectParam(const HyperRegion& run, const std::vector<Param>& params, const char* key) const {
+    auto index = ParseInt(key, run.paramDic);
     if (!index || *index < 0 || static_cast<std::size_t>(*index) >= params.size())
         return nullptr;
     return &params[static_cast<std::size_t>(*index)];

@@ -10,8 +10,8 @@
 // Built here: the parse pipeline, the region flattening, the version and callbacks, the character and quad
 // bookkeeping, the best-fit multiplier, the glyph effects of the mesh population (vertex offset, gradient,
 // outline and shadow copies inserted into one shared stream), and the boxes of href and underline runs with the
-// link clicks that hit them. Inline elements and underline bars are separate parts of the widget and not run by
-// this population.
+// link clicks that hit them, and the underline bars (one per line of a run, with gradient, outline and shadow
+// copies, drawn last). Inline elements are a separate part of the widget and not run by this population.
 // Threads: main thread only; the class-wide work stack is shared by all widgets without locks.
 #pragma once
 #include <array>
@@ -157,6 +157,13 @@ public:
     // True when the click hit a box of an href run (the callback then ran with that run).
     bool OnPointerClick_HrefRegion(const Platform::PointerEventData& eventData);
     void OnPointerClick(Platform::PointerEventData& eventData) override { OnPointerClick_HrefRegion(eventData); }
+
+    // The solid block whose centre gives underline bars their fill.
+    static constexpr const char* kUnderlineProbe = "\xe2\x96\xac";
+    // One copy of `source` moved by (x, y) and recoloured into `temp`, added to `vh` as a quad.
+    static void ApplyShadowForUnderline(Platform::VertexHelper& vh, const std::array<Platform::UIVertex, 4>& source,
+                                        std::array<Platform::UIVertex, 4>& temp, Platform::Color32 color, float x,
+                                        float y, bool useGraphicAlpha);
     void OnRectTransformDimensionsChange() override;
 
 protected:
@@ -170,10 +177,15 @@ private:
     static bool IsCharacterHasVerts(char32_t character, const Platform::UICharInfo& info);
     // The characters x..y-1 of a run that have a quad, with their quad index, until `visit` returns false.
     template <class F> void ForEachQuad(const HyperRegion& run, F&& visit) const;
-    template <class Param> const Param* SelectParam(const HyperRegion& run, const std::vector<Param>& params) const;
+    template <class Param>
+    const Param* SelectParam(const HyperRegion& run, const std::vector<Param>& params, const char* key = "index") const;
     void ProcessVertexOffset(Platform::VertexHelper& vh);
     void ProcessBoundsRegionOne(Platform::VertexHelper& vh, BoundsRegion& region);
     void ClearBoundsRegions(std::vector<BoundsRegion>& regions);
+    void DrawUnderline(Platform::VertexHelper& vh, float m);
+    void DrawUnderlineColorOne(const BestFitOutlineParam* param, Platform::Color defaultColor);
+    void DrawUnderlineShadowOne(Platform::VertexHelper& vh, const ShadowParam* param);
+    void DrawUnderlineOutlineOne(Platform::VertexHelper& vh, const BestFitOutlineParam* param, float m);
     void ProcessBestFitOutline_Gradient(Platform::VertexHelper& vh);
     void ProcessBestFitOutline_Outline(float m);
     void ProcessShadow();
@@ -207,6 +219,7 @@ private:
     // Class-wide work buffers of the mesh population (main thread only).
     static inline std::vector<Platform::UIVertex> m_Verts;
     static inline std::array<Platform::UIVertex, 4> m_VertsArray;
+    static inline std::array<Platform::UIVertex, 4> m_VertsArray2;
     static inline std::vector<Platform::UIVertex> m_VertsOut; // the stream being built by a pass over one run
     static inline std::vector<Platform::UIVertex> m_Block;    // one character's block during its passes
 

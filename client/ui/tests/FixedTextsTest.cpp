@@ -1,6 +1,7 @@
 // The texts of the UI widgets, each against its stated literal.
 #include "client/ui/controls/CButton.h"
 #include "client/ui/panels/UICanvasRoot.h"
+#include "client/ui/richtext/CHyperText.h"
 #include "client/ui/richtext/CHyperTextMarkup.h"
 #include "platform/testing/FixedText.h"
 
@@ -46,6 +47,8 @@ std::string Joined(auto table) {
 }
 
 const FixedText kMarkup[] = {
+    {"CHyperText_kUnderlineProbe", Vorex::Client::UI::CHyperText::kUnderlineProbe, "▬"},
+    {"CHyperText_kUILayerName", Vorex::Client::UI::CHyperText::kUILayerName, "UI"},
     {"CHyperTextTagParser_kQuadFormat", CHyperTextTagParser::kQuadFormat, "<quad size={0} width={1:F5}>"},
     {"CHyperTextTagParser_lookup", Joined(CHyperTextTagParser::lookup), "<image|<rawimage|<prefab|<entity|<custom|"},
     {"CHyperTextRegionTagParser_lookup", Joined(CHyperTextRegionTagParser::lookup),

@@ -327,3 +327,65 @@ TEST_F(CHyperTextTest, WithoutACallbackClicksDoNothing) {
 
 } // namespace
 } // namespace Vorex::Client::UI
+
+namespace Vorex::Client::UI {
+namespace {
+
+using UnderlineTest = CHyperTextTest;
+
+TEST_F(UnderlineTest, ABarPerLineCentredOnTheGlyphsBottomEdge) {
+    text->SetColor({0, 0, 1, 1});
+    text->SetText("<underline>ab</underline>");
+    text->Rebuild();
+    const auto& v = text->Mesh().Verts();
+    ASSERT_EQ(v.size(), 12u) << "two glyphs, then the bar";
+    const auto box = (*text->UnderlineRegions()[0].boundsList)[0];
+    EXPECT_FLOAT_EQ(v[8].position.x, box.Min().x);
+    EXPECT_FLOAT_EQ(v[9].position.x, box.Max().x);
+    EXPECT_FLOAT_EQ(v[8].position.y, box.Min().y + 1) << "2 thick by default";
+    EXPECT_FLOAT_EQ(v[10].position.y, box.Min().y - 1);
+    EXPECT_EQ(v[8].color, (Platform::Color32{0, 0, 255, 255})) << "the text's colour";
+
+    std::dynamic_pointer_cast<Platform::RectTransform>(text->GetTransform())->SetSize(12.05f * 3.5f, 100);
+    text->SetText("<underline>ab cd</underline>");
+    text->Rebuild();
+    EXPECT_EQ(text->Mesh().CurrentVertCount(), 4 * 4 + 2 * 4) << "a wrapped run draws two bars";
+}
+
+TEST_F(UnderlineTest, HeightLeftRightOffsetAndColourAttributes) {
+    text->SetText("<underline height=4 left=2 right=3 offsety=-1 color=#ff0000>ab</underline>");
+    text->Rebuild();
+    const auto& v = text->Mesh().Verts();
+    ASSERT_EQ(v.size(), 12u);
+    const auto box = (*text->UnderlineRegions()[0].boundsList)[0];
+    EXPECT_FLOAT_EQ(v[8].position.x, box.Min().x - 2);
+    EXPECT_FLOAT_EQ(v[9].position.x, box.Max().x + 3);
+    EXPECT_FLOAT_EQ(v[8].position.y - v[11].position.y, 4);
+    EXPECT_FLOAT_EQ(v[8].position.y, box.Min().y - 1 + 2);
+    EXPECT_EQ(v[8].color, (Platform::Color32{255, 0, 0, 255}));
+}
+
+TEST_F(UnderlineTest, OutlineGradientAndShadowCopiesComeBeforeTheBar) {
+    CHyperText::BestFitOutlineParam outline;
+    outline.open = true;
+    text->m_BestFitOutlineParam = {outline};
+    CHyperText::ShadowParam shadow;
+    shadow.effectDistance = {4, -4};
+    text->m_ShadowParam = {shadow};
+    text->SetText("<underline outlineindex=0 shadowindex=0 color=#ff0000>a</underline>");
+    text->Rebuild();
+    const auto& v = text->Mesh().Verts();
+    ASSERT_EQ(v.size(), 4u + 4 * (1 + 8 + 1)) << "the glyph, then shadow, eight outline copies and the bar";
+    const auto& bar = std::vector<Platform::UIVertex>(v.end() - 4, v.end());
+    EXPECT_EQ(bar[0].color, CHyperText::SetRGB(bar[0].color, outline.color_g1)) << "gradient top, colour ignored";
+    EXPECT_EQ(bar[3].color, CHyperText::SetRGB(bar[3].color, outline.color_g2));
+    EXPECT_FLOAT_EQ(v[4].position.x, bar[0].position.x + 4) << "the shadow copy is first";
+    EXPECT_FLOAT_EQ(v[4].position.y, bar[0].position.y - 4);
+
+    text->SetText("<underline outlineindex=5 shadowindex=-1>a</underline>");
+    text->Rebuild();
+    EXPECT_EQ(text->Mesh().CurrentVertCount(), 8) << "indexes out of range: the bar alone";
+}
+
+} // namespace
+} // namespace Vorex::Client::UI
