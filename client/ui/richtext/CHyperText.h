@@ -10,8 +10,9 @@
 // Built here: the parse pipeline, the region flattening, the version and callbacks, the character and quad
 // bookkeeping, the best-fit multiplier, the glyph effects of the mesh population (vertex offset, gradient,
 // outline and shadow copies inserted into one shared stream), and the boxes of href and underline runs with the
-// link clicks that hit them, and the underline bars (one per line of a run, with gradient, outline and shadow
-// copies, drawn last). Inline elements are a separate part of the widget and not run by this population.
+// link clicks that hit them, the underline bars (one per line of a run, with gradient, outline and shadow
+// copies, drawn last), and the inline elements: one pooled root object per inline marker under "RootHyperText",
+// moved onto its placeholder at every population, holding the object the game's add callback supplies.
 // Threads: main thread only; the class-wide work stack is shared by all widgets without locks.
 #pragma once
 #include <array>
@@ -27,6 +28,8 @@
 #include <vector>
 
 #include "client/ui/richtext/CHyperTextMarkup.h"
+#include "platform/async/Task.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 
@@ -57,12 +60,31 @@ public:
         std::int32_t lineIdx = 0;
     };
 
+    // One inline element: its id ("customid_" + the customid attribute, else the marker's position), sort key,
+    // marker, pooled root object ("Root_" + id) and the game's object under it.
+    class HyperItem {
+    public:
+        std::string id;
+        float sort = 0;
+        CHyperTextTagMarker tagMarker;
+        std::shared_ptr<Platform::SceneObject> rootGo;
+        std::shared_ptr<Platform::SceneObject> userGo;
+    };
+
     using OnClickHrefRegion = std::function<void(const BoundsRegion&)>;
-    // The element callbacks of the inline elements; stored for them.
-    using OnAddHyperItem = std::function<void(const std::string& id, const CHyperTextTagMarker&, std::int32_t version)>;
-    using OnRemoveHyperItem = std::function<void(const std::string& id, const CHyperTextTagMarker&)>;
+    // Supplies an element's object (or none) on the main thread; the widget parents it under the element's root.
+    using OnAddHyperItem = std::function<Platform::Task<std::shared_ptr<Platform::SceneObject>>(
+        const std::string& id, const CHyperTextTagMarker&, std::int32_t version)>;
+    // The element is gone; the game owns its object (the widget never destroys it).
+    using OnRemoveHyperItem = std::function<void(const std::string& id, const CHyperTextTagMarker&,
+                                                 const std::shared_ptr<Platform::SceneObject>& userGo)>;
+    // A kept element has a new marker.
     using OnRefreshHyperItem =
-        std::function<void(const std::string& id, const CHyperTextTagMarker&, std::int32_t version)>;
+        std::function<void(const std::string& id, const CHyperTextTagMarker&, std::int32_t version,
+                           const std::shared_ptr<Platform::SceneObject>& userGo)>;
+    static constexpr const char* kRootName = "RootHyperText";
+    static constexpr const char* kElementRootPrefix = "Root_";
+    static constexpr const char* kCustomIdPrefix = "customid_";
 
     static constexpr const char* kUILayerName = "UI";
 
@@ -158,6 +180,24 @@ public:
     bool OnPointerClick_HrefRegion(const Platform::PointerEventData& eventData);
     void OnPointerClick(Platform::PointerEventData& eventData) override { OnPointerClick_HrefRegion(eventData); }
 
+    bool DescendingSort() const { return m_DescendingSort; }
+    // Re-sorts the elements at once.
+    void SetDescendingSort(bool value);
+    // Removes every element (the remove callback for each) and raises the version, so an addition still pending
+    // leaves its object to the game as after a re-parse.
+    void Clear();
+    std::shared_ptr<HyperItem> GetHyperItem(const std::string& id) const;
+    const std::vector<std::shared_ptr<HyperItem>>& HyperItemsList() const { return m_HyperItemsList; }
+    std::size_t RootGoPoolSize() const { return m_RootGoPool.size(); }
+    std::shared_ptr<Platform::SceneObject> Root() const { return m_Root; }
+    // The root's offset from the widget's pivot: ((pivot - 0.5) x size) of the rectangle.
+    Platform::Vector2 GetRootOffset() const;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
     // The solid block whose centre gives underline bars their fill.
     static constexpr const char* kUnderlineProbe = "\xe2\x96\xac";
     // One copy of `source` moved by (x, y) and recoloured into `temp`, added to `vh` as a quad.
@@ -179,6 +219,19 @@ private:
     template <class F> void ForEachQuad(const HyperRegion& run, F&& visit) const;
     template <class Param>
     const Param* SelectParam(const HyperRegion& run, const std::vector<Param>& params, const char* key = "index") const;
+    void TryInitRoot();
+    void ClearHyperItems(const std::vector<CHyperTextTagMarker>& tagMarkers);
+    void ClearHyperItems();
+    Platform::Task<> ProcessTagMarker(std::size_t index, CHyperTextTagMarker tagMarker, std::int32_t version);
+    void SortHyperItems();
+    std::shared_ptr<HyperItem> AddHyperItems(std::size_t index, const std::string& id,
+                                             const CHyperTextTagMarker& tagMarker);
+    void RefreshHyperItems(const std::shared_ptr<HyperItem>& item, std::size_t index, const std::string& id,
+                           const CHyperTextTagMarker& tagMarker, std::int32_t version);
+    std::shared_ptr<Platform::SceneObject> GetRootGo(const std::string& id);
+    void ReturnRootGo(const std::shared_ptr<Platform::SceneObject>& rootGo);
+    void ProcessHyperItem(Platform::VertexHelper& vh, Platform::Vector2 rootOffset, float m);
+    void ProcessHyperItemMesh(Platform::VertexHelper& vh);
     void ProcessVertexOffset(Platform::VertexHelper& vh);
     void ProcessBoundsRegionOne(Platform::VertexHelper& vh, BoundsRegion& region);
     void ClearBoundsRegions(std::vector<BoundsRegion>& regions);
@@ -215,6 +268,11 @@ private:
     float m_BestFitMultiplier = 1;
     std::unordered_map<std::int32_t, int> m_VertIncreaseDic;
     std::deque<std::shared_ptr<BoundsList>> m_BoundsListPool;
+    std::shared_ptr<Platform::SceneObject> m_Root;
+    bool m_RootInited = false;
+    std::map<std::string, std::shared_ptr<HyperItem>> m_HyperItems;
+    std::vector<std::shared_ptr<HyperItem>> m_HyperItemsList;
+    std::deque<std::shared_ptr<Platform::SceneObject>> m_RootGoPool;
 
     // Class-wide work buffers of the mesh population (main thread only).
     static inline std::vector<Platform::UIVertex> m_Verts;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/ui/richtext/CHyperText.h"
+#include "platform/async/AsyncOperation.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/testing/FreshProcess.h"
@@ -385,6 +386,146 @@ TEST_F(UnderlineTest, OutlineGradientAndShadowCopiesComeBeforeTheBar) {
     text->SetText("<underline outlineindex=5 shadowindex=-1>a</underline>");
     text->Rebuild();
     EXPECT_EQ(text->Mesh().CurrentVertCount(), 8) << "indexes out of range: the bar alone";
+}
+
+} // namespace
+} // namespace Vorex::Client::UI
+
+namespace Vorex::Client::UI {
+namespace {
+
+// The game side of inline elements: each add waits for a test-controlled operation, then hands out an object.
+class InlineElementsTest : public CHyperTextTest {
+protected:
+    struct Pending {
+        std::string id;
+        std::shared_ptr<Platform::AsyncOperation> done = std::make_shared<Platform::AsyncOperation>();
+        std::shared_ptr<Platform::SceneObject> object;
+    };
+
+    void SetUp() override {
+        CHyperTextTest::SetUp();
+        if (IsSkipped())
+            return;
+        text->Init([this](const std::string& id, const CHyperTextTagMarker&, std::int32_t) { return Add(id); },
+                   [this](const std::string& id, const CHyperTextTagMarker&,
+                          const std::shared_ptr<Platform::SceneObject>&) { removed.push_back(id); },
+                   [this](const std::string& id, const CHyperTextTagMarker&, std::int32_t version,
+                          const std::shared_ptr<Platform::SceneObject>&) {
+                       refreshed.push_back(id + "@" + std::to_string(version));
+                   },
+                   nullptr);
+    }
+
+    Platform::Task<std::shared_ptr<Platform::SceneObject>> Add(std::string id) {
+        auto pending = std::make_shared<Pending>();
+        pending->id = id;
+        pending->object = Platform::SceneObject::Create<Platform::RectTransform>("Icon" + id);
+        pendings.push_back(pending);
+        co_await pending->done;
+        co_return pending->object;
+    }
+    // Completes every pending add and runs a frame, so the widget receives the objects.
+    void Arrive() {
+        for (auto& p : pendings)
+            if (!p->done->IsDone())
+                p->done->Complete();
+        engine->Step(0.1f);
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        auto root = text->Root()->GetTransform();
+        for (int i = 0; i < root->ChildCount(); ++i)
+            names.push_back(root->GetChild(i)->GetSceneObject()->GetName());
+        return names;
+    }
+
+    std::vector<std::shared_ptr<Pending>> pendings;
+    std::vector<std::string> removed, refreshed;
+};
+
+TEST_F(InlineElementsTest, ReparsingWithoutCustomIdsRecyclesTheRoots) {
+    EXPECT_EQ(text->Root()->GetName(), CHyperText::kRootName);
+    text->SetText("a<image width=20>b<image width=20>");
+    Arrive();
+    ASSERT_NE(text->GetHyperItem("0"), nullptr);
+    ASSERT_NE(text->GetHyperItem("1")->userGo, nullptr);
+    EXPECT_EQ(text->GetHyperItem("1")->userGo->GetTransform()->GetParent(),
+              text->GetHyperItem("1")->rootGo->GetTransform());
+    auto firstRoots = std::vector{text->GetHyperItem("0")->rootGo, text->GetHyperItem("1")->rootGo};
+    text->SetText("a<image width=20>b<image width=20>");
+    EXPECT_EQ(removed, (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(text->GetHyperItem("0")->rootGo, firstRoots[0]) << "the pooled roots come back";
+    EXPECT_EQ(text->GetHyperItem("1")->rootGo, firstRoots[1]);
+    EXPECT_EQ(text->GetHyperItem("0")->rootGo->GetName(), "Root_0");
+    EXPECT_EQ(Names().size(), 2u);
+}
+
+TEST_F(InlineElementsTest, CustomIdsAreKeptOnceTheirObjectHasArrived) {
+    text->SetText("<image width=20 customid=gem>");
+    Arrive();
+    auto item = text->GetHyperItem("customid_gem");
+    ASSERT_NE(item, nullptr);
+    auto user = item->userGo;
+    ASSERT_NE(user, nullptr);
+    text->SetText("x<image width=20 customid=gem>");
+    EXPECT_TRUE(removed.empty());
+    EXPECT_EQ(refreshed, (std::vector<std::string>{"customid_gem@2"}));
+    EXPECT_EQ(text->GetHyperItem("customid_gem")->userGo, user) << "kept with its root and object";
+    EXPECT_EQ(text->GetHyperItem("customid_gem")->tagMarker.charIndex, 1);
+
+    text->SetText("<image width=20 customid=late>");
+    text->SetText("<image width=20 customid=late>");
+    EXPECT_EQ(std::count(removed.begin(), removed.end(), "customid_late"), 1) << "pending: removed, added again";
+
+    text->SetText("<image width=20 customid=twin><image width=20 customid=twin>");
+    EXPECT_EQ(text->HyperItemsList().size(), 2u) << "one element, listed twice";
+    EXPECT_EQ(text->HyperItemsList()[0], text->HyperItemsList()[1]);
+}
+
+TEST_F(InlineElementsTest, SortOrdersTheRootsAndDescendingReSortsAtOnce) {
+    text->SetText("<image width=5 sort=3><image width=5 sort=1><image width=5 sort=2>");
+    auto sibling = [&](const char* id) { return text->GetHyperItem(id)->rootGo->GetTransform()->GetSiblingIndex(); };
+    EXPECT_EQ((std::vector<int>{sibling("0"), sibling("1"), sibling("2")}), (std::vector<int>{2, 0, 1}));
+    text->SetDescendingSort(true);
+    EXPECT_EQ((std::vector<int>{sibling("0"), sibling("1"), sibling("2")}), (std::vector<int>{0, 2, 1}));
+}
+
+TEST_F(InlineElementsTest, ElementsSitOnTheirPlaceholdersWhichCollapse) {
+    text->SetText("ab<image width=30 offsety=2>");
+    Arrive();
+    text->Rebuild();
+    auto item = text->GetHyperItem("0");
+    ASSERT_NE(item, nullptr);
+    const auto& chars = text->cachedTextGenerator().Characters();
+    const auto& line = text->cachedTextGenerator().Lines()[0];
+    auto offset = text->GetRootOffset();
+    // The user object is 100 wide (a new rectangle): its centre sits half its width right of the placeholder.
+    EXPECT_FLOAT_EQ(item->rootGo->GetTransform()->GetLocalPosition().x, offset.x + chars[2].cursorPos.x + 50);
+    EXPECT_FLOAT_EQ(item->rootGo->GetTransform()->GetLocalPosition().y,
+                    offset.y + (line.topY - static_cast<float>(line.height)) + 2 +
+                        static_cast<float>(line.height) * 0.5f);
+    const auto& v = text->Mesh().Verts();
+    ASSERT_EQ(v.size(), 12u);
+    for (int k = 8; k < 12; ++k)
+        EXPECT_EQ(v[static_cast<std::size_t>(k)].position, (Platform::Vector3{0, 0, 0})) << "the placeholder collapses";
+    EXPECT_EQ(item->rootGo->GetTransform()->GetLocalScale(), (Platform::Vector3{1, 1, 1}));
+}
+
+TEST_F(InlineElementsTest, APendingAddAfterClearLeavesItsObjectToTheGame) {
+    text->SetText("<image width=20>");
+    ASSERT_EQ(pendings.size(), 1u);
+    text->Clear();
+    EXPECT_EQ(removed, (std::vector<std::string>{"0"}));
+    EXPECT_EQ(text->RootGoPoolSize(), 1u);
+    Arrive();
+    EXPECT_EQ(pendings[0]->object->GetTransform()->GetParent(), nullptr)
+        << "not parented under a root that is back in the pool";
+
+    text->SetText("<image width=20>");
+    text->SetText("plain");
+    Arrive();
+    EXPECT_EQ(pendings[1]->object->GetTransform()->GetParent(), nullptr) << "a re-parse drops the late result too";
 }
 
 } // namespace
