@@ -18,6 +18,23 @@ bool IsWhiteSpace(char32_t c) {
 }
 
 // |w| < max(0.000001 * |w|, 8 * the smallest positive float): any normal non-zero width counts.
+// The gradient's colour at t: color_g2 + (color_g1 - color_g2) x t.
+template <class Param> Platform::Color GradientAt(const Param& p, float t) {
+    const auto &g1 = p.color_g1, &g2 = p.color_g2;
+    return {g2.r + (g1.r - g2.r) * t, g2.g + (g1.g - g2.g) * t, g2.b + (g1.b - g2.b) * t, g2.a + (g1.a - g2.a) * t};
+}
+
+// The outline's shifts in pass order: four diagonal, then with `high` four axis-aligned (the other axis 0).
+template <class Param> std::vector<Platform::Vector2> OutlineShifts(const Param& p, float m) {
+    const float ex = p.effectDistance.x * m, ey = p.effectDistance.y * m;
+    const float ox = p.offset.x, oy = p.offset.y;
+    std::vector<Platform::Vector2> shifts = {
+        {ex + ox, ey + oy}, {ex + ox, oy - ey}, {ox - ex, ey + oy}, {ox - ex, oy - ey}};
+    if (p.high)
+        shifts.insert(shifts.end(), {{ex + ox, 0}, {ox - ex, 0}, {0, ey + oy}, {0, oy - ey}});
+    return shifts;
+}
+
 bool ApproximatelyZero(float w) {
     return std::fabs(w) < std::max(0.000001f * std::fabs(w), 8 * std::numeric_limits<float>::denorm_min());
 }
@@ -158,13 +175,8 @@ void CHyperText::ApplyShadowForUnderline(Platform::VertexHelper& vh, const std::
 
 void CHyperText::DrawUnderlineColorOne(const BestFitOutlineParam* param, Platform::Color defaultColor) {
     if (param && param->open) {
-        auto at = [param](float t) {
-            const auto &g1 = param->color_g1, &g2 = param->color_g2;
-            return Platform::Color{g2.r + (g1.r - g2.r) * t, g2.g + (g1.g - g2.g) * t, g2.b + (g1.b - g2.b) * t,
-                                   g2.a + (g1.a - g2.a) * t};
-        };
-        const auto top = at(std::clamp(param->offset_g + 1, 0.0f, 1.0f));
-        const auto bottom = at(std::clamp(param->offset_g, 0.0f, 1.0f));
+        const auto top = GradientAt(*param, std::clamp(param->offset_g + 1, 0.0f, 1.0f));
+        const auto bottom = GradientAt(*param, std::clamp(param->offset_g, 0.0f, 1.0f));
         for (std::size_t k = 0; k < 4; ++k)
             m_VertsArray[k].color = SetRGB(m_VertsArray[k].color, k < 2 ? top : bottom);
         return;
@@ -309,13 +321,8 @@ void CHyperText::ProcessBestFitOutline_Gradient(Platform::VertexHelper& vh) {
         const auto* p = SelectParam(run, m_BestFitOutlineParam);
         if (!p || !p->open)
             continue;
-        auto at = [p](float t) {
-            const auto &g1 = p->color_g1, &g2 = p->color_g2;
-            return Platform::Color{g2.r + (g1.r - g2.r) * t, g2.g + (g1.g - g2.g) * t, g2.b + (g1.b - g2.b) * t,
-                                   g2.a + (g1.a - g2.a) * t};
-        };
-        const Platform::Color top = at(std::clamp(p->offset_g + 1, 0.0f, 1.0f));
-        const Platform::Color bottom = at(std::clamp(p->offset_g, 0.0f, 1.0f));
+        const Platform::Color top = GradientAt(*p, std::clamp(p->offset_g + 1, 0.0f, 1.0f));
+        const Platform::Color bottom = GradientAt(*p, std::clamp(p->offset_g, 0.0f, 1.0f));
         ForEachQuad(run, [&](std::int32_t, std::int32_t q) {
             int i = 4 * q;
             if (i + 4 > vh.CurrentVertCount())
