@@ -84,4 +84,13 @@ std::optional<Vector2> RectTransformUtility::ScreenPointToLocalPointInRectangle(
     return Vector2{(screenPoint.x - origin.x) / scale.x, (screenPoint.y - origin.y) / scale.y};
 }
 
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint, const Camera*) {
+    if (!rect)
+        return false;
+    std::array<Vector3, 4> corners;
+    rect->GetWorldCorners(corners);
+    return screenPoint.x >= corners[0].x && screenPoint.x <= corners[2].x && screenPoint.y >= corners[0].y &&
+           screenPoint.y <= corners[2].y;
+}
+
 } // namespace Platform

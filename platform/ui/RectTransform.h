@@ -66,6 +66,9 @@ public:
     // rectangle is missing or scaled to zero on an axis.
     static std::optional<Vector2> ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
                                                                      const Camera* camera = nullptr);
+    // True when the screen point lies inside the rectangle's world corners (edges included).
+    static bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint,
+                                             const Camera* camera = nullptr);
 };
 
 } // namespace Platform
