@@ -5,6 +5,12 @@
 #include <hb-ft.h>
 #include <hb.h>
 
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "platform/render/Texture2D.h"
+
 namespace Platform {
 
 struct FontFace::State {
@@ -12,6 +18,9 @@ struct FontFace::State {
     FT_Face face = nullptr;
     hb_font_t* font = nullptr;
     int size = 0;
+    std::shared_ptr<Texture2D> atlas;
+    std::map<std::pair<std::uint32_t, int>, Vector4> uvs; // (glyph, size) -> UV rectangle
+    int penX = 0, penY = 0, rowHeight = 0;                // shelf packing, from the top-left corner
 };
 
 FontFace::FontFace(std::string path) : m_path(std::move(path)), m_state(std::make_unique<State>()) {}
@@ -57,6 +66,49 @@ FaceMetrics FontFace::Metrics(int pixelSize) {
     const auto& m = m_state->face->size->metrics;
     return {static_cast<float>(m.ascender) / 64.0f, static_cast<float>(m.descender) / 64.0f,
             static_cast<float>(m.height) / 64.0f};
+}
+
+std::shared_ptr<Texture2D> FontFace::AtlasTexture() const {
+    return m_state->atlas;
+}
+
+Vector4 FontFace::GlyphUV(std::uint32_t glyphId, int pixelSize) {
+    auto& s = *m_state;
+    auto key = std::make_pair(glyphId, pixelSize);
+    if (auto it = s.uvs.find(key); it != s.uvs.end())
+        return it->second;
+    SetSize(pixelSize);
+    Vector4 uv{};
+    if (FT_Load_Glyph(s.face, glyphId, FT_LOAD_RENDER) == 0) {
+        const FT_Bitmap& bitmap = s.face->glyph->bitmap;
+        const int w = static_cast<int>(bitmap.width), h = static_cast<int>(bitmap.rows);
+        if (w > 0 && h > 0 && w + 2 <= kAtlasSize && h + 2 <= kAtlasSize) {
+            if (!s.atlas)
+                s.atlas = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize);
+            if (s.penX + w + 1 > kAtlasSize) { // next shelf
+                s.penX = 0;
+                s.penY += s.rowHeight + 1;
+                s.rowHeight = 0;
+            }
+            if (s.penY + h + 1 <= kAtlasSize) {
+                for (int row = 0; row < h; ++row)
+                    for (int col = 0; col < w; ++col) {
+                        unsigned char coverage = bitmap.buffer[row * bitmap.pitch + col];
+                        // Texture rows count from the bottom; the bitmap's from the top.
+                        s.atlas->SetPixel(s.penX + col, kAtlasSize - 1 - (s.penY + row),
+                                          {1, 1, 1, static_cast<float>(coverage) / 255.0f});
+                    }
+                const float size = static_cast<float>(kAtlasSize);
+                uv = {static_cast<float>(s.penX) / size, static_cast<float>(kAtlasSize - s.penY - h) / size,
+                      static_cast<float>(s.penX + w) / size, static_cast<float>(kAtlasSize - s.penY) / size};
+                s.penX += w + 1;
+                s.rowHeight = std::max(s.rowHeight, h);
+                s.atlas->Apply();
+            }
+        }
+    }
+    s.uvs[key] = uv;
+    return uv;
 }
 
 ShapedRun FontFace::Shape(std::string_view text, int pixelSize) {

@@ -228,6 +228,8 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
     struct Segment {
         std::size_t begin, end;
     };
+    std::vector<std::uint32_t> firstGlyph(n, 0); // the glyph that starts each character's cluster, for its UVs
+    std::vector<bool> hasGlyph(n, false);
     auto shapeSegment = [&](std::size_t begin, std::size_t end, std::vector<float>& x, std::vector<float>& width) {
         // Places characters begin..end-1 from 0, script run by script run; x and width are per character.
         float pen = 0;
@@ -245,6 +247,10 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
                     std::lower_bound(starts.begin() + rb, starts.begin() + re, byte) - starts.begin());
                 if (c >= re)
                     c = re - 1;
+                if (!hasGlyph[c]) {
+                    hasGlyph[c] = true;
+                    firstGlyph[c] = g.glyphId;
+                }
                 if (width[c - begin] == 0)
                     x[c - begin] = gx;
                 else
@@ -360,9 +366,14 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
             float x0 = info.cursorPos.x, x1 = info.cursorPos.x + info.charWidth;
             UIVertex v;
             v.color = Color32::From(chars[c].color);
+            Vector4 uv =
+                chars[c].kind == Kind::Text && hasGlyph[c] ? face->GlyphUV(firstGlyph[c], chars[c].size) : Vector4{};
+            const Vector4 corners[] = {{uv.x, uv.w, 0, 0}, {uv.z, uv.w, 0, 0}, {uv.z, uv.y, 0, 0}, {uv.x, uv.y, 0, 0}};
+            int corner = 0;
             for (auto [px, py] :
                  {std::pair{x0, quadTop}, std::pair{x1, quadTop}, std::pair{x1, bottom}, std::pair{x0, bottom}}) {
                 v.position = {px / ppu, py / ppu, 0};
+                v.uv0 = corners[corner++];
                 m_verts.push_back(v);
             }
         }

@@ -3,8 +3,9 @@
 // TextGenerator — lays out UI text as the engine's text component does: per character of the text (Unicode code
 // points of the UTF-8 string) its cursor position and advance width, per line its first character, height, top y
 // and leading, and the mesh: exactly four vertices per glyph quad, in text order, for every character that has a
-// glyph (white space and zero-width characters have none). Runs between tags are shaped with HarfBuzz over the
-// font's FreeType face, each script run with its own direction, so advances and offsets are HarfBuzz's; a
+// glyph (white space and zero-width characters have none); texture coordinate 0 of a glyph's quad is its
+// rectangle in the face's atlas (FontFace::GlyphUV; zero for a quad tag). Runs between tags are shaped with HarfBuzz
+// over the font's FreeType face, each script run with its own direction, so advances and offsets are HarfBuzz's; a
 // combining mark shares its base's cluster (zero width, no quad of its own).
 //
 // With rich text on, the engine's tags are read: <b>, <i> (kept as state; one face serves every style), <size=N>,

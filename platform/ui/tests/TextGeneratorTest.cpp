@@ -8,6 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/render/Texture2D.h"
 #include "platform/testing/NamedCase.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/FontFace.h"
@@ -123,6 +124,23 @@ TEST_F(TextGeneratorTest, AProportionalFaceGivesDifferentAdvances) {
     TextGenerator wide;
     ASSERT_TRUE(wide.Populate("WW", Settings("DejaVuSans")));
     EXPECT_GT(wide.Characters()[0].charWidth, generator.Characters()[0].charWidth);
+}
+
+TEST_F(TextGeneratorTest, GlyphQuadsMapOntoTheirRectangleInTheAtlas) {
+    auto s = Settings("DejaVuSansMono");
+    ASSERT_TRUE(generator.Populate("\xe2\x96\xac", s)); // the solid block
+    ASSERT_EQ(generator.Verts().size(), 4u);
+    const auto& v = generator.Verts();
+    auto atlas = s.font->OpenFace()->AtlasTexture();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_LT(v[0].uv0.x, v[1].uv0.x);
+    EXPECT_GT(v[0].uv0.y, v[3].uv0.y);
+    float u = (v[0].uv0.x + v[2].uv0.x) / 2, w = (v[0].uv0.y + v[2].uv0.y) / 2;
+    auto centre =
+        atlas->GetPixel(static_cast<int>(u * FontFace::kAtlasSize), static_cast<int>(w * FontFace::kAtlasSize));
+    EXPECT_EQ(centre.a, 1) << "the block's centre is a solid texel";
+    ASSERT_TRUE(generator.Populate("<quad size=10 width=1>", s));
+    EXPECT_EQ(generator.Verts()[0].uv0, (Vector4{})) << "a quad tag has no glyph";
 }
 
 TEST_F(TextGeneratorTest, AFontWithoutAFileLaysOutNothing) {

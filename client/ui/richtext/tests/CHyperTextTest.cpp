@@ -346,6 +346,8 @@ TEST_F(UnderlineTest, ABarPerLineCentredOnTheGlyphsBottomEdge) {
     EXPECT_FLOAT_EQ(v[8].position.y, box.Min().y + 1) << "2 thick by default";
     EXPECT_FLOAT_EQ(v[10].position.y, box.Min().y - 1);
     EXPECT_EQ(v[8].color, (Platform::Color32{0, 0, 255, 255})) << "the text's colour";
+    EXPECT_EQ(v[8].uv0, v[10].uv0) << "the whole bar maps onto one texel";
+    EXPECT_GT(v[8].uv0.x, 0) << "the centre of the solid block in the atlas";
 
     std::dynamic_pointer_cast<Platform::RectTransform>(text->GetTransform())->SetSize(12.05f * 3.5f, 100);
     text->SetText("<underline>ab cd</underline>");
