@@ -19,6 +19,7 @@
 #include "framework/asset/catalogue/BundleMapParentRootFB_generated.h"
 #include "framework/asset/catalogue/SpriteMapAtlasFB_generated.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
+#include "client/ui/richtext/tests/MarkupFixtures.h"
 #include "framework/core/filesystem/FileSystemSettingConfig.h"
 #include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
 #include "framework/core/report/ReportRecord.h"
@@ -177,6 +178,14 @@ void VirtualPaths() {
     int n = 0;
     for (const char* path : paths)
         Seed("fuzz_virtual_path", "path" + std::to_string(n++), path);
+}
+
+void Markups() {
+    for (const auto& [name, markup] : Vorex::Client::UI::Testing::HostileMarkup())
+        Seed("fuzz_hypertext_markup", name, markup);
+    Seed("fuzz_hypertext_markup", "Mixed",
+         "<b>Hi</b> <image width=20 size=16 customid=7> <shadow index=0>x<href=a url=b>y</href></shadow>"
+         "<underline color=#ff0 height=3>z</underline><vertexoffset offsetx=1 top=T>w</vertexoffset>");
 }
 
 // ---- Multipart bodies and HTTP answers ----
@@ -735,6 +744,7 @@ int main(int argc, char** argv) {
     JsonTexts();
     ReportBatches();
     VirtualPaths();
+    Markups();
     MultipartBodies();
     HttpAnswers();
     Indexes();

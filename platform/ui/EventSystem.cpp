@@ -9,6 +9,7 @@
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
@@ -211,7 +212,8 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
     auto self = std::static_pointer_cast<GraphicRaycaster>(shared_from_this());
     for (std::size_t i = 0; i < graphics.size(); ++i) {
         auto& g = graphics[i];
-        if (!g->IsActiveAndEnabled() || !g->RaycastTarget() || !Contains(*g, eventData.position))
+        if (!g->IsActiveAndEnabled() || !g->RaycastTarget() || !Contains(*g, eventData.position) ||
+            !CanvasGroup::AllowsRaycasts(*g->GetSceneObject()))
             continue;
         auto own = g->GetCanvas();
         RaycastResult hit;

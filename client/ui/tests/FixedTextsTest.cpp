@@ -1,11 +1,15 @@
 // The texts of the UI widgets, each against its stated literal.
 #include "client/ui/controls/CButton.h"
 #include "client/ui/panels/UICanvasRoot.h"
+#include "client/ui/richtext/CHyperText.h"
+#include "client/ui/richtext/CHyperTextMarkup.h"
 #include "platform/testing/FixedText.h"
 
 namespace {
 
 using Tarsel::UI::CButton;
+using Vorex::Client::UI::CHyperTextRegionTagParser;
+using Vorex::Client::UI::CHyperTextTagParser;
 using Vorex::Client::UI::UICanvasRoot;
 using Vorex::Testing::FixedText;
 using Vorex::Testing::FixedTextTest;
@@ -34,5 +38,23 @@ const FixedText kButton[] = {
      "sfx_com_btn|sfx_com|ani_btn_pointer_down|ani_btn_pointer_up"},
 };
 VOREX_PIN_FIXED_TEXTS(Button, kButton);
+
+std::string Joined(auto table) {
+    std::string text;
+    for (auto entry : table)
+        text += std::string(entry) + "|";
+    return text;
+}
+
+const FixedText kMarkup[] = {
+    {"CHyperText_kUnderlineProbe", Vorex::Client::UI::CHyperText::kUnderlineProbe, "▬"},
+    {"CHyperText_kUILayerName", Vorex::Client::UI::CHyperText::kUILayerName, "UI"},
+    {"CHyperTextTagParser_kQuadFormat", CHyperTextTagParser::kQuadFormat, "<quad size={0} width={1:F5}>"},
+    {"CHyperTextTagParser_lookup", Joined(CHyperTextTagParser::lookup), "<image|<rawimage|<prefab|<entity|<custom|"},
+    {"CHyperTextRegionTagParser_lookup", Joined(CHyperTextRegionTagParser::lookup),
+     "<bestfitoutline|</bestfitoutline>|<shadow|</shadow>|<href|</href>|<underline|</underline>|<vertexoffset|"
+     "</vertexoffset>|<customregion|</customregion>|"},
+};
+VOREX_PIN_FIXED_TEXTS(Markup, kMarkup);
 
 } // namespace
