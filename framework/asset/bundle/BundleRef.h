@@ -64,7 +64,9 @@ public:
     void SetAssetObject(std::shared_ptr<Platform::Object> object) { _assetObject = std::move(object); }
     std::string AssetName() const override { return _assetName; }
     std::string AssetPath() const override { return _assetPath; }
-    const std::shared_ptr<IBundleRef>& GetBundleRef() const { return _bundleRef; }
+    // The bundle, while its record lives (the loader's map keeps it; an asset does not, so the two never hold
+    // each other).
+    std::shared_ptr<IBundleRef> GetBundleRef() const { return _bundleRef.lock(); }
     std::string BundleName() const { return _bundleName; }
     // False without an object and for scene objects, audio clips and components; true for plain assets, which
     // the engine can unload one by one.
@@ -73,7 +75,7 @@ public:
     void MarkBundleUnloaded() { m_bundleUnloaded = true; }
 
 private:
-    std::shared_ptr<IBundleRef> _bundleRef;
+    std::weak_ptr<IBundleRef> _bundleRef;
     std::string _bundleName;
     std::string _assetName;
     std::string _assetPath;
@@ -98,7 +100,9 @@ public:
     ~BundleRef() override;
 
     void AddDepBundle(const std::shared_ptr<BundleRef>& bundleRef);
-    const std::optional<std::vector<std::shared_ptr<BundleRef>>>& DirectDepBundleRefList() const {
+    // Not owning: the loader's map keeps every live record, and bundles in a dependency cycle must not keep each
+    // other alive after the loader has let them go.
+    const std::optional<std::vector<std::weak_ptr<BundleRef>>>& DirectDepBundleRefList() const {
         return _depBundleList;
     }
 
@@ -142,7 +146,7 @@ private:
     std::string _bundleName;
     std::shared_ptr<Platform::AssetBundle> _assetBundle;
     std::list<std::shared_ptr<BundleAssetRef>> _assetRefList;
-    std::optional<std::vector<std::shared_ptr<BundleRef>>> _depBundleList;
+    std::optional<std::vector<std::weak_ptr<BundleRef>>> _depBundleList;
     IBundleCollector* _collector;
     bool _isUnloadble = false;
     std::int32_t _loadframeId = 0;
