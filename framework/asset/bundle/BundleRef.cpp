@@ -213,6 +213,18 @@ void BundleRef::LoadAssetRef(const std::shared_ptr<BundleAssetRef>& bundleAssetR
     }
 }
 
+std::shared_ptr<Platform::AssetBundleRequest> BundleRef::LoadAssetAsync(const std::string& assetName,
+                                                                        const std::optional<Type>& type) {
+    if (!_assetBundle)
+        return nullptr;
+    try {
+        return _assetBundle->LoadAssetAsync(assetName, type);
+    } catch (const std::exception& e) {
+        LogLoadFailure(e, assetName);
+        return nullptr;
+    }
+}
+
 void BundleRef::AddBundleAssetRef(const std::shared_ptr<BundleAssetRef>& bundleAssetRef) {
     _assetRefList.push_back(bundleAssetRef);
     _loadframeId = Platform::Time::FrameCount();

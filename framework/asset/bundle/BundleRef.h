@@ -27,7 +27,8 @@
 
 namespace Platform {
 class AssetBundle;
-}
+class AssetBundleRequest;
+} // namespace Platform
 
 namespace Vorex::Framework::Asset {
 
@@ -127,6 +128,10 @@ public:
     // Loads `assetName` (of `type` when given) into `bundleAssetRef`, which joins the asset list.
     void LoadAssetRef(const std::shared_ptr<BundleAssetRef>& bundleAssetRef, const std::string& assetPath,
                       const std::string& assetName, const std::optional<Type>& type);
+    // The engine's asynchronous load of `assetName` (of `type` when given) from the bundle; null without a bundle
+    // object, or when the load cannot start (logged: "Load asset \"<name>\" failed.").
+    std::shared_ptr<Platform::AssetBundleRequest> LoadAssetAsync(const std::string& assetName,
+                                                                 const std::optional<Type>& type);
     void AddBundleAssetRef(const std::shared_ptr<BundleAssetRef>& bundleAssetRef);
     void UnloadAssetBundle();
     void Unload(bool unloadAllLoadedObjects);
