@@ -112,6 +112,10 @@ const FixedText kBundles[] = {
     {"BundleFormat_kManifestAsset", Platform::BundleFormat::kManifestAsset, "AssetBundleManifest"},
     {"BundleFormat_kManifestAssetName", Platform::BundleFormat::kManifestAssetName, "assetbundlemanifest"},
     {"AssetBundle_kLoadFailed", Platform::AssetBundle::kLoadFailed, "Unable to open asset bundle {0}: {1}"},
+    {"BundleFormat_kAudioClipAsset", Platform::BundleFormat::kAudioClipAsset, "AudioClip"},
+    {"BundleFormat_kTexture2DAsset", Platform::BundleFormat::kTexture2DAsset, "Texture2D"},
+    {"AssetBundle_kAlreadyLoaded", Platform::AssetBundle::kAlreadyLoaded,
+     "The AssetBundle '{0}' can't be loaded because another AssetBundle with the same files is already loaded."},
 };
 VOREX_PIN_FIXED_TEXTS(Bundles, kBundles);
 
