@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/engine/Engine.h"
+#include "platform/journal/Journal.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Platform {
@@ -106,6 +107,16 @@ void Application::SetPaused(bool value) {
 }
 void Application::SetQuitting(bool value) {
     S().quitting = value;
+}
+
+void Application::OpenURL(const std::string& url) {
+    Journal::Record(kJournalFacility, "OpenURL", {url});
+}
+
+void Application::Quit() {
+    Journal::Record(kJournalFacility, "Quit");
+    if (Engine* engine = Engine::Current(); engine && !engine->IsQuitRequested())
+        engine->Quit();
 }
 
 } // namespace Platform

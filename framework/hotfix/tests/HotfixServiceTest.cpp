@@ -1,0 +1,236 @@
+// The update pipeline end to end against the content server: a scripted player answers the callbacks, frames
+// drive the web requests and the dialogs. Steps the service does not do yet stand in and succeed.
+#include <gtest/gtest.h>
+
+#include <any>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "framework/core/await/WaitForTrigger.h"
+#include "framework/core/await/WaitForYesOrNo.h"
+#include "framework/core/crypto/MD5Util.h"
+#include "framework/core/kernel/VorexCore.h"
+#include "framework/core/prefs/VorexPlayerPrefs.h"
+#include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
+#include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/steps/HotFixRequestPatchData.h"
+#include "framework/hotfix/steps/HotfixStandInStep.h"
+#include "framework/hotfix/tests/HotfixFixture.h"
+#include "framework/hotfix/version/ResVersionData.h"
+#include "framework/http/service/HttpDownloadService.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/journal/Journal.h"
+#include "platform/testing/Bytes.h"
+#include "platform/testing/Files.h"
+#include "platform/testing/WaitUntil.h"
+#include "tools/content-server/ContentServer.h"
+
+namespace {
+
+using namespace Vorex::Framework::Hotfix;
+using Keys = Vorex::Core::VorexPlayerPrefsKeyDefine;
+using Vorex::Tools::ContentServer;
+using Vorex::Tools::HandlerReply;
+using Vorex::Tools::HandlerRequest;
+
+// A document of `version` that names `next` as its target (none when empty).
+std::string Document(const std::string& next) {
+    if (next.empty())
+        return R"({"Channel":"ch"})";
+    return R"({"PatchConfigData":{"Type":2,"SourceVersion":"x","TargetVersion":")" + next + R"("}})";
+}
+
+// The player: records every callback; answers choices from a list (yes when it runs out) and holds error
+// dialogs open when asked to, so a test can look at the first one.
+class ScriptedService : public HotfixService {
+public:
+    void OnErrorConfirm(HotfixError error, std::shared_ptr<Vorex::Core::WaitForTrigger> wait, std::any) override {
+        errors.push_back(error);
+        if (!holdErrors)
+            wait->Trigger();
+    }
+    void OnErrorChoice(HotfixError error, std::shared_ptr<Vorex::Core::WaitForYesOrNo> wait, std::any) override {
+        errors.push_back(error);
+        choices.push_back(error);
+        const bool yes = answers.empty() || answers.front();
+        if (!answers.empty())
+            answers.erase(answers.begin());
+        wait->YesOrNo(yes);
+    }
+    void OnFinish() override { ++finished; }
+
+    std::vector<HotfixError> errors;
+    std::vector<HotfixError> choices;
+    std::vector<bool> answers;
+    bool holdErrors = false;
+    int finished = 0;
+};
+
+class HotfixServiceTest : public Vorex::Testing::HotfixFixture {
+protected:
+    void SetUp() override {
+        FileSystemFixture::SetUp();
+        m_server = std::make_unique<ContentServer>(Vorex::Tools::ContentServerOptions{.root = m_dir.Path()});
+        ASSERT_TRUE(m_server->Start());
+        Launch(R"("openHotfix":true)");
+    }
+    void TearDown() override {
+        m_service.reset();
+        m_engine.reset();
+        m_server.reset();
+        HotfixFixture::TearDown();
+    }
+    // A new process with the built-in configuration holding `members` and the server's address.
+    void Launch(const std::string& members) {
+        m_service.reset();
+        m_engine.reset();
+        NewProcess();
+        m_package.files = {
+            {HotfixLocalConfigHelper::LocalConfigPath(),
+             Vorex::Testing::ToBytes(R"({"serverUrls":["http://127.0.0.1:)" + std::to_string(m_server->Port()) +
+                                     R"(/res"],"channelId":"ch","ver":"1.0.0",)" + members + "}")}};
+        BuildPackage(m_package);
+        Platform::EngineOptions options;
+        options.app = AppConfig(BasePath());
+        m_engine = std::make_unique<Platform::Engine>(options);
+        Start();
+        (void)Vorex::Core::VorexCore::Instance();
+        Vorex::Framework::Http::HttpDownloadService::Regist();
+        m_service = std::make_unique<ScriptedService>();
+    }
+    void Serve(const std::string& version, HandlerReply reply) {
+        m_server->AddHandler("GET", "/res/ch/" + version + "/" + version + ".json",
+                             [reply](const HandlerRequest&) { return reply; });
+    }
+    // Runs frames until the condition holds.
+    bool RunUntil(const std::function<bool()>& condition) {
+        return Vorex::Testing::WaitUntil(condition, Vorex::Testing::kWaitDeadline,
+                                         [this] { m_engine->RunFrames(1, 0.02f); });
+    }
+
+    std::unique_ptr<ContentServer> m_server;
+    std::unique_ptr<Platform::Engine> m_engine;
+    std::unique_ptr<ScriptedService> m_service;
+};
+
+TEST_F(HotfixServiceTest, ClosedUpdateFinishesAtOnce) {
+    Launch(R"("openHotfix":false)");
+    const auto wait = m_service->Execute();
+    EXPECT_FALSE(wait->KeepWaiting());
+    EXPECT_EQ(m_service->finished, 1);
+    EXPECT_TRUE(HotfixService::HasLaunchedGame());
+    EXPECT_EQ(Vorex::Core::VorexPlayerPrefs::GetInt(Keys::VOREX_HOTFIX_HAS_LAUNCHED_GAME_KEY, 0), 1);
+    EXPECT_TRUE(m_server->Requests().empty());
+}
+
+TEST_F(HotfixServiceTest, WalksTheDocumentChainToTheLastTarget) {
+    Serve("1.0.0", {.body = Document("1.0.1"), .headers = {{"Date", "Tue, 01 Dec 2026 10:00:00 GMT"}, {"Age", "30"}}});
+    Serve("1.0.1", {.body = Document("1.0.2")});
+    Serve("1.0.2", {.body = Document("")});
+    std::vector<std::size_t> heard;
+    m_service->RegistOnRequestPatchData([&](std::vector<HFControlData> list) { heard.push_back(list.size()); });
+    // A listener that throws does not stop the pipeline.
+    m_service->RegistOnRequestPatchData([](std::vector<HFControlData>) { throw std::runtime_error("listener"); });
+
+    const auto wait = m_service->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !wait->KeepWaiting(); }));
+    EXPECT_EQ(m_service->finished, 1);
+    EXPECT_TRUE(m_service->errors.empty());
+    ASSERT_EQ(m_service->HFControlDataList().size(), 2u);
+    EXPECT_EQ(m_service->HFControlDataList()[1].PatchConfigData.TargetVersion, "1.0.2");
+    EXPECT_EQ(heard, std::vector<std::size_t>{2});
+    EXPECT_EQ(m_server->Requests().size(), 3u);
+    // The stand-ins say that they stood in.
+    EXPECT_TRUE(m_log.Has(Platform::LogLevel::Info, std::string(HotfixStandInStep::kStandIn) + "Download"));
+}
+
+TEST_F(HotfixServiceTest, AChainThatComesBackEndsWithAnInitError) {
+    Serve("1.0.0", {.body = Document("1.0.1")});
+    Serve("1.0.1", {.body = Document("1.0.0")});
+    m_service->holdErrors = true;
+    m_service->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !m_service->errors.empty(); }));
+    EXPECT_EQ(m_service->errors, std::vector<HotfixError>{HotfixError::InitError});
+    EXPECT_TRUE(
+        m_log.HasContaining(Platform::LogLevel::Error, std::string(HotFixRequestPatchData::kChainRepeats) + "1.0.0"));
+    EXPECT_EQ(m_server->Requests().size(), 2u);
+}
+
+TEST_F(HotfixServiceTest, MissingDocumentIsQuietOrAChoice) {
+    Serve("1.0.0", {.status = 404});
+    // Declined: the update is skipped.
+    m_service->answers = {false};
+    auto wait = m_service->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !wait->KeepWaiting(); }));
+    EXPECT_EQ(m_service->choices, std::vector<HotfixError>{HotfixError::HttpStatusCode404Error});
+    EXPECT_EQ(m_service->finished, 1);
+
+    Launch(R"("openHotfix":true,"ignoreInit404Error":true)");
+    wait = m_service->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !wait->KeepWaiting(); }));
+    EXPECT_TRUE(m_service->errors.empty());
+    EXPECT_EQ(m_service->finished, 1);
+}
+
+TEST_F(HotfixServiceTest, AnUnfinishedPatchThatCannotAdvanceIsAnError) {
+    // An earlier run left version 1.0.1 pending; the stand-in steps cannot finish it.
+    {
+        ResVersionData::InitHotfixLocalConfigSettingValue(nullptr);
+        auto data = ResVersionData::Load();
+        ASSERT_TRUE(data);
+        HFPatchConfigData config;
+        config.Type = HotFixType::Force;
+        config.SourceVersion = "1.0.0";
+        config.TargetVersion = "1.0.1";
+        data->hFPatchInfo->RecordPatchTask(std::span(&config, 1));
+    }
+    m_service->holdErrors = true;
+    m_service->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !m_service->errors.empty(); }));
+    EXPECT_EQ(m_service->errors, std::vector<HotfixError>{HotfixError::Exception});
+    EXPECT_TRUE(m_log.HasContaining(Platform::LogLevel::Error, std::string(HotfixService::kNoProgress) + "1.0.1"));
+    EXPECT_TRUE(m_server->Requests().empty()); // it never got as far as the request
+}
+
+TEST_F(HotfixServiceTest, TheSameErrorInTheNextRunOffersACleanStart) {
+    Serve("1.0.0", {.body = Document("1.0.1")});
+    Serve("1.0.1", {.body = Document("1.0.0")});
+    m_service->holdErrors = true;
+    m_service->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !m_service->errors.empty(); }));
+
+    Launch(R"("openHotfix":true)");
+    m_service->answers = {true};
+    m_service->Execute();
+    ASSERT_TRUE(RunUntil([&] { return m_engine->IsQuitRequested(); }));
+    EXPECT_EQ(m_service->choices, std::vector<HotfixError>{HotfixError::MulTimesSameException});
+    EXPECT_EQ(Vorex::Core::VorexPlayerPrefs::GetInt(Keys::CLEAR_OUTPACKAGE_FLAG, 0), 1);
+    EXPECT_EQ(Platform::Journal::Count(Platform::Application::kJournalFacility, "Quit"), 1u);
+    EXPECT_TRUE(m_engine->IsQuitRequested());
+}
+
+TEST_F(HotfixServiceTest, AddressesAndTheCacheBustingQuery) {
+    EXPECT_EQ(m_service->ControlDataUrls(), m_service->LocalConfig().serverUrls);
+    m_service->SetCustomUrls("http://a;http://b/");
+    EXPECT_EQ(m_service->CustomUrls(), (std::vector<std::string>{"http://a/res", "http://b/res"}));
+    EXPECT_EQ(m_service->PatchDownloadUrls(), m_service->CustomUrls());
+    m_service->SetCustomUrls("");
+    EXPECT_TRUE(m_log.Has(Platform::LogLevel::Error, HotfixService::kCustomUrlsEmpty));
+
+    EXPECT_EQ(m_service->UrlRefreshParam().rfind("?Time=", 0), 0u);
+    m_service->SetCustomTargetVersion("1.2.3");
+    EXPECT_EQ(m_service->UrlRefreshParam(), "?version=Default1.2.3");
+    // A marker file with the configured digest unlocks the testing entries: back to the time query.
+    Vorex::Testing::WriteFile(Outer(HotfixService::TestMarkerFile), "marker");
+    HotfixService::SetTestMarkerDigestForTests("cd2b3c9e4f0e2eb3b3b0a3c1a2d1d4d5");
+    EXPECT_FALSE(m_service->IsTestMarkerValid());
+    HotfixService::SetTestMarkerDigestForTests(Vorex::MD5Util::GetMD5FromFile(Outer(HotfixService::TestMarkerFile)));
+    EXPECT_TRUE(m_service->IsTestMarkerValid());
+    EXPECT_EQ(m_service->UrlRefreshParam().rfind("?Time=", 0), 0u);
+}
+
+} // namespace
