@@ -17,6 +17,7 @@
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/request/ControlDataRequester.h"
 #include "framework/hotfix/service/HotfixStepBase.h"
+#include "framework/hotfix/steps/HotFixCheck.h"
 #include "framework/hotfix/steps/HotFixRequestPatchData.h"
 #include "framework/hotfix/steps/HotfixStandInStep.h"
 #include "framework/hotfix/version/ResVersionData.h"
@@ -286,6 +287,17 @@ std::string HotfixService::CustomAppIdentifier() const {
     return m_customAppIdentifier.empty() ? Platform::Application::Identifier() : m_customAppIdentifier;
 }
 
+bool HotfixService::StartPreDownload() {
+    std::vector<HFPatchConfigData>& list = m_preDownloadList;
+    std::erase_if(list, [](const HFPatchConfigData& entry) {
+        return entry.Type != HotFixType::Force && entry.Type != HotFixType::Recommend;
+    });
+    if (list.empty())
+        return false;
+    Platform::Log::Warning(kNoPreDownload + std::to_string(list.size()));
+    return false;
+}
+
 // ---- The run ----
 
 std::shared_ptr<Core::WaitForTrigger> HotfixService::Execute() {
@@ -361,7 +373,7 @@ void HotfixService::RunNextStep() {
             return;
         return Start(std::make_shared<HotFixRequestPatchData>(*this));
     case 6:
-        return Start(StandIn(HotfixStep::Check, 3));
+        return Start(std::make_shared<HotFixCheck>(*this));
     case 7:
         return Start(StandIn(HotfixStep::Download, 0));
     case 8:
@@ -403,6 +415,8 @@ void HotfixService::Restart() {
     m_reachedList.clear();
     m_unreachedList.clear();
     m_preDownloadList.clear();
+    m_appStore.reset();
+    m_appStoreRecommend.reset();
     RunNextStep();
 }
 

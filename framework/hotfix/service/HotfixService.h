@@ -84,6 +84,8 @@ public:
     static constexpr const char* kEmptyCustomIdentifier = "not support empty customIdentifier";
     // Followed by the version: a backward jump that found the unfinished patch exactly as the jump before.
     static constexpr const char* kNoProgress = "the unfinished patch made no progress, version:";
+    // Followed by the number of entries: a pre-download was asked for while the service has no pre-download.
+    static constexpr const char* kNoPreDownload = "[Hotfix] no pre-download manager, entries not pre-downloaded: ";
 
     // ---- Process-wide ----
     // The writable package's root; raises VorexException (kNoWritablePackage) before it is set up.
@@ -134,6 +136,13 @@ public:
     std::vector<HFPatchConfigData>& ReachOpenTimeHFPatchDataList() { return m_reachedList; }
     std::vector<HFPatchConfigData>& UnReachOpenTimeHFPatchDataList() { return m_unreachedList; }
     std::vector<HFPatchConfigData>& PreDownloadHFPatchDataList() { return m_preDownloadList; }
+    // The store entries the decision chose; none when there is none.
+    std::optional<HFPatchConfigData>& AppStoreHFPatchData() { return m_appStore; }
+    std::optional<HFPatchConfigData>& AppStoreRecommendHFPatchData() { return m_appStoreRecommend; }
+    // Starts the pre-download of PreDownloadHFPatchDataList (entries that are not Force or Recommend dropped).
+    // NOTE the pre-download manager is not part of this service yet: the call logs kNoPreDownload and answers
+    // false.
+    bool StartPreDownload();
     // The last answer's date, advanced by the real time since it was set.
     DateTime ServerDate() const;
     void SetServerDate(const DateTime& date);
@@ -197,6 +206,8 @@ private:
     std::vector<HFPatchConfigData> m_reachedList;
     std::vector<HFPatchConfigData> m_unreachedList;
     std::vector<HFPatchConfigData> m_preDownloadList;
+    std::optional<HFPatchConfigData> m_appStore;
+    std::optional<HFPatchConfigData> m_appStoreRecommend;
     DateTime m_serverDate;
     double m_serverDateSetAt = 0;
     bool m_updateRegistered = false;

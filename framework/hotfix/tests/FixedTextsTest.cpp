@@ -3,6 +3,7 @@
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/request/ControlDataRequester.h"
 #include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/steps/HotFixCheck.h"
 #include "framework/hotfix/steps/HotFixRequestPatchData.h"
 #include "framework/hotfix/steps/HotfixStandInStep.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
@@ -90,6 +91,8 @@ const FixedText kService[] = {
     {"EmptyCustomIdentifier", HotfixService::kEmptyCustomIdentifier, "not support empty customIdentifier"},
     {"NoProgress", HotfixService::kNoProgress, "the unfinished patch made no progress, version:"},
     {"StandIn", HotfixStandInStep::kStandIn, "[Hotfix] stand-in step, succeeds at once: "},
+    {"NoPreDownload", HotfixService::kNoPreDownload, "[Hotfix] no pre-download manager, entries not pre-downloaded: "},
+    {"StoreUrlRefused", HotFixCheck::kStoreUrlRefused, "[HotfixService] refused to open store address: "},
     {"NoResVersionData", HotFixRequestPatchData::kNoResVersionData, "no ResVersionData found, and create failed"},
     {"NoControlDataUrls", HotFixRequestPatchData::kNoControlDataUrls,
      "ControlDataUrls is null or ControlDataUrls.Length == 0"},

@@ -11,11 +11,13 @@
 #include "framework/core/await/WaitForTrigger.h"
 #include "framework/core/await/WaitForYesOrNo.h"
 #include "framework/core/crypto/MD5Util.h"
+#include "framework/core/device/DiskUtilsBridge.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "framework/core/prefs/VorexPlayerPrefs.h"
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/steps/HotFixCheck.h"
 #include "framework/hotfix/steps/HotFixRequestPatchData.h"
 #include "framework/hotfix/steps/HotfixStandInStep.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
@@ -62,7 +64,23 @@ public:
         wait->YesOrNo(yes);
     }
     void OnFinish() override { ++finished; }
+    void OnChoice(HotfixTips tips, std::shared_ptr<Vorex::Core::WaitForYesOrNo> wait, std::any param) override {
+        asked.push_back({tips, std::any_cast<std::int64_t>(param)});
+        const bool yes = tipAnswers.empty() || tipAnswers.front();
+        if (!tipAnswers.empty())
+            tipAnswers.erase(tipAnswers.begin());
+        wait->YesOrNo(yes);
+    }
+    void OnConfirm(HotfixTips tips, std::shared_ptr<Vorex::Core::WaitForTrigger> wait, std::any param) override {
+        asked.push_back({tips, std::any_cast<std::int64_t>(param)});
+        if (confirmsLeft-- > 0)
+            wait->Trigger();
+    }
 
+    // Each question with its byte count.
+    std::vector<std::pair<HotfixTips, std::int64_t>> asked;
+    std::vector<bool> tipAnswers;
+    int confirmsLeft = 1000;
     std::vector<HotfixError> errors;
     std::vector<HotfixError> choices;
     std::vector<bool> answers;
@@ -211,6 +229,102 @@ TEST_F(HotfixServiceTest, TheSameErrorInTheNextRunOffersACleanStart) {
     EXPECT_EQ(Vorex::Core::VorexPlayerPrefs::GetInt(Keys::CLEAR_OUTPACKAGE_FLAG, 0), 1);
     EXPECT_EQ(Platform::Journal::Count(Platform::Application::kJournalFacility, "Quit"), 1u);
     EXPECT_TRUE(m_engine->IsQuitRequested());
+}
+
+// A patch entry of `source` to `target` with an archive of `size` bytes, open from `openTime`.
+std::string PatchDocument(int type, const std::string& source, const std::string& target, int size,
+                          const std::string& openTime = "") {
+    return R"({"PatchConfigData":{"Type":)" + std::to_string(type) + R"(,"SourceVersion":")" + source +
+           R"(","TargetVersion":")" + target + R"(","OpenTime":")" + openTime +
+           R"(","PatchMd5":"0123456789abcdef0123456789abcdef","PatchPath":"p/)" + target + R"(.zip","PatchSize":)" +
+           std::to_string(size) + "}}";
+}
+
+class HotfixDecisionTest : public HotfixServiceTest {
+protected:
+    void SetUp() override {
+        HotfixServiceTest::SetUp();
+        HotfixService::SetHasLaunchedGame(true);
+        Vorex::Framework::DiskUtilsBridge::SetCheckAvailableSpaceBytes([this] { return m_free; });
+    }
+    void RunToTheEnd() {
+        const auto wait = m_service->Execute();
+        ASSERT_TRUE(RunUntil([&] { return !wait->KeepWaiting(); }));
+    }
+    std::int64_t m_free = 1 << 30;
+};
+
+TEST_F(HotfixDecisionTest, OnlyOpenPatchesAreAskedForAndALaterOpenOneOpensTheEarlier) {
+    Serve("1.0.0", {.body = PatchDocument(3, "1.0.0", "1.0.1", 100)});
+    Serve("1.0.1", {.body = PatchDocument(2, "1.0.1", "1.0.2", 50, "2999-01-01 00:00:00")});
+    Serve("1.0.2", {.body = Document("")});
+    RunToTheEnd();
+    // Recommended and open, forced but not open yet: only the first is asked for, with its own size.
+    EXPECT_EQ(m_service->asked,
+              (std::vector<std::pair<HotfixTips, std::int64_t>>{{HotfixTips::RecommendDownload, 100}}));
+    EXPECT_EQ(m_service->ReachOpenTimeHFPatchDataList().size(), 1u);
+    EXPECT_EQ(m_service->UnReachOpenTimeHFPatchDataList().size(), 1u);
+
+    Launch(R"("openHotfix":true)");
+    HotfixService::SetHasLaunchedGame(true);
+    m_server->RemoveHandler("GET", "/res/ch/1.0.0/1.0.0.json");
+    Serve("1.0.0", {.body = PatchDocument(3, "1.0.0", "1.0.1", 100, "2999-01-01 00:00:00")});
+    m_server->RemoveHandler("GET", "/res/ch/1.0.1/1.0.1.json");
+    Serve("1.0.1", {.body = PatchDocument(2, "1.0.1", "1.0.2", 50)});
+    RunToTheEnd();
+    // The later open forced patch opens the earlier one: both reached, one forced question for both sizes.
+    EXPECT_EQ(m_service->asked, (std::vector<std::pair<HotfixTips, std::int64_t>>{{HotfixTips::ForceDownload, 150}}));
+    EXPECT_EQ(m_service->ReachOpenTimeHFPatchDataList().size(), 2u);
+}
+
+TEST_F(HotfixDecisionTest, FreeSpaceEqualToTheTotalIsNotEnough) {
+    Serve("1.0.0", {.body = PatchDocument(2, "1.0.0", "1.0.1", 100)});
+    Serve("1.0.1", {.body = Document("")});
+    m_free = 100;
+    m_service->confirmsLeft = 2; // the forced question, then one disk-full notice, then hold
+    m_service->Execute();
+    ASSERT_TRUE(RunUntil([&] { return m_service->asked.size() == 3; }));
+    EXPECT_EQ(m_service->asked,
+              (std::vector<std::pair<HotfixTips, std::int64_t>>{
+                  {HotfixTips::ForceDownload, 100}, {HotfixTips::HardDiskFull, 100}, {HotfixTips::HardDiskFull, 100}}));
+}
+
+TEST_F(HotfixDecisionTest, DecliningARecommendedPatchLeavesItToThePreDownload) {
+    Serve("1.0.0", {.body = PatchDocument(3, "1.0.0", "1.0.1", 100)});
+    Serve("1.0.1", {.body = Document("")});
+    m_service->tipAnswers = {false};
+    RunToTheEnd();
+    ASSERT_EQ(m_service->PreDownloadHFPatchDataList().size(), 1u);
+    EXPECT_EQ(m_service->PreDownloadHFPatchDataList()[0].TargetVersion, "1.0.1");
+    EXPECT_TRUE(m_log.Has(Platform::LogLevel::Warning, std::string(HotfixService::kNoPreDownload) + "1"));
+    EXPECT_FALSE(m_log.HasContaining(Platform::LogLevel::Info, "stand-in step, succeeds at once: Download"));
+}
+
+TEST_F(HotfixDecisionTest, ALaterStoreOfferReplacesTheStoreUpdateAndOnlySafeAddressesOpen) {
+    Serve("1.0.0", {.body = R"({"PatchConfigData":{"Type":1,"TargetVersion":"2.0","AppStoreUrl":"http://plain"}})"});
+    Serve(
+        "2.0",
+        {.body =
+             R"({"AppRecommendPatchConfigData":{"Type":4,"TargetVersion":"3.0","AppStoreUrl":"market://details?id=x"}})"});
+    Serve("3.0", {.body = Document("")});
+    m_service->confirmsLeft = 2;
+    m_service->Execute();
+    ASSERT_TRUE(RunUntil([&] { return m_service->asked.size() == 3; }));
+    ASSERT_TRUE(m_service->AppStoreHFPatchData());
+    EXPECT_EQ(m_service->AppStoreHFPatchData()->TargetVersion, "3.0");
+    EXPECT_EQ(m_service->AppStoreHFPatchData()->Type, HotFixType::AppStore);
+    EXPECT_EQ(m_service->asked[0].first, HotfixTips::AppStoreDownload);
+    EXPECT_EQ(Platform::Journal::Count(Platform::Application::kJournalFacility, "OpenURL"), 2u);
+    EXPECT_EQ(Platform::Journal::Last(Platform::Application::kJournalFacility, "OpenURL")->args,
+              std::vector<std::string>{"market://details?id=x"});
+    EXPECT_EQ(m_service->finished, 0); // a required store update never lets the pipeline go on
+
+    // A store address that is not a store page or a secure page is not opened.
+    HFPatchConfigData plain;
+    plain.AppStoreUrl = "http://plain";
+    HotFixCheck::OpenStore(*m_service, plain.AppStoreUrl);
+    EXPECT_TRUE(m_log.Has(Platform::LogLevel::Error, std::string(HotFixCheck::kStoreUrlRefused) + "http://plain"));
+    EXPECT_EQ(Platform::Journal::Count(Platform::Application::kJournalFacility, "OpenURL"), 2u);
 }
 
 TEST_F(HotfixServiceTest, AddressesAndTheCacheBustingQuery) {
