@@ -18,6 +18,7 @@
 #include "framework/hotfix/request/ControlDataRequester.h"
 #include "framework/hotfix/service/HotfixStepBase.h"
 #include "framework/hotfix/steps/HotFixCheck.h"
+#include "framework/hotfix/steps/HotFixDownload.h"
 #include "framework/hotfix/steps/HotFixRequestPatchData.h"
 #include "framework/hotfix/steps/HotfixStandInStep.h"
 #include "framework/hotfix/version/ResVersionData.h"
@@ -375,7 +376,7 @@ void HotfixService::RunNextStep() {
     case 6:
         return Start(std::make_shared<HotFixCheck>(*this));
     case 7:
-        return Start(StandIn(HotfixStep::Download, 0));
+        return Start(std::make_shared<HotFixDownload>(*this));
     case 8:
         return Start(StandIn(HotfixStep::Unzip, 1));
     case 9:
@@ -385,7 +386,7 @@ void HotfixService::RunNextStep() {
     case 11:
         if (JumpBackForUnfinishedPatch(9, StandIn(HotfixStep::Unzip, 1)))
             return;
-        return Start(StandIn(HotfixStep::Report, 3));
+        return Start(std::make_shared<HotFixReport>(*this));
     default:
         return Finish();
     }

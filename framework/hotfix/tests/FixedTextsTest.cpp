@@ -4,6 +4,7 @@
 #include "framework/hotfix/request/ControlDataRequester.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/steps/HotFixCheck.h"
+#include "framework/hotfix/steps/HotFixDownload.h"
 #include "framework/hotfix/steps/HotFixRequestPatchData.h"
 #include "framework/hotfix/steps/HotfixStandInStep.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
@@ -92,6 +93,7 @@ const FixedText kService[] = {
     {"NoProgress", HotfixService::kNoProgress, "the unfinished patch made no progress, version:"},
     {"StandIn", HotfixStandInStep::kStandIn, "[Hotfix] stand-in step, succeeds at once: "},
     {"NoPreDownload", HotfixService::kNoPreDownload, "[Hotfix] no pre-download manager, entries not pre-downloaded: "},
+    {"DownloadFail", HotFixDownload::kDownloadFail, "[HotfixService] Download Patch Fail."},
     {"StoreUrlRefused", HotFixCheck::kStoreUrlRefused, "[HotfixService] refused to open store address: "},
     {"NoResVersionData", HotFixRequestPatchData::kNoResVersionData, "no ResVersionData found, and create failed"},
     {"NoControlDataUrls", HotFixRequestPatchData::kNoControlDataUrls,

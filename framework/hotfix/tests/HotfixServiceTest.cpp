@@ -18,6 +18,7 @@
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/steps/HotFixCheck.h"
+#include "framework/hotfix/steps/HotFixDownload.h"
 #include "framework/hotfix/steps/HotFixRequestPatchData.h"
 #include "framework/hotfix/steps/HotfixStandInStep.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
@@ -39,11 +40,12 @@ using Vorex::Tools::ContentServer;
 using Vorex::Tools::HandlerReply;
 using Vorex::Tools::HandlerRequest;
 
-// A document of `version` that names `next` as its target (none when empty).
+// A document that names no target.
 std::string Document(const std::string& next) {
     if (next.empty())
         return R"({"Channel":"ch"})";
-    return R"({"PatchConfigData":{"Type":2,"SourceVersion":"x","TargetVersion":")" + next + R"("}})";
+    // A store offer names a target without an archive to fetch.
+    return R"({"AppRecommendPatchConfigData":{"Type":4,"TargetVersion":")" + next + R"(","AppStoreUrl":""}})";
 }
 
 // The player: records every callback; answers choices from a list (yes when it runs out) and holds error
@@ -146,6 +148,7 @@ TEST_F(HotfixServiceTest, ClosedUpdateFinishesAtOnce) {
 }
 
 TEST_F(HotfixServiceTest, WalksTheDocumentChainToTheLastTarget) {
+    Launch(R"("openHotfix":true,"ignoreEmptyAppStoreUrl":true)");
     Serve("1.0.0", {.body = Document("1.0.1"), .headers = {{"Date", "Tue, 01 Dec 2026 10:00:00 GMT"}, {"Age", "30"}}});
     Serve("1.0.1", {.body = Document("1.0.2")});
     Serve("1.0.2", {.body = Document("")});
@@ -159,11 +162,12 @@ TEST_F(HotfixServiceTest, WalksTheDocumentChainToTheLastTarget) {
     EXPECT_EQ(m_service->finished, 1);
     EXPECT_TRUE(m_service->errors.empty());
     ASSERT_EQ(m_service->HFControlDataList().size(), 2u);
-    EXPECT_EQ(m_service->HFControlDataList()[1].PatchConfigData.TargetVersion, "1.0.2");
+    EXPECT_EQ(m_service->HFControlDataList()[1].AppRecommendPatchConfigData.TargetVersion, "1.0.2");
     EXPECT_EQ(heard, std::vector<std::size_t>{2});
     EXPECT_EQ(m_server->Requests().size(), 3u);
     // The stand-ins say that they stood in.
-    EXPECT_TRUE(m_log.Has(Platform::LogLevel::Info, std::string(HotfixStandInStep::kStandIn) + "Download"));
+    EXPECT_TRUE(
+        m_log.Has(Platform::LogLevel::Info, std::string(HotfixStandInStep::kStandIn) + "CheckAndFinishLastPatch"));
 }
 
 TEST_F(HotfixServiceTest, AChainThatComesBackEndsWithAnInitError) {
@@ -231,17 +235,18 @@ TEST_F(HotfixServiceTest, TheSameErrorInTheNextRunOffersACleanStart) {
     EXPECT_TRUE(m_engine->IsQuitRequested());
 }
 
-// A patch entry of `source` to `target` with an archive of `size` bytes, open from `openTime`.
-std::string PatchDocument(int type, const std::string& source, const std::string& target, int size,
-                          const std::string& openTime = "") {
-    return R"({"PatchConfigData":{"Type":)" + std::to_string(type) + R"(,"SourceVersion":")" + source +
-           R"(","TargetVersion":")" + target + R"(","OpenTime":")" + openTime +
-           R"(","PatchMd5":"0123456789abcdef0123456789abcdef","PatchPath":"p/)" + target + R"(.zip","PatchSize":)" +
-           std::to_string(size) + "}}";
-}
-
 class HotfixDecisionTest : public HotfixServiceTest {
 protected:
+    // A patch entry of `source` to `target` whose archive of `size` bytes the server holds, open from `openTime`.
+    std::string PatchDocument(int type, const std::string& source, const std::string& target, int size,
+                              const std::string& openTime = "") {
+        const std::string bytes(static_cast<std::size_t>(size), static_cast<char>('a' + target.back() % 26));
+        Vorex::Testing::WriteFile(m_dir / ("res/p/" + target + ".zip"), bytes);
+        const std::string md5 = Vorex::MD5Util::GetMD5FromBytes(Vorex::Testing::ToBytes(bytes));
+        return R"({"PatchConfigData":{"Type":)" + std::to_string(type) + R"(,"SourceVersion":")" + source +
+               R"(","TargetVersion":")" + target + R"(","OpenTime":")" + openTime + R"(","PatchMd5":")" + md5 +
+               R"(","PatchPath":"p/)" + target + R"(.zip","PatchSize":)" + std::to_string(size) + "}}";
+    }
     void SetUp() override {
         HotfixServiceTest::SetUp();
         HotfixService::SetHasLaunchedGame(true);
@@ -258,6 +263,7 @@ TEST_F(HotfixDecisionTest, OnlyOpenPatchesAreAskedForAndALaterOpenOneOpensTheEar
     Serve("1.0.0", {.body = PatchDocument(3, "1.0.0", "1.0.1", 100)});
     Serve("1.0.1", {.body = PatchDocument(2, "1.0.1", "1.0.2", 50, "2999-01-01 00:00:00")});
     Serve("1.0.2", {.body = Document("")});
+    m_service->tipAnswers = {false}; // declined: the decision's lists stay as they were made
     RunToTheEnd();
     // Recommended and open, forced but not open yet: only the first is asked for, with its own size.
     EXPECT_EQ(m_service->asked,
@@ -271,7 +277,9 @@ TEST_F(HotfixDecisionTest, OnlyOpenPatchesAreAskedForAndALaterOpenOneOpensTheEar
     Serve("1.0.0", {.body = PatchDocument(3, "1.0.0", "1.0.1", 100, "2999-01-01 00:00:00")});
     m_server->RemoveHandler("GET", "/res/ch/1.0.1/1.0.1.json");
     Serve("1.0.1", {.body = PatchDocument(2, "1.0.1", "1.0.2", 50)});
-    RunToTheEnd();
+    m_service->confirmsLeft = 0; // hold at the question
+    m_service->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !m_service->asked.empty(); }));
     // The later open forced patch opens the earlier one: both reached, one forced question for both sizes.
     EXPECT_EQ(m_service->asked, (std::vector<std::pair<HotfixTips, std::int64_t>>{{HotfixTips::ForceDownload, 150}}));
     EXPECT_EQ(m_service->ReachOpenTimeHFPatchDataList().size(), 2u);
@@ -325,6 +333,62 @@ TEST_F(HotfixDecisionTest, ALaterStoreOfferReplacesTheStoreUpdateAndOnlySafeAddr
     HotFixCheck::OpenStore(*m_service, plain.AppStoreUrl);
     EXPECT_TRUE(m_log.Has(Platform::LogLevel::Error, std::string(HotFixCheck::kStoreUrlRefused) + "http://plain"));
     EXPECT_EQ(Platform::Journal::Count(Platform::Application::kJournalFacility, "OpenURL"), 2u);
+}
+
+TEST_F(HotfixDecisionTest, DownloadsMissingArchivesOnceAndRecordsThePatch) {
+    Serve("1.0.0", {.body = PatchDocument(2, "1.0.0", "1.0.1", 3000)});
+    Serve("1.0.1", {.body = Document("")});
+    int started = 0, succeeded = 0;
+    m_service->RegistOnDownloadStart([&](std::vector<std::string>) { ++started; });
+    m_service->RegistOnDownloadSuc([&](std::vector<std::string>, std::int32_t) { ++succeeded; });
+    // The unpack and patch steps stand in, so the recorded patch cannot advance: the pipeline stops there.
+    m_service->holdErrors = true;
+    m_service->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !m_service->errors.empty(); }));
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(succeeded, 1);
+    const std::string saved =
+        HotfixTemp("DownloadTemp/1.0.0/1.0.1_" + m_service->HFControlDataList()[0].PatchConfigData.PatchMd5 + ".zip");
+    EXPECT_EQ(Vorex::Testing::ReadFile(saved), Vorex::Testing::ReadFile(m_dir / "res/p/1.0.1.zip"));
+    HFPatchInfo* info = m_service->HFProgressInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->CurPatchTargetRes(), "1.0.1");
+    ASSERT_EQ(info->GetUnFinishedUnzipTask().size(), 1u);
+    EXPECT_EQ(info->GetUnFinishedUnzipTask()[0].PatchPath, saved);
+    EXPECT_EQ(m_server->BytesServed("/res/p/1.0.1.zip"), 3000u);
+}
+
+TEST_F(HotfixDecisionTest, CompleteArchivesAreNotFetchedAgain) {
+    const std::string document = PatchDocument(2, "1.0.0", "1.0.1", 3000);
+    Serve("1.0.0", {.body = document});
+    Serve("1.0.1", {.body = Document("")});
+    const HFControlData parsed = HFControlData::FromJson(document);
+    Vorex::Testing::WriteFile(HotfixTemp("DownloadTemp/1.0.0/1.0.1_" + parsed.PatchConfigData.PatchMd5 + ".zip"),
+                              Vorex::Testing::ReadFile(m_dir / "res/p/1.0.1.zip"));
+    int started = 0;
+    m_service->RegistOnDownloadStart([&](std::vector<std::string>) { ++started; });
+    m_service->holdErrors = true;
+    m_service->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !m_service->errors.empty(); }));
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(m_server->BytesServed("/res/p/1.0.1.zip"), 0u);
+    // No question either: nothing is left to download.
+    EXPECT_TRUE(m_service->asked.empty());
+}
+
+TEST_F(HotfixDecisionTest, AnArchiveThatFailsItsChecksumIsACheckFail) {
+    Serve("1.0.0", {.body = PatchDocument(2, "1.0.0", "1.0.1", 3000)});
+    Serve("1.0.1", {.body = Document("")});
+    m_server->AddFault({.kind = Vorex::Tools::ContentServerFault::CorruptBytes, .path = "/res/p/1.0.1.zip"});
+    std::vector<std::string> failures;
+    m_service->RegistOnDownloadFail(
+        [&](std::vector<std::string>, double, std::string error, std::int32_t) { failures.push_back(error); });
+    m_service->holdErrors = true;
+    m_service->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !m_service->errors.empty(); }));
+    EXPECT_EQ(m_service->errors, std::vector<HotfixError>{HotfixError::CheckFail});
+    EXPECT_EQ(failures, std::vector<std::string>{"CheckFail"});
+    EXPECT_TRUE(m_log.HasContaining(Platform::LogLevel::Error, HotFixDownload::kDownloadFail));
 }
 
 TEST_F(HotfixServiceTest, AddressesAndTheCacheBustingQuery) {
