@@ -7,6 +7,7 @@
 #include "framework/hotfix/steps/HotFixDownload.h"
 #include "framework/hotfix/steps/HotFixRequestPatchData.h"
 #include "framework/hotfix/steps/HotfixStandInStep.h"
+#include "framework/hotfix/steps/PatchTasks.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 #include "framework/hotfix/version/ResVersionData.h"
 #include "platform/testing/FixedText.h"
@@ -93,6 +94,7 @@ const FixedText kService[] = {
     {"NoProgress", HotfixService::kNoProgress, "the unfinished patch made no progress, version:"},
     {"StandIn", HotfixStandInStep::kStandIn, "[Hotfix] stand-in step, succeeds at once: "},
     {"NoPreDownload", HotfixService::kNoPreDownload, "[Hotfix] no pre-download manager, entries not pre-downloaded: "},
+    {"FinishLastPatchError", kFinishLastPatchError, "HotFixFinishLastPatch Error "},
     {"DownloadFail", HotFixDownload::kDownloadFail, "[HotfixService] Download Patch Fail."},
     {"StoreUrlRefused", HotFixCheck::kStoreUrlRefused, "[HotfixService] refused to open store address: "},
     {"NoResVersionData", HotFixRequestPatchData::kNoResVersionData, "no ResVersionData found, and create failed"},
