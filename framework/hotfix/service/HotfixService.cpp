@@ -15,6 +15,7 @@
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
 #include "framework/core/utility/UriUtil.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/predownload/HotFixPreDownload.h"
 #include "framework/hotfix/request/ControlDataRequester.h"
 #include "framework/hotfix/service/HotfixStepBase.h"
 #include "framework/hotfix/steps/HotFixCheck.h"
@@ -295,8 +296,30 @@ bool HotfixService::StartPreDownload() {
     });
     if (list.empty())
         return false;
-    Platform::Log::Warning(kNoPreDownload + std::to_string(list.size()));
-    return false;
+    HotFixPreDownload& manager = HotFixPreDownload::Instance();
+    if (manager.IsDownloading())
+        manager.StopDownload();
+    manager.Init(list, LocalConfig(), PatchDownloadUrls());
+    return manager.Run();
+}
+
+bool HotfixService::IsPreDownloading() {
+    return HotFixPreDownload::Instance().IsDownloading();
+}
+void HotfixService::StopPreDownLoad() {
+    HotFixPreDownload::Instance().StopDownload();
+}
+bool HotfixService::IsPreDownloadPause() {
+    return HotFixPreDownload::Instance().IsPause();
+}
+void HotfixService::PausePreDownload() {
+    HotFixPreDownload::Instance().PauseDownload();
+}
+void HotfixService::ResumePreDownload() {
+    HotFixPreDownload::Instance().ResumeDownload();
+}
+std::vector<std::string> HotfixService::GetPredDownloadingVersions() {
+    return HotFixPreDownload::Instance().GetDownloadingVersions();
 }
 
 // ---- The run ----
@@ -304,6 +327,8 @@ bool HotfixService::StartPreDownload() {
 std::shared_ptr<Core::WaitForTrigger> HotfixService::Execute() {
     m_executeWait = std::make_shared<Core::WaitForTrigger>();
     const bool open = LocalConfig().openHotfix;
+    if (HotFixPreDownload::Instance().IsDownloading())
+        HotFixPreDownload::Instance().StopDownload();
     if (!m_updateRegistered) {
         // Keyed by the service, so the same key removes it.
         Core::VorexCore::Instance().RegisterUpdate(Core::Action(this, [this] { Update(); }));

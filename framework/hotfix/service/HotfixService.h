@@ -84,8 +84,6 @@ public:
     static constexpr const char* kEmptyCustomIdentifier = "not support empty customIdentifier";
     // Followed by the version: a backward jump that found the unfinished patch exactly as the jump before.
     static constexpr const char* kNoProgress = "the unfinished patch made no progress, version:";
-    // Followed by the number of entries: a pre-download was asked for while the service has no pre-download.
-    static constexpr const char* kNoPreDownload = "[Hotfix] no pre-download manager, entries not pre-downloaded: ";
 
     // ---- Process-wide ----
     // The writable package's root; raises VorexException (kNoWritablePackage) before it is set up.
@@ -139,10 +137,16 @@ public:
     // The store entries the decision chose; none when there is none.
     std::optional<HFPatchConfigData>& AppStoreHFPatchData() { return m_appStore; }
     std::optional<HFPatchConfigData>& AppStoreRecommendHFPatchData() { return m_appStoreRecommend; }
-    // Starts the pre-download of PreDownloadHFPatchDataList (entries that are not Force or Recommend dropped).
-    // NOTE the pre-download manager is not part of this service yet: the call logs kNoPreDownload and answers
-    // false.
+    // Starts the pre-download of PreDownloadHFPatchDataList (entries that are not Force or Recommend dropped; a
+    // running pre-download is stopped first). False when nothing is left or the archives do not fit.
     bool StartPreDownload();
+    // The pre-download manager's operations (HotFixPreDownload::Instance()).
+    bool IsPreDownloading();
+    void StopPreDownLoad();
+    bool IsPreDownloadPause();
+    void PausePreDownload();
+    void ResumePreDownload();
+    std::vector<std::string> GetPredDownloadingVersions();
     // The last answer's date, advanced by the real time since it was set.
     DateTime ServerDate() const;
     void SetServerDate(const DateTime& date);

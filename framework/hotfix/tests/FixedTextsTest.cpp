@@ -1,6 +1,7 @@
 // The hot-fix texts as stated: log lines, messages, file and folder names, package names and keys.
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/predownload/HotFixPreDownload.h"
 #include "framework/hotfix/request/ControlDataRequester.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/steps/HotFixCheck.h"
@@ -93,7 +94,7 @@ const FixedText kService[] = {
     {"EmptyCustomIdentifier", HotfixService::kEmptyCustomIdentifier, "not support empty customIdentifier"},
     {"NoProgress", HotfixService::kNoProgress, "the unfinished patch made no progress, version:"},
     {"StandIn", HotfixStandInStep::kStandIn, "[Hotfix] stand-in step, succeeds at once: "},
-    {"NoPreDownload", HotfixService::kNoPreDownload, "[Hotfix] no pre-download manager, entries not pre-downloaded: "},
+    {"PreDownloadObject", HotFixPreDownload::kSceneObjectName, "HotFixPreDownload"},
     {"FinishLastPatchError", kFinishLastPatchError, "HotFixFinishLastPatch Error "},
     {"DownloadFail", HotFixDownload::kDownloadFail, "[HotfixService] Download Patch Fail."},
     {"StoreUrlRefused", HotFixCheck::kStoreUrlRefused, "[HotfixService] refused to open store address: "},

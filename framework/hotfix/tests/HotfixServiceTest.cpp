@@ -304,7 +304,8 @@ TEST_F(HotfixDecisionTest, DecliningARecommendedPatchLeavesItToThePreDownload) {
     RunToTheEnd();
     ASSERT_EQ(m_service->PreDownloadHFPatchDataList().size(), 1u);
     EXPECT_EQ(m_service->PreDownloadHFPatchDataList()[0].TargetVersion, "1.0.1");
-    EXPECT_TRUE(m_log.Has(Platform::LogLevel::Warning, std::string(HotfixService::kNoPreDownload) + "1"));
+    EXPECT_TRUE(m_service->IsPreDownloading());
+    EXPECT_EQ(m_service->GetPredDownloadingVersions(), std::vector<std::string>{"1.0.1"});
     EXPECT_FALSE(m_log.HasContaining(Platform::LogLevel::Info, "stand-in step, succeeds at once: Download"));
 }
 
