@@ -15,6 +15,7 @@
 #pragma once
 #include <any>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -154,9 +155,22 @@ public:
     std::vector<std::string> ControlDataUrls();
     std::vector<std::string> PatchDownloadUrls();
     // The cache-busting query of the control-data request.
-    std::string UrlRefreshParam();
+    std::string UrlRefreshParam() { return UrlRefreshParamFor(LocalConfig(), m_customTargetVersion); }
+    static std::string UrlRefreshParamFor(const HotfixLocalConfig& config, const std::string& customTargetVersion);
     // The test marker counts: testMode Testing, or Default with the marker file's MD5 equal to TestMarkerDigest.
-    bool IsTestMarkerValid();
+    bool IsTestMarkerValid() { return IsTestMarkerValidFor(LocalConfig()); }
+    static bool IsTestMarkerValidFor(const HotfixLocalConfig& config);
+
+    // For hot-loaded code after the update: whether a patch is waiting on the servers for the installed version.
+    // success(type, patch size, pre-download offered) or fail(error); see the decision table of the service.
+    using QuerySuccess = std::function<void(HotFixType, double, bool)>;
+    using QueryFail = std::function<void(HotfixError)>;
+    static void QueryHotfixInfo(QuerySuccess success, QueryFail fail, const std::string& serverUrls,
+                                const std::string& customTargetVersion, const std::string& controlDataUrls);
+    static constexpr const char* kQueryClosed =
+        "When hotfixLocalConfig.openHotfix is false QueryHotfixInfo will always get false. ";
+    static constexpr const char* kQueryTooEarly = "Vorex Hotfix has not started or is going. Please call "
+                                                  "QueryHotfixInfo after the hotfix is complete. ";
 
     void SetCustomUrls(const std::string& urls);
     void SetCustomIndependentControlDataUrls(const std::string& urls);

@@ -4,6 +4,7 @@
 
 #include <any>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -390,6 +391,100 @@ TEST_F(HotfixDecisionTest, AnArchiveThatFailsItsChecksumIsACheckFail) {
     EXPECT_EQ(m_service->errors, std::vector<HotfixError>{HotfixError::CheckFail});
     EXPECT_EQ(failures, std::vector<std::string>{"CheckFail"});
     EXPECT_TRUE(m_log.HasContaining(Platform::LogLevel::Error, HotFixDownload::kDownloadFail));
+}
+
+struct QueryCase {
+    const char* name;
+    const char* members;   // of the local configuration
+    bool afterARun;        // a run has finished in this process
+    HandlerReply document; // the installed version's document
+    std::string custom;    // custom target version
+    HotFixType type;
+    double size;
+    bool preDownload;
+    std::optional<HotfixError> failed;
+};
+
+TEST_F(HotfixDecisionTest, QueryHotfixInfoAnswersEachRowOfItsTable) {
+    const std::string open = PatchDocument(2, "1.0.0", "1.0.1", 70);
+    const std::string later = PatchDocument(3, "1.0.0", "1.0.1", 70, "2999-01-01 00:00:00");
+    const std::string laterStore = R"({"PatchConfigData":{"Type":1,"TargetVersion":"9","OpenTime":"2999-01-01"}})";
+    const QueryCase cases[] = {
+        // First: no run has finished in this process yet.
+        {"beforeARun", R"("openHotfix":true)", false, {.body = open}, "", HotFixType::None, 0, false, {}},
+        {"closed", R"("openHotfix":false)", true, {.body = open}, "", HotFixType::None, 0, false, {}},
+        {"customIsCurrent", R"("openHotfix":true)", true, {.body = open}, "1.0.0", HotFixType::None, 0, false, {}},
+        {"missingQuiet",
+         R"("openHotfix":true,"ignoreInit404Error":true)",
+         true,
+         {.status = 404},
+         "",
+         HotFixType::None,
+         0,
+         false,
+         {}},
+        {"missing",
+         R"("openHotfix":true)",
+         true,
+         {.status = 404},
+         "",
+         HotFixType::None,
+         0,
+         false,
+         HotfixError::HttpStatusCode404Error},
+        {"noEntry", R"("openHotfix":true)", true, {.body = Document("")}, "", HotFixType::None, 0, false, {}},
+        {"open", R"("openHotfix":true)", true, {.body = open}, "", HotFixType::Force, 70, false, {}},
+        {"notOpenOffered", R"("openHotfix":true)", true, {.body = later}, "", HotFixType::Recommend, 70, true, {}},
+        {"notOpenStore", R"("openHotfix":true)", true, {.body = laterStore}, "", HotFixType::None, 0, false, {}},
+        {"notOpenAutoPreDownload",
+         R"("openHotfix":true,"autoPreDownload":true)",
+         true,
+         {.body = later},
+         "",
+         HotFixType::None,
+         0,
+         false,
+         {}},
+    };
+    for (const QueryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Launch(c.members);
+        HotfixService::SetHasLaunchedGame(true);
+        m_server->RemoveHandler("GET", "/res/ch/1.0.0/1.0.0.json");
+        if (c.afterARun) {
+            Serve("1.0.0", {.body = Document("")});
+            const auto wait = m_service->Execute();
+            ASSERT_TRUE(RunUntil([&] { return !wait->KeepWaiting(); }));
+            m_server->RemoveHandler("GET", "/res/ch/1.0.0/1.0.0.json");
+        }
+        Serve("1.0.0", c.document);
+        bool answered = false;
+        HotFixType type = HotFixType::AppStoreRecommend;
+        double size = -1;
+        bool preDownload = false;
+        std::optional<HotfixError> failed;
+        HotfixService::QueryHotfixInfo(
+            [&](HotFixType t, double s, bool p) {
+                answered = true;
+                type = t;
+                size = s;
+                preDownload = p;
+            },
+            [&](HotfixError e) {
+                answered = true;
+                failed = e;
+            },
+            "", c.custom, "");
+        ASSERT_TRUE(RunUntil([&] { return answered; }));
+        EXPECT_EQ(failed, c.failed);
+        if (!c.failed) {
+            EXPECT_EQ(type, c.type);
+            EXPECT_EQ(size, c.size);
+            EXPECT_EQ(preDownload, c.preDownload);
+        }
+    }
+    // The last row handed the patch to the pre-download.
+    EXPECT_EQ(m_service->GetPredDownloadingVersions(), std::vector<std::string>{"1.0.1"});
 }
 
 TEST_F(HotfixServiceTest, AddressesAndTheCacheBustingQuery) {
