@@ -29,14 +29,7 @@
 #include "framework/hotfix/service/HotfixEvent.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 
-namespace Vorex::Core {
-class WaitForTrigger;
-class WaitForYesOrNo;
-} // namespace Vorex::Core
-
 namespace Vorex::Framework::Hotfix {
-
-class HotfixStepBase;
 
 // RegistName / UnregistName / InvokeName over one HotfixEvent.
 #define VOREX_HOTFIX_EVENT(Name, ...)                                                                                  \

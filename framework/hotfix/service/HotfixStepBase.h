@@ -11,16 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "framework/hotfix/HotfixFwd.h"
 #include "framework/hotfix/error/HotfixEnums.h"
 
-namespace Vorex::Core {
-class WaitForTrigger;
-class WaitForYesOrNo;
-} // namespace Vorex::Core
-
 namespace Vorex::Framework::Hotfix {
-
-class HotfixService;
 
 class HotfixStepBase : public std::enable_shared_from_this<HotfixStepBase> {
 public:

@@ -39,11 +39,7 @@ class ControlDataRequesterTest : public Vorex::Testing::HotfixFixture {
 protected:
     void SetUp() override {
         HotfixFixture::SetUp();
-        Platform::EngineOptions options;
-        options.app = AppConfig(BasePath());
-        m_engine = std::make_unique<Platform::Engine>(options);
-        (void)Vorex::Core::VorexCore::Instance();
-        Vorex::Framework::Http::HttpDownloadService::Regist();
+        m_engine = StartEngine();
         m_server = std::make_unique<ContentServer>(Vorex::Tools::ContentServerOptions{.root = m_dir.Path()});
         ASSERT_TRUE(m_server->Start());
         m_config.channelId = "ch";

@@ -31,12 +31,7 @@ protected:
     void SetUp() override {
         HotfixFixture::SetUp();
         HotfixService::SetHasLaunchedGame(true);
-        Platform::EngineOptions options;
-        options.app = AppConfig(BasePath());
-        m_engine = std::make_unique<Platform::Engine>(options);
-        Start();
-        (void)Vorex::Core::VorexCore::Instance();
-        Vorex::Framework::Http::HttpDownloadService::Regist();
+        m_engine = StartEngine();
         Vorex::Framework::DiskUtilsBridge::SetCheckAvailableSpaceBytes([this] { return m_free; });
         m_server = std::make_unique<ContentServer>(Vorex::Tools::ContentServerOptions{.root = m_dir.Path()});
         ASSERT_TRUE(m_server->Start());

@@ -115,12 +115,7 @@ protected:
              Vorex::Testing::ToBytes(R"({"serverUrls":["http://127.0.0.1:)" + std::to_string(m_server->Port()) +
                                      R"(/res"],"channelId":"ch","ver":"1.0.0",)" + members + "}")}};
         BuildPackage(m_package);
-        Platform::EngineOptions options;
-        options.app = AppConfig(BasePath());
-        m_engine = std::make_unique<Platform::Engine>(options);
-        Start();
-        (void)Vorex::Core::VorexCore::Instance();
-        Vorex::Framework::Http::HttpDownloadService::Regist();
+        m_engine = StartEngine();
         m_service = std::make_unique<ScriptedService>();
     }
     void Serve(const std::string& version, HandlerReply reply) {
