@@ -1,5 +1,6 @@
 #include "framework/hotfix/predownload/HotFixPreDownload.h"
 
+#include <exception>
 #include <utility>
 
 #include "framework/core/device/DiskUtilsBridge.h"
@@ -10,6 +11,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Hotfix {
@@ -182,12 +184,19 @@ void HotFixPreDownload::StartDownload() {
         downloader = Core::Service::ServiceFactory::GetDefaultHttpDownloaderSingle(
             package.GetUrls(serverUrls), -1, {package.GetPatchSavePath()}, 0, package.GetPatchSize() - 1,
             package.GetPatchMd5(), 0, 1, true, [this, alive, generation](bool success) {
-                // On the downloader's thread: the handling runs on the main thread, where the checks run.
-                Core::VorexCore::Instance().AddMainThreadTask([this, alive, generation, success] {
-                    // A downloader dropped since (paused, waiting for Wi-Fi, stopped) ends without effect.
-                    if (alive.lock() && generation == m_generation)
-                        OnDownloadFinish(success);
-                });
+                // On the downloader's thread: the handling runs on the main thread, where the checks run. After
+                // quit there is no main thread to hand over to.
+                if (Core::VorexCore::IsApplicationQuit())
+                    return;
+                try {
+                    Core::VorexCore::Instance().AddMainThreadTask([this, alive, generation, success] {
+                        // A downloader dropped since (paused, waiting for Wi-Fi, stopped) ends without effect.
+                        if (alive.lock() && generation == m_generation)
+                            OnDownloadFinish(success);
+                    });
+                } catch (const std::exception& e) {
+                    Platform::Log::Exception(e); // nothing may leave the downloader's thread
+                }
             });
         downloader->SetAllowDownloadInBackground(true);
         downloader->SetAllowCarrierDataNetworkDownload(localConfig &&

@@ -118,10 +118,17 @@ void HotFixDownload::FetchCurrent() {
         m_urls, -1, {savePath}, 0, size - 1, package.GetPatchMd5(), 0, -1, false, [this, weak](bool success) {
             // On the downloader's thread: keep the result and hand the completion to the main thread.
             succeeded = success;
-            Core::VorexCore::Instance().AddMainThreadTask([this, weak] {
-                if (const auto alive = weak.lock())
-                    Completed();
-            });
+            // After quit there is no main thread to hand over to: the aborted download ends here.
+            if (Core::VorexCore::IsApplicationQuit())
+                return;
+            try {
+                Core::VorexCore::Instance().AddMainThreadTask([this, weak] {
+                    if (const auto alive = weak.lock())
+                        Completed();
+                });
+            } catch (const std::exception& e) {
+                Platform::Log::Exception(e); // nothing may leave the downloader's thread
+            }
         });
     downloader->SetAllowDownloadInBackground(true);
     downloader->SetAllowCarrierDataNetworkDownload(true);
