@@ -441,6 +441,8 @@ bool ContentServer::Impl::ServeHandler(const httplib::Request& req, httplib::Res
         request.params.emplace(name, value);
     HandlerReply reply = (*handler)(request);
     res.status = reply.status;
+    for (const auto& [name, value] : reply.headers)
+        res.set_header(name, value);
     res.set_content(reply.body, reply.contentType);
     return true;
 }

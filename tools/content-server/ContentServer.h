@@ -89,6 +89,8 @@ struct HandlerReply {
     int status = 200;
     std::string body{};
     std::string contentType = "text/plain";
+    // Extra response headers ("Date", "Age", ...), sent as given.
+    std::map<std::string, std::string> headers{};
 };
 
 using RequestHandler = std::function<HandlerReply(const HandlerRequest&)>;
