@@ -182,7 +182,11 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName) {
 
 std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName, std::type_index type) {
     auto object = LoadAsset(assetName);
-    if (object && type != std::type_index(typeid(Object)) && std::type_index(typeid(*object)) != type)
+    if (!object || type == std::type_index(typeid(Object)))
+        return object;
+    // The dynamic type is taken from a plain reference, so typeid evaluates nothing with side effects.
+    const Object& loaded = *object;
+    if (std::type_index(typeid(loaded)) != type)
         return nullptr;
     return object;
 }

@@ -56,11 +56,8 @@ SubPackageBundleInfoContainer::LoadSubPackageInfo(const std::string& assetLevel)
         if (!assetLevel.empty() && !detail::CheckFileNamePart(assetLevel))
             return std::make_shared<SubPackageBundleInfoContainer>();
         const std::string path = GetContainerFilePath(assetLevel);
-        std::optional<std::vector<std::uint8_t>> bytes;
-        if (CoreBridge::VFileSystem::ExistsFile(path))
-            bytes = CoreBridge::VFileSystem::ReadAllBytes(path);
         // A buffer that fails the verifier is treated as no catalogue at all.
-        if (bytes && detail::VerifyRoot<SubpackageInfoFB>(*bytes)) {
+        if (const auto bytes = detail::ReadVerified<SubpackageInfoFB>(path)) {
             container = std::make_shared<SubPackageBundleInfoContainer>();
             container->Init(*flatbuffers::GetRoot<SubpackageInfoFB>(bytes->data()));
             return container;
@@ -80,12 +77,7 @@ bool SubPackageBundleInfoContainer::IsExistSubpackageInfo(const std::string& lev
 
 SubPackageBundleInfoContainer::Clock::time_point
 SubPackageBundleInfoContainer::GetSubPackageInfoLastModifyTime(const std::string& level) {
-    const std::string realPath = CoreBridge::OuterPackage::GetRealPath(GetContainerFilePath(level));
-    if (!Platform::FileSystem::Exists(realPath))
-        return Clock::time_point::min();
-    const auto written = Platform::FileSystem::GetLastWriteTime(realPath);
-    const auto created = Platform::FileSystem::GetCreationTime(realPath);
-    return written > created ? written : created;
+    return detail::LastModifyTime(CoreBridge::OuterPackage::GetRealPath(GetContainerFilePath(level)));
 }
 
 void SubPackageBundleInfoContainer::Init(const SubpackageInfoFB& infoFB) {

@@ -135,10 +135,7 @@ std::shared_ptr<Container> Container::LoadSubPackageOptionalTagInfoContainer(con
         if (!assetLevel.empty() && !detail::CheckFileNamePart(assetLevel))
             return std::make_shared<Container>(assetLevel);
         const std::string path = GetDescFilePath(assetLevel);
-        std::optional<std::vector<std::uint8_t>> bytes;
-        if (CoreBridge::VFileSystem::ExistsFile(path))
-            bytes = CoreBridge::VFileSystem::ReadAllBytes(path);
-        if (bytes && detail::VerifyRoot<OptionalSubpackageInfoFB>(*bytes)) {
+        if (const auto bytes = detail::ReadVerified<OptionalSubpackageInfoFB>(path)) {
             container = std::make_shared<Container>(assetLevel);
             container->Init(*flatbuffers::GetRoot<OptionalSubpackageInfoFB>(bytes->data()));
             return container;
@@ -153,12 +150,7 @@ std::shared_ptr<Container> Container::LoadSubPackageOptionalTagInfoContainer(con
 }
 
 Container::Clock::time_point Container::GetOptionalTagInfoContainerLastModifyTime(const std::string& level) {
-    const std::string realPath = CoreBridge::OuterPackage::GetRealPath(GetDescFilePath(level));
-    if (!Platform::FileSystem::Exists(realPath))
-        return Clock::time_point::min();
-    const auto written = Platform::FileSystem::GetLastWriteTime(realPath);
-    const auto created = Platform::FileSystem::GetCreationTime(realPath);
-    return written > created ? written : created;
+    return detail::LastModifyTime(CoreBridge::OuterPackage::GetRealPath(GetDescFilePath(level)));
 }
 
 void Container::Init(const OptionalSubpackageInfoFB& infoFB) {
@@ -187,10 +179,7 @@ void Container::Init(const OptionalSubpackageInfoFB& infoFB) {
 Container::OptionalTagInfoPtr Container::loadTagInfoFile(const std::string& level, const std::string& tag) {
     const std::string path = GetOptionalTagInfoFilePath(tag, level);
     auto info = std::make_shared<OptionalTagInfo>(tag);
-    std::optional<std::vector<std::uint8_t>> bytes;
-    if (CoreBridge::VFileSystem::ExistsFile(path))
-        bytes = CoreBridge::VFileSystem::ReadAllBytes(path);
-    if (bytes && detail::VerifyRoot<OptionalTagInfoFB>(*bytes)) {
+    if (const auto bytes = detail::ReadVerified<OptionalTagInfoFB>(path)) {
         info->Init(*flatbuffers::GetRoot<OptionalTagInfoFB>(bytes->data()));
         return info;
     }

@@ -7,6 +7,7 @@
 #include "framework/core/filesystem/VirtualPath.h"
 #include "framework/subpackage/bridge/AssetsBridge.h"
 #include "framework/subpackage/bridge/CoreBridge.h"
+#include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
 
 namespace Vorex::Framework::Asset::Subpackage::detail {
@@ -80,6 +81,14 @@ SubPackageResFileInfoPtr MakeRecord(const SubpackageResFileInfoFB& entry, const 
     if (entry.IsBundle())
         return std::make_shared<SubPackageBundleInfo>(key, entry.Crc32(), size, chunkName, from);
     return std::make_shared<SubPackageOtherInfo>(key, entry.Crc32(), size, chunkName, from);
+}
+
+std::chrono::system_clock::time_point LastModifyTime(const std::string& realPath) {
+    if (!Platform::FileSystem::Exists(realPath))
+        return std::chrono::system_clock::time_point::min();
+    const auto written = Platform::FileSystem::GetLastWriteTime(realPath);
+    const auto created = Platform::FileSystem::GetCreationTime(realPath);
+    return written > created ? written : created;
 }
 
 std::vector<std::string> ReadStrings(const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>* strings) {

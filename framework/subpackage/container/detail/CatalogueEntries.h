@@ -6,11 +6,14 @@
 // a save path that stays under the writable root). Every refusal is logged with the entry's name and skips
 // only that entry.
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "framework/subpackage/bridge/CoreBridge.h"
 #include "framework/subpackage/catalogue/SubpackageInfoFB_generated.h"
 #include "framework/subpackage/record/SubPackageResFileInfo.h"
 
@@ -34,6 +37,20 @@ template <class Table> bool VerifyRoot(const std::vector<std::uint8_t>& bytes) {
     flatbuffers::Verifier verifier(bytes.data(), bytes.size());
     return verifier.VerifyBuffer<Table>(nullptr);
 }
+
+// The bytes of the settings file at `virtualPath` (through the bridges) when it exists and its root verifies as
+// Table; nullopt otherwise.
+template <class Table> std::optional<std::vector<std::uint8_t>> ReadVerified(const std::string& virtualPath) {
+    if (!Bridge::CoreBridge::VFileSystem::ExistsFile(virtualPath))
+        return std::nullopt;
+    auto bytes = Bridge::CoreBridge::VFileSystem::ReadAllBytes(virtualPath);
+    if (!bytes || !VerifyRoot<Table>(*bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+// The later of the file's last-write and creation times; Clock::time_point::min() when no file stands there.
+std::chrono::system_clock::time_point LastModifyTime(const std::string& realPath);
 
 // The record of one catalogue entry under `key` (the bundle name, or the separator-normalised path of another
 // file), or null with an error logged when the entry is refused.
