@@ -4,12 +4,11 @@
 //     their range and save-path checks, the name map, the tags with their name lists), against a plain walk of
 //     the same buffer with the generated accessors into one std::unordered_map of name to (chunk, offset, size)
 //     (no verification, no checks, no tags: the lower bound).
-//   - peak resident memory: each load once in a forked child that has read the file, above a child that only
-//     read it, printed beside the file's size.
+//   - peak resident memory: each load once in a fresh process of its own that has read the file, above a process
+//     that only read it, printed beside the file's size.
 // Best iteration of each counts; the ratio (ours / baseline time) is printed at the end. One run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,6 +35,22 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kEntries = 100'000;
 constexpr std::size_t kTags = 50;
 
+std::string g_catalogue; // the catalogue file both loads read
+
+// The bridges the load uses, over the catalogue file at `file`.
+void FillBridges(const std::string& file, const std::string& root) {
+    using SP::Bridge::AssetsBridge;
+    using SP::Bridge::CoreBridge;
+    CoreBridge::VFileSystem::InitGetVorexSettingPath([file](const std::string&) { return file; });
+    CoreBridge::VFileSystem::InitExistsFile([](const std::string& p) { return Platform::FileSystem::Exists(p); });
+    CoreBridge::VFileSystem::InitReadAllBytes(
+        [](const std::string& p) { return std::optional(Platform::FileSystem::ReadAllBytes(p)); });
+    CoreBridge::PathUtil::InitFormatPathSeparator([](const std::string& p) { return p; });
+    CoreBridge::OuterPackage::InitGetRootPath([root] { return root; });
+    AssetsBridge::AssetBundleUtils::InitGetAssetBundleRelativePath(
+        [](const std::string& ab) { return "Bundles/Android/" + ab; });
+}
+
 struct Fixture {
     std::filesystem::path dir;
     std::string path;
@@ -57,19 +72,10 @@ struct Fixture {
         Platform::FileSystem::WriteAllBytes(path, built.catalogues.at(0).bytes);
         fileSize = built.catalogues.at(0).bytes.size();
 
-        using SP::Bridge::AssetsBridge;
-        using SP::Bridge::CoreBridge;
-        const std::string file = path;
-        CoreBridge::VFileSystem::InitGetVorexSettingPath([file](const std::string&) { return file; });
-        CoreBridge::VFileSystem::InitExistsFile([](const std::string& p) { return Platform::FileSystem::Exists(p); });
-        CoreBridge::VFileSystem::InitReadAllBytes(
-            [](const std::string& p) { return std::optional(Platform::FileSystem::ReadAllBytes(p)); });
-        CoreBridge::PathUtil::InitFormatPathSeparator([](const std::string& p) { return p; });
-        const std::string root = (dir / "OuterPackage").string();
-        CoreBridge::OuterPackage::InitGetRootPath([root] { return root; });
-        AssetsBridge::AssetBundleUtils::InitGetAssetBundleRelativePath(
-            [](const std::string& ab) { return "Bundles/Android/" + ab; });
+        g_catalogue = path;
+        FillBridges(path, (dir / "OuterPackage").string());
     }
+
     ~Fixture() { std::filesystem::remove_all(dir); }
 };
 
@@ -89,7 +95,7 @@ struct Plain {
 };
 
 std::size_t LoadPlain() {
-    const Bytes bytes = Platform::FileSystem::ReadAllBytes(F().path);
+    const Bytes bytes = Platform::FileSystem::ReadAllBytes(g_catalogue);
     const auto* root = flatbuffers::GetRoot<SP::SubpackageInfoFB>(bytes.data());
     std::unordered_map<std::string, Plain> map;
     map.reserve(root->ResFileInfos()->size());
@@ -111,33 +117,39 @@ void BM_PlainWalk(benchmark::State& state) {
 BENCHMARK(BM_LoadSubPackageInfo)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWalk)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// Peak resident memory (KiB) of a forked child that reads the file and then runs `load` (or nothing).
-long ChildPeakKiB(std::size_t (*load)()) {
-    int fds[2];
-    if (::pipe(fds) != 0)
+// In a fresh process (this program run again with --peak MODE FILE): read the catalogue FILE, run the load named by
+// `mode` ("idle", "ours", "plain") and print the peak resident memory in KiB.
+int PeakChild(const std::string& mode, const std::string& catalogue) {
+    g_catalogue = catalogue;
+    FillBridges(catalogue, std::filesystem::path(catalogue).parent_path() / "OuterPackage");
+    benchmark::DoNotOptimize(Platform::FileSystem::ReadAllBytes(catalogue));
+    if (mode == "ours")
+        benchmark::DoNotOptimize(LoadOurs());
+    else if (mode == "plain")
+        benchmark::DoNotOptimize(LoadPlain());
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    return 0;
+}
+
+long ChildPeakKiB(const std::string& mode) {
+    const std::string command = "/proc/" + std::to_string(::getpid()) + "/exe --peak " + mode + " " + F().path;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
         return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        benchmark::DoNotOptimize(Platform::FileSystem::ReadAllBytes(F().path));
-        if (load != nullptr)
-            benchmark::DoNotOptimize(load());
-        struct rusage usage {};
-        ::getrusage(RUSAGE_SELF, &usage);
-        const long kib = usage.ru_maxrss;
-        (void)!::write(fds[1], &kib, sizeof kib);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
     long kib = -1;
-    (void)!::read(fds[0], &kib, sizeof kib);
-    ::close(fds[0]);
-    ::waitpid(pid, nullptr, 0);
+    if (std::fscanf(pipe, "%ld", &kib) != 1)
+        kib = -1;
+    ::pclose(pipe);
     return kib;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--peak")
+        return PeakChild(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     F();
     benchmark::RunSpecifiedBenchmarks();
@@ -148,9 +160,9 @@ int main(int argc, char** argv) {
                     "walk %.1f ms, ratio %.2f\n",
                     kEntries, kTags, F().fileSize, *Best("ours") * 1e3, *Best("plain") * 1e3,
                     *Best("ours") / *Best("plain"));
-    const long idle = ChildPeakKiB(nullptr);
-    const long ours = ChildPeakKiB(LoadOurs);
-    const long plain = ChildPeakKiB(LoadPlain);
+    const long idle = ChildPeakKiB("idle");
+    const long ours = ChildPeakKiB("ours");
+    const long plain = ChildPeakKiB("plain");
     std::printf("peak resident memory above a process that only read the file (%ld KiB): LoadSubPackageInfo +%ld "
                 "KiB, plain walk +%ld KiB; file %zu KiB\n",
                 idle, ours - idle, plain - idle, F().fileSize / 1024);

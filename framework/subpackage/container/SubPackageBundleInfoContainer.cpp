@@ -92,12 +92,13 @@ void SubPackageBundleInfoContainer::Init(const SubpackageInfoFB& infoFB) {
     ChunkListName = infoFB.ChunkListName() == nullptr ? std::nullopt : std::optional(infoFB.ChunkListName()->str());
     const std::vector<std::string> chunkNames = detail::ReadStrings(infoFB.ChunNames());
 
+    detail::SavePathGuard savePaths;
     for (std::size_t i = 0; i < entryCount; ++i) {
         const auto* entry = entries->Get(static_cast<flatbuffers::uoffset_t>(i));
         const std::string key = detail::EntryKey(*entry);
         if (ResFileDic.count(key) != 0)
             continue;
-        auto record = detail::MakeRecord(*entry, key, chunkNames);
+        auto record = detail::MakeRecord(*entry, key, chunkNames, savePaths);
         if (!record)
             continue;
         ResFileList.push_back(record);

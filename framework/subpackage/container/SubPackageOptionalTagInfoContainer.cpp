@@ -76,12 +76,13 @@ void Container::OptionalTagInfo::Init(const OptionalTagInfoFB& infoFB) {
     ResFileDic = {};
     ResFileDic.reserve(entryCount);
     ChunkNames = detail::ReadStrings(infoFB.ChunkNames());
+    detail::SavePathGuard savePaths;
     for (std::size_t i = 0; i < entryCount; ++i) {
         const auto* entry = entries->Get(static_cast<flatbuffers::uoffset_t>(i));
         const std::string key = detail::EntryKey(*entry);
         if (ResFileDic.count(key) != 0)
             continue;
-        auto record = detail::MakeRecord(*entry, key, ChunkNames);
+        auto record = detail::MakeRecord(*entry, key, ChunkNames, savePaths);
         if (!record)
             continue;
         record->AddTag(Tag);

@@ -46,8 +46,26 @@ std::string EntryKey(const SubpackageResFileInfoFB& entry) {
     return entry.IsBundle() ? name : CoreBridge::PathUtil::FormatPathSeparator(name);
 }
 
+SavePathGuard::SavePathGuard() : m_root(CoreBridge::OuterPackage::GetRootPath()) {
+    while (m_root.size() > 1 && m_root.back() == '/')
+        m_root.pop_back();
+}
+
+void SavePathGuard::Confirm(const std::string& key, const std::string& relative) {
+    Core::FileSystem::VirtualPath::Check(key);
+    const std::string checked = Core::FileSystem::VirtualPath::Check(relative);
+    const auto slash = checked.rfind('/');
+    if (slash == std::string::npos)
+        return; // directly in the root
+    std::string folder = checked.substr(0, slash);
+    if (m_confirmedFolders.count(folder) != 0)
+        return;
+    Core::FileSystem::VirtualPath::Resolve(m_root, folder);
+    m_confirmedFolders.insert(std::move(folder));
+}
+
 SubPackageResFileInfoPtr MakeRecord(const SubpackageResFileInfoFB& entry, const std::string& key,
-                                    const std::vector<std::string>& chunkNames) {
+                                    const std::vector<std::string>& chunkNames, SavePathGuard& savePaths) {
     const std::int32_t chunk = entry.ChunNameIndex();
     if (chunk < 0 || static_cast<std::size_t>(chunk) >= chunkNames.size()) {
         Platform::Log::Error(Core::FormatNumbered(kChunkIndexOutOfRange,
@@ -67,11 +85,7 @@ SubPackageResFileInfoPtr MakeRecord(const SubpackageResFileInfoFB& entry, const 
     try {
         const std::string relative =
             entry.IsBundle() ? AssetsBridge::AssetBundleUtils::GetAssetBundleRelativePath(key) : key;
-        Core::FileSystem::VirtualPath::Check(key);
-        std::string root = CoreBridge::OuterPackage::GetRootPath();
-        while (root.size() > 1 && root.back() == '/')
-            root.pop_back();
-        Core::FileSystem::VirtualPath::Resolve(root, relative);
+        savePaths.Confirm(key, relative);
     } catch (const Core::FileSystem::VirtualPathRefused& e) {
         Platform::Log::Error(Core::FormatNumbered(kUnsafeSavePath, {key, e.what()}));
         return nullptr;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/subpackage/bridge/CoreBridge.h"
@@ -52,10 +53,24 @@ template <class Table> std::optional<std::vector<std::uint8_t>> ReadVerified(con
 // The later of the file's last-write and creation times; Clock::time_point::min() when no file stands there.
 std::chrono::system_clock::time_point LastModifyTime(const std::string& realPath);
 
+// Confirms that save paths stay under the writable root (taken once through the bridge). Each path is checked
+// lexically; its folder is resolved against the root (symbolic links of existing folders followed) once per
+// catalogue load, since a catalogue's entries share a few folders and resolving touches the disk.
+class SavePathGuard {
+public:
+    SavePathGuard();
+    // Raises VirtualPathRefused when `key` or its save path `relative` is refused.
+    void Confirm(const std::string& key, const std::string& relative);
+
+private:
+    std::string m_root;
+    std::unordered_set<std::string> m_confirmedFolders;
+};
+
 // The record of one catalogue entry under `key` (the bundle name, or the separator-normalised path of another
 // file), or null with an error logged when the entry is refused.
 SubPackageResFileInfoPtr MakeRecord(const SubpackageResFileInfoFB& entry, const std::string& key,
-                                    const std::vector<std::string>& chunkNames);
+                                    const std::vector<std::string>& chunkNames, SavePathGuard& savePaths);
 
 // The entry's key: the bundle name, or the name with separators normalised through the bridge.
 std::string EntryKey(const SubpackageResFileInfoFB& entry);
