@@ -669,6 +669,8 @@ void HotfixManifests() {
     int n = 0;
     for (const char* text : texts)
         Seed("fuzz_hotfix_diff_manifest", "manifest" + std::to_string(n++), text);
+}
+
 // A good catalogue and the damaged forms the hostile-catalogue tests write over it.
 void SeedWithDamage(const std::string& target, const std::string& name, const Bytes& good) {
     Seed(target, name, good);
