@@ -35,6 +35,7 @@
 #include "tools/content-builder/CheckSumRecordWriter.h"
 #include "tools/content-builder/IndexWriter.h"
 #include "tools/content-builder/PackageBuilder.h"
+#include "tools/content-builder/SubpackageBuilder.h"
 #include "tools/content-builder/ZipWriter.h"
 
 namespace fs = std::filesystem;
@@ -677,6 +678,8 @@ void HotfixManifests() {
     int n = 0;
     for (const char* text : texts)
         Seed("fuzz_hotfix_diff_manifest", "manifest" + std::to_string(n++), text);
+}
+
 // A good catalogue and the damaged forms the hostile-catalogue tests write over it.
 void SeedWithDamage(const std::string& target, const std::string& name, const Bytes& good) {
     Seed(target, name, good);
@@ -735,6 +738,19 @@ void BundleCatalogues() {
     SeedWithDamage("fuzz_side_catalogue", "sprites", Finished(sprites));
 }
 
+// The subpackage catalogues as the builder writes them (a required and an optional tag), damaged as the tests'
+// hostile cases are.
+void SubpackageCatalogues() {
+    namespace CB = Vorex::Tools::ContentBuilder;
+    CB::SubpackageBuildDescription d;
+    d.optionalTags = {"t"};
+    d.resources = {{"ui", {1, 2, 3}, true, {"base"}},
+                   {"Lua/a.lua", {4, 5}, false, {"base", "more"}},
+                   {"opt", {6, 7, 8, 9}, true, {"t"}}};
+    for (const auto& f : CB::SubpackageBuilder::Build(d).catalogues)
+        SeedWithDamage("fuzz_subpackage_catalogue", f.name, f.bytes);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: vorex-fuzz-seeds <folder>\n");
@@ -759,5 +775,6 @@ int main(int argc, char** argv) {
     HotfixManifests();
     PatchFrames();
     BundleCatalogues();
+    SubpackageCatalogues();
     return 0;
 }
