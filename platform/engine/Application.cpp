@@ -136,10 +136,6 @@ void Application::SetQuitting(bool value) {
     S().quitting = value;
 }
 
-void Application::OpenURL(const std::string& url) {
-    Journal::Record(kJournalFacility, "OpenURL", {url});
-}
-
 void Application::Quit() {
     Journal::Record(kJournalFacility, "Quit");
     if (Engine* engine = Engine::Current(); engine && !engine->IsQuitRequested())

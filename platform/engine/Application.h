@@ -71,12 +71,8 @@ public:
     static bool IsFocused();
     static bool IsPaused();
     static bool IsQuitting();
-    // The store page or web address the application asks the system to open; recorded in the journal
-    // ("Application", "OpenURL", {url}), as a headless process has nothing to open it with.
-    static void OpenURL(const std::string& url);
     // Recorded in the journal ("Application", "Quit"), then asks the current engine to quit (Engine::Quit).
     static void Quit();
-    static constexpr const char* kJournalFacility = "Application";
 
     // Written by the engine when it delivers the matching notice.
     static void SetFocused(bool value);
