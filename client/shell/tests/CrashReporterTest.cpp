@@ -237,7 +237,7 @@ TEST_F(CrashReporterTest, TheFirstFailedPostDisablesPostingAndIsLoggedOnce) {
     EXPECT_NE(file.find("msg=second"), std::string::npos);
 }
 
-TEST_F(CrashReporterTest, StalledRefusedAndUnreachablePostsFailToo) {
+TEST_F(CrashReporterTest, StalledCutRefusedAndUnreachablePostsFailToo) {
     const FailedPostCase cases[] = {
         {"StallPastTheTimeOut",
          [](CrashReporterTest& t) {
@@ -246,6 +246,14 @@ TEST_F(CrashReporterTest, StalledRefusedAndUnreachablePostsFailToo) {
                  t.stall = true;
              }
              CrashReporter::UploadTimeoutMs = 300;
+             CrashReporter::ExceptionUploadURL = t.server->Url("/crash");
+         }},
+        {"ConnectionDropped",
+         [](CrashReporterTest& t) {
+             t.server->AddFault({.kind = Vorex::Tools::ContentServerFault::DropConnection,
+                                 .path = "/crash",
+                                 .afterBytes = 0,
+                                 .times = 1});
              CrashReporter::ExceptionUploadURL = t.server->Url("/crash");
          }},
         {"NoHandler", [](CrashReporterTest& t) { CrashReporter::ExceptionUploadURL = t.server->Url("/none"); }},
