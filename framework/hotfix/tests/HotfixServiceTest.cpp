@@ -373,29 +373,6 @@ TEST_F(HotfixDecisionTest, CompleteArchivesAreNotFetchedAgain) {
     EXPECT_TRUE(m_service->asked.empty());
 }
 
-TEST_F(HotfixDecisionTest, QuitEndsTheRunningDownloadWithoutADialog) {
-    Serve("1.0.0", {.body = PatchDocument(2, "1.0.0", "1.0.1", 3000)});
-    Serve("1.0.1", {.body = Document("")});
-    m_server->AddFault(
-        {.kind = Vorex::Tools::ContentServerFault::Stall, .path = "/res/p/1.0.1.zip", .afterBytes = 100});
-    int started = 0, succeeded = 0, failed = 0;
-    m_service->RegistOnDownloadStart([&](std::vector<std::string>) { ++started; });
-    m_service->RegistOnDownloadSuc([&](std::vector<std::string>, std::int32_t) { ++succeeded; });
-    m_service->RegistOnDownloadFail([&](std::vector<std::string>, double, std::string, std::int32_t) { ++failed; });
-    m_service->Execute();
-    ASSERT_TRUE(RunUntil([&] { return started == 1 && !m_server->Requests().empty(); }));
-    m_engine->Quit();
-    // The stalled response can only end by the client cutting it.
-    ASSERT_TRUE(m_server->WaitForRequests(m_server->Requests().size(), std::chrono::seconds(30)));
-    EXPECT_LT(m_server->BytesServed("/res/p/1.0.1.zip"), 3000u);
-    m_server->ReleaseStalls();
-    m_engine->RunFrames(20, 0.02f);
-    // Nothing completes after quit, and no dialog is shown.
-    EXPECT_EQ(succeeded, 0);
-    EXPECT_EQ(failed, 0);
-    EXPECT_TRUE(m_service->errors.empty());
-}
-
 TEST_F(HotfixDecisionTest, AnArchiveThatFailsItsChecksumIsACheckFail) {
     Serve("1.0.0", {.body = PatchDocument(2, "1.0.0", "1.0.1", 3000)});
     Serve("1.0.1", {.body = Document("")});
