@@ -9,6 +9,7 @@
 #include "framework/core/crypto/MD5Util.h"
 #include "framework/core/device/DiskUtilsBridge.h"
 #include "framework/core/kernel/VorexCore.h"
+#include "framework/core/service/HttpBridge.h"
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/predownload/HotFixPreDownload.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
@@ -87,6 +88,19 @@ TEST_F(HotFixPreDownloadTest, WaitsForWiFiAndChecksEveryThreeSeconds) {
     EXPECT_EQ(Vorex::Testing::ReadFile(Saved()), Vorex::Testing::ReadFile(m_dir / "res/p/2.zip"));
     EXPECT_FALSE(Manager().IsDownloading());
     EXPECT_TRUE(Manager().GetDownloadingVersions().empty());
+}
+
+TEST_F(HotFixPreDownloadTest, TheSpeedLimitReachesTheDownloaderInBytesPerSecond) {
+    std::vector<std::int64_t> limits;
+    Vorex::Core::Service::HttpBridge::InitSetLimitSpeed([&](std::int64_t speed) { limits.push_back(speed); });
+    HotfixLocalConfig config;
+    config.preDownloadSpeedLimit = 300; // KiB per second
+    Manager().Init({m_entry}, config, {"http://127.0.0.1:" + std::to_string(m_server->Port()) + "/res"});
+    ASSERT_TRUE(Manager().Run());
+    Frames(12);
+    ASSERT_EQ(Manager().State(), PreDownloadState::Downloading);
+    EXPECT_EQ(limits, std::vector<std::int64_t>{300 * 1024});
+    ASSERT_TRUE(FramesUntil([&] { return Manager().State() == PreDownloadState::Finish; }));
 }
 
 TEST_F(HotFixPreDownloadTest, CarrierDataAbortsARunningDownloadUntilWiFi) {
