@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io/HexDigits.h"
+
 namespace Platform {
 
 struct Hash128 {
@@ -35,7 +37,7 @@ struct Hash128 {
         if (text.size() != 32)
             return hash;
         for (std::size_t i = 0; i < 32; ++i) {
-            const int v = Digit(text[i]);
+            const int v = HexDigitValue(text[i]);
             if (v < 0)
                 return Hash128{};
             hash.bytes[i / 2] = static_cast<std::uint8_t>(hash.bytes[i / 2] | (v << (i % 2 == 0 ? 4 : 0)));
@@ -43,17 +45,6 @@ struct Hash128 {
         return hash;
     }
     friend bool operator==(const Hash128&, const Hash128&) = default;
-
-private:
-    static int Digit(char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
 };
 
 } // namespace Platform

@@ -1,4 +1,5 @@
 #include "platform/engine/ColorUtility.h"
+#include "platform/io/HexDigits.h"
 
 #include <array>
 #include <cstdint>
@@ -6,16 +7,6 @@
 
 namespace Platform {
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 Color FromBytes(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
     return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
@@ -59,7 +50,7 @@ std::optional<Color> ColorUtility::TryParseHtmlString(std::string_view text) {
     if (text.size() != 3 && text.size() != 4 && text.size() != 6 && text.size() != 8)
         return std::nullopt;
     for (std::size_t i = 0; i < text.size(); ++i)
-        if ((digits[i] = HexDigit(text[i])) < 0)
+        if ((digits[i] = HexDigitValue(text[i])) < 0)
             return std::nullopt;
     auto d = [&](std::size_t i) { return static_cast<std::uint32_t>(digits[i]); };
     if (text.size() <= 4) // one digit per channel, repeated: "#f80" is "#ff8800"

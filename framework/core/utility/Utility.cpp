@@ -12,6 +12,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/io/FileSystem.h"
+#include "platform/io/HexDigits.h"
 #include "platform/log/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
@@ -38,21 +39,11 @@ std::shared_ptr<Platform::Transform> FindDepthFirst(const std::shared_ptr<Platfo
     return nullptr;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 int HexByte(std::string_view text, std::size_t at) {
     if (at + 2 > text.size())
         throw std::invalid_argument("colour text too short: " + std::string(text));
-    const int high = HexDigit(text[at]);
-    const int low = HexDigit(text[at + 1]);
+    const int high = Platform::HexDigitValue(text[at]);
+    const int low = Platform::HexDigitValue(text[at + 1]);
     if (high < 0 || low < 0)
         throw std::invalid_argument("colour text is not hexadecimal: " + std::string(text));
     return high * 16 + low;
