@@ -211,7 +211,8 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
     auto self = std::static_pointer_cast<GraphicRaycaster>(shared_from_this());
     for (std::size_t i = 0; i < graphics.size(); ++i) {
         auto& g = graphics[i];
-        if (!g->IsActiveAndEnabled() || !g->RaycastTarget() || !Contains(*g, eventData.position))
+        if (!g->IsActiveAndEnabled() || !g->RaycastTarget() || !Contains(*g, eventData.position) ||
+            !CanvasGroup::AllowsRaycasts(*g->GetSceneObject()))
             continue;
         auto own = g->GetCanvas();
         RaycastResult hit;

@@ -35,6 +35,8 @@ class Image : public Graphic {
 public:
     std::shared_ptr<Sprite> GetSprite() const { return m_sprite; }
     void SetSprite(std::shared_ptr<Sprite> sprite) { m_sprite = std::move(sprite); }
+    // Sizes the image's rectangle to the sprite's pixel size; nothing without a sprite or a rectangle.
+    void SetNativeSize();
 
 private:
     std::shared_ptr<Sprite> m_sprite;
