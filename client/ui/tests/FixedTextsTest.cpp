@@ -1,5 +1,7 @@
 // The texts of the UI widgets, each against its stated literal.
 #include "client/ui/controls/CButton.h"
+#include "client/ui/controls/DragImage.h"
+#include "client/ui/controls/UIRayCaster.h"
 #include "client/ui/panels/UICanvasRoot.h"
 #include "platform/testing/FixedText.h"
 
@@ -34,5 +36,12 @@ const FixedText kButton[] = {
      "sfx_com_btn|sfx_com|ani_btn_pointer_down|ani_btn_pointer_up"},
 };
 VOREX_PIN_FIXED_TEXTS(Button, kButton);
+
+const FixedText kControls[] = {
+    {"UIRayCaster_kHitHeader", Vorex::Client::UI::UIRayCaster::kHitHeader, "Hit ------------------------------"},
+    {"UIRayCaster_kHitPrefix", Vorex::Client::UI::UIRayCaster::kHitPrefix, "Hit "},
+    {"DragImage_kIconName", Vorex::Client::UI::DragImage::kIconName, "icon"},
+};
+VOREX_PIN_FIXED_TEXTS(Controls, kControls);
 
 } // namespace
