@@ -2,6 +2,7 @@
 #include "client/ui/controls/CButton.h"
 #include "client/ui/controls/DragImage.h"
 #include "client/ui/controls/UIRayCaster.h"
+#include "client/ui/controls/UIToggleTransition.h"
 #include "client/ui/panels/UICanvasRoot.h"
 #include "platform/testing/FixedText.h"
 
@@ -41,6 +42,8 @@ const FixedText kControls[] = {
     {"UIRayCaster_kHitHeader", Vorex::Client::UI::UIRayCaster::kHitHeader, "Hit ------------------------------"},
     {"UIRayCaster_kHitPrefix", Vorex::Client::UI::UIRayCaster::kHitPrefix, "Hit "},
     {"DragImage_kIconName", Vorex::Client::UI::DragImage::kIconName, "icon"},
+    {"UIToggleTransition_kSelectedTrigger", Vorex::Client::UI::UIToggleTransition::kSelectedTrigger, "Pressed"},
+    {"UIToggleTransition_kUnselectedTrigger", Vorex::Client::UI::UIToggleTransition::kUnselectedTrigger, "Normal"},
 };
 VOREX_PIN_FIXED_TEXTS(Controls, kControls);
 
