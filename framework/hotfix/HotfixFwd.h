@@ -3,6 +3,11 @@
 // Declarations of the hot-fix types, for headers that only pass them around.
 #pragma once
 
+namespace Vorex::Core {
+class WaitForTrigger;
+class WaitForYesOrNo;
+} // namespace Vorex::Core
+
 namespace Vorex::Framework::Hotfix {
 
 class HotfixException;
@@ -18,5 +23,7 @@ struct HFTestingData;
 class HFPatchConfigData;
 struct HotfixPatchFileInfo;
 class HFPackagePatchInfo;
+class HotfixService;
+class HotfixStepBase;
 
 } // namespace Vorex::Framework::Hotfix

@@ -19,6 +19,7 @@
 #include "framework/asset/catalogue/BundleMapParentRootFB_generated.h"
 #include "framework/asset/catalogue/SpriteMapAtlasFB_generated.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
+#include "client/ui/richtext/tests/MarkupFixtures.h"
 #include "framework/core/filesystem/FileSystemSettingConfig.h"
 #include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
 #include "framework/core/report/ReportRecord.h"
@@ -34,6 +35,7 @@
 #include "tools/content-builder/CheckSumRecordWriter.h"
 #include "tools/content-builder/IndexWriter.h"
 #include "tools/content-builder/PackageBuilder.h"
+#include "tools/content-builder/SubpackageBuilder.h"
 #include "tools/content-builder/ZipWriter.h"
 
 namespace fs = std::filesystem;
@@ -177,6 +179,14 @@ void VirtualPaths() {
     int n = 0;
     for (const char* path : paths)
         Seed("fuzz_virtual_path", "path" + std::to_string(n++), path);
+}
+
+void Markups() {
+    for (const auto& [name, markup] : Vorex::Client::UI::Testing::HostileMarkup())
+        Seed("fuzz_hypertext_markup", name, markup);
+    Seed("fuzz_hypertext_markup", "Mixed",
+         "<b>Hi</b> <image width=20 size=16 customid=7> <shadow index=0>x<href=a url=b>y</href></shadow>"
+         "<underline color=#ff0 height=3>z</underline><vertexoffset offsetx=1 top=T>w</vertexoffset>");
 }
 
 // ---- Multipart bodies and HTTP answers ----
@@ -668,6 +678,8 @@ void HotfixManifests() {
     int n = 0;
     for (const char* text : texts)
         Seed("fuzz_hotfix_diff_manifest", "manifest" + std::to_string(n++), text);
+}
+
 // A good catalogue and the damaged forms the hostile-catalogue tests write over it.
 void SeedWithDamage(const std::string& target, const std::string& name, const Bytes& good) {
     Seed(target, name, good);
@@ -726,6 +738,19 @@ void BundleCatalogues() {
     SeedWithDamage("fuzz_side_catalogue", "sprites", Finished(sprites));
 }
 
+// The subpackage catalogues as the builder writes them (a required and an optional tag), damaged as the tests'
+// hostile cases are.
+void SubpackageCatalogues() {
+    namespace CB = Vorex::Tools::ContentBuilder;
+    CB::SubpackageBuildDescription d;
+    d.optionalTags = {"t"};
+    d.resources = {{"ui", {1, 2, 3}, true, {"base"}},
+                   {"Lua/a.lua", {4, 5}, false, {"base", "more"}},
+                   {"opt", {6, 7, 8, 9}, true, {"t"}}};
+    for (const auto& f : CB::SubpackageBuilder::Build(d).catalogues)
+        SeedWithDamage("fuzz_subpackage_catalogue", f.name, f.bytes);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: vorex-fuzz-seeds <folder>\n");
@@ -735,6 +760,7 @@ int main(int argc, char** argv) {
     JsonTexts();
     ReportBatches();
     VirtualPaths();
+    Markups();
     MultipartBodies();
     HttpAnswers();
     Indexes();
@@ -749,5 +775,6 @@ int main(int argc, char** argv) {
     HotfixManifests();
     PatchFrames();
     BundleCatalogues();
+    SubpackageCatalogues();
     return 0;
 }

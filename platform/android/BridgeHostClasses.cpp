@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/journal/Journal.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Platform {
@@ -28,9 +29,101 @@ BridgeState& State() {
         s.notch = false;
     });
 
+// A Journal answer, or null when none is set.
+JavaValue Answer(const std::string& key) {
+    if (!Journal::HasAnswer(key))
+        return {};
+    return Journal::GetAnswer(key);
+}
+
+class Named : public HostObject {
+public:
+    explicit Named(std::string name) : m_name(std::move(name)) {}
+    std::string JavaClassName() const override { return m_name; }
+
+private:
+    std::string m_name;
+};
+
 class Activity : public HostObject {
 public:
     std::string JavaClassName() const override { return BridgeHostClasses::kActivityClass; }
+    JavaValue Call(const std::string& method, const std::vector<JavaValue>& args) override {
+        if (method == "getContentResolver" && args.empty())
+            return std::shared_ptr<HostObject>(std::make_shared<Named>("android.content.ContentResolver"));
+        return HostObject::Call(method, args);
+    }
+};
+
+bool IsObject(const std::vector<JavaValue>& args, std::size_t index) {
+    return args.size() > index && std::holds_alternative<std::shared_ptr<HostObject>>(args[index]);
+}
+
+class SecureSettingsClass : public HostClass {
+public:
+    JavaValue CallStatic(const std::string& method, const std::vector<JavaValue>& args) override {
+        if (method == "getString" && args.size() == 2 && IsObject(args, 0) &&
+            std::holds_alternative<std::string>(args[1]))
+            return Answer(BridgeHostClasses::kSecureSettingAnswer + std::get<std::string>(args[1]));
+        ThrowNoSuchMethod(BridgeHostClasses::kSecureSettings, method, args);
+    }
+};
+
+class ImeiHelperClass : public HostClass {
+public:
+    JavaValue CallStatic(const std::string& method, const std::vector<JavaValue>& args) override {
+        if (method == "getIMEI" && args.size() == 1 && IsObject(args, 0))
+            return Journal::GetAnswer(BridgeHostClasses::kImeiAnswer, "IMEI_NOT_AVAILABLE");
+        ThrowNoSuchMethod(BridgeHostClasses::kImeiHelper, method, args);
+    }
+};
+
+class OaidWrapper : public HostObject {
+public:
+    std::string JavaClassName() const override { return BridgeHostClasses::kOaidWrapper; }
+    JavaValue Call(const std::string& method, const std::vector<JavaValue>& args) override {
+        if (method == "register" && args.empty())
+            return {};
+        if (method == "getOAID" && args.empty())
+            return Answer(BridgeHostClasses::kOaidAnswer);
+        return HostObject::Call(method, args);
+    }
+};
+
+class OaidWrapperClass : public HostClass {
+public:
+    std::shared_ptr<HostObject> NewObject(const std::vector<JavaValue>&) override {
+        return std::make_shared<OaidWrapper>();
+    }
+};
+
+class AdvertisingInfo : public HostObject {
+public:
+    explicit AdvertisingInfo(std::string id) : m_id(std::move(id)) {}
+    std::string JavaClassName() const override {
+        return std::string(BridgeHostClasses::kAdvertisingIdClient) + "$Info";
+    }
+    JavaValue Call(const std::string& method, const std::vector<JavaValue>& args) override {
+        if (method == "getId" && args.empty())
+            return m_id;
+        return HostObject::Call(method, args);
+    }
+
+private:
+    std::string m_id;
+};
+
+class AdvertisingIdClientClass : public HostClass {
+public:
+    JavaValue CallStatic(const std::string& method, const std::vector<JavaValue>& args) override {
+        if (method == "getAdvertisingIdInfo" && args.size() == 1 && IsObject(args, 0)) {
+            if (!Journal::HasAnswer(BridgeHostClasses::kAdvertisingIdAnswer))
+                return {};
+            return std::shared_ptr<HostObject>(
+                std::make_shared<AdvertisingInfo>(Journal::GetAnswer(BridgeHostClasses::kAdvertisingIdAnswer)));
+        }
+        ThrowNoSuchMethod(BridgeHostClasses::kAdvertisingIdClient, method, args);
+    }
 };
 
 class NativeHelperClass : public HostClass {
@@ -92,6 +185,10 @@ void BridgeHostClasses::SetNotch(bool value) {
 void BridgeHostClasses::RegisterAll(const std::function<void(const std::string&, std::shared_ptr<HostClass>)>& add) {
     add(kNativeHelper, std::make_shared<NativeHelperClass>());
     add(kPlayer, std::make_shared<PlayerClass>());
+    add(kSecureSettings, std::make_shared<SecureSettingsClass>());
+    add(kImeiHelper, std::make_shared<ImeiHelperClass>());
+    add(kOaidWrapper, std::make_shared<OaidWrapperClass>());
+    add(kAdvertisingIdClient, std::make_shared<AdvertisingIdClientClass>());
 }
 
 } // namespace Platform

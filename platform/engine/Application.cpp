@@ -72,6 +72,16 @@ const std::string& Application::TemporaryCachePath() {
 const std::string& Application::Version() {
     return S().config.version;
 }
+int Application::TargetFrameRate() {
+    const Engine* engine = Engine::Current();
+    return engine ? engine->Options().targetFrameRate : 60;
+}
+
+void Application::SetTargetFrameRate(int framesPerSecond) {
+    if (Engine* engine = Engine::Current())
+        engine->SetTargetFrameRate(framesPerSecond);
+}
+
 void Application::OpenURL(const std::string& url) {
     Journal::Record(kJournalFacility, kOpenURLCall, {url});
 }
@@ -124,6 +134,12 @@ void Application::SetPaused(bool value) {
 }
 void Application::SetQuitting(bool value) {
     S().quitting = value;
+}
+
+void Application::Quit() {
+    Journal::Record(kJournalFacility, "Quit");
+    if (Engine* engine = Engine::Current(); engine && !engine->IsQuitRequested())
+        engine->Quit();
 }
 
 } // namespace Platform

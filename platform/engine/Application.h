@@ -56,6 +56,10 @@ public:
     static constexpr const char* kOpenURLCall = "OpenURL";
     static void OpenURL(const std::string& url);
 
+    // The engine's target frame rate (60 without an engine); setting it reaches the running engine at once.
+    static int TargetFrameRate();
+    static void SetTargetFrameRate(int framesPerSecond);
+
     static NetworkReachability InternetReachability();
     static void SetInternetReachability(NetworkReachability value);
 
@@ -67,6 +71,9 @@ public:
     static bool IsFocused();
     static bool IsPaused();
     static bool IsQuitting();
+    // Recorded in the journal ("Application", "Quit"), then asks the current engine to quit (Engine::Quit).
+    static void Quit();
+
     // Written by the engine when it delivers the matching notice.
     static void SetFocused(bool value);
     static void SetPaused(bool value);

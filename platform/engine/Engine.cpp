@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/CallStack.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/detail/EngineState.h"
@@ -136,9 +137,21 @@ Engine::Engine(EngineOptions options) : m_state(std::make_unique<detail::EngineS
     state.activeScene = state.loadedScenes.back().get();
     state.dontDestroyScene =
         std::make_unique<Scene>(SceneManager::kDontDestroyOnLoadSceneName, state.nextSceneHandle++);
+    state.logSinkId = Log::AddSink([](const LogEntry& entry) {
+        thread_local bool raising = false;
+        // Main thread first (the list is main-thread state); nobody listening: no call stack to take.
+        if (raising || !IsMainThread() || logMessageReceived.Empty())
+            return;
+        raising = true;
+        const bool withStack = entry.level == LogLevel::Error || entry.level == LogLevel::Exception;
+        logMessageReceived.Invoke(entry.message, withStack ? CallStack::Current(1) : std::string(), entry.level);
+        raising = false;
+    });
 }
 
 Engine::~Engine() {
+    Log::RemoveSink(m_state->logSinkId);
+    logMessageReceived.Clear();
     detail::DestroyAllSilently(*m_state);
     for (auto& list : m_state->systems) {
         for (auto& s : list)
@@ -163,6 +176,9 @@ Engine* Engine::Current() {
 }
 const EngineOptions& Engine::Options() const {
     return m_state->options;
+}
+void Engine::SetTargetFrameRate(int framesPerSecond) {
+    m_state->options.targetFrameRate = framesPerSecond > 0 ? framesPerSecond : 60;
 }
 bool Engine::InFrame() const {
     return m_state->inFrame;

@@ -19,6 +19,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/CallbackList.h"
+#include "platform/log/Log.h"
 
 namespace Platform {
 
@@ -45,6 +46,8 @@ public:
 
     static Engine* Current();
     const EngineOptions& Options() const;
+    // The frame rate RunFor aims at from now on; 0 or below gives 60.
+    void SetTargetFrameRate(int framesPerSecond);
 
     // One frame of `deltaTime` unscaled seconds (>= 0 and finite, else std::invalid_argument). Calling it
     // from inside a frame throws std::logic_error.
@@ -74,6 +77,10 @@ public:
     static inline CallbackList<bool> focusChanged;
     static inline CallbackList<bool> pauseChanged;
     static inline CallbackList<> quitting;
+    // Every message logged on the main thread while the engine lives: its text, the call stack where it was
+    // logged (errors and exceptions; empty for the other levels) and its level. Messages logged by a callback
+    // of this event are not raised again.
+    static inline CallbackList<const std::string&, const std::string&, LogLevel> logMessageReceived;
 
     // A store the engine writes when the application quits, as the real engine saves its stored preferences
     // then. The saves live for the process (engines come and go in tests) and run in the order added, each

@@ -103,4 +103,45 @@ struct Color {
     friend bool operator==(Color x, Color y) = default;
 };
 
+// An axis-aligned box: its centre and half its size.
+struct Bounds {
+    Vector3 center;
+    Vector3 extents;
+
+    Vector3 Min() const { return center - extents; }
+    Vector3 Max() const { return center + extents; }
+    void SetMinMax(Vector3 min, Vector3 max) {
+        center = (min + max) * 0.5f;
+        extents = (max - min) * 0.5f;
+    }
+    // Grows the box to hold `p`.
+    void Encapsulate(Vector3 p) {
+        Vector3 lo = Min(), hi = Max();
+        SetMinMax({std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z)},
+                  {std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z)});
+    }
+    bool Contains(Vector3 p) const {
+        Vector3 lo = Min(), hi = Max();
+        return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+    }
+};
+
+// A colour of four 8-bit channels, as meshes store it.
+struct Color32 {
+    unsigned char r = 0;
+    unsigned char g = 0;
+    unsigned char b = 0;
+    unsigned char a = 255;
+    friend bool operator==(Color32 x, Color32 y) = default;
+
+    // Each channel clamped to [0, 1], times 255, rounded to the nearest integer (ties to even).
+    static Color32 From(Color c) {
+        auto channel = [](float v) {
+            v = v < 0 ? 0 : v > 1 ? 1 : v;
+            return static_cast<unsigned char>(std::nearbyint(v * 255.0f));
+        };
+        return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+    }
+};
+
 } // namespace Platform

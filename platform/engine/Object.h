@@ -19,6 +19,19 @@ namespace detail {
 struct Access;
 }
 
+// What the editor and scene saving would skip or hide; kept as a value for code that sets it.
+enum class HideFlags : int {
+    None = 0,
+    HideInHierarchy = 1,
+    HideInInspector = 2,
+    DontSaveInEditor = 4,
+    NotEditable = 8,
+    DontSaveInBuild = 16,
+    DontUnloadUnusedAsset = 32,
+    DontSave = 52,
+    HideAndDontSave = 61,
+};
+
 class Object : public std::enable_shared_from_this<Object> {
 public:
     Object();
@@ -32,6 +45,8 @@ public:
     void SetName(std::string name) { m_name = std::move(name); }
     bool IsDestroyed() const { return m_destroyed.load(std::memory_order_acquire); }
     int GetInstanceID() const { return m_instanceId; }
+    HideFlags GetHideFlags() const { return m_hideFlags; }
+    void SetHideFlags(HideFlags flags) { m_hideFlags = flags; }
 
     // Destroys `object` at the end of the current frame (or of the next frame when called between frames).
     // A scene object takes its children and components with it; a component leaves its scene object.
@@ -85,6 +100,7 @@ private:
     int m_instanceId;
     std::atomic<bool> m_destroyed{false};
     bool m_destroying = false; // destruction under way (guards re-entry from callbacks)
+    HideFlags m_hideFlags = HideFlags::None;
 };
 
 // True when `p` is non-null and not destroyed.

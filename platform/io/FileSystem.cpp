@@ -256,4 +256,27 @@ std::int64_t TotalSpace(const std::string& path) {
     return static_cast<std::int64_t>(st.f_blocks) * static_cast<std::int64_t>(st.f_frsize);
 }
 
+namespace {
+std::chrono::system_clock::time_point ToTimePoint(const struct statx_timestamp& t) {
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+}
+
+struct statx StatX(const std::string& path, unsigned int mask, const char* op) {
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, mask, &st) != 0)
+        ThrowIOError(errno, op, path);
+    return st;
+}
+} // namespace
+
+std::chrono::system_clock::time_point GetLastWriteTime(const std::string& path) {
+    return ToTimePoint(StatX(path, STATX_MTIME, "GetLastWriteTime").stx_mtime);
+}
+
+std::chrono::system_clock::time_point GetCreationTime(const std::string& path) {
+    const struct statx st = StatX(path, STATX_BTIME | STATX_MTIME, "GetCreationTime");
+    return ToTimePoint((st.stx_mask & STATX_BTIME) != 0 ? st.stx_btime : st.stx_mtime);
+}
+
 } // namespace Platform::FileSystem

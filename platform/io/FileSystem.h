@@ -6,6 +6,7 @@
 // disk -> IOException(HResult::DiskFull)). Paths are UTF-8, joined with "/".
 // Threads: stateless; any thread.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -56,5 +57,10 @@ bool MatchesPattern(const std::string& name, const std::string& pattern);
 std::int64_t FreeSpace(const std::string& path);
 // Size in bytes of the file system holding `path` (statvfs).
 std::int64_t TotalSpace(const std::string& path);
+
+// The file's last-write time (statx). Raises the IOException family for a missing or unreadable file.
+std::chrono::system_clock::time_point GetLastWriteTime(const std::string& path);
+// The file's creation (birth) time from statx; where the file system keeps none, the last-write time stands in.
+std::chrono::system_clock::time_point GetCreationTime(const std::string& path);
 
 } // namespace Platform::FileSystem

@@ -42,6 +42,8 @@ public:
         NativeCore = 50,
         FrameworkCore = 100,
         FrameworkHttp = 200,
+        // The subpackage side stands on the core alone; the asset side stands on it.
+        FrameworkSubpackage = 250,
         FrameworkAsset = 300,
         // The update service stands on the core and the download layer.
         FrameworkHotfix = 400,

@@ -18,13 +18,4 @@ bool Canvas::IsRootCanvas() const {
     return RootCanvas().get() == this;
 }
 
-bool CanvasGroup::AllowsRaycasts(const SceneObject& object) {
-    for (auto t = object.GetTransform(); t; t = t->GetParent())
-        if (auto owner = t->GetSceneObject())
-            for (const auto& group : owner->GetComponents<CanvasGroup>())
-                if (group->IsActiveAndEnabled() && !group->BlocksRaycasts())
-                    return false;
-    return true;
-}
-
 } // namespace Platform

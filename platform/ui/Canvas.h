@@ -3,8 +3,6 @@
 // Canvas — the root of a tree of UI graphics. Canvases here render in screen space (overlay): the world
 // position of a rectangle under a canvas is in screen pixels, origin bottom-left. A canvas with no canvas above
 // it is a root canvas. The sorting order puts one canvas in front of another (higher in front).
-// CanvasGroup — settings for a subtree of UI objects: its alpha and whether its graphics block raycasts. An
-// enabled group at or above a graphic that does not block raycasts lets the raycaster see through the graphic.
 // CanvasScaler — the canvas's scaling settings as the UI reads and writes them: the reference resolution.
 // Threads: main thread only.
 #pragma once
@@ -28,20 +26,6 @@ public:
 private:
     float m_scaleFactor = 1;
     int m_sortingOrder = 0;
-};
-
-class CanvasGroup : public UIBehaviour {
-public:
-    float Alpha() const { return m_alpha; }
-    void SetAlpha(float alpha) { m_alpha = alpha; }
-    bool BlocksRaycasts() const { return m_blocksRaycasts; }
-    void SetBlocksRaycasts(bool value) { m_blocksRaycasts = value; }
-    // False when an enabled group on `object` or above it does not block raycasts.
-    static bool AllowsRaycasts(const class SceneObject& object);
-
-private:
-    float m_alpha = 1;
-    bool m_blocksRaycasts = true;
 };
 
 class CanvasScaler : public UIBehaviour {

@@ -9,6 +9,7 @@
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 

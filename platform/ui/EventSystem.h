@@ -5,9 +5,9 @@
 // into pointer, drag, scroll and submit events.
 //
 // Raycasts: every enabled GraphicRaycaster (on a canvas object) reports the graphics under a screen point that
-// are active, enabled and raycast targets, whose world rectangle (screen pixels, overlay canvases) holds the
-// point. RaycastAll orders all hits front to back: higher canvas sorting order first, then later in the
-// hierarchy's drawing order (depth first, parents before children) first.
+// are active, enabled and raycast targets, not under a canvas group that lets raycasts through, whose world rectangle
+// (screen pixels, overlay canvases) holds the point. RaycastAll orders all hits front to back: higher canvas sorting
+// order first, then later in the hierarchy's drawing order (depth first, parents before children) first.
 //
 // Dispatch: Execute calls the handler of `kind` on every active and enabled behaviour of one object that
 // implements it; ExecuteHierarchy sends to the nearest object at or above the given one that has such a

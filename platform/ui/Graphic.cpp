@@ -18,4 +18,48 @@ void Image::SetNativeSize() {
         rect->SetSize(m_sprite->Size());
 }
 
+void Graphic::Rebuild() {
+    if (!m_verticesDirty)
+        return;
+    m_verticesDirty = false;
+    m_mesh.Clear();
+    OnPopulateMesh(m_mesh);
+}
+
+void Text::SetText(std::string text) {
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    SetVerticesDirty();
+    SetLayoutDirty();
+}
+
+TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const {
+    TextGenerationSettings s;
+    s.font = m_font;
+    s.fontSize = m_fontSize;
+    s.richText = m_richText;
+    s.lineSpacing = m_lineSpacing;
+    s.pixelsPerUnit = m_pixelsPerUnit;
+    s.color = GetColor();
+    s.generationExtents = extents;
+    auto rect = std::dynamic_pointer_cast<RectTransform>(GetTransform());
+    s.pivot = rect ? rect->GetPivot() : Vector2{0.5f, 0.5f};
+    s.horizontalOverflow = m_overflow;
+    s.resizeTextForBestFit = m_bestFit;
+    s.resizeTextMaxSize = m_bestFitMax;
+    s.resizeTextMinSize = m_bestFitMin;
+    return s;
+}
+
+void Text::OnPopulateMesh(VertexHelper& vh) {
+    auto rect = std::dynamic_pointer_cast<RectTransform>(GetTransform());
+    Vector2 extents = rect ? rect->GetSize() : Vector2{};
+    if (!m_generator.Populate(GetText(), GetGenerationSettings(extents)))
+        return;
+    const auto& verts = m_generator.Verts();
+    for (std::size_t i = 0; i + 4 <= verts.size(); i += 4)
+        vh.AddUIVertexQuad({verts[i], verts[i + 1], verts[i + 2], verts[i + 3]});
+}
+
 } // namespace Platform

@@ -73,4 +73,31 @@ void RectTransform::GetWorldCorners(std::array<Vector3, 4>& corners) const {
         c = origin + Vector3::Scale(scale, c);
 }
 
+std::optional<Vector2> RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform* rect,
+                                                                                Vector2 screenPoint, const Camera*) {
+    if (!rect)
+        return std::nullopt;
+    Vector3 origin = rect->GetPosition();
+    Vector3 scale = rect->GetLossyScale();
+    if (scale.x == 0 || scale.y == 0)
+        return std::nullopt;
+    return Vector2{(screenPoint.x - origin.x) / scale.x, (screenPoint.y - origin.y) / scale.y};
+}
+
+std::optional<Vector3> RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform* rect,
+                                                                                Vector2 screenPoint, const Camera*) {
+    if (!rect || !std::isfinite(screenPoint.x) || !std::isfinite(screenPoint.y))
+        return std::nullopt;
+    return Vector3{screenPoint.x, screenPoint.y, rect->GetPosition().z};
+}
+
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint, const Camera*) {
+    if (!rect)
+        return false;
+    std::array<Vector3, 4> corners;
+    rect->GetWorldCorners(corners);
+    return screenPoint.x >= corners[0].x && screenPoint.x <= corners[2].x && screenPoint.y >= corners[0].y &&
+           screenPoint.y <= corners[2].y;
+}
+
 } // namespace Platform

@@ -11,6 +11,7 @@
 // Threads: main thread only.
 #pragma once
 #include <array>
+#include <optional>
 
 #include "platform/engine/Transform.h"
 
@@ -54,6 +55,24 @@ private:
     Vector2 m_pivot{0.5f, 0.5f};
     Vector2 m_anchorMin{0.5f, 0.5f};
     Vector2 m_anchorMax{0.5f, 0.5f};
+};
+
+class Camera;
+
+class RectTransformUtility {
+public:
+    // The point of `rect`'s plane under the screen point, in the rectangle's local coordinates (relative to its
+    // pivot). Canvases render in screen space here, so `camera` (the press camera) is not needed; none when the
+    // rectangle is missing or scaled to zero on an axis.
+    static std::optional<Vector2> ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
+                                                                     const Camera* camera = nullptr);
+    // The world point of `rect`'s plane under the screen point (screen space: its x and y, the plane's z); none
+    // when the rectangle is missing or the point is not finite.
+    static std::optional<Vector3> ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
+                                                                     const Camera* camera = nullptr);
+    // True when the screen point lies inside the rectangle's world corners (edges included).
+    static bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint,
+                                             const Camera* camera = nullptr);
 };
 
 } // namespace Platform

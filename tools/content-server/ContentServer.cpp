@@ -439,9 +439,28 @@ bool ContentServer::Impl::ServeHandler(const httplib::Request& req, httplib::Res
         request.headers.emplace(Lower(name), value);
     for (const auto& [name, value] : req.params)
         request.params.emplace(name, value);
+    // A POST may be cut like a file: the handler has the request, the client never gets a whole answer.
+    std::optional<std::uint64_t> dropAfter;
+    if (req.method == "POST")
+        if (const FaultRule* drop = TakeFaults(req.path).Get(ContentServerFault::DropConnection))
+            dropAfter = drop->afterBytes;
     HandlerReply reply = (*handler)(request);
     res.status = reply.status;
-    res.set_content(reply.body, reply.contentType);
+    for (const auto& [name, value] : reply.headers)
+        res.set_header(name, value);
+    if (!dropAfter) {
+        res.set_content(reply.body, reply.contentType);
+        return true;
+    }
+    auto body = std::make_shared<std::string>(std::move(reply.body));
+    const std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(*dropAfter, body->size()));
+    // At least one byte is promised, so that even an empty answer is cut.
+    res.set_content_provider(std::max<std::size_t>(body->size(), 1), reply.contentType,
+                             [body, keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 if (offset >= keep)
+                                     return false; // the connection is closed with the answer unfinished
+                                 return sink.write(body->data() + offset, keep - offset);
+                             });
     return true;
 }
 

@@ -5,7 +5,8 @@
 // multi-range requests (206, `multipart/byteranges`) and 416 for ranges past the end. Files carry a strong ETag
 // and Last-Modified; a range request whose If-Range names another version gets the whole file (200). Faults switched on
 // at run time per path make the server misbehave on purpose: drop the connection, flip bytes, stall, answer a fixed
-// status, ignore ranges, answer only the first of several ranges, send slowly. Every request is logged.
+// status, ignore ranges, answer only the first of several ranges, send slowly; a POST to a handler can have its
+// answer cut (DropConnection) after the handler ran. Every request is logged.
 //
 // Example (a test):
 //   ContentServer server({.root = dir});
@@ -58,7 +59,8 @@ struct FaultRule {
     int status = 503;
     std::chrono::milliseconds stallFor{0};
     std::uint64_t bytesPerSecond = 0;
-    // Number of matching GET/HEAD requests it still applies to; kAlways for every one.
+    // Number of matching GET/HEAD requests (and, for DropConnection, POSTs to a handler) it still applies to;
+    // kAlways for every one.
     int times = kAlways;
 
     static constexpr int kAlways = -1;
@@ -89,6 +91,8 @@ struct HandlerReply {
     int status = 200;
     std::string body{};
     std::string contentType = "text/plain";
+    // Extra response headers ("Date", "Age", ...), sent as given.
+    std::map<std::string, std::string> headers{};
 };
 
 using RequestHandler = std::function<HandlerReply(const HandlerRequest&)>;

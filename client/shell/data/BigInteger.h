@@ -10,6 +10,8 @@
 
 #include <boost/multiprecision/cpp_int.hpp>
 
+#include "client/shell/data/detail/KavoRoot.h"
+
 namespace Vorex::Shell {
 
 using BigInteger = boost::multiprecision::cpp_int;
@@ -23,3 +25,6 @@ void BigIntegerImporter(std::vector<std::uint8_t>& out, const BigInteger& value)
 BigInteger BigIntegerExporter(std::span<const std::uint8_t> data, std::size_t& position);
 
 } // namespace Vorex::Shell
+
+// Written only by its hooks, never by the object model.
+template <> inline constexpr bool Vorex::Shell::detail::HookedOnly<Vorex::Shell::BigInteger> = true;

@@ -9,7 +9,8 @@ namespace Tarsel::SDK {
 
 namespace {
 
-std::optional<std::string> Field(const nlohmann::json& object, const char* key) {
+// Ordered: an argument that is an object keeps its keys in the order the native side wrote them.
+std::optional<std::string> Field(const nlohmann::ordered_json& object, const char* key) {
     auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return std::nullopt;
@@ -26,7 +27,8 @@ std::string FirstMatch(const std::string& text, const std::regex& pattern) {
 } // namespace
 
 SDKMessage SDKMessage::FromJson(std::string_view json) {
-    const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false); // no exceptions: discarded on error
+    const nlohmann::ordered_json parsed =
+        nlohmann::ordered_json::parse(json, nullptr, false); // no exceptions: discarded on error
     if (!parsed.is_object())
         throw std::invalid_argument(kNotAnObject);
     SDKMessage message;

@@ -6,6 +6,8 @@
 
 #include "client/shell/ShellStartup.h"
 #include "client/shell/VersionAOT.h"
+#include "client/shell/components/SceneComponents.h"
+#include "client/shell/crash/CrashReporter.h"
 #include "client/shell/data/ASerializer.h"
 #include "client/shell/data/Base64.h"
 #include "client/shell/data/BigInteger.h"
@@ -14,8 +16,12 @@
 #include "client/shell/foundation/DateTimeHelper.h"
 #include "client/shell/foundation/Log.h"
 #include "client/shell/foundation/QmTimer.h"
+#include "client/shell/helpers/FileOperate.h"
+#include "client/shell/helpers/UStaticFuncs.h"
 #include "client/shell/native/NativeHelper.h"
+#include "client/shell/record/QMRecord.h"
 #include "client/shell/sdk/SDKHelper.h"
+#include "client/shell/svc/CustomPipelineShaderCollection.h"
 #include "platform/testing/FixedText.h"
 
 namespace {
@@ -104,5 +110,59 @@ const FixedText kSdk[] = {
     {"VersionAOT_SDK_CATY", VersionAOT::SDK_CATY, "QMVD"},
 };
 VOREX_PIN_FIXED_TEXTS(Sdk, kSdk);
+
+const FixedText kCrash[] = {
+    {"CrashReporter_kFileNamePattern", CrashReporter::kFileNamePattern, "crash_{0}_{1}.log"},
+    {"CrashReporter_kFolderName", CrashReporter::kFolderName, "Crashes"},
+    {"CrashReporter_kContentType", CrashReporter::kContentType, "text/plain; charset=utf-8"},
+    {"CrashReporter_kUploadFailed", CrashReporter::kUploadFailed, "ExceptionUploadURL {0} failed to access\n{1}\n{2}"},
+    {"CrashReporter_kAppendFailed", CrashReporter::kAppendFailed,
+     "CrashReporter: could not append a report to {0}: {1}"},
+    {"CrashReporter_exclusive0", CrashReporter::exclusives.at(0), "WebSocket was disconnected"},
+    {"CrashReporter_exclusive1", CrashReporter::exclusives.at(1), "Invalid request,"},
+};
+VOREX_PIN_FIXED_TEXTS(Crash, kCrash);
+
+const FixedText kHelpers[] = {
+    {"UStaticFuncs_kMd5Failed", UStaticFuncs::kMd5Failed, "GetMD5HashFromFile() fail,error:"},
+    {"PlatformHelper_kShowEntityParamsKey", PlatformHelper::kShowEntityParamsKey, "ShowEntityParams"},
+    {"FileOperate_ASSET_FOLDER_FILTER", FileOperate::ASSET_FOLDER_FILTER, "Assets/"},
+};
+VOREX_PIN_FIXED_TEXTS(Helpers, kHelpers);
+
+const FixedText kRecord[] = {
+    {"QMRecord_PHONE_STATE_PERMISSION", QMRecord::PHONE_STATE_PERMISSION, "android.permission.READ_PHONE_STATE"},
+    {"QMRecord_kObjectName", QMRecord::kObjectName, "QMRecord"},
+    {"QMRecord_kInstallKey", QMRecord::kInstallKey, "af_app_install"},
+    {"QMRecord_kFirstOpenKey", QMRecord::kFirstOpenKey, "first_open_time"},
+    {"QMRecord_kFirstLoginKey", QMRecord::kFirstLoginKey, "af_app_first_login"},
+    {"QMRecord_kSourceKey", QMRecord::kSourceKey, "install_source"},
+    {"QMRecord_kInstallTimeKey", QMRecord::kInstallTimeKey, "first_install_time"},
+    {"QMRecord_kAndroidIdFailed", QMRecord::kAndroidIdFailed, "ttttttttttGetAndroidId: "},
+    {"QMRecord_kGaidFailed", QMRecord::kGaidFailed, "ttttttttttGetGAID: "},
+    {"QMRecord_kImeiFailed", QMRecord::kImeiFailed, "ttttttttttGetGetIMEI: "},
+    {"QMRecord_kIpFailed", QMRecord::kIpFailed, "获取IP地址失败: "},
+};
+VOREX_PIN_FIXED_TEXTS(Record, kRecord);
+
+const FixedText kShaders[] = {
+    {"CustomPipelineShaderCollection_kExcluded0", Elvora::CustomPipelineShaderCollection::kExcluded[0],
+     "Elvora/2.0/KR_Water_CG"},
+    {"CustomPipelineShaderCollection_kExcluded1", Elvora::CustomPipelineShaderCollection::kExcluded[1],
+     "Elvora/2.0/Terrain/KR_TerrainMicroSplat"},
+    {"CustomPipelineShaderCollection_kExcluded2", Elvora::CustomPipelineShaderCollection::kExcluded[2],
+     "Elvora/HLOD/KR_PbrLayered_Bake"},
+    {"CustomPipelineShaderCollection_kExcluded3", Elvora::CustomPipelineShaderCollection::kExcluded[3],
+     "Elvora/HLOD/KR_StandardPbrBake"},
+    {"ShaderSVCPathTest_kDefaultPath", Elvora::ShaderSVCPathTest::kDefaultPath,
+     "Assets/Elvora/ConfigSetting/SVC/PC_SVC/SVCSetting.asset"},
+};
+VOREX_PIN_FIXED_TEXTS(Shaders, kShaders);
+
+const FixedText kComponents[] = {
+    {"TagTimes_kNoTag", TagTimes::kNoTag, "TagTimes: there is no tag {0}"},
+    {"TagTimes_kRepeatedTag", TagTimes::kRepeatedTag, "TagTimes: the tag {0} is repeated"},
+};
+VOREX_PIN_FIXED_TEXTS(Components, kComponents);
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <limits>
 #include <sstream>
 
+#include "client/serialization/codec/Serializer.h"
 #include "client/serialization/io/DeflateStream.h"
+#include "client/serialization/model/TypeOf.h"
 #include "client/shell/data/ASerializer.h"
 #include "client/shell/data/BigInteger.h"
 #include "client/shell/data/LData.h"
@@ -16,9 +18,27 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/testing/TempFolder.h"
 
+namespace LDataTestTypes {
+
+// A class value as game code stores one: registered with the serializer's type model.
+struct Loadout {
+    std::int32_t level = 0;
+    std::string hero;
+    std::vector<std::int32_t> items;
+    bool operator==(const Loadout&) const = default;
+};
+KAVO_TYPE(Loadout, "LDataTest.Loadout", KAVO_SERIALIZE(false))
+KAVO_FIELD(level, KAVO_MEMBER(0))
+KAVO_FIELD(hero, KAVO_MEMBER(1))
+KAVO_FIELD(items, KAVO_MEMBER(2))
+KAVO_END()
+
+} // namespace LDataTestTypes
+
 namespace {
 
 using namespace std::chrono_literals;
+using LDataTestTypes::Loadout;
 using namespace Vorex::Shell;
 using namespace Vorex::Shell::Testing;
 using Platform::PlayerPrefs;
@@ -164,6 +184,22 @@ TEST_F(LDataTest, ValuesSurviveAQuitAndRestart) {
     EXPECT_EQ(LData::Get<std::int32_t>("level", 0), 12);
     EXPECT_EQ(LData::Get<std::string>("name", ""), "Ada");
     EXPECT_EQ(Expiry("short"), std::to_string(Now() + 30));
+}
+
+TEST_F(LDataTest, ClassesAndListsAreStoredThroughTheObjectModel) {
+    const Loadout loadout{7, "Ada", {3, 1, 4}};
+    LData::Save("loadout", loadout);
+    LData::Save("items", std::vector<std::int32_t>{9, 8});
+    // The stored text is the serializer's own bytes, so any Kavo reader reads it.
+    EXPECT_EQ(PlayerPrefs::GetString(LData::LDataPre + std::string("loadout"), ""),
+              Base64::Encode(Kavo::Serialization::Serializer::Serialize(loadout)));
+    Restart();
+    EXPECT_EQ(LData::Get("loadout", Loadout{}), loadout);
+    EXPECT_EQ(LData::Get("items", std::vector<std::int32_t>{}), (std::vector<std::int32_t>{9, 8}));
+    // Bytes that are no such value read as the default, logged.
+    PlayerPrefs::SetString(LData::LDataPre + std::string("loadout"), "AQ==");
+    Restart();
+    EXPECT_EQ(LData::Get("loadout", Loadout{1, "default", {}}), (Loadout{}));
 }
 
 TEST_F(LDataTest, BigIntegersRoundTripThroughTheirHooks) {

@@ -2,7 +2,9 @@
 // implementation, the push start-up on the recording push SDK, and the product price texts.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "client/shell/VersionAOT.h"
 #include "client/shell/data/LData.h"
@@ -85,6 +87,19 @@ TEST_F(SDKBridgeTest, OutgoingMessagesAreIndentedJson) {
     EXPECT_EQ(sent[0].args, std::vector<std::string>{*SDKMessage("Login", std::string("a")).ToJson()});
     EXPECT_EQ(sent[1].args, std::vector<std::string>{"null"});
     EXPECT_EQ(sent[2].args, std::vector<std::string>{"raw"});
+}
+
+std::string Message(const std::string& name) {
+    std::ifstream in(std::string(VOREX_SDK_MESSAGES) + "/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(SDKBridgeTest, IncomingMessagesFromTheirFixtures) {
+    EXPECT_EQ(SDKMessage::FromJson(Message("object-args.json")).MethodArgs, R"({"w":1080,"h":2400})");
+    EXPECT_EQ(SDKMessage::FromJson(Message("text-args.json")).MethodArgs, "ok");
+    EXPECT_THROW(SDKMessage::FromJson(Message("not-an-object.json")), std::invalid_argument);
 }
 
 TEST_F(SDKBridgeTest, IncomingMessagesTakeAnyJsonValue) {

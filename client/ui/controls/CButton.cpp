@@ -55,7 +55,7 @@ CButton::CButton(const CButton& other)
 void CButton::RemapReferences(const Platform::ObjectRemap& remap) {
     _animation = remap.Map(_animation);
     _animator = remap.Map(_animator);
-    _facade = remap.Map(_facade);
+    _facade = remap.Map(_facade.lock());
     _text = remap.Map(_text);
     imageSkin = remap.Map(imageSkin);
     imageCost = remap.Map(imageCost);
@@ -72,11 +72,11 @@ void CButton::Awake() {
 }
 
 std::shared_ptr<Vorex::Client::UI::UIFacade> CButton::facade() {
-    if (!_facade && !m_facadeLooked) {
+    if (!_facade.lock() && !m_facadeLooked) {
         m_facadeLooked = true;
         _facade = GetComponent<Vorex::Client::UI::UIFacade>();
     }
-    return _facade;
+    return _facade.lock();
 }
 
 void CButton::SetFacade(std::shared_ptr<Vorex::Client::UI::UIFacade> value) {
@@ -283,13 +283,18 @@ void CButtonPass::Pass(Platform::PointerEventData& eventData, Platform::EventKin
     _raycastResults.clear();
     if (auto system = Platform::EventSystem::Current())
         system->RaycastAll(eventData, _raycastResults);
-    current = eventData.pointerCurrentRaycast.gameObject;
-    for (const auto& hit : _raycastResults) {
-        if (hit.gameObject == current || hit.gameObject->GetComponent<CButtonPass>())
+    auto self = eventData.pointerCurrentRaycast.gameObject;
+    current = self;
+    auto hits = std::move(_raycastResults);
+    _raycastResults.clear();
+    for (const auto& hit : hits) {
+        if (hit.gameObject == self || hit.gameObject->GetComponent<CButtonPass>())
             continue;
         Platform::ExecuteEvents::ExecuteHierarchy(hit.gameObject, eventData, kind);
-        return;
+        break;
     }
+    hits.clear();
+    _raycastResults = std::move(hits); // the list's capacity is reused by the next event
 }
 
 void CButtonPass::OnPointerDown(Platform::PointerEventData& eventData) {

@@ -59,7 +59,8 @@ public:
     std::shared_ptr<Platform::Animator> _animator;
     std::string pointerDown = "ani_btn_pointer_down";
     std::string pointerUp = "ani_btn_pointer_up";
-    std::shared_ptr<Vorex::Client::UI::UIFacade> _facade;
+    // Weak: the facade lists the button in its turn, and the two must not keep each other alive.
+    std::weak_ptr<Vorex::Client::UI::UIFacade> _facade;
     ButtonClickedEvent m_OnClick;
     ButtonBeginLongPressEvent m_onBeginLongPress;
     ButtonEndLongPressEvent m_onEndLongPress;
@@ -151,8 +152,10 @@ public:
     CButtonPass() = default;
     CButtonPass(const CButtonPass& other) : Platform::Behaviour(other) {}
 
+    // Reused between events and emptied after each (its hits would otherwise keep this object alive).
     std::vector<Platform::RaycastResult> _raycastResults;
-    std::shared_ptr<Platform::SceneObject> current;
+    // Weak: it is usually this component's own object.
+    std::weak_ptr<Platform::SceneObject> current;
 
     void OnPointerDown(Platform::PointerEventData& eventData) override;
     void OnPointerUp(Platform::PointerEventData& eventData) override;

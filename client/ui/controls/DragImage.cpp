@@ -3,9 +3,9 @@
 #include "platform/async/Routine.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/RectTransformUtility.h"
 
 namespace Vorex::Client::UI {
 namespace {
@@ -64,12 +64,11 @@ void DragImage::SetDraggedPosition(const Platform::PointerEventData& eventData) 
         if (auto surface = RectOf(eventData.pointerEnter))
             m_DraggingPlane = surface;
     }
-    Platform::Vector3 world;
     auto iconRect = RectOf(m_DraggingIcon);
-    if (iconRect && m_DraggingPlane &&
-        Platform::RectTransformUtility::ScreenPointToWorldPointInRectangle(*m_DraggingPlane, eventData.position,
-                                                                           world)) {
-        iconRect->SetPosition(world);
+    auto world =
+        Platform::RectTransformUtility::ScreenPointToWorldPointInRectangle(m_DraggingPlane.get(), eventData.position);
+    if (iconRect && world) {
+        iconRect->SetPosition(*world);
         iconRect->SetRotation(m_DraggingPlane->GetRotation());
     }
 }

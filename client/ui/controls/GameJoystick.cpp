@@ -8,7 +8,6 @@
 #include "platform/engine/Time.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/RectTransformUtility.h"
 
 namespace Vorex::Client::UI {
 namespace {
@@ -80,7 +79,10 @@ void GameJoystick::SetArrowActive(bool active) {
 
 bool GameJoystick::ScreenToWorld(Vector2 screen, Vector3& world) const {
     auto plane = rootCanvasRect ? rootCanvasRect : RectOf(*this);
-    return plane && Platform::RectTransformUtility::ScreenPointToWorldPointInRectangle(*plane, screen, world);
+    auto point = Platform::RectTransformUtility::ScreenPointToWorldPointInRectangle(plane.get(), screen);
+    if (point)
+        world = *point;
+    return point.has_value();
 }
 
 void GameJoystick::SetBgPosition(Vector3 worldPosition) {

@@ -33,6 +33,7 @@ public:
     float safeWidth = -1;
     Platform::Vector3 pos;
     bool MatchByRootCanvas = true;
+    float aspectRatioSafe = 0; // kept with the authored fields; nothing reads it
 
     Platform::Vector3 Pos() const { return pos; }
     Platform::Vector2 Size() const { return size; }
@@ -58,7 +59,6 @@ private:
     bool isOnMatch = false;
     std::shared_ptr<Platform::RectTransform> rectTransform;
     Platform::Vector2 size;
-    float aspectRatioSafe = 0;
     std::shared_ptr<Platform::RectTransform> parentRectTransform;
     std::shared_ptr<Platform::RectTransform> rootRectTransform;
     int m_orientationListener = 0;

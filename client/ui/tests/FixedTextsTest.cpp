@@ -4,11 +4,15 @@
 #include "client/ui/controls/UIRayCaster.h"
 #include "client/ui/controls/UIToggleTransition.h"
 #include "client/ui/panels/UICanvasRoot.h"
+#include "client/ui/richtext/CHyperText.h"
+#include "client/ui/richtext/CHyperTextMarkup.h"
 #include "platform/testing/FixedText.h"
 
 namespace {
 
 using Tarsel::UI::CButton;
+using Vorex::Client::UI::CHyperTextRegionTagParser;
+using Vorex::Client::UI::CHyperTextTagParser;
 using Vorex::Client::UI::UICanvasRoot;
 using Vorex::Testing::FixedText;
 using Vorex::Testing::FixedTextTest;
@@ -46,5 +50,23 @@ const FixedText kControls[] = {
     {"UIToggleTransition_kUnselectedTrigger", Vorex::Client::UI::UIToggleTransition::kUnselectedTrigger, "Normal"},
 };
 VOREX_PIN_FIXED_TEXTS(Controls, kControls);
+
+std::string Joined(auto table) {
+    std::string text;
+    for (auto entry : table)
+        text += std::string(entry) + "|";
+    return text;
+}
+
+const FixedText kMarkup[] = {
+    {"CHyperText_kUnderlineProbe", Vorex::Client::UI::CHyperText::kUnderlineProbe, "▬"},
+    {"CHyperText_kUILayerName", Vorex::Client::UI::CHyperText::kUILayerName, "UI"},
+    {"CHyperTextTagParser_kQuadFormat", CHyperTextTagParser::kQuadFormat, "<quad size={0} width={1:F5}>"},
+    {"CHyperTextTagParser_lookup", Joined(CHyperTextTagParser::lookup), "<image|<rawimage|<prefab|<entity|<custom|"},
+    {"CHyperTextRegionTagParser_lookup", Joined(CHyperTextRegionTagParser::lookup),
+     "<bestfitoutline|</bestfitoutline>|<shadow|</shadow>|<href|</href>|<underline|</underline>|<vertexoffset|"
+     "</vertexoffset>|<customregion|</customregion>|"},
+};
+VOREX_PIN_FIXED_TEXTS(Markup, kMarkup);
 
 } // namespace

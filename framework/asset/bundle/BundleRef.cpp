@@ -45,13 +45,15 @@ BundleAssetRef::BundleAssetRef(std::string assetPath, std::string pBundleName, s
       _assetPath(std::move(assetPath)), _assetObject(std::move(pAssetObject)) {}
 
 void BundleAssetRef::Retain() {
-    if (m_refCount.fetch_add(1) + 1 == 1 && _bundleRef)
-        _bundleRef->Retain();
+    if (m_refCount.fetch_add(1) + 1 == 1)
+        if (auto bundle = _bundleRef.lock())
+            bundle->Retain();
 }
 
 void BundleAssetRef::Release() {
-    if (m_refCount.fetch_sub(1) - 1 < 1 && _bundleRef)
-        _bundleRef->Release(this);
+    if (m_refCount.fetch_sub(1) - 1 < 1)
+        if (auto bundle = _bundleRef.lock())
+            bundle->Release(this);
 }
 
 std::shared_ptr<Platform::Object> BundleAssetRef::AssetObject() const {
@@ -139,10 +141,12 @@ bool BundleRef::CanReleaseCircularRefInner() {
     if (_circularDepCount < _refcount.load())
         return false; // someone outside the cycle holds it
     if (_depBundleList)
-        for (const auto& dep : *_depBundleList)
-            if (CheckedSet().insert(dep->_bundleName).second && dep->_circularDepCount > 0 &&
+        for (const auto& weak : *_depBundleList) {
+            const auto dep = weak.lock();
+            if (dep && CheckedSet().insert(dep->_bundleName).second && dep->_circularDepCount > 0 &&
                 !dep->CanReleaseCircularRefInner())
                 return false;
+        }
     return true;
 }
 
@@ -209,6 +213,18 @@ void BundleRef::LoadAssetRef(const std::shared_ptr<BundleAssetRef>& bundleAssetR
     }
 }
 
+std::shared_ptr<Platform::AssetBundleRequest> BundleRef::LoadAssetAsync(const std::string& assetName,
+                                                                        const std::optional<Type>& type) {
+    if (!_assetBundle)
+        return nullptr;
+    try {
+        return _assetBundle->LoadAssetAsync(assetName, type);
+    } catch (const std::exception& e) {
+        LogLoadFailure(e, assetName);
+        return nullptr;
+    }
+}
+
 void BundleRef::AddBundleAssetRef(const std::shared_ptr<BundleAssetRef>& bundleAssetRef) {
     _assetRefList.push_back(bundleAssetRef);
     _loadframeId = Platform::Time::FrameCount();
@@ -245,8 +261,9 @@ void BundleRef::Unload(bool unloadAllLoadedObjects) {
     if (count != 0 && _circularDepCount < count)
         AssetsLogger::LogWarning({"BundleRef :" + _bundleName + kUnloadRefcountNotZero + std::to_string(count)});
     if (_depBundleList) {
-        for (const auto& dep : *_depBundleList)
-            dep->Release(nullptr);
+        for (const auto& weak : *_depBundleList)
+            if (const auto dep = weak.lock())
+                dep->Release(nullptr);
         _depBundleList->clear();
     }
 }

@@ -27,7 +27,8 @@
 
 namespace Platform {
 class AssetBundle;
-}
+class AssetBundleRequest;
+} // namespace Platform
 
 namespace Vorex::Framework::Asset {
 
@@ -64,7 +65,9 @@ public:
     void SetAssetObject(std::shared_ptr<Platform::Object> object) { _assetObject = std::move(object); }
     std::string AssetName() const override { return _assetName; }
     std::string AssetPath() const override { return _assetPath; }
-    const std::shared_ptr<IBundleRef>& GetBundleRef() const { return _bundleRef; }
+    // The bundle, while its record lives (the loader's map keeps it; an asset does not, so the two never hold
+    // each other).
+    std::shared_ptr<IBundleRef> GetBundleRef() const { return _bundleRef.lock(); }
     std::string BundleName() const { return _bundleName; }
     // False without an object and for scene objects, audio clips and components; true for plain assets, which
     // the engine can unload one by one.
@@ -73,7 +76,7 @@ public:
     void MarkBundleUnloaded() { m_bundleUnloaded = true; }
 
 private:
-    std::shared_ptr<IBundleRef> _bundleRef;
+    std::weak_ptr<IBundleRef> _bundleRef;
     std::string _bundleName;
     std::string _assetName;
     std::string _assetPath;
@@ -98,7 +101,9 @@ public:
     ~BundleRef() override;
 
     void AddDepBundle(const std::shared_ptr<BundleRef>& bundleRef);
-    const std::optional<std::vector<std::shared_ptr<BundleRef>>>& DirectDepBundleRefList() const {
+    // Not owning: the loader's map keeps every live record, and bundles in a dependency cycle must not keep each
+    // other alive after the loader has let them go.
+    const std::optional<std::vector<std::weak_ptr<BundleRef>>>& DirectDepBundleRefList() const {
         return _depBundleList;
     }
 
@@ -123,6 +128,10 @@ public:
     // Loads `assetName` (of `type` when given) into `bundleAssetRef`, which joins the asset list.
     void LoadAssetRef(const std::shared_ptr<BundleAssetRef>& bundleAssetRef, const std::string& assetPath,
                       const std::string& assetName, const std::optional<Type>& type);
+    // The engine's asynchronous load of `assetName` (of `type` when given) from the bundle; null without a bundle
+    // object, or when the load cannot start (logged: "Load asset \"<name>\" failed.").
+    std::shared_ptr<Platform::AssetBundleRequest> LoadAssetAsync(const std::string& assetName,
+                                                                 const std::optional<Type>& type);
     void AddBundleAssetRef(const std::shared_ptr<BundleAssetRef>& bundleAssetRef);
     void UnloadAssetBundle();
     void Unload(bool unloadAllLoadedObjects);
@@ -142,7 +151,7 @@ private:
     std::string _bundleName;
     std::shared_ptr<Platform::AssetBundle> _assetBundle;
     std::list<std::shared_ptr<BundleAssetRef>> _assetRefList;
-    std::optional<std::vector<std::shared_ptr<BundleRef>>> _depBundleList;
+    std::optional<std::vector<std::weak_ptr<BundleRef>>> _depBundleList;
     IBundleCollector* _collector;
     bool _isUnloadble = false;
     std::int32_t _loadframeId = 0;

@@ -6,7 +6,11 @@
 
 #include <string>
 
+#include "framework/asset/bundle/AssetBundleLoadTask.h"
 #include "framework/asset/bundle/AssetBundleLoaderSetting.h"
+#include "framework/asset/bundle/BundleAssetLoadTask.h"
+#include "framework/asset/bundle/BundleRef.h"
+#include "framework/asset/bundle/DefaultBundleCollector.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/catalogue/AssetUtils.h"
 #include "framework/asset/catalogue/BundleManifestBuild.h"
@@ -160,5 +164,39 @@ const FixedText kLevels[] = {
      "Mapper for level {0} is null, no {1} found, or it's not IAssetLevelMapper"},
 };
 VOREX_PIN_FIXED_TEXTS(Levels, kLevels);
+
+const FixedText kBundles[] = {
+    {"BundleRef_kRetainReleaseMismatch", BundleRef::kRetainReleaseMismatch,
+     "Please check, assetRef.Retain() and Release() don't match!"},
+    {"BundleRef_kBundleLoadFailed", BundleRef::kBundleLoadFailed, "Bundle async load failed : "},
+    {"BundleRef_kNotContainsAsset", std::string("BundleRef {0}") + BundleRef::kNotContainsAsset + "{1}",
+     "BundleRef {0} not contains asset: {1}"},
+    {"BundleRef_kLoadAsset", std::string(BundleRef::kLoadAssetPrefix) + "\"{0}\"" + BundleRef::kLoadAssetSuffix,
+     "Load asset \"{0}\" failed."},
+    {"BundleRef_kUnloadRefcountNotZero", std::string("BundleRef :{0}") + BundleRef::kUnloadRefcountNotZero + "{1}",
+     "BundleRef :{0} UnloadBundle refcount not zero but {1}"},
+    {"DefaultBundleCollector_kLifeCycleInvalid", DefaultBundleCollector::kLifeCycleInvalid,
+     "cached bundle life cycley must > 0"},
+    {"DefaultBundleCollector_kLimitInvalid", DefaultBundleCollector::kLimitInvalid, "cached bundle limit must > 0"},
+    {"DefaultBundleCollector_kLifeCycleSet", DefaultBundleCollector::kLifeCycleSet, "SetCachedBundleLifeCycle: "},
+    {"DefaultBundleCollector_kLimitSet", DefaultBundleCollector::kLimitSet, "SetCachedBundleLimit: "},
+    {"AssetBundleLoadTask_kBundleNotExist", AssetBundleLoadTask::kBundleNotExist,
+     "AssetBundleLoadTask bundle not exist: "},
+    {"AssetBundleLoadTask_kNoExits", AssetBundleLoadTask::kNoExits, "AssetBundleLoader:No Exits "},
+    {"AssetBundleLoadTask_kAccessTimeFailed", AssetBundleLoadTask::kAccessTimeFailed,
+     "{0} : modify access time failed {1}"},
+    {"AssetBundleLoadTask_kNoBundleInfo", AssetBundleLoadTask::kNoBundleInfo,
+     "[vorex asset] can not find bundle info in subpackage,bundleName:{0}"},
+    {"AssetBundleLoadTask_kNotInSubpackage", AssetBundleLoadTask::kNotInSubpackage,
+     "{0} in download failed, because it not in subpackage"},
+    {"AssetBundleLoadTask_kChunkDownloadFailed", AssetBundleLoadTask::kChunkDownloadFailed,
+     "{0} in Chunk:{1} download failed. HttpError: {2}"},
+    {"AssetBundleLoadTask_kFileMissingAfterDownload", AssetBundleLoadTask::kFileMissingAfterDownload,
+     "State Is WaitToCreateBundle But Can Not Find Bundle File,Path:"},
+    {"AssetBundleLoadTask_kIsDoneFailed", AssetBundleLoadTask::kIsDoneFailed, "AssetBundleLoadTask IsDone "},
+    {"AssetLoadCallbackData_kCallbackException", AssetLoadCallbackData::kCallbackException,
+     "exception in Load asset : {2}, callback : {0}  {1}"},
+};
+VOREX_PIN_FIXED_TEXTS(Bundles, kBundles);
 
 } // namespace

@@ -27,7 +27,7 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/render/Texture2D.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/imgui/Font.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/imgui/GUIStyle.h"
 
 namespace Vorex::Core {

@@ -1,13 +1,39 @@
 #include "framework/hotfix/service/HotfixService.h"
 
+#include <algorithm>
 #include <atomic>
+#include <exception>
 #include <string>
+#include <utility>
 
+#include "framework/core/await/WaitForTrigger.h"
+#include "framework/core/await/WaitForYesOrNo.h"
 #include "framework/core/base/VorexException.h"
+#include "framework/core/crypto/MD5Util.h"
 #include "framework/core/filesystem/OuterPackage.h"
+#include "framework/core/kernel/VorexCore.h"
 #include "framework/core/prefs/VorexPlayerPrefs.h"
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
+#include "framework/core/utility/UriUtil.h"
+#include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/predownload/HotFixPreDownload.h"
+#include "framework/hotfix/request/ControlDataRequester.h"
+#include "framework/hotfix/service/HotfixStepBase.h"
+#include "framework/hotfix/steps/HotFixCheck.h"
+#include "framework/hotfix/steps/HotFixDownload.h"
+#include "framework/hotfix/steps/HotFixRequestPatchData.h"
+#include "framework/hotfix/steps/HotfixStandInStep.h"
+#include "framework/hotfix/version/ResVersionData.h"
+#include "platform/async/Routine.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Time.h"
+#include "platform/io/FileSystem.h"
+#include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
+
+#ifndef VOREX_HOTFIX_TEST_MARKER_MD5
+#define VOREX_HOTFIX_TEST_MARKER_MD5 ""
+#endif
 
 namespace Vorex::Framework::Hotfix {
 
@@ -15,12 +41,68 @@ namespace {
 
 using Keys = Core::VorexPlayerPrefsKeyDefine;
 
-std::atomic<bool> s_hasLaunchedGame{false};
+struct ProcessState {
+    std::atomic<bool> hasLaunchedGame{false};
+    std::atomic<bool> hotfixCompletedOnce{false};
+    std::string testMarkerDigest = VOREX_HOTFIX_TEST_MARKER_MD5;
+};
 
-[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
-    Platform::ProcessReset::Layer::FrameworkHotfix, "HotfixService", [] { s_hasLaunchedGame = false; });
+ProcessState& P() {
+    static ProcessState state;
+    return state;
+}
+
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkHotfix, "HotfixService", [] {
+        P().hasLaunchedGame = false;
+        P().hotfixCompletedOnce = false;
+        P().testMarkerDigest = VOREX_HOTFIX_TEST_MARKER_MD5;
+    });
+
+std::vector<std::string> Split(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(';', start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// The absolute path of an address without its leading "/" ("http://h/a/b" gives "a/b").
+std::string PathOf(const std::string& url) {
+    const std::size_t scheme = url.find("://");
+    const std::size_t slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    return slash == std::string::npos ? std::string() : url.substr(slash + 1);
+}
+
+// Entries in order: the custom entries, each joined with the configured first address's path.
+bool SetCustom(const std::string& urls, const std::vector<std::string>& configured, std::vector<std::string>& into) {
+    into = Split(urls);
+    if (configured.empty())
+        return false;
+    const std::string path = PathOf(configured.front());
+    for (std::string& entry : into)
+        entry = Core::UriUtil::CombineUri({entry, path});
+    return true;
+}
+
+std::string TestModeName(HotfixTestMode mode) {
+    switch (mode) {
+    case HotfixTestMode::Testing:
+        return "Testing";
+    case HotfixTestMode::OnlyNormal:
+        return "OnlyNormal";
+    default:
+        return "Default";
+    }
+}
 
 } // namespace
+
+// ---- Process-wide ----
 
 std::string HotfixService::WritableRoot() {
     // Before the writable package is set up its root is empty and a path would land at "/".
@@ -39,21 +121,480 @@ std::string HotfixService::PatchProgressRecordPath() {
 }
 
 bool HotfixService::HasLaunchedGame() {
-    return s_hasLaunchedGame.load();
+    return P().hasLaunchedGame.load();
 }
 
 void HotfixService::SetHasLaunchedGame(bool value) {
-    s_hasLaunchedGame = value;
+    P().hasLaunchedGame = value;
     Core::VorexPlayerPrefs::SetInt(Keys::VOREX_HOTFIX_HAS_LAUNCHED_GAME_KEY, value ? 1 : 0);
     Core::VorexPlayerPrefs::Save();
 }
 
 void HotfixService::ReadHasLaunchedGame() {
-    s_hasLaunchedGame = Core::VorexPlayerPrefs::GetInt(Keys::VOREX_HOTFIX_HAS_LAUNCHED_GAME_KEY, 0) == 1;
+    P().hasLaunchedGame = Core::VorexPlayerPrefs::GetInt(Keys::VOREX_HOTFIX_HAS_LAUNCHED_GAME_KEY, 0) == 1;
 }
 
 void HotfixService::ClearLaunchedGameFlag() {
     SetHasLaunchedGame(false);
+}
+
+bool HotfixService::HotfixCompletedOnce() {
+    return P().hotfixCompletedOnce.load();
+}
+
+std::string HotfixService::TestMarkerDigest() {
+    return P().testMarkerDigest;
+}
+
+void HotfixService::SetTestMarkerDigestForTests(const std::string& digest) {
+    P().testMarkerDigest = digest;
+}
+
+// ---- The service ----
+
+HotfixService::HotfixService() {
+    ReadHasLaunchedGame();
+    const HotfixLocalConfig& config = LocalConfig();
+    ResVersionData::InitHotfixLocalConfigSettingValue(&config);
+}
+
+HotfixService::~HotfixService() {
+    *m_alive = false;
+    if (!m_updateRegistered || Core::VorexCore::IsApplicationQuit())
+        return;
+    try {
+        Core::VorexCore::Instance().UnRegisterUpdate(Core::Action(this, [] {}));
+    } catch (const std::exception& e) {
+        Platform::Log::Exception(e); // a destructor cannot pass it on
+    }
+}
+
+void HotfixService::OnProcess(HotfixStep, std::int64_t, std::int64_t) {}
+void HotfixService::OnChoice(HotfixTips, std::shared_ptr<Core::WaitForYesOrNo> wait, std::any) {
+    wait->YesOrNo(true);
+}
+void HotfixService::OnConfirm(HotfixTips, std::shared_ptr<Core::WaitForTrigger> wait, std::any) {
+    wait->Trigger();
+}
+void HotfixService::OnErrorConfirm(HotfixError, std::shared_ptr<Core::WaitForTrigger> wait, std::any) {
+    wait->Trigger();
+}
+void HotfixService::OnErrorChoice(HotfixError, std::shared_ptr<Core::WaitForYesOrNo> wait, std::any) {
+    wait->YesOrNo(true);
+}
+void HotfixService::OnFinish() {}
+
+const HotfixLocalConfig& HotfixService::LocalConfig() {
+    if (!m_localConfig)
+        m_localConfig = HotfixLocalConfigHelper::LoadLocalConfig();
+    return *m_localConfig;
+}
+
+ResVersionData* HotfixService::ResVersion() {
+    if (!m_resVersionLoaded) {
+        m_resVersionLoaded = true;
+        m_resVersion = ResVersionData::Load();
+        if (!m_resVersion)
+            RaiseError(HotfixException(kResVersionLoadFail), false);
+    }
+    return m_resVersion.get();
+}
+
+HFPatchInfo* HotfixService::HFProgressInfo() {
+    ResVersionData* data = ResVersion();
+    return data ? data->hFPatchInfo.get() : nullptr;
+}
+
+std::string HotfixService::CurVersion() {
+    ResVersionData* data = ResVersion();
+    return data ? data->ResVersion : std::string();
+}
+
+DateTime HotfixService::ServerDate() const {
+    return m_serverDate + TimeSpan::FromTicks(static_cast<std::int64_t>(
+                              (Platform::Time::RealtimeSinceStartup() - m_serverDateSetAt) * DateTime::TicksPerSecond));
+}
+
+void HotfixService::SetServerDate(const DateTime& date) {
+    m_serverDate = date;
+    m_serverDateSetAt = Platform::Time::RealtimeSinceStartup();
+}
+
+std::vector<std::string> HotfixService::ControlDataUrls() {
+    const HotfixLocalConfig& config = LocalConfig();
+    if (config.independentControlDataUrl)
+        return !m_customControlUrls.empty() ? m_customControlUrls : config.controlDataUrls;
+    return !m_customUrls.empty() ? m_customUrls : config.serverUrls;
+}
+
+std::vector<std::string> HotfixService::PatchDownloadUrls() {
+    return !m_customUrls.empty() ? m_customUrls : LocalConfig().serverUrls;
+}
+
+bool HotfixService::IsTestMarkerValidFor(const HotfixLocalConfig& config) {
+    if (config.testMode == HotfixTestMode::Testing)
+        return true;
+    if (config.testMode != HotfixTestMode::Default || TestMarkerDigest().empty())
+        return false;
+    try {
+        const std::string marker = WritableRealPath(TestMarkerFile);
+        return Platform::FileSystem::Exists(marker) && MD5Util::GetMD5FromFile(marker) == TestMarkerDigest();
+    } catch (const std::exception& e) {
+        Platform::Log::Error(e.what());
+        return false;
+    }
+}
+
+std::string HotfixService::UrlRefreshParamFor(const HotfixLocalConfig& config, const std::string& customTargetVersion) {
+    const bool normal = config.testMode == HotfixTestMode::OnlyNormal ||
+                        (config.testMode == HotfixTestMode::Default && !IsTestMarkerValidFor(config));
+    if (normal && !customTargetVersion.empty())
+        return "?version=" + TestModeName(config.testMode) + customTargetVersion;
+    return ControlDataRequester::TimeQuery(DateTime::UtcNow(), config.urlRefreshParam);
+}
+
+void HotfixService::SetCustomUrls(const std::string& urls) {
+    if (urls.empty()) {
+        Platform::Log::Error(kCustomUrlsEmpty);
+        return;
+    }
+    if (!SetCustom(urls, LocalConfig().serverUrls, m_customUrls))
+        Platform::Log::Error(kCustomUrlsNoConfig);
+}
+
+void HotfixService::SetCustomIndependentControlDataUrls(const std::string& urls) {
+    if (urls.empty()) {
+        Platform::Log::Error(kCustomControlUrlsEmpty);
+        return;
+    }
+    const HotfixLocalConfig& config = LocalConfig();
+    if (!config.independentControlDataUrl || !SetCustom(urls, config.controlDataUrls, m_customControlUrls))
+        Platform::Log::Error(kCustomControlUrlsNoConfig);
+}
+
+void HotfixService::SetCustomChannel(const std::string& channel) {
+    HotfixLocalConfig::OverrideChannelId(channel);
+}
+
+void HotfixService::SetCustomAppIdentifier(const std::string& id) {
+    if (id.empty()) {
+        Platform::Log::Error(kEmptyCustomIdentifier);
+        return;
+    }
+    m_customAppIdentifier = id;
+}
+
+std::string HotfixService::CustomAppIdentifier() const {
+    return m_customAppIdentifier.empty() ? Platform::Application::Identifier() : m_customAppIdentifier;
+}
+
+bool HotfixService::StartPreDownload() {
+    std::vector<HFPatchConfigData>& list = m_preDownloadList;
+    std::erase_if(list, [](const HFPatchConfigData& entry) {
+        return entry.Type != HotFixType::Force && entry.Type != HotFixType::Recommend;
+    });
+    if (list.empty())
+        return false;
+    HotFixPreDownload& manager = HotFixPreDownload::Instance();
+    if (manager.IsDownloading())
+        manager.StopDownload();
+    manager.Init(list, LocalConfig(), PatchDownloadUrls());
+    return manager.Run();
+}
+
+bool HotfixService::IsPreDownloading() {
+    return HotFixPreDownload::Instance().IsDownloading();
+}
+void HotfixService::StopPreDownLoad() {
+    HotFixPreDownload::Instance().StopDownload();
+}
+bool HotfixService::IsPreDownloadPause() {
+    return HotFixPreDownload::Instance().IsPause();
+}
+void HotfixService::PausePreDownload() {
+    HotFixPreDownload::Instance().PauseDownload();
+}
+void HotfixService::ResumePreDownload() {
+    HotFixPreDownload::Instance().ResumeDownload();
+}
+std::vector<std::string> HotfixService::GetPredDownloadingVersions() {
+    return HotFixPreDownload::Instance().GetDownloadingVersions();
+}
+
+void HotfixService::QueryHotfixInfo(QuerySuccess success, QueryFail fail, const std::string& serverUrls,
+                                    const std::string& customTargetVersion, const std::string& controlDataUrls) {
+    if (!success)
+        return;
+    const HotfixLocalConfig config = HotfixLocalConfigHelper::LoadLocalConfig();
+    const std::vector<std::string> servers = serverUrls.empty() ? config.serverUrls : Split(serverUrls);
+    std::vector<std::string> controls = servers;
+    if (config.independentControlDataUrl)
+        controls = controlDataUrls.empty() ? config.controlDataUrls : Split(controlDataUrls);
+    if (!config.openHotfix) {
+        Platform::Log::Warning(kQueryClosed);
+        success(HotFixType::None, 0, false);
+        return;
+    }
+    if (!HotfixCompletedOnce()) {
+        Platform::Log::Error(kQueryTooEarly);
+        success(HotFixType::None, 0, false);
+        return;
+    }
+    const std::unique_ptr<ResVersionData> data = ResVersionData::Load();
+    if (!data) {
+        if (fail)
+            fail(HotfixError::NoResVersionData);
+        return;
+    }
+    if (customTargetVersion == data->ResVersion) {
+        success(HotFixType::None, 0, false);
+        return;
+    }
+    // The requester lives until its answer has been handled, then one frame more (it is on the stack then).
+    auto holder = std::make_shared<std::unique_ptr<ControlDataRequester>>();
+    *holder = std::make_unique<ControlDataRequester>(
+        controls, config, data->ResVersion,
+        [holder, success, fail, config, servers](const HFControlData* document, DateTime date, HotfixError error,
+                                                 const std::string&) {
+            Core::VorexCore::Instance().AddMainThreadTask([holder] { holder->reset(); });
+            if (!document || error != HotfixError::Null) {
+                if (error == HotfixError::HttpStatusCode404Error && config.ignoreInit404Error)
+                    success(HotFixType::None, 0, false);
+                else if (fail)
+                    fail(error);
+                return;
+            }
+            const HFPatchConfigData& entry = document->PatchConfigData;
+            if (!HFPatchConfigData::HasEntry(entry)) {
+                success(HotFixType::None, 0, false);
+                return;
+            }
+            const double size = static_cast<double>(entry.GetPatchSize());
+            const std::optional<DateTime> openAt =
+                entry.OpenTime.empty() ? std::optional<DateTime>() : TimeUtil::ParseTimeStr(entry.OpenTime);
+            if (entry.OpenTime.empty() || (openAt && !(date < *openAt))) {
+                success(entry.Type, size, false);
+                return;
+            }
+            HotFixPreDownload& manager = HotFixPreDownload::Instance();
+            const std::vector<std::string> pending = manager.GetDownloadingVersions();
+            if (entry.Type == HotFixType::AppStore ||
+                std::find(pending.begin(), pending.end(), entry.TargetVersion) != pending.end()) {
+                success(HotFixType::None, 0, false);
+                return;
+            }
+            if (!config.autoPreDownload) {
+                success(entry.Type, size, true);
+                return;
+            }
+            if (entry.Type == HotFixType::Force || entry.Type == HotFixType::Recommend) {
+                if (manager.IsDownloading()) {
+                    const bool wasPaused = !manager.IsPause();
+                    if (!wasPaused)
+                        manager.PauseDownload();
+                    manager.Add({entry});
+                    manager.ResumeDownload();
+                } else {
+                    manager.Init({entry}, config, servers);
+                    manager.Run();
+                }
+            }
+            success(HotFixType::None, 0, false);
+        },
+        UrlRefreshParamFor(config, customTargetVersion));
+    (*holder)->Fetch();
+}
+
+// ---- The run ----
+
+std::shared_ptr<Core::WaitForTrigger> HotfixService::Execute() {
+    m_executeWait = std::make_shared<Core::WaitForTrigger>();
+    const bool open = LocalConfig().openHotfix;
+    if (HotFixPreDownload::Instance().IsDownloading())
+        HotFixPreDownload::Instance().StopDownload();
+    if (!m_updateRegistered) {
+        // Keyed by the service, so the same key removes it.
+        Core::VorexCore::Instance().RegisterUpdate(Core::Action(this, [this] { Update(); }));
+        m_updateRegistered = true;
+    }
+    if (!open) {
+        Finish();
+        return m_executeWait;
+    }
+    m_stepIndex = 0;
+    m_currentStep.reset();
+    m_lastJump.reset();
+    RunNextStep();
+    return m_executeWait;
+}
+
+void HotfixService::Update() {
+    if (const std::shared_ptr<HotfixStepBase> step = m_currentStep)
+        step->Tick();
+}
+
+void HotfixService::Start(std::shared_ptr<HotfixStepBase> step) {
+    m_currentStep = step;
+    step->Prepare();
+    step->Run();
+}
+
+std::shared_ptr<HotfixStepBase> HotfixService::StandIn(HotfixStep step, std::int32_t retries) {
+    return std::make_shared<HotfixStandInStep>(*this, step, retries);
+}
+
+bool HotfixService::JumpBackForUnfinishedPatch(std::size_t resumeIndex, std::shared_ptr<HotfixStepBase> resumeStep) {
+    const HFPatchInfo* progress = HFProgressInfo();
+    if (!progress || !progress->HasUnFinishPatch())
+        return false;
+    const HFPatchInfo& info = *progress;
+    const std::string seen = info.CurPatchTargetRes() + "|" + PatchSubStepName(info.GetCurPatchStep()) + "|" +
+                             std::to_string(info.GetUnFinishedPatchTaskList().size()) + "|" +
+                             std::to_string(info.GetFailedPatchTaskList().size()) + "|" +
+                             std::to_string(info.GetUnFinishedUnzipTask().size());
+    // The same entry at the same sub-step with the same work left: going back again would loop for ever.
+    if (m_lastJump == seen) {
+        m_lastJump.reset();
+        RaiseError(HotfixException(kNoProgress + info.CurPatchTargetRes(), HotfixError::Exception));
+        return true;
+    }
+    m_lastJump = seen;
+    m_stepIndex = resumeIndex;
+    Start(std::move(resumeStep));
+    return true;
+}
+
+void HotfixService::RunNextStep() {
+    const std::size_t index = m_stepIndex++;
+    switch (index) {
+    case 0:
+        return Start(StandIn(HotfixStep::CheckAndFinishLastPatch, 0));
+    case 1:
+        return Start(StandIn(HotfixStep::UpdateUnfinishPatchResVersion, 3));
+    case 2:
+        return Start(StandIn(HotfixStep::CheckAndFinishLastUnzip, 1));
+    case 3:
+        return Start(StandIn(HotfixStep::FinishLastPatch, 0));
+    case 4:
+        return Start(StandIn(HotfixStep::UpdateUnfinishUnzipResVersion, 3));
+    case 5:
+        if (JumpBackForUnfinishedPatch(3, StandIn(HotfixStep::CheckAndFinishLastUnzip, 1)))
+            return;
+        return Start(std::make_shared<HotFixRequestPatchData>(*this));
+    case 6:
+        return Start(std::make_shared<HotFixCheck>(*this));
+    case 7:
+        return Start(std::make_shared<HotFixDownload>(*this));
+    case 8:
+        return Start(StandIn(HotfixStep::Unzip, 1));
+    case 9:
+        return Start(StandIn(HotfixStep::Patch, 0));
+    case 10:
+        return Start(StandIn(HotfixStep::UpdateResVersion, 3));
+    case 11:
+        if (JumpBackForUnfinishedPatch(9, StandIn(HotfixStep::Unzip, 1)))
+            return;
+        return Start(std::make_shared<HotFixReport>(*this));
+    default:
+        return Finish();
+    }
+}
+
+void HotfixService::Finish() {
+    m_currentStep.reset();
+    m_stepIndex = 0;
+    if (m_executeWait)
+        m_executeWait->Trigger();
+    if (m_updateRegistered && !Core::VorexCore::IsApplicationQuit()) {
+        Core::VorexCore::Instance().UnRegisterUpdate(Core::Action(this, [] {}));
+        m_updateRegistered = false;
+    }
+    SetHasLaunchedGame(true);
+    P().hotfixCompletedOnce = true;
+    if (m_resVersion && m_resVersion->hFPatchInfo)
+        m_resVersion->hFPatchInfo->ClearErrorInfo();
+    OnFinish();
+}
+
+void HotfixService::Restart() {
+    m_stepIndex = 0;
+    m_currentStep.reset();
+    m_controlDataList.clear();
+    m_patchDataList.clear();
+    m_reachedList.clear();
+    m_unreachedList.clear();
+    m_preDownloadList.clear();
+    m_appStore.reset();
+    m_appStoreRecommend.reset();
+    RunNextStep();
+}
+
+void HotfixService::RaiseError(const HotfixException& raised, bool recordFirst) {
+    HotfixException e = raised;
+    if (recordFirst && m_resVersion && m_resVersion->hFPatchInfo)
+        e = m_resVersion->hFPatchInfo->TriggerError(raised);
+    Platform::Log::Error(std::string(kErrorLogPrefix) + HotfixErrorName(e.errorType()) + kErrorLogMessage +
+                         e.Message());
+    m_currentStep.reset();
+    // The dialog waits for the player: a routine on the core's host, resumed each frame.
+    Platform::StartRoutine(
+        Core::VorexCore::InstancePtr(),
+        [](HotfixService* self, std::shared_ptr<bool> alive, HotfixException e) -> Platform::Routine {
+            const HotfixError error = e.errorType();
+            bool restart = true;
+            bool asConfirm = false;
+            switch (error) {
+            case HotfixError::NetError:
+            case HotfixError::InitError:
+            case HotfixError::ServerError:
+            case HotfixError::HardDiskFull:
+            case HotfixError::CheckFail:
+            case HotfixError::UnzipError:
+            case HotfixError::Exception:
+            case HotfixError::NoResVersionData:
+                asConfirm = true;
+                break;
+            case HotfixError::DownloadError:
+            case HotfixError::HttpStatusCode404Error: {
+                bool forced = false;
+                for (const HFPatchConfigData& entry : self->m_reachedList)
+                    forced = forced || entry.Type == HotFixType::Force;
+                HFPatchInfo* info = self->m_resVersion ? self->m_resVersion->hFPatchInfo.get() : nullptr;
+                asConfirm = forced || (info && info->HasUnFinishPatch());
+                break;
+            }
+            case HotfixError::MulTimesSameException:
+                break;
+            default:
+                throw Vorex::VorexException(kUnhandledErrorType + HotfixErrorName(error));
+            }
+            if (asConfirm) {
+                auto wait = std::make_shared<Core::WaitForTrigger>();
+                self->OnErrorConfirm(error, wait, e.param());
+                co_yield wait;
+            } else {
+                auto wait = std::make_shared<Core::WaitForYesOrNo>();
+                self->OnErrorChoice(error, wait, e.param());
+                co_yield wait;
+                if (!*alive)
+                    co_return;
+                if (error == HotfixError::MulTimesSameException) {
+                    if (wait->IsYes()) {
+                        Core::FileSystem::OuterPackage::ForceDeleteOutPackageFilesOnNextLaunch();
+                        Platform::Application::Quit();
+                        co_return;
+                    }
+                } else {
+                    restart = wait->IsYes();
+                }
+            }
+            if (!*alive)
+                co_return;
+            if (restart)
+                self->Restart();
+            else
+                self->Finish();
+        }(this, m_alive, e));
 }
 
 } // namespace Vorex::Framework::Hotfix

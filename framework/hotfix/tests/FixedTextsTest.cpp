@@ -2,7 +2,14 @@
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/patch/HDiffPatch.h"
+#include "framework/hotfix/predownload/HotFixPreDownload.h"
+#include "framework/hotfix/request/ControlDataRequester.h"
 #include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/steps/HotFixCheck.h"
+#include "framework/hotfix/steps/HotFixDownload.h"
+#include "framework/hotfix/steps/HotFixRequestPatchData.h"
+#include "framework/hotfix/steps/HotfixStandInStep.h"
+#include "framework/hotfix/steps/PatchTasks.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 #include "framework/hotfix/version/ResVersionData.h"
 #include "platform/testing/FixedText.h"
@@ -71,6 +78,50 @@ const FixedText kLocalConfig[] = {
      "load HotfixLocalConfig fail, use default, exception:"},
 };
 VOREX_PIN_FIXED_TEXTS(LocalConfig, kLocalConfig);
+
+const FixedText kService[] = {
+    {"TestMarkerFile", HotfixService::TestMarkerFile, "kramtset.kramtset"},
+    {"ResVersionLoadFail", HotfixService::kResVersionLoadFail, "resVersion Load Fail,Please Retry"},
+    {"ErrorLog", std::string(HotfixService::kErrorLogPrefix) + "{0}" + HotfixService::kErrorLogMessage + "{1}",
+     "HotfixService Error :{0}   msg:{1}"},
+    {"UnhandledErrorType", HotfixService::kUnhandledErrorType, "unhandle error type:"},
+    {"CustomUrlsEmpty", HotfixService::kCustomUrlsEmpty, "[HotfixService] CustomUrls Fail,urls is empty or null."},
+    {"CustomUrlsNoConfig", HotfixService::kCustomUrlsNoConfig,
+     "[HotfixService] CustomUrls Fail,can't load local config."},
+    {"CustomControlUrlsEmpty", HotfixService::kCustomControlUrlsEmpty,
+     "[HotfixService] SetCustomIndependentControlDataUrls Fail,urls is empty or null."},
+    {"CustomControlUrlsNoConfig", HotfixService::kCustomControlUrlsNoConfig,
+     "[HotfixService] SetCustomIndependentControlDataUrls Fail,can't load local config."},
+    {"EmptyCustomIdentifier", HotfixService::kEmptyCustomIdentifier, "not support empty customIdentifier"},
+    {"NoProgress", HotfixService::kNoProgress, "the unfinished patch made no progress, version:"},
+    {"StandIn", HotfixStandInStep::kStandIn, "[Hotfix] stand-in step, succeeds at once: "},
+    {"QueryClosed", HotfixService::kQueryClosed,
+     "When hotfixLocalConfig.openHotfix is false QueryHotfixInfo will always get false. "},
+    {"QueryTooEarly", HotfixService::kQueryTooEarly,
+     "Vorex Hotfix has not started or is going. Please call QueryHotfixInfo after the hotfix is complete. "},
+    {"PreDownloadObject", HotFixPreDownload::kSceneObjectName, "HotFixPreDownload"},
+    {"FinishLastPatchError", kFinishLastPatchError, "HotFixFinishLastPatch Error "},
+    {"DownloadFail", HotFixDownload::kDownloadFail, "[HotfixService] Download Patch Fail."},
+    {"StoreUrlRefused", HotFixCheck::kStoreUrlRefused, "[HotfixService] refused to open store address: "},
+    {"NoResVersionData", HotFixRequestPatchData::kNoResVersionData, "no ResVersionData found, and create failed"},
+    {"NoControlDataUrls", HotFixRequestPatchData::kNoControlDataUrls,
+     "ControlDataUrls is null or ControlDataUrls.Length == 0"},
+    {"ChainRepeats", HotFixRequestPatchData::kChainRepeats, "HFControlData chain repeats the version "},
+    {"ChainTooLong", HotFixRequestPatchData::kChainTooLong, "HFControlData chain longer than 64 documents"},
+};
+VOREX_PIN_FIXED_TEXTS(Service, kService);
+
+const FixedText kRequest[] = {
+    {"NoServerUrls", ControlDataRequester::kNoServerUrls,
+     "LocalConfig.serverUrls is null or .LocalConfig.serverUrls.Count == 0"},
+    {"NullData", ControlDataRequester::kNullData, "HFControlData is null,Json:"},
+    {"NotFound", ControlDataRequester::kNotFound, "HttpStatusCode404Error, Can not get remote HFControlData json."},
+    {"NoData", ControlDataRequester::kNoData, "Can not get remote HFControlData json."},
+    {"DateParse",
+     std::string(ControlDataRequester::kDateParsePrefix) + "{0}" + ControlDataRequester::kDateParseSuffix + "{1}",
+     "TryParse date({0}) fail,{1}"},
+};
+VOREX_PIN_FIXED_TEXTS(Request, kRequest);
 
 const FixedText kControlData[] = {
     {"GetAppStoreUrlFail", HFPatchConfigData::kGetAppStoreUrlFail, "[HotFix] GetAppStoreUrl Fail:"},

@@ -229,11 +229,7 @@ TEST_F(HFControlDataTest, SavePathsUrlsAndTheDeleteOfAVersionFolder) {
 }
 
 TEST_F(HFControlDataTest, NeedDownloadSizeAsksTheDownloadServiceForIncompleteFiles) {
-    Platform::EngineOptions options;
-    options.app = AppConfig(BasePath());
-    Platform::Engine engine{options};
-    (void)Vorex::Core::VorexCore::Instance();
-    Vorex::Framework::Http::HttpDownloadService::Regist();
+    const auto engine = StartEngine();
     HotfixService::SetHasLaunchedGame(true);
     const HFPatchConfigData entry = Entry(); // one archive of 100 bytes: the optional ones are absent
     const HFPackagePatchInfo& archive = entry.AllPackagePatchInfos().at(0);

@@ -8,12 +8,16 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/filesystem/tests/FileSystemFixture.h"
+#include "framework/core/kernel/VorexCore.h"
 #include "framework/core/service/ServiceFactory.h"
 #include "framework/hotfix/service/HotfixService.h"
+#include "framework/http/service/HttpDownloadService.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 
 namespace Vorex::Testing {
@@ -40,6 +44,18 @@ protected:
     void Restart() {
         NewProcess();
         Start();
+    }
+
+    // The engine (its main thread is this one), the core's hub and the HTTP service as the client sets them up,
+    // with both packages started again under the new engine.
+    std::unique_ptr<Platform::Engine> StartEngine() {
+        Platform::EngineOptions options;
+        options.app = AppConfig(BasePath());
+        auto engine = std::make_unique<Platform::Engine>(options);
+        Start();
+        (void)Vorex::Core::VorexCore::Instance();
+        Vorex::Framework::Http::HttpDownloadService::Regist();
+        return engine;
     }
 
     std::string RecordPath() const {

@@ -36,6 +36,10 @@ struct HotfixLocalConfig {
     bool allowRequestIDFA = false;
 
     const std::string& Version() const { return ver; }
+    // The overriding channel when one is set, else channelId.
+    std::string ChannelId() const;
+    // Sets the process-wide overriding channel (empty: none).
+    static void OverrideChannelId(const std::string& channel);
 
     static constexpr auto Fields() {
         using T = HotfixLocalConfig;

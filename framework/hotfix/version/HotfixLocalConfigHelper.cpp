@@ -6,8 +6,29 @@
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Hotfix {
+
+namespace {
+
+std::string& OverrideChannel() {
+    static std::string channel;
+    return channel;
+}
+
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkHotfix, "HotfixLocalConfig", [] { OverrideChannel().clear(); });
+
+} // namespace
+
+std::string HotfixLocalConfig::ChannelId() const {
+    return OverrideChannel().empty() ? channelId : OverrideChannel();
+}
+
+void HotfixLocalConfig::OverrideChannelId(const std::string& channel) {
+    OverrideChannel() = channel;
+}
 
 using Core::FileSystem::InnerPackage;
 using Core::FileSystem::VFileSystem;

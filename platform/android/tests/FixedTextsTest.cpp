@@ -16,9 +16,11 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/engine/Profiler.h"
+#include "platform/engine/SystemInfo.h"
 #include "platform/input/Input.h"
 #include "platform/natives/httpdownloader/DestPaths.h"
 #include "platform/render/Camera.h"
+#include "platform/sdk/Attribution.h"
 #include "platform/sdk/PushMessaging.h"
 #include "platform/storage/BuiltinPackage.h"
 #include "platform/storage/ZipArchive.h"
@@ -85,8 +87,24 @@ const FixedText kRecording[] = {
      "Permission.RequestUserPermission"},
     {"PushMessaging_kJournalFacility", Platform::PushMessaging::kJournalFacility, "PushMessaging"},
     {"PushMessaging_kAvailable", Platform::PushMessaging::kAvailable, "Available"},
+    {"AttributionSdk_kJournalFacility", Platform::AttributionSdk::kJournalFacility, "AttributionSdk"},
+    {"AnalyticsSdk_kJournalFacility", Platform::AnalyticsSdk::kJournalFacility, "AnalyticsSdk"},
+    {"BridgeHostClasses_kSecureSettings", Platform::BridgeHostClasses::kSecureSettings,
+     "android.provider.Settings$Secure"},
+    {"BridgeHostClasses_kImeiHelper", Platform::BridgeHostClasses::kImeiHelper, "com.qmvd.imeilib.IMEIHelper"},
+    {"BridgeHostClasses_kOaidWrapper", Platform::BridgeHostClasses::kOaidWrapper, "com.custom.OaidWrapper"},
+    {"BridgeHostClasses_kAdvertisingIdClient", Platform::BridgeHostClasses::kAdvertisingIdClient,
+     "com.google.android.gms.ads.identifier.AdvertisingIdClient"},
 };
 VOREX_PIN_FIXED_TEXTS(Recording, kRecording);
+const FixedText kSystemInfo[] = {
+    {"SystemInfo_kDefaultModel", Platform::SystemInfo::kDefaultModel, "Vorex Headless"},
+    {"SystemInfo_kDefaultName", Platform::SystemInfo::kDefaultName, "vorex-headless"},
+    {"SystemInfo_kDefaultGraphicsDeviceName", Platform::SystemInfo::kDefaultGraphicsDeviceName,
+     "Vorex Recording Renderer"},
+    {"SystemInfo_kDefaultGraphicsDeviceVersion", Platform::SystemInfo::kDefaultGraphicsDeviceVersion, "Recording 1.0"},
+};
+VOREX_PIN_FIXED_TEXTS(SystemInfo, kSystemInfo);
 VOREX_PIN_FIXED_TEXTS(Clock, kClock);
 // The bundle container's asset kinds and the engine manifest's asset name, as the build side writes them.
 const FixedText kBundles[] = {
@@ -94,6 +112,10 @@ const FixedText kBundles[] = {
     {"BundleFormat_kManifestAsset", Platform::BundleFormat::kManifestAsset, "AssetBundleManifest"},
     {"BundleFormat_kManifestAssetName", Platform::BundleFormat::kManifestAssetName, "assetbundlemanifest"},
     {"AssetBundle_kLoadFailed", Platform::AssetBundle::kLoadFailed, "Unable to open asset bundle {0}: {1}"},
+    {"BundleFormat_kAudioClipAsset", Platform::BundleFormat::kAudioClipAsset, "AudioClip"},
+    {"BundleFormat_kTexture2DAsset", Platform::BundleFormat::kTexture2DAsset, "Texture2D"},
+    {"AssetBundle_kAlreadyLoaded", Platform::AssetBundle::kAlreadyLoaded,
+     "The AssetBundle '{0}' can't be loaded because another AssetBundle with the same files is already loaded."},
 };
 VOREX_PIN_FIXED_TEXTS(Bundles, kBundles);
 

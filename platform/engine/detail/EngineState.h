@@ -72,6 +72,7 @@ struct EngineState {
     bool inFrame = false;
     bool quitRequested = false;
     std::string absoluteUrl;
+    int logSinkId = 0; // the sink that raises Engine::logMessageReceived
 
     // Notices raised off the main thread; written under noticeMutex, drained by the main thread.
     std::mutex noticeMutex;

@@ -9,7 +9,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/render/Texture2D.h"
-#include "platform/ui/imgui/Font.h"
+#include "platform/ui/Font.h"
 
 namespace Platform {
 

@@ -10,6 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/testing/FreshProcess.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
@@ -104,6 +105,27 @@ TEST_F(EventSystemTest, RaycastAllOrdersHitsFrontToBack) {
     EXPECT_EQ(Hits({500, 500}), (std::vector<std::string>{"Popup", "FrontChild", "Front", "Back"}));
     EXPECT_EQ(Hits({660, 500}), (std::vector<std::string>{"Back"}));
     EXPECT_TRUE(Hits({1000, 1000}).empty());
+}
+
+TEST_F(EventSystemTest, ACanvasGroupThatLetsRaycastsThroughHidesItsBranch) {
+    auto panel = Rect("Panel", canvasObject, {500, 500}, {400, 400}, true);
+    Rect("Button", panel, {500, 500}, {100, 100}, true);
+    auto group = panel->AddComponent<CanvasGroup>();
+    EXPECT_EQ(Hits({500, 500}), (std::vector<std::string>{"Button", "Panel"}));
+    group->SetBlocksRaycasts(false);
+    EXPECT_TRUE(Hits({500, 500}).empty());
+    auto inner = panel->GetTransform()->GetChild(0)->GetSceneObject()->AddComponent<CanvasGroup>();
+    inner->SetIgnoreParentGroups(true);
+    EXPECT_EQ(Hits({500, 500}), (std::vector<std::string>{"Button"})) << "a group that ignores its parents";
+    group->SetAlpha(2);
+    EXPECT_EQ(group->Alpha(), 1);
+    auto rect = std::dynamic_pointer_cast<RectTransform>(panel->GetTransform());
+    EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(rect.get(), {300, 300}));
+    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(rect.get(), {299, 300}));
+    EXPECT_EQ(RectTransformUtility::ScreenPointToLocalPointInRectangle(rect.get(), {510, 490}), (Vector2{10, -10}));
+    rect->SetLocalScale({0, 1, 1});
+    EXPECT_EQ(RectTransformUtility::ScreenPointToLocalPointInRectangle(rect.get(), {510, 490}), std::nullopt)
+        << "a zero-scaled rectangle has no local point";
 }
 
 TEST_F(EventSystemTest, ScriptedInputReachesTheNearestHandlerAtOrAboveTheHit) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-builder/CheckSumRecordWriter.h"
 #include "tools/content-builder/PackageBuilder.h"
+#include "tools/content-builder/SubpackageBuilder.h"
 
 namespace CB = Vorex::Tools::ContentBuilder;
 
@@ -35,7 +38,11 @@ constexpr const char* kUsage =
     "                         paths relative to that folder); its \"dependencies.txt\" names its dependencies,\n"
     "                         DIR/\"unloadable.txt\" the unloadable bundles; written with their catalogues\n"
     "                         under \"Bundles/<platform>/\"\n"
-    "  --platform NAME        the platform of --bundles (default: Android)\n";
+    "  --platform NAME        the platform of --bundles (default: Android)\n"
+    "  --subpackage FILE      bundles of --bundles delivered later: each line \"<bundle> <tag> [optional]\";\n"
+    "                         those bundles leave the package for chunk files, their catalogues go under\n"
+    "                         \"VorexSetting/\"\n"
+    "  --chunks DIR           where --subpackage writes the chunk files\n";
 
 int Usage(const std::string& problem) {
     std::cerr << "vorex-content-builder: " << problem << "\n" << kUsage;
@@ -49,6 +56,7 @@ int main(int argc, char** argv) {
     std::string resources;
     std::string bundles;
     std::string platform = "Android";
+    std::string subpackage, chunks;
     CB::PackageOptions options;
     std::vector<std::string> combined;
     bool checksums = false;
@@ -72,7 +80,7 @@ int main(int argc, char** argv) {
             looseDeflate = false;
         } else if (a == "--source" || a == "--output" || a == "--combine" || a == "--max-content-size" ||
                    a == "--align" || a == "--split" || a == "--patch-expansion" || a == "--resources" ||
-                   a == "--bundles" || a == "--platform") {
+                   a == "--bundles" || a == "--platform" || a == "--subpackage" || a == "--chunks") {
             if (!(v = value()))
                 return Usage(a + " needs a value");
             if (a == "--source")
@@ -81,6 +89,10 @@ int main(int argc, char** argv) {
                 resources = *v;
             else if (a == "--bundles")
                 bundles = *v;
+            else if (a == "--subpackage")
+                subpackage = *v;
+            else if (a == "--chunks")
+                chunks = *v;
             else if (a == "--platform")
                 platform = *v;
             else if (a == "--output")
@@ -122,8 +134,35 @@ int main(int argc, char** argv) {
             file.bytes = Platform::FileSystem::ReadAllBytes(full);
             inputs.push_back(std::move(file));
         }
+        if (!subpackage.empty() && (bundles.empty() || chunks.empty()))
+            return Usage("--subpackage needs --bundles and --chunks");
         if (!bundles.empty()) {
             auto built = CB::BundleBuilder::Build(CB::BundleBuilder::ReadBundleFolder(bundles, platform));
+            if (!subpackage.empty()) {
+                // Bundles listed for later delivery leave the package for chunk files.
+                CB::SubpackageBuildDescription later;
+                std::ifstream list(subpackage);
+                for (std::string line; std::getline(list, line);) {
+                    std::istringstream words(line);
+                    std::string bundle, tag, kind;
+                    if (line.starts_with('#') || !(words >> bundle >> tag))
+                        continue;
+                    words >> kind;
+                    const auto it = std::find_if(built.begin(), built.end(),
+                                                 [&](const auto& f) { return f.isBundle && f.name == bundle; });
+                    if (it == built.end())
+                        return Usage("--subpackage names no bundle '" + bundle + "'");
+                    later.resources.push_back({bundle, it->bytes, true, {tag}});
+                    if (kind == "optional" && std::find(later.optionalTags.begin(), later.optionalTags.end(), tag) ==
+                                                  later.optionalTags.end())
+                        later.optionalTags.push_back(tag);
+                    built.erase(it);
+                }
+                const auto delivered = CB::SubpackageBuilder::Build(later);
+                CB::SubpackageBuilder::WriteChunks(delivered, chunks);
+                for (auto& file : CB::SubpackageBuilder::ToPackageFiles(delivered))
+                    inputs.push_back(std::move(file));
+            }
             for (auto& file : CB::BundleBuilder::ToPackageFiles(built, "Bundles/" + platform + "/", false))
                 inputs.push_back(std::move(file));
         }

@@ -163,6 +163,24 @@ TEST_F(ContentServerTest, PostHandlersRecordBodiesAndAnswerAsScripted) {
     EXPECT_EQ(log[1].bodyBytes, 3u);
 }
 
+TEST_F(ContentServerTest, APostCanHaveItsAnswerCutAfterTheHandlerRan) {
+    std::atomic<int> calls{0};
+    server->AddPostHandler("/crash", [&](const HandlerRequest&) {
+        ++calls;
+        return HandlerReply{200, "stored\n"};
+    });
+    server->AddFault({.kind = ContentServerFault::DropConnection, .path = "/crash", .afterBytes = 0, .times = 1});
+    const HttpResult cut = Fetch(server->Url("/crash"), {.post = "report", .posting = true});
+    EXPECT_NE(cut.code, CURLE_OK) << "the client must see the answer cut";
+    EXPECT_EQ(calls.load(), 1) << "the request reached the handler";
+    const HttpResult whole = Fetch(server->Url("/crash"), {.post = "report", .posting = true});
+    EXPECT_EQ(whole.code, CURLE_OK);
+    EXPECT_EQ(whole.body, "stored\n");
+    // The rule applies to POSTs only where a handler answers: a GET of a file stays whole.
+    server->AddFault({.kind = ContentServerFault::DropConnection, .path = "/crash", .afterBytes = 0, .times = 1});
+    EXPECT_EQ(Fetch(server->Url("/a.bin")).body, file);
+}
+
 TEST_F(ContentServerTest, ServesClientsConcurrently) {
     // One client held in a stall keeps its connection; the others must still be served meanwhile.
     server->AddFault({.kind = ContentServerFault::Stall, .path = "/dir/b.txt", .afterBytes = 1});

@@ -1,9 +1,11 @@
 // client/shell/data/detail/KavoRoot.h
 //
-// The Kavo bytes of one root value of the types the local data store keeps: bool, integers of every width, char16_t,
-// float, double, enums and UTF-8 strings (stored as UTF-16), plus any type with custom hooks registered
-// (CustomHooks<T>, as ASerializer::Init does for big integers). Whole-buffer compression follows the format's
-// non-compressible-root rule (client/serialization/format/WholeBuffer.h). Not for use outside client/shell/data.
+// The Kavo bytes of one root value the local data store keeps: bool, integers of every width, char16_t, float,
+// double, enums and UTF-8 strings (stored as UTF-16) are written here; a type marked HookedOnly goes through its
+// custom hooks (CustomHooks<T>, as ASerializer::Init registers for big integers); every other type (registered
+// classes, arrays, lists, dictionaries, sets) through the serializer's object model. Whole-buffer compression
+// follows the format's non-compressible-root rule (client/serialization/format/WholeBuffer.h). Not for use outside
+// client/shell/data.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,6 +15,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "client/serialization/codec/Deserializer.h"
+#include "client/serialization/codec/Serializer.h"
 #include "client/serialization/format/KavoFormat.h"
 #include "client/serialization/format/WholeBuffer.h"
 #include "client/serialization/shared/Utf16.h"
@@ -27,6 +31,9 @@ template <class T> struct CustomHooks {
     static inline std::function<void(std::vector<std::uint8_t>&, const T&)> importer;
     static inline std::function<T(std::span<const std::uint8_t>, std::size_t&)> exporter;
 };
+
+// Types encoded only by their custom hooks (never by the object model), such as the big integer.
+template <class T> inline constexpr bool HookedOnly = false;
 
 template <class T>
 inline constexpr bool IsBuiltinRoot = std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string>;
@@ -73,19 +80,19 @@ template <class T> std::vector<std::uint8_t> EncodeRoot(const T& value) {
         F::WriteString(bytes.data(), std::u16string_view(text));
     } else if constexpr (IsBuiltinRoot<T>) {
         AppendScalar(bytes, value);
-    } else {
+    } else if constexpr (HookedOnly<T>) {
         if (!CustomHooks<T>::importer)
             throw std::logic_error(kNoHooks);
         CustomHooks<T>::importer(bytes, value);
+    } else {
+        return Kavo::Serialization::Serializer::Serialize(value, CompressOption::Zlib);
     }
     return F::StoreBuffer(bytes, F::RootCompressOption<T>(CompressOption::Zlib));
 }
 
-// The value of the stored bytes; raises on bytes that hold none.
-template <class T> T DecodeRoot(std::span<const std::uint8_t> stored) {
+// A root this header writes itself, from its loaded bytes.
+template <class T> T DecodeOwnRoot(const std::vector<std::uint8_t>& bytes) {
     namespace F = Kavo::Serialization::Format;
-    using Kavo::Serialization::CompressOption;
-    const std::vector<std::uint8_t> bytes = F::LoadBuffer(stored, F::RootCompressOption<T>(CompressOption::Zlib));
     std::size_t position = 0;
     if constexpr (std::is_same_v<T, std::string>) {
         if (bytes.empty())
@@ -100,6 +107,18 @@ template <class T> T DecodeRoot(std::span<const std::uint8_t> stored) {
         if (!CustomHooks<T>::exporter)
             throw std::logic_error(kNoHooks);
         return CustomHooks<T>::exporter(bytes, position);
+    }
+}
+
+// The value of the stored bytes; raises on bytes that hold none.
+template <class T> T DecodeRoot(std::span<const std::uint8_t> stored) {
+    namespace F = Kavo::Serialization::Format;
+    using Kavo::Serialization::CompressOption;
+    if constexpr (!IsBuiltinRoot<T> && !HookedOnly<T>) {
+        // The object model's types are read by its deserializer, from the stored bytes as they are.
+        return Kavo::Serialization::Deserializer::Deserialize<T>(stored, CompressOption::Zlib);
+    } else {
+        return DecodeOwnRoot<T>(F::LoadBuffer(stored, F::RootCompressOption<T>(CompressOption::Zlib)));
     }
 }
 

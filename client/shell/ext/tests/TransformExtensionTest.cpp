@@ -5,7 +5,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
 
 namespace Vorex::Shell {
 namespace {
@@ -76,6 +78,26 @@ TEST(TransformExtensionTest, RootRectAndRealSizeFollowTheRootCanvas) {
     Rect(loose)->SetAnchorMin({0, 0});
     Rect(loose)->SetAnchorMax({1, 1});
     EXPECT_EQ(TransformExtension::GetRealSize(Rect(loose)), (Platform::Vector2{})) << "stretched, no root canvas";
+}
+
+// A button that counts the submits it receives.
+class CountingButton : public Platform::Selectable, public Platform::ISubmitHandler {
+public:
+    void OnSubmit(Platform::BaseEventData&) override { ++submits; }
+    int submits = 0;
+};
+
+TEST(UStaticFuncsTest, EmitButtonClickSubmitsThroughTheCurrentEventSystem) {
+    Platform::Engine engine;
+    auto buttonObject = Child("Button", nullptr);
+    auto button = buttonObject->AddComponent<CountingButton>();
+    UStaticFuncs::EmitButtonClick(*button); // no event system yet: nothing is sent
+    EXPECT_EQ(button->submits, 0);
+    SceneObject::Create("EventSystem")->AddComponent<Platform::EventSystem>();
+    engine.Step(0.016f);
+    ASSERT_TRUE(Platform::EventSystem::Current());
+    UStaticFuncs::EmitButtonClick(*button);
+    EXPECT_EQ(button->submits, 1);
 }
 
 } // namespace

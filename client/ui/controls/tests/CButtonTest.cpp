@@ -235,7 +235,8 @@ TEST_F(CButtonTest, APassThroughHandsPressesAndClicksToTheFirstHitBehindIt) {
     Input::Tap(at);
     Frame(kStep);
     EXPECT_EQ(events, (std::vector<std::string>{"click"}));
-    EXPECT_EQ(pass->current, cover2);
+    EXPECT_EQ(pass->current.lock(), cover2);
+    EXPECT_TRUE(pass->_raycastResults.empty()) << "no hit is kept between events";
     EXPECT_EQ(Played(*button), (std::vector<std::string>{"ani_btn_pointer_down", "ani_btn_pointer_up"}));
 }
 

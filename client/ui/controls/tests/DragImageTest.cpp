@@ -9,6 +9,7 @@
 #include "client/ui/tests/UITestSupport.h"
 #include "platform/input/Input.h"
 #include "platform/render/Sprite.h"
+#include "platform/ui/CanvasGroup.h"
 
 namespace Vorex::Client::UI {
 namespace {

@@ -261,6 +261,9 @@ TEST_F(AssetBundleLoadTaskTest, MutuallyDependentTasksEndEveryWalk) {
     EXPECT_TRUE(StepUntil([&] { return a->IsDone(); }));
     EXPECT_GT(a->LoadProgress(), 0.0f);
     EXPECT_FALSE(a->IsRemoteLoading());
+    // Back to the pool, as the loader returns finished tasks: that empties the dependency lists holding the cycle.
+    a->ReSet();
+    b->ReSet();
 }
 
 } // namespace

@@ -166,6 +166,21 @@ TEST_F(BundleRefTest, WhichAssetsTheEngineCanUnloadOneByOne) {
     EXPECT_FALSE(BundleAssetRef("p", "b", "n", nullptr, nullptr).IsUnloadable());
 }
 
+// An asynchronous load joins the list through AddBundleAssetRef; from an unloadable bundle that unloads its file.
+TEST_F(BundleRefTest, AnAsynchronousLoadIsAddedAfterwards) {
+    auto tex = Make("tex");
+    auto request = tex->LoadAssetAsync("note.txt", std::nullopt);
+    ASSERT_TRUE(request);
+    NextFrame();
+    ASSERT_TRUE(request->IsFinished());
+    auto note = std::make_shared<BundleAssetRef>("Assets/Tex/Note.txt", "tex", "note.txt", request->asset(), tex);
+    tex->AddBundleAssetRef(note);
+    EXPECT_EQ(tex->AssetRefList().size(), 1u);
+    EXPECT_FALSE(tex->AssetBundle()) << "unloadable: the file goes once an asset is out";
+    EXPECT_EQ(tex->LoadAssetAsync("red.tex", std::nullopt), nullptr) << "no bundle object, no request";
+    EXPECT_EQ(std::dynamic_pointer_cast<Platform::TextAsset>(note->AssetObject())->text(), "note");
+}
+
 TEST_F(BundleRefTest, AMissingAssetAndAFailedBundleAreLogged) {
     auto common = Make("common");
     auto missing = Load(common, "Assets/Common/None.txt");

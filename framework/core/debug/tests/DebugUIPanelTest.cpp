@@ -13,7 +13,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
 #include "platform/testing/NamedCase.h"
-#include "platform/ui/imgui/Font.h"
+#include "platform/ui/Font.h"
 
 using namespace Vorex::Core;
 using namespace Vorex::Core::Testing;

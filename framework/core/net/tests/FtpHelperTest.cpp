@@ -14,6 +14,7 @@
 #include "framework/core/net/tests/FtpTestServer.h"
 #include "platform/log/Log.h"
 #include "platform/testing/Bytes.h"
+#include "platform/testing/TempFolder.h"
 
 using Platform::LogCapture;
 using Platform::LogLevel;
@@ -45,21 +46,17 @@ protected:
         ASSERT_NE(s_server->Port(), 0);
         s_server->ClearRoot();
         s_server->ClearCommands();
-        m_local = std::filesystem::temp_directory_path() /
-                  ("vorex-ftp-local-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(m_local);
-        std::filesystem::create_directories(m_local);
+        // A folder of this run's own: test programs of other builds run at the same time on one machine.
+        m_local = m_temp.Path();
         m_ftp = std::make_unique<FtpHelper>(s_server->Uri());
     }
-    void TearDown() override {
-        m_ftp.reset();
-        std::filesystem::remove_all(m_local);
-    }
+    void TearDown() override { m_ftp.reset(); }
 
     FtpTestServer& Server() { return *s_server; }
     std::string Local(const std::string& name) const { return (m_local / name).string(); }
 
     static inline std::unique_ptr<FtpTestServer> s_server;
+    Vorex::Testing::TempFolder m_temp;
     std::filesystem::path m_local;
     std::unique_ptr<FtpHelper> m_ftp;
 };

@@ -69,13 +69,13 @@ struct FilePair : Vorex::Testing::NamedCase {
 std::vector<FilePair> Pairs() {
     const Bytes base = RandomBytes(256 * 1024, 3);
     return {
-        {"empty_old", {}, CompressibleBytes(20 * 1024)},
-        {"empty_new", base, {}, false},
-        {"identical", base, base},
-        {"one_byte_edit", base, Edited(base, 1000)},
-        {"insertion_shifts_everything", base, Inserted(base, 10, 37)},
-        {"random_data", RandomBytes(50 * 1024, 11), RandomBytes(50 * 1024, 12)},
-        {"old_larger_than_new", base, Bytes(base.begin() + 1000, base.begin() + 31000)},
+        {{"empty_old"}, {}, CompressibleBytes(20 * 1024)},
+        {{"empty_new"}, base, {}, false},
+        {{"identical"}, base, base},
+        {{"one_byte_edit"}, base, Edited(base, 1000)},
+        {{"insertion_shifts_everything"}, base, Inserted(base, 10, 37)},
+        {{"random_data"}, RandomBytes(50 * 1024, 11), RandomBytes(50 * 1024, 12)},
+        {{"old_larger_than_new"}, base, Bytes(base.begin() + 1000, base.begin() + 31000)},
     };
 }
 
@@ -138,7 +138,7 @@ TEST_P(PairTest, TheCommandsPatchesApplyByBothEntries) {
         SCOPED_TRACE(flags);
         const fs::path patch = m_dir / "cmd.patch";
         ASSERT_EQ(RunQuietly(std::string("zstd -q -f ") + flags + " --patch-from=" + (m_dir / "old") + " " +
-                      (m_dir / "new") + " -o " + patch.string()),
+                             (m_dir / "new") + " -o " + patch.string()),
                   0);
         ExpectBothApply(pair.oldBytes, patch, pair.newBytes);
     }
@@ -197,11 +197,8 @@ TEST_F(HdiffzTest, FramesWithoutChecksumOrContentSizeAreRefused) {
     WriteFile(m_dir / "old", RandomBytes(4096, 1));
     WriteFile(m_dir / "new", RandomBytes(4096, 2));
     const std::string from = " --patch-from=" + (m_dir / "old") + " ";
-    ASSERT_EQ(RunQuietly("zstd -q -f --no-check" + from + (m_dir / "new") + " -o " + (m_dir / "nocheck")),
-              0);
-    ASSERT_EQ(
-        RunQuietly("zstd -q -f --no-content-size" + from + (m_dir / "new") + " -o " + (m_dir / "nosize")),
-        0);
+    ASSERT_EQ(RunQuietly("zstd -q -f --no-check" + from + (m_dir / "new") + " -o " + (m_dir / "nocheck")), 0);
+    ASSERT_EQ(RunQuietly("zstd -q -f --no-content-size" + from + (m_dir / "new") + " -o " + (m_dir / "nosize")), 0);
     for (const char* patch : {"nocheck", "nosize"}) {
         SCOPED_TRACE(patch);
         EXPECT_EQ(m_entries.byName(Path("old"), Path(patch), Path("out")), HDIFFZ_BAD_FRAME);

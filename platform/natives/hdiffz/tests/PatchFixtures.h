@@ -65,25 +65,27 @@ struct BadPatch : Vorex::Testing::NamedCase {
 inline std::vector<BadPatch> BadPatches() {
     const Bytes skippable = {0x50, 0x2A, 0x4D, 0x18, 0x04, 0x00, 0x00, 0x00, 1, 2, 3, 4};
     return {
-        {"truncated",
+        {{"truncated"},
          [](const Bytes& p, auto&, auto&) { return Bytes(p.begin(), p.begin() + p.size() / 2); },
          {HDIFFZ_BAD_FRAME}},
-        {"flipped_byte",
+        {{"flipped_byte"},
          [](const Bytes& p, auto&, auto&) { return Edited(p, p.size() / 2); },
          {HDIFFZ_BAD_FRAME, HDIFFZ_DECODE}},
-        {"made_for_another_old_file",
+        {{"made_for_another_old_file"},
          // Its frame copies runs of that other file: against this old file the copies are wrong.
          [](auto&, const Bytes& other, auto&) { return PatchMaker::MakeDiff(other, Edited(other, 100), 3); },
          {HDIFFZ_DECODE}},
-        {"not_a_frame", [](auto&, auto&, auto&) { return ToBytes("this is no patch at all"); }, {HDIFFZ_BAD_FRAME}},
-        {"empty_file", [](auto&, auto&, auto&) { return Bytes{}; }, {HDIFFZ_BAD_FRAME}},
-        {"declares_one_tebibyte", [](auto&, auto&, auto&) { return FrameDeclaring(1ULL << 40); }, {HDIFFZ_TOO_LARGE}},
-        {"two_frames", [](const Bytes& p, auto&, auto&) { return Concat(p, p); }, {HDIFFZ_BAD_FRAME}},
-        {"trailing_bytes", [](const Bytes& p, auto&, auto&) { return Concat(p, ToBytes("xyz")); }, {HDIFFZ_BAD_FRAME}},
-        {"skippable_frame_first",
+        {{"not_a_frame"}, [](auto&, auto&, auto&) { return ToBytes("this is no patch at all"); }, {HDIFFZ_BAD_FRAME}},
+        {{"empty_file"}, [](auto&, auto&, auto&) { return Bytes{}; }, {HDIFFZ_BAD_FRAME}},
+        {{"declares_one_tebibyte"}, [](auto&, auto&, auto&) { return FrameDeclaring(1ULL << 40); }, {HDIFFZ_TOO_LARGE}},
+        {{"two_frames"}, [](const Bytes& p, auto&, auto&) { return Concat(p, p); }, {HDIFFZ_BAD_FRAME}},
+        {{"trailing_bytes"},
+         [](const Bytes& p, auto&, auto&) { return Concat(p, ToBytes("xyz")); },
+         {HDIFFZ_BAD_FRAME}},
+        {{"skippable_frame_first"},
          [skippable](const Bytes& p, auto&, auto&) { return Concat(skippable, p); },
          {HDIFFZ_BAD_FRAME}},
-        {"missing_patch_file", [](auto&, auto&, auto&) { return Bytes{}; }, {HDIFFZ_DIFF_FILE}, true},
+        {{"missing_patch_file"}, [](auto&, auto&, auto&) { return Bytes{}; }, {HDIFFZ_DIFF_FILE}, true},
     };
 }
 

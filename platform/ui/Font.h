@@ -1,19 +1,23 @@
-// platform/ui/imgui/Font.h
+// platform/ui/Font.h
 //
-// Font — a font the GUI draws text with: a family name and a size. Headless, nothing is rasterised; the
-// name and size travel with each draw command so tests can see what text would use.
+// Font — a font text is drawn with: a family name and a size. The immediate-mode GUI only carries the name and
+// size with each draw command; UI text lays out with the face of the font's file (OpenFace, FreeType and
+// HarfBuzz, platform/ui/FontFace.h).
 // The operating system's fonts are the font files (.ttf, .otf, .ttc) found under the OS font folders
 // ("/usr/share/fonts" and "/usr/local/share/fonts" unless the host sets others); a font's name is its file
 // name without the extension.
 // Threads: main thread only.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Object.h"
 
 namespace Platform {
+
+class FontFace;
 
 class Font : public Object {
 public:
@@ -29,6 +33,11 @@ public:
     // not installed still gives a font, as text falls back to another face at draw time.
     static std::shared_ptr<Font> CreateDynamicFontFromOSFont(const std::string& fontName, int size);
 
+    // The OS font file named `fontName` (first in sorted path order when several folders have one), or none.
+    static std::optional<std::string> FindOSFontFile(const std::string& fontName);
+    // The face of this font's file, opened once per font; null when the file is missing or unreadable.
+    std::shared_ptr<FontFace> OpenFace();
+
     // Where GetOSInstalledFontNames looks. For the host and for tests.
     static void SetOSFontFolders(std::vector<std::string> folders);
     static std::vector<std::string> OSFontFolders();
@@ -37,6 +46,8 @@ private:
     std::string m_fontName;
     int m_size;
     bool m_dynamic = false;
+    std::shared_ptr<FontFace> m_face;
+    bool m_faceTried = false;
 };
 
 } // namespace Platform

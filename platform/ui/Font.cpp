@@ -1,4 +1,4 @@
-#include "platform/ui/imgui/Font.h"
+#include "platform/ui/Font.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/process/ProcessReset.h"
+#include "platform/ui/FontFace.h"
 
 namespace Platform {
 namespace {
@@ -55,6 +56,32 @@ std::shared_ptr<Font> Font::CreateDynamicFontFromOSFont(const std::string& fontN
     auto font = std::make_shared<Font>(fontName, size);
     font->m_dynamic = true;
     return font;
+}
+
+std::optional<std::string> Font::FindOSFontFile(const std::string& fontName) {
+    std::set<std::string> found;
+    for (const auto& folder : OSFontFolders()) {
+        std::error_code ec;
+        std::filesystem::recursive_directory_iterator it(
+            folder, std::filesystem::directory_options::skip_permission_denied, ec);
+        for (std::filesystem::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+            std::error_code typeError;
+            if (it->is_regular_file(typeError) && IsFontFile(it->path()) && it->path().stem().string() == fontName)
+                found.insert(it->path().string());
+        }
+    }
+    if (found.empty())
+        return std::nullopt;
+    return *found.begin();
+}
+
+std::shared_ptr<FontFace> Font::OpenFace() {
+    if (!m_faceTried) {
+        m_faceTried = true;
+        if (auto path = FindOSFontFile(m_fontName))
+            m_face = FontFace::Open(*path);
+    }
+    return m_face;
 }
 
 void Font::SetOSFontFolders(std::vector<std::string> folders) {

@@ -1,0 +1,139 @@
+// Mesh population of rich text with outline (eight copies) and shadow over all of it, against the same text
+// without effects and against the plain population followed by a reference outline and shadow that appends
+// each quad's copies to a new list in one pass. At 250, 1,000 and 4,000 characters: the ratios must stay flat
+// as the text grows (the effects must not grow quadratically). Every side's vertex count is checked.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "client/ui/richtext/CHyperText.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/RectTransform.h"
+
+namespace {
+
+using Vorex::Client::UI::CHyperText;
+
+Platform::Engine& TheEngine() {
+    static Platform::Engine engine;
+    return engine;
+}
+
+std::shared_ptr<CHyperText> MakeText() {
+    TheEngine();
+    auto o = Platform::SceneObject::Create<Platform::RectTransform>("Text");
+    std::dynamic_pointer_cast<Platform::RectTransform>(o->GetTransform())->SetSize(100000, 100000);
+    auto text = o->AddComponent<CHyperText>();
+    text->SetFont(Platform::Font::CreateDynamicFontFromOSFont("DejaVuSansMono", 20));
+    text->SetFontSize(20);
+    text->m_BestFitOutlineParam = {CHyperText::BestFitOutlineParam{}};
+    text->m_ShadowParam = {CHyperText::ShadowParam{}};
+    return text;
+}
+
+std::string Letters(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += static_cast<char>('a' + i % 26);
+    return s;
+}
+
+// The reference: one pass that appends, per quad of a six-vertex stream, its shifted copies and then the quad.
+std::size_t ReferenceEffects(const std::vector<Platform::UIVertex>& stream) {
+    static std::vector<Platform::UIVertex> outlined, shadowed;
+    const float d = 1;
+    const Platform::Vector2 shifts[] = {{d, -d}, {d, d}, {-d, -d}, {-d, d}, {d, 0}, {-d, 0}, {0, -d}, {0, d}};
+    outlined.clear();
+    for (std::size_t q = 0; q + 6 <= stream.size(); q += 6) {
+        for (auto s : shifts)
+            for (std::size_t k = 0; k < 6; ++k) {
+                auto v = stream[q + k];
+                v.position.x += s.x;
+                v.position.y += s.y;
+                outlined.push_back(v);
+            }
+        outlined.insert(outlined.end(), stream.begin() + static_cast<long>(q),
+                        stream.begin() + static_cast<long>(q) + 6);
+    }
+    shadowed.clear();
+    for (std::size_t b = 0; b + 54 <= outlined.size(); b += 54) {
+        for (std::size_t k = 0; k < 54; ++k) {
+            auto v = outlined[b + k];
+            v.position.x += 1;
+            v.position.y -= 1;
+            shadowed.push_back(v);
+        }
+        shadowed.insert(shadowed.end(), outlined.begin() + static_cast<long>(b),
+                        outlined.begin() + static_cast<long>(b) + 54);
+    }
+    return shadowed.size();
+}
+
+int g_withEffects[3], g_plain[3];
+std::size_t g_reference[3];
+const int kSizes[] = {250, 1000, 4000};
+
+void BM_Effects(benchmark::State& state) {
+    int i = static_cast<int>(state.range(0));
+    static auto text = MakeText();
+    text->SetText("<bestfitoutline index=0><shadow index=0>" + Letters(kSizes[i]) + "</shadow></bestfitoutline>");
+    Vorex::Bench::MeasureBest(state, "effects" + std::to_string(i), [&] {
+        text->ForceMeshUpdate();
+        return g_withEffects[i] = text->Mesh().CurrentIndexCount();
+    });
+}
+
+void BM_Plain(benchmark::State& state) {
+    int i = static_cast<int>(state.range(0));
+    static auto text = MakeText();
+    text->SetText(Letters(kSizes[i]));
+    Vorex::Bench::MeasureBest(state, "plain" + std::to_string(i), [&] {
+        text->ForceMeshUpdate();
+        return g_plain[i] = text->Mesh().CurrentIndexCount();
+    });
+}
+
+void BM_PlainThenReference(benchmark::State& state) {
+    int i = static_cast<int>(state.range(0));
+    static auto text = MakeText();
+    text->SetText(Letters(kSizes[i]));
+    std::vector<Platform::UIVertex> stream;
+    Vorex::Bench::MeasureBest(state, "reference" + std::to_string(i), [&] {
+        text->ForceMeshUpdate();
+        text->Mesh().GetUIVertexStream(stream);
+        return g_reference[i] = ReferenceEffects(stream);
+    });
+}
+
+BENCHMARK(BM_Effects)->DenseRange(0, 2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Plain)->DenseRange(0, 2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainThenReference)->DenseRange(0, 2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!Platform::Font::FindOSFontFile("DejaVuSansMono")) {
+        std::printf("DejaVuSansMono is not installed (scripts/setup installs fonts-dejavu-core)\n");
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    using Vorex::Bench::Best;
+    for (int i = 0; i < 3; ++i) {
+        auto e = Best("effects" + std::to_string(i)), p = Best("plain" + std::to_string(i)),
+             r = Best("reference" + std::to_string(i));
+        if (!e || !p || !r)
+            continue;
+        if (static_cast<std::size_t>(g_withEffects[i]) != g_reference[i] || g_plain[i] != kSizes[i] * 6)
+            std::printf("MISMATCH at %d characters: effects %d, reference %zu, plain %d stream vertices\n", kSizes[i],
+                        g_withEffects[i], g_reference[i], g_plain[i]);
+        std::printf("%d characters: outline+shadow %.2f ms, no effects %.2f ms, plain + reference %.2f ms; "
+                    "ratio ours/no effects %.2f, ours/reference %.2f\n",
+                    kSizes[i], *e * 1e3, *p * 1e3, *r * 1e3, *e / *p, *e / *r);
+    }
+    return 0;
+}

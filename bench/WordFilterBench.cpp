@@ -1,0 +1,128 @@
+// The word filter over 10,000 chat lines with a 2,000-word list, against `grep -o -i -F -f words lines` over the
+// same lines and words, in one run. The peer finds and prints every match (fixed strings, case-insensitive, one
+// pass with its multi-pattern matcher); ours masks every match, word by word, per UTF-16 code unit. Both read the
+// lines from memory or the page cache (the files are written before the timed region). Every output is checked: the
+// count of masked words equals grep's count of matches. Prints the ratio (ours / grep; above 1 means slower).
+//   WordFilterBench
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "client/shell/text/WordFilter.h"
+
+namespace {
+
+using Vorex::Shell::WordFilter;
+
+constexpr int kLines = 10000;
+constexpr int kWords = 2000;
+
+struct Corpus {
+    std::vector<std::string> words;
+    std::vector<std::string> lines;
+    std::string wordsFile, linesFile;
+};
+
+std::string Word(std::mt19937& random) {
+    std::string w;
+    const int length = 5 + static_cast<int>(random() % 4);
+    for (int i = 0; i < length; ++i)
+        w += static_cast<char>('a' + random() % 26);
+    return w;
+}
+
+const Corpus& Data() {
+    static const Corpus corpus = [] {
+        Corpus c;
+        std::mt19937 random(31);
+        for (int i = 0; i < kWords; ++i)
+            c.words.push_back("x" + Word(random)); // "x" keeps listed words apart from the filler text
+        for (int i = 0; i < kLines; ++i) {
+            std::string line;
+            for (int k = 0; k < 8; ++k)
+                line += Word(random) + " ";
+            if (i % 10 == 0)
+                line += c.words[random() % kWords]; // one line in ten carries a listed word
+            c.lines.push_back(line);
+        }
+        const auto folder = std::filesystem::temp_directory_path() / "vorex-word-filter-bench";
+        std::filesystem::create_directories(folder);
+        c.wordsFile = (folder / "words.txt").string();
+        c.linesFile = (folder / "lines.txt").string();
+        std::ofstream words(c.wordsFile), lines(c.linesFile);
+        for (const auto& w : c.words)
+            words << w << "\n";
+        for (const auto& l : c.lines)
+            lines << l << "\n";
+        return c;
+    }();
+    return corpus;
+}
+
+std::size_t& Matches() {
+    static std::size_t matches = 0;
+    return matches;
+}
+
+void BM_Filter(benchmark::State& s) {
+    const Corpus& c = Data();
+    std::string list;
+    for (const auto& w : c.words)
+        list += (list.empty() ? "" : "|") + w;
+    WordFilter::SetWords(list);
+    Vorex::Bench::MeasureBest(s, "filter", [&] {
+        std::size_t masked = 0;
+        for (const auto& line : c.lines) {
+            const std::string out = WordFilter::Filter(line, true);
+            masked += out != line;
+        }
+        Matches() = masked;
+        return masked;
+    });
+}
+
+void BM_Grep(benchmark::State& s) {
+    const Corpus& c = Data();
+    std::size_t found = 0;
+    Vorex::Bench::MeasureBest(s, "grep", [&] {
+        FILE* pipe = ::popen(("grep -o -i -F -f '" + c.wordsFile + "' '" + c.linesFile + "'").c_str(), "r");
+        found = 0;
+        char buffer[256];
+        while (pipe && std::fgets(buffer, sizeof buffer, pipe))
+            ++found;
+        if (pipe)
+            ::pclose(pipe);
+        return found;
+    });
+    if (found != Matches()) {
+        std::fprintf(stderr, "WordFilterBench: grep found %zu matches, the filter masked %zu lines\n", found,
+                     Matches());
+        std::exit(1);
+    }
+}
+
+BENCHMARK(BM_Filter)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grep)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    auto a = Vorex::Bench::Best("filter");
+    auto b = Vorex::Bench::Best("grep");
+    if (a && b)
+        std::printf("filter %.1f ms vs grep -o -i -F -f %.1f ms over %d lines and %d words: ratio %.1f\n", *a * 1e3,
+                    *b * 1e3, kLines, kWords, *a / *b);
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / "vorex-word-filter-bench");
+    return 0;
+}

@@ -1,0 +1,305 @@
+#include "client/shell/crash/CrashReporter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "client/shell/CodeLoader.h"
+#include "client/shell/VersionAOT.h"
+#include "client/shell/foundation/DateTimeHelper.h"
+#include "client/shell/foundation/Log.h"
+#include "client/shell/foundation/TextFormat.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/CallStack.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SystemInfo.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/WebUrl.h"
+#include "platform/process/ProcessReset.h"
+
+namespace Vorex::Shell {
+
+namespace {
+
+struct Job {
+    std::string fileName;
+    std::string text;
+};
+
+// The background worker: one thread, one report at a time, in order.
+struct Worker {
+    std::mutex mutex;
+    std::condition_variable wake; // a job queued, or stop
+    std::condition_variable idle; // the queue ran empty
+    std::deque<Job> jobs;         // under mutex
+    bool busy = false;            // under mutex: a job is being handled
+    bool stop = false;            // under mutex
+    std::thread thread;
+};
+
+struct ReporterState {
+    std::string fileName; // fixed at Start (main thread)
+    int logHookId = 0;    // main thread
+    std::unique_ptr<Worker> worker;
+};
+
+ReporterState& State() {
+    static ReporterState state;
+    return state;
+}
+
+void StopWorker() {
+    auto& s = State();
+    if (!s.worker)
+        return;
+    {
+        std::lock_guard lock(s.worker->mutex);
+        s.worker->stop = true;
+    }
+    s.worker->wake.notify_all();
+    if (s.worker->thread.joinable())
+        s.worker->thread.join();
+    s.worker.reset();
+}
+
+[[maybe_unused]] const bool kResetRegistered =
+    ::Platform::ProcessReset::Register(::Platform::ProcessReset::Layer::Client, "CrashReporter", [] {
+        StopWorker();
+        if (State().logHookId != 0)
+            ::Platform::Engine::logMessageReceived.Remove(State().logHookId);
+        State() = ReporterState{};
+        CrashReporter::ExceptionUploadURL.clear();
+        CrashReporter::VersionCLR_Version = 0;
+        CrashReporter::Account = CrashReporter::Username = CrashReporter::Platform = CrashReporter::ZoneId = "null";
+        CrashReporter::CrashPath.clear();
+        CrashReporter::exclusives = {"WebSocket was disconnected", "Invalid request,"};
+        CrashReporter::hash = 0;
+        CrashReporter::lastTickTime = 0;
+        CrashReporter::invalid = false;
+        CrashReporter::MaxCrashFolderBytes = CrashReporter::kDefaultMaxCrashFolderBytes;
+        CrashReporter::UploadTimeoutMs = CrashReporter::kDefaultUploadTimeoutMs;
+        CodeLoader::OnCrashReporter = nullptr;
+    });
+
+std::int32_t TextHash(const std::string& text) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return static_cast<std::int32_t>(h);
+}
+
+// Appends `text` to `path`; raises std::runtime_error with the system's reason.
+void Append(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error(std::strerror(errno));
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            throw std::runtime_error(std::strerror(error));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0)
+        throw std::runtime_error(std::strerror(errno));
+}
+
+// Worker thread: append, post, hook.
+void Handle(const Job& job) {
+    try {
+        Append(job.fileName, job.text);
+    } catch (const std::exception& e) {
+        ::Platform::Log::Error(FormatText(CrashReporter::kAppendFailed, {job.fileName, e.what()}));
+        return; // no upload and no hook for this report
+    }
+    if (!CrashReporter::ExceptionUploadURL.empty())
+        CrashReporter::Upload(job.text);
+    if (CodeLoader::OnCrashReporter) {
+        try {
+            CodeLoader::OnCrashReporter(job.text);
+        } catch (...) {
+            // the game code's hook must not end the worker
+        }
+    }
+}
+
+void Run(Worker& worker) {
+    std::unique_lock lock(worker.mutex);
+    while (true) {
+        worker.wake.wait(lock, [&] { return worker.stop || !worker.jobs.empty(); });
+        if (worker.jobs.empty() && worker.stop)
+            return;
+        Job job = std::move(worker.jobs.front());
+        worker.jobs.pop_front();
+        worker.busy = true;
+        lock.unlock();
+        Handle(job);
+        lock.lock();
+        worker.busy = false;
+        if (worker.jobs.empty())
+            worker.idle.notify_all();
+    }
+}
+
+// Deletes the oldest files of `folder` until the rest fit in `limit` bytes, never `keep`.
+void Trim(const std::string& folder, const std::string& keep, std::uint64_t limit) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    struct Entry {
+        fs::path path;
+        fs::file_time_type time;
+        std::uint64_t size;
+    };
+    std::vector<Entry> files;
+    std::uint64_t total = 0;
+    for (const auto& item : fs::directory_iterator(folder, ec)) {
+        if (!item.is_regular_file(ec))
+            continue;
+        const std::uint64_t size = item.file_size(ec);
+        files.push_back({item.path(), item.last_write_time(ec), size});
+        total += size;
+    }
+    std::sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) {
+        return a.time != b.time ? a.time < b.time : a.path.filename() < b.path.filename();
+    });
+    for (const Entry& file : files) {
+        if (total <= limit)
+            break;
+        if (file.path == fs::path(keep))
+            continue;
+        if (fs::remove(file.path, ec))
+            total -= file.size;
+    }
+}
+
+void OnLogMessage(const std::string& message, const std::string& stackTrace, ::Platform::LogLevel type) {
+    if (type != ::Platform::LogLevel::Error && type != ::Platform::LogLevel::Exception)
+        return;
+    CrashReporter::SaveCrash(State().fileName, CrashReporter::BuildReport(message, stackTrace));
+}
+
+} // namespace
+
+void CrashReporter::Start() {
+    auto& s = State();
+    if (s.logHookId != 0)
+        return;
+    if (CrashPath.empty())
+        CrashPath = ::Platform::Application::PersistentDataPath() + "/" + kFolderName;
+    const std::string stamp = DateTimeHelper::Format(DateTime::Now(), "yyyyMMdd_HHmmss");
+    s.fileName =
+        CrashPath + "/" + FormatText(kFileNamePattern, {stamp, ::Platform::SystemInfo::DeviceUniqueIdentifier()});
+    Trim(CrashPath, s.fileName, MaxCrashFolderBytes);
+    s.logHookId = ::Platform::Engine::logMessageReceived.Add(&OnLogMessage);
+}
+
+std::string CrashReporter::FileName() {
+    return State().fileName;
+}
+
+std::string CrashReporter::BuildReport(const std::string& message, const std::string& stackTrace) {
+    std::string text;
+    text += "Assert(" + DateTimeHelper::Format(DateTime::Now(), "MM/dd/yyyy HH:mm:ss") + ")=>\n";
+    text += "msg=" + message + "\n";
+    text += stackTrace + "\n";
+    text += "version=" + std::string(VersionAOT::BUNDLE_VERSION) + "." + std::to_string(VersionCLR_Version) + "\n";
+    text += "deviceModel=" + ::Platform::SystemInfo::DeviceModel() + "\n";
+    text += "deviceName=" + ::Platform::SystemInfo::DeviceName() + "\n";
+    text += "graphicsDeviceName=" + ::Platform::SystemInfo::GraphicsDeviceName() + "\n";
+    text += "graphicsDeviceVersion=" + ::Platform::SystemInfo::GraphicsDeviceVersion() + "\n";
+    text += "deviceUniqueIdentifier=" + ::Platform::SystemInfo::DeviceUniqueIdentifier() + "\n";
+    text += "user_cfg.username=" + Username + "_" + Account + "\n";
+    text += "user_cfg.channelName=" + VersionAOT::CHANNEL + "\n";
+    text += "user_cfg.platform=" + Platform + "\n";
+    text += "user_cfg.recentServerID=" + ZoneId + "\n";
+    return text;
+}
+
+void CrashReporter::SaveCrash(const std::string& fileName, const std::string& ex) {
+    std::error_code ec;
+    std::filesystem::create_directories(CrashPath, ec);
+    auto& s = State();
+    if (!s.worker) {
+        s.worker = std::make_unique<Worker>();
+        Worker& worker = *s.worker;
+        worker.thread = std::thread([&worker] { Run(worker); });
+    }
+    {
+        // Hand-off: the main thread queues the report; the worker writes, posts and calls the hook.
+        std::lock_guard lock(s.worker->mutex);
+        s.worker->jobs.push_back({fileName, ex});
+    }
+    s.worker->wake.notify_one();
+}
+
+void CrashReporter::Upload(const std::string& ex) {
+    for (const std::string& exclusive : exclusives)
+        if (ex.find(exclusive) != std::string::npos)
+            return;
+    if (invalid || ExceptionUploadURL.empty() || ex.empty())
+        return;
+    const std::int64_t now = DateTime::Now().Ticks();
+    const std::int32_t textHash = TextHash(ex);
+    if (now < lastTickTime + 10'000'000 && textHash == hash)
+        return;
+    hash = textHash;
+    lastTickTime = now;
+    try {
+        OnWebRequestPost(ExceptionUploadURL, ex, nullptr);
+    } catch (const std::exception& e) {
+        invalid = true;
+        Log::Error(FormatText(kUploadFailed,
+                              {::Platform::RedactUrl(ExceptionUploadURL), e.what(), ::Platform::CallStack::Current()}));
+    }
+}
+
+std::string CrashReporter::OnWebRequestPost(const std::string& url, const std::string& arguments,
+                                            const std::vector<std::pair<std::string, std::string>>* headers) {
+    ::Platform::HttpClientRequest request;
+    request.url = url;
+    request.timeoutMs = UploadTimeoutMs;
+    if (headers)
+        request.headers = *headers;
+    else
+        request.headers = {{"Content-Type", kContentType}};
+    std::string answer;
+    long status = 0;
+    const std::span<const std::uint8_t> body(reinterpret_cast<const std::uint8_t*>(arguments.data()), arguments.size());
+    const ::Platform::HttpClientResult result = ::Platform::HttpClient::Post(
+        request, body, [&](long code) { return (status = code) < 400; },
+        [&](std::span<const std::uint8_t> chunk) {
+            answer.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+            return true;
+        });
+    if (result.outcome == ::Platform::HttpClientOutcome::StoppedAtResponse)
+        throw std::runtime_error("The remote server returned an error: (" + std::to_string(status) + ")");
+    if (result.outcome != ::Platform::HttpClientOutcome::Completed)
+        throw std::runtime_error(result.error.empty() ? "the post did not complete" : result.error);
+    return answer;
+}
+
+bool CrashReporter::WaitIdle(std::chrono::milliseconds deadline) {
+    auto& s = State();
+    if (!s.worker)
+        return true;
+    std::unique_lock lock(s.worker->mutex);
+    return s.worker->idle.wait_for(lock, deadline, [&] { return s.worker->jobs.empty() && !s.worker->busy; });
+}
+
+} // namespace Vorex::Shell

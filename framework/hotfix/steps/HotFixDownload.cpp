@@ -1,0 +1,220 @@
+#include "framework/hotfix/steps/HotFixDownload.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "framework/core/await/WaitForTrigger.h"
+#include "framework/core/device/DiskUtilsBridge.h"
+#include "framework/core/kernel/VorexCore.h"
+#include "framework/core/service/HttpBridge.h"
+#include "framework/core/service/ServiceFactory.h"
+#include "framework/core/service/http/IDefaultHttpDownloader.h"
+#include "framework/core/utility/FileUtil.h"
+#include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/service/HotfixService.h"
+#include "platform/async/Routine.h"
+#include "platform/log/Log.h"
+
+namespace Vorex::Framework::Hotfix {
+
+namespace Http = Core::Service::Http;
+
+namespace {
+
+std::string ErrorName(Http::ErrorType error) {
+    switch (error) {
+    case Http::ErrorType::None:
+        return "None";
+    case Http::ErrorType::Exception:
+        return "Exception";
+    case Http::ErrorType::IOException:
+        return "IOException";
+    case Http::ErrorType::NetError:
+        return "NetError";
+    case Http::ErrorType::CombineFile:
+        return "CombineFile";
+    case Http::ErrorType::MissingFile:
+        return "MissingFile";
+    case Http::ErrorType::HardDiskFull:
+        return "HardDiskFull";
+    case Http::ErrorType::CheckFail:
+        return "CheckFail";
+    case Http::ErrorType::RemoveOldFile:
+        return "RemoveOldFile";
+    case Http::ErrorType::RenameFinalFile:
+        return "RenameFinalFile";
+    case Http::ErrorType::ParamsException:
+        return "ParamsException";
+    }
+    return std::to_string(static_cast<std::int32_t>(error));
+}
+
+} // namespace
+
+HotFixDownload::HotFixDownload(HotfixService& service_) : HotfixStepBase(service_, HotfixStep::Download, 0) {
+    Core::Service::HttpBridge::GenAndroidJavaClass();
+    m_quitHandler = Core::Action(this, [this] { OnQuit(); });
+}
+
+HotFixDownload::~HotFixDownload() {
+    if (m_quitRegistered && !Core::VorexCore::IsApplicationQuit())
+        Core::VorexCore::Instance().UnRegisterOnApplicationQuit(m_quitHandler);
+    DisposeDownloader();
+}
+
+std::int32_t HotFixDownload::ElapsedMs() const {
+    return static_cast<std::int32_t>((DateTime::Now() - startTime).TotalMilliseconds());
+}
+
+void HotFixDownload::Run() {
+    startTime = DateTime::Now();
+    packages.clear();
+    sizes.clear();
+    index = 0;
+    totalBytes = 0;
+    doneBytes = 0;
+    nothingToDo = false;
+    for (const HFPatchConfigData& entry : service.ReachOpenTimeHFPatchDataList()) {
+        for (const HFPackagePatchInfo& package : entry.AllPackagePatchInfos()) {
+            const std::int64_t need = package.GetNeedDownloadSize();
+            if (need <= 0)
+                continue;
+            packages.push_back(package);
+            sizes.push_back(need);
+            totalBytes += need;
+        }
+    }
+    if (packages.empty()) {
+        succeeded = nothingToDo = true;
+        Succeed();
+        return;
+    }
+    if (!m_quitRegistered) {
+        Core::VorexCore::Instance().RegisterOnApplicationQuit(m_quitHandler);
+        m_quitRegistered = true;
+    }
+    FetchCurrent();
+}
+
+void HotFixDownload::DisposeDownloader() {
+    if (downloader) {
+        downloader->Dispose();
+        downloader.reset();
+    }
+}
+
+void HotFixDownload::FetchCurrent() {
+    const HFPackagePatchInfo& package = packages[index];
+    const std::string savePath = package.GetPatchSavePath();
+    const std::int64_t size = package.GetPatchSize();
+    m_urls = package.GetUrls(service.PatchDownloadUrls());
+    DisposeDownloader();
+    service.InvokeOnDownloadStart(m_urls);
+    Core::FileUtil::DeleteFile(savePath);
+    std::weak_ptr<HotfixStepBase> weak = weak_from_this();
+    downloader = Core::Service::ServiceFactory::GetDefaultHttpDownloaderSingle(
+        m_urls, -1, {savePath}, 0, size - 1, package.GetPatchMd5(), 0, -1, false, [this, weak](bool success) {
+            // On the downloader's thread: keep the result and hand the completion to the main thread.
+            succeeded = success;
+            // After quit there is no main thread to hand over to: the aborted download ends here.
+            if (Core::VorexCore::IsApplicationQuit())
+                return;
+            try {
+                Core::VorexCore::Instance().AddMainThreadTask([this, weak] {
+                    if (const auto alive = weak.lock())
+                        Completed();
+                });
+            } catch (const std::exception& e) {
+                Platform::Log::Exception(e); // nothing may leave the downloader's thread
+            }
+        });
+    downloader->SetAllowDownloadInBackground(true);
+    downloader->SetAllowCarrierDataNetworkDownload(true);
+    downloader->StartDownLoad();
+    startTime = DateTime::Now();
+}
+
+void HotFixDownload::Tick() {
+    if (!downloader || downloader->IsAbort() || index >= sizes.size() || sizes[index] <= 0)
+        return;
+    const std::int64_t current =
+        doneBytes + std::max<std::int64_t>(0, downloader->DownloadedSize() + sizes[index] - downloader->TargetSize());
+    ReportProgress(current, totalBytes);
+}
+
+void HotFixDownload::Completed() {
+    if (succeeded) {
+        doneBytes += sizes[index];
+        ++index;
+        if (index < packages.size()) {
+            FetchCurrent();
+            return;
+        }
+        service.InvokeOnDownloadSuc(m_urls, ElapsedMs());
+        DisposeDownloader();
+        if (m_quitRegistered) {
+            Core::VorexCore::Instance().UnRegisterOnApplicationQuit(m_quitHandler);
+            m_quitRegistered = false;
+        }
+        Succeed();
+        return;
+    }
+    if (m_quitRegistered) {
+        Core::VorexCore::Instance().UnRegisterOnApplicationQuit(m_quitHandler);
+        m_quitRegistered = false;
+    }
+    const Http::ErrorType error = downloader ? downloader->TopPriorityError() : Http::ErrorType::Exception;
+    service.InvokeOnDownloadFail(m_urls, static_cast<double>(packages[index].GetPatchSize()), ErrorName(error),
+                                 ElapsedMs());
+    DisposeDownloader();
+    if (error == Http::ErrorType::HardDiskFull) {
+        // Ask for room for what is still missing, not the total, then start over.
+        const std::int64_t needed = totalBytes - doneBytes;
+        Platform::StartRoutine(Core::VorexCore::InstancePtr(),
+                               [](std::shared_ptr<HotFixDownload> self, std::int64_t needed) -> Platform::Routine {
+                                   do {
+                                       auto wait = std::make_shared<Core::WaitForTrigger>();
+                                       self->AskConfirm(HotfixTips::HardDiskFull, wait, needed);
+                                       co_yield wait;
+                                   } while (Vorex::Framework::DiskUtilsBridge::CheckAvailableSpaceBytes() <= needed);
+                                   self->Run();
+                               }(std::static_pointer_cast<HotFixDownload>(shared_from_this()), needed));
+        return;
+    }
+    const HotfixError mapped = error == Http::ErrorType::NetError    ? HotfixError::NetError
+                               : error == Http::ErrorType::CheckFail ? HotfixError::CheckFail
+                                                                     : HotfixError::DownloadError;
+    Fail(mapped, kDownloadFail);
+}
+
+void HotFixDownload::OnQuit() {
+    if (m_quitRegistered) {
+        Core::VorexCore::Instance().UnRegisterOnApplicationQuit(m_quitHandler);
+        m_quitRegistered = false;
+    }
+    Core::Service::HttpBridge::SetInvokeCallback(false);
+    if (downloader)
+        downloader->Abort();
+}
+
+void HotFixDownload::OnEnd(bool success) {
+    try {
+        Core::Service::HttpBridge::DisposeAndroidJavaClass();
+    } catch (const std::exception& e) {
+        Platform::Log::Error(e.what());
+    }
+    if (success) {
+        if (HFPatchInfo* info = service.HFProgressInfo())
+            info->RecordPatchTask(service.ReachOpenTimeHFPatchDataList());
+    }
+}
+
+void HotFixReport::Run() {
+    ReportProgress(0, 1);
+    ReportProgress(1, 1);
+    Succeed();
+}
+
+} // namespace Vorex::Framework::Hotfix

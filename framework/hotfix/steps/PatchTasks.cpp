@@ -1,0 +1,60 @@
+#include "framework/hotfix/steps/PatchTasks.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <unordered_map>
+
+#include "framework/core/crypto/MD5Util.h"
+#include "framework/core/filesystem/RedundantFileCheckSumInfo.h"
+#include "framework/core/filesystem/VFileSystem.h"
+#include "framework/hotfix/error/HotfixException.h"
+#include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/service/HotfixService.h"
+#include "platform/io/FileSystem.h"
+#include "platform/log/Log.h"
+
+namespace Vorex::Framework::Hotfix {
+
+using Core::FileSystem::RedundantFileCheckSumInfo;
+using Core::FileSystem::VFileSystem;
+
+PatchTasks LoadPatchTasks(HFPatchInfo& info) {
+    return PatchTasks{info.GetUnFinishedPatchTaskList(), info.GetFailedPatchTaskList(), {}};
+}
+
+PatchTasks LoadFinishLastPatchTasks(HFPatchInfo& info) {
+    try {
+        const std::string patchTemp = HotfixService::WritableRealPath(HotfixService::PatchTempFolder);
+        if (Platform::FileSystem::DirectoryExists(patchTemp)) {
+            std::unordered_map<std::string, DiffInfo> byPath;
+            for (const DiffInfo& change : info.GetUnFinishedPatchTaskList())
+                byPath.emplace(change.virtualPath, change);
+            for (const std::string& file : Platform::FileSystem::GetFiles(patchTemp, "*", true)) {
+                std::string relative = file.substr(patchTemp.size() + 1);
+                std::replace(relative.begin(), relative.end(), '\\', '/');
+                if (relative.find(HotfixService::TempFileSuffix) != std::string::npos) {
+                    Platform::FileSystem::Delete(file); // an apply that did not finish
+                    continue;
+                }
+                const auto it = byPath.find(relative);
+                // Recorded finished before it is moved: a restart after the move finds nothing left to do.
+                if (it != byPath.end() && MD5Util::GetMD5FromFile(file) == it->second.fileMd5)
+                    info.FinishPatch(it->second);
+                const std::string target =
+                    relative == RedundantFileCheckSumInfo::RedundantFileCheckSumInfoFB_RelativePath
+                        ? RedundantFileCheckSumInfo::TempRedundantFileCheckSumInfoFB_RelativePath
+                        : relative;
+                VFileSystem::EnsureFolder(target);
+                VFileSystem::MoveOuterPackageFile(std::string(HotfixService::PatchTempFolder) + "/" + relative, target,
+                                                  true);
+            }
+        }
+        return PatchTasks{info.GetUnFinishedPatchTaskList(), info.GetFailedPatchTaskList(), info.CurPatchTargetRes()};
+    } catch (const std::exception& e) {
+        Platform::Log::Error(kFinishLastPatchError + std::string(e.what()));
+        throw HotfixException(e.what(), HotfixError::Exception);
+    }
+}
+
+} // namespace Vorex::Framework::Hotfix

@@ -1,0 +1,226 @@
+#include "framework/subpackage/container/SubPackageBundleInfoContainer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <unordered_set>
+
+#include "framework/core/base/TextFormat.h"
+#include "framework/core/json/OrderedDictionary.h"
+#include "framework/core/json/VorexJSON.h"
+#include "framework/subpackage/VorexAssetException.h"
+#include "framework/subpackage/bridge/CoreBridge.h"
+#include "framework/subpackage/container/detail/CatalogueEntries.h"
+#include "platform/io/FileSystem.h"
+#include "platform/log/Log.h"
+
+namespace Vorex::Framework::Asset::Subpackage {
+
+using Bridge::CoreBridge;
+
+namespace {
+constexpr const char* kDuplicateTag = "the catalogue lists the tag \"{0}\" twice";
+
+struct ContainerJson {
+    std::vector<std::string> TagSequence;
+    Core::OrderedDictionary<std::string, std::vector<std::string>> Tag2ResFileDic;
+    std::vector<detail::RecordJson> ResFileList;
+    Core::OrderedDictionary<std::string, detail::RecordJson> ResFileDic;
+    std::optional<std::string> ChunkListName;
+
+    static constexpr auto Fields() {
+        return std::make_tuple(
+            PLATFORM_JSON_FIELD(ContainerJson, TagSequence), PLATFORM_JSON_FIELD(ContainerJson, Tag2ResFileDic),
+            PLATFORM_JSON_FIELD(ContainerJson, ResFileList), PLATFORM_JSON_FIELD(ContainerJson, ResFileDic),
+            PLATFORM_JSON_FIELD(ContainerJson, ChunkListName));
+    }
+};
+} // namespace
+
+std::string SubPackageBundleInfoContainer::SubpackageBundleInfoPath() {
+    return CoreBridge::VFileSystem::GetVorexSettingPath(SUBPACKAGE_BUNDLE_INFO_NAME);
+}
+
+std::string SubPackageBundleInfoContainer::GetContainerFilePath(const std::string& level) {
+    if (level.empty())
+        return CoreBridge::VFileSystem::GetVorexSettingPath(SUBPACKAGE_BUNDLE_INFO_NAME);
+    if (!detail::IsSafeFileNamePart(level))
+        throw VorexAssetException(Core::FormatNumbered(detail::kUnsafeName, {level}));
+    return CoreBridge::VFileSystem::GetVorexSettingPath(level + "_" + SUBPACKAGE_BUNDLE_INFO_NAME);
+}
+
+std::shared_ptr<SubPackageBundleInfoContainer>
+SubPackageBundleInfoContainer::LoadSubPackageInfo(const std::string& assetLevel) {
+    std::shared_ptr<SubPackageBundleInfoContainer> container;
+    try {
+        if (!assetLevel.empty() && !detail::CheckFileNamePart(assetLevel))
+            return std::make_shared<SubPackageBundleInfoContainer>();
+        const std::string path = GetContainerFilePath(assetLevel);
+        // A buffer that fails the verifier is treated as no catalogue at all.
+        if (const auto bytes = detail::ReadVerified<SubpackageInfoFB>(path)) {
+            container = std::make_shared<SubPackageBundleInfoContainer>();
+            container->Init(*flatbuffers::GetRoot<SubpackageInfoFB>(bytes->data()));
+            return container;
+        }
+        Platform::Log::Error(kCatalogueMissing);
+        return std::make_shared<SubPackageBundleInfoContainer>();
+    } catch (const std::exception& e) {
+        Platform::Log::Error(kLoadFailed);
+        Platform::Log::Exception(e);
+        return container;
+    }
+}
+
+bool SubPackageBundleInfoContainer::IsExistSubpackageInfo(const std::string& level) {
+    return CoreBridge::VFileSystem::ExistsFile(GetContainerFilePath(level));
+}
+
+SubPackageBundleInfoContainer::Clock::time_point
+SubPackageBundleInfoContainer::GetSubPackageInfoLastModifyTime(const std::string& level) {
+    return detail::LastModifyTime(CoreBridge::OuterPackage::GetRealPath(GetContainerFilePath(level)));
+}
+
+void SubPackageBundleInfoContainer::Init(const SubpackageInfoFB& infoFB) {
+    Tag2ResFileDic.clear();
+    TagSequence.clear();
+    const auto* entries = infoFB.ResFileInfos();
+    const std::size_t entryCount = entries == nullptr ? 0 : entries->size();
+    ResFileList = {};
+    ResFileList.reserve(entryCount);
+    ResFileDic = {};
+    ResFileDic.reserve(entryCount);
+    ChunkListName = infoFB.ChunkListName() == nullptr ? std::nullopt : std::optional(infoFB.ChunkListName()->str());
+    const std::vector<std::string> chunkNames = detail::ReadStrings(infoFB.ChunNames());
+
+    detail::SavePathGuard savePaths;
+    for (std::size_t i = 0; i < entryCount; ++i) {
+        const auto* entry = entries->Get(static_cast<flatbuffers::uoffset_t>(i));
+        const std::string key = detail::EntryKey(*entry);
+        if (ResFileDic.count(key) != 0)
+            continue;
+        auto record = detail::MakeRecord(*entry, key, chunkNames, savePaths);
+        if (!record)
+            continue;
+        ResFileList.push_back(record);
+        ResFileDic.emplace(key, std::move(record));
+    }
+
+    const auto* tags = infoFB.TagInfos();
+    if (tags == nullptr)
+        return;
+    for (const auto* tagInfo : *tags) {
+        const std::string tag = tagInfo->Tag() == nullptr ? std::string() : tagInfo->Tag()->str();
+        TagSequence.push_back(tag);
+        auto [it, added] = Tag2ResFileDic.try_emplace(tag);
+        if (!added)
+            throw VorexAssetException(Core::FormatNumbered(kDuplicateTag, {tag}));
+        const auto* indexes = tagInfo->FileIndexs();
+        if (indexes == nullptr)
+            continue;
+        for (const std::int32_t index : *indexes) {
+            if (index < 0 || static_cast<std::size_t>(index) >= ResFileList.size()) {
+                Platform::Log::Error(Core::FormatNumbered(
+                    detail::kFileIndexOutOfRange, {tag, std::to_string(index), std::to_string(ResFileList.size())}));
+                continue;
+            }
+            const auto& record = ResFileList[static_cast<std::size_t>(index)];
+            record->AddTag(tag);
+            it->second.push_back(record->ResName);
+        }
+    }
+}
+
+bool SubPackageBundleInfoContainer::TryGetResFileInfo(const std::string& name, SubPackageResFileInfoPtr& info) const {
+    const auto it = ResFileDic.find(name);
+    if (it == ResFileDic.end()) {
+        info = nullptr;
+        return false;
+    }
+    info = it->second;
+    return true;
+}
+
+bool SubPackageBundleInfoContainer::TryGetBundleInfo(const std::string& name,
+                                                     std::shared_ptr<SubPackageBundleInfo>& info) const {
+    info = nullptr;
+    const auto it = ResFileDic.find(name);
+    if (it == ResFileDic.end() || !it->second->IsBundle())
+        return false;
+    info = std::static_pointer_cast<SubPackageBundleInfo>(it->second);
+    return true;
+}
+
+bool SubPackageBundleInfoContainer::TryGetTag2ResFileNames(const std::string& tagName, const Strings*& result) const {
+    const auto it = Tag2ResFileDic.find(tagName);
+    result = it == Tag2ResFileDic.end() ? nullptr : &it->second;
+    return result != nullptr;
+}
+
+bool SubPackageBundleInfoContainer::ContainsTag(const std::string& tagName) const {
+    const bool blank = std::all_of(tagName.begin(), tagName.end(),
+                                   [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+    return !blank && Tag2ResFileDic.count(tagName) != 0;
+}
+
+std::int64_t SubPackageBundleInfoContainer::GetResFileSize(const std::string& resFile) const {
+    if (resFile.empty())
+        return 0;
+    const auto it = ResFileDic.find(resFile);
+    if (it != ResFileDic.end())
+        return it->second->FileSize();
+    Platform::Log::Error(std::string(kResFileMissingBegin) + resFile + kResFileMissingEnd);
+    return 0;
+}
+
+std::int64_t SubPackageBundleInfoContainer::GetResFileListSize(const Strings* resFiles) const {
+    std::int64_t total = 0;
+    if (resFiles != nullptr)
+        for (const auto& name : *resFiles)
+            total += GetResFileSize(name);
+    return total;
+}
+
+double SubPackageBundleInfoContainer::GetTagSize(const std::string& tag) const {
+    const auto it = Tag2ResFileDic.find(tag);
+    return it == Tag2ResFileDic.end() ? 0.0 : static_cast<double>(GetResFileListSize(&it->second));
+}
+
+std::unordered_map<std::string, double> SubPackageBundleInfoContainer::GetTag2Size() const {
+    std::unordered_map<std::string, double> sizes;
+    for (const auto& [tag, names] : Tag2ResFileDic)
+        sizes.emplace(tag, static_cast<double>(GetResFileListSize(&names)));
+    return sizes;
+}
+
+std::int64_t SubPackageBundleInfoContainer::GetResFileTotalSize(const Strings* tags) const {
+    std::int64_t total = 0;
+    for (const auto& record : ResFileList) {
+        bool counted = tags == nullptr;
+        if (!counted && record->Tags) {
+            const auto& own = *record->Tags;
+            counted = std::any_of(tags->begin(), tags->end(), [&](const std::string& t) {
+                return std::find(own.begin(), own.end(), t) != own.end();
+            });
+        }
+        if (counted)
+            total += record->FileSize();
+    }
+    return total;
+}
+
+void SubPackageBundleInfoContainer::DumpContent(const std::string& filePath) const {
+    ContainerJson json;
+    json.TagSequence = TagSequence;
+    for (const auto& tag : TagSequence)
+        if (const auto it = Tag2ResFileDic.find(tag);
+            it != Tag2ResFileDic.end() && !json.Tag2ResFileDic.ContainsKey(tag))
+            json.Tag2ResFileDic.Add(tag, it->second);
+    for (const auto& record : ResFileList) {
+        json.ResFileList.push_back(detail::RecordJson::Of(*record));
+        json.ResFileDic.Add(record->ResName, detail::RecordJson::Of(*record));
+    }
+    json.ChunkListName = ChunkListName;
+    CoreBridge::FileUtil::SaveFileText(detail::Indented(Core::VorexJSON::Serialize(json)), filePath);
+}
+
+} // namespace Vorex::Framework::Asset::Subpackage

@@ -1,0 +1,55 @@
+// Every fixed text of the subpackage subsystem (log lines, messages, file names), pinned once against its
+// literal. The bridges' messages are pinned by their own table in BridgeTest.cpp, whose rows hold the literals.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/subpackage/catalogue/SubpackageCatalogueFormat.h"
+#include "framework/subpackage/container/SubPackageBundleInfoContainer.h"
+#include "framework/subpackage/container/SubPackageOptionalTagInfoContainer.h"
+#include "framework/subpackage/container/detail/CatalogueEntries.h"
+#include "framework/subpackage/record/SubPackageResFileInfo.h"
+#include "platform/testing/FixedText.h"
+
+namespace {
+
+using namespace Vorex::Framework::Asset::Subpackage;
+using Vorex::Testing::FixedText;
+using Vorex::Testing::FixedTextTest;
+using Optional = SubPackageOptionalTagInfoContainer;
+
+const FixedText kTexts[] = {
+    {"SubpackageBundleInfoName", CatalogueFormat::kSubpackageBundleInfoName, "SubpackageBundleInfo.txt"},
+    {"OptionalTagDescInfoName", CatalogueFormat::kOptionalTagDescInfoName, "SubpackageOptionalTagDescInfo.txt"},
+    {"OptionalTagInfoName", CatalogueFormat::kOptionalTagInfoName, "SubpackageOptionalTagInfo"},
+    {"UnknownTag", SubPackageResFileInfo::kUnknownTag, "Unknown"},
+    {"UnknownTagError", SubPackageResFileInfo::kUnknownTagError, "get subpackage res tag error, unknown tag."},
+    {"BundleToString", SubPackageBundleInfo::kToStringFormat,
+     "BundleName: {0} BundleCrc32: {1} BundleSize: {2} Tag:{3} ChunkFile: {4} ChunkFrom: {5}"},
+    {"CatalogueMissing", SubPackageBundleInfoContainer::kCatalogueMissing,
+     "Can't find file \"SubpackageBundleInfo.txt\", \"SubpackageBundleInfo.txt\" will generate after build with "
+     "subpackage."},
+    {"LoadFailed", SubPackageBundleInfoContainer::kLoadFailed, "LoadSubPackageInfo failed!"},
+    {"ResFileMissing",
+     std::string(SubPackageBundleInfoContainer::kResFileMissingBegin) + "{0}" +
+         SubPackageBundleInfoContainer::kResFileMissingEnd,
+     "Can't get resfile \"{0}\" from subpackageinfo"},
+    {"DescMissing", Optional::kDescMissing,
+     "Can't find file \"SubpackageOptionalTagDescInfo.txt\",\"SubpackageOptionalTagDescInfo.txt\" will generate "
+     "after build with subpackage."},
+    {"OptionalLoadFailed", Optional::kLoadFailed, "LoadSubPackageInfo failed!"},
+    {"TagFileMissing", std::string(Optional::kTagFileMissing) + "\"{0}\"", "Can't find file \"{0}\""},
+    {"TagMismatch", std::string(Optional::kTagMismatchBegin) + "{0}" + Optional::kTagMismatchMiddle + "{1}",
+     "OptionalResFileInfo:{0} not equal infoFB:{1}"},
+    {"UnsafeName", detail::kUnsafeName, "subpackage: refused the unsafe level or tag \"{0}\""},
+    {"ChunkIndexOutOfRange", detail::kChunkIndexOutOfRange,
+     "subpackage: entry \"{0}\" names chunk {1} of {2}, skipped"},
+    {"RangeTooLarge", detail::kRangeTooLarge,
+     "subpackage: entry \"{0}\" lies at offset {1} with size {2}, outside the 4 GiB a record can reach, skipped"},
+    {"UnsafeSavePath", detail::kUnsafeSavePath, "subpackage: entry \"{0}\" would be saved outside the package: {1}"},
+    {"FileIndexOutOfRange", detail::kFileIndexOutOfRange, "subpackage: tag \"{0}\" lists file {1} of {2}, skipped"},
+    {"TagIndexOutOfRange", detail::kTagIndexOutOfRange, "subpackage: names of tag index {0} of {1} skipped"},
+};
+VOREX_PIN_FIXED_TEXTS(Subpackage, kTexts);
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "platform/engine/SystemInfo.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <mutex>
+
+#include "platform/process/ProcessReset.h"
+
+namespace Platform {
+namespace {
+
+std::string MachineId() {
+    std::ifstream in("/etc/machine-id");
+    std::string id;
+    std::getline(in, id);
+    return id.empty() ? "unknown-device" : id;
+}
+
+long long MachineMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long size = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && size > 0 ? static_cast<long long>(pages) * size / (1024 * 1024) : 0;
+}
+
+std::vector<std::string> MachineAddresses() {
+    std::vector<std::string> addresses;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return addresses;
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_addr)
+            continue;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (a->ifa_addr->sa_family == AF_INET)
+            inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, text, sizeof text);
+        else if (a->ifa_addr->sa_family == AF_INET6)
+            inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(a->ifa_addr)->sin6_addr, text, sizeof text);
+        else
+            continue;
+        addresses.emplace_back(text);
+    }
+    freeifaddrs(list);
+    return addresses;
+}
+
+struct Facts {
+    std::string model = SystemInfo::kDefaultModel;
+    std::string name = SystemInfo::kDefaultName;
+    std::string graphicsName = SystemInfo::kDefaultGraphicsDeviceName;
+    std::string graphicsVersion = SystemInfo::kDefaultGraphicsDeviceVersion;
+    std::string uniqueId = MachineId();
+    long long memory = MachineMemory();
+    std::vector<std::string> addresses = MachineAddresses();
+};
+
+struct InfoState {
+    std::mutex mutex;
+    Facts facts; // under mutex
+};
+
+InfoState& State() {
+    static InfoState state;
+    return state;
+}
+
+[[maybe_unused]] const bool kResetRegistered = ProcessReset::Register(ProcessReset::Layer::Platform, "SystemInfo", [] {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.facts = Facts{};
+});
+
+template <class F> std::string Read(F field) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.facts.*field;
+}
+
+template <class F> void Write(F field, std::string value) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.facts.*field = std::move(value);
+}
+
+} // namespace
+
+std::string SystemInfo::DeviceModel() {
+    return Read(&Facts::model);
+}
+std::string SystemInfo::DeviceName() {
+    return Read(&Facts::name);
+}
+std::string SystemInfo::GraphicsDeviceName() {
+    return Read(&Facts::graphicsName);
+}
+std::string SystemInfo::GraphicsDeviceVersion() {
+    return Read(&Facts::graphicsVersion);
+}
+std::string SystemInfo::DeviceUniqueIdentifier() {
+    return Read(&Facts::uniqueId);
+}
+void SystemInfo::SetDeviceModel(std::string value) {
+    Write(&Facts::model, std::move(value));
+}
+void SystemInfo::SetDeviceName(std::string value) {
+    Write(&Facts::name, std::move(value));
+}
+void SystemInfo::SetGraphicsDeviceName(std::string value) {
+    Write(&Facts::graphicsName, std::move(value));
+}
+void SystemInfo::SetGraphicsDeviceVersion(std::string value) {
+    Write(&Facts::graphicsVersion, std::move(value));
+}
+void SystemInfo::SetDeviceUniqueIdentifier(std::string value) {
+    Write(&Facts::uniqueId, std::move(value));
+}
+
+long long SystemInfo::SystemMemorySize() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.facts.memory;
+}
+std::vector<std::string> SystemInfo::HostAddresses() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.facts.addresses;
+}
+void SystemInfo::SetSystemMemorySize(long long megabytes) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.facts.memory = megabytes;
+}
+void SystemInfo::SetHostAddresses(std::vector<std::string> addresses) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.facts.addresses = std::move(addresses);
+}
+
+} // namespace Platform

@@ -1,0 +1,40 @@
+// platform/engine/SystemInfo.h
+//
+// SystemInfo — the device facts the client writes into reports: model, name, graphics device and its API version,
+// the device's unique identifier. Headless, each answers a fixed default until a test or the client program sets
+// it; the unique identifier defaults to this machine's /etc/machine-id (or "unknown-device").
+// Threads: any thread (one lock). The process reset puts the defaults back.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+class SystemInfo {
+public:
+    static constexpr const char* kDefaultModel = "Vorex Headless";
+    static constexpr const char* kDefaultName = "vorex-headless";
+    static constexpr const char* kDefaultGraphicsDeviceName = "Vorex Recording Renderer";
+    static constexpr const char* kDefaultGraphicsDeviceVersion = "Recording 1.0";
+
+    static std::string DeviceModel();
+    static std::string DeviceName();
+    static std::string GraphicsDeviceName();
+    static std::string GraphicsDeviceVersion();
+    static std::string DeviceUniqueIdentifier();
+    // The system's memory in megabytes (this machine's, until set).
+    static long long SystemMemorySize();
+    // The addresses of the local host name, as text ("192.168.1.5", "fe80::1"): this machine's interfaces until
+    // set (an IPv6-only host is a list without IPv4 entries).
+    static std::vector<std::string> HostAddresses();
+
+    static void SetDeviceModel(std::string value);
+    static void SetDeviceName(std::string value);
+    static void SetGraphicsDeviceName(std::string value);
+    static void SetGraphicsDeviceVersion(std::string value);
+    static void SetDeviceUniqueIdentifier(std::string value);
+    static void SetSystemMemorySize(long long megabytes);
+    static void SetHostAddresses(std::vector<std::string> addresses);
+};
+
+} // namespace Platform
