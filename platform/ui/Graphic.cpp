@@ -2,6 +2,7 @@
 
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Sprite.h"
+#include "platform/ui/BaseMeshEffect.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
@@ -24,6 +25,10 @@ void Graphic::Rebuild() {
     m_verticesDirty = false;
     m_mesh.Clear();
     OnPopulateMesh(m_mesh);
+    if (auto owner = GetSceneObject())
+        for (const auto& effect : owner->GetComponents<BaseMeshEffect>())
+            if (effect->IsActiveAndEnabled())
+                effect->ModifyMesh(m_mesh);
 }
 
 void Text::SetText(std::string text) {

@@ -2,7 +2,8 @@
 //
 // Graphic — a UI component that draws into its canvas and can be hit by the graphic raycaster: a colour, the
 // raycast-target switch and its mesh. Marking the vertices dirty asks for a rebuild; Rebuild() (the canvas's
-// pre-render step, or "rebuild now") refills the mesh through OnPopulateMesh when it is dirty. Image (a sprite)
+// pre-render step, or "rebuild now") refills the mesh through OnPopulateMesh when it is dirty, then lets the
+// mesh effects of its object modify it (BaseMeshEffect.h). Image (a sprite)
 // and RawImage (a texture) hold their data only; Text lays its string out with the text generator.
 // Threads: main thread only.
 #pragma once
