@@ -114,7 +114,33 @@ Vector2 Input::MouseScrollDelta() {
 }
 
 float Input::GetAxis(std::string_view axisName) {
-    return axisName == kScrollWheelAxis ? MouseScrollDelta().y : 0.0f;
+    if (axisName == kScrollWheelAxis)
+        return MouseScrollDelta().y;
+    auto* s = State();
+    if (!s)
+        return 0.0f;
+    return axisName == kHorizontalAxis ? s->horizontalAxis : axisName == kVerticalAxis ? s->verticalAxis : 0.0f;
+}
+
+Vector3 Input::Acceleration() {
+    auto* s = State();
+    return s ? s->acceleration : Vector3{};
+}
+
+void Input::SetAxis(std::string_view axisName, float value) {
+    if (axisName != kHorizontalAxis && axisName != kVerticalAxis)
+        throw std::invalid_argument("Input: only the stick axes can be set");
+    if (!std::isfinite(value))
+        throw std::invalid_argument("Input: an axis value must be finite");
+    Queue(Scripted(ScriptedInput::Kind::Axis, {value, 0}, 0, 0, KeyCode::None, std::string(axisName)));
+}
+
+void Input::SetAcceleration(Vector3 acceleration) {
+    if (!std::isfinite(acceleration.x) || !std::isfinite(acceleration.y) || !std::isfinite(acceleration.z))
+        throw std::invalid_argument("Input: the acceleration must be finite");
+    auto input = Scripted(ScriptedInput::Kind::Acceleration);
+    input.acceleration = acceleration;
+    Queue(std::move(input));
 }
 
 bool Input::GetButtonDown(std::string_view buttonName) {

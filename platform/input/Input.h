@@ -76,12 +76,18 @@ public:
     static std::string InputString();
     // The wheel's movement this frame (y: away from the user is positive).
     static Vector2 MouseScrollDelta();
-    // Named axes: kScrollWheelAxis answers MouseScrollDelta().y; any other name 0.
+    // Named axes: kScrollWheelAxis answers MouseScrollDelta().y, kHorizontalAxis and kVerticalAxis the stick
+    // values last scripted with SetAxis (0 until then); any other name 0.
     static float GetAxis(std::string_view axisName);
     // Named buttons: kSubmitButton is the Return key; any other name is never down.
     static bool GetButtonDown(std::string_view buttonName);
     static constexpr const char* kScrollWheelAxis = "Mouse ScrollWheel";
     static constexpr const char* kSubmitButton = "Submit";
+    static constexpr const char* kHorizontalAxis = "Horizontal";
+    static constexpr const char* kVerticalAxis = "Vertical";
+    // The device's acceleration in units of g (x right, y up, z towards the user), as last scripted (zero
+    // until then).
+    static Vector3 Acceleration();
     // This frame's pointer and key events in the order they happened.
     static std::vector<InputEvent> Events();
 
@@ -103,6 +109,12 @@ public:
 
     // Wheel movement, added up over the frame. Non-finite deltas throw std::invalid_argument.
     static void Scroll(Vector2 delta);
+    // A stick axis (kHorizontalAxis or kVerticalAxis) from the next frame on, until set again. Other names and
+    // non-finite values throw std::invalid_argument.
+    static void SetAxis(std::string_view axisName, float value);
+    // The device acceleration from the next frame on, until set again. Non-finite values throw
+    // std::invalid_argument.
+    static void SetAcceleration(Vector3 acceleration);
     // `character` is the UTF-8 text the key types (empty for keys that type nothing).
     static void KeyDown(KeyCode key, std::string character = {});
     static void KeyUp(KeyCode key);

@@ -187,8 +187,8 @@ bool CanHandle(const SceneObject& object, EventKind kind);
 // Put on a canvas object: finds the graphics of that canvas under a point.
 class GraphicRaycaster : public UIBehaviour {
 public:
-    // Appends the hits in no particular order (RaycastAll sorts).
-    void Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& results);
+    // Appends the hits in no particular order (RaycastAll sorts). Subclasses may add to it.
+    virtual void Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& results);
     void OnEnable() override;
     void OnDisable() override;
 };

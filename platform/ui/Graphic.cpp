@@ -1,6 +1,8 @@
 #include "platform/ui/Graphic.h"
 
 #include "platform/engine/SceneObject.h"
+#include "platform/render/Sprite.h"
+#include "platform/ui/BaseMeshEffect.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
@@ -11,12 +13,22 @@ std::shared_ptr<Canvas> Graphic::GetCanvas() const {
     return owner ? owner->GetComponentInParent<Canvas>() : nullptr;
 }
 
+void Image::SetNativeSize() {
+    auto rect = std::dynamic_pointer_cast<RectTransform>(GetTransform());
+    if (m_sprite && rect)
+        rect->SetSize(m_sprite->Size());
+}
+
 void Graphic::Rebuild() {
     if (!m_verticesDirty)
         return;
     m_verticesDirty = false;
     m_mesh.Clear();
     OnPopulateMesh(m_mesh);
+    if (auto owner = GetSceneObject())
+        for (const auto& effect : owner->GetComponents<BaseMeshEffect>())
+            if (effect->IsActiveAndEnabled())
+                effect->ModifyMesh(m_mesh);
 }
 
 void Text::SetText(std::string text) {

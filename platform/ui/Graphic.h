@@ -2,7 +2,8 @@
 //
 // Graphic — a UI component that draws into its canvas and can be hit by the graphic raycaster: a colour, the
 // raycast-target switch and its mesh. Marking the vertices dirty asks for a rebuild; Rebuild() (the canvas's
-// pre-render step, or "rebuild now") refills the mesh through OnPopulateMesh when it is dirty. Image (a sprite)
+// pre-render step, or "rebuild now") refills the mesh through OnPopulateMesh when it is dirty, then lets the
+// mesh effects of its object modify it (BaseMeshEffect.h). Image (a sprite)
 // and RawImage (a texture) hold their data only; Text lays its string out with the text generator.
 // Threads: main thread only.
 #pragma once
@@ -54,6 +55,8 @@ class Image : public Graphic {
 public:
     std::shared_ptr<Sprite> GetSprite() const { return m_sprite; }
     void SetSprite(std::shared_ptr<Sprite> sprite) { m_sprite = std::move(sprite); }
+    // Sizes the image's rectangle to the sprite's pixel size; nothing without a sprite or a rectangle.
+    void SetNativeSize();
 
 private:
     std::shared_ptr<Sprite> m_sprite;

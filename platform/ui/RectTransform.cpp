@@ -84,6 +84,13 @@ std::optional<Vector2> RectTransformUtility::ScreenPointToLocalPointInRectangle(
     return Vector2{(screenPoint.x - origin.x) / scale.x, (screenPoint.y - origin.y) / scale.y};
 }
 
+std::optional<Vector3> RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform* rect,
+                                                                                Vector2 screenPoint, const Camera*) {
+    if (!rect || !std::isfinite(screenPoint.x) || !std::isfinite(screenPoint.y))
+        return std::nullopt;
+    return Vector3{screenPoint.x, screenPoint.y, rect->GetPosition().z};
+}
+
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint, const Camera*) {
     if (!rect)
         return false;

@@ -66,6 +66,10 @@ public:
     // rectangle is missing or scaled to zero on an axis.
     static std::optional<Vector2> ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
                                                                      const Camera* camera = nullptr);
+    // The world point of `rect`'s plane under the screen point (screen space: its x and y, the plane's z); none
+    // when the rectangle is missing or the point is not finite.
+    static std::optional<Vector3> ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
+                                                                     const Camera* camera = nullptr);
     // True when the screen point lies inside the rectangle's world corners (edges included).
     static bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint,
                                              const Camera* camera = nullptr);

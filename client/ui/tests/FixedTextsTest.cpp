@@ -1,5 +1,9 @@
 // The texts of the UI widgets, each against its stated literal.
 #include "client/ui/controls/CButton.h"
+#include "client/ui/controls/DragImage.h"
+#include "client/ui/controls/UIRayCaster.h"
+#include "client/ui/controls/UITextMeshLinebreak.h"
+#include "client/ui/controls/UIToggleTransition.h"
 #include "client/ui/panels/UICanvasRoot.h"
 #include "client/ui/richtext/CHyperText.h"
 #include "client/ui/richtext/CHyperTextMarkup.h"
@@ -38,6 +42,17 @@ const FixedText kButton[] = {
      "sfx_com_btn|sfx_com|ani_btn_pointer_down|ani_btn_pointer_up"},
 };
 VOREX_PIN_FIXED_TEXTS(Button, kButton);
+
+const FixedText kControls[] = {
+    {"UIRayCaster_kHitHeader", Vorex::Client::UI::UIRayCaster::kHitHeader, "Hit ------------------------------"},
+    {"UIRayCaster_kHitPrefix", Vorex::Client::UI::UIRayCaster::kHitPrefix, "Hit "},
+    {"DragImage_kIconName", Vorex::Client::UI::DragImage::kIconName, "icon"},
+    {"UITextMeshLinebreak_kStretchedError", Assets::Tarsel::UI::UITextMeshLinebreak::kStretchedError,
+     "当前不支持放缩模式，请使用锚点模式"},
+    {"UIToggleTransition_kSelectedTrigger", Vorex::Client::UI::UIToggleTransition::kSelectedTrigger, "Pressed"},
+    {"UIToggleTransition_kUnselectedTrigger", Vorex::Client::UI::UIToggleTransition::kUnselectedTrigger, "Normal"},
+};
+VOREX_PIN_FIXED_TEXTS(Controls, kControls);
 
 std::string Joined(auto table) {
     std::string text;

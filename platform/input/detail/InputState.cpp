@@ -123,6 +123,12 @@ void AdvanceInput(InputState& input) {
         case ScriptedInput::Kind::Scroll:
             input.scrollDelta = input.scrollDelta + e.position;
             break;
+        case ScriptedInput::Kind::Axis:
+            (e.character == Input::kHorizontalAxis ? input.horizontalAxis : input.verticalAxis) = e.position.x;
+            break;
+        case ScriptedInput::Kind::Acceleration:
+            input.acceleration = e.acceleration;
+            break;
         case ScriptedInput::Kind::KeyUp: {
             input.keysHeld.erase(e.key);
             input.keysUp.insert(e.key);

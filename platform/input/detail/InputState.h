@@ -15,13 +15,26 @@
 namespace Platform::detail {
 
 struct ScriptedInput {
-    enum class Kind { PointerDown, PointerUp, PointerMove, TouchBegin, TouchMove, TouchEnd, KeyDown, KeyUp, Scroll };
+    enum class Kind {
+        PointerDown,
+        PointerUp,
+        PointerMove,
+        TouchBegin,
+        TouchMove,
+        TouchEnd,
+        KeyDown,
+        KeyUp,
+        Scroll,
+        Axis,
+        Acceleration
+    };
     Kind kind;
     Vector2 position;
     int button = 0;
     int fingerId = 0;
     KeyCode key = KeyCode::None;
-    std::string character;
+    std::string character; // KeyDown: the typed text; Axis: the axis name
+    Vector3 acceleration;  // Acceleration
 };
 
 struct InputState {
@@ -36,7 +49,10 @@ struct InputState {
     std::set<KeyCode> keysDown;
     std::set<KeyCode> keysUp;
     std::string inputString;
-    Vector2 scrollDelta;            // this frame's wheel movement
+    Vector2 scrollDelta;      // this frame's wheel movement
+    float horizontalAxis = 0; // the stick axes and the acceleration hold until scripted again
+    float verticalAxis = 0;
+    Vector3 acceleration;
     std::vector<InputEvent> events; // this frame's pointer and key events, screen coordinates
 };
 

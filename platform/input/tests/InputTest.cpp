@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -109,6 +110,28 @@ TEST_F(InputTest, EventsListTheFramesPointerAndKeyEventsInOrder) {
 
     Frame();
     EXPECT_TRUE(Input::Events().empty());
+}
+
+TEST_F(InputTest, StickAxesAndAccelerationHoldFromTheNextFrameUntilScriptedAgain) {
+    Input::SetAxis(Input::kHorizontalAxis, 1.0f);
+    Input::SetAxis(Input::kVerticalAxis, -0.5f);
+    Input::SetAcceleration({0, 0, -1});
+    EXPECT_EQ(Input::GetAxis(Input::kHorizontalAxis), 0.0f);
+    EXPECT_EQ(Input::Acceleration(), Vector3{});
+    Frame();
+    Frame();
+    EXPECT_EQ(Input::GetAxis(Input::kHorizontalAxis), 1.0f);
+    EXPECT_EQ(Input::GetAxis(Input::kVerticalAxis), -0.5f);
+    EXPECT_EQ(Input::GetAxis("Fire1"), 0.0f);
+    EXPECT_EQ(Input::Acceleration(), (Vector3{0, 0, -1}));
+    Input::SetAxis(Input::kHorizontalAxis, 0.0f);
+    Frame();
+    EXPECT_EQ(Input::GetAxis(Input::kHorizontalAxis), 0.0f);
+    EXPECT_EQ(Input::GetAxis(Input::kVerticalAxis), -0.5f);
+
+    EXPECT_THROW(Input::SetAxis(Input::kScrollWheelAxis, 1.0f), std::invalid_argument);
+    EXPECT_THROW(Input::SetAxis(Input::kVerticalAxis, std::nanf("")), std::invalid_argument);
+    EXPECT_THROW(Input::SetAcceleration({0, INFINITY, 0}), std::invalid_argument);
 }
 
 TEST(InputWithoutEngine, AnswersNothingPressedAndRefusesScripting) {
