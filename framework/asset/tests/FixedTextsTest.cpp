@@ -23,6 +23,7 @@
 #include "framework/asset/operation/AssetAsyncAwaitOperation.h"
 #include "framework/asset/operation/AssetLoadOperation.h"
 #include "framework/asset/operation/InstantiateOperation.h"
+#include "framework/asset/resources/ResourceLoader.h"
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/testing/FixedText.h"
@@ -160,5 +161,13 @@ const FixedText kLevels[] = {
      "Mapper for level {0} is null, no {1} found, or it's not IAssetLevelMapper"},
 };
 VOREX_PIN_FIXED_TEXTS(Levels, kLevels);
+
+const FixedText kResources[] = {
+    {"ResourceLoader_kAssetNotFound", ResourceLoader::kAssetNotFound, "Asset not found! Please check asset path: "},
+    {"ResourceLoader_kAssetLevelDisabled", ResourceLoader::kAssetLevelDisabled,
+     "try to set AssetLevel but AssetLevel is disabled"},
+    {"ResourceLoader_kCachedCount", ResourceLoader::kCachedCount, "_cachedAssetDict.count:"},
+};
+VOREX_PIN_FIXED_TEXTS(Resources, kResources);
 
 } // namespace
