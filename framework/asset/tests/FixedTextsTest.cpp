@@ -12,6 +12,7 @@
 #include "framework/asset/catalogue/BundleManifestBuild.h"
 #include "framework/asset/catalogue/CatalogueFormat.h"
 #include "framework/asset/catalogue/VorexAssetBundleManifest.h"
+#include "framework/asset/editor/EditorAssetLoader.h"
 #include "framework/asset/level/AssetLevelConfigs.h"
 #include "framework/asset/level/AssetLevelManager.h"
 #include "framework/asset/level/AssetLevelMappers.h"
@@ -169,5 +170,12 @@ const FixedText kResources[] = {
     {"ResourceLoader_kCachedCount", ResourceLoader::kCachedCount, "_cachedAssetDict.count:"},
 };
 VOREX_PIN_FIXED_TEXTS(Resources, kResources);
+
+const FixedText kEditor[] = {
+    {"EditorAssetLoader_kGcLine", EditorAssetLoader::kGcLine, "EditorAssetLoader GC"},
+    {"EditorAssetLoader_kNegativeRefCount", EditorAssetLoader::kNegativeRefCount,
+     "EditorAssetLoader CollectAsset {0} refCount = {1}"},
+};
+VOREX_PIN_FIXED_TEXTS(Editor, kEditor);
 
 } // namespace
