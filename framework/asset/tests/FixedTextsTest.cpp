@@ -13,6 +13,7 @@
 #include "framework/asset/catalogue/CatalogueFormat.h"
 #include "framework/asset/catalogue/VorexAssetBundleManifest.h"
 #include "framework/asset/editor/EditorAssetLoader.h"
+#include "framework/asset/group/AssetGroup.h"
 #include "framework/asset/level/AssetLevelConfigs.h"
 #include "framework/asset/level/AssetLevelManager.h"
 #include "framework/asset/level/AssetLevelMappers.h"
@@ -177,5 +178,10 @@ const FixedText kEditor[] = {
      "EditorAssetLoader CollectAsset {0} refCount = {1}"},
 };
 VOREX_PIN_FIXED_TEXTS(Editor, kEditor);
+
+const FixedText kGroups[] = {
+    {"AssetGroupLoader_kDuplicatedTag", AssetGroupLoader::kDuplicatedTag, "GroupLoader duplicated tag"},
+};
+VOREX_PIN_FIXED_TEXTS(Groups, kGroups);
 
 } // namespace
