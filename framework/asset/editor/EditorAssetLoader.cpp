@@ -8,6 +8,7 @@
 #include "framework/asset/level/AssetLevelManager.h"
 #include "framework/asset/loader/AssetLoaderBuilders.h"
 #include "framework/asset/loader/AssetTypes.h"
+#include "framework/asset/sceneobject/SceneObjectHelper.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/bundles/ResourcesFolder.h"
 #include "platform/engine/EditorAssetDatabase.h"
@@ -185,6 +186,7 @@ void EditorAssetLoader::Update() {
         CollectAsset();
     if (Platform::Input::GetKeyUp(Platform::KeyCode::F1)) {
         Platform::Log::Info(kGcLine);
+        SceneObjectHelper::ClearAllInvalidCache();
         Platform::ResourcesFolder::UnloadUnusedAssets();
         Platform::GarbageCollector::Collect();
     }

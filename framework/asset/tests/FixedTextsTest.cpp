@@ -26,6 +26,7 @@
 #include "framework/asset/operation/AssetLoadOperation.h"
 #include "framework/asset/operation/InstantiateOperation.h"
 #include "framework/asset/resources/ResourceLoader.h"
+#include "framework/asset/sceneobject/SceneObjectHelper.h"
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/testing/FixedText.h"
@@ -183,5 +184,14 @@ const FixedText kGroups[] = {
     {"AssetGroupLoader_kDuplicatedTag", AssetGroupLoader::kDuplicatedTag, "GroupLoader duplicated tag"},
 };
 VOREX_PIN_FIXED_TEXTS(Groups, kGroups);
+
+const FixedText kSceneObjects[] = {
+    {"SceneObjectHelper_kInvalidRef", SceneObjectHelper::kInvalidRef, "assetRef is invalid"},
+    {"SceneObjectHelper_kInvalidType", SceneObjectHelper::kInvalidType, "assetRef.AssetObject type is invalid"},
+    {"SceneObjectHelper_kInstantiateFailed", SceneObjectHelper::kInstantiateFailed, "Instantiate failed"},
+    {"SceneObjectHelper_kNotFound", SceneObjectHelper::kNotFound, "not found target obj : "},
+    {"AssetComponent_kLoadTextureFailed", AssetComponent::kLoadTextureFailed, "Load texture falied "},
+};
+VOREX_PIN_FIXED_TEXTS(SceneObjects, kSceneObjects);
 
 } // namespace

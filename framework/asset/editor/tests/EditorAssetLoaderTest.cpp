@@ -8,6 +8,7 @@
 
 #include "framework/asset/editor/EditorAssetLoader.h"
 #include "framework/asset/level/AssetLevelManager.h"
+#include "framework/asset/sceneobject/SceneObjectHelper.h"
 #include "framework/asset/tests/AssetFixture.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/ResourcesFolder.h"
@@ -98,6 +99,9 @@ TEST_F(EditorAssetLoaderTest, NegativeCountsAreWarnedOncePerPassAndRemoved) {
 
 TEST_F(EditorAssetLoaderTest, ReleasingF1CleansUp) {
     Make();
+    auto templ = std::make_shared<TestAssetRef>(Platform::SceneObject::Create("Hero"), "hero");
+    auto copy = SceneObjectHelper::Instantiate(templ);
+    Platform::Object::DestroyImmediate(copy);
     Platform::Journal::Clear();
     Platform::Input::KeyDown(Platform::KeyCode::F1);
     engine->Step(0.02f);
@@ -107,6 +111,7 @@ TEST_F(EditorAssetLoaderTest, ReleasingF1CleansUp) {
     Platform::Input::KeyUp(Platform::KeyCode::F1);
     engine->Step(0.02f);
     EXPECT_TRUE(log.Has(Platform::LogLevel::Info, EditorAssetLoader::kGcLine));
+    EXPECT_EQ(templ->RefCount(), 0); // the destroyed copy's template let go
     EXPECT_EQ(Platform::Journal::Count(Platform::GarbageCollector::kJournalFacility,
                                        Platform::GarbageCollector::kCollectCall),
               1u);
