@@ -22,6 +22,7 @@
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/asset/manager/AssetsLogger.h"
 #include "framework/asset/manager/ObsoleteAssetAdpter.h"
+#include "framework/asset/observer/AssetObserverRuntime.h"
 #include "framework/asset/operation/AssetAsyncAwaitOperation.h"
 #include "framework/asset/operation/AssetLoadOperation.h"
 #include "framework/asset/operation/InstantiateOperation.h"
@@ -193,5 +194,13 @@ const FixedText kSceneObjects[] = {
     {"AssetComponent_kLoadTextureFailed", AssetComponent::kLoadTextureFailed, "Load texture falied "},
 };
 VOREX_PIN_FIXED_TEXTS(SceneObjects, kSceneObjects);
+
+const FixedText kObserver[] = {
+    {"AssetObserverRuntime_kFolder", AssetObserverRuntime::kFolder, "AssetListLog"},
+    {"AssetObserverRuntime_kTempTag", AssetObserverRuntime::kTempTag, "_Temp_"},
+    {"AssetObserverRuntime_kSaved", AssetObserverRuntime::kSaved, "Save successfully, file path: "},
+    {"AssetObserverRuntime_kAutosave", AssetObserverRuntime::kAutosave, "Autosave asset list."},
+};
+VOREX_PIN_FIXED_TEXTS(Observer, kObserver);
 
 } // namespace
