@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "framework/asset/atlas/AtlasAssetHelper.h"
 #include "framework/asset/bundle/AssetBundleLoaderSetting.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/catalogue/AssetUtils.h"
@@ -202,5 +203,20 @@ const FixedText kObserver[] = {
     {"AssetObserverRuntime_kAutosave", AssetObserverRuntime::kAutosave, "Autosave asset list."},
 };
 VOREX_PIN_FIXED_TEXTS(Observer, kObserver);
+
+const FixedText kAtlases[] = {
+    {"AtlasRequestHandler_ATLAS_EXTENSION", AtlasRequestHandler::ATLAS_EXTENSION, ".spriteatlas"},
+    {"AtlasRequestHandler_kAtlasNotExist", AtlasRequestHandler::kAtlasNotExist,
+     "SpriteAtlas is not exist in AssetBundle or Resources, Path: "},
+    {"SpriteAtlasMap_MapFileName", SpriteAtlasMap::MapFileName, "SpriteAtlasMap.bytes"},
+    {"SpriteAtlasMap_kNotLoaded", SpriteAtlasMap::kNotLoaded, "Please use \"LoadSpriteAtlasMap\" to get an instance."},
+    {"SpriteAtlasMap_kNotInAtlas", SpriteAtlasMap::kNotInAtlas, "{0} is not in any atlas"},
+    {"AtlasAssetHelper_kNotInitialised", AtlasAssetHelper::kNotInitialised,
+     "AtlasAssetHelper 没有初始化，请确保调用了InitSpriteAtlasMap"},
+    {"SpriteAtlasFolderSetting_settingFileName", SpriteAtlasFolderSetting::settingFileName,
+     "SpriteAtlasFolderSetting.json"},
+    {"SpriteAtlasFolderSetting_kUpdateFile", SpriteAtlasFolderSetting::kUpdateFile, "Update file in "},
+};
+VOREX_PIN_FIXED_TEXTS(Atlases, kAtlases);
 
 } // namespace
