@@ -67,10 +67,7 @@ void EditorAssetLoader::Dispose() {
 std::string EditorAssetLoader::GetFullPath(const std::string& singlePath) const {
     if (!_assetNameMapper)
         return singlePath;
-    const std::size_t slash = singlePath.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? singlePath : singlePath.substr(slash + 1);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string name = ResourceLoader::LowerFileName(singlePath);
     const auto found = _assetNameMapper->find(name);
     return found == _assetNameMapper->end() ? singlePath : found->second;
 }
@@ -154,11 +151,7 @@ Platform::Routine EditorAssetLoader::UnloadSceneAsync(std::int32_t scene, const 
 }
 
 void EditorAssetLoader::Dump() {
-    std::ostringstream text;
-    text << ResourceLoader::kCachedCount << _assetDict.size() << "\n";
-    for (const auto& [path, assetRef] : _assetDict)
-        text << path << " : " << assetRef->RefCount() << "\n";
-    Platform::Log::Info(text.str());
+    ResourceLoader::LogCache(_assetDict);
 }
 
 LocalAssetStatus EditorAssetLoader::GetAssetStatus(const std::string&, Type) {

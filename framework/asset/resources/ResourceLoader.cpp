@@ -19,15 +19,6 @@
 namespace Vorex::Framework::Asset {
 namespace {
 
-// The facade's key of a path: the file name, ASCII letters lower-cased.
-std::string LowerFileName(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return name;
-}
-
 Platform::Routine WaitOn(std::shared_ptr<Platform::AsyncOperation> operation) {
     if (operation)
         co_yield operation;
@@ -282,12 +273,24 @@ void ResourceLoader::UnloadAsset() {
     Platform::ResourcesFolder::UnloadUnusedAssets();
 }
 
-void ResourceLoader::Dump() {
+std::string ResourceLoader::LowerFileName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return name;
+}
+
+void ResourceLoader::LogCache(const IResourceCollector::Cache& cache) {
     std::ostringstream text;
-    text << kCachedCount << _cachedAssetDict.size() << "\n";
-    for (const auto& [path, assetRef] : _cachedAssetDict)
+    text << kCachedCount << cache.size() << "\n";
+    for (const auto& [path, assetRef] : cache)
         text << path << " : " << assetRef->RefCount() << "\n";
     Platform::Log::Info(text.str());
+}
+
+void ResourceLoader::Dump() {
+    LogCache(_cachedAssetDict);
 }
 
 LocalAssetStatus ResourceLoader::GetAssetStatus(const std::string& path, Type type) {

@@ -118,6 +118,10 @@ public:
     static std::shared_ptr<Platform::AsyncOperation> UnloadSceneByHandle(std::int32_t scene);
     // Starts the unload's progress routine, or calls callback(true, 1, param) at once without an operation.
     static void RunUnload(std::shared_ptr<Platform::AsyncOperation> operation, SceneCallback callback, std::any param);
+    // Logs kCachedCount with the number of references, then one line per reference: path, " : ", count.
+    static void LogCache(const IResourceCollector::Cache& cache);
+    // The facade's key of a path: its file name, ASCII letters lower-cased.
+    static std::string LowerFileName(const std::string& path);
 
     std::shared_ptr<IAssetRef> LoadAsset(const std::string& path, Type type) override;
     bool IsAssetCached(const std::string&) override { return true; }

@@ -34,13 +34,7 @@ protected:
         loader->Add(key, assetRef);
         return assetRef;
     }
-    void Complete(const std::string& key) {
-        for (std::size_t i = 0; i < loader->pendingAssets.size(); ++i) {
-            if (loader->pendingAssets[i].key == key)
-                return loader->CompleteAsset(i);
-        }
-        FAIL() << "no pending load of " << key;
-    }
+    void Complete(const std::string& key) { EXPECT_TRUE(loader->CompleteKey(key)) << "no pending load of " << key; }
 
     std::shared_ptr<RecordingLoader> loader;
     std::shared_ptr<TestAssetRef> templ;
