@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "framework/asset/editor/EditorAssetLoader.h"
+#include "framework/asset/level/AssetLevelConfigs.h"
 #include "framework/asset/level/AssetLevelManager.h"
+#include "framework/asset/level/AssetLevelMappers.h"
 #include "framework/asset/sceneobject/SceneObjectHelper.h"
 #include "framework/asset/tests/AssetFixture.h"
 #include "platform/bundles/AssetBundle.h"
@@ -79,6 +81,28 @@ TEST_F(EditorAssetLoaderTest, ScenePathsGetThePrefixLoseTheProjectFolderAndTheEx
     Make(noPrefix);
     EXPECT_EQ(loader->GetSceneName("Battle/Arena"), "Battle/Arena");
     EXPECT_EQ(loader->GetFullPath("UI/Bag.png"), "UI/Bag.png"); // no name mapper
+}
+
+// A level's variant scene is used only when the build list has it at index 1 or later.
+TEST_F(EditorAssetLoaderTest, MappedSceneOutsideTheBuildListIsIgnored) {
+    WriteSettings(R"({"assetLoaderType":2,"bundleLoaderSetting":{"enableAssetLevel":true},)"
+                  R"("editorAssetSetting":{"enableAssetLevel":true}})");
+    WriteFile(Outer(std::string("VorexSetting/") + AssetLevelConfigs::kFileName),
+              std::string(R"({"Levels":[{"LevelName":"Low","AssemblyName":"Vorex.Asset","ClassName":")") +
+                  AssetLevelMapperLow::kClassName + R"("}]})");
+    AssetLevelManager::ResetForTests(); // reads the files just written
+    AssetLevelManager::Instance().SetLevel(std::string("Low"));
+    ASSERT_EQ(AssetLevelManager::Instance().GetMappedPath("Battle/Arena", AssetLoaderType::EditorAssets),
+              "Battle/Arena_low");
+    EditorAssetLoaderSetting setting;
+    setting.enableAssetLevel = true;
+    setting.AddAssetPathPrefix = false;
+    Make(setting);
+    EXPECT_EQ(loader->GetSceneName("Battle/Arena"), "Battle/Arena");
+    Platform::BuildSettings::SetScenes({"Battle/Arena_low"}); // index 0 does not count
+    EXPECT_EQ(loader->GetSceneName("Battle/Arena"), "Battle/Arena");
+    Platform::BuildSettings::SetScenes({"Boot", "Battle/Arena_low"});
+    EXPECT_EQ(loader->GetSceneName("Battle/Arena"), "Battle/Arena_low");
 }
 
 TEST_F(EditorAssetLoaderTest, NegativeCountsAreWarnedOncePerPassAndRemoved) {
