@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "framework/asset/atlas/AtlasAssetHelper.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/listener/AssetLoadListener.h"
 #include "framework/asset/listener/SceneLoadListener.h"
@@ -161,6 +162,7 @@ void InnerInit(const AssetLevel& level) {
     if (EnableAssetLevel(*s.setting))
         s.loader->SetAssetLevel(level);
     s.adapter = std::make_shared<ObsoleteAssetAdpter>(s.loader);
+    AtlasRequestHandler::Install();
     DeleteRedundantFiles(s);
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "framework/asset/atlas/AtlasAssetHelper.h"
 #include "framework/asset/bundle/AssetBundleLoadTask.h"
 #include "framework/asset/bundle/AssetBundleLoaderSetting.h"
 #include "framework/asset/bundle/BundleAssetLoadTask.h"
@@ -16,6 +17,8 @@
 #include "framework/asset/catalogue/BundleManifestBuild.h"
 #include "framework/asset/catalogue/CatalogueFormat.h"
 #include "framework/asset/catalogue/VorexAssetBundleManifest.h"
+#include "framework/asset/editor/EditorAssetLoader.h"
+#include "framework/asset/group/AssetGroup.h"
 #include "framework/asset/level/AssetLevelConfigs.h"
 #include "framework/asset/level/AssetLevelManager.h"
 #include "framework/asset/level/AssetLevelMappers.h"
@@ -24,9 +27,12 @@
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/asset/manager/AssetsLogger.h"
 #include "framework/asset/manager/ObsoleteAssetAdpter.h"
+#include "framework/asset/observer/AssetObserverRuntime.h"
 #include "framework/asset/operation/AssetAsyncAwaitOperation.h"
 #include "framework/asset/operation/AssetLoadOperation.h"
 #include "framework/asset/operation/InstantiateOperation.h"
+#include "framework/asset/resources/ResourceLoader.h"
+#include "framework/asset/sceneobject/SceneObjectHelper.h"
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/testing/FixedText.h"
@@ -198,5 +204,56 @@ const FixedText kBundles[] = {
      "exception in Load asset : {2}, callback : {0}  {1}"},
 };
 VOREX_PIN_FIXED_TEXTS(Bundles, kBundles);
+const FixedText kResources[] = {
+    {"ResourceLoader_kAssetNotFound", ResourceLoader::kAssetNotFound, "Asset not found! Please check asset path: "},
+    {"ResourceLoader_kAssetLevelDisabled", ResourceLoader::kAssetLevelDisabled,
+     "try to set AssetLevel but AssetLevel is disabled"},
+    {"ResourceLoader_kCachedCount", ResourceLoader::kCachedCount, "_cachedAssetDict.count:"},
+};
+VOREX_PIN_FIXED_TEXTS(Resources, kResources);
+
+const FixedText kEditor[] = {
+    {"EditorAssetLoader_kGcLine", EditorAssetLoader::kGcLine, "EditorAssetLoader GC"},
+    {"EditorAssetLoader_kNegativeRefCount", EditorAssetLoader::kNegativeRefCount,
+     "EditorAssetLoader CollectAsset {0} refCount = {1}"},
+};
+VOREX_PIN_FIXED_TEXTS(Editor, kEditor);
+
+const FixedText kGroups[] = {
+    {"AssetGroupLoader_kDuplicatedTag", AssetGroupLoader::kDuplicatedTag, "GroupLoader duplicated tag"},
+};
+VOREX_PIN_FIXED_TEXTS(Groups, kGroups);
+
+const FixedText kSceneObjects[] = {
+    {"SceneObjectHelper_kInvalidRef", SceneObjectHelper::kInvalidRef, "assetRef is invalid"},
+    {"SceneObjectHelper_kInvalidType", SceneObjectHelper::kInvalidType, "assetRef.AssetObject type is invalid"},
+    {"SceneObjectHelper_kInstantiateFailed", SceneObjectHelper::kInstantiateFailed, "Instantiate failed"},
+    {"SceneObjectHelper_kNotFound", SceneObjectHelper::kNotFound, "not found target obj : "},
+    {"AssetComponent_kLoadTextureFailed", AssetComponent::kLoadTextureFailed, "Load texture falied "},
+};
+VOREX_PIN_FIXED_TEXTS(SceneObjects, kSceneObjects);
+
+const FixedText kObserver[] = {
+    {"AssetObserverRuntime_kFolder", AssetObserverRuntime::kFolder, "AssetListLog"},
+    {"AssetObserverRuntime_kTempTag", AssetObserverRuntime::kTempTag, "_Temp_"},
+    {"AssetObserverRuntime_kSaved", AssetObserverRuntime::kSaved, "Save successfully, file path: "},
+    {"AssetObserverRuntime_kAutosave", AssetObserverRuntime::kAutosave, "Autosave asset list."},
+};
+VOREX_PIN_FIXED_TEXTS(Observer, kObserver);
+
+const FixedText kAtlases[] = {
+    {"AtlasRequestHandler_ATLAS_EXTENSION", AtlasRequestHandler::ATLAS_EXTENSION, ".spriteatlas"},
+    {"AtlasRequestHandler_kAtlasNotExist", AtlasRequestHandler::kAtlasNotExist,
+     "SpriteAtlas is not exist in AssetBundle or Resources, Path: "},
+    {"SpriteAtlasMap_MapFileName", SpriteAtlasMap::MapFileName, "SpriteAtlasMap.bytes"},
+    {"SpriteAtlasMap_kNotLoaded", SpriteAtlasMap::kNotLoaded, "Please use \"LoadSpriteAtlasMap\" to get an instance."},
+    {"SpriteAtlasMap_kNotInAtlas", SpriteAtlasMap::kNotInAtlas, "{0} is not in any atlas"},
+    {"AtlasAssetHelper_kNotInitialised", AtlasAssetHelper::kNotInitialised,
+     "AtlasAssetHelper 没有初始化，请确保调用了InitSpriteAtlasMap"},
+    {"SpriteAtlasFolderSetting_settingFileName", SpriteAtlasFolderSetting::settingFileName,
+     "SpriteAtlasFolderSetting.json"},
+    {"SpriteAtlasFolderSetting_kUpdateFile", SpriteAtlasFolderSetting::kUpdateFile, "Update file in "},
+};
+VOREX_PIN_FIXED_TEXTS(Atlases, kAtlases);
 
 } // namespace

@@ -138,6 +138,16 @@ public:
         auto found = assets.find(key);
         return found == assets.end() ? nullptr : found->second;
     }
+    // Ends the oldest pending load of `key`; false when none is pending.
+    bool CompleteKey(const std::string& key) {
+        for (std::size_t i = 0; i < pendingAssets.size(); ++i) {
+            if (pendingAssets[i].key == key) {
+                CompleteAsset(i);
+                return true;
+            }
+        }
+        return false;
+    }
     // Ends pending load `index` with the answer of its key (the callback is dropped first, as a loader does).
     void CompleteAsset(std::size_t index = 0) {
         PendingAsset pending = std::move(pendingAssets.at(index));
