@@ -1,5 +1,7 @@
 // vorex-main-job — the main job's harness: serves the sample content from an in-process content server and
-// runs the headless client against it (start-up, downloads with progress, frames, quit).
+// runs the headless client against it (start-up, downloads with progress, frames, quit). The sample
+// subpackage's chunk files, which content delivered after install is fetched from, are served by a second
+// content server over their build folder.
 #include <optional>
 #include <string>
 
@@ -10,6 +12,7 @@ int main(int argc, char** argv) {
     using namespace Vorex::Client;
     const ClientOptions options = ParseClientOptions(argc, argv, "vorex-main-job", false);
     Vorex::Tools::ContentServer server(Vorex::Tools::ContentServerOptions{options.content});
+    Vorex::Tools::ContentServer chunks(Vorex::Tools::ContentServerOptions{VOREX_SAMPLE_CHUNKS});
     // The server starts once the client runs, so that its lines come where the downloads begin.
     const int code = RunClient(options, [&]() -> std::optional<DownloadSource> {
         if (!server.Start()) {
@@ -17,8 +20,13 @@ int main(int argc, char** argv) {
             return std::nullopt;
         }
         PrintLine("download: content server on " + server.BaseUrl() + " serving " + options.content);
+        if (chunks.Start())
+            PrintLine("download: subpackage chunk files on " + chunks.BaseUrl() + " serving " + VOREX_SAMPLE_CHUNKS);
+        else
+            PrintLine(std::string("download: no subpackage chunk files served from ") + VOREX_SAMPLE_CHUNKS);
         return DownloadSource{server.BaseUrl(), ListContentFiles(options.content)};
     });
+    chunks.Stop();
     server.Stop();
     return code;
 }
