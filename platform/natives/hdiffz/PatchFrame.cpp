@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -89,6 +90,40 @@ private:
     bool kept_ = false;
 };
 
+// The most bytes the frame's blocks can produce, read from the block headers themselves (the library's own bound
+// trusts the declared content size): a raw or RLE block gives exactly its stated size, a compressed block at
+// most the largest block. None for a reserved block type or headers that run past the frame.
+constexpr size_t kBlockHeaderSize = 3;
+
+std::optional<uint64_t> BlocksBound(std::span<const uint8_t> frame, size_t at) {
+    uint64_t bound = 0;
+    while (at + kBlockHeaderSize <= frame.size()) {
+        const uint32_t header = frame[at] | (frame[at + 1] << 8) | (uint32_t(frame[at + 2]) << 16);
+        at += kBlockHeaderSize;
+        const bool last = header & 1;
+        const uint32_t type = (header >> 1) & 3, size = header >> 3;
+        switch (type) {
+        case 0: // raw
+            bound += size;
+            at += size;
+            break;
+        case 1: // RLE: one byte, repeated
+            bound += size;
+            at += 1;
+            break;
+        case 2: // compressed
+            bound += ZSTD_BLOCKSIZE_MAX;
+            at += size;
+            break;
+        default:
+            return std::nullopt;
+        }
+        if (last)
+            return at <= frame.size() ? std::optional<uint64_t>(bound) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
 struct DCtxFree {
     void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
 };
@@ -121,8 +156,8 @@ int32_t CheckFrame(std::span<const uint8_t> patch, uint64_t maxSize, uint64_t& n
         return HDIFFZ_TOO_LARGE;
     // A size its blocks cannot produce is a lie; refusing it here keeps a tiny hostile patch from
     // reserving disk space and memory for gigabytes.
-    const unsigned long long bound = ZSTD_decompressBound(patch.data(), patch.size());
-    if (bound == ZSTD_CONTENTSIZE_ERROR || header.frameContentSize > bound)
+    const std::optional<uint64_t> bound = BlocksBound(patch, header.headerSize);
+    if (!bound || header.frameContentSize > *bound)
         return HDIFFZ_BAD_FRAME;
     newSize = header.frameContentSize;
     return HDIFFZ_OK;

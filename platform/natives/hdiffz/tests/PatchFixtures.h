@@ -78,6 +78,10 @@ inline std::vector<BadPatch> BadPatches() {
         {{"not_a_frame"}, [](auto&, auto&, auto&) { return ToBytes("this is no patch at all"); }, {HDIFFZ_BAD_FRAME}},
         {{"empty_file"}, [](auto&, auto&, auto&) { return Bytes{}; }, {HDIFFZ_BAD_FRAME}},
         {{"declares_one_tebibyte"}, [](auto&, auto&, auto&) { return FrameDeclaring(1ULL << 40); }, {HDIFFZ_TOO_LARGE}},
+        // Within the largest size, but far more than its one empty block can produce: nothing may be reserved.
+        {{"declares_more_than_its_blocks_hold"},
+         [](auto&, auto&, auto&) { return FrameDeclaring(HDIFFZ_MAX_FILE_SIZE); },
+         {HDIFFZ_BAD_FRAME}},
         {{"two_frames"}, [](const Bytes& p, auto&, auto&) { return Concat(p, p); }, {HDIFFZ_BAD_FRAME}},
         {{"trailing_bytes"},
          [](const Bytes& p, auto&, auto&) { return Concat(p, ToBytes("xyz")); },
