@@ -1,13 +1,13 @@
 #include "framework/core/report/ReportTags.h"
 
 #include "platform/engine/Application.h"
-#include "platform/journal/Journal.h"
+#include "platform/engine/SystemInfo.h"
 
 namespace Vorex::Core::ReportSystem {
 
 ReportTags ReportTags::FromEngine() {
     ReportTags tags;
-    tags.deviceId = Platform::Journal::GetAnswer(kDeviceIdAnswer);
+    tags.deviceId = Platform::SystemInfo::DeviceUniqueIdentifier();
     tags.platform = RuntimePlatformName();
     return tags;
 }

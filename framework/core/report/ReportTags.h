@@ -21,10 +21,7 @@ struct ReportTags {
                                PLATFORM_JSON_FIELD(ReportTags, deviceId), PLATFORM_JSON_FIELD(ReportTags, platform));
     }
 
-    // Journal answer key of the device's unique identifier (empty when unset).
-    static constexpr const char* kDeviceIdAnswer = "SystemInfo.deviceUniqueIdentifier";
-
-    // Device id and platform name from the engine; project and channel empty.
+    // Device id (Platform::SystemInfo) and platform name from the engine; project and channel empty.
     static ReportTags FromEngine();
     // The runtime platform's enumerator name.
     static std::string RuntimePlatformName();

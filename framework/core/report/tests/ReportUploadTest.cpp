@@ -8,7 +8,7 @@
 #include "framework/core/crypto/EncryptUtil.h"
 #include "framework/core/report/ReportConsts.h"
 #include "framework/core/report/tests/ReportFixture.h"
-#include "platform/journal/Journal.h"
+#include "platform/engine/SystemInfo.h"
 #include "platform/net/HttpStatus.h"
 
 namespace Vorex::Testing {
@@ -51,12 +51,13 @@ protected:
 
 TEST_F(ReportUploadTest, GroupBodyHeadersAndUrlFollowTheWebTrackingFormat) {
     WriteConf(Conf());
-    Platform::Journal::SetAnswer("SystemInfo.deviceUniqueIdentifier", "device-1");
+    const std::string before = Platform::SystemInfo::DeviceUniqueIdentifier();
+    Platform::SystemInfo::SetDeviceUniqueIdentifier("device-1");
     ReportManager manager;
     manager.SetAccount(42, "user");
     manager.Report("hotfix", "default", "line \"one\"");
     ASSERT_TRUE(service.WaitForId(1));
-    Platform::Journal::RemoveAnswer("SystemInfo.deviceUniqueIdentifier");
+    Platform::SystemInfo::SetDeviceUniqueIdentifier(before);
     const PostedGroup group = service.Groups().at(0);
     EXPECT_EQ(group.path, FormatTail(ReportConsts::kUrlFormat, "{1}", {"", "", "hotfix"}));
     EXPECT_EQ(group.headers.at(ReportConsts::kApiVersionHeader), ReportConsts::kApiVersion);
