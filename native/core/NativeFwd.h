@@ -58,8 +58,27 @@ struct ListEntry;
 struct LinkedListEntry;
 struct HashMapEntry;
 struct SetEntry;
+class HashHelper;
+struct HashMapBuffer;
+struct HashSetBuffer;
+struct ListBuffer;
+struct LinkedListBuffer;
+template <class TKey, class TValue> struct KV;
+template <class TKey, class TValue> class MapEnumerator;
+template <class TKey, class TValue> class NativeHashMap;
+template <class T> class SetEnumerator;
+template <class T> class NativeHashSet;
+template <class T> class NativeList;
+template <class T> class NativeLinkedList;
 
 } // namespace framework::Native::core
+
+namespace Game::structs {
+
+template <class T> struct KeyIndex;
+template <class TKey, class TValue> class FastDictionary;
+
+} // namespace Game::structs
 
 namespace VeRaze {
 

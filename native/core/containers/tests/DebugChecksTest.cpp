@@ -127,7 +127,7 @@ TEST_F(DebugChecksTest, StaleMapViews) {
     map.Dispose();
 }
 
-// Every handle of this containers checks its buffer the same way.
+// Every keyed container's handle checks its buffer the same way.
 TEST_F(DebugChecksTest, DisposedHandlesOfTheKeyedContainers) {
     NativeHashMap<int, int> map(4, AllocatorType::Persistent);
     NativeHashSet<int> set(4, AllocatorType::Persistent);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -380,6 +381,53 @@ TEST_F(NativeHashMapTest, HandlesOfOneBufferAreEqualWhateverTheirKind) {
     copy.Dispose();
     EXPECT_EQ(map, Map::Null);
     maps.clear();
+}
+
+// The ECS core's key types with their stated rules: equal by content across buffers, the filters' hashes in
+// wrapping 32-bit arithmetic, a chunk equal by address, a command buffer equal by entity id alone.
+TEST_F(NativeHashMapTest, EcsKeyTypesFindTheirEqualsInOtherBuffers) {
+    std::vector<NativeBitMap> bitmaps;
+    auto bits = [&](std::initializer_list<int> set) {
+        NativeBitMap& b = bitmaps.emplace_back(2, AllocatorType::Persistent);
+        for (int i : set)
+            b.Set(i, true);
+        return b;
+    };
+    const testing::ArchetypeFilter filter{bits({1, 70}), bits({3})};
+    const testing::ArchetypeFilter sameFilter{bits({1, 70}), bits({3})};
+    const testing::ArchetypeFilter swapped{bits({3}), bits({1, 70})};
+    const std::uint32_t none = static_cast<std::uint32_t>(filter._none.GetHashCode());
+    const std::uint32_t all = static_cast<std::uint32_t>(filter._all.GetHashCode());
+    EXPECT_EQ(filter.GetHashCode(), static_cast<std::int32_t>(none ^ (all * 397u)));
+    const testing::FlagFilter flags{bits({0, 127}), bits({64})};
+    const testing::FlagFilter sameFlags{bits({0, 127}), bits({64})};
+    const std::uint32_t andFlag = static_cast<std::uint32_t>(flags._andFlag.GetHashCode());
+    const std::uint32_t notFlag = static_cast<std::uint32_t>(flags._notFlag.GetHashCode());
+    EXPECT_EQ(flags.GetHashCode(), static_cast<std::int32_t>((andFlag + notFlag) * 1521134295u));
+
+    NativeHashMap<testing::ArchetypeFilter, int> filters(4, AllocatorType::Persistent);
+    filters[filter] = 1;
+    EXPECT_TRUE(filters.ContainsKey(sameFilter));
+    EXPECT_FALSE(filters.ContainsKey(swapped));
+    NativeHashMap<testing::FlagFilter, int> flagMap(4, AllocatorType::Persistent);
+    flagMap[flags] = 2;
+    int value = 0;
+    EXPECT_TRUE(flagMap.TryGetValueCopy(sameFlags, value));
+    EXPECT_EQ(value, 2);
+
+    int a = 0, b = 0;
+    NativeHashMap<testing::ArchetypeChunk, int> chunks(4, AllocatorType::Persistent);
+    chunks[{&a}] = 1;
+    EXPECT_TRUE(chunks.ContainsKey({&a}));
+    EXPECT_FALSE(chunks.ContainsKey({&b}));
+    EXPECT_EQ(testing::ArchetypeChunk{&a}.GetHashCode(),
+              static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(&a)));
+
+    filters.Dispose();
+    flagMap.Dispose();
+    chunks.Dispose();
+    for (NativeBitMap& m : bitmaps)
+        m.Dispose();
 }
 
 } // namespace
