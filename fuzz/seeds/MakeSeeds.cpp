@@ -15,17 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "client/ui/richtext/tests/MarkupFixtures.h"
 #include "framework/asset/catalogue/Bundle2AtlasListFB_generated.h"
 #include "framework/asset/catalogue/BundleMapParentRootFB_generated.h"
 #include "framework/asset/catalogue/SpriteMapAtlasFB_generated.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
-#include "client/ui/richtext/tests/MarkupFixtures.h"
 #include "framework/core/filesystem/FileSystemSettingConfig.h"
 #include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
 #include "framework/core/report/ReportRecord.h"
 #include "framework/core/report/VorexReportConf.h"
 #include "framework/hotfix/record/HFPatchInfoFB_generated.h"
 #include "fuzz/support/FuzzSupport.h"
+#include "platform/bundles/AssetFormat.h"
 #include "platform/bundles/BundleFormat.h"
 #include "platform/engine/Application.h"
 #include "platform/json/JsonRecord.h"
@@ -695,6 +696,32 @@ Bytes Finished(flatbuffers::FlatBufferBuilder& b) {
     return Bytes(b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize());
 }
 
+// Each structured asset kind as the content builder writes it, behind the byte that picks its parser.
+void BundleAssets() {
+    namespace Format = Platform::BundleFormat;
+    Format::TemplateNode root;
+    root.name = "Panel";
+    root.transformFields = {{"localPosition", "1,2,3"}};
+    root.components = {{"Label", {{"text", "hi"}, {"target", "Body"}}}};
+    root.children.resize(1);
+    root.children[0].name = "Body";
+    const std::pair<const char*, Bytes> kinds[] = {
+        {"template", Format::WriteTemplate(root)},
+        {"scene", Format::WriteScene({root, root.children[0]})},
+        {"sprite", Format::WriteSprite({"", 16, 8})},
+        {"atlas", Format::WriteSpriteAtlas({{"a", 1, 2}, {"b", 3, 4}})},
+        {"material",
+         Format::WriteMaterial({"Lit", 2000, {{"f", 1}}, {{"c", {1, 0, 0, 1}}}, {}, {{"_MainTex", "t"}}, {"K"}})},
+        {"mesh", Format::WriteMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {{0, 0}, {1, 0}, {0, 1}}, {0, 1, 2}})},
+    };
+    std::uint8_t selector = 0;
+    for (const auto& [name, bytes] : kinds) {
+        Bytes seed{selector++};
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        SeedWithDamage("fuzz_bundle_asset", name, seed);
+    }
+}
+
 void BundleCatalogues() {
     namespace Asset = Vorex::Framework::Asset;
     Builder::BundleBuildDescription d;
@@ -775,6 +802,7 @@ int main(int argc, char** argv) {
     HotfixManifests();
     PatchFrames();
     BundleCatalogues();
+    BundleAssets();
     SubpackageCatalogues();
     return 0;
 }

@@ -13,6 +13,28 @@ std::shared_ptr<SceneObject> SceneObject::Create(std::string name) {
     return CreateWithTransform(std::move(name), std::make_shared<Transform>());
 }
 
+std::shared_ptr<SceneObject> SceneObject::Create(std::string name, std::shared_ptr<Transform> transform) {
+    return CreateWithTransform(std::move(name), std::move(transform));
+}
+
+std::shared_ptr<SceneObject> SceneObject::BuildTemplate(const std::function<std::shared_ptr<SceneObject>()>& build) {
+    RequireMainThread("SceneObject::BuildTemplate");
+    auto& state = detail::State("SceneObject::BuildTemplate");
+    Scene* previous = state.buildingScene;
+    state.buildingScene = state.templateScene.get();
+    struct Restore {
+        detail::EngineState& state;
+        Scene* previous;
+        ~Restore() { state.buildingScene = previous; }
+    } restore{state, previous};
+    return build();
+}
+
+bool SceneObject::IsTemplate() const {
+    auto* state = detail::TryState();
+    return state && m_scene == state->templateScene.get();
+}
+
 std::shared_ptr<SceneObject> SceneObject::CreateWithTransform(std::string name, std::shared_ptr<Transform> transform,
                                                               bool activate) {
     RequireMainThread("SceneObject::Create");
@@ -103,7 +125,7 @@ void RefreshActive(SceneObject& object) {
     auto parent = object.GetTransform()->GetParent();
     auto parentObject = parent ? parent->GetSceneObject() : nullptr;
     bool parentActive = parentObject ? parentObject->ActiveInHierarchy() : true;
-    bool now = object.ActiveSelf() && parentActive;
+    bool now = object.ActiveSelf() && parentActive && !object.IsTemplate();
     if (now == object.ActiveInHierarchy())
         return;
     Access::ActiveInHierarchy(object) = now;
