@@ -100,4 +100,8 @@ bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rec
            screenPoint.y <= corners[2].y;
 }
 
+Vector2 RectTransformUtility::WorldToScreenPoint(const Camera* /*camera*/, Vector3 worldPoint) {
+    return {worldPoint.x, worldPoint.y};
+}
+
 } // namespace Platform
