@@ -1,6 +1,9 @@
 #include "platform/ui/Canvas.h"
 
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/Graphic.h"
 
 namespace Platform {
 
@@ -16,6 +19,14 @@ std::shared_ptr<Canvas> Canvas::RootCanvas() const {
 
 bool Canvas::IsRootCanvas() const {
     return RootCanvas().get() == this;
+}
+
+void Canvas::ForceUpdateCanvases() {
+    for (int i = 0; i < SceneManager::SceneCount(); ++i)
+        for (const auto& root : SceneManager::GetSceneAt(i).GetRootSceneObjects())
+            for (const auto& graphic : root->GetComponentsInChildren<Graphic>(true))
+                if (graphic->IsVerticesDirty() && graphic->GetCanvas())
+                    graphic->Rebuild();
 }
 
 } // namespace Platform

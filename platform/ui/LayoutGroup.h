@@ -1,0 +1,111 @@
+// platform/ui/LayoutGroup.h
+//
+// Layout groups — the engine's automatic layouts of a rectangle's children, as the UI drives them: a horizontal
+// or vertical row of children (padding, spacing) and a grid of equal cells (cell size, spacing, a fixed column
+// or row count, or as many columns as fit). Only children whose objects are active in the hierarchy take part.
+// A group's preferred size is what its children need; SetLayout places them (pivot-relative local positions,
+// top-left first). LayoutUtility answers the preferred size of a rectangle from the layout elements on its
+// object (a layout group, the advanced-text label; 0 without one). LayoutRebuilder rebuilds a rectangle's layout
+// at once: its children first, then its own content size fitter and its own group.
+// Threads: main thread only.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/ui/UIBehaviour.h"
+
+namespace Platform {
+
+class RectTransform;
+
+struct RectOffset {
+    float left = 0;
+    float right = 0;
+    float top = 0;
+    float bottom = 0;
+};
+
+class LayoutGroup : public UIBehaviour {
+public:
+    RectOffset padding;
+
+    // The size the active children need, padding included.
+    virtual Vector2 PreferredSize() const = 0;
+    // Places the active children inside the own rectangle.
+    virtual void SetLayout() = 0;
+    // How often SetLayout ran.
+    int LayoutCount() const { return m_layoutCount; }
+
+protected:
+    std::vector<std::shared_ptr<RectTransform>> ActiveChildren() const;
+    std::shared_ptr<RectTransform> OwnRect() const;
+    // Puts `child`'s top-left corner at `topLeft` (a point relative to the own rectangle's top-left corner,
+    // y growing downwards).
+    void PlaceChild(RectTransform& child, Vector2 topLeft) const;
+    void CountLayout() { ++m_layoutCount; }
+
+private:
+    int m_layoutCount = 0;
+};
+
+class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
+public:
+    float spacing = 0;
+
+    Vector2 PreferredSize() const override;
+    void SetLayout() override;
+
+protected:
+    explicit HorizontalOrVerticalLayoutGroup(bool vertical) : m_vertical(vertical) {}
+
+private:
+    bool m_vertical;
+};
+
+class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
+public:
+    HorizontalLayoutGroup() : HorizontalOrVerticalLayoutGroup(false) {}
+};
+
+class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
+public:
+    VerticalLayoutGroup() : HorizontalOrVerticalLayoutGroup(true) {}
+};
+
+class GridLayoutGroup : public LayoutGroup {
+public:
+    enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
+
+    Vector2 cellSize{100, 100};
+    Vector2 spacing{0, 0};
+
+    Constraint GetConstraint() const { return m_constraint; }
+    void SetConstraint(Constraint constraint) { m_constraint = constraint; }
+    int ConstraintCount() const { return m_constraintCount; }
+    // Counts below 1 count as 1, as the engine clamps them.
+    void SetConstraintCount(int count) { m_constraintCount = count < 1 ? 1 : count; }
+
+    // Columns the current children are laid out in.
+    int Columns() const;
+    Vector2 PreferredSize() const override;
+    void SetLayout() override;
+
+private:
+    Constraint m_constraint = Constraint::Flexible;
+    int m_constraintCount = 2;
+};
+
+class LayoutUtility {
+public:
+    static float GetPreferredWidth(const RectTransform& rect);
+    static float GetPreferredHeight(const RectTransform& rect);
+};
+
+class LayoutRebuilder {
+public:
+    // Nothing for a null rectangle.
+    static void ForceRebuildLayoutImmediate(const std::shared_ptr<RectTransform>& rect);
+};
+
+} // namespace Platform
