@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "client/ui/richtext/tests/HyperTextFixtures.h"
 #include "client/ui/richtext/tests/MarkupFixtures.h"
 #include "framework/asset/catalogue/Bundle2AtlasListFB_generated.h"
 #include "framework/asset/catalogue/BundleMapParentRootFB_generated.h"
@@ -188,6 +189,10 @@ void Markups() {
     Seed("fuzz_hypertext_markup", "Mixed",
          "<b>Hi</b> <image width=20 size=16 customid=7> <shadow index=0>x<href=a url=b>y</href></shadow>"
          "<underline color=#ff0 height=3>z</underline><vertexoffset offsetx=1 top=T>w</vertexoffset>");
+    for (const auto& [name, markup] : Vorex::Client::UI::Testing::HostileHyperText())
+        Seed("fuzz_hypertext", name, markup);
+    Seed("fuzz_hypertext", "Chat",
+         "<b>Ann</b>: <a href=shop_42>Shop</a> <quad img=1 size=20 width=1 height=1.5 material=1/> ok");
 }
 
 // ---- Multipart bodies and HTTP answers ----

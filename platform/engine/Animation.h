@@ -3,6 +3,8 @@
 // The two animation components as the framework drives them, recording what they were told to play:
 // Animation (legacy clips by name) and Animator (states by name). Nothing is animated headless; tests read
 // Played() to see which clip or state was asked for, in order.
+// AnimationClip, RuntimeAnimatorController and AnimatorOverrideController are the animation assets as asset code
+// asks for them by type; they hold nothing but their name here.
 // Threads: main thread only.
 #pragma once
 #include <string>
@@ -12,6 +14,21 @@
 #include "platform/engine/Behaviour.h"
 
 namespace Platform {
+
+class AnimationClip : public Object {
+public:
+    using Object::Object;
+};
+
+class RuntimeAnimatorController : public Object {
+public:
+    using Object::Object;
+};
+
+class AnimatorOverrideController : public RuntimeAnimatorController {
+public:
+    using RuntimeAnimatorController::RuntimeAnimatorController;
+};
 
 class Animation : public Behaviour {
 public:

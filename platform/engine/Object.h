@@ -103,6 +103,12 @@ private:
     HideFlags m_hideFlags = HideFlags::None;
 };
 
+// A data asset: content-authored data that is no scene object (asset code asks for it by type).
+class ScriptableObject : public Object {
+public:
+    using Object::Object;
+};
+
 // True when `p` is non-null and not destroyed.
 template <class T> bool IsAlive(const std::shared_ptr<T>& p) {
     return p && !p->IsDestroyed();

@@ -33,6 +33,8 @@ class SceneObject : public Object {
 
 public:
     static constexpr const char* kUntagged = "Untagged";
+    // The file extension of a scene-object template asset (a scene's is SceneManager::kSceneFileExtension).
+    static constexpr const char* kTemplateFileExtension = ".template";
 
     SceneObject(std::string name, Key);
 

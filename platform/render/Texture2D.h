@@ -1,5 +1,7 @@
 // platform/render/Texture2D.h
 //
+// Texture — the base of the engine's texture types, as asset code asks for them by type; Cubemap is a texture
+// asset of its own kind (no pixel data is kept for it here).
 // Texture2D — a texture as CPU pixel data (there is no GPU here): a width, a height and one colour per
 // pixel, row 0 at the bottom. New textures are transparent black. Apply() stands for the upload to the GPU
 // and only counts how often it was asked for.
@@ -12,7 +14,17 @@
 
 namespace Platform {
 
-class Texture2D : public Object {
+class Texture : public Object {
+public:
+    using Object::Object;
+};
+
+class Cubemap : public Texture {
+public:
+    using Texture::Texture;
+};
+
+class Texture2D : public Texture {
 public:
     // Sizes below 1 throw std::invalid_argument.
     Texture2D(int width, int height);

@@ -166,6 +166,7 @@ void TextGenerator::Invalidate() {
     m_lines.clear();
     m_verts.clear();
     m_text.clear();
+    m_characterQuads.clear();
     m_fontSizeUsed = 0;
 }
 
@@ -195,6 +196,7 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
     m_text = DecodeUtf8(utf8, &starts);
     const auto& text = m_text;
     const std::size_t n = text.size();
+    m_characterQuads.assign(n, -1);
 
     // 1. Kinds and styles per character.
     std::vector<Char> chars(n);
@@ -359,6 +361,7 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
             const auto& info = m_characters[c];
             if (info.charWidth == 0 || (chars[c].kind == Kind::Text && IsBlank(text[c])) || chars[c].kind == Kind::Tag)
                 continue;
+            m_characterQuads[c] = static_cast<int>(m_verts.size() / 4);
             FaceMetrics m = face->Metrics(chars[c].size);
             float bottom = baseline + m.descender;
             float quadTop =

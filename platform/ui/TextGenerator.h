@@ -80,6 +80,8 @@ public:
     int FontSizeUsedForBestFit() const { return m_fontSizeUsed; }
     // The text as characters (code points), for callers that index it like Characters().
     const std::vector<char32_t>& Text() const { return m_text; }
+    // Per character, the index of its glyph quad in Verts() (four vertices each), or -1 when it has none.
+    const std::vector<int>& CharacterQuads() const { return m_characterQuads; }
     void Invalidate();
 
 private:
@@ -89,6 +91,7 @@ private:
     std::vector<UILineInfo> m_lines;
     std::vector<UIVertex> m_verts;
     std::vector<char32_t> m_text;
+    std::vector<int> m_characterQuads;
     int m_fontSizeUsed = 0;
     float m_height = 0;
 };

@@ -7,6 +7,7 @@
 #include "client/ui/panels/UICanvasRoot.h"
 #include "client/ui/richtext/CHyperText.h"
 #include "client/ui/richtext/CHyperTextMarkup.h"
+#include "client/ui/richtext/HyperText.h"
 #include "platform/testing/FixedText.h"
 
 namespace {
@@ -71,5 +72,23 @@ const FixedText kMarkup[] = {
      "</vertexoffset>|<customregion|</customregion>|"},
 };
 VOREX_PIN_FIXED_TEXTS(Markup, kMarkup);
+
+using Vorex::Client::UI::HyperText;
+const FixedText kRegexHyperText[] = {
+    {"HyperText_kSubImagePrefix", HyperText::kSubImagePrefix, "_sub_"},
+    {"HyperText_kDefaultLinkColor", HyperText::kDefaultLinkColor, "<color=yellow>"},
+    {"HyperText_kLinkColorEnd", HyperText::kLinkColorEnd, "</color>"},
+    {"HyperText_kBadImageQuadError", HyperText::kBadImageQuadError,
+     "HyperText: image quads skipped (img is not a sprite index): "},
+    {"HyperText_kHrefPattern", HyperText::kHrefPattern, "<a href=(.*?)>(.*?)(</a>)"},
+    {"HyperText_kColorRichPattern", HyperText::kColorRichPattern, "(<color=.*?>)(.*?)(</color>)"},
+    {"HyperText_kBRichPattern", HyperText::kBRichPattern, "(<b>)(.*?)(</b>)"},
+    {"HyperText_kIRichPattern", HyperText::kIRichPattern, "(<i>)(.*?)(</i>)"},
+    {"HyperText_kSizeRichPattern", HyperText::kSizeRichPattern, "(<size=.*?>)(.*?)(</size>)"},
+    {"HyperText_kQuadRichPattern", HyperText::kQuadRichPattern, "<quad .*?>"},
+    {"HyperText_kQuadImageRichPattern", HyperText::kQuadImageRichPattern,
+     R"(<quad img=(.*?) size=(\d+) width=(\d+(\.\d+)?) height=(\d+(\.\d+)?) material=1/>)"},
+};
+VOREX_PIN_FIXED_TEXTS(RegexHyperText, kRegexHyperText);
 
 } // namespace

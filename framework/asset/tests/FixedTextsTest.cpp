@@ -35,6 +35,7 @@
 #include "framework/asset/sceneobject/SceneObjectHelper.h"
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/testing/FixedText.h"
 
 namespace {
@@ -62,6 +63,7 @@ const FixedText kManager[] = {
      std::string(AssetManager::kGameHallSceneName) + " " + AssetManager::kGameHallScenePath,
      "gamehall assets/resourcesbundlefirst/scene/gamehall"},
     {"SceneManager_kSceneFileExtension", Platform::SceneManager::kSceneFileExtension, ".scene"},
+    {"SceneObject_kTemplateFileExtension", Platform::SceneObject::kTemplateFileExtension, ".template"},
 };
 VOREX_PIN_FIXED_TEXTS(Manager, kManager);
 

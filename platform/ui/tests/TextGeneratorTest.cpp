@@ -73,6 +73,13 @@ TEST_F(TextGeneratorTest, EngineTagsTakeNoWidthAndAQuadTagIsOneGlyph) {
     EXPECT_FLOAT_EQ(chars[33].charWidth, 0);
     EXPECT_FLOAT_EQ(chars[60].cursorPos.x, kMonoAdvance * 2 + 30) << "z after x, y and the quad";
     ASSERT_EQ(generator.Verts().size(), 16u) << "x, y, the quad and z";
+    const auto& quads = generator.CharacterQuads();
+    ASSERT_EQ(quads.size(), chars.size());
+    EXPECT_EQ(quads[0], -1) << "a tag has no quad";
+    EXPECT_EQ(quads[3], 0);
+    EXPECT_EQ(quads[32], 2) << "the quad's '<'";
+    EXPECT_EQ(quads[33], -1);
+    EXPECT_EQ(quads[60], 3);
     EXPECT_EQ(generator.Verts()[4].color, (Color32{255, 0, 0, 255})) << "y is red";
     EXPECT_FLOAT_EQ(generator.Verts()[8].position.y - generator.Verts()[11].position.y, 20) << "quad height = size";
 
