@@ -3,6 +3,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/CanvasUpdateRegistry.h"
 #include "platform/ui/Graphic.h"
 
 namespace Platform {
@@ -22,6 +23,8 @@ bool Canvas::IsRootCanvas() const {
 }
 
 void Canvas::ForceUpdateCanvases() {
+    // Layout first, so the graphics rebuild in their final rectangles.
+    CanvasUpdateRegistry::ForceCanvasUpdate();
     for (int i = 0; i < SceneManager::SceneCount(); ++i)
         for (const auto& root : SceneManager::GetSceneAt(i).GetRootSceneObjects())
             for (const auto& graphic : root->GetComponentsInChildren<Graphic>(true))

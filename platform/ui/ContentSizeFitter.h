@@ -8,6 +8,7 @@
 // Threads: main thread only.
 #pragma once
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Layout.h"
 
 namespace Platform {
 
@@ -17,7 +18,7 @@ public:
     float PreferredWidth();
 };
 
-class ContentSizeFitter : public UIBehaviour {
+class ContentSizeFitter : public UIBehaviour, public ILayoutSelfController {
 public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
 
@@ -26,8 +27,8 @@ public:
     FitMode VerticalFit() const { return m_verticalFit; }
     void SetVerticalFit(FitMode mode) { m_verticalFit = mode; }
     // Sets the rectangle's width (height) to its preferred width (height) when that axis's fit is PreferredSize.
-    void SetLayoutHorizontal();
-    void SetLayoutVertical();
+    void SetLayoutHorizontal() override;
+    void SetLayoutVertical() override;
 
 private:
     FitMode m_horizontalFit = FitMode::Unconstrained;

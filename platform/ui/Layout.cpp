@@ -22,6 +22,15 @@ template <class T, class F> void ForEachRole(const RectTransform& rect, F&& fn) 
     }
 }
 
+// Self controllers size their own rectangle first; the others then lay out inside the final size.
+template <class F> void ForEachController(const RectTransform& rect, F&& fn) {
+    ForEachRole<ILayoutSelfController>(rect, fn);
+    ForEachRole<ILayoutController>(rect, [&](ILayoutController& c) {
+        if (!dynamic_cast<ILayoutSelfController*>(&c))
+            fn(c);
+    });
+}
+
 template <class F> void ChildrenFirst(const std::shared_ptr<RectTransform>& rect, F&& fn) {
     for (int i = 0; i < rect->ChildCount(); ++i)
         if (auto child = std::dynamic_pointer_cast<RectTransform>(rect->GetChild(i)))
@@ -48,15 +57,13 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(const std::shared_ptr<RectTran
     ChildrenFirst(rect, [](RectTransform& r) {
         ForEachRole<ILayoutElement>(r, [](ILayoutElement& e) { e.CalculateLayoutInputHorizontal(); });
     });
-    ParentsFirst(rect, [](RectTransform& r) {
-        ForEachRole<ILayoutController>(r, [](ILayoutController& c) { c.SetLayoutHorizontal(); });
-    });
+    ParentsFirst(rect,
+                 [](RectTransform& r) { ForEachController(r, [](ILayoutController& c) { c.SetLayoutHorizontal(); }); });
     ChildrenFirst(rect, [](RectTransform& r) {
         ForEachRole<ILayoutElement>(r, [](ILayoutElement& e) { e.CalculateLayoutInputVertical(); });
     });
-    ParentsFirst(rect, [](RectTransform& r) {
-        ForEachRole<ILayoutController>(r, [](ILayoutController& c) { c.SetLayoutVertical(); });
-    });
+    ParentsFirst(rect,
+                 [](RectTransform& r) { ForEachController(r, [](ILayoutController& c) { c.SetLayoutVertical(); }); });
 }
 
 void DrivenRectTransformTracker::Add(const Object* driver, const std::shared_ptr<RectTransform>& rect,

@@ -4,11 +4,13 @@
 // - ILayoutElement: a component that reports its minimum, preferred and flexible sizes (-1 = no opinion) after
 //   its layout inputs were calculated.
 // - ILayoutController: a component that sets rectangles in the layout pass, horizontally first, then
-//   vertically.
+//   vertically. ILayoutSelfController: one that sizes its own rectangle (a content size fitter); on one object
+//   it runs before the other controllers, so they lay children out in the final size.
 // - LayoutRebuilder: MarkLayoutForRebuild queues a rectangle's layout for the canvas update
 //   (platform/ui/CanvasUpdateRegistry.h); ForceRebuildLayoutImmediate lays it out at once: the layout inputs of
 //   every active layout element below and at the rectangle (children before parents, horizontal then vertical
-//   inputs), then every active controller's SetLayoutHorizontal (parents before children), then SetLayoutVertical.
+//   inputs), then every active controller's SetLayoutHorizontal (parents before children, self controllers first),
+//   then SetLayoutVertical.
 // - DrivenTransformProperties and DrivenRectTransformTracker: the properties of rectangles that a component
 //   controls. Add records the driver and the properties on the rectangle (RectTransform::DrivenProperties);
 //   Clear releases every rectangle the tracker drove.
@@ -43,6 +45,8 @@ public:
     virtual void SetLayoutHorizontal() = 0;
     virtual void SetLayoutVertical() = 0;
 };
+
+class ILayoutSelfController : public ILayoutController {};
 
 class LayoutRebuilder {
 public:

@@ -113,27 +113,11 @@ float Preferred(const RectTransform& rect, bool vertical) {
     float preferred = 0;
     for (const auto& group : owner->GetComponents<LayoutGroup>())
         if (group->IsActive())
-            preferred = std::max(preferred, vertical ? group->PreferredSize().y : group->PreferredSize().x);
+            preferred = std::max(preferred, vertical ? group->preferredHeight() : group->preferredWidth());
     if (!vertical)
         if (auto label = owner->GetComponent<TextMeshText>())
             preferred = std::max(preferred, label->PreferredWidth());
     return preferred;
-}
-
-void Rebuild(const std::shared_ptr<RectTransform>& rect) {
-    for (int i = 0; i < rect->ChildCount(); ++i)
-        if (auto child = std::dynamic_pointer_cast<RectTransform>(rect->GetChild(i)))
-            Rebuild(child);
-    auto owner = rect->GetSceneObject();
-    if (!owner || !owner->ActiveInHierarchy())
-        return;
-    if (auto fitter = owner->GetComponent<ContentSizeFitter>(); fitter && fitter->IsActive()) {
-        fitter->SetLayoutHorizontal();
-        fitter->SetLayoutVertical();
-    }
-    for (const auto& group : owner->GetComponents<LayoutGroup>())
-        if (group->IsActive())
-            group->SetLayout();
 }
 
 } // namespace
@@ -144,11 +128,6 @@ float LayoutUtility::GetPreferredWidth(const RectTransform& rect) {
 
 float LayoutUtility::GetPreferredHeight(const RectTransform& rect) {
     return Preferred(rect, true);
-}
-
-void LayoutRebuilder::ForceRebuildLayoutImmediate(const std::shared_ptr<RectTransform>& rect) {
-    if (rect)
-        Rebuild(rect);
 }
 
 } // namespace Platform

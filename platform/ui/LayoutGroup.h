@@ -5,14 +5,15 @@
 // or row count, or as many columns as fit). Only children whose objects are active in the hierarchy take part.
 // A group's preferred size is what its children need; SetLayout places them (pivot-relative local positions,
 // top-left first). LayoutUtility answers the preferred size of a rectangle from the layout elements on its
-// object (a layout group, the advanced-text label; 0 without one). LayoutRebuilder rebuilds a rectangle's layout
-// at once: its children first, then its own content size fitter and its own group.
+// object (a layout group, the advanced-text label; 0 without one). Groups are layout elements and controllers
+// (platform/ui/Layout.h): they place their children in the vertical pass, once both axes are sized.
 // Threads: main thread only.
 #pragma once
 #include <memory>
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/UIBehaviour.h"
 
 namespace Platform {
@@ -26,9 +27,21 @@ struct RectOffset {
     float bottom = 0;
 };
 
-class LayoutGroup : public UIBehaviour {
+class LayoutGroup : public UIBehaviour, public ILayoutElement, public ILayoutController {
 public:
     RectOffset padding;
+
+    void CalculateLayoutInputHorizontal() override {}
+    void CalculateLayoutInputVertical() override {}
+    float minWidth() const override { return 0; }
+    float preferredWidth() const override { return PreferredSize().x; }
+    float flexibleWidth() const override { return -1; }
+    float minHeight() const override { return 0; }
+    float preferredHeight() const override { return PreferredSize().y; }
+    float flexibleHeight() const override { return -1; }
+    int layoutPriority() const override { return 0; }
+    void SetLayoutHorizontal() override {}
+    void SetLayoutVertical() override { SetLayout(); }
 
     // The size the active children need, padding included.
     virtual Vector2 PreferredSize() const = 0;
@@ -100,12 +113,6 @@ class LayoutUtility {
 public:
     static float GetPreferredWidth(const RectTransform& rect);
     static float GetPreferredHeight(const RectTransform& rect);
-};
-
-class LayoutRebuilder {
-public:
-    // Nothing for a null rectangle.
-    static void ForceRebuildLayoutImmediate(const std::shared_ptr<RectTransform>& rect);
 };
 
 } // namespace Platform
