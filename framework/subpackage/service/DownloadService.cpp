@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <thread>
+#include <type_traits>
 
 #include "framework/core/service/ServiceFactory.h"
 #include "framework/subpackage/bridge/AssetsBridge.h"
@@ -124,19 +125,33 @@ std::string DownloadService::AssetLevel() const {
     return subpackageLevel;
 }
 
+// The cached catalogue, or a new one loaded for the level (an empty one when loading gave none); called under
+// catalogueLock. Its last use becomes now.
+template <class Container, class Load, class ModifyTime>
+std::shared_ptr<Container> DownloadService::Cached(std::shared_ptr<Container>& cached, WaitClock::time_point& lastUse,
+                                                   typename Container::Clock::time_point& fileTime, Load load,
+                                                   ModifyTime modifyTime) {
+    lastUse = Platform::WaitClock::Now();
+    if (!cached) {
+        cached = load(subpackageLevel);
+        if (!cached) {
+            if constexpr (std::is_constructible_v<Container, std::string>)
+                cached = std::make_shared<Container>(subpackageLevel);
+            else
+                cached = std::make_shared<Container>();
+        }
+        fileTime = modifyTime(subpackageLevel);
+    }
+    return cached;
+}
+
 std::shared_ptr<SubPackageBundleInfoContainer> DownloadService::BundleInfoContainer() {
     std::shared_ptr<SubPackageBundleInfoContainer> catalogue;
     {
         std::lock_guard lock(catalogueLock);
-        bundleCatalogueLastUse = Platform::WaitClock::Now();
-        catalogue = bundleCatalogue;
-        if (!catalogue) {
-            catalogue = SubPackageBundleInfoContainer::LoadSubPackageInfo(subpackageLevel);
-            if (!catalogue)
-                catalogue = std::make_shared<SubPackageBundleInfoContainer>();
-            bundleCatalogue = catalogue;
-            bundleCatalogueFileTime = SubPackageBundleInfoContainer::GetSubPackageInfoLastModifyTime(subpackageLevel);
-        }
+        catalogue = Cached(bundleCatalogue, bundleCatalogueLastUse, bundleCatalogueFileTime,
+                           &SubPackageBundleInfoContainer::LoadSubPackageInfo,
+                           &SubPackageBundleInfoContainer::GetSubPackageInfoLastModifyTime);
     }
     StartWatchdog();
     return catalogue;
@@ -146,16 +161,9 @@ std::shared_ptr<SubPackageOptionalTagInfoContainer> DownloadService::OptionalTag
     std::shared_ptr<SubPackageOptionalTagInfoContainer> catalogue;
     {
         std::lock_guard lock(catalogueLock);
-        optionalCatalogueLastUse = Platform::WaitClock::Now();
-        catalogue = optionalCatalogue;
-        if (!catalogue) {
-            catalogue = SubPackageOptionalTagInfoContainer::LoadSubPackageOptionalTagInfoContainer(subpackageLevel);
-            if (!catalogue)
-                catalogue = std::make_shared<SubPackageOptionalTagInfoContainer>(subpackageLevel);
-            optionalCatalogue = catalogue;
-            optionalCatalogueFileTime =
-                SubPackageOptionalTagInfoContainer::GetOptionalTagInfoContainerLastModifyTime(subpackageLevel);
-        }
+        catalogue = Cached(optionalCatalogue, optionalCatalogueLastUse, optionalCatalogueFileTime,
+                           &SubPackageOptionalTagInfoContainer::LoadSubPackageOptionalTagInfoContainer,
+                           &SubPackageOptionalTagInfoContainer::GetOptionalTagInfoContainerLastModifyTime);
     }
     StartWatchdog();
     return catalogue;
@@ -350,12 +358,9 @@ bool DownloadService::TryGetBundleInfo(const std::string& bundleName, std::int32
     std::shared_ptr<SubPackageBundleInfo> info;
     if (!BundleInfoContainer()->TryGetBundleInfo(bundleName, info) &&
         !OptionalTagInfoContainer()->TryGetOptionalBundleInfo(bundleName, info)) {
-        crc32 = 0;
-        size = 0;
-        chunk.clear();
-        from = 0;
-        tag.clear();
-        return false;
+        bool isBundle = false;
+        return IDefaultSubpackageDownloadService::TryGetResFileInfo(bundleName, isBundle, crc32, size, chunk, from,
+                                                                    tag);
     }
     crc32 = info->Crc32;
     size = info->FileSize();

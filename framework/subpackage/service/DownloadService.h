@@ -300,6 +300,10 @@ private:
     static void CallChain(const std::string& name, const Callbacks& chain, ErrorType errorType);
 
     // --- catalogues ---
+    template <class Container, class Load, class ModifyTime>
+    std::shared_ptr<Container> Cached(std::shared_ptr<Container>& cached, WaitClock::time_point& lastUse,
+                                      typename Container::Clock::time_point& fileTime, Load load,
+                                      ModifyTime modifyTime);
     void StartWatchdog();
     static void WatchdogLoop(std::weak_ptr<DownloadService> weak, std::shared_ptr<Platform::Sleeper> sleeper);
     void DropCatalogues();

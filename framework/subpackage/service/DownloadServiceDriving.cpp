@@ -8,7 +8,6 @@
 #include "framework/subpackage/bridge/AssetsBridge.h"
 #include "framework/subpackage/bridge/CoreBridge.h"
 #include "framework/subpackage/service/DownloadService.h"
-#include "framework/subpackage/service/detail/ErrorNames.h"
 #include "platform/engine/Time.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
@@ -623,7 +622,7 @@ bool DownloadService::OnNormalFileDone(const std::string& name, ErrorType errorT
             RecordProcessed(name);
             return false;
         }
-        Platform::Log::Error(Core::FormatNumbered(kFileFailed, {name, detail::ErrorTypeName(errorType)}));
+        Platform::Log::Error(Core::FormatNumbered(kFileFailed, {name, Core::Service::Http::ErrorTypeName(errorType)}));
         auto now = state.load();
         while (now != SubpackageState::DownloadingError && now != SubpackageState::Abort) {
             if (state.compare_exchange_weak(now, SubpackageState::DownloadingError)) {

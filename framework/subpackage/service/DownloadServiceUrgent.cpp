@@ -3,12 +3,12 @@
 #include <exception>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "framework/core/base/TextFormat.h"
 #include "framework/subpackage/bridge/AssetsBridge.h"
 #include "framework/subpackage/bridge/CoreBridge.h"
 #include "framework/subpackage/service/DownloadService.h"
-#include "framework/subpackage/service/detail/ErrorNames.h"
 #include "platform/engine/Time.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
@@ -46,7 +46,8 @@ void DownloadService::AddUrgentResDownloadTask(const std::string& resIn, UrgentD
     const std::string res = CoreBridge::PathUtil::FormatPathSeparator(resIn);
     if (!callback)
         callback = [](const std::string& name, ErrorType e) {
-            Platform::Log::Warning(Core::FormatNumbered(kNullUrgentCallback, {name, detail::ErrorTypeName(e)}));
+            Platform::Log::Warning(
+                Core::FormatNumbered(kNullUrgentCallback, {name, Core::Service::Http::ErrorTypeName(e)}));
         };
     {
         std::lock_guard lock(urgentLock);
@@ -88,8 +89,9 @@ void DownloadService::BeginBatchRemoteLoading(float timeout) {
         batchTimeLeft = std::min(timeout, kMaxBatchSeconds);
         batchTicks = 3;
     } else {
-        Platform::Log::Error(std::string(kInvalidBatchTimeout) +
-                             Core::FormatNumbered("{0}", {std::to_string(timeout)}));
+        std::ostringstream text;
+        text << kInvalidBatchTimeout << timeout;
+        Platform::Log::Error(text.str());
     }
 }
 
