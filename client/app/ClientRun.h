@@ -43,7 +43,7 @@ struct ContentFile {
 struct DownloadSource {
     std::string baseUrl;
     std::vector<ContentFile> files;
-    std::string releaseUrl;
+    std::string releaseUrl{};
 };
 
 // Asked once the framework runs, before the downloads; no value means no source could be had and the run
