@@ -285,19 +285,11 @@ void HotFixPatchBase::WaitForSpace() {
         need += d.fileSize;
     for (const DiffInfo& d : Failed())
         need += d.fileSize;
-    Platform::StartRoutine(Core::VorexCore::InstancePtr(),
-                           [](std::shared_ptr<HotFixPatchBase> self, std::int64_t need) -> Platform::Routine {
-                               while (true) {
-                                   auto wait = std::make_shared<Core::WaitForTrigger>();
-                                   self->AskConfirm(HotfixTips::HardDiskFull, wait, need);
-                                   co_yield wait;
-                                   if (need < Vorex::Framework::DiskUtilsBridge::CheckAvailableSpaceBytes())
-                                       break;
-                               }
-                               if (!self->Unfinished().empty() && !self->PatchChecksumFirst())
-                                   co_return;
-                               self->RunExecutor();
-                           }(std::static_pointer_cast<HotFixPatchBase>(shared_from_this()), need));
+    WaitForFreeSpace(need, [this] {
+        if (!Unfinished().empty() && !PatchChecksumFirst())
+            return;
+        RunExecutor();
+    });
 }
 
 void HotFixPatchBase::Tick() {

@@ -220,7 +220,8 @@ void Zip(const fs::path& path, const std::vector<std::pair<std::string, std::str
 }
 
 const std::string kManifest = R"({"diffInfos":[{"virtualPath":"x.txt","patchType":2,"fileMd5":"m","fileSize":1}]})";
-const std::string kTop = "[HotfixService] [HotFixCheckAndFinishLastHotfix] TopPriorityError:";
+const std::string kWrongArchive = "[HotfixService] [HotFixCheckAndFinishLastHotfix] TopPriorityError:WrongArchive, "
+                                  "Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive";
 
 class HotfixUnzipTest : public HotfixUpdateTest, public ::testing::WithParamInterface<UnzipCase> {};
 
@@ -271,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Zip(p, {{"folder/", ""}});
                   },
                   HotfixPatchCompressType::Zip,
-                  kTop + "WrongArchive, Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive"},
+                  kWrongArchive},
         UnzipCase{{"NoManifest"},
                   [](const fs::path& p) {
                       Zip(p, {{"x.txt", "x"}});
@@ -284,31 +285,31 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::resize_file(p, fs::file_size(p) / 2);
                   },
                   HotfixPatchCompressType::Zip,
-                  kTop + "WrongArchive, Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive"},
+                  kWrongArchive},
         UnzipCase{{"DotDotEntry"},
                   [](const fs::path& p) {
                       Zip(p, {{"diffManifest.json", kManifest}, {"../../../../evil.txt", "x"}});
                   },
                   HotfixPatchCompressType::Zip,
-                  kTop + "WrongArchive, Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive"},
+                  kWrongArchive},
         UnzipCase{{"AbsoluteEntry"},
                   [](const fs::path& p) {
                       Zip(p, {{"diffManifest.json", kManifest}, {"/tmp/evil.txt", "x"}});
                   },
                   HotfixPatchCompressType::Zip,
-                  kTop + "WrongArchive, Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive"},
+                  kWrongArchive},
         UnzipCase{{"BackslashEntry"},
                   [](const fs::path& p) {
                       Zip(p, {{"diffManifest.json", kManifest}, {"a\\..\\..\\evil.txt", "x"}});
                   },
                   HotfixPatchCompressType::Zip,
-                  kTop + "WrongArchive, Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive"},
+                  kWrongArchive},
         UnzipCase{{"DriveLetterEntry"},
                   [](const fs::path& p) {
                       Zip(p, {{"diffManifest.json", kManifest}, {"C:evil.txt", "x"}});
                   },
                   HotfixPatchCompressType::Zip,
-                  kTop + "WrongArchive, Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive"},
+                  kWrongArchive},
         UnzipCase{{"ManifestEscapes"},
                   [](const fs::path& p) {
                       Zip(p, {{"diffManifest.json", R"({"diffInfos":[{"virtualPath":"../evil.txt","patchType":1}]})"}});
@@ -327,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::remove_all(folder);
                   },
                   HotfixPatchCompressType::ZSTD,
-                  kTop + "WrongArchive, Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive"}),
+                  kWrongArchive}),
     Vorex::Testing::CaseName{});
 
 } // namespace
