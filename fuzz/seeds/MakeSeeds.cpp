@@ -540,6 +540,15 @@ void Archives() {
     Seed(s, "zip-stored-names",
          Zip({{"dup.bin", "one"}, {"dup.bin", "two"}, {"./dup.bin", "three"}, {"sub//x", "four"}}, false));
     Seed(s, "zip-refused", Zip({{"ok.txt", "ok"}, {"../escape.txt", "out"}}, true));
+    // The update's zip worker, with the hostile names its tests use.
+    const std::string& u = "fuzz_zip_unzip_worker";
+    Seed(u, "zip", Zip({{"first.txt", "first"}, {"dir/", ""}, {"dir/a.txt", std::string(100, 'x')}}, true));
+    Seed(u, "zip-stored", Zip({{"diffManifest.json", R"({"diffInfos":[]})"}, {"a/b/c.txt", "c"}}, false));
+    Seed(u, "zip-dotdot", Zip({{"ok.txt", "ok"}, {"../../../../evil.txt", "out"}}, true));
+    Seed(u, "zip-absolute", Zip({{"/tmp/evil.txt", "out"}}, true));
+    Seed(u, "zip-backslash", Zip({{"a\\..\\..\\evil.txt", "out"}}, true));
+    Seed(u, "zip-drive", Zip({{"C:evil.txt", "out"}}, true));
+    Seed(u, "zip-folders-only", Zip({{"folder/", ""}}, true));
     const std::vector<TarEntry> tree = {Folder("sub/"),
                                         File("sub/f.txt", "file in sub"),
                                         Link("dl", "sub"),

@@ -122,12 +122,30 @@ std::vector<ReleaseArchive> ReleaseWriter::Write(const ReleaseDescription& descr
         CheckVersion(v.version);
     fs::create_directories(releaseDir);
     const fs::path staging = releaseDir / ".staging";
+    // A version given as an overlay is laid out whole first, so every step compares two whole trees.
+    const fs::path trees = releaseDir / ".trees";
+    fs::remove_all(trees);
+    std::vector<ReleaseVersion> versions = description.versions;
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+        if (!versions[i].tree.empty())
+            continue;
+        if (i == 0)
+            throw std::runtime_error("the first version needs a tree");
+        const fs::path whole = trees / versions[i].version;
+        fs::create_directories(whole);
+        fs::copy(versions[i - 1].tree, whole, fs::copy_options::recursive);
+        if (!versions[i].overlay.empty())
+            fs::copy(versions[i].overlay, whole, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        for (const std::string& gone : versions[i].deletes)
+            fs::remove(whole / gone);
+        versions[i].tree = whole;
+    }
     std::vector<ReleaseArchive> archives;
-    for (std::size_t i = 0; i < description.versions.size(); ++i) {
-        const ReleaseVersion& from = description.versions[i];
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+        const ReleaseVersion& from = versions[i];
         Json document{{"Channel", description.channel}, {"Version", from.version}};
-        if (i + 1 < description.versions.size()) {
-            const ReleaseVersion& to = description.versions[i + 1];
+        if (i + 1 < versions.size()) {
+            const ReleaseVersion& to = versions[i + 1];
             if (to.storeRecommend) {
                 document["AppRecommendPatchConfigData"] = Entry(to, from.version, nullptr);
             } else {
@@ -170,6 +188,7 @@ std::vector<ReleaseArchive> ReleaseWriter::Write(const ReleaseDescription& descr
         WriteText(releaseDir / Framework::Hotfix::ControlDocumentPath(description.channel, from.version),
                   document.dump(1, '\t'));
     }
+    fs::remove_all(trees);
     if (!localConfigPath.empty()) {
         const Json config{{"serverUrls", description.serverUrls},
                           {"channelId", description.channel},
@@ -188,9 +207,13 @@ ReleaseDescription ReleaseWriter::ParseDescription(const std::string& text, cons
     for (const Json& item : json.at("versions")) {
         ReleaseVersion v;
         v.version = item.at("version").get<std::string>();
-        v.tree = item.at("tree").get<std::string>();
-        if (v.tree.is_relative())
+        v.tree = item.value("tree", std::string());
+        if (!v.tree.empty() && v.tree.is_relative())
             v.tree = baseDir / v.tree;
+        v.overlay = item.value("overlay", std::string());
+        if (!v.overlay.empty() && v.overlay.is_relative())
+            v.overlay = baseDir / v.overlay;
+        v.deletes = item.value("delete", std::vector<std::string>());
         v.type = static_cast<ReleaseEntryType>(item.value("type", static_cast<std::int32_t>(v.type)));
         v.compress = static_cast<ReleaseCompress>(item.value("compress", 0));
         v.openTime = item.value("openTime", std::string());

@@ -27,12 +27,15 @@ enum class ReleaseEntryType : std::int32_t { None = 0, AppStore = 1, Force = 2, 
 
 struct ReleaseVersion {
     std::string version;        // a token: letters, digits, ".", "_", "-"
-    std::filesystem::path tree; // the files of this version, by virtual path
+    std::filesystem::path tree; // the files of this version, by virtual path; empty: see overlay
+    // With an empty tree: files laid over the previous version's (by virtual path), and paths it no longer has.
+    std::filesystem::path overlay{};
+    std::vector<std::string> deletes{};
     // How the step from the previous version to this one is offered (ignored for the first version).
     ReleaseEntryType type = ReleaseEntryType::Force;
     ReleaseCompress compress = ReleaseCompress::Zip;
-    std::string openTime;        // empty: open at once
-    std::string appStoreUrl;     // for store entries
+    std::string openTime{};      // empty: open at once
+    std::string appStoreUrl{};   // for store entries
     bool testing = false;        // the entry goes to the document's testing part instead
     bool storeRecommend = false; // a store offer (AppRecommendPatchConfigData) without archive
 };
@@ -63,8 +66,9 @@ public:
                                              const std::filesystem::path& releaseDir,
                                              const std::filesystem::path& localConfigPath);
 
-    // Reads a description from JSON: {"channel", "serverUrls", "versions": [{"version", "tree", "type",
-    // "compress", "openTime", "appStoreUrl", "testing", "storeRecommend"}]}; relative trees against `baseDir`.
+    // Reads a description from JSON: {"channel", "serverUrls", "versions": [{"version", "tree" or "overlay" and
+    // "delete", "type", "compress", "openTime", "appStoreUrl", "testing", "storeRecommend"}]}; relative folders
+    // against `baseDir`.
     static ReleaseDescription ParseDescription(const std::string& json, const std::filesystem::path& baseDir);
 
     // A tar archive through the Zstandard filter of every file under `folder` (names relative to it).

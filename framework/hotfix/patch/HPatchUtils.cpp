@@ -82,13 +82,13 @@ void HPatchUtils::Run() {
     std::vector<Platform::PoolTask> workers;
     int n = threadCount - 1;
     if (!builtinQueue.IsEmpty()) {
-        workers.push_back(Platform::PoolTaskFactory::StartNew([this] { BuiltinWorker(); }, token));
+        workers.push_back(Platform::PoolTaskFactory::StartNew([this] { Worker(true); }, token));
         ++m_builtinWorkers;
         n = threadCount - 2;
     }
     if (!generalQueue.IsEmpty()) {
         for (int i = 0; i < n; ++i) {
-            workers.push_back(Platform::PoolTaskFactory::StartNew([this] { GeneralWorker(); }, token));
+            workers.push_back(Platform::PoolTaskFactory::StartNew([this] { Worker(false); }, token));
             ++m_generalWorkers;
         }
     }
@@ -124,31 +124,11 @@ void HPatchUtils::Processed() {
     consumerWake.Wake();
 }
 
-void HPatchUtils::BuiltinWorker() {
+void HPatchUtils::Worker(bool builtin) {
+    Platform::ConcurrentQueue<DiffInfo>& queue = builtin ? builtinQueue : generalQueue;
     const Platform::CancellationToken token = cancel.Token();
     DiffInfo change;
-    while (Error() == HotfixError::Null && builtinQueue.TryDequeue(change)) {
-        if (token.IsCancellationRequested()) {
-            Processed();
-            return;
-        }
-        try {
-            std::string output;
-            const HDiffPatchResult res = HDiffPatch::HotfixUpdateFiles(change, HotfixService::UnzipTempFolder,
-                                                                       HotfixService::PatchTempFolder, output);
-            OnResult(change, res, output);
-        } catch (const std::exception& e) {
-            Platform::Log::Error(FormatNumbered(kExecutePatchError, {e.what()}));
-            SetErrorOnce(HotfixError::Exception);
-        }
-        Processed();
-    }
-}
-
-void HPatchUtils::GeneralWorker() {
-    const Platform::CancellationToken token = cancel.Token();
-    DiffInfo change;
-    while (Error() == HotfixError::Null && generalQueue.TryDequeue(change)) {
+    while (Error() == HotfixError::Null && queue.TryDequeue(change)) {
         if (token.IsCancellationRequested()) {
             Processed();
             return;
@@ -156,7 +136,8 @@ void HPatchUtils::GeneralWorker() {
         try {
             std::string output;
             HDiffPatchResult res;
-            if (!VFileSystem::ExistsFile(change.virtualPath) && change.patchType == PatchType::DIFF) {
+            // The built-in worker's diffs have their old file in the built-in package by construction.
+            if (!builtin && !VFileSystem::ExistsFile(change.virtualPath) && change.patchType == PatchType::DIFF) {
                 if (subPackageFiles && subPackageFiles->count(change.virtualPath)) {
                     res = HDiffPatchResult::Success; // a subpackage file not downloaded: nothing to patch
                 } else {

@@ -68,8 +68,8 @@ public:
 
 private:
     void Run();
-    void BuiltinWorker();
-    void GeneralWorker();
+    // Takes changes from the built-in or the general queue until it is empty or an error is set.
+    void Worker(bool builtin);
     void Consumer();
     void OnResult(const DiffInfo& change, HDiffPatchResult result, const std::string& output);
     void SetErrorOnce(HotfixError value);

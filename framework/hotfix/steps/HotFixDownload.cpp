@@ -141,15 +141,7 @@ void HotFixDownload::Completed() {
     if (error == Http::ErrorType::HardDiskFull) {
         // Ask for room for what is still missing, not the total, then start over.
         const std::int64_t needed = totalBytes - doneBytes;
-        Platform::StartRoutine(Core::VorexCore::InstancePtr(),
-                               [](std::shared_ptr<HotFixDownload> self, std::int64_t needed) -> Platform::Routine {
-                                   do {
-                                       auto wait = std::make_shared<Core::WaitForTrigger>();
-                                       self->AskConfirm(HotfixTips::HardDiskFull, wait, needed);
-                                       co_yield wait;
-                                   } while (Vorex::Framework::DiskUtilsBridge::CheckAvailableSpaceBytes() <= needed);
-                                   self->Run();
-                               }(std::static_pointer_cast<HotFixDownload>(shared_from_this()), needed));
+        WaitForFreeSpace(needed, [this] { Run(); });
         return;
     }
     const HotfixError mapped = error == Http::ErrorType::NetError    ? HotfixError::NetError

@@ -50,14 +50,25 @@ HotFixPatchBase::HotFixPatchBase(HotfixService& service_, HotfixStep step_) : Ho
     if (step_ != HotfixStep::CheckAndFinishLastPatch && step_ != HotfixStep::FinishLastPatch &&
         step_ != HotfixStep::Patch)
         Platform::Log::Error(FormatNumbered(kStepError, {HotfixStepName(step_)}));
+    // The manager's handlers run inside its own completion; this step (and the manager with it) may end in what
+    // they start, so they go on from the main-thread queue once the manager has returned.
     reDownload = std::make_unique<HotFixReDownload>(
-        service_, [this](const DiffInfo& d, const std::string& saved) { OnRedownloaded(d, saved); },
-        [this](HotfixError code) { OnError(code); });
+        service_,
+        [this](const DiffInfo& d, const std::string& saved) { Later([this, d, saved] { OnRedownloaded(d, saved); }); },
+        [this](HotfixError code) { Later([this, code] { OnError(code); }); });
     patchTempReal = HotfixService::WritableRealPath(HotfixService::PatchTempFolder);
     unzipTempReal = HotfixService::WritableRealPath(HotfixService::UnzipTempFolder);
 }
 
 HotFixPatchBase::~HotFixPatchBase() = default;
+
+void HotFixPatchBase::Later(std::function<void()> then) {
+    std::weak_ptr<HotfixStepBase> weak = weak_from_this();
+    Core::VorexCore::Instance().AddMainThreadTask([weak, then = std::move(then)] {
+        if (const auto alive = weak.lock())
+            then();
+    });
+}
 
 PatchTasks HotFixPatchBase::LoadPatchTasks() {
     HFPatchInfo* info = service.HFProgressInfo();
@@ -244,6 +255,7 @@ void HotFixPatchBase::Complete() {
 }
 
 void HotFixPatchBase::OnRedownloaded(const DiffInfo& change, const std::string& savedVirtualPath) {
+    const auto keep = shared_from_this(); // completing ends the step while this still runs
     try {
         ++mainThreadDone;
         service.HFProgressInfo()->FinishDownload(change);
@@ -285,19 +297,11 @@ void HotFixPatchBase::WaitForSpace() {
         need += d.fileSize;
     for (const DiffInfo& d : Failed())
         need += d.fileSize;
-    Platform::StartRoutine(Core::VorexCore::InstancePtr(),
-                           [](std::shared_ptr<HotFixPatchBase> self, std::int64_t need) -> Platform::Routine {
-                               while (true) {
-                                   auto wait = std::make_shared<Core::WaitForTrigger>();
-                                   self->AskConfirm(HotfixTips::HardDiskFull, wait, need);
-                                   co_yield wait;
-                                   if (need < Vorex::Framework::DiskUtilsBridge::CheckAvailableSpaceBytes())
-                                       break;
-                               }
-                               if (!self->Unfinished().empty() && !self->PatchChecksumFirst())
-                                   co_return;
-                               self->RunExecutor();
-                           }(std::static_pointer_cast<HotFixPatchBase>(shared_from_this()), need));
+    WaitForFreeSpace(need, [this] {
+        if (!Unfinished().empty() && !PatchChecksumFirst())
+            return;
+        RunExecutor();
+    });
 }
 
 void HotFixPatchBase::Tick() {

@@ -12,6 +12,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,8 @@ private:
     void AfterExecutor();
     void TryComplete();
     void Complete();
+    // Runs `then` from the main-thread queue while this step is still alive.
+    void Later(std::function<void()> then);
     void OnRedownloaded(const DiffInfo& change, const std::string& savedVirtualPath);
     void OnError(HotfixError code);
     void WaitForSpace();

@@ -168,19 +168,8 @@ void HotFixUnzipBase::ItemCompleted() {
 }
 
 void HotFixUnzipBase::WaitForSpace() {
-    const std::int64_t need = totalBytes - current->Worker->ExtractedSize();
-    Platform::StartRoutine(Core::VorexCore::InstancePtr(),
-                           [](std::shared_ptr<HotFixUnzipBase> self, std::int64_t need) -> Platform::Routine {
-                               while (true) {
-                                   auto wait = std::make_shared<Core::WaitForTrigger>();
-                                   self->AskConfirm(HotfixTips::HardDiskFull, wait, need);
-                                   co_yield wait;
-                                   if (need < Vorex::Framework::DiskUtilsBridge::CheckAvailableSpaceBytes())
-                                       break;
-                               }
-                               // Archives already merged have left the record: only the rest is unpacked.
-                               self->Run();
-                           }(std::static_pointer_cast<HotFixUnzipBase>(shared_from_this()), need));
+    // Archives already merged have left the record: the run after the wait unpacks only the rest.
+    WaitForFreeSpace(totalBytes - current->Worker->ExtractedSize(), [this] { Run(); });
 }
 
 void HotFixUnzipBase::Tick() {

@@ -21,6 +21,7 @@
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/record/HFPatchInfoFB_generated.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/steps/HotFixReDownload.h"
 #include "framework/hotfix/steps/HotFixUnzipBase.h"
@@ -220,7 +221,8 @@ void Zip(const fs::path& path, const std::vector<std::pair<std::string, std::str
 }
 
 const std::string kManifest = R"({"diffInfos":[{"virtualPath":"x.txt","patchType":2,"fileMd5":"m","fileSize":1}]})";
-const std::string kTop = "[HotfixService] [HotFixCheckAndFinishLastHotfix] TopPriorityError:";
+const std::string kWrongArchive = "[HotfixService] [HotFixCheckAndFinishLastHotfix] TopPriorityError:WrongArchive, "
+                                  "Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive";
 
 class HotfixUnzipTest : public HotfixUpdateTest, public ::testing::WithParamInterface<UnzipCase> {};
 
@@ -271,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Zip(p, {{"folder/", ""}});
                   },
                   HotfixPatchCompressType::Zip,
-                  kTop + "WrongArchive, Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive"},
+                  kWrongArchive},
         UnzipCase{{"NoManifest"},
                   [](const fs::path& p) {
                       Zip(p, {{"x.txt", "x"}});
@@ -284,31 +286,31 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::resize_file(p, fs::file_size(p) / 2);
                   },
                   HotfixPatchCompressType::Zip,
-                  kTop + "WrongArchive, Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive"},
+                  kWrongArchive},
         UnzipCase{{"DotDotEntry"},
                   [](const fs::path& p) {
                       Zip(p, {{"diffManifest.json", kManifest}, {"../../../../evil.txt", "x"}});
                   },
                   HotfixPatchCompressType::Zip,
-                  kTop + "WrongArchive, Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive"},
+                  kWrongArchive},
         UnzipCase{{"AbsoluteEntry"},
                   [](const fs::path& p) {
                       Zip(p, {{"diffManifest.json", kManifest}, {"/tmp/evil.txt", "x"}});
                   },
                   HotfixPatchCompressType::Zip,
-                  kTop + "WrongArchive, Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive"},
+                  kWrongArchive},
         UnzipCase{{"BackslashEntry"},
                   [](const fs::path& p) {
                       Zip(p, {{"diffManifest.json", kManifest}, {"a\\..\\..\\evil.txt", "x"}});
                   },
                   HotfixPatchCompressType::Zip,
-                  kTop + "WrongArchive, Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive"},
+                  kWrongArchive},
         UnzipCase{{"DriveLetterEntry"},
                   [](const fs::path& p) {
                       Zip(p, {{"diffManifest.json", kManifest}, {"C:evil.txt", "x"}});
                   },
                   HotfixPatchCompressType::Zip,
-                  kTop + "WrongArchive, Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive"},
+                  kWrongArchive},
         UnzipCase{{"ManifestEscapes"},
                   [](const fs::path& p) {
                       Zip(p, {{"diffManifest.json", R"({"diffInfos":[{"virtualPath":"../evil.txt","patchType":1}]})"}});
@@ -327,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::remove_all(folder);
                   },
                   HotfixPatchCompressType::ZSTD,
-                  kTop + "WrongArchive, Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive"}),
+                  kWrongArchive}),
     Vorex::Testing::CaseName{});
 
 } // namespace
@@ -412,6 +414,70 @@ TEST_F(HotfixReDownloadTest, TheFirstFailureAbortsTheOthersAndIsReportedOnce) {
     // Completions of the aborted downloads came after the failure: ignored.
     EXPECT_TRUE(succeeded.empty());
     EXPECT_EQ(failures.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Two archives of one version: each must bring its own manifest; the first one's, merged, is not merged again.
+TEST_F(HotfixUpdateTest, ASecondArchiveWithoutManifestDoesNotMergeTheFirstOnesAgain) {
+    m_tagStates["opt"] = OptionalTagState::Complete; // the optional package is there: its archive is owed too
+    Launch({});
+    HFPatchConfigData entry;
+    entry.Type = HotFixType::Force;
+    entry.SourceVersion = "1";
+    entry.TargetVersion = "2";
+    entry.PatchMd5 = std::string(32, 'a');
+    entry.PatchPath = "p.zip";
+    entry.OptionalPatchInfos = {HotfixPatchFileInfo("opt", 1, 1, std::string(32, 'b'), "q.zip")};
+    m_player->HFProgressInfo()->RecordPatchTask(std::vector<HFPatchConfigData>{entry});
+    const auto tasks = m_player->HFProgressInfo()->GetUnFinishedUnzipTask();
+    ASSERT_EQ(tasks.size(), 2u);
+    fs::create_directories(fs::path(tasks[0].PatchPath).parent_path());
+    Zip(tasks[0].PatchPath, {{"diffManifest.json", kManifest}, {"x.txt", "x"}});
+    Zip(tasks[1].PatchPath, {{"y.txt", "y"}});
+
+    m_player->holdErrors = true;
+    m_player->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !m_player->errors.empty(); }));
+    EXPECT_TRUE(
+        m_log.Has(Platform::LogLevel::Error,
+                  std::string("HotfixService Error :UnzipError   msg:[UnzipError] ") + HotFixUnzipBase::kUnzipEmpty));
+    // The first archive was merged once and left the record; the second is still owed.
+    const auto unfinished = m_player->HFProgressInfo()->GetUnFinishedPatchTaskList();
+    ASSERT_EQ(unfinished.size(), 1u);
+    EXPECT_EQ(unfinished[0].virtualPath, "x.txt");
+    EXPECT_EQ(m_player->HFProgressInfo()->GetUnFinishedUnzipTask().size(), 1u);
+}
+
+// A run stopped after version 2 was saved but before its entry left the record: the next run closes it, and the
+// archives that led to 2 go although the version it reads as "old" is 2 itself.
+TEST_F(HotfixUpdateTest, ClosingAVersionAgainDeletesTheArchivesThatLedToIt) {
+    Launch({});
+    {
+        ResVersionData* data = m_player->ResVersion();
+        ASSERT_TRUE(data);
+        data->ResVersion = "2";
+        ASSERT_TRUE(data->Save());
+        flatbuffers::FlatBufferBuilder fbb;
+        const auto entry = FB::CreateHFPatchProgressInfoFBDirect(fbb, "2", 3);
+        const std::vector<flatbuffers::Offset<FB::HFPatchProgressInfoFB>> entries{entry};
+        fbb.Finish(FB::CreateHFPatchInfoFBDirect(fbb, &entries));
+        Vorex::Testing::WriteFile(RecordPath(), std::span(fbb.GetBufferPointer(), fbb.GetSize()));
+    }
+    const std::string toTwo = HotfixTemp("DownloadTemp/1/2_" + std::string(32, 'a') + ".zip");
+    const std::string toThree = HotfixTemp("DownloadTemp/1/3_" + std::string(32, 'b') + ".zip");
+    Vorex::Testing::WriteFile(toTwo, "archive to 2");
+    Vorex::Testing::WriteFile(toThree, "archive to 3");
+    Launch({}); // a new process reads the record
+    m_player->holdErrors = true;
+    const auto wait = m_player->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !m_player->errors.empty() || !wait->KeepWaiting(); }));
+    EXPECT_EQ(m_player->CurVersion(), "2");
+    EXPECT_FALSE(m_player->HFProgressInfo()->HasUnFinishPatch());
+    EXPECT_FALSE(fs::exists(toTwo));
+    EXPECT_TRUE(fs::exists(toThree));
 }
 
 } // namespace
