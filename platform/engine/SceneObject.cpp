@@ -1,5 +1,6 @@
 #include "platform/engine/SceneObject.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/engine/MainThread.h"
@@ -129,7 +130,12 @@ void RefreshActive(SceneObject& object) {
     if (now == object.ActiveInHierarchy())
         return;
     Access::ActiveInHierarchy(object) = now;
-    auto components = Access::Components(object); // callbacks may add or remove components
+    const auto& live = Access::Components(object);
+    // An object without behaviours has no callbacks to run: no copy of its list (pooled UI cells toggle often).
+    const bool hasBehaviours = std::any_of(live.begin(), live.end(), [](const std::shared_ptr<Component>& c) {
+        return dynamic_cast<const Behaviour*>(c.get()) != nullptr;
+    });
+    auto components = hasBehaviours ? live : std::vector<std::shared_ptr<Component>>{}; // callbacks may edit it
     for (auto& c : components) {
         auto b = std::dynamic_pointer_cast<Behaviour>(c);
         if (!b || b->IsDestroyed())
