@@ -2,6 +2,11 @@
 // checked by pngcheck and compare, faults switched on per path, and a full disk in a private mount namespace.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -349,6 +354,64 @@ TEST_F(WebImageLoaderTest, AFullDiskFailsTheWriteAndKeepsTheOldCachedFile) {
     EXPECT_EQ(FileSystem::ReadAllBytes(Cached("pic.png")), cachedBefore);
     EXPECT_EQ(FilesIn(ImageSpriteWebLoader::GetCachePath()), (std::vector<std::string>{"filler", "pic.png"}))
         << "no temporary file left";
+}
+
+// The child side of the kill case: in the folders the parent names, force-load its picture until it shows.
+constexpr const char* kKillChildData = "VOREX_WEB_KILL_CHILD_DATA";
+constexpr const char* kKillChildServed = "VOREX_WEB_KILL_CHILD_SERVED";
+
+TEST_F(WebImageLoaderTest, AKillBeforeTheRenameLeavesNoPartialFileUnderTheFinalName) {
+    if (const char* childData = std::getenv(kKillChildData)) {
+        engine.reset();
+        Platform::EngineOptions options;
+        options.app.persistentDataPath = childData;
+        engine.emplace(options);
+        server =
+            std::make_unique<Tools::ContentServer>(Tools::ContentServerOptions{.root = std::getenv(kKillChildServed)});
+        ASSERT_TRUE(server->Start());
+        SpriteLoader()->Load(server->Url("/pic.png"), true);
+        ASSERT_TRUE(WaitForSpriteOtherThan(nullptr));
+        return;
+    }
+    Loaded("/pic.png");
+    auto cachedBefore = FileSystem::ReadAllBytes(Cached("pic.png"));
+    Make("pic.png", "-size 2048x2048 xc: +noise Random", "PNG24:"); // a long write of about 16 MiB
+
+    std::string filter =
+        "--gtest_filter=" + std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) + "." +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string dataVar = std::string(kKillChildData) + "=" + data.Path();
+    std::string servedVar = std::string(kKillChildServed) + "=" + served.Path();
+    std::vector<char*> argv = {const_cast<char*>("/proc/self/exe"), filter.data(), nullptr};
+    std::vector<char*> env = {dataVar.data(), servedVar.data()};
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    env.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), env.data()), 0);
+    auto temporary = [&] {
+        for (const auto& name : FilesIn(ImageSpriteWebLoader::GetCachePath()))
+            if (name.starts_with("pic.png.tmp-"))
+                return true;
+        return false;
+    };
+    int status = 0;
+    bool caught =
+        Vorex::Testing::WaitUntil([&] { return temporary() || ::waitpid(child, &status, WNOHANG) == child; }) &&
+        temporary();
+    RecordProperty("stoppedBetweenWriteAndRename", caught ? 1 : 0);
+    if (caught) {
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(FileSystem::ReadAllBytes(Cached("pic.png")), cachedBefore) << "stopped between write and rename";
+    } else {
+        // The child got through write and rename before it was seen: the final name holds the whole new file.
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(IsPng(Cached("pic.png")));
+        EXPECT_TRUE(SamePixels(Cached("pic.png"), served / "pic.png"));
+    }
+    EXPECT_TRUE(IsPng(Cached("pic.png"))) << "never a partial file under the final name";
 }
 
 } // namespace
