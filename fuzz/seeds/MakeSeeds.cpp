@@ -30,6 +30,9 @@
 #include "platform/bundles/AssetFormat.h"
 #include "platform/bundles/BundleFormat.h"
 #include "platform/engine/Application.h"
+#include "platform/render/ImageConversion.h"
+#include "platform/render/Texture2D.h"
+#include "platform/testing/Images.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/natives/hdiffz/tests/PatchFixtures.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -792,6 +795,23 @@ void SubpackageCatalogues() {
         SeedWithDamage("fuzz_subpackage_catalogue", f.name, f.bytes);
 }
 
+// The web image tests' hostile bodies, and small good pictures to mutate.
+void Images() {
+    Platform::Texture2D texture(3, 2);
+    texture.SetPixel(0, 0, {1, 0, 0, 1});
+    texture.SetPixel(2, 1, {0, 0, 1, 0.5f});
+    auto png = Platform::ImageConversion::EncodeToPNG(texture);
+    Seed("fuzz_image_decode", "small-png", png);
+    Seed("fuzz_image_decode", "truncated-png", std::span(png).first(png.size() / 2));
+    Seed("fuzz_image_decode", "truncated-header", std::span(png).first(20));
+    Seed("fuzz_image_decode", "bomb", Vorex::Testing::BombPng(20000, 20000, 4096));
+    Seed("fuzz_image_decode", "zero-rows", Vorex::Testing::BombPng(16, 16, 16 * (16 * 4 + 1)));
+    const std::vector<std::uint8_t> jpegFrame = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x10,
+                                                 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
+    Seed("fuzz_image_decode", "jpeg-frame-only", jpegFrame);
+    Seed("fuzz_image_decode", "undecodable", "<html><body>404</body></html>");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: vorex-fuzz-seeds <folder>\n");
@@ -818,5 +838,6 @@ int main(int argc, char** argv) {
     BundleCatalogues();
     BundleAssets();
     SubpackageCatalogues();
+    Images();
     return 0;
 }
