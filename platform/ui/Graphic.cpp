@@ -1,12 +1,19 @@
 #include "platform/ui/Graphic.h"
 
 #include "platform/engine/SceneObject.h"
+#include "platform/render/Material.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/BaseMeshEffect.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Platform {
+
+std::shared_ptr<Material> Graphic::GetMaterial() {
+    if (!m_material)
+        m_material = std::make_shared<Material>("UI/Default", "Default UI Material");
+    return m_material;
+}
 
 std::shared_ptr<Canvas> Graphic::GetCanvas() const {
     auto owner = GetSceneObject();

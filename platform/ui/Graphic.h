@@ -26,6 +26,7 @@ namespace Platform {
 
 class Canvas;
 class Font;
+class Material;
 class Sprite;
 class Texture2D;
 
@@ -33,6 +34,9 @@ class Graphic : public UIBehaviour {
 public:
     Color GetColor() const { return m_color; }
     void SetColor(Color color) { m_color = color; }
+    // The material it draws with: the one set, else its own default UI material, made on first use.
+    std::shared_ptr<Material> GetMaterial();
+    void SetMaterial(std::shared_ptr<Material> material) { m_material = std::move(material); }
     bool RaycastTarget() const { return m_raycastTarget; }
     void SetRaycastTarget(bool value) { m_raycastTarget = value; }
     // The nearest canvas at or above the graphic's object, or null.
@@ -54,6 +58,7 @@ protected:
 
 private:
     Color m_color = Color::White();
+    std::shared_ptr<Material> m_material;
     bool m_raycastTarget = true;
     bool m_verticesDirty = true;
     int m_layoutDirtyCount = 0;

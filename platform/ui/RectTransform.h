@@ -43,6 +43,15 @@ public:
     Vector2 GetAnchorMax() const { return m_anchorMax; }
     void SetAnchorMax(Vector2 anchor) { m_anchorMax = anchor; }
 
+    // The edges relative to the anchors: offsetMin = anchoredPosition - sizeDelta * pivot, offsetMax =
+    // anchoredPosition + sizeDelta * (1 - pivot). Setting one keeps the other edge where it is.
+    Vector2 GetOffsetMin() const;
+    void SetOffsetMin(Vector2 offset);
+    Vector2 GetOffsetMax() const;
+    void SetOffsetMax(Vector2 offset);
+    enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
+    // Anchors the rectangle to one parent edge on that edge's axis, `size` long and `inset` away from it.
+    void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
     // The rectangle in local space, relative to the pivot.
     Rect GetRect() const;
     // World corners: bottom-left, top-left, top-right, bottom-right.
