@@ -1,7 +1,8 @@
 // Web avatars: 200 PNG pictures of 64 to 256 pixels on a side, served by the in-process content server.
 // - Cold: our loaders fetch, decode, re-encode and cache all 200 at once (one ImageSpriteWebLoader each), against
 //   one curl process fetching the same URLs one after another, and one with --parallel at the same concurrency.
-//   curl only stores the bytes; the shares of decode and of PNG re-encode in our cold time are printed beside.
+//   curl only stores the bytes (unsynced); the shares of decode, PNG re-encode and the durable replace (file and
+//   folder synced) in our cold time are printed beside.
 // - Cached: our loaders read and decode the 200 cached files, against a plain read() plus libpng decode of the
 //   same files.
 // Every side's result is checked: all 200 sprites shown at their sizes, every curl output of the served length,
@@ -145,7 +146,7 @@ void Curl(benchmark::State& state, const std::string& name, const std::string& f
     Vorex::Bench::MeasureBest(state, name, [&] {
         fs::remove_all(out);
         fs::create_directories(out);
-        std::string command = "curl -s -f " + flags + " -K " + F().CurlConfig(out);
+        std::string command = "curl -s -f " + flags + " -K " + F().CurlConfig(out) + " >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0 || !F().CurlFetched(out))
             std::abort();
         return 0;
@@ -199,7 +200,7 @@ void ReadPlusLibpng(benchmark::State& state) {
     });
 }
 
-// The decode and re-encode parts of a cold load, timed alone over the served bytes.
+// The decode, re-encode and replace parts of a cold load, timed alone over the served bytes.
 void DecodeAndEncode(benchmark::State& state) {
     std::vector<std::vector<std::uint8_t>> bodies;
     for (const auto& name : F().names)
@@ -212,12 +213,18 @@ void DecodeAndEncode(benchmark::State& state) {
         return textures.size();
     });
     auto start = std::chrono::steady_clock::now();
-    std::size_t bytes = 0;
+    std::vector<std::vector<std::uint8_t>> encoded;
     for (const auto& texture : textures)
-        bytes += Platform::ImageConversion::EncodeToPNG(*texture).size();
-    Vorex::Bench::BestSeconds()["encode"] =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    benchmark::DoNotOptimize(bytes);
+        encoded.push_back(Platform::ImageConversion::EncodeToPNG(*texture));
+    auto encodedAt = std::chrono::steady_clock::now();
+    // The durable replace of each cached file (file and folder synced), as a cold load writes it.
+    std::string folder = F().root + "/replace";
+    fs::create_directories(folder);
+    for (std::size_t i = 0; i < encoded.size(); ++i)
+        Platform::FileSystem::ReplaceAtomically(folder + "/" + F().names[i], encoded[i]);
+    auto end = std::chrono::steady_clock::now();
+    Vorex::Bench::BestSeconds()["encode"] = std::chrono::duration<double>(encodedAt - start).count();
+    Vorex::Bench::BestSeconds()["replace"] = std::chrono::duration<double>(end - encodedAt).count();
 }
 
 BENCHMARK(OursCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -242,9 +249,10 @@ int main(int argc, char** argv) {
     ratio("cold: ours / curl one after another", "ours-cold", "curl-sequential");
     ratio("cold: ours / curl --parallel", "ours-cold", "curl-parallel");
     ratio("cached: ours / read() + libpng", "ours-cached", "read-libpng");
-    if (Best("ours-cold") && Best("decode") && Best("encode"))
-        std::printf("share of the cold time: decode %.0f%%, PNG re-encode %.0f%%\n",
-                    *Best("decode") / *Best("ours-cold") * 100, *Best("encode") / *Best("ours-cold") * 100);
+    if (Best("ours-cold") && Best("decode") && Best("encode") && Best("replace"))
+        std::printf("share of the cold time: decode %.0f%%, PNG re-encode %.0f%%, durable replace %.0f%%\n",
+                    *Best("decode") / *Best("ours-cold") * 100, *Best("encode") / *Best("ours-cold") * 100,
+                    *Best("replace") / *Best("ours-cold") * 100);
     benchmark::Shutdown();
     return 0;
 }

@@ -39,7 +39,7 @@ protected:
     Platform::Routine Download() override;
 
 private:
-    std::string cachePath; // not used by this loader
+    [[maybe_unused]] std::string cachePath; // not used by this loader
     std::shared_ptr<Platform::RawImage> rawImage;
 };
 

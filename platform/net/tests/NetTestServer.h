@@ -7,6 +7,7 @@
 //   GET  /redirect      302 to /text
 //   GET  /stall         holds the answer until ReleaseStalls() (or the server stops)
 //   GET  /echo-headers  the request's X-Custom header as the body
+//   GET  /chunked       4,000 bytes of "x" in four chunks, without a Content-Length
 //   POST /echo          the request body back; headers X-Content-Type and X-Content-Length describe the request
 //   POST /stall         as GET /stall
 #pragma once
@@ -61,6 +62,16 @@ public:
         };
         m_server.Get("/stall", stall);
         m_server.Post("/stall", stall);
+        m_server.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= 4000) {
+                    sink.done();
+                    return true;
+                }
+                std::string chunk(1000, 'x');
+                return sink.write(chunk.data(), chunk.size());
+            });
+        });
         m_server.Get("/echo-headers", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("X-Custom"), "text/plain");
         });

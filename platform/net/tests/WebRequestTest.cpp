@@ -140,6 +140,27 @@ TEST_F(WebRequestTest, PostsFormsFieldsAndRawBodiesWithTheirContentTypes) {
     }
 }
 
+TEST_F(WebRequestTest, ABodyOverTheHandlersLimitEndsTheTransferWithoutABody) {
+    struct Row {
+        const char* path;
+        std::uint64_t limit;
+        WebRequestResult result;
+        std::string body;
+    };
+    for (const auto& row : {Row{"/chunked", 2500, WebRequestResult::DataProcessingError, ""}, // counted as it came
+                            Row{"/text", 4, WebRequestResult::DataProcessingError, ""},       // its declared length
+                            Row{"/text", 5, WebRequestResult::Success, "hello"},              // at the limit
+                            Row{"/chunked", 0, WebRequestResult::Success, std::string(4000, 'x')}}) { // no limit
+        SCOPED_TRACE(std::string(row.path) + " limit " + std::to_string(row.limit));
+        auto request = WebRequest::Get(server.Url(row.path));
+        request->GetDownloadHandler()->SetMaxBodyBytes(row.limit);
+        Run(request);
+        EXPECT_EQ(request->Result(), row.result);
+        EXPECT_EQ(request->Error(), row.result == WebRequestResult::Success ? "" : WebRequest::kErrorBodyTooLarge);
+        EXPECT_EQ(request->GetDownloadHandler()->Text(), row.body);
+    }
+}
+
 TEST_F(WebRequestTest, HeadReturnsTheHeadersWithoutABody) {
     auto request = WebRequest::Head(server.Url("/text"));
     Run(request);
