@@ -23,6 +23,7 @@
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/record/HFPatchInfoFB_generated.h"
 #include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/steps/HotFixPatchBase.h"
 #include "framework/hotfix/steps/HotFixReDownload.h"
 #include "framework/hotfix/steps/HotFixUnzipBase.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
@@ -478,6 +479,41 @@ TEST_F(HotfixUpdateTest, ClosingAVersionAgainDeletesTheArchivesThatLedToIt) {
     EXPECT_FALSE(m_player->HFProgressInfo()->HasUnFinishPatch());
     EXPECT_FALSE(fs::exists(toTwo));
     EXPECT_TRUE(fs::exists(toThree));
+}
+
+} // namespace
+
+namespace {
+
+// A NEW change that cannot be put in place (a folder holds its path in the patch folder) is no diff to fetch
+// again: it sets the executor's error and the step fails with "hotfix patch failed"; the change stays owed.
+TEST_F(HotfixUpdateTest, AFailedNewChangeFailsThePatchStep) {
+    Launch({});
+    ASSERT_TRUE(m_player->ResVersion());
+    {
+        flatbuffers::FlatBufferBuilder fbb;
+        const std::vector<flatbuffers::Offset<FB::DiffInfoFB>> changes{
+            FB::CreateDiffInfoFBDirect(fbb, "x.txt", Vorex::MD5Util::GetMD5FromBytes(ToBytes("x")).c_str(), 1, "", 2)};
+        const std::vector<flatbuffers::Offset<FB::HFPatchProgressInfoFB>> entries{
+            FB::CreateHFPatchProgressInfoFBDirect(fbb, "2", 2, &changes)};
+        fbb.Finish(FB::CreateHFPatchInfoFBDirect(fbb, &entries));
+        Vorex::Testing::WriteFile(RecordPath(), std::span(fbb.GetBufferPointer(), fbb.GetSize()));
+    }
+    Vorex::Testing::WriteFile(HotfixTemp("UnzipTemp/x.txt"), "x");
+    fs::create_directories(HotfixTemp("PatchTemp/x.txt/sub"));
+    Launch({});
+    std::vector<std::string> patchFails;
+    m_player->RegistOnPatchFail([&](std::string, std::string error, std::int32_t) { patchFails.push_back(error); });
+    m_player->holdErrors = true;
+    m_player->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !m_player->errors.empty(); }));
+    EXPECT_EQ(m_player->errors, std::vector<HotfixError>{HotfixError::Exception});
+    EXPECT_TRUE(m_log.Has(Platform::LogLevel::Error, std::string("HotfixService Error :Exception   msg:[Exception] ") +
+                                                         HotFixPatchBase::kPatchFailed));
+    EXPECT_EQ(patchFails, std::vector<std::string>{HotFixPatchBase::kPatchFailEvent});
+    const auto unfinished = m_player->HFProgressInfo()->GetUnFinishedPatchTaskList();
+    ASSERT_EQ(unfinished.size(), 1u);
+    EXPECT_TRUE(m_player->HFProgressInfo()->GetFailedPatchTaskList().empty());
 }
 
 } // namespace
