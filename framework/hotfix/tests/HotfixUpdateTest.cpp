@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/core/await/WaitForTrigger.h"
@@ -21,6 +22,7 @@
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/patch/HPatchUtils.h"
 #include "framework/hotfix/record/HFPatchInfoFB_generated.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/steps/HotFixPatchBase.h"
@@ -81,6 +83,7 @@ protected:
         ASSERT_TRUE(m_server->Start());
     }
     void TearDown() override {
+        HotFixPatchBase::SetProcessorCountForTests(0);
         m_player.reset();
         m_engine.reset();
         m_server.reset();
@@ -176,7 +179,19 @@ TEST_F(HotfixUpdateTest, AZipThenAZstdArchiveEndInTheReferenceTree) {
                      {"w/damaged.bin", Edited(v1.at("w/damaged.bin"), 0, 99)},
                      {"w/gone.txt", v1.at("w/gone.txt")}};
     Launch(v1, writable);
+    // On two processors the executor runs three tasks: the consumer, the one built-in worker while built-in diffs
+    // are left (1 to 2 only), and general workers for the rest.
+    HotFixPatchBase::SetProcessorCountForTests(2);
+    std::vector<std::tuple<std::string, int, int, int>> tasks;
+    m_player->RegistOnPatchSuc([&](std::string version, std::int32_t) {
+        const auto* step = dynamic_cast<const HotFixPatchBase*>(m_player->CurrentStep());
+        if (step && step->Executor()) {
+            const auto started = step->Executor()->StartedTasks();
+            tasks.emplace_back(version, started.consumers, started.builtinWorkers, started.generalWorkers);
+        }
+    });
     ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(tasks, (std::vector<std::tuple<std::string, int, int, int>>{{"", 1, 1, 1}, {"", 1, 0, 2}}));
     EXPECT_TRUE(m_player->errors.empty());
     EXPECT_EQ(m_player->finished, 1);
 
