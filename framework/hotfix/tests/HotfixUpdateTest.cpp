@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/core/await/WaitForTrigger.h"
@@ -21,8 +22,10 @@
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/patch/HPatchUtils.h"
 #include "framework/hotfix/record/HFPatchInfoFB_generated.h"
 #include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/steps/HotFixPatchBase.h"
 #include "framework/hotfix/steps/HotFixReDownload.h"
 #include "framework/hotfix/steps/HotFixUnzipBase.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
@@ -80,6 +83,7 @@ protected:
         ASSERT_TRUE(m_server->Start());
     }
     void TearDown() override {
+        HotFixPatchBase::SetProcessorCountForTests(0);
         m_player.reset();
         m_engine.reset();
         m_server.reset();
@@ -175,7 +179,19 @@ TEST_F(HotfixUpdateTest, AZipThenAZstdArchiveEndInTheReferenceTree) {
                      {"w/damaged.bin", Edited(v1.at("w/damaged.bin"), 0, 99)},
                      {"w/gone.txt", v1.at("w/gone.txt")}};
     Launch(v1, writable);
+    // On two processors the executor runs three tasks: the consumer, the one built-in worker while built-in diffs
+    // are left (1 to 2 only), and general workers for the rest.
+    HotFixPatchBase::SetProcessorCountForTests(2);
+    std::vector<std::tuple<std::string, int, int, int>> tasks;
+    m_player->RegistOnPatchSuc([&](std::string version, std::int32_t) {
+        const auto* step = dynamic_cast<const HotFixPatchBase*>(m_player->CurrentStep());
+        if (step && step->Executor()) {
+            const auto started = step->Executor()->StartedTasks();
+            tasks.emplace_back(version, started.consumers, started.builtinWorkers, started.generalWorkers);
+        }
+    });
     ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(tasks, (std::vector<std::tuple<std::string, int, int, int>>{{"", 1, 1, 1}, {"", 1, 0, 2}}));
     EXPECT_TRUE(m_player->errors.empty());
     EXPECT_EQ(m_player->finished, 1);
 
@@ -478,6 +494,41 @@ TEST_F(HotfixUpdateTest, ClosingAVersionAgainDeletesTheArchivesThatLedToIt) {
     EXPECT_FALSE(m_player->HFProgressInfo()->HasUnFinishPatch());
     EXPECT_FALSE(fs::exists(toTwo));
     EXPECT_TRUE(fs::exists(toThree));
+}
+
+} // namespace
+
+namespace {
+
+// A NEW change that cannot be put in place (a folder holds its path in the patch folder) is no diff to fetch
+// again: it sets the executor's error and the step fails with "hotfix patch failed"; the change stays owed.
+TEST_F(HotfixUpdateTest, AFailedNewChangeFailsThePatchStep) {
+    Launch({});
+    ASSERT_TRUE(m_player->ResVersion());
+    {
+        flatbuffers::FlatBufferBuilder fbb;
+        const std::vector<flatbuffers::Offset<FB::DiffInfoFB>> changes{
+            FB::CreateDiffInfoFBDirect(fbb, "x.txt", Vorex::MD5Util::GetMD5FromBytes(ToBytes("x")).c_str(), 1, "", 2)};
+        const std::vector<flatbuffers::Offset<FB::HFPatchProgressInfoFB>> entries{
+            FB::CreateHFPatchProgressInfoFBDirect(fbb, "2", 2, &changes)};
+        fbb.Finish(FB::CreateHFPatchInfoFBDirect(fbb, &entries));
+        Vorex::Testing::WriteFile(RecordPath(), std::span(fbb.GetBufferPointer(), fbb.GetSize()));
+    }
+    Vorex::Testing::WriteFile(HotfixTemp("UnzipTemp/x.txt"), "x");
+    fs::create_directories(HotfixTemp("PatchTemp/x.txt/sub"));
+    Launch({});
+    std::vector<std::string> patchFails;
+    m_player->RegistOnPatchFail([&](std::string, std::string error, std::int32_t) { patchFails.push_back(error); });
+    m_player->holdErrors = true;
+    m_player->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !m_player->errors.empty(); }));
+    EXPECT_EQ(m_player->errors, std::vector<HotfixError>{HotfixError::Exception});
+    EXPECT_TRUE(m_log.Has(Platform::LogLevel::Error, std::string("HotfixService Error :Exception   msg:[Exception] ") +
+                                                         HotFixPatchBase::kPatchFailed));
+    EXPECT_EQ(patchFails, std::vector<std::string>{HotFixPatchBase::kPatchFailEvent});
+    const auto unfinished = m_player->HFProgressInfo()->GetUnFinishedPatchTaskList();
+    ASSERT_EQ(unfinished.size(), 1u);
+    EXPECT_TRUE(m_player->HFProgressInfo()->GetFailedPatchTaskList().empty());
 }
 
 } // namespace
