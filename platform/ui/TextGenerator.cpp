@@ -34,6 +34,7 @@ struct Char {
     Color color;
     float quadWidth = 0; // advance of a quad carrier
     float advance = 0;   // from the whole-run shaping, for line breaking
+    FontStyle style = FontStyle::Normal;
 };
 
 // One engine tag read from `inside`; the style stacks change as it says. False when it is no engine tag.
@@ -220,7 +221,12 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
                 }
             }
         }
-        chars[i] = {Kind::Text, styles.sizes.back(), styles.colors.back(), 0, 0};
+        chars[i] = {Kind::Text,
+                    styles.sizes.back(),
+                    styles.colors.back(),
+                    0,
+                    0,
+                    static_cast<FontStyle>((styles.bold > 0 ? 1 : 0) | (styles.italic > 0 ? 2 : 0))};
         ++i;
     }
 
@@ -235,7 +241,7 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
         float pen = 0;
         for (auto [rb, re] : ScriptRuns(text, begin, end)) {
             std::string_view bytes = utf8.substr(starts[rb], (re < n ? starts[re] : utf8.size()) - starts[rb]);
-            auto run = face->Shape(bytes, chars[rb].size);
+            auto run = settings.font->OpenFace(chars[rb].style)->Shape(bytes, chars[rb].size);
             float runWidth = 0;
             for (auto& g : run.glyphs)
                 runWidth += g.xAdvance;
@@ -270,7 +276,8 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
                 continue;
             }
             std::size_t j = i;
-            while (j < end && chars[j].kind == Kind::Text && text[j] != '\n' && chars[j].size == chars[i].size)
+            while (j < end && chars[j].kind == Kind::Text && text[j] != '\n' && chars[j].size == chars[i].size &&
+                   chars[j].style == chars[i].style)
                 ++j;
             segments.push_back({i, j});
             i = j;
@@ -314,31 +321,53 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
     if (n > 0 && lineStarts.back() == n && text[n - 1] != '\n')
         lineStarts.pop_back();
 
-    // 4. Lines, positions and quads.
-    const float left = -settings.pivot.x * settings.generationExtents.x;
-    float top = (1 - settings.pivot.y) * settings.generationExtents.y;
+    // 4. Lines, positions and quads. Heights first: the anchor and truncation need the block's height.
     const float ppu = settings.pixelsPerUnit > 0 ? settings.pixelsPerUnit : 1;
-    m_characters.assign(n, {});
-    float totalHeight = 0;
+    const int anchor = static_cast<int>(settings.textAnchor);
+    const float alignX = static_cast<float>(anchor % 3) * 0.5f;
+    const float alignY = static_cast<float>(anchor / 3) * 0.5f;
+    struct LineShape {
+        std::size_t begin, end;
+        int maxSize;
+        int height;
+    };
+    std::vector<LineShape> shapes;
+    float totalHeight = 0, shownHeight = 0;
+    std::size_t shownLines = 0;
     for (std::size_t l = 0; l < lineStarts.size(); ++l) {
-        std::size_t begin = lineStarts[l];
-        std::size_t end = l + 1 < lineStarts.size() ? lineStarts[l + 1] : n;
-        int maxSize = fontSize;
-        for (std::size_t k = begin; k < end; ++k)
+        LineShape shape{lineStarts[l], l + 1 < lineStarts.size() ? lineStarts[l + 1] : n, fontSize, 0};
+        for (std::size_t k = shape.begin; k < shape.end; ++k)
             if (chars[k].kind == Kind::Text)
-                maxSize = std::max(maxSize, chars[k].size);
+                shape.maxSize = std::max(shape.maxSize, chars[k].size);
+        shape.height = static_cast<int>(std::ceil(face->Metrics(shape.maxSize).lineHeight * settings.lineSpacing));
+        totalHeight += static_cast<float>(shape.height);
+        if (settings.verticalOverflow == VerticalWrapMode::Overflow ||
+            totalHeight <= settings.generationExtents.y + 1e-3f) {
+            shownLines = l + 1;
+            shownHeight = totalHeight;
+        }
+        shapes.push_back(shape);
+    }
+    const float left = -settings.pivot.x * settings.generationExtents.x;
+    float top =
+        (1 - settings.pivot.y) * settings.generationExtents.y - (settings.generationExtents.y - shownHeight) * alignY;
+    m_characters.assign(n, {});
+    for (std::size_t l = 0; l < shapes.size(); ++l) {
+        const auto [begin, end, maxSize, height] = shapes[l];
+        const bool shown = l < shownLines;
         FaceMetrics metrics = face->Metrics(maxSize);
-        int height = static_cast<int>(std::ceil(metrics.lineHeight * settings.lineSpacing));
         float baseline = top - metrics.ascender;
-        m_lines.push_back(
-            {static_cast<int>(begin), height, top, metrics.lineHeight - (metrics.ascender - metrics.descender)});
+        if (shown)
+            m_lines.push_back(
+                {static_cast<int>(begin), height, top, metrics.lineHeight - (metrics.ascender - metrics.descender)});
 
-        float pen = left;
+        float pen = 0;
         std::size_t k = begin;
         while (k < end) {
             if (chars[k].kind == Kind::Text && text[k] != '\n') {
                 std::size_t j = k;
-                while (j < end && chars[j].kind == Kind::Text && text[j] != '\n' && chars[j].size == chars[k].size)
+                while (j < end && chars[j].kind == Kind::Text && text[j] != '\n' && chars[j].size == chars[k].size &&
+                       chars[j].style == chars[k].style)
                     ++j;
                 std::vector<float> x(j - k), w(j - k);
                 shapeSegment(k, j, x, w);
@@ -355,6 +384,13 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
             pen += m_characters[k].charWidth;
             ++k;
         }
+        // The line's width is where its pen ended; the anchor shifts the whole line.
+        const float shift = left + (settings.generationExtents.x - pen) * alignX;
+        for (std::size_t c = begin; c < end; ++c)
+            m_characters[c].cursorPos.x += shift;
+        top -= static_cast<float>(height);
+        if (!shown)
+            continue;
         for (std::size_t c = begin; c < end; ++c) {
             const auto& info = m_characters[c];
             if (info.charWidth == 0 || (chars[c].kind == Kind::Text && IsBlank(text[c])) || chars[c].kind == Kind::Tag)
@@ -366,8 +402,9 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
             float x0 = info.cursorPos.x, x1 = info.cursorPos.x + info.charWidth;
             UIVertex v;
             v.color = Color32::From(chars[c].color);
-            Vector4 uv =
-                chars[c].kind == Kind::Text && hasGlyph[c] ? face->GlyphUV(firstGlyph[c], chars[c].size) : Vector4{};
+            Vector4 uv = chars[c].kind == Kind::Text && hasGlyph[c]
+                             ? settings.font->OpenFace(chars[c].style)->GlyphUV(firstGlyph[c], chars[c].size)
+                             : Vector4{};
             const Vector4 corners[] = {{uv.x, uv.w, 0, 0}, {uv.z, uv.w, 0, 0}, {uv.z, uv.y, 0, 0}, {uv.x, uv.y, 0, 0}};
             int corner = 0;
             for (auto [px, py] :
@@ -377,8 +414,6 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
                 m_verts.push_back(v);
             }
         }
-        top -= static_cast<float>(height);
-        totalHeight += static_cast<float>(height);
     }
     m_height = totalHeight;
     return true;
