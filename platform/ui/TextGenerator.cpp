@@ -1,6 +1,7 @@
 #include "platform/ui/TextGenerator.h"
 
 #include <hb.h>
+#include <unicode/ubidi.h>
 
 #include <algorithm>
 #include <charconv>
@@ -136,6 +137,52 @@ std::vector<std::pair<std::size_t, std::size_t>> ScriptRuns(const std::vector<ch
     if (start < end)
         runs.emplace_back(start, end);
     return runs;
+}
+
+// Moves the level runs of line [begin, end) into their visual order by the Unicode bidirectional algorithm, the
+// paragraph's direction taken from its first strong character. Inside a run the positions stay as shaped. Lines
+// without right-to-left text are left as they are.
+void ReorderBidiRuns(const std::vector<char32_t>& text, std::size_t begin, std::size_t end,
+                     std::vector<UICharInfo>& characters) {
+    std::vector<UChar> units;
+    std::vector<std::size_t> charOf; // per UTF-16 unit, its character
+    for (std::size_t c = begin; c < end; ++c) {
+        char32_t cp = text[c] <= 0x10FFFF && (text[c] < 0xD800 || text[c] > 0xDFFF) ? text[c] : 0xFFFD;
+        if (cp > 0xFFFF) {
+            units.push_back(static_cast<UChar>(0xD800 + ((cp - 0x10000) >> 10)));
+            units.push_back(static_cast<UChar>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+            charOf.insert(charOf.end(), {c, c});
+        } else {
+            units.push_back(static_cast<UChar>(cp));
+            charOf.push_back(c);
+        }
+    }
+    if (units.empty())
+        return;
+    UErrorCode error = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(units.size()), 0, &error);
+    if (U_FAILURE(error))
+        return;
+    ubidi_setPara(bidi, units.data(), static_cast<int32_t>(units.size()), UBIDI_DEFAULT_LTR, nullptr, &error);
+    if (U_SUCCESS(error) && ubidi_getDirection(bidi) != UBIDI_LTR) {
+        const int32_t runs = ubidi_countRuns(bidi, &error);
+        float pen = 0;
+        for (int32_t r = 0; U_SUCCESS(error) && r < runs; ++r) {
+            int32_t start = 0, length = 0;
+            ubidi_getVisualRun(bidi, r, &start, &length);
+            const std::size_t first = charOf[static_cast<std::size_t>(start)];
+            const std::size_t last = charOf[static_cast<std::size_t>(start + length - 1)];
+            float x0 = characters[first].cursorPos.x, x1 = x0;
+            for (std::size_t c = first; c <= last; ++c) {
+                x0 = std::min(x0, characters[c].cursorPos.x);
+                x1 = std::max(x1, characters[c].cursorPos.x + characters[c].charWidth);
+            }
+            for (std::size_t c = first; c <= last; ++c)
+                characters[c].cursorPos.x += pen - x0;
+            pen += x1 - x0;
+        }
+    }
+    ubidi_close(bidi);
 }
 
 } // namespace
@@ -384,6 +431,7 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
             pen += m_characters[k].charWidth;
             ++k;
         }
+        ReorderBidiRuns(text, begin, end, m_characters);
         // The line's width is where its pen ended; the anchor shifts the whole line.
         const float shift = left + (settings.generationExtents.x - pen) * alignX;
         for (std::size_t c = begin; c < end; ++c)

@@ -287,6 +287,21 @@ TEST_F(TextGeneratorTest, ARightToLeftRunIsPlacedAsHarfBuzzShapesIt) {
     EXPECT_GE(c[4].cursorPos.x, c[2].cursorPos.x + c[2].charWidth - 0.001f) << "the run follows the blank";
 }
 
+TEST_F(TextGeneratorTest, ALineThatStartsRightToLeftShowsItsRunsInBidiOrder) {
+    // Shin-lamed, a blank, then "ab": the line's direction is right to left (its first strong letter), so the
+    // Latin run stands at the left and the Hebrew run, with its blank, to its right.
+    ASSERT_TRUE(generator.Populate("\xd7\xa9\xd7\x9c ab", Settings("DejaVuSans")));
+    ASSERT_EQ(generator.CharacterCount(), 5);
+    const auto& c = generator.Characters();
+    EXPECT_NEAR(c[3].cursorPos.x, 0, 1e-3f) << "a starts the line";
+    EXPECT_GT(c[4].cursorPos.x, c[3].cursorPos.x);
+    EXPECT_GE(c[1].cursorPos.x, c[4].cursorPos.x + c[4].charWidth - 0.001f) << "the Hebrew run follows";
+    EXPECT_GT(c[0].cursorPos.x, c[1].cursorPos.x) << "shin stays right of lamed";
+    const auto& v = generator.Verts();
+    ASSERT_EQ(v.size(), 16u);
+    EXPECT_NEAR(v[8].position.x, c[3].cursorPos.x, 1e-3f) << "a's quad (the third) moved with it";
+}
+
 } // namespace
 
 namespace {
