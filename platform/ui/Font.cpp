@@ -84,6 +84,24 @@ std::shared_ptr<FontFace> Font::OpenFace() {
     return m_face;
 }
 
+std::shared_ptr<FontFace> Font::OpenFace(FontStyle style) {
+    if (style == FontStyle::Normal)
+        return OpenFace();
+    const int slot = static_cast<int>(style) - 1;
+    if (!m_styledTried[slot]) {
+        m_styledTried[slot] = true;
+        static const char* const kSuffixes[3][2] = {
+            {"-Bold", "-Bold"}, {"-Oblique", "-Italic"}, {"-BoldOblique", "-BoldItalic"}};
+        for (const char* suffix : kSuffixes[slot])
+            if (auto path = FindOSFontFile(m_fontName + suffix)) {
+                m_styledFaces[slot] = FontFace::Open(*path);
+                if (m_styledFaces[slot])
+                    break;
+            }
+    }
+    return m_styledFaces[slot] ? m_styledFaces[slot] : OpenFace();
+}
+
 void Font::SetOSFontFolders(std::vector<std::string> folders) {
     std::lock_guard lock(s_foldersMutex);
     s_folders = std::move(folders);

@@ -19,6 +19,9 @@ namespace Platform {
 
 class FontFace;
 
+// The engine's font styles, with its numbers.
+enum class FontStyle : int { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+
 class Font : public Object {
 public:
     Font(std::string fontName, int size);
@@ -37,6 +40,9 @@ public:
     static std::optional<std::string> FindOSFontFile(const std::string& fontName);
     // The face of this font's file, opened once per font; null when the file is missing or unreadable.
     std::shared_ptr<FontFace> OpenFace();
+    // The face of a style: the OS font file of the family's styled name ("<name>-Bold", "<name>-Oblique" or
+    // "-Italic", "<name>-BoldOblique" or "-BoldItalic"), opened once; the regular face when the family has none.
+    std::shared_ptr<FontFace> OpenFace(FontStyle style);
 
     // Where GetOSInstalledFontNames looks. For the host and for tests.
     static void SetOSFontFolders(std::vector<std::string> folders);
@@ -48,6 +54,8 @@ private:
     bool m_dynamic = false;
     std::shared_ptr<FontFace> m_face;
     bool m_faceTried = false;
+    std::shared_ptr<FontFace> m_styledFaces[3]; // Bold, Italic, BoldAndItalic
+    bool m_styledTried[3] = {false, false, false};
 };
 
 } // namespace Platform

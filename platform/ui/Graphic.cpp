@@ -166,6 +166,8 @@ TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const {
     auto rect = std::dynamic_pointer_cast<RectTransform>(GetTransform());
     s.pivot = rect ? rect->GetPivot() : Vector2{0.5f, 0.5f};
     s.horizontalOverflow = m_overflow;
+    s.verticalOverflow = m_verticalOverflow;
+    s.textAnchor = m_alignment;
     s.resizeTextForBestFit = m_bestFit;
     s.resizeTextMaxSize = m_bestFitMax;
     s.resizeTextMinSize = m_bestFitMin;

@@ -139,6 +139,10 @@ public:
     void SetResizeTextMinSize(int value) { m_bestFitMin = value; }
     HorizontalWrapMode HorizontalOverflow() const { return m_overflow; }
     void SetHorizontalOverflow(HorizontalWrapMode mode) { m_overflow = mode; }
+    VerticalWrapMode VerticalOverflow() const { return m_verticalOverflow; }
+    void SetVerticalOverflow(VerticalWrapMode mode) { m_verticalOverflow = mode; }
+    TextAnchor Alignment() const { return m_alignment; }
+    void SetAlignment(TextAnchor anchor) { m_alignment = anchor; }
 
     // The settings for laying the text out in `extents` (the rectangle's size, its pivot).
     TextGenerationSettings GetGenerationSettings(Vector2 extents) const;
@@ -163,6 +167,8 @@ private:
     int m_bestFitMax = 40;
     int m_bestFitMin = 10;
     HorizontalWrapMode m_overflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode m_verticalOverflow = VerticalWrapMode::Overflow;
+    TextAnchor m_alignment = TextAnchor::UpperLeft;
     TextGenerator m_generator;
     TextGenerator m_layoutGenerator;
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/TextGenerator.h"
 
 #include <hb.h>
+#include <unicode/ubidi.h>
 
 #include <algorithm>
 #include <charconv>
@@ -34,6 +35,7 @@ struct Char {
     Color color;
     float quadWidth = 0; // advance of a quad carrier
     float advance = 0;   // from the whole-run shaping, for line breaking
+    FontStyle style = FontStyle::Normal;
 };
 
 // One engine tag read from `inside`; the style stacks change as it says. False when it is no engine tag.
@@ -137,6 +139,52 @@ std::vector<std::pair<std::size_t, std::size_t>> ScriptRuns(const std::vector<ch
     return runs;
 }
 
+// Moves the level runs of line [begin, end) into their visual order by the Unicode bidirectional algorithm, the
+// paragraph's direction taken from its first strong character. Inside a run the positions stay as shaped. Lines
+// without right-to-left text are left as they are.
+void ReorderBidiRuns(const std::vector<char32_t>& text, std::size_t begin, std::size_t end,
+                     std::vector<UICharInfo>& characters) {
+    std::vector<UChar> units;
+    std::vector<std::size_t> charOf; // per UTF-16 unit, its character
+    for (std::size_t c = begin; c < end; ++c) {
+        char32_t cp = text[c] <= 0x10FFFF && (text[c] < 0xD800 || text[c] > 0xDFFF) ? text[c] : 0xFFFD;
+        if (cp > 0xFFFF) {
+            units.push_back(static_cast<UChar>(0xD800 + ((cp - 0x10000) >> 10)));
+            units.push_back(static_cast<UChar>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+            charOf.insert(charOf.end(), {c, c});
+        } else {
+            units.push_back(static_cast<UChar>(cp));
+            charOf.push_back(c);
+        }
+    }
+    if (units.empty())
+        return;
+    UErrorCode error = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(units.size()), 0, &error);
+    if (U_FAILURE(error))
+        return;
+    ubidi_setPara(bidi, units.data(), static_cast<int32_t>(units.size()), UBIDI_DEFAULT_LTR, nullptr, &error);
+    if (U_SUCCESS(error) && ubidi_getDirection(bidi) != UBIDI_LTR) {
+        const int32_t runs = ubidi_countRuns(bidi, &error);
+        float pen = 0;
+        for (int32_t r = 0; U_SUCCESS(error) && r < runs; ++r) {
+            int32_t start = 0, length = 0;
+            ubidi_getVisualRun(bidi, r, &start, &length);
+            const std::size_t first = charOf[static_cast<std::size_t>(start)];
+            const std::size_t last = charOf[static_cast<std::size_t>(start + length - 1)];
+            float x0 = characters[first].cursorPos.x, x1 = x0;
+            for (std::size_t c = first; c <= last; ++c) {
+                x0 = std::min(x0, characters[c].cursorPos.x);
+                x1 = std::max(x1, characters[c].cursorPos.x + characters[c].charWidth);
+            }
+            for (std::size_t c = first; c <= last; ++c)
+                characters[c].cursorPos.x += pen - x0;
+            pen += x1 - x0;
+        }
+    }
+    ubidi_close(bidi);
+}
+
 } // namespace
 
 std::vector<char32_t> DecodeUtf8(std::string_view text, std::vector<std::size_t>* byteStarts) {
@@ -222,7 +270,12 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
                 }
             }
         }
-        chars[i] = {Kind::Text, styles.sizes.back(), styles.colors.back(), 0, 0};
+        chars[i] = {Kind::Text,
+                    styles.sizes.back(),
+                    styles.colors.back(),
+                    0,
+                    0,
+                    static_cast<FontStyle>((styles.bold > 0 ? 1 : 0) | (styles.italic > 0 ? 2 : 0))};
         ++i;
     }
 
@@ -237,7 +290,7 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
         float pen = 0;
         for (auto [rb, re] : ScriptRuns(text, begin, end)) {
             std::string_view bytes = utf8.substr(starts[rb], (re < n ? starts[re] : utf8.size()) - starts[rb]);
-            auto run = face->Shape(bytes, chars[rb].size);
+            auto run = settings.font->OpenFace(chars[rb].style)->Shape(bytes, chars[rb].size);
             float runWidth = 0;
             for (auto& g : run.glyphs)
                 runWidth += g.xAdvance;
@@ -272,7 +325,8 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
                 continue;
             }
             std::size_t j = i;
-            while (j < end && chars[j].kind == Kind::Text && text[j] != '\n' && chars[j].size == chars[i].size)
+            while (j < end && chars[j].kind == Kind::Text && text[j] != '\n' && chars[j].size == chars[i].size &&
+                   chars[j].style == chars[i].style)
                 ++j;
             segments.push_back({i, j});
             i = j;
@@ -316,31 +370,53 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
     if (n > 0 && lineStarts.back() == n && text[n - 1] != '\n')
         lineStarts.pop_back();
 
-    // 4. Lines, positions and quads.
-    const float left = -settings.pivot.x * settings.generationExtents.x;
-    float top = (1 - settings.pivot.y) * settings.generationExtents.y;
+    // 4. Lines, positions and quads. Heights first: the anchor and truncation need the block's height.
     const float ppu = settings.pixelsPerUnit > 0 ? settings.pixelsPerUnit : 1;
-    m_characters.assign(n, {});
-    float totalHeight = 0;
+    const int anchor = static_cast<int>(settings.textAnchor);
+    const float alignX = static_cast<float>(anchor % 3) * 0.5f;
+    const float alignY = static_cast<float>(anchor / 3) * 0.5f;
+    struct LineShape {
+        std::size_t begin, end;
+        int maxSize;
+        int height;
+    };
+    std::vector<LineShape> shapes;
+    float totalHeight = 0, shownHeight = 0;
+    std::size_t shownLines = 0;
     for (std::size_t l = 0; l < lineStarts.size(); ++l) {
-        std::size_t begin = lineStarts[l];
-        std::size_t end = l + 1 < lineStarts.size() ? lineStarts[l + 1] : n;
-        int maxSize = fontSize;
-        for (std::size_t k = begin; k < end; ++k)
+        LineShape shape{lineStarts[l], l + 1 < lineStarts.size() ? lineStarts[l + 1] : n, fontSize, 0};
+        for (std::size_t k = shape.begin; k < shape.end; ++k)
             if (chars[k].kind == Kind::Text)
-                maxSize = std::max(maxSize, chars[k].size);
+                shape.maxSize = std::max(shape.maxSize, chars[k].size);
+        shape.height = static_cast<int>(std::ceil(face->Metrics(shape.maxSize).lineHeight * settings.lineSpacing));
+        totalHeight += static_cast<float>(shape.height);
+        if (settings.verticalOverflow == VerticalWrapMode::Overflow ||
+            totalHeight <= settings.generationExtents.y + 1e-3f) {
+            shownLines = l + 1;
+            shownHeight = totalHeight;
+        }
+        shapes.push_back(shape);
+    }
+    const float left = -settings.pivot.x * settings.generationExtents.x;
+    float top =
+        (1 - settings.pivot.y) * settings.generationExtents.y - (settings.generationExtents.y - shownHeight) * alignY;
+    m_characters.assign(n, {});
+    for (std::size_t l = 0; l < shapes.size(); ++l) {
+        const auto [begin, end, maxSize, height] = shapes[l];
+        const bool shown = l < shownLines;
         FaceMetrics metrics = face->Metrics(maxSize);
-        int height = static_cast<int>(std::ceil(metrics.lineHeight * settings.lineSpacing));
         float baseline = top - metrics.ascender;
-        m_lines.push_back(
-            {static_cast<int>(begin), height, top, metrics.lineHeight - (metrics.ascender - metrics.descender)});
+        if (shown)
+            m_lines.push_back(
+                {static_cast<int>(begin), height, top, metrics.lineHeight - (metrics.ascender - metrics.descender)});
 
-        float pen = left;
+        float pen = 0;
         std::size_t k = begin;
         while (k < end) {
             if (chars[k].kind == Kind::Text && text[k] != '\n') {
                 std::size_t j = k;
-                while (j < end && chars[j].kind == Kind::Text && text[j] != '\n' && chars[j].size == chars[k].size)
+                while (j < end && chars[j].kind == Kind::Text && text[j] != '\n' && chars[j].size == chars[k].size &&
+                       chars[j].style == chars[k].style)
                     ++j;
                 std::vector<float> x(j - k), w(j - k);
                 shapeSegment(k, j, x, w);
@@ -357,6 +433,14 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
             pen += m_characters[k].charWidth;
             ++k;
         }
+        ReorderBidiRuns(text, begin, end, m_characters);
+        // The line's width is where its pen ended; the anchor shifts the whole line.
+        const float shift = left + (settings.generationExtents.x - pen) * alignX;
+        for (std::size_t c = begin; c < end; ++c)
+            m_characters[c].cursorPos.x += shift;
+        top -= static_cast<float>(height);
+        if (!shown)
+            continue;
         for (std::size_t c = begin; c < end; ++c) {
             const auto& info = m_characters[c];
             if (info.charWidth == 0 || (chars[c].kind == Kind::Text && IsBlank(text[c])) || chars[c].kind == Kind::Tag)
@@ -369,8 +453,9 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
             float x0 = info.cursorPos.x, x1 = info.cursorPos.x + info.charWidth;
             UIVertex v;
             v.color = Color32::From(chars[c].color);
-            Vector4 uv =
-                chars[c].kind == Kind::Text && hasGlyph[c] ? face->GlyphUV(firstGlyph[c], chars[c].size) : Vector4{};
+            Vector4 uv = chars[c].kind == Kind::Text && hasGlyph[c]
+                             ? settings.font->OpenFace(chars[c].style)->GlyphUV(firstGlyph[c], chars[c].size)
+                             : Vector4{};
             const Vector4 corners[] = {{uv.x, uv.w, 0, 0}, {uv.z, uv.w, 0, 0}, {uv.z, uv.y, 0, 0}, {uv.x, uv.y, 0, 0}};
             int corner = 0;
             for (auto [px, py] :
@@ -380,8 +465,6 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
                 m_verts.push_back(v);
             }
         }
-        top -= static_cast<float>(height);
-        totalHeight += static_cast<float>(height);
     }
     m_height = totalHeight;
     return true;

@@ -8,15 +8,18 @@
 // over the font's FreeType face, each script run with its own direction, so advances and offsets are HarfBuzz's; a
 // combining mark shares its base's cluster (zero width, no quad of its own).
 //
-// With rich text on, the engine's tags are read: <b>, <i> (kept as state; one face serves every style), <size=N>,
+// With rich text on, the engine's tags are read: <b>, <i> (bold and italic runs are shaped with the family's
+// styled faces, Font::OpenFace(FontStyle), the regular face where the family has none), <size=N>,
 // <color=#..|name>, <material=..> and their closings take zero width; <quad size=S width=W> lays out as one glyph
 // of advance S × W carried by its '<', the other characters of the tag zero width. Unknown tags are text.
 //
-// Coordinates: layout pixels, y up, with the origin at the pivot of the generation extents (the text starts at
-// the top-left corner); vertex positions are divided by pixels per unit. Lines break at '\n' and, with
-// horizontal wrap, at the last blank that keeps the line inside the width. Best fit picks the largest size from
-// the best-fit maximum down whose lines fit the height.
-// Threads: main thread only (the face is not shared across threads).
+// Coordinates: layout pixels, y up, with the origin at the pivot of the generation extents; the anchor places
+// each line left, centred or right (by its width) and the block of lines at the top, middle or bottom (by the
+// lines' height); vertex positions are divided by pixels per unit. With vertical truncation only the lines that
+// fit the height whole are kept (Lines()) and get quads; the characters of the others keep their places. Lines break at
+// '\n' and, with horizontal wrap, at the last blank that keeps the line inside the width. Best fit picks the largest
+// size from the best-fit maximum down whose lines fit the height. Threads: main thread only (the face is not shared
+// across threads).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -52,6 +55,20 @@ struct UILineInfo {
 };
 
 enum class HorizontalWrapMode { Wrap, Overflow };
+// Truncate drops the lines that do not fit the height whole: their characters keep their places but get no quads.
+enum class VerticalWrapMode { Truncate, Overflow };
+// Where the lines sit in the extents, with the engine's numbers.
+enum class TextAnchor : int {
+    UpperLeft = 0,
+    UpperCenter = 1,
+    UpperRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    LowerLeft = 6,
+    LowerCenter = 7,
+    LowerRight = 8,
+};
 
 struct TextGenerationSettings {
     std::shared_ptr<Font> font;
@@ -63,6 +80,9 @@ struct TextGenerationSettings {
     Vector2 generationExtents{100, 100};
     Vector2 pivot{0.5f, 0.5f};
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    // Overflow by default here, so that a layout keeps every line unless truncation is asked for.
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Overflow;
+    TextAnchor textAnchor = TextAnchor::UpperLeft;
     bool resizeTextForBestFit = false;
     int resizeTextMinSize = 1;
     int resizeTextMaxSize = 40;
@@ -74,6 +94,7 @@ public:
     bool Populate(std::string_view text, const TextGenerationSettings& settings);
 
     const std::vector<UICharInfo>& Characters() const { return m_characters; }
+    // The lines shown (with truncation, those that fit).
     const std::vector<UILineInfo>& Lines() const { return m_lines; }
     const std::vector<UIVertex>& Verts() const { return m_verts; }
     int CharacterCount() const { return static_cast<int>(m_characters.size()); }

@@ -286,6 +286,7 @@ void CHyperText::ProcessVertexOffset(Platform::VertexHelper& vh) {
             auto rect = std::dynamic_pointer_cast<Platform::RectTransform>(GetTransform());
             auto settings = GetGenerationSettings(rect ? rect->GetSize() : Platform::Vector2{});
             settings.horizontalOverflow = Platform::HorizontalWrapMode::Overflow;
+            settings.verticalOverflow = Platform::VerticalWrapMode::Overflow;
             settings.pixelsPerUnit = 1; // the probe in layout pixels
             std::string probeText = GetText();
             std::erase(probeText, '\n');

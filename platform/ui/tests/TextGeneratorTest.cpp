@@ -103,6 +103,77 @@ TEST_F(TextGeneratorTest, LinesBreakAtNewlinesAndWrapAtBlanks) {
     EXPECT_EQ(generator.Lines().size(), 1u);
 }
 
+TEST_F(TextGeneratorTest, TheAnchorPlacesEachLineAndTheBlockOfLines) {
+    auto s = Settings("DejaVuSansMono", {kMonoAdvance * 10, 300});
+    ASSERT_TRUE(generator.Populate("ab\nabcd", s));
+    const float lines = static_cast<float>(generator.Lines()[0].height + generator.Lines()[1].height);
+    struct Row {
+        TextAnchor anchor;
+        float firstX, secondX; // each line's first character
+        float top;             // the first line's top
+    };
+    const float w = kMonoAdvance * 10;
+    const Row rows[] = {
+        {TextAnchor::UpperLeft, 0, 0, 0},
+        {TextAnchor::MiddleCenter, (w - kMonoAdvance * 2) / 2, (w - kMonoAdvance * 4) / 2, -(300 - lines) / 2},
+        {TextAnchor::LowerRight, w - kMonoAdvance * 2, w - kMonoAdvance * 4, -(300 - lines)},
+    };
+    for (const Row& row : rows) {
+        s.textAnchor = row.anchor;
+        ASSERT_TRUE(generator.Populate("ab\nabcd", s));
+        SCOPED_TRACE(static_cast<int>(row.anchor));
+        // The first line is "ab" and its line break, which takes no width.
+        EXPECT_NEAR(generator.Characters()[0].cursorPos.x, row.firstX, 1e-3f);
+        EXPECT_NEAR(generator.Characters()[3].cursorPos.x, row.secondX, 1e-3f);
+        EXPECT_NEAR(generator.Lines()[0].topY, row.top, 1e-3f);
+        EXPECT_NEAR(generator.Verts()[0].position.x, generator.Characters()[0].cursorPos.x, 1e-3f) << "quads follow";
+    }
+}
+
+TEST_F(TextGeneratorTest, TruncationKeepsTheLinesThatFitWhole) {
+    auto s = Settings("DejaVuSansMono", {1000, 200});
+    ASSERT_TRUE(generator.Populate("a\nb\nc", s));
+    const int lineHeight = generator.Lines()[0].height;
+    s.generationExtents = {1000, static_cast<float>(lineHeight) * 2.5f};
+    ASSERT_TRUE(generator.Populate("a\nb\nc", s));
+    EXPECT_EQ(generator.Lines().size(), 3u) << "overflow keeps every line";
+    EXPECT_EQ(generator.Verts().size(), 12u);
+
+    s.verticalOverflow = VerticalWrapMode::Truncate;
+    ASSERT_TRUE(generator.Populate("a\nb\nc", s));
+    ASSERT_EQ(generator.Lines().size(), 2u);
+    EXPECT_EQ(generator.Verts().size(), 8u) << "c's line is cut";
+    EXPECT_EQ(generator.CharacterCount(), 5) << "its characters keep their places";
+    EXPECT_FLOAT_EQ(generator.Characters()[4].charWidth, kMonoAdvance);
+    EXPECT_LT(generator.Characters()[4].cursorPos.y, generator.Characters()[2].cursorPos.y);
+
+    s.generationExtents = {1000, static_cast<float>(lineHeight) / 2};
+    ASSERT_TRUE(generator.Populate("a\nb", s));
+    EXPECT_TRUE(generator.Lines().empty()) << "not even the first line fits";
+    EXPECT_TRUE(generator.Verts().empty());
+}
+
+TEST_F(TextGeneratorTest, BoldAndItalicRunsTakeTheFamilysStyledFaces) {
+    ASSERT_TRUE(generator.Populate("a<b>a</b><i>a</i><b><i>a</i></b>", Settings("DejaVuSans")));
+    const auto& chars = generator.Characters();
+    const std::pair<std::size_t, const char*> styled[] = {
+        {0, "DejaVuSans"}, {4, "DejaVuSans-Bold"}, {12, "DejaVuSans-Oblique"}, {23, "DejaVuSans-BoldOblique"}};
+    for (auto [index, file] : styled) {
+        auto path = Font::FindOSFontFile(file);
+        ASSERT_TRUE(path) << file;
+        auto run = FontFace::Open(*path)->Shape("a", kSize);
+        ASSERT_EQ(run.glyphs.size(), 1u);
+        EXPECT_FLOAT_EQ(chars[index].charWidth, run.glyphs[0].xAdvance) << file;
+    }
+    EXPECT_GT(chars[4].charWidth, chars[0].charWidth) << "the bold face is wider";
+    auto font = Font::CreateDynamicFontFromOSFont("DejaVuSans", kSize);
+    EXPECT_EQ(font->OpenFace(FontStyle::Normal), font->OpenFace());
+    auto plain = Font::CreateDynamicFontFromOSFont("DejaVuMathTeXGyre", kSize);
+    if (plain->OpenFace()) {
+        EXPECT_EQ(plain->OpenFace(FontStyle::Bold), plain->OpenFace()) << "no bold file: the regular face";
+    }
+}
+
 TEST_F(TextGeneratorTest, BestFitChoosesTheLargestSizeThatFits) {
     auto s = Settings("DejaVuSansMono", {1000, 60});
     s.resizeTextForBestFit = true;
@@ -221,6 +292,21 @@ TEST_F(TextGeneratorTest, ARightToLeftRunIsPlacedAsHarfBuzzShapesIt) {
     const auto& c = generator.Characters();
     EXPECT_GT(c[3].cursorPos.x, c[4].cursorPos.x) << "shin (first in logical order) stands right of lamed";
     EXPECT_GE(c[4].cursorPos.x, c[2].cursorPos.x + c[2].charWidth - 0.001f) << "the run follows the blank";
+}
+
+TEST_F(TextGeneratorTest, ALineThatStartsRightToLeftShowsItsRunsInBidiOrder) {
+    // Shin-lamed, a blank, then "ab": the line's direction is right to left (its first strong letter), so the
+    // Latin run stands at the left and the Hebrew run, with its blank, to its right.
+    ASSERT_TRUE(generator.Populate("\xd7\xa9\xd7\x9c ab", Settings("DejaVuSans")));
+    ASSERT_EQ(generator.CharacterCount(), 5);
+    const auto& c = generator.Characters();
+    EXPECT_NEAR(c[3].cursorPos.x, 0, 1e-3f) << "a starts the line";
+    EXPECT_GT(c[4].cursorPos.x, c[3].cursorPos.x);
+    EXPECT_GE(c[1].cursorPos.x, c[4].cursorPos.x + c[4].charWidth - 0.001f) << "the Hebrew run follows";
+    EXPECT_GT(c[0].cursorPos.x, c[1].cursorPos.x) << "shin stays right of lamed";
+    const auto& v = generator.Verts();
+    ASSERT_EQ(v.size(), 16u);
+    EXPECT_NEAR(v[8].position.x, c[3].cursorPos.x, 1e-3f) << "a's quad (the third) moved with it";
 }
 
 } // namespace

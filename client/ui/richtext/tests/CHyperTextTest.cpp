@@ -192,6 +192,23 @@ TEST_F(GlyphEffectsTest, OutlineAndShadowInsertCopiesPerCharacter) {
         EXPECT_EQ(Stream(row.markup), row.stream) << row.name;
 }
 
+TEST_F(GlyphEffectsTest, ATruncatedLayoutEndsTheOutlineRunAtTheFirstCutCharacter) {
+    CHyperText::BestFitOutlineParam low;
+    low.high = false;
+    text->m_BestFitOutlineParam = {low};
+    const std::string markup = "<bestfitoutline index=0>a\nb\nc\nd\ne\nf</bestfitoutline>";
+    EXPECT_EQ(Stream(markup), 6 * 30) << "every line shown: 30 vertices per character";
+    text->SetVerticalOverflow(Platform::VerticalWrapMode::Truncate);
+    const int stream = Stream(markup);
+    const int shown = static_cast<int>(text->cachedTextGenerator().Lines().size());
+    ASSERT_LT(shown, 6) << "the 100-pixel rectangle cuts the last lines";
+    ASSERT_GT(shown, 0);
+    EXPECT_EQ(text->cachedTextGenerator().Verts().size(), static_cast<std::size_t>(4 * shown));
+    // The cut characters still have widths, so the run reaches them; it ends there instead of reading past the
+    // generated vertices.
+    EXPECT_EQ(stream, shown * 30);
+}
+
 TEST_F(GlyphEffectsTest, CopiesAreShiftedAndColouredAndTheGlyphDrawsLast) {
     CHyperText::ShadowParam shadow;
     shadow.effectDistance = {2, -3};
@@ -512,6 +529,23 @@ TEST_F(InlineElementsTest, ElementsSitOnTheirPlaceholdersWhichCollapse) {
     for (int k = 8; k < 12; ++k)
         EXPECT_EQ(v[static_cast<std::size_t>(k)].position, (Platform::Vector3{0, 0, 0})) << "the placeholder collapses";
     EXPECT_EQ(item->rootGo->GetTransform()->GetLocalScale(), (Platform::Vector3{1, 1, 1}));
+}
+
+TEST_F(InlineElementsTest, APlaceholderCutByTruncationIsNotMoved) {
+    text->SetVerticalOverflow(Platform::VerticalWrapMode::Truncate);
+    text->SetText("a\nb\nc\nd\ne\n<image width=30>");
+    Arrive();
+    auto item = text->GetHyperItem("0");
+    ASSERT_NE(item, nullptr);
+    const auto before = item->rootGo->GetTransform()->GetLocalPosition();
+    text->Rebuild();
+    ASSERT_LT(text->cachedTextGenerator().Lines().size(), 6u);
+    EXPECT_EQ(item->rootGo->GetTransform()->GetLocalPosition(), before) << "its placeholder has no quad";
+
+    text->SetVerticalOverflow(Platform::VerticalWrapMode::Overflow);
+    text->SetVerticesDirty();
+    text->Rebuild();
+    EXPECT_NE(item->rootGo->GetTransform()->GetLocalPosition(), before) << "shown, it moves onto its placeholder";
 }
 
 TEST_F(InlineElementsTest, APendingAddAfterClearLeavesItsObjectToTheGame) {
