@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "client/app/ClientUpdate.h"
 #include "client/shell/ShellStartup.h"
 #include "framework/core/base/Delegate.h"
 #include "framework/core/base/ManagedThread.h"
@@ -47,6 +48,8 @@ bool DownloadContent(Platform::Engine& engine, const DownloadSourceFunc& downloa
     auto source = downloads();
     if (!source)
         return false;
+    if (!source->releaseUrl.empty())
+        return RunUpdate(engine, source->releaseUrl);
     const auto& files = source->files;
     std::int64_t total = 0;
     for (auto& f : files)

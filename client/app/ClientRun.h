@@ -2,10 +2,10 @@
 //
 // The headless client's run, shared by the product program (vorex-client) and the main job
 // (vorex-main-job): creates the engine on a built-in package, starts the client through the shell's start-up,
-// downloads content through the HTTP download service when a source is given, runs frames for a few seconds
-// with a per-frame callback and a worker-thread result handed to the main thread, then quits, printing what
-// happened in plain lines. Where the content comes from is the caller's: the main job serves it itself, the
-// product is pointed at a server.
+// downloads content through the HTTP download service (or runs the resource update) when a source is given, runs frames
+// for a few seconds with a per-frame callback and a worker-thread result handed to the main thread, then quits,
+// printing what happened in plain lines. Where the content comes from is the caller's: the main job serves it itself,
+// the product is pointed at a server.
 //
 // Threads: everything here runs on the calling thread, which becomes the engine's main thread.
 #pragma once
@@ -38,10 +38,12 @@ struct ContentFile {
     std::int32_t crc32 = 0;
 };
 
-// Where the downloads come from: the server's base URL and the files to fetch from it.
+// Where the downloads come from: the server's base URL and the files to fetch from it; or, when `releaseUrl` is
+// set, the release the resource update runs against instead (see ClientUpdate.h).
 struct DownloadSource {
     std::string baseUrl;
     std::vector<ContentFile> files;
+    std::string releaseUrl{};
 };
 
 // Asked once the framework runs, before the downloads; no value means no source could be had and the run

@@ -27,8 +27,12 @@
 #include "framework/core/report/VorexReportConf.h"
 #include "framework/hotfix/record/HFPatchInfoFB_generated.h"
 #include "fuzz/support/FuzzSupport.h"
+#include "platform/bundles/AssetFormat.h"
 #include "platform/bundles/BundleFormat.h"
 #include "platform/engine/Application.h"
+#include "platform/render/ImageConversion.h"
+#include "platform/render/Texture2D.h"
+#include "platform/testing/Images.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/natives/hdiffz/tests/PatchFixtures.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -539,6 +543,15 @@ void Archives() {
     Seed(s, "zip-stored-names",
          Zip({{"dup.bin", "one"}, {"dup.bin", "two"}, {"./dup.bin", "three"}, {"sub//x", "four"}}, false));
     Seed(s, "zip-refused", Zip({{"ok.txt", "ok"}, {"../escape.txt", "out"}}, true));
+    // The update's zip worker, with the hostile names its tests use.
+    const std::string& u = "fuzz_zip_unzip_worker";
+    Seed(u, "zip", Zip({{"first.txt", "first"}, {"dir/", ""}, {"dir/a.txt", std::string(100, 'x')}}, true));
+    Seed(u, "zip-stored", Zip({{"diffManifest.json", R"({"diffInfos":[]})"}, {"a/b/c.txt", "c"}}, false));
+    Seed(u, "zip-dotdot", Zip({{"ok.txt", "ok"}, {"../../../../evil.txt", "out"}}, true));
+    Seed(u, "zip-absolute", Zip({{"/tmp/evil.txt", "out"}}, true));
+    Seed(u, "zip-backslash", Zip({{"a\\..\\..\\evil.txt", "out"}}, true));
+    Seed(u, "zip-drive", Zip({{"C:evil.txt", "out"}}, true));
+    Seed(u, "zip-folders-only", Zip({{"folder/", ""}}, true));
     const std::vector<TarEntry> tree = {Folder("sub/"),
                                         File("sub/f.txt", "file in sub"),
                                         Link("dl", "sub"),
@@ -700,6 +713,32 @@ Bytes Finished(flatbuffers::FlatBufferBuilder& b) {
     return Bytes(b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize());
 }
 
+// Each structured asset kind as the content builder writes it, behind the byte that picks its parser.
+void BundleAssets() {
+    namespace Format = Platform::BundleFormat;
+    Format::TemplateNode root;
+    root.name = "Panel";
+    root.transformFields = {{"localPosition", "1,2,3"}};
+    root.components = {{"Label", {{"text", "hi"}, {"target", "Body"}}}};
+    root.children.resize(1);
+    root.children[0].name = "Body";
+    const std::pair<const char*, Bytes> kinds[] = {
+        {"template", Format::WriteTemplate(root)},
+        {"scene", Format::WriteScene({root, root.children[0]})},
+        {"sprite", Format::WriteSprite({"", 16, 8})},
+        {"atlas", Format::WriteSpriteAtlas({{"a", 1, 2}, {"b", 3, 4}})},
+        {"material",
+         Format::WriteMaterial({"Lit", 2000, {{"f", 1}}, {{"c", {1, 0, 0, 1}}}, {}, {{"_MainTex", "t"}}, {"K"}})},
+        {"mesh", Format::WriteMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {{0, 0}, {1, 0}, {0, 1}}, {0, 1, 2}})},
+    };
+    std::uint8_t selector = 0;
+    for (const auto& [name, bytes] : kinds) {
+        Bytes seed{selector++};
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        SeedWithDamage("fuzz_bundle_asset", name, seed);
+    }
+}
+
 void BundleCatalogues() {
     namespace Asset = Vorex::Framework::Asset;
     Builder::BundleBuildDescription d;
@@ -756,6 +795,23 @@ void SubpackageCatalogues() {
         SeedWithDamage("fuzz_subpackage_catalogue", f.name, f.bytes);
 }
 
+// The web image tests' hostile bodies, and small good pictures to mutate.
+void Images() {
+    Platform::Texture2D texture(3, 2);
+    texture.SetPixel(0, 0, {1, 0, 0, 1});
+    texture.SetPixel(2, 1, {0, 0, 1, 0.5f});
+    auto png = Platform::ImageConversion::EncodeToPNG(texture);
+    Seed("fuzz_image_decode", "small-png", png);
+    Seed("fuzz_image_decode", "truncated-png", std::span(png).first(png.size() / 2));
+    Seed("fuzz_image_decode", "truncated-header", std::span(png).first(20));
+    Seed("fuzz_image_decode", "bomb", Vorex::Testing::BombPng(20000, 20000, 4096));
+    Seed("fuzz_image_decode", "zero-rows", Vorex::Testing::BombPng(16, 16, 16 * (16 * 4 + 1)));
+    const std::vector<std::uint8_t> jpegFrame = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x10,
+                                                 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
+    Seed("fuzz_image_decode", "jpeg-frame-only", jpegFrame);
+    Seed("fuzz_image_decode", "undecodable", "<html><body>404</body></html>");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: vorex-fuzz-seeds <folder>\n");
@@ -780,6 +836,8 @@ int main(int argc, char** argv) {
     HotfixManifests();
     PatchFrames();
     BundleCatalogues();
+    BundleAssets();
     SubpackageCatalogues();
+    Images();
     return 0;
 }

@@ -6,11 +6,18 @@
 #include <set>
 
 #include "platform/bundles/AudioClip.h"
+#include "platform/bundles/SpriteAtlas.h"
+#include "platform/bundles/TemplateComponents.h"
+#include "platform/bundles/detail/FormatText.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/io/FileStream.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
 #include "platform/storage/BuiltinPackage.h"
 
@@ -18,15 +25,7 @@ namespace Platform {
 
 namespace {
 
-std::string Format(std::string text, std::initializer_list<std::string_view> values) {
-    std::size_t i = 0;
-    for (auto value : values) {
-        const std::string token = "{" + std::to_string(i++) + "}";
-        if (auto at = text.find(token); at != std::string::npos)
-            text.replace(at, token.size(), value);
-    }
-    return text;
-}
+using detail::FormatText;
 
 // The bundles open now, by name: the engine refuses a second open of one.
 struct OpenBundles {
@@ -61,6 +60,37 @@ std::shared_ptr<Object> MakeTexture(const std::string& name, const std::vector<s
             texture->SetPixel(x, y, Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f});
         }
     return texture;
+}
+
+std::shared_ptr<Object> MakeMesh(const std::string& name, std::span<const std::uint8_t> bytes, std::string& error) {
+    auto data = BundleFormat::ParseMesh(bytes, error);
+    if (!data)
+        return nullptr;
+    auto mesh = std::make_shared<Mesh>(name);
+    std::vector<Vector3> vertices, normals;
+    std::vector<Vector2> uv;
+    for (const auto& v : data->vertices)
+        vertices.push_back({v[0], v[1], v[2]});
+    for (const auto& n : data->normals)
+        normals.push_back({n[0], n[1], n[2]});
+    for (const auto& t : data->uv)
+        uv.push_back({t[0], t[1]});
+    mesh->SetVertices(std::move(vertices));
+    mesh->SetNormals(std::move(normals));
+    mesh->SetUV(std::move(uv));
+    mesh->SetTriangles({data->triangles.begin(), data->triangles.end()});
+    return mesh;
+}
+
+std::shared_ptr<Object> MakeSpriteAtlas(const std::string& name, std::span<const std::uint8_t> bytes,
+                                        std::string& error) {
+    auto data = BundleFormat::ParseSpriteAtlas(bytes, error);
+    if (!data)
+        return nullptr;
+    std::vector<std::shared_ptr<Sprite>> sprites;
+    for (const auto& s : *data)
+        sprites.push_back(std::make_shared<Sprite>(s.name, Vector2{s.width, s.height}));
+    return std::make_shared<SpriteAtlas>(name, std::move(sprites));
 }
 
 } // namespace
@@ -147,21 +177,24 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, 
         {
             std::lock_guard lock(Open().mutex);
             if (!Open().names.insert(header->bundleName).second) {
-                Log::Error(Format(kAlreadyLoaded, {header->bundleName}));
+                Log::Error(FormatText(kAlreadyLoaded, {header->bundleName}));
                 return nullptr;
             }
         }
         return std::make_shared<AssetBundle>(std::move(source), std::move(*header));
     } catch (const std::exception& e) {
-        Log::Error(Format(kLoadFailed, {path, e.what()}));
+        Log::Error(FormatText(kLoadFailed, {path, e.what()}));
         return nullptr;
     }
 }
 
 AssetBundle::AssetBundle(std::unique_ptr<Source> source, BundleFormat::Header header)
     : Object(header.bundleName), m_source(std::move(source)), m_header(std::move(header)) {
-    for (std::size_t i = 0; i < m_header.assets.size(); ++i)
+    for (std::size_t i = 0; i < m_header.assets.size(); ++i) {
         m_byName.insert_or_assign(m_header.assets[i].name, i);
+        if (m_header.assets[i].type == BundleFormat::kSceneAsset)
+            m_scenePaths.push_back(m_header.assets[i].name);
+    }
 }
 
 AssetBundle::~AssetBundle() {
@@ -239,19 +272,45 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(const std::strin
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
     std::vector<std::string> names;
     for (const auto& a : m_header.assets)
-        names.push_back(a.name);
+        if (a.type != BundleFormat::kSceneAsset)
+            names.push_back(a.name);
     return names;
 }
 
 bool AssetBundle::Contains(const std::string& assetName) const {
-    return m_byName.contains(assetName);
+    const auto it = m_byName.find(assetName);
+    return it != m_byName.end() && m_header.assets[it->second].type != BundleFormat::kSceneAsset;
+}
+
+std::vector<std::string> AssetBundle::GetAllScenePaths() const {
+    return m_scenePaths;
+}
+
+std::optional<std::vector<std::shared_ptr<SceneObject>>> AssetBundle::BuildScene(const std::string& scenePath) {
+    const auto at = m_byName.find(scenePath);
+    std::string error = kNoSuchScene;
+    if (m_source && at != m_byName.end() && m_header.assets[at->second].type == BundleFormat::kSceneAsset) {
+        const auto& entry = m_header.assets[at->second];
+        const auto bytes = m_source->Read(entry.dataOffset, static_cast<std::size_t>(entry.dataSize));
+        const auto roots = bytes.size() == entry.dataSize ? BundleFormat::ParseScene(bytes, error) : std::nullopt;
+        if (bytes.size() != entry.dataSize)
+            error = BundleFormat::kAssetOutOfRange;
+        if (roots) {
+            std::vector<std::shared_ptr<SceneObject>> objects;
+            for (const auto& root : *roots)
+                objects.push_back(TemplateComponents::Build(root));
+            return objects;
+        }
+    }
+    Log::Error(FormatText(kAssetLoadFailed, {scenePath, m_header.bundleName, error}));
+    return std::nullopt;
 }
 
 std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName) {
     if (auto it = m_loaded.find(assetName); it != m_loaded.end())
         return it->second;
     const auto at = m_byName.find(assetName);
-    if (!m_source || at == m_byName.end())
+    if (!m_source || at == m_byName.end() || m_header.assets[at->second].type == BundleFormat::kSceneAsset)
         return nullptr;
     const auto& entry = m_header.assets[at->second];
     try {
@@ -269,15 +328,68 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName) {
             object = std::make_shared<AudioClip>(entry.name, bytes);
         } else if (entry.type == BundleFormat::kTexture2DAsset) {
             object = MakeTexture(entry.name, bytes);
+        } else if (entry.type == BundleFormat::kTemplateAsset) {
+            std::string error;
+            const auto node = BundleFormat::ParseTemplate(bytes, error);
+            if (!node)
+                throw std::runtime_error(error);
+            object = SceneObject::BuildTemplate([&] { return TemplateComponents::Build(*node); });
+        } else if (entry.type == BundleFormat::kSpriteAsset) {
+            std::string error;
+            const auto sprite = BundleFormat::ParseSprite(bytes, error);
+            if (!sprite)
+                throw std::runtime_error(error);
+            object = std::make_shared<Sprite>(entry.name, Vector2{sprite->width, sprite->height});
+        } else if (entry.type == BundleFormat::kSpriteAtlasAsset) {
+            std::string error;
+            object = MakeSpriteAtlas(entry.name, bytes, error);
+            if (!object)
+                throw std::runtime_error(error);
+        } else if (entry.type == BundleFormat::kMaterialAsset) {
+            object = MakeMaterial(entry.name, bytes);
+        } else if (entry.type == BundleFormat::kMeshAsset) {
+            std::string error;
+            object = MakeMesh(entry.name, bytes, error);
+            if (!object)
+                throw std::runtime_error(error);
         } else {
             object = std::make_shared<TextAsset>(entry.name, std::move(bytes));
         }
         m_loaded.emplace(assetName, object);
         return object;
     } catch (const std::exception& e) {
-        Log::Error(Format(kAssetLoadFailed, {assetName, m_header.bundleName, e.what()}));
+        Log::Error(FormatText(kAssetLoadFailed, {assetName, m_header.bundleName, e.what()}));
         return nullptr;
     }
+}
+
+std::shared_ptr<Object> AssetBundle::MakeMaterial(const std::string& name, std::span<const std::uint8_t> bytes) {
+    std::string error;
+    const auto data = BundleFormat::ParseMaterial(bytes, error);
+    if (!data)
+        throw std::runtime_error(error);
+    auto material = std::make_shared<Material>(data->shader, name);
+    material->SetRenderQueue(data->renderQueue);
+    for (const auto& [property, value] : data->floats)
+        material->SetFloat(property, value);
+    for (const auto& [property, v] : data->colors)
+        material->SetColor(property, Color{v[0], v[1], v[2], v[3]});
+    for (const auto& [property, v] : data->vectors)
+        material->SetVector(property, Vector4{v[0], v[1], v[2], v[3]});
+    for (const auto& keyword : data->keywords)
+        material->EnableKeyword(keyword);
+    for (const auto& [property, textureName] : data->textures) {
+        // Only textures: a slot naming a material would recurse.
+        const auto at = m_byName.find(textureName);
+        auto texture = at != m_byName.end() && m_header.assets[at->second].type == BundleFormat::kTexture2DAsset
+                           ? LoadAsset(textureName)
+                           : nullptr;
+        if (texture)
+            material->SetTexture(property, std::move(texture));
+        else
+            Log::Warning(FormatText(kMissingTexture, {name, m_header.bundleName, textureName}));
+    }
+    return material;
 }
 
 std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName, std::type_index type) {

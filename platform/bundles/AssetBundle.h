@@ -5,22 +5,29 @@
 // + "/") is read in place from the package entry, the way the engine reads a bundle packed in a content file;
 // any other path is a plain file. Assets are made on request by name; Unload(false) closes the file and keeps
 // what was loaded, Unload(true) also destroys the loaded objects.
-// TextAsset and AssetBundleManifest are the asset kinds this part of the engine makes.
+// The asset kinds: text and bytes (TextAsset), the engine's manifest, audio clips, textures (Texture2D), templates
+// of scene objects (a SceneObject in the engine's template holder, copied with Object::Instantiate), sprites,
+// sprite atlases, materials (texture slots name textures of the same bundle) and meshes (AssetFormat.h). A scene
+// bundle holds scenes instead of assets: it lists their paths and builds a scene's objects on request.
 // Threads: main thread (as the engine's bundle calls).
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/async/AsyncOperation.h"
+#include "platform/bundles/AssetFormat.h"
 #include "platform/bundles/BundleFormat.h"
 #include "platform/engine/Object.h"
 
 namespace Platform {
+
+class SceneObject;
 
 // Text or bytes stored in a bundle.
 class TextAsset : public Object {
@@ -128,6 +135,17 @@ public:
         return std::dynamic_pointer_cast<T>(LoadAsset(assetName));
     }
     std::vector<std::shared_ptr<Object>> LoadAllAssets();
+
+    // A material whose texture slot names no texture of this bundle: "{0}" material, "{1}" bundle, "{2}" texture.
+    static constexpr const char* kMissingTexture = "Material {0} of asset bundle {1}: texture {2} not found";
+    // The scenes of a scene bundle, by path as the build gave it ("Assets/Scenes/Login.scene"), in build order;
+    // empty for a bundle of assets.
+    std::vector<std::string> GetAllScenePaths() const;
+    bool IsStreamedSceneAssetBundle() const { return !m_scenePaths.empty(); }
+    // Makes the root objects of the scene at `scenePath` where SceneObject::Create puts objects now (a scene
+    // builder's scene), in stored order. None, logged with kAssetLoadFailed, when the bundle holds no such
+    // scene, is unloaded or the scene's data is damaged.
+    std::optional<std::vector<std::shared_ptr<SceneObject>>> BuildScene(const std::string& scenePath);
     // Closes the file; with `unloadAllLoadedObjects` also destroys every object loaded from it.
     void Unload(bool unloadAllLoadedObjects);
     bool IsUnloaded() const { return !m_source; }
@@ -138,10 +156,15 @@ public:
     AssetBundle(std::unique_ptr<Source> source, BundleFormat::Header header);
 
 private:
+    // "no such scene in the bundle": the reason of a failed BuildScene.
+    static constexpr const char* kNoSuchScene = "no such scene";
+    std::shared_ptr<Object> MakeMaterial(const std::string& name, std::span<const std::uint8_t> bytes);
+
     std::unique_ptr<Source> m_source;
     BundleFormat::Header m_header;
     std::unordered_map<std::string, std::size_t> m_byName;
     std::unordered_map<std::string, std::shared_ptr<Object>> m_loaded;
+    std::vector<std::string> m_scenePaths;
 };
 
 } // namespace Platform

@@ -3,50 +3,15 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/bundles/detail/ByteCodec.h"
+
 namespace Platform::BundleFormat {
 
 namespace {
 
-template <class T> void Put(std::vector<std::uint8_t>& out, T value) {
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        out.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i)));
-}
-
-void PutText(std::vector<std::uint8_t>& out, const std::string& text) {
-    if (text.size() > 0xFFFF)
-        throw std::invalid_argument("asset bundle name or type longer than 65535 bytes: " + text.substr(0, 64));
-    Put<std::uint16_t>(out, static_cast<std::uint16_t>(text.size()));
-    out.insert(out.end(), text.begin(), text.end());
-}
-
-// Reads forward through a header; every read checks the bytes left.
-class Cursor {
-public:
-    explicit Cursor(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
-    template <class T> bool Get(T& value) {
-        if (m_bytes.size() - m_pos < sizeof(T))
-            return false;
-        std::uint64_t v = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i)
-            v |= static_cast<std::uint64_t>(m_bytes[m_pos + i]) << (8 * i);
-        m_pos += sizeof(T);
-        value = static_cast<T>(v);
-        return true;
-    }
-    bool GetText(std::string& text) {
-        std::uint16_t length = 0;
-        if (!Get(length) || m_bytes.size() - m_pos < length)
-            return false;
-        text.assign(reinterpret_cast<const char*>(m_bytes.data() + m_pos), length);
-        m_pos += length;
-        return true;
-    }
-    std::size_t Left() const { return m_bytes.size() - m_pos; }
-
-private:
-    std::span<const std::uint8_t> m_bytes;
-    std::size_t m_pos = 0;
-};
+using detail::Cursor;
+using detail::Put;
+using detail::PutText;
 
 // The smallest record an asset takes in the header: two empty texts and two offsets.
 constexpr std::size_t kMinAssetRecord = 2 + 2 + 8 + 8;

@@ -137,6 +137,8 @@ Engine::Engine(EngineOptions options) : m_state(std::make_unique<detail::EngineS
     state.activeScene = state.loadedScenes.back().get();
     state.dontDestroyScene =
         std::make_unique<Scene>(SceneManager::kDontDestroyOnLoadSceneName, state.nextSceneHandle++);
+    state.templateScene = std::make_unique<Scene>(SceneObject::kTemplateSceneName, state.nextSceneHandle++);
+    detail::Access::Loaded(*state.templateScene) = false;
     state.logSinkId = Log::AddSink([](const LogEntry& entry) {
         thread_local bool raising = false;
         // Main thread first (the list is main-thread state); nobody listening: no call stack to take.

@@ -3,7 +3,9 @@
 // The few value types the engine layer passes around: 2/3/4-component vectors, a rotation and a colour.
 // Plain aggregates with the arithmetic callers need; no SIMD, no hidden state.
 #pragma once
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Platform {
 
@@ -108,6 +110,7 @@ struct Bounds {
     Vector3 center;
     Vector3 extents;
 
+    Vector3 Size() const { return extents * 2; }
     Vector3 Min() const { return center - extents; }
     Vector3 Max() const { return center + extents; }
     void SetMinMax(Vector3 min, Vector3 max) {
@@ -124,6 +127,7 @@ struct Bounds {
         Vector3 lo = Min(), hi = Max();
         return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
     }
+    friend bool operator==(Bounds a, Bounds b) = default;
 };
 
 // A colour of four 8-bit channels, as meshes store it.
@@ -141,6 +145,39 @@ struct Color32 {
             return static_cast<unsigned char>(std::nearbyint(v * 255.0f));
         };
         return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+    }
+};
+
+// The engine's scalar helpers that UI motion relies on.
+struct Mathf {
+    static float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+    // Equal within a relative 1e-6 (and never closer than 8 times the smallest positive float).
+    static bool Approximately(float a, float b) {
+        return std::fabs(b - a) <
+               std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), std::numeric_limits<float>::min() * 8);
+    }
+    // One step of a critically damped spring from `current` towards `target` with smooth time `smoothTime`
+    // (seconds, at least 0.0001) over `deltaTime`; `velocity` is carried between steps. Never passes the target:
+    // a step that would lands on it with zero velocity.
+    static float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
+                            float maxSpeed = std::numeric_limits<float>::infinity()) {
+        smoothTime = std::max(0.0001f, smoothTime);
+        const float omega = 2 / smoothTime;
+        const float x = omega * deltaTime;
+        const float k = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
+        float change = current - target;
+        const float originalTarget = target;
+        const float maxChange = maxSpeed * smoothTime;
+        change = std::clamp(change, -maxChange, maxChange);
+        target = current - change;
+        const float temp = (velocity + omega * change) * deltaTime;
+        velocity = (velocity - omega * temp) * k;
+        float result = target + (change + temp) * k;
+        if ((originalTarget - current > 0) == (result > originalTarget)) {
+            result = originalTarget;
+            velocity = 0;
+        }
+        return result;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/engine/SceneObject.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/engine/MainThread.h"
@@ -11,6 +12,28 @@ SceneObject::SceneObject(std::string name, Key) : Object(std::move(name)) {}
 
 std::shared_ptr<SceneObject> SceneObject::Create(std::string name) {
     return CreateWithTransform(std::move(name), std::make_shared<Transform>());
+}
+
+std::shared_ptr<SceneObject> SceneObject::Create(std::string name, std::shared_ptr<Transform> transform) {
+    return CreateWithTransform(std::move(name), std::move(transform));
+}
+
+std::shared_ptr<SceneObject> SceneObject::BuildTemplate(const std::function<std::shared_ptr<SceneObject>()>& build) {
+    RequireMainThread("SceneObject::BuildTemplate");
+    auto& state = detail::State("SceneObject::BuildTemplate");
+    Scene* previous = state.buildingScene;
+    state.buildingScene = state.templateScene.get();
+    struct Restore {
+        detail::EngineState& state;
+        Scene* previous;
+        ~Restore() { state.buildingScene = previous; }
+    } restore{state, previous};
+    return build();
+}
+
+bool SceneObject::IsTemplate() const {
+    auto* state = detail::TryState();
+    return state && m_scene == state->templateScene.get();
 }
 
 std::shared_ptr<SceneObject> SceneObject::CreateWithTransform(std::string name, std::shared_ptr<Transform> transform,
@@ -103,11 +126,16 @@ void RefreshActive(SceneObject& object) {
     auto parent = object.GetTransform()->GetParent();
     auto parentObject = parent ? parent->GetSceneObject() : nullptr;
     bool parentActive = parentObject ? parentObject->ActiveInHierarchy() : true;
-    bool now = object.ActiveSelf() && parentActive;
+    bool now = object.ActiveSelf() && parentActive && !object.IsTemplate();
     if (now == object.ActiveInHierarchy())
         return;
     Access::ActiveInHierarchy(object) = now;
-    auto components = Access::Components(object); // callbacks may add or remove components
+    const auto& live = Access::Components(object);
+    // An object without behaviours has no callbacks to run: no copy of its list (pooled UI cells toggle often).
+    const bool hasBehaviours = std::any_of(live.begin(), live.end(), [](const std::shared_ptr<Component>& c) {
+        return dynamic_cast<const Behaviour*>(c.get()) != nullptr;
+    });
+    auto components = hasBehaviours ? live : std::vector<std::shared_ptr<Component>>{}; // callbacks may edit it
     for (auto& c : components) {
         auto b = std::dynamic_pointer_cast<Behaviour>(c);
         if (!b || b->IsDestroyed())

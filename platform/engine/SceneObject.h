@@ -10,6 +10,7 @@
 // a scene builder) or else in the active scene.
 // Threads: main thread only (creation and changes throw std::logic_error elsewhere).
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,16 @@ public:
     SceneObject(std::string name, Key);
 
     static std::shared_ptr<SceneObject> Create(std::string name = "SceneObject");
+    // With a transform of the caller's making (new and unattached; std::invalid_argument otherwise).
+    static std::shared_ptr<SceneObject> Create(std::string name, std::shared_ptr<Transform> transform);
+
+    // Templates (what bundles hand out for copying with Object::Instantiate): objects that `build` creates land
+    // outside every scene, in the engine's template holder. They are never active in the hierarchy (no Awake, no
+    // updates, Find does not see them) and scene loads leave them; their copies are ordinary objects. Returns
+    // what `build` returned.
+    static constexpr const char* kTemplateSceneName = "Templates";
+    static std::shared_ptr<SceneObject> BuildTemplate(const std::function<std::shared_ptr<SceneObject>()>& build);
+    bool IsTemplate() const;
     template <class TTransform>
     requires std::is_base_of_v<Transform, TTransform>
     static std::shared_ptr<SceneObject> Create(std::string name) {

@@ -231,9 +231,14 @@ void WebRequest::Finish(detail::WebTransfer& transfer) {
     m_downloadedBytes = transfer.downloaded.load(std::memory_order_relaxed);
     for (auto& [name, value] : transfer.responseHeaders)
         m_responseHeaders[name] = value;
+    bool tooLarge = transfer.bodyTooLarge || transfer.code == CURLE_FILESIZE_EXCEEDED;
+    if (tooLarge)
+        transfer.body.clear(); // a cut body is no body
     if (m_downloadHandler)
         m_downloadHandler->Complete(std::move(transfer.body));
-    if (transfer.code != CURLE_OK)
+    if (tooLarge)
+        Conclude(WebRequestResult::DataProcessingError, kErrorBodyTooLarge);
+    else if (transfer.code != CURLE_OK)
         Conclude(WebRequestResult::ConnectionError, ConnectionErrorText(transfer.code));
     else if (m_responseCode >= 400)
         Conclude(WebRequestResult::ProtocolError, "HTTP/1.1 " + std::to_string(m_responseCode) + " " +

@@ -17,7 +17,8 @@
 //
 // Outcomes: a transport failure (refused, unresolved, time-out, TLS, cut connection, abort) is ConnectionError
 // with ResponseCode() of what arrived (0 when no response); a status of 400 or more is ProtocolError with the
-// error "HTTP/1.1 <code> <reason>" and the body still collected. Redirects are followed (up to RedirectLimit()).
+// error "HTTP/1.1 <code> <reason>" and the body still collected; a body longer than the download handler's
+// MaxBodyBytes ends the transfer as DataProcessingError with no body. Redirects are followed (up to RedirectLimit()).
 // Certificates and host names of HTTPS servers are always verified; only http and https URLs are fetched.
 //
 // Threads: main thread only (sending without a Platform::Engine, or off its main thread, throws
@@ -78,6 +79,8 @@ public:
     static constexpr const char* kErrorRedirectLimit = "Redirect limit exceeded";
     static constexpr const char* kErrorSend = "Failed to send data";
     static constexpr const char* kErrorReceive = "Failed to receive data";
+    // DataProcessingError: the body passed the download handler's MaxBodyBytes (the transfer was ended there).
+    static constexpr const char* kErrorBodyTooLarge = "Response body exceeds the download limit";
 
     // A request without handlers: no body sent, response body counted and dropped.
     WebRequest(std::string url, std::string method);

@@ -1,8 +1,10 @@
 #include "platform/render/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Screen.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Platform {
@@ -28,6 +30,45 @@ std::shared_ptr<Camera> Camera::Main() {
             return camera;
     }
     return nullptr;
+}
+
+Rect Camera::PixelRect() const {
+    const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
+    return {m_rect.x * w, m_rect.y * h, m_rect.width * w, m_rect.height * h};
+}
+
+namespace {
+struct View {
+    Vector3 position;
+    Quaternion rotation;
+    float tanHalf;
+    float aspect;
+    Rect pixels;
+};
+View ViewOf(const Camera& camera) {
+    auto t = camera.GetTransform();
+    Rect pixels = camera.PixelRect();
+    const float aspect = pixels.height == 0 ? 1 : pixels.width / pixels.height;
+    const float tanHalf = std::tan(camera.FieldOfView() * 3.14159265358979323846f / 360.0f);
+    return {t ? t->GetPosition() : Vector3{}, t ? t->GetRotation() : Quaternion::Identity(), tanHalf, aspect, pixels};
+}
+} // namespace
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+    View v = ViewOf(*this);
+    Vector3 local = Quaternion::Inverse(v.rotation) * (world - v.position);
+    const float z = local.z;
+    const float ndcX = local.x / (z * v.tanHalf * v.aspect);
+    const float ndcY = local.y / (z * v.tanHalf);
+    return {v.pixels.x + (ndcX + 1) * 0.5f * v.pixels.width, v.pixels.y + (ndcY + 1) * 0.5f * v.pixels.height, z};
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+    View v = ViewOf(*this);
+    const float ndcX = v.pixels.width == 0 ? 0 : (screen.x - v.pixels.x) / v.pixels.width * 2 - 1;
+    const float ndcY = v.pixels.height == 0 ? 0 : (screen.y - v.pixels.y) / v.pixels.height * 2 - 1;
+    Vector3 local{ndcX * screen.z * v.tanHalf * v.aspect, ndcY * screen.z * v.tanHalf, screen.z};
+    return v.position + v.rotation * local;
 }
 
 void Camera::OnEnable() {

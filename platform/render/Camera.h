@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Math.h"
 
 namespace Platform {
 
@@ -27,6 +28,22 @@ public:
     float Depth() const { return m_depth; }
     void SetDepth(float depth) { m_depth = depth; }
 
+    float FieldOfView() const { return m_fieldOfView; }
+    void SetFieldOfView(float degrees) { m_fieldOfView = degrees; }
+    float NearClipPlane() const { return m_near; }
+    void SetNearClipPlane(float distance) { m_near = distance; }
+    float FarClipPlane() const { return m_far; }
+    void SetFarClipPlane(float distance) { m_far = distance; }
+    // The viewport, normalised to the screen: (0, 0, 1, 1) is the whole screen.
+    Rect GetRect() const { return m_rect; }
+    void SetRect(Rect rect) { m_rect = rect; }
+    // The viewport in screen pixels.
+    Rect PixelRect() const;
+
+    Vector3 WorldToScreenPoint(Vector3 world) const;
+    // The world point at screen (x, y) and distance z along the forward axis.
+    Vector3 ScreenToWorldPoint(Vector3 screen) const;
+
     // The overlay camera stack; the caller edits it in place, as the pipeline's per-camera data allows.
     std::vector<std::shared_ptr<Camera>>& CameraStack() { return m_stack; }
     const std::vector<std::shared_ptr<Camera>>& CameraStack() const { return m_stack; }
@@ -37,6 +54,10 @@ public:
 private:
     std::int32_t m_cullingMask = kEverything;
     float m_depth = 0;
+    float m_fieldOfView = 60;
+    float m_near = 0.3f;
+    float m_far = 1000;
+    Rect m_rect{0, 0, 1, 1};
     std::vector<std::shared_ptr<Camera>> m_stack;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/render/Material.h"
 
+#include "platform/render/Shader.h"
+
 namespace Platform {
 
 Material::Material(std::string shaderName, std::string name)
@@ -36,11 +38,41 @@ bool Material::HasProperty(const std::string& name) const {
     return m_floats.contains(name) || m_colors.contains(name) || m_vectors.contains(name) || m_textures.contains(name);
 }
 
+bool Material::HasProperty(int id) const {
+    return HasProperty(Shader::PropertyName(id));
+}
+
+float Material::GetFloat(int id) const {
+    return GetFloat(Shader::PropertyName(id));
+}
+
+void Material::SetFloat(int id, float value) {
+    SetFloat(Shader::PropertyName(id), value);
+}
+
+Color Material::GetColor(int id) const {
+    return GetColor(Shader::PropertyName(id));
+}
+
+void Material::SetColor(int id, Color value) {
+    SetColor(Shader::PropertyName(id), value);
+}
+
+void Material::SetTextureOffset(int id, Vector2 offset) {
+    SetTextureOffset(Shader::PropertyName(id), offset);
+}
+
+Vector2 Material::GetTextureOffset(const std::string& name) const {
+    auto it = m_textureOffsets.find(name);
+    return it == m_textureOffsets.end() ? Vector2{} : it->second;
+}
+
 void Material::CopyPropertiesFromMaterial(const Material& other) {
     m_floats = other.m_floats;
     m_colors = other.m_colors;
     m_vectors = other.m_vectors;
     m_textures = other.m_textures;
+    m_textureOffsets = other.m_textureOffsets;
     m_keywords = other.m_keywords;
     m_renderQueue = other.m_renderQueue;
 }

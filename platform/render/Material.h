@@ -42,6 +42,16 @@ public:
     std::shared_ptr<Object> GetTexture(const std::string& name) const;
     // True when some property of any kind has this name.
     bool HasProperty(const std::string& name) const;
+    // The same by property id (Shader::PropertyToID).
+    bool HasProperty(int id) const;
+    float GetFloat(int id) const;
+    void SetFloat(int id, float value);
+    Color GetColor(int id) const;
+    void SetColor(int id, Color value);
+    // The placement of a texture slot's image: (0, 0) until set.
+    void SetTextureOffset(const std::string& name, Vector2 offset) { m_textureOffsets[name] = offset; }
+    void SetTextureOffset(int id, Vector2 offset);
+    Vector2 GetTextureOffset(const std::string& name) const;
 
     void EnableKeyword(const std::string& keyword) { m_keywords.insert(keyword); }
     void DisableKeyword(const std::string& keyword) { m_keywords.erase(keyword); }
@@ -59,6 +69,7 @@ private:
     std::map<std::string, Color> m_colors;
     std::map<std::string, Vector4> m_vectors;
     std::map<std::string, std::shared_ptr<Object>> m_textures;
+    std::map<std::string, Vector2> m_textureOffsets;
     std::set<std::string> m_keywords;
 };
 

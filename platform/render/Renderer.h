@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
 #include "platform/render/Material.h"
 
 namespace Platform {
+
+// The engine's shadow casting settings, with its numbers.
+enum class ShadowCastingMode : int { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
 
 class Renderer : public Component {
 public:
@@ -35,6 +39,13 @@ public:
     int GetMaterialCount() const { return static_cast<int>(m_materials.size()); }
     bool IsEnabled() const { return m_enabled; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
+    // Order among renderers of one sorting layer (higher drawn later).
+    int SortingOrder() const { return m_sortingOrder; }
+    void SetSortingOrder(int order) { m_sortingOrder = order; }
+    ShadowCastingMode GetShadowCastingMode() const { return m_shadowCasting; }
+    void SetShadowCastingMode(ShadowCastingMode mode) { m_shadowCasting = mode; }
+    bool ReceiveShadows() const { return m_receiveShadows; }
+    void SetReceiveShadows(bool value) { m_receiveShadows = value; }
 
 protected:
     void OnObjectDestroyed() override;
@@ -44,10 +55,41 @@ private:
     enum class Slot { Shared, Made, Given }; // Made: an instance copy this renderer made (and destroys)
     std::vector<Slot> m_slots;
     bool m_enabled = true;
+    int m_sortingOrder = 0;
+    ShadowCastingMode m_shadowCasting = ShadowCastingMode::On;
+    bool m_receiveShadows = true;
+};
+
+// A mesh as CPU data: its vertex positions (what the layer's callers copy and compare).
+class Mesh : public Object {
+public:
+    explicit Mesh(std::string name = "Mesh") : Object(std::move(name)) {}
+    std::vector<Vector3> vertices;
+};
+
+// Holds the mesh a mesh renderer draws.
+class MeshFilter : public Component {
+public:
+    std::shared_ptr<Mesh> GetSharedMesh() const { return m_mesh; }
+    void SetSharedMesh(std::shared_ptr<Mesh> mesh) { m_mesh = std::move(mesh); }
+
+private:
+    std::shared_ptr<Mesh> m_mesh;
 };
 
 class MeshRenderer : public Renderer {};
 
-class SkinnedMeshRenderer : public Renderer {};
+// A renderer deforming its shared mesh by bones. Headless the current pose is the shared mesh itself, so
+// BakeMesh copies its vertices.
+class SkinnedMeshRenderer : public Renderer {
+public:
+    std::shared_ptr<Mesh> GetSharedMesh() const { return m_mesh; }
+    void SetSharedMesh(std::shared_ptr<Mesh> mesh) { m_mesh = std::move(mesh); }
+    // Writes the current pose into `mesh` (its vertices replaced; none without a shared mesh).
+    void BakeMesh(Mesh& mesh) const { mesh.vertices = m_mesh ? m_mesh->vertices : std::vector<Vector3>{}; }
+
+private:
+    std::shared_ptr<Mesh> m_mesh;
+};
 
 } // namespace Platform

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/process/ProcessReset.h"
 
@@ -40,6 +41,36 @@ std::shared_ptr<Shader> Shader::Find(std::string_view name) {
     std::lock_guard lock(s.mutex);
     auto it = s.byName.find(name);
     return it == s.byName.end() ? nullptr : it->second;
+}
+
+namespace {
+struct PropertyIds {
+    std::mutex mutex;
+    std::map<std::string, int, std::less<>> byName; // under mutex
+    std::vector<std::string> names;                 // under mutex; index = id
+};
+PropertyIds& Ids() {
+    static PropertyIds ids;
+    return ids;
+}
+} // namespace
+
+int Shader::PropertyToID(std::string_view name) {
+    auto& ids = Ids();
+    std::lock_guard lock(ids.mutex);
+    auto it = ids.byName.find(name);
+    if (it == ids.byName.end()) {
+        it = ids.byName.emplace(std::string(name), static_cast<int>(ids.names.size())).first;
+        ids.names.emplace_back(name);
+    }
+    return it->second;
+}
+
+std::string Shader::PropertyName(int id) {
+    auto& ids = Ids();
+    std::lock_guard lock(ids.mutex);
+    return id >= 0 && static_cast<std::size_t>(id) < ids.names.size() ? ids.names[static_cast<std::size_t>(id)]
+                                                                      : std::string();
 }
 
 } // namespace Platform

@@ -21,6 +21,11 @@ public:
     static std::shared_ptr<Shader> Register(std::string_view name);
     // The registered shader, or null.
     static std::shared_ptr<Shader> Find(std::string_view name);
+    // The number that stands for a material property name: the same for the same name for the whole process
+    // (a process reset keeps them, as static ids cached by components must stay valid).
+    static int PropertyToID(std::string_view name);
+    // The name of a property id, or empty for a number PropertyToID never gave.
+    static std::string PropertyName(int id);
 
 private:
     std::string m_name;

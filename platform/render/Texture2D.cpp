@@ -26,4 +26,19 @@ Color Texture2D::GetPixel(int x, int y) const {
     return m_pixels[Index(x, y)];
 }
 
+std::vector<Color32> Texture2D::GetPixels32() const {
+    std::vector<Color32> pixels;
+    pixels.reserve(m_pixels.size());
+    for (const auto& c : m_pixels)
+        pixels.push_back(Color32::From(c));
+    return pixels;
+}
+
+void Texture2D::SetPixels32(const std::vector<Color32>& pixels) {
+    if (pixels.size() != m_pixels.size())
+        throw std::invalid_argument("Texture2D: SetPixels32 needs one colour per pixel");
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        m_pixels[i] = {pixels[i].r / 255.0f, pixels[i].g / 255.0f, pixels[i].b / 255.0f, pixels[i].a / 255.0f};
+}
+
 } // namespace Platform

@@ -34,6 +34,10 @@ public:
     // Coordinates outside the texture throw std::out_of_range.
     void SetPixel(int x, int y, Color color);
     Color GetPixel(int x, int y) const;
+    // All pixels as 8-bit colours, row by row from the bottom; SetPixels32 throws std::invalid_argument unless it
+    // gets exactly Width() times Height() of them.
+    std::vector<Color32> GetPixels32() const;
+    void SetPixels32(const std::vector<Color32>& pixels);
     void Apply() { ++m_applyCount; }
     int ApplyCount() const { return m_applyCount; }
 

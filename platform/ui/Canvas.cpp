@@ -1,6 +1,10 @@
 #include "platform/ui/Canvas.h"
 
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/CanvasUpdateRegistry.h"
+#include "platform/ui/Graphic.h"
 
 namespace Platform {
 
@@ -16,6 +20,16 @@ std::shared_ptr<Canvas> Canvas::RootCanvas() const {
 
 bool Canvas::IsRootCanvas() const {
     return RootCanvas().get() == this;
+}
+
+void Canvas::ForceUpdateCanvases() {
+    // Layout first, so the graphics rebuild in their final rectangles.
+    CanvasUpdateRegistry::ForceCanvasUpdate();
+    for (int i = 0; i < SceneManager::SceneCount(); ++i)
+        for (const auto& root : SceneManager::GetSceneAt(i).GetRootSceneObjects())
+            for (const auto& graphic : root->GetComponentsInChildren<Graphic>(true))
+                if (graphic->IsVerticesDirty() && graphic->GetCanvas())
+                    graphic->Rebuild();
 }
 
 } // namespace Platform

@@ -22,6 +22,10 @@ public:
     void SetScaleFactor(float factor) { m_scaleFactor = factor; }
     int SortingOrder() const { return m_sortingOrder; }
     void SetSortingOrder(int order) { m_sortingOrder = order; }
+    // The canvases' update now, instead of before the next render: the pending layout rebuilds
+    // (CanvasUpdateRegistry::ForceCanvasUpdate), then every dirty graphic of the loaded scenes that lies under a
+    // canvas refills its mesh.
+    static void ForceUpdateCanvases();
 
 private:
     float m_scaleFactor = 1;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Platform {
@@ -27,13 +28,15 @@ float TextMeshText::PreferredWidth() {
 }
 
 void ContentSizeFitter::SetLayoutHorizontal() {
-    if (m_horizontalFit != FitMode::PreferredSize)
-        return;
-    auto owner = GetSceneObject();
-    auto rect = owner ? std::dynamic_pointer_cast<RectTransform>(owner->GetTransform()) : nullptr;
-    auto label = owner ? owner->GetComponent<TextMeshText>() : nullptr;
-    if (rect && label)
-        rect->SetSize({label->PreferredWidth(), rect->GetSize().y});
+    auto rect = std::dynamic_pointer_cast<RectTransform>(GetTransform());
+    if (m_horizontalFit == FitMode::PreferredSize && rect)
+        rect->SetSize({LayoutUtility::GetPreferredWidth(*rect), rect->GetSize().y});
+}
+
+void ContentSizeFitter::SetLayoutVertical() {
+    auto rect = std::dynamic_pointer_cast<RectTransform>(GetTransform());
+    if (m_verticalFit == FitMode::PreferredSize && rect)
+        rect->SetSize({rect->GetSize().x, LayoutUtility::GetPreferredHeight(*rect)});
 }
 
 } // namespace Platform

@@ -3,10 +3,12 @@
 // TextMeshText — the engine's advanced-text label as the layout reads it: a text whose preferred width is the
 // width of its string laid out on one line (the text generator with the label's font and size).
 // ContentSizeFitter — sizes its rectangle to the preferred size of the layout element on the same object, per
-// axis, when that axis's fit mode asks for it; SetLayoutHorizontal applies the horizontal fit at once.
+// axis, when that axis's fit mode asks for it (LayoutUtility, platform/ui/LayoutGroup.h); SetLayoutHorizontal and
+// SetLayoutVertical apply one axis's fit at once.
 // Threads: main thread only.
 #pragma once
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Layout.h"
 
 namespace Platform {
 
@@ -16,7 +18,7 @@ public:
     float PreferredWidth();
 };
 
-class ContentSizeFitter : public UIBehaviour {
+class ContentSizeFitter : public UIBehaviour, public ILayoutSelfController {
 public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
 
@@ -24,8 +26,9 @@ public:
     void SetHorizontalFit(FitMode mode) { m_horizontalFit = mode; }
     FitMode VerticalFit() const { return m_verticalFit; }
     void SetVerticalFit(FitMode mode) { m_verticalFit = mode; }
-    // Sets the rectangle's width to the label's preferred width when the horizontal fit is PreferredSize.
-    void SetLayoutHorizontal();
+    // Sets the rectangle's width (height) to its preferred width (height) when that axis's fit is PreferredSize.
+    void SetLayoutHorizontal() override;
+    void SetLayoutVertical() override;
 
 private:
     FitMode m_horizontalFit = FitMode::Unconstrained;

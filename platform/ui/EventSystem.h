@@ -72,6 +72,9 @@ public:
     bool dragging = false;
     float clickTime = 0; // real time of the last click
     int clickCount = 0;
+
+    // The wheel moved in this event.
+    bool IsScrolling() const { return scrollDelta.x * scrollDelta.x + scrollDelta.y * scrollDelta.y > 0; }
 };
 
 enum class MoveDirection { Left, Up, Right, Down, None };

@@ -3,8 +3,15 @@
 // Graphic — a UI component that draws into its canvas and can be hit by the graphic raycaster: a colour, the
 // raycast-target switch and its mesh. Marking the vertices dirty asks for a rebuild; Rebuild() (the canvas's
 // pre-render step, or "rebuild now") refills the mesh through OnPopulateMesh when it is dirty, then lets the
-// mesh effects of its object modify it (BaseMeshEffect.h). Image (a sprite)
-// and RawImage (a texture) hold their data only; Text lays its string out with the text generator.
+// mesh effects of its object modify it (BaseMeshEffect.h). Image draws a sprite (image.h below); RawImage
+// (a texture) holds its data only; Text lays its string out with the text generator.
+//
+// Image: the sprite (or the override sprite, which wins when set), the image type (simple, sliced, tiled,
+// filled), the fill method, amount (clamped to 0..1) and centre switch, and the pixels per unit (the sprite's
+// over the canvas's reference of 100, times the multiplier). Its mesh, headless: a quad over the rectangle with
+// the sprite's outer UV for simple, tiled and radially filled images; nine quads cut at the borders for a sliced
+// image whose sprite has a border (the centre dropped when fill centre is off); for a horizontal or vertical
+// fill, the quad cut at the fill amount from the left or bottom.
 // Threads: main thread only.
 #pragma once
 #include <memory>
@@ -19,6 +26,7 @@ namespace Platform {
 
 class Canvas;
 class Font;
+class Material;
 class Sprite;
 class Texture2D;
 
@@ -26,6 +34,9 @@ class Graphic : public UIBehaviour {
 public:
     Color GetColor() const { return m_color; }
     void SetColor(Color color) { m_color = color; }
+    // The material it draws with: the one set, else its own default UI material, made on first use.
+    std::shared_ptr<Material> GetMaterial();
+    void SetMaterial(std::shared_ptr<Material> material) { m_material = std::move(material); }
     bool RaycastTarget() const { return m_raycastTarget; }
     void SetRaycastTarget(bool value) { m_raycastTarget = value; }
     // The nearest canvas at or above the graphic's object, or null.
@@ -37,6 +48,8 @@ public:
     int LayoutDirtyCount() const { return m_layoutDirtyCount; }
     // Refills the mesh when the vertices are dirty (the pre-render step of the canvas update).
     void Rebuild();
+    // The rectangle of the graphic's transform (canvases here do not snap to pixels); zero without one.
+    Rect GetPixelAdjustedRect() const;
     const VertexHelper& Mesh() const { return m_mesh; }
 
 protected:
@@ -45,6 +58,7 @@ protected:
 
 private:
     Color m_color = Color::White();
+    std::shared_ptr<Material> m_material;
     bool m_raycastTarget = true;
     bool m_verticesDirty = true;
     int m_layoutDirtyCount = 0;
@@ -53,13 +67,44 @@ private:
 
 class Image : public Graphic {
 public:
+    enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
+    enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
+    static constexpr float kReferencePixelsPerUnit = 100;
+
     std::shared_ptr<Sprite> GetSprite() const { return m_sprite; }
-    void SetSprite(std::shared_ptr<Sprite> sprite) { m_sprite = std::move(sprite); }
+    void SetSprite(std::shared_ptr<Sprite> sprite);
+    std::shared_ptr<Sprite> GetOverrideSprite() const { return m_overrideSprite; }
+    void SetOverrideSprite(std::shared_ptr<Sprite> sprite);
+    // The override sprite when set, else the sprite.
+    std::shared_ptr<Sprite> ActiveSprite() const { return m_overrideSprite ? m_overrideSprite : m_sprite; }
+    // True when the active sprite has a border on any side.
+    bool HasBorder() const;
     // Sizes the image's rectangle to the sprite's pixel size; nothing without a sprite or a rectangle.
     void SetNativeSize();
 
+    Type GetType() const { return m_type; }
+    void SetType(Type type);
+    FillMethod GetFillMethod() const { return m_fillMethod; }
+    void SetFillMethod(FillMethod method);
+    float FillAmount() const { return m_fillAmount; }
+    void SetFillAmount(float amount);
+    bool FillCenter() const { return m_fillCenter; }
+    void SetFillCenter(bool value);
+    float PixelsPerUnitMultiplier() const { return m_pixelsPerUnitMultiplier; }
+    void SetPixelsPerUnitMultiplier(float value);
+    float PixelsPerUnit() const;
+
+protected:
+    void OnPopulateMesh(VertexHelper& vh) override;
+
 private:
     std::shared_ptr<Sprite> m_sprite;
+    std::shared_ptr<Sprite> m_overrideSprite;
+    Type m_type = Type::Simple;
+    FillMethod m_fillMethod = FillMethod::Radial360;
+    float m_fillAmount = 1;
+    bool m_fillCenter = true;
+    float m_pixelsPerUnitMultiplier = 1;
 };
 
 class RawImage : public Graphic {

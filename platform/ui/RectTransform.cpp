@@ -53,6 +53,46 @@ void RectTransform::SetSizeDelta(Vector2 delta) {
     SetSize(delta + AnchoredPart(*this));
 }
 
+Vector2 RectTransform::GetOffsetMin() const {
+    Vector2 delta = GetSizeDelta();
+    return GetAnchoredPosition() - Vector2{delta.x * m_pivot.x, delta.y * m_pivot.y};
+}
+
+Vector2 RectTransform::GetOffsetMax() const {
+    Vector2 delta = GetSizeDelta();
+    return GetAnchoredPosition() + Vector2{delta.x * (1 - m_pivot.x), delta.y * (1 - m_pivot.y)};
+}
+
+void RectTransform::SetOffsetMin(Vector2 offset) {
+    Vector2 move = offset - GetOffsetMin();
+    SetSizeDelta(GetSizeDelta() - move);
+    SetAnchoredPosition(GetAnchoredPosition() + Vector2{move.x * (1 - m_pivot.x), move.y * (1 - m_pivot.y)});
+}
+
+void RectTransform::SetOffsetMax(Vector2 offset) {
+    Vector2 move = offset - GetOffsetMax();
+    SetSizeDelta(GetSizeDelta() + move);
+    SetAnchoredPosition(GetAnchoredPosition() + Vector2{move.x * m_pivot.x, move.y * m_pivot.y});
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
+    const bool vertical = edge == Edge::Top || edge == Edge::Bottom;
+    const bool end = edge == Edge::Top || edge == Edge::Right;
+    const float anchor = end ? 1.0f : 0.0f;
+    auto axis = [vertical](Vector2& v) -> float& { return vertical ? v.y : v.x; };
+    Vector2 min = m_anchorMin, max = m_anchorMax, pivot = m_pivot;
+    axis(min) = anchor;
+    axis(max) = anchor;
+    m_anchorMin = min;
+    m_anchorMax = max;
+    Vector2 delta = GetSizeDelta();
+    axis(delta) = size;
+    SetSizeDelta(delta);
+    Vector2 position = GetAnchoredPosition();
+    axis(position) = end ? -inset - size * (1 - axis(pivot)) : inset + size * axis(pivot);
+    SetAnchoredPosition(position);
+}
+
 Rect RectTransform::GetRect() const {
     return {-m_pivot.x * m_size.x, -m_pivot.y * m_size.y, m_size.x, m_size.y};
 }
@@ -98,6 +138,10 @@ bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rec
     rect->GetWorldCorners(corners);
     return screenPoint.x >= corners[0].x && screenPoint.x <= corners[2].x && screenPoint.y >= corners[0].y &&
            screenPoint.y <= corners[2].y;
+}
+
+Vector2 RectTransformUtility::WorldToScreenPoint(const Camera* /*camera*/, Vector3 worldPoint) {
+    return {worldPoint.x, worldPoint.y};
 }
 
 } // namespace Platform

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/engine/Transform.h"
+#include "platform/ui/Layout.h"
 
 namespace Platform {
 
@@ -42,19 +43,43 @@ public:
     Vector2 GetAnchorMax() const { return m_anchorMax; }
     void SetAnchorMax(Vector2 anchor) { m_anchorMax = anchor; }
 
+    // The edges relative to the anchors: offsetMin = anchoredPosition - sizeDelta * pivot, offsetMax =
+    // anchoredPosition + sizeDelta * (1 - pivot). Setting one keeps the other edge where it is.
+    Vector2 GetOffsetMin() const;
+    void SetOffsetMin(Vector2 offset);
+    Vector2 GetOffsetMax() const;
+    void SetOffsetMax(Vector2 offset);
+    enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
+    // Anchors the rectangle to one parent edge on that edge's axis, `size` long and `inset` away from it.
+    void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
     // The rectangle in local space, relative to the pivot.
     Rect GetRect() const;
     // World corners: bottom-left, top-left, top-right, bottom-right.
     void GetWorldCorners(std::array<Vector3, 4>& corners) const;
     void GetLocalCorners(std::array<Vector3, 4>& corners) const;
 
-    std::shared_ptr<Component> Clone() const override { return std::make_shared<RectTransform>(*this); }
+    // What a layout component drives of this rectangle (DrivenRectTransformTracker, platform/ui/Layout.h), and
+    // which component that is (null when nothing drives it).
+    DrivenTransformProperties DrivenProperties() const { return m_drivenProperties; }
+    const Object* DrivenByObject() const { return m_drivenBy; }
+    void SetDriven(const Object* driver, DrivenTransformProperties properties) {
+        m_drivenBy = driver;
+        m_drivenProperties = properties;
+    }
+
+    std::shared_ptr<Component> Clone() const override {
+        auto copy = std::make_shared<RectTransform>(*this);
+        copy->SetDriven(nullptr, DrivenTransformProperties::None);
+        return copy;
+    }
 
 private:
     Vector2 m_size{100, 100};
     Vector2 m_pivot{0.5f, 0.5f};
     Vector2 m_anchorMin{0.5f, 0.5f};
     Vector2 m_anchorMax{0.5f, 0.5f};
+    const Object* m_drivenBy = nullptr;
+    DrivenTransformProperties m_drivenProperties = DrivenTransformProperties::None;
 };
 
 class Camera;
@@ -73,6 +98,9 @@ public:
     // True when the screen point lies inside the rectangle's world corners (edges included).
     static bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint,
                                              const Camera* camera = nullptr);
+    // The screen point of a world point seen by `camera`. UI under a canvas lives in screen space here (its world
+    // x and y are screen pixels), so the projection keeps x and y whatever the camera.
+    static Vector2 WorldToScreenPoint(const Camera* camera, Vector3 worldPoint);
 };
 
 } // namespace Platform

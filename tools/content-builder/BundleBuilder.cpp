@@ -16,8 +16,10 @@
 #include "framework/asset/catalogue/CatalogueText.h"
 #include "framework/asset/catalogue/UnloadbleAssetBundle_generated.h"
 #include "framework/core/utility/TextEncoding.h"
+#include "platform/bundles/AssetFormat.h"
 #include "platform/bundles/BundleFormat.h"
 #include "platform/io/FileSystem.h"
+#include "tools/content-builder/AssetJson.h"
 
 namespace Vorex::Tools::ContentBuilder {
 
@@ -96,7 +98,9 @@ std::vector<BuiltBundleFile> BundleBuilder::Build(const BundleBuildDescription& 
         std::vector<Platform::BundleFormat::AssetContent> contents;
         for (const auto& a : b.assets) {
             const std::string key = Asset::CatalogueText::AssetKey(a.path);
-            contents.push_back({key, a.type, a.bytes});
+            // The engine knows a scene by its path, case kept; other assets by their key.
+            const bool scene = a.type == Platform::BundleFormat::kSceneAsset;
+            contents.push_back({scene ? Asset::CatalogueText::Slashed(a.path) : key, a.type, a.bytes});
             h2b.push_back(
                 Asset::CreateAssetHashMapBundleFBDirect(map, Asset::AssetUtils::GetHashCode(key), b.name.c_str()));
             if (d.writePathMap) {
@@ -191,7 +195,7 @@ BundleBuildDescription BundleBuilder::ReadBundleFolder(const std::string& folder
             const std::string relative = file.substr(bundleFolder.size() + 1);
             if (relative == kDependenciesFile)
                 continue;
-            b.assets.push_back({relative, Platform::FileSystem::ReadAllBytes(file)});
+            b.assets.push_back(AssetJson::FromFile(relative, Platform::FileSystem::ReadAllBytes(file)));
         }
         d.bundles.push_back(std::move(b));
     }

@@ -20,7 +20,8 @@ namespace Vorex::Tools::ContentBuilder {
 
 struct BundleAssetDescription {
     // The path the game asks for ("Assets/UI/Icons/Sword.png"); the asset's name in the bundle and its key in
-    // the asset map is the lower-cased file name.
+    // the asset map is the lower-cased file name. A scene keeps its whole path, case kept, as its name in the
+    // bundle ("Assets/Scenes/Login.scene"), the name the engine lists.
     std::string path;
     std::vector<std::uint8_t> bytes;
     // An asset kind of the engine (Platform::BundleFormat::kTextAsset, ...).
@@ -71,9 +72,10 @@ public:
                                                    const std::string& bundleFolder, bool packed);
 
     // A bundle description from a folder: each folder of `folder` is a bundle holding every file below it (the
-    // asset's path is its path relative to the bundle's folder); a "dependencies.txt" in a bundle's folder lists
-    // its dependencies one per line; "unloadable.txt" in `folder` lists the unloadable bundles. Folders in name
-    // order.
+    // asset's path is its path relative to the bundle's folder; JSON descriptions of templates, scenes, sprites,
+    // atlases, materials and meshes become those kinds, tools/content-builder/AssetJson.h); a "dependencies.txt" in a
+    // bundle's folder lists its dependencies one per line; "unloadable.txt" in `folder` lists the unloadable bundles.
+    // Folders in name order.
     static constexpr const char* kDependenciesFile = "dependencies.txt";
     static constexpr const char* kUnloadableFile = "unloadable.txt";
     static BundleBuildDescription ReadBundleFolder(const std::string& folder, const std::string& platformName);

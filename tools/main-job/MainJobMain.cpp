@@ -1,7 +1,8 @@
-// vorex-main-job — the main job's harness: serves the sample content from an in-process content server and
-// runs the headless client against it (start-up, downloads with progress, frames, quit). The sample
-// subpackage's chunk files, which content delivered after install is fetched from, are served by a second
-// content server over their build folder.
+// vorex-main-job — the main job's harness: serves the sample release (control documents and patch archives from
+// version 1 to 2, written by the release writer) from an in-process content server and runs the headless client
+// against it (start-up, the resource update with each step, frames, quit). The sample subpackage's chunk files,
+// which content delivered after install is fetched from, are served by a second content server over their build
+// folder.
 #include <optional>
 #include <string>
 
@@ -11,20 +12,20 @@
 int main(int argc, char** argv) {
     using namespace Vorex::Client;
     const ClientOptions options = ParseClientOptions(argc, argv, "vorex-main-job", false);
-    Vorex::Tools::ContentServer server(Vorex::Tools::ContentServerOptions{options.content});
+    Vorex::Tools::ContentServer server(Vorex::Tools::ContentServerOptions{VOREX_SAMPLE_SERVED});
     Vorex::Tools::ContentServer chunks(Vorex::Tools::ContentServerOptions{VOREX_SAMPLE_CHUNKS});
     // The server starts once the client runs, so that its lines come where the downloads begin.
     const int code = RunClient(options, [&]() -> std::optional<DownloadSource> {
         if (!server.Start()) {
-            PrintLine("download: the content server could not start over " + options.content);
+            PrintLine(std::string("update: the content server could not start over ") + VOREX_SAMPLE_SERVED);
             return std::nullopt;
         }
-        PrintLine("download: content server on " + server.BaseUrl() + " serving " + options.content);
+        PrintLine("update: content server on " + server.BaseUrl() + " serving " + VOREX_SAMPLE_SERVED);
         if (chunks.Start())
             PrintLine("download: subpackage chunk files on " + chunks.BaseUrl() + " serving " + VOREX_SAMPLE_CHUNKS);
         else
             PrintLine(std::string("download: no subpackage chunk files served from ") + VOREX_SAMPLE_CHUNKS);
-        return DownloadSource{server.BaseUrl(), ListContentFiles(options.content)};
+        return DownloadSource{server.BaseUrl(), {}, server.BaseUrl()};
     });
     chunks.Stop();
     server.Stop();

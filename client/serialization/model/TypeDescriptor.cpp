@@ -122,6 +122,16 @@ Type TypeRegistry::FindByName(std::string_view name) {
     return found == registry.byName.end() ? nullptr : found->second;
 }
 
+std::vector<Type> TypeRegistry::All() {
+    Registry& registry = Shared();
+    std::shared_lock lock(registry.lock);
+    std::vector<Type> all;
+    all.reserve(registry.owned.size());
+    for (const auto& owned : registry.owned)
+        all.push_back(owned.get());
+    return all;
+}
+
 Type TypeRegistry::FindByCppType(std::type_index cppType) {
     Registry& registry = Shared();
     std::shared_lock lock(registry.lock);

@@ -178,6 +178,9 @@ struct MemberDescriptor {
     bool CanWrite = true;
     std::vector<std::uint16_t> MemberIndices; // one per KavoMemberAttribute
     bool Ignored = false;
+    // A property's C++ accessors as declared (KAVO_PROPERTY), for code written from the model.
+    std::string Getter;
+    std::string Setter;
     // Resolved on use, so that a type may hold members of its own type.
     Type (*DeclaredType)() = nullptr;
     std::shared_ptr<const MemberAccess> Access;
@@ -323,6 +326,8 @@ public:
     static Type FindByName(std::string_view name);
     // The registered type of a C++ type, or null.
     static Type FindByCppType(std::type_index cppType);
+    // Every registered type, in registration order.
+    static std::vector<Type> All();
 };
 
 } // namespace Kavo::Serialization

@@ -290,6 +290,12 @@ public:
         m_properties.push_back(std::move(property));
     }
 
+    // The C++ accessor names of the property declared last.
+    void Accessors(const char* getter, const char* setter) {
+        m_properties.back().Getter = getter;
+        m_properties.back().Setter = setter;
+    }
+
     // Inherited members first.
     void Finish() {
         m_baseFields.insert(m_baseFields.end(), m_fields.begin(), m_fields.end());
@@ -654,9 +660,21 @@ template <class T> T* Object::As() {
 #define KAVO_BASE(B) kavoType.Base<B>();
 #define KAVO_FIELD(member, ...) kavoType.Field(#member, &KavoSelf::member __VA_OPT__(, ) __VA_ARGS__);
 #define KAVO_PROPERTY(name, getter, setter, ...)                                                                       \
-    kavoType.Property(#name, &KavoSelf::getter, &KavoSelf::setter __VA_OPT__(, ) __VA_ARGS__);
+    kavoType.Property(#name, &KavoSelf::getter, &KavoSelf::setter __VA_OPT__(, ) __VA_ARGS__);                         \
+    kavoType.Accessors(#getter, #setter);
 #define KAVO_PROPERTY_GET(name, getter, ...)                                                                           \
-    kavoType.Property(#name, &KavoSelf::getter, nullptr __VA_OPT__(, ) __VA_ARGS__);
+    kavoType.Property(#name, &KavoSelf::getter, nullptr __VA_OPT__(, ) __VA_ARGS__);                                   \
+    kavoType.Accessors(#getter, "");
+// Inside a class: declares the code-generated helper that the code generator's file for the class defines (the
+// file is included after the class). The generator's own pass over the types defines KAVO_CODEGEN_PASS, so the
+// types are described without a helper while their helpers are being written.
+#ifdef KAVO_CODEGEN_PASS
+#define KAVO_GENERATED_HELPER()
+#else
+#define KAVO_GENERATED_HELPER()                                                                                        \
+    class SerializationHelper;                                                                                         \
+    static SerializationHelper KavoSerializationHelper;
+#endif
 #define KAVO_END() }
 #define KAVO_ENUM(E, NAME, ...) KAVO_TYPE(E, NAME __VA_OPT__(, ) __VA_ARGS__) KAVO_END()
 

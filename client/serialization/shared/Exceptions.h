@@ -58,6 +58,12 @@ public:
     explicit NullReferenceException(const std::string& message = DefaultMessage) : std::logic_error(message) {}
 };
 
+// A form the operation does not handle (a multidimensional array for the code generator).
+class NotSupportedException : public std::logic_error {
+public:
+    explicit NotSupportedException(const std::string& message) : std::logic_error(message) {}
+};
+
 // Something the running zlib cannot do.
 class NotImplementedException : public std::logic_error {
 public:

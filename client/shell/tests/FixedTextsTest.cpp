@@ -7,12 +7,16 @@
 #include "client/shell/ShellStartup.h"
 #include "client/shell/VersionAOT.h"
 #include "client/shell/components/SceneComponents.h"
+#include "client/shell/components/ViewComponents.h"
 #include "client/shell/crash/CrashReporter.h"
 #include "client/shell/data/ASerializer.h"
 #include "client/shell/data/Base64.h"
 #include "client/shell/data/BigInteger.h"
 #include "client/shell/data/LData.h"
 #include "client/shell/desktop/Win32API.h"
+#include "client/shell/ext/AnimationExtension.h"
+#include "client/shell/ext/CameraBackground.h"
+#include "client/shell/ext/SceneObjectExtension.h"
 #include "client/shell/foundation/DateTimeHelper.h"
 #include "client/shell/foundation/Log.h"
 #include "client/shell/foundation/QmTimer.h"
@@ -162,7 +166,27 @@ VOREX_PIN_FIXED_TEXTS(Shaders, kShaders);
 const FixedText kComponents[] = {
     {"TagTimes_kNoTag", TagTimes::kNoTag, "TagTimes: there is no tag {0}"},
     {"TagTimes_kRepeatedTag", TagTimes::kRepeatedTag, "TagTimes: the tag {0} is repeated"},
+    {"CameraBackground_kDefaultShader", CameraBackground::kDefaultShader, "UI/Unlit/Transparent"},
+    {"CameraBackgroundCinemachine_kDefaultShader", CameraBackgroundCinemachine::kDefaultShader,
+     "Unlit/Transparent-Color"},
+    {"CameraBackgroundQuad_kMainTexture", CameraBackgroundQuad::kMainTexture, "_MainTex"},
+    {"CameraBackgroundQuad_kColor", CameraBackgroundQuad::kColor, "_Color"},
+    {"AutoFace_kDownloadError", AutoFace::kDownloadError, "Download face error:"},
 };
 VOREX_PIN_FIXED_TEXTS(Components, kComponents);
+
+const FixedText kEngineObjectHelpers[] = {
+    {"AnimationExtension_kNoStatePlaying", AnimationExtension::kNoStatePlaying, "No AnimationState playing "},
+    {"AnimationExtension_kAnimationNull", AnimationExtension::kAnimationNull,
+     "animation is null, want to play animation:"},
+    {"AnimationExtension_kClipNull", AnimationExtension::kClipNull, "animation.clip is null, want to play animation:"},
+    {"AnimationExtension_kPlayError", AnimationExtension::kPlayError, "Animation._Play Error, animationName = "},
+    {"AnimationExtension_kSetNormalizedTimeError", AnimationExtension::kSetNormalizedTimeError,
+     "Animation.SetNormalizedTime Error, animationName = "},
+    {"AnimationExtension_kSetTimeError", AnimationExtension::kSetTimeError,
+     "Animation.SetTime Error, animationName = "},
+    {"SceneObjectExtension_kKeywordsSeparator", SceneObjectExtension::kKeywordsSeparator, " : "},
+};
+VOREX_PIN_FIXED_TEXTS(EngineObjectHelpers, kEngineObjectHelpers);
 
 } // namespace

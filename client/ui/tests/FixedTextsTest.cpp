@@ -4,6 +4,8 @@
 #include "client/ui/controls/UIRayCaster.h"
 #include "client/ui/controls/UITextMeshLinebreak.h"
 #include "client/ui/controls/UIToggleTransition.h"
+#include "client/ui/panels/ImageSpriteWebLoader.h"
+#include "client/ui/panels/RawImageTextureWebLoader.h"
 #include "client/ui/panels/UICanvasRoot.h"
 #include "client/ui/richtext/CHyperText.h"
 #include "client/ui/richtext/CHyperTextMarkup.h"
@@ -90,5 +92,30 @@ const FixedText kRegexHyperText[] = {
      R"(<quad img=(.*?) size=(\d+) width=(\d+(\.\d+)?) height=(\d+(\.\d+)?) material=1/>)"},
 };
 VOREX_PIN_FIXED_TEXTS(RegexHyperText, kRegexHyperText);
+
+using Vorex::Client::UI::ImageSpriteWebLoader;
+using Vorex::Client::UI::RawImageTextureWebLoader;
+using Vorex::Client::UI::WebImageLoader;
+
+const FixedText kWebImages[] = {
+    {"WebImageLoader_kNameRefused", WebImageLoader::kNameRefused, "WebImageLoader: URL file name not cached: "},
+    {"WebImageLoader_kCacheFolderFailed", WebImageLoader::kCacheFolderFailed,
+     "WebImageLoader: cache folder not made: "},
+    {"ImageSpriteWebLoader_kCacheFolderName", ImageSpriteWebLoader::kCacheFolderName, "ImageSpriteWebLoader"},
+    {"ImageSpriteWebLoader_kDownloadLog", ImageSpriteWebLoader::kDownloadLog, "DownloadTexture->"},
+    {"ImageSpriteWebLoader_kLoadFailed", ImageSpriteWebLoader::kLoadFailed, "ImageSpriteWebLoader: load failed: "},
+    {"ImageSpriteWebLoader_kCacheWriteFailed", ImageSpriteWebLoader::kCacheWriteFailed,
+     "ImageSpriteWebLoader: cache write failed: "},
+    {"RawImageTextureWebLoader_kCacheFolderName", RawImageTextureWebLoader::kCacheFolderName,
+     "RawImageTextureWebLoader"},
+    {"RawImageTextureWebLoader_kProfileFolder", RawImageTextureWebLoader::kProfileFolder, "/Profiles/"},
+    {"RawImageTextureWebLoader_kProfileFile", RawImageTextureWebLoader::kProfileFile, "/Profiles/FacebookImage.png"},
+    {"RawImageTextureWebLoader_kLoadLog", RawImageTextureWebLoader::kLoadLog, "<<<<<<<<<<<< LoadProfile "},
+    {"RawImageTextureWebLoader_kErrorLog", RawImageTextureWebLoader::kErrorLog, "<<<<<<<<<<<< LoadProfile error "},
+    {"RawImageTextureWebLoader_kSuccessLog", RawImageTextureWebLoader::kSuccessLog, "<<<<<<<<<<<< LoadProfile success"},
+    {"RawImageTextureWebLoader_kProfileWriteFailed", RawImageTextureWebLoader::kProfileWriteFailed,
+     "RawImageTextureWebLoader: profile write failed: "},
+};
+VOREX_PIN_FIXED_TEXTS(WebImages, kWebImages);
 
 } // namespace

@@ -97,9 +97,11 @@ void DefaultBundleCollector::Step(BundleRefDict& cachedBundleDict, AssetRefDict&
             _toCheckBundleQueue.pop_front();
         }
         const auto bundle = cachedBundleDict.TryGet(name);
-        if (!bundle || !bundle->IsLoaded())
+        if (!bundle)
             continue;
-        if (bundle->IsDelayRelease()) {
+        // A bundle still loading is looked at again next time: its only notice may be the one of its creation
+        // (a load nobody retained), and dropping it here would keep the bundle loaded for good.
+        if (bundle->State() == BundleState::BUNDLE_LOADING || bundle->IsDelayRelease()) {
             _delayCheckBundleQueue.push_back(std::move(name));
             continue;
         }

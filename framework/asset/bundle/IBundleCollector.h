@@ -40,6 +40,16 @@ public:
         std::lock_guard lock(m_mutex);
         return m_map.size();
     }
+    // Calls `visit(name, reference)` for a snapshot of the entries, outside the lock (a visit may change the map).
+    template <class F> void ForEach(F&& visit) const {
+        std::vector<std::pair<std::string, std::shared_ptr<BundleRef>>> entries;
+        {
+            std::lock_guard lock(m_mutex);
+            entries.assign(m_map.begin(), m_map.end());
+        }
+        for (const auto& [name, ref] : entries)
+            visit(name, ref);
+    }
 
 private:
     mutable std::mutex m_mutex;

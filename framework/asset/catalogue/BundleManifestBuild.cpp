@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "framework/asset/catalogue/AssetBundleManifestAssemble.h"
 #include "framework/asset/catalogue/CatalogueText.h"
 #include "framework/asset/catalogue/VorexAssetException.h"
 #include "framework/asset/catalogue/VorexBundleManifestFB_generated.h"
@@ -41,6 +42,17 @@ std::vector<std::uint8_t> BundleManifestBuild::Build(std::vector<BundleManifestS
     const auto vector = builder.CreateVector(infos);
     builder.Finish(CreateVorexBundleManifestFB(builder, vector));
     return {builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize()};
+}
+
+std::vector<std::uint8_t> BundleManifestBuild::Build(const AssetBundleManifestAssemble& manifest, bool ifHash,
+                                                     const std::map<std::string, std::uint32_t>* crcMap) {
+    std::vector<BundleManifestSourceEntry> bundles;
+    for (auto& name : manifest.GetAllAssetBundles()) {
+        auto hash = manifest.GetAssetBundleHash(name).ToString();
+        auto dependencies = manifest.GetDirectDependencies(name);
+        bundles.push_back({std::move(name), std::move(hash), std::move(dependencies)});
+    }
+    return Build(std::move(bundles), ifHash, crcMap);
 }
 
 } // namespace Vorex::Framework::Asset

@@ -8,6 +8,7 @@
 
 #include "framework/asset/atlas/AtlasAssetHelper.h"
 #include "framework/asset/bundle/AssetBundleLoadTask.h"
+#include "framework/asset/bundle/AssetBundleLoader.h"
 #include "framework/asset/bundle/AssetBundleLoaderSetting.h"
 #include "framework/asset/bundle/BundleAssetLoadTask.h"
 #include "framework/asset/bundle/BundleRef.h"
@@ -207,6 +208,42 @@ const FixedText kBundles[] = {
      "exception in Load asset : {2}, callback : {0}  {1}"},
 };
 VOREX_PIN_FIXED_TEXTS(Bundles, kBundles);
+
+const FixedText kBundleLoader[] = {
+    {"AssetBundleLoader_kCancelDelayReleaseNotFound", AssetBundleLoader::kCancelDelayReleaseNotFound,
+     "[vorex asset] check and cancel delayRelease not found: "},
+    {"AssetBundleLoader_kBundleTaskDictChanged", AssetBundleLoader::kBundleTaskDictChanged,
+     "[vorex asset] InvalidOperationException in foreach in _bundleLoadTaskDict."},
+    {"AssetBundleLoader_kLoadAssetFalied", AssetBundleLoader::kLoadAssetFalied, "[vorex asset] Load asset falied "},
+    {"AssetBundleLoader_kLoadAssetFailed", AssetBundleLoader::kLoadAssetFailed,
+     "[vorex asset] AssetBundleLoader load asset failed : "},
+    {"AssetBundleLoader_kCompleteAssetList", AssetBundleLoader::kCompleteAssetList,
+     "[vorex asset] CompleteAssetList => "},
+    {"AssetBundleLoader_kNotFoundAsset", AssetBundleLoader::kNotFoundAsset, "AssetFromBundleLoader:Not Found asset: "},
+    {"AssetBundleLoader_kLoadAssetPrefix", AssetBundleLoader::kLoadAssetPrefix, "[vorex asset] Load asset "},
+    {"AssetBundleLoader_kLoadAssetSuffix", AssetBundleLoader::kLoadAssetSuffix, " failed."},
+    {"AssetBundleLoader_kBundleNotExits", AssetBundleLoader::kBundleNotExits, "AssetBundleLoader:bundle not exits "},
+    {"AssetBundleLoader_kSyncRemoteLoading", AssetBundleLoader::kSyncRemoteLoading,
+     "[vorex asset] Sync load asset {0}, but bundle {1} remote loading"},
+    {"AssetBundleLoader_kSyncInnerFailedAt", AssetBundleLoader::kSyncInnerFailedAt,
+     "[vorex asset] sync Load {0} from inner failed, path: {1} offset: {2}"},
+    {"AssetBundleLoader_kSyncInnerFailed", AssetBundleLoader::kSyncInnerFailed,
+     "[vorex asset] sync Load {0} from inner failed, path: {1} "},
+    {"AssetBundleLoader_kSyncOuterFailed", AssetBundleLoader::kSyncOuterFailed,
+     "[vorex asset] sync Load {0} from outer failed, path: {1} "},
+    {"AssetBundleLoader_kBundleLoadFailed", AssetBundleLoader::kBundleLoadFailed, "Bundle load failed: "},
+    {"AssetBundleLoader_kTaskNotDone", AssetBundleLoader::kTaskNotDone, "ProcesseDoneLoadTask error task not done "},
+    {"AssetBundleLoader_kUnloadWhileLoading", AssetBundleLoader::kUnloadWhileLoading,
+     "Some assets or scenes are currently loading and they will not be unloaded.Please avoid this situation."},
+    {"AssetBundleLoader_kBadVariantName", AssetBundleLoader::kBadVariantName, "AddBundleVariant param abName invalid"},
+    {"AssetBundleLoader_kLevelNull", AssetBundleLoader::kLevelNull, "SetAssetLevel level not be null"},
+    {"AssetBundleLoader_kLevelDisabled", AssetBundleLoader::kLevelDisabled,
+     "Please Enable AssetBundleLoader AssetLevel function first"},
+    {"AssetBundleLoader_kBundleNameRefused", AssetBundleLoader::kBundleNameRefused,
+     "[vorex asset] bundle name refused as a file path: {0} ({1})"},
+};
+VOREX_PIN_FIXED_TEXTS(BundleLoader, kBundleLoader);
+
 const FixedText kResources[] = {
     {"ResourceLoader_kAssetNotFound", ResourceLoader::kAssetNotFound, "Asset not found! Please check asset path: "},
     {"ResourceLoader_kAssetLevelDisabled", ResourceLoader::kAssetLevelDisabled,

@@ -30,6 +30,24 @@ std::string HotfixErrorName(HotfixError value) {
     return NameOf(kNames, static_cast<long long>(value));
 }
 
+std::string HotfixStepName(HotfixStep value) {
+    static constexpr std::array<std::string_view, 14> kNames = {"None",
+                                                                "CheckAndFinishLastPatch",
+                                                                "UpdateUnfinishPatchResVersion",
+                                                                "CheckAndFinishLastUnzip",
+                                                                "FinishLastPatch",
+                                                                "UpdateUnfinishUnzipResVersion",
+                                                                "RequestPatchData",
+                                                                "Check",
+                                                                "Download",
+                                                                "Unzip",
+                                                                "Patch",
+                                                                "UpdateResVersion",
+                                                                "Report",
+                                                                "Finish"};
+    return NameOf(kNames, static_cast<long long>(value));
+}
+
 std::string PatchSubStepName(PatchSubStep value) {
     static constexpr std::array<std::string_view, 4> kNames = {"None", "Unzip", "Patch", "UpdateRes"};
     return NameOf(kNames, static_cast<long long>(value));

@@ -68,5 +68,6 @@ enum class HotfixPatchCompressType : std::int16_t { Zip = 0, ZSTD = 1 };
 // The enumeration's name, or the decimal value for one outside it (as a cast value prints).
 std::string HotfixErrorName(HotfixError value);
 std::string PatchSubStepName(PatchSubStep value);
+std::string HotfixStepName(HotfixStep value);
 
 } // namespace Vorex::Framework::Hotfix

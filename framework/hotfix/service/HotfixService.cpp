@@ -16,13 +16,16 @@
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
 #include "framework/core/utility/UriUtil.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/patch/HDiffPatch.h"
 #include "framework/hotfix/predownload/HotFixPreDownload.h"
 #include "framework/hotfix/request/ControlDataRequester.h"
 #include "framework/hotfix/service/HotfixStepBase.h"
 #include "framework/hotfix/steps/HotFixCheck.h"
 #include "framework/hotfix/steps/HotFixDownload.h"
+#include "framework/hotfix/steps/HotFixPatchBase.h"
 #include "framework/hotfix/steps/HotFixRequestPatchData.h"
-#include "framework/hotfix/steps/HotfixStandInStep.h"
+#include "framework/hotfix/steps/HotFixUnzipBase.h"
+#include "framework/hotfix/steps/HotFixUpdateResVersion.h"
 #include "framework/hotfix/version/ResVersionData.h"
 #include "platform/async/Routine.h"
 #include "platform/engine/Application.h"
@@ -439,10 +442,6 @@ void HotfixService::Start(std::shared_ptr<HotfixStepBase> step) {
     step->Run();
 }
 
-std::shared_ptr<HotfixStepBase> HotfixService::StandIn(HotfixStep step, std::int32_t retries) {
-    return std::make_shared<HotfixStandInStep>(*this, step, retries);
-}
-
 bool HotfixService::JumpBackForUnfinishedPatch(std::size_t resumeIndex, std::shared_ptr<HotfixStepBase> resumeStep) {
     const HFPatchInfo* progress = HFProgressInfo();
     if (!progress || !progress->HasUnFinishPatch())
@@ -468,17 +467,17 @@ void HotfixService::RunNextStep() {
     const std::size_t index = m_stepIndex++;
     switch (index) {
     case 0:
-        return Start(StandIn(HotfixStep::CheckAndFinishLastPatch, 0));
+        return Start(std::make_shared<HotFixFinishLastPatch>(*this));
     case 1:
-        return Start(StandIn(HotfixStep::UpdateUnfinishPatchResVersion, 3));
+        return Start(std::make_shared<HotFixUpdateResVersion>(*this, HotfixStep::UpdateUnfinishPatchResVersion));
     case 2:
-        return Start(StandIn(HotfixStep::CheckAndFinishLastUnzip, 1));
+        return Start(std::make_shared<HotFixCheckAndFinishLastHotfix>(*this));
     case 3:
-        return Start(StandIn(HotfixStep::FinishLastPatch, 0));
+        return Start(std::make_shared<HotFixPatch>(*this, HotfixStep::FinishLastPatch));
     case 4:
-        return Start(StandIn(HotfixStep::UpdateUnfinishUnzipResVersion, 3));
+        return Start(std::make_shared<HotFixUpdateResVersion>(*this, HotfixStep::UpdateUnfinishUnzipResVersion));
     case 5:
-        if (JumpBackForUnfinishedPatch(3, StandIn(HotfixStep::CheckAndFinishLastUnzip, 1)))
+        if (JumpBackForUnfinishedPatch(3, std::make_shared<HotFixCheckAndFinishLastHotfix>(*this)))
             return;
         return Start(std::make_shared<HotFixRequestPatchData>(*this));
     case 6:
@@ -486,13 +485,13 @@ void HotfixService::RunNextStep() {
     case 7:
         return Start(std::make_shared<HotFixDownload>(*this));
     case 8:
-        return Start(StandIn(HotfixStep::Unzip, 1));
+        return Start(std::make_shared<HotfixUnzip>(*this));
     case 9:
-        return Start(StandIn(HotfixStep::Patch, 0));
+        return Start(std::make_shared<HotFixPatch>(*this, HotfixStep::Patch));
     case 10:
-        return Start(StandIn(HotfixStep::UpdateResVersion, 3));
+        return Start(std::make_shared<HotFixUpdateResVersion>(*this, HotfixStep::UpdateResVersion));
     case 11:
-        if (JumpBackForUnfinishedPatch(9, StandIn(HotfixStep::Unzip, 1)))
+        if (JumpBackForUnfinishedPatch(9, std::make_shared<HotfixUnzip>(*this)))
             return;
         return Start(std::make_shared<HotFixReport>(*this));
     default:
@@ -500,7 +499,20 @@ void HotfixService::RunNextStep() {
     }
 }
 
+std::string HotfixService::TargetVersion() const {
+    if (m_appStore)
+        return m_appStore->TargetVersion;
+    if (m_appStoreRecommend)
+        return m_appStoreRecommend->TargetVersion;
+    if (!m_reachedList.empty())
+        return m_reachedList.back().TargetVersion;
+    if (!m_unreachedList.empty())
+        return m_unreachedList.front().TargetVersion;
+    return {};
+}
+
 void HotfixService::Finish() {
+    HDiffPatch::Clear(); // the built-in files the diffs read stay open until the update ends
     m_currentStep.reset();
     m_stepIndex = 0;
     if (m_executeWait)

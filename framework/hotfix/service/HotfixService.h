@@ -10,7 +10,6 @@
 // the package names of the patch archives, and whether an update run has ever finished on this installation
 // (HasLaunchedGame, mirrored in the preference VOREX_HOTFIX_HAS_LAUNCHED_GAME_KEY).
 //
-// NOTE steps of the table that this service does not do yet run as HotfixStandInStep (logged, succeed at once).
 // Threads: main thread; the per-frame update comes from VorexCore, the error routine runs on the core's host.
 #pragma once
 #include <any>
@@ -123,6 +122,9 @@ public:
     ResVersionData* ResVersion();
     HFPatchInfo* HFProgressInfo();
     std::string CurVersion();
+    // The target of the store entry, else of the store offer, else of the last reached patch, else of the first
+    // unreached one; empty when there is none.
+    std::string TargetVersion() const;
     std::vector<HFControlData>& HFControlDataList() { return m_controlDataList; }
     std::vector<HFPatchConfigData>& HFPatchDataList() { return m_patchDataList; }
     std::vector<HFPatchConfigData>& ReachOpenTimeHFPatchDataList() { return m_reachedList; }
@@ -204,7 +206,6 @@ public:
 private:
     void Update();
     void Start(std::shared_ptr<HotfixStepBase> step);
-    std::shared_ptr<HotfixStepBase> StandIn(HotfixStep step, std::int32_t retries);
     // The backward jump of the unfinished check; false when the table goes on.
     bool JumpBackForUnfinishedPatch(std::size_t resumeIndex, std::shared_ptr<HotfixStepBase> resumeStep);
     void ErrorRoutine(HotfixException e);

@@ -4,8 +4,11 @@
 
 #include "framework/core/await/WaitForTrigger.h"
 #include "framework/core/await/WaitForYesOrNo.h"
+#include "framework/core/device/DiskUtilsBridge.h"
+#include "framework/core/kernel/VorexCore.h"
 #include "framework/hotfix/error/HotfixException.h"
 #include "framework/hotfix/service/HotfixService.h"
+#include "platform/async/Routine.h"
 
 namespace Vorex::Framework::Hotfix {
 
@@ -46,6 +49,19 @@ void HotfixStepBase::AskChoice(HotfixTips tips, std::shared_ptr<Core::WaitForYes
 
 void HotfixStepBase::AskConfirm(HotfixTips tips, std::shared_ptr<Core::WaitForTrigger> wait, std::any param) {
     service.OnConfirm(tips, std::move(wait), OrZero(std::move(param)));
+}
+
+void HotfixStepBase::WaitForFreeSpace(std::int64_t need, std::function<void()> then) {
+    Platform::StartRoutine(
+        Core::VorexCore::InstancePtr(),
+        [](std::shared_ptr<HotfixStepBase> self, std::int64_t need, std::function<void()> then) -> Platform::Routine {
+            do {
+                auto wait = std::make_shared<Core::WaitForTrigger>();
+                self->AskConfirm(HotfixTips::HardDiskFull, wait, need);
+                co_yield wait;
+            } while (Vorex::Framework::DiskUtilsBridge::CheckAvailableSpaceBytes() <= need);
+            then();
+        }(shared_from_this(), need, std::move(then)));
 }
 
 void HotfixStepBase::Fail(HotfixError error, const std::string& message, std::any param) {

@@ -8,6 +8,7 @@
 #pragma once
 #include <any>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,9 @@ protected:
     // A missing param is handed on as a 64-bit 0.
     void AskChoice(HotfixTips tips, std::shared_ptr<Core::WaitForYesOrNo> wait, std::any param = {});
     void AskConfirm(HotfixTips tips, std::shared_ptr<Core::WaitForTrigger> wait, std::any param = {});
+    // A full disk: asks (HardDiskFull with `need` bytes) until more than `need` bytes are free, then `then`.
+    // A routine on the core's host; the step stays alive until it has ended.
+    void WaitForFreeSpace(std::int64_t need, std::function<void()> then);
     // With retries left: uses one and runs again. Otherwise OnEnd(false) and the error routine.
     void Fail(HotfixError error, const std::string& message, std::any param = {});
 

@@ -14,44 +14,13 @@
 #include "framework/core/utility/FileUtil.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/steps/DownloadErrors.h"
 #include "platform/async/Routine.h"
 #include "platform/log/Log.h"
 
 namespace Vorex::Framework::Hotfix {
 
 namespace Http = Core::Service::Http;
-
-namespace {
-
-std::string ErrorName(Http::ErrorType error) {
-    switch (error) {
-    case Http::ErrorType::None:
-        return "None";
-    case Http::ErrorType::Exception:
-        return "Exception";
-    case Http::ErrorType::IOException:
-        return "IOException";
-    case Http::ErrorType::NetError:
-        return "NetError";
-    case Http::ErrorType::CombineFile:
-        return "CombineFile";
-    case Http::ErrorType::MissingFile:
-        return "MissingFile";
-    case Http::ErrorType::HardDiskFull:
-        return "HardDiskFull";
-    case Http::ErrorType::CheckFail:
-        return "CheckFail";
-    case Http::ErrorType::RemoveOldFile:
-        return "RemoveOldFile";
-    case Http::ErrorType::RenameFinalFile:
-        return "RenameFinalFile";
-    case Http::ErrorType::ParamsException:
-        return "ParamsException";
-    }
-    return std::to_string(static_cast<std::int32_t>(error));
-}
-
-} // namespace
 
 HotFixDownload::HotFixDownload(HotfixService& service_) : HotfixStepBase(service_, HotfixStep::Download, 0) {
     Core::Service::HttpBridge::GenAndroidJavaClass();
@@ -166,21 +135,13 @@ void HotFixDownload::Completed() {
         m_quitRegistered = false;
     }
     const Http::ErrorType error = downloader ? downloader->TopPriorityError() : Http::ErrorType::Exception;
-    service.InvokeOnDownloadFail(m_urls, static_cast<double>(packages[index].GetPatchSize()), ErrorName(error),
+    service.InvokeOnDownloadFail(m_urls, static_cast<double>(packages[index].GetPatchSize()), DownloadErrorName(error),
                                  ElapsedMs());
     DisposeDownloader();
     if (error == Http::ErrorType::HardDiskFull) {
         // Ask for room for what is still missing, not the total, then start over.
         const std::int64_t needed = totalBytes - doneBytes;
-        Platform::StartRoutine(Core::VorexCore::InstancePtr(),
-                               [](std::shared_ptr<HotFixDownload> self, std::int64_t needed) -> Platform::Routine {
-                                   do {
-                                       auto wait = std::make_shared<Core::WaitForTrigger>();
-                                       self->AskConfirm(HotfixTips::HardDiskFull, wait, needed);
-                                       co_yield wait;
-                                   } while (Vorex::Framework::DiskUtilsBridge::CheckAvailableSpaceBytes() <= needed);
-                                   self->Run();
-                               }(std::static_pointer_cast<HotFixDownload>(shared_from_this()), needed));
+        WaitForFreeSpace(needed, [this] { Run(); });
         return;
     }
     const HotfixError mapped = error == Http::ErrorType::NetError    ? HotfixError::NetError

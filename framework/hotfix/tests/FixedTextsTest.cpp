@@ -2,14 +2,20 @@
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/patch/HDiffPatch.h"
+#include "framework/hotfix/patch/HPatchUtils.h"
 #include "framework/hotfix/predownload/HotFixPreDownload.h"
 #include "framework/hotfix/request/ControlDataRequester.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/steps/HotFixCheck.h"
 #include "framework/hotfix/steps/HotFixDownload.h"
+#include "framework/hotfix/steps/HotFixPatchBase.h"
+#include "framework/hotfix/steps/HotFixReDownload.h"
 #include "framework/hotfix/steps/HotFixRequestPatchData.h"
-#include "framework/hotfix/steps/HotfixStandInStep.h"
+#include "framework/hotfix/steps/HotFixUnzipBase.h"
+#include "framework/hotfix/steps/HotFixUpdateResVersion.h"
 #include "framework/hotfix/steps/PatchTasks.h"
+#include "framework/hotfix/unzip/ArchiveUnzipWorker.h"
+#include "framework/hotfix/unzip/ZipUnzipWorker.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 #include "framework/hotfix/version/ResVersionData.h"
 #include "platform/testing/FixedText.h"
@@ -94,7 +100,27 @@ const FixedText kService[] = {
      "[HotfixService] SetCustomIndependentControlDataUrls Fail,can't load local config."},
     {"EmptyCustomIdentifier", HotfixService::kEmptyCustomIdentifier, "not support empty customIdentifier"},
     {"NoProgress", HotfixService::kNoProgress, "the unfinished patch made no progress, version:"},
-    {"StandIn", HotfixStandInStep::kStandIn, "[Hotfix] stand-in step, succeeds at once: "},
+    {"UpdateResStepError", HotFixUpdateResVersion::kStepError, "HotFixUpdateResVersion Step Error{0}"},
+    {"DeleteDownloadFolderError", HotFixUpdateResVersion::kDeleteFolderError,
+     "[HotfixService]: When Delete TempDownloadFolder Error, Version:{0}  Error:{1}"},
+    {"UnzipTempSuffix", ZipUnzipWorker::kTempSuffix, ".unzipTemp"},
+    {"UnzipTaskFailed", ZipUnzipWorker::kTaskFailed, "TryHandleException Fail.\r\n"},
+    {"ArchiveDisposed", ArchiveUnzipWorker::kDisposed, "_handle is disposed"},
+    {"GenerateQueueError", HotFixUnzipBase::kGenerateQueueError, "[HotfixService] UnzipError When GenerateQueue : {0}"},
+    {"UnzipEmpty", HotFixUnzipBase::kUnzipEmpty, "Unzip Empty , manifestFileName not found!"},
+    {"ManifestNotExist", HotFixUnzipBase::kManifestNotExist, "[HotfixService] [{0}] ManifestFile not exist"},
+    {"TopPriorityError", HotFixUnzipBase::kTopPriorityError,
+     "[HotfixService] [{0}] TopPriorityError:{1}, Error:{2}, TopError\xEF\xBC\x9A{3}"},
+    {"PatchStepError", HotFixPatchBase::kStepError, "HotFixPatchBase Step Error{0}"},
+    {"ChecksumError", HotFixPatchBase::kChecksumError, "Vorex Patch ReDownloadError virtualPath :{0}"},
+    {"ReDownloadException", HotFixPatchBase::kReDownloadException, "OnReDownloadSuc exception : "},
+    {"PatchFailed", HotFixPatchBase::kPatchFailed, "hotfix patch failed"},
+    {"PatchFailEvent", HotFixPatchBase::kPatchFailEvent, "hotfix patch error download file failed"},
+    {"ExecutePatchError", HPatchUtils::kExecutePatchError, "ExecutePatch Error : {0}"},
+    {"NoOldFile", HPatchUtils::kNoOldFile, "Cannot Find Old File When Patch,Path :"},
+    {"FinishPatchError", HPatchUtils::kFinishPatchError,
+     "ExecutePatch Error : HPatchUtils.FinishPatch DiffInfo VirtualPath :{0} Error:{1}"},
+    {"ReDownloadError", HotFixReDownload::kReDownloadError, "HotFixReDownload Error VirtualPath :{0} Error: {1}"},
     {"QueryClosed", HotfixService::kQueryClosed,
      "When hotfixLocalConfig.openHotfix is false QueryHotfixInfo will always get false. "},
     {"QueryTooEarly", HotfixService::kQueryTooEarly,

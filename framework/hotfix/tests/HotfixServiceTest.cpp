@@ -1,5 +1,6 @@
 // The update pipeline end to end against the content server: a scripted player answers the callbacks, frames
-// drive the web requests and the dialogs. Steps the service does not do yet stand in and succeed.
+// drive the web requests and the dialogs. With nothing recorded, the finishing, unpack and patch steps have nothing to
+// do.
 #include <gtest/gtest.h>
 
 #include <any>
@@ -17,11 +18,11 @@
 #include "framework/core/prefs/VorexPlayerPrefs.h"
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/record/HFPatchInfoFB_generated.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/steps/HotFixCheck.h"
 #include "framework/hotfix/steps/HotFixDownload.h"
 #include "framework/hotfix/steps/HotFixRequestPatchData.h"
-#include "framework/hotfix/steps/HotfixStandInStep.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
 #include "framework/hotfix/version/ResVersionData.h"
 #include "framework/http/service/HttpDownloadService.h"
@@ -161,9 +162,6 @@ TEST_F(HotfixServiceTest, WalksTheDocumentChainToTheLastTarget) {
     EXPECT_EQ(m_service->HFControlDataList()[1].AppRecommendPatchConfigData.TargetVersion, "1.0.2");
     EXPECT_EQ(heard, std::vector<std::size_t>{2});
     EXPECT_EQ(m_server->Requests().size(), 3u);
-    // The stand-ins say that they stood in.
-    EXPECT_TRUE(
-        m_log.Has(Platform::LogLevel::Info, std::string(HotfixStandInStep::kStandIn) + "CheckAndFinishLastPatch"));
 }
 
 TEST_F(HotfixServiceTest, AChainThatComesBackEndsWithAnInitError) {
@@ -195,16 +193,15 @@ TEST_F(HotfixServiceTest, MissingDocumentIsQuietOrAChoice) {
 }
 
 TEST_F(HotfixServiceTest, AnUnfinishedPatchThatCannotAdvanceIsAnError) {
-    // An earlier run left version 1.0.1 pending; the stand-in steps cannot finish it.
+    // An earlier run left version 1.0.1 pending at sub-step None, which no step moves on from.
     {
         ResVersionData::InitHotfixLocalConfigSettingValue(nullptr);
-        auto data = ResVersionData::Load();
-        ASSERT_TRUE(data);
-        HFPatchConfigData config;
-        config.Type = HotFixType::Force;
-        config.SourceVersion = "1.0.0";
-        config.TargetVersion = "1.0.1";
-        data->hFPatchInfo->RecordPatchTask(std::span(&config, 1));
+        ASSERT_TRUE(ResVersionData::Load()); // the version data the record belongs to
+        flatbuffers::FlatBufferBuilder fbb;
+        const auto entry = FB::CreateHFPatchProgressInfoFBDirect(fbb, "1.0.1", 0);
+        const std::vector<flatbuffers::Offset<FB::HFPatchProgressInfoFB>> entries{entry};
+        fbb.Finish(FB::CreateHFPatchInfoFBDirect(fbb, &entries));
+        Vorex::Testing::WriteFile(RecordPath(), std::span(fbb.GetBufferPointer(), fbb.GetSize()));
     }
     m_service->holdErrors = true;
     m_service->Execute();

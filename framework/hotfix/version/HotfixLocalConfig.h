@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "framework/hotfix/version/HotfixReleaseFormat.h"
 #include "platform/json/JsonFields.h"
 
 namespace Vorex::Framework::Hotfix {
@@ -57,7 +58,7 @@ struct HotfixLocalConfig {
 
 class HotfixLocalConfigHelper {
 public:
-    static constexpr const char* kLocalConfigFile = "HotfixLocalConfig.json";
+    static constexpr const char* kLocalConfigFile = kLocalConfigFileName;
     // Logged, followed by the failure, when the built-in file cannot be read; the defaults are taken then.
     static constexpr const char* kLoadFailed = "load HotfixLocalConfig fail, use default, exception:";
 

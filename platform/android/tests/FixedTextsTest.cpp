@@ -13,9 +13,11 @@
 #include "platform/android/Permission.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/BundleFormat.h"
+#include "platform/bundles/TemplateComponents.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/engine/Profiler.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/SystemInfo.h"
 #include "platform/input/Input.h"
 #include "platform/natives/httpdownloader/DestPaths.h"
@@ -116,6 +118,25 @@ const FixedText kBundles[] = {
     {"BundleFormat_kTexture2DAsset", Platform::BundleFormat::kTexture2DAsset, "Texture2D"},
     {"AssetBundle_kAlreadyLoaded", Platform::AssetBundle::kAlreadyLoaded,
      "The AssetBundle '{0}' can't be loaded because another AssetBundle with the same files is already loaded."},
+    {"BundleFormat_kTemplateAsset", Platform::BundleFormat::kTemplateAsset, "SceneObject"},
+    {"BundleFormat_kSceneAsset", Platform::BundleFormat::kSceneAsset, "Scene"},
+    {"BundleFormat_kSpriteAsset", Platform::BundleFormat::kSpriteAsset, "Sprite"},
+    {"BundleFormat_kSpriteAtlasAsset", Platform::BundleFormat::kSpriteAtlasAsset, "SpriteAtlas"},
+    {"BundleFormat_kMaterialAsset", Platform::BundleFormat::kMaterialAsset, "Material"},
+    {"BundleFormat_kMeshAsset", Platform::BundleFormat::kMeshAsset, "Mesh"},
+    {"BundleFormat_kDamagedAsset", Platform::BundleFormat::kDamagedAsset, "asset data damaged"},
+    {"AssetBundle_kMissingTexture", Platform::AssetBundle::kMissingTexture,
+     "Material {0} of asset bundle {1}: texture {2} not found"},
+    {"TemplateComponents_kUnknownComponent", Platform::TemplateComponents::kUnknownComponent,
+     "Unknown component type '{0}' on '{1}' skipped"},
+    {"TemplateComponents_kUnknownTransform", Platform::TemplateComponents::kUnknownTransform,
+     "Unknown transform type '{0}' on '{1}': a plain transform is used"},
+    {"TemplateComponents_kBadField", Platform::TemplateComponents::kBadField,
+     "Bad field '{0}' = '{1}' on '{2}' skipped"},
+    {"TemplateComponents_kLocalPosition", Platform::TemplateComponents::kLocalPosition, "localPosition"},
+    {"TemplateComponents_kLocalEulerAngles", Platform::TemplateComponents::kLocalEulerAngles, "localEulerAngles"},
+    {"TemplateComponents_kLocalScale", Platform::TemplateComponents::kLocalScale, "localScale"},
+    {"SceneObject_kTemplateSceneName", Platform::SceneObject::kTemplateSceneName, "Templates"},
 };
 VOREX_PIN_FIXED_TEXTS(Bundles, kBundles);
 

@@ -62,6 +62,9 @@ struct EngineState {
     std::vector<std::unique_ptr<Scene>> loadedScenes;   // load order
     std::vector<std::unique_ptr<Scene>> unloadedScenes; // kept so that Scene& stays valid
     std::unique_ptr<Scene> dontDestroyScene;
+    // Holds the templates of scene objects that bundles hand out: never loaded, its objects never active, so no
+    // behaviour of a template runs and scene loads leave them alone.
+    std::unique_ptr<Scene> templateScene;
     Scene* activeScene = nullptr;
     Scene* buildingScene = nullptr; // target of Create while a builder runs
     std::unordered_map<std::string, std::function<void(Scene&)>> sceneBuilders;

@@ -52,6 +52,10 @@ std::string_view Trim(std::string_view text) {
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<WebTransfer*>(user);
     std::size_t bytes = size * count;
+    if (transfer->maxBody != 0 && transfer->body.size() + bytes > transfer->maxBody) {
+        transfer->bodyTooLarge = true;
+        return 0; // curl ends the transfer with a write error
+    }
     if (transfer->keepBody)
         transfer->body.insert(transfer->body.end(), data, data + bytes);
     transfer->downloaded.fetch_add(bytes, std::memory_order_relaxed);
@@ -155,6 +159,7 @@ std::shared_ptr<WebTransfer> WebRequestPump::MakeTransfer(const WebRequest& requ
         throw std::runtime_error("curl_easy_init failed");
     CURL* easy = transfer->easy;
     transfer->keepBody = request.m_downloadHandler != nullptr;
+    transfer->maxBody = transfer->keepBody ? request.m_downloadHandler->MaxBodyBytes() : 0;
 
     TransferSettings settings;
     settings.url = request.m_url;
@@ -167,6 +172,8 @@ std::shared_ptr<WebTransfer> WebRequestPump::MakeTransfer(const WebRequest& requ
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+    if (transfer->maxBody != 0) // a declared length above the limit ends the transfer before the body
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer->maxBody));
 
     const std::string& method = request.m_method;
     const bool hasBody = request.m_uploadHandler != nullptr;

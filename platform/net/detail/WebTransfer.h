@@ -30,12 +30,14 @@ struct WebTransfer {
     curl_slist* headers = nullptr;
     std::vector<std::uint8_t> uploadData; // the body curl reads; lives as long as the handle
     bool keepBody = false;                // a download handler wants the body
+    std::uint64_t maxBody = 0;            // the handler's body limit; 0: none
 
     // Written by the worker while the transfer runs, read by the main thread after the hand-off.
     std::vector<std::uint8_t> body;
     std::vector<std::pair<std::string, std::string>> responseHeaders; // of the latest response
     CURLcode code = CURLE_OK;
     long responseCode = 0;
+    bool bodyTooLarge = false; // the body passed maxBody and the transfer was ended
 
     std::atomic<std::uint64_t> downloaded{0}; // readable from the main thread at any time
 };

@@ -29,6 +29,36 @@ constexpr ErrorType operator&(ErrorType a, ErrorType b) {
     return static_cast<ErrorType>(static_cast<std::int32_t>(a) & static_cast<std::int32_t>(b));
 }
 
+// The name of a value as failure messages print it: "CheckFail" for one bit, "Unknown" for any other value.
+inline const char* ErrorTypeName(ErrorType value) {
+    using E = ErrorType;
+    switch (value) {
+    case E::None:
+        return "None";
+    case E::Exception:
+        return "Exception";
+    case E::IOException:
+        return "IOException";
+    case E::NetError:
+        return "NetError";
+    case E::CombineFile:
+        return "CombineFile";
+    case E::MissingFile:
+        return "MissingFile";
+    case E::HardDiskFull:
+        return "HardDiskFull";
+    case E::CheckFail:
+        return "CheckFail";
+    case E::RemoveOldFile:
+        return "RemoveOldFile";
+    case E::RenameFinalFile:
+        return "RenameFinalFile";
+    case E::ParamsException:
+        return "ParamsException";
+    }
+    return "Unknown";
+}
+
 enum class State : std::int32_t { None = 0, Running = 1, Pause = 2, Abort = 3 };
 
 enum class PauseStateReason : std::int32_t { None = 0, NotAllowCarrierDataNetwork = 1, NotAllowBackGround = 2 };

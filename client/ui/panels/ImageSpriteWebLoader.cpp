@@ -1,0 +1,54 @@
+#include "client/ui/panels/ImageSpriteWebLoader.h"
+
+#include <exception>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/io/FileSystem.h"
+#include "platform/log/Log.h"
+#include "platform/net/WebUrl.h"
+#include "platform/render/ImageConversion.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture2D.h"
+#include "platform/ui/Graphic.h"
+
+namespace Vorex::Client::UI {
+
+std::string ImageSpriteWebLoader::GetCachePath() {
+    return Platform::Application::PersistentDataPath() + "/" + kCacheFolderName;
+}
+
+void ImageSpriteWebLoader::ClearCache() {
+    ClearCacheFolder(GetCachePath());
+}
+
+void ImageSpriteWebLoader::Load(const std::string& url, bool forceDownload) {
+    image = GetComponent<Platform::Image>();
+    cachePath = StartLoad(GetCachePath(), url, forceDownload);
+}
+
+Platform::Routine ImageSpriteWebLoader::Download() {
+    Platform::Log::Info(std::string(kDownloadLog) + Platform::RedactUrl(requestUrl));
+    auto fetched = std::make_shared<Fetched>();
+    co_yield Fetch(fetched);
+    if (!fetched->texture) {
+        Platform::Log::Error(std::string(kLoadFailed) + Platform::RedactUrl(requestUrl) + ": " + fetched->error);
+        co_return;
+    }
+    auto texture = fetched->texture;
+    // The cached file already holds these pixels as PNG; only a download is written.
+    if (!fromCache && !cachePath.empty()) {
+        try {
+            Platform::FileSystem::ReplaceAtomically(cachePath, Platform::ImageConversion::EncodeToPNG(*texture));
+        } catch (const std::exception& e) {
+            Platform::Log::Error(std::string(kCacheWriteFailed) + cachePath + ": " + e.what());
+            co_return;
+        }
+    }
+    if (image)
+        image->SetSprite(Platform::Sprite::Create(
+            texture, {0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height())},
+            {0.5f, 0.5f}));
+}
+
+} // namespace Vorex::Client::UI

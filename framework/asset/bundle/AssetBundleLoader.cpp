@@ -1,0 +1,805 @@
+#include "framework/asset/bundle/AssetBundleLoader.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "framework/asset/bundle/BundleRef.h"
+#include "framework/asset/bundle/DefaultBundleCollector.h"
+#include "framework/asset/catalogue/AssetBundleUtils.h"
+#include "framework/asset/catalogue/CatalogueText.h"
+#include "framework/asset/catalogue/VorexAssetException.h"
+#include "framework/asset/level/AssetLevelManager.h"
+#include "framework/asset/loader/AssetLoaderBuilders.h"
+#include "framework/asset/manager/AssetManagerSetting.h"
+#include "framework/asset/manager/AssetsLogger.h"
+#include "framework/core/base/DevelopmentSetting.h"
+#include "framework/core/filesystem/InnerPackage.h"
+#include "framework/core/filesystem/OuterPackage.h"
+#include "framework/core/filesystem/VirtualPath.h"
+#include "framework/core/kernel/VorexCore.h"
+#include "framework/core/service/ServiceFactory.h"
+#include "platform/bundles/AssetBundle.h"
+#include "platform/engine/Time.h"
+#include "platform/io/FileSystem.h"
+
+namespace Vorex::Framework::Asset {
+
+namespace {
+
+using Core::FileSystem::InnerPackage;
+using Step = BundleAssetLoadTask::LoadStep;
+
+} // namespace
+
+// ---- the pending queue ----
+
+void AssetBundleLoader::AssetLoadQueue::Enqueue(const std::shared_ptr<BundleAssetLoadTask>& task) {
+    switch (task->Priority()) {
+    case LoadPriority::Normal:
+        _normalQueue.push_back(task);
+        break;
+    case LoadPriority::High:
+        _highQueue.push_back(task);
+        break;
+    default:
+        _highQueue.push_front(task);
+    }
+}
+
+std::shared_ptr<BundleAssetLoadTask> AssetBundleLoader::AssetLoadQueue::Dequeue() {
+    auto& list = !_highQueue.empty() ? _highQueue : _normalQueue;
+    if (list.empty())
+        return nullptr;
+    auto task = list.front();
+    list.pop_front();
+    return task;
+}
+
+std::shared_ptr<BundleAssetLoadTask> AssetBundleLoader::AssetLoadQueue::Peek() const {
+    if (!_highQueue.empty())
+        return _highQueue.front();
+    return _normalQueue.empty() ? nullptr : _normalQueue.front();
+}
+
+// ---- construction ----
+
+AssetBundleLoader::AssetBundleLoader(std::shared_ptr<AssetBundleLoaderSetting> setting)
+    : _setting(setting ? std::move(setting) : std::make_shared<AssetBundleLoaderSetting>()),
+      _update(Core::Action::From(this, &AssetBundleLoader::Update)),
+      _lateUpdate(Core::Action::From(this, &AssetBundleLoader::LateUpdate)) {
+    _setting->LoadPlayerPrefs();
+    if (_setting->maxAssetLoadRequests < 1)
+        _setting->maxAssetLoadRequests = kDefaultMaxAssetLoadRequests;
+    _bundleGcStrategy = std::make_unique<DefaultBundleCollector>(_setting->defaultBundleCollectorSetting);
+    if (_setting->useSubPackage)
+        _downloadService = Core::Service::ServiceFactory::GetSubpackageDownloadService();
+    _enableAccessTimeModified = _setting->useSubPackage && _setting->enableBundleAccessTimeCheck;
+    Core::VorexCore::Instance().RegisterUpdate(_update);
+    Core::VorexCore::Instance().RegisterLateUpdate(_lateUpdate);
+    _registered = true;
+}
+
+AssetBundleLoader::~AssetBundleLoader() {
+    Dispose();
+}
+
+void AssetBundleLoader::Dispose() {
+    if (!_registered)
+        return;
+    _registered = false;
+    Core::VorexCore::Instance().UnRegisterUpdate(_update);
+    Core::VorexCore::Instance().UnRegisterLateUpdate(_lateUpdate);
+}
+
+void AssetBundleLoader::RegistBuilder() {
+    AssetLoaderBuilders::Set(
+        AssetLoaderType::AssetBundle,
+        {[](const std::shared_ptr<AssetManagerSetting>& setting) -> std::shared_ptr<IResourceLoader> {
+             AssetBundleUtils::Init();
+             return std::make_shared<AssetBundleLoader>(std::make_shared<AssetBundleLoaderSetting>(
+                 setting ? setting->bundleLoaderSetting : AssetBundleLoaderSetting{}));
+         },
+         {}});
+}
+
+void AssetBundleLoader::ReInit() {
+    // The download service's catalogue container is cleared by the service itself once it exists.
+}
+
+// ---- per frame ----
+
+void AssetBundleLoader::Update() {
+    InternalUpdate();
+}
+
+void AssetBundleLoader::InternalUpdate() {
+    try {
+        CheckBundleLoadTask();
+        CheckAssetLoadTask();
+    } catch (const std::exception& e) {
+        AssetsLogger::LogError({kCycleException, e.what()});
+    }
+}
+
+void AssetBundleLoader::LateUpdate() {
+    if (Platform::Time::FrameCount() % kCollectInterval == 0)
+        _bundleGcStrategy->Collect(_cachedBundleDict, _cachedAssetDict);
+}
+
+void AssetBundleLoader::CheckBundleLoadTask() {
+    const bool noneInFlight = _bundleLoadTaskDict.empty();
+    if (!noneInFlight) {
+        completeBundleList.clear();
+        // A synchronous load may complete tasks from inside a task's walk: take the done ones first.
+        std::vector<std::shared_ptr<AssetBundleLoadTask>> done;
+        for (auto& [name, task] : _bundleLoadTaskDict)
+            if (task->IsDone())
+                done.push_back(task);
+        for (auto& task : done) {
+            auto ref = _cachedBundleDict.TryGet(*task->BundleName());
+            if (!ref)
+                continue;
+            ref->SetAssetBundle(task->GetAssetBundle(), true);
+            completeBundleList.push_back(ref);
+        }
+        for (auto& ref : completeBundleList) {
+            auto it = _bundleLoadTaskDict.find(ref->BundleName());
+            if (it == _bundleLoadTaskDict.end())
+                continue;
+            auto task = it->second;
+            _bundleLoadTaskDict.erase(it);
+            if (task->LoadErrorType() != AssetLoadErrorType::None && _errorObserver) {
+                try {
+                    _errorObserver(task->LoadErrorType(), task->ErrorMessage().value_or(""));
+                } catch (...) {
+                    // the observer's failure is not the loader's
+                }
+            }
+            _completedloadTaskList.push_back(std::move(task));
+        }
+        completeBundleList.clear();
+    } else {
+        for (auto& task : _completedloadTaskList) {
+            task->ReSet();
+            _loadTaskCache.push_back(std::move(task));
+        }
+        _completedloadTaskList.clear();
+    }
+    std::deque<std::string> names;
+    {
+        std::lock_guard lock(_cancelMutex);
+        names.swap(_cancelDelayReleaseBundleQueue);
+    }
+    for (const auto& name : names) {
+        if (auto ref = _cachedBundleDict.TryGet(name))
+            ref->EnableRemoteLoading(false);
+        else
+            AssetsLogger::LogWarning({kCancelDelayReleaseNotFound + name});
+    }
+}
+
+void AssetBundleLoader::QueueCancelDelayRelease(const std::string& bundleName) {
+    std::lock_guard lock(_cancelMutex);
+    _cancelDelayReleaseBundleQueue.push_back(bundleName);
+}
+
+void AssetBundleLoader::CheckAssetLoadTask() {
+    if (_assetLoadTaskDict.empty())
+        return;
+    while (_assetLoadTaskPendingQueue.HighLevelCount() >= 1 &&
+           _assetLoadTaskPendingQueue.Peek()->Priority() == LoadPriority::Immediately)
+        _assetLoadTaskLoadingQueue.push_back(_assetLoadTaskPendingQueue.Dequeue());
+    completeAssetList.clear();
+    auto addComplete = [this](const std::shared_ptr<BundleAssetLoadTask>& task) {
+        if (std::find(completeAssetList.begin(), completeAssetList.end(), task) == completeAssetList.end())
+            completeAssetList.push_back(task);
+    };
+    for (auto it = _assetLoadTaskLoadingQueue.begin(); it != _assetLoadTaskLoadingQueue.end();) {
+        auto task = *it;
+        if (task->Step() == Step::LoadingAsset && task->IsDone()) {
+            auto ref = _loadingAssetDict[task->AssetPath()];
+            auto asset = task->AssetBundleRequest() ? task->AssetBundleRequest()->asset() : nullptr;
+            if (!asset)
+                AssetsLogger::LogError({kLoadAssetFalied + task->BundleName() + ":" + task->AssetPath()});
+            if (ref) {
+                ref->SetAssetObject(asset);
+                if (task->GetBundleRef())
+                    task->GetBundleRef()->AddBundleAssetRef(ref);
+                _cachedAssetDict[task->AssetPath()] = ref;
+            }
+            addComplete(task);
+            task->SetStep(Step::Finish);
+            it = _assetLoadTaskLoadingQueue.erase(it);
+        } else if (task->Step() == Step::WaitingCallback) {
+            addComplete(task);
+            it = _assetLoadTaskLoadingQueue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (_assetLoadTaskPendingQueue.Count() > 0 &&
+           _assetLoadTaskLoadingQueue.size() < static_cast<std::size_t>(_setting->maxAssetLoadRequests))
+        _assetLoadTaskLoadingQueue.push_back(_assetLoadTaskPendingQueue.Dequeue());
+    for (auto it = _assetLoadTaskLoadingQueue.begin(); it != _assetLoadTaskLoadingQueue.end();) {
+        auto task = *it;
+        if (task->Step() == Step::WaitingBundle) {
+            auto bundle = _cachedBundleDict.TryGet(task->BundleName());
+            if (!bundle || !bundle->IsLoaded()) {
+                ++it;
+                continue;
+            }
+            auto ref = _loadingAssetDict[task->AssetPath()];
+            if (task->Priority() == LoadPriority::Immediately) {
+                if (ref) {
+                    bundle->LoadAssetRef(ref, task->AssetPath(), task->AssetName(), task->AssetType());
+                    _cachedAssetDict[task->AssetPath()] = ref;
+                }
+                task->SetStep(Step::Finish);
+                addComplete(task);
+                it = _assetLoadTaskLoadingQueue.erase(it);
+                continue;
+            }
+            auto request = bundle->LoadAssetAsync(task->AssetName(), task->AssetType());
+            if (request) {
+                task->SetStep(Step::LoadingAsset);
+                task->SetAssetBundleRequest(request);
+                task->SetBundleRef(bundle);
+                ++it;
+                continue;
+            }
+            task->SetStep(Step::Finish);
+            if (ref) {
+                ref->SetAssetObject(nullptr);
+                bundle->AddBundleAssetRef(ref);
+                _cachedAssetDict[task->AssetPath()] = ref;
+            }
+            addComplete(task);
+            it = _assetLoadTaskLoadingQueue.erase(it);
+            AssetsLogger::LogError({kLoadAssetFailed + task->AssetName()});
+        } else {
+            if (task->Step() == Step::Finish) {
+                addComplete(task);
+                if (!_cachedAssetDict.contains(task->AssetPath()))
+                    if (auto ref = _loadingAssetDict[task->AssetPath()])
+                        _cachedAssetDict[task->AssetPath()] = ref;
+            }
+            ++it;
+        }
+    }
+    if (completeAssetList.empty())
+        return;
+    std::sort(completeAssetList.begin(), completeAssetList.end(),
+              [this](const auto& a, const auto& b) { return assetLoadPriorityComparer(a.get(), b.get()); });
+    auto complete = std::move(completeAssetList);
+    completeAssetList.clear();
+    for (const auto& task : complete) {
+        _loadingAssetDict.erase(task->AssetPath());
+        _assetLoadTaskDict.erase(task->AssetPath());
+        // A finished task still in the loading list (the Finish branch above) leaves it too.
+        _assetLoadTaskLoadingQueue.remove(task);
+        const auto cached = _cachedAssetDict.find(task->AssetPath());
+        try {
+            task->ExecuteCallBack(cached == _cachedAssetDict.end() ? nullptr : cached->second);
+        } catch (const std::exception& e) {
+            AssetsLogger::LogError({kCompleteAssetList, e.what(), " \n ", typeid(e).name()});
+        }
+    }
+}
+
+// ---- asset loads ----
+
+std::string AssetBundleLoader::MapPath(const std::string& path) const {
+    return _setting->enableAssetLevel ? AssetLevelManager::Instance().GetMappedPath(path, AssetLoaderType::AssetBundle)
+                                      : path;
+}
+
+void AssetBundleLoader::LogAbsence(const std::string& path) const {
+    const auto level = _setting->assetAbsenceLogLevel;
+    if (level == AssetAbsenceLogLevel::EditorDevice ||
+        (level == AssetAbsenceLogLevel::EditorDevelopmentDevice && Core::DevelopmentSetting::IsDevelopmentBuild()))
+        AssetsLogger::LogError({kNotFoundAsset + path});
+}
+
+std::shared_ptr<IAssetRef> AssetBundleLoader::LoadAsset(const std::string& rawPath, Type type) {
+    const std::string path = MapPath(rawPath);
+    if (auto it = _cachedAssetDict.find(path); it != _cachedAssetDict.end())
+        return it->second;
+    std::optional<std::string> abName, assetName;
+    if (!AssetBundleUtils::TryGetAssetBundleName(path, abName, assetName) || !abName) {
+        _errorData = {AssetLoadErrorType::AssetNotExist, path};
+        LogAbsence(path);
+        return nullptr;
+    }
+    if (auto taskIt = _assetLoadTaskDict.find(path); taskIt != _assetLoadTaskDict.end()) {
+        auto task = taskIt->second;
+        task->SetPriority(LoadPriority::Immediately);
+        if (auto bundleTask = _bundleLoadTaskDict.find(*abName); bundleTask != _bundleLoadTaskDict.end()) {
+            if (bundleTask->second->IsRemoteLoading())
+                return nullptr;
+            auto t = bundleTask->second;
+            t->SetCheckDoneByAssetBundle();
+            while (!t->IsDone()) {
+            }
+            ProcesseDoneLoadTask(t);
+        }
+        auto bundle = _cachedBundleDict.TryGet(*abName);
+        if (task->Step() == Step::WaitingBundle && (!bundle || !bundle->IsLoaded())) {
+            // Nothing in flight can load the bundle: waiting would never end.
+            _errorData = {AssetLoadErrorType::AssetSyncLoadBundleNotReady, path};
+            AssetsLogger::LogError({CatalogueText::Fill(kSyncNotReady, {path, *abName})});
+            return nullptr;
+        }
+        while (!_cachedAssetDict.contains(path) && _loadingAssetDict.contains(path)) {
+            const auto before = task->Step();
+            CheckUrgentAssetLoadTask(task);
+            if (task->Step() == before && !_cachedAssetDict.contains(path))
+                break; // no progress possible this call
+        }
+        const auto it = _cachedAssetDict.find(path);
+        return it == _cachedAssetDict.end() ? nullptr : it->second;
+    }
+    try {
+        auto bundle = LoadBundle(*abName, path);
+        auto ref = std::make_shared<BundleAssetRef>(path, *abName, *assetName, nullptr, bundle);
+        bundle->LoadAssetRef(ref, path, *assetName, type);
+        if (!ref->AssetObject()) {
+            _errorData = {AssetLoadErrorType::AssetLoadFailed, path};
+            return nullptr;
+        }
+        _cachedAssetDict[path] = ref;
+        ref->Retain();
+        ref->Release();
+        return ref;
+    } catch (const std::exception& e) {
+        AssetsLogger::LogError({e.what()});
+        _errorData = {AssetLoadErrorType::BundleLoadFailed, path};
+        AssetsLogger::LogError({kLoadAssetPrefix + ("\"" + *assetName + "\"") + kLoadAssetSuffix});
+        return nullptr;
+    }
+}
+
+void AssetBundleLoader::CheckUrgentAssetLoadTask(const std::shared_ptr<BundleAssetLoadTask>& task) {
+    const std::string& path = task->AssetPath();
+    auto ref = _loadingAssetDict[path];
+    if (task->Step() == Step::LoadingAsset && task->IsDone()) {
+        auto asset = task->AssetBundleRequest() ? task->AssetBundleRequest()->asset() : nullptr;
+        if (!asset)
+            AssetsLogger::LogError({kLoadAssetFalied + task->BundleName() + ":" + path});
+        if (ref) {
+            ref->SetAssetObject(asset);
+            if (task->GetBundleRef())
+                task->GetBundleRef()->AddBundleAssetRef(ref);
+        }
+        task->SetStep(Step::WaitingCallback);
+    } else if (task->Step() == Step::WaitingBundle) {
+        auto bundle = _cachedBundleDict.TryGet(task->BundleName());
+        if (!bundle || !bundle->IsLoaded())
+            return;
+        if (ref)
+            bundle->LoadAssetRef(ref, path, task->AssetName(), task->AssetType());
+        task->SetStep(Step::WaitingCallback);
+    } else {
+        return;
+    }
+    if (ref)
+        _cachedAssetDict[path] = ref;
+    _loadingAssetDict.erase(path);
+}
+
+void AssetBundleLoader::LoadAssetAsync(const std::string& path, Type type, AssetCallback callback, std::any param) {
+    LoadAssetAsync(path, type, std::move(callback), std::move(param), LoadPriority::Normal);
+}
+
+void AssetBundleLoader::LoadAssetUrgent(const std::string& path, Type type, AssetCallback callback, std::any param) {
+    LoadAssetAsync(path, type, std::move(callback), std::move(param), LoadPriority::High);
+}
+
+void AssetBundleLoader::LoadAssetAsync(const std::string& rawPath, Type type, AssetCallback callback, std::any param,
+                                       LoadPriority priority) {
+    const std::string path = MapPath(rawPath);
+    if (auto it = _cachedAssetDict.find(path); it != _cachedAssetDict.end()) {
+        if (!_setting->fullAsyncCallback) {
+            if (callback) {
+                try {
+                    callback(it->second, param);
+                } catch (const std::exception& e) {
+                    AssetsLogger::LogError({e.what()});
+                }
+            }
+            return;
+        }
+        auto task = GetBundleAssetLoadTask(path, it->second->AssetName(), type, it->second->BundleName(), priority);
+        task->SetStep(Step::WaitingCallback);
+        // Each callback releases once: retain only for one that is added.
+        if (callback) {
+            it->second->Retain();
+            task->AddCallback(std::move(callback), std::move(param));
+        }
+        return;
+    }
+    std::optional<std::string> abName, assetName;
+    if (!AssetBundleUtils::TryGetAssetBundleName(path, abName, assetName) || !abName) {
+        LogAbsence(path);
+        if (!_setting->fullAsyncCallback) {
+            _errorData = {AssetLoadErrorType::AssetNotExist, path};
+            if (callback) {
+                try {
+                    callback(nullptr, param);
+                } catch (const std::exception& e) {
+                    AssetsLogger::LogError({e.what()});
+                }
+            }
+            return;
+        }
+        auto task = GetBundleAssetLoadTask(path, "", type, "", priority);
+        task->SetStep(Step::WaitingCallback);
+        task->SetErrorType(AssetLoadErrorType::AssetNotExist);
+        if (callback)
+            task->AddCallback(std::move(callback), std::move(param));
+        return;
+    }
+    auto bundleRef = CreateBundleRef(*abName);
+    auto& ref = _loadingAssetDict[path];
+    if (!ref)
+        ref = std::make_shared<BundleAssetRef>(path, *abName, *assetName, nullptr, bundleRef);
+    auto task = GetBundleAssetLoadTask(path, *assetName, type, *abName, priority);
+    if (bundleRef->ShouldLoadBundle() && bundleRef->State() != BundleState::BUNDLE_LOADED)
+        CreateAssetBundleTask(bundleRef, path, priority);
+    if (callback) {
+        ref->Retain();
+        task->AddCallback(std::move(callback), std::move(param));
+    }
+}
+
+std::shared_ptr<BundleAssetLoadTask> AssetBundleLoader::GetBundleAssetLoadTask(const std::string& path,
+                                                                               const std::string& assetName, Type type,
+                                                                               const std::string& abName,
+                                                                               LoadPriority priority) {
+    if (auto it = _assetLoadTaskDict.find(path); it != _assetLoadTaskDict.end()) {
+        it->second->SetPriority(priority);
+        return it->second;
+    }
+    auto task = std::make_shared<BundleAssetLoadTask>(path, assetName, type, abName);
+    task->SetPriority(priority);
+    _assetLoadTaskDict.emplace(path, task);
+    if (_assetLoadTaskLoadingQueue.size() < static_cast<std::size_t>(_setting->maxAssetLoadRequests))
+        _assetLoadTaskLoadingQueue.push_back(task);
+    else
+        _assetLoadTaskPendingQueue.Enqueue(task);
+    return task;
+}
+
+bool AssetBundleLoader::IsAssetCached(const std::string& path) {
+    return _cachedAssetDict.contains(path);
+}
+
+std::shared_ptr<IAssetRef> AssetBundleLoader::GetAssetInCache(const std::string& path) {
+    const auto it = _cachedAssetDict.find(path);
+    return it == _cachedAssetDict.end() ? nullptr : it->second;
+}
+
+LocalAssetStatus AssetBundleLoader::GetAssetStatus(const std::string& path, Type) {
+    std::optional<std::string> abName, assetName;
+    if (!AssetBundleUtils::TryGetAssetBundleName(path, abName, assetName) || !abName)
+        return LocalAssetStatus::NonExistent;
+    std::string abPath;
+    if (!AssetBundleUtils::TryGetAssetBundlePath(*abName, abPath))
+        return LocalAssetStatus::LocalNonExistent;
+    if (_bundleLoadTaskDict.contains(*abName))
+        return LocalAssetStatus::AsyncLoading;
+    for (const auto& dep : AssetBundleUtils::GetAllDependencies(*abName)) {
+        if (_bundleLoadTaskDict.contains(dep))
+            return LocalAssetStatus::AsyncLoading;
+        if (!AssetBundleUtils::TryGetAssetBundlePath(dep, abPath))
+            return LocalAssetStatus::LocalNonExistent;
+    }
+    return LocalAssetStatus::Ready;
+}
+
+// ---- bundles ----
+
+std::optional<std::string> AssetBundleLoader::Substitute(const std::string& abName) const {
+    const auto it = _customBundleVariantDict.find(abName);
+    return it == _customBundleVariantDict.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+std::optional<std::string> AssetBundleLoader::CheckedBundlePath(const std::string& abName,
+                                                                const std::string& fileName) {
+    try {
+        Core::FileSystem::VirtualPath::Check(fileName);
+        const std::string relative = AssetBundleUtils::GetRelativeBundlePath(fileName);
+        std::string root = Core::FileSystem::OuterPackage::GetRootPath();
+        while (root.size() > 1 && root.back() == '/')
+            root.pop_back();
+        if (!root.empty())
+            Core::FileSystem::VirtualPath::Resolve(root, relative);
+        return AssetBundleUtils::GetAssetBundlePath(fileName);
+    } catch (const Core::FileSystem::VirtualPathRefused& e) {
+        AssetsLogger::LogError({CatalogueText::Fill(kBundleNameRefused, {abName, e.what()})});
+        return std::nullopt;
+    }
+}
+
+std::shared_ptr<BundleRef> AssetBundleLoader::CreateBundleRef(const std::string& abName) {
+    if (auto ref = _cachedBundleDict.TryGet(abName))
+        return ref;
+    const auto deps = AssetBundleUtils::GetDirectDependencies(abName);
+    auto ref = std::make_shared<BundleRef>(abName, _bundleGcStrategy.get(),
+                                           static_cast<std::int32_t>(deps ? deps->size() : 0));
+    if (_bundleBlacklist.contains(abName) || !CheckedBundlePath(abName, Substitute(abName).value_or(abName)))
+        ref->SetAssetBundle(nullptr, true);
+    _cachedBundleDict.Set(abName, ref);
+    if (deps)
+        for (const auto& dep : *deps)
+            ref->AddDepBundle(CreateBundleRef(dep));
+    return ref;
+}
+
+std::shared_ptr<AssetBundleLoadTask>
+AssetBundleLoader::CreateAssetBundleTask(const std::shared_ptr<BundleRef>& bundleRef, const std::string& assetPath,
+                                         LoadPriority priority) {
+    _setting->obfuscateBundle = false;
+    const std::string& abName = bundleRef->BundleName();
+    const auto substitute = Substitute(abName);
+    std::shared_ptr<AssetBundleLoadTask> task;
+    const bool refused = bundleRef->State() == BundleState::BUNDLE_LOADED && !bundleRef->AssetBundle();
+    if (!_bundleBlacklist.contains(abName) && !refused) {
+        if (auto it = _bundleLoadTaskDict.find(abName); it != _bundleLoadTaskDict.end())
+            return it->second;
+        if (!_loadTaskCache.empty()) {
+            task = _loadTaskCache.front();
+            _loadTaskCache.pop_front();
+            task->Init(abName, substitute, _downloadService, static_cast<std::int32_t>(priority), assetPath,
+                       _remoteLoadObserver, 0);
+        } else {
+            task = std::make_shared<AssetBundleLoadTask>(abName, substitute, 0, _downloadService,
+                                                         static_cast<std::int32_t>(priority), assetPath,
+                                                         _remoteLoadObserver, _enableAccessTimeModified);
+        }
+        bundleRef->StartLoadBundle();
+        _bundleLoadTaskDict.emplace(abName, task);
+    }
+    if (const auto& deps = bundleRef->DirectDepBundleRefList())
+        for (const auto& weak : *deps)
+            if (auto dep = weak.lock(); dep && dep->ShouldLoadBundle() && dep->State() != BundleState::BUNDLE_LOADING &&
+                                        !(dep->State() == BundleState::BUNDLE_LOADED && !dep->AssetBundle()))
+                if (auto depTask = CreateAssetBundleTask(dep, assetPath, priority); depTask && task)
+                    task->AddDepBundleTask(depTask);
+    return task;
+}
+
+std::shared_ptr<Platform::AssetBundle> AssetBundleLoader::OpenBundleNow(const std::string& abName,
+                                                                        const std::string& assetPath) {
+    const std::string fileName = Substitute(abName).value_or(abName);
+    const auto checked = CheckedBundlePath(abName, fileName);
+    if (!checked)
+        return nullptr;
+    const std::string& path = *checked;
+    if (path.empty())
+        throw std::runtime_error(kBundleNotExits + ("\"" + abName + "\""));
+    std::string file;
+    std::uint64_t offset = 0;
+    std::shared_ptr<Platform::AssetBundle> bundle;
+    if (InnerPackage::TryGetFileEntry(path, file, offset)) {
+        bundle = Platform::AssetBundle::LoadFromFile(file, offset);
+        if (!bundle)
+            AssetsLogger::LogError(
+                {CatalogueText::Fill(kSyncInnerFailedAt, {assetPath, file, std::to_string(offset)})});
+    } else if (InnerPackage::IsInnerPath(path)) {
+        bundle = Platform::AssetBundle::LoadFromFile(path, 0);
+        if (!bundle)
+            AssetsLogger::LogError({CatalogueText::Fill(kSyncInnerFailed, {assetPath, path})});
+    } else if (Platform::FileSystem::Exists(path)) {
+        if (_enableAccessTimeModified) {
+            try {
+                Platform::FileSystem::SetLastAccessTimeNow(path);
+            } catch (const std::exception& e) {
+                AssetsLogger::LogError({CatalogueText::Fill(AssetBundleLoadTask::kAccessTimeFailed, {path, e.what()})});
+            }
+        }
+        bundle = Platform::AssetBundle::LoadFromFile(path, 0);
+        if (!bundle)
+            AssetsLogger::LogError({CatalogueText::Fill(kSyncOuterFailed, {assetPath, path})});
+    }
+    if (!bundle)
+        AssetsLogger::LogError({kBundleLoadFailed + path});
+    return bundle;
+}
+
+std::shared_ptr<BundleRef> AssetBundleLoader::LoadBundle(const std::string& abName, const std::string& assetPath) {
+    _setting->obfuscateBundle = false;
+    for (;;) {
+        const auto it = _bundleLoadTaskDict.find(abName);
+        if (it == _bundleLoadTaskDict.end())
+            break;
+        auto task = it->second;
+        if (task->IsRemoteLoading())
+            throw VorexAssetException(CatalogueText::Fill(kSyncRemoteLoading, {assetPath, abName}));
+        task->SetCheckDoneByAssetBundle();
+        while (!task->IsDone()) {
+        }
+        ProcesseDoneLoadTask(task);
+    }
+    auto ref = _cachedBundleDict.TryGet(abName);
+    if (ref && !ref->IsBundleUnloaded())
+        return ref;
+    std::shared_ptr<Platform::AssetBundle> bundle;
+    if (!_bundleBlacklist.contains(abName))
+        bundle = OpenBundleNow(abName, assetPath);
+    const auto deps = AssetBundleUtils::GetDirectDependencies(abName);
+    if (ref) {
+        ref->SetAssetBundle(bundle, true);
+    } else {
+        ref = std::make_shared<BundleRef>(abName, bundle, _bundleGcStrategy.get(),
+                                          static_cast<std::int32_t>(deps ? deps->size() : 0));
+        _cachedBundleDict.Set(abName, ref);
+        if (deps)
+            for (const auto& dep : *deps) {
+                auto depRef = _cachedBundleDict.TryGet(dep);
+                ref->AddDepBundle(depRef ? depRef : LoadBundle(dep, assetPath));
+            }
+    }
+    return ref;
+}
+
+void AssetBundleLoader::ProcesseDoneLoadTask(const std::shared_ptr<AssetBundleLoadTask>& task) {
+    std::lock_guard lock(_monitor);
+    if (!task->IsDone()) {
+        AssetsLogger::LogError({kTaskNotDone + task->BundleName().value_or("")});
+        return;
+    }
+    std::unordered_map<std::string, std::shared_ptr<AssetBundleLoadTask>> deps;
+    task->GetDepBundleTask(deps);
+    for (auto& [name, dep] : deps)
+        if (dep != task)
+            ConvertUrgentLoadTaskToBundleRef(dep);
+    ConvertUrgentLoadTaskToBundleRef(task);
+}
+
+void AssetBundleLoader::ConvertUrgentLoadTaskToBundleRef(const std::shared_ptr<AssetBundleLoadTask>& task) {
+    if (!task->BundleName())
+        return;
+    const std::string name = *task->BundleName();
+    const auto it = _bundleLoadTaskDict.find(name);
+    if (it == _bundleLoadTaskDict.end() || it->second != task)
+        return; // completed already
+    if (auto ref = _cachedBundleDict.TryGet(name))
+        ref->SetAssetBundle(task->GetAssetBundle(), true);
+    _bundleLoadTaskDict.erase(it);
+    task->ReSet();
+    _loadTaskCache.push_back(task);
+}
+
+// ---- scenes ----
+
+void AssetBundleLoader::LoadScene(const std::string&, Platform::LoadSceneMode) {
+    AssetsLogger::LogError({kScenesNotBuilt});
+}
+Platform::Routine AssetBundleLoader::LoadSceneAsync(const std::string&, Platform::LoadSceneMode) {
+    AssetsLogger::LogError({kScenesNotBuilt});
+    co_return;
+}
+void AssetBundleLoader::LoadSceneAsync(const std::string&, Platform::LoadSceneMode, SceneCallback, std::any) {
+    AssetsLogger::LogError({kScenesNotBuilt});
+}
+void AssetBundleLoader::UnloadSceneAsync(const std::string&, SceneCallback, std::any) {
+    AssetsLogger::LogError({kScenesNotBuilt});
+}
+void AssetBundleLoader::UnloadSceneAsync(std::int32_t, const std::string&, SceneCallback, std::any) {
+    AssetsLogger::LogError({kScenesNotBuilt});
+}
+bool AssetBundleLoader::IsSceneLoaded(const std::string&) {
+    return false;
+}
+Platform::Routine AssetBundleLoader::UnloadSceneAsync(const std::string&) {
+    AssetsLogger::LogError({kScenesNotBuilt});
+    co_return;
+}
+Platform::Routine AssetBundleLoader::UnloadSceneAsync(std::int32_t, const std::string&) {
+    AssetsLogger::LogError({kScenesNotBuilt});
+    co_return;
+}
+
+// ---- maintenance ----
+
+void AssetBundleLoader::UnloadAsset() {
+    _bundleGcStrategy->CollectAll(_cachedBundleDict, _cachedAssetDict);
+}
+
+void AssetBundleLoader::UnloadAll(bool unloadAllLoadedObjects) {
+    _bundleGcStrategy->CollectAll(_cachedBundleDict, _cachedAssetDict);
+    std::vector<std::string> unloaded;
+    _cachedBundleDict.ForEach([&](const std::string& name, const std::shared_ptr<BundleRef>& ref) {
+        if (ref->IsLoaded()) {
+            ref->Unload(unloadAllLoadedObjects);
+            unloaded.push_back(name);
+        }
+    });
+    for (const auto& name : unloaded)
+        _cachedBundleDict.Remove(name);
+    _cachedAssetDict.clear();
+    if (!_loadingAssetDict.empty())
+        AssetsLogger::LogError({kUnloadWhileLoading});
+    UnloadAsset();
+}
+
+std::string AssetBundleLoader::DumpText() {
+    std::string text = "_cachedAssetDict.count:" + std::to_string(_cachedAssetDict.size()) + "\n";
+    for (const auto& [path, ref] : _cachedAssetDict)
+        text += path + " : " + std::to_string(ref->RefCount()) + "\n";
+    text += "\n_cachedBundleDict.count:" + std::to_string(_cachedBundleDict.Count()) + "\n";
+    std::vector<std::shared_ptr<BundleRef>> unloaded;
+    _cachedBundleDict.ForEach([&](const std::string& name, const std::shared_ptr<BundleRef>& ref) {
+        if (ref->IsBundleUnloaded()) {
+            unloaded.push_back(ref);
+            return;
+        }
+        text += "    " + name + " : " + std::to_string(ref->RefCount()) + "\n";
+        int index = 1;
+        for (const auto& asset : ref->AssetRefList())
+            text += CatalogueText::Fill("RefIndex: {0}/{1}, AssetPath: {2}, RefCount: {3}",
+                                        {std::to_string(index++), std::to_string(ref->RefCount()), asset->AssetPath(),
+                                         std::to_string(asset->RefCount())}) +
+                    "\n";
+    });
+    text += "\n_loadedSceneBundleDict.count:0\n";
+    text += "\nunloaded bundle count: " + std::to_string(unloaded.size()) + "\n";
+    std::int64_t total = 0;
+    for (const auto& ref : unloaded) {
+        text += "    " + ref->BundleName() + " : ";
+        std::string path;
+        if (AssetBundleUtils::TryGetAssetBundlePath(ref->BundleName(), path) && Platform::FileSystem::Exists(path)) {
+            const auto kb = static_cast<std::int64_t>(Platform::FileSystem::ReadAllBytes(path).size()) / 1024;
+            total += kb;
+            text += std::to_string(kb) + "KB";
+        }
+        text += "\n";
+    }
+    text += "unloaded bundle total size " + std::to_string(total / 1024) + "KB\n";
+    text += "loaded bundle total size 0KB";
+    return text;
+}
+
+void AssetBundleLoader::Dump() {
+    AssetsLogger::Log({DumpText()});
+}
+
+void AssetBundleLoader::SetCacheCapacity(std::int32_t capacity) {
+    _bundleGcStrategy->SetCachedBundleLimit(capacity);
+}
+
+void AssetBundleLoader::SetCacheLifeCycle(float lifeCycleSeconds) {
+    _bundleGcStrategy->SetCachedBundleLifeCycle(lifeCycleSeconds);
+}
+
+void AssetBundleLoader::AddBundleToBlacklist(const std::string& bundleName) {
+    _bundleBlacklist.insert(bundleName);
+}
+
+void AssetBundleLoader::SetBundleSubstitute(const std::string& bundleName, const std::string& substituteBundleName) {
+    if (bundleName.empty()) {
+        AssetsLogger::LogError({kBadVariantName});
+        return;
+    }
+    if (substituteBundleName.empty())
+        _customBundleVariantDict.erase(bundleName);
+    else
+        _customBundleVariantDict[bundleName] = substituteBundleName;
+}
+
+void AssetBundleLoader::SetAssetLevel(const AssetLevel& level) {
+    if (!_setting->enableAssetLevel) {
+        if (level && !level->empty())
+            AssetsLogger::LogError({kLevelDisabled});
+        return;
+    }
+    if (!level && !_setting->enableAssetLevel_GenerateAll)
+        AssetsLogger::LogError({kLevelNull});
+    if (level == _level)
+        return;
+    _level = level;
+    AssetLevelManager::Instance().SetLevel(level);
+}
+
+} // namespace Vorex::Framework::Asset

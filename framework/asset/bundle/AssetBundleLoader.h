@@ -1,0 +1,216 @@
+// framework/asset/bundle/AssetBundleLoader.h
+//
+// AssetBundleLoader — the asset loader of bundle mode: assets come out of asset bundles in writable storage or the
+// built-in package, with their dependencies, as counted references (BundleRef, BundleAssetRef). It owns every
+// bundle and asset reference of the process, the bundle load tasks (pooled), the asset load tasks (at most
+// maxAssetLoadRequests hold a loading slot; Immediately tasks bypass the cap) and drives them once per frame from
+// the hub's update list: bundle tasks, then asset tasks, inside one guard; the collector runs from the late-update
+// list every 10th frame.
+// Synchronous loads never throw to their caller; a synchronous load that would wait on work that cannot progress
+// (the bundle is not loaded and no bundle task is in flight) gives up at once with null and
+// AssetSyncLoadBundleNotReady.
+// Bundle names come from catalogues a hot update can replace: each is checked as a virtual path before it becomes
+// a file path (a name with "..", an absolute path or NUL is refused, logged, and its reference has no bundle).
+// Threads: main thread only, except that download callbacks may queue bundle names (_cancelDelayReleaseBundleQueue,
+// locked) and the bundle map is the collector's locked BundleRefDict.
+#pragma once
+#include <any>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "framework/asset/bundle/AssetBundleLoadTask.h"
+#include "framework/asset/bundle/AssetBundleLoaderSetting.h"
+#include "framework/asset/bundle/BundleAssetLoadTask.h"
+#include "framework/asset/bundle/IBundleCollector.h"
+#include "framework/asset/loader/AssetTypes.h"
+#include "framework/asset/loader/IResourceLoader.h"
+#include "framework/core/base/Delegate.h"
+
+namespace Vorex::Framework::Asset {
+
+class BundleRef;
+class BundleAssetRef;
+
+class AssetBundleLoader : public IResourceLoader {
+public:
+    using ErrorObserver = std::function<void(AssetLoadErrorType, const std::string&)>;
+    using LoadPriority = BundleAssetLoadTask::LoadPriority;
+
+    static constexpr std::int32_t kDefaultMaxAssetLoadRequests = 50;
+    static constexpr std::int32_t kCollectInterval = 10;
+    static constexpr const char* kCancelDelayReleaseNotFound =
+        "[vorex asset] check and cancel delayRelease not found: ";
+    static constexpr const char* kBundleTaskDictChanged =
+        "[vorex asset] InvalidOperationException in foreach in _bundleLoadTaskDict.";
+    static constexpr const char* kLoadAssetFalied = "[vorex asset] Load asset falied ";
+    static constexpr const char* kLoadAssetFailed = "[vorex asset] AssetBundleLoader load asset failed : ";
+    static constexpr const char* kCompleteAssetList = "[vorex asset] CompleteAssetList => ";
+    static constexpr const char* kNotFoundAsset = "AssetFromBundleLoader:Not Found asset: ";
+    static constexpr const char* kLoadAssetPrefix = "[vorex asset] Load asset ";
+    static constexpr const char* kLoadAssetSuffix = " failed.";
+    static constexpr const char* kBundleNotExits = "AssetBundleLoader:bundle not exits ";
+    static constexpr const char* kSyncRemoteLoading =
+        "[vorex asset] Sync load asset {0}, but bundle {1} remote loading";
+    static constexpr const char* kSyncInnerFailedAt =
+        "[vorex asset] sync Load {0} from inner failed, path: {1} offset: {2}";
+    static constexpr const char* kSyncInnerFailed = "[vorex asset] sync Load {0} from inner failed, path: {1} ";
+    static constexpr const char* kSyncOuterFailed = "[vorex asset] sync Load {0} from outer failed, path: {1} ";
+    static constexpr const char* kBundleLoadFailed = "Bundle load failed: ";
+    static constexpr const char* kTaskNotDone = "ProcesseDoneLoadTask error task not done ";
+    static constexpr const char* kUnloadWhileLoading =
+        "Some assets or scenes are currently loading and they will not be unloaded.Please avoid this situation.";
+    static constexpr const char* kBadVariantName = "AddBundleVariant param abName invalid";
+    static constexpr const char* kLevelNull = "SetAssetLevel level not be null";
+    static constexpr const char* kLevelDisabled = "Please Enable AssetBundleLoader AssetLevel function first";
+    // A catalogue's bundle name refused as a file path: "{0}" the name, "{1}" the reason.
+    static constexpr const char* kBundleNameRefused = "[vorex asset] bundle name refused as a file path: {0} ({1})";
+    static constexpr const char* kSyncNotReady = "[vorex asset] Sync load asset {0} gives up: bundle {1} is not loaded "
+                                                 "and no load of it is in flight";
+    static constexpr const char* kCycleException = "[vorex asset] update cycle: ";
+
+    explicit AssetBundleLoader(std::shared_ptr<AssetBundleLoaderSetting> setting);
+    ~AssetBundleLoader() override;
+    // Fills the AssetBundle kind of AssetLoaderBuilders with this loader (its subpackage loader comes with the
+    // subpackage download service).
+    static void RegistBuilder();
+
+    // IResourceLoader: assets.
+    std::shared_ptr<IAssetRef> LoadAsset(const std::string& path, Type type) override;
+    bool IsAssetCached(const std::string& path) override;
+    void LoadAssetAsync(const std::string& path, Type type, AssetCallback callback, std::any param) override;
+    void LoadAssetUrgent(const std::string& path, Type type, AssetCallback callback, std::any param) override;
+    void LoadAssetAsync(const std::string& path, Type type, AssetCallback callback, std::any param,
+                        LoadPriority priority);
+    std::shared_ptr<IAssetRef> GetAssetInCache(const std::string& path) override;
+    LocalAssetStatus GetAssetStatus(const std::string& path, Type type) override;
+
+    // IResourceLoader: scenes (not built in this loader yet: each call logs kScenesNotBuilt and does nothing).
+    static constexpr const char* kScenesNotBuilt = "[vorex asset] scene loading from bundles is not available";
+    void LoadScene(const std::string& sceneName, Platform::LoadSceneMode loadMode) override;
+    Platform::Routine LoadSceneAsync(const std::string& sceneName, Platform::LoadSceneMode loadMode) override;
+    void LoadSceneAsync(const std::string& sceneName, Platform::LoadSceneMode loadMode, SceneCallback callback,
+                        std::any param) override;
+    void UnloadSceneAsync(const std::string& sceneName, SceneCallback callback, std::any param) override;
+    void UnloadSceneAsync(std::int32_t scene, const std::string& scenePath, SceneCallback callback,
+                          std::any param) override;
+    bool IsSceneLoaded(const std::string& sceneName) override;
+    Platform::Routine UnloadSceneAsync(const std::string& sceneName) override;
+    Platform::Routine UnloadSceneAsync(std::int32_t scene, const std::string& scenePath) override;
+
+    // IResourceLoader: maintenance.
+    void UnloadAsset() override;
+    void UnloadAll(bool unloadAllLoadedObjects) override;
+    // Logs the text dump of what is loaded.
+    void Dump() override;
+    std::string DumpText();
+    void SetCacheCapacity(std::int32_t capacity) override;
+    void SetCacheLifeCycle(float lifeCycleSeconds) override;
+    void SetAssetLevel(const AssetLevel& level) override;
+    void AddBundleToBlacklist(const std::string& bundleName) override;
+    void AddBundleToFreeWhitelist(const std::string&) override {}
+    void SetBundleSubstitute(const std::string& bundleName, const std::string& substituteBundleName) override;
+    void ReInit() override;
+    void Dispose() override;
+
+    void SetAssetLoadExceptionObserver(ErrorObserver observer) { _errorObserver = std::move(observer); }
+    void SetAssetRemoteLoadObserver(AssetBundleLoadTask::RemoteLoadObserver observer) {
+        _remoteLoadObserver = std::move(observer);
+    }
+    // Any thread: the urgent download of `bundleName` ended, its delayed release may be cancelled.
+    void QueueCancelDelayRelease(const std::string& bundleName);
+
+    // Bundles.
+    std::shared_ptr<BundleRef> CreateBundleRef(const std::string& abName);
+    std::shared_ptr<AssetBundleLoadTask> CreateAssetBundleTask(const std::shared_ptr<BundleRef>& bundleRef,
+                                                               const std::string& assetPath, LoadPriority priority);
+    // Synchronous; throws VorexAssetException (or std::runtime_error for an unknown bundle file).
+    std::shared_ptr<BundleRef> LoadBundle(const std::string& abName, const std::string& assetPath);
+    void ProcesseDoneLoadTask(const std::shared_ptr<AssetBundleLoadTask>& task);
+    bool IsBundleInCache(const std::string& abName) const { return _cachedBundleDict.Contains(abName); }
+    std::int64_t GetLoadedBundleFileSize() const { return 0; }
+
+    // Per frame (registered with the hub; public for the tests that drive frames).
+    void Update();
+    void LateUpdate();
+
+    // State for tests and the dump.
+    const ErrorData& LastError() const { return _errorData; }
+    const AssetBundleLoaderSetting& Setting() const { return *_setting; }
+    std::size_t BundleTaskCount() const { return _bundleLoadTaskDict.size(); }
+    std::size_t PooledBundleTaskCount() const { return _loadTaskCache.size(); }
+    std::size_t LoadingAssetCount() const { return _loadingAssetDict.size(); }
+    std::size_t AssetTaskCount() const { return _assetLoadTaskDict.size(); }
+    std::shared_ptr<BundleRef> FindBundleRef(const std::string& abName) const {
+        return _cachedBundleDict.TryGet(abName);
+    }
+
+    // The pending asset tasks: a high and a normal list.
+    class AssetLoadQueue {
+    public:
+        void Enqueue(const std::shared_ptr<BundleAssetLoadTask>& task);
+        std::shared_ptr<BundleAssetLoadTask> Dequeue();
+        std::shared_ptr<BundleAssetLoadTask> Peek() const;
+        std::size_t Count() const { return _highQueue.size() + _normalQueue.size(); }
+        std::size_t HighLevelCount() const { return _highQueue.size(); }
+
+    private:
+        std::list<std::shared_ptr<BundleAssetLoadTask>> _highQueue;
+        std::list<std::shared_ptr<BundleAssetLoadTask>> _normalQueue;
+    };
+
+private:
+    void InternalUpdate();
+    void CheckBundleLoadTask();
+    void CheckAssetLoadTask();
+    std::string MapPath(const std::string& path) const;
+    void LogAbsence(const std::string& path) const;
+    std::shared_ptr<BundleAssetLoadTask> GetBundleAssetLoadTask(const std::string& path, const std::string& assetName,
+                                                                Type type, const std::string& abName,
+                                                                LoadPriority priority);
+    void CheckUrgentAssetLoadTask(const std::shared_ptr<BundleAssetLoadTask>& task);
+    void ConvertUrgentLoadTaskToBundleRef(const std::shared_ptr<AssetBundleLoadTask>& task);
+    std::optional<std::string> Substitute(const std::string& abName) const;
+    // The checked path of a bundle's file, or none (logged) when the catalogue's name is refused.
+    std::optional<std::string> CheckedBundlePath(const std::string& abName, const std::string& fileName);
+    std::shared_ptr<Platform::AssetBundle> OpenBundleNow(const std::string& abName, const std::string& assetPath);
+
+    BundleRefDict _cachedBundleDict;
+    AssetRefDict _cachedAssetDict;
+    AssetRefDict _loadingAssetDict;
+    std::unordered_map<std::string, std::shared_ptr<BundleAssetLoadTask>> _assetLoadTaskDict;
+    AssetLoadQueue _assetLoadTaskPendingQueue;
+    std::list<std::shared_ptr<BundleAssetLoadTask>> _assetLoadTaskLoadingQueue;
+    std::unordered_map<std::string, std::shared_ptr<AssetBundleLoadTask>> _bundleLoadTaskDict;
+    std::deque<std::shared_ptr<AssetBundleLoadTask>> _loadTaskCache;
+    std::vector<std::shared_ptr<AssetBundleLoadTask>> _completedloadTaskList;
+    std::unique_ptr<IBundleCollector> _bundleGcStrategy;
+    std::shared_ptr<AssetBundleLoaderSetting> _setting;
+    std::shared_ptr<AssetBundleLoadTask::DownloadService> _downloadService;
+    ErrorData _errorData;
+    ErrorObserver _errorObserver;
+    AssetBundleLoadTask::RemoteLoadObserver _remoteLoadObserver;
+    std::mutex _cancelMutex;
+    std::deque<std::string> _cancelDelayReleaseBundleQueue; // written under _cancelMutex from any thread
+    std::unordered_set<std::string> _bundleBlacklist;
+    std::unordered_map<std::string, std::string> _customBundleVariantDict;
+    AssetLevel _level;
+    bool _enableAccessTimeModified = false;
+    std::vector<std::shared_ptr<BundleRef>> completeBundleList;
+    std::vector<std::shared_ptr<BundleAssetLoadTask>> completeAssetList;
+    AssetLoadTaskPriorityComparer assetLoadPriorityComparer;
+    std::recursive_mutex _monitor; // the loader's monitor (ProcesseDoneLoadTask)
+    Core::Action _update;
+    Core::Action _lateUpdate;
+    bool _registered = false;
+};
+
+} // namespace Vorex::Framework::Asset

@@ -1,0 +1,225 @@
+// The bundle loader over real bundles: catalogues and bundle files written by the content builder into a built-in
+// package (packed in a content file), writable overrides in the temporary folder, frames stepped on the engine,
+// the hub's update lists driving the loader.
+#include "framework/asset/bundle/AssetBundleLoader.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/asset/bundle/BundleRef.h"
+#include "framework/asset/bundle/tests/BundleFixture.h"
+#include "framework/asset/loader/IAssetRef.h"
+#include "framework/core/kernel/VorexCore.h"
+#include "platform/bundles/AssetBundle.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+#include "platform/testing/NamedCase.h"
+
+namespace {
+
+using namespace Vorex::Framework::Asset;
+using Vorex::Testing::AssetTest::TextBytes;
+using Vorex::Testing::AssetTest::CB::BundleBuildDescription;
+
+BundleBuildDescription LoaderBuild() {
+    BundleBuildDescription d;
+    // ui2 first: the asset map's later duplicate wins, so login.txt maps to ui.
+    d.bundles = {
+        {"ui2", {{"Assets/UI/Login.txt", TextBytes("login, second skin")}}, {}},
+        {"ui", {{"Assets/UI/Login.txt", TextBytes("login")}}, {"common"}},
+        {"common", {{"Assets/Common/Strings.txt", TextBytes("strings")}}, {}},
+        {"a", {{"Assets/A.txt", TextBytes("a")}}, {"b"}},
+        {"b", {{"Assets/B.txt", TextBytes("b")}}, {"a"}},
+        {"broken", {{"Assets/Broken.txt", TextBytes("never read")}}, {}},
+    };
+    return d;
+}
+
+const Type kAny = typeid(Platform::Object);
+using LoadPriority = AssetBundleLoader::LoadPriority;
+
+std::string Text(const std::shared_ptr<IAssetRef>& ref) {
+    auto text = ref ? std::dynamic_pointer_cast<Platform::TextAsset>(ref->AssetObject()) : nullptr;
+    return text ? text->text() : "<none>";
+}
+
+class AssetBundleLoaderTest : public Vorex::Testing::AssetTest::CatalogueFixture {
+protected:
+    void SetUp() override {
+        CatalogueFixture::SetUp();
+        StartWith(LoaderBuild());
+        WriteOuter("broken", TextBytes("not a bundle")); // the writable copy overrides the built-in one
+        AssetBundleUtils::Init();
+        Vorex::Core::VorexCore::Instance();
+        loader = std::make_shared<AssetBundleLoader>(setting);
+    }
+    void TearDown() override {
+        loader.reset();
+        CatalogueFixture::TearDown();
+    }
+    // Starts an asynchronous load recording what its callback gets.
+    void Async(const std::string& path, LoadPriority priority = LoadPriority::Normal) {
+        loader->LoadAssetAsync(
+            path, kAny,
+            [this, path](const std::shared_ptr<IAssetRef>& ref, const std::any&) { got.emplace_back(path, ref); }, {},
+            priority);
+    }
+    bool Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            engine->Step(0.02f);
+        return true;
+    }
+
+    std::shared_ptr<AssetBundleLoaderSetting> setting = std::make_shared<AssetBundleLoaderSetting>();
+    std::shared_ptr<AssetBundleLoader> loader;
+    std::vector<std::pair<std::string, std::shared_ptr<IAssetRef>>> got;
+};
+
+TEST_F(AssetBundleLoaderTest, ASynchronousLoadOpensTheBundleAndItsDependencyCycleOnce) {
+    auto ref = loader->LoadAsset("a.txt", kAny);
+    EXPECT_EQ(Text(ref), "a");
+    auto a = loader->FindBundleRef("a");
+    auto b = loader->FindBundleRef("b");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->DirectDepBundleRefList()->at(0).lock(), b);
+    EXPECT_EQ(b->DirectDepBundleRefList()->at(0).lock(), a);
+    EXPECT_EQ(loader->LoadAsset("a.txt", kAny), ref) << "a cached hit";
+    EXPECT_EQ(Text(loader->LoadAsset("b.txt", kAny)), "b") << "b's bundle was loaded with a, not opened again";
+    EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Error, "another AssetBundle with the same files"));
+    EXPECT_EQ(ref->RefCount(), 0) << "the loader hands references out without retaining them";
+}
+
+TEST_F(AssetBundleLoaderTest, AnAsynchronousLoadEndsInAnUpdateAndItsTasksArePooled) {
+    Async("login.txt");
+    Async("login.txt", LoadPriority::High);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(loader->AssetTaskCount(), 1u) << "two requests, one task";
+    ASSERT_TRUE(StepUntil([&] { return got.size() == 2; }));
+    EXPECT_EQ(Text(got[0].second), "login");
+    EXPECT_EQ(got[0].second, got[1].second);
+    EXPECT_EQ(got[0].second->RefCount(), 0) << "each callback released the retain taken for it";
+    EXPECT_TRUE(loader->IsAssetCached("login.txt"));
+    ASSERT_TRUE(StepUntil([&] { return loader->BundleTaskCount() == 0 && loader->PooledBundleTaskCount() == 2; }))
+        << "ui's and common's tasks go back to the pool in a frame with none in flight";
+
+    got.clear();
+    Async("login.txt");
+    EXPECT_EQ(got.size(), 1u) << "a cached asset calls back before returning with fullAsyncCallback off";
+}
+
+TEST_F(AssetBundleLoaderTest, WithFullAsyncCallbackACachedAssetCallsBackInTheNextUpdate) {
+    setting->fullAsyncCallback = true;
+    loader = std::make_shared<AssetBundleLoader>(setting);
+    loader->LoadAsset("login.txt", kAny);
+    Async("login.txt");
+    EXPECT_TRUE(got.empty());
+    Frames(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(Text(got[0].second), "login");
+}
+
+TEST_F(AssetBundleLoaderTest, UnknownPathsAndBadBundlesGiveNullWithTheirErrorType) {
+    Async("none.txt");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].second, nullptr);
+    EXPECT_EQ(loader->LastError().ErrorType, AssetLoadErrorType::AssetNotExist);
+    EXPECT_EQ(loader->LoadAsset("none.txt", kAny), nullptr);
+
+    EXPECT_EQ(loader->LoadAsset("broken.txt", kAny), nullptr);
+    EXPECT_EQ(loader->LastError().ErrorType, AssetLoadErrorType::AssetLoadFailed);
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, AssetBundleLoader::kBundleLoadFailed));
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, "[vorex asset] sync Load broken.txt from outer failed"));
+}
+
+TEST_F(AssetBundleLoaderTest, ASynchronousLoadCompletesTheTaskInFlightWithoutASecondOpen) {
+    Async("login.txt");
+    auto ref = loader->LoadAsset("login.txt", kAny);
+    EXPECT_EQ(Text(ref), "login");
+    EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Error, "another AssetBundle with the same files"));
+    Frames(1);
+    ASSERT_EQ(got.size(), 1u) << "the asynchronous caller still gets its callback";
+    EXPECT_EQ(got[0].second, ref);
+}
+
+TEST_F(AssetBundleLoaderTest, ALoadWithoutACallbackKeepsNoRetainAndItsBundleIsCollected) {
+    loader->LoadAssetAsync("login.txt", kAny, nullptr, {}, LoadPriority::Normal);
+    ASSERT_TRUE(StepUntil([&] { return loader->IsAssetCached("login.txt"); }));
+    auto ref = loader->GetAssetInCache("login.txt");
+    EXPECT_EQ(ref->RefCount(), 0);
+    auto ui = loader->FindBundleRef("ui");
+    EXPECT_EQ(ui->RefCount(), 0);
+    ASSERT_TRUE(StepUntil([&] { return ui->IsBundleUnloaded(); })) << "the collector unloads the idle bundle";
+}
+
+TEST_F(AssetBundleLoaderTest, BlacklistAndSubstitutes) {
+    loader->SetBundleSubstitute("ui", "ui2");
+    auto skinned = loader->LoadAsset("login.txt", kAny);
+    EXPECT_EQ(Text(skinned), "login, second skin");
+    EXPECT_EQ(loader->FindBundleRef("ui")->BundleName(), "ui") << "the reference keeps the bundle's name";
+    loader->UnloadAll(true);
+    loader->SetBundleSubstitute("ui", "");
+    EXPECT_EQ(Text(loader->LoadAsset("login.txt", kAny)), "login") << "an empty substitute restores the own file";
+
+    loader->SetBundleSubstitute("", "x");
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, AssetBundleLoader::kBadVariantName));
+
+    loader->AddBundleToBlacklist("a");
+    EXPECT_EQ(loader->LoadAsset("a.txt", kAny), nullptr);
+    Async("b.txt");
+    EXPECT_EQ(loader->FindBundleRef("a")->AssetBundle(), nullptr);
+}
+
+TEST_F(AssetBundleLoaderTest, ABundleNameThatEscapesTheBundleFolderIsRefused) {
+    for (const std::string& name : std::vector<std::string>{"../../escape", "/etc/passwd", std::string("ui\0x", 4)}) {
+        log.Clear();
+        loader->UnloadAll(true);
+        loader->SetBundleSubstitute("ui", name);
+        EXPECT_EQ(loader->LoadAsset("login.txt", kAny), nullptr) << name;
+        EXPECT_TRUE(
+            log.HasContaining(Platform::LogLevel::Error, "[vorex asset] bundle name refused as a file path: ui"))
+            << name;
+        Async("login.txt");
+        EXPECT_EQ(loader->BundleTaskCount(), 0u) << "no task opens a refused name";
+        Frames(1);
+    }
+}
+
+TEST_F(AssetBundleLoaderTest, ASynchronousLoadThatCannotProgressGivesUpAtOnce) {
+    // A known bundle blacklisted afterwards: its reference never loads and no task is made for it, so the asset's
+    // task waits for ever.
+    loader->CreateBundleRef("ui");
+    loader->AddBundleToBlacklist("ui");
+    Async("login.txt");
+    EXPECT_EQ(loader->FindBundleRef("ui")->State(), BundleState::INIT) << "no task of its own";
+    EXPECT_EQ(loader->LoadAsset("login.txt", kAny), nullptr);
+    EXPECT_EQ(loader->LastError().ErrorType, AssetLoadErrorType::AssetSyncLoadBundleNotReady);
+}
+
+TEST_F(AssetBundleLoaderTest, SettingsQueuesUnloadAllAndDump) {
+    setting->maxAssetLoadRequests = 0;
+    loader = std::make_shared<AssetBundleLoader>(setting);
+    EXPECT_EQ(loader->Setting().maxAssetLoadRequests, 50);
+
+    AssetBundleLoader::AssetLoadQueue queue;
+    auto first = std::make_shared<BundleAssetLoadTask>("1", "1", std::nullopt, "x");
+    auto second = std::make_shared<BundleAssetLoadTask>("2", "2", std::nullopt, "x");
+    first->SetPriority(LoadPriority::Immediately);
+    second->SetPriority(LoadPriority::Immediately);
+    queue.Enqueue(first);
+    queue.Enqueue(second);
+    EXPECT_EQ(queue.Dequeue(), second) << "the later Immediately task first";
+
+    EXPECT_EQ(loader->DumpText(), "_cachedAssetDict.count:0\n\n_cachedBundleDict.count:0\n\n"
+                                  "_loadedSceneBundleDict.count:0\n\nunloaded bundle count: 0\n"
+                                  "unloaded bundle total size 0KB\nloaded bundle total size 0KB");
+    loader->QueueCancelDelayRelease("nobody");
+    Frames(1);
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Warning,
+                                  std::string(AssetBundleLoader::kCancelDelayReleaseNotFound) + "nobody"));
+
+    Async("login.txt");
+    loader->UnloadAll(true);
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, AssetBundleLoader::kUnloadWhileLoading));
+    EXPECT_EQ(loader->LoadingAssetCount(), 1u) << "the load in flight keeps its reference";
+}
+
+} // namespace

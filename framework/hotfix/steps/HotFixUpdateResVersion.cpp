@@ -1,0 +1,67 @@
+#include "framework/hotfix/steps/HotFixUpdateResVersion.h"
+
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "framework/core/base/TextFormat.h"
+#include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/version/ResVersionData.h"
+#include "platform/log/Log.h"
+
+namespace Vorex::Framework::Hotfix {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Archives of every download folder that lead to `target` ("<target>_<md5><ext>"), and folders left empty.
+void DeleteArchivesOf(const std::string& target) {
+    const fs::path root = HotfixService::WritableRealPath(HotfixService::DownloadTempFolder);
+    std::error_code ec;
+    if (!fs::is_directory(root, ec))
+        return;
+    for (const auto& folder : fs::directory_iterator(root, ec)) {
+        if (!folder.is_directory(ec))
+            continue;
+        for (const auto& file : fs::directory_iterator(folder.path(), ec)) {
+            if (file.is_regular_file(ec) && file.path().filename().string().rfind(target + "_", 0) == 0)
+                fs::remove(file.path(), ec);
+        }
+        if (fs::is_empty(folder.path(), ec))
+            fs::remove(folder.path(), ec);
+    }
+}
+
+} // namespace
+
+HotFixUpdateResVersion::HotFixUpdateResVersion(HotfixService& service_, HotfixStep step_)
+    : HotfixStepBase(service_, step_, 3) {
+    if (step_ != HotfixStep::UpdateUnfinishPatchResVersion && step_ != HotfixStep::UpdateUnfinishUnzipResVersion &&
+        step_ != HotfixStep::UpdateResVersion)
+        Platform::Log::Error(Core::FormatNumbered(kStepError, {HotfixStepName(step_)}));
+}
+
+void HotFixUpdateResVersion::Run() {
+    ResVersionData* data = service.ResVersion();
+    HFPatchInfo* info = data ? data->hFPatchInfo.get() : nullptr;
+    if (info && info->CanFinishHotfix() && info->GetCurPatchStep() == PatchSubStep::UpdateRes) {
+        const std::string old = data->ResVersion;
+        const std::string target = info->CurPatchTargetRes();
+        data->UpdateResVersion();
+        info->FinishHotfix();
+        try {
+            const std::string folder = HotfixService::WritableRealPath(ResVersionData::GetDownloadTempFolder(old));
+            if (fs::exists(folder))
+                fs::remove_all(folder);
+            DeleteArchivesOf(target);
+        } catch (const std::exception& e) {
+            Platform::Log::Error(Core::FormatNumbered(kDeleteFolderError, {old, e.what()}));
+        }
+    }
+    Succeed();
+}
+
+} // namespace Vorex::Framework::Hotfix

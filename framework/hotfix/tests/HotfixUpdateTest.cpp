@@ -1,0 +1,483 @@
+// A whole update carried to its end against the content server: the release writer makes the documents and
+// archives (a zip from 1 to 2, a Zstandard archive from 2 to 3), and the pipeline unpacks, patches (diffs
+// against built-in and writable files, a diff whose writable base is damaged and is fetched whole), stores the
+// new version and removes its work folders. Then the unpack step's hostile and broken archives, each recorded as
+// left by an earlier run and met by the finishing unpack step.
+#include <gtest/gtest.h>
+
+#include <any>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/await/WaitForTrigger.h"
+#include "framework/core/await/WaitForYesOrNo.h"
+#include "framework/core/crypto/MD5Util.h"
+#include "framework/core/device/DiskUtilsBridge.h"
+#include "framework/core/filesystem/OuterPackage.h"
+#include "framework/core/filesystem/VFileSystem.h"
+#include "framework/hotfix/control/HFControlData.h"
+#include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/record/HFPatchInfoFB_generated.h"
+#include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/steps/HotFixReDownload.h"
+#include "framework/hotfix/steps/HotFixUnzipBase.h"
+#include "framework/hotfix/tests/HotfixFixture.h"
+#include "framework/hotfix/version/HotfixLocalConfig.h"
+#include "framework/hotfix/version/ResVersionData.h"
+#include "platform/testing/Bytes.h"
+#include "platform/testing/Files.h"
+#include "platform/testing/NamedCase.h"
+#include "platform/testing/WaitUntil.h"
+#include "tools/content-builder/ReleaseWriter.h"
+#include "tools/content-builder/ZipWriter.h"
+#include "tools/content-server/ContentServer.h"
+
+namespace {
+
+using namespace Vorex::Framework::Hotfix;
+namespace CB = Vorex::Tools::ContentBuilder;
+namespace fs = std::filesystem;
+using Vorex::Core::FileSystem::OuterPackage;
+using Vorex::Core::FileSystem::VFileSystem;
+using Vorex::Testing::ToBytes;
+using Tree = std::map<std::string, std::vector<std::uint8_t>>;
+
+// The player: answers every question yes, acknowledges errors unless told to hold them, and keeps what it saw.
+class Player : public HotfixService {
+public:
+    void OnErrorConfirm(HotfixError error, std::shared_ptr<Vorex::Core::WaitForTrigger> wait, std::any) override {
+        errors.push_back(error);
+        if (!holdErrors)
+            wait->Trigger();
+    }
+    void OnErrorChoice(HotfixError error, std::shared_ptr<Vorex::Core::WaitForYesOrNo> wait, std::any) override {
+        errors.push_back(error);
+        if (!holdErrors)
+            wait->YesOrNo(true);
+    }
+    void OnConfirm(HotfixTips tips, std::shared_ptr<Vorex::Core::WaitForTrigger> wait, std::any param) override {
+        asked.push_back({tips, std::any_cast<std::int64_t>(param)});
+        wait->Trigger();
+    }
+    void OnFinish() override { ++finished; }
+
+    std::vector<HotfixError> errors;
+    std::vector<std::pair<HotfixTips, std::int64_t>> asked;
+    bool holdErrors = false;
+    int finished = 0;
+};
+
+class HotfixUpdateTest : public Vorex::Testing::HotfixFixture {
+protected:
+    void SetUp() override {
+        FileSystemFixture::SetUp();
+        m_server =
+            std::make_unique<Vorex::Tools::ContentServer>(Vorex::Tools::ContentServerOptions{.root = m_dir.Path()});
+        ASSERT_TRUE(m_server->Start());
+    }
+    void TearDown() override {
+        m_player.reset();
+        m_engine.reset();
+        m_server.reset();
+        HotfixFixture::TearDown();
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_server->Port()) + "/res"; }
+
+    static void WriteTree(const fs::path& root, const Tree& tree) {
+        for (const auto& [path, bytes] : tree)
+            Vorex::Testing::WriteFile(root / path, bytes);
+    }
+    // A new process whose built-in package holds `builtin` and the local configuration, the writable package
+    // `writable`.
+    void Launch(const Tree& builtin, const Tree& writable = {}) {
+        m_player.reset();
+        m_engine.reset();
+        NewProcess();
+        m_package.files.clear();
+        for (const auto& [path, bytes] : builtin)
+            m_package.files.push_back({path, bytes});
+        m_package.files.push_back(
+            {HotfixLocalConfigHelper::LocalConfigPath(),
+             ToBytes(R"({"serverUrls":[")" + Base() + R"("],"channelId":"ch","ver":"1","openHotfix":true})")});
+        BuildPackage(m_package);
+        for (const auto& [path, bytes] : writable)
+            Vorex::Testing::WriteFile(Outer(path), bytes);
+        m_engine = StartEngine();
+        HotfixService::SetHasLaunchedGame(true);
+        Vorex::Framework::DiskUtilsBridge::SetCheckAvailableSpaceBytes([] { return std::int64_t{1} << 40; });
+        m_player = std::make_unique<Player>();
+    }
+    bool RunUntil(const std::function<bool()>& condition) {
+        return Vorex::Testing::WaitUntil(condition, Vorex::Testing::kWaitDeadline,
+                                         [this] { m_engine->RunFrames(1, 0.02f); });
+    }
+    bool RunToTheEnd() {
+        const auto wait = m_player->Execute();
+        return RunUntil([&] { return !wait->KeepWaiting(); });
+    }
+    // What the client reads for `path` through its file system.
+    static std::string Md5Read(const std::string& path) {
+        const auto bytes = VFileSystem::ReadAllBytes(path);
+        return bytes ? Vorex::MD5Util::GetMD5FromBytes(*bytes) : "missing";
+    }
+
+    std::unique_ptr<Vorex::Tools::ContentServer> m_server;
+    std::unique_ptr<Platform::Engine> m_engine;
+    std::unique_ptr<Player> m_player;
+};
+
+std::vector<std::uint8_t> Edited(std::vector<std::uint8_t> bytes, std::size_t at, std::uint8_t value) {
+    for (std::size_t i = 0; i < 64; ++i)
+        bytes[(at + i) % bytes.size()] = static_cast<std::uint8_t>(value + i);
+    return bytes;
+}
+
+TEST_F(HotfixUpdateTest, AZipThenAZstdArchiveEndInTheReferenceTree) {
+    using Vorex::Testing::CompressibleBytes;
+    const Tree v1 = {
+        {"a/keep.txt", ToBytes("same in every version")},  {"a/replace.txt", ToBytes("old")},
+        {"a/builtin.bin", CompressibleBytes(64 << 10, 1)}, {"w/writable.bin", CompressibleBytes(64 << 10, 2)},
+        {"w/damaged.bin", CompressibleBytes(64 << 10, 3)}, {"w/gone.txt", ToBytes("removed in 2")}};
+    Tree v2 = v1;
+    v2["a/replace.txt"] = ToBytes("replaced whole in version 2");
+    v2["a/builtin.bin"] = Edited(v1.at("a/builtin.bin"), 1000, 7);
+    v2["w/writable.bin"] = Edited(v1.at("w/writable.bin"), 2000, 9);
+    v2["w/damaged.bin"] = Edited(v1.at("w/damaged.bin"), 3000, 11);
+    v2.erase("w/gone.txt");
+    v2["n/new.txt"] = ToBytes("new in 2");
+    Tree v3 = v2;
+    v3["a/builtin.bin"] = Edited(v2.at("a/builtin.bin"), 40000, 13); // a diff against what 2 wrote
+    v3["n/third.txt"] = ToBytes("new in 3");
+    WriteTree(m_dir / "v1", v1);
+    WriteTree(m_dir / "v2", v2);
+    WriteTree(m_dir / "v3", v3);
+    CB::ReleaseDescription release{.channel = "ch", .serverUrls = {}, .versions = {}};
+    release.versions.push_back({.version = "1", .tree = m_dir / "v1", .openTime = {}, .appStoreUrl = {}});
+    release.versions.push_back({.version = "2",
+                                .tree = m_dir / "v2",
+                                .compress = CB::ReleaseCompress::Zip,
+                                .openTime = {},
+                                .appStoreUrl = {}});
+    release.versions.push_back({.version = "3",
+                                .tree = m_dir / "v3",
+                                .compress = CB::ReleaseCompress::Zstd,
+                                .openTime = {},
+                                .appStoreUrl = {}});
+    const auto archives = CB::ReleaseWriter::Write(release, m_dir / "res", {});
+    ASSERT_EQ(archives.size(), 2u);
+
+    // The player's writable package already holds some files of 1; one of them was damaged since.
+    Tree writable = {{"w/writable.bin", v1.at("w/writable.bin")},
+                     {"w/damaged.bin", Edited(v1.at("w/damaged.bin"), 0, 99)},
+                     {"w/gone.txt", v1.at("w/gone.txt")}};
+    Launch(v1, writable);
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_TRUE(m_player->errors.empty());
+    EXPECT_EQ(m_player->finished, 1);
+
+    for (const auto& [path, bytes] : v3)
+        EXPECT_EQ(Md5Read(path), Vorex::MD5Util::GetMD5FromBytes(bytes)) << path;
+    EXPECT_FALSE(OuterPackage::Exists("w/gone.txt"));
+    EXPECT_FALSE(OuterPackage::Exists("a/keep.txt")); // unchanged files stay in the built-in package
+    // The damaged base failed its diff and was fetched whole, once.
+    EXPECT_EQ(m_server->BytesServed("/res/files/2/w/damaged.bin"), v2.at("w/damaged.bin").size());
+    EXPECT_EQ(m_player->CurVersion(), "3");
+    EXPECT_FALSE(m_player->HFProgressInfo()->HasUnFinishPatch());
+    for (const char* folder : {HotfixService::UnzipTempFolder, HotfixService::PatchTempFolder,
+                               "HotFixTemp/DownloadTemp/1", "HotFixTemp/DownloadTemp/2"})
+        EXPECT_FALSE(fs::exists(Outer(folder))) << folder;
+
+    // A second run finds nothing to do.
+    m_server->ClearLog();
+    Launch(v1);
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(m_player->CurVersion(), "3");
+    for (const auto& request : m_server->Requests())
+        EXPECT_EQ(request.path.rfind("/res/ch/", 0), 0u) << request.path; // documents only
+}
+
+// ---- The unpack step against broken and hostile archives ----
+
+struct UnzipCase : Vorex::Testing::NamedCase {
+    // Writes the archive at the given path (nothing for a missing one).
+    std::function<void(const fs::path&)> write;
+    HotfixPatchCompressType compress = HotfixPatchCompressType::Zip;
+    std::string message; // the error's message
+};
+
+void Zip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    CB::ZipWriter zip(path.string());
+    for (const auto& [name, text] : entries) {
+        if (!name.empty() && name.back() == '/')
+            zip.AddDirectory(name);
+        else
+            zip.AddFile(name, ToBytes(text), true);
+    }
+    zip.Close();
+}
+
+const std::string kManifest = R"({"diffInfos":[{"virtualPath":"x.txt","patchType":2,"fileMd5":"m","fileSize":1}]})";
+const std::string kWrongArchive = "[HotfixService] [HotFixCheckAndFinishLastHotfix] TopPriorityError:WrongArchive, "
+                                  "Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive";
+
+class HotfixUnzipTest : public HotfixUpdateTest, public ::testing::WithParamInterface<UnzipCase> {};
+
+TEST_P(HotfixUnzipTest, EndsInItsUnzipErrorAndWritesNothingOutside) {
+    const UnzipCase& c = GetParam();
+    Launch({});
+    HFPatchConfigData entry;
+    entry.Type = HotFixType::Force;
+    entry.SourceVersion = "1";
+    entry.TargetVersion = "2";
+    entry.PatchMd5 = std::string(32, 'a');
+    entry.PatchPath = "p.zip";
+    entry.PatchCompressType = c.compress;
+    const std::vector<HFPatchConfigData> entries{entry};
+    m_player->HFProgressInfo()->RecordPatchTask(entries);
+    const fs::path archive = m_player->HFProgressInfo()->GetUnFinishedUnzipTask().at(0).PatchPath;
+    fs::create_directories(archive.parent_path());
+    if (c.write)
+        c.write(archive);
+
+    m_player->holdErrors = true;
+    m_player->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !m_player->errors.empty(); }));
+    EXPECT_EQ(m_player->errors, std::vector<HotfixError>{HotfixError::UnzipError});
+    EXPECT_TRUE(m_log.Has(Platform::LogLevel::Error, "HotfixService Error :UnzipError   msg:[UnzipError] " + c.message))
+        << [&] {
+               std::string all;
+               for (const auto& entry : m_log.Entries())
+                   all += entry.message + "\n";
+               return all;
+           }();
+    EXPECT_FALSE(fs::exists(Outer("evil.txt")));
+    EXPECT_FALSE(fs::exists(fs::path(OuterRoot()).parent_path() / "evil.txt"));
+    // Nothing was merged: the archive is still owed.
+    EXPECT_EQ(m_player->HFProgressInfo()->GetUnFinishedUnzipTask().size(), 1u);
+    EXPECT_TRUE(m_player->HFProgressInfo()->GetUnFinishedPatchTaskList().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, HotfixUnzipTest,
+    ::testing::Values(
+        UnzipCase{{"Missing"},
+                  nullptr,
+                  HotfixPatchCompressType::Zip,
+                  "[HotfixService] UnzipError When GenerateQueue : ArchiveNotExist"},
+        UnzipCase{{"NoFileBytes"},
+                  [](const fs::path& p) {
+                      Zip(p, {{"folder/", ""}});
+                  },
+                  HotfixPatchCompressType::Zip,
+                  kWrongArchive},
+        UnzipCase{{"NoManifest"},
+                  [](const fs::path& p) {
+                      Zip(p, {{"x.txt", "x"}});
+                  },
+                  HotfixPatchCompressType::Zip,
+                  HotFixUnzipBase::kUnzipEmpty},
+        UnzipCase{{"Truncated"},
+                  [](const fs::path& p) {
+                      Zip(p, {{"diffManifest.json", kManifest}, {"x.txt", std::string(5000, 'x')}});
+                      fs::resize_file(p, fs::file_size(p) / 2);
+                  },
+                  HotfixPatchCompressType::Zip,
+                  kWrongArchive},
+        UnzipCase{{"DotDotEntry"},
+                  [](const fs::path& p) {
+                      Zip(p, {{"diffManifest.json", kManifest}, {"../../../../evil.txt", "x"}});
+                  },
+                  HotfixPatchCompressType::Zip,
+                  kWrongArchive},
+        UnzipCase{{"AbsoluteEntry"},
+                  [](const fs::path& p) {
+                      Zip(p, {{"diffManifest.json", kManifest}, {"/tmp/evil.txt", "x"}});
+                  },
+                  HotfixPatchCompressType::Zip,
+                  kWrongArchive},
+        UnzipCase{{"BackslashEntry"},
+                  [](const fs::path& p) {
+                      Zip(p, {{"diffManifest.json", kManifest}, {"a\\..\\..\\evil.txt", "x"}});
+                  },
+                  HotfixPatchCompressType::Zip,
+                  kWrongArchive},
+        UnzipCase{{"DriveLetterEntry"},
+                  [](const fs::path& p) {
+                      Zip(p, {{"diffManifest.json", kManifest}, {"C:evil.txt", "x"}});
+                  },
+                  HotfixPatchCompressType::Zip,
+                  kWrongArchive},
+        UnzipCase{{"ManifestEscapes"},
+                  [](const fs::path& p) {
+                      Zip(p, {{"diffManifest.json", R"({"diffInfos":[{"virtualPath":"../evil.txt","patchType":1}]})"}});
+                  },
+                  HotfixPatchCompressType::Zip,
+                  std::string(HotFixUnzipBase::kManifestRecordRefused) + "../evil.txt"},
+        UnzipCase{{"ZstdDotDotEntry"},
+                  [](const fs::path& p) {
+                      // Written by the independent archiver, which keeps a climbing name when told to (-P).
+                      const fs::path folder = p.parent_path() / "tree";
+                      Vorex::Testing::WriteFile(folder / "diffManifest.json", kManifest);
+                      Vorex::Testing::WriteFile(folder / "x.txt", "x");
+                      const std::string command = "bsdtar --zstd -P -cf '" + p.string() + "' -C '" + folder.string() +
+                                                  "' -s ',^x.txt$,../../../../evil.txt,' diffManifest.json x.txt";
+                      ASSERT_EQ(std::system(command.c_str()), 0);
+                      fs::remove_all(folder);
+                  },
+                  HotfixPatchCompressType::ZSTD,
+                  kWrongArchive}),
+    Vorex::Testing::CaseName{});
+
+} // namespace
+
+// ---- Re-download of files whose diff failed ----
+
+namespace {
+
+class HotfixReDownloadTest : public HotfixUpdateTest {
+protected:
+    // `count` failed changes of version 2, their whole files on the server under res/files/2/.
+    void FailFiles(int count) {
+        Launch({});
+        HFPatchConfigData entry;
+        entry.Type = HotFixType::Force;
+        entry.SourceVersion = "1";
+        entry.TargetVersion = "2";
+        entry.PatchMd5 = std::string(32, 'a');
+        entry.PatchPath = "p.zip";
+        HFPatchInfo& info = *m_player->HFProgressInfo();
+        info.RecordPatchTask(std::vector<HFPatchConfigData>{entry});
+        std::vector<DiffInfo> changes;
+        for (int i = 0; i < count; ++i) {
+            const std::string path = "f/" + std::to_string(i) + ".bin";
+            const auto bytes = Vorex::Testing::RandomBytes(3000 + i, i);
+            Vorex::Testing::WriteFile(fs::path(m_dir / "res/files/2") / path, bytes);
+            changes.emplace_back(path, PatchType::DIFF, Vorex::MD5Util::GetMD5FromBytes(bytes),
+                                 static_cast<std::int64_t>(bytes.size()), "files/2");
+        }
+        info.StartPatch(changes, "2");
+        info.FinishUnzip(info.GetUnFinishedUnzipTask().at(0).PatchPath);
+        info.EnterStep(PatchSubStep::Patch);
+        for (const DiffInfo& change : changes)
+            info.PatchFailed(change);
+        m_manager = std::make_unique<HotFixReDownload>(
+            *m_player, [this](const DiffInfo& d, const std::string&) { succeeded.push_back(d.virtualPath); },
+            [this](HotfixError e) { failures.push_back(e); });
+    }
+    void TearDown() override {
+        m_manager.reset();
+        HotfixUpdateTest::TearDown();
+    }
+    std::unique_ptr<HotFixReDownload> m_manager;
+    std::vector<std::string> succeeded;
+    std::vector<HotfixError> failures;
+};
+
+TEST_F(HotfixReDownloadTest, TwelveFailuresRunTenAtATimeAndEachPathOnce) {
+    FailFiles(12);
+    m_server->AddFault({.kind = Vorex::Tools::ContentServerFault::Stall, .path = "/res/files/2/", .prefix = true});
+    m_manager->RedownloadFailed();
+    m_manager->RedownloadFailed(); // the same paths again: nothing new starts
+    ASSERT_TRUE(RunUntil([&] { return m_server->ActiveStalls() == 10; }));
+    EXPECT_EQ(m_manager->RunningCount(), 10u);
+    m_server->ClearFaults();
+    m_server->ReleaseStalls();
+    // Each success starts the next waiting one; all twelve arrive, every file fetched once and moved in place.
+    ASSERT_TRUE(RunUntil([&] { return succeeded.size() == 12; }));
+    EXPECT_TRUE(failures.empty());
+    std::map<std::string, int> fetched;
+    for (const auto& request : m_server->Requests())
+        ++fetched[request.path];
+    EXPECT_EQ(fetched.size(), 12u);
+    for (int i = 0; i < 12; ++i) {
+        const std::string path = "f/" + std::to_string(i) + ".bin";
+        EXPECT_EQ(Vorex::Testing::ReadFileBytes(Outer(std::string(HotfixService::PatchTempFolder) + "/" + path)),
+                  Vorex::Testing::ReadFileBytes(fs::path(m_dir / "res/files/2") / path));
+    }
+}
+
+TEST_F(HotfixReDownloadTest, TheFirstFailureAbortsTheOthersAndIsReportedOnce) {
+    FailFiles(3);
+    m_server->AddFault({.kind = Vorex::Tools::ContentServerFault::Stall, .path = "/res/files/2/f/0.bin"});
+    m_server->AddFault({.kind = Vorex::Tools::ContentServerFault::Stall, .path = "/res/files/2/f/2.bin"});
+    m_server->AddFault({.kind = Vorex::Tools::ContentServerFault::CorruptBytes, .path = "/res/files/2/f/1.bin"});
+    m_manager->RedownloadFailed();
+    ASSERT_TRUE(RunUntil([&] { return !failures.empty(); }));
+    EXPECT_EQ(failures, std::vector<HotfixError>{HotfixError::CheckFail});
+    m_server->ReleaseStalls();
+    ASSERT_TRUE(RunUntil([&] { return m_manager->AllAbortedStopped(); }));
+    m_engine->RunFrames(5, 0.02f);
+    // Completions of the aborted downloads came after the failure: ignored.
+    EXPECT_TRUE(succeeded.empty());
+    EXPECT_EQ(failures.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Two archives of one version: each must bring its own manifest; the first one's, merged, is not merged again.
+TEST_F(HotfixUpdateTest, ASecondArchiveWithoutManifestDoesNotMergeTheFirstOnesAgain) {
+    m_tagStates["opt"] = OptionalTagState::Complete; // the optional package is there: its archive is owed too
+    Launch({});
+    HFPatchConfigData entry;
+    entry.Type = HotFixType::Force;
+    entry.SourceVersion = "1";
+    entry.TargetVersion = "2";
+    entry.PatchMd5 = std::string(32, 'a');
+    entry.PatchPath = "p.zip";
+    entry.OptionalPatchInfos = {HotfixPatchFileInfo("opt", 1, 1, std::string(32, 'b'), "q.zip")};
+    m_player->HFProgressInfo()->RecordPatchTask(std::vector<HFPatchConfigData>{entry});
+    const auto tasks = m_player->HFProgressInfo()->GetUnFinishedUnzipTask();
+    ASSERT_EQ(tasks.size(), 2u);
+    fs::create_directories(fs::path(tasks[0].PatchPath).parent_path());
+    Zip(tasks[0].PatchPath, {{"diffManifest.json", kManifest}, {"x.txt", "x"}});
+    Zip(tasks[1].PatchPath, {{"y.txt", "y"}});
+
+    m_player->holdErrors = true;
+    m_player->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !m_player->errors.empty(); }));
+    EXPECT_TRUE(
+        m_log.Has(Platform::LogLevel::Error,
+                  std::string("HotfixService Error :UnzipError   msg:[UnzipError] ") + HotFixUnzipBase::kUnzipEmpty));
+    // The first archive was merged once and left the record; the second is still owed.
+    const auto unfinished = m_player->HFProgressInfo()->GetUnFinishedPatchTaskList();
+    ASSERT_EQ(unfinished.size(), 1u);
+    EXPECT_EQ(unfinished[0].virtualPath, "x.txt");
+    EXPECT_EQ(m_player->HFProgressInfo()->GetUnFinishedUnzipTask().size(), 1u);
+}
+
+// A run stopped after version 2 was saved but before its entry left the record: the next run closes it, and the
+// archives that led to 2 go although the version it reads as "old" is 2 itself.
+TEST_F(HotfixUpdateTest, ClosingAVersionAgainDeletesTheArchivesThatLedToIt) {
+    Launch({});
+    {
+        ResVersionData* data = m_player->ResVersion();
+        ASSERT_TRUE(data);
+        data->ResVersion = "2";
+        ASSERT_TRUE(data->Save());
+        flatbuffers::FlatBufferBuilder fbb;
+        const auto entry = FB::CreateHFPatchProgressInfoFBDirect(fbb, "2", 3);
+        const std::vector<flatbuffers::Offset<FB::HFPatchProgressInfoFB>> entries{entry};
+        fbb.Finish(FB::CreateHFPatchInfoFBDirect(fbb, &entries));
+        Vorex::Testing::WriteFile(RecordPath(), std::span(fbb.GetBufferPointer(), fbb.GetSize()));
+    }
+    const std::string toTwo = HotfixTemp("DownloadTemp/1/2_" + std::string(32, 'a') + ".zip");
+    const std::string toThree = HotfixTemp("DownloadTemp/1/3_" + std::string(32, 'b') + ".zip");
+    Vorex::Testing::WriteFile(toTwo, "archive to 2");
+    Vorex::Testing::WriteFile(toThree, "archive to 3");
+    Launch({}); // a new process reads the record
+    m_player->holdErrors = true;
+    const auto wait = m_player->Execute();
+    ASSERT_TRUE(RunUntil([&] { return !m_player->errors.empty() || !wait->KeepWaiting(); }));
+    EXPECT_EQ(m_player->CurVersion(), "2");
+    EXPECT_FALSE(m_player->HFProgressInfo()->HasUnFinishPatch());
+    EXPECT_FALSE(fs::exists(toTwo));
+    EXPECT_TRUE(fs::exists(toThree));
+}
+
+} // namespace

@@ -1,0 +1,491 @@
+// Progress records and ready marks: which files of a level are in place, resumed from across runs, and which
+// tags are whole.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+#include "framework/subpackage/bridge/CoreBridge.h"
+#include "framework/subpackage/container/detail/CatalogueEntries.h"
+#include "framework/subpackage/service/DownloadService.h"
+#include "platform/io/FileSystem.h"
+#include "platform/log/Log.h"
+
+namespace Vorex::Framework::Asset::Subpackage {
+
+using Bridge::CoreBridge;
+
+namespace {
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Appends "\r\n" + name for each name; raises on any failed write, so a full disk leaves the names unrecorded
+// (fetched again) rather than recorded without their line.
+void AppendNames(const std::string& path, const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) {
+        text += DownloadService::kRecordLineBreak;
+        text += name;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr)
+        throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed)
+        throw std::runtime_error("cannot append to " + path);
+}
+
+std::unordered_set<std::string> LinesOf(const std::string& path) {
+    const auto lines = CoreBridge::FileUtil::LoadAllLines(path);
+    return {lines.begin(), lines.end()};
+}
+
+} // namespace
+
+bool DownloadService::FileInPlace(const SubPackageResFileInfoPtr& info) {
+    const auto parts = info->SavePathParts();
+    return parts && CoreBridge::OuterPackage::IsFileExistByPathParts(*parts);
+}
+
+// --- recording ---
+
+void DownloadService::RecordProcessed(const std::string& name) {
+    try {
+        if (processedRes.Add(name)) {
+            const Strings tags = CurrentTags();
+            const std::string path =
+                !tags.empty() && IsOptionalTag(tags.front()) ? OptionalRecordPath(tags.front()) : requiredRecordPath;
+            std::lock_guard lock(recordLock);
+            auto& lines = pendingRecordLines[path];
+            if (lines.empty() &&
+                std::find(pendingRecordOrder.begin(), pendingRecordOrder.end(), path) == pendingRecordOrder.end())
+                pendingRecordOrder.push_back(path);
+            lines.push_back(name);
+        }
+        if (NowMs() - lastRecordFlushMs.load() >= kRecordFlushMs || finishedCount.load() == taskCount.load())
+            Flush(false);
+    } catch (const std::exception& e) {
+        if (!CoreBridge::VorexCore::IsApplicationQuit())
+            Platform::Log::Exception(e);
+    }
+}
+
+void DownloadService::RecordExtracted(const std::string& name) {
+    try {
+        {
+            std::lock_guard lock(recordLock);
+            auto& lines = pendingRecordLines[requiredRecordPath];
+            if (std::find(pendingRecordOrder.begin(), pendingRecordOrder.end(), requiredRecordPath) ==
+                pendingRecordOrder.end())
+                pendingRecordOrder.push_back(requiredRecordPath);
+            lines.push_back(name);
+        }
+        if (NowMs() - lastRecordFlushMs.load() >= kExtractRecordFlushMs)
+            Flush(false);
+    } catch (const std::exception& e) {
+        Platform::Log::Exception(e);
+    }
+}
+
+void DownloadService::Flush(bool final) {
+    lastRecordFlushMs.store(NowMs());
+    std::lock_guard lock(recordLock);
+    for (const auto& path : pendingRecordOrder) {
+        auto found = pendingRecordLines.find(path);
+        if (found == pendingRecordLines.end() || found->second.empty())
+            continue;
+        try {
+            AppendNames(path, found->second);
+        } catch (const std::exception& e) {
+            Platform::Log::Exception(e);
+        }
+        found->second.clear();
+    }
+    if (final) {
+        pendingRecordLines.clear();
+        pendingRecordOrder.clear();
+    }
+}
+
+// --- loading ---
+
+DownloadService::LoadedRecord DownloadService::LoadRequiredRecord() {
+    LoadedRecord record;
+    try {
+        if (Platform::FileSystem::Exists(AllReadyMarkPath())) {
+            record.allReady = true;
+            return record;
+        }
+        const auto catalogue = BundleInfoContainer();
+        std::lock_guard lock(recordLock);
+        if (Platform::FileSystem::Exists(requiredRecordPath)) {
+            record.names = LinesOf(requiredRecordPath);
+            return record;
+        }
+        std::vector<std::string> present;
+        for (const auto& info : catalogue->ResFileList)
+            if (FileInPlace(info)) {
+                record.names.insert(info->ResName);
+                present.push_back(info->ResName);
+            }
+        try {
+            AppendNames(requiredRecordPath, present);
+        } catch (const std::exception& e) {
+            Platform::Log::Exception(e);
+        }
+    } catch (const std::exception& e) {
+        Platform::Log::Exception(e);
+        record = {};
+    }
+    return record;
+}
+
+DownloadService::LoadedRecord DownloadService::LoadOptionalRecord(const std::string& tag) {
+    LoadedRecord record;
+    try {
+        if (GetOptionalTagState(tag) == OptionalTagState::Complete) {
+            record.allReady = true;
+            return record;
+        }
+        const auto info = OptionalTagInfoContainer()->GetTagInfoData(tag);
+        const std::string path = OptionalRecordPath(tag);
+        std::lock_guard lock(recordLock);
+        if (Platform::FileSystem::Exists(path)) {
+            record.names = LinesOf(path);
+            return record;
+        }
+        std::vector<std::string> present;
+        for (const auto& res : info->ResFileList)
+            if (FileInPlace(res)) {
+                record.names.insert(res->ResName);
+                present.push_back(res->ResName);
+            }
+        AppendNames(path, present);
+    } catch (const std::exception& e) {
+        Platform::Log::Error(std::string(kOptionalRecordFailed) + tag);
+        Platform::Log::Exception(e);
+    }
+    return record;
+}
+
+void DownloadService::FillProcessed(const std::vector<SubPackageResFileInfoPtr>& scope, const LoadedRecord& record,
+                                    const std::string& /*recordPath*/) {
+    try {
+        for (const auto& info : scope) {
+            // A record line is trusted only while its file is there: a run killed after recording, or a file
+            // deleted since, is fetched again.
+            if (record.allReady || FileInPlace(info))
+                processedRes.Add(info->ResName);
+        }
+    } catch (const std::exception& e) {
+        Platform::Log::Exception(e);
+    }
+}
+
+// --- checks ---
+
+bool DownloadService::CheckTagData(const std::string& tag, bool withCrc) {
+    const auto check = [&](const SubPackageResFileInfoPtr& info) {
+        if (!FileInPlace(info))
+            return false;
+        return !withCrc || CoreBridge::CRC32Util::GetCrc32FromFile(info->SavePath()) == info->Crc32;
+    };
+    const auto catalogue = BundleInfoContainer();
+    if (catalogue->ContainsTag(tag)) {
+        const Strings* names = nullptr;
+        if (!catalogue->TryGetTag2ResFileNames(tag, names) || names == nullptr)
+            return true;
+        for (const auto& name : *names) {
+            SubPackageResFileInfoPtr info;
+            if (catalogue->TryGetResFileInfo(name, info) && !check(info))
+                return false;
+        }
+        return true;
+    }
+    if (IsOptionalTag(tag)) {
+        for (const auto& info : OptionalTagInfoContainer()->GetTagInfoData(tag)->ResFileList)
+            if (!check(info))
+                return false;
+    }
+    return true;
+}
+
+bool DownloadService::CheckAllRequiredData(const std::unordered_set<std::string>& checkedTags, bool withCrc) {
+    for (const auto& info : BundleInfoContainer()->ResFileList) {
+        bool covered = false;
+        if (info->Tags)
+            for (const auto& t : *info->Tags)
+                covered = covered || checkedTags.count(t) > 0;
+        if (covered)
+            continue;
+        if (!FileInPlace(info))
+            return false;
+        if (withCrc && CoreBridge::CRC32Util::GetCrc32FromFile(info->SavePath()) != info->Crc32)
+            return false;
+    }
+    return true;
+}
+
+// --- marks ---
+
+void DownloadService::WriteAllReadyMark() {
+    const std::string mark = AllReadyMarkPath();
+    if (!Platform::FileSystem::Exists(mark)) {
+        CoreBridge::FileUtil::EnsureFolder(mark);
+        CoreBridge::FileUtil::SaveFileText(kAllTagReadyMarkFile, mark);
+    }
+}
+
+void DownloadService::MarkReady(const std::string& tag) {
+    try {
+        if (tag.empty()) {
+            WriteAllReadyMark();
+            {
+                std::lock_guard lock(recordLock);
+                CoreBridge::FileUtil::DeleteFile(requiredRecordPath);
+            }
+            extracter.CancelAndRemovePacks();
+        } else if (IsOptionalTag(tag)) {
+            ChangeOptionalTagState(tag, OptionalTagState::Complete);
+        } else if (CheckTagName(tag)) {
+            const std::string mark = ReadyTagDir() + "/" + tag;
+            if (!Platform::FileSystem::Exists(mark)) {
+                CoreBridge::FileUtil::EnsureFolder(mark);
+                CoreBridge::FileUtil::SaveFileText(tag, mark);
+            }
+        }
+    } catch (const std::exception& e) {
+        Platform::Log::Exception(e);
+    }
+    if (tag.empty())
+        return;
+    TagStatusObserver observer;
+    {
+        std::lock_guard lock(planLock);
+        observer = tagStatusObserver;
+    }
+    if (observer)
+        PostToMain([observer, tag](DownloadService&) { observer(tag, true); });
+}
+
+bool DownloadService::ReadyCheck(const std::string& tag, bool deep) {
+    try {
+        if (tag.empty())
+            return Platform::FileSystem::Exists(AllReadyMarkPath());
+        if (IsOptionalTag(tag))
+            return GetOptionalTagState(tag) == OptionalTagState::Complete;
+        const auto catalogue = BundleInfoContainer();
+        if (!catalogue->ContainsTag(tag) || !detail::IsSafeFileNamePart(tag)) {
+            Platform::Log::Error(std::string(kInvalidTag) + tag);
+            return false;
+        }
+        const std::string mark = ReadyTagDir() + "/" + tag;
+        if (Platform::FileSystem::Exists(mark))
+            return true;
+        if (!deep)
+            return false;
+        LoadedRecord record = LoadRequiredRecord();
+        const Strings* names = nullptr;
+        catalogue->TryGetTag2ResFileNames(tag, names);
+        std::vector<std::string> added;
+        bool whole = true;
+        {
+            std::lock_guard lock(recordLock);
+            if (names != nullptr)
+                for (const auto& name : *names) {
+                    if (record.allReady || record.names.count(name) > 0)
+                        continue;
+                    SubPackageResFileInfoPtr info;
+                    if (catalogue->TryGetResFileInfo(name, info) && FileInPlace(info)) {
+                        record.names.insert(name);
+                        added.push_back(name);
+                        continue;
+                    }
+                    whole = false;
+                    break;
+                }
+            if (!added.empty() && !record.allReady) {
+                try {
+                    AppendNames(requiredRecordPath, added);
+                } catch (const std::exception& e) {
+                    Platform::Log::Exception(e);
+                }
+            }
+        }
+        if (!whole)
+            return false;
+        if (Platform::FileSystem::DirectoryExists(ReadyTagDir()))
+            Platform::FileSystem::WriteAllBytes(mark, {});
+        return true;
+    } catch (const std::exception& e) {
+        Platform::Log::Exception(e);
+        return false;
+    }
+}
+
+bool DownloadService::IsSubpackageReady(const std::string& tag) {
+    return ReadyCheck(tag, true);
+}
+
+// --- sizes ---
+
+void DownloadService::SizeOf(const Strings& tags, bool tagsGiven, double& completed, double& total) {
+    completed = 0;
+    total = 0;
+    std::unordered_set<std::string> counted;
+    const bool downloading = state.load() == SubpackageState::Downloading;
+    const Strings current = CurrentTags();
+    const auto inBatch = [&](const std::string& tag) {
+        return downloading && std::find(current.begin(), current.end(), tag) != current.end();
+    };
+    bool allOptional = tagsGiven;
+    if (tagsGiven) {
+        for (const auto& tag : tags) {
+            if (!IsOptionalTag(tag)) {
+                allOptional = false;
+                continue;
+            }
+            try {
+                bool complete = GetOptionalTagState(tag) == OptionalTagState::Complete;
+                std::unordered_set<std::string> names;
+                if (!complete) {
+                    if (inBatch(tag)) {
+                        names = processedRes.GetValues();
+                    } else {
+                        auto record = LoadOptionalRecord(tag);
+                        complete = record.allReady;
+                        names = std::move(record.names);
+                    }
+                }
+                for (const auto& info : OptionalTagInfoContainer()->GetTagInfoData(tag)->ResFileList) {
+                    if (!counted.insert(info->ResName).second)
+                        continue;
+                    total += info->FileSize();
+                    if (complete || names.count(info->ResName) > 0)
+                        completed += info->FileSize();
+                }
+            } catch (const std::exception& e) {
+                Platform::Log::Exception(e);
+            }
+        }
+        if (allOptional)
+            return;
+    }
+    const auto catalogue = BundleInfoContainer();
+    bool allReady = Platform::FileSystem::Exists(AllReadyMarkPath());
+    std::optional<std::unordered_set<std::string>> names;
+    const Strings& required = tagsGiven ? tags : catalogue->TagSequence;
+    for (const auto& tag : required) {
+        if (!catalogue->ContainsTag(tag))
+            continue;
+        try {
+            const bool ready = !allReady && ReadyCheck(tag, false);
+            if (!allReady && !ready && !names) {
+                const bool requiredDownloading = downloading && !current.empty() && !IsOptionalTag(current.front());
+                if (requiredDownloading) {
+                    names = processedRes.GetValues();
+                } else {
+                    auto record = LoadRequiredRecord();
+                    allReady = record.allReady;
+                    names = std::move(record.names);
+                }
+            }
+            const Strings* resNames = nullptr;
+            if (!catalogue->TryGetTag2ResFileNames(tag, resNames) || resNames == nullptr)
+                continue;
+            for (const auto& name : *resNames) {
+                SubPackageResFileInfoPtr info;
+                if (!catalogue->TryGetResFileInfo(name, info) || !counted.insert(name).second)
+                    continue;
+                total += info->FileSize();
+                if (allReady || ready || (names && names->count(name) > 0))
+                    completed += info->FileSize();
+            }
+        } catch (const std::exception& e) {
+            Platform::Log::Exception(e);
+        }
+    }
+}
+
+void DownloadService::GetSubPackageSize(double& totalSizeOut, double& completeSize, bool includeOptional) {
+    if (!includeOptional) {
+        SizeOf({}, false, completeSize, totalSizeOut);
+        return;
+    }
+    Strings tags = BundleInfoContainer()->TagSequence;
+    for (const auto& tag : OptionalTagInfoContainer()->OptionalTags)
+        tags.push_back(tag);
+    SizeOf(tags, true, completeSize, totalSizeOut);
+}
+
+double DownloadService::GetSizeToDownloadOfTag(const std::string& tag) {
+    if (ReadyCheck(tag, false))
+        return 0;
+    double completed = 0;
+    double total = 0;
+    SizeOf({tag}, true, completed, total);
+    return total - completed;
+}
+
+bool DownloadService::IsHardDiskEnough(const Tags& tags) {
+    if (tags.empty() && Platform::FileSystem::Exists(AllReadyMarkPath()))
+        return true;
+    double completed = 0;
+    double total = 0;
+    SizeOf(tags, !tags.empty(), completed, total);
+    const auto free = CoreBridge::DiskUtils::CheckAvailableSpaceBytes();
+    return static_cast<double>(free) >= total - completed + static_cast<double>(kDiskMargin);
+}
+
+// --- end of a batch ---
+
+void DownloadService::EndOfBatch() {
+    const Strings tags = CurrentTags();
+    const auto catalogue = BundleInfoContainer();
+    std::unordered_set<std::string> checked;
+    for (const auto& tag : tags) {
+        if (CheckTagData(tag, false)) {
+            if (IsOptionalTag(tag))
+                DisposeTagData(tag);
+            else
+                checked.insert(tag);
+            MarkReady(tag);
+            continue;
+        }
+        try {
+            if (IsOptionalTag(tag)) {
+                std::lock_guard lock(recordLock);
+                CoreBridge::FileUtil::DeleteFile(OptionalRecordPath(tag));
+            } else {
+                std::lock_guard lock(recordLock);
+                CoreBridge::FileUtil::DeleteFile(requiredRecordPath);
+            }
+        } catch (const std::exception& e) {
+            Platform::Log::Exception(e);
+        }
+        Platform::Log::Error(std::string(kIntegrityFailed) + tag);
+    }
+    if ((checked.size() == catalogue->TagSequence.size() || pendingTags.empty()) &&
+        !Platform::FileSystem::Exists(AllReadyMarkPath())) {
+        if (checked.size() == catalogue->TagSequence.size()) {
+            MarkReady("");
+        } else {
+            const auto record = LoadRequiredRecord();
+            if (record.names.size() == catalogue->ResFileList.size() + 1 || record.allReady) {
+                if (CheckAllRequiredData(checked, false))
+                    MarkReady("");
+                else
+                    Platform::Log::Error(kRequiredIntegrityFailed);
+            }
+        }
+    }
+    std::lock_guard lock(catalogueLock);
+    bundleCatalogue.reset();
+}
+
+} // namespace Vorex::Framework::Asset::Subpackage

@@ -1,0 +1,376 @@
+// The subpackage download service against the content server: batches and states, records and ready marks,
+// resumption, errors, and the optional tag states.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "framework/subpackage/tests/DownloadServiceFixture.h"
+#include "platform/log/Log.h"
+#include "platform/testing/NamedCase.h"
+
+namespace {
+
+using namespace Vorex::Testing;
+using namespace Vorex::Testing::SubpackageTest;
+using Vorex::Core::Service::OptionalTagState;
+using Vorex::Tools::ContentServerFault;
+using Vorex::Tools::FaultRule;
+
+// Two required tags and two optional ones, bundles and other files.
+CB::SubpackageBuildDescription Game() {
+    CB::SubpackageBuildDescription d;
+    for (auto& r : Resources("base_", 4, 6000, "base"))
+        d.resources.push_back(std::move(r));
+    for (auto& r : Resources("extra_", 3, 9000, "extra"))
+        d.resources.push_back(std::move(r));
+    d.resources.push_back({"Data/notes.txt", RandomBytes(3000, 99), false, {"extra"}});
+    for (auto& r : Resources("hero_", 2, 5000, "heroes"))
+        d.resources.push_back(std::move(r));
+    for (auto& r : Resources("villain_", 2, 7000, "villains"))
+        d.resources.push_back(std::move(r));
+    d.optionalTags = {"heroes", "villains"};
+    return d;
+}
+
+std::uint64_t SizeOf(const CB::SubpackageBuildDescription& d, const std::set<std::string>& names) {
+    std::uint64_t n = 0;
+    for (const auto& r : d.resources)
+        if (names.count(r.name))
+            n += r.bytes.size();
+    return n;
+}
+
+class DownloadServiceTest : public DownloadServiceFixture {};
+
+TEST_F(DownloadServiceTest, RequiredTagsFormOneBatchThenEachOptionalTagItsOwn) {
+    const auto game = Game();
+    Publish(game);
+    auto s = MakeService();
+    std::vector<std::string> observed;
+    s->SetTagStatusObserver(
+        [&](const std::string& tag, bool ready) { observed.push_back(tag + (ready ? ":ready" : ":planned")); });
+    s->DownloadSubpackage(4, Recorder(), -1, false, {"base", "heroes", "extra", "villains"});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+
+    std::vector<std::vector<std::string>> batches;
+    for (const auto& r : Reports())
+        if (r.state == SubState::Complete && r.error == SubError::None)
+            batches.push_back(r.tags);
+    // The required tags go together, though an optional one was asked between them; each optional tag then
+    // goes alone, in the order asked.
+    EXPECT_EQ(batches, (std::vector<std::vector<std::string>>{{"base", "extra"}, {"heroes"}, {"villains"}}));
+    for (const auto& r : Reports())
+        EXPECT_LE(r.current, r.total) << static_cast<int>(r.state);
+    ExpectAllInPlace(game);
+
+    EXPECT_TRUE(Platform::FileSystem::Exists(s->AllReadyMarkPath()));
+    EXPECT_FALSE(Platform::FileSystem::Exists(s->RequiredRecordPath())) << "the all-ready mark replaces the record";
+    EXPECT_TRUE(Platform::FileSystem::Exists(s->ReadyTagDir() + "/base"));
+    EXPECT_EQ(s->GetOptionalTagState("heroes"), OptionalTagState::Complete);
+    EXPECT_EQ(s->GetOptionalTagState("villains"), OptionalTagState::Complete);
+    for (const char* tag : {"", "base", "extra", "heroes", "villains"})
+        EXPECT_TRUE(s->IsSubpackageReady(tag)) << tag;
+    EXPECT_EQ(observed,
+              (std::vector<std::string>{"base:planned", "extra:planned", "base:ready", "extra:ready", "heroes:planned",
+                                        "heroes:ready", "villains:planned", "villains:ready"}));
+
+    // Nothing left to fetch: the batch completes at once, reporting (1, 1).
+    server->ClearLog();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    const auto last = Reports().back();
+    EXPECT_EQ(last.state, SubState::Complete);
+    EXPECT_EQ(last.current, 1);
+    EXPECT_EQ(last.total, 1);
+    EXPECT_EQ(RangeBytesRequested(), 0u);
+}
+
+TEST_F(DownloadServiceTest, AMissingRecordIsRebuiltFromTheFilesAndOnlyMissingFilesAreFetched) {
+    const auto game = Game();
+    Publish(game);
+    // A run before this one left three files in place and no record.
+    std::set<std::string> present{"base_0", "base_2", "extra_1"};
+    for (const auto& r : game.resources)
+        if (present.count(r.name)) {
+            std::filesystem::create_directories(std::filesystem::path(BundlePath(r.name)).parent_path());
+            Platform::FileSystem::WriteAllBytes(BundlePath(r.name), r.bytes);
+        }
+    auto s = MakeService();
+    s->SetAutoCompleteRequiredTags(false);
+    s->DownloadSubpackage(4, Recorder(), -1, false, {"base", "extra"});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    ExpectAllInPlace(CB::SubpackageBuildDescription{
+        {game.resources.begin(), game.resources.begin() + 8}, {}, {}, "chunklist", 1u << 30});
+    std::set<std::string> missing;
+    for (const auto& r : game.resources)
+        if ((r.tags[0] == "base" || r.tags[0] == "extra") && !present.count(r.name))
+            missing.insert(r.name);
+    EXPECT_EQ(RangeBytesRequested(), SizeOf(game, missing));
+    const auto first = Reports().front();
+    EXPECT_EQ(first.total, static_cast<double>(SizeOf(game, {"base_0", "base_1", "base_2", "base_3", "extra_0",
+                                                             "extra_1", "extra_2", "Data/notes.txt"})));
+}
+
+TEST_F(DownloadServiceTest, ATagWhoseFilesWereDeletedLosesItsMarksAtTheNextBatchEndAndIsFetchedAgain) {
+    const auto game = Game();
+    Publish(game);
+    auto s = MakeService();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {"heroes"});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    ASSERT_EQ(s->GetOptionalTagState("heroes"), OptionalTagState::Complete);
+
+    // The files go, the mark says the tag is whole: the game asks again after setting the tag back to Process.
+    Platform::FileSystem::Delete(BundlePath("hero_1"));
+    s->ChangeOptionalTagState("heroes", OptionalTagState::Process);
+    server->ClearLog();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {"heroes"});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    EXPECT_EQ(RangeBytesRequested(), SizeOf(game, {"hero_1"}));
+    EXPECT_EQ(Platform::FileSystem::ReadAllBytes(BundlePath("hero_1")), game.resources[9].bytes);
+    EXPECT_EQ(s->GetOptionalTagState("heroes"), OptionalTagState::Complete);
+}
+
+TEST_F(DownloadServiceTest, ADroppedConnectionResumesAndCompletes) {
+    const auto game = Game();
+    Publish(game);
+    server->AddFault(FaultRule{
+        .kind = ContentServerFault::DropConnection, .path = "/", .prefix = true, .afterBytes = 4000, .times = 2});
+    auto s = MakeService();
+    s->DownloadSubpackage(2, Recorder(), -1, false, {});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    ExpectAllInPlace(CB::SubpackageBuildDescription{
+        {game.resources.begin(), game.resources.begin() + 8}, {}, {}, "chunklist", 1u << 30});
+    EXPECT_TRUE(s->IsSubpackageReady(""));
+}
+
+struct FaultCase : NamedCase {
+    FaultRule rule;
+    SubError expected;
+};
+
+class DownloadServiceFaults : public DownloadServiceFixture, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(DownloadServiceFaults, EndTheBatchInAbortWithTheMappedErrorAndKeepWhatWasVerified) {
+    const auto game = Game();
+    Publish(game);
+    auto s = MakeService();
+    // base is fetched first and whole; the fault then hits extra's chunk.
+    s->SetAutoCompleteRequiredTags(false);
+    s->DownloadSubpackage(4, Recorder(), -1, false, {"base"});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    auto rule = GetParam().rule;
+    std::int32_t crc = 0;
+    std::uint32_t size = 0;
+    std::string extraChunk;
+    std::int64_t from = 0;
+    std::vector<std::string> tags;
+    ASSERT_TRUE(s->TryGetBundleInfo("extra_0", crc, size, extraChunk, from, tags));
+    EXPECT_EQ(tags, std::vector<std::string>{"extra"});
+    rule.path = "/" + extraChunk;
+    server->AddFault(rule);
+
+    s->DownloadSubpackage(4, Recorder(), -1, false, {"extra"});
+    ASSERT_TRUE(StepUntilState(SubState::Abort));
+    EXPECT_EQ(s->CurrentError(), GetParam().expected);
+    const auto last = Reports().back();
+    EXPECT_EQ(last.state, SubState::Abort);
+    EXPECT_EQ(last.error, GetParam().expected);
+    // Nothing of extra is recorded without its bytes; base keeps its ready mark and files.
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "extra_" + std::to_string(i);
+        if (Platform::FileSystem::Exists(BundlePath(name))) {
+            const auto& bytes = game.resources[4 + i].bytes;
+            EXPECT_EQ(Platform::FileSystem::ReadAllBytes(BundlePath(name)), bytes) << name;
+        }
+    }
+    if (Platform::FileSystem::Exists(s->RequiredRecordPath())) {
+        for (const auto& name : Vorex::Core::FileUtil::LoadAllLines(s->RequiredRecordPath())) {
+            if (name.rfind("extra_", 0) == 0) {
+                EXPECT_TRUE(Platform::FileSystem::Exists(BundlePath(name))) << name << " recorded without its file";
+            }
+        }
+    }
+    EXPECT_TRUE(s->IsSubpackageReady("base"));
+    EXPECT_FALSE(s->IsSubpackageReady("extra"));
+
+    // Later failures of the same batch change nothing; a new call after the fault is gone completes.
+    server->ClearFaults();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {"extra"});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    ExpectAllInPlace(CB::SubpackageBuildDescription{
+        {game.resources.begin(), game.resources.begin() + 8}, {}, {}, "chunklist", 1u << 30});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DownloadServiceFaults,
+                         ::testing::Values(FaultCase{{"WrongBytes"},
+                                                     FaultRule{.kind = ContentServerFault::CorruptBytes,
+                                                               .afterBytes = 100},
+                                                     SubError::CheckFail},
+                                           FaultCase{{"Status404"},
+                                                     FaultRule{.kind = ContentServerFault::Status, .status = 404},
+                                                     SubError::HttpStatusCode404Error},
+                                           FaultCase{{"Status500"},
+                                                     FaultRule{.kind = ContentServerFault::Status, .status = 500},
+                                                     SubError::DownloadError}),
+                         CaseName());
+
+TEST_F(DownloadServiceTest, AllAddressesDeadGiveDownloadErrorAndAutoRetryRestartsUnreported) {
+    const auto game = Game();
+    Publish(game);
+    remote = {"http://127.0.0.1:1"};
+    auto s = MakeService();
+    s->SetAutoCompleteRequiredTags(false);
+    s->DownloadSubpackage(4, Recorder(), -1, false, {"base"});
+    ASSERT_TRUE(StepUntilState(SubState::Abort));
+    EXPECT_EQ(s->CurrentError(), SubError::DownloadError);
+    EXPECT_EQ(Reports().back().error, SubError::DownloadError);
+
+    // With automatic retry the batch starts again by itself once the server is back; no report carries the
+    // error meanwhile.
+    s->SetIsAutoRetryDownloading(true);
+    const std::size_t before = Reports().size();
+    remote = {server->BaseUrl()};
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    const auto reports = Reports();
+    for (std::size_t i = before; i < reports.size(); ++i)
+        EXPECT_NE(reports[i].error, SubError::DownloadError);
+    EXPECT_TRUE(s->IsSubpackageReady("base"));
+}
+
+TEST_F(DownloadServiceTest, PauseStopsAndTheSameCallResumes) {
+    const auto game = Game();
+    Publish(game);
+    auto stall = server->AddFault(FaultRule{.kind = ContentServerFault::Stall,
+                                            .path = "/",
+                                            .prefix = true,
+                                            .afterBytes = 1000,
+                                            .stallFor = std::chrono::seconds(60)});
+    auto s = MakeService();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {});
+    ASSERT_TRUE(StepUntilState(SubState::Downloading));
+    // Asking again for the same tags while downloading changes nothing.
+    const auto generationState = s->CurrentState();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {});
+    EXPECT_EQ(s->CurrentState(), generationState);
+    s->Pause();
+    EXPECT_EQ(s->CurrentState(), SubState::Pause);
+    EXPECT_EQ(Reports().back().error, SubError::Pause);
+    server->RemoveFault(stall);
+    server->ReleaseStalls();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    EXPECT_TRUE(s->IsSubpackageReady(""));
+}
+
+TEST_F(DownloadServiceTest, ACancelledOptionalTagLeavesTheQueue) {
+    const auto game = Game();
+    Publish(game);
+    auto stall = server->AddFault(FaultRule{.kind = ContentServerFault::Stall,
+                                            .path = "/",
+                                            .prefix = true,
+                                            .afterBytes = 100,
+                                            .stallFor = std::chrono::seconds(60)});
+    auto s = MakeService();
+    s->SetAutoCompleteRequiredTags(false);
+    s->DownloadSubpackage(4, Recorder(), -1, false, {"heroes", "villains"});
+    ASSERT_TRUE(StepUntilState(SubState::Downloading));
+    Platform::LogCapture log;
+    s->CancelDownloadOptionalTag("base");
+    EXPECT_EQ(log.Count(Platform::LogLevel::Warning), 1u);
+    s->CancelDownloadOptionalTag("heroes");
+    server->RemoveFault(stall);
+    server->ReleaseStalls();
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    EXPECT_EQ(s->GetOptionalTagState("villains"), OptionalTagState::Complete);
+    EXPECT_NE(s->GetOptionalTagState("heroes"), OptionalTagState::Complete);
+}
+
+TEST_F(DownloadServiceTest, EmptyFilesArePutInPlaceWithoutARequest) {
+    CB::SubpackageBuildDescription d;
+    d.resources.push_back({"empty_a", {}, true, {"base"}});
+    d.resources.push_back({"full", RandomBytes(5000, 3), true, {"base"}});
+    d.resources.push_back({"empty_b", {}, true, {"lonely"}});
+    Publish(d);
+    auto s = MakeService();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    ExpectAllInPlace(d);
+    for (const auto& r : server->Requests())
+        EXPECT_EQ(r.range.find("4294967295"), std::string::npos) << r.range;
+    EXPECT_TRUE(s->IsSubpackageReady("lonely"));
+    EXPECT_TRUE(s->IsSubpackageReady(""));
+}
+
+TEST_F(DownloadServiceTest, DiskSpaceKeepsAMarginOf100MiB) {
+    const auto game = Game();
+    Publish(game);
+    auto s = MakeService();
+    const auto need = static_cast<std::int64_t>(SizeOf(game, {"base_0", "base_1", "base_2", "base_3"}));
+    freeSpace = need + DownloadService::kDiskMargin - 1;
+    EXPECT_FALSE(s->IsHardDiskEnough({"base"}));
+    freeSpace = need + DownloadService::kDiskMargin;
+    EXPECT_TRUE(s->IsHardDiskEnough({"base"}));
+    EXPECT_EQ(s->GetSizeToDownloadOfTag("base"), static_cast<double>(need));
+
+    s->DownloadSubpackage(4, Recorder(), -1, false, {"heroes", "villains"});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    freeSpace = 0;
+    EXPECT_TRUE(s->IsHardDiskEnough({})) << "the all-ready mark answers without the disk";
+    EXPECT_EQ(s->GetSizeToDownloadOfTag("base"), 0);
+    double total = 0, complete = 0;
+    s->GetSubPackageSize(total, complete, true);
+    EXPECT_EQ(total, complete);
+    EXPECT_EQ(total,
+              static_cast<double>(SizeOf(game, {"base_0", "base_1", "base_2", "base_3", "extra_0", "extra_1", "extra_2",
+                                                "Data/notes.txt", "hero_0", "hero_1", "villain_0", "villain_1"})));
+}
+
+TEST_F(DownloadServiceTest, OptionalTagMarksHoldTheStateNameAndUnsafeTagsNameNoFile) {
+    const auto game = Game();
+    Publish(game);
+    auto s = MakeService();
+    s->ChangeOptionalTagState("heroes", OptionalTagState::Process);
+    EXPECT_EQ(s->GetOptionalTagState("heroes"), OptionalTagState::Process);
+    EXPECT_EQ(Platform::FileSystem::ReadAllBytes(s->GetOptionalTagMarkFilePath("heroes")), TextBytes("Process"));
+
+    Platform::FileSystem::WriteAllBytes(s->GetOptionalTagMarkFilePath("heroes"), TextBytes("Finished"));
+    Platform::LogCapture log;
+    EXPECT_EQ(s->GetOptionalTagState("heroes"), OptionalTagState::None);
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "Parse OptionalSubpackage Tag:heroes Error,Content:Finished"));
+
+    const std::string outside = Persistent() + "/victim";
+    Platform::FileSystem::WriteAllBytes(outside, TextBytes("keep"));
+    for (const char* tag : {"../../victim", "a/b", ""}) {
+        Platform::LogCapture refused;
+        s->ChangeOptionalTagState(tag, OptionalTagState::Complete);
+        EXPECT_EQ(refused.Count(Platform::LogLevel::Error), 1u) << tag;
+    }
+    EXPECT_EQ(Platform::FileSystem::ReadAllBytes(outside), TextBytes("keep"));
+
+    // The same level twice changes nothing; with two processors the thread limit is 12, with eight 16.
+    s->SetSubpackageLevel("");
+    EXPECT_EQ(DownloadService::MaxThreadLimitFor(2), 12);
+    EXPECT_EQ(DownloadService::MaxThreadLimitFor(8), 16);
+}
+
+TEST_F(DownloadServiceTest, GarbageRecordLinesOnlyMakeThoseNamesUnknown) {
+    const auto game = Game();
+    Publish(game);
+    auto s = MakeService();
+    // A record from a killed run: two real names whose files are there, one whose file is gone, and noise.
+    for (const char* name : {"base_0", "base_1"}) {
+        std::filesystem::create_directories(std::filesystem::path(BundlePath(name)).parent_path());
+        Platform::FileSystem::WriteAllBytes(BundlePath(name), game.resources[name[5] - '0'].bytes);
+    }
+    Platform::FileSystem::WriteAllBytes(s->RequiredRecordPath(),
+                                        TextBytes("\r\nbase_0\r\nbase_1\r\nbase_3\r\n\x01\xff garbage\r\n../x"));
+    s->SetAutoCompleteRequiredTags(false);
+    s->DownloadSubpackage(4, Recorder(), -1, false, {"base"});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    EXPECT_EQ(RangeBytesRequested(), SizeOf(game, {"base_2", "base_3"}));
+    ExpectAllInPlace(CB::SubpackageBuildDescription{
+        {game.resources.begin(), game.resources.begin() + 4}, {}, {}, "chunklist", 1u << 30});
+}
+
+} // namespace

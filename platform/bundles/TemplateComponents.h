@@ -1,0 +1,60 @@
+// platform/bundles/TemplateComponents.h
+//
+// TemplateComponents — makes scene objects from the template and scene records of bundles
+// (BundleFormat::TemplateNode). Components are stored by type name with text fields; a subsystem that puts its
+// components into templates registers a factory per type name, which adds the component to the object from its
+// fields. Transforms other than the plain one (a UI rect transform) register a transform factory the same way.
+// A factory receives the record's root object as well, so a field that names another object of the same record
+// ("Panel/Button") is found with root.GetTransform()->Find(path): components are added only once every object of
+// the record exists.
+// A record is outside input: an unknown type or a malformed field is logged and skipped, a throwing factory is
+// logged and the rest is built.
+// Threads: main thread only (registration included).
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bundles/AssetFormat.h"
+#include "platform/engine/Math.h"
+
+namespace Platform {
+
+class SceneObject;
+class Transform;
+
+class TemplateComponents {
+public:
+    using Fields = std::vector<BundleFormat::TemplateField>;
+    using ComponentFactory = std::function<void(SceneObject& object, const Fields& fields, SceneObject& root)>;
+    using TransformFactory = std::function<std::shared_ptr<Transform>(const Fields& fields)>;
+
+    // "{0}" the type, "{1}" the object's name.
+    static constexpr const char* kUnknownComponent = "Unknown component type '{0}' on '{1}' skipped";
+    static constexpr const char* kUnknownTransform = "Unknown transform type '{0}' on '{1}': a plain transform is used";
+    // "{0}" the field, "{1}" its value, "{2}" the object's name.
+    static constexpr const char* kBadField = "Bad field '{0}' = '{1}' on '{2}' skipped";
+    // The transform fields every transform reads ("x,y,z").
+    static constexpr const char* kLocalPosition = "localPosition";
+    static constexpr const char* kLocalEulerAngles = "localEulerAngles";
+    static constexpr const char* kLocalScale = "localScale";
+
+    // Registers (or replaces) the factory of a type name.
+    static void Register(std::string type, ComponentFactory factory);
+    static void RegisterTransform(std::string type, TransformFactory factory);
+    static bool IsRegistered(const std::string& type);
+
+    // The value of `key`, or null.
+    static const std::string* Find(const Fields& fields, std::string_view key);
+    // "x,y,z" (or "x,y" with z 0), or none.
+    static std::optional<Vector3> ParseVector3(std::string_view text);
+
+    // The object of `node` with its branch, made where SceneObject::Create puts objects now (the template holder
+    // inside SceneObject::BuildTemplate, the scene being built inside a scene builder).
+    static std::shared_ptr<SceneObject> Build(const BundleFormat::TemplateNode& node);
+};
+
+} // namespace Platform

@@ -1,0 +1,294 @@
+// The structured asset kinds in real bundles written by the content builder from a bundle folder of JSON
+// descriptions: templates (made in the template holder, copied with Instantiate, components through registered
+// factories), scenes, sprites, atlases, materials and meshes; then every kind's data cut short or damaged.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/bundles/AssetBundle.h"
+#include "platform/bundles/AssetFormat.h"
+#include "platform/bundles/SpriteAtlas.h"
+#include "platform/bundles/TemplateComponents.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/io/FileSystem.h"
+#include "platform/log/Log.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture2D.h"
+#include "platform/testing/FreshProcess.h"
+#include "platform/testing/NamedCase.h"
+#include "platform/testing/TempFolder.h"
+#include "tools/content-builder/BundleBuilder.h"
+
+namespace {
+
+using namespace Platform;
+using Vorex::Tools::ContentBuilder::BundleBuilder;
+using Bytes = std::vector<std::uint8_t>;
+
+// A component of the tests' own, put into templates through a factory; `target` names another object.
+class Label : public Behaviour {
+public:
+    std::string text;
+    std::shared_ptr<SceneObject> target;
+    int awakes = 0;
+    void Awake() override { ++awakes; }
+    void RemapReferences(const ObjectRemap& remap) override { target = remap.Map(target); }
+};
+
+constexpr const char* kPanel = R"({
+  "name": "Panel", "tag": "Menu", "layer": 5,
+  "transform": {"fields": {"localPosition": [1, 2, 3], "localScale": "2,2,2"}},
+  "components": [{"type": "Label", "fields": {"text": "Hello", "target": "Body/Button"}}, {"type": "Nope"}],
+  "children": [{"name": "Body", "children": [{"name": "Button", "active": false}]}]
+})";
+
+class BundleAssetKindsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine = std::make_unique<Engine>(EngineOptions{});
+        TemplateComponents::Register(
+            "Label", [](SceneObject& o, const TemplateComponents::Fields& f, SceneObject& root) {
+                auto label = o.AddComponent<Label>();
+                label->text = *TemplateComponents::Find(f, "text");
+                auto target = root.GetTransform()->Find(*TemplateComponents::Find(f, "target"));
+                label->target = target ? target->GetSceneObject() : nullptr;
+            });
+    }
+    void TearDown() override {
+        engine.reset();
+        Vorex::Testing::FreshProcess();
+    }
+    void Put(const std::string& relative, const std::string& text) {
+        const std::filesystem::path path = dir / ("src/" + relative);
+        std::filesystem::create_directories(path.parent_path());
+        FileSystem::WriteAllBytes(path, Bytes(text.begin(), text.end()));
+    }
+    // Builds the bundles of dir/src with the content builder and opens `bundle`.
+    std::shared_ptr<AssetBundle> BuildAndOpen(const std::string& bundle) {
+        BundleBuilder::WriteFolder(BundleBuilder::Build(BundleBuilder::ReadBundleFolder(dir / "src", "Android")),
+                                   dir / "out", false);
+        return AssetBundle::LoadFromFile(dir / ("out/" + bundle));
+    }
+
+    Vorex::Testing::TempFolder dir;
+    std::unique_ptr<Engine> engine;
+    LogCapture log;
+};
+
+TEST_F(BundleAssetKindsTest, ATemplateStaysOutOfTheScenesAndItsCopiesComeAlive) {
+    Put("ui/Assets/UI/Panel.template.json", kPanel);
+    auto bundle = BuildAndOpen("ui");
+    ASSERT_TRUE(bundle);
+    auto panel = bundle->LoadAsset<SceneObject>("panel.template");
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->IsTemplate());
+    EXPECT_FALSE(panel->ActiveInHierarchy());
+    EXPECT_EQ(SceneObject::Find("Panel"), nullptr);
+    EXPECT_EQ(SceneManager::GetActiveScene().RootCount(), 0);
+    EXPECT_EQ(panel->GetTag(), "Menu");
+    EXPECT_EQ(panel->GetLayer(), 5);
+    EXPECT_EQ(panel->GetTransform()->GetLocalPosition(), (Vector3{1, 2, 3}));
+    EXPECT_EQ(panel->GetTransform()->GetLocalScale(), (Vector3{2, 2, 2}));
+    auto label = panel->GetComponent<Label>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text, "Hello");
+    EXPECT_EQ(label->awakes, 0) << "no behaviour of a template runs";
+    ASSERT_TRUE(label->target);
+    EXPECT_EQ(label->target->GetName(), "Button");
+    EXPECT_FALSE(label->target->ActiveSelf());
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "Unknown component type 'Nope' on 'Panel' skipped"));
+    EXPECT_EQ(bundle->LoadAsset("panel.template", typeid(SceneObject)), panel);
+
+    auto copy = Object::Instantiate(panel);
+    EXPECT_FALSE(copy->IsTemplate());
+    EXPECT_TRUE(copy->ActiveInHierarchy());
+    EXPECT_EQ(SceneObject::Find("Panel(Clone)"), copy);
+    auto copied = copy->GetComponent<Label>();
+    EXPECT_EQ(copied->awakes, 1);
+    EXPECT_EQ(copied->target->GetTransform()->GetRoot(), copy->GetTransform()) << "references point into the copy";
+
+    SceneManager::RegisterScene("Next", [](Scene&) {});
+    SceneManager::LoadScene("Next");
+    EXPECT_FALSE(panel->IsDestroyed()) << "scene loads leave templates";
+    EXPECT_TRUE(copy->IsDestroyed());
+    bundle->Unload(true);
+    EXPECT_TRUE(panel->IsDestroyed());
+}
+
+TEST_F(BundleAssetKindsTest, SpritesAtlasesMaterialsAndMeshes) {
+    Put("art/Assets/Art/Icon.sprite.json", R"({"width": 64, "height": 32})");
+    Put("art/Assets/Art/Icons.spriteatlas.json",
+        R"({"sprites": [{"name": "sword", "width": 16, "height": 16}, {"name": "shield", "width": 8, "height": 4}]})");
+    Put("art/Assets/Art/Stone.mat.json", R"({"shader": "Lit", "renderQueue": 2450, "floats": {"_Gloss": 0.5},
+        "colors": {"_Color": [1, 0, 0, 1]}, "vectors": {"_Wind": [1, 2, 3, 4]},
+        "textures": {"_MainTex": "stone.texture", "_Detail": "none.texture"}, "keywords": ["FOG_ON"]})");
+    Put("art/Assets/Art/Quad.mesh.json", R"({"vertices": [[0,0,0],[1,0,0],[1,1,0],[0,1,0]],
+        "uv": [[0,0],[1,0],[1,1],[0,1]], "triangles": [0,1,2,0,2,3]})");
+    Put("art/Assets/Art/Stone.texture", std::string("\x01\x00\x01\x00\xff\x00\x00\xff", 8));
+    // Raw bytes in the folder are text assets; the texture is given its kind by the description below.
+    auto description = BundleBuilder::ReadBundleFolder(dir / "src", "Android");
+    for (auto& a : description.bundles[0].assets)
+        if (a.path.ends_with(".texture"))
+            a.type = BundleFormat::kTexture2DAsset;
+    BundleBuilder::WriteFolder(BundleBuilder::Build(description), dir / "out", false);
+    auto bundle = AssetBundle::LoadFromFile(dir / "out/art");
+    ASSERT_TRUE(bundle);
+
+    auto sprite = bundle->LoadAsset<Sprite>("icon.sprite");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->Size().x, 64);
+    EXPECT_EQ(sprite->Size().y, 32);
+    auto atlas = bundle->LoadAsset<SpriteAtlas>("icons.spriteatlas");
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->SpriteCount(), 2);
+    EXPECT_EQ(atlas->GetSprite("shield")->Size().y, 4);
+
+    auto material = bundle->LoadAsset<Material>("stone.mat");
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->GetShaderName(), "Lit");
+    EXPECT_EQ(material->GetRenderQueue(), 2450);
+    EXPECT_EQ(material->GetFloat("_Gloss"), 0.5f);
+    EXPECT_EQ(material->GetColor("_Color").r, 1.0f);
+    EXPECT_EQ(material->GetVector("_Wind").w, 4.0f);
+    EXPECT_TRUE(material->IsKeywordEnabled("FOG_ON"));
+    EXPECT_EQ(material->GetTexture("_MainTex"), bundle->LoadAsset("stone.texture"));
+    EXPECT_EQ(material->GetTexture("_Detail"), nullptr);
+    EXPECT_TRUE(
+        log.HasContaining(LogLevel::Warning, "Material stone.mat of asset bundle art: texture none.texture not found"));
+
+    auto mesh = bundle->LoadAsset<Mesh>("quad.mesh");
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->VertexCount(), 4);
+    EXPECT_EQ(mesh->GetTriangles(), (std::vector<int>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(mesh->GetUV()[2].x, 1.0f);
+    EXPECT_TRUE(mesh->GetNormals().empty());
+    EXPECT_EQ(bundle->LoadAsset("quad.mesh", typeid(Material)), nullptr) << "typed loads compare the kind";
+}
+
+TEST_F(BundleAssetKindsTest, ASceneBundleListsItsScenesAndBuildsTheirObjects) {
+    Put("level/Assets/Scenes/Login.scene.json",
+        R"({"roots": [{"name": "Camera"}, {"name": "World", "components": [{"type": "Label",
+            "fields": {"text": "w", "target": "Ground"}}], "children": [{"name": "Ground"}]}]})");
+    Put("level/Assets/Scenes/Hall.scene.json", R"({"roots": []})");
+    auto bundle = BuildAndOpen("level");
+    ASSERT_TRUE(bundle);
+    EXPECT_TRUE(bundle->IsStreamedSceneAssetBundle());
+    EXPECT_EQ(bundle->GetAllScenePaths(),
+              (std::vector<std::string>{"Assets/Scenes/Hall.scene", "Assets/Scenes/Login.scene"}));
+    EXPECT_TRUE(bundle->GetAllAssetNames().empty()) << "a scene bundle holds no assets";
+    EXPECT_EQ(bundle->LoadAsset("Assets/Scenes/Login.scene"), nullptr);
+
+    std::vector<std::shared_ptr<SceneObject>> roots;
+    SceneManager::RegisterScene("Login", [&](Scene&) { roots = *bundle->BuildScene("Assets/Scenes/Login.scene"); });
+    Scene* scene = SceneManager::LoadScene("Login");
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(&roots[1]->GetScene(), scene);
+    EXPECT_EQ(scene->RootCount(), 2);
+    EXPECT_TRUE(roots[1]->ActiveInHierarchy());
+    EXPECT_EQ(roots[1]->GetComponent<Label>()->awakes, 1);
+    EXPECT_EQ(roots[1]->GetComponent<Label>()->target->GetName(), "Ground");
+
+    EXPECT_FALSE(bundle->BuildScene("Assets/Scenes/None.scene"));
+    EXPECT_TRUE(
+        log.HasContaining(LogLevel::Error, "Unable to load asset Assets/Scenes/None.scene of asset bundle level"));
+}
+
+TEST_F(BundleAssetKindsTest, ADescriptionThatIsNotItsKindNamesTheFile) {
+    Put("ui/Assets/UI/Broken.template.json", R"({"tag": "no name"})");
+    EXPECT_THROW(
+        {
+            try {
+                BundleBuilder::ReadBundleFolder(dir / "src", "Android");
+            } catch (const std::invalid_argument& e) {
+                EXPECT_NE(std::string(e.what()).find("Assets/UI/Broken.template.json"), std::string::npos) << e.what();
+                throw;
+            }
+        },
+        std::invalid_argument);
+}
+
+// Each kind's valid bytes, cut at every length and with a byte changed; the bundle around them stays valid.
+struct KindCase : Vorex::Testing::NamedCase {
+    const char* type;
+    Bytes bytes;
+};
+
+BundleFormat::TemplateNode Deep(int depth) {
+    BundleFormat::TemplateNode node;
+    node.name = "n";
+    if (depth > 0)
+        node.children.push_back(Deep(depth - 1));
+    return node;
+}
+
+const KindCase kKinds[] = {
+    {{"Template"}, BundleFormat::kTemplateAsset, BundleFormat::WriteTemplate(Deep(3))},
+    {{"Scene"}, BundleFormat::kSceneAsset, BundleFormat::WriteScene({Deep(2), Deep(1)})},
+    {{"Sprite"}, BundleFormat::kSpriteAsset, BundleFormat::WriteSprite({"", 3, 4})},
+    {{"Atlas"}, BundleFormat::kSpriteAtlasAsset, BundleFormat::WriteSpriteAtlas({{"a", 1, 2}, {"b", 3, 4}})},
+    {{"Material"},
+     BundleFormat::kMaterialAsset,
+     BundleFormat::WriteMaterial({"S", 1, {{"f", 1}}, {{"c", {1, 1, 1, 1}}}, {}, {}, {"K"}})},
+    {{"Mesh"},
+     BundleFormat::kMeshAsset,
+     BundleFormat::WriteMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {0, 1, 2}})},
+};
+
+class DamagedKind : public BundleAssetKindsTest, public ::testing::WithParamInterface<KindCase> {
+protected:
+    // The asset (or scene) made from `bytes` in a fresh bundle; none when it was refused.
+    bool Loads(const Bytes& bytes) {
+        const std::string path = dir / ("b" + std::to_string(++count));
+        FileSystem::WriteAllBytes(
+            path, BundleFormat::Write(path.substr(path.rfind('/') + 1), {{"asset", GetParam().type, bytes}}));
+        auto bundle = AssetBundle::LoadFromFile(path);
+        EXPECT_TRUE(bundle);
+        const bool loaded = GetParam().type == std::string(BundleFormat::kSceneAsset)
+                                ? bundle->BuildScene("asset").has_value()
+                                : bundle->LoadAsset("asset") != nullptr;
+        bundle->Unload(true);
+        return loaded;
+    }
+    int count = 0;
+};
+
+TEST_P(DamagedKind, IsRefusedWithItsReasonAtEveryCut) {
+    const Bytes& valid = GetParam().bytes;
+    ASSERT_TRUE(Loads(valid));
+    for (std::size_t cut = 0; cut < valid.size(); ++cut) {
+        log.Clear();
+        EXPECT_FALSE(Loads(Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(cut)))) << "cut " << cut;
+        EXPECT_TRUE(log.HasContaining(LogLevel::Error, BundleFormat::kDamagedAsset)) << "cut " << cut;
+    }
+    Bytes wrongMagic = valid;
+    wrongMagic[0] ^= 0xFF;
+    EXPECT_FALSE(Loads(wrongMagic));
+    Bytes trailing = valid;
+    trailing.push_back(0);
+    EXPECT_FALSE(Loads(trailing));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedKind, ::testing::ValuesIn(kKinds), Vorex::Testing::CaseName{});
+
+TEST(BundleAssetFormat, HostileCountsAndIndicesAreRefused) {
+    std::string error;
+    // Nesting past the limit (a hostile record would otherwise run the parser's stack out).
+    EXPECT_TRUE(BundleFormat::ParseTemplate(BundleFormat::WriteTemplate(Deep(BundleFormat::kMaxTemplateDepth)), error));
+    EXPECT_FALSE(
+        BundleFormat::ParseTemplate(BundleFormat::WriteTemplate(Deep(BundleFormat::kMaxTemplateDepth + 1)), error));
+    // A mesh index past the vertices, and a count larger than the bytes could hold.
+    Bytes mesh = BundleFormat::WriteMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {0, 1, 2}});
+    mesh[mesh.size() - 4] = 3;
+    EXPECT_FALSE(BundleFormat::ParseMesh(mesh, error));
+    Bytes atlas = BundleFormat::WriteSpriteAtlas({{"a", 1, 2}});
+    atlas[4] = 0xFF, atlas[5] = 0xFF, atlas[6] = 0xFF, atlas[7] = 0x7F;
+    EXPECT_FALSE(BundleFormat::ParseSpriteAtlas(atlas, error));
+    EXPECT_EQ(error, BundleFormat::kDamagedAsset);
+    EXPECT_THROW(BundleFormat::WriteMesh({{{0, 0, 0}}, {}, {}, {0, 0, 1}}), std::invalid_argument);
+    EXPECT_THROW(BundleFormat::WriteMesh({{{0, 0, 0}}, {{0, 0, 1}, {0, 0, 1}}, {}, {}}), std::invalid_argument);
+}
+
+} // namespace

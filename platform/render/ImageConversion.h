@@ -1,0 +1,52 @@
+// platform/render/ImageConversion.h
+//
+// ImageConversion — image files to and from CPU textures: PNG (libpng) and JPEG (libjpeg-turbo) are read, PNG is
+// written (8-bit RGBA). Bytes from outside are checked before any pixel memory is taken: the header must be
+// complete and of a known format, and its width times height must not exceed the limit (a few-kilobyte file can
+// declare a picture of gigabytes). Failures come back as a text, never as a throw or a partial texture.
+// Threads: stateless; any thread (the texture made is an engine object for the main thread).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+class Texture2D;
+
+enum class ImageFormat { Png, Jpeg };
+
+struct ImageHeader {
+    ImageFormat format = ImageFormat::Png;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+struct ImageLimits {
+    // Width times height of the largest picture decoded (16 bytes of texture per pixel).
+    std::uint64_t maxPixels = 4096ull * 1024ull;
+};
+
+struct DecodedImage {
+    std::shared_ptr<Texture2D> texture; // null on failure
+    std::string error;                  // empty on success
+};
+
+class ImageConversion {
+public:
+    static constexpr const char* kErrorUnknownFormat = "Unknown image format";
+    static constexpr const char* kErrorTruncatedHeader = "Truncated image header";
+    static constexpr const char* kErrorTooLarge = "Image too large: ";
+    static constexpr const char* kErrorDecode = "Image decode failed: ";
+
+    // The format and size the header declares, or none when it is not a complete PNG or JPEG header.
+    static std::optional<ImageHeader> ReadHeader(std::span<const std::uint8_t> bytes);
+    static DecodedImage LoadImage(std::span<const std::uint8_t> bytes, const ImageLimits& limits = {});
+    // 8-bit RGBA PNG of the texture (rows top first, as files keep them).
+    static std::vector<std::uint8_t> EncodeToPNG(const Texture2D& texture);
+};
+
+} // namespace Platform

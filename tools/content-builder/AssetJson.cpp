@@ -1,0 +1,167 @@
+#include "tools/content-builder/AssetJson.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+#include "platform/bundles/AssetFormat.h"
+#include "platform/bundles/BundleFormat.h"
+
+namespace Vorex::Tools::ContentBuilder::AssetJson {
+
+namespace {
+
+namespace Format = Platform::BundleFormat;
+using nlohmann::json;
+
+// The member, or null (which iterates as empty) when absent.
+const json& Member(const json& j, const char* key) {
+    static const json kNone;
+    const auto it = j.find(key);
+    return it == j.end() ? kNone : *it;
+}
+
+std::string FieldText(const json& value) {
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number() || value.is_boolean())
+        return value.dump();
+    if (value.is_array()) {
+        std::string text;
+        for (const auto& item : value) {
+            if (!item.is_number())
+                throw std::invalid_argument("a field list holds only numbers");
+            text += (text.empty() ? "" : ",") + item.dump();
+        }
+        return text;
+    }
+    throw std::invalid_argument("a field is a text, a number or a list of numbers");
+}
+
+std::vector<Format::TemplateField> Fields(const json& object) {
+    std::vector<Format::TemplateField> fields;
+    if (object.is_null())
+        return fields;
+    for (const auto& [key, value] : object.items())
+        fields.push_back({key, FieldText(value)});
+    return fields;
+}
+
+Format::TemplateNode Node(const json& j) {
+    Format::TemplateNode node;
+    node.name = j.at("name").get<std::string>();
+    node.tag = j.value("tag", node.tag);
+    const int layer = j.value("layer", 0);
+    if (layer < 0 || layer > 31)
+        throw std::invalid_argument("a layer is 0..31");
+    node.layer = static_cast<std::uint8_t>(layer);
+    node.active = j.value("active", true);
+    if (const auto t = j.find("transform"); t != j.end()) {
+        node.transformType = t->value("type", "");
+        node.transformFields = Fields(Member(*t, "fields"));
+    }
+    for (const auto& c : Member(j, "components"))
+        node.components.push_back({c.at("type").get<std::string>(), Fields(Member(c, "fields"))});
+    for (const auto& child : Member(j, "children"))
+        node.children.push_back(Node(child));
+    return node;
+}
+
+template <std::size_t N> std::array<float, N> Floats(const json& list) {
+    if (!list.is_array() || list.size() != N)
+        throw std::invalid_argument("expected a list of " + std::to_string(N) + " numbers");
+    std::array<float, N> values{};
+    for (std::size_t i = 0; i < N; ++i)
+        values[i] = list[i].get<float>();
+    return values;
+}
+
+template <std::size_t N> std::vector<std::array<float, N>> FloatLists(const json& lists) {
+    std::vector<std::array<float, N>> out;
+    for (const auto& list : lists)
+        out.push_back(Floats<N>(list));
+    return out;
+}
+
+template <std::size_t N> std::vector<std::pair<std::string, std::array<float, N>>> Named(const json& object) {
+    std::vector<std::pair<std::string, std::array<float, N>>> out;
+    for (const auto& [key, value] : object.items())
+        out.emplace_back(key, Floats<N>(value));
+    return out;
+}
+
+Format::SpriteData Sprite(const json& j) {
+    return {j.value("name", ""), j.at("width").get<float>(), j.at("height").get<float>()};
+}
+
+std::vector<std::uint8_t> Material(const json& j) {
+    Format::MaterialData m;
+    m.shader = j.value("shader", m.shader);
+    m.renderQueue = j.value("renderQueue", m.renderQueue);
+    for (const auto& [key, value] : Member(j, "floats").items())
+        m.floats.emplace_back(key, value.get<float>());
+    m.colors = Named<4>(Member(j, "colors"));
+    m.vectors = Named<4>(Member(j, "vectors"));
+    for (const auto& [key, value] : Member(j, "textures").items())
+        m.textures.emplace_back(key, value.get<std::string>());
+    m.keywords = j.value("keywords", std::vector<std::string>{});
+    return Format::WriteMaterial(m);
+}
+
+std::vector<std::uint8_t> Mesh(const json& j) {
+    Format::MeshData mesh;
+    mesh.vertices = FloatLists<3>(j.at("vertices"));
+    mesh.normals = FloatLists<3>(Member(j, "normals"));
+    mesh.uv = FloatLists<2>(Member(j, "uv"));
+    mesh.triangles = j.value("triangles", std::vector<std::uint32_t>{});
+    return Format::WriteMesh(mesh);
+}
+
+struct Kind {
+    const char* extension;
+    const char* type;
+    std::vector<std::uint8_t> (*write)(const json&);
+};
+
+const Kind kKinds[] = {
+    {".template", Format::kTemplateAsset, [](const json& j) { return Format::WriteTemplate(Node(j)); }},
+    {".scene", Format::kSceneAsset,
+     [](const json& j) {
+         std::vector<Format::TemplateNode> roots;
+         for (const auto& root : j.at("roots"))
+             roots.push_back(Node(root));
+         return Format::WriteScene(roots);
+     }},
+    {".sprite", Format::kSpriteAsset, [](const json& j) { return Format::WriteSprite(Sprite(j)); }},
+    {".spriteatlas", Format::kSpriteAtlasAsset,
+     [](const json& j) {
+         std::vector<Format::SpriteData> sprites;
+         for (const auto& s : j.at("sprites"))
+             sprites.push_back(Sprite(s));
+         return Format::WriteSpriteAtlas(sprites);
+     }},
+    {".mat", Format::kMaterialAsset, Material},
+    {".mesh", Format::kMeshAsset, Mesh},
+};
+
+} // namespace
+
+BundleAssetDescription FromFile(const std::string& relativePath, const std::vector<std::uint8_t>& bytes) {
+    const std::string_view jsonExtension = kJsonExtension;
+    if (relativePath.ends_with(jsonExtension)) {
+        const std::string path = relativePath.substr(0, relativePath.size() - jsonExtension.size());
+        for (const auto& kind : kKinds) {
+            if (!path.ends_with(kind.extension))
+                continue;
+            try {
+                return {path, kind.write(json::parse(bytes.begin(), bytes.end())), kind.type};
+            } catch (const std::exception& e) {
+                throw std::invalid_argument("bad " + std::string(kind.type) + " description " + relativePath + ": " +
+                                            e.what());
+            }
+        }
+    }
+    return {relativePath, bytes, Format::kTextAsset};
+}
+
+} // namespace Vorex::Tools::ContentBuilder::AssetJson

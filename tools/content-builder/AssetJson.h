@@ -1,0 +1,31 @@
+// tools/content-builder/AssetJson.h
+//
+// AssetJson — the structured asset kinds of a bundle described as JSON files in a bundle folder
+// (BundleBuilder::ReadBundleFolder). A file "<name><kind extension>.json" becomes the asset "<name><kind
+// extension>" of that kind, its bytes in the bundle format (platform/bundles/AssetFormat.h):
+//   ".template"    {"name", "tag", "layer", "active", "transform": {"type", "fields"}, "components": [{"type",
+//                  "fields"}], "children": [...]}; "fields" is an object of texts (numbers and [x,y,z] lists are
+//                  written as the text the engine parses)
+//   ".scene"       {"roots": [template object...]}
+//   ".sprite"      {"width", "height"}
+//   ".spriteatlas" {"sprites": [{"name", "width", "height"}]}
+//   ".mat"         {"shader", "renderQueue", "floats": {}, "colors": {name: [r,g,b,a]}, "vectors": {...},
+//                  "textures": {property: texture asset name}, "keywords": []}
+//   ".mesh"        {"vertices": [[x,y,z]...], "normals": [...], "uv": [[u,v]...], "triangles": [...]}
+// Any other file is a text asset holding its bytes.
+// Errors: std::invalid_argument naming the file for JSON that does not describe its kind.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/content-builder/BundleBuilder.h"
+
+namespace Vorex::Tools::ContentBuilder::AssetJson {
+
+inline constexpr const char* kJsonExtension = ".json";
+
+// The asset of the file at `relativePath` (relative to its bundle's folder) holding `bytes`.
+BundleAssetDescription FromFile(const std::string& relativePath, const std::vector<std::uint8_t>& bytes);
+
+} // namespace Vorex::Tools::ContentBuilder::AssetJson
