@@ -7,6 +7,7 @@
 #include "client/ui/panels/ImageSpriteWebLoader.h"
 #include "client/ui/panels/RawImageTextureWebLoader.h"
 #include "client/ui/panels/UICanvasRoot.h"
+#include "client/ui/panels/UITemplateFields.h"
 #include "client/ui/richtext/CHyperText.h"
 #include "client/ui/richtext/CHyperTextMarkup.h"
 #include "client/ui/richtext/HyperText.h"
@@ -92,6 +93,16 @@ const FixedText kRegexHyperText[] = {
      R"(<quad img=(.*?) size=(\d+) width=(\d+(\.\d+)?) height=(\d+(\.\d+)?) material=1/>)"},
 };
 VOREX_PIN_FIXED_TEXTS(RegexHyperText, kRegexHyperText);
+
+using Vorex::Client::UI::UITemplateFields;
+const FixedText kTemplateFields[] = {
+    {"UITemplateFields_kRectTransform", UITemplateFields::kRectTransform, "RectTransform"},
+    {"UITemplateFields_kText", UITemplateFields::kText, "Text"},
+    {"UITemplateFields_kImage", UITemplateFields::kImage, "Image"},
+    {"UITemplateFields_kCButton", UITemplateFields::kCButton, "CButton"},
+    {"UITemplateFields_kUIFacade", UITemplateFields::kUIFacade, "UIFacade"},
+};
+VOREX_PIN_FIXED_TEXTS(TemplateFields, kTemplateFields);
 
 using Vorex::Client::UI::ImageSpriteWebLoader;
 using Vorex::Client::UI::RawImageTextureWebLoader;

@@ -1,6 +1,7 @@
 #include "framework/asset/editor/AssetExtHelper.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <typeindex>
 
 #include "framework/asset/manager/AssetManager.h"
@@ -42,6 +43,13 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
+AssetExtHelper::ExtList Concat(std::initializer_list<AssetExtHelper::ExtList> lists) {
+    AssetExtHelper::ExtList all;
+    for (const auto& list : lists)
+        all.insert(all.end(), list.begin(), list.end());
+    return all;
+}
+
 } // namespace
 
 const std::string& AssetExtHelper::assetPathPrefix() {
@@ -51,72 +59,84 @@ bool AssetExtHelper::addAssetPathPrefix() {
     return Prefix().AddAssetPathPrefix;
 }
 
-const AssetExtHelper::ExtList AssetExtHelper::audioExt = {".wav", ".ogg", ".mp3"};
-const AssetExtHelper::ExtList AssetExtHelper::animExt = {".anim"};
-const AssetExtHelper::ExtList AssetExtHelper::templateExt = {Platform::SceneObject::kTemplateFileExtension};
-const AssetExtHelper::ExtList AssetExtHelper::textureExt = {".png", ".jpg", ".PNG", ".JPG",     ".tga", ".TGA",
-                                                            ".exr", ".psd", ".hdr", ".cubemap", ".bmp"};
-const AssetExtHelper::ExtList AssetExtHelper::shaderExt = {".shader"};
-const AssetExtHelper::ExtList AssetExtHelper::animationControllerExt = {".controller"};
-const AssetExtHelper::ExtList AssetExtHelper::materialExt = {".mat"};
-const AssetExtHelper::ExtList AssetExtHelper::spriteAtlas = {".spriteatlas"};
-const AssetExtHelper::ExtList AssetExtHelper::overrideController = {".overrideController"};
-const AssetExtHelper::ExtList AssetExtHelper::shadervariants = {".shadervariants"};
-const AssetExtHelper::ExtList AssetExtHelper::dataAssetExt = {".asset", ".playable"};
-const AssetExtHelper::ExtList AssetExtHelper::assetExt = {Platform::SceneManager::kSceneFileExtension,
-                                                          ".wav",
-                                                          ".ogg",
-                                                          ".mp3",
-                                                          ".anim",
-                                                          Platform::SceneObject::kTemplateFileExtension,
-                                                          ".png",
-                                                          ".jpg",
-                                                          ".PNG",
-                                                          ".JPG",
-                                                          ".tga",
-                                                          ".TGA",
-                                                          ".exr",
-                                                          ".psd",
-                                                          ".hdr",
-                                                          ".cubemap",
-                                                          ".bmp",
-                                                          ".shader",
-                                                          ".controller",
-                                                          ".mat",
-                                                          ".spriteatlas",
-                                                          ".overrideController",
-                                                          ".shadervariants",
-                                                          ".asset",
-                                                          ".playable"};
-const AssetExtHelper::ExtList AssetExtHelper::allExt = {Platform::SceneManager::kSceneFileExtension,
-                                                        ".wav",
-                                                        ".ogg",
-                                                        ".mp3",
-                                                        ".anim",
-                                                        Platform::SceneObject::kTemplateFileExtension,
-                                                        ".bytes",
-                                                        ".json",
-                                                        ".xml",
-                                                        ".png",
-                                                        ".jpg",
-                                                        ".PNG",
-                                                        ".JPG",
-                                                        ".tga",
-                                                        ".TGA",
-                                                        ".exr",
-                                                        ".psd",
-                                                        ".hdr",
-                                                        ".cubemap",
-                                                        ".bmp",
-                                                        ".shader",
-                                                        ".controller",
-                                                        ".mat",
-                                                        ".spriteatlas",
-                                                        ".overrideController",
-                                                        ".shadervariants",
-                                                        ".asset",
-                                                        ".playable",
-                                                        ".txt"};
+const AssetExtHelper::ExtList& AssetExtHelper::audioExt() {
+    static const ExtList list = {".wav", ".ogg", ".mp3"};
+    return list;
+}
+const AssetExtHelper::ExtList& AssetExtHelper::animExt() {
+    static const ExtList list = {".anim"};
+    return list;
+}
+const AssetExtHelper::ExtList& AssetExtHelper::templateExt() {
+    static const ExtList list = {Platform::SceneObject::kTemplateFileExtension};
+    return list;
+}
+const AssetExtHelper::ExtList& AssetExtHelper::textureExt() {
+    static const ExtList list = {".png", ".jpg", ".PNG", ".JPG",     ".tga", ".TGA",
+                                 ".exr", ".psd", ".hdr", ".cubemap", ".bmp"};
+    return list;
+}
+const AssetExtHelper::ExtList& AssetExtHelper::shaderExt() {
+    static const ExtList list = {".shader"};
+    return list;
+}
+const AssetExtHelper::ExtList& AssetExtHelper::animationControllerExt() {
+    static const ExtList list = {".controller"};
+    return list;
+}
+const AssetExtHelper::ExtList& AssetExtHelper::materialExt() {
+    static const ExtList list = {".mat"};
+    return list;
+}
+const AssetExtHelper::ExtList& AssetExtHelper::spriteAtlas() {
+    static const ExtList list = {".spriteatlas"};
+    return list;
+}
+const AssetExtHelper::ExtList& AssetExtHelper::overrideController() {
+    static const ExtList list = {".overrideController"};
+    return list;
+}
+const AssetExtHelper::ExtList& AssetExtHelper::shadervariants() {
+    static const ExtList list = {".shadervariants"};
+    return list;
+}
+const AssetExtHelper::ExtList& AssetExtHelper::dataAssetExt() {
+    static const ExtList list = {".asset", ".playable"};
+    return list;
+}
+// Every engine asset kind, led by the scene file; allExt adds the text and data files where they stand.
+const AssetExtHelper::ExtList& AssetExtHelper::assetExt() {
+    static const ExtList list = Concat({{Platform::SceneManager::kSceneFileExtension},
+                                        audioExt(),
+                                        animExt(),
+                                        templateExt(),
+                                        textureExt(),
+                                        shaderExt(),
+                                        animationControllerExt(),
+                                        materialExt(),
+                                        spriteAtlas(),
+                                        overrideController(),
+                                        shadervariants(),
+                                        dataAssetExt()});
+    return list;
+}
+const AssetExtHelper::ExtList& AssetExtHelper::allExt() {
+    static const ExtList list = Concat({{Platform::SceneManager::kSceneFileExtension},
+                                        audioExt(),
+                                        animExt(),
+                                        templateExt(),
+                                        {".bytes", ".json", ".xml"},
+                                        textureExt(),
+                                        shaderExt(),
+                                        animationControllerExt(),
+                                        materialExt(),
+                                        spriteAtlas(),
+                                        overrideController(),
+                                        shadervariants(),
+                                        dataAssetExt(),
+                                        {".txt"}});
+    return list;
+}
 
 bool AssetExtHelper::CheckExt(std::string_view path, const ExtList& extList) {
     for (const auto& ext : extList)
@@ -129,14 +149,14 @@ std::optional<AssetExtHelper::Type> AssetExtHelper::GetAssetType(const std::opti
     if (!path)
         return std::nullopt;
     const std::pair<const ExtList*, Type> order[] = {
-        {&templateExt, typeid(Platform::SceneObject)},
-        {&audioExt, typeid(Platform::AudioClip)},
-        {&animExt, typeid(Platform::AnimationClip)},
-        {&materialExt, typeid(Platform::Material)},
-        {&shaderExt, typeid(Platform::Shader)},
-        {&textureExt, typeid(Platform::Texture)},
-        {&dataAssetExt, typeid(Platform::ScriptableObject)},
-        {&spriteAtlas, typeid(Platform::SpriteAtlas)},
+        {&templateExt(), typeid(Platform::SceneObject)},
+        {&audioExt(), typeid(Platform::AudioClip)},
+        {&animExt(), typeid(Platform::AnimationClip)},
+        {&materialExt(), typeid(Platform::Material)},
+        {&shaderExt(), typeid(Platform::Shader)},
+        {&textureExt(), typeid(Platform::Texture)},
+        {&dataAssetExt(), typeid(Platform::ScriptableObject)},
+        {&spriteAtlas(), typeid(Platform::SpriteAtlas)},
     };
     for (const auto& [list, type] : order)
         if (CheckExt(*path, *list))
@@ -146,23 +166,23 @@ std::optional<AssetExtHelper::Type> AssetExtHelper::GetAssetType(const std::opti
 
 const AssetExtHelper::ExtList& AssetExtHelper::GetFileExtArray(Type type) {
     const std::pair<Type, const ExtList*> order[] = {
-        {typeid(Platform::SceneObject), &templateExt},
-        {typeid(Platform::AudioClip), &audioExt},
-        {typeid(Platform::Shader), &shaderExt},
-        {typeid(Platform::Texture), &textureExt},
-        {typeid(Platform::Texture2D), &textureExt},
-        {typeid(Platform::Cubemap), &textureExt},
-        {typeid(Platform::Material), &materialExt},
-        {typeid(Platform::SpriteAtlas), &spriteAtlas},
-        {typeid(Platform::AnimatorOverrideController), &overrideController},
-        {typeid(Platform::AnimationClip), &animExt},
-        {typeid(Platform::RuntimeAnimatorController), &animationControllerExt},
-        {typeid(Platform::ScriptableObject), &dataAssetExt},
+        {typeid(Platform::SceneObject), &templateExt()},
+        {typeid(Platform::AudioClip), &audioExt()},
+        {typeid(Platform::Shader), &shaderExt()},
+        {typeid(Platform::Texture), &textureExt()},
+        {typeid(Platform::Texture2D), &textureExt()},
+        {typeid(Platform::Cubemap), &textureExt()},
+        {typeid(Platform::Material), &materialExt()},
+        {typeid(Platform::SpriteAtlas), &spriteAtlas()},
+        {typeid(Platform::AnimatorOverrideController), &overrideController()},
+        {typeid(Platform::AnimationClip), &animExt()},
+        {typeid(Platform::RuntimeAnimatorController), &animationControllerExt()},
+        {typeid(Platform::ScriptableObject), &dataAssetExt()},
     };
     for (const auto& [t, list] : order)
         if (t == type)
             return *list;
-    return allExt;
+    return allExt();
 }
 
 std::string AssetExtHelper::TryAddPrefixPath(const std::string& path) {

@@ -18,6 +18,7 @@
 #include "framework/asset/catalogue/BundleManifestBuild.h"
 #include "framework/asset/catalogue/CatalogueFormat.h"
 #include "framework/asset/catalogue/VorexAssetBundleManifest.h"
+#include "framework/asset/editor/AssetExtHelper.h"
 #include "framework/asset/editor/EditorAssetLoader.h"
 #include "framework/asset/group/AssetGroup.h"
 #include "framework/asset/level/AssetLevelConfigs.h"
@@ -294,5 +295,35 @@ const FixedText kAtlases[] = {
     {"SpriteAtlasFolderSetting_kUpdateFile", SpriteAtlasFolderSetting::kUpdateFile, "Update file in "},
 };
 VOREX_PIN_FIXED_TEXTS(Atlases, kAtlases);
+
+// Each extension table, its entries joined by "|" in their order.
+std::string Joined(const AssetExtHelper::ExtList& list) {
+    std::string text;
+    for (const auto& ext : list)
+        text += ext + "|";
+    return text;
+}
+const FixedText kFileTypes[] = {
+    {"AssetExtHelper_audioExt", Joined(AssetExtHelper::audioExt()), ".wav|.ogg|.mp3|"},
+    {"AssetExtHelper_animExt", Joined(AssetExtHelper::animExt()), ".anim|"},
+    {"AssetExtHelper_templateExt", Joined(AssetExtHelper::templateExt()), ".template|"},
+    {"AssetExtHelper_textureExt", Joined(AssetExtHelper::textureExt()),
+     ".png|.jpg|.PNG|.JPG|.tga|.TGA|.exr|.psd|.hdr|.cubemap|.bmp|"},
+    {"AssetExtHelper_shaderExt", Joined(AssetExtHelper::shaderExt()), ".shader|"},
+    {"AssetExtHelper_animationControllerExt", Joined(AssetExtHelper::animationControllerExt()), ".controller|"},
+    {"AssetExtHelper_materialExt", Joined(AssetExtHelper::materialExt()), ".mat|"},
+    {"AssetExtHelper_spriteAtlas", Joined(AssetExtHelper::spriteAtlas()), ".spriteatlas|"},
+    {"AssetExtHelper_overrideController", Joined(AssetExtHelper::overrideController()), ".overrideController|"},
+    {"AssetExtHelper_shadervariants", Joined(AssetExtHelper::shadervariants()), ".shadervariants|"},
+    {"AssetExtHelper_dataAssetExt", Joined(AssetExtHelper::dataAssetExt()), ".asset|.playable|"},
+    {"AssetExtHelper_assetExt", Joined(AssetExtHelper::assetExt()),
+     ".scene|.wav|.ogg|.mp3|.anim|.template|.png|.jpg|.PNG|.JPG|.tga|.TGA|.exr|.psd|.hdr|.cubemap|.bmp|.shader|"
+     ".controller|.mat|.spriteatlas|.overrideController|.shadervariants|.asset|.playable|"},
+    {"AssetExtHelper_allExt", Joined(AssetExtHelper::allExt()),
+     ".scene|.wav|.ogg|.mp3|.anim|.template|.bytes|.json|.xml|.png|.jpg|.PNG|.JPG|.tga|.TGA|.exr|.psd|.hdr|"
+     ".cubemap|.bmp|.shader|.controller|.mat|.spriteatlas|.overrideController|.shadervariants|.asset|.playable|"
+     ".txt|"},
+};
+VOREX_PIN_FIXED_TEXTS(FileTypes, kFileTypes);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/ui/richtext/CHyperText.h"
+#include "client/ui/richtext/tests/TextWidgetFixture.h"
 #include "platform/async/AsyncOperation.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -14,33 +15,14 @@
 namespace Vorex::Client::UI {
 namespace {
 
-class CHyperTextTest : public ::testing::Test {
+class CHyperTextTest : public Testing::TextWidgetTest<CHyperText> {
 protected:
-    void SetUp() override {
-        Vorex::Testing::FreshProcess();
-        if (!Platform::Font::FindOSFontFile("DejaVuSansMono"))
-            GTEST_SKIP() << "the DejaVu fonts are not installed (scripts/setup installs fonts-dejavu-core)";
-        engine.emplace();
-        auto o = Platform::SceneObject::Create<Platform::RectTransform>("Text");
-        std::dynamic_pointer_cast<Platform::RectTransform>(o->GetTransform())->SetSize(400, 100);
-        text = o->AddComponent<CHyperText>();
-        text->SetFont(Platform::Font::CreateDynamicFontFromOSFont("DejaVuSansMono", 20));
-        text->SetFontSize(20);
-    }
-    void TearDown() override {
-        engine.reset();
-        Vorex::Testing::FreshProcess();
-    }
-
     static std::vector<std::pair<std::int32_t, std::int32_t>> Ranges(const std::vector<CHyperText::HyperRegion>& runs) {
         std::vector<std::pair<std::int32_t, std::int32_t>> out;
         for (auto& r : runs)
             out.push_back(r.range);
         return out;
     }
-
-    std::optional<Platform::Engine> engine;
-    std::shared_ptr<CHyperText> text;
 };
 
 TEST_F(CHyperTextTest, EverySetReparsesAndRaisesTheVersion) {

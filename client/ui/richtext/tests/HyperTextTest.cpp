@@ -1,22 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <limits>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "client/ui/richtext/HyperText.h"
 #include "client/ui/richtext/tests/HyperTextFixtures.h"
-#include "platform/engine/Engine.h"
+#include "client/ui/richtext/tests/TextWidgetFixture.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
 #include "platform/render/Sprite.h"
-#include "platform/testing/FreshProcess.h"
 #include "platform/testing/NamedCase.h"
-#include "platform/testing/TempFolder.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/RectTransform.h"
 
@@ -26,18 +20,12 @@ namespace {
 using Platform::Vector2;
 using Platform::Vector3;
 
-class HyperTextTest : public ::testing::Test {
+class HyperTextTest : public Testing::TextWidgetTest<HyperText> {
 protected:
     void SetUp() override {
-        Vorex::Testing::FreshProcess();
-        if (!Platform::Font::FindOSFontFile("DejaVuSansMono"))
-            GTEST_SKIP() << "the DejaVu fonts are not installed (scripts/setup installs fonts-dejavu-core)";
-        engine.emplace();
-        object = Platform::SceneObject::Create<Platform::RectTransform>("Text");
-        Rect()->SetSize(400, 100);
-        text = object->AddComponent<HyperText>();
-        text->SetFont(Platform::Font::CreateDynamicFontFromOSFont("DejaVuSansMono", 20));
-        text->SetFontSize(20);
+        TextWidgetTest::SetUp();
+        if (IsSkipped())
+            return;
         text->sprites = {std::make_shared<Platform::Sprite>("coin"), std::make_shared<Platform::Sprite>("gem")};
         sink = Platform::Log::AddSink([this](const Platform::LogEntry& e) {
             if (e.level == Platform::LogLevel::Error)
@@ -47,11 +35,7 @@ protected:
     void TearDown() override {
         if (engine)
             Platform::Log::RemoveSink(sink);
-        engine.reset();
-        Vorex::Testing::FreshProcess();
-    }
-    std::shared_ptr<Platform::RectTransform> Rect() const {
-        return std::dynamic_pointer_cast<Platform::RectTransform>(object->GetTransform());
+        TextWidgetTest::TearDown();
     }
     // The canvas's pre-render step, then one frame of behaviour updates.
     void RenderAndStep() {
@@ -66,9 +50,6 @@ protected:
         return "<quad img=" + img + " size=" + std::to_string(size) + " width=1 height=" + height + " material=1/>";
     }
 
-    std::optional<Platform::Engine> engine;
-    std::shared_ptr<Platform::SceneObject> object;
-    std::shared_ptr<HyperText> text;
     int sink = 0;
     std::vector<std::string> errors;
 };

@@ -48,21 +48,21 @@ TEST(AssetExtHelperTest, PathsGetTheTypeOfTheFirstTableWhoseSuffixMatchesCaseSen
     EXPECT_TRUE(AssetExtHelper::IsEngineAsset(std::string("levels/a") + Platform::SceneManager::kSceneFileExtension));
     EXPECT_FALSE(AssetExtHelper::IsEngineAsset("data/config.json"));
     EXPECT_FALSE(AssetExtHelper::IsEngineAsset("icons/A.Png"));
-    EXPECT_EQ(AssetExtHelper::assetExt.size(), 25u);
-    EXPECT_EQ(AssetExtHelper::allExt.size(), 29u);
+    EXPECT_EQ(AssetExtHelper::assetExt().size(), 25u);
+    EXPECT_EQ(AssetExtHelper::allExt().size(), 29u);
 }
 
 TEST(AssetExtHelperTest, TypesGetTheirStoredTableAndOthersAllExtensions) {
-    EXPECT_EQ(&AssetExtHelper::GetFileExtArray(typeid(Platform::Texture2D)), &AssetExtHelper::textureExt);
-    EXPECT_EQ(&AssetExtHelper::GetFileExtArray(typeid(Platform::Cubemap)), &AssetExtHelper::textureExt);
+    EXPECT_EQ(&AssetExtHelper::GetFileExtArray(typeid(Platform::Texture2D)), &AssetExtHelper::textureExt());
+    EXPECT_EQ(&AssetExtHelper::GetFileExtArray(typeid(Platform::Cubemap)), &AssetExtHelper::textureExt());
     EXPECT_EQ(&AssetExtHelper::GetFileExtArray(typeid(Platform::AnimatorOverrideController)),
-              &AssetExtHelper::overrideController)
+              &AssetExtHelper::overrideController())
         << "the override controller before the run-time controller it is one of";
     EXPECT_EQ(&AssetExtHelper::GetFileExtArray(typeid(Platform::RuntimeAnimatorController)),
-              &AssetExtHelper::animationControllerExt);
-    EXPECT_EQ(&AssetExtHelper::GetFileExtArray(typeid(Platform::SceneObject)), &AssetExtHelper::templateExt);
+              &AssetExtHelper::animationControllerExt());
+    EXPECT_EQ(&AssetExtHelper::GetFileExtArray(typeid(Platform::SceneObject)), &AssetExtHelper::templateExt());
     const auto& other = AssetExtHelper::GetFileExtArray(typeid(Platform::TextAsset));
-    ASSERT_EQ(&other, &AssetExtHelper::allExt);
+    ASSERT_EQ(&other, &AssetExtHelper::allExt());
     for (const char* ext : {".bytes", ".json", ".xml", ".txt"})
         EXPECT_TRUE(AssetExtHelper::CheckExt(std::string("f") + ext, other)) << ext;
     EXPECT_EQ(AssetExtHelper::GetFullPathByType("a.png", typeid(Platform::Texture)), std::nullopt);
