@@ -116,6 +116,36 @@ float ScrollRect::NormalizedTarget(const Bounds& viewBounds, const Bounds& conte
     return At(viewBounds.Min(), axis) - value * hidden + localPosition - At(contentBounds.Min(), axis);
 }
 
+Vector2 ScrollRect::WheelDelta(Vector2 scrollDelta, bool horizontal, bool vertical) {
+    Vector2 delta{scrollDelta.x, -scrollDelta.y};
+    if (vertical && !horizontal) {
+        delta.y = std::fabs(delta.x) > std::fabs(delta.y) ? delta.x : delta.y;
+        delta.x = 0;
+    }
+    if (horizontal && !vertical) {
+        if (std::fabs(delta.y) > std::fabs(delta.x))
+            delta.x = delta.y;
+        delta.y = 0;
+    }
+    return delta;
+}
+
+Vector2 ScrollRect::DragPosition(Vector2 contentStart, Vector2 pointerMoved, Vector2 current, const Bounds& viewBounds,
+                                 const Bounds& contentBounds, bool horizontal, bool vertical,
+                                 MovementType movementType) {
+    Vector2 position = contentStart + pointerMoved;
+    const Vector2 offset =
+        CalculateOffset(viewBounds, contentBounds, horizontal, vertical, movementType, position - current);
+    position = position + offset;
+    if (movementType == MovementType::Elastic) {
+        if (offset.x != 0)
+            position.x -= RubberDelta(offset.x, viewBounds.Size().x);
+        if (offset.y != 0)
+            position.y -= RubberDelta(offset.y, viewBounds.Size().y);
+    }
+    return position;
+}
+
 float ScrollRect::ReleaseStep(float position, float& velocity, float offset, MovementType movementType,
                               float elasticity, bool inertia, float decelerationRate, float dt) {
     if (movementType == MovementType::Elastic && offset != 0) {
@@ -213,16 +243,9 @@ void ScrollRect::OnDrag(PointerEventData& eventData) {
     if (!local)
         return;
     UpdateBounds();
-    Vector2 position = m_contentStartPosition + (*local - m_pointerStartLocalCursor);
-    const Vector2 offset = CalculateOffset(m_viewBounds, m_contentBounds, m_horizontal, m_vertical, m_movementType,
-                                           position - m_content->GetAnchoredPosition());
-    position = position + offset;
-    if (m_movementType == MovementType::Elastic) {
-        if (offset.x != 0)
-            position.x -= RubberDelta(offset.x, m_viewBounds.Size().x);
-        if (offset.y != 0)
-            position.y -= RubberDelta(offset.y, m_viewBounds.Size().y);
-    }
+    const Vector2 position =
+        DragPosition(m_contentStartPosition, *local - m_pointerStartLocalCursor, m_content->GetAnchoredPosition(),
+                     m_viewBounds, m_contentBounds, m_horizontal, m_vertical, m_movementType);
     SetContentAnchoredPosition(position);
 }
 
@@ -235,16 +258,7 @@ void ScrollRect::OnScroll(PointerEventData& eventData) {
     if (!IsActive())
         return;
     UpdateBounds();
-    Vector2 delta{eventData.scrollDelta.x, -eventData.scrollDelta.y};
-    if (m_vertical && !m_horizontal) {
-        delta.y = std::fabs(delta.x) > std::fabs(delta.y) ? delta.x : delta.y;
-        delta.x = 0;
-    }
-    if (m_horizontal && !m_vertical) {
-        if (std::fabs(delta.y) > std::fabs(delta.x))
-            delta.x = delta.y;
-        delta.y = 0;
-    }
+    const Vector2 delta = WheelDelta(eventData.scrollDelta, m_horizontal, m_vertical);
     if (eventData.IsScrolling())
         m_scrolling = true;
     Vector2 position = m_content->GetAnchoredPosition() + delta * m_scrollSensitivity;

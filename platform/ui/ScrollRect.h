@@ -92,6 +92,13 @@ public:
     // The content's local coordinate on `axis` that shows normalized `value`.
     static float NormalizedTarget(const Bounds& viewBounds, const Bounds& contentBounds, float localPosition,
                                   float value, int axis);
+    // The content move of a wheel step: the wheel's down is the UI's up, and a single enabled axis takes the
+    // larger component.
+    static Vector2 WheelDelta(Vector2 scrollDelta, bool horizontal, bool vertical);
+    // Where a drag puts the content: the start position moved with the pointer, pulled back over the view and,
+    // when elastic, let past the edge by RubberDelta of the over-stretch.
+    static Vector2 DragPosition(Vector2 contentStart, Vector2 pointerMoved, Vector2 current, const Bounds& viewBounds,
+                                const Bounds& contentBounds, bool horizontal, bool vertical, MovementType movementType);
     // One axis of a released content per frame: an elastic spring towards the covered position while `offset` is
     // not zero (smooth time `elasticity`), else inertia (velocity times decelerationRate^dt, stopping below 1 unit
     // per second), else a stop. Returns the new coordinate and updates `velocity`.

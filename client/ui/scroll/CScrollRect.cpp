@@ -285,15 +285,9 @@ void CScrollRect::OnDrag(Platform::PointerEventData& eventData) {
     if (!local)
         return;
     UpdateBounds();
-    Vector2 position = m_ContentStartPosition + (*local - m_PointerStartLocalCursor);
-    const Vector2 offset = CalculateOffset(position - m_Content->GetAnchoredPosition());
-    position = position + offset;
-    if (m_MovementType == MovementType::Elastic) {
-        if (offset.x != 0)
-            position.x -= RubberDelta(offset.x, m_ViewBounds.Size().x);
-        if (offset.y != 0)
-            position.y -= RubberDelta(offset.y, m_ViewBounds.Size().y);
-    }
+    const Vector2 position = EngineScroll::DragPosition(m_ContentStartPosition, *local - m_PointerStartLocalCursor,
+                                                        m_Content->GetAnchoredPosition(), m_ViewBounds, m_ContentBounds,
+                                                        m_Horizontal, m_Vertical, Engine(m_MovementType));
     SetContentAnchoredPosition(position);
     m_OnDrag.Invoke(normalizedPosition());
 }
@@ -311,16 +305,7 @@ void CScrollRect::OnScroll(Platform::PointerEventData& eventData) {
         return;
     EnsureLayoutHasRebuilt();
     UpdateBounds();
-    Vector2 delta{eventData.scrollDelta.x, -eventData.scrollDelta.y};
-    if (m_Vertical && !m_Horizontal) {
-        delta.y = std::fabs(delta.x) > std::fabs(delta.y) ? delta.x : delta.y;
-        delta.x = 0;
-    }
-    if (m_Horizontal && !m_Vertical) {
-        if (std::fabs(delta.y) > std::fabs(delta.x))
-            delta.x = delta.y;
-        delta.y = 0;
-    }
+    const Vector2 delta = EngineScroll::WheelDelta(eventData.scrollDelta, m_Horizontal, m_Vertical);
     if (eventData.IsScrolling())
         m_Scrolling = true;
     Vector2 position = m_Content->GetAnchoredPosition() + delta * m_ScrollSensitivity;

@@ -11,6 +11,9 @@
 #include "client/ui/richtext/CHyperText.h"
 #include "client/ui/richtext/CHyperTextMarkup.h"
 #include "client/ui/richtext/HyperText.h"
+#include "client/ui/scroll/CCyclicList.h"
+#include "client/ui/scroll/CScrollRect.h"
+#include "client/ui/scroll/UIMultiScroller.h"
 #include "platform/testing/FixedText.h"
 
 namespace {
@@ -128,5 +131,20 @@ const FixedText kWebImages[] = {
      "RawImageTextureWebLoader: profile write failed: "},
 };
 VOREX_PIN_FIXED_TEXTS(WebImages, kWebImages);
+
+const FixedText kScroll[] = {
+    {"CCyclicList_kTotalCountInvalid", Vorex::Client::UI::CCyclicList::kTotalCountInvalid,
+     "Error, totalCount is vaild!"},
+    {"CCyclicList_kIndexMismatch", Vorex::Client::UI::CCyclicList::kIndexMismatch,
+     "计算索引:{0},计数索引{1}计算出的索引和计数的索引值不相等..."},
+    {"CCyclicList_kMissingSetup", Vorex::Client::UI::CCyclicList::kMissingSetup,
+     "CCyclicList needs onInitHandler, a cell template and a content"},
+    {"CScrollRect_kScrollToNeedsViewport", Tarsel::UI::CScrollRect::kScrollToNeedsViewport,
+     "CScrollRect.ScrollTo needs a viewport and a content"},
+    {"CScrollRect_kLoopChildMissing", Tarsel::UI::CScrollRect::kLoopChildMissing,
+     "CScrollRect loop: no content child at the loop's index"},
+    {"UIMultiScrollIndex_kNamePrefix", Vorex::Framework::UI::UIMultiScrollIndex::kNamePrefix, "Scroll_"},
+};
+VOREX_PIN_FIXED_TEXTS(Scroll, kScroll);
 
 } // namespace
