@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "client/ui/richtext/tests/MarkupFixtures.h"
 #include "framework/asset/catalogue/Bundle2AtlasListFB_generated.h"
 #include "framework/asset/catalogue/BundleMapParentRootFB_generated.h"
 #include "framework/asset/catalogue/SpriteMapAtlasFB_generated.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
-#include "client/ui/richtext/tests/MarkupFixtures.h"
 #include "framework/core/filesystem/FileSystemSettingConfig.h"
 #include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
 #include "framework/core/report/ReportRecord.h"
@@ -27,6 +27,8 @@
 #include "framework/hotfix/record/HFPatchInfoFB_generated.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "platform/bundles/BundleFormat.h"
+#include "platform/codeload/CodeManifest.h"
+#include "platform/codeload/MetadataImage.h"
 #include "platform/engine/Application.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/natives/hdiffz/tests/PatchFixtures.h"
@@ -751,6 +753,30 @@ void SubpackageCatalogues() {
         SeedWithDamage("fuzz_subpackage_catalogue", f.name, f.bytes);
 }
 
+// Code manifests and metadata images as the content builder writes them, with the hostile shapes their tests use.
+void CodeFormats() {
+    namespace CL = Platform::CodeLoad;
+    CL::CodeManifest manifest;
+    manifest.version = "2";
+    manifest.files = {
+        {"VorexSetting/TarselHotfixSettings.txt", 64, std::string(64, 'a'), std::string(64, 'b')},
+        {"Assets/HotUpdateDlls/HotUpdateDll/Codes.dll.bytes", 4096, std::string(64, 'c'), std::string(64, 'd')}};
+    Seed("fuzz_code_manifest", "manifest", manifest.ToJson());
+    Seed("fuzz_code_manifest", "no-files", R"({"version":"1","files":[]})");
+    Seed("fuzz_code_manifest", "short-digest",
+         R"({"version":"2","files":[{"path":"p","size":1,"storedSha256":"ab","plainSha256":"ab"}]})");
+    Seed("fuzz_code_manifest", "negative-size",
+         R"({"version":"2","files":[{"path":"p","size":-1,"storedSha256":"","plainSha256":""}]})");
+    Seed("fuzz_code_manifest", "not-an-object", "[]");
+    CL::MetadataImage image;
+    image.assemblyName = "mscorlib";
+    image.sections = {{1, {1, 2, 3, 4}}, {2, {}}};
+    SeedWithDamage("fuzz_metadata_image", "image", image.Write());
+    auto huge = image.Write();
+    huge[4 + 4 + 4 + image.assemblyName.size() + 3] = 0x7f; // a section count far past the bytes
+    Seed("fuzz_metadata_image", "huge-count", huge);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: vorex-fuzz-seeds <folder>\n");
@@ -776,5 +802,6 @@ int main(int argc, char** argv) {
     PatchFrames();
     BundleCatalogues();
     SubpackageCatalogues();
+    CodeFormats();
     return 0;
 }

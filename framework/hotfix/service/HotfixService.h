@@ -123,6 +123,9 @@ public:
     ResVersionData* ResVersion();
     HFPatchInfo* HFProgressInfo();
     std::string CurVersion();
+    // The store update's target, else the store recommendation's, else the last reached patch's, else the first
+    // unreached patch's; else empty.
+    std::string TargetVersion() const;
     std::vector<HFControlData>& HFControlDataList() { return m_controlDataList; }
     std::vector<HFPatchConfigData>& HFPatchDataList() { return m_patchDataList; }
     std::vector<HFPatchConfigData>& ReachOpenTimeHFPatchDataList() { return m_reachedList; }
