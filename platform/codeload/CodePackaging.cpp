@@ -1,5 +1,7 @@
 #include "platform/codeload/CodePackaging.h"
 
+#include "platform/io/HexDigits.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -10,22 +12,12 @@
 namespace Platform::CodeLoad {
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 CodePackaging::Key ParsePadding(std::string_view hex) {
     if (hex.size() != CodePackaging::KeyLength * 2)
         throw std::invalid_argument("VOREX_CODE_SETTINGS_PADDING must be 64 hex digits");
     CodePackaging::Key key{};
     for (std::size_t i = 0; i < key.size(); ++i) {
-        const int high = HexDigit(hex[2 * i]), low = HexDigit(hex[2 * i + 1]);
+        const int high = HexDigitValue(hex[2 * i]), low = HexDigitValue(hex[2 * i + 1]);
         if (high < 0 || low < 0)
             throw std::invalid_argument("VOREX_CODE_SETTINGS_PADDING must be 64 hex digits");
         key[i] = static_cast<std::uint8_t>(high * 16 + low);

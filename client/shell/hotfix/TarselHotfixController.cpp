@@ -249,6 +249,10 @@ void TarselHotfixController::OnProcess(HotfixStep step, std::int64_t current, st
     SetText(kTextProgress, Core::FormatNumbered(kPercent, {std::to_string(static_cast<std::int64_t>(percent))}));
 }
 
+Platform::WaitUntil TarselHotfixController::Answered(std::shared_ptr<AnswerSource> answer) {
+    return Platform::WaitUntil([answer = std::move(answer)] { return answer->IsCompleted(); });
+}
+
 std::shared_ptr<TarselHotfixController::AnswerSource>
 TarselHotfixController::show_tip(const std::string& title, const std::string& content, const std::string& textBtnRed,
                                  const std::string& textBtnGreen) {
@@ -284,6 +288,14 @@ void TarselHotfixController::RecordResult(const std::string& result, const std::
     QMRecord::RecordTDEvent(kEventResReqResult, Properties{{kPropResult, result}, {kPropFailReason, reason}});
 }
 
+void TarselHotfixController::NoteQuestion(HotfixTips tips) {
+    RecordResult(TipsName(tips), "");
+    if (hotfix) {
+        SetText(kTextLeftTop2, "/" + hotfix->TargetVersion());
+        needRestart = hotfix->CurVersion() != hotfix->TargetVersion();
+    }
+}
+
 void TarselHotfixController::OnChoice(HotfixTips tips, std::shared_ptr<Core::WaitForYesOrNo> yesOrNo, std::any param) {
     Platform::StartRoutine(*this, ChoiceRoutine(tips, std::move(yesOrNo), std::move(param)));
 }
@@ -301,11 +313,7 @@ void TarselHotfixController::OnErrorChoice(HotfixError error, std::shared_ptr<Co
 
 Platform::Routine TarselHotfixController::ChoiceRoutine(HotfixTips tips, std::shared_ptr<Core::WaitForYesOrNo> yesOrNo,
                                                         std::any param) {
-    RecordResult(TipsName(tips), "");
-    if (hotfix) {
-        SetText(kTextLeftTop2, "/" + hotfix->TargetVersion());
-        needRestart = hotfix->CurVersion() != hotfix->TargetVersion();
-    }
+    NoteQuestion(tips);
     const std::string size = GetSize(ParamBytes(param));
     std::shared_ptr<AnswerSource> answer;
     switch (tips) {
@@ -330,17 +338,13 @@ Platform::Routine TarselHotfixController::ChoiceRoutine(HotfixTips tips, std::sh
         yesOrNo->YesOrNo(true);
         co_return;
     }
-    co_yield Platform::WaitUntil([answer] { return answer->IsCompleted(); });
+    co_yield Answered(answer);
     yesOrNo->YesOrNo(answer->Result());
 }
 
 Platform::Routine TarselHotfixController::ConfirmRoutine(HotfixTips tips, std::shared_ptr<Core::WaitForTrigger> trigger,
                                                          std::any param) {
-    RecordResult(TipsName(tips), "");
-    if (hotfix) {
-        SetText(kTextLeftTop2, "/" + hotfix->TargetVersion());
-        needRestart = hotfix->CurVersion() != hotfix->TargetVersion();
-    }
+    NoteQuestion(tips);
     const std::string size = GetSize(ParamBytes(param));
     std::shared_ptr<AnswerSource> answer;
     switch (tips) {
@@ -364,7 +368,7 @@ Platform::Routine TarselHotfixController::ConfirmRoutine(HotfixTips tips, std::s
         trigger->Trigger();
         co_return;
     }
-    co_yield Platform::WaitUntil([answer] { return answer->IsCompleted(); });
+    co_yield Answered(answer);
     if (answer->Result())
         trigger->Trigger();
 }
@@ -404,7 +408,7 @@ Platform::Routine TarselHotfixController::ErrorConfirmRoutine(HotfixError error,
     }
     QMRecord::RecordTDEvent(kEventResServerFail, Properties{{kPropFailReason, content}});
     auto answer = show_tip(Text(kAlertTitle), content, Text(kRetry), "");
-    co_yield Platform::WaitUntil([answer] { return answer->IsCompleted(); });
+    co_yield Answered(answer);
     if (answer->Result())
         trigger->Trigger();
 }
@@ -430,7 +434,7 @@ Platform::Routine TarselHotfixController::ErrorChoiceRoutine(HotfixError error,
         content = Text(kUpdateErrorSupport);
     }
     auto answer = show_tip(Text(kAlertTitle), content, Text(kRetry), Text(kSkip));
-    co_yield Platform::WaitUntil([answer] { return answer->IsCompleted(); });
+    co_yield Answered(answer);
     yesOrNo->YesOrNo(answer->Result());
 }
 

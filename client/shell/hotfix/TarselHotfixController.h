@@ -208,6 +208,9 @@ private:
                                          std::any param);
     void RegistCallbacks();
     void UnregistCallbacks();
+    // What every question does first: its analytics record, the target version label, needRestart.
+    void NoteQuestion(HotfixTips tips);
+    static Platform::WaitUntil Answered(std::shared_ptr<AnswerSource> answer);
     void SetProgress(float value, const std::string& percent, const std::string& state);
     void SetText(const char* widget, const std::string& text);
     std::string Text(const std::string& key) const { return gettext(key).value_or(std::string()); }

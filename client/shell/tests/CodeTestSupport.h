@@ -178,10 +178,19 @@ public:
         return *it;
     }
 
-    // Writes the built-in package (the code files, resources-loader settings, a local hot-fix configuration of
-    // version `resVersion`) and starts engine, framework and asset manager over it.
-    void BuildAndStart(const std::vector<CB::CodePackageFile>& code, const std::string& resVersion = "1",
-                       const std::string& assetSettings = R"({"assetLoaderType":1})") {
+    // The resources folder's name of a code asset: its lower-cased file name (the asset manager's key rule).
+    static std::string ResourceName(const std::string& virtualPath) {
+        std::string name = virtualPath.substr(virtualPath.find_last_of('/') + 1);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        return name;
+    }
+
+    // Writes the built-in package (the code's settings side, its assets into the resources folder unless
+    // `withAssets` is false, the asset settings, a local hot-fix configuration of version `resVersion`, `extra`)
+    // and makes the engine over it.
+    void WritePackage(const std::vector<CB::CodePackageFile>& code, const std::string& resVersion,
+                      const std::string& assetSettings, bool withAssets,
+                      const std::vector<CB::PackageFile>& extra = {}) {
         CB::PackageDescription package;
         package.files.push_back(
             {Framework::Asset::AssetManagerSetting::FilePath(), Vorex::Testing::ToBytes(assetSettings)});
@@ -189,14 +198,13 @@ public:
                                      Framework::Hotfix::HotfixLocalConfigHelper::kLocalConfigFile),
                                  Vorex::Testing::ToBytes(R"({"ver":")" + resVersion + R"(","openHotfix":false})")});
         for (const auto& file : code) {
-            if (!file.asset) {
+            if (!file.asset)
                 package.files.push_back({file.virtualPath, file.bytes});
-                continue;
-            }
-            std::string name = file.virtualPath.substr(file.virtualPath.find_last_of('/') + 1);
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-            package.rawEntries.push_back({"resources/" + name, file.bytes});
+            else if (withAssets)
+                package.rawEntries.push_back({"resources/" + ResourceName(file.virtualPath), file.bytes});
         }
+        for (const auto& file : extra)
+            package.files.push_back(file);
         CB::PackageOptions options;
         options.basePath = Path("base.apk");
         CB::PackageBuilder::Build(package, options);
@@ -206,6 +214,12 @@ public:
         engineOptions.app.persistentDataPath = Path("persistent");
         m_engine = std::make_unique<Platform::Engine>(engineOptions);
         m_lines.Install();
+    }
+
+    // The package with the code in its resources folder, then framework and asset manager started over it.
+    void BuildAndStart(const std::vector<CB::CodePackageFile>& code, const std::string& resVersion = "1",
+                       const std::string& assetSettings = R"({"assetLoaderType":1})") {
+        WritePackage(code, resVersion, assetSettings, true);
         ShellStartup::Init();
         Framework::Asset::ResourceLoader::RegistBuilder();
         Framework::Asset::AssetManager::Init();

@@ -48,30 +48,12 @@ protected:
         AT::FillLoaderBuilders(m_builders);
     }
 
-    // The built-in package (the code files' asset side goes to the recording loader, their settings side into
-    // the package) and the engine; nothing started.
+    // The built-in package; the code's assets are answered by the recording loader. Nothing started.
     void BuildPackage(const std::vector<CB::CodePackageFile>& code, const std::vector<CB::PackageFile>& extra = {}) {
-        CB::PackageDescription package;
-        package.files.push_back(
-            {Framework::Asset::AssetManagerSetting::FilePath(), Vorex::Testing::ToBytes(R"({"assetLoaderType":0})")});
-        package.files.push_back({Core::FileSystem::VFileSystem::GetBuildinSettingPath(
-                                     Framework::Hotfix::HotfixLocalConfigHelper::kLocalConfigFile),
-                                 Vorex::Testing::ToBytes(R"({"ver":"1","openHotfix":false})")});
         for (const auto& file : code)
             if (file.asset)
                 m_assets.push_back(file);
-            else
-                package.files.push_back({file.virtualPath, file.bytes});
-        for (const auto& file : extra)
-            package.files.push_back(file);
-        CB::PackageOptions options;
-        options.basePath = Path("base.apk");
-        CB::PackageBuilder::Build(package, options);
-        Platform::EngineOptions engineOptions;
-        engineOptions.app.dataPath = options.basePath;
-        engineOptions.app.persistentDataPath = Path("persistent");
-        m_engine = std::make_unique<Platform::Engine>(engineOptions);
-        m_lines.Install();
+        WritePackage(code, "1", R"({"assetLoaderType":0})", false, extra);
     }
 
     EntryScene MakeEntry() {
@@ -100,8 +82,7 @@ protected:
         if (m_withTemplate)
             loader->Add("tarselhotfixcontroller.prefab", std::make_shared<AT::TestAssetRef>(m_template, "prefab"));
         for (const auto& file : m_assets) {
-            std::string name = file.virtualPath.substr(file.virtualPath.find_last_of('/') + 1);
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            const std::string name = ResourceName(file.virtualPath);
             loader->Add(name, std::make_shared<AT::TestAssetRef>(
                                   std::make_shared<Platform::TextAsset>(name, file.bytes), name));
         }
