@@ -29,6 +29,8 @@
 #include "fuzz/support/FuzzSupport.h"
 #include "platform/bundles/AssetFormat.h"
 #include "platform/bundles/BundleFormat.h"
+#include "platform/codeload/CodeManifest.h"
+#include "platform/codeload/MetadataImage.h"
 #include "platform/engine/Application.h"
 #include "platform/render/ImageConversion.h"
 #include "platform/render/Texture2D.h"
@@ -810,6 +812,28 @@ void Images() {
                                                  0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
     Seed("fuzz_image_decode", "jpeg-frame-only", jpegFrame);
     Seed("fuzz_image_decode", "undecodable", "<html><body>404</body></html>");
+// Code manifests and metadata images as the content builder writes them, with the hostile shapes their tests use.
+void CodeFormats() {
+    namespace CL = Platform::CodeLoad;
+    CL::CodeManifest manifest;
+    manifest.version = "2";
+    manifest.files = {
+        {"VorexSetting/TarselHotfixSettings.txt", 64, std::string(64, 'a'), std::string(64, 'b')},
+        {"Assets/HotUpdateDlls/HotUpdateDll/Codes.dll.bytes", 4096, std::string(64, 'c'), std::string(64, 'd')}};
+    Seed("fuzz_code_manifest", "manifest", manifest.ToJson());
+    Seed("fuzz_code_manifest", "no-files", R"({"version":"1","files":[]})");
+    Seed("fuzz_code_manifest", "short-digest",
+         R"({"version":"2","files":[{"path":"p","size":1,"storedSha256":"ab","plainSha256":"ab"}]})");
+    Seed("fuzz_code_manifest", "negative-size",
+         R"({"version":"2","files":[{"path":"p","size":-1,"storedSha256":"","plainSha256":""}]})");
+    Seed("fuzz_code_manifest", "not-an-object", "[]");
+    CL::MetadataImage image;
+    image.assemblyName = "mscorlib";
+    image.sections = {{1, {1, 2, 3, 4}}, {2, {}}};
+    SeedWithDamage("fuzz_metadata_image", "image", image.Write());
+    auto huge = image.Write();
+    huge[4 + 4 + 4 + image.assemblyName.size() + 3] = 0x7f; // a section count far past the bytes
+    Seed("fuzz_metadata_image", "huge-count", huge);
 }
 
 int main(int argc, char** argv) {
@@ -839,5 +863,6 @@ int main(int argc, char** argv) {
     BundleAssets();
     SubpackageCatalogues();
     Images();
+    CodeFormats();
     return 0;
 }

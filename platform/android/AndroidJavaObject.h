@@ -23,7 +23,7 @@ class AndroidJavaObject;
 
 namespace detail {
 
-template <class> inline constexpr bool kAlwaysFalse = false;
+template <class> inline constexpr bool kNoJavaType = false;
 
 template <class A> JavaValue ToJavaValue(A&& value);
 
@@ -91,7 +91,7 @@ template <class A> JavaValue ToJavaValue(A&& value) {
     else if constexpr (std::is_convertible_v<A, std::string>)
         return std::string(std::forward<A>(value));
     else
-        static_assert(kAlwaysFalse<D>, "no Java type for this argument");
+        static_assert(kNoJavaType<D>, "no Java type for this argument");
 }
 
 template <class T> T FromJavaValue(JavaValue value, const std::string& where) {
@@ -141,7 +141,7 @@ template <class T> T FromJavaValue(JavaValue value, const std::string& where) {
             return AndroidJavaObject();
         ThrowResultType(where, value, "java.lang.Object");
     } else {
-        static_assert(kAlwaysFalse<T>, "no conversion from a Java result to this type");
+        static_assert(kNoJavaType<T>, "no conversion from a Java result to this type");
     }
 }
 

@@ -89,6 +89,14 @@ void Application::OpenURL(const std::string& url) {
 const std::string& Application::Identifier() {
     return S().config.identifier;
 }
+SystemLanguage Application::GetSystemLanguage() {
+    return S().config.systemLanguage;
+}
+
+void Application::SetSystemLanguage(SystemLanguage language) {
+    S().config.systemLanguage = language;
+}
+
 int Application::AndroidApiLevel() {
     return S().config.androidApiLevel;
 }

@@ -13,6 +13,22 @@ enum class RuntimePlatform { Android, IPhonePlayer, LinuxPlayer, WindowsPlayer, 
 
 enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
 
+// The language the device is set to (a subset of the engine's list: the ones the client tells apart, and more).
+enum class SystemLanguage {
+    Chinese,
+    ChineseSimplified,
+    ChineseTraditional,
+    English,
+    French,
+    German,
+    Japanese,
+    Korean,
+    Spanish,
+    Thai,
+    Vietnamese,
+    Unknown,
+};
+
 struct ApplicationConfig {
     RuntimePlatform platform = RuntimePlatform::Android;
     // On Android: the installed package archive (the built-in package).
@@ -27,6 +43,7 @@ struct ApplicationConfig {
     int androidApiLevel = 30;
     int screenWidth = 1920;
     int screenHeight = 1080;
+    SystemLanguage systemLanguage = SystemLanguage::English;
 };
 
 class Application {
@@ -45,6 +62,8 @@ public:
     static const std::string& Version();
     static const std::string& Identifier();
     static int AndroidApiLevel();
+    static SystemLanguage GetSystemLanguage();
+    static void SetSystemLanguage(SystemLanguage language);
     static int ScreenWidth();
     static int ScreenHeight();
     // For Screen::SetSize (tests change the screen between frames).

@@ -16,6 +16,7 @@ struct State {
     std::mutex mutex;
     std::optional<Rect> safeArea; // under `mutex`; empty: the whole screen
     std::atomic<ScreenOrientation> orientation{ScreenOrientation::LandscapeLeft};
+    std::atomic<int> sleepTimeout{Screen::SystemSetting};
 };
 
 State& S() {
@@ -27,6 +28,7 @@ State& S() {
     std::lock_guard lock(S().mutex);
     S().safeArea.reset();
     S().orientation = ScreenOrientation::LandscapeLeft;
+    S().sleepTimeout = Screen::SystemSetting;
 });
 
 } // namespace
@@ -65,6 +67,14 @@ void Screen::SetSafeArea(Rect area) {
 void Screen::ResetSafeArea() {
     std::lock_guard lock(S().mutex);
     S().safeArea.reset();
+}
+
+int Screen::SleepTimeout() {
+    return S().sleepTimeout;
+}
+
+void Screen::SetSleepTimeout(int seconds) {
+    S().sleepTimeout = seconds;
 }
 
 ScreenOrientation Screen::Orientation() {

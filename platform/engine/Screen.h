@@ -32,6 +32,13 @@ public:
     // Back to the whole screen.
     static void ResetSafeArea();
     // LandscapeLeft until set.
+    // Seconds of inactivity before the screen dims; NeverSleep keeps it on, SystemSetting (the default) leaves
+    // it to the device.
+    static constexpr int NeverSleep = -1;
+    static constexpr int SystemSetting = -2;
+    static int SleepTimeout();
+    static void SetSleepTimeout(int seconds);
+
     static ScreenOrientation Orientation();
     // Values outside 0..5 throw std::invalid_argument.
     static void SetOrientation(ScreenOrientation orientation);

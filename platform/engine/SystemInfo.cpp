@@ -53,6 +53,7 @@ struct Facts {
     std::string graphicsName = SystemInfo::kDefaultGraphicsDeviceName;
     std::string graphicsVersion = SystemInfo::kDefaultGraphicsDeviceVersion;
     std::string uniqueId = MachineId();
+    std::string operatingSystem = SystemInfo::kDefaultOperatingSystem;
     long long memory = MachineMemory();
     std::vector<std::string> addresses = MachineAddresses();
 };
@@ -101,6 +102,12 @@ std::string SystemInfo::GraphicsDeviceVersion() {
 }
 std::string SystemInfo::DeviceUniqueIdentifier() {
     return Read(&Facts::uniqueId);
+}
+std::string SystemInfo::OperatingSystem() {
+    return Read(&Facts::operatingSystem);
+}
+void SystemInfo::SetOperatingSystem(std::string value) {
+    Write(&Facts::operatingSystem, std::move(value));
 }
 void SystemInfo::SetDeviceModel(std::string value) {
     Write(&Facts::model, std::move(value));

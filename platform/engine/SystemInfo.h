@@ -16,12 +16,15 @@ public:
     static constexpr const char* kDefaultName = "vorex-headless";
     static constexpr const char* kDefaultGraphicsDeviceName = "Vorex Recording Renderer";
     static constexpr const char* kDefaultGraphicsDeviceVersion = "Recording 1.0";
+    static constexpr const char* kDefaultOperatingSystem = "Linux Vorex Headless";
 
     static std::string DeviceModel();
     static std::string DeviceName();
     static std::string GraphicsDeviceName();
     static std::string GraphicsDeviceVersion();
     static std::string DeviceUniqueIdentifier();
+    // The operating-system description, as an Android device writes it ("Android OS 11 / API-30 (...)").
+    static std::string OperatingSystem();
     // The system's memory in megabytes (this machine's, until set).
     static long long SystemMemorySize();
     // The addresses of the local host name, as text ("192.168.1.5", "fe80::1"): this machine's interfaces until
@@ -33,6 +36,7 @@ public:
     static void SetGraphicsDeviceName(std::string value);
     static void SetGraphicsDeviceVersion(std::string value);
     static void SetDeviceUniqueIdentifier(std::string value);
+    static void SetOperatingSystem(std::string value);
     static void SetSystemMemorySize(long long megabytes);
     static void SetHostAddresses(std::vector<std::string> addresses);
 };

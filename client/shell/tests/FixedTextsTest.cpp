@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "client/shell/CodeLoader.h"
 #include "client/shell/ShellStartup.h"
 #include "client/shell/VersionAOT.h"
 #include "client/shell/components/SceneComponents.h"
@@ -17,11 +18,15 @@
 #include "client/shell/ext/AnimationExtension.h"
 #include "client/shell/ext/CameraBackground.h"
 #include "client/shell/ext/SceneObjectExtension.h"
+#include "client/shell/entry/Main.h"
 #include "client/shell/foundation/DateTimeHelper.h"
 #include "client/shell/foundation/Log.h"
 #include "client/shell/foundation/QmTimer.h"
 #include "client/shell/helpers/FileOperate.h"
 #include "client/shell/helpers/UStaticFuncs.h"
+#include "client/shell/hotfix/TarselHotfixController.h"
+#include "client/shell/hotfix/TarselHotfixService.h"
+#include "client/shell/hotfix/TarselHotfixSettings.h"
 #include "client/shell/native/NativeHelper.h"
 #include "client/shell/record/QMRecord.h"
 #include "client/shell/sdk/SDKHelper.h"
@@ -188,5 +193,139 @@ const FixedText kEngineObjectHelpers[] = {
     {"SceneObjectExtension_kKeywordsSeparator", SceneObjectExtension::kKeywordsSeparator, " : "},
 };
 VOREX_PIN_FIXED_TEXTS(EngineObjectHelpers, kEngineObjectHelpers);
+const FixedText kEntryTexts[] = {
+    {"Main_kToVantoNotJson", Main::kToVantoNotJson, "Main--ToVanto-->not json format-->"},
+    {"Main_kApiExtractFailed", Main::kApiExtractFailed, "Failed to extract Android API Level."},
+    {"Main_kApiParseFailed", Main::kApiParseFailed, "Failed to parse Android API Level."},
+    {"Main_kLoadHotfixUiFailed", Main::kLoadHotfixUiFailed, "Load ui_hotfix failed"},
+    {"Main_kDebugFile", Main::kDebugFile, "DEBUG_FILE"},
+    {"Main_kHotfixControllerPrefab", Main::kHotfixControllerPrefab, "TarselHotfixController.prefab"},
+    {"Main_kAndroidPrefix", Main::kAndroidPrefix, "Android"},
+    {"Main_kApiMarker", Main::kApiMarker, "API-"},
+};
+VOREX_PIN_FIXED_TEXTS(EntryTexts, kEntryTexts);
+
+const FixedText kCodeLoaderTexts[] = {
+    {"CodeLoader_CodeFile", CodeLoader::CodeFile, "Codes"},
+    {"CodeLoader_HotfixCodePath", CodeLoader::HotfixCodePath, "Assets/HotUpdateDlls/HotUpdateDll"},
+    {"CodeLoader_HotfixMetaPath", CodeLoader::HotfixMetaPath, "Assets/HotUpdateDlls/MetaDataDll"},
+    {"TarselHotfixSettings_ConfigFileName", TarselHotfixSettings::ConfigFileName, "TarselHotfixSettings.txt"},
+};
+VOREX_PIN_FIXED_TEXTS(CodeLoaderTexts, kCodeLoaderTexts);
+
+const FixedText kPatchScreenTexts[] = {
+    {"TarselHotfixController_kTextLeftTop1", TarselHotfixController::kTextLeftTop1, "textLeftTop1"},
+    {"TarselHotfixController_kTextLeftTop2", TarselHotfixController::kTextLeftTop2, "textLeftTop2"},
+    {"TarselHotfixController_kSliderText2", TarselHotfixController::kSliderText2, "sliderText2"},
+    {"TarselHotfixController_kTextProgress", TarselHotfixController::kTextProgress, "textProgress"},
+    {"TarselHotfixController_kTextState", TarselHotfixController::kTextState, "textState"},
+    {"TarselHotfixController_kUiTip2", TarselHotfixController::kUiTip2, "ui_tip_2"},
+    {"TarselHotfixController_kTextTitle", TarselHotfixController::kTextTitle, "textTitle"},
+    {"TarselHotfixController_kTextContent", TarselHotfixController::kTextContent, "textContent"},
+    {"TarselHotfixController_kBtnRed", TarselHotfixController::kBtnRed, "btnRed"},
+    {"TarselHotfixController_kBtnGreen", TarselHotfixController::kBtnGreen, "btnGreen"},
+    {"TarselHotfixController_kMobileDataConfirm", TarselHotfixController::kMobileDataConfirm,
+     "您当前处于非WIFI环境，更新需要下载\n{0}，是否继续？"},
+    {"TarselHotfixController_kUpdateErrorRetry", TarselHotfixController::kUpdateErrorRetry,
+     "更新资源版本异常错误，请联系客服或重试"},
+    {"TarselHotfixController_kCheckFailed", TarselHotfixController::kCheckFailed, "检查资源更新失败，请联系客服或重试"},
+    {"TarselHotfixController_kStartingScripts", TarselHotfixController::kStartingScripts, "正在启动脚本"},
+    {"TarselHotfixController_kDataFailed", TarselHotfixController::kDataFailed, "资源更新数据获取失败，请联系客服"},
+    {"TarselHotfixController_kUnzipFailed", TarselHotfixController::kUnzipFailed, "资源解压缩失败，请联系客服或重试"},
+    {"TarselHotfixController_kRetry", TarselHotfixController::kRetry, "重试"},
+    {"TarselHotfixController_kInitFailed", TarselHotfixController::kInitFailed, "初始化数据失败，请重启游戏并重试"},
+    {"TarselHotfixController_kAlertTitle", TarselHotfixController::kAlertTitle, "异常提示"},
+    {"TarselHotfixController_kNoConnection", TarselHotfixController::kNoConnection,
+     "无法连接服务器，请检查您的网络连接"},
+    {"TarselHotfixController_kServerData", TarselHotfixController::kServerData, "服务器数据异常，请联系客服或重试"},
+    {"TarselHotfixController_kPreDownloadContent", TarselHotfixController::kPreDownloadContent,
+     "发现可预先下载新版本资源，推荐下载\n需要存储空间：{0}"},
+    {"TarselHotfixController_kNewVersion", TarselHotfixController::kNewVersion, "发现新版本，需要下载{0}，是否更新？"},
+    {"TarselHotfixController_kGameUpdate", TarselHotfixController::kGameUpdate, "版本更新"},
+    {"TarselHotfixController_kUpdating", TarselHotfixController::kUpdating, "正在更新 {0}/{1}"},
+    {"TarselHotfixController_kUnpacking", TarselHotfixController::kUnpacking, "正在解压 {0}/{1}（此过程不消耗流量）"},
+    {"TarselHotfixController_kDiskFullContent", TarselHotfixController::kDiskFullContent,
+     "存储空间不足，请释放部分空间后重试\n需要存储空间：{0}"},
+    {"TarselHotfixController_kDiskFullTitle", TarselHotfixController::kDiskFullTitle, "空间不足"},
+    {"TarselHotfixController_kPlay", TarselHotfixController::kPlay, "开始游戏"},
+    {"TarselHotfixController_kUpdate", TarselHotfixController::kUpdate, "更新"},
+    {"TarselHotfixController_kSkip", TarselHotfixController::kSkip, "跳过"},
+    {"TarselHotfixController_kContinue", TarselHotfixController::kContinue, "继续"},
+    {"TarselHotfixController_kUpdateNow", TarselHotfixController::kUpdateNow, "我要更新"},
+    {"TarselHotfixController_kRecommended", TarselHotfixController::kRecommended, "推荐更新"},
+    {"TarselHotfixController_kPreDownload", TarselHotfixController::kPreDownload, "预先下载"},
+    {"TarselHotfixController_kInitializing", TarselHotfixController::kInitializing, "正在初始化"},
+    {"TarselHotfixController_kLoadingData", TarselHotfixController::kLoadingData, "正在加载数据"},
+    {"TarselHotfixController_kBuildingWorld", TarselHotfixController::kBuildingWorld, "正在构建世界"},
+    {"TarselHotfixController_kCheckingUpdate", TarselHotfixController::kCheckingUpdate, "正在检查资源更新"},
+    {"TarselHotfixController_kRequestingUpdate", TarselHotfixController::kRequestingUpdate, "正在请求资源更新"},
+    {"TarselHotfixController_kRepairAndRestart", TarselHotfixController::kRepairAndRestart,
+     "更新资源版本异常错误，点击重试按钮修复文件并退出游戏，然后请重启游戏并重试"},
+    {"TarselHotfixController_kUpdateErrorSupport", TarselHotfixController::kUpdateErrorSupport,
+     "更新资源版本异常错误，请联系客服"},
+    {"TarselHotfixController_kDownloadFailed", TarselHotfixController::kDownloadFailed,
+     "资源更新下载异常，请联系客服或重试"},
+    {"TarselHotfixController_kClientUpgrade", TarselHotfixController::kClientUpgrade,
+     "客户端已升级新版本，请前往应用商店更新"},
+    {"TarselHotfixController_kFirstLaunchKey", TarselHotfixController::kFirstLaunchKey, "FirstLaunchKey1"},
+    {"TarselHotfixController_kLanguageKey", TarselHotfixController::kLanguageKey, "Language"},
+    {"TarselHotfixController_kEventResReqBegin", TarselHotfixController::kEventResReqBegin, "gameResReqBegin"},
+    {"TarselHotfixController_kEventResReqSuccess", TarselHotfixController::kEventResReqSuccess, "gameResReqSuccess"},
+    {"TarselHotfixController_kEventResReqResult", TarselHotfixController::kEventResReqResult, "gameResReqResult"},
+    {"TarselHotfixController_kEventResServerFail", TarselHotfixController::kEventResServerFail, "resServerFail"},
+    {"TarselHotfixController_kEventDllLoadComplete", TarselHotfixController::kEventDllLoadComplete, "dllLoadComplete"},
+    {"TarselHotfixController_kPropClientVersion", TarselHotfixController::kPropClientVersion, "ClientVersion"},
+    {"TarselHotfixController_kPropCurVersion", TarselHotfixController::kPropCurVersion, "CurVersion"},
+    {"TarselHotfixController_kPropTargetVersion", TarselHotfixController::kPropTargetVersion, "TargetVersion"},
+    {"TarselHotfixController_kPropResult", TarselHotfixController::kPropResult, "result"},
+    {"TarselHotfixController_kPropFailReason", TarselHotfixController::kPropFailReason, "fail_reason"},
+    {"TarselHotfixController_kResultFailed", TarselHotfixController::kResultFailed, "失败"},
+    {"TarselHotfixController_kPercent", TarselHotfixController::kPercent, "{0}%"},
+    {"TarselHotfixController_kUnitMB", TarselHotfixController::kUnitMB, "MB"},
+    {"TarselHotfixController_kUnitByte", TarselHotfixController::kUnitByte, "Byte"},
+    {"TarselHotfixController_kUnitKB", TarselHotfixController::kUnitKB, "KB"},
+    {"TarselHotfixController_kMetaListFile", TarselHotfixController::kMetaListFile, "aotdlls.json"},
+    {"TarselHotfixController_kMainType", TarselHotfixController::kMainType, "CodesMain"},
+    {"TarselHotfixController_kStartGame", TarselHotfixController::kStartGame, "StartGame"},
+    {"TarselHotfixController_kNoEntry", TarselHotfixController::kNoEntry, "Please press F5 or F6 to start the game."},
+    {"TarselHotfixController_kLoadFailedPrefix", TarselHotfixController::kLoadFailedPrefix, "Load "},
+    {"TarselHotfixController_kLoadFailedSuffix", TarselHotfixController::kLoadFailedSuffix, " Failed "},
+    {"TarselHotfixController_kNoDialogForTip", TarselHotfixController::kNoDialogForTip,
+     "no dialog for this tip, answered yes: "},
+    {"TarselHotfixController_kManifestMissing", TarselHotfixController::kManifestMissing,
+     "code manifest, signature or public key missing: "},
+    {"TarselHotfixController_kManifestBadSignature", TarselHotfixController::kManifestBadSignature,
+     "code manifest signature does not verify"},
+    {"TarselHotfixController_kManifestVersion", TarselHotfixController::kManifestVersion,
+     "code manifest is for another resource version: "},
+    {"TarselHotfixController_kFileNotInManifest", TarselHotfixController::kFileNotInManifest,
+     "code file is not in the code manifest: "},
+    {"TarselHotfixController_kFileMismatch", TarselHotfixController::kFileMismatch,
+     "code file does not match the code manifest: "},
+    {"TarselHotfixController_kPlainMismatch", TarselHotfixController::kPlainMismatch,
+     "deciphered code file does not match the code manifest: "},
+};
+VOREX_PIN_FIXED_TEXTS(PatchScreenTexts, kPatchScreenTexts);
+
+const FixedText kHotfixAdapterTexts[] = {
+    {"TarselHotfixService_kEventAssetBegin", TarselHotfixService::kEventAssetBegin, "gameUpdateAssetBegin"},
+    {"TarselHotfixService_kEventAssetSuccess", TarselHotfixService::kEventAssetSuccess, "gameUpdateAssetSuccess"},
+    {"TarselHotfixService_kEventAssetError", TarselHotfixService::kEventAssetError, "gameUpdateAssetError"},
+    {"TarselHotfixService_kEventResDecBegin", TarselHotfixService::kEventResDecBegin, "gameResDecBegin"},
+    {"TarselHotfixService_kEventResDecSuccess", TarselHotfixService::kEventResDecSuccess, "gameResDecSuccess"},
+    {"TarselHotfixService_kEventResDecError", TarselHotfixService::kEventResDecError, "gameResDecError"},
+    {"TarselHotfixService_kEventLoadingComplete", TarselHotfixService::kEventLoadingComplete, "loadingComplete"},
+    {"TarselHotfixService_kEventHotUpdateComplete", TarselHotfixService::kEventHotUpdateComplete, "hotUpdateComplete"},
+    {"TarselHotfixService_kMsgDownloadStart", TarselHotfixService::kMsgDownloadStart, "OnDownloadStart"},
+    {"TarselHotfixService_kMsgDownloadSuc", TarselHotfixService::kMsgDownloadSuc, "OnDownloadSuc, {0}"},
+    {"TarselHotfixService_kMsgDownloadFail", TarselHotfixService::kMsgDownloadFail, "OnDownloadFail, {0}, {1}, {2}"},
+    {"TarselHotfixService_kMsgUnzipStart", TarselHotfixService::kMsgUnzipStart, "OnUnzipStart, "},
+    {"TarselHotfixService_kMsgUnzipSuc", TarselHotfixService::kMsgUnzipSuc, "OnUnzipSuc, {0}, {1}"},
+    {"TarselHotfixService_kMsgUnzipFail", TarselHotfixService::kMsgUnzipFail, "OnUnzipFail, {0}, {1}, {2}, {3}"},
+    {"TarselHotfixService_kPropUrl", TarselHotfixService::kPropUrl, "url"},
+    {"TarselHotfixService_kPropMsg", TarselHotfixService::kPropMsg, "msg"},
+    {"TarselHotfixService_kPropLoadingDuration", TarselHotfixService::kPropLoadingDuration, "loading_duration"},
+};
+VOREX_PIN_FIXED_TEXTS(HotfixAdapterTexts, kHotfixAdapterTexts);
 
 } // namespace

@@ -24,6 +24,7 @@ public:
         if (it != m_handlers.rend())
             m_handlers.erase(std::next(it).base());
     }
+    bool Empty() const { return m_handlers.empty(); }
     void Invoke(Args... args) const {
         const std::vector<Handler> handlers = m_handlers; // a handler may change the list
         for (const Handler& handler : handlers) {

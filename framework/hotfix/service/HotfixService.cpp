@@ -213,6 +213,18 @@ std::string HotfixService::CurVersion() {
     return data ? data->ResVersion : std::string();
 }
 
+std::string HotfixService::TargetVersion() const {
+    if (m_appStore)
+        return m_appStore->TargetVersion;
+    if (m_appStoreRecommend)
+        return m_appStoreRecommend->TargetVersion;
+    if (!m_reachedList.empty())
+        return m_reachedList.back().TargetVersion;
+    if (!m_unreachedList.empty())
+        return m_unreachedList.front().TargetVersion;
+    return {};
+}
+
 DateTime HotfixService::ServerDate() const {
     return m_serverDate + TimeSpan::FromTicks(static_cast<std::int64_t>(
                               (Platform::Time::RealtimeSinceStartup() - m_serverDateSetAt) * DateTime::TicksPerSecond));
@@ -497,18 +509,6 @@ void HotfixService::RunNextStep() {
     default:
         return Finish();
     }
-}
-
-std::string HotfixService::TargetVersion() const {
-    if (m_appStore)
-        return m_appStore->TargetVersion;
-    if (m_appStoreRecommend)
-        return m_appStoreRecommend->TargetVersion;
-    if (!m_reachedList.empty())
-        return m_reachedList.back().TargetVersion;
-    if (!m_unreachedList.empty())
-        return m_unreachedList.front().TargetVersion;
-    return {};
 }
 
 void HotfixService::Finish() {

@@ -14,6 +14,8 @@
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/BundleFormat.h"
 #include "platform/bundles/TemplateComponents.h"
+#include "platform/codeload/CodeManifest.h"
+#include "platform/codeload/CodeModules.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/engine/Profiler.h"
@@ -139,5 +141,25 @@ const FixedText kBundles[] = {
     {"SceneObject_kTemplateSceneName", Platform::SceneObject::kTemplateSceneName, "Templates"},
 };
 VOREX_PIN_FIXED_TEXTS(Bundles, kBundles);
+// The hot-update runtime's file names and refusals, shared with the content builder.
+const FixedText kCodeLoad[] = {
+    {"CodeManifest_kManifestFile", Platform::CodeLoad::CodeManifest::kManifestFile, "VorexSetting/CodeManifest.json"},
+    {"CodeManifest_kSignatureFile", Platform::CodeLoad::CodeManifest::kSignatureFile,
+     "VorexSetting/CodeManifest.json.sig"},
+    {"CodeManifest_kPublicKeyFile", Platform::CodeLoad::CodeManifest::kPublicKeyFile,
+     "VorexSetting/BuildinSetting/CodeSigningKey.pem"},
+    {"CodeManifest_kBadManifest", Platform::CodeLoad::CodeManifest::kBadManifest, "code manifest is not valid: "},
+    {"CodeModules_kEmptyImage", Platform::CodeLoad::CodeModules::kEmptyImage, "code module has no bytes: "},
+    {"CodeModules_kDigestMismatch", Platform::CodeLoad::CodeModules::kDigestMismatch,
+     "code module does not match its verified digest: "},
+    {"CodeModules_kNotLoadable", Platform::CodeLoad::CodeModules::kNotLoadable, "code module cannot be loaded: "},
+    {"CodeModules_kNoEntry", Platform::CodeLoad::CodeModules::kNoEntry, "code module has no entry: "},
+    {"CodeModules_kEntryRefused", Platform::CodeLoad::CodeModules::kEntryRefused,
+     "code module refused the services table: "},
+    {"CodeType_kNoMethod", Platform::CodeLoad::CodeType::kNoMethod, "Method not found: "},
+    {"CodeModuleAbi_EntryName", VX_CODE_ENTRY_NAME, "VxCodeModule_Entry"},
+    {"SystemInfo_kDefaultOperatingSystem", Platform::SystemInfo::kDefaultOperatingSystem, "Linux Vorex Headless"},
+};
+VOREX_PIN_FIXED_TEXTS(CodeLoad, kCodeLoad);
 
 } // namespace

@@ -3,6 +3,7 @@
 // Every file below --source becomes the asset of the same relative path. Files under the combined top
 // folders are packed into combined content files listed in "_vfileIndexV2.fb"; the rest are loose entries.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "platform/io/FileSystem.h"
 #include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-builder/CheckSumRecordWriter.h"
+#include "tools/content-builder/CodePackager.h"
 #include "tools/content-builder/PackageBuilder.h"
 #include "tools/content-builder/SubpackageBuilder.h"
 
@@ -42,7 +44,13 @@ constexpr const char* kUsage =
     "  --subpackage FILE      bundles of --bundles delivered later: each line \"<bundle> <tag> [optional]\";\n"
     "                         those bundles leave the package for chunk files, their catalogues go under\n"
     "                         \"VorexSetting/\"\n"
-    "  --chunks DIR           where --subpackage writes the chunk files\n";
+    "  --chunks DIR           where --subpackage writes the chunk files\n"
+    "  --code-module NAME=SO  a hot-loaded code module (repeatable, in load order, the main module \"Codes\"\n"
+    "                         last): packaged with its settings, metadata and signed code manifest\n"
+    "  --code-aot NAME        an ahead-of-time module that gets a metadata image (repeatable)\n"
+    "  --code-dll-key TEXT    the key the code modules are enciphered with\n"
+    "  --code-version V       the resource version the code manifest is for\n"
+    "  --code-signing-key F   the Ed25519 private key (PEM) that signs the code manifest\n";
 
 int Usage(const std::string& problem) {
     std::cerr << "vorex-content-builder: " << problem << "\n" << kUsage;
@@ -62,6 +70,8 @@ int main(int argc, char** argv) {
     bool checksums = false;
     bool noCombine = false, contentDeflate = false, looseDeflate = true;
     std::uint64_t maxContentSize = 0;
+    CB::CodePackageDescription code;
+    std::string codeKeyFile;
     std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -80,10 +90,25 @@ int main(int argc, char** argv) {
             looseDeflate = false;
         } else if (a == "--source" || a == "--output" || a == "--combine" || a == "--max-content-size" ||
                    a == "--align" || a == "--split" || a == "--patch-expansion" || a == "--resources" ||
-                   a == "--bundles" || a == "--platform" || a == "--subpackage" || a == "--chunks") {
+                   a == "--bundles" || a == "--platform" || a == "--subpackage" || a == "--chunks" ||
+                   a == "--code-module" || a == "--code-aot" || a == "--code-dll-key" || a == "--code-version" ||
+                   a == "--code-signing-key") {
             if (!(v = value()))
                 return Usage(a + " needs a value");
-            if (a == "--source")
+            if (a == "--code-module") {
+                const auto eq = v->find('=');
+                if (eq == std::string::npos || eq == 0)
+                    return Usage("--code-module needs NAME=FILE");
+                code.modules.push_back({v->substr(0, eq), Platform::FileSystem::ReadAllBytes(v->substr(eq + 1))});
+            } else if (a == "--code-aot")
+                code.aotModules.push_back(*v);
+            else if (a == "--code-dll-key")
+                code.dllEncryptKey = *v;
+            else if (a == "--code-version")
+                code.resourceVersion = *v;
+            else if (a == "--code-signing-key")
+                codeKeyFile = *v;
+            else if (a == "--source")
                 source = *v;
             else if (a == "--resources")
                 resources = *v;
@@ -133,6 +158,26 @@ int main(int argc, char** argv) {
             file.virtualPath = std::filesystem::relative(full, source).generic_string();
             file.bytes = Platform::FileSystem::ReadAllBytes(full);
             inputs.push_back(std::move(file));
+        }
+        if (!code.modules.empty()) {
+            if (codeKeyFile.empty() || code.resourceVersion.empty())
+                return Usage("--code-module needs --code-signing-key and --code-version");
+            const auto key = Platform::FileSystem::ReadAllBytes(codeKeyFile);
+            code.privateKeyPem.assign(key.begin(), key.end());
+            for (auto& file : CB::CodePackager::Package(code)) {
+                if (!file.asset) {
+                    inputs.push_back({file.virtualPath, std::move(file.bytes)});
+                    continue;
+                }
+                // Code assets load through the resources folder, found by their lower-cased file name.
+                std::string name = file.virtualPath.substr(file.virtualPath.find_last_of('/') + 1);
+                std::transform(name.begin(), name.end(), name.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                CB::RawEntry entry;
+                entry.name = "resources/" + name;
+                entry.bytes = std::move(file.bytes);
+                description.rawEntries.push_back(std::move(entry));
+            }
         }
         if (!subpackage.empty() && (bundles.empty() || chunks.empty()))
             return Usage("--subpackage needs --bundles and --chunks");

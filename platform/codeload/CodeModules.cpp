@@ -1,0 +1,160 @@
+#include "platform/codeload/CodeModules.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/codeload/CodeManifest.h"
+#include "platform/natives/loader/NativeLibrary.h"
+#include "platform/process/ProcessReset.h"
+
+namespace Platform::CodeLoad {
+namespace {
+
+struct State {
+    const VxCodeServices* services = nullptr;
+    std::vector<std::shared_ptr<CodeModule>> loaded;
+    std::vector<std::string> metadata;
+};
+
+State& Current() {
+    static State state;
+    return state;
+}
+
+// Modules stay mapped (nothing is unloaded); only the lists start over, as in a new process.
+[[maybe_unused]] const bool kResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "CodeModules", [] { Current() = State{}; });
+
+// Holds the memory file until it is handed on.
+class MemoryFile {
+public:
+    explicit MemoryFile(const std::string& name) : m_fd(memfd_create(name.c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING)) {}
+    ~MemoryFile() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+    int Fd() const { return m_fd; }
+    int Release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The SHA-256 of what the sealed file holds now, read through a private read-only mapping.
+std::string SealedDigest(int fd, std::size_t size) {
+    void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (view == MAP_FAILED)
+        return {};
+    std::string digest = CodeManifest::Sha256Hex({static_cast<const std::uint8_t*>(view), size});
+    munmap(view, size);
+    return digest;
+}
+
+} // namespace
+
+bool CodeType::HasMethod(std::string_view name) const {
+    for (const auto& method : m_methods)
+        if (method.name && name == method.name && method.fn)
+            return true;
+    return false;
+}
+
+void CodeType::InvokeStatic(std::string_view name) const {
+    for (const auto& method : m_methods)
+        if (method.name && name == method.name && method.fn) {
+            method.fn();
+            return;
+        }
+    throw std::runtime_error(std::string(kNoMethod) + m_fullName + "." + std::string(name));
+}
+
+std::shared_ptr<CodeType> CodeModule::GetType(std::string_view fullName) const {
+    for (const auto& type : m_types)
+        if (type->FullName() == fullName)
+            return type;
+    return nullptr;
+}
+
+void CodeModules::SetServices(const VxCodeServices* services) {
+    Current().services = services;
+}
+
+std::shared_ptr<CodeModule> CodeModules::LoadFromBytes(const std::string& name, std::span<const std::uint8_t> bytes,
+                                                       std::string_view expectedSha256) {
+    if (bytes.empty())
+        throw DllNotFoundException(kEmptyImage + name);
+    MemoryFile file(name);
+    if (file.Fd() < 0 || !WriteAll(file.Fd(), bytes) ||
+        fcntl(file.Fd(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+        throw DllNotFoundException(kNotLoadable + name + ": " + std::strerror(errno));
+    // The check reads what the loader will map: nothing can change the sealed file after this point.
+    if (SealedDigest(file.Fd(), bytes.size()) != expectedSha256)
+        throw DllNotFoundException(kDigestMismatch + name);
+    const std::string path = "/proc/self/fd/" + std::to_string(file.Fd());
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        throw DllNotFoundException(kNotLoadable + name + ": " + (why ? why : "unknown"));
+    }
+    // The loader knows a module by its path: a later module must never get this path, so the (sealed) file stays
+    // open as long as the module is mapped, which is for the process.
+    file.Release();
+    auto entry = reinterpret_cast<VxCodeEntryFn>(dlsym(handle, VX_CODE_ENTRY_NAME));
+    if (!entry)
+        throw EntryPointNotFoundException(kNoEntry + name);
+    const VxCodeTypeTable* table = entry(Current().services);
+    if (!table || (table->typeCount > 0 && !table->types) || table->typeCount < 0)
+        throw EntryPointNotFoundException(kEntryRefused + name);
+    std::vector<std::shared_ptr<CodeType>> types;
+    for (std::int32_t i = 0; i < table->typeCount; ++i) {
+        const VxCodeType& type = table->types[i];
+        if (!type.fullName)
+            continue;
+        std::vector<VxCodeMethod> methods;
+        if (type.methods && type.methodCount > 0)
+            methods.assign(type.methods, type.methods + type.methodCount);
+        types.push_back(std::make_shared<CodeType>(type.fullName, std::move(methods)));
+    }
+    auto module = std::make_shared<CodeModule>(name, std::move(types));
+    Current().loaded.push_back(module);
+    return module;
+}
+
+const std::vector<std::shared_ptr<CodeModule>>& CodeModules::Loaded() {
+    return Current().loaded;
+}
+
+LoadImageErrorCode CodeModules::LoadMetadataForAOTAssembly(std::span<const std::uint8_t> bytes,
+                                                           HomologousImageMode /*mode*/) {
+    MetadataImage image;
+    const LoadImageErrorCode code = MetadataImage::CheckShape(bytes, &image);
+    if (code == LoadImageErrorCode::OK)
+        Current().metadata.push_back(image.assemblyName);
+    return code;
+}
+
+const std::vector<std::string>& CodeModules::AcceptedMetadata() {
+    return Current().metadata;
+}
+
+} // namespace Platform::CodeLoad

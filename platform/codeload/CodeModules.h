@@ -1,0 +1,78 @@
+// platform/codeload/CodeModules.h
+//
+// CodeModules — the hot-update runtime: code modules are shared objects loaded from bytes, never from a disk path
+// that could be swapped after the check. The bytes go into an anonymous memory file (close-on-exec, sealing
+// allowed), which is then sealed against writing, growing and shrinking; the sealed contents are hashed (SHA-256)
+// and compared with the digest the caller verified, and only then mapped by the dynamic loader through
+// "/proc/self/fd/N"; the descriptor is closed after. The module's entry (CodeModuleAbi.h) receives the services
+// table and returns its types. Modules stay loaded for the process (never unloaded), listed in load order.
+// Failures raise the native loader's exceptions: DllNotFoundException when the bytes cannot become a module
+// (empty, digest mismatch, not loadable), EntryPointNotFoundException when the entry is absent or refuses.
+// Supplementary metadata for ahead-of-time modules is accepted when its shape is right (MetadataImage.h).
+// Threads: main thread only.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/codeload/CodeModuleAbi.h"
+#include "platform/codeload/MetadataImage.h"
+
+namespace Platform::CodeLoad {
+
+// One type a module declares: its full name and static methods.
+class CodeType {
+public:
+    static constexpr const char* kNoMethod = "Method not found: ";
+
+    CodeType(std::string fullName, std::vector<VxCodeMethod> methods)
+        : m_fullName(std::move(fullName)), m_methods(std::move(methods)) {}
+    const std::string& FullName() const { return m_fullName; }
+    bool HasMethod(std::string_view name) const;
+    // Calls the static method `name`; raises std::runtime_error (kNoMethod + name) when it has none.
+    void InvokeStatic(std::string_view name) const;
+
+private:
+    std::string m_fullName;
+    std::vector<VxCodeMethod> m_methods;
+};
+
+class CodeModule {
+public:
+    CodeModule(std::string name, std::vector<std::shared_ptr<CodeType>> types)
+        : m_name(std::move(name)), m_types(std::move(types)) {}
+    const std::string& Name() const { return m_name; }
+    const std::vector<std::shared_ptr<CodeType>>& GetTypes() const { return m_types; }
+    // The type of that full name, or null.
+    std::shared_ptr<CodeType> GetType(std::string_view fullName) const;
+
+private:
+    std::string m_name;
+    std::vector<std::shared_ptr<CodeType>> m_types;
+};
+
+class CodeModules {
+public:
+    static constexpr const char* kEmptyImage = "code module has no bytes: ";
+    static constexpr const char* kDigestMismatch = "code module does not match its verified digest: ";
+    static constexpr const char* kNotLoadable = "code module cannot be loaded: ";
+    static constexpr const char* kNoEntry = "code module has no entry: ";
+    static constexpr const char* kEntryRefused = "code module refused the services table: ";
+
+    // The table handed to every entry from now on; must stay valid for the process (modules keep it).
+    static void SetServices(const VxCodeServices* services);
+    // Loads `bytes` as the module `name` after checking their SHA-256 (lower-case hex) against `expectedSha256`.
+    static std::shared_ptr<CodeModule> LoadFromBytes(const std::string& name, std::span<const std::uint8_t> bytes,
+                                                     std::string_view expectedSha256);
+    // Every module loaded in this process, in load order.
+    static const std::vector<std::shared_ptr<CodeModule>>& Loaded();
+    // Accepts supplementary metadata (its shape checked) and answers with the runtime's code.
+    static LoadImageErrorCode LoadMetadataForAOTAssembly(std::span<const std::uint8_t> bytes, HomologousImageMode mode);
+    // Names of the modules whose metadata was accepted, in order.
+    static const std::vector<std::string>& AcceptedMetadata();
+};
+
+} // namespace Platform::CodeLoad
