@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "client/app/AssetSteps.h"
 #include "client/shell/ShellStartup.h"
 #include "framework/core/base/Delegate.h"
 #include "framework/core/base/ManagedThread.h"
@@ -255,6 +256,8 @@ int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads)
     });
 
     if (downloads && !DownloadContent(engine, downloads))
+        return 1;
+    if (!RunAssetSteps(engine))
         return 1;
 
     auto start = std::chrono::steady_clock::now();

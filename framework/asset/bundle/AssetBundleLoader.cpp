@@ -88,6 +88,9 @@ void AssetBundleLoader::Dispose() {
     if (!_registered)
         return;
     _registered = false;
+    // After the application quit the hub is gone with its lists: nothing to leave.
+    if (Core::VorexCore::IsApplicationQuit())
+        return;
     Core::VorexCore::Instance().UnRegisterUpdate(_update);
     Core::VorexCore::Instance().UnRegisterLateUpdate(_lateUpdate);
 }
