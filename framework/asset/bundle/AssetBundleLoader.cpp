@@ -30,6 +30,17 @@ namespace {
 using Core::FileSystem::InnerPackage;
 using Step = BundleAssetLoadTask::LoadStep;
 
+// A callback answered at once, inside its own guard.
+void CallNow(const AssetCallback& callback, const std::shared_ptr<IAssetRef>& ref, const std::any& param) {
+    if (!callback)
+        return;
+    try {
+        callback(ref, param);
+    } catch (const std::exception& e) {
+        AssetsLogger::LogError({e.what()});
+    }
+}
+
 } // namespace
 
 // ---- the pending queue ----
@@ -403,13 +414,7 @@ void AssetBundleLoader::LoadAssetAsync(const std::string& rawPath, Type type, As
     const std::string path = MapPath(rawPath);
     if (auto it = _cachedAssetDict.find(path); it != _cachedAssetDict.end()) {
         if (!_setting->fullAsyncCallback) {
-            if (callback) {
-                try {
-                    callback(it->second, param);
-                } catch (const std::exception& e) {
-                    AssetsLogger::LogError({e.what()});
-                }
-            }
+            CallNow(callback, it->second, param);
             return;
         }
         auto task = GetBundleAssetLoadTask(path, it->second->AssetName(), type, it->second->BundleName(), priority);
@@ -426,13 +431,7 @@ void AssetBundleLoader::LoadAssetAsync(const std::string& rawPath, Type type, As
         LogAbsence(path);
         if (!_setting->fullAsyncCallback) {
             _errorData = {AssetLoadErrorType::AssetNotExist, path};
-            if (callback) {
-                try {
-                    callback(nullptr, param);
-                } catch (const std::exception& e) {
-                    AssetsLogger::LogError({e.what()});
-                }
-            }
+            CallNow(callback, nullptr, param);
             return;
         }
         auto task = GetBundleAssetLoadTask(path, "", type, "", priority);

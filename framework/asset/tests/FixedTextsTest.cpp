@@ -13,6 +13,7 @@
 #include "framework/asset/bundle/BundleAssetLoadTask.h"
 #include "framework/asset/bundle/BundleRef.h"
 #include "framework/asset/bundle/DefaultBundleCollector.h"
+#include "framework/asset/catalogue/AssetBundleManifestAssemble.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/catalogue/AssetUtils.h"
 #include "framework/asset/catalogue/BundleManifestBuild.h"
@@ -144,6 +145,11 @@ const FixedText kCatalogues[] = {
     {"AssetBundleUtils_kUnloadableFailed", AssetBundleUtils::kUnloadableFailed, "Unloadble bundle load failed"},
     {"AssetBundleUtils_kMainBundleMissing", AssetBundleUtils::kMainBundleMissing, "Can't find main assetbundle."},
     {"AssetBundleUtils_kMainBundleFailed", AssetBundleUtils::kMainBundleFailed, "Load main assetbundle failed."},
+    {"AssetBundleManifestAssemble_kNewFolder", AssetBundleManifestAssemble::kNewFolder, "New"},
+    {"AssetBundleManifestAssemble_kBadManifestBundle", AssetBundleManifestAssemble::kBadManifestBundle,
+     "no engine manifest in {0}: {1}"},
+    {"AssetBundleManifestAssemble_kNoBundleName", AssetBundleManifestAssemble::kNoBundleName,
+     "the path names no manifest bundle: {0}"},
 };
 VOREX_PIN_FIXED_TEXTS(Catalogues, kCatalogues);
 
