@@ -10,6 +10,7 @@
 #include "framework/asset/manager/AssetManager.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
 
 namespace Vorex::Client {
@@ -75,6 +76,21 @@ bool RunAssetSteps(Platform::Engine& engine) {
                           std::to_string(copy->GetTransform()->ChildCount()) + " children"))
         return false;
     Platform::Object::DestroyImmediate(copy);
+
+    const std::string scenePath = "Assets/Scenes/Login.scene";
+    Asset::AssetManager::LoadScene(scenePath, Platform::LoadSceneMode::Additive);
+    const Platform::Scene* scene = Platform::SceneManager::GetSceneByName("Login");
+    const int roots = scene ? scene->RootCount() : 0;
+    if (!Check(Asset::AssetManager::IsSceneLoaded(scenePath) && roots == 2,
+               "scene " + scenePath + " loaded from its bundle with " + std::to_string(roots) + " root objects"))
+        return false;
+    bool unloaded = false;
+    Asset::AssetManager::UnloadSceneAsync(
+        scenePath, [&](bool isDone, float, const std::any&) { unloaded = unloaded || isDone; }, {});
+    const bool sceneGone = StepUntil(
+        engine, [&] { return unloaded; }, 600);
+    if (!Check(sceneGone && !Asset::AssetManager::IsSceneLoaded(scenePath), "scene " + scenePath + " unloaded"))
+        return false;
 
     Asset::AssetManager::Dump();
     PrintLine("asset: dump written to the log");

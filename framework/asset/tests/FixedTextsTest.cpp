@@ -242,6 +242,12 @@ const FixedText kBundleLoader[] = {
     {"AssetBundleLoader_kLevelNull", AssetBundleLoader::kLevelNull, "SetAssetLevel level not be null"},
     {"AssetBundleLoader_kLevelDisabled", AssetBundleLoader::kLevelDisabled,
      "Please Enable AssetBundleLoader AssetLevel function first"},
+    {"AssetBundleLoader_kScenesNotBuilt", AssetBundleLoader::kScenesNotBuilt,
+     "[vorex asset] scene loading from bundles is not available"},
+    {"AssetBundleLoader_kSceneNotFound", AssetBundleLoader::kSceneNotFound,
+     "AssetFromBundleLoader:Not Found path in ab:"},
+    {"AssetBundleLoader_kSceneNotLoaded", AssetBundleLoader::kSceneNotLoaded,
+     "UnloadSceneAsync scene has not been loaded: "},
     {"AssetBundleLoader_kBundleNameRefused", AssetBundleLoader::kBundleNameRefused,
      "[vorex asset] bundle name refused as a file path: {0} ({1})"},
 };

@@ -7,9 +7,12 @@
 
 #include "framework/asset/bundle/BundleRef.h"
 #include "framework/asset/bundle/tests/BundleFixture.h"
+#include "framework/asset/catalogue/VorexAssetException.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/bundles/AssetBundle.h"
+#include "platform/bundles/AssetFormat.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/testing/NamedCase.h"
@@ -19,6 +22,12 @@ namespace {
 using namespace Vorex::Framework::Asset;
 using Vorex::Testing::AssetTest::TextBytes;
 using Vorex::Testing::AssetTest::CB::BundleBuildDescription;
+
+Platform::BundleFormat::TemplateNode Root(const std::string& name) {
+    Platform::BundleFormat::TemplateNode node;
+    node.name = name;
+    return node;
+}
 
 BundleBuildDescription LoaderBuild() {
     BundleBuildDescription d;
@@ -30,6 +39,10 @@ BundleBuildDescription LoaderBuild() {
         {"a", {{"Assets/A.txt", TextBytes("a")}}, {"b"}},
         {"b", {{"Assets/B.txt", TextBytes("b")}}, {"a"}},
         {"broken", {{"Assets/Broken.txt", TextBytes("never read")}}, {}},
+        {"level",
+         {{"Assets/Scenes/Login.scene", Platform::BundleFormat::WriteScene({Root("Camera"), Root("World")}),
+           Platform::BundleFormat::kSceneAsset}},
+         {"common"}},
     };
     return d;
 }
@@ -192,6 +205,33 @@ TEST_F(AssetBundleLoaderTest, ASynchronousLoadThatCannotProgressGivesUpAtOnce) {
     EXPECT_EQ(loader->FindBundleRef("ui")->State(), BundleState::INIT) << "no task of its own";
     EXPECT_EQ(loader->LoadAsset("login.txt", kAny), nullptr);
     EXPECT_EQ(loader->LastError().ErrorType, AssetLoadErrorType::AssetSyncLoadBundleNotReady);
+}
+
+TEST_F(AssetBundleLoaderTest, ScenesLoadFromTheirBundleAndUnloadWithIt) {
+    EXPECT_EQ(AssetBundleLoader::HackSceneName("login"), "Login");
+    EXPECT_EQ(AssetBundleLoader::HackSceneName("other"), "other");
+    loader->LoadScene("Login.scene", Platform::LoadSceneMode::Additive);
+    Platform::Scene* scene = Platform::SceneManager::GetSceneByName("Login");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->RootCount(), 2);
+    EXPECT_TRUE(loader->IsSceneLoaded("Login.scene"));
+    auto level = loader->FindBundleRef("level");
+    EXPECT_EQ(level->RefCount(), 1) << "one count per load of its scene";
+    EXPECT_NE(loader->DumpText().find("_loadedSceneBundleDict.count:1\n    level : 1"), std::string::npos);
+    EXPECT_THROW(loader->LoadScene("None.scene", Platform::LoadSceneMode::Additive), VorexAssetException);
+    EXPECT_EQ(loader->LastError().ErrorType, AssetLoadErrorType::AssetNotExist);
+
+    bool done = false;
+    loader->UnloadSceneAsync("Login.scene", [&](bool isDone, float, const std::any&) { done = done || isDone; }, {});
+    ASSERT_TRUE(StepUntil([&] { return done; }));
+    EXPECT_FALSE(loader->IsSceneLoaded("Login.scene"));
+    EXPECT_TRUE(level->IsBundleUnloaded()) << "its last count gone, the bundle is unloaded with its objects";
+
+    done = false;
+    loader->UnloadSceneAsync("Login.scene", [&](bool isDone, float, const std::any&) { done = isDone; }, {});
+    EXPECT_TRUE(done) << "a scene never loaded finishes at once";
+    EXPECT_TRUE(
+        log.HasContaining(Platform::LogLevel::Warning, "UnloadSceneAsync scene has not been loaded: Login.scene"));
 }
 
 TEST_F(AssetBundleLoaderTest, SettingsQueuesUnloadAllAndDump) {
