@@ -7,11 +7,14 @@
 #include "client/app/ClientRun.h"
 #include "framework/asset/bundle/AssetBundleLoader.h"
 #include "framework/asset/loader/IAssetRef.h"
+#include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/asset/manager/AssetManager.h"
+#include "framework/core/filesystem/OuterPackage.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/io/FileSystem.h"
 
 namespace Vorex::Client {
 
@@ -93,7 +96,15 @@ bool RunAssetSteps(Platform::Engine& engine) {
         return false;
 
     Asset::AssetManager::Dump();
-    PrintLine("asset: dump written to the log");
+    engine.Step(1.0f / 60); // the screenshot is written at the end of the frame
+    const std::string snapshots =
+        Vorex::Core::FileSystem::OuterPackage::GetRealPath(Asset::AssetDumpHelper::SnapshotFolder);
+    int snapshotFiles = 0;
+    for (const auto& file : Platform::FileSystem::GetFiles(snapshots, "*", false))
+        snapshotFiles += file.ends_with(Asset::AssetDumpHelper::SnapshotExtension) ||
+                         file.ends_with(Asset::AssetDumpHelper::kScreenshotExtension);
+    if (!Check(snapshotFiles >= 2, "dump logged, snapshot and screenshot in " + snapshots))
+        return false;
     if (login)
         login->Release();
     Asset::AssetManager::UnloadAll(true);

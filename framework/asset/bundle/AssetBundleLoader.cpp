@@ -11,6 +11,7 @@
 #include "framework/asset/catalogue/VorexAssetException.h"
 #include "framework/asset/level/AssetLevelManager.h"
 #include "framework/asset/loader/AssetLoaderBuilders.h"
+#include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/asset/manager/AssetsLogger.h"
 #include "framework/asset/resources/ResourceLoader.h"
@@ -864,6 +865,7 @@ std::string AssetBundleLoader::DumpText() {
 
 void AssetBundleLoader::Dump() {
     AssetsLogger::Log({DumpText()});
+    AssetDumpHelper::GenerateDumpSnapshotFile(_cachedAssetDict, _cachedBundleDict, "");
 }
 
 void AssetBundleLoader::SetCacheCapacity(std::int32_t capacity) {

@@ -114,7 +114,8 @@ public:
     // IResourceLoader: maintenance.
     void UnloadAsset() override;
     void UnloadAll(bool unloadAllLoadedObjects) override;
-    // Logs the text dump of what is loaded.
+    // Logs the text dump of what is loaded, then writes the snapshot file and screenshot (AssetDumpHelper); a
+    // failed write surfaces as the platform's IOException.
     void Dump() override;
     std::string DumpText();
     void SetCacheCapacity(std::int32_t capacity) override;

@@ -25,6 +25,7 @@
 #include "framework/asset/level/AssetLevelManager.h"
 #include "framework/asset/level/AssetLevelMappers.h"
 #include "framework/asset/listener/LoadListener.h"
+#include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/asset/manager/AssetsLogger.h"
@@ -248,6 +249,9 @@ const FixedText kBundleLoader[] = {
      "AssetFromBundleLoader:Not Found path in ab:"},
     {"AssetBundleLoader_kSceneNotLoaded", AssetBundleLoader::kSceneNotLoaded,
      "UnloadSceneAsync scene has not been loaded: "},
+    {"AssetDumpHelper_SnapshotFolder", AssetDumpHelper::SnapshotFolder, "AssetSnapshots"},
+    {"AssetDumpHelper_SnapshotExtension", AssetDumpHelper::SnapshotExtension, ".vorexassetsnap"},
+    {"AssetDumpHelper_kScreenshotExtension", AssetDumpHelper::kScreenshotExtension, ".png"},
     {"AssetBundleLoader_kBundleNameRefused", AssetBundleLoader::kBundleNameRefused,
      "[vorex asset] bundle name refused as a file path: {0} ({1})"},
 };
