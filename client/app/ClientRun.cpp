@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "client/app/ClientUpdate.h"
+#include "client/app/AssetSteps.h"
 #include "client/shell/ShellStartup.h"
 #include "framework/core/base/Delegate.h"
 #include "framework/core/base/ManagedThread.h"
@@ -258,6 +259,8 @@ int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads)
     });
 
     if (downloads && !DownloadContent(engine, downloads))
+        return 1;
+    if (!RunAssetSteps(engine))
         return 1;
 
     auto start = std::chrono::steady_clock::now();

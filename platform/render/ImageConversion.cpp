@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/engine/Math.h"
 #include "platform/render/Texture2D.h"
@@ -189,6 +190,13 @@ std::vector<std::uint8_t> ImageConversion::EncodeToPNG(const Texture2D& texture)
             target[x * 4 + 3] = source[x].a;
         }
     }
+    return EncodeRgbaToPNG(width, height, rgba);
+}
+
+std::vector<std::uint8_t> ImageConversion::EncodeRgbaToPNG(std::uint32_t width, std::uint32_t height,
+                                                           std::span<const std::uint8_t> rgba) {
+    if (width == 0 || height == 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4)
+        throw std::invalid_argument("PNG image size does not match its pixels");
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

@@ -47,6 +47,10 @@ public:
     static DecodedImage LoadImage(std::span<const std::uint8_t> bytes, const ImageLimits& limits = {});
     // 8-bit RGBA PNG of the texture (rows top first, as files keep them).
     static std::vector<std::uint8_t> EncodeToPNG(const Texture2D& texture);
+    // 8-bit RGBA PNG of `rgba` (rows top first). std::invalid_argument when the size does not match the pixels;
+    // std::runtime_error when the encoder fails.
+    static std::vector<std::uint8_t> EncodeRgbaToPNG(std::uint32_t width, std::uint32_t height,
+                                                     std::span<const std::uint8_t> rgba);
 };
 
 } // namespace Platform

@@ -11,15 +11,19 @@
 #include "framework/asset/catalogue/VorexAssetException.h"
 #include "framework/asset/level/AssetLevelManager.h"
 #include "framework/asset/loader/AssetLoaderBuilders.h"
+#include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/asset/manager/AssetsLogger.h"
+#include "framework/asset/resources/ResourceLoader.h"
 #include "framework/core/base/DevelopmentSetting.h"
 #include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/filesystem/VirtualPath.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "framework/core/service/ServiceFactory.h"
+#include "platform/async/AsyncOperation.h"
 #include "platform/bundles/AssetBundle.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/io/FileSystem.h"
 
@@ -29,6 +33,17 @@ namespace {
 
 using Core::FileSystem::InnerPackage;
 using Step = BundleAssetLoadTask::LoadStep;
+
+// A callback answered at once, inside its own guard.
+void CallNow(const AssetCallback& callback, const std::shared_ptr<IAssetRef>& ref, const std::any& param) {
+    if (!callback)
+        return;
+    try {
+        callback(ref, param);
+    } catch (const std::exception& e) {
+        AssetsLogger::LogError({e.what()});
+    }
+}
 
 } // namespace
 
@@ -88,6 +103,9 @@ void AssetBundleLoader::Dispose() {
     if (!_registered)
         return;
     _registered = false;
+    // After the application quit the hub is gone with its lists: nothing to leave.
+    if (Core::VorexCore::IsApplicationQuit())
+        return;
     Core::VorexCore::Instance().UnRegisterUpdate(_update);
     Core::VorexCore::Instance().UnRegisterLateUpdate(_lateUpdate);
 }
@@ -400,13 +418,7 @@ void AssetBundleLoader::LoadAssetAsync(const std::string& rawPath, Type type, As
     const std::string path = MapPath(rawPath);
     if (auto it = _cachedAssetDict.find(path); it != _cachedAssetDict.end()) {
         if (!_setting->fullAsyncCallback) {
-            if (callback) {
-                try {
-                    callback(it->second, param);
-                } catch (const std::exception& e) {
-                    AssetsLogger::LogError({e.what()});
-                }
-            }
+            CallNow(callback, it->second, param);
             return;
         }
         auto task = GetBundleAssetLoadTask(path, it->second->AssetName(), type, it->second->BundleName(), priority);
@@ -423,13 +435,7 @@ void AssetBundleLoader::LoadAssetAsync(const std::string& rawPath, Type type, As
         LogAbsence(path);
         if (!_setting->fullAsyncCallback) {
             _errorData = {AssetLoadErrorType::AssetNotExist, path};
-            if (callback) {
-                try {
-                    callback(nullptr, param);
-                } catch (const std::exception& e) {
-                    AssetsLogger::LogError({e.what()});
-                }
-            }
+            CallNow(callback, nullptr, param);
             return;
         }
         auto task = GetBundleAssetLoadTask(path, "", type, "", priority);
@@ -673,9 +679,108 @@ void AssetBundleLoader::ConvertUrgentLoadTaskToBundleRef(const std::shared_ptr<A
 
 // ---- scenes ----
 
-void AssetBundleLoader::LoadScene(const std::string&, Platform::LoadSceneMode) {
-    AssetsLogger::LogError({kScenesNotBuilt});
+std::string AssetBundleLoader::HackSceneName(const std::string& smallCaseSceneName) {
+    static const std::unordered_map<std::string, std::string> kScenePathDict = {
+        {"loadingscene_begin", "LoadingScene_Begin"},
+        {"work_01", "work_01"},
+        {"loadingscene", "LoadingScene"},
+        {"gamescene", "GameScene"},
+        {"newmodescene", "newModeScene"},
+        {"resetscene", "ResetScene"},
+        {"xinshou", "xinshou"},
+        {"fight_work", "Fight_work"},
+        {"login", "Login"},
+        {"fight_novice", "Fight_Novice"},
+    };
+    const auto it = kScenePathDict.find(smallCaseSceneName);
+    return it == kScenePathDict.end() ? smallCaseSceneName : it->second;
 }
+
+std::string AssetBundleLoader::SceneNameOf(const std::string& assetName) const {
+    const auto slash = assetName.rfind('/');
+    return AssetBundleUtils::RemoveSceneFileExtension(slash == std::string::npos ? assetName
+                                                                                 : assetName.substr(slash + 1));
+}
+
+void AssetBundleLoader::RegisterScenes(const std::shared_ptr<BundleRef>& bundle) {
+    const auto& file = bundle->AssetBundle();
+    if (!file)
+        return;
+    for (const auto& scenePath : file->GetAllScenePaths()) {
+        const std::weak_ptr<Platform::AssetBundle> weak = file;
+        // The engine builds the scene from the bundle while it is open; a closed bundle builds nothing (logged).
+        Platform::SceneManager::RegisterScene(SceneNameOf(scenePath), [weak, scenePath](Platform::Scene&) {
+            if (auto open = weak.lock())
+                open->BuildScene(scenePath);
+            else
+                AssetsLogger::LogError({kScenesNotBuilt, ": ", scenePath});
+        });
+    }
+}
+
+void AssetBundleLoader::LoadScene(const std::string& rawPath, Platform::LoadSceneMode loadMode) {
+    const std::string path = MapPath(rawPath);
+    std::optional<std::string> abName, assetName;
+    if (!AssetBundleUtils::TryGetAssetBundleName(path, abName, assetName) || !abName) {
+        _errorData = {AssetLoadErrorType::AssetNotExist, path};
+        throw VorexAssetException(kSceneNotFound + path);
+    }
+    if (loadMode == Platform::LoadSceneMode::Single) {
+        for (auto& [scenePath, ref] : _loadedSceneBundleDict) {
+            _cachedBundleDict.Remove(ref->BundleName());
+            while (ref->RefCount() > 0)
+                ref->Release(nullptr);
+            ref->Unload(false);
+        }
+        _loadedSceneBundleDict.clear();
+    }
+    auto bundle = LoadBundle(*abName, path);
+    bundle->Retain();
+    _loadedSceneBundleDict.try_emplace(path, bundle);
+    RegisterScenes(bundle);
+    Platform::SceneManager::LoadScene(HackSceneName(SceneNameOf(*assetName)), loadMode);
+}
+
+bool AssetBundleLoader::IsSceneLoaded(const std::string& rawPath) {
+    const std::string path = MapPath(rawPath);
+    std::optional<std::string> abName, assetName;
+    if (!AssetBundleUtils::TryGetAssetBundleName(path, abName, assetName) || !abName)
+        return false;
+    const Platform::Scene* scene = Platform::SceneManager::GetSceneByName(HackSceneName(SceneNameOf(*assetName)));
+    return scene && scene->IsLoaded();
+}
+
+void AssetBundleLoader::UnloadSceneAsync(const std::string& rawPath, SceneCallback callback, std::any param) {
+    const std::string path = MapPath(rawPath);
+    const auto recorded = _loadedSceneBundleDict.find(path);
+    std::optional<std::string> abName, assetName;
+    if (recorded == _loadedSceneBundleDict.end() || !AssetBundleUtils::TryGetAssetBundleName(path, abName, assetName) ||
+        !abName) {
+        AssetsLogger::LogWarning({kSceneNotLoaded + path});
+        ResourceLoader::RunUnload(nullptr, std::move(callback), std::move(param));
+        return;
+    }
+    auto operation = Platform::SceneManager::UnloadSceneAsync(HackSceneName(SceneNameOf(*assetName)));
+    // Once the engine has unloaded the scene, its bundle loses the count of this load.
+    std::weak_ptr<BundleRef> weak = recorded->second;
+    auto done = [self = weak_from_this(), path, weak, callback = std::move(callback)](bool isDone, float progress,
+                                                                                      const std::any& p) {
+        auto loader = self.lock();
+        if (isDone && loader)
+            if (auto ref = weak.lock()) {
+                ref->Release(nullptr);
+                if (ref->RefCount() < 1) {
+                    loader->_loadedSceneBundleDict.erase(path);
+                    loader->_cachedBundleDict.Remove(ref->BundleName());
+                    ref->Unload(true);
+                }
+            }
+        if (callback)
+            callback(isDone, progress, p);
+    };
+    ResourceLoader::RunUnload(std::move(operation), std::move(done), std::move(param));
+}
+
 Platform::Routine AssetBundleLoader::LoadSceneAsync(const std::string&, Platform::LoadSceneMode) {
     AssetsLogger::LogError({kScenesNotBuilt});
     co_return;
@@ -683,14 +788,8 @@ Platform::Routine AssetBundleLoader::LoadSceneAsync(const std::string&, Platform
 void AssetBundleLoader::LoadSceneAsync(const std::string&, Platform::LoadSceneMode, SceneCallback, std::any) {
     AssetsLogger::LogError({kScenesNotBuilt});
 }
-void AssetBundleLoader::UnloadSceneAsync(const std::string&, SceneCallback, std::any) {
-    AssetsLogger::LogError({kScenesNotBuilt});
-}
 void AssetBundleLoader::UnloadSceneAsync(std::int32_t, const std::string&, SceneCallback, std::any) {
     AssetsLogger::LogError({kScenesNotBuilt});
-}
-bool AssetBundleLoader::IsSceneLoaded(const std::string&) {
-    return false;
 }
 Platform::Routine AssetBundleLoader::UnloadSceneAsync(const std::string&) {
     AssetsLogger::LogError({kScenesNotBuilt});
@@ -719,6 +818,7 @@ void AssetBundleLoader::UnloadAll(bool unloadAllLoadedObjects) {
     for (const auto& name : unloaded)
         _cachedBundleDict.Remove(name);
     _cachedAssetDict.clear();
+    _loadedSceneBundleDict.clear();
     if (!_loadingAssetDict.empty())
         AssetsLogger::LogError({kUnloadWhileLoading});
     UnloadAsset();
@@ -743,7 +843,9 @@ std::string AssetBundleLoader::DumpText() {
                                          std::to_string(asset->RefCount())}) +
                     "\n";
     });
-    text += "\n_loadedSceneBundleDict.count:0\n";
+    text += "\n_loadedSceneBundleDict.count:" + std::to_string(_loadedSceneBundleDict.size()) + "\n";
+    for (const auto& [path, ref] : _loadedSceneBundleDict)
+        text += "    " + ref->BundleName() + " : " + std::to_string(ref->RefCount()) + "\n";
     text += "\nunloaded bundle count: " + std::to_string(unloaded.size()) + "\n";
     std::int64_t total = 0;
     for (const auto& ref : unloaded) {
@@ -763,6 +865,7 @@ std::string AssetBundleLoader::DumpText() {
 
 void AssetBundleLoader::Dump() {
     AssetsLogger::Log({DumpText()});
+    AssetDumpHelper::GenerateDumpSnapshotFile(_cachedAssetDict, _cachedBundleDict, "");
 }
 
 void AssetBundleLoader::SetCacheCapacity(std::int32_t capacity) {

@@ -40,7 +40,7 @@ namespace Vorex::Framework::Asset {
 class BundleRef;
 class BundleAssetRef;
 
-class AssetBundleLoader : public IResourceLoader {
+class AssetBundleLoader : public IResourceLoader, public std::enable_shared_from_this<AssetBundleLoader> {
 public:
     using ErrorObserver = std::function<void(AssetLoadErrorType, const std::string&)>;
     using LoadPriority = BundleAssetLoadTask::LoadPriority;
@@ -93,8 +93,13 @@ public:
     std::shared_ptr<IAssetRef> GetAssetInCache(const std::string& path) override;
     LocalAssetStatus GetAssetStatus(const std::string& path, Type type) override;
 
-    // IResourceLoader: scenes (not built in this loader yet: each call logs kScenesNotBuilt and does nothing).
+    // IResourceLoader: scenes. The synchronous load, the asynchronous unload with a callback and IsSceneLoaded
+    // are here; the scene command queue is not yet: the other scene calls log kScenesNotBuilt and do nothing.
     static constexpr const char* kScenesNotBuilt = "[vorex asset] scene loading from bundles is not available";
+    static constexpr const char* kSceneNotFound = "AssetFromBundleLoader:Not Found path in ab:";
+    static constexpr const char* kSceneNotLoaded = "UnloadSceneAsync scene has not been loaded: ";
+    // The lower-case scene name's engine name, or the name itself.
+    static std::string HackSceneName(const std::string& smallCaseSceneName);
     void LoadScene(const std::string& sceneName, Platform::LoadSceneMode loadMode) override;
     Platform::Routine LoadSceneAsync(const std::string& sceneName, Platform::LoadSceneMode loadMode) override;
     void LoadSceneAsync(const std::string& sceneName, Platform::LoadSceneMode loadMode, SceneCallback callback,
@@ -109,7 +114,8 @@ public:
     // IResourceLoader: maintenance.
     void UnloadAsset() override;
     void UnloadAll(bool unloadAllLoadedObjects) override;
-    // Logs the text dump of what is loaded.
+    // Logs the text dump of what is loaded, then writes the snapshot file and screenshot (AssetDumpHelper); a
+    // failed write surfaces as the platform's IOException.
     void Dump() override;
     std::string DumpText();
     void SetCacheCapacity(std::int32_t capacity) override;
@@ -207,6 +213,11 @@ private:
     std::vector<std::shared_ptr<BundleRef>> completeBundleList;
     std::vector<std::shared_ptr<BundleAssetLoadTask>> completeAssetList;
     AssetLoadTaskPriorityComparer assetLoadPriorityComparer;
+    // Registers the scenes of `bundle`'s file with the engine's scene manager, by name without extension.
+    void RegisterScenes(const std::shared_ptr<BundleRef>& bundle);
+    std::string SceneNameOf(const std::string& assetName) const;
+
+    std::unordered_map<std::string, std::shared_ptr<BundleRef>> _loadedSceneBundleDict;
     std::recursive_mutex _monitor; // the loader's monitor (ProcesseDoneLoadTask)
     Core::Action _update;
     Core::Action _lateUpdate;

@@ -13,6 +13,7 @@
 #include "framework/asset/bundle/BundleAssetLoadTask.h"
 #include "framework/asset/bundle/BundleRef.h"
 #include "framework/asset/bundle/DefaultBundleCollector.h"
+#include "framework/asset/catalogue/AssetBundleManifestAssemble.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/catalogue/AssetUtils.h"
 #include "framework/asset/catalogue/BundleManifestBuild.h"
@@ -25,6 +26,7 @@
 #include "framework/asset/level/AssetLevelManager.h"
 #include "framework/asset/level/AssetLevelMappers.h"
 #include "framework/asset/listener/LoadListener.h"
+#include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/asset/manager/AssetsLogger.h"
@@ -147,6 +149,11 @@ const FixedText kCatalogues[] = {
     {"AssetBundleUtils_kUnloadableFailed", AssetBundleUtils::kUnloadableFailed, "Unloadble bundle load failed"},
     {"AssetBundleUtils_kMainBundleMissing", AssetBundleUtils::kMainBundleMissing, "Can't find main assetbundle."},
     {"AssetBundleUtils_kMainBundleFailed", AssetBundleUtils::kMainBundleFailed, "Load main assetbundle failed."},
+    {"AssetBundleManifestAssemble_kNewFolder", AssetBundleManifestAssemble::kNewFolder, "New"},
+    {"AssetBundleManifestAssemble_kBadManifestBundle", AssetBundleManifestAssemble::kBadManifestBundle,
+     "no engine manifest in {0}: {1}"},
+    {"AssetBundleManifestAssemble_kNoBundleName", AssetBundleManifestAssemble::kNoBundleName,
+     "the path names no manifest bundle: {0}"},
 };
 VOREX_PIN_FIXED_TEXTS(Catalogues, kCatalogues);
 
@@ -239,6 +246,15 @@ const FixedText kBundleLoader[] = {
     {"AssetBundleLoader_kLevelNull", AssetBundleLoader::kLevelNull, "SetAssetLevel level not be null"},
     {"AssetBundleLoader_kLevelDisabled", AssetBundleLoader::kLevelDisabled,
      "Please Enable AssetBundleLoader AssetLevel function first"},
+    {"AssetBundleLoader_kScenesNotBuilt", AssetBundleLoader::kScenesNotBuilt,
+     "[vorex asset] scene loading from bundles is not available"},
+    {"AssetBundleLoader_kSceneNotFound", AssetBundleLoader::kSceneNotFound,
+     "AssetFromBundleLoader:Not Found path in ab:"},
+    {"AssetBundleLoader_kSceneNotLoaded", AssetBundleLoader::kSceneNotLoaded,
+     "UnloadSceneAsync scene has not been loaded: "},
+    {"AssetDumpHelper_SnapshotFolder", AssetDumpHelper::SnapshotFolder, "AssetSnapshots"},
+    {"AssetDumpHelper_SnapshotExtension", AssetDumpHelper::SnapshotExtension, ".vorexassetsnap"},
+    {"AssetDumpHelper_kScreenshotExtension", AssetDumpHelper::kScreenshotExtension, ".png"},
     {"AssetBundleLoader_kBundleNameRefused", AssetBundleLoader::kBundleNameRefused,
      "[vorex asset] bundle name refused as a file path: {0} ({1})"},
 };

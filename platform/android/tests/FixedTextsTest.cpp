@@ -24,6 +24,7 @@
 #include "platform/input/Input.h"
 #include "platform/natives/httpdownloader/DestPaths.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/sdk/Attribution.h"
 #include "platform/sdk/PushMessaging.h"
 #include "platform/storage/BuiltinPackage.h"
@@ -138,6 +139,7 @@ const FixedText kBundles[] = {
     {"TemplateComponents_kLocalPosition", Platform::TemplateComponents::kLocalPosition, "localPosition"},
     {"TemplateComponents_kLocalEulerAngles", Platform::TemplateComponents::kLocalEulerAngles, "localEulerAngles"},
     {"TemplateComponents_kLocalScale", Platform::TemplateComponents::kLocalScale, "localScale"},
+    {"ScreenCapture_kCaptureFailed", Platform::ScreenCapture::kCaptureFailed, "Screenshot {0} failed: {1}"},
     {"SceneObject_kTemplateSceneName", Platform::SceneObject::kTemplateSceneName, "Templates"},
 };
 VOREX_PIN_FIXED_TEXTS(Bundles, kBundles);

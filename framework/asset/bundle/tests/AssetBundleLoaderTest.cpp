@@ -5,20 +5,37 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "framework/asset/bundle/BundleRef.h"
 #include "framework/asset/bundle/tests/BundleFixture.h"
+#include "framework/asset/catalogue/VorexAssetException.h"
 #include "framework/asset/loader/IAssetRef.h"
+#include "framework/asset/manager/AssetDumpHelper.h"
+#include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/bundles/AssetBundle.h"
+#include "platform/bundles/AssetFormat.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
+#include "platform/io/IOException.h"
 #include "platform/testing/NamedCase.h"
+#include "platform/testing/PrivateMount.h"
 
 namespace {
 
 using namespace Vorex::Framework::Asset;
 using Vorex::Testing::AssetTest::TextBytes;
 using Vorex::Testing::AssetTest::CB::BundleBuildDescription;
+
+Platform::BundleFormat::TemplateNode Root(const std::string& name) {
+    Platform::BundleFormat::TemplateNode node;
+    node.name = name;
+    return node;
+}
 
 BundleBuildDescription LoaderBuild() {
     BundleBuildDescription d;
@@ -30,6 +47,10 @@ BundleBuildDescription LoaderBuild() {
         {"a", {{"Assets/A.txt", TextBytes("a")}}, {"b"}},
         {"b", {{"Assets/B.txt", TextBytes("b")}}, {"a"}},
         {"broken", {{"Assets/Broken.txt", TextBytes("never read")}}, {}},
+        {"level",
+         {{"Assets/Scenes/Login.scene", Platform::BundleFormat::WriteScene({Root("Camera"), Root("World")}),
+           Platform::BundleFormat::kSceneAsset}},
+         {"common"}},
     };
     return d;
 }
@@ -192,6 +213,89 @@ TEST_F(AssetBundleLoaderTest, ASynchronousLoadThatCannotProgressGivesUpAtOnce) {
     EXPECT_EQ(loader->FindBundleRef("ui")->State(), BundleState::INIT) << "no task of its own";
     EXPECT_EQ(loader->LoadAsset("login.txt", kAny), nullptr);
     EXPECT_EQ(loader->LastError().ErrorType, AssetLoadErrorType::AssetSyncLoadBundleNotReady);
+}
+
+TEST_F(AssetBundleLoaderTest, ScenesLoadFromTheirBundleAndUnloadWithIt) {
+    EXPECT_EQ(AssetBundleLoader::HackSceneName("login"), "Login");
+    EXPECT_EQ(AssetBundleLoader::HackSceneName("other"), "other");
+    loader->LoadScene("Login.scene", Platform::LoadSceneMode::Additive);
+    Platform::Scene* scene = Platform::SceneManager::GetSceneByName("Login");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->RootCount(), 2);
+    EXPECT_TRUE(loader->IsSceneLoaded("Login.scene"));
+    auto level = loader->FindBundleRef("level");
+    EXPECT_EQ(level->RefCount(), 1) << "one count per load of its scene";
+    EXPECT_NE(loader->DumpText().find("_loadedSceneBundleDict.count:1\n    level : 1"), std::string::npos);
+    EXPECT_THROW(loader->LoadScene("None.scene", Platform::LoadSceneMode::Additive), VorexAssetException);
+    EXPECT_EQ(loader->LastError().ErrorType, AssetLoadErrorType::AssetNotExist);
+
+    bool done = false;
+    loader->UnloadSceneAsync("Login.scene", [&](bool isDone, float, const std::any&) { done = done || isDone; }, {});
+    ASSERT_TRUE(StepUntil([&] { return done; }));
+    EXPECT_FALSE(loader->IsSceneLoaded("Login.scene"));
+    EXPECT_TRUE(level->IsBundleUnloaded()) << "its last count gone, the bundle is unloaded with its objects";
+
+    done = false;
+    loader->UnloadSceneAsync("Login.scene", [&](bool isDone, float, const std::any&) { done = isDone; }, {});
+    EXPECT_TRUE(done) << "a scene never loaded finishes at once";
+    EXPECT_TRUE(
+        log.HasContaining(Platform::LogLevel::Warning, "UnloadSceneAsync scene has not been loaded: Login.scene"));
+}
+
+// The files of the one snapshot in `folder`, without extension.
+std::string OnlySnapshot(const std::string& folder) {
+    std::string found;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == AssetDumpHelper::SnapshotExtension) {
+            EXPECT_TRUE(found.empty()) << "more than one snapshot";
+            found = (e.path().parent_path() / e.path().stem()).string();
+        }
+    return found;
+}
+
+TEST_F(AssetBundleLoaderTest, DumpWritesTheSnapshotAndAScreenshot) {
+    auto ref = loader->LoadAsset("login.txt", kAny);
+    ref->Retain();
+    loader->Dump();
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Info, "_cachedAssetDict.count:1\nlogin.txt : 1"));
+    const std::string folder = Vorex::Core::FileSystem::OuterPackage::GetRealPath(AssetDumpHelper::SnapshotFolder);
+    const std::string base = OnlySnapshot(folder);
+    ASSERT_FALSE(base.empty());
+    EXPECT_NE(base.find("/AssetBundle_"), std::string::npos) << base;
+    const std::string parsed = Vorex::Testing::AssetTest::Shell(
+        "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(list(d), d[\"assetLoaderType\"], "
+        "[(a[\"path\"], a[\"bundleName\"], a[\"refCount\"]) for a in d[\"cachedAssetList\"]], "
+        "sorted((b[\"name\"], b[\"depBundleList\"], b[\"assetList\"], b[\"refCount\"]) "
+        "for b in d[\"cachedBundleList\"]))' '" +
+        base + ".vorexassetsnap'");
+    EXPECT_EQ(parsed, "['assetLoaderType', 'cachedAssetList', 'cachedBundleList'] 0 [('login.txt', 'ui', 1)] "
+                      "[('common', [], [], 1), ('ui', ['common'], ['login.txt'], 1)]\n");
+    EXPECT_FALSE(std::filesystem::exists(base + ".png")) << "the screenshot comes at the end of the frame";
+    Frames(1);
+    EXPECT_EQ(Vorex::Testing::AssetTest::Shell("identify -format '%m %w %h' '" + base + ".png'"),
+              "PNG " + std::to_string(Platform::Screen::Width()) + " " + std::to_string(Platform::Screen::Height()));
+    ref->Release();
+}
+
+TEST_F(AssetBundleLoaderTest, ADumpOnAFullDiskReportsTheErrorAndLeavesNoSnapshot) {
+    VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    const std::string folder = Vorex::Core::FileSystem::OuterPackage::GetRealPath(AssetDumpHelper::SnapshotFolder);
+    auto mount = Vorex::Testing::PrivateMount::MountTmpfs(folder, "size=1m", false);
+    if (!mount)
+        GTEST_SKIP() << mount.Error();
+    {
+        std::ofstream fill(folder + "/fill", std::ios::binary);
+        const std::string block(64 * 1024, 'x');
+        while (fill.write(block.data(), static_cast<std::streamsize>(block.size())) && fill.flush()) {
+        }
+    }
+    for (int i = 0; i < 40; ++i)
+        loader->LoadAsset(i % 2 ? "login.txt" : "a.txt", kAny);
+    EXPECT_THROW(loader->Dump(), Platform::IOException);
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(e.path().filename(), "fill") << "no snapshot, no temporary file left";
+    Frames(1);
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, "Screenshot "));
 }
 
 TEST_F(AssetBundleLoaderTest, SettingsQueuesUnloadAllAndDump) {
