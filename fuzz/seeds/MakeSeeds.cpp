@@ -15,16 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "client/ui/richtext/tests/MarkupFixtures.h"
 #include "framework/asset/catalogue/Bundle2AtlasListFB_generated.h"
 #include "framework/asset/catalogue/BundleMapParentRootFB_generated.h"
 #include "framework/asset/catalogue/SpriteMapAtlasFB_generated.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
-#include "client/ui/richtext/tests/MarkupFixtures.h"
 #include "framework/core/filesystem/FileSystemSettingConfig.h"
 #include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
 #include "framework/core/report/ReportRecord.h"
 #include "framework/core/report/VorexReportConf.h"
 #include "framework/hotfix/record/HFPatchInfoFB_generated.h"
+#include "framework/subpackage/catalogue/SubpackageTagWithBundles_generated.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "platform/bundles/BundleFormat.h"
 #include "platform/engine/Application.h"
@@ -751,6 +752,25 @@ void SubpackageCatalogues() {
         SeedWithDamage("fuzz_subpackage_catalogue", f.name, f.bytes);
 }
 
+// A tag-with-bundles list with a repeated tag, a tag without bundles and a root of no tags, damaged.
+void TagWithBundles() {
+    namespace Sub = Vorex::Framework::Asset::Subpackage;
+    flatbuffers::FlatBufferBuilder b;
+    std::vector<flatbuffers::Offset<Sub::SubpackageTagInfoFB>> infos;
+    for (const auto& [tag, bundles] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"base", {"ui", "hero"}}, {"empty", {}}, {"base", {"later"}}}) {
+        std::vector<flatbuffers::Offset<flatbuffers::String>> names;
+        for (const auto& n : bundles)
+            names.push_back(b.CreateString(n));
+        infos.push_back(Sub::CreateSubpackageTagInfoFB(b, b.CreateString(tag), b.CreateVector(names)));
+    }
+    b.Finish(Sub::CreateSubpackageTagWithBundles(b, b.CreateVector(infos)));
+    SeedWithDamage("fuzz_tag_with_bundles", "tags", Finished(b));
+    flatbuffers::FlatBufferBuilder none;
+    none.Finish(Sub::CreateSubpackageTagWithBundles(none));
+    SeedWithDamage("fuzz_tag_with_bundles", "none", Finished(none));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: vorex-fuzz-seeds <folder>\n");
@@ -776,5 +796,6 @@ int main(int argc, char** argv) {
     PatchFrames();
     BundleCatalogues();
     SubpackageCatalogues();
+    TagWithBundles();
     return 0;
 }
