@@ -26,6 +26,7 @@
 #include "framework/core/report/ReportRecord.h"
 #include "framework/core/report/VorexReportConf.h"
 #include "framework/hotfix/record/HFPatchInfoFB_generated.h"
+#include "framework/subpackage/catalogue/SubpackageTagWithBundles_generated.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "platform/bundles/AssetFormat.h"
 #include "platform/bundles/BundleFormat.h"
@@ -834,6 +835,23 @@ void CodeFormats() {
     auto huge = image.Write();
     huge[4 + 4 + 4 + image.assemblyName.size() + 3] = 0x7f; // a section count far past the bytes
     Seed("fuzz_metadata_image", "huge-count", huge);
+// A tag-with-bundles list with a repeated tag, a tag without bundles and a root of no tags, damaged.
+void TagWithBundles() {
+    namespace Sub = Vorex::Framework::Asset::Subpackage;
+    flatbuffers::FlatBufferBuilder b;
+    std::vector<flatbuffers::Offset<Sub::SubpackageTagInfoFB>> infos;
+    for (const auto& [tag, bundles] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"base", {"ui", "hero"}}, {"empty", {}}, {"base", {"later"}}}) {
+        std::vector<flatbuffers::Offset<flatbuffers::String>> names;
+        for (const auto& n : bundles)
+            names.push_back(b.CreateString(n));
+        infos.push_back(Sub::CreateSubpackageTagInfoFB(b, b.CreateString(tag), b.CreateVector(names)));
+    }
+    b.Finish(Sub::CreateSubpackageTagWithBundles(b, b.CreateVector(infos)));
+    SeedWithDamage("fuzz_tag_with_bundles", "tags", Finished(b));
+    flatbuffers::FlatBufferBuilder none;
+    none.Finish(Sub::CreateSubpackageTagWithBundles(none));
+    SeedWithDamage("fuzz_tag_with_bundles", "none", Finished(none));
 }
 
 int main(int argc, char** argv) {
@@ -864,5 +882,6 @@ int main(int argc, char** argv) {
     SubpackageCatalogues();
     Images();
     CodeFormats();
+    TagWithBundles();
     return 0;
 }

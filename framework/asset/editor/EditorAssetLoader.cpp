@@ -1,4 +1,5 @@
 #include "framework/asset/editor/EditorAssetLoader.h"
+#include "framework/asset/editor/EditorSubPackageLoader.h"
 
 #include <algorithm>
 #include <sstream>
@@ -53,8 +54,15 @@ void EditorAssetLoader::RegistBuilder() {
         return std::make_shared<EditorAssetLoader>(std::make_shared<EditorAssetLoaderSetting>(
             setting ? setting->editorAssetSetting : EditorAssetLoaderSetting{}));
     };
-    if (const AssetLoaderBuilder* existing = AssetLoaderBuilders::Find(AssetLoaderType::EditorAssets))
+    // A subpackage loader filled before (a test's) stays; else the editor's own.
+    const AssetLoaderBuilder* existing = AssetLoaderBuilders::Find(AssetLoaderType::EditorAssets);
+    if (existing && existing->buildSubpackageLoader)
         builder.buildSubpackageLoader = existing->buildSubpackageLoader;
+    else
+        builder.buildSubpackageLoader = [](const std::shared_ptr<IResourceLoader>&,
+                                           const AssetLevel& level) -> std::shared_ptr<ISubPackageLoader> {
+            return std::make_shared<EditorSubPackageLoader>(level.value_or(""));
+        };
     AssetLoaderBuilders::Set(AssetLoaderType::EditorAssets, std::move(builder));
 }
 

@@ -10,6 +10,7 @@
 #include "framework/asset/bundle/AssetBundleLoadTask.h"
 #include "framework/asset/bundle/AssetBundleLoader.h"
 #include "framework/asset/bundle/AssetBundleLoaderSetting.h"
+#include "framework/asset/bundle/AssetBundleLoaderSubpackage.h"
 #include "framework/asset/bundle/BundleAssetLoadTask.h"
 #include "framework/asset/bundle/BundleRef.h"
 #include "framework/asset/bundle/DefaultBundleCollector.h"
@@ -21,6 +22,7 @@
 #include "framework/asset/catalogue/VorexAssetBundleManifest.h"
 #include "framework/asset/editor/AssetExtHelper.h"
 #include "framework/asset/editor/EditorAssetLoader.h"
+#include "framework/asset/editor/EditorSubPackageLoader.h"
 #include "framework/asset/group/AssetGroup.h"
 #include "framework/asset/level/AssetLevelConfigs.h"
 #include "framework/asset/level/AssetLevelManager.h"
@@ -31,6 +33,7 @@
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/asset/manager/AssetsLogger.h"
 #include "framework/asset/manager/ObsoleteAssetAdpter.h"
+#include "framework/asset/minigame/SubPackageInMiniGameUtil.h"
 #include "framework/asset/observer/AssetObserverRuntime.h"
 #include "framework/asset/operation/AssetAsyncAwaitOperation.h"
 #include "framework/asset/operation/AssetLoadOperation.h"
@@ -341,5 +344,30 @@ const FixedText kFileTypes[] = {
      ".txt|"},
 };
 VOREX_PIN_FIXED_TEXTS(FileTypes, kFileTypes);
+using Sp = AssetBundleLoaderSubpackage;
+const FixedText kSubpackage[] = {
+    {"kSyncLoadMissing", Sp::kSyncLoadMissing, "[vorex asset] sync Load: {0} failed, bundle: {1} not exit！"},
+    {"kLocalBundleNotReady", Sp::kLocalBundleNotReady, "[vorex asset] LoadAsset:{0} local bundle file {1} not ready"},
+    {"kResInfoMissing", Sp::kResInfoMissing, "can not find res info in subpackage,res:"},
+    {"kUrgentNoCallback", std::string(Sp::kUrgentNoCallbackBegin) + "{0}" + Sp::kUrgentNoCallbackEnd,
+     "urgent res({0}) download finish,but can not find callback."},
+    {"kUrgentFailed", Sp::kUrgentFailed, "urgent res({0}) download failed. HttpError: {1}"},
+    {"kUseSubpackageFalse", Sp::kUseSubpackageFalse, "The setting \"useSubpackage\" is false, please check it."},
+    {"kNotEnableSubpackage", Sp::kNotEnableSubpackage, "Asset Not enable subpackage"},
+    {"kUrlsEmpty", Sp::kUrlsEmpty, "Urls cannot be null or empty."},
+    {"kRemoteUrlEmpty", Sp::kRemoteUrlEmpty,
+     "The remote Url list is empty! Please provide at least one subpackage url address while building."},
+    {"kNoSubpackageInUrl", Sp::kNoSubpackageInUrl, "The first old remote Url list doesn't contain \"subpackage\"."},
+    {"kSubpackageKeyword", Sp::kSubpackageKeyword, "subpackage"},
+    {"k404", std::string(Sp::k404Begin) + "{0}" + Sp::k404End, "404错误 当前下载地址: ({0}) 未找到文件!"},
+    {"kNoBackgroundSupport", Sp::kNoBackgroundSupport,
+     "Cur APP Don't Support Background Download, You Can't Set AllowDownloadInBackground，Otherwise You Can Set "
+     "isSupportBackgroundDownload Yes In Build Window Or Use Command Line Arg：SUPPORT_BACKGROUND_DOWNLOAD Set "
+     "isSupportBackgroundDownload Yes"},
+    {"EditorSubPackageLoader_kNoSubpackageInfo", EditorSubPackageLoader::kNoSubpackageInfo,
+     "EditorSubPackageLoader not found subpackageInfo"},
+    {"SubPackageInMiniGameUtil_FBFileName", SubPackageInMiniGameUtil::FBFileName, "SubpackageTagWithBundles.txt"},
+};
+VOREX_PIN_FIXED_TEXTS(SubpackageSide, kSubpackage);
 
 } // namespace

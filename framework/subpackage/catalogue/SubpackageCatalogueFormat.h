@@ -12,5 +12,7 @@ inline constexpr const char* kSubpackageBundleInfoName = "SubpackageBundleInfo.t
 inline constexpr const char* kOptionalTagDescInfoName = "SubpackageOptionalTagDescInfo.txt";
 // The stem of the per-tag files: "SubpackageOptionalTagInfo_{tag}.txt", "{level}_SubpackageOptionalTagInfo_{tag}.txt".
 inline constexpr const char* kOptionalTagInfoName = "SubpackageOptionalTagInfo";
+// The bundles of each tag, read by the mini-game tag list.
+inline constexpr const char* kTagWithBundlesName = "SubpackageTagWithBundles.txt";
 
 } // namespace Vorex::Framework::Asset::Subpackage::CatalogueFormat

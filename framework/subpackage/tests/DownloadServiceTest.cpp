@@ -8,6 +8,7 @@
 #include "framework/subpackage/tests/DownloadServiceFixture.h"
 #include "platform/log/Log.h"
 #include "platform/testing/NamedCase.h"
+#include "platform/testing/PrivateMount.h"
 
 namespace {
 
@@ -300,6 +301,31 @@ TEST_F(DownloadServiceTest, EmptyFilesArePutInPlaceWithoutARequest) {
         EXPECT_EQ(r.range.find("4294967295"), std::string::npos) << r.range;
     EXPECT_TRUE(s->IsSubpackageReady("lonely"));
     EXPECT_TRUE(s->IsSubpackageReady(""));
+}
+
+TEST_F(DownloadServiceTest, AFullDiskGivesHardDiskFullErrorAndKeepsWhatWasRecorded) {
+    VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    CB::SubpackageBuildDescription d;
+    d.resources = Resources("small_", 2, 3000, "base");
+    for (auto& r : Resources("big_", 3, 400000, "big"))
+        d.resources.push_back(std::move(r));
+    Publish(d);
+    auto s = MakeService();
+    s->SetAutoCompleteRequiredTags(false);
+    s->DownloadSubpackage(4, Recorder(), -1, false, {"base"});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    // The bundles' folder now lies on a 1 MiB file system (base's files put back on it): the big tag cannot fit.
+    auto mount = PrivateMount::MountTmpfs(Outer("Bundles/Android"), "size=1m", false);
+    if (!mount)
+        GTEST_SKIP() << mount.Error();
+    for (int i = 0; i < 2; ++i)
+        Platform::FileSystem::WriteAllBytes(BundlePath("small_" + std::to_string(i)), d.resources[i].bytes);
+    s->DownloadSubpackage(4, Recorder(), -1, false, {"big"});
+    ASSERT_TRUE(StepUntilState(SubState::Abort));
+    EXPECT_EQ(s->CurrentError(), SubError::HardDiskFullError);
+    EXPECT_EQ(Reports().back().error, SubError::HardDiskFullError);
+    EXPECT_TRUE(s->IsSubpackageReady("base")) << "the ready mark and the record outside the full disk stand";
+    EXPECT_FALSE(s->IsSubpackageReady("big"));
 }
 
 TEST_F(DownloadServiceTest, DiskSpaceKeepsAMarginOf100MiB) {

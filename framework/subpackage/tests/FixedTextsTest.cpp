@@ -9,6 +9,7 @@
 #include "framework/subpackage/container/SubPackageOptionalTagInfoContainer.h"
 #include "framework/subpackage/container/detail/CatalogueEntries.h"
 #include "framework/subpackage/record/SubPackageResFileInfo.h"
+#include "framework/subpackage/service/DownloadService.h"
 #include "platform/testing/FixedText.h"
 
 namespace {
@@ -51,5 +52,46 @@ const FixedText kTexts[] = {
     {"TagIndexOutOfRange", detail::kTagIndexOutOfRange, "subpackage: names of tag index {0} of {1} skipped"},
 };
 VOREX_PIN_FIXED_TEXTS(Subpackage, kTexts);
+
+using DS = DownloadService;
+const FixedText kService[] = {
+    {"TagWithBundlesName", CatalogueFormat::kTagWithBundlesName, "SubpackageTagWithBundles.txt"},
+    {"ReadyTagFolder", DS::kReadyTagFolder, "SubpackageReadyTag"},
+    {"ReadyOptionalTagFolder", DS::kReadyOptionalTagFolder, "SubpackageReadyOptionalTag"},
+    {"ProcessedFileRecordFile", DS::kProcessedFileRecordFile, "ProcessedFileRecordFile"},
+    {"OptionalRecordSuffix", DS::kOptionalRecordSuffix, "_ProcessedFileRecordFile"},
+    {"AllTagReadyMarkFile", DS::kAllTagReadyMarkFile, "AllTagReadyMarkFile"},
+    {"RecordLackingAssetsMode", DS::kRecordLackingAssetsMode, "RecordLackingAssetsMode"},
+    {"LackingAssetList", DS::kLackingAssetList, "LackingAssetList.txt"},
+    {"RecordLineBreak", DS::kRecordLineBreak, "\r\n"},
+    {"EnterRecordLackingAssetsMode", DS::kEnterRecordLackingAssetsMode, "Asset enter RecordLackingAssetsMode"},
+    {"ParseOptionalTag", std::string(DS::kParseOptionalTagBegin) + "{0}" + DS::kParseOptionalTagMiddle + "{1}",
+     "Parse OptionalSubpackage Tag:{0} Error,Content:{1}"},
+    {"ObserverUpdate", DS::kObserverUpdate, "-->update observer : "},
+    {"DuplicateAssetsWarning", DS::kDuplicateAssetsWarning,
+     "When enableOptionalPackageHasDuplicateAssets is false, you'd better download all the required packages before "
+     "downloading the optional ones, or else it may result in incomplete resources for the optional packages, "
+     "triggering a large number of urgent resource downloads, which will affect the smoothness."},
+    {"TagInvalid", DS::kTagInvalid, "Subpackage Tag is invalid:"},
+    {"CheckErrorNone", DS::kCheckErrorNone, "CheckError SubpackageError is None."},
+    {"AutoRetry", DS::kAutoRetry, "Auto RetryDownload Subpackage"},
+    {"FileFailed", DS::kFileFailed, "Download file \"{0}\" from remote failed. Error: {1}"},
+    {"OnlyOptionalCancel", std::string(DS::kOnlyOptionalCancelBegin) + "{0}" + DS::kOnlyOptionalCancelEnd,
+     "Only optional subpackage tag can cancel,tag({0}) is not optional tag,skip it."},
+    {"OptionalRecordFailed", DS::kOptionalRecordFailed, "GetOptionalTagProcessedFileData fail:"},
+    {"InvalidTag", DS::kInvalidTag, "invalid tag:"},
+    {"IntegrityFailed", DS::kIntegrityFailed, "processed subpackageRes enough, but CheckTagDataIntegrity failed: "},
+    {"RequiredIntegrityFailed", DS::kRequiredIntegrityFailed, "CheckRequiredSubpackageDataIntegrity failed"},
+    {"NullUrgentCallback", DS::kNullUrgentCallback, "tmpUrgentDwonloadCallback,bundleName:{0} Error:{1}"},
+    {"AlreadyUrgent", std::string(DS::kAlreadyUrgentBegin) + "{0}" + DS::kAlreadyUrgentEnd,
+     "res({0}) is already in urgent downloading."},
+    {"LackingAssetLine", DS::kLackingAssetLine, "resName={0}=frameCount={1}=DateTime={2}\n"},
+    {"BatchRemoteLoadingFail", DS::kBatchRemoteLoadingFail, "BatchRemoteLoading Fail,"},
+    {"UrgentUnknown", DS::kUrgentUnknown, "Can not find urgent download bundle:"},
+    {"TagsContainsBundleFail", DS::kTagsContainsBundleFail, "TryGetTagsContainsBundle fail:"},
+    {"InvalidBatchTimeout", DS::kInvalidBatchTimeout, "Invalid Batch Remote Loading Timeout:"},
+    {"NoRangeCheckChunk", DS::kNoRangeCheckChunk, "can not find a chunk to check url multiple range support count."},
+};
+VOREX_PIN_FIXED_TEXTS(DownloadService, kService);
 
 } // namespace
