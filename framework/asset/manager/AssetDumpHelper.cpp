@@ -2,9 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 
 #include "framework/asset/bundle/BundleRef.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
@@ -14,8 +11,6 @@
 #include "platform/render/ScreenCapture.h"
 
 namespace Vorex::Framework::Asset {
-
-namespace {} // namespace
 
 std::string AssetDumpHelper::LoaderTypeName(AssetLoaderType type) {
     switch (type) {
