@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 #include "framework/asset/bundle/BundleRef.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/detail/LocalTimeText.h"
