@@ -2,35 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
-
 #include "framework/asset/bundle/BundleRef.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
+#include "framework/asset/detail/LocalTimeText.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "platform/io/FileSystem.h"
 #include "platform/render/ScreenCapture.h"
 
 namespace Vorex::Framework::Asset {
-
-namespace {
-
-// yyyy-MM-dd-HH-mm-ss-ffff, local time.
-std::string Stamp() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto tenThousandths =
-        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000 / 100;
-    char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d-%02d-%02d-%04d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(tenThousandths));
-    return text;
-}
-
-} // namespace
 
 std::string AssetDumpHelper::LoaderTypeName(AssetLoaderType type) {
     switch (type) {
@@ -74,7 +53,7 @@ std::string AssetDumpHelper::GenerateDumpSnapshotFile(const AssetRefDict& cached
 }
 
 std::string AssetDumpHelper::Write(const DumpInfo& info, const std::string& dir) {
-    const std::string base = LoaderTypeName(info.assetLoaderType) + "_" + Stamp();
+    const std::string base = LoaderTypeName(info.assetLoaderType) + "_" + detail::LocalTimeText();
     std::string path;
     if (dir.empty()) {
         path = Core::FileSystem::OuterPackage::GetRealPath(std::string(SnapshotFolder) + "/" + base);

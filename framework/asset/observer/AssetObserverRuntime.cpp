@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/asset/detail/LocalTimeText.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "framework/core/base/DevelopmentSetting.h"
 #include "framework/core/filesystem/OuterPackage.h"
@@ -29,19 +30,7 @@ std::shared_ptr<AssetObserverRuntime>& SharedObserver() {
     Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkAsset, "AssetObserverRuntime",
                                      [] { AssetObserverRuntime::ResetForTests(); });
 
-// "yyyy-MM-dd-HH-mm-ss-ffff" in local time.
-std::string LocalTimeText() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto tenThousandths =
-        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000 / 100;
-    char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d-%02d-%02d-%04lld", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<long long>(tenThousandths));
-    return text;
-}
+using detail::LocalTimeText;
 
 } // namespace
 
