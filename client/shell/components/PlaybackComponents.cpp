@@ -16,18 +16,18 @@ namespace Vorex::Shell {
 
 using Platform::Invoker::Invoke;
 
-void AnimationLooper::Start() {
-    animation = GetComponent<Platform::Animation>();
-    if (animation && animation->GetClip())
-        state = animation->GetState(animation->GetClip()->GetName());
-    Schedule(delaytime);
-}
-
-void AnimationLooper::Schedule(float seconds) {
+void Looper::Schedule(float seconds) {
     Invoke(*this, kLoopPlay, seconds, [this] {
         LoopPlay();
         Schedule(duration);
     });
+}
+
+void AnimationLooper::Start() {
+    animation = GetComponent<Platform::Animation>();
+    if (animation && animation->GetClip())
+        state = animation->GetState(animation->GetClip()->GetName());
+    Begin();
 }
 
 void AnimationLooper::OnEnable() {
@@ -47,21 +47,6 @@ void ParticleLooper::Awake() {
     if (!uiParticle)
         if (auto owner = GetSceneObject())
             particles = owner->GetComponentsInChildren<Platform::ParticleSystem>(true);
-}
-
-void ParticleLooper::Schedule(float seconds) {
-    Invoke(*this, kLoopPlay, seconds, [this] {
-        LoopPlay();
-        Schedule(duration);
-    });
-}
-
-void ParticleLooper::OnEnable() {
-    Schedule(delaytime);
-}
-
-void ParticleLooper::OnDisable() {
-    Platform::Invoker::CancelInvoke(*this, kLoopPlay);
 }
 
 void ParticleLooper::LoopPlay() {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/async/Invoke.h"
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Math.h"
@@ -26,37 +27,42 @@ class UIParticle;
 
 namespace Vorex::Shell {
 
-class AnimationLooper : public Platform::Behaviour {
+// Calls LoopPlay first `delaytime` seconds after Begin, then every `duration` seconds, until the object leaves
+// the active hierarchy or End.
+class Looper : public Platform::Behaviour {
 public:
     static constexpr const char* kLoopPlay = "LoopPlay";
     float delaytime = 0;
     float duration = 3;
-    std::shared_ptr<Platform::Animation> animation;
-    std::shared_ptr<Platform::AnimationState> state;
+    virtual void LoopPlay() = 0;
 
-    void Start() override;
-    void OnEnable() override;
-    void LoopPlay();
+protected:
+    void Begin() { Schedule(delaytime); }
+    void End() { Platform::Invoker::CancelInvoke(*this, kLoopPlay); }
 
 private:
     void Schedule(float seconds);
 };
 
-class ParticleLooper : public Platform::Behaviour {
+class AnimationLooper : public Looper {
 public:
-    static constexpr const char* kLoopPlay = "LoopPlay";
-    float delaytime = 0;
-    float duration = 3;
+    std::shared_ptr<Platform::Animation> animation;
+    std::shared_ptr<Platform::AnimationState> state;
+
+    void Start() override;
+    void OnEnable() override;
+    void LoopPlay() override;
+};
+
+class ParticleLooper : public Looper {
+public:
     std::shared_ptr<Platform::UIParticle> uiParticle;
     std::vector<std::shared_ptr<Platform::ParticleSystem>> particles;
 
     void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
-    void LoopPlay();
-
-private:
-    void Schedule(float seconds);
+    void OnEnable() override { Begin(); }
+    void OnDisable() override { End(); }
+    void LoopPlay() override;
 };
 
 class DelayPlayAnimation : public Platform::Behaviour {
