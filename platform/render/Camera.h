@@ -1,10 +1,9 @@
 // platform/render/Camera.h
 //
 // Camera — a camera as the UI and rendering layers drive it: the layers it renders (culling mask), its depth,
-// and the render pipeline's per-camera list of overlay cameras drawn on top of it, in order. Nothing is drawn
-// headless; tests read the state. The main camera is the first enabled camera, on an object active in the
-// hierarchy, whose object is tagged "MainCamera".
-// Threads: main thread only.
+// its target texture, and the render pipeline's per-camera list of overlay cameras drawn on top of it, in order.
+// Nothing is drawn headless; tests read the state. The main camera is the first enabled camera, on an object active in
+// the hierarchy, whose object is tagged "MainCamera". Threads: main thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -14,6 +13,8 @@
 #include "platform/engine/Math.h"
 
 namespace Platform {
+
+class RenderTexture;
 
 class Camera : public Behaviour {
 public:
@@ -44,6 +45,10 @@ public:
     // The world point at screen (x, y) and distance z along the forward axis.
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
 
+    // Where the camera renders: a render texture, or the screen when null.
+    std::shared_ptr<RenderTexture> TargetTexture() const { return m_targetTexture; }
+    void SetTargetTexture(std::shared_ptr<RenderTexture> texture) { m_targetTexture = std::move(texture); }
+
     // The overlay camera stack; the caller edits it in place, as the pipeline's per-camera data allows.
     std::vector<std::shared_ptr<Camera>>& CameraStack() { return m_stack; }
     const std::vector<std::shared_ptr<Camera>>& CameraStack() const { return m_stack; }
@@ -58,6 +63,7 @@ private:
     float m_near = 0.3f;
     float m_far = 1000;
     Rect m_rect{0, 0, 1, 1};
+    std::shared_ptr<RenderTexture> m_targetTexture;
     std::vector<std::shared_ptr<Camera>> m_stack;
 };
 

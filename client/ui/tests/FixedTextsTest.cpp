@@ -7,6 +7,7 @@
 #include "client/ui/panels/ImageSpriteWebLoader.h"
 #include "client/ui/panels/RawImageTextureWebLoader.h"
 #include "client/ui/panels/UICanvasRoot.h"
+#include "client/ui/panels/UIScene.h"
 #include "client/ui/panels/UITemplateFields.h"
 #include "client/ui/richtext/CHyperText.h"
 #include "client/ui/richtext/CHyperTextMarkup.h"
@@ -131,6 +132,12 @@ const FixedText kWebImages[] = {
      "RawImageTextureWebLoader: profile write failed: "},
 };
 VOREX_PIN_FIXED_TEXTS(WebImages, kWebImages);
+
+const FixedText kStage[] = {
+    {"UIScene_kNoSize", Vorex::Client::UI::UIScene::kNoSize,
+     "UIScene: the raw image has no size, no render texture taken"},
+};
+VOREX_PIN_FIXED_TEXTS(Stage, kStage);
 
 const FixedText kScroll[] = {
     {"CCyclicList_kTotalCountInvalid", Vorex::Client::UI::CCyclicList::kTotalCountInvalid,

@@ -1,0 +1,37 @@
+// platform/render/RenderTexture.h
+//
+// RenderTexture — a texture a camera renders into: CPU pixels like Texture2D (nothing is drawn headless), with a
+// depth-buffer size in bits and a colour format. Temporary render textures come from one pool of the process:
+// GetTemporary takes a released texture of the same size, depth and format when there is one, else makes a new
+// one; ReleaseTemporary gives it back. TemporaryCount() is how many are out, so a test sees a leak.
+// Threads: main thread only. The process reset empties the pool.
+#pragma once
+#include <memory>
+
+#include "platform/render/Texture2D.h"
+
+namespace Platform {
+
+enum class RenderTextureFormat { ARGB32 = 0, Default = 7, DefaultHDR = 9, RGB111110Float = 22 };
+
+class RenderTexture : public Texture2D {
+public:
+    // Sizes below 1 throw std::invalid_argument.
+    RenderTexture(int width, int height, int depth, RenderTextureFormat format);
+
+    int Depth() const { return m_depth; }
+    RenderTextureFormat Format() const { return m_format; }
+
+    // Sizes below 1 throw std::invalid_argument (nothing is taken).
+    static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, int depth = 0,
+                                                       RenderTextureFormat format = RenderTextureFormat::Default);
+    // Nothing for null or for a texture that is not out of the pool.
+    static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture);
+    static int TemporaryCount();
+
+private:
+    int m_depth;
+    RenderTextureFormat m_format;
+};
+
+} // namespace Platform
