@@ -238,7 +238,14 @@ void Zip(const fs::path& path, const std::vector<std::pair<std::string, std::str
     zip.Close();
 }
 
+// An archive with a manifest and one entry under `name`.
+std::function<void(const fs::path&)> WithEntry(std::string name);
+
 const std::string kManifest = R"({"diffInfos":[{"virtualPath":"x.txt","patchType":2,"fileMd5":"m","fileSize":1}]})";
+std::function<void(const fs::path&)> WithEntry(std::string name) {
+    return [name](const fs::path& p) { Zip(p, {{"diffManifest.json", kManifest}, {name, "x"}}); };
+}
+
 const std::string kWrongArchive = "[HotfixService] [HotFixCheckAndFinishLastHotfix] TopPriorityError:WrongArchive, "
                                   "Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive";
 
@@ -305,30 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   HotfixPatchCompressType::Zip,
                   kWrongArchive},
-        UnzipCase{{"DotDotEntry"},
-                  [](const fs::path& p) {
-                      Zip(p, {{"diffManifest.json", kManifest}, {"../../../../evil.txt", "x"}});
-                  },
-                  HotfixPatchCompressType::Zip,
-                  kWrongArchive},
-        UnzipCase{{"AbsoluteEntry"},
-                  [](const fs::path& p) {
-                      Zip(p, {{"diffManifest.json", kManifest}, {"/tmp/evil.txt", "x"}});
-                  },
-                  HotfixPatchCompressType::Zip,
-                  kWrongArchive},
-        UnzipCase{{"BackslashEntry"},
-                  [](const fs::path& p) {
-                      Zip(p, {{"diffManifest.json", kManifest}, {"a\\..\\..\\evil.txt", "x"}});
-                  },
-                  HotfixPatchCompressType::Zip,
-                  kWrongArchive},
-        UnzipCase{{"DriveLetterEntry"},
-                  [](const fs::path& p) {
-                      Zip(p, {{"diffManifest.json", kManifest}, {"C:evil.txt", "x"}});
-                  },
-                  HotfixPatchCompressType::Zip,
-                  kWrongArchive},
+        UnzipCase{{"DotDotEntry"}, WithEntry("../../../../evil.txt"), HotfixPatchCompressType::Zip, kWrongArchive},
+        UnzipCase{{"AbsoluteEntry"}, WithEntry("/tmp/evil.txt"), HotfixPatchCompressType::Zip, kWrongArchive},
+        UnzipCase{{"BackslashEntry"}, WithEntry("a\\..\\..\\evil.txt"), HotfixPatchCompressType::Zip, kWrongArchive},
+        UnzipCase{{"DriveLetterEntry"}, WithEntry("C:evil.txt"), HotfixPatchCompressType::Zip, kWrongArchive},
         UnzipCase{{"ManifestEscapes"},
                   [](const fs::path& p) {
                       Zip(p, {{"diffManifest.json", R"({"diffInfos":[{"virtualPath":"../evil.txt","patchType":1}]})"}});
