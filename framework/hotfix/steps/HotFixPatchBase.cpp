@@ -122,7 +122,8 @@ void HotFixPatchBase::Run() {
 bool HotFixPatchBase::PatchChecksumFirst() {
     if (checksumReady)
         return true;
-    if (const DiffInfo* change = Find(Unfinished(), kChecksumPath)) {
+    const std::vector<DiffInfo> unfinished = Unfinished(); // Find points into it
+    if (const DiffInfo* change = Find(unfinished, kChecksumPath)) {
         const DiffInfo copy = *change;
         const HotfixError res = ApplyOne(copy);
         if (res != HotfixError::Null) {

@@ -19,6 +19,7 @@
 #include "framework/core/crypto/MD5Util.h"
 #include "framework/core/device/DiskUtilsBridge.h"
 #include "framework/core/filesystem/OuterPackage.h"
+#include "framework/core/filesystem/RedundantFileCheckSumInfo.h"
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
@@ -35,6 +36,7 @@
 #include "platform/testing/Files.h"
 #include "platform/testing/NamedCase.h"
 #include "platform/testing/WaitUntil.h"
+#include "tools/content-builder/CheckSumRecordWriter.h"
 #include "tools/content-builder/ReleaseWriter.h"
 #include "tools/content-builder/ZipWriter.h"
 #include "tools/content-server/ContentServer.h"
@@ -236,7 +238,14 @@ void Zip(const fs::path& path, const std::vector<std::pair<std::string, std::str
     zip.Close();
 }
 
+// An archive with a manifest and one entry under `name`.
+std::function<void(const fs::path&)> WithEntry(std::string name);
+
 const std::string kManifest = R"({"diffInfos":[{"virtualPath":"x.txt","patchType":2,"fileMd5":"m","fileSize":1}]})";
+std::function<void(const fs::path&)> WithEntry(std::string name) {
+    return [name](const fs::path& p) { Zip(p, {{"diffManifest.json", kManifest}, {name, "x"}}); };
+}
+
 const std::string kWrongArchive = "[HotfixService] [HotFixCheckAndFinishLastHotfix] TopPriorityError:WrongArchive, "
                                   "Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive";
 
@@ -303,30 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   HotfixPatchCompressType::Zip,
                   kWrongArchive},
-        UnzipCase{{"DotDotEntry"},
-                  [](const fs::path& p) {
-                      Zip(p, {{"diffManifest.json", kManifest}, {"../../../../evil.txt", "x"}});
-                  },
-                  HotfixPatchCompressType::Zip,
-                  kWrongArchive},
-        UnzipCase{{"AbsoluteEntry"},
-                  [](const fs::path& p) {
-                      Zip(p, {{"diffManifest.json", kManifest}, {"/tmp/evil.txt", "x"}});
-                  },
-                  HotfixPatchCompressType::Zip,
-                  kWrongArchive},
-        UnzipCase{{"BackslashEntry"},
-                  [](const fs::path& p) {
-                      Zip(p, {{"diffManifest.json", kManifest}, {"a\\..\\..\\evil.txt", "x"}});
-                  },
-                  HotfixPatchCompressType::Zip,
-                  kWrongArchive},
-        UnzipCase{{"DriveLetterEntry"},
-                  [](const fs::path& p) {
-                      Zip(p, {{"diffManifest.json", kManifest}, {"C:evil.txt", "x"}});
-                  },
-                  HotfixPatchCompressType::Zip,
-                  kWrongArchive},
+        UnzipCase{{"DotDotEntry"}, WithEntry("../../../../evil.txt"), HotfixPatchCompressType::Zip, kWrongArchive},
+        UnzipCase{{"AbsoluteEntry"}, WithEntry("/tmp/evil.txt"), HotfixPatchCompressType::Zip, kWrongArchive},
+        UnzipCase{{"BackslashEntry"}, WithEntry("a\\..\\..\\evil.txt"), HotfixPatchCompressType::Zip, kWrongArchive},
+        UnzipCase{{"DriveLetterEntry"}, WithEntry("C:evil.txt"), HotfixPatchCompressType::Zip, kWrongArchive},
         UnzipCase{{"ManifestEscapes"},
                   [](const fs::path& p) {
                       Zip(p, {{"diffManifest.json", R"({"diffInfos":[{"virtualPath":"../evil.txt","patchType":1}]})"}});
@@ -529,6 +518,44 @@ TEST_F(HotfixUpdateTest, AFailedNewChangeFailsThePatchStep) {
     const auto unfinished = m_player->HFProgressInfo()->GetUnFinishedPatchTaskList();
     ASSERT_EQ(unfinished.size(), 1u);
     EXPECT_TRUE(m_player->HFProgressInfo()->GetFailedPatchTaskList().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The new checksum record goes first; a diff whose old file is missing but which the record lists among the
+// subpackage files (not downloaded) counts as done: nothing is fetched for it and the version closes.
+TEST_F(HotfixUpdateTest, ADiffOfAnUndownloadedSubpackageFileCountsAsDone) {
+    namespace RecordFiles = Vorex::Core::FileSystem;
+    Launch({});
+    ASSERT_TRUE(m_player->ResVersion());
+    const std::string checksumPath = RecordFiles::RedundantFileCheckSumInfo::RedundantFileCheckSumInfoFB_RelativePath;
+    const auto record =
+        CB::CheckSumRecordWriter::Write({{"s/sub.bin", ToBytes("subpackage file"), true}, {"a.txt", ToBytes("a")}});
+    Vorex::Testing::WriteFile(HotfixTemp("UnzipTemp/" + checksumPath), record);
+    {
+        flatbuffers::FlatBufferBuilder fbb;
+        const std::vector<flatbuffers::Offset<FB::DiffInfoFB>> changes{
+            FB::CreateDiffInfoFBDirect(fbb, checksumPath.c_str(), Vorex::MD5Util::GetMD5FromBytes(record).c_str(),
+                                       static_cast<std::int64_t>(record.size()), "files/2", 2),
+            FB::CreateDiffInfoFBDirect(fbb, "s/sub.bin", std::string(32, 'c').c_str(), 15, "files/2", 0)};
+        const std::vector<flatbuffers::Offset<FB::HFPatchProgressInfoFB>> entries{
+            FB::CreateHFPatchProgressInfoFBDirect(fbb, "2", 2, &changes)};
+        fbb.Finish(FB::CreateHFPatchInfoFBDirect(fbb, &entries));
+        Vorex::Testing::WriteFile(RecordPath(), std::span(fbb.GetBufferPointer(), fbb.GetSize()));
+    }
+    Launch({});
+    m_player->holdErrors = true;
+    const auto wait = m_player->Execute();
+    // The control documents are not served: the run ends at the request, after the version was closed.
+    ASSERT_TRUE(RunUntil([&] { return !m_player->errors.empty() || !wait->KeepWaiting(); }));
+    EXPECT_EQ(m_player->CurVersion(), "2");
+    EXPECT_FALSE(m_player->HFProgressInfo()->HasUnFinishPatch());
+    for (const auto& request : m_server->Requests())
+        EXPECT_EQ(request.path.find("sub.bin"), std::string::npos) << request.path;
+    EXPECT_FALSE(OuterPackage::Exists("s/sub.bin"));
+    EXPECT_EQ(Vorex::Testing::ReadFileBytes(Outer(checksumPath)), record); // in place once the version closed
 }
 
 } // namespace
