@@ -125,48 +125,42 @@ std::string DownloadService::AssetLevel() const {
     return subpackageLevel;
 }
 
-// The cached catalogue, or a new one loaded for the level (an empty one when loading gave none); called under
-// catalogueLock. Its last use becomes now.
+// The cached catalogue, or a new one loaded for the level (an empty one when loading gave none); its last use
+// becomes now, and the watchdog runs while a catalogue is cached.
 template <class Container, class Load, class ModifyTime>
 std::shared_ptr<Container> DownloadService::Cached(std::shared_ptr<Container>& cached, WaitClock::time_point& lastUse,
                                                    typename Container::Clock::time_point& fileTime, Load load,
                                                    ModifyTime modifyTime) {
-    lastUse = Platform::WaitClock::Now();
-    if (!cached) {
-        cached = load(subpackageLevel);
+    std::shared_ptr<Container> catalogue;
+    {
+        std::lock_guard lock(catalogueLock);
+        lastUse = Platform::WaitClock::Now();
         if (!cached) {
-            if constexpr (std::is_constructible_v<Container, std::string>)
-                cached = std::make_shared<Container>(subpackageLevel);
-            else
-                cached = std::make_shared<Container>();
+            cached = load(subpackageLevel);
+            if (!cached) {
+                if constexpr (std::is_constructible_v<Container, std::string>)
+                    cached = std::make_shared<Container>(subpackageLevel);
+                else
+                    cached = std::make_shared<Container>();
+            }
+            fileTime = modifyTime(subpackageLevel);
         }
-        fileTime = modifyTime(subpackageLevel);
+        catalogue = cached;
     }
-    return cached;
+    StartWatchdog();
+    return catalogue;
 }
 
 std::shared_ptr<SubPackageBundleInfoContainer> DownloadService::BundleInfoContainer() {
-    std::shared_ptr<SubPackageBundleInfoContainer> catalogue;
-    {
-        std::lock_guard lock(catalogueLock);
-        catalogue = Cached(bundleCatalogue, bundleCatalogueLastUse, bundleCatalogueFileTime,
-                           &SubPackageBundleInfoContainer::LoadSubPackageInfo,
-                           &SubPackageBundleInfoContainer::GetSubPackageInfoLastModifyTime);
-    }
-    StartWatchdog();
-    return catalogue;
+    return Cached(bundleCatalogue, bundleCatalogueLastUse, bundleCatalogueFileTime,
+                  &SubPackageBundleInfoContainer::LoadSubPackageInfo,
+                  &SubPackageBundleInfoContainer::GetSubPackageInfoLastModifyTime);
 }
 
 std::shared_ptr<SubPackageOptionalTagInfoContainer> DownloadService::OptionalTagInfoContainer() {
-    std::shared_ptr<SubPackageOptionalTagInfoContainer> catalogue;
-    {
-        std::lock_guard lock(catalogueLock);
-        catalogue = Cached(optionalCatalogue, optionalCatalogueLastUse, optionalCatalogueFileTime,
-                           &SubPackageOptionalTagInfoContainer::LoadSubPackageOptionalTagInfoContainer,
-                           &SubPackageOptionalTagInfoContainer::GetOptionalTagInfoContainerLastModifyTime);
-    }
-    StartWatchdog();
-    return catalogue;
+    return Cached(optionalCatalogue, optionalCatalogueLastUse, optionalCatalogueFileTime,
+                  &SubPackageOptionalTagInfoContainer::LoadSubPackageOptionalTagInfoContainer,
+                  &SubPackageOptionalTagInfoContainer::GetOptionalTagInfoContainerLastModifyTime);
 }
 
 void DownloadService::StartWatchdog() {
