@@ -2,11 +2,16 @@
 // version 1 to 2, written by the release writer) from an in-process content server and runs the headless client
 // against it (start-up, the resource update with each step, frames, quit). The sample subpackage's chunk files,
 // which content delivered after install is fetched from, are served by a second content server over their build
-// folder.
+// folder. After the client's run, the sample panel opens in an engine of its own (SamplePanel.h).
+#include <unistd.h>
+
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "client/app/ClientRun.h"
+#include "client/app/SamplePanel.h"
+#include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-server/ContentServer.h"
 
 int main(int argc, char** argv) {
@@ -29,5 +34,15 @@ int main(int argc, char** argv) {
     });
     chunks.Stop();
     server.Stop();
-    return code;
+    // The sample panel's bundle, written by the content builder into a temporary folder.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path out = fs::temp_directory_path() / ("vorex-sample-panel-" + std::to_string(::getpid()));
+    using Vorex::Tools::ContentBuilder::BundleBuilder;
+    BundleBuilder::WriteFolder(BundleBuilder::Build(BundleBuilder::ReadBundleFolder(VOREX_SAMPLE_PANELS, "Android")),
+                               out, false);
+    PrintLine("panel: content builder wrote the sample panel bundle to " + out.string());
+    const int panel = RunSamplePanel((out / "samplepanel").string());
+    fs::remove_all(out, ec);
+    return code != 0 ? code : panel;
 }
