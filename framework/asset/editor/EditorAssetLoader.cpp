@@ -1,4 +1,5 @@
 #include "framework/asset/editor/EditorAssetLoader.h"
+
 #include "framework/asset/editor/EditorSubPackageLoader.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "framework/asset/level/AssetLevelManager.h"
 #include "framework/asset/loader/AssetLoaderBuilders.h"
 #include "framework/asset/loader/AssetTypes.h"
+#include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/asset/sceneobject/SceneObjectHelper.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/bundles/ResourcesFolder.h"
@@ -160,6 +162,7 @@ Platform::Routine EditorAssetLoader::UnloadSceneAsync(std::int32_t scene, const 
 
 void EditorAssetLoader::Dump() {
     ResourceLoader::LogCache(_assetDict);
+    AssetDumpHelper::GenerateDumpSnapshotFile(_assetDict, "", AssetLoaderType::EditorAssets);
 }
 
 LocalAssetStatus EditorAssetLoader::GetAssetStatus(const std::string&, Type) {

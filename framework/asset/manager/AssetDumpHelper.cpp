@@ -52,6 +52,14 @@ std::string AssetDumpHelper::GenerateDumpSnapshotFile(const AssetRefDict& cached
     return Write(info, dir);
 }
 
+std::string AssetDumpHelper::GenerateDumpSnapshotFile(const IResourceCollector::Cache& cachedAssetDic,
+                                                      const std::string& dir, AssetLoaderType type) {
+    DumpInfo info{type, {}, {}};
+    for (const auto& [path, ref] : cachedAssetDic)
+        info.cachedAssetList.push_back({ref->AssetPath(), std::string(), ref->RefCount()});
+    return Write(info, dir);
+}
+
 std::string AssetDumpHelper::Write(const DumpInfo& info, const std::string& dir) {
     const std::string base = LoaderTypeName(info.assetLoaderType) + "_" + detail::LocalTimeText();
     std::string path;

@@ -14,6 +14,7 @@
 
 #include "framework/asset/bundle/IBundleCollector.h"
 #include "framework/asset/loader/AssetTypes.h"
+#include "framework/asset/resources/ResourceLoader.h"
 
 namespace Vorex::Framework::Asset {
 
@@ -43,6 +44,10 @@ public:
     // The bundle loader's snapshot. Returns the path without extension of the files written.
     static std::string GenerateDumpSnapshotFile(const AssetRefDict& cachedAssetDic,
                                                 const BundleRefDict& cachedBundleDic, const std::string& dir);
+    // The resources-folder loader's (`type` Resources) or the editor database loader's (EditorAssets) snapshot:
+    // their maps hold the same reference type, so the loader type tells them apart. Bundle names are empty.
+    static std::string GenerateDumpSnapshotFile(const IResourceCollector::Cache& cachedAssetDic, const std::string& dir,
+                                                AssetLoaderType type = AssetLoaderType::Resources);
     // The JSON text of a snapshot (keys in the file's order).
     static std::string ToJson(const DumpInfo& info);
     // "AssetBundle", "Resources" or "EditorAssets".

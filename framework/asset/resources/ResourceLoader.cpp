@@ -8,6 +8,7 @@
 #include "framework/asset/level/AssetLevelManager.h"
 #include "framework/asset/loader/AssetLoaderBuilders.h"
 #include "framework/asset/loader/AssetTypes.h"
+#include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/async/AsyncOperation.h"
 #include "platform/bundles/ResourcesFolder.h"
@@ -291,6 +292,7 @@ void ResourceLoader::LogCache(const IResourceCollector::Cache& cache) {
 
 void ResourceLoader::Dump() {
     LogCache(_cachedAssetDict);
+    AssetDumpHelper::GenerateDumpSnapshotFile(_cachedAssetDict, "", AssetLoaderType::Resources);
 }
 
 LocalAssetStatus ResourceLoader::GetAssetStatus(const std::string& path, Type type) {

@@ -2,13 +2,17 @@
 // its collection, scenes that are not loaded, and the facade's key rule in resources mode.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "framework/asset/catalogue/tests/CatalogueFixture.h"
+#include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/asset/resources/ResourceLoader.h"
 #include "framework/asset/tests/AssetFixture.h"
+#include "framework/core/filesystem/OuterPackage.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/ResourcesFolder.h"
 #include "platform/journal/Journal.h"
@@ -219,6 +223,43 @@ TEST_F(ResourceLoaderTest, FacadeInResourcesModeKeepsTheKeyRule) {
         EXPECT_EQ(AssetManager::LoadAsset(path, kObject), nullptr) << path;
         EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, ResourceLoader::kAssetNotFound)) << path;
     }
+}
+
+// What a snapshot file of `folder` holds, as python3 reads it back; every snapshot is removed after reading.
+std::string ReadSnapshots(const std::string& folder) {
+    std::string out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == AssetDumpHelper::SnapshotExtension) {
+            out += e.path().stem().string().substr(0, e.path().stem().string().find('_')) + " ";
+            out += Shell("python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(list(d), "
+                         "d[\"assetLoaderType\"], [(a[\"path\"], a[\"bundleName\"], a[\"refCount\"]) for a in "
+                         "d[\"cachedAssetList\"]], d[\"cachedBundleList\"])' '" +
+                         e.path().string() + "'");
+            std::filesystem::remove(e.path());
+        }
+    return out;
+}
+
+TEST_F(ResourceLoaderTest, DumpWritesTheResourcesSnapshotEmptyOrWithItsEntries) {
+    const std::string folder = Vorex::Core::FileSystem::OuterPackage::GetRealPath(AssetDumpHelper::SnapshotFolder);
+    Make();
+    loader->Dump();
+    EXPECT_EQ(ReadSnapshots(folder), "Resources ['assetLoaderType', 'cachedAssetList', 'cachedBundleList'] 1 [] []\n");
+
+    auto ref = loader->LoadAsset("bag.png", kObject);
+    ASSERT_TRUE(ref);
+    ref->Retain();
+    loader->Dump();
+    EXPECT_EQ(ReadSnapshots(folder),
+              "Resources ['assetLoaderType', 'cachedAssetList', 'cachedBundleList'] 1 [('bag.png', '', 1)] []\n")
+        << "a resources entry has an empty bundle name, not null";
+    ref->Release();
+
+    IResourceCollector::Cache editorCache;
+    editorCache["Assets/UI/Bag.png"] = std::dynamic_pointer_cast<ResourceAssetRef>(ref);
+    AssetDumpHelper::GenerateDumpSnapshotFile(editorCache, "", AssetLoaderType::EditorAssets);
+    EXPECT_EQ(ReadSnapshots(folder),
+              "EditorAssets ['assetLoaderType', 'cachedAssetList', 'cachedBundleList'] 2 [('bag.png', '', 0)] []\n");
 }
 
 } // namespace
