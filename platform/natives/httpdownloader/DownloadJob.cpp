@@ -37,6 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxRangesPerRequest = 32;
 constexpr int kPollMs = 100;
+constexpr int kThrottledPollMs = 5; // how soon a request paused for the speed budget is looked at again
 // How often a range fetched in several pieces at once notes its progress while bytes arrive.
 constexpr auto kRecordInterval = std::chrono::milliseconds(200);
 // Verified ranges are made durable in batches of this many files (each keeps its descriptor open until then),
@@ -190,6 +191,7 @@ struct Request {
     std::string rangeText;
     bool multiAsked = false;
     bool limited = false;
+    bool throttled = false; // paused by its write callback until the shared speed budget refills
     long status = 0;
     std::string contentType;
     std::string contentRange;
@@ -1018,12 +1020,8 @@ bool Transfer::StartRequest() {
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
     auto& state = LibraryState::Get();
-    if (m_job.m_speedLimited.load() && state.speedLimit.load() > 0) {
-        request->limited = true;
-        auto sharers = state.limitedRequests.fetch_add(1) + 1;
-        curl_easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE,
-                         static_cast<curl_off_t>(std::max<std::int64_t>(1, state.speedLimit.load() / sharers)));
-    }
+    // The limit is kept by the shared budget in the write callback, for the sum of every limited request.
+    request->limited = m_job.m_speedLimited.load() && state.speedLimit.load() > 0;
     for (auto* p : request->pieces)
         p->busy = true;
     if (m_detail)
@@ -1223,6 +1221,11 @@ std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, vo
     auto& self = *request.transfer;
     std::size_t total = size * count;
     request.lastActivity = Clock::now();
+    if (request.limited && !LibraryState::Get().TakeBudget(total)) {
+        // libcurl keeps these bytes and hands them again once the transfer loop resumes the request.
+        request.throttled = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
     if (request.mode == BodyMode::Unknown) {
         if (request.status == 206) {
             if (auto boundary = MultipartBoundary(request.contentType)) {
@@ -1299,8 +1302,6 @@ void Transfer::EndRequest(Request* request) {
     curl_multi_remove_handle(m_multi, request->easy);
     curl_easy_cleanup(request->easy);
     curl_slist_free_all(request->headers);
-    if (request->limited)
-        LibraryState::Get().limitedRequests.fetch_sub(1);
     // Ended without CompleteRequest (an abort or a failure elsewhere): what arrived still goes to the file.
     // After a write error the rest is dropped, so that no idle piece keeps bytes its `held` does not count.
     if (request->writeErrno == 0 && !FlushRequest(*request))
@@ -1409,6 +1410,15 @@ DownloadJob::Outcome Transfer::Run() {
             }
             if (m_active.empty())
                 break; // nothing running and nothing more to ask for
+            for (Request* request : m_active) {
+                if (!request->throttled)
+                    continue;
+                request->lastActivity = Clock::now(); // waiting for the budget is no stall
+                if (LibraryState::Get().BudgetLeft()) {
+                    request->throttled = false;
+                    curl_easy_pause(request->easy, CURLPAUSE_CONT); // may hand the kept bytes at once
+                }
+            }
             int running = 0;
             curl_multi_perform(m_multi, &running);
             while (CURLMsg* message = curl_multi_info_read(m_multi, &running)) {
@@ -1422,7 +1432,9 @@ DownloadJob::Outcome Transfer::Run() {
                 // A batch whose syncs end wakes the loop too, so that its files are renamed and closed soon.
                 curl_waitfd synced{m_barrier.WakeFd(), CURL_WAIT_POLLIN, 0};
                 bool watch = synced.fd >= 0 && m_barrier.Pending() > 0;
-                curl_multi_poll(m_multi, watch ? &synced : nullptr, watch ? 1 : 0, kPollMs, nullptr);
+                bool throttled = std::any_of(m_active.begin(), m_active.end(), [](auto* r) { return r->throttled; });
+                curl_multi_poll(m_multi, watch ? &synced : nullptr, watch ? 1 : 0,
+                                throttled ? kThrottledPollMs : kPollMs, nullptr);
             }
             if (m_barrier.Pending() > 0)
                 ReapBatches(false);

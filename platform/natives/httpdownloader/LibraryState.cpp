@@ -1,5 +1,6 @@
 #include "platform/natives/httpdownloader/LibraryState.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -35,6 +36,24 @@ MultiRange LibraryState::MultiRangeOf(const std::string& origin) {
 void LibraryState::NoteMultiRange(const std::string& origin, MultiRange value) {
     std::lock_guard lock(mutex);
     multiRangeByOrigin[origin] = value;
+}
+
+bool LibraryState::TakeBudget(std::size_t bytes) {
+    const std::int64_t limit = speedLimit.load();
+    if (limit <= 0)
+        return true;
+    std::lock_guard lock(budgetMutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (budgetRefilled == std::chrono::steady_clock::time_point{})
+        budgetRefilled = now;
+    const double rate = static_cast<double>(limit);
+    // While nothing is taken, at most a tenth of a second's bytes gather: an idle spell buys no burst.
+    budget = std::min(rate / 10, budget + rate * std::chrono::duration<double>(now - budgetRefilled).count());
+    budgetRefilled = now;
+    if (budget <= 0)
+        return false;
+    budget -= static_cast<double>(bytes);
+    return true;
 }
 
 bool LibraryState::DetailEnabled() {

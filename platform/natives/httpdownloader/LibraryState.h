@@ -6,6 +6,8 @@
 // outlive static destruction at exit).
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -20,8 +22,7 @@ enum class MultiRange { Unknown, Supported, Unsupported };
 struct LibraryState {
     std::atomic<VxHttpDlFinishFn> finishCallback{nullptr};
     std::atomic<bool> invokeCallbacks{true};
-    std::atomic<std::int64_t> speedLimit{0};      // bytes per second shared by limited downloads; <= 0: none
-    std::atomic<std::int32_t> limitedRequests{0}; // requests of limited downloads now running
+    std::atomic<std::int64_t> speedLimit{0}; // bytes per second shared by limited downloads; <= 0: none
     std::atomic<std::int32_t> connectTimeoutMs{10000};
     std::atomic<std::int32_t> stallTimeoutMs{20000};
     // Descriptors of complete files that downloads keep open for their batch's sync, across every download:
@@ -32,6 +33,13 @@ struct LibraryState {
     std::string detailMarkPath;                                     // under mutex
     std::unordered_map<std::string, MultiRange> multiRangeByOrigin; // under mutex
 
+    // The bytes limited downloads may still take now, refilled at speedLimit per second; every limited request
+    // of every download draws on it, so the limit holds for their sum. It is kept here rather than left to
+    // libcurl's per-transfer receive limit, which this system's libcurl does not hold.
+    std::mutex budgetMutex;
+    double budget = 0;                                    // under budgetMutex; below 0 after a large write
+    std::chrono::steady_clock::time_point budgetRefilled; // under budgetMutex
+
     static LibraryState& Get();
 
     MultiRange MultiRangeOf(const std::string& origin);
@@ -40,6 +48,11 @@ struct LibraryState {
     bool DetailEnabled();
     // Appends one line to the detail log beside the mark file.
     void DetailLine(const std::string& line);
+    // Takes `bytes` from the budget when any is left (it may go below zero: a write is taken whole, and later
+    // ones wait until it is paid back); false when none is left now. Always true without a limit.
+    bool TakeBudget(std::size_t bytes);
+    // True when a limited request may receive again now.
+    bool BudgetLeft() { return TakeBudget(0); }
 };
 
 // The calling thread's last result, and for a failure its text (GetLastErrorStr keeps the last failure's).

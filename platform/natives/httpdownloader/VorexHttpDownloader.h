@@ -236,7 +236,8 @@ VXHD_API void SetMinMaxClipSize(int32_t handle, int64_t minClipSize, int64_t max
 /*
  * Name:    SetDownloadSpeedLimit
  * Does:    sets the bytes per second shared by every download whose speed limit is on (<= 0: no limit), applied
- *          to the requests that start after the call.
+ *          to the requests that start after the call (a new figure also paces those already limited); the
+ *          sum of all their requests stays within it.
  * Returns: nothing.
  */
 VXHD_API void SetDownloadSpeedLimit(int64_t bytesPerSecond);

@@ -28,6 +28,7 @@
 
 #include "platform/natives/httpdownloader/TestHooks.h"
 #include "platform/net/tests/TlsTestServer.h"
+#include "platform/testing/Bytes.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/WaitUntil.h"
@@ -385,6 +386,39 @@ TEST_F(HttpDownloaderC, RunningDownloadIsBusyAndDeleteEndsItBeforeReturning) {
     EXPECT_FALSE(std::filesystem::exists(Out("big.bin")));
     EXPECT_EQ(GetIsAbort(h), 0);
     EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_BAD_HANDLE);
+}
+
+// A download with its speed limit on, alone or split over several requests, shares one budget: N bytes at L bytes
+// per second cannot arrive in much less than N / L (only a lower bound is asserted: a loaded machine is slower).
+TEST_F(HttpDownloaderC, LimitedDownloadTakesAtLeastSizeOverLimit) {
+    constexpr std::int64_t kSize = 2 << 20;
+    constexpr std::int64_t kLimit = 512 << 10; // bytes per second
+    const auto bytes = Vorex::Testing::RandomBytes(static_cast<std::size_t>(kSize));
+    const auto url = Serve("limited.bin", std::string(bytes.begin(), bytes.end()));
+    struct Guard {
+        ~Guard() { SetDownloadSpeedLimit(0); }
+    } guard;
+    for (std::int32_t threads : {1, 4}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        const std::string dest = Out("limited-" + std::to_string(threads) + ".bin");
+        const char* urls[] = {url.c_str(), nullptr};
+        auto h = GenerateDownloader(urls, 1, threads, 1, nullptr, nullptr);
+        m_handles.push_back(h);
+        const char* parts[] = {dest.c_str(), nullptr};
+        AddSplitInfo(h, parts, 1, 0, kSize - 1, nullptr, 0, -1);
+        SetMinMaxClipSize(h, 256 << 10, 8 << 20); // several requests at once when threads allow
+        SetDownloadSpeedLimit(kLimit);
+        const auto start = std::chrono::steady_clock::now();
+        StartDownload(h);
+        ASSERT_EQ(VorexHttpDownloaderLastResult(), VXHD_OK);
+        auto finish = WaitForFinish(h);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_TRUE(finish.has_value());
+        EXPECT_EQ(finish->success, 1);
+        EXPECT_EQ(ReadFile(dest), std::string(bytes.begin(), bytes.end()));
+        // The first buffer of each request may come before any wait: three quarters of N / L is the floor.
+        EXPECT_GE(seconds, 0.75 * static_cast<double>(kSize) / static_cast<double>(kLimit));
+    }
 }
 
 // Inside its own finish callback a downloader refuses every call that would change it (VXHD_IN_CALLBACK), answers
