@@ -26,6 +26,7 @@
 #include "framework/subpackage/service/DownloadService.h"
 #include "framework/subpackage/tests/SubpackageFixture.h"
 #include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
 #include "platform/testing/Bytes.h"
 #include "tools/content-server/ContentServer.h"
 
@@ -47,6 +48,7 @@ class DownloadServiceFixture : public SubpackageFixture {
 protected:
     void SetUp() override {
         SubpackageFixture::SetUp();
+        log = std::make_unique<Platform::LogCapture>();
         engine.emplace(Platform::EngineOptions{});
         (void)Vorex::Core::VorexCore::Instance();
         std::filesystem::create_directories(www.Path());
@@ -64,6 +66,7 @@ protected:
         service.reset();
         server.reset();
         engine.reset();
+        log.reset();
         SubpackageFixture::TearDown();
     }
 
@@ -143,8 +146,13 @@ protected:
         }
         return true;
     }
-    bool StepUntilState(SubState wanted, std::chrono::seconds deadline = std::chrono::seconds(60)) {
-        return StepUntil([&] { return service->CurrentState() == wanted; }, deadline);
+    ::testing::AssertionResult StepUntilState(SubState wanted,
+                                              std::chrono::seconds deadline = std::chrono::seconds(60)) {
+        if (StepUntil([&] { return service->CurrentState() == wanted; }, deadline))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "state " << static_cast<int>(service->CurrentState()) << ", error "
+                                             << static_cast<int>(service->CurrentError()) << ", "
+                                             << service->FinishedCount() << " of " << service->TaskCount() << " files";
     }
 
     std::string BundlePath(const std::string& ab) const { return Outer(std::string(kBundleFolder) + ab); }
@@ -181,6 +189,7 @@ protected:
         }
     }
 
+    std::unique_ptr<Platform::LogCapture> log; // what the service logged, shown when a wait fails
     std::optional<Platform::Engine> engine;
     TempFolder www;
     std::unique_ptr<Vorex::Tools::ContentServer> server;
