@@ -76,10 +76,14 @@ void ProcessSceneRequests(detail::EngineState& state) {
             return; // held until activation is allowed; later requests wait behind it
         auto done = std::move(request);
         state.sceneRequests.pop_front();
-        if (done.load)
+        if (done.load) {
             SceneManager::LoadScene(done.name, done.mode);
-        else
+        } else if (done.handle != 0) {
+            if (Scene* scene = SceneManager::GetSceneByHandle(done.handle))
+                SceneManager::UnloadScene(*scene);
+        } else {
             SceneManager::UnloadScene(done.name);
+        }
         detail::Guarded([&] { done.hooks.setProgress(1.0f); });
         detail::Guarded([&] { done.hooks.complete(); });
     }

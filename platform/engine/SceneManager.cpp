@@ -19,6 +19,12 @@ std::string LastScene(const std::string& name) {
     return "Unloading the last loaded scene '" + name + "' is not supported";
 }
 
+// A registered scene path stands for its scene's name.
+std::string ByPath(const detail::EngineState& state, const std::string& nameOrPath) {
+    const auto it = state.scenePathNames.find(nameOrPath);
+    return it == state.scenePathNames.end() ? nameOrPath : it->second;
+}
+
 void DestroySceneObjects(Scene& scene) {
     for (auto& root : scene.GetRootSceneObjects())
         detail::DestroyNow(root);
@@ -56,12 +62,38 @@ void SceneManager::RegisterScene(std::string name, std::function<void(Scene&)> b
 
 bool SceneManager::IsSceneRegistered(const std::string& name) {
     auto* state = detail::TryState();
-    return state && state->sceneBuilders.contains(name);
+    return state && state->sceneBuilders.contains(ByPath(*state, name));
 }
 
-Scene* SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+std::string SceneManager::SceneNameOfPath(const std::string& scenePath) {
+    const auto slash = scenePath.rfind('/');
+    std::string name = slash == std::string::npos ? scenePath : scenePath.substr(slash + 1);
+    const std::string extension = kSceneFileExtension;
+    if (name.size() > extension.size() && name.ends_with(extension))
+        name.resize(name.size() - extension.size());
+    return name;
+}
+
+void SceneManager::RegisterScenePath(const std::string& scenePath, std::function<void(Scene&)> builder) {
+    auto& state = detail::State("SceneManager::RegisterScenePath");
+    std::string name = SceneNameOfPath(scenePath);
+    RegisterScene(name, std::move(builder));
+    state.scenePathNames[scenePath] = std::move(name);
+    state.sceneBuildIndices.try_emplace(scenePath, static_cast<int>(state.sceneBuildIndices.size()));
+}
+
+int SceneManager::GetBuildIndexByScenePath(const std::string& scenePath) {
+    auto* state = detail::TryState();
+    if (!state)
+        return -1;
+    const auto it = state->sceneBuildIndices.find(scenePath);
+    return it == state->sceneBuildIndices.end() ? -1 : it->second;
+}
+
+Scene* SceneManager::LoadScene(const std::string& nameOrPath, LoadSceneMode mode) {
     RequireMainThread("SceneManager::LoadScene");
     auto& state = detail::State("SceneManager::LoadScene");
+    const std::string name = ByPath(state, nameOrPath);
     auto found = state.sceneBuilders.find(name);
     if (found == state.sceneBuilders.end()) {
         Log::Error(NotRegistered(name));
@@ -129,9 +161,10 @@ Scene& SceneManager::CreateScene(const std::string& name) {
     return *state.loadedScenes.back();
 }
 
-bool SceneManager::QueueRequest(bool load, const std::string& name, LoadSceneMode mode, RequestHooks hooks) {
+bool SceneManager::QueueRequest(bool load, const std::string& nameOrPath, LoadSceneMode mode, RequestHooks hooks) {
     RequireMainThread(load ? "SceneManager::LoadSceneAsync" : "SceneManager::UnloadSceneAsync");
     auto& state = detail::State("SceneManager async request");
+    const std::string name = load ? ByPath(state, nameOrPath) : nameOrPath;
     if (load && !state.sceneBuilders.contains(name)) {
         Log::Error(NotRegistered(name));
         return false;
@@ -142,6 +175,27 @@ bool SceneManager::QueueRequest(bool load, const std::string& name, LoadSceneMod
     }
     state.sceneRequests.push_back(detail::SceneRequest{load, name, mode, std::move(hooks)});
     return true;
+}
+
+bool SceneManager::QueueUnloadByHandle(int sceneHandle, RequestHooks hooks) {
+    RequireMainThread("SceneManager::UnloadSceneAsync");
+    auto& state = detail::State("SceneManager async request");
+    Scene* scene = GetSceneByHandle(sceneHandle);
+    if (!scene) {
+        Log::Error(NotLoaded("#" + std::to_string(sceneHandle)));
+        return false;
+    }
+    detail::SceneRequest request{false, scene->GetName(), LoadSceneMode::Additive, std::move(hooks)};
+    request.handle = sceneHandle;
+    state.sceneRequests.push_back(std::move(request));
+    return true;
+}
+
+Scene* SceneManager::GetSceneByHandle(int sceneHandle) {
+    for (auto& s : detail::State("SceneManager::GetSceneByHandle").loadedScenes)
+        if (s->GetHandle() == sceneHandle)
+            return s.get();
+    return nullptr;
 }
 
 Scene& SceneManager::GetActiveScene() {

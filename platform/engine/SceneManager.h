@@ -11,6 +11,7 @@
 //    load/unload itself, progress 1 and completion. A request waiting for activation holds back later ones.
 //    They return a Platform::AsyncOperation (platform/async/AsyncOperation.h, which the caller includes).
 //    An async request for an unknown scene (or to unload a scene that is not loaded) is logged and returns null.
+//  - Scenes registered by path (RegisterScenePath) load by their path or their name and have a build index.
 //  - Unknown names and unloading the last loaded scene are logged at error level and refused.
 // Threads: main thread only.
 #pragma once
@@ -37,6 +38,14 @@ public:
     // Registers (or replaces) the builder of the scene called `name`.
     static void RegisterScene(std::string name, std::function<void(Scene&)> builder);
     static bool IsSceneRegistered(const std::string& name);
+    // Registers the scene of a scene file at `scenePath` (as bundles list them): its name is the path's text after
+    // the last "/" without kSceneFileExtension, and the loads below accept the path in place of the name. The
+    // first registration of a path gives it the next build index; registering it again keeps that index.
+    static void RegisterScenePath(const std::string& scenePath, std::function<void(Scene&)> builder);
+    // The build index of a registered scene path, or -1.
+    static int GetBuildIndexByScenePath(const std::string& scenePath);
+    // The scene name of a scene path: its text after the last "/" without kSceneFileExtension.
+    static std::string SceneNameOfPath(const std::string& scenePath);
 
     // The new scene, or null (logged) when no scene of that name is registered.
     static Scene* LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
@@ -55,12 +64,20 @@ public:
         auto op = std::make_shared<Op>();
         return QueueRequest(false, name, LoadSceneMode::Additive, HooksFor(op)) ? op : nullptr;
     }
+    // Unloads the scene named by its handle (GetHandle), which need not be the first of its name; an unknown or
+    // unloaded handle is logged and gives null.
+    template <class Op = AsyncOperation> static std::shared_ptr<Op> UnloadSceneAsync(int sceneHandle) {
+        auto op = std::make_shared<Op>();
+        return QueueUnloadByHandle(sceneHandle, HooksFor(op)) ? op : nullptr;
+    }
 
     static Scene& GetActiveScene();
     // False when `scene` is not loaded.
     static bool SetActiveScene(Scene& scene);
     // First loaded scene with this name, or null.
     static Scene* GetSceneByName(const std::string& name);
+    // The loaded scene with this handle, or null.
+    static Scene* GetSceneByHandle(int sceneHandle);
     // Loaded scenes, in load order (the DontDestroyOnLoad scene is not counted).
     static int SceneCount();
     static Scene& GetSceneAt(int index);
@@ -83,6 +100,7 @@ public:
 
 private:
     static bool QueueRequest(bool load, const std::string& name, LoadSceneMode mode, RequestHooks hooks);
+    static bool QueueUnloadByHandle(int sceneHandle, RequestHooks hooks);
     template <class Op> static RequestHooks HooksFor(const std::shared_ptr<Op>& op) {
         return RequestHooks{[op](float p) { op->SetProgress(p); }, [op] { return op->AllowSceneActivation(); },
                             [op] { op->Complete(); }};

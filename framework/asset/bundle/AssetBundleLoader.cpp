@@ -26,6 +26,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/io/FileSystem.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Framework::Asset {
 
@@ -135,6 +136,7 @@ void AssetBundleLoader::InternalUpdate() {
     try {
         CheckBundleLoadTask();
         CheckAssetLoadTask();
+        CheckSceneLoadTask();
     } catch (const std::exception& e) {
         AssetsLogger::LogError({kCycleException, e.what()});
     }
@@ -313,10 +315,36 @@ std::string AssetBundleLoader::MapPath(const std::string& path) const {
 }
 
 void AssetBundleLoader::LogAbsence(const std::string& path) const {
+    LogUnderAbsenceRule(kNotFoundAsset + path);
+}
+
+void AssetBundleLoader::LogUnderAbsenceRule(const std::string& text) const {
     const auto level = _setting->assetAbsenceLogLevel;
     if (level == AssetAbsenceLogLevel::EditorDevice ||
         (level == AssetAbsenceLogLevel::EditorDevelopmentDevice && Core::DevelopmentSetting::IsDevelopmentBuild()))
-        AssetsLogger::LogError({kNotFoundAsset + path});
+        AssetsLogger::LogError({text});
+}
+
+std::optional<std::vector<std::string>> AssetBundleLoader::GetAssetTag(const std::string& rawPath) {
+    const std::string path = MapPath(rawPath);
+    std::optional<std::string> abName, assetName;
+    if (const auto cached = _cachedAssetDict.find(path); cached != _cachedAssetDict.end()) {
+        abName = cached->second->BundleName();
+    } else if (!AssetBundleUtils::TryGetAssetBundleName(path, abName, assetName) || !abName) {
+        _errorData = {AssetLoadErrorType::AssetNotExist, path};
+        LogAbsence(path);
+        return std::nullopt;
+    }
+    std::int32_t crc32 = 0;
+    std::uint32_t size = 0;
+    std::string chunk;
+    std::int64_t from = 0;
+    std::vector<std::string> tags;
+    if (!_downloadService || !_downloadService->TryGetBundleInfo(*abName, crc32, size, chunk, from, tags)) {
+        LogUnderAbsenceRule(kNoBundleInfo + *abName);
+        return std::nullopt;
+    }
+    return tags;
 }
 
 std::shared_ptr<IAssetRef> AssetBundleLoader::LoadAsset(const std::string& rawPath, Type type) {
@@ -702,20 +730,35 @@ std::string AssetBundleLoader::SceneNameOf(const std::string& assetName) const {
                                                                                  : assetName.substr(slash + 1));
 }
 
-void AssetBundleLoader::RegisterScenes(const std::shared_ptr<BundleRef>& bundle) {
-    const auto& file = bundle->AssetBundle();
+void AssetBundleLoader::RegisterScenes(const std::shared_ptr<Platform::AssetBundle>& file) {
     if (!file)
         return;
     for (const auto& scenePath : file->GetAllScenePaths()) {
         const std::weak_ptr<Platform::AssetBundle> weak = file;
         // The engine builds the scene from the bundle while it is open; a closed bundle builds nothing (logged).
-        Platform::SceneManager::RegisterScene(SceneNameOf(scenePath), [weak, scenePath](Platform::Scene&) {
+        Platform::SceneManager::RegisterScenePath(scenePath, [weak, scenePath](Platform::Scene&) {
             if (auto open = weak.lock())
                 open->BuildScene(scenePath);
             else
-                AssetsLogger::LogError({kScenesNotBuilt, ": ", scenePath});
+                AssetsLogger::LogError({CatalogueText::Fill(kSceneBundleClosed, {scenePath})});
         });
     }
+}
+
+void AssetBundleLoader::DropSceneBundles(bool unloadAllLoadedObjects, const std::shared_ptr<BundleRef>& keep) {
+    for (auto& [scenePath, ref] : _loadedSceneBundleDict) {
+        if (ref == keep) {
+            // The new scene's own bundle (the same scene loaded again) keeps the count of this load.
+            while (ref->RefCount() > 1)
+                ref->Release(nullptr);
+            continue;
+        }
+        _cachedBundleDict.Remove(ref->BundleName());
+        while (ref->RefCount() > 0)
+            ref->Release(nullptr);
+        ref->Unload(unloadAllLoadedObjects);
+    }
+    _loadedSceneBundleDict.clear();
 }
 
 void AssetBundleLoader::LoadScene(const std::string& rawPath, Platform::LoadSceneMode loadMode) {
@@ -725,19 +768,12 @@ void AssetBundleLoader::LoadScene(const std::string& rawPath, Platform::LoadScen
         _errorData = {AssetLoadErrorType::AssetNotExist, path};
         throw VorexAssetException(kSceneNotFound + path);
     }
-    if (loadMode == Platform::LoadSceneMode::Single) {
-        for (auto& [scenePath, ref] : _loadedSceneBundleDict) {
-            _cachedBundleDict.Remove(ref->BundleName());
-            while (ref->RefCount() > 0)
-                ref->Release(nullptr);
-            ref->Unload(false);
-        }
-        _loadedSceneBundleDict.clear();
-    }
+    if (loadMode == Platform::LoadSceneMode::Single)
+        DropSceneBundles(false, nullptr);
     auto bundle = LoadBundle(*abName, path);
     bundle->Retain();
     _loadedSceneBundleDict.try_emplace(path, bundle);
-    RegisterScenes(bundle);
+    RegisterScenes(bundle->AssetBundle());
     Platform::SceneManager::LoadScene(HackSceneName(SceneNameOf(*assetName)), loadMode);
 }
 
@@ -750,54 +786,212 @@ bool AssetBundleLoader::IsSceneLoaded(const std::string& rawPath) {
     return scene && scene->IsLoaded();
 }
 
-void AssetBundleLoader::UnloadSceneAsync(const std::string& rawPath, SceneCallback callback, std::any param) {
-    const std::string path = MapPath(rawPath);
-    const auto recorded = _loadedSceneBundleDict.find(path);
-    std::optional<std::string> abName, assetName;
-    if (recorded == _loadedSceneBundleDict.end() || !AssetBundleUtils::TryGetAssetBundleName(path, abName, assetName) ||
-        !abName) {
-        AssetsLogger::LogWarning({kSceneNotLoaded + path});
-        ResourceLoader::RunUnload(nullptr, std::move(callback), std::move(param));
-        return;
+void AssetBundleLoader::CheckSceneLoadTask() {
+    if (!_sceneLoadTaskList.empty()) {
+        _doneTaskList.clear();
+        for (auto& task : _sceneLoadTaskList) {
+            task->UpdateLoadProgress();
+            if (task->IsDone())
+                _doneTaskList.push_back(task);
+        }
+        for (auto& task : _doneTaskList) {
+            std::erase(_sceneLoadTaskList, task);
+            try {
+                task->ExecuteCallBack();
+            } catch (...) {
+                // a task's callback must not stop the others
+            }
+        }
+        _doneTaskList.clear();
     }
-    auto operation = Platform::SceneManager::UnloadSceneAsync(HackSceneName(SceneNameOf(*assetName)));
-    // Once the engine has unloaded the scene, its bundle loses the count of this load.
-    std::weak_ptr<BundleRef> weak = recorded->second;
-    auto done = [self = weak_from_this(), path, weak, callback = std::move(callback)](bool isDone, float progress,
-                                                                                      const std::any& p) {
-        auto loader = self.lock();
-        if (isDone && loader)
-            if (auto ref = weak.lock()) {
+    if (_sceneCommandQueue.empty())
+        return;
+    const auto head = _sceneCommandQueue.front();
+    const int frame = Platform::Time::FrameCount();
+    const auto dropStale = [&](const char* text) {
+        AssetsLogger::LogWarning(
+            {CatalogueText::Fill(text, {SceneCommandBase::TypeName(head->CmdType()), head->SceneName(),
+                                        std::to_string(head->FrameId()), std::to_string(frame)})});
+        _sceneCommandQueue.pop_front();
+    };
+    using State = SceneCommandBase::CommandState;
+    switch (head->State()) {
+    case State::Done:
+        _sceneCommandQueue.pop_front();
+        break;
+    case State::Pending:
+        if (!head->IsRoutineDriven())
+            Platform::StartRoutine(Core::VorexCore::InstancePtr(), RunCommand(head));
+        else if (head->FrameId() < frame - 1)
+            dropStale(kSceneCommandCancel);
+        break;
+    case State::Doing:
+        if (head->IsRoutineDriven() && head->FrameId() >= 1 && head->FrameId() < frame - 1)
+            dropStale(kSceneCommandInterrupt);
+        break;
+    }
+}
+
+Platform::Routine AssetBundleLoader::RunCommand(const std::shared_ptr<SceneCommandBase>& command) {
+    if (auto load = std::dynamic_pointer_cast<SceneLoadCommand>(command))
+        return DoLoadSceneRoutine(std::move(load));
+    return DoUnloadSceneRoutine(std::dynamic_pointer_cast<SceneUnloadCommand>(command));
+}
+
+Platform::Routine AssetBundleLoader::DriveRoutineCommand(std::shared_ptr<SceneCommandBase> command, bool onHub) {
+    const auto keep = shared_from_this();
+    _sceneCommandQueue.push_back(command);
+    for (;;) {
+        if (_sceneCommandQueue.front() == command) {
+            if (onHub) {
+                const auto handle = Platform::StartRoutine(Core::VorexCore::InstancePtr(), RunCommand(command));
+                co_yield Platform::WaitWhile([handle] { return Platform::IsRoutineRunning(handle); });
+            } else {
+                co_yield RunCommand(command);
+            }
+            co_return;
+        }
+        // A command the queue dropped meanwhile never becomes the head.
+        if (std::find(_sceneCommandQueue.begin(), _sceneCommandQueue.end(), command) == _sceneCommandQueue.end())
+            co_return;
+        command->SetFrameId(Platform::Time::FrameCount());
+        co_yield nullptr;
+    }
+}
+
+Platform::Routine AssetBundleLoader::DoLoadSceneRoutine(std::shared_ptr<SceneLoadCommand> loadCommand) {
+    const auto keep = shared_from_this();
+    loadCommand->BeginExecuteCommand();
+    const std::string path = loadCommand->ScenePath();
+    std::optional<std::string> abName, assetName;
+    if (!AssetBundleUtils::TryGetAssetBundleName(path, abName, assetName) || !abName) {
+        _errorData = {AssetLoadErrorType::AssetNotExist, path};
+        Platform::Log::Exception(kNotFoundScene + path);
+        loadCommand->FinishCommand();
+        co_return;
+    }
+    auto ref = _cachedBundleDict.TryGet(*abName);
+    std::shared_ptr<AssetBundleLoadTask> bundleTask;
+    if (ref) {
+        ref->Retain();
+        // A bundle still loading for an asset: the scene waits for that load.
+        if (const auto inFlight = _bundleLoadTaskDict.find(*abName); inFlight != _bundleLoadTaskDict.end())
+            bundleTask = inFlight->second;
+    } else {
+        ref = CreateBundleRef(*abName);
+        ref->Retain();
+        bundleTask = CreateAssetBundleTask(ref, path, LoadPriority::Normal);
+    }
+    auto task = std::make_shared<SceneLoadRoutineTask>(
+        SceneNameOf(*assetName), loadCommand->LoadMode(),
+        [loadCommand](float percent) { loadCommand->UpdateCommandProgress(percent); }, bundleTask);
+    _sceneLoadTaskList.push_back(task);
+    while (!task->IsBundleReadly()) {
+        loadCommand->SetFrameId(Platform::Time::FrameCount());
+        co_yield nullptr;
+    }
+    loadCommand->SetFrameId(-1);
+    if (task->ErrorMsg()) {
+        task->FinishTask();
+        ref->Release(nullptr);
+        loadCommand->FinishCommand();
+        co_return;
+    }
+    // The reference gets its bundle in the bundle pass; the task holds it already if that pass has not run.
+    auto file = ref->AssetBundle();
+    if (!file && bundleTask)
+        file = bundleTask->GetAssetBundle();
+    RegisterScenes(file);
+    co_yield task->LoadSceneAsync();
+    if (task->ErrorMsg()) {
+        ref->Release(nullptr);
+        task->FinishTask();
+    } else {
+        if (loadCommand->LoadMode() == Platform::LoadSceneMode::Single)
+            DropSceneBundles(true, ref);
+        _loadedSceneBundleDict.try_emplace(path, ref);
+    }
+    loadCommand->FinishCommand();
+}
+
+Platform::Routine AssetBundleLoader::DoUnloadSceneRoutine(std::shared_ptr<SceneUnloadCommand> command) {
+    const auto keep = shared_from_this();
+    command->BeginExecuteCommand();
+    const std::string path = command->ScenePath();
+    std::optional<std::string> abName, assetName;
+    if (!_loadedSceneBundleDict.contains(path)) {
+        AssetsLogger::LogWarning({kSceneNotLoaded + path});
+    } else if (!AssetBundleUtils::TryGetAssetBundleName(path, abName, assetName) || !abName) {
+        Platform::Log::Exception(kNotFoundScenePath + path);
+    } else {
+        std::shared_ptr<Platform::AsyncOperation> operation;
+        try {
+            if (command->Scene() != SceneUnloadCommand::kNoScene &&
+                Platform::SceneManager::GetSceneByHandle(command->Scene()))
+                operation = Platform::SceneManager::UnloadSceneAsync(command->Scene());
+            else
+                operation = Platform::SceneManager::UnloadSceneAsync(HackSceneName(SceneNameOf(*assetName)));
+        } catch (const std::exception& e) {
+            Platform::Log::Exception(e);
+        }
+        while (operation && !operation->IsDone()) {
+            command->SetFrameId(Platform::Time::FrameCount());
+            co_yield nullptr;
+        }
+        try {
+            // Looked up again: other commands may not run meanwhile, but UnloadAll may have cleared the map.
+            if (const auto recorded = _loadedSceneBundleDict.find(path); recorded != _loadedSceneBundleDict.end()) {
+                const auto ref = recorded->second;
                 ref->Release(nullptr);
                 if (ref->RefCount() < 1) {
-                    loader->_loadedSceneBundleDict.erase(path);
-                    loader->_cachedBundleDict.Remove(ref->BundleName());
+                    _loadedSceneBundleDict.erase(recorded);
+                    _cachedBundleDict.Remove(ref->BundleName());
                     ref->Unload(true);
                 }
             }
-        if (callback)
-            callback(isDone, progress, p);
-    };
-    ResourceLoader::RunUnload(std::move(operation), std::move(done), std::move(param));
+        } catch (const std::exception& e) {
+            Platform::Log::Exception(e);
+        }
+    }
+    command->FinishCommand();
 }
 
-Platform::Routine AssetBundleLoader::LoadSceneAsync(const std::string&, Platform::LoadSceneMode) {
-    AssetsLogger::LogError({kScenesNotBuilt});
-    co_return;
+Platform::Routine AssetBundleLoader::UnloadSceneRoutine(std::shared_ptr<Platform::AsyncOperation> unloadOperation,
+                                                        SceneCallback callback, std::any param) {
+    while (unloadOperation && !unloadOperation->IsDone()) {
+        SceneCommandBase::Report(callback, false, unloadOperation->Progress(), param);
+        co_yield nullptr;
+    }
+    SceneCommandBase::Report(callback, true, unloadOperation ? unloadOperation->Progress() : 1.0f, param);
 }
-void AssetBundleLoader::LoadSceneAsync(const std::string&, Platform::LoadSceneMode, SceneCallback, std::any) {
-    AssetsLogger::LogError({kScenesNotBuilt});
+
+void AssetBundleLoader::LoadSceneAsync(const std::string& rawPath, Platform::LoadSceneMode loadMode,
+                                       SceneCallback callback, std::any param) {
+    _sceneCommandQueue.push_back(
+        std::make_shared<SceneLoadCommand>(MapPath(rawPath), loadMode, std::move(callback), std::move(param)));
 }
-void AssetBundleLoader::UnloadSceneAsync(std::int32_t, const std::string&, SceneCallback, std::any) {
-    AssetsLogger::LogError({kScenesNotBuilt});
+
+Platform::Routine AssetBundleLoader::LoadSceneAsync(const std::string& rawPath, Platform::LoadSceneMode loadMode) {
+    return DriveRoutineCommand(std::make_shared<SceneLoadCommand>(MapPath(rawPath), loadMode), true);
 }
-Platform::Routine AssetBundleLoader::UnloadSceneAsync(const std::string&) {
-    AssetsLogger::LogError({kScenesNotBuilt});
-    co_return;
+
+void AssetBundleLoader::UnloadSceneAsync(const std::string& rawPath, SceneCallback callback, std::any param) {
+    _sceneCommandQueue.push_back(
+        std::make_shared<SceneUnloadCommand>(MapPath(rawPath), std::move(callback), std::move(param)));
 }
-Platform::Routine AssetBundleLoader::UnloadSceneAsync(std::int32_t, const std::string&) {
-    AssetsLogger::LogError({kScenesNotBuilt});
-    co_return;
+
+void AssetBundleLoader::UnloadSceneAsync(std::int32_t scene, const std::string& scenePath, SceneCallback callback,
+                                         std::any param) {
+    _sceneCommandQueue.push_back(
+        std::make_shared<SceneUnloadCommand>(scene, scenePath, std::move(callback), std::move(param)));
+}
+
+Platform::Routine AssetBundleLoader::UnloadSceneAsync(const std::string& rawPath) {
+    return DriveRoutineCommand(std::make_shared<SceneUnloadCommand>(MapPath(rawPath)), true);
+}
+
+Platform::Routine AssetBundleLoader::UnloadSceneAsync(std::int32_t scene, const std::string& scenePath) {
+    return DriveRoutineCommand(std::make_shared<SceneUnloadCommand>(scene, scenePath), false);
 }
 
 // ---- maintenance ----

@@ -4,8 +4,11 @@
 // built-in package, with their dependencies, as counted references (BundleRef, BundleAssetRef). It owns every
 // bundle and asset reference of the process, the bundle load tasks (pooled), the asset load tasks (at most
 // maxAssetLoadRequests hold a loading slot; Immediately tasks bypass the cap) and drives them once per frame from
-// the hub's update list: bundle tasks, then asset tasks, inside one guard; the collector runs from the late-update
-// list every 10th frame.
+// the hub's update list: bundle tasks, then asset tasks, then scene work, inside one guard; the collector runs from
+// the late-update list every 10th frame.
+// Scene loads and unloads become scene commands (SceneCommand.h) run one at a time in request order: the update
+// starts the head AsyncLoad/AsyncUnload command's routine on the hub; a routine-driven command runs once its
+// caller's routine finds it at the head, and is dropped (logged) when that routine stops being resumed.
 // Synchronous loads never throw to their caller; a synchronous load that would wait on work that cannot progress
 // (the bundle is not loaded and no bundle task is in flight) gives up at once with null and
 // AssetSyncLoadBundleNotReady.
@@ -31,6 +34,8 @@
 #include "framework/asset/bundle/AssetBundleLoaderSetting.h"
 #include "framework/asset/bundle/BundleAssetLoadTask.h"
 #include "framework/asset/bundle/IBundleCollector.h"
+#include "framework/asset/bundle/SceneCommand.h"
+#include "framework/asset/bundle/SceneLoadTask.h"
 #include "framework/asset/loader/AssetTypes.h"
 #include "framework/asset/loader/IResourceLoader.h"
 #include "framework/core/base/Delegate.h"
@@ -92,12 +97,24 @@ public:
                         LoadPriority priority);
     std::shared_ptr<IAssetRef> GetAssetInCache(const std::string& path) override;
     LocalAssetStatus GetAssetStatus(const std::string& path, Type type) override;
+    // The subpackage tags of the asset's bundle, or none (logged under the absence rule) when the path or the
+    // bundle's subpackage entry is unknown, or there is no download service.
+    std::optional<std::vector<std::string>> GetAssetTag(const std::string& path);
+    static constexpr const char* kNoBundleInfo = "No Bundle Info ";
 
-    // IResourceLoader: scenes. The synchronous load, the asynchronous unload with a callback and IsSceneLoaded
-    // are here; the scene command queue is not yet: the other scene calls log kScenesNotBuilt and do nothing.
-    static constexpr const char* kScenesNotBuilt = "[vorex asset] scene loading from bundles is not available";
+    // IResourceLoader: scenes. LoadScene is synchronous and throws VorexAssetException for an unknown path; the
+    // other loads and unloads queue a scene command.
     static constexpr const char* kSceneNotFound = "AssetFromBundleLoader:Not Found path in ab:";
     static constexpr const char* kSceneNotLoaded = "UnloadSceneAsync scene has not been loaded: ";
+    static constexpr const char* kNotFoundScene = "Not found scene ";
+    static constexpr const char* kNotFoundScenePath = "AssetFromBundleLoader:Not Found scene path :";
+    static constexpr const char* kSceneCommandCancel =
+        "[vorex asset] {0} {1} scene command cancel because coroutine interrupt {2} / {3}";
+    static constexpr const char* kSceneCommandInterrupt =
+        "[vorex asset] {0} {1} scene command interrupt because coroutine interrupt {2} / {3}";
+    // A scene's bundle was closed before the engine built the scene ("{0}" the scene path).
+    static constexpr const char* kSceneBundleClosed =
+        "[vorex asset] scene bundle closed before its scene was built: {0}";
     // The lower-case scene name's engine name, or the name itself.
     static std::string HackSceneName(const std::string& smallCaseSceneName);
     void LoadScene(const std::string& sceneName, Platform::LoadSceneMode loadMode) override;
@@ -110,6 +127,9 @@ public:
     bool IsSceneLoaded(const std::string& sceneName) override;
     Platform::Routine UnloadSceneAsync(const std::string& sceneName) override;
     Platform::Routine UnloadSceneAsync(std::int32_t scene, const std::string& scenePath) override;
+    // Each frame callback(false, progress, param) until `unloadOperation` is done, then callback(true, ...) once.
+    static Platform::Routine UnloadSceneRoutine(std::shared_ptr<Platform::AsyncOperation> unloadOperation,
+                                                SceneCallback callback, std::any param);
 
     // IResourceLoader: maintenance.
     void UnloadAsset() override;
@@ -155,6 +175,8 @@ public:
     std::size_t PooledBundleTaskCount() const { return _loadTaskCache.size(); }
     std::size_t LoadingAssetCount() const { return _loadingAssetDict.size(); }
     std::size_t AssetTaskCount() const { return _assetLoadTaskDict.size(); }
+    std::size_t SceneCommandCount() const { return _sceneCommandQueue.size(); }
+    std::size_t SceneTaskCount() const { return _sceneLoadTaskList.size(); }
     std::shared_ptr<BundleRef> FindBundleRef(const std::string& abName) const {
         return _cachedBundleDict.TryGet(abName);
     }
@@ -177,8 +199,18 @@ private:
     void InternalUpdate();
     void CheckBundleLoadTask();
     void CheckAssetLoadTask();
+    void CheckSceneLoadTask();
+    Platform::Routine DoLoadSceneRoutine(std::shared_ptr<SceneLoadCommand> loadCommand);
+    Platform::Routine DoUnloadSceneRoutine(std::shared_ptr<SceneUnloadCommand> command);
+    // The caller's routine of a routine-driven command: queues it, waits (stamping FrameId) until it is the head,
+    // then runs it, on the hub (`onHub`) or nested.
+    Platform::Routine DriveRoutineCommand(std::shared_ptr<SceneCommandBase> command, bool onHub);
+    Platform::Routine RunCommand(const std::shared_ptr<SceneCommandBase>& command);
+    // Drops the bundles of all loaded scenes (a Single load), except `keep`, which keeps one count.
+    void DropSceneBundles(bool unloadAllLoadedObjects, const std::shared_ptr<BundleRef>& keep);
     std::string MapPath(const std::string& path) const;
     void LogAbsence(const std::string& path) const;
+    void LogUnderAbsenceRule(const std::string& text) const;
     std::shared_ptr<BundleAssetLoadTask> GetBundleAssetLoadTask(const std::string& path, const std::string& assetName,
                                                                 Type type, const std::string& abName,
                                                                 LoadPriority priority);
@@ -214,10 +246,13 @@ private:
     std::vector<std::shared_ptr<BundleAssetLoadTask>> completeAssetList;
     AssetLoadTaskPriorityComparer assetLoadPriorityComparer;
     // Registers the scenes of `bundle`'s file with the engine's scene manager, by name without extension.
-    void RegisterScenes(const std::shared_ptr<BundleRef>& bundle);
+    void RegisterScenes(const std::shared_ptr<Platform::AssetBundle>& file);
     std::string SceneNameOf(const std::string& assetName) const;
 
     std::unordered_map<std::string, std::shared_ptr<BundleRef>> _loadedSceneBundleDict;
+    std::deque<std::shared_ptr<SceneCommandBase>> _sceneCommandQueue;
+    std::vector<std::shared_ptr<SceneLoadTaskBase>> _sceneLoadTaskList;
+    std::vector<std::shared_ptr<SceneLoadTaskBase>> _doneTaskList;
     std::recursive_mutex _monitor; // the loader's monitor (ProcesseDoneLoadTask)
     Core::Action _update;
     Core::Action _lateUpdate;

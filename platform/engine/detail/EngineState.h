@@ -44,6 +44,7 @@ struct SceneRequest {
     LoadSceneMode mode;
     SceneManager::RequestHooks hooks;
     bool reported = false; // progress 0.9 given
+    int handle = 0;        // an unload by handle names the scene by it (0: by name)
 };
 
 struct EngineState {
@@ -69,6 +70,8 @@ struct EngineState {
     Scene* buildingScene = nullptr; // target of Create while a builder runs
     std::unordered_map<std::string, std::function<void(Scene&)>> sceneBuilders;
     std::deque<SceneRequest> sceneRequests;
+    std::unordered_map<std::string, std::string> scenePathNames; // registered scene path -> scene name
+    std::unordered_map<std::string, int> sceneBuildIndices;      // registered scene path -> build index
     int nextSceneHandle = 1;
 
     double fixedAccumulator = 0;

@@ -105,3 +105,38 @@ TEST_F(SceneManagerTest, AsyncLoadWaitsForActivationThenCompletes) {
     EXPECT_EQ(SceneManager::LoadSceneAsync("Missing"), nullptr);
     EXPECT_EQ(SceneManager::UnloadSceneAsync("Overlay"), nullptr);
 }
+
+TEST_F(SceneManagerTest, ScenesRegisteredByPathLoadByPathAndUnloadByHandle) {
+    EXPECT_EQ(SceneManager::SceneNameOfPath("Assets/Scenes/Main.scene"), "Main");
+    EXPECT_EQ(SceneManager::SceneNameOfPath("Main"), "Main");
+    SceneManager::RegisterScenePath("Assets/Scenes/Main.scene", [](Scene&) { SceneObject::Create("MainRoot"); });
+    SceneManager::RegisterScenePath("Assets/Other/Side.scene", [](Scene&) {});
+    SceneManager::RegisterScenePath("Assets/Scenes/Main.scene", [](Scene&) { SceneObject::Create("MainRoot2"); });
+    EXPECT_EQ(SceneManager::GetBuildIndexByScenePath("Assets/Scenes/Main.scene"), 0) << "kept on registering again";
+    EXPECT_EQ(SceneManager::GetBuildIndexByScenePath("Assets/Other/Side.scene"), 1);
+    EXPECT_EQ(SceneManager::GetBuildIndexByScenePath("Assets/None.scene"), -1);
+    EXPECT_TRUE(SceneManager::IsSceneRegistered("Assets/Scenes/Main.scene"));
+
+    Scene* first = SceneManager::LoadScene("Assets/Scenes/Main.scene", LoadSceneMode::Additive);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetName(), "Main");
+    EXPECT_EQ(first->GetRootSceneObjects().at(0)->GetName(), "MainRoot2") << "the latest builder";
+    auto op = SceneManager::LoadSceneAsync("Assets/Scenes/Main.scene", LoadSceneMode::Additive);
+    ASSERT_NE(op, nullptr);
+    Frame();
+    ASSERT_TRUE(op->IsDone());
+    Scene* second = &SceneManager::GetSceneAt(SceneManager::SceneCount() - 1);
+    ASSERT_NE(second, first);
+
+    // By handle the second of two scenes called Main goes; by name it would be the first.
+    auto unload = SceneManager::UnloadSceneAsync(second->GetHandle());
+    ASSERT_NE(unload, nullptr);
+    Frame();
+    EXPECT_TRUE(unload->IsDone());
+    EXPECT_FALSE(second->IsLoaded());
+    EXPECT_TRUE(first->IsLoaded());
+    EXPECT_EQ(SceneManager::GetSceneByHandle(second->GetHandle()), nullptr);
+
+    LogCapture log;
+    EXPECT_EQ(SceneManager::UnloadSceneAsync(second->GetHandle()), nullptr) << "no longer loaded";
+}

@@ -15,6 +15,8 @@
 #include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/kernel/VorexCore.h"
+#include "framework/core/service/ServiceFactory.h"
+#include "platform/async/Routine.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/AssetFormat.h"
 #include "platform/engine/SceneManager.h"
@@ -46,7 +48,15 @@ BundleBuildDescription LoaderBuild() {
         {"common", {{"Assets/Common/Strings.txt", TextBytes("strings")}}, {}},
         {"a", {{"Assets/A.txt", TextBytes("a")}}, {"b"}},
         {"b", {{"Assets/B.txt", TextBytes("b")}}, {"a"}},
-        {"broken", {{"Assets/Broken.txt", TextBytes("never read")}}, {}},
+        {"broken",
+         {{"Assets/Broken.txt", TextBytes("never read")},
+          {"Assets/Scenes/Broken.scene", Platform::BundleFormat::WriteScene({Root("Never")}),
+           Platform::BundleFormat::kSceneAsset}},
+         {}},
+        {"level2",
+         {{"Assets/Scenes/main.scene", Platform::BundleFormat::WriteScene({Root("Sun")}),
+           Platform::BundleFormat::kSceneAsset}},
+         {}},
         {"level",
          {{"Assets/Scenes/Login.scene", Platform::BundleFormat::WriteScene({Root("Camera"), Root("World")}),
            Platform::BundleFormat::kSceneAsset}},
@@ -237,9 +247,158 @@ TEST_F(AssetBundleLoaderTest, ScenesLoadFromTheirBundleAndUnloadWithIt) {
 
     done = false;
     loader->UnloadSceneAsync("Login.scene", [&](bool isDone, float, const std::any&) { done = isDone; }, {});
-    EXPECT_TRUE(done) << "a scene never loaded finishes at once";
+    EXPECT_TRUE(StepUntil([&] { return done; })) << "a scene never loaded finishes once its command runs";
     EXPECT_TRUE(
         log.HasContaining(Platform::LogLevel::Warning, "UnloadSceneAsync scene has not been loaded: Login.scene"));
+}
+
+// Answers the subpackage entry of the "ui" bundle only.
+class TagService : public Vorex::Core::Service::IDefaultSubpackageDownloadService {
+public:
+    void AddUrgentResDownloadTask(const std::string&, UrgentDownloadCallback) override {}
+    bool TryGetBundleInfo(const std::string& bundleName, std::int32_t&, std::uint32_t&, std::string&, std::int64_t&,
+                          std::vector<std::string>& tag) override {
+        if (bundleName != "ui")
+            return false;
+        tag = {"base", "login"};
+        return true;
+    }
+};
+
+TEST_F(AssetBundleLoaderTest, AssetTagsComeFromTheSubpackageEntryOfTheAssetsBundle) {
+    setting->assetAbsenceLogLevel = AssetAbsenceLogLevel::EditorDevice;
+    EXPECT_FALSE(loader->GetAssetTag("login.txt")) << "no download service without subpackages";
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, "No Bundle Info ui"));
+
+    Vorex::Core::Service::ServiceFactory::SetBuildSubpackageDownloadServiceFunc(
+        [] { return std::make_shared<TagService>(); });
+    setting->useSubPackage = true;
+    auto withService = std::make_shared<AssetBundleLoader>(setting);
+    EXPECT_EQ(withService->GetAssetTag("login.txt"), (std::vector<std::string>{"base", "login"}));
+    EXPECT_FALSE(withService->GetAssetTag("strings.txt"));
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, "No Bundle Info common"));
+    EXPECT_FALSE(withService->GetAssetTag("none.txt"));
+    EXPECT_EQ(withService->LastError().ErrorType, AssetLoadErrorType::AssetNotExist);
+}
+
+// What the callbacks of scene commands were given, in order of calls.
+struct SceneReports {
+    struct Report {
+        std::string scene;
+        bool isDone;
+        float progress;
+    };
+    SceneCallback For(std::string scene) {
+        return [this, scene](bool isDone, float progress, const std::any&) {
+            reports.push_back({scene, isDone, progress});
+        };
+    }
+    bool Done(const std::string& scene) const {
+        return std::any_of(reports.begin(), reports.end(),
+                           [&](const Report& r) { return r.scene == scene && r.isDone; });
+    }
+    std::vector<Report> reports;
+};
+
+TEST_F(AssetBundleLoaderTest, SceneCommandsRunOneAtATimeInRequestOrderWithProgressInTwoHalves) {
+    SceneReports got;
+    loader->LoadSceneAsync("Login.scene", Platform::LoadSceneMode::Additive, got.For("Login"), {});
+    loader->LoadSceneAsync("main.scene", Platform::LoadSceneMode::Additive, got.For("Main"), {});
+    EXPECT_EQ(loader->SceneCommandCount(), 2u);
+    ASSERT_TRUE(StepUntil([&] { return got.Done("Main"); }));
+    ASSERT_TRUE(StepUntil([&] { return loader->SceneCommandCount() == 0; }));
+    EXPECT_TRUE(loader->IsSceneLoaded("Login.scene"));
+    EXPECT_TRUE(loader->IsSceneLoaded("main.scene"));
+    EXPECT_EQ(loader->SceneTaskCount(), 0u);
+
+    bool loginDone = false, sawSecondHalf = false;
+    float last = 0;
+    for (const auto& r : got.reports) {
+        if (r.scene == "Main") {
+            EXPECT_TRUE(loginDone) << "Main reported before Login finished";
+        }
+        if (r.isDone) {
+            EXPECT_FLOAT_EQ(r.progress, 1.0f);
+            loginDone = loginDone || r.scene == "Login";
+            last = 0;
+            continue;
+        }
+        EXPECT_GE(r.progress, last) << r.scene;
+        EXPECT_LT(r.progress, 1.0f);
+        sawSecondHalf = sawSecondHalf || r.progress >= 0.5f;
+        last = r.progress;
+    }
+    EXPECT_TRUE(sawSecondHalf) << "the engine's scene load fills the second half";
+    EXPECT_EQ(loader->FindBundleRef("level")->RefCount(), 1);
+    EXPECT_EQ(loader->FindBundleRef("level2")->RefCount(), 1);
+
+    // The routine form of a Single load drops the earlier scenes' bundles with their objects once the new one is in;
+    // the same scene loaded again keeps its bundle with the count of this load.
+    auto level2 = loader->FindBundleRef("level2");
+    Platform::StartRoutine(Vorex::Core::VorexCore::InstancePtr(),
+                           loader->LoadSceneAsync("Login.scene", Platform::LoadSceneMode::Single));
+    ASSERT_TRUE(StepUntil([&] { return loader->SceneCommandCount() == 0; }));
+    EXPECT_TRUE(loader->IsSceneLoaded("Login.scene"));
+    EXPECT_FALSE(loader->IsSceneLoaded("main.scene"));
+    EXPECT_TRUE(level2->IsBundleUnloaded());
+    EXPECT_FALSE(loader->IsBundleInCache("level2"));
+    ASSERT_TRUE(loader->IsBundleInCache("level"));
+    EXPECT_EQ(loader->FindBundleRef("level")->RefCount(), 1);
+    EXPECT_NE(loader->DumpText().find("_loadedSceneBundleDict.count:1\n    level : 1"), std::string::npos);
+
+    // By handle, through the queue.
+    Platform::Scene* login = Platform::SceneManager::GetSceneByName("Login");
+    ASSERT_NE(login, nullptr);
+    Platform::SceneManager::CreateScene("Keep"); // the engine refuses to unload the last scene
+    loader->UnloadSceneAsync(login->GetHandle(), "Login.scene", got.For("unload"), {});
+    ASSERT_TRUE(StepUntil([&] { return got.Done("unload"); }));
+    EXPECT_FALSE(login->IsLoaded());
+    EXPECT_FALSE(loader->IsBundleInCache("level"));
+}
+
+TEST_F(AssetBundleLoaderTest, FailedSceneLoadsFinishAndTheQueueMovesOn) {
+    SceneReports got;
+    loader->LoadSceneAsync("None.scene", Platform::LoadSceneMode::Additive, got.For("None"), {});
+    loader->LoadSceneAsync("Broken.scene", Platform::LoadSceneMode::Additive, got.For("Broken"), {});
+    loader->LoadSceneAsync("Login.scene", Platform::LoadSceneMode::Additive, got.For("Login"), {});
+    ASSERT_TRUE(StepUntil([&] { return got.Done("Login"); }));
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Exception, "Not found scene None.scene"));
+    EXPECT_TRUE(got.Done("None")) << "an unknown path still finishes its command";
+    EXPECT_TRUE(got.Done("Broken"));
+    for (const auto& r : got.reports)
+        if (r.scene == "Broken" && !r.isDone) {
+            EXPECT_LE(r.progress, 0.5f) << "a failed bundle never reaches the scene half";
+        }
+    EXPECT_FALSE(loader->IsSceneLoaded("Broken.scene"));
+    EXPECT_EQ(loader->FindBundleRef("broken")->RefCount(), 0) << "the failed load gave its count back";
+    EXPECT_TRUE(loader->IsSceneLoaded("Login.scene"));
+}
+
+TEST_F(AssetBundleLoaderTest, ARoutineDrivenCommandWhoseRoutineStoppedIsDropped) {
+    auto hub = Vorex::Core::VorexCore::InstancePtr();
+    SceneReports got;
+    // Waiting behind the head, then never resumed again: cancelled once its stamp is two frames old.
+    loader->LoadSceneAsync("Login.scene", Platform::LoadSceneMode::Additive, got.For("Login"), {});
+    Frames(1);
+    auto waiting = Platform::StartRoutine(hub, loader->LoadSceneAsync("main.scene", Platform::LoadSceneMode::Additive));
+    Platform::StopRoutine(waiting);
+    ASSERT_TRUE(StepUntil([&] { return loader->SceneCommandCount() == 0; }));
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Warning,
+                                  "[vorex asset] RoutineLoad main scene command cancel because coroutine interrupt"));
+    EXPECT_FALSE(loader->IsSceneLoaded("main.scene"));
+
+    // Executing its unload nested in the caller's routine, then stopped: the queue moves on after two frames.
+    Platform::SceneManager::CreateScene("Keep");
+    Platform::Scene* login = Platform::SceneManager::GetSceneByName("Login");
+    ASSERT_NE(login, nullptr);
+    auto unloading = Platform::StartRoutine(hub, loader->UnloadSceneAsync(login->GetHandle(), "Login.scene"));
+    EXPECT_EQ(loader->SceneCommandCount(), 1u);
+    Platform::StopRoutine(unloading);
+    loader->LoadSceneAsync("main.scene", Platform::LoadSceneMode::Additive, got.For("Main"), {});
+    ASSERT_TRUE(StepUntil([&] { return got.Done("Main"); }));
+    EXPECT_TRUE(
+        log.HasContaining(Platform::LogLevel::Warning,
+                          "[vorex asset] RoutineUnload Login scene command interrupt because coroutine interrupt"));
 }
 
 // The files of the one snapshot in `folder`, without extension.

@@ -1,0 +1,264 @@
+// The bundle loader's cost, in two figures (one run, one core):
+//  1. 5,000 asynchronous loads of small text assets from 200 bundles through the loader (its default cap of 50
+//     asset tasks holding a loading slot) against the same loads asked of the engine's bundles directly: every
+//     bundle opened asynchronously, then every asset asked of its bundle, all at once. Both sides step the same
+//     engine until every asset is in and every asset's text is checked; the bundles and catalogues are written once
+//     by the content builder into a built-in package before timing. Rounds are paired (loader, direct, ...) and the
+//     medians compared; the frames each side needed are printed beside the ratio.
+//  2. The loader's per-frame cycle (its Update) with 100 and with 1,000 pending asset tasks, against the cycle of
+//     a loader with none. The tasks stay pending while timed: every call is made within one engine frame, and the
+//     engine's requests advance by frames. The cost per task should stay flat from 100 to 1,000 (linear growth).
+// Small sizes for a quick try: VOREX_BENCH_SMALL=1 (50 bundles, 1,000 loads).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/asset/bundle/AssetBundleLoader.h"
+#include "framework/asset/catalogue/AssetBundleUtils.h"
+#include "framework/asset/loader/IAssetRef.h"
+#include "framework/core/filesystem/InnerPackage.h"
+#include "framework/core/filesystem/OuterPackage.h"
+#include "framework/core/kernel/VorexCore.h"
+#include "framework/core/utility/PathUtil.h"
+#include "platform/bundles/AssetBundle.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/testing/TempFolder.h"
+#include "tools/content-builder/BundleBuilder.h"
+#include "tools/content-builder/PackageBuilder.h"
+
+namespace {
+
+using namespace Vorex::Framework::Asset;
+namespace CB = Vorex::Tools::ContentBuilder;
+
+constexpr int kRounds = 5;
+const bool kSmall = std::getenv("VOREX_BENCH_SMALL") != nullptr;
+const int kBundles = kSmall ? 50 : 200;
+const int kLoads = kSmall ? 1000 : 5000;
+const Type kType = typeid(Platform::Object);
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "BundleLoaderBench: %s\n", what);
+        std::exit(1);
+    }
+}
+
+int PerBundle() {
+    return kLoads / kBundles;
+}
+std::string BundleName(int b) {
+    return "bundle" + std::to_string(b);
+}
+std::string AssetPath(int i) {
+    return "Assets/Items/Item" + std::to_string(i) + ".txt";
+}
+std::string Text(int i) {
+    return "item " + std::to_string(i);
+}
+// The catalogue's short path of an asset (what callers ask the loader for).
+std::string LoadPath(int i) {
+    return "item" + std::to_string(i) + ".txt";
+}
+
+void CheckAsset(const std::shared_ptr<Platform::Object>& object, int i) {
+    auto text = std::dynamic_pointer_cast<Platform::TextAsset>(object);
+    Check(text && text->text() == Text(i), "an asset is missing or holds other bytes");
+}
+
+// A temporary built-in package with the bundles and catalogues, the engine over it and both packages mounted.
+struct World {
+    Vorex::Testing::TempFolder folder;
+    std::unique_ptr<Platform::Engine> engine;
+
+    World() {
+        Vorex::Framework::PathUtil::SetGetPlatformName([] { return std::string("Android"); });
+        CB::BundleBuildDescription d;
+        for (int b = 0; b < kBundles; ++b) {
+            CB::BundleDescription bundle;
+            bundle.name = BundleName(b);
+            for (int k = 0; k < PerBundle(); ++k) {
+                const int i = b * PerBundle() + k;
+                const std::string text = Text(i);
+                bundle.assets.push_back({AssetPath(i), {text.begin(), text.end()}});
+            }
+            d.bundles.push_back(std::move(bundle));
+        }
+        CB::PackageDescription package;
+        package.files = CB::BundleBuilder::ToPackageFiles(CB::BundleBuilder::Build(d), "Bundles/Android/", true);
+        CB::PackageOptions options;
+        options.basePath = folder.Path() + "/base.apk";
+        CB::PackageBuilder::Build(package, options);
+
+        Vorex::Core::VorexCore::ResetForTests();
+        Platform::EngineOptions engineOptions;
+        engineOptions.app.dataPath = options.basePath;
+        engineOptions.app.streamingAssetsPath = "jar:file://" + options.basePath + "!/assets";
+        engineOptions.app.persistentDataPath = folder.Path() + "/persistent";
+        engine = std::make_unique<Platform::Engine>(engineOptions);
+        Vorex::Core::FileSystem::InnerPackage::Init({});
+        Vorex::Core::FileSystem::OuterPackage::Init();
+        AssetBundleUtils::Init();
+        Vorex::Core::VorexCore::Instance();
+    }
+    ~World() {
+        engine.reset();
+        Vorex::Core::VorexCore::ResetForTests();
+    }
+    void Step() { engine->Step(0.02f); }
+};
+
+struct LoadFigures {
+    double loader = 0, direct = 0;
+    int loaderFrames = 0, directFrames = 0;
+} g_loads;
+
+void BM_AsyncLoadsLoaderVsDirect(benchmark::State& state) {
+    World world;
+    // The direct side opens the same files the loader resolves.
+    std::vector<std::pair<std::string, std::uint64_t>> files(kBundles);
+    for (int b = 0; b < kBundles; ++b) {
+        std::string path;
+        Check(AssetBundleUtils::TryGetAssetBundlePath(BundleName(b), path), "a bundle has no path");
+        Check(Vorex::Core::FileSystem::InnerPackage::TryGetFileEntry(path, files[b].first, files[b].second),
+              "a bundle is not in the package");
+    }
+    std::vector<double> viaLoader, direct;
+    std::vector<int> loaderFrames, directFrames;
+    for (auto _ : state) {
+        for (int r = 0; r < kRounds; ++r) {
+            {
+                auto loader = std::make_shared<AssetBundleLoader>(std::make_shared<AssetBundleLoaderSetting>());
+                std::vector<std::shared_ptr<IAssetRef>> refs(kLoads);
+                int done = 0, frames = 0;
+                const auto start = std::chrono::steady_clock::now();
+                for (int i = 0; i < kLoads; ++i)
+                    loader->LoadAssetAsync(
+                        LoadPath(i), kType,
+                        [&refs, &done, i](const std::shared_ptr<IAssetRef>& ref, const std::any&) {
+                            refs[i] = ref;
+                            ++done;
+                        },
+                        std::any());
+                while (done < kLoads) {
+                    world.Step();
+                    Check(++frames < 100 * kLoads, "the loader stopped answering");
+                }
+                viaLoader.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                loaderFrames.push_back(frames);
+                for (int i = 0; i < kLoads; ++i)
+                    CheckAsset(refs[i] ? refs[i]->AssetObject() : nullptr, i);
+                refs.clear();
+                loader->UnloadAll(true);
+                loader->Dispose();
+            }
+            {
+                int frames = 0;
+                const auto start = std::chrono::steady_clock::now();
+                std::vector<std::shared_ptr<Platform::AssetBundleCreateRequest>> opens;
+                for (const auto& [file, offset] : files)
+                    opens.push_back(Platform::AssetBundle::LoadFromFileAsync(file, offset));
+                while (!std::all_of(opens.begin(), opens.end(), [](auto& o) { return o->IsFinished(); })) {
+                    world.Step();
+                    ++frames;
+                }
+                std::vector<std::shared_ptr<Platform::AssetBundleRequest>> loads(kLoads);
+                for (int i = 0; i < kLoads; ++i)
+                    loads[i] = opens[i / PerBundle()]->assetBundle()->LoadAssetAsync(AssetPath(i), kType);
+                while (!std::all_of(loads.begin(), loads.end(), [](auto& l) { return l->IsFinished(); })) {
+                    world.Step();
+                    ++frames;
+                }
+                std::vector<std::shared_ptr<Platform::Object>> assets;
+                assets.reserve(kLoads);
+                for (auto& load : loads)
+                    assets.push_back(load->asset());
+                direct.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                directFrames.push_back(frames);
+                for (int i = 0; i < kLoads; ++i)
+                    CheckAsset(assets[i], i);
+                for (auto& open : opens)
+                    open->assetBundle()->Unload(true);
+            }
+        }
+        state.SetIterationTime(Median(viaLoader) + Median(direct));
+    }
+    g_loads = {Median(viaLoader), Median(direct), loaderFrames.back(), directFrames.back()};
+}
+
+BENCHMARK(BM_AsyncLoadsLoaderVsDirect)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+struct FrameFigures {
+    double empty = 0, with100 = 0, with1000 = 0;
+} g_frames;
+
+// The median time of the loader's per-frame cycle over `calls` calls made within one engine frame: the engine's
+// bundle and asset requests advance by frames, so the tasks stay pending while timed.
+double CycleTime(AssetBundleLoader& loader, int calls) {
+    std::vector<double> times;
+    for (int c = 0; c < calls; ++c) {
+        const auto start = std::chrono::steady_clock::now();
+        loader.Update();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return Median(times);
+}
+
+void BM_FrameWithPendingAssetTasks(benchmark::State& state) {
+    World world;
+    constexpr int kCalls = 201;
+    for (auto _ : state) {
+        for (const int tasks : {0, 100, 1000}) {
+            Check(tasks <= kLoads, "fewer assets than tasks");
+            auto loader = std::make_shared<AssetBundleLoader>(std::make_shared<AssetBundleLoaderSetting>());
+            for (int i = 0; i < tasks; ++i)
+                loader->LoadAssetAsync(
+                    LoadPath(i), kType, [](const std::shared_ptr<IAssetRef>&, const std::any&) {}, std::any());
+            Check(loader->AssetTaskCount() == static_cast<std::size_t>(tasks), "a task is missing");
+            const double t = CycleTime(*loader, kCalls);
+            Check(loader->AssetTaskCount() == static_cast<std::size_t>(tasks), "tasks ended while timed");
+            (tasks == 0 ? g_frames.empty : tasks == 100 ? g_frames.with100 : g_frames.with1000) = t;
+            // Let them finish before the next loader, so no bundle stays open twice.
+            while (loader->AssetTaskCount() > 0)
+                world.Step();
+            loader->UnloadAll(true);
+            loader->Dispose();
+        }
+        state.SetIterationTime(g_frames.with100 + g_frames.with1000);
+    }
+}
+
+BENCHMARK(BM_FrameWithPendingAssetTasks)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_loads.loader > 0 && g_loads.direct > 0)
+        std::printf("%d asynchronous loads from %d bundles: through the loader %.1f ms in %d frames; directly through "
+                    "the engine's bundles %.1f ms in %d frames; ratio %.2f; one core\n",
+                    kLoads, kBundles, g_loads.loader * 1e3, g_loads.loaderFrames, g_loads.direct * 1e3,
+                    g_loads.directFrames, g_loads.loader / g_loads.direct);
+    if (g_frames.with1000 > 0)
+        std::printf(
+            "loader cycle: no tasks %.1f us; 100 pending asset tasks %.1f us (%.2f us per task); 1000 pending %.1f "
+            "us (%.2f us per task); per-task ratio 1000/100 %.2f (1 = linear)\n",
+            g_frames.empty * 1e6, g_frames.with100 * 1e6, (g_frames.with100 - g_frames.empty) * 1e6 / 100,
+            g_frames.with1000 * 1e6, (g_frames.with1000 - g_frames.empty) * 1e6 / 1000,
+            ((g_frames.with1000 - g_frames.empty) / 1000) / ((g_frames.with100 - g_frames.empty) / 100));
+    return 0;
+}
