@@ -42,8 +42,11 @@ bool StepUntil(Platform::Engine& engine, const std::function<bool()>& done, int 
 } // namespace
 
 bool RunAssetSteps(Platform::Engine& engine) {
-    Asset::AssetBundleLoader::RegistBuilder();
-    Asset::AssetManager::Init();
+    // The entry behaviour has initialised it already when it ran the start-up.
+    if (!Asset::AssetManager::IsInited()) {
+        Asset::AssetBundleLoader::RegistBuilder();
+        Asset::AssetManager::Init();
+    }
     if (!Check(Asset::AssetManager::IsInited(), "asset manager initialised in bundle mode"))
         return false;
 

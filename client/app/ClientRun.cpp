@@ -1,5 +1,8 @@
 #include "client/app/ClientRun.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -9,9 +12,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "client/app/ClientUpdate.h"
 #include "client/app/AssetSteps.h"
+#include "client/app/ClientUpdate.h"
+#include "client/shell/CodeLoader.h"
 #include "client/shell/ShellStartup.h"
+#include "client/shell/entry/Main.h"
+#include "client/shell/hotfix/TarselHotfixController.h"
+#include "client/shell/hotfix/TarselHotfixService.h"
 #include "framework/core/base/Delegate.h"
 #include "framework/core/base/ManagedThread.h"
 #include "framework/core/crypto/CRC32Util.h"
@@ -21,14 +28,21 @@
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "framework/core/service/ServiceFactory.h"
+#include "framework/core/start/VorexFramework.h"
 #include "framework/core/utility/PathUtil.h"
+#include "framework/hotfix/error/HotfixEnums.h"
+#include "framework/hotfix/version/ResVersionData.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainThread.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
 #include "platform/storage/BuiltinPackage.h"
 #include "platform/threading/ThreadPool.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Slider.h"
 
 namespace Vorex::Client {
 namespace {
@@ -44,13 +58,10 @@ std::vector<std::string> SplitPath(const std::string& path) {
 
 // Downloads every file of the source through the HTTP download service into the writable folder, printing
 // progress, then checks each file's CRC-32.
-bool DownloadContent(Platform::Engine& engine, const DownloadSourceFunc& downloads) {
+bool DownloadContent(Platform::Engine& engine, const std::optional<DownloadSource>& source) {
     namespace Http = Vorex::Core::Service::Http;
-    auto source = downloads();
     if (!source)
         return false;
-    if (!source->releaseUrl.empty())
-        return RunUpdate(engine, source->releaseUrl);
     const auto& files = source->files;
     std::int64_t total = 0;
     for (auto& f : files)
@@ -117,7 +128,74 @@ bool DownloadContent(Platform::Engine& engine, const DownloadSourceFunc& downloa
     return matching == static_cast<int>(files.size());
 }
 
+// The game's own lines (its code module logs "[game v<version>] ...") are printed whatever the verbosity.
+constexpr const char* kGameLinePrefix = "[game v";
+constexpr double kStartDeadlineSeconds = 180.0;
+
+// The update is followed through the patch screen's service once the screen has made it: each step is printed
+// when it begins, and with `killAt` the process ends itself by SIGKILL, as a crash would, once that step has made
+// progress (the kill-and-resume runs choose their point this way).
+class UpdateFollower {
+public:
+    UpdateFollower(std::shared_ptr<Platform::Canvas> canvas, std::string killAt, bool quiet)
+        : m_canvas(std::move(canvas)), m_killAt(std::move(killAt)), m_quiet(quiet) {}
+
+    void Poll() {
+        if (m_followed)
+            return;
+        auto root = m_canvas->GetSceneObject()->GetTransform();
+        if (root->ChildCount() == 0)
+            return;
+        auto controller = root->GetChild(0)->GetSceneObject()->GetComponent<Vorex::Shell::TarselHotfixController>();
+        if (!controller || !controller->hotfix)
+            return;
+        m_followed = controller->hotfix;
+        m_followed->RegistOnProcess({this, [this](Vorex::Framework::Hotfix::HotfixStep step, std::int64_t current,
+                                                  std::int64_t) { OnProcess(step, current); }});
+    }
+
+private:
+    void OnProcess(Vorex::Framework::Hotfix::HotfixStep step, std::int64_t current) {
+        const std::string name = Vorex::Framework::Hotfix::HotfixStepName(step);
+        if (name != m_lastStep && !m_quiet)
+            PrintLine("update: step " + name);
+        m_lastStep = name;
+        if (!m_killAt.empty() && name == m_killAt && current >= 1) {
+            PrintLine("update: killed during " + name);
+            ::kill(::getpid(), SIGKILL);
+        }
+    }
+
+    std::shared_ptr<Platform::Canvas> m_canvas;
+    std::string m_killAt;
+    bool m_quiet;
+    std::shared_ptr<Vorex::Shell::TarselHotfixService> m_followed;
+    std::string m_lastStep;
+};
+
 } // namespace
+
+bool StartThroughEntry(Platform::Engine& engine, const std::string& killAt, bool quiet) {
+    auto object = Platform::SceneObject::Create("Main");
+    object->SetActive(false); // the scene's fields are set before the engine wakes the behaviour
+    auto main = object->AddComponent<Vorex::Shell::Main>();
+    main->slider = Platform::SceneObject::Create("Slider")->AddComponent<Platform::Slider>();
+    main->canvas = Platform::SceneObject::Create("Canvas")->AddComponent<Platform::Canvas>();
+    UpdateFollower follower(main->canvas, killAt, quiet);
+    object->SetActive(true);
+    if (!quiet)
+        PrintLine("entry: Main placed; start-up runs");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartDeadlineSeconds);
+    while (!Vorex::Shell::CodeLoader::Update && std::chrono::steady_clock::now() < deadline) {
+        engine.Step(1.0f / 60);
+        follower.Poll();
+    }
+    const bool started = static_cast<bool>(Vorex::Shell::CodeLoader::Update);
+    if (!quiet)
+        PrintLine(std::string("entry: ") + (started ? "the game's code started" : "the game's code did not start") +
+                  ", framework started " + (Vorex::Framework::VorexFramework::IsStarted() ? "yes" : "no"));
+    return started;
+}
 
 void PrintLine(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -162,12 +240,14 @@ ClientOptions ParseClientOptions(int argc, char** argv, const std::string& progr
             options.content = next();
         else if (arg == "--server" && acceptServer)
             options.server = next();
+        else if (arg == "--kill-at")
+            options.killAt = next();
         else if (arg == "--verbose")
             options.verbose = true;
         else {
             std::fprintf(stderr,
                          "usage: %s [--seconds S] [--package built-in.zip] [--root folder] %s[--content "
-                         "served-folder] [--verbose]\n",
+                         "served-folder] [--kill-at STEP] [--verbose]\n",
                          program.c_str(), acceptServer ? "[--server URL] " : "");
             std::exit(2);
         }
@@ -183,28 +263,50 @@ int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads)
 
     // Framework warnings and errors are printed as they come; information lines too with --verbose.
     Platform::Log::AddSink([verbose = options.verbose](const Platform::LogEntry& entry) {
-        if (verbose || entry.level != Platform::LogLevel::Info)
+        if (verbose || entry.level != Platform::LogLevel::Info || entry.message.starts_with(kGameLinePrefix))
             std::fprintf(stderr, "[%s] %s\n", Platform::LogLevelName(entry.level), entry.message.c_str());
     });
+
+    // The source is asked for first: a release source decides which package is installed.
+    std::optional<DownloadSource> source;
+    if (downloads && !(source = downloads()))
+        return 1;
+    const bool release = source && !source->releaseUrl.empty();
+    std::string package = options.package;
+    if (release) {
+        try {
+            package = PackageForRelease(options.package, options.root, source->releaseUrl);
+        } catch (const std::exception& e) {
+            PrintLine(std::string("package: ") + e.what());
+            return 1;
+        }
+        PrintLine("package: " + package + " points its update at " + source->releaseUrl);
+    }
 
     Platform::EngineOptions engineOptions;
     engineOptions.manualClock = false;
     engineOptions.app.platform = Platform::RuntimePlatform::Android;
-    engineOptions.app.dataPath = options.package;
+    engineOptions.app.dataPath = package;
     engineOptions.app.persistentDataPath = options.root + "/files";
     engineOptions.app.temporaryCachePath = options.root + "/cache";
     Platform::Engine engine(engineOptions);
-    PrintLine("engine: created on the main thread, built-in package " + options.package);
+    PrintLine("engine: created on the main thread, built-in package " + package);
     PrintLine("engine: writable folder " + engineOptions.app.persistentDataPath);
 
     Platform::BuiltinPackage::Open();
     std::string startError;
     auto flag = Vorex::Framework::VorexLaunchErrorFlag::None;
-    try {
-        flag = Vorex::Shell::ShellStartup::Init();
-    } catch (const std::exception& e) {
-        startError = e.what();
-    }
+    // With a release the entry behaviour runs the whole start-up: the framework, the patch screen, the update and
+    // the game's verified code. Without one only the framework is started.
+    bool entryStarted = false;
+    if (release)
+        entryStarted = StartThroughEntry(engine, options.killAt);
+    else
+        try {
+            flag = Vorex::Shell::ShellStartup::Init();
+        } catch (const std::exception& e) {
+            startError = e.what();
+        }
     // The start-up registered the core's hooks first, so they answer whether the launch went well or not.
     PrintLine("core: platform name " + Vorex::Framework::PathUtil::GetPlatformName() + ", free space " +
               std::to_string(Vorex::Framework::DiskUtilsBridge::CheckAvailableSpaceBytes() / 1048576) + " MiB");
@@ -212,9 +314,13 @@ int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads)
     PrintLine("package: " + std::to_string(entries.size()) + " entries");
     for (auto& name : entries)
         PrintLine("package:   " + name);
-    if (!startError.empty()) {
-        PrintLine("framework: start failed: " + startError);
+    if (!startError.empty() || (release && !entryStarted)) {
+        PrintLine("framework: start failed: " + (startError.empty() ? "the entry did not reach the game" : startError));
         return 1;
+    }
+    if (release) {
+        const auto version = Vorex::Framework::Hotfix::ResVersionData::Load();
+        PrintLine("update: resource version " + (version ? version->ResVersion : std::string("unknown")));
     }
     PrintLine("framework: VorexFramework.Start returned " + Vorex::Framework::ToString(flag));
 
@@ -258,7 +364,7 @@ int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads)
         });
     });
 
-    if (downloads && !DownloadContent(engine, downloads))
+    if (source && !release && !DownloadContent(engine, source))
         return 1;
     if (!RunAssetSteps(engine))
         return 1;

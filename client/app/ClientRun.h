@@ -1,8 +1,9 @@
 // client/app/ClientRun.h
 //
 // The headless client's run, shared by the product program (vorex-client) and the main job
-// (vorex-main-job): creates the engine on a built-in package, starts the client through the shell's start-up,
-// downloads content through the HTTP download service (or runs the resource update) when a source is given, runs frames
+// (vorex-main-job): creates the engine on a built-in package; with a release source the entry behaviour runs the
+// whole start-up (the framework, the patch screen, the resource update, the verified game code), otherwise the
+// shell's start-up starts the framework and content is downloaded through the HTTP download service; runs frames
 // for a few seconds with a per-frame callback and a worker-thread result handed to the main thread, then quits,
 // printing what happened in plain lines. Where the content comes from is the caller's: the main job serves it itself,
 // the product is pointed at a server.
@@ -14,6 +15,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace Platform {
+class Engine;
+}
 
 namespace Vorex::Client {
 
@@ -29,6 +34,9 @@ struct ClientOptions {
     // Base URL of a content server to download from (vorex-client's --server); empty: none.
     std::string server;
     bool verbose = false;
+    // An update step ("Download", "Unzip", "Patch"): the run ends itself with SIGKILL once that step has made
+    // progress, so that a later run shows it resumes from there.
+    std::string killAt;
 };
 
 // One file to download, as the content folder lists it.
@@ -57,9 +65,15 @@ void PrintLine(const std::string& line);
 std::vector<ContentFile> ListContentFiles(const std::string& root);
 
 // Reads the client programs' command line: --seconds S, --package built-in.zip, --root folder,
-// --content served-folder, --verbose, and --server URL where `acceptServer`. A wrong command line prints the
-// usage of `program` and exits with 2.
+// --content served-folder, --kill-at STEP, --verbose, and --server URL where `acceptServer`. A wrong command line
+// prints the usage of `program` and exits with 2.
 ClientOptions ParseClientOptions(int argc, char** argv, const std::string& program, bool acceptServer);
+
+// Places the scene's entry object as a build does (Main with its start-up bar and canvas) and runs frames until the
+// game's code has started (its delegates are installed): the framework, the patch screen, the update and the
+// verified code on the way. False when the start-up does not get there within its deadline. `killAt`: see
+// ClientOptions; `quiet` prints nothing.
+bool StartThroughEntry(Platform::Engine& engine, const std::string& killAt = {}, bool quiet = false);
 
 // The whole run; returns the process's exit code. Without `downloads` nothing is downloaded.
 int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads);

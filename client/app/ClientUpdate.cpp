@@ -1,98 +1,117 @@
 #include "client/app/ClientUpdate.h"
 
-#include <any>
-#include <chrono>
-#include <memory>
-#include <string>
-#include <vector>
+#include <zip.h>
 
-#include "client/app/ClientRun.h"
-#include "framework/core/await/WaitForTrigger.h"
-#include "framework/core/await/WaitForYesOrNo.h"
-#include "framework/hotfix/service/HotfixService.h"
-#include "platform/engine/Engine.h"
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "framework/core/filesystem/VFileSystem.h"
+#include "framework/hotfix/version/HotfixReleaseFormat.h"
 
 namespace Vorex::Client {
 namespace {
 
-using namespace Vorex::Framework::Hotfix;
+namespace fs = std::filesystem;
 
-std::string Param(const std::any& param) {
-    if (const auto* bytes = std::any_cast<std::int64_t>(&param))
-        return std::to_string(*bytes) + " bytes";
-    return "no size";
+using Vorex::Framework::Hotfix::kLocalConfigFileName;
+
+// The local configuration's entry in the package, as the package builder names what it places under "assets/".
+std::string LocalConfigEntry() {
+    return std::string("assets/") + Core::FileSystem::VFileSystem::kBuildinSettingFolder + kLocalConfigFileName;
 }
 
-std::string Joined(const std::vector<std::string>& urls) {
+// "http://host:port/path" with its scheme and authority replaced by `base`'s.
+std::string Rebased(const std::string& url, const std::string& base) {
+    const auto scheme = url.find("://");
+    const auto path = scheme == std::string::npos ? std::string::npos : url.find('/', scheme + 3);
+    std::string trimmed = base;
+    while (trimmed.ends_with('/'))
+        trimmed.pop_back();
+    return trimmed + (path == std::string::npos ? std::string() : url.substr(path));
+}
+
+// The local configuration of the package open as `archive`; not an object when it has none.
+nlohmann::json ReadLocalConfig(zip_t* archive) {
     std::string text;
-    for (const std::string& url : urls)
-        text += (text.empty() ? "" : ", ") + url;
-    return text;
+    if (zip_file_t* file = zip_fopen(archive, LocalConfigEntry().c_str(), 0)) {
+        char buffer[4096];
+        for (zip_int64_t n; (n = zip_fread(file, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
+        zip_fclose(file);
+    }
+    return nlohmann::json::parse(text, nullptr, false);
 }
 
-// Says every step once when it starts and every callback; answers yes; an error is acknowledged once and then
-// ends the run (the main job does not loop on a broken release).
-class PrintingUpdate final : public HotfixService {
-public:
-    void OnProcess(HotfixStep step, std::int64_t current, std::int64_t target) override {
-        if (step != m_lastStep) {
-            m_lastStep = step;
-            PrintLine("update: step " + HotfixStepName(step));
-        }
-        if (current == target && target > 1)
-            PrintLine("update:   " + HotfixStepName(step) + " " + std::to_string(current) + " of " +
-                      std::to_string(target));
-    }
-    void OnChoice(HotfixTips tips, std::shared_ptr<Core::WaitForYesOrNo> wait, std::any param) override {
-        PrintLine("update: choice " + std::to_string(static_cast<int>(tips)) + " (" + Param(param) + "): yes");
-        wait->YesOrNo(true);
-    }
-    void OnConfirm(HotfixTips tips, std::shared_ptr<Core::WaitForTrigger> wait, std::any param) override {
-        PrintLine("update: confirm " + std::to_string(static_cast<int>(tips)) + " (" + Param(param) + ")");
-        wait->Trigger();
-    }
-    void OnErrorConfirm(HotfixError error, std::shared_ptr<Core::WaitForTrigger>, std::any) override {
-        PrintLine("update: error " + HotfixErrorName(error));
-        failed = true;
-    }
-    void OnErrorChoice(HotfixError error, std::shared_ptr<Core::WaitForYesOrNo>, std::any) override {
-        PrintLine("update: error " + HotfixErrorName(error));
-        failed = true;
-    }
-    void OnFinish() override { PrintLine("update: finished"); }
+std::filesystem::path CopyPath(const std::string& package, const std::string& folder) {
+    return std::filesystem::path(folder) / std::filesystem::path(package).filename();
+}
 
-    bool failed = false;
-
-private:
-    HotfixStep m_lastStep = HotfixStep::None;
-};
+// The first configured address of the package at `path`; empty when there is none.
+std::string FirstServerUrl(const std::filesystem::path& path) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!archive)
+        return {};
+    const nlohmann::json config = ReadLocalConfig(archive);
+    zip_discard(archive);
+    if (!config.is_object() || !config.contains("serverUrls") || !config["serverUrls"].is_array() ||
+        config["serverUrls"].empty() || !config["serverUrls"][0].is_string())
+        return {};
+    return config["serverUrls"][0].get<std::string>();
+}
 
 } // namespace
 
-bool RunUpdate(Platform::Engine& engine, const std::string& releaseUrl, double maxSeconds) {
-    PrintingUpdate update;
-    update.SetCustomUrls(releaseUrl);
-    update.RegistOnDownloadStart(
-        [](std::vector<std::string> urls) { PrintLine("update: downloading " + Joined(urls)); });
-    update.RegistOnDownloadSuc([](std::vector<std::string>, std::int32_t ms) {
-        PrintLine("update: downloaded in " + std::to_string(ms) + " ms");
-    });
-    update.RegistOnUnzipStart([](std::string what) { PrintLine("update: unpacking " + what); });
-    update.RegistOnUnzipSuc([](std::string version, std::int32_t) { PrintLine("update: unpacked " + version); });
-    update.RegistOnPatchStart([](std::string version) { PrintLine("update: patching " + version); });
-    update.RegistOnPatchSuc([](std::string version, std::int32_t) {
-        if (!version.empty()) // the finishing steps name no version
-            PrintLine("update: patched " + version);
-    });
-    PrintLine("update: resource version " + update.CurVersion() + ", release at " + releaseUrl);
-    const auto wait = update.Execute();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
-    while (wait->KeepWaiting() && !update.failed && std::chrono::steady_clock::now() < deadline)
-        engine.RunFor(0.05);
-    const bool done = !wait->KeepWaiting() && !update.failed;
-    PrintLine("update: " + std::string(done ? "done" : "did not finish") + ", resource version " + update.CurVersion() +
-              (update.TargetVersion().empty() ? "" : ", target " + update.TargetVersion()));
-    return done;
+int InstalledReleasePort(const std::string& package, const std::string& folder) {
+    const fs::path copy = CopyPath(package, folder);
+    if (!fs::exists(copy))
+        return 0;
+    const std::string url = FirstServerUrl(copy);
+    const auto scheme = url.find("://");
+    const auto colon = scheme == std::string::npos ? std::string::npos : url.find(':', scheme + 3);
+    if (colon == std::string::npos)
+        return 0;
+    const int port = std::atoi(url.c_str() + colon + 1);
+    return port > 0 && port < 65536 ? port : 0;
+}
+
+std::string PackageForRelease(const std::string& package, const std::string& folder, const std::string& releaseUrl) {
+    fs::create_directories(folder);
+    const fs::path copy = CopyPath(package, folder);
+    const std::string original = FirstServerUrl(package);
+    if (fs::exists(copy) && !original.empty() && FirstServerUrl(copy) == Rebased(original, releaseUrl))
+        return copy.string();
+    fs::copy_file(package, copy, fs::copy_options::overwrite_existing);
+    int error = 0;
+    zip_t* archive = zip_open(copy.c_str(), 0, &error);
+    if (!archive)
+        throw std::runtime_error("cannot open " + copy.string() + " (libzip error " + std::to_string(error) + ")");
+    const std::string entry = LocalConfigEntry();
+    nlohmann::json config = ReadLocalConfig(archive);
+    if (!config.is_object() || !config.contains("serverUrls") || !config["serverUrls"].is_array()) {
+        zip_discard(archive);
+        throw std::runtime_error(package + " has no update configuration " + entry);
+    }
+    for (auto& url : config["serverUrls"])
+        url = Rebased(url.get<std::string>(), releaseUrl);
+    const std::string replaced = config.dump(1, '\t');
+    // libzip reads the buffer when the archive is closed, so it stays alive until then.
+    zip_source_t* source = zip_source_buffer(archive, replaced.data(), replaced.size(), 0);
+    if (!source || zip_file_add(archive, entry.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        if (source)
+            zip_source_free(source);
+        zip_discard(archive);
+        throw std::runtime_error("cannot replace " + entry + " in " + copy.string());
+    }
+    if (zip_close(archive) != 0) {
+        std::string why = zip_strerror(archive);
+        zip_discard(archive);
+        throw std::runtime_error("cannot write " + copy.string() + ": " + why);
+    }
+    return copy.string();
 }
 
 } // namespace Vorex::Client

@@ -125,6 +125,8 @@ struct Kind {
 
 const Kind kKinds[] = {
     {".template", Format::kTemplateAsset, [](const json& j) { return Format::WriteTemplate(Node(j)); }},
+    // The engine's name for a template asked for by file name ("TarselHotfixController.prefab").
+    {".prefab", Format::kTemplateAsset, [](const json& j) { return Format::WriteTemplate(Node(j)); }},
     {".scene", Format::kSceneAsset,
      [](const json& j) {
          std::vector<Format::TemplateNode> roots;

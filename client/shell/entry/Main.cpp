@@ -14,9 +14,11 @@
 #include "client/shell/record/QMRecord.h"
 #include "client/shell/sdk/SDKHelper.h"
 #include "client/shell/sdk/SDKMessage.h"
+#include "framework/asset/bundle/AssetBundleLoader.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/operation/AssetAsyncAwaitOperation.h"
+#include "framework/asset/registration/SubpackageDownloadServiceBuilder.h"
 #include "framework/asset/resources/ResourceLoader.h"
 #include "framework/core/base/DevelopmentSetting.h"
 #include "framework/core/filesystem/Inner2OuterCopier.h"
@@ -108,7 +110,9 @@ Platform::Routine Main::InitAsync() {
     // The client's one start-up path: the core's and the download service's registration, then the framework's
     // start; a launch-error flag raises ShellStartup::kStartFailed and ends this routine.
     ShellStartup::Init();
+    Framework::Asset::SubpackageDownloadServiceBuilder::Regist();
     // The asset side's loaders this build has (the settings file chooses one).
+    Framework::Asset::AssetBundleLoader::RegistBuilder();
     Framework::Asset::ResourceLoader::RegistBuilder();
     Framework::Asset::AssetManager::Init();
     co_return;

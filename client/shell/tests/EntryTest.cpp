@@ -53,7 +53,7 @@ protected:
         for (const auto& file : code)
             if (file.asset)
                 m_assets.push_back(file);
-        WritePackage(code, "1", R"({"assetLoaderType":0})", false, extra);
+        WritePackage(code, "1", R"({"assetLoaderType":2})", false, extra);
     }
 
     EntryScene MakeEntry() {

@@ -50,7 +50,11 @@ constexpr const char* kUsage =
     "  --code-aot NAME        an ahead-of-time module that gets a metadata image (repeatable)\n"
     "  --code-dll-key TEXT    the key the code modules are enciphered with\n"
     "  --code-version V       the resource version the code manifest is for\n"
-    "  --code-signing-key F   the Ed25519 private key (PEM) that signs the code manifest\n";
+    "  --code-signing-key F   the Ed25519 private key (PEM) that signs the code manifest\n"
+    "  --code-bundle NAME     the code assets go into the bundle NAME of --bundles (patchable like any bundle)\n"
+    "                         instead of the built-in resources\n"
+    "  --tree DIR             also write every file of the package's file system, by its virtual path, below\n"
+    "                         DIR (the tree a release is made from)\n";
 
 int Usage(const std::string& problem) {
     std::cerr << "vorex-content-builder: " << problem << "\n" << kUsage;
@@ -72,6 +76,8 @@ int main(int argc, char** argv) {
     std::uint64_t maxContentSize = 0;
     CB::CodePackageDescription code;
     std::string codeKeyFile;
+    std::string codeBundle, tree;
+    std::vector<CB::BundleAssetDescription> codeAssets;
     std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -92,7 +98,7 @@ int main(int argc, char** argv) {
                    a == "--align" || a == "--split" || a == "--patch-expansion" || a == "--resources" ||
                    a == "--bundles" || a == "--platform" || a == "--subpackage" || a == "--chunks" ||
                    a == "--code-module" || a == "--code-aot" || a == "--code-dll-key" || a == "--code-version" ||
-                   a == "--code-signing-key") {
+                   a == "--code-signing-key" || a == "--code-bundle" || a == "--tree") {
             if (!(v = value()))
                 return Usage(a + " needs a value");
             if (a == "--code-module") {
@@ -108,6 +114,10 @@ int main(int argc, char** argv) {
                 code.resourceVersion = *v;
             else if (a == "--code-signing-key")
                 codeKeyFile = *v;
+            else if (a == "--code-bundle")
+                codeBundle = *v;
+            else if (a == "--tree")
+                tree = *v;
             else if (a == "--source")
                 source = *v;
             else if (a == "--resources")
@@ -169,6 +179,10 @@ int main(int argc, char** argv) {
                     inputs.push_back({file.virtualPath, std::move(file.bytes)});
                     continue;
                 }
+                if (!codeBundle.empty()) {
+                    codeAssets.push_back({file.virtualPath, std::move(file.bytes)});
+                    continue;
+                }
                 // Code assets load through the resources folder, found by their lower-cased file name.
                 std::string name = file.virtualPath.substr(file.virtualPath.find_last_of('/') + 1);
                 std::transform(name.begin(), name.end(), name.begin(),
@@ -179,10 +193,15 @@ int main(int argc, char** argv) {
                 description.rawEntries.push_back(std::move(entry));
             }
         }
+        if (!codeBundle.empty() && bundles.empty())
+            return Usage("--code-bundle needs --bundles");
         if (!subpackage.empty() && (bundles.empty() || chunks.empty()))
             return Usage("--subpackage needs --bundles and --chunks");
         if (!bundles.empty()) {
-            auto built = CB::BundleBuilder::Build(CB::BundleBuilder::ReadBundleFolder(bundles, platform));
+            auto folder = CB::BundleBuilder::ReadBundleFolder(bundles, platform);
+            if (!codeBundle.empty())
+                folder.bundles.push_back({codeBundle, std::move(codeAssets), {}});
+            auto built = CB::BundleBuilder::Build(folder);
             if (!subpackage.empty()) {
                 // Bundles listed for later delivery leave the package for chunk files.
                 CB::SubpackageBuildDescription later;
@@ -210,6 +229,13 @@ int main(int argc, char** argv) {
             }
             for (auto& file : CB::BundleBuilder::ToPackageFiles(built, "Bundles/" + platform + "/", false))
                 inputs.push_back(std::move(file));
+        }
+        for (const CB::PackageFile& file : inputs) {
+            if (tree.empty())
+                break;
+            const auto path = std::filesystem::path(tree) / file.virtualPath;
+            std::filesystem::create_directories(path.parent_path());
+            Platform::FileSystem::WriteAllBytes(path.string(), file.bytes);
         }
         for (CB::PackageFile& file : inputs) {
             std::string top = file.virtualPath.substr(0, file.virtualPath.find('/'));
