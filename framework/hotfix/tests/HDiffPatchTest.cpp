@@ -297,3 +297,20 @@ TEST_F(HDiffPatchTest, TheCallbackNeverHandsOnStaleOrMissingBytes) {
     EXPECT_TRUE(m_log.HasContaining(Platform::LogLevel::Error, "curFileStream error Lua/missing.lua"));
     HDiffPatch::Clear();
 }
+
+TEST_F(HDiffPatchTest, BuiltInFilesAtAKnownOffsetAreReadAtAnyOffsetWithoutASeekError) {
+    DiffSourceStreamCache& cache = HDiffPatch::StreamCache();
+    for (const char* path : {"Lua/stored.lua", "LuaProject/packed.lua"}) {
+        SCOPED_TRACE(path);
+        Bytes got(300);
+        // Backwards and forwards, as the patcher asks for the old file's ranges.
+        for (std::int64_t at : {std::int64_t{30000}, std::int64_t{100}, std::int64_t{20000}, std::int64_t{0}}) {
+            HDiffPatch::ReadBytes(path, at, got.data(), got.data() + got.size());
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), kOld.begin() + at)) << at;
+        }
+        EXPECT_FALSE(cache.GetStream(path)->failed);
+        cache.ReleaseStream(path);
+    }
+    EXPECT_FALSE(m_log.HasContaining(Platform::LogLevel::Error, HDiffPatch::kSeekError));
+    HDiffPatch::Clear();
+}

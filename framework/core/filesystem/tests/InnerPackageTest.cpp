@@ -122,6 +122,21 @@ TEST_P(InnerPackageLayoutTest, ReadsEveryStorageFormByVirtualPath) {
     auto packedStream = InnerPackage::OpenReadStream(packedLarge.path);
     ASSERT_NE(dynamic_cast<SubStream*>(packedStream.get()), nullptr);
     EXPECT_EQ(packedStream->Length(), 70000);
+    // A packed file of a stored content file lies at a known offset: its stream seeks both ways (random reads
+    // such as a binary diff's need it); one of a deflated content file reads forward only.
+    if (!layout.deflateContent1) {
+        ASSERT_TRUE(packedStream->CanSeek());
+        std::vector<std::uint8_t> got(100);
+        for (std::int64_t at : {std::int64_t{60000}, std::int64_t{5}, std::int64_t{69900}, std::int64_t{0}}) {
+            SCOPED_TRACE(at);
+            EXPECT_EQ(packedStream->Seek(at, Platform::SeekOrigin::Begin), at);
+            ASSERT_EQ(packedStream->Read(got), 100);
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), packedLarge.bytes.begin() + at));
+        }
+        EXPECT_EQ(packedStream->Seek(-100, Platform::SeekOrigin::Current), 0);
+    } else {
+        EXPECT_FALSE(packedStream->CanSeek());
+    }
 
     // A packed bundle is located in place: its holding file and offset.
     std::string filePath;
