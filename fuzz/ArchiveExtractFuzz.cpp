@@ -9,50 +9,12 @@
 #include "fuzz/support/FuzzSupport.h"
 #include "platform/natives/archive/VorexArchive.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-struct Place {
-    std::string top;     // the folder whose whole tree must stay as it was, output folder aside
-    std::string output;  // top/box/out
-    std::string archive; // where each input is written (outside `top`)
-    std::string realOutput;
-    Vorex::Fuzz::TreeSnapshot before;
-};
-
-Place& ThePlace() {
-    static Place place = [] {
-        const std::string base = Vorex::Fuzz::ScratchFolder();
-        Place p;
-        p.top = base + "/top";
-        p.output = p.top + "/box/out";
-        // Raw streams are written under the archive's name without its compression suffix.
-        p.archive = base + "/input.gz";
-        fs::create_directories(p.top + "/box/sibling");
-        fs::create_directories(p.output);
-        Vorex::Fuzz::WriteFile(p.top + "/box/neighbour.txt", "next to the output");
-        Vorex::Fuzz::WriteFile(p.top + "/box/sibling/a.txt", "beside the output");
-        Vorex::Fuzz::WriteFile(p.top + "/above.txt", "above the output");
-        fs::create_symlink("sibling", p.top + "/box/sibling-link");
-        if (!Vorex::Fuzz::RealLocation(p.output, p.realOutput))
-            Vorex::Fuzz::Violated("the output folder cannot be resolved");
-        p.before = Vorex::Fuzz::Snapshot(p.top, p.output);
-        return p;
-    }();
+Vorex::Fuzz::ExtractionPlace& ThePlace() {
+    // Raw streams are written under the archive's name without its compression suffix.
+    static Vorex::Fuzz::ExtractionPlace place = Vorex::Fuzz::MakeExtractionPlace("input.gz");
     return place;
-}
-
-// Every path below the output folder must lead into it.
-void CheckOutputStaysInside(const Place& place) {
-    std::error_code ec;
-    auto it = fs::recursive_directory_iterator(place.output, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::string real;
-        if (Vorex::Fuzz::RealLocation(it->path().string(), real))
-            Vorex::Fuzz::Check(Vorex::Fuzz::IsWithin(real, place.realOutput),
-                               "extracted " + it->path().string() + " leads to " + real);
-    }
 }
 
 } // namespace
@@ -64,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Place& place = ThePlace();
+    auto& place = ThePlace();
     Vorex::Fuzz::WriteFile(place.archive, std::span(data, size));
 
     const std::int32_t job = GenerateVorexArchiveExtractHelper(place.archive.c_str());
@@ -75,9 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VorexArchiveExtract(job);
     DeleteVorexArchiveExtractHelper(job);
 
-    const std::string changed = Vorex::Fuzz::Difference(place.before, Vorex::Fuzz::Snapshot(place.top, place.output));
-    Vorex::Fuzz::Check(changed.empty(), "extraction reached outside its output folder: " + changed);
-    CheckOutputStaysInside(place);
+    Vorex::Fuzz::CheckExtractionStayedInside(place, "extraction");
     Vorex::Fuzz::EmptyFolder(place.output);
     return 0;
 }

@@ -12,51 +12,11 @@
 #include "fuzz/support/FuzzSupport.h"
 #include "platform/threading/Events.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-struct Place {
-    std::string top;
-    std::string output; // top/box/out
-    std::string archive;
-    std::string realOutput;
-    Vorex::Fuzz::TreeSnapshot before;
-};
-
-Place& ThePlace() {
-    static Place place = [] {
-        const std::string base = Vorex::Fuzz::ScratchFolder();
-        Place p;
-        p.top = base + "/top";
-        p.output = p.top + "/box/out";
-        p.archive = base + "/input.zip";
-        fs::create_directories(p.top + "/box/sibling");
-        fs::create_directories(p.output);
-        Vorex::Fuzz::WriteFile(p.top + "/box/neighbour.txt", "next to the output");
-        Vorex::Fuzz::WriteFile(p.top + "/above.txt", "above the output");
-        fs::create_symlink("sibling", p.top + "/box/sibling-link");
-        if (!Vorex::Fuzz::RealLocation(p.output, p.realOutput))
-            Vorex::Fuzz::Violated("the output folder cannot be resolved");
-        p.before = Vorex::Fuzz::Snapshot(p.top, p.output);
-        return p;
-    }();
+Vorex::Fuzz::ExtractionPlace& ThePlace() {
+    static Vorex::Fuzz::ExtractionPlace place = Vorex::Fuzz::MakeExtractionPlace("input.zip");
     return place;
-}
-
-std::uint64_t BytesUnder(const std::string& folder) {
-    std::uint64_t total = 0;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (it->is_regular_file(ec))
-            total += it->file_size(ec);
-        std::string real;
-        if (Vorex::Fuzz::RealLocation(it->path().string(), real))
-            Vorex::Fuzz::Check(Vorex::Fuzz::IsWithin(real, ThePlace().realOutput),
-                               "unpacked " + it->path().string() + " leads to " + real);
-    }
-    return total;
 }
 
 } // namespace
@@ -68,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using Vorex::Framework::Hotfix::UnzipErrorFlags;
-    Place& place = ThePlace();
+    auto& place = ThePlace();
     Vorex::Fuzz::WriteFile(place.archive, std::span(data, size));
 
     auto worker = std::make_shared<Vorex::Framework::Hotfix::ZipUnzipWorker>(place.archive, 2);
@@ -77,9 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     worker->Start();
     finished.WaitOne();
 
-    const std::string changed = Vorex::Fuzz::Difference(place.before, Vorex::Fuzz::Snapshot(place.top, place.output));
-    Vorex::Fuzz::Check(changed.empty(), "unpacking reached outside its output folder: " + changed);
-    const std::uint64_t written = BytesUnder(place.output);
+    const std::uint64_t written = Vorex::Fuzz::CheckExtractionStayedInside(place, "unpacking");
     if (worker->ErrorFlags() == UnzipErrorFlags::None)
         Vorex::Fuzz::Check(written <= static_cast<std::uint64_t>(worker->TotalSize()),
                            "more bytes unpacked than the entries declare");

@@ -231,4 +231,51 @@ inline bool IsWithin(const std::string& path, const std::string& folder) {
            (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
 }
 
+// An output folder among other files, for extractors fed hostile archives: "top/box/out" beside a neighbour file,
+// a sibling folder with a file, a link to it, and a file above; the tree's snapshot taken before any run.
+// `archiveName` is where each input is written (outside `top`).
+struct ExtractionPlace {
+    std::string top;
+    std::string output;
+    std::string archive;
+    std::string realOutput;
+    TreeSnapshot before;
+};
+
+inline ExtractionPlace MakeExtractionPlace(const std::string& archiveName) {
+    const std::string base = ScratchFolder();
+    ExtractionPlace p;
+    p.top = base + "/top";
+    p.output = p.top + "/box/out";
+    p.archive = base + "/" + archiveName;
+    std::filesystem::create_directories(p.top + "/box/sibling");
+    std::filesystem::create_directories(p.output);
+    WriteFile(p.top + "/box/neighbour.txt", "next to the output");
+    WriteFile(p.top + "/box/sibling/a.txt", "beside the output");
+    WriteFile(p.top + "/above.txt", "above the output");
+    std::filesystem::create_symlink("sibling", p.top + "/box/sibling-link");
+    if (!RealLocation(p.output, p.realOutput))
+        Violated("the output folder cannot be resolved");
+    p.before = Snapshot(p.top, p.output);
+    return p;
+}
+
+// Checks that nothing outside the place's output folder changed and that every path below it leads into it;
+// `what` names the step in the message. Returns the bytes of the regular files below the output folder.
+inline std::uint64_t CheckExtractionStayedInside(const ExtractionPlace& place, const std::string& what) {
+    const std::string changed = Difference(place.before, Snapshot(place.top, place.output));
+    Check(changed.empty(), what + " reached outside its output folder: " + changed);
+    std::uint64_t total = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(place.output, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec))
+            total += it->file_size(ec);
+        std::string real;
+        if (RealLocation(it->path().string(), real))
+            Check(IsWithin(real, place.realOutput), what + ": " + it->path().string() + " leads to " + real);
+    }
+    return total;
+}
+
 } // namespace Vorex::Fuzz
