@@ -73,8 +73,11 @@ std::string LoadPath(int i) {
     return "item" + std::to_string(i) + ".txt";
 }
 
-void CheckAsset(const std::shared_ptr<Platform::Object>& object, int i) {
+void CheckAsset(const std::shared_ptr<Platform::Object>& object, int i, const char* side) {
     auto text = std::dynamic_pointer_cast<Platform::TextAsset>(object);
+    if (!text || text->text() != Text(i))
+        std::fprintf(stderr, "BundleLoaderBench: %s: asset %d is %s\n", side, i,
+                     text ? text->text().c_str() : "missing");
     Check(text && text->text() == Text(i), "an asset is missing or holds other bytes");
 }
 
@@ -141,14 +144,16 @@ void BM_AsyncLoadsLoaderVsDirect(benchmark::State& state) {
         for (int r = 0; r < kRounds; ++r) {
             {
                 auto loader = std::make_shared<AssetBundleLoader>(std::make_shared<AssetBundleLoaderSetting>());
-                std::vector<std::shared_ptr<IAssetRef>> refs(kLoads);
+                // Checked in the callback: the loader hands references out unretained, so its collector may
+                // unload an asset nobody holds before the round ends.
+                std::vector<std::shared_ptr<Platform::Object>> assets(kLoads);
                 int done = 0, frames = 0;
                 const auto start = std::chrono::steady_clock::now();
                 for (int i = 0; i < kLoads; ++i)
                     loader->LoadAssetAsync(
                         LoadPath(i), kType,
-                        [&refs, &done, i](const std::shared_ptr<IAssetRef>& ref, const std::any&) {
-                            refs[i] = ref;
+                        [&assets, &done, i](const std::shared_ptr<IAssetRef>& ref, const std::any&) {
+                            assets[i] = ref ? ref->AssetObject() : nullptr;
                             ++done;
                         },
                         std::any());
@@ -159,8 +164,8 @@ void BM_AsyncLoadsLoaderVsDirect(benchmark::State& state) {
                 viaLoader.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
                 loaderFrames.push_back(frames);
                 for (int i = 0; i < kLoads; ++i)
-                    CheckAsset(refs[i] ? refs[i]->AssetObject() : nullptr, i);
-                refs.clear();
+                    CheckAsset(assets[i], i, "loader");
+                assets.clear();
                 loader->UnloadAll(true);
                 loader->Dispose();
             }
@@ -188,7 +193,7 @@ void BM_AsyncLoadsLoaderVsDirect(benchmark::State& state) {
                 direct.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
                 directFrames.push_back(frames);
                 for (int i = 0; i < kLoads; ++i)
-                    CheckAsset(assets[i], i);
+                    CheckAsset(assets[i], i, "direct");
                 for (auto& open : opens)
                     open->assetBundle()->Unload(true);
             }

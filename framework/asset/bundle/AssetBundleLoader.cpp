@@ -11,6 +11,7 @@
 #include "framework/asset/catalogue/VorexAssetException.h"
 #include "framework/asset/level/AssetLevelManager.h"
 #include "framework/asset/loader/AssetLoaderBuilders.h"
+#include "framework/asset/loader/BundleTags.h"
 #include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/asset/manager/AssetsLogger.h"
@@ -335,15 +336,9 @@ std::optional<std::vector<std::string>> AssetBundleLoader::GetAssetTag(const std
         LogAbsence(path);
         return std::nullopt;
     }
-    std::int32_t crc32 = 0;
-    std::uint32_t size = 0;
-    std::string chunk;
-    std::int64_t from = 0;
-    std::vector<std::string> tags;
-    if (!_downloadService || !_downloadService->TryGetBundleInfo(*abName, crc32, size, chunk, from, tags)) {
+    auto tags = _downloadService ? BundleTags(*_downloadService, *abName) : std::nullopt;
+    if (!tags)
         LogUnderAbsenceRule(kNoBundleInfo + *abName);
-        return std::nullopt;
-    }
     return tags;
 }
 

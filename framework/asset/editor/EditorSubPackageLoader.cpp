@@ -3,6 +3,7 @@
 #include "framework/asset/bundle/AssetBundleLoaderSubpackage.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/loader/AssetTypes.h"
+#include "framework/asset/loader/BundleTags.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/manager/AssetsLogger.h"
 #include "framework/core/service/ServiceFactory.h"
@@ -148,14 +149,7 @@ std::optional<std::vector<std::string>> EditorSubPackageLoader::GetAssetTag(cons
     std::optional<std::string> assetName;
     if (!_downloadService || !AssetBundleUtils::TryGetAssetBundleName(assetPath, bundle, assetName) || !bundle)
         return std::nullopt;
-    std::int32_t crc32 = 0;
-    std::uint32_t size = 0;
-    std::string chunk;
-    std::int64_t from = 0;
-    std::vector<std::string> tags;
-    if (!_downloadService->TryGetBundleInfo(*bundle, crc32, size, chunk, from, tags))
-        return std::nullopt;
-    return tags;
+    return BundleTags(*_downloadService, *bundle);
 }
 
 } // namespace Vorex::Framework::Asset
