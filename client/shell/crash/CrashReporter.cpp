@@ -44,6 +44,18 @@ struct Worker {
     bool busy = false;            // under mutex: a job is being handled
     bool stop = false;            // under mutex
     std::thread thread;
+
+    // Also at process exit, when the static state goes: a joinable thread destroyed would end the process with
+    // std::terminate.
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
 };
 
 struct ReporterState {
@@ -58,17 +70,7 @@ ReporterState& State() {
 }
 
 void StopWorker() {
-    auto& s = State();
-    if (!s.worker)
-        return;
-    {
-        std::lock_guard lock(s.worker->mutex);
-        s.worker->stop = true;
-    }
-    s.worker->wake.notify_all();
-    if (s.worker->thread.joinable())
-        s.worker->thread.join();
-    s.worker.reset();
+    State().worker.reset(); // the worker's destructor stops and joins it
 }
 
 [[maybe_unused]] const bool kResetRegistered =

@@ -15,7 +15,9 @@
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/steps/DownloadErrors.h"
+#include "framework/http/downloader/HttpDownloader.h"
 #include "platform/async/Routine.h"
+#include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
 
 namespace Vorex::Framework::Hotfix {
@@ -47,9 +49,16 @@ void HotFixDownload::Run() {
     nothingToDo = false;
     for (const HFPatchConfigData& entry : service.ReachOpenTimeHFPatchDataList()) {
         for (const HFPackagePatchInfo& package : entry.AllPackagePatchInfos()) {
-            const std::int64_t need = package.GetNeedDownloadSize();
-            if (need <= 0)
+            std::int64_t need = package.GetNeedDownloadSize();
+            const std::string savePath = package.GetPatchSavePath();
+            if (need <= 0 && Platform::FileSystem::Exists(savePath))
                 continue;
+            if (need <= 0) {
+                // Every byte is in the download's temporary file, but it was never checked and moved into place
+                // (the run ended in between): fetched again whole rather than unpacked from a file not there.
+                Platform::FileSystem::Delete(savePath + Framework::Http::HttpDownloader::HttpDownloader::TempExtension);
+                need = package.patchFileInfo.PatchSize;
+            }
             packages.push_back(package);
             sizes.push_back(need);
             totalBytes += need;
