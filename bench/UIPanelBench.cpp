@@ -1,4 +1,6 @@
-// Opening a panel through its facade against a plain instantiate and a hand-filled name map, and pointer
+// Opening a panel through its facade against a plain instantiate and a hand-filled name map (and the same panel
+// and added templates loaded from a real bundle written by the content builder: the load stays outside the
+// timed region, the opening and its outcome must match the in-code panel's), and pointer
 // dispatch through a pass-through against one raycast plus direct dispatch. Both peers do the same work: the
 // same template is copied, the same 20 templates are added under the same parents, every name is resolved once
 // to the same text component; the dispatch peer raycasts the same 500 targets and delivers the same click.
@@ -6,6 +8,7 @@
 // (the pass-through and the button behind it) lie under the pointer.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,12 +16,17 @@
 #include "bench/BenchSupport.h"
 #include "client/ui/controls/CButton.h"
 #include "client/ui/panels/UIFacade.h"
+#include "client/ui/panels/UITemplateFields.h"
+#include "platform/bundles/AssetBundle.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/io/FileSystem.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "tools/content-builder/BundleBuilder.h"
 
 namespace {
 
@@ -85,12 +93,75 @@ Fixture& F() {
     return fixture;
 }
 
-// Resolved texts, added instances: both sides must agree.
+// The in-code panel and its added templates as bundle assets: the same names, hierarchy and entries.
+struct BundleFixture {
+    Vorex::Testing::TempFolder dir;
+    std::shared_ptr<Platform::AssetBundle> bundle;
+    std::shared_ptr<SceneObject> panelTemplate;
+
+    void Put(const std::string& name, const std::string& json) {
+        const std::filesystem::path path = dir.Path() + "/src/ui/Assets/UI/" + name + ".template.json";
+        std::filesystem::create_directories(path.parent_path());
+        Platform::FileSystem::WriteAllBytes(path, std::vector<std::uint8_t>(json.begin(), json.end()));
+    }
+
+    BundleFixture() {
+        F(); // the engine
+        Vorex::Client::UI::UITemplateFields::Register();
+        const std::string rect = R"("transform": {"type": "RectTransform"})";
+        for (int i = 0; i < kAdded; ++i)
+            Put("Add" + std::to_string(i), R"({"name": "Add)" + std::to_string(i) + R"(", "active": false, )" + rect +
+                                               R"(, "children": [{"name": "Inner", )" + rect +
+                                               R"(, "components": [{"type": "Image"}]}]})");
+        std::string fields, groups;
+        for (int i = 0; i < kElements; ++i) {
+            const std::string n = std::to_string(i), group = "Group" + std::to_string(i / 10);
+            fields += R"("uiElements.)" + n + R"(.name": "Element)" + n + R"(", "uiElements.)" + n +
+                      R"(.reference": ")" + group + "/Element" + n + R"(", )";
+            if (i % 10 == 0)
+                groups +=
+                    std::string(i ? "]}, " : "") + R"({"name": ")" + group + R"(", )" + rect + R"(, "children": [)";
+            groups += std::string(i % 10 ? ", " : "") + R"({"name": "Element)" + n + R"(", )" + rect +
+                      R"(, "components": [{"type": "Text"}]})";
+        }
+        groups += "]}";
+        for (int i = 0; i < kAdded; ++i) {
+            const std::string prefix = R"("uiAddPrefabElements.)" + std::to_string(i) + ".";
+            fields += prefix + R"(name": "add)" + std::to_string(i) + R"(", )" + prefix + R"(uiName": "Added)" +
+                      std::to_string(i) + R"(", )" + prefix + R"(prefab": "add)" + std::to_string(i) +
+                      R"(.template", )" + prefix + R"(parent": "Group)" + std::to_string(i % 30) + R"(", )";
+        }
+        fields.resize(fields.size() - 2);
+        Put("Panel", R"({"name": "Panel", "active": false, )" + rect + R"(, "components": [{"type": "UIFacade", )" +
+                         R"("fields": {)" + fields + R"(}}], "children": [)" + groups + "]}");
+        using Vorex::Tools::ContentBuilder::BundleBuilder;
+        BundleBuilder::WriteFolder(
+            BundleBuilder::Build(BundleBuilder::ReadBundleFolder(dir.Path() + "/src", "Android")), dir.Path() + "/out",
+            false);
+        bundle = Platform::AssetBundle::LoadFromFile(dir.Path() + "/out/ui");
+        if (bundle)
+            panelTemplate = bundle->LoadAsset<SceneObject>("panel.template");
+    }
+};
+
+BundleFixture& B() {
+    static BundleFixture fixture;
+    return fixture;
+}
+
+// Resolved texts, added instances (and those named and placed as the entry says): every side must agree.
 struct Outcome {
     std::size_t resolved = 0;
     std::size_t added = 0;
+    std::size_t placed = 0;
+    bool operator==(const Outcome&) const = default;
 };
-Outcome g_facadeOutcome, g_plainOutcome;
+Outcome g_facadeOutcome, g_plainOutcome, g_bundledOutcome;
+
+std::size_t Placed(const std::shared_ptr<SceneObject>& copy, int i) {
+    return copy && copy->GetName() == "Added" + std::to_string(i) &&
+           copy->GetTransform()->GetParent()->GetSceneObject()->GetName() == "Group" + std::to_string(i % 30);
+}
 
 template <class Open> void TimePanel(benchmark::State& state, const std::string& name, Open open, Outcome& outcome) {
     double best = 1e9;
@@ -106,22 +177,33 @@ template <class Open> void TimePanel(benchmark::State& state, const std::string&
     Vorex::Bench::BestSeconds()[name] = best;
 }
 
+std::pair<std::shared_ptr<SceneObject>, Outcome> OpenThroughFacade(const std::shared_ptr<SceneObject>& panel) {
+    auto instance = Platform::Object::Instantiate(panel);
+    instance->SetActive(true); // creation adds the templates
+    auto facade = instance->GetComponent<UIFacade>();
+    Outcome o;
+    for (auto& n : F().names)
+        o.resolved += facade->GetReferenceComponentByType<Platform::Text>(n) != nullptr;
+    for (int i = 0; i < kAdded; ++i) {
+        auto copy = facade->GetAddPrefabElementInstance("add" + std::to_string(i));
+        o.added += copy != nullptr;
+        o.placed += Placed(copy, i);
+    }
+    return std::pair{instance, o};
+}
+
 void BM_FacadePanel(benchmark::State& state) {
     TimePanel(
-        state, "facade",
-        [] {
-            auto& f = F();
-            auto instance = Platform::Object::Instantiate(f.facadeTemplate);
-            instance->SetActive(true); // creation adds the templates
-            auto facade = instance->GetComponent<UIFacade>();
-            Outcome o;
-            for (auto& n : f.names)
-                o.resolved += facade->GetReferenceComponentByType<Platform::Text>(n) != nullptr;
-            for (int i = 0; i < kAdded; ++i)
-                o.added += facade->GetAddPrefabElementInstance("add" + std::to_string(i)) != nullptr;
-            return std::pair{instance, o};
-        },
-        g_facadeOutcome);
+        state, "facade", [] { return OpenThroughFacade(F().facadeTemplate); }, g_facadeOutcome);
+}
+
+void BM_BundledFacadePanel(benchmark::State& state) {
+    if (!B().panelTemplate) {
+        state.SkipWithError("the bundled panel did not load");
+        return;
+    }
+    TimePanel(
+        state, "bundled", [] { return OpenThroughFacade(B().panelTemplate); }, g_bundledOutcome);
 }
 
 void BM_InstantiateAndMap(benchmark::State& state) {
@@ -145,8 +227,10 @@ void BM_InstantiateAndMap(benchmark::State& state) {
             Outcome o;
             for (auto& n : f.names)
                 o.resolved += byName.count(n) != 0 && byName[n] != nullptr;
-            for (int i = 0; i < kAdded; ++i)
+            for (int i = 0; i < kAdded; ++i) {
                 o.added += added.count("add" + std::to_string(i));
+                o.placed += Placed(added["add" + std::to_string(i)], i);
+            }
             return std::pair{instance, o};
         },
         g_plainOutcome);
@@ -225,6 +309,7 @@ void BM_RaycastAndDispatch(benchmark::State& state) {
 
 BENCHMARK(BM_FacadePanel)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InstantiateAndMap)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BundledFacadePanel)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassThrough)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaycastAndDispatch)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
 
@@ -233,18 +318,28 @@ BENCHMARK(BM_RaycastAndDispatch)->UseManualTime()->Iterations(400)->Unit(benchma
 int main(int argc, char** argv) {
     F();
     D();
+    B();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     using Vorex::Bench::Best;
     if (Best("facade") && Best("plain")) {
-        if (g_facadeOutcome.resolved != g_plainOutcome.resolved || g_facadeOutcome.added != g_plainOutcome.added ||
-            g_facadeOutcome.resolved != kElements || g_facadeOutcome.added != kAdded)
-            std::printf("MISMATCH: facade %zu names %zu added, plain %zu names %zu added\n", g_facadeOutcome.resolved,
-                        g_facadeOutcome.added, g_plainOutcome.resolved, g_plainOutcome.added);
+        if (!(g_facadeOutcome == g_plainOutcome) || g_facadeOutcome.resolved != kElements ||
+            g_facadeOutcome.added != kAdded || g_facadeOutcome.placed != kAdded)
+            std::printf("MISMATCH: facade %zu names %zu added %zu placed, plain %zu names %zu added %zu placed\n",
+                        g_facadeOutcome.resolved, g_facadeOutcome.added, g_facadeOutcome.placed,
+                        g_plainOutcome.resolved, g_plainOutcome.added, g_plainOutcome.placed);
         std::printf("Open a panel of %d names and %d added templates: facade %.2f ms, instantiate + map %.2f ms, "
                     "ratio (ours/baseline time): %.2f\n",
                     kElements, kAdded, *Best("facade") * 1e3, *Best("plain") * 1e3, *Best("facade") / *Best("plain"));
+    }
+    if (Best("bundled") && Best("facade")) {
+        if (!(g_bundledOutcome == g_facadeOutcome))
+            std::printf("MISMATCH: bundled %zu names %zu added %zu placed, in code %zu names %zu added %zu placed\n",
+                        g_bundledOutcome.resolved, g_bundledOutcome.added, g_bundledOutcome.placed,
+                        g_facadeOutcome.resolved, g_facadeOutcome.added, g_facadeOutcome.placed);
+        std::printf("Open the same panel loaded from a bundle: %.2f ms, in-code template %.2f ms, ratio: %.2f\n",
+                    *Best("bundled") * 1e3, *Best("facade") * 1e3, *Best("bundled") / *Best("facade"));
     }
     if (Best("pass") && Best("direct")) {
         if (g_passClicks != g_directClicks || g_passClicks == 0)

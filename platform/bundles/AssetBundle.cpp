@@ -298,7 +298,7 @@ std::optional<std::vector<std::shared_ptr<SceneObject>>> AssetBundle::BuildScene
         if (roots) {
             std::vector<std::shared_ptr<SceneObject>> objects;
             for (const auto& root : *roots)
-                objects.push_back(TemplateComponents::Build(root));
+                objects.push_back(TemplateComponents::Build(root, ResolverFor(scenePath)));
             return objects;
         }
     }
@@ -333,7 +333,13 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName) {
             const auto node = BundleFormat::ParseTemplate(bytes, error);
             if (!node)
                 throw std::runtime_error(error);
-            object = SceneObject::BuildTemplate([&] { return TemplateComponents::Build(*node); });
+            m_building.push_back(assetName);
+            struct Done {
+                std::vector<std::string>& building;
+                ~Done() { building.pop_back(); }
+            } done{m_building};
+            object =
+                SceneObject::BuildTemplate([&] { return TemplateComponents::Build(*node, ResolverFor(assetName)); });
         } else if (entry.type == BundleFormat::kSpriteAsset) {
             std::string error;
             const auto sprite = BundleFormat::ParseSprite(bytes, error);
@@ -390,6 +396,18 @@ std::shared_ptr<Object> AssetBundle::MakeMaterial(const std::string& name, std::
             Log::Warning(FormatText(kMissingTexture, {name, m_header.bundleName, textureName}));
     }
     return material;
+}
+
+TemplateComponents::AssetResolver AssetBundle::ResolverFor(const std::string& owner) {
+    return [this, owner](const std::string& name, std::type_index type) -> std::shared_ptr<Object> {
+        const auto at = m_byName.find(name);
+        const bool usable = at != m_byName.end() && m_header.assets[at->second].type != BundleFormat::kSceneAsset &&
+                            std::find(m_building.begin(), m_building.end(), name) == m_building.end();
+        auto object = usable ? LoadAsset(name, type) : nullptr;
+        if (!object)
+            Log::Warning(FormatText(kUnresolvedAsset, {owner, m_header.bundleName, name}));
+        return object;
+    };
 }
 
 std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName, std::type_index type) {

@@ -23,6 +23,7 @@
 #include "platform/async/AsyncOperation.h"
 #include "platform/bundles/AssetFormat.h"
 #include "platform/bundles/BundleFormat.h"
+#include "platform/bundles/TemplateComponents.h"
 #include "platform/engine/Object.h"
 
 namespace Platform {
@@ -138,6 +139,10 @@ public:
 
     // A material whose texture slot names no texture of this bundle: "{0}" material, "{1}" bundle, "{2}" texture.
     static constexpr const char* kMissingTexture = "Material {0} of asset bundle {1}: texture {2} not found";
+    // A template or scene naming an asset (through TemplateComponents::ResolveAsset) that this bundle lacks, holds
+    // as another kind, or is building now (a template naming itself): "{0}" the namer, "{1}" bundle, "{2}" asset.
+    static constexpr const char* kUnresolvedAsset =
+        "Template {0} of asset bundle {1}: asset {2} not found, of another kind or still being built";
     // The scenes of a scene bundle, by path as the build gave it ("Assets/Scenes/Login.scene"), in build order;
     // empty for a bundle of assets.
     std::vector<std::string> GetAllScenePaths() const;
@@ -159,12 +164,16 @@ private:
     // "no such scene in the bundle": the reason of a failed BuildScene.
     static constexpr const char* kNoSuchScene = "no such scene";
     std::shared_ptr<Object> MakeMaterial(const std::string& name, std::span<const std::uint8_t> bytes);
+    // Answers the factories of `owner`'s records from this bundle's assets.
+    TemplateComponents::AssetResolver ResolverFor(const std::string& owner);
 
     std::unique_ptr<Source> m_source;
     BundleFormat::Header m_header;
     std::unordered_map<std::string, std::size_t> m_byName;
     std::unordered_map<std::string, std::shared_ptr<Object>> m_loaded;
     std::vector<std::string> m_scenePaths;
+    // Templates being built now, outermost first: a resolve naming one of them would recurse.
+    std::vector<std::string> m_building;
 };
 
 } // namespace Platform

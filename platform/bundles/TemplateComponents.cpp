@@ -24,6 +24,9 @@ Registry& State() {
     return registry;
 }
 
+// The resolver of the innermost Build running; a template loaded by a factory builds inside its namer's Build.
+const TemplateComponents::AssetResolver* g_resolver = nullptr;
+
 [[maybe_unused]] const bool kResetRegistered =
     ProcessReset::Register(ProcessReset::Layer::Platform, "TemplateComponents", [] { State() = Registry{}; });
 
@@ -125,6 +128,25 @@ std::optional<Vector3> TemplateComponents::ParseVector3(std::string_view text) {
     if (p != end || count < 2)
         return std::nullopt;
     return Vector3{values[0], values[1], values[2]};
+}
+
+std::shared_ptr<SceneObject> TemplateComponents::Build(const BundleFormat::TemplateNode& node,
+                                                       const AssetResolver& resolver) {
+    const AssetResolver* previous = g_resolver;
+    g_resolver = &resolver;
+    struct Restore {
+        const AssetResolver* previous;
+        ~Restore() { g_resolver = previous; }
+    } restore{previous};
+    return Build(node);
+}
+
+std::shared_ptr<Object> TemplateComponents::ResolveAsset(const std::string& name, std::type_index type) {
+    if (!g_resolver || !*g_resolver) {
+        Log::Error(FormatText(kNoAssetResolver, {name}));
+        return nullptr;
+    }
+    return (*g_resolver)(name, type);
 }
 
 std::shared_ptr<SceneObject> TemplateComponents::Build(const BundleFormat::TemplateNode& node) {

@@ -7,6 +7,9 @@
 // A factory receives the record's root object as well, so a field that names another object of the same record
 // ("Panel/Button") is found with root.GetTransform()->Find(path): components are added only once every object of
 // the record exists.
+// A factory whose field names another asset (a template added into a panel) asks ResolveAsset while the bundle
+// builds the record: the bundle answers from its own assets only, and refuses one that is still being built, so a
+// template naming itself (or a ring of them) ends instead of recursing.
 // A record is outside input: an unknown type or a malformed field is logged and skipped, a throwing factory is
 // logged and the rest is built.
 // Threads: main thread only (registration included).
@@ -16,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "platform/bundles/AssetFormat.h"
@@ -23,6 +27,7 @@
 
 namespace Platform {
 
+class Object;
 class SceneObject;
 class Transform;
 
@@ -31,12 +36,16 @@ public:
     using Fields = std::vector<BundleFormat::TemplateField>;
     using ComponentFactory = std::function<void(SceneObject& object, const Fields& fields, SceneObject& root)>;
     using TransformFactory = std::function<std::shared_ptr<Transform>(const Fields& fields)>;
+    // The named asset of the bundle being loaded if it has that type, or null (the resolver says why in the log).
+    using AssetResolver = std::function<std::shared_ptr<Object>(const std::string& name, std::type_index type)>;
 
     // "{0}" the type, "{1}" the object's name.
     static constexpr const char* kUnknownComponent = "Unknown component type '{0}' on '{1}' skipped";
     static constexpr const char* kUnknownTransform = "Unknown transform type '{0}' on '{1}': a plain transform is used";
     // "{0}" the field, "{1}" its value, "{2}" the object's name.
     static constexpr const char* kBadField = "Bad field '{0}' = '{1}' on '{2}' skipped";
+    // "{0}" the asset's name.
+    static constexpr const char* kNoAssetResolver = "Asset '{0}' named outside a bundle load: left empty";
     // The transform fields every transform reads ("x,y,z").
     static constexpr const char* kLocalPosition = "localPosition";
     static constexpr const char* kLocalEulerAngles = "localEulerAngles";
@@ -55,6 +64,14 @@ public:
     // The object of `node` with its branch, made where SceneObject::Create puts objects now (the template holder
     // inside SceneObject::BuildTemplate, the scene being built inside a scene builder).
     static std::shared_ptr<SceneObject> Build(const BundleFormat::TemplateNode& node);
+    // The same, with `resolver` answering the factories' ResolveAsset calls while it builds.
+    static std::shared_ptr<SceneObject> Build(const BundleFormat::TemplateNode& node, const AssetResolver& resolver);
+
+    // For factories: the named asset through the resolver of the innermost Build running, or null.
+    static std::shared_ptr<Object> ResolveAsset(const std::string& name, std::type_index type);
+    template <class T> static std::shared_ptr<T> ResolveAsset(const std::string& name) {
+        return std::static_pointer_cast<T>(ResolveAsset(name, std::type_index(typeid(T))));
+    }
 };
 
 } // namespace Platform

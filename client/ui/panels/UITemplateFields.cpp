@@ -72,8 +72,60 @@ std::optional<Platform::Vector2> Vector2(const std::string& s) {
         return std::nullopt;
     return Platform::Vector2{v->x, v->y};
 }
+std::optional<Platform::Vector3> Vector3(const std::string& s) {
+    auto v = TemplateComponents::ParseVector3(s);
+    if (!v || !std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
+        return std::nullopt;
+    return v;
+}
 std::optional<std::string> Text(const std::string& s) {
     return s;
+}
+
+// The transform at `key`'s path under the root; an empty or absent path is the root, a path not found is logged.
+std::shared_ptr<Platform::Transform> PathUnderRoot(const Fields& fields, const std::string& key,
+                                                   Platform::SceneObject& object, Platform::SceneObject& root) {
+    const std::string* path = TemplateComponents::Find(fields, key);
+    auto target = !path || path->empty() ? root.GetTransform() : root.GetTransform()->Find(*path);
+    if (!target)
+        BadField(key, *path, object.GetName());
+    return target;
+}
+
+// Calls `read(prefix, name)` for "<list>.0.", "<list>.1.", ... until an entry has no name.
+template <class ReadEntry> void ForEachEntry(const Fields& fields, const std::string& list, ReadEntry read) {
+    for (int n = 0;; ++n) {
+        const std::string prefix = list + "." + std::to_string(n) + ".";
+        const std::string* name = TemplateComponents::Find(fields, prefix + "name");
+        if (!name)
+            return;
+        read(prefix, *name);
+    }
+}
+
+// "uiAddPrefabElements.N.*": the template is another asset of the bundle, resolved while the bundle loads it.
+void ReadAddPrefabElements(UIFacade& facade, Platform::SceneObject& object, const Fields& fields,
+                           Platform::SceneObject& root) {
+    const std::string& owner = object.GetName();
+    ForEachEntry(fields, "uiAddPrefabElements", [&](const std::string& prefix, const std::string& name) {
+        UIFacade::UIAddPrefabElement entry;
+        entry.name = name;
+        Read<std::string>(fields, prefix + "uiName", owner, Text, [&](const std::string& v) { entry.uiName = v; });
+        Read<int>(fields, prefix + "type", owner, Int, [&](int v) { entry.type = static_cast<ElementType>(v); });
+        Read<int>(fields, prefix + "siblingIndex", owner, Int, [&](int v) { entry.siblingIndex = v; });
+        Read<bool>(fields, prefix + "activeSelf", owner, Bool, [&](bool v) { entry.activeSelf = v; });
+        Read<Platform::Vector3>(fields, prefix + "localPosition", owner, Vector3,
+                                [&](auto v) { entry.localPosition = v; });
+        Read<Platform::Vector3>(fields, prefix + "localEulerAngles", owner, Vector3,
+                                [&](auto v) { entry.localEulerAngles = v; });
+        Read<Platform::Vector3>(fields, prefix + "localScale", owner, Vector3, [&](auto v) { entry.localScale = v; });
+        Read<bool>(fields, prefix + "particlePlayOnAwakeOverrideFalse", owner, Bool,
+                   [&](bool v) { entry.particlePlayOnAwakeOverrideFalse = v; });
+        entry.parent = PathUnderRoot(fields, prefix + "parent", object, root);
+        if (const std::string* prefab = TemplateComponents::Find(fields, prefix + "prefab"))
+            entry.prefab = TemplateComponents::ResolveAsset<Platform::SceneObject>(*prefab);
+        facade.uiAddPrefabElements->push_back(std::move(entry));
+    });
 }
 
 void ReadFacade(Platform::SceneObject& object, const Fields& fields, Platform::SceneObject& root) {
@@ -81,23 +133,16 @@ void ReadFacade(Platform::SceneObject& object, const Fields& fields, Platform::S
     Read<std::string>(fields, "uiName", object.GetName(), Text, [&](const std::string& v) { facade->uiName = v; });
     Read<std::string>(fields, "moduleName", object.GetName(), Text,
                       [&](const std::string& v) { facade->moduleName = v; });
-    for (int n = 0;; ++n) {
-        const std::string prefix = "uiElements." + std::to_string(n) + ".";
-        const std::string* name = TemplateComponents::Find(fields, prefix + "name");
-        if (!name)
-            break;
+    ForEachEntry(fields, "uiElements", [&](const std::string& prefix, const std::string& name) {
         UIFacade::UIElement element;
-        element.name = *name;
+        element.name = name;
         Read<int>(fields, prefix + "type", object.GetName(), Int,
                   [&](int v) { element.type = static_cast<ElementType>(v); });
-        const std::string* path = TemplateComponents::Find(fields, prefix + "reference");
-        auto target = !path || path->empty() ? root.GetTransform() : root.GetTransform()->Find(*path);
-        if (!target)
-            BadField(prefix + "reference", *path, object.GetName());
-        else
+        if (auto target = PathUnderRoot(fields, prefix + "reference", object, root))
             element.reference = target;
         facade->uiElements->push_back(std::move(element));
-    }
+    });
+    ReadAddPrefabElements(*facade, object, fields, root);
 }
 
 } // namespace

@@ -10,6 +10,11 @@
 //                "uiElements.N.type" (the ElementType number) and "uiElements.N.reference" (the path of the
 //                referenced object below the template's root; empty or absent: the root). An element refers to
 //                its object's transform, and the typed lookups find the sibling component.
+//                Per add-template entry N (until one has no name) "uiAddPrefabElements.N." name, uiName, type,
+//                parent (a path as above), siblingIndex, prefab (the name of another template asset of the same
+//                bundle, resolved while the bundle loads this one), activeSelf, localPosition, localEulerAngles,
+//                localScale ("x,y,z") and particlePlayOnAwakeOverrideFalse. A prefab the bundle cannot give is
+//                logged by the bundle and the entry stays without one (it is skipped when the panel opens).
 // A field that does not parse is logged (TemplateComponents::kBadField) and skipped; the rest is still read.
 // Threads: main thread only (registration included).
 #pragma once

@@ -16,6 +16,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
 #include "platform/testing/FreshProcess.h"
 #include "platform/testing/NamedCase.h"
@@ -77,6 +78,32 @@ protected:
     std::unique_ptr<Engine> engine;
     LogCapture log;
 };
+
+// A factory's field naming another asset is answered from the bundle that builds the record, whatever its kind;
+// a record built outside a bundle load has nothing to ask and says so.
+TEST_F(BundleAssetKindsTest, AFactoryResolvesAnotherAssetOfTheBundleBeingLoaded) {
+    std::vector<std::shared_ptr<Object>> resolved;
+    TemplateComponents::Register("Icon", [&](SceneObject&, const TemplateComponents::Fields& f, SceneObject&) {
+        resolved.push_back(TemplateComponents::ResolveAsset<Sprite>(*TemplateComponents::Find(f, "sprite")));
+    });
+    Put("ui/Assets/UI/Icon.sprite.json", R"({"width": 8, "height": 4})");
+    Put("ui/Assets/UI/Badge.template.json",
+        R"({"name": "Badge", "components": [{"type": "Icon", "fields": {"sprite": "icon.sprite"}}]})");
+    auto bundle = BuildAndOpen("ui");
+    ASSERT_TRUE(bundle);
+    ASSERT_TRUE(bundle->LoadAsset<SceneObject>("badge.template"));
+    ASSERT_EQ(resolved.size(), 1u);
+    ASSERT_TRUE(resolved[0]);
+    EXPECT_EQ(resolved[0], bundle->LoadAsset("icon.sprite")) << "the bundle's own asset object";
+
+    BundleFormat::TemplateNode loose;
+    loose.name = "Loose";
+    loose.components.push_back({"Icon", {{"sprite", "icon.sprite"}}});
+    SceneObject::BuildTemplate([&] { return TemplateComponents::Build(loose); });
+    ASSERT_EQ(resolved.size(), 2u);
+    EXPECT_EQ(resolved[1], nullptr);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "Asset 'icon.sprite' named outside a bundle load: left empty"));
+}
 
 TEST_F(BundleAssetKindsTest, ATemplateStaysOutOfTheScenesAndItsCopiesComeAlive) {
     Put("ui/Assets/UI/Panel.template.json", kPanel);

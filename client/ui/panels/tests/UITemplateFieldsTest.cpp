@@ -135,5 +135,98 @@ TEST_F(UITemplateFieldsTest, ACutShortBundleLoadsNoPanelAndSaysSo) {
     EXPECT_EQ(Platform::SceneObject::Find("ShopPanel(Clone)"), nullptr);
 }
 
+// A panel whose facade adds two templates of its bundle (one under a rect child, one plain under the root), and
+// entries naming the panel itself, an absent asset and a sprite. The badge names the panel back: a ring.
+constexpr const char* kMailPanel = R"({
+  "name": "MailPanel",
+  "transform": {"type": "RectTransform", "fields": {"size": "800,400"}},
+  "components": [{"type": "UIFacade", "fields": {
+      "uiName": "Mail",
+      "uiAddPrefabElements.0.name": "badge", "uiAddPrefabElements.0.uiName": "Badge",
+      "uiAddPrefabElements.0.type": "24", "uiAddPrefabElements.0.parent": "Content",
+      "uiAddPrefabElements.0.prefab": "badge.template", "uiAddPrefabElements.0.activeSelf": "false",
+      "uiAddPrefabElements.0.localPosition": "10,20,0", "uiAddPrefabElements.0.localScale": "2,2,1",
+      "uiAddPrefabElements.0.particlePlayOnAwakeOverrideFalse": "true",
+      "uiAddPrefabElements.1.name": "marker", "uiAddPrefabElements.1.uiName": "Marker",
+      "uiAddPrefabElements.1.prefab": "marker.template", "uiAddPrefabElements.1.localPosition": "5,6,7",
+      "uiAddPrefabElements.1.localEulerAngles": "0,90,0", "uiAddPrefabElements.1.activeSelf": "maybe",
+      "uiAddPrefabElements.2.name": "self", "uiAddPrefabElements.2.prefab": "mailpanel.template",
+      "uiAddPrefabElements.3.name": "absent", "uiAddPrefabElements.3.prefab": "nothing.template",
+      "uiAddPrefabElements.4.name": "sprite", "uiAddPrefabElements.4.prefab": "icon.sprite",
+      "uiAddPrefabElements.5.name": "lost", "uiAddPrefabElements.5.prefab": "marker.template",
+      "uiAddPrefabElements.5.parent": "Nowhere"}}],
+  "children": [
+    {"name": "Header", "transform": {"type": "RectTransform"}},
+    {"name": "Content", "transform": {"type": "RectTransform", "fields": {"size": "600,300"}},
+     "children": [{"name": "First", "transform": {"type": "RectTransform"}}]}
+  ]
+})";
+constexpr const char* kBadge = R"({
+  "name": "Badge", "transform": {"type": "RectTransform", "fields": {"size": "40,40", "localPosition": "1,1,1"}},
+  "components": [{"type": "UIFacade", "fields": {
+      "uiAddPrefabElements.0.name": "back", "uiAddPrefabElements.0.prefab": "mailpanel.template"}}],
+  "children": [{"name": "Count", "transform": {"type": "RectTransform"},
+                "components": [{"type": "Text", "fields": {"text": "3"}}]}]
+})";
+constexpr const char* kMarker = R"({"name": "Marker", "transform": {"fields": {"localPosition": "9,9,9"}}})";
+
+TEST_F(UITemplateFieldsTest, APanelFromABundleAddsTheTemplatesItsFacadeNamesFromTheSameBundle) {
+    Put("ui/Assets/UI/MailPanel.template.json", kMailPanel);
+    Put("ui/Assets/UI/Badge.template.json", kBadge);
+    Put("ui/Assets/UI/Marker.template.json", kMarker);
+    Put("ui/Assets/UI/Icon.sprite.json", R"({"width": 8, "height": 8})");
+    auto bundle = Platform::AssetBundle::LoadFromFile(BuildBundles());
+    ASSERT_TRUE(bundle);
+    auto panelTemplate = bundle->LoadAsset<Platform::SceneObject>("mailpanel.template");
+    ASSERT_TRUE(panelTemplate);
+    // The panel itself and the badge's way back to it are refused while the panel is being built, so no
+    // recursion; absent and wrong-kind names are refused too; each entry is still listed, without a template.
+    for (const auto& [owner, asset] : {std::pair{"mailpanel.template", "mailpanel.template"},
+                                       {"badge.template", "mailpanel.template"},
+                                       {"mailpanel.template", "nothing.template"},
+                                       {"mailpanel.template", "icon.sprite"}}) {
+        std::string text = Platform::AssetBundle::kUnresolvedAsset;
+        for (const auto& [mark, value] : {std::pair{"{0}", owner}, {"{1}", "ui"}, {"{2}", asset}})
+            text.replace(text.find(mark), 3, value);
+        EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Warning, text)) << text;
+    }
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error,
+                                  "Bad field 'uiAddPrefabElements.1.activeSelf' = 'maybe' on 'MailPanel' skipped"));
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error,
+                                  "Bad field 'uiAddPrefabElements.5.parent' = 'Nowhere' on 'MailPanel' skipped"));
+    EXPECT_EQ(bundle->LoadAsset<Platform::SceneObject>("badge.template"),
+              panelTemplate->GetComponent<UIFacade>()->GetAddPrefabElement("badge")->prefab)
+        << "the bundle's own template object";
+    EXPECT_EQ(panelTemplate->GetTransform()->Find("Content/Badge"), nullptr) << "a template adds nothing itself";
+
+    auto panel = Platform::Object::Instantiate(panelTemplate);
+    panel->GetTransform()->SetParent(canvasObject->GetTransform(), false);
+    auto facade = panel->GetComponent<UIFacade>();
+    ASSERT_TRUE(facade);
+    auto badge = facade->GetAddPrefabElementInstance("badge");
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->GetName(), "Badge");
+    EXPECT_EQ(badge->GetTransform()->GetParent(), panel->GetTransform()->Find("Content")) << "the copy's child";
+    EXPECT_EQ(badge->GetTransform()->GetSiblingIndex(), 0) << "siblingIndex absent: 0, before First";
+    EXPECT_FALSE(badge->ActiveSelf());
+    EXPECT_EQ(RectOf(badge)->GetAnchoredPosition3D(), (Platform::Vector3{10, 20, 0}));
+    EXPECT_EQ(badge->GetTransform()->GetLocalScale(), (Platform::Vector3{2, 2, 1}));
+    EXPECT_EQ(RectOf(badge)->GetSize(), (Vector2{40, 40})) << "the template's own fields stay";
+    EXPECT_TRUE(facade->GetAddPrefabElement("badge")->particlePlayOnAwakeOverrideFalse);
+    EXPECT_EQ(facade->GetAddPrefabElement("badge")->type, static_cast<ElementType>(24));
+    auto count = facade->GetAddPrefabElementInstanceComponent<Platform::Text>("badge");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->GetText(), "3");
+
+    auto marker = facade->GetAddPrefabElementInstance("marker");
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->GetTransform()->GetParent(), panel->GetTransform()) << "no parent path: the root";
+    EXPECT_EQ(marker->GetTransform()->GetLocalPosition(), (Platform::Vector3{5, 6, 7})) << "a plain transform";
+    EXPECT_EQ(marker->GetTransform()->GetLocalEulerAngles(), (Platform::Vector3{0, 90, 0}));
+    EXPECT_TRUE(marker->ActiveSelf()) << "the bad value left the default";
+    for (const char* empty : {"self", "absent", "sprite", "lost"})
+        EXPECT_EQ(facade->GetAddPrefabElementInstance(empty), nullptr) << empty;
+}
+
 } // namespace
 } // namespace Vorex::Client::UI
