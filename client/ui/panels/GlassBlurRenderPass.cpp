@@ -10,7 +10,7 @@ namespace {
 
 } // namespace
 
-void GlassBlurRenderPass::ExecuteEvent::Replace(const std::function<void(List&)>& change) {
+void GlassBlurExecuteEvent::Replace(const std::function<void(List&)>& change) {
     auto current = m_list.load();
     for (;;) {
         auto next = std::make_shared<List>(*current);
@@ -20,29 +20,29 @@ void GlassBlurRenderPass::ExecuteEvent::Replace(const std::function<void(List&)>
     }
 }
 
-std::uint64_t GlassBlurRenderPass::ExecuteEvent::Add(Handler handler) {
+std::uint64_t GlassBlurExecuteEvent::Add(Handler handler) {
     const std::uint64_t id = m_nextId.fetch_add(1);
     Replace([&](List& list) { list.push_back({id, handler}); });
     return id;
 }
 
-void GlassBlurRenderPass::ExecuteEvent::Remove(std::uint64_t id) {
+void GlassBlurExecuteEvent::Remove(std::uint64_t id) {
     Replace([id](List& list) { std::erase_if(list, [id](const Entry& e) { return e.id == id; }); });
 }
 
-void GlassBlurRenderPass::ExecuteEvent::Invoke(Platform::ScriptableRenderContext& context,
-                                               Platform::RenderingData& renderingData) const {
+void GlassBlurExecuteEvent::Invoke(Platform::ScriptableRenderContext& context,
+                                   Platform::RenderingData& renderingData) const {
     // The loaded list stays alive for the walk even when a handler replaces it.
     const auto list = m_list.load();
     for (const auto& entry : *list)
         entry.handler(context, renderingData);
 }
 
-int GlassBlurRenderPass::ExecuteEvent::Count() const {
+int GlassBlurExecuteEvent::Count() const {
     return static_cast<int>(m_list.load()->size());
 }
 
-void GlassBlurRenderPass::ExecuteEvent::Clear() {
+void GlassBlurExecuteEvent::Clear() {
     m_list.store(std::make_shared<const List>());
 }
 

@@ -17,31 +17,34 @@
 
 namespace Vorex::Client::UI {
 
-class GlassBlurRenderPass : public Platform::ScriptableRenderPass {
+// The handler list of GlassBlurRenderPass::onExcute.
+class GlassBlurExecuteEvent {
 public:
     using Handler = std::function<void(Platform::ScriptableRenderContext&, Platform::RenderingData&)>;
+    // The id Remove takes; never 0.
+    std::uint64_t Add(Handler handler);
+    // Nothing for an id that is not subscribed.
+    void Remove(std::uint64_t id);
+    void Invoke(Platform::ScriptableRenderContext& context, Platform::RenderingData& renderingData) const;
+    int Count() const;
+    void Clear();
 
-    class ExecuteEvent {
-    public:
-        // The id Remove takes; never 0.
-        std::uint64_t Add(Handler handler);
-        // Nothing for an id that is not subscribed.
-        void Remove(std::uint64_t id);
-        void Invoke(Platform::ScriptableRenderContext& context, Platform::RenderingData& renderingData) const;
-        int Count() const;
-        void Clear();
-
-    private:
-        struct Entry {
-            std::uint64_t id;
-            Handler handler;
-        };
-        using List = std::vector<Entry>;
-        void Replace(const std::function<void(List&)>& change);
-
-        std::atomic<std::shared_ptr<const List>> m_list{std::make_shared<const List>()};
-        std::atomic<std::uint64_t> m_nextId{1};
+private:
+    struct Entry {
+        std::uint64_t id;
+        Handler handler;
     };
+    using List = std::vector<Entry>;
+    void Replace(const std::function<void(List&)>& change);
+
+    std::atomic<std::shared_ptr<const List>> m_list{std::make_shared<const List>()};
+    std::atomic<std::uint64_t> m_nextId{1};
+};
+
+class GlassBlurRenderPass : public Platform::ScriptableRenderPass {
+public:
+    using Handler = GlassBlurExecuteEvent::Handler;
+    using ExecuteEvent = GlassBlurExecuteEvent;
 
     static inline ExecuteEvent onExcute;
 
