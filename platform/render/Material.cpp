@@ -12,6 +12,11 @@ float Material::GetFloat(const std::string& name) const {
     return it == m_floats.end() ? 0.0f : it->second;
 }
 
+Material::Material(std::shared_ptr<Shader> shader)
+    : Material(shader ? shader->GetName() : std::string("Standard"), shader ? shader->GetName() : "Material") {
+    m_shader = std::move(shader);
+}
+
 Color Material::GetColor(const std::string& name) const {
     auto it = m_colors.find(name);
     return it == m_colors.end() ? Color::Black() : it->second;

@@ -14,6 +14,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
+#include "platform/render/Shader.h"
 
 namespace Platform {
 
@@ -22,7 +23,13 @@ public:
     static constexpr const char* kInstanceSuffix = " (Instance)";
 
     explicit Material(std::string shaderName = "Standard", std::string name = "Material");
+    // A material that runs `shader`'s passes (named after the shader); a null shader gives a material of
+    // "Standard" without passes.
+    explicit Material(std::shared_ptr<Shader> shader);
     Material(const Material& other) = default;
+
+    // The shader whose passes a blit runs; null for a material made from a shader name only.
+    const std::shared_ptr<Shader>& GetShader() const { return m_shader; }
 
     const std::string& GetShaderName() const { return m_shaderName; }
     void SetShaderName(std::string shaderName) { m_shaderName = std::move(shaderName); }
@@ -63,6 +70,7 @@ public:
     void CopyPropertiesFromMaterial(const Material& other);
 
 private:
+    std::shared_ptr<Shader> m_shader;
     std::string m_shaderName;
     int m_renderQueue = 2000;
     std::map<std::string, float> m_floats;

@@ -1,6 +1,7 @@
 #include "platform/render/RenderTexture.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "platform/process/ProcessReset.h"
@@ -18,8 +19,16 @@ Pool& ThePool() {
     return pool;
 }
 
+std::set<RenderTextureFormat>& Unsupported() {
+    static std::set<RenderTextureFormat> formats;
+    return formats;
+}
+
 [[maybe_unused]] const bool kResetRegistered =
-    ProcessReset::Register(ProcessReset::Layer::Platform, "RenderTexturePool", [] { ThePool() = {}; });
+    ProcessReset::Register(ProcessReset::Layer::Platform, "RenderTexturePool", [] {
+        ThePool() = {};
+        Unsupported().clear();
+    });
 
 } // namespace
 
@@ -54,6 +63,17 @@ void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& textu
 
 int RenderTexture::TemporaryCount() {
     return static_cast<int>(ThePool().out.size());
+}
+
+bool RenderTexture::SupportsRenderTextureFormat(RenderTextureFormat format) {
+    return !Unsupported().contains(format);
+}
+
+void RenderTexture::SetRenderTextureFormatSupported(RenderTextureFormat format, bool supported) {
+    if (supported)
+        Unsupported().erase(format);
+    else
+        Unsupported().insert(format);
 }
 
 } // namespace Platform

@@ -13,6 +13,7 @@
 namespace Platform {
 
 enum class RenderTextureFormat { ARGB32 = 0, Default = 7, DefaultHDR = 9, RGB111110Float = 22 };
+enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
 
 class RenderTexture : public Texture2D {
 public:
@@ -21,6 +22,9 @@ public:
 
     int Depth() const { return m_depth; }
     RenderTextureFormat Format() const { return m_format; }
+    // How a blit samples this texture when it is the source (a pooled texture keeps the mode last set).
+    FilterMode GetFilterMode() const { return m_filterMode; }
+    void SetFilterMode(FilterMode mode) { m_filterMode = mode; }
 
     // Sizes below 1 throw std::invalid_argument (nothing is taken).
     static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, int depth = 0,
@@ -29,9 +33,13 @@ public:
     static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture);
     static int TemporaryCount();
 
+    static bool SupportsRenderTextureFormat(RenderTextureFormat format);
+    static void SetRenderTextureFormatSupported(RenderTextureFormat format, bool supported);
+
 private:
     int m_depth;
     RenderTextureFormat m_format;
+    FilterMode m_filterMode = FilterMode::Bilinear;
 };
 
 } // namespace Platform

@@ -3,19 +3,35 @@
 // Shader — a shader as content names it ("Elvora/HLOD/KR_StandardPbrBake"). Shaders exist once per name for the
 // process: the content (or a test) registers the names the build carries, and Find answers the registered shader
 // or null, as the engine's lookup by name does.
+// A shader is also an asset object (content loads it by name through the asset manager). Its passes are CPU
+// kernels: pass i reads a source texture and writes every pixel of a target, taking its parameters from the
+// material that runs it (the GPU has no stand-in here, so a blit really computes its pixels).
 // Threads: any thread (one lock). The process reset forgets every registration.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Object.h"
+
 namespace Platform {
 
-class Shader {
+class Material;
+class Texture2D;
+
+// One pass: fills `target` from `source` (the sizes may differ) with the material's properties.
+using ShaderPass = std::function<void(const Texture2D& source, Texture2D& target, const Material& properties)>;
+
+class Shader : public Object {
 public:
-    explicit Shader(std::string name) : m_name(std::move(name)) {}
-    const std::string& GetName() const { return m_name; }
+    explicit Shader(std::string name, std::vector<ShaderPass> passes = {})
+        : Object(std::move(name)), m_passes(std::move(passes)) {}
+
+    int PassCount() const { return static_cast<int>(m_passes.size()); }
+    // Pass `index`; throws std::out_of_range for a pass the shader does not have.
+    const ShaderPass& Pass(int index) const { return m_passes.at(static_cast<std::size_t>(index)); }
 
     // The shader of `name`, made on first registration and the same object afterwards.
     static std::shared_ptr<Shader> Register(std::string_view name);
@@ -28,7 +44,7 @@ public:
     static std::string PropertyName(int id);
 
 private:
-    std::string m_name;
+    std::vector<ShaderPass> m_passes;
 };
 
 // A collection of shader variants (a shader with its keywords), as content gathers them for pre-warming.

@@ -6,8 +6,10 @@
 #include "client/ui/controls/UIToggleTransition.h"
 #include "client/ui/panels/ImageSpriteWebLoader.h"
 #include "client/ui/panels/RawImageTextureWebLoader.h"
+#include "client/ui/panels/UIBlurLayer.h"
 #include "client/ui/panels/UICanvasRoot.h"
 #include "client/ui/panels/UIScene.h"
+#include "client/ui/panels/UIStaticBg.h"
 #include "client/ui/panels/UITemplateFields.h"
 #include "client/ui/richtext/CHyperText.h"
 #include "client/ui/richtext/CHyperTextMarkup.h"
@@ -136,6 +138,11 @@ VOREX_PIN_FIXED_TEXTS(WebImages, kWebImages);
 const FixedText kStage[] = {
     {"UIScene_kNoSize", Vorex::Client::UI::UIScene::kNoSize,
      "UIScene: the raw image has no size, no render texture taken"},
+    {"UIBlurLayer_kDefaultShaderPath", Vorex::Framework::UI::UIBlurLayer::kDefaultShaderPath, "UIBlurLayer"},
+    {"UIBlurLayer_kCommandBufferName", Vorex::Framework::UI::UIBlurLayer::kCommandBufferName, "BlurLayer"},
+    {"UIBlurLayer_kTextureName", Vorex::Framework::UI::UIBlurLayer::kTextureName, "BlurRT-{0}"},
+    {"UIBlurLayer_kDownSampleValue", Vorex::Framework::UI::UIBlurLayer::kDownSampleValue, "_DownSampleValue"},
+    {"UIStaticBg_kCommandBufferName", Vorex::Client::UI::UIStaticBg::kCommandBufferName, "UIStaticBg"},
 };
 VOREX_PIN_FIXED_TEXTS(Stage, kStage);
 

@@ -1,0 +1,372 @@
+// Blurred and frozen backgrounds: the capture pass in every camera's frame, the blur layer's recorded passes
+// and its pixels against a blur computed here, the shared material, and the frozen background's requests.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "client/ui/panels/GlassBlurRenderPass.h"
+#include "client/ui/panels/GlassBlurRenderPassFeature.h"
+#include "client/ui/panels/UIBlurLayer.h"
+#include "client/ui/panels/UIStaticBg.h"
+#include "framework/asset/tests/AssetFixture.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Time.h"
+#include "platform/render/BlurShader.h"
+#include "platform/render/Camera.h"
+#include "platform/render/CommandBuffer.h"
+#include "platform/render/Material.h"
+#include "platform/ui/Graphic.h"
+
+namespace Vorex::Client::UI {
+namespace {
+
+using Framework::UI::UIBlurLayer;
+using Platform::Color;
+using Platform::RenderCommandKind;
+using Platform::RenderTexture;
+
+// Plain doubles, row-major from the bottom, one channel per pixel (the test patterns are grey).
+struct Grey {
+    int w = 0;
+    int h = 0;
+    std::vector<double> v;
+    double At(int x, int y) const { return v[static_cast<std::size_t>(y * w + x)]; }
+};
+
+// A pattern with sharp edges and gradients, so a wrong offset or axis shows in many pixels.
+double Pattern(int x, int y) {
+    return ((x / 3 + y / 2) % 2 == 0 ? 0.8 : 0.1) + 0.001 * x + 0.002 * y;
+}
+
+void Fill(RenderTexture& texture) {
+    for (int y = 0; y < texture.Height(); ++y)
+        for (int x = 0; x < texture.Width(); ++x) {
+            const float g = static_cast<float>(Pattern(x, y));
+            texture.SetPixel(x, y, {g, g, g, 1});
+        }
+}
+
+// Downsampling by 4 with bilinear taps at the small texel's centre: the mean of the four middle source pixels.
+Grey Downsample4(int width, int height) {
+    Grey out{width / 4, height / 4, {}};
+    for (int y = 0; y < out.h; ++y)
+        for (int x = 0; x < out.w; ++x)
+            out.v.push_back((Pattern(4 * x + 1, 4 * y + 1) + Pattern(4 * x + 2, 4 * y + 1) +
+                             Pattern(4 * x + 1, 4 * y + 2) + Pattern(4 * x + 2, 4 * y + 2)) /
+                            4);
+    return out;
+}
+
+// 0.25 / 0.5 / 0.25 at -d, 0, +d along one axis, linear between texels, clamped at the edges.
+Grey BlurAxis(const Grey& in, double d, bool alongX) {
+    Grey out{in.w, in.h, {}};
+    auto sample = [&](int x, int y, double offset) {
+        const int length = alongX ? in.w : in.h;
+        const double p = (alongX ? x : y) + offset;
+        const double lo = std::floor(p);
+        const int a = std::clamp(static_cast<int>(lo), 0, length - 1);
+        const int b = std::clamp(static_cast<int>(lo) + 1, 0, length - 1);
+        const double va = alongX ? in.At(a, y) : in.At(x, a);
+        const double vb = alongX ? in.At(b, y) : in.At(x, b);
+        return va + (vb - va) * (p - lo);
+    };
+    for (int y = 0; y < in.h; ++y)
+        for (int x = 0; x < in.w; ++x)
+            out.v.push_back(0.25 * sample(x, y, -d) + 0.5 * sample(x, y, 0) + 0.25 * sample(x, y, d));
+    return out;
+}
+
+class BlurBackgroundTest : public Testing::AssetTest::AssetFixture {
+protected:
+    void SetUp() override {
+        AssetFixture::SetUp();
+        StartPackages();
+        loader = InitWith(Framework::Asset::AssetLoaderType::Resources);
+        shader = Platform::MakeSeparableBlurShader("Hidden/UIBlurLayer");
+        loader->Add("uiblurlayer", std::make_shared<Testing::AssetTest::TestAssetRef>(shader, "uiblurlayer"));
+        renderer.AddRendererFeature(std::make_shared<GlassBlurRenderPassFeature>());
+        cameraObject = Platform::SceneObject::Create("Main Camera");
+        camera = cameraObject->AddComponent<Platform::Camera>();
+    }
+
+    // A camera target of the screen's size holding the pattern.
+    void ScreenOf(int width, int height) {
+        Platform::Screen::SetSize(width, height);
+        target = std::make_shared<RenderTexture>(width, height, 24, Platform::RenderTextureFormat::Default);
+        Fill(*target);
+        camera->SetTargetTexture(target);
+    }
+
+    // A layer on its own object with a raw image; its Start (the request) runs in the next frame.
+    std::shared_ptr<UIBlurLayer> Layer(std::int32_t iterations = 1) {
+        auto object = Platform::SceneObject::Create("Blur");
+        object->SetActive(false);
+        rawImage = object->AddComponent<Platform::RawImage>();
+        auto layer = object->AddComponent<UIBlurLayer>();
+        layer->blurIterations = iterations;
+        object->SetActive(true);
+        engine->Step(0.02f);
+        return layer;
+    }
+
+    void RenderFrame() { renderer.Render(context, {camera}); }
+
+    std::shared_ptr<Testing::AssetTest::RecordingLoader> loader;
+    std::shared_ptr<Platform::Shader> shader;
+    Platform::ScriptableRenderer renderer;
+    Platform::ScriptableRenderContext context;
+    std::shared_ptr<Platform::SceneObject> cameraObject;
+    std::shared_ptr<Platform::Camera> camera;
+    std::shared_ptr<RenderTexture> target;
+    std::shared_ptr<Platform::RawImage> rawImage;
+};
+
+TEST_F(BlurBackgroundTest, FeatureRunsThePassForEveryCameraBeforePostProcessing) {
+    Platform::Screen::SetSize(8, 4);
+    GlassBlurRenderPassFeature feature;
+    EXPECT_EQ(feature.renderPassEvent, Platform::RenderPassEvent::BeforeRenderingPostProcessing);
+    EXPECT_EQ(static_cast<int>(feature.renderPassEvent), 550);
+
+    auto second = Platform::SceneObject::Create("Second")->AddComponent<Platform::Camera>();
+    std::vector<std::shared_ptr<Platform::Camera>> seen;
+    std::vector<std::shared_ptr<RenderTexture>> targets;
+    std::uint64_t once = 0;
+    int onceCalls = 0;
+    const auto all = GlassBlurRenderPass::onExcute.Add([&](auto&, Platform::RenderingData& data) {
+        seen.push_back(data.cameraData.camera);
+        targets.push_back(data.cameraData.targetTexture);
+    });
+    // Removes itself during the walk: the walk goes on, and the next camera no longer calls it.
+    once = GlassBlurRenderPass::onExcute.Add([&](auto&, auto&) {
+        ++onceCalls;
+        GlassBlurRenderPass::onExcute.Remove(once);
+    });
+    camera->SetTargetTexture(std::make_shared<RenderTexture>(8, 4, 0, Platform::RenderTextureFormat::ARGB32));
+    renderer.Render(context, {camera, second});
+    EXPECT_EQ(seen, (std::vector<std::shared_ptr<Platform::Camera>>{camera, second}));
+    EXPECT_EQ(targets[0], camera->TargetTexture());
+    EXPECT_EQ(targets[1], renderer.ScreenTarget()); // no target texture: the back buffer
+    EXPECT_EQ(onceCalls, 1);
+    GlassBlurRenderPass::onExcute.Remove(all);
+    EXPECT_EQ(GlassBlurRenderPass::onExcute.Count(), 0);
+}
+
+TEST_F(BlurBackgroundTest, WideScreenDefaultsRecordOneRoundAtAQuarterSize) {
+    ScreenOf(2400, 1080);
+    auto layer = Layer();
+    EXPECT_TRUE(layer->IsEnabled());
+    EXPECT_FALSE(rawImage->IsEnabled());
+    RenderFrame();
+
+    ASSERT_EQ(context.Executed().size(), 1u);
+    const auto& list = context.Executed()[0];
+    EXPECT_EQ(list.name, UIBlurLayer::kCommandBufferName);
+    ASSERT_EQ(list.commands.size(), 4u);
+    EXPECT_EQ(list.commands[0].kind, RenderCommandKind::Blit);
+    EXPECT_EQ(list.commands[0].source, target);
+    for (int pass = 0; pass < 3; ++pass) {
+        const auto& blit = list.commands[static_cast<std::size_t>(pass) + 1];
+        EXPECT_EQ(blit.kind, RenderCommandKind::MaterialBlit);
+        EXPECT_EQ(blit.pass, pass);
+        EXPECT_FLOAT_EQ(blit.material->GetFloat(UIBlurLayer::kDownSampleValue), 1.25f);
+    }
+    ASSERT_TRUE(layer->_mainTexture);
+    EXPECT_EQ(layer->_mainTexture->Width(), 600);
+    EXPECT_EQ(layer->_mainTexture->Height(), 270);
+    EXPECT_EQ(layer->_mainTexture->Format(), Platform::RenderTextureFormat::RGB111110Float);
+    EXPECT_EQ(layer->_mainTexture->GetName(), "BlurRT-" + std::to_string(Platform::Time::FrameCount()));
+    EXPECT_EQ(rawImage->GetTexture(), layer->_mainTexture);
+    EXPECT_TRUE(rawImage->IsEnabled());
+    const Color tint = rawImage->GetColor();
+    EXPECT_FLOAT_EQ(tint.r, 0.6f);
+    EXPECT_FLOAT_EQ(tint.a, 1.0f);
+    EXPECT_FALSE(layer->IsEnabled());
+    EXPECT_EQ(GlassBlurRenderPass::onExcute.Count(), 0);
+    EXPECT_EQ(RenderTexture::TemporaryCount(), 1); // the shown image only
+    EXPECT_EQ(Platform::CommandBufferPool::OutCount(), 0);
+
+    RenderFrame(); // done: a later frame captures nothing
+    EXPECT_EQ(context.Executed().size(), 1u);
+}
+
+struct RoundsCase {
+    const char* name;
+    std::int32_t iterations;
+};
+
+class BlurRounds : public BlurBackgroundTest, public ::testing::WithParamInterface<RoundsCase> {};
+
+TEST_P(BlurRounds, PixelsMatchTheBlurComputedHere) {
+    const std::int32_t rounds = GetParam().iterations;
+    ScreenOf(96, 48);
+    auto layer = Layer(rounds);
+    RenderFrame();
+
+    const auto& commands = context.Executed().at(0).commands;
+    ASSERT_EQ(commands.size(), 2u + 2u * static_cast<std::size_t>(rounds));
+    Grey expected = Downsample4(96, 48);
+    for (int i = 0; i < rounds; ++i) {
+        const double d = 1.25 + i;
+        for (int pass = 1; pass <= 2; ++pass) {
+            const auto& blit = commands[2 + 2 * static_cast<std::size_t>(i) + static_cast<std::size_t>(pass) - 1];
+            EXPECT_EQ(blit.pass, pass);
+            EXPECT_FLOAT_EQ(blit.material->GetFloat(UIBlurLayer::kDownSampleValue), static_cast<float>(d));
+            expected = BlurAxis(expected, d, pass == 1);
+        }
+    }
+    const auto& shown = *layer->_mainTexture;
+    ASSERT_EQ(shown.Width(), 24);
+    ASSERT_EQ(shown.Height(), 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_NEAR(shown.GetPixel(x, y).g, expected.At(x, y), 1e-5) << x << "," << y;
+    EXPECT_EQ(RenderTexture::TemporaryCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Iterations, BlurRounds,
+                         ::testing::Values(RoundsCase{"None", 0}, RoundsCase{"One", 1}, RoundsCase{"Three", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BlurBackgroundTest, MaterialIsLoadedOnceAndSharedByEveryLayer) {
+    ScreenOf(16, 8);
+    auto first = Layer();
+    RenderFrame();
+    ASSERT_TRUE(UIBlurLayer::_material);
+    EXPECT_EQ(UIBlurLayer::_material->GetShader(), shader);
+    EXPECT_EQ(UIBlurLayer::_material->GetHideFlags(), Platform::HideFlags::HideAndDontSave);
+
+    auto second = Layer();
+    second->shaderPath = "OtherBlur";
+    second->DoBlur();
+    RenderFrame();
+    EXPECT_EQ(second->_mainTexture->Width(), 4);
+    EXPECT_EQ(UIBlurLayer::_material->GetShader(), shader);
+    EXPECT_EQ(std::count(loader->calls.begin(), loader->calls.end(), "LoadAsset(uiblurlayer, Object)"), 1);
+    EXPECT_FALSE(loader->Called("LoadAsset(otherblur, Object)"));
+}
+
+TEST_F(BlurBackgroundTest, AShaderThatDoesNotLoadShowsNothingAndEndsTheRequest) {
+    ScreenOf(16, 8);
+    loader->assets.clear();
+    auto layer = Layer();
+    RenderFrame();
+    EXPECT_FALSE(UIBlurLayer::_material);
+    EXPECT_FALSE(layer->IsEnabled());
+    EXPECT_FALSE(rawImage->IsEnabled());
+    EXPECT_FALSE(layer->_mainTexture);
+    EXPECT_EQ(GlassBlurRenderPass::onExcute.Count(), 0);
+    EXPECT_EQ(RenderTexture::TemporaryCount(), 0);
+}
+
+TEST_F(BlurBackgroundTest, UnsupportedFormatFallsBackToTheDefaultHighRange) {
+    ScreenOf(16, 8);
+    RenderTexture::SetRenderTextureFormatSupported(Platform::RenderTextureFormat::RGB111110Float, false);
+    auto layer = Layer();
+    RenderFrame();
+    EXPECT_EQ(layer->_mainTexture->Format(), Platform::RenderTextureFormat::DefaultHDR);
+}
+
+TEST_F(BlurBackgroundTest, DestroyBeforeOrAfterTheCaptureLeavesNothingBehind) {
+    ScreenOf(16, 8);
+    auto pending = Layer();
+    EXPECT_EQ(GlassBlurRenderPass::onExcute.Count(), 1);
+    Platform::Object::DestroyImmediate(pending->GetSceneObject());
+    EXPECT_EQ(GlassBlurRenderPass::onExcute.Count(), 0);
+    RenderFrame();
+    EXPECT_TRUE(context.Executed().empty());
+
+    auto shown = Layer();
+    RenderFrame();
+    ASSERT_EQ(RenderTexture::TemporaryCount(), 1);
+    auto image = rawImage;
+    Platform::Object::DestroyImmediate(shown->GetSceneObject());
+    EXPECT_EQ(RenderTexture::TemporaryCount(), 0);
+    EXPECT_FALSE(shown->_mainTexture);
+    EXPECT_FALSE(image->IsEnabled());
+}
+
+TEST_F(BlurBackgroundTest, RepeatedBlurReplacesTheShownImage) {
+    ScreenOf(16, 8);
+    auto layer = Layer();
+    RenderFrame();
+    const auto firstImage = layer->_mainTexture;
+    Fill(*target);
+    target->SetPixel(0, 0, {1, 0, 0, 1});
+    layer->DoBlur();
+    EXPECT_FALSE(rawImage->IsEnabled());
+    RenderFrame();
+    EXPECT_EQ(context.Executed().size(), 2u);
+    EXPECT_EQ(rawImage->GetTexture(), layer->_mainTexture);
+    EXPECT_GT(layer->_mainTexture->GetPixel(0, 0).r, layer->_mainTexture->GetPixel(0, 0).g);
+    EXPECT_EQ(RenderTexture::TemporaryCount(), 1);
+}
+
+class StaticBgTest : public BlurBackgroundTest {
+protected:
+    std::shared_ptr<UIStaticBg> Background() {
+        auto object = Platform::SceneObject::Create("Frozen");
+        object->SetActive(false);
+        rawImage = object->AddComponent<Platform::RawImage>();
+        auto background = object->AddComponent<UIStaticBg>();
+        object->SetActive(true);
+        return background;
+    }
+    static std::shared_ptr<RenderTexture> Texture() {
+        return std::make_shared<RenderTexture>(16, 8, 0, Platform::RenderTextureFormat::ARGB32);
+    }
+};
+
+TEST_F(StaticBgTest, CreationHidesAndTwoRequestsCaptureOnceIntoTheLastTexture) {
+    ScreenOf(16, 8);
+    auto background = Background();
+    EXPECT_FALSE(background->IsEnabled());
+    EXPECT_EQ(background->RawImage(), rawImage);
+    EXPECT_FLOAT_EQ(rawImage->GetColor().a, 0.0f);
+
+    auto firstTexture = Texture();
+    auto lastTexture = Texture();
+    background->Do({1, 0, 0, 1}, firstTexture);
+    background->Do({0, 0, 1, 0.5f}, lastTexture);
+    EXPECT_EQ(GlassBlurRenderPass::onExcute.Count(), 1);
+    RenderFrame();
+
+    ASSERT_EQ(context.Executed().size(), 1u);
+    EXPECT_EQ(context.Executed()[0].name, UIStaticBg::kCommandBufferName);
+    EXPECT_EQ(lastTexture->GetPixels32(), target->GetPixels32());
+    EXPECT_EQ(firstTexture->GetPixels32(), Texture()->GetPixels32()); // never written
+    EXPECT_EQ(rawImage->GetTexture(), lastTexture);
+    EXPECT_FLOAT_EQ(rawImage->GetColor().b, 1.0f);
+    EXPECT_FLOAT_EQ(rawImage->GetColor().a, 0.5f);
+    EXPECT_FALSE(background->IsEnabled());
+    EXPECT_EQ(GlassBlurRenderPass::onExcute.Count(), 0);
+}
+
+TEST_F(StaticBgTest, ResetCancelsAndSetShowsAtOnce) {
+    ScreenOf(16, 8);
+    auto background = Background();
+    auto texture = Texture();
+    background->Do({1, 1, 1, 1}, texture);
+    background->Reset();
+    RenderFrame();
+    EXPECT_TRUE(context.Executed().empty());
+    EXPECT_FALSE(rawImage->GetTexture());
+    EXPECT_EQ(GlassBlurRenderPass::onExcute.Count(), 0);
+
+    background->Do({1, 1, 1, 1}, texture);
+    background->Set({0.5f, 0.5f, 0.5f, 1}, texture); // cancels the pending capture too
+    EXPECT_EQ(rawImage->GetTexture(), texture);
+    EXPECT_FLOAT_EQ(rawImage->GetColor().r, 0.5f);
+    EXPECT_EQ(GlassBlurRenderPass::onExcute.Count(), 0);
+    RenderFrame();
+    EXPECT_TRUE(context.Executed().empty());
+
+    // With no camera running the pass the request stays pending; destroying the component unsubscribes it.
+    background->Do({1, 1, 1, 1}, texture);
+    EXPECT_TRUE(background->IsEnabled());
+    Platform::Object::DestroyImmediate(background->GetSceneObject());
+    EXPECT_EQ(GlassBlurRenderPass::onExcute.Count(), 0);
+}
+
+} // namespace
+} // namespace Vorex::Client::UI
