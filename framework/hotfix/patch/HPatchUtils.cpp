@@ -14,6 +14,7 @@
 #include "framework/hotfix/patch/HDiffPatch.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 #include "platform/threading/PoolTask.h"
 #include "platform/threading/ThreadPool.h"
 
@@ -30,6 +31,16 @@ HPatchUtils::HPatchUtils(int processorCount) {
         cancel.Cancel();
         consumerWake.Wake();
     });
+}
+
+namespace {
+std::function<void(const DiffInfo&)> g_betweenRecordAndMove; // set before a run starts, read by its consumer
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkHotfix, "HPatchUtils", [] { g_betweenRecordAndMove = nullptr; });
+} // namespace
+
+void HPatchUtils::SetBetweenRecordAndMoveForTests(std::function<void(const DiffInfo&)> hook) {
+    g_betweenRecordAndMove = std::move(hook);
 }
 
 HPatchUtils::~HPatchUtils() {
@@ -185,6 +196,8 @@ void HPatchUtils::Consumer() {
                 if (result.success) {
                     // Recorded first, moved after: a restart between the two finds the file in the patch folder.
                     model->FinishPatch(result.diffInfo);
+                    if (g_betweenRecordAndMove)
+                        g_betweenRecordAndMove(result.diffInfo);
                     if (!result.outputVirtualPath.empty())
                         VFileSystem::MoveOuterPackageFile(result.outputVirtualPath, result.diffInfo.virtualPath, true);
                     finishedCount.fetch_add(1);

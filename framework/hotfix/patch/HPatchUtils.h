@@ -65,6 +65,9 @@ public:
     std::int64_t FinishedCount() const { return finishedCount.load(); }
     int ThreadCount() const { return threadCount; }
     Tasks StartedTasks() const;
+    // Called on the consumer once a change is recorded as done and before its file is moved into place, so a
+    // test can end the process exactly there. Reset with the process.
+    static void SetBetweenRecordAndMoveForTests(std::function<void(const DiffInfo&)> hook);
 
 private:
     void Run();

@@ -14,6 +14,11 @@
 #include <tuple>
 #include <vector>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "framework/core/await/WaitForTrigger.h"
 #include "framework/core/await/WaitForYesOrNo.h"
 #include "framework/core/crypto/MD5Util.h"
@@ -40,6 +45,8 @@
 #include "tools/content-builder/ReleaseWriter.h"
 #include "tools/content-builder/ZipWriter.h"
 #include "tools/content-server/ContentServer.h"
+
+extern char** environ;
 
 namespace {
 
@@ -93,10 +100,13 @@ protected:
     }
     std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_server->Port()) + "/res"; }
 
+public:
     static void WriteTree(const fs::path& root, const Tree& tree) {
         for (const auto& [path, bytes] : tree)
             Vorex::Testing::WriteFile(root / path, bytes);
     }
+
+protected:
     // A new process whose built-in package holds `builtin` and the local configuration, the writable package
     // `writable`.
     void Launch(const Tree& builtin, const Tree& writable = {}) {
@@ -131,6 +141,20 @@ protected:
         return bytes ? Vorex::MD5Util::GetMD5FromBytes(*bytes) : "missing";
     }
 
+    // The writable tree as version 3 left it (every file's MD5 as the client reads it), 3 stored, nothing owed,
+    // the work folders gone.
+    void ExpectVersion3(const Tree& v3) {
+        for (const auto& [path, bytes] : v3)
+            EXPECT_EQ(Md5Read(path), Vorex::MD5Util::GetMD5FromBytes(bytes)) << path;
+        EXPECT_FALSE(OuterPackage::Exists("w/gone.txt"));
+        EXPECT_FALSE(OuterPackage::Exists("a/keep.txt")); // unchanged files stay in the built-in package
+        EXPECT_EQ(m_player->CurVersion(), "3");
+        EXPECT_FALSE(m_player->HFProgressInfo()->HasUnFinishPatch());
+        for (const char* folder : {HotfixService::UnzipTempFolder, HotfixService::PatchTempFolder,
+                                   "HotFixTemp/DownloadTemp/1", "HotFixTemp/DownloadTemp/2"})
+            EXPECT_FALSE(fs::exists(Outer(folder))) << folder;
+    }
+
     std::unique_ptr<Vorex::Tools::ContentServer> m_server;
     std::unique_ptr<Platform::Engine> m_engine;
     std::unique_ptr<Player> m_player;
@@ -142,45 +166,57 @@ std::vector<std::uint8_t> Edited(std::vector<std::uint8_t> bytes, std::size_t at
     return bytes;
 }
 
-TEST_F(HotfixUpdateTest, AZipThenAZstdArchiveEndInTheReferenceTree) {
+// Versions 1, 2 (a zip from 1) and 3 (a Zstandard archive from 2) with NEW, REPLACE, DELETE and DIFF changes
+// (diffs against built-in and writable files, one against what 2 wrote), written by the release writer under
+// "res" of `dir`; the player's writable package holds some files of 1, one of them damaged since.
+struct Release {
+    Tree v1, v2, v3, writable;
+};
+// `write` false gives the trees of a release written before (by another process).
+Release WriteRelease(const Vorex::Testing::TempFolder& dir, bool write = true) {
     using Vorex::Testing::CompressibleBytes;
-    const Tree v1 = {
-        {"a/keep.txt", ToBytes("same in every version")},  {"a/replace.txt", ToBytes("old")},
-        {"a/builtin.bin", CompressibleBytes(64 << 10, 1)}, {"w/writable.bin", CompressibleBytes(64 << 10, 2)},
-        {"w/damaged.bin", CompressibleBytes(64 << 10, 3)}, {"w/gone.txt", ToBytes("removed in 2")}};
-    Tree v2 = v1;
+    Release r;
+    Tree& v1 = r.v1;
+    v1 = {{"a/keep.txt", ToBytes("same in every version")},  {"a/replace.txt", ToBytes("old")},
+          {"a/builtin.bin", CompressibleBytes(64 << 10, 1)}, {"w/writable.bin", CompressibleBytes(64 << 10, 2)},
+          {"w/damaged.bin", CompressibleBytes(64 << 10, 3)}, {"w/gone.txt", ToBytes("removed in 2")}};
+    Tree& v2 = r.v2;
+    v2 = v1;
     v2["a/replace.txt"] = ToBytes("replaced whole in version 2");
     v2["a/builtin.bin"] = Edited(v1.at("a/builtin.bin"), 1000, 7);
     v2["w/writable.bin"] = Edited(v1.at("w/writable.bin"), 2000, 9);
     v2["w/damaged.bin"] = Edited(v1.at("w/damaged.bin"), 3000, 11);
     v2.erase("w/gone.txt");
     v2["n/new.txt"] = ToBytes("new in 2");
-    Tree v3 = v2;
+    Tree& v3 = r.v3;
+    v3 = v2;
     v3["a/builtin.bin"] = Edited(v2.at("a/builtin.bin"), 40000, 13); // a diff against what 2 wrote
     v3["n/third.txt"] = ToBytes("new in 3");
-    WriteTree(m_dir / "v1", v1);
-    WriteTree(m_dir / "v2", v2);
-    WriteTree(m_dir / "v3", v3);
+    r.writable = {{"w/writable.bin", v1.at("w/writable.bin")},
+                  {"w/damaged.bin", Edited(v1.at("w/damaged.bin"), 0, 99)},
+                  {"w/gone.txt", v1.at("w/gone.txt")}};
+    if (!write)
+        return r;
+    HotfixUpdateTest::WriteTree(dir / "v1", v1);
+    HotfixUpdateTest::WriteTree(dir / "v2", v2);
+    HotfixUpdateTest::WriteTree(dir / "v3", v3);
     CB::ReleaseDescription release{.channel = "ch", .serverUrls = {}, .versions = {}};
-    release.versions.push_back({.version = "1", .tree = m_dir / "v1", .openTime = {}, .appStoreUrl = {}});
-    release.versions.push_back({.version = "2",
-                                .tree = m_dir / "v2",
-                                .compress = CB::ReleaseCompress::Zip,
-                                .openTime = {},
-                                .appStoreUrl = {}});
-    release.versions.push_back({.version = "3",
-                                .tree = m_dir / "v3",
-                                .compress = CB::ReleaseCompress::Zstd,
-                                .openTime = {},
-                                .appStoreUrl = {}});
-    const auto archives = CB::ReleaseWriter::Write(release, m_dir / "res", {});
-    ASSERT_EQ(archives.size(), 2u);
+    release.versions.push_back({.version = "1", .tree = dir / "v1", .openTime = {}, .appStoreUrl = {}});
+    release.versions.push_back(
+        {.version = "2", .tree = dir / "v2", .compress = CB::ReleaseCompress::Zip, .openTime = {}, .appStoreUrl = {}});
+    release.versions.push_back(
+        {.version = "3", .tree = dir / "v3", .compress = CB::ReleaseCompress::Zstd, .openTime = {}, .appStoreUrl = {}});
+    const auto archives = CB::ReleaseWriter::Write(release, dir / "res", {});
+    EXPECT_EQ(archives.size(), 2u);
+    return r;
+}
 
-    // The player's writable package already holds some files of 1; one of them was damaged since.
-    Tree writable = {{"w/writable.bin", v1.at("w/writable.bin")},
-                     {"w/damaged.bin", Edited(v1.at("w/damaged.bin"), 0, 99)},
-                     {"w/gone.txt", v1.at("w/gone.txt")}};
-    Launch(v1, writable);
+TEST_F(HotfixUpdateTest, AZipThenAZstdArchiveEndInTheReferenceTree) {
+    const Release release = WriteRelease(m_dir);
+    const Tree &v1 = release.v1, &v2 = release.v2, &v3 = release.v3;
+    ASSERT_FALSE(HasFailure());
+
+    Launch(v1, release.writable);
     // On two processors the executor runs three tasks: the consumer, the one built-in worker while built-in diffs
     // are left (1 to 2 only), and general workers for the rest.
     HotFixPatchBase::SetProcessorCountForTests(2);
@@ -197,17 +233,9 @@ TEST_F(HotfixUpdateTest, AZipThenAZstdArchiveEndInTheReferenceTree) {
     EXPECT_TRUE(m_player->errors.empty());
     EXPECT_EQ(m_player->finished, 1);
 
-    for (const auto& [path, bytes] : v3)
-        EXPECT_EQ(Md5Read(path), Vorex::MD5Util::GetMD5FromBytes(bytes)) << path;
-    EXPECT_FALSE(OuterPackage::Exists("w/gone.txt"));
-    EXPECT_FALSE(OuterPackage::Exists("a/keep.txt")); // unchanged files stay in the built-in package
+    ExpectVersion3(v3);
     // The damaged base failed its diff and was fetched whole, once.
     EXPECT_EQ(m_server->BytesServed("/res/files/2/w/damaged.bin"), v2.at("w/damaged.bin").size());
-    EXPECT_EQ(m_player->CurVersion(), "3");
-    EXPECT_FALSE(m_player->HFProgressInfo()->HasUnFinishPatch());
-    for (const char* folder : {HotfixService::UnzipTempFolder, HotfixService::PatchTempFolder,
-                               "HotFixTemp/DownloadTemp/1", "HotFixTemp/DownloadTemp/2"})
-        EXPECT_FALSE(fs::exists(Outer(folder))) << folder;
 
     // A second run finds nothing to do.
     m_server->ClearLog();
@@ -217,6 +245,118 @@ TEST_F(HotfixUpdateTest, AZipThenAZstdArchiveEndInTheReferenceTree) {
     for (const auto& request : m_server->Requests())
         EXPECT_EQ(request.path.rfind("/res/ch/", 0), 0u) << request.path; // documents only
 }
+
+// ---- A run killed at a chosen point, and the next run ----
+
+constexpr const char* kChildStop = "VOREX_HF_CHILD_STOP";
+constexpr const char* kChildMarker = "child-stopped";
+
+// Runs the one test `test` of this program as a child working in `folder`, with `env` added; its pid or -1.
+pid_t SpawnChild(const std::string& test, const std::string& folder, std::vector<std::string> env) {
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    env.push_back("VOREX_TEST_ADOPT_FOLDER=" + folder);
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=" + test;
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    return posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? child : -1;
+}
+
+// Tells the parent how the child's run went; whole when it appears.
+void Signal(const std::string& marker, const char* text) {
+    Vorex::Testing::WriteFile(marker + ".part", text);
+    fs::rename(marker + ".part", marker);
+}
+
+// Marks the chosen point for the parent and waits there to be killed.
+[[noreturn]] void StopHere(const std::string& marker) {
+    Signal(marker, "stopped");
+    for (;;)
+        ::pause();
+}
+
+// The child half of the killed-run cases: the update of the parent's release from 1, held at the point its
+// parent names ("download": the patch archive half sent; "unzip": the first archive unpacked; "patch": the
+// damaged base's whole copy requested; "record": a change recorded done, its file not yet moved), where the
+// parent kills it.
+TEST_F(HotfixUpdateTest, ChildRunsUntilKilled) {
+    const char* stop = std::getenv(kChildStop);
+    if (!stop)
+        GTEST_SKIP() << "runs only as the child of HotfixRestartTest";
+    const Release release = WriteRelease(m_dir, false);
+    Launch(release.v1, release.writable);
+    const std::string at = stop;
+    const std::string marker = m_dir / kChildMarker;
+    if (at == "download")
+        m_server->AddFault({.kind = Vorex::Tools::ContentServerFault::Stall,
+                            .path = "/res/patches/1_2.zip",
+                            .afterBytes = fs::file_size(m_dir / "res/patches/1_2.zip") / 2});
+    if (at == "patch")
+        m_server->AddFault(
+            {.kind = Vorex::Tools::ContentServerFault::Stall, .path = "/res/files/2/w/damaged.bin", .afterBytes = 0});
+    if (at == "unzip")
+        m_player->RegistOnUnzipSuc([&](std::string, std::int32_t) { StopHere(marker); });
+    if (at == "record") // a diff's output waits in the patch folder
+        HPatchUtils::SetBetweenRecordAndMoveForTests([&](const DiffInfo& change) {
+            if (change.virtualPath == "w/writable.bin")
+                StopHere(marker);
+        });
+    const auto wait = m_player->Execute();
+    // Mid-download, the bytes before the stall must be on disk for a resume to be seen.
+    const auto heldOnDisk = [&] {
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(HotfixTemp("DownloadTemp"), ec))
+            if (entry.is_regular_file() && entry.file_size() > 0)
+                return true;
+        return false;
+    };
+    const bool held = RunUntil(
+        [&] { return (m_server->ActiveStalls() > 0 && (at != "download" || heldOnDisk())) || !wait->KeepWaiting(); });
+    if (held && wait->KeepWaiting())
+        StopHere(marker);
+    Signal(marker, "ended"); // the parent fails at once instead of waiting
+    FAIL() << "the update ended before its point";
+}
+
+struct KillPoint : Vorex::Testing::NamedCase {
+    const char* stop;
+    bool resumesDownload = false;
+};
+
+class HotfixRestartTest : public HotfixUpdateTest, public ::testing::WithParamInterface<KillPoint> {};
+
+// Whatever point the run died at, the next run ends with the tree of version 3, 3 stored and no work folder.
+TEST_P(HotfixRestartTest, TheNextRunEndsInTheReferenceTree) {
+    const Release release = WriteRelease(m_dir);
+    ASSERT_FALSE(HasFailure());
+    const pid_t child = SpawnChild("HotfixUpdateTest.ChildRunsUntilKilled", m_dir.Path(),
+                                   {std::string(kChildStop) + "=" + GetParam().stop});
+    ASSERT_GT(child, 0);
+    const bool stopped = Vorex::Testing::WaitUntil([&] { return fs::exists(m_dir / kChildMarker); });
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(stopped) << "the child never reached its point";
+    ASSERT_EQ(Vorex::Testing::ReadFile(m_dir / kChildMarker), "stopped") << "the child ended before its point";
+
+    Launch(release.v1);
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_TRUE(m_player->errors.empty());
+    ExpectVersion3(release.v3);
+    if (GetParam().resumesDownload) // only the bytes the killed run had not kept were fetched again
+        EXPECT_LT(m_server->BytesServed("/res/patches/1_2.zip"), fs::file_size(m_dir / "res/patches/1_2.zip"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Killed, HotfixRestartTest,
+                         ::testing::Values(KillPoint{{"MidDownload"}, "download", true},
+                                           KillPoint{{"AfterTheFirstUnpack"}, "unzip", false},
+                                           KillPoint{{"MidPatch"}, "patch", false},
+                                           KillPoint{{"BetweenRecordAndMove"}, "record", false}));
 
 // ---- The unpack step against broken and hostile archives ----
 
