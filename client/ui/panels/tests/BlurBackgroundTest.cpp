@@ -292,7 +292,7 @@ TEST_F(BlurBackgroundTest, RepeatedBlurReplacesTheShownImage) {
     RenderFrame();
     const auto firstImage = layer->_mainTexture;
     Fill(*target);
-    target->SetPixel(0, 0, {1, 0, 0, 1});
+    target->SetPixel(1, 1, {1, 0, 0, 1}); // inside the taps of the first small texel
     layer->DoBlur();
     EXPECT_FALSE(rawImage->IsEnabled());
     RenderFrame();
