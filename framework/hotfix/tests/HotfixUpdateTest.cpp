@@ -15,7 +15,6 @@
 #include <vector>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +37,7 @@
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 #include "framework/hotfix/version/ResVersionData.h"
 #include "platform/testing/Bytes.h"
+#include "platform/testing/ChildTest.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/NamedCase.h"
 #include "platform/testing/WaitUntil.h"
@@ -45,8 +45,6 @@
 #include "tools/content-builder/ReleaseWriter.h"
 #include "tools/content-builder/ZipWriter.h"
 #include "tools/content-server/ContentServer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -253,18 +251,8 @@ constexpr const char* kChildMarker = "child-stopped";
 
 // Runs the one test `test` of this program as a child working in `folder`, with `env` added; its pid or -1.
 pid_t SpawnChild(const std::string& test, const std::string& folder, std::vector<std::string> env) {
-    std::string self = fs::read_symlink("/proc/self/exe").string();
     env.push_back("VOREX_TEST_ADOPT_FOLDER=" + folder);
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-        envp.push_back(*e);
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=" + test;
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    return posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? child : -1;
+    return Vorex::Testing::SpawnChildTest(test, std::move(env));
 }
 
 // Tells the parent how the child's run went; whole when it appears.
@@ -348,8 +336,9 @@ TEST_P(HotfixRestartTest, TheNextRunEndsInTheReferenceTree) {
     ASSERT_TRUE(RunToTheEnd());
     EXPECT_TRUE(m_player->errors.empty());
     ExpectVersion3(release.v3);
-    if (GetParam().resumesDownload) // only the bytes the killed run had not kept were fetched again
+    if (GetParam().resumesDownload) { // only the bytes the killed run had not kept were fetched again
         EXPECT_LT(m_server->BytesServed("/res/patches/1_2.zip"), fs::file_size(m_dir / "res/patches/1_2.zip"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Killed, HotfixRestartTest,

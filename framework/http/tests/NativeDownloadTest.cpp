@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -13,11 +12,10 @@
 #include "framework/http/downloader/NativeDownloadLibrary.h"
 #include "framework/http/tests/DownloadTestSupport.h"
 #include "platform/log/Log.h"
+#include "platform/testing/ChildTest.h"
 #include "platform/testing/FreshProcess.h"
 #include "platform/testing/PrivateMount.h"
 #include "platform/testing/WaitUntil.h"
-
-extern char** environ;
 
 using namespace Vorex::Testing;
 using Vorex::Tools::ContentServerFault;
@@ -316,20 +314,8 @@ INSTANTIATE_TEST_SUITE_P(Disk, NativeDownloadFullDisk,
                                            FullDiskCase{"LeftCompleteByAnEarlierRun", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Runs the one test `test` of this program as a child process with `env` added to its environment; its pid, or
-// -1 when it could not be started.
 pid_t SpawnChild(const std::string& test, std::vector<std::string> env) {
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-        envp.push_back(*e);
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=" + test;
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    return posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? child : -1;
+    return Vorex::Testing::SpawnChildTest(test, std::move(env));
 }
 
 // The child half of the killed-process case: downloads until the parent kills it.

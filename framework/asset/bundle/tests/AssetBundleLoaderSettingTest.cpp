@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -22,10 +21,9 @@
 #include "platform/io/FileStream.h"
 #include "platform/io/IOException.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/testing/ChildTest.h"
 #include "platform/testing/NamedCase.h"
 #include "platform/testing/PrivateMount.h"
-
-extern char** environ;
 
 namespace Vorex::Testing::AssetTest {
 namespace {
@@ -238,17 +236,9 @@ constexpr const char* kChildEnv = "VOREX_ASSET_CHOICES_CHILD_DIR";
 // The three choices made in one process are what the next process reads.
 TEST_F(BundleLoaderSettingTest, TheChoicesSurviveARestart) {
     StartPackages();
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=BundleLoaderSettingChild.StoresTheThreeChoices";
-    std::string env = std::string(kChildEnv) + "=" + Persistent();
-    std::vector<char*> argv{const_cast<char*>(self.c_str()), filter.data(), nullptr};
-    std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e)
-        envp.push_back(*e);
-    envp.push_back(env.data());
-    envp.push_back(nullptr);
-    pid_t child = -1;
-    ASSERT_EQ(::posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    const pid_t child = Vorex::Testing::SpawnChildTest("BundleLoaderSettingChild.StoresTheThreeChoices",
+                                                       {std::string(kChildEnv) + "=" + Persistent()});
+    ASSERT_GT(child, 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed";

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +11,7 @@
 #include <filesystem>
 
 #include "framework/core/report/tests/ReportFixture.h"
-
-extern char** environ;
+#include "platform/testing/ChildTest.h"
 
 namespace Vorex::Testing {
 namespace {
@@ -26,19 +24,8 @@ constexpr int kMaxRecords = 120; // 24 files
 class ReportRestartTest : public ReportFixture {
 protected:
     pid_t SpawnChild() {
-        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=ReportRestartChild.ReportsUntilKilled";
-        std::string env = std::string(kChildEnv) + "=" + m_dir.Path();
-        std::vector<char*> argv{self.data(), filter.data(), nullptr};
-        std::vector<char*> envp;
-        for (char** e = environ; *e != nullptr; ++e)
-            envp.push_back(*e);
-        envp.push_back(env.data());
-        envp.push_back(nullptr);
-        pid_t pid = -1;
-        if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-            return -1;
-        return pid;
+        return Vorex::Testing::SpawnChildTest("ReportRestartChild.ReportsUntilKilled",
+                                              {std::string(kChildEnv) + "=" + m_dir.Path()});
     }
 };
 
