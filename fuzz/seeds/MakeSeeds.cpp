@@ -813,6 +813,8 @@ void Images() {
                                                  0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
     Seed("fuzz_image_decode", "jpeg-frame-only", jpegFrame);
     Seed("fuzz_image_decode", "undecodable", "<html><body>404</body></html>");
+}
+
 // Code manifests and metadata images as the content builder writes them, with the hostile shapes their tests use.
 void CodeFormats() {
     namespace CL = Platform::CodeLoad;
@@ -835,6 +837,8 @@ void CodeFormats() {
     auto huge = image.Write();
     huge[4 + 4 + 4 + image.assemblyName.size() + 3] = 0x7f; // a section count far past the bytes
     Seed("fuzz_metadata_image", "huge-count", huge);
+}
+
 // A tag-with-bundles list with a repeated tag, a tag without bundles and a root of no tags, damaged.
 void TagWithBundles() {
     namespace Sub = Vorex::Framework::Asset::Subpackage;
