@@ -378,17 +378,23 @@ std::function<void(const fs::path&)> WithEntry(std::string name) {
 const std::string kWrongArchive = "[HotfixService] [HotFixCheckAndFinishLastHotfix] TopPriorityError:WrongArchive, "
                                   "Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive";
 
-class HotfixUnzipTest : public HotfixUpdateTest, public ::testing::WithParamInterface<UnzipCase> {};
-
-TEST_P(HotfixUnzipTest, EndsInItsUnzipErrorAndWritesNothingOutside) {
-    const UnzipCase& c = GetParam();
-    Launch({});
+// A forced patch from 1 to 2 whose archive "p.zip" the test provides.
+HFPatchConfigData ForcedEntry1To2() {
     HFPatchConfigData entry;
     entry.Type = HotFixType::Force;
     entry.SourceVersion = "1";
     entry.TargetVersion = "2";
     entry.PatchMd5 = std::string(32, 'a');
     entry.PatchPath = "p.zip";
+    return entry;
+}
+
+class HotfixUnzipTest : public HotfixUpdateTest, public ::testing::WithParamInterface<UnzipCase> {};
+
+TEST_P(HotfixUnzipTest, EndsInItsUnzipErrorAndWritesNothingOutside) {
+    const UnzipCase& c = GetParam();
+    Launch({});
+    HFPatchConfigData entry = ForcedEntry1To2();
     entry.PatchCompressType = c.compress;
     const std::vector<HFPatchConfigData> entries{entry};
     m_player->HFProgressInfo()->RecordPatchTask(entries);
@@ -477,12 +483,7 @@ protected:
     // `count` failed changes of version 2, their whole files on the server under res/files/2/.
     void FailFiles(int count) {
         Launch({});
-        HFPatchConfigData entry;
-        entry.Type = HotFixType::Force;
-        entry.SourceVersion = "1";
-        entry.TargetVersion = "2";
-        entry.PatchMd5 = std::string(32, 'a');
-        entry.PatchPath = "p.zip";
+        HFPatchConfigData entry = ForcedEntry1To2();
         HFPatchInfo& info = *m_player->HFProgressInfo();
         info.RecordPatchTask(std::vector<HFPatchConfigData>{entry});
         std::vector<DiffInfo> changes;
@@ -558,12 +559,7 @@ namespace {
 TEST_F(HotfixUpdateTest, ASecondArchiveWithoutManifestDoesNotMergeTheFirstOnesAgain) {
     m_tagStates["opt"] = OptionalTagState::Complete; // the optional package is there: its archive is owed too
     Launch({});
-    HFPatchConfigData entry;
-    entry.Type = HotFixType::Force;
-    entry.SourceVersion = "1";
-    entry.TargetVersion = "2";
-    entry.PatchMd5 = std::string(32, 'a');
-    entry.PatchPath = "p.zip";
+    HFPatchConfigData entry = ForcedEntry1To2();
     entry.OptionalPatchInfos = {HotfixPatchFileInfo("opt", 1, 1, std::string(32, 'b'), "q.zip")};
     m_player->HFProgressInfo()->RecordPatchTask(std::vector<HFPatchConfigData>{entry});
     const auto tasks = m_player->HFProgressInfo()->GetUnFinishedUnzipTask();
