@@ -42,17 +42,9 @@ private:
     explicit AsyncAwaitOperationAwaiter(std::shared_ptr<T> operation) : m_Result(std::move(operation)) {}
 
     void Start(const CacheKey& key) {
-        if (m_Result->IsDone()) {
-            MarkCompletedAtOnce();
-            return;
-        }
-        StoreInCache(key);
-        // Weak: a pending awaiter lives in the cache or with its waiters, not in the operation's handlers.
-        std::weak_ptr<Awaiter> weak = weak_from_this();
-        m_Result->Completed.Add(Core::Delegate<void()>(this, [weak] {
-            if (auto self = std::static_pointer_cast<AsyncAwaitOperationAwaiter>(weak.lock()))
-                self->NotifyCompleted();
-        }));
+        StartWaiting(key, m_Result->IsDone(), [this](std::function<void()> completed) {
+            m_Result->Completed.Add(Core::Delegate<void()>(this, std::move(completed)));
+        });
     }
 
     std::shared_ptr<T> m_Result;

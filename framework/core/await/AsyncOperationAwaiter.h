@@ -46,16 +46,8 @@ private:
     explicit AsyncOperationAwaiter(std::shared_ptr<T> operation) : m_Result(std::move(operation)) {}
 
     void Start(const CacheKey& key) {
-        if (m_Result->IsDone()) {
-            MarkCompletedAtOnce();
-            return;
-        }
-        StoreInCache(key);
-        // Weak: a pending awaiter lives in the cache or with its waiters, not in the operation's callbacks.
-        std::weak_ptr<Awaiter> weak = weak_from_this();
-        m_Result->OnCompleted([weak](Platform::AsyncOperation&) {
-            if (auto self = std::static_pointer_cast<AsyncOperationAwaiter>(weak.lock()))
-                self->NotifyCompleted();
+        StartWaiting(key, m_Result->IsDone(), [this](std::function<void()> completed) {
+            m_Result->OnCompleted([completed = std::move(completed)](Platform::AsyncOperation&) { completed(); });
         });
     }
 

@@ -43,6 +43,20 @@ std::shared_ptr<Awaiter> Awaiter::FindCached(const CacheKey& key) {
     return found == Cache().end() ? nullptr : found->second;
 }
 
+void Awaiter::StartWaiting(const CacheKey& key, bool done,
+                           const std::function<void(std::function<void()>)>& subscribe) {
+    if (done) {
+        MarkCompletedAtOnce();
+        return;
+    }
+    StoreInCache(key);
+    std::weak_ptr<Awaiter> weak = weak_from_this();
+    subscribe([weak] {
+        if (auto self = weak.lock())
+            self->NotifyCompleted();
+    });
+}
+
 void Awaiter::StoreInCache(CacheKey key) {
     if (m_IsCompleted)
         return;

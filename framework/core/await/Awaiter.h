@@ -62,6 +62,11 @@ protected:
     void NotifyCompleted();
     // Marks it completed without running anything: for work found done at construction.
     void MarkCompletedAtOnce() { m_IsCompleted = true; }
+    // Starts waiting on work stored under `key`: work already `done` completes the awaiter at once (not stored);
+    // else the awaiter is stored and `subscribe` gets the completion to register with the work. The completion
+    // holds the awaiter weakly: a pending awaiter lives in the cache or with its waiters, not in the work's
+    // callbacks.
+    void StartWaiting(const CacheKey& key, bool done, const std::function<void(std::function<void()>)>& subscribe);
 
 private:
     std::vector<Continuation> m_Continuation;
