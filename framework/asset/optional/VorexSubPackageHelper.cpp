@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "framework/asset/loader/AssetTypes.h"
+#include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/asset/optional/DefaultAssetDeleteHelperProvider.h"
@@ -27,18 +28,6 @@ std::unique_ptr<VorexSubPackageHelper>& Slot() {
 const bool kResetRegistered =
     Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkAsset, "VorexSubPackageHelper",
                                      [] { VorexSubPackageHelper::ResetForTests(); });
-
-const char* LoaderTypeName(AssetLoaderType type) {
-    switch (type) {
-    case AssetLoaderType::AssetBundle:
-        return "AssetBundle";
-    case AssetLoaderType::Resources:
-        return "Resources";
-    case AssetLoaderType::EditorAssets:
-        return "EditorAssets";
-    }
-    return "Unknown";
-}
 
 bool Contains(const std::set<std::string>& set, const std::string& value) {
     return set.find(value) != set.end();
@@ -83,7 +72,7 @@ bool VorexSubPackageHelper::InitSettings() {
         return false;
     }
     if (setting->assetLoaderType != AssetLoaderType::AssetBundle) {
-        Platform::Log::Error(std::string(kWrongLoaderType) + LoaderTypeName(setting->assetLoaderType) +
+        Platform::Log::Error(std::string(kWrongLoaderType) + AssetDumpHelper::LoaderTypeName(setting->assetLoaderType) +
                              kWrongLoaderTypeEnd);
         return false;
     }

@@ -286,15 +286,24 @@ TEST_F(VorexSubPackageHelperTest, TheHistoryFileGetsEachLineOnceAndPathsOutsideT
                               VorexSubPackageHelper::kLogPrefix + "second\n");
 }
 
-TEST_F(VorexSubPackageHelperTest, AHelperWithoutSubpackagesIsClosed) {
-    VorexSubPackageHelper::ResetForTests();
-    WriteSettings(R"({"assetLoaderType":0,"bundleLoaderSetting":{"useSubPackage":false}})");
-    LogCapture log;
-    EXPECT_FALSE(Helper().IsOpened());
-    EXPECT_TRUE(log.Contains(VorexSubPackageHelper::kSubPackageDisabled));
-    EXPECT_FALSE(Helper().SyncOptionalPackage(std::vector<std::string>{}));
-    EXPECT_FALSE(Helper().DownloadOptionalPackages(std::vector<std::string>{"a"}));
-    EXPECT_FALSE(Helper().DeleteOptionalPackages(std::vector<std::string>{"a"}));
+TEST_F(VorexSubPackageHelperTest, AHelperWithoutBundleSubpackagesIsClosedWithItsReason) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"assetLoaderType":1,"bundleLoaderSetting":{"useSubPackage":true}})",
+         std::string(VorexSubPackageHelper::kWrongLoaderType) + "Resources" +
+             VorexSubPackageHelper::kWrongLoaderTypeEnd},
+        {R"({"assetLoaderType":0,"bundleLoaderSetting":{"useSubPackage":false}})",
+         VorexSubPackageHelper::kSubPackageDisabled},
+    };
+    for (const auto& [settings, reason] : cases) {
+        VorexSubPackageHelper::ResetForTests();
+        WriteSettings(settings);
+        LogCapture log;
+        EXPECT_FALSE(Helper().IsOpened()) << reason;
+        EXPECT_TRUE(log.Contains(reason)) << reason;
+        EXPECT_FALSE(Helper().SyncOptionalPackage(std::vector<std::string>{}));
+        EXPECT_FALSE(Helper().DownloadOptionalPackages(std::vector<std::string>{"a"}));
+        EXPECT_FALSE(Helper().DeleteOptionalPackages(std::vector<std::string>{"a"}));
+    }
 }
 
 } // namespace
