@@ -54,7 +54,7 @@ template <class Fn> void Guarded(Fn&& fn) {
 
 } // namespace
 
-bool AssetPackManagerBridge::listenerRegistered = false;
+std::atomic<bool> AssetPackManagerBridge::listenerRegistered{false};
 
 std::string PackStateInfo::ToString() const {
     return ::Vorex::Core::FormatNumbered(kTextFormat,
@@ -103,19 +103,15 @@ void AssetPackManagerBridge::SetShowLog() {
 
 void AssetPackManagerBridge::RegisterListener() {
     Guarded([this] {
-        if (listenerRegistered)
-            return;
-        listenerRegistered = true;
-        observer.Call("registerListener");
+        if (!listenerRegistered.exchange(true))
+            observer.Call("registerListener");
     });
 }
 
 void AssetPackManagerBridge::UnregisterListener() {
     Guarded([this] {
-        if (!listenerRegistered)
-            return;
-        listenerRegistered = false;
-        observer.Call("unregisterListener");
+        if (listenerRegistered.exchange(false))
+            observer.Call("unregisterListener");
     });
 }
 

@@ -4,9 +4,11 @@
 // Java side. Every operation attaches the calling thread around its work (AndroidJNIUtilBridge) and detaches on
 // every way out; Java handles are released when the operation ends. No operation throws: a failure is an error
 // line and a neutral result (false, no paths, the map of defaults).
-// Threads: any thread. Instance() is first touched on the main thread by the extractor; `listenerRegistered` is
-// a plain flag, as only the extractor's calls (main thread and its one worker, never at once) change it.
+// Threads: any thread. Instance() is first touched on the main thread by the extractor. `listenerRegistered` is
+// atomic: the main thread (FetchPacks) and the extractor's worker (RefreshState) may flip it at once, and one
+// of them must make the Java call.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -85,7 +87,7 @@ public:
     AssetPackManagerBridge& operator=(const AssetPackManagerBridge&) = delete;
 
 private:
-    static bool listenerRegistered;
+    static std::atomic<bool> listenerRegistered;
     Platform::AndroidJavaObject assetPackManager;
     Platform::AndroidJavaObject observer;
 };

@@ -126,12 +126,26 @@ void PreDownloadExtracter::Prepare() {
     if (prepared)
         return;
     prepared = true;
+    try {
+        PrepareFromSetting();
+    } catch (const std::exception& e) {
+        // Settings that cannot be read (bad JSON, a pack table that fails verification) leave the packs unused.
+        Platform::Log::Error(std::string(kLogPrefix) + e.what());
+        checked = true;
+        available = false;
+    }
+}
+
+void PreDownloadExtracter::PrepareFromSetting() {
     auto setting = AABRuntimeSetting::Load();
     if (!setting.OpenFastFollowMode || setting.FastFollowAssetPackCount <= 0 || !Packs().HasAssetPackManager()) {
         checked = true;
         available = false;
         return;
     }
+    // The tables are read before anything is decided, so a corrupt one leaves the extractor unavailable.
+    const auto& names = setting.FastFollowAssetPackName2AssetLevel2ResNamesDict();
+    const auto& sizes = setting.FastFollowAssetPackName2AssetLevel2ExtractSizeDict();
     checked = true;
     available = Packs().HasObserver();
     if (!available)
@@ -154,8 +168,6 @@ void PreDownloadExtracter::Prepare() {
     resToPack->clear();
     packResCount->clear();
     const auto level = GetAssetLevelKey();
-    const auto& names = setting.FastFollowAssetPackName2AssetLevel2ResNamesDict();
-    const auto& sizes = setting.FastFollowAssetPackName2AssetLevel2ExtractSizeDict();
     std::vector<std::string> unneeded;
     for (const auto& pack : allPackNames) {
         auto byLevel = names.find(pack);
@@ -264,7 +276,8 @@ void PreDownloadExtracter::RefreshState() {
     if (!query.empty()) {
         auto states = Packs().GetAssetPackStateDict(query);
         std::int64_t sum = 0;
-        for (const auto& [pack, info] : states) {
+        for (const auto& pack : query) {
+            const auto& info = states.at(pack);
             if (info.status == static_cast<std::int32_t>(PackStatus::Transferring)) {
                 transferringPacks.push_back(pack);
                 auto credit = TransferCredit(info.transferProgressPercentage, ExtractSize(pack));
@@ -582,8 +595,10 @@ void PreDownloadExtracter::WaitForTransfers() {
                 if (!wanted)
                     return;
             }
-            auto states = Packs().GetAssetPackStateDict(transferringPacks);
-            for (const auto& [pack, info] : states) {
+            const auto polled = transferringPacks;
+            auto states = Packs().GetAssetPackStateDict(polled);
+            for (const auto& pack : polled) {
+                const auto& info = states.at(pack);
                 if (info.status == static_cast<std::int32_t>(PackStatus::Transferring)) {
                     decompressedByPack[pack] = TransferCredit(info.transferProgressPercentage, ExtractSize(pack));
                     continue;

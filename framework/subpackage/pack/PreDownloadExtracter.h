@@ -126,6 +126,7 @@ public:
 
 private:
     void Prepare();
+    void PrepareFromSetting();                                      // under stateLock
     void CountExistingFiles(const std::vector<std::string>& names); // under stateLock
     void CountRes(const std::string& name, std::int64_t size);      // under stateLock
     void TriggerWorker();
@@ -140,7 +141,9 @@ private:
     bool ReadyPack(const std::string& pack);           // under stateLock
     static void CancelAndRemove(const std::vector<std::string>& packs);
 
-    bool prepared = false, refreshed = false, checked = false, available = false;
+    bool prepared = false, refreshed = false; // under stateLock
+    // Written under stateLock, read without it by the size getters and the service's frame.
+    std::atomic<bool> checked{false}, available{false};
     std::recursive_mutex stateLock;
     std::vector<std::string> allPackNames;
     std::vector<std::string> levelPacks;

@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include <flatbuffers/flatbuffers.h>
-
 // The subpackage headers first: their "Core::" names must not meet the app-bundle setting's namespace.
 #include "framework/core/crypto/CRC32Util.h"
 #include "framework/core/device/AndroidJNIUtil.h"
 #include "framework/core/filesystem/AABRuntimeSetting.h"
-#include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
+#include "framework/core/filesystem/tests/AABAssetPackInfoWriter.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "framework/subpackage/bridge/AndroidJNIUtilBridge.h"
 #include "framework/subpackage/pack/AssetPackManagerBridge.h"
@@ -86,43 +84,42 @@ protected:
     }
 
     static std::vector<std::uint8_t> AssetPackInfo(const std::vector<Pack>& packs) {
-        using namespace Vorex::Framework::Core::AAB;
-        flatbuffers::FlatBufferBuilder b;
-        std::vector<flatbuffers::Offset<AssetPackInfoFB>> packOffsets;
-        for (const auto& pack : packs) {
-            auto names = b.CreateVectorOfStrings(pack.resNames);
-            auto levelName = b.CreateString(pack.level);
-            AssetLeveInfoFBBuilder lb(b);
-            lb.add_Size(pack.size);
-            lb.add_ResNames(names);
-            lb.add_AssetLevel(levelName);
-            std::vector<flatbuffers::Offset<AssetLeveInfoFB>> levels{lb.Finish()};
-            packOffsets.push_back(CreateAssetPackInfoFBDirect(b, pack.name.c_str(), &levels));
-        }
-        b.Finish(CreateAABAssetPackInfoFBDirect(b, &packOffsets));
-        return {b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize()};
+        std::vector<AssetPackEntry> entries;
+        for (const auto& pack : packs)
+            entries.push_back({pack.name, {{pack.level, pack.resNames, pack.size}}});
+        return WriteAABAssetPackInfo(entries);
     }
 
     // The built-in package with the app-bundle settings for `packs` (fast-follow mode as given).
     void StartWithPacks(const std::vector<Pack>& packs, bool fastFollow = true) {
+        StartWithSettings(SettingsJson(fastFollow, static_cast<int>(packs.size())), AssetPackInfo(packs));
+    }
+    static std::string SettingsJson(bool fastFollow, int packCount) {
+        return std::string("{\"OpenFastFollowMode\":") + (fastFollow ? "true" : "false") +
+               ",\"FastFollowAssetPackCount\":" + std::to_string(packCount) + "}";
+    }
+    // The built-in package with these two settings files as they stand.
+    void StartWithSettings(const std::string& json, const std::vector<std::uint8_t>& packTable) {
         PackageDescription description;
-        const std::string json = std::string("{\"OpenFastFollowMode\":") + (fastFollow ? "true" : "false") +
-                                 ",\"FastFollowAssetPackCount\":" + std::to_string(packs.size()) + "}";
         description.files.push_back({AABRuntimeSetting::AABRuntimeSettingsVirtualPath, TextBytes(json)});
-        description.files.push_back({AABRuntimeSetting::AABAssetPackInfoFBVirtualPath, AssetPackInfo(packs)});
+        description.files.push_back({AABRuntimeSetting::AABAssetPackInfoFBVirtualPath, packTable});
         BuildPackage(description);
         InitPackages();
     }
 
     // A pack folder holding `files` (name -> text), installed under the pack's name; their records are known.
     std::string InstallPack(const std::string& pack, const std::map<std::string, std::string>& files) {
-        auto& folder = packFolders[pack];
-        const std::string assets = folder.Path() + "/assets";
+        return InstallPackAt(packFolders[pack].Path(), pack, files);
+    }
+    // The same with the pack's root at `root` (a folder on another mount, say).
+    std::string InstallPackAt(const std::string& root, const std::string& pack,
+                              const std::map<std::string, std::string>& files) {
+        const std::string assets = root + "/assets";
         for (const auto& [name, text] : files) {
             WriteFile(assets + "/" + name, text);
             Know(name, text);
         }
-        Platform::AssetPackHostClasses::SetPackLocation(pack, folder.Path(), assets);
+        Platform::AssetPackHostClasses::SetPackLocation(pack, root, assets);
         return assets;
     }
 

@@ -106,6 +106,7 @@ TEST_F(AssetPackManagerBridgeTest, CallsFromAWorkerThreadAttachAndDetachInPairs)
     AssetPackHostClasses::SetPackLocation("p", "/x", "/x/assets");
     (void)AssetPackManagerBridge::Instance(); // made on the main thread, as the extractor does
     const auto before = Platform::AndroidJNI::TotalAttaches();
+    const int handles = Platform::JavaBridge::TotalOpenHandles();
     std::thread worker([] {
         auto& bridge = AssetPackManagerBridge::Instance();
         std::optional<std::string> path, assets;
@@ -117,6 +118,7 @@ TEST_F(AssetPackManagerBridgeTest, CallsFromAWorkerThreadAttachAndDetachInPairs)
     worker.join();
     EXPECT_GT(Platform::AndroidJNI::TotalAttaches(), before); // a worker really attaches
     EXPECT_EQ(Platform::AndroidJNI::ThreadsEndedAttached(), 0);
+    EXPECT_EQ(Platform::JavaBridge::TotalOpenHandles(), handles); // lists, maps, states and locations released
     ExpectBalanced();
 }
 

@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "framework/subpackage/tests/AssetPackFixture.h"
+#include "platform/testing/NamedCase.h"
+#include "platform/testing/PrivateMount.h"
 #include "platform/testing/WaitUntil.h"
 
 namespace {
@@ -66,19 +68,59 @@ protected:
     std::vector<std::string> extracted;
 };
 
-TEST_F(PreDownloadExtracterTest, WithFastFollowOffEverythingIsANeutralAnswer) {
-    StartWithPacks({{"fast_follow_0", AABRuntimeSetting::NORMAL_ASSET_LEVEL, {"a.txt"}, 10}}, false);
+// Availability follows the settings and the bridge; a setting that cannot be read is one error, never a throw.
+struct UnavailableCase : Vorex::Testing::NamedCase {
+    const char* json;         // null: fast-follow on with one pack
+    bool truncateTable;       // the pack table loses its second half
+    const char* missingClass; // a Java class the bridge cannot reach, or null
+    bool logsError;           // an error line with the extractor's prefix
+};
+const UnavailableCase kUnavailable[] = {
+    {{"FastFollowOff"}, R"({"OpenFastFollowMode":false,"FastFollowAssetPackCount":1})", false, nullptr, false},
+    {{"NoPacks"}, R"({"OpenFastFollowMode":true,"FastFollowAssetPackCount":0})", false, nullptr, false},
+    {{"NoManager"}, nullptr, false, AssetPackManagerBridge::kManagerFactory, false},
+    {{"NoObserver"}, nullptr, false, AssetPackManagerBridge::kObserverClass, false},
+    {{"CorruptSettingsJson"}, R"({"OpenFastFollowMode":tr)", false, nullptr, true},
+    {{"TruncatedPackTable"}, nullptr, true, nullptr, true},
+};
+
+class PreDownloadExtracterUnavailableTest : public PreDownloadExtracterTest,
+                                            public ::testing::WithParamInterface<UnavailableCase> {};
+
+TEST_P(PreDownloadExtracterUnavailableTest, EveryOperationIsANeutralAnswer) {
+    const auto& row = GetParam();
+    auto table = AssetPackInfo({{"fast_follow_0", AABRuntimeSetting::NORMAL_ASSET_LEVEL, {"a.txt"}, 10}});
+    if (row.truncateTable)
+        table.resize(table.size() / 2);
+    StartWithSettings(row.json ? row.json : SettingsJson(true, 1), table);
+    if (row.missingClass)
+        Platform::JavaBridge::UnregisterClass(row.missingClass);
+    InstallPack("fast_follow_0", {{"a.txt", "aaaa"}});
     auto& x = Make();
     EXPECT_FALSE(x.IsAvailable());
     x.RequestRes("a.txt");
     EXPECT_EQ(Done(), (std::vector<std::pair<std::string, ExtractResult>>{{"a.txt", ExtractResult::Unavailable}}));
     x.StartExtract();
     EXPECT_EQ(x.State(), ExtractorState::Finished);
+    EXPECT_FALSE(x.WorkerRunning());
     EXPECT_EQ(x.GetTotalExtractFileSize(), 0);
     EXPECT_EQ(x.GetExtractedSize(), 0);
     EXPECT_FALSE(x.IsResCovered("a.txt"));
-    EXPECT_EQ(Platform::JavaBridge::OpenHandleCount(AssetPackManagerBridge::kObserverClass), 0);
+    EXPECT_NO_THROW(x.FetchPacks());
+    EXPECT_NO_THROW(x.CancelAndRemovePacks());
+    EXPECT_TRUE(PackCalls("fetch").empty());
+    EXPECT_TRUE(PackCalls("removePack").empty());
+    EXPECT_FALSE(Platform::FileSystem::Exists(Outer("a.txt")));
+    bool prefixed = false;
+    for (const auto& e : log->Entries())
+        prefixed =
+            prefixed || (e.level == LogLevel::Error && e.message.rfind(PreDownloadExtracter::kLogPrefix, 0) == 0);
+    EXPECT_EQ(prefixed, row.logsError);
+    ExpectBalanced();
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, PreDownloadExtracterUnavailableTest, ::testing::ValuesIn(kUnavailable),
+                         Vorex::Testing::CaseName{});
 
 TEST_F(PreDownloadExtracterTest, APackWithoutResourcesForTheLevelIsCancelledAndRemoved) {
     StartWithPacks({{"fast_follow_0", AABRuntimeSetting::NORMAL_ASSET_LEVEL, {"a.txt"}, 10},
@@ -183,9 +225,15 @@ TEST_F(PreDownloadExtracterTest, AStalledTransferEndsWithOneLineAPackAndFullCred
     Know("b.txt", "bbbb");
     AssetPackHostClasses::SetPackState("fast_follow_0", 3, 50);
     AssetPackHostClasses::SetPackState("fast_follow_1", 3, 10);
+    std::atomic<int> queries{0};
+    AssetPackHostClasses::SetOnStateQuery([&] { ++queries; });
     auto& x = Make();
     x.StartExtract();
     ASSERT_TRUE(RunUntil([&] { return Finished(); }));
+    EXPECT_EQ(queries.load(), 1 + 60); // the first look, then 60 rounds of an unmoved figure
+    // Each pack is credited with its whole share: the transfer and the move it will never make.
+    EXPECT_EQ(x.GetTotalExtractFileSize(), 4000);
+    EXPECT_EQ(x.GetExtractedSize(), 4000);
     for (const char* pack : {"fast_follow_0", "fast_follow_1"})
         EXPECT_TRUE(log->Has(LogLevel::Error, std::string(PreDownloadExtracter::kDecompressFail) +
                                                   PreDownloadExtracter::kDecompressFailPack + pack +
@@ -216,6 +264,52 @@ TEST_F(PreDownloadExtracterTest, ATransferThatCompletesIsMovedAndTheSizeNeverExc
     }));
     EXPECT_TRUE(Platform::FileSystem::Exists(Outer("a.txt")));
     EXPECT_EQ(Extracted(), (std::vector<std::string>{"a.txt"}));
+    ExpectBalanced();
+}
+
+// A pack on another file system: the file is copied under a temporary name, flushed, renamed, and only then is
+// the source deleted.
+TEST_F(PreDownloadExtracterTest, AMoveAcrossFileSystemsLeavesOneWholeFile) {
+    VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    Vorex::Testing::TempFolder packDisk;
+    const auto mount = Vorex::Testing::PrivateMount::MountTmpfs(packDisk.Path() + "/disk", "size=4m", false);
+    if (!mount)
+        GTEST_SKIP() << mount.Error();
+    StartWithPacks({{"fast_follow_0", AABRuntimeSetting::NORMAL_ASSET_LEVEL, {"sub/a.txt"}, 6}});
+    const auto assets = InstallPackAt(packDisk.Path() + "/disk", "fast_follow_0", {{"sub/a.txt", "across"}});
+    auto& x = Make();
+    x.StartExtract();
+    ASSERT_TRUE(RunUntil([&] { return Finished(); }));
+    EXPECT_EQ(Platform::FileSystem::ReadAllBytes(Outer("sub/a.txt")), TextBytes("across"));
+    EXPECT_FALSE(Platform::FileSystem::Exists(assets + "/sub/a.txt"));
+    EXPECT_FALSE(Platform::FileSystem::Exists(Outer("sub/a.txt") + PreDownloadExtracter::kMoveTempSuffix));
+    EXPECT_EQ(Extracted(), (std::vector<std::string>{"sub/a.txt"}));
+    EXPECT_EQ(x.ResultFlags(), 0);
+    extracter.reset();
+    ExpectBalanced();
+}
+
+// The outer package on a 1 MiB disk and a 2 MiB resource in a pack elsewhere: DiskFull, the source untouched,
+// nothing under the final or the temporary name, and no "extracted" for the service to record.
+TEST_F(PreDownloadExtracterTest, AFullDiskGivesDiskFullAndKeepsTheSource) {
+    VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    const auto mount = Vorex::Testing::PrivateMount::MountTmpfs(OuterRoot(), "size=1m", false);
+    if (!mount)
+        GTEST_SKIP() << mount.Error();
+    StartWithPacks({{"fast_follow_0", AABRuntimeSetting::NORMAL_ASSET_LEVEL, {"big.bin"}, 2 << 20}});
+    const std::string big(2 << 20, 'b');
+    const auto assets = InstallPack("fast_follow_0", {{"big.bin", big}});
+    auto& x = Make();
+    x.RequestRes("big.bin");
+    ASSERT_TRUE(RunUntil([&] { return !Done().empty() && !x.WorkerRunning(); }));
+    EXPECT_EQ(Done(), (std::vector<std::pair<std::string, ExtractResult>>{{"big.bin", ExtractResult::DiskFull}}));
+    EXPECT_EQ(x.HighestResultFlag(), static_cast<std::int32_t>(ExtractResult::DiskFull));
+    EXPECT_TRUE(log->Has(LogLevel::Error, PreDownloadExtracter::kDiskFull));
+    EXPECT_EQ(Platform::FileSystem::ReadAllBytes(assets + "/big.bin"), TextBytes(big));
+    EXPECT_FALSE(Platform::FileSystem::Exists(Outer("big.bin")));
+    EXPECT_FALSE(Platform::FileSystem::Exists(Outer("big.bin") + PreDownloadExtracter::kMoveTempSuffix));
+    EXPECT_TRUE(Extracted().empty());
+    extracter.reset();
     ExpectBalanced();
 }
 
