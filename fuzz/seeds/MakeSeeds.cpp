@@ -333,6 +333,18 @@ void AssetPackInfos() {
     flatbuffers::FlatBufferBuilder empty; // no pack list at all
     empty.Finish(Vorex::Framework::Core::AAB::CreateAABAssetPackInfoFB(empty));
     Seed("fuzz_asset_pack_info", "empty", std::span(empty.GetBufferPointer(), empty.GetSize()));
+
+    // The settings beside the table, and the damaged forms the extractor's tests give it.
+    const std::pair<const char*, const char*> settings[] = {
+        {"on", R"({"OpenFastFollowMode":true,"MaxFastFollowAssetPackCount":2,"FastFollowAssetPackCount":2})"},
+        {"off", R"({"OpenFastFollowMode":false,"FastFollowAssetPackCount":1})"},
+        {"truncated", R"({"OpenFastFollowMode":tr)"},
+        {"wrong-types", R"({"OpenFastFollowMode":"yes","FastFollowAssetPackCount":1e40})"},
+        {"not-an-object", "[1,2]"},
+        {"empty", ""},
+    };
+    for (const auto& [name, text] : settings)
+        Seed("fuzz_aab_runtime_settings", name, text);
 }
 
 // ---- Packages and archives ----
