@@ -92,9 +92,22 @@ DownloadService::DownloadService()
     CoreBridge::FileUtil::EnsureFolder(readyOptionalTagDir + "/" + kProcessedFileRecordFile);
     pathPrefixHandle = httpService->SetDownloadPathPrefix(CoreBridge::OuterPackage::GetRootPath());
     watchdogSleeper = std::make_shared<Platform::Sleeper>();
+    PreDownloadExtracterBase::Owner owner;
+    owner.findRes = [this](const std::string& name) {
+        SubPackageResFileInfoPtr info;
+        if (!BundleInfoContainer()->TryGetResFileInfo(name, info))
+            OptionalTagInfoContainer()->TryGetResFileInfo(name, info);
+        return info;
+    };
+    owner.assetLevel = [this] { return AssetLevel(); };
+    // Both callbacks come on the extractor's worker thread; the record takes its own lock.
+    extracter = std::make_unique<PreDownloadExtracter>(
+        std::move(owner), [this](const std::string& name) { RecordExtracted(name); },
+        [](const std::string&, ExtractResult) {});
 }
 
 DownloadService::~DownloadService() {
+    extracter.reset();
     try {
         httpService->Dispose();
         httpService->RemoveDownloadPathPrefix(pathPrefixHandle);
@@ -214,7 +227,7 @@ void DownloadService::DropCatalogues() {
 void DownloadService::ClearBundleInfoContainer() {
     DropCatalogues();
     processedRes.Clear();
-    extracter.ResetState();
+    extracter->ResetState();
 }
 
 void DownloadService::SetSubpackageLevel(const std::string& level) {
@@ -234,7 +247,7 @@ void DownloadService::SetSubpackageLevel(const std::string& level) {
         readyTagDir.clear();
     }
     processedRes.Clear();
-    extracter.ResetState();
+    extracter->ResetState();
 }
 
 std::string DownloadService::ReadyTagDir() {
@@ -417,7 +430,7 @@ void DownloadService::SetLimitSpeed(double limitSpeed) {
 
 void DownloadService::SetCarrierDataNetworkDownloading(bool isAllowed) {
     httpService->SetAllowCarrierDataNetworkDownload(isAllowed);
-    extracter.SetAllowCarrierDataNetworkDownload(isAllowed);
+    extracter->SetAllowCarrierDataNetworkDownload(isAllowed);
 }
 
 void DownloadService::SetAllowDownloadInBackground(bool allow) {

@@ -41,7 +41,7 @@
 #include "framework/core/service/http/IDefaultHttpDownloadService.h"
 #include "framework/subpackage/container/SubPackageBundleInfoContainer.h"
 #include "framework/subpackage/container/SubPackageOptionalTagInfoContainer.h"
-#include "framework/subpackage/service/PreDownloadExtracter.h"
+#include "framework/subpackage/pack/PreDownloadExtracter.h"
 
 namespace Platform {
 class Sleeper;
@@ -173,8 +173,8 @@ public:
     void DisposeTagData(const std::string& tag) override;
     void OnDeleteRedundantFile() override;
     void SetAutoCompleteRequiredTags(bool value) override { autoCompleteRequiredTags = value; }
-    void ResumePreDownload() override { extracter.FetchPacks(); }
-    void CancelPreDownload() override { extracter.CancelAndRemovePacks(); }
+    void ResumePreDownload() override { extracter->FetchPacks(); }
+    void CancelPreDownload() override { extracter->CancelAndRemovePacks(); }
 
     // --- further members ---
     std::string AssetLevel() const;
@@ -336,7 +336,8 @@ private:
 
     std::mutex urgentLock;                                      // urgentCallbacks
     std::unordered_map<std::string, Callbacks> urgentCallbacks; // under urgentLock
-    PreDownloadExtracter extracter;
+    // Made in the constructor; destroyed first, as its worker reaches back into the service.
+    std::unique_ptr<PreDownloadExtracterBase> extracter;
     std::int32_t batchTicks = 3;
     float batchTimeLeft = -1;
     bool lateUpdateRegistered = false;

@@ -127,15 +127,15 @@ void DownloadService::StartDownload(std::int32_t threadLimit, ProgressCallback c
     const Strings batch = NextBatch();
     switch (state.load()) {
     case SubpackageState::Idle:
-        if (extracter.IsAvailable()) {
+        if (extracter->IsAvailable()) {
             error.store(SubpackageError::None);
             speed.store(0);
             state.store(SubpackageState::Extracting);
             {
                 std::lock_guard lock(planLock);
-                currentTags = extracter.Tags();
+                currentTags = extracter->Tags();
             }
-            extracter.StartExtract();
+            extracter->StartExtract();
             return;
         }
         PlanBatch(batch, true);
@@ -157,9 +157,9 @@ void DownloadService::StartDownload(std::int32_t threadLimit, ProgressCallback c
         return;
     case SubpackageState::Pause:
     case SubpackageState::Abort:
-        if (extracter.IsAvailable()) {
+        if (extracter->IsAvailable()) {
             state.store(SubpackageState::Extracting);
-            extracter.StartExtract();
+            extracter->StartExtract();
             return;
         }
         if (CurrentTags() == batch) {
@@ -353,17 +353,17 @@ void DownloadService::DriveFrame() {
     const float deltaTime = backgroundMode ? kBackgroundTick : Platform::Time::DeltaTime();
     switch (state.load()) {
     case SubpackageState::Extracting:
-        if (extracter.HighestResultFlag() == static_cast<std::int32_t>(ExtractResult::DiskFull)) {
+        if (extracter->HighestResultFlag() == static_cast<std::int32_t>(ExtractResult::DiskFull)) {
             state.store(SubpackageState::ExtractingError);
-            extracter.StopExtract();
-            RaiseError(extracter.HighestResultFlag() == static_cast<std::int32_t>(ExtractResult::DiskFull)
+            extracter->StopExtract();
+            RaiseError(extracter->HighestResultFlag() == static_cast<std::int32_t>(ExtractResult::DiskFull)
                            ? SubpackageError::HardDiskFullError
                            : SubpackageError::ExtractingError);
             return;
         }
-        if (extracter.State() == PreDownloadExtracter::ExtracterState::Finished) {
-            Report(static_cast<double>(extracter.GetTotalExtractFileSize()),
-                   static_cast<double>(extracter.GetTotalExtractFileSize()), SubpackageState::Extracting,
+        if (extracter->State() == ExtractorState::Finished) {
+            Report(static_cast<double>(extracter->GetTotalExtractFileSize()),
+                   static_cast<double>(extracter->GetTotalExtractFileSize()), SubpackageState::Extracting,
                    SubpackageError::None);
             Platform::ThreadPool::QueueUserWorkItem([weak = weak_from_this()] {
                 if (auto self = weak.lock())
@@ -372,8 +372,8 @@ void DownloadService::DriveFrame() {
             httpService->ClearAllTasks();
             PlanNextOrIdle();
         } else {
-            Report(static_cast<double>(extracter.GetExtractedSize()),
-                   static_cast<double>(extracter.GetTotalExtractFileSize()), SubpackageState::Extracting,
+            Report(static_cast<double>(extracter->GetExtractedSize()),
+                   static_cast<double>(extracter->GetTotalExtractFileSize()), SubpackageState::Extracting,
                    SubpackageError::None);
         }
         break;
@@ -594,13 +594,13 @@ void DownloadService::Pause() {
         Report(static_cast<double>(CompletedSize()), static_cast<double>(totalSize.load()), SubpackageState::Pause,
                SubpackageError::Pause);
         httpService->Abort();
-        extracter.ResetState();
+        extracter->ResetState();
     } else if (now == SubpackageState::Extracting) {
         state.store(SubpackageState::Pause);
-        Report(static_cast<double>(extracter.GetExtractedSize()),
-               static_cast<double>(extracter.GetTotalExtractFileSize()), SubpackageState::Pause,
+        Report(static_cast<double>(extracter->GetExtractedSize()),
+               static_cast<double>(extracter->GetTotalExtractFileSize()), SubpackageState::Pause,
                SubpackageError::Pause);
-        extracter.StopExtract();
+        extracter->StopExtract();
     }
 }
 
@@ -617,7 +617,7 @@ void DownloadService::CancelDownloadOptionalTag(const std::string& tag) {
 bool DownloadService::OnNormalFileDone(const std::string& name, ErrorType errorType) {
     try {
         if (errorType == ErrorType::None) {
-            extracter.OnResObtained(name);
+            extracter->OnResObtained(name);
             finishedCount.fetch_add(1);
             RecordProcessed(name);
             return false;
