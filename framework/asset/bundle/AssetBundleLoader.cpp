@@ -15,6 +15,7 @@
 #include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/asset/manager/AssetsLogger.h"
+#include "framework/asset/optional/VorexSubPackageHelper.h"
 #include "framework/asset/resources/ResourceLoader.h"
 #include "framework/core/base/DevelopmentSetting.h"
 #include "framework/core/filesystem/InnerPackage.h"
@@ -350,6 +351,14 @@ std::string AssetBundleLoader::MapPath(const std::string& path) const {
                                       : path;
 }
 
+std::string AssetBundleLoader::LoadPrologue(const std::string& rawPath) const {
+    auto path = MapPath(rawPath);
+    // A load of a file that an optional-package deletion is about to remove stops that deletion first.
+    if (_setting->useSubPackage)
+        VorexSubPackageHelper::Instance().CheckAndStopDeleteing(path);
+    return path;
+}
+
 void AssetBundleLoader::LogAbsence(const std::string& path) const {
     LogUnderAbsenceRule(kNotFoundAsset + path);
 }
@@ -362,7 +371,7 @@ void AssetBundleLoader::LogUnderAbsenceRule(const std::string& text) const {
 }
 
 std::optional<std::vector<std::string>> AssetBundleLoader::GetAssetTag(const std::string& rawPath) {
-    const std::string path = MapPath(rawPath);
+    const std::string path = LoadPrologue(rawPath);
     std::optional<std::string> abName, assetName;
     if (const auto cached = _cachedAssetDict.find(path); cached != _cachedAssetDict.end()) {
         abName = cached->second->BundleName();
@@ -378,7 +387,7 @@ std::optional<std::vector<std::string>> AssetBundleLoader::GetAssetTag(const std
 }
 
 std::shared_ptr<IAssetRef> AssetBundleLoader::LoadAsset(const std::string& rawPath, Type type) {
-    const std::string path = MapPath(rawPath);
+    const std::string path = LoadPrologue(rawPath);
     if (auto it = _cachedAssetDict.find(path); it != _cachedAssetDict.end())
         return it->second;
     std::optional<std::string> abName, assetName;
@@ -473,7 +482,7 @@ void AssetBundleLoader::LoadAssetUrgent(const std::string& path, Type type, Asse
 
 void AssetBundleLoader::LoadAssetAsync(const std::string& rawPath, Type type, AssetCallback callback, std::any param,
                                        LoadPriority priority) {
-    const std::string path = MapPath(rawPath);
+    const std::string path = LoadPrologue(rawPath);
     if (auto it = _cachedAssetDict.find(path); it != _cachedAssetDict.end()) {
         if (!_setting->fullAsyncCallback) {
             CallNow(callback, it->second, param);
@@ -806,7 +815,7 @@ void AssetBundleLoader::DropSceneBundles(bool unloadAllLoadedObjects, const std:
 }
 
 void AssetBundleLoader::LoadScene(const std::string& rawPath, Platform::LoadSceneMode loadMode) {
-    const std::string path = MapPath(rawPath);
+    const std::string path = LoadPrologue(rawPath);
     std::optional<std::string> abName, assetName;
     if (!AssetBundleUtils::TryGetAssetBundleName(path, abName, assetName) || !abName) {
         _errorData = {AssetLoadErrorType::AssetNotExist, path};
@@ -1012,11 +1021,11 @@ Platform::Routine AssetBundleLoader::UnloadSceneRoutine(std::shared_ptr<Platform
 void AssetBundleLoader::LoadSceneAsync(const std::string& rawPath, Platform::LoadSceneMode loadMode,
                                        SceneCallback callback, std::any param) {
     _sceneCommandQueue.push_back(
-        std::make_shared<SceneLoadCommand>(MapPath(rawPath), loadMode, std::move(callback), std::move(param)));
+        std::make_shared<SceneLoadCommand>(LoadPrologue(rawPath), loadMode, std::move(callback), std::move(param)));
 }
 
 Platform::Routine AssetBundleLoader::LoadSceneAsync(const std::string& rawPath, Platform::LoadSceneMode loadMode) {
-    return DriveRoutineCommand(std::make_shared<SceneLoadCommand>(MapPath(rawPath), loadMode), true);
+    return DriveRoutineCommand(std::make_shared<SceneLoadCommand>(LoadPrologue(rawPath), loadMode), true);
 }
 
 void AssetBundleLoader::UnloadSceneAsync(const std::string& rawPath, SceneCallback callback, std::any param) {

@@ -320,6 +320,8 @@ private:
     // Drops the bundles of all loaded scenes (a Single load), except `keep`, which keeps one count.
     void DropSceneBundles(bool unloadAllLoadedObjects, const std::shared_ptr<BundleRef>& keep);
     std::string MapPath(const std::string& path) const;
+    // MapPath, then tells a running optional-package deletion about the load (loads, tag queries, scene loads).
+    std::string LoadPrologue(const std::string& rawPath) const;
     void LogAbsence(const std::string& path) const;
     void LogUnderAbsenceRule(const std::string& text) const;
     std::shared_ptr<BundleAssetLoadTask> GetBundleAssetLoadTask(const std::string& path, const std::string& assetName,
