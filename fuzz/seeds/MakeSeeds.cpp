@@ -33,12 +33,12 @@
 #include "platform/codeload/CodeManifest.h"
 #include "platform/codeload/MetadataImage.h"
 #include "platform/engine/Application.h"
-#include "platform/render/ImageConversion.h"
-#include "platform/render/Texture2D.h"
-#include "platform/testing/Images.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/natives/hdiffz/tests/PatchFixtures.h"
+#include "platform/render/ImageConversion.h"
+#include "platform/render/Texture2D.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/testing/Images.h"
 #include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-builder/CheckSumRecordWriter.h"
 #include "tools/content-builder/IndexWriter.h"
@@ -733,6 +733,7 @@ void BundleAssets() {
         {"material",
          Format::WriteMaterial({"Lit", 2000, {{"f", 1}}, {{"c", {1, 0, 0, 1}}}, {}, {{"_MainTex", "t"}}, {"K"}})},
         {"mesh", Format::WriteMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {{0, 0}, {1, 0}, {0, 1}}, {0, 1, 2}})},
+        {"shader", Format::WriteShader({"Hidden/UIBlurLayer", {"Blur/Resample", "Blur/Horizontal", "Blur/Vertical"}})},
     };
     std::uint8_t selector = 0;
     for (const auto& [name, bytes] : kinds) {
