@@ -166,16 +166,37 @@ TEST_F(WebImageLoaderTest, UrlsWithOneFileNameShareTheCacheFileAndTheQueryIsNoPa
     EXPECT_EQ(Gets(), 1u);
 }
 
-TEST_F(WebImageLoaderTest, ANameThatCannotBeACacheFileIsShownButNotCached) {
+// URLs whose last part cannot name a file in the cache folder: the picture is shown, nothing is written anywhere
+// under the data folder but the (empty) cache folder. The client's URL parser removes dot segments, so the server
+// is asked for `served`.
+struct RefusedNameCase : Vorex::Testing::NamedCase {
+    const char* asked;
+    const char* served;
+};
+
+class RefusedCacheName : public WebImageLoaderTest, public ::testing::WithParamInterface<RefusedNameCase> {};
+
+TEST_P(RefusedCacheName, IsShownButNotCached) {
     auto png = FileSystem::ReadAllBytes(served / "pic.png");
-    server->AddHandler("GET", "/img/", [&](const Tools::HandlerRequest&) {
+    server->AddHandler("GET", GetParam().served, [&](const Tools::HandlerRequest&) {
         return Tools::HandlerReply{200, std::string(png.begin(), png.end()), "image/png"};
     });
-    Loaded("/img/");
+    Loaded(GetParam().asked);
     EXPECT_EQ(FilesIn(ImageSpriteWebLoader::GetCachePath()), (std::vector<std::string>{}));
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data.Path()))
+        if (!entry.is_directory())
+            written.push_back(entry.path().string());
+    EXPECT_EQ(written, (std::vector<std::string>{}));
     EXPECT_TRUE(log->HasContaining(LogLevel::Warning, WebImageLoader::kNameRefused));
     EXPECT_EQ(log->Count(LogLevel::Error), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, RefusedCacheName,
+                         ::testing::Values(RefusedNameCase{{"Empty"}, "/img/", "/img/"},
+                                           RefusedNameCase{{"Dot"}, "/img/.", "/img/"},
+                                           RefusedNameCase{{"DotDot"}, "/img/..", "/"}),
+                         Vorex::Testing::CaseName{});
 
 TEST_F(WebImageLoaderTest, ASecondLoadShowsOnlyTheSecondPicture) {
     server->AddFault({.kind = ContentServerFault::Stall, .path = "/pic.png", .afterBytes = 16});
