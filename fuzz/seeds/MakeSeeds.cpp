@@ -739,6 +739,7 @@ void BundleAssets() {
         {"material",
          Format::WriteMaterial({"Lit", 2000, {{"f", 1}}, {{"c", {1, 0, 0, 1}}}, {}, {{"_MainTex", "t"}}, {"K"}})},
         {"mesh", Format::WriteMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {{0, 0}, {1, 0}, {0, 1}}, {0, 1, 2}})},
+        {"shader", Format::WriteShader({"Hidden/UIBlurLayer", {"Blur/Resample", "Blur/Horizontal", "Blur/Vertical"}})},
     };
     std::uint8_t selector = 0;
     for (const auto& [name, bytes] : kinds) {

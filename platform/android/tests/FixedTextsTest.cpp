@@ -23,6 +23,7 @@
 #include "platform/engine/SystemInfo.h"
 #include "platform/input/Input.h"
 #include "platform/natives/httpdownloader/DestPaths.h"
+#include "platform/render/BlurShader.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/sdk/Attribution.h"
@@ -127,6 +128,11 @@ const FixedText kBundles[] = {
     {"BundleFormat_kSpriteAtlasAsset", Platform::BundleFormat::kSpriteAtlasAsset, "SpriteAtlas"},
     {"BundleFormat_kMaterialAsset", Platform::BundleFormat::kMaterialAsset, "Material"},
     {"BundleFormat_kMeshAsset", Platform::BundleFormat::kMeshAsset, "Mesh"},
+    {"BundleFormat_kShaderAsset", Platform::BundleFormat::kShaderAsset, "Shader"},
+    {"Shader_kUnknownPassKernel", Platform::Shader::kUnknownPassKernel, "no shader pass kernel named "},
+    {"kBlurResampleKernel", Platform::kBlurResampleKernel, "Blur/Resample"},
+    {"kBlurHorizontalKernel", Platform::kBlurHorizontalKernel, "Blur/Horizontal"},
+    {"kBlurVerticalKernel", Platform::kBlurVerticalKernel, "Blur/Vertical"},
     {"BundleFormat_kDamagedAsset", Platform::BundleFormat::kDamagedAsset, "asset data damaged"},
     {"AssetBundle_kMissingTexture", Platform::AssetBundle::kMissingTexture,
      "Material {0} of asset bundle {1}: texture {2} not found"},
