@@ -309,11 +309,12 @@ TEST_F(HotfixUpdateTest, ChildRunsUntilKilled) {
                 StopHere(marker);
         });
     const auto wait = m_player->Execute();
-    // Mid-download, the bytes before the stall must be on disk for a resume to be seen.
+    // Mid-download, the bytes of 1_2.zip before the stall must be on disk for a resume to be seen; another
+    // archive's bytes (2_3 may be fetched beside it) prove nothing. Its temporary is DownloadTemp/1/2_<md5>.zip.
     const auto heldOnDisk = [&] {
         std::error_code ec;
-        for (const auto& entry : fs::recursive_directory_iterator(HotfixTemp("DownloadTemp"), ec))
-            if (entry.is_regular_file() && entry.file_size() > 0)
+        for (const auto& entry : fs::directory_iterator(HotfixTemp("DownloadTemp/1"), ec))
+            if (entry.is_regular_file() && entry.path().filename().string().starts_with("2_") && entry.file_size() > 0)
                 return true;
         return false;
     };
