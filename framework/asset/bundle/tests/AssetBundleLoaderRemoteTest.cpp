@@ -139,6 +139,17 @@ TEST_F(AssetBundleLoaderRemoteTest, ASyncLoadOfABundleOnlyOnTheServerFetchesItUr
     EXPECT_GE(chunkGets, 1u);
 }
 
+TEST_F(AssetBundleLoaderRemoteTest, AddressesSetAfterASettingsReReadAreTheOnesTheServiceReads) {
+    AssetManager::UnloadBundleAndReInit(); // what a hot update does: a new settings object
+    AssetManager::SetCdnUrl(server->BaseUrl());
+    EXPECT_EQ(AssetManager::AssetSetting()->bundleLoaderSetting.remoteURL, std::vector<std::string>{server->BaseUrl()});
+    EXPECT_FALSE(AssetManager::LoadAsset("Assets/Heroes/Aria.txt"));
+    auto hero = loader->FindBundleRef("hero");
+    ASSERT_TRUE(hero);
+    ASSERT_TRUE(StepUntil([&] { return !hero->HasFlag(BundleFlag::REMOTE_LOADING); }));
+    EXPECT_EQ(Text(AssetManager::LoadAsset("Assets/Heroes/Aria.txt")), "Hero: Aria, level 1");
+}
+
 // Records each call of the service with its arguments.
 class RecordingService : public Vorex::Core::Service::IDefaultSubpackageDownloadService {
 public:
@@ -434,6 +445,19 @@ TEST_P(AssetBundleLoaderForwardTest, TheCallReachesTheServiceWithItsArguments) {
     EXPECT_EQ(row.call(*loader), row.answer);
     ASSERT_FALSE(service->calls.empty());
     EXPECT_EQ(service->calls.back(), row.recorded);
+}
+
+class AssetBundleLoaderQuitTest : public AssetBundleLoaderForwardTest {};
+
+TEST_F(AssetBundleLoaderQuitTest, TheDownloadServiceGoesAtApplicationQuitWhileTheHubLives) {
+    const std::weak_ptr<RecordingService> held = service;
+    service.reset(); // only the loader holds it now
+    ASSERT_FALSE(held.expired());
+    engine->Quit();
+    EXPECT_TRUE(held.expired());
+    log.Clear();
+    loader->PauseDownloading();
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Warning, AssetBundleLoaderSubpackage::kUseSubpackageFalse));
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, AssetBundleLoaderForwardTest, ::testing::ValuesIn(ForwardRows()),
