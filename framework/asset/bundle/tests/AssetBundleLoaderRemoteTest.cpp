@@ -10,6 +10,7 @@
 
 #include "framework/asset/bundle/AssetBundleLoader.h"
 #include "framework/asset/bundle/BundleRef.h"
+#include "framework/asset/bundle/tests/BundleFixture.h"
 #include "framework/asset/catalogue/tests/CatalogueFixture.h"
 #include "framework/asset/loader/AssetLoaderBuilders.h"
 #include "framework/asset/loader/IAssetRef.h"
@@ -33,15 +34,11 @@ namespace {
 using namespace Vorex::Framework::Asset;
 using Vorex::Testing::NamedCase;
 using Vorex::Testing::TempFolder;
+using Vorex::Testing::AssetTest::AssetText;
 using Vorex::Testing::AssetTest::TextBytes;
 namespace CB = Vorex::Tools::ContentBuilder;
 
 const Type kAny = typeid(Platform::Object);
-
-std::string Text(const std::shared_ptr<IAssetRef>& ref) {
-    auto text = ref ? std::dynamic_pointer_cast<Platform::TextAsset>(ref->AssetObject()) : nullptr;
-    return text ? text->text() : "<none>";
-}
 
 // "hero" (with its dependency "common" in the package) is delivered later: its bytes lie only in a chunk file on
 // the server, listed under the optional tag "heroes".
@@ -126,11 +123,11 @@ TEST_F(AssetBundleLoaderRemoteTest, ASyncLoadOfABundleOnlyOnTheServerFetchesItUr
     auto hero = loader->FindBundleRef("hero");
     ASSERT_TRUE(hero);
     EXPECT_TRUE(hero->HasFlag(BundleFlag::REMOTE_LOADING));
-    EXPECT_EQ(Text(AssetManager::LoadAsset("Assets/Common/Strings.txt")), "strings") << "the dependency is local";
+    EXPECT_EQ(AssetText(AssetManager::LoadAsset("Assets/Common/Strings.txt")), "strings") << "the dependency is local";
 
     ASSERT_TRUE(StepUntil([&] { return !hero->HasFlag(BundleFlag::REMOTE_LOADING); }));
     EXPECT_EQ(Platform::FileSystem::ReadAllBytes(heroPath), heroBytes);
-    EXPECT_EQ(Text(AssetManager::LoadAsset("Assets/Heroes/Aria.txt")), "Hero: Aria, level 1");
+    EXPECT_EQ(AssetText(AssetManager::LoadAsset("Assets/Heroes/Aria.txt")), "Hero: Aria, level 1");
     EXPECT_EQ(loader->FindBundleRef("hero"), hero) << "the same reference, loaded now";
     EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Warning, AssetBundleLoader::kCancelDelayReleaseNotFound));
     std::size_t chunkGets = 0;
@@ -147,7 +144,7 @@ TEST_F(AssetBundleLoaderRemoteTest, AddressesSetAfterASettingsReReadAreTheOnesTh
     auto hero = loader->FindBundleRef("hero");
     ASSERT_TRUE(hero);
     ASSERT_TRUE(StepUntil([&] { return !hero->HasFlag(BundleFlag::REMOTE_LOADING); }));
-    EXPECT_EQ(Text(AssetManager::LoadAsset("Assets/Heroes/Aria.txt")), "Hero: Aria, level 1");
+    EXPECT_EQ(AssetText(AssetManager::LoadAsset("Assets/Heroes/Aria.txt")), "Hero: Aria, level 1");
 }
 
 // Records each call of the service with its arguments.
