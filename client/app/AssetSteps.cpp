@@ -1,7 +1,9 @@
 #include "client/app/AssetSteps.h"
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -59,6 +61,31 @@ constexpr const char* kRequiredAsset = "Assets/Extra/Notes.txt";
 constexpr const char* kRequiredText = "Extra: delivered after install";
 constexpr const char* kOptionalAsset = "Assets/Heroes/Aria.txt";
 constexpr const char* kOptionalText = "Hero: Aria, level 1";
+
+const char* StateName(Vorex::Core::Service::Asset::SubpackageState state) {
+    static constexpr const char* kNames[] = {"Idle",
+                                             "Extracting",
+                                             "Prepare",
+                                             "Ready",
+                                             "Downloading",
+                                             "WaitLocalAreaNetwork",
+                                             "DownloadingError",
+                                             "ExtractingError",
+                                             "Pause",
+                                             "Abort",
+                                             "Complete"};
+    const auto i = static_cast<std::size_t>(state);
+    return i < std::size(kNames) ? kNames[i] : "?";
+}
+
+const char* ErrorName(Vorex::Core::Service::Asset::SubpackageError error) {
+    static constexpr const char* kNames[] = {
+        "None",        "Pause",         "NetworkChange",          "ExtractingError",
+        "CheckFail",   "DownloadError", "HttpStatusCode404Error", "HardDiskFullError",
+        "MissingError"};
+    const auto i = static_cast<std::size_t>(error);
+    return i < std::size(kNames) ? kNames[i] : "?";
+}
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
@@ -167,8 +194,8 @@ bool RunSubpackageSteps(Platform::Engine& engine, const std::string& chunkServer
             progress->error = error;
             progress->current = current;
             PrintLine("subpackage: required tags " + std::to_string(static_cast<long long>(current)) + " of " +
-                      std::to_string(static_cast<long long>(total)) + " bytes, state " +
-                      std::to_string(static_cast<int>(state)) + ", error " + std::to_string(static_cast<int>(error)));
+                      std::to_string(static_cast<long long>(total)) + " bytes, " + StateName(state) + ", error " +
+                      ErrorName(error));
         },
         {});
     const auto ended = [progress] {

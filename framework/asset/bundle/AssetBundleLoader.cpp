@@ -27,6 +27,7 @@
 #include "framework/subpackage/service/DownloadService.h"
 #include "platform/async/AsyncOperation.h"
 #include "platform/bundles/AssetBundle.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/io/FileSystem.h"
@@ -146,8 +147,9 @@ void AssetBundleLoader::Dispose() {
     if (!_registered)
         return;
     _registered = false;
-    // After the application quit the hub is gone with its lists: nothing to leave.
-    if (Core::VorexCore::IsApplicationQuit())
+    // After the application quit, or once the engine (whose main thread this was) is gone, the hub is gone with
+    // its lists: nothing to leave.
+    if (Core::VorexCore::IsApplicationQuit() || !Platform::IsMainThread())
         return;
     Core::VorexCore::Instance().UnRegisterUpdate(_update);
     Core::VorexCore::Instance().UnRegisterLateUpdate(_lateUpdate);

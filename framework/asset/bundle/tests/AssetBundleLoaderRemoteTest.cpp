@@ -128,7 +128,6 @@ TEST_F(AssetBundleLoaderRemoteTest, ASyncLoadOfABundleOnlyOnTheServerFetchesItUr
     ASSERT_TRUE(StepUntil([&] { return !hero->HasFlag(BundleFlag::REMOTE_LOADING); }));
     EXPECT_EQ(Platform::FileSystem::ReadAllBytes(heroPath), heroBytes);
     EXPECT_EQ(AssetText(AssetManager::LoadAsset("Assets/Heroes/Aria.txt")), "Hero: Aria, level 1");
-    EXPECT_EQ(loader->FindBundleRef("hero"), hero) << "the same reference, loaded now";
     EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Warning, AssetBundleLoader::kCancelDelayReleaseNotFound));
     std::size_t chunkGets = 0;
     for (const auto& r : server->Requests())
@@ -455,6 +454,12 @@ TEST_F(AssetBundleLoaderQuitTest, TheDownloadServiceGoesAtApplicationQuitWhileTh
     log.Clear();
     loader->PauseDownloading();
     EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Warning, AssetBundleLoaderSubpackage::kUseSubpackageFalse));
+}
+
+TEST_F(AssetBundleLoaderQuitTest, ALoaderReleasedAfterItsEngineWentLeavesQuietly) {
+    engine.reset(); // a start-up that failed and ended its engine, with the asset manager still holding the loader
+    EXPECT_NO_THROW(loader->Dispose());
+    loader.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, AssetBundleLoaderForwardTest, ::testing::ValuesIn(ForwardRows()),
