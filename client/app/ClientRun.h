@@ -47,11 +47,13 @@ struct ContentFile {
 };
 
 // Where the downloads come from: the server's base URL and the files to fetch from it; or, when `releaseUrl` is
-// set, the release the resource update runs against instead (see ClientUpdate.h).
+// set, the release the resource update runs against instead (see ClientUpdate.h). `subpackageUrl`, when set,
+// serves the subpackage chunk files (RunSubpackageSteps, AssetSteps.h).
 struct DownloadSource {
     std::string baseUrl;
     std::vector<ContentFile> files;
     std::string releaseUrl{};
+    std::string subpackageUrl{};
 };
 
 // Asked once the framework runs, before the downloads; no value means no source could be had and the run
