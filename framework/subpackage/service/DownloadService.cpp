@@ -103,7 +103,7 @@ DownloadService::DownloadService()
     // Both callbacks come on the extractor's worker thread; the record takes its own lock.
     extracter = std::make_unique<PreDownloadExtracter>(
         std::move(owner), [this](const std::string& name) { RecordExtracted(name); },
-        [](const std::string&, ExtractResult) {});
+        [this](const std::string& name, ExtractResult code) { OnRequestedResDone(name, code); });
 }
 
 DownloadService::~DownloadService() {

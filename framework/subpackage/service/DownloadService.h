@@ -296,6 +296,10 @@ private:
     void PumpUrgent();
     void RunRangeCheck();
     bool OnUrgentFileDone(const std::string& name, ErrorType errorType);
+    // The extractor's answer for an urgent file it was asked for (its worker thread).
+    void OnRequestedResDone(const std::string& name, ExtractResult code);
+    // Keeps the pump on the late-update list for the next urgentIdleTime (main thread).
+    void ArmUrgentPump();
     void WriteLackingAssetLine(const std::string& res);
     static void CallChain(const std::string& name, const Callbacks& chain, ErrorType errorType);
 

@@ -108,6 +108,7 @@ using Bridge = AssetPackManagerBridge;
 using X = PreDownloadExtracter;
 
 const Vorex::Testing::FixedText kPacks[] = {
+    {"PlayerActivityClass", Bridge::kPlayerActivityClass, "com.elvora.player.ElvoraPlayer"},
     {"CurrentActivity", Bridge::kCurrentActivity, "currentActivity"},
     {"ManagerFactory", Bridge::kManagerFactory, "com.google.android.play.core.assetpacks.AssetPackManagerFactory"},
     {"ObserverClass", Bridge::kObserverClass, "com.vorex.assetpackobserver.AssetPackObserver"},
@@ -135,6 +136,7 @@ const Vorex::Testing::FixedText kPacks[] = {
     {"LoopOverLimit", std::string(X::kDecompressFail) + X::kDecompressFailPack + "{0}" + X::kLoopOverLimit,
      "[PreDownloadExtracter] google play decompress pack fail, packName:{0}, loop count over limit"},
     {"DiskFull", X::kDiskFull, "[PreDownloadExtracter] harddisk full, can not extract aab fast follow asset pack."},
+    {"MoveTempSuffix", X::kMoveTempSuffix, ".extracting"},
 };
 VOREX_PIN_FIXED_TEXTS(AssetPacks, kPacks);
 
