@@ -73,7 +73,8 @@ std::int32_t DownloadService::maxThreadLimit() {
 }
 
 DownloadService::DownloadService()
-    : updateAction(this, [this] { OnUpdate(); }), lateUpdateAction(this, [this] { OnLateUpdate(); }) {
+    : updateAction(this, [this] { OnUpdate(); }), lateUpdateAction(this, [this] { OnLateUpdate(); }),
+      focusAction(this, [this](bool hasFocus) { OnFocus(hasFocus); }) {
     // The HTTP callbacks arrive on its threads; the destructor disposes the service before anything here goes.
     httpService = Core::Service::ServiceFactory::GetHttpDownloadService(
         [] { return AssetsBridge::GetRemoteURL(); },
@@ -115,6 +116,9 @@ DownloadService::~DownloadService() {
         Platform::Log::Exception(e);
     }
     watchdogSleeper->Wake();
+    std::lock_guard lock(notifyLock);
+    if (notifySleeper)
+        notifySleeper->Wake();
 }
 
 std::string DownloadService::SettingRealPath(const std::string& name) {

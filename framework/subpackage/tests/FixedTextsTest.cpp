@@ -96,6 +96,17 @@ const FixedText kService[] = {
 };
 VOREX_PIN_FIXED_TEXTS(DownloadService, kService);
 
+const FixedText kNotifications[] = {
+    {"InvalidPercent", DS::kInvalidPercent, "invalid percent(1-999):"},
+    {"InvalidNotificationTag", DS::kInvalidNotificationTag, "invalid tag"},
+    {"InvalidNotificationStr", DS::kInvalidNotificationStr, "invalid notificationStr"},
+    {"SpeedFirstText", DS::kSpeedFirstText, "0B/S"},
+    {"SpeedBytes", DS::kSpeedBytes, "B/S"},
+    {"SpeedKiloBytes", DS::kSpeedKiloBytes, "KB/S"},
+    {"SpeedMegaBytes", DS::kSpeedMegaBytes, "MB/S"},
+};
+VOREX_PIN_FIXED_TEXTS(Notifications, kNotifications);
+
 } // namespace
 
 namespace {
