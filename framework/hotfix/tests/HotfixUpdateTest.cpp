@@ -704,8 +704,9 @@ TEST_F(HotfixUpdateTest, ADiffOfAnUndownloadedSubpackageFileCountsAsDone) {
 namespace {
 
 struct FullDiskCase : Vorex::Testing::NamedCase {
-    const char* at;      // "unzip", "patch" or "redownload": where the disk fills up
-    const char* version; // the version whose unpack meets it (2 by zip, 3 by Zstandard)
+    const char* at;                  // "unzip", "patch" or "redownload": where the disk fills up
+    const char* version;             // the version whose unpack meets it (2 by zip, 3 by Zstandard)
+    bool fillsAfterTheCheck = false; // the free-space check before the unpack still saw room
 };
 
 class HotfixFullDiskTest : public HotfixUpdateTest, public ::testing::WithParamInterface<FullDiskCase> {
@@ -768,8 +769,10 @@ TEST_P(HotfixFullDiskTest, AsksForTheBytesStillNeededThenEndsInTheReferenceTree)
     ASSERT_FALSE(HasFailure());
     Launch(release.v1, release.writable);
     // The free bytes of the writable folder's own file system (the product's hook counts whole MiB).
-    Vorex::Framework::DiskUtilsBridge::SetCheckAvailableSpaceBytes(
-        [this] { return Platform::FileSystem::FreeSpace(Persistent()); });
+    bool roomAtTheCheck = GetParam().fillsAfterTheCheck;
+    Vorex::Framework::DiskUtilsBridge::SetCheckAvailableSpaceBytes([this, &roomAtTheCheck] {
+        return roomAtTheCheck ? std::int64_t{1} << 40 : Platform::FileSystem::FreeSpace(Persistent());
+    });
     m_player->holdSpace = true;
     const std::string at = GetParam().at;
     bool filled = false;
@@ -798,6 +801,7 @@ TEST_P(HotfixFullDiskTest, AsksForTheBytesStillNeededThenEndsInTheReferenceTree)
     }
     ASSERT_TRUE(RunUntil([&] { return m_player->spaceWait || !wait->KeepWaiting(); }));
     ASSERT_TRUE(m_player->spaceWait) << "the update ended without asking for space";
+    roomAtTheCheck = false;
     ASSERT_TRUE(filled);
     EXPECT_TRUE(m_player->errors.empty());
     const std::int64_t need = SpaceQuestions().at(0);
@@ -823,6 +827,7 @@ TEST_P(HotfixFullDiskTest, AsksForTheBytesStillNeededThenEndsInTheReferenceTree)
 INSTANTIATE_TEST_SUITE_P(Disk, HotfixFullDiskTest,
                          ::testing::Values(FullDiskCase{{"DuringZipUnzip"}, "unzip", "2"},
                                            FullDiskCase{{"DuringZstdUnzip"}, "unzip", "3"},
+                                           FullDiskCase{{"DuringZstdUnzipPastItsCheck"}, "unzip", "3", true},
                                            FullDiskCase{{"DuringPatch"}, "patch", "2"},
                                            FullDiskCase{{"DuringReDownload"}, "redownload", "2"}),
                          Vorex::Testing::CaseName{});
