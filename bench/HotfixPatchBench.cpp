@@ -327,11 +327,9 @@ void Check(const Setup& s, const char* who) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    const int files = argc > 1 ? std::atoi(argv[1]) : 5000;
-    const std::size_t mib = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 500;
-    Setup s;
-    s.work = fs::temp_directory_path() / ("vorex-patch-bench-" + std::to_string(::getpid()));
+namespace {
+
+void Run(Setup& s, int files, std::size_t mib) {
     s.oldTree = s.work / "old";
     s.newTree = s.work / "new";
     s.unpacked = s.work / "unpacked";
@@ -382,6 +380,23 @@ int main(int argc, char** argv) {
         "of the patch step's median time\n",
         s.records.size(), save.median * 1e3, save.min * 1e3, save.max * 1e3,
         save.median * 1e3 / static_cast<double>(s.records.size()), save.median / pairs.Ours().median * 100);
-    fs::remove_all(s.work);
-    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int files = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const std::size_t mib = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 500;
+    Setup s;
+    s.work = fs::temp_directory_path() / ("vorex-patch-bench-" + std::to_string(::getpid()));
+    int status = 0;
+    try {
+        Run(s, files, mib);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "HotfixPatchBench: %s\n", e.what());
+        status = 1;
+    }
+    std::error_code ec;
+    fs::remove_all(s.work, ec);
+    return status;
 }
