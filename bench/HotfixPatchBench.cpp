@@ -43,6 +43,7 @@
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/tests/ForcedEntry.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 #include "framework/http/service/HttpDownloadService.h"
 #include "platform/engine/Application.h"
@@ -158,12 +159,7 @@ void LayFiles(const Setup& s, bool unpacked) {
 
 // Version 2 owed at sub-step Patch with every change, as the unpack step leaves the model.
 void RecordVersion2(HFPatchInfo& info, const Setup& s) {
-    HFPatchConfigData config;
-    config.Type = HotFixType::Force;
-    config.SourceVersion = "1";
-    config.TargetVersion = "2";
-    config.PatchMd5 = std::string(32, 'a');
-    config.PatchPath = "p.zip";
+    const HFPatchConfigData config = Vorex::Testing::ForcedEntry1To2();
     info.RecordPatchTask(std::span(&config, 1));
     info.StartPatch(Changes(s), "2");
     info.FinishUnzip(info.GetUnFinishedUnzipTask().at(0).PatchPath);

@@ -34,6 +34,7 @@
 #include "framework/hotfix/steps/HotFixPatchBase.h"
 #include "framework/hotfix/steps/HotFixReDownload.h"
 #include "framework/hotfix/steps/HotFixUnzipBase.h"
+#include "framework/hotfix/tests/ForcedEntry.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
 #include "framework/hotfix/unzip/ZipUnzipWorker.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
@@ -392,16 +393,7 @@ std::function<void(const fs::path&)> WithEntry(std::string name) {
 const std::string kWrongArchive = "[HotfixService] [HotFixCheckAndFinishLastHotfix] TopPriorityError:WrongArchive, "
                                   "Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive";
 
-// A forced patch from 1 to 2 whose archive "p.zip" the test provides.
-HFPatchConfigData ForcedEntry1To2() {
-    HFPatchConfigData entry;
-    entry.Type = HotFixType::Force;
-    entry.SourceVersion = "1";
-    entry.TargetVersion = "2";
-    entry.PatchMd5 = std::string(32, 'a');
-    entry.PatchPath = "p.zip";
-    return entry;
-}
+using Vorex::Testing::ForcedEntry1To2;
 
 class HotfixUnzipTest : public HotfixUpdateTest, public ::testing::WithParamInterface<UnzipCase> {};
 
