@@ -34,6 +34,7 @@
 #include "framework/hotfix/steps/HotFixPatchBase.h"
 #include "framework/hotfix/steps/HotFixReDownload.h"
 #include "framework/hotfix/steps/HotFixUnzipBase.h"
+#include "framework/hotfix/tests/ForcedEntry.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
 #include "framework/hotfix/unzip/ZipUnzipWorker.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
@@ -393,16 +394,7 @@ std::function<void(const fs::path&)> WithEntry(std::string name) {
 const std::string kWrongArchive = "[HotfixService] [HotFixCheckAndFinishLastHotfix] TopPriorityError:WrongArchive, "
                                   "Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive";
 
-// A forced patch from 1 to 2 whose archive "p.zip" the test provides.
-HFPatchConfigData ForcedEntry1To2() {
-    HFPatchConfigData entry;
-    entry.Type = HotFixType::Force;
-    entry.SourceVersion = "1";
-    entry.TargetVersion = "2";
-    entry.PatchMd5 = std::string(32, 'a');
-    entry.PatchPath = "p.zip";
-    return entry;
-}
+using Vorex::Testing::ForcedEntry1To2;
 
 class HotfixUnzipTest : public HotfixUpdateTest, public ::testing::WithParamInterface<UnzipCase> {};
 
@@ -705,8 +697,9 @@ TEST_F(HotfixUpdateTest, ADiffOfAnUndownloadedSubpackageFileCountsAsDone) {
 namespace {
 
 struct FullDiskCase : Vorex::Testing::NamedCase {
-    const char* at;      // "unzip", "patch" or "redownload": where the disk fills up
-    const char* version; // the version whose unpack meets it (2 by zip, 3 by Zstandard)
+    const char* at;                  // "unzip", "patch" or "redownload": where the disk fills up
+    const char* version;             // the version whose unpack meets it (2 by zip, 3 by Zstandard)
+    bool fillsAfterTheCheck = false; // the free-space check before the unpack still saw room
 };
 
 class HotfixFullDiskTest : public HotfixUpdateTest, public ::testing::WithParamInterface<FullDiskCase> {
@@ -769,8 +762,10 @@ TEST_P(HotfixFullDiskTest, AsksForTheBytesStillNeededThenEndsInTheReferenceTree)
     ASSERT_FALSE(HasFailure());
     Launch(release.v1, release.writable);
     // The free bytes of the writable folder's own file system (the product's hook counts whole MiB).
-    Vorex::Framework::DiskUtilsBridge::SetCheckAvailableSpaceBytes(
-        [this] { return Platform::FileSystem::FreeSpace(Persistent()); });
+    bool roomAtTheCheck = GetParam().fillsAfterTheCheck;
+    Vorex::Framework::DiskUtilsBridge::SetCheckAvailableSpaceBytes([this, &roomAtTheCheck] {
+        return roomAtTheCheck ? std::int64_t{1} << 40 : Platform::FileSystem::FreeSpace(Persistent());
+    });
     m_player->holdSpace = true;
     const std::string at = GetParam().at;
     bool filled = false;
@@ -799,6 +794,7 @@ TEST_P(HotfixFullDiskTest, AsksForTheBytesStillNeededThenEndsInTheReferenceTree)
     }
     ASSERT_TRUE(RunUntil([&] { return m_player->spaceWait || !wait->KeepWaiting(); }));
     ASSERT_TRUE(m_player->spaceWait) << "the update ended without asking for space";
+    roomAtTheCheck = false;
     ASSERT_TRUE(filled);
     EXPECT_TRUE(m_player->errors.empty());
     const std::int64_t need = SpaceQuestions().at(0);
@@ -824,6 +820,7 @@ TEST_P(HotfixFullDiskTest, AsksForTheBytesStillNeededThenEndsInTheReferenceTree)
 INSTANTIATE_TEST_SUITE_P(Disk, HotfixFullDiskTest,
                          ::testing::Values(FullDiskCase{{"DuringZipUnzip"}, "unzip", "2"},
                                            FullDiskCase{{"DuringZstdUnzip"}, "unzip", "3"},
+                                           FullDiskCase{{"DuringZstdUnzipPastItsCheck"}, "unzip", "3", true},
                                            FullDiskCase{{"DuringPatch"}, "patch", "2"},
                                            FullDiskCase{{"DuringReDownload"}, "redownload", "2"}),
                          Vorex::Testing::CaseName{});
