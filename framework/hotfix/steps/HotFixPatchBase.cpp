@@ -107,8 +107,13 @@ void HotFixPatchBase::Run() {
     HFPatchInfo* info = service.HFProgressInfo();
     const std::vector<DiffInfo> unfinished = Unfinished();
     const std::vector<DiffInfo> failed = Failed();
-    if (!info || info->GetCurPatchStep() != PatchSubStep::Patch || (unfinished.empty() && failed.empty())) {
+    if (!info || info->GetCurPatchStep() != PatchSubStep::Patch) {
         Complete();
+        return;
+    }
+    if (unfinished.empty() && failed.empty()) {
+        // A run killed once every change was recorded left the work folders: they go before the step ends.
+        TryComplete();
         return;
     }
     service.InvokeOnPatchStart(targetRes);

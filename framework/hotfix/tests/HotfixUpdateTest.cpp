@@ -270,8 +270,8 @@ void Signal(const std::string& marker, const char* text) {
 
 // The child half of the killed-run cases: the update of the parent's release from 1, held at the point its
 // parent names ("download": the patch archive half sent; "unzip": the first archive unpacked; "patch": the
-// damaged base's whole copy requested; "record": a change recorded done, its file not yet moved), where the
-// parent kills it.
+// damaged base's whole copy requested; "record": a change recorded done, its file not yet moved; "allrecorded":
+// every change of the last version recorded done, the last file not yet moved), where the parent kills it.
 TEST_F(HotfixUpdateTest, ChildRunsUntilKilled) {
     const char* stop = std::getenv(kChildStop);
     if (!stop)
@@ -292,6 +292,13 @@ TEST_F(HotfixUpdateTest, ChildRunsUntilKilled) {
     if (at == "record") // a diff's output waits in the patch folder
         HPatchUtils::SetBetweenRecordAndMoveForTests([&](const DiffInfo& change) {
             if (change.virtualPath == "w/writable.bin")
+                StopHere(marker);
+        });
+    if (at == "allrecorded") // the last change to 3 is recorded, its output still waits in the patch folder
+        HPatchUtils::SetBetweenRecordAndMoveForTests([&](const DiffInfo&) {
+            HFPatchInfo& info = *m_player->HFProgressInfo();
+            if (info.CurPatchTargetRes() == "3" && info.GetUnFinishedPatchTaskList().empty() &&
+                info.GetFailedPatchTaskList().empty())
                 StopHere(marker);
         });
     const auto wait = m_player->Execute();
@@ -345,7 +352,8 @@ INSTANTIATE_TEST_SUITE_P(Killed, HotfixRestartTest,
                          ::testing::Values(KillPoint{{"MidDownload"}, "download", true},
                                            KillPoint{{"AfterTheFirstUnpack"}, "unzip", false},
                                            KillPoint{{"MidPatch"}, "patch", false},
-                                           KillPoint{{"BetweenRecordAndMove"}, "record", false}));
+                                           KillPoint{{"BetweenRecordAndMove"}, "record", false},
+                                           KillPoint{{"EveryChangeRecorded"}, "allrecorded", false}));
 
 // ---- The unpack step against broken and hostile archives ----
 
