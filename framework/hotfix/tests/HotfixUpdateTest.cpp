@@ -342,6 +342,9 @@ TEST_P(HotfixRestartTest, TheNextRunEndsInTheReferenceTree) {
     Launch(release.v1);
     ASSERT_TRUE(RunToTheEnd());
     EXPECT_TRUE(m_player->errors.empty());
+    // Each step met the record at its own sub-step: a step with nothing to do leaves the record as it is.
+    for (const char* outOfOrder : {HFPatchInfo::kNotSetBeforeUnzip, HFPatchInfo::kNotSetBeforePatch})
+        EXPECT_FALSE(m_log.HasContaining(Platform::LogLevel::Error, outOfOrder)) << outOfOrder;
     ExpectVersion3(release.v3);
     if (GetParam().resumesDownload) { // only the bytes the killed run had not kept were fetched again
         EXPECT_LT(m_server->BytesServed("/res/patches/1_2.zip"), fs::file_size(m_dir / "res/patches/1_2.zip"));
