@@ -285,8 +285,8 @@ void Signal(const std::string& marker, const char* text) {
 
 // The child half of the killed-run cases: the update of the parent's release from 1, held at the point its
 // parent names ("download": the patch archive half sent; "unzip": the first archive unpacked; "patch": the
-// damaged base's whole copy requested; "record": a change recorded done, its file not yet moved), where the
-// parent kills it.
+// damaged base's whole copy requested; "record": a change recorded done, its file not yet moved; "allrecorded":
+// every change of the last version recorded done, the last file not yet moved), where the parent kills it.
 TEST_F(HotfixUpdateTest, ChildRunsUntilKilled) {
     const char* stop = std::getenv(kChildStop);
     if (!stop)
@@ -307,6 +307,13 @@ TEST_F(HotfixUpdateTest, ChildRunsUntilKilled) {
     if (at == "record") // a diff's output waits in the patch folder
         HPatchUtils::SetBetweenRecordAndMoveForTests([&](const DiffInfo& change) {
             if (change.virtualPath == "w/writable.bin")
+                StopHere(marker);
+        });
+    if (at == "allrecorded") // the last change to 3 is recorded, its output still waits in the patch folder
+        HPatchUtils::SetBetweenRecordAndMoveForTests([&](const DiffInfo&) {
+            HFPatchInfo& info = *m_player->HFProgressInfo();
+            if (info.CurPatchTargetRes() == "3" && info.GetUnFinishedPatchTaskList().empty() &&
+                info.GetFailedPatchTaskList().empty())
                 StopHere(marker);
         });
     const auto wait = m_player->Execute();
@@ -351,6 +358,9 @@ TEST_P(HotfixRestartTest, TheNextRunEndsInTheReferenceTree) {
     Launch(release.v1);
     ASSERT_TRUE(RunToTheEnd());
     EXPECT_TRUE(m_player->errors.empty());
+    // Each step met the record at its own sub-step: a step with nothing to do leaves the record as it is.
+    for (const char* outOfOrder : {HFPatchInfo::kNotSetBeforeUnzip, HFPatchInfo::kNotSetBeforePatch})
+        EXPECT_FALSE(m_log.HasContaining(Platform::LogLevel::Error, outOfOrder)) << outOfOrder;
     ExpectVersion3(release.v3);
     if (GetParam().resumesDownload) { // only the bytes the killed run had not kept were fetched again
         EXPECT_LT(m_server->BytesServed("/res/patches/1_2.zip"), fs::file_size(m_dir / "res/patches/1_2.zip"));
@@ -361,7 +371,8 @@ INSTANTIATE_TEST_SUITE_P(Killed, HotfixRestartTest,
                          ::testing::Values(KillPoint{{"MidDownload"}, "download", true},
                                            KillPoint{{"AfterTheFirstUnpack"}, "unzip", false},
                                            KillPoint{{"MidPatch"}, "patch", false},
-                                           KillPoint{{"BetweenRecordAndMove"}, "record", false}));
+                                           KillPoint{{"BetweenRecordAndMove"}, "record", false},
+                                           KillPoint{{"EveryChangeRecorded"}, "allrecorded", false}));
 
 // ---- The unpack step against broken and hostile archives ----
 
