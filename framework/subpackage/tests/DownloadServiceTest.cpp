@@ -6,6 +6,8 @@
 #include <set>
 
 #include "framework/subpackage/tests/DownloadServiceFixture.h"
+#include "platform/android/DownloaderHostClasses.h"
+#include "platform/journal/Journal.h"
 #include "platform/log/Log.h"
 #include "platform/testing/NamedCase.h"
 #include "platform/testing/PrivateMount.h"
@@ -261,6 +263,31 @@ TEST_F(DownloadServiceTest, PauseStopsAndTheSameCallResumes) {
     server->ReleaseStalls();
     s->DownloadSubpackage(4, Recorder(), -1, false, {});
     ASSERT_TRUE(StepUntilState(SubState::Idle));
+    EXPECT_TRUE(s->IsSubpackageReady(""));
+}
+
+TEST_F(DownloadServiceTest, ACarrierNetworkHoldsTheBatchUntilTheLocalNetworkIsBack) {
+    const auto game = Game();
+    Publish(game);
+    // The groups stay under way until the pause has been seen, then finish during it.
+    auto stall =
+        server->AddFault(FaultRule{.kind = ContentServerFault::Stall, .path = "/", .prefix = true, .afterBytes = 1000});
+    Platform::Journal::SetAnswer(Platform::DownloaderHostClasses::kCarrierDataKey, "true");
+    auto s = MakeService();
+    s->SetCarrierDataNetworkDownloading(false);
+    s->DownloadSubpackage(4, Recorder(), -1, false, {});
+    ASSERT_TRUE(StepUntilState(SubState::WaitLocalAreaNetwork));
+    EXPECT_EQ(Reports().back().state, SubState::WaitLocalAreaNetwork);
+    EXPECT_EQ(Reports().back().error, SubError::NetworkChange);
+    server->RemoveFault(stall);
+    server->ReleaseStalls();
+
+    Platform::Journal::SetAnswer(Platform::DownloaderHostClasses::kCarrierDataKey, "false");
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    EXPECT_EQ(Reports().back().state, SubState::Complete);
+    EXPECT_EQ(Reports().back().error, SubError::None);
+    ExpectAllInPlace(CB::SubpackageBuildDescription{
+        {game.resources.begin(), game.resources.begin() + 8}, {}, {}, "chunklist", 1u << 30});
     EXPECT_TRUE(s->IsSubpackageReady(""));
 }
 
