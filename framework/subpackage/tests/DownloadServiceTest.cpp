@@ -2,13 +2,19 @@
 // resumption, errors, and the optional tag states.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "framework/subpackage/tests/DownloadServiceFixture.h"
 #include "platform/android/DownloaderHostClasses.h"
 #include "platform/journal/Journal.h"
 #include "platform/log/Log.h"
+#include "platform/testing/ChildTest.h"
 #include "platform/testing/NamedCase.h"
 #include "platform/testing/PrivateMount.h"
 
@@ -424,6 +430,72 @@ TEST_F(DownloadServiceTest, GarbageRecordLinesOnlyMakeThoseNamesUnknown) {
     EXPECT_EQ(RangeBytesRequested(), SizeOf(game, {"base_2", "base_3"}));
     ExpectAllInPlace(CB::SubpackageBuildDescription{
         {game.resources.begin(), game.resources.begin() + 4}, {}, {}, "chunklist", 1u << 30});
+}
+
+// --- a run killed part way ---
+
+constexpr const char* kChildServer = "VOREX_SUBPACKAGE_CHILD_SERVER";
+
+// The child half of the killed-run case: downloads the required tags from the parent's server until killed.
+TEST_F(DownloadServiceTest, ChildDownloadsUntilKilled) {
+    const char* url = std::getenv(kChildServer);
+    if (!url)
+        GTEST_SKIP() << "runs only as the child of DownloadServiceTest.AKilledRunIsFinishedByTheNextFromWhatIsOnDisk";
+    StartWith(CB::SubpackageBuilder::Build(Game())); // the parent's catalogues again, in the adopted folder
+    remote = {url};
+    auto s = MakeService();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {});
+    StepUntil([] { return false; });
+}
+
+TEST_F(DownloadServiceTest, AKilledRunIsFinishedByTheNextFromWhatIsOnDisk) {
+    const auto game = Game();
+    Publish(game);
+    // base's chunk comes whole; extra's stalls part way, so the child dies with base recorded and extra cut.
+    auto stall = server->AddFault(
+        FaultRule{.kind = ContentServerFault::Stall, .path = "/chunklist_1.chunk", .afterBytes = 5000});
+    const std::string record =
+        SettingReal(std::string(DownloadService::kReadyTagFolder) + "/" + DownloadService::kProcessedFileRecordFile);
+    const pid_t child = SpawnChildTest(
+        "DownloadServiceTest.ChildDownloadsUntilKilled",
+        {"VOREX_TEST_ADOPT_FOLDER=" + m_dir.Path(), std::string(kChildServer) + "=" + server->BaseUrl()});
+    ASSERT_GT(child, 0);
+    // The first recorded name of base (a line cut by the kill names nothing).
+    const auto recordedBase = [&]() -> std::optional<std::string> {
+        if (!Platform::FileSystem::Exists(record))
+            return std::nullopt;
+        for (const auto& line : Vorex::Core::FileUtil::LoadAllLines(record))
+            if (SizeOf(game, {line}) > 0 && line.rfind("base_", 0) == 0)
+                return line;
+        return std::nullopt;
+    };
+    const bool cut = WaitUntil([&] { return server->ActiveStalls() > 0 && recordedBase(); });
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(cut) << "the child never recorded a file before the stall";
+    server->RemoveFault(stall);
+    server->ReleaseStalls();
+
+    // A recorded file lost afterwards is not taken on the record's word.
+    const auto lost = recordedBase();
+    ASSERT_TRUE(lost);
+    Platform::FileSystem::Delete(BundlePath(*lost));
+    std::set<std::string> missing;
+    for (const auto& r : game.resources)
+        if ((r.tags[0] == "base" || r.tags[0] == "extra") &&
+            !Platform::FileSystem::Exists(r.isBundle ? BundlePath(r.name) : OtherPath(r.name)))
+            missing.insert(r.name);
+    EXPECT_TRUE(missing.count(*lost));
+
+    server->ClearLog();
+    auto s = MakeService();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    EXPECT_EQ(RangeBytesRequested(), SizeOf(game, missing)) << "only the files not in place are fetched";
+    ExpectAllInPlace(CB::SubpackageBuildDescription{
+        {game.resources.begin(), game.resources.begin() + 8}, {}, {}, "chunklist", 1u << 30});
+    EXPECT_TRUE(s->IsSubpackageReady(""));
 }
 
 } // namespace
