@@ -16,6 +16,7 @@
 #include "platform/log/Log.h"
 #include "platform/testing/ChildTest.h"
 #include "platform/testing/NamedCase.h"
+#include "platform/testing/Nginx.h"
 #include "platform/testing/PrivateMount.h"
 
 namespace {
@@ -278,6 +279,8 @@ TEST_F(DownloadServiceTest, ACarrierNetworkHoldsTheBatchUntilTheLocalNetworkIsBa
     // The groups stay under way until the pause has been seen, then finish during it.
     auto stall =
         server->AddFault(FaultRule{.kind = ContentServerFault::Stall, .path = "/", .prefix = true, .afterBytes = 1000});
+    // The device on carrier data, as the engine and the downloader's Java helper both tell it.
+    Platform::Application::SetInternetReachability(Platform::NetworkReachability::ReachableViaCarrierDataNetwork);
     Platform::Journal::SetAnswer(Platform::DownloaderHostClasses::kCarrierDataKey, "true");
     auto s = MakeService();
     s->SetCarrierDataNetworkDownloading(false);
@@ -288,6 +291,7 @@ TEST_F(DownloadServiceTest, ACarrierNetworkHoldsTheBatchUntilTheLocalNetworkIsBa
     server->RemoveFault(stall);
     server->ReleaseStalls();
 
+    Platform::Application::SetInternetReachability(Platform::NetworkReachability::ReachableViaLocalAreaNetwork);
     Platform::Journal::SetAnswer(Platform::DownloaderHostClasses::kCarrierDataKey, "false");
     ASSERT_TRUE(StepUntilState(SubState::Idle));
     EXPECT_EQ(Reports().back().state, SubState::Complete);
@@ -496,6 +500,40 @@ TEST_F(DownloadServiceTest, AKilledRunIsFinishedByTheNextFromWhatIsOnDisk) {
     ExpectAllInPlace(CB::SubpackageBuildDescription{
         {game.resources.begin(), game.resources.begin() + 8}, {}, {}, "chunklist", 1u << 30});
     EXPECT_TRUE(s->IsSubpackageReady(""));
+}
+
+// One batch against nginx on loopback: its multipart answers and keep-alive are what production servers send.
+TEST_F(DownloadServiceTest, ABatchFromNginxArrivesWhole) {
+    if (::access(kNginx, X_OK) != 0)
+        GTEST_SKIP() << kNginx << " is missing: install nginx-light (scripts/setup does) to run this test";
+    Nginx nginx;
+    const auto why = nginx.Start();
+    ASSERT_TRUE(why.empty()) << why;
+    auto game = Game();
+    for (auto& r : Resources("large_", 3, 300'000, "extra"))
+        game.resources.insert(game.resources.begin() + 8, std::move(r));
+    built = CB::SubpackageBuilder::Build(game);
+    CB::SubpackageBuilder::WriteChunks(built, nginx.temp / "www");
+    StartWith(built);
+    auto base = nginx.Url("");
+    base.pop_back();
+    remote = {base};
+
+    auto s = MakeService();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {"base", "extra", "heroes", "villains"});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    nginx.Stop(); // every log line written
+    ExpectAllInPlace(game);
+    EXPECT_TRUE(s->IsSubpackageReady(""));
+    EXPECT_EQ(s->GetOptionalTagState("heroes"), OptionalTagState::Complete);
+    const auto log = nginx.AccessLog();
+    ASSERT_FALSE(log.empty());
+    bool multiRange = false;
+    for (const auto& line : log) {
+        EXPECT_EQ(line.status, 206) << line.range;
+        multiRange = multiRange || line.range.find(',') != std::string::npos;
+    }
+    EXPECT_TRUE(multiRange) << "the files of a chunk come in multi-range requests";
 }
 
 } // namespace
