@@ -301,6 +301,30 @@ TEST_F(DownloadServiceTest, ACarrierNetworkHoldsTheBatchUntilTheLocalNetworkIsBa
     EXPECT_TRUE(s->IsSubpackageReady(""));
 }
 
+TEST_F(DownloadServiceTest, AServiceDroppedMidBatchTakesItsFrameCallbacksWithIt) {
+    Publish(Game());
+    server->AddFault(FaultRule{.kind = ContentServerFault::Stall, .path = "/", .prefix = true, .afterBytes = 1000});
+    int unregistered = 0; // the frame and the late-frame callback
+    CoreBridge::VorexCore::InitUnRegisterUpdate([&](const auto& a) {
+        ++unregistered;
+        Vorex::Core::VorexCore::Instance().UnRegisterUpdate(a);
+    });
+    CoreBridge::VorexCore::InitUnRegisterLateUpdate([&](const auto& a) {
+        ++unregistered;
+        Vorex::Core::VorexCore::Instance().UnRegisterLateUpdate(a);
+    });
+    auto s = MakeService();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {});
+    s->AddUrgentResDownloadTask("villain_0", [](const std::string&, DownloadService::ErrorType) {});
+    ASSERT_TRUE(StepUntilState(SubState::Downloading));
+    s.reset();
+    service.reset();
+    EXPECT_EQ(unregistered, 2);
+    server->ReleaseStalls();
+    for (int i = 0; i < 10; ++i)
+        engine->Step(0.05f); // would call into the dropped service
+}
+
 TEST_F(DownloadServiceTest, ACancelledOptionalTagLeavesTheQueue) {
     const auto game = Game();
     Publish(game);
