@@ -1,7 +1,8 @@
 // The subpackage download service against curl on the same nginx on loopback: 2,000 resources of 4-256 KiB in
 // 10 chunk files (10 required tags of 200, about 255 MiB), each peer followed by `sync -f` of its output folder:
 //   - ours: DownloadSubpackage of every required tag with 4 threads until Idle (the HTTP manager groups the
-//     resources of a chunk into multi-range requests);
+//     resources of a chunk into multi-range requests), and again from a second nginx that answers several
+//     ranges whole (max_ranges 1), so the service's range probe switches it to one range per request;
 //   - curl --parallel --parallel-max 4 with one request per range, each range into a file of its own;
 //   - curl --parallel --parallel-max 4 with one multi-range request per chunk file (its multipart answers are
 //     kept as they come: no split into files, so less work than ours; a lower bound for the transfer).
@@ -186,30 +187,53 @@ int main() {
         return 1;
     }
     Platform::Log::SetConsoleEcho(false);
-    Rig rig;
-    if (!rig.Prepare())
-        return 1;
-    const std::string out = rig.nginx.temp / "out";
-    const double mib = static_cast<double>(rig.bytes) / (1 << 20);
-    std::printf("%zu resources, %.1f MiB in %zu chunk files, %d connections, nginx on 127.0.0.1:%d\n",
-                rig.ranges.size(), mib, rig.built.chunks.size(), kThreads, rig.nginx.port);
-
-    if (!rig.Ours()) // warm-up: the chunk files into the page cache
-        return 1;
+    double ours = 0, perRange = 0, multi = 0, single = 0, mib = 0;
     bool ok = true;
-    const double ours = Seconds([&] { ok = rig.Ours() && ok; });
-    ok = ok && rig.SameAsChunks([&](const Range& r) { return rig.BundlePath(r.name); });
-    const double perRange = Seconds([&] { ok = rig.CurlPerRange(out + "/ranges") && ok; });
-    ok = ok && rig.SameAsChunks([&](const Range& r) { return out + "/ranges/" + r.name; });
-    const double multi = Seconds([&] { ok = rig.CurlMultiRange(out + "/multi") && ok; });
-    ok = ok && rig.MultipartComplete(out + "/multi");
+    {
+        Rig rig;
+        if (!rig.Prepare())
+            return 1;
+        const std::string out = rig.nginx.temp / "out";
+        mib = static_cast<double>(rig.bytes) / (1 << 20);
+        std::printf("%zu resources, %.1f MiB in %zu chunk files, %d connections, nginx on 127.0.0.1\n",
+                    rig.ranges.size(), mib, rig.built.chunks.size(), kThreads);
+        if (!rig.Ours()) // warm-up: the chunk files into the page cache
+            return 1;
+        ours = Seconds([&] { ok = rig.Ours() && ok; });
+        ok = ok && rig.SameAsChunks([&](const Range& r) { return rig.BundlePath(r.name); });
+        perRange = Seconds([&] { ok = rig.CurlPerRange(out + "/ranges") && ok; });
+        ok = ok && rig.SameAsChunks([&](const Range& r) { return out + "/ranges/" + r.name; });
+        multi = Seconds([&] { ok = rig.CurlMultiRange(out + "/multi") && ok; });
+        ok = ok && rig.MultipartComplete(out + "/multi");
+    }
+    {
+        // Without multi-range grouping: a server that answers several ranges whole; the service's range probe
+        // (in the warm-up, once per process) notes it and every later request asks for one range.
+        Rig rig;
+        rig.nginx.maxRanges = 1;
+        if (!rig.Prepare() || !rig.Ours())
+            return 1;
+        const std::size_t before = rig.nginx.AccessLog().size();
+        single = Seconds([&] { ok = rig.Ours() && ok; });
+        ok = ok && rig.SameAsChunks([&](const Range& r) { return rig.BundlePath(r.name); });
+        rig.nginx.Stop(); // every log line written
+        const auto log = rig.nginx.AccessLog();
+        std::size_t several = 0;
+        for (std::size_t i = before; i < log.size(); ++i)
+            several += log[i].range.find(',') != std::string::npos ? 1 : 0;
+        std::printf("single-range run: %zu requests, %zu of them with several ranges\n", log.size() - before, several);
+    }
     if (!ok) {
         std::fprintf(stderr, "an output was wrong: no figures\n");
         return 1;
     }
-    std::printf("ours (multi-range groups) %.2f s (%.0f MiB/s); curl one request per range %.2f s (%.0f MiB/s), "
-                "ratio %.2f; curl one multi-range request per chunk %.2f s (%.0f MiB/s), ratio %.2f (each with sync "
-                "-f; ratio = ours / curl)\n",
-                ours, mib / ours, perRange, mib / perRange, ours / perRange, multi, mib / multi, ours / multi);
+    std::printf("ours with multi-range groups %.2f s (%.0f MiB/s), ours with single-range requests %.2f s (%.0f "
+                "MiB/s); curl one request per range %.2f s (%.0f MiB/s); curl one multi-range request per chunk "
+                "%.2f s (%.0f MiB/s); each with sync -f\n",
+                ours, mib / ours, single, mib / single, perRange, mib / perRange, multi, mib / multi);
+    std::printf(
+        "ratios (time, ours / curl): multi-range groups / per-range curl %.2f, multi-range groups / "
+        "multi-range curl %.2f, single-range ours / per-range curl %.2f; single-range / multi-range ours %.2f\n",
+        ours / perRange, ours / multi, single / perRange, single / ours);
     return 0;
 }

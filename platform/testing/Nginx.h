@@ -118,6 +118,8 @@ public:
 
     TempFolder temp;
     int port = 0;
+    // Requests with more ranges are answered whole (200), as a server without multi-range support would.
+    int maxRanges = 1024;
 
 private:
     void WriteConfig() {
@@ -136,7 +138,7 @@ http {
     uwsgi_temp_path @/uwsgi;
     scgi_temp_path @/scgi;
     sendfile on;
-    max_ranges 1024;
+    max_ranges %;
     large_client_header_buffers 4 64k;
     keepalive_requests 100000;
     server {
@@ -151,7 +153,10 @@ http {
         if (::geteuid() == 0)
             conf << "user root;\n";
         for (char c : text)
-            conf << (c == '@' ? temp.Path() : c == '#' ? std::to_string(port) : std::string(1, c));
+            conf << (c == '@'   ? temp.Path()
+                     : c == '#' ? std::to_string(port)
+                     : c == '%' ? std::to_string(maxRanges)
+                                : std::string(1, c));
     }
 
     std::string Spawn() {
