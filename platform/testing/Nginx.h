@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/testing/Files.h"
+#include "platform/testing/Loopback.h"
 #include "platform/testing/TempFolder.h"
 
 extern char** environ;
@@ -32,21 +33,6 @@ extern char** environ;
 namespace Vorex::Testing {
 
 inline constexpr const char* kNginx = "/usr/sbin/nginx";
-
-// Asks the kernel for a port that is free now; nginx binds it a moment later (a lost race is retried).
-inline int FreeLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(addr);
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
 
 inline bool Accepts(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -69,7 +55,7 @@ public:
         std::filesystem::create_directories(temp / "www");
         std::string why;
         for (int attempt = 0; attempt < 5; ++attempt) {
-            port = FreeLoopbackPort();
+            port = UnusedLoopbackPort(); // free now; nginx binds it a moment later (a lost race is retried)
             WriteConfig();
             why = Spawn();
             if (why.find("in use") == std::string::npos) // only a lost race for the port is worth another try
