@@ -72,6 +72,9 @@ function(vorex_subsystem_tests)
   add_executable(${V_NAME} ${sources})
   target_link_libraries(${V_NAME} PRIVATE ${V_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${V_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  # Source files the tests read (schemas beside their code), by absolute path: __FILE__ is relative when the
+  # compiler launcher rewrites paths (ccache's base_dir), and the tests change folders.
+  target_compile_definitions(${V_NAME} PRIVATE VOREX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   vorex_warnings(${V_NAME})
   # Every parameter table names its rows, so a CTest name is the test's own full name; the printed value
   # would only repeat the row name behind a "#".

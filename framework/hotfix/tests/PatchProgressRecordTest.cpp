@@ -31,7 +31,7 @@ using Vorex::Testing::ReadFileBytes;
 using Vorex::Testing::WriteFile;
 
 std::string Schema() {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "record" / "HFPatchInfoFB.fbs").string();
+    return (std::filesystem::path(VOREX_SOURCE_DIR) / "framework/hotfix/record/HFPatchInfoFB.fbs").string();
 }
 
 class PatchProgressRecordTest : public Vorex::Testing::HotfixFixture {

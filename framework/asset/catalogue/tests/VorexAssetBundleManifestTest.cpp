@@ -20,7 +20,7 @@ using Vorex::Testing::AssetTest::Flatc;
 using Vorex::Testing::AssetTest::Shell;
 
 std::string Schema(const char* name) {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / name).string();
+    return (std::filesystem::path(VOREX_SOURCE_DIR) / "framework/asset/catalogue" / name).string();
 }
 
 const std::string kHashA = "00112233445566778899aabbccddeeff";

@@ -180,7 +180,7 @@ TEST(VFileIndex, TruncatedOrDamagedBuffersAreRefusedBeforeAnyFieldIsRead) {
 TEST(VFileIndex, ReadsAnIndexThatFlatcWroteFromJson) {
     Vorex::Testing::TempFolder dir;
     const std::string schema =
-        (std::filesystem::path(__FILE__).parent_path().parent_path() / "VFileIndex.fbs").string();
+        (std::filesystem::path(VOREX_SOURCE_DIR) / "framework/core/filesystem/VFileIndex.fbs").string();
     {
         std::ofstream json(dir / "index.json");
         json << R"({ "entrys": [
