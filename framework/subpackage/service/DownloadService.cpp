@@ -115,6 +115,16 @@ DownloadService::~DownloadService() {
     } catch (const std::exception& e) {
         Platform::Log::Exception(e);
     }
+    // A service dropped mid-batch (or with urgent requests pending) must not leave its frame callbacks, which
+    // hold this object, on the hub's lists.
+    try {
+        if (!updateUnregistered)
+            CoreBridge::VorexCore::UnRegisterUpdate(updateAction);
+        if (lateUpdateRegistered)
+            CoreBridge::VorexCore::UnRegisterLateUpdate(lateUpdateAction);
+    } catch (const std::exception& e) {
+        Platform::Log::Exception(e);
+    }
     watchdogSleeper->Wake();
     std::lock_guard lock(notifyLock);
     if (notifySleeper)

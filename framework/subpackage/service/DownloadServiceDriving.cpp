@@ -418,7 +418,9 @@ void DownloadService::DriveFrame() {
             Complete();
         break;
     case SubpackageState::WaitLocalAreaNetwork:
-        if (httpService->CurState() == HttpState::Running)
+        // Running may last no longer than one turn of the HTTP worker (a resume with nothing left to fetch ends
+        // the work at once), so the wait ends once the carrier pause is over, whatever state followed it.
+        if (!PausedForCarrier(*httpService))
             state.store(SubpackageState::Downloading);
         break;
     case SubpackageState::DownloadingError:
