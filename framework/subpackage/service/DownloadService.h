@@ -45,7 +45,7 @@
 #include "framework/core/service/http/IDefaultHttpDownloadService.h"
 #include "framework/subpackage/container/SubPackageBundleInfoContainer.h"
 #include "framework/subpackage/container/SubPackageOptionalTagInfoContainer.h"
-#include "framework/subpackage/service/PreDownloadExtracter.h"
+#include "framework/subpackage/pack/PreDownloadExtracter.h"
 #include "platform/threading/WaitClock.h"
 
 namespace Platform {
@@ -201,8 +201,8 @@ public:
     void DisposeTagData(const std::string& tag) override;
     void OnDeleteRedundantFile() override;
     void SetAutoCompleteRequiredTags(bool value) override { autoCompleteRequiredTags = value; }
-    void ResumePreDownload() override { extracter.FetchPacks(); }
-    void CancelPreDownload() override { extracter.CancelAndRemovePacks(); }
+    void ResumePreDownload() override { extracter->FetchPacks(); }
+    void CancelPreDownload() override { extracter->CancelAndRemovePacks(); }
 
     // --- further members ---
     std::string AssetLevel() const;
@@ -342,6 +342,10 @@ private:
     void PumpUrgent();
     void RunRangeCheck();
     bool OnUrgentFileDone(const std::string& name, ErrorType errorType);
+    // The extractor's answer for an urgent file it was asked for (its worker thread).
+    void OnRequestedResDone(const std::string& name, ExtractResult code);
+    // Keeps the pump on the late-update list for the next urgentIdleTime (main thread).
+    void ArmUrgentPump();
     void WriteLackingAssetLine(const std::string& res);
     static void CallChain(const std::string& name, const Callbacks& chain, ErrorType errorType);
 
@@ -382,7 +386,8 @@ private:
 
     std::mutex urgentLock;                                      // urgentCallbacks
     std::unordered_map<std::string, Callbacks> urgentCallbacks; // under urgentLock
-    PreDownloadExtracter extracter;
+    // Made in the constructor; destroyed first, as its worker reaches back into the service.
+    std::unique_ptr<PreDownloadExtracterBase> extracter;
     std::int32_t batchTicks = 3;
     float batchTimeLeft = -1;
     bool lateUpdateRegistered = false;
