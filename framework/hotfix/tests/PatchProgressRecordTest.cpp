@@ -20,7 +20,6 @@
 #include "platform/testing/Files.h"
 #include "platform/testing/NamedCase.h"
 #include "platform/testing/PrivateMount.h"
-#include "platform/testing/SourceFile.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ using Vorex::Testing::ReadFileBytes;
 using Vorex::Testing::WriteFile;
 
 std::string Schema() {
-    return (Vorex::Testing::SourceFile(__FILE__).parent_path().parent_path() / "record" / "HFPatchInfoFB.fbs").string();
+    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "record" / "HFPatchInfoFB.fbs").string();
 }
 
 class PatchProgressRecordTest : public Vorex::Testing::HotfixFixture {

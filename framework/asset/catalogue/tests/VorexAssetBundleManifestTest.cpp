@@ -11,7 +11,6 @@
 #include "framework/asset/catalogue/tests/CatalogueFixture.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
-#include "platform/testing/SourceFile.h"
 #include "platform/testing/TempFolder.h"
 
 namespace {
@@ -21,7 +20,7 @@ using Vorex::Testing::AssetTest::Flatc;
 using Vorex::Testing::AssetTest::Shell;
 
 std::string Schema(const char* name) {
-    return (Vorex::Testing::SourceFile(__FILE__).parent_path().parent_path() / name).string();
+    return (std::filesystem::path(__FILE__).parent_path().parent_path() / name).string();
 }
 
 const std::string kHashA = "00112233445566778899aabbccddeeff";

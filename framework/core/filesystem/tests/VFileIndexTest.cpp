@@ -13,7 +13,6 @@
 #include "framework/core/filesystem/detail/FileSystemText.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
-#include "platform/testing/SourceFile.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-builder/IndexWriter.h"
 
@@ -181,7 +180,7 @@ TEST(VFileIndex, TruncatedOrDamagedBuffersAreRefusedBeforeAnyFieldIsRead) {
 TEST(VFileIndex, ReadsAnIndexThatFlatcWroteFromJson) {
     Vorex::Testing::TempFolder dir;
     const std::string schema =
-        (Vorex::Testing::SourceFile(__FILE__).parent_path().parent_path() / "VFileIndex.fbs").string();
+        (std::filesystem::path(__FILE__).parent_path().parent_path() / "VFileIndex.fbs").string();
     {
         std::ofstream json(dir / "index.json");
         json << R"({ "entrys": [
