@@ -7,7 +7,8 @@
 //     medians compared; the frames each side needed are printed beside the ratio.
 //  2. The loader's per-frame cycle (its Update) with 100 and with 1,000 pending asset tasks, against the cycle of
 //     a loader with none. The tasks stay pending while timed: every call is made within one engine frame, and the
-//     engine's requests advance by frames. The cost per task should stay flat from 100 to 1,000 (linear growth).
+//     engine's requests advance by frames. The cost per task should stay flat from 100 to 1,000 (linear growth);
+//     since only the tasks holding a loading slot (at most 50 by default) are walked, it may fall below that.
 // Small sizes for a quick try: VOREX_BENCH_SMALL=1 (50 bundles, 1,000 loads).
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@
 
 #include "framework/asset/bundle/AssetBundleLoader.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
+#include "framework/asset/catalogue/CatalogueText.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/filesystem/OuterPackage.h"
@@ -29,6 +31,7 @@
 #include "platform/bundles/AssetBundle.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/process/ProcessReset.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-builder/PackageBuilder.h"
@@ -68,7 +71,7 @@ std::string AssetPath(int i) {
 std::string Text(int i) {
     return "item " + std::to_string(i);
 }
-// The catalogue's short path of an asset (what callers ask the loader for).
+// The catalogue's short path of an asset (what callers ask the loader for; also the entry's name in its bundle).
 std::string LoadPath(int i) {
     return "item" + std::to_string(i) + ".txt";
 }
@@ -87,6 +90,8 @@ struct World {
     std::unique_ptr<Platform::Engine> engine;
 
     World() {
+        // As a new process: no catalogue cache or hub of an earlier world (its package is gone).
+        Platform::ProcessReset::ResetAll();
         Vorex::Framework::PathUtil::SetGetPlatformName([] { return std::string("Android"); });
         CB::BundleBuildDescription d;
         for (int b = 0; b < kBundles; ++b) {
@@ -105,7 +110,6 @@ struct World {
         options.basePath = folder.Path() + "/base.apk";
         CB::PackageBuilder::Build(package, options);
 
-        Vorex::Core::VorexCore::ResetForTests();
         Platform::EngineOptions engineOptions;
         engineOptions.app.dataPath = options.basePath;
         engineOptions.app.streamingAssetsPath = "jar:file://" + options.basePath + "!/assets";
@@ -118,7 +122,7 @@ struct World {
     }
     ~World() {
         engine.reset();
-        Vorex::Core::VorexCore::ResetForTests();
+        Platform::ProcessReset::ResetAll();
     }
     void Step() { engine->Step(0.02f); }
 };
@@ -181,7 +185,8 @@ void BM_AsyncLoadsLoaderVsDirect(benchmark::State& state) {
                 }
                 std::vector<std::shared_ptr<Platform::AssetBundleRequest>> loads(kLoads);
                 for (int i = 0; i < kLoads; ++i)
-                    loads[i] = opens[i / PerBundle()]->assetBundle()->LoadAssetAsync(AssetPath(i), kType);
+                    loads[i] = opens[i / PerBundle()]->assetBundle()->LoadAssetAsync(
+                        CatalogueText::AssetKey(AssetPath(i)), kType);
                 while (!std::all_of(loads.begin(), loads.end(), [](auto& l) { return l->IsFinished(); })) {
                     world.Step();
                     ++frames;
@@ -209,21 +214,22 @@ struct FrameFigures {
     double empty = 0, with100 = 0, with1000 = 0;
 } g_frames;
 
-// The median time of the loader's per-frame cycle over `calls` calls made within one engine frame: the engine's
-// bundle and asset requests advance by frames, so the tasks stay pending while timed.
-double CycleTime(AssetBundleLoader& loader, int calls) {
+// The loader's per-frame cycle: the median over samples of `calls` calls each, per call. All calls are made within
+// one engine frame: the engine's bundle and asset requests advance by frames, so the tasks stay pending while timed.
+double CycleTime(AssetBundleLoader& loader, int samples, int calls) {
     std::vector<double> times;
-    for (int c = 0; c < calls; ++c) {
+    for (int s = 0; s < samples; ++s) {
         const auto start = std::chrono::steady_clock::now();
-        loader.Update();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        for (int c = 0; c < calls; ++c)
+            loader.Update();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls);
     }
     return Median(times);
 }
 
 void BM_FrameWithPendingAssetTasks(benchmark::State& state) {
     World world;
-    constexpr int kCalls = 201;
+    constexpr int kSamples = 21, kCalls = 1000;
     for (auto _ : state) {
         for (const int tasks : {0, 100, 1000}) {
             Check(tasks <= kLoads, "fewer assets than tasks");
@@ -232,7 +238,7 @@ void BM_FrameWithPendingAssetTasks(benchmark::State& state) {
                 loader->LoadAssetAsync(
                     LoadPath(i), kType, [](const std::shared_ptr<IAssetRef>&, const std::any&) {}, std::any());
             Check(loader->AssetTaskCount() == static_cast<std::size_t>(tasks), "a task is missing");
-            const double t = CycleTime(*loader, kCalls);
+            const double t = CycleTime(*loader, kSamples, kCalls);
             Check(loader->AssetTaskCount() == static_cast<std::size_t>(tasks), "tasks ended while timed");
             (tasks == 0 ? g_frames.empty : tasks == 100 ? g_frames.with100 : g_frames.with1000) = t;
             // Let them finish before the next loader, so no bundle stays open twice.
@@ -260,10 +266,12 @@ int main(int argc, char** argv) {
                     g_loads.directFrames, g_loads.loader / g_loads.direct);
     if (g_frames.with1000 > 0)
         std::printf(
-            "loader cycle: no tasks %.1f us; 100 pending asset tasks %.1f us (%.2f us per task); 1000 pending %.1f "
-            "us (%.2f us per task); per-task ratio 1000/100 %.2f (1 = linear)\n",
-            g_frames.empty * 1e6, g_frames.with100 * 1e6, (g_frames.with100 - g_frames.empty) * 1e6 / 100,
-            g_frames.with1000 * 1e6, (g_frames.with1000 - g_frames.empty) * 1e6 / 1000,
+            "loader cycle (at most %d asset tasks hold a loading slot and are walked; the rest wait in the queue): "
+            "no tasks %.0f ns; 100 pending asset tasks %.0f ns (%.1f ns per task); 1000 pending %.0f ns (%.1f ns "
+            "per task); per-task ratio 1000/100 %.2f (1 = linear)\n",
+            AssetBundleLoader::kDefaultMaxAssetLoadRequests, g_frames.empty * 1e9, g_frames.with100 * 1e9,
+            (g_frames.with100 - g_frames.empty) * 1e9 / 100, g_frames.with1000 * 1e9,
+            (g_frames.with1000 - g_frames.empty) * 1e9 / 1000,
             ((g_frames.with1000 - g_frames.empty) / 1000) / ((g_frames.with100 - g_frames.empty) / 100));
     return 0;
 }

@@ -12,6 +12,8 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -212,19 +214,28 @@ void DecodeAndEncode(benchmark::State& state) {
             textures.push_back(Platform::ImageConversion::LoadImage(body).texture);
         return textures.size();
     });
-    auto start = std::chrono::steady_clock::now();
-    std::vector<std::vector<std::uint8_t>> encoded;
-    for (const auto& texture : textures)
-        encoded.push_back(Platform::ImageConversion::EncodeToPNG(*texture));
-    auto encodedAt = std::chrono::steady_clock::now();
-    // The durable replace of each cached file (file and folder synced), as a cold load writes it.
-    std::string folder = F().root + "/replace";
+    // The encode and the replace are timed as the decode is, best of three runs, so the shares printed beside the
+    // cold time are each step's least cost on this machine.
+    double bestEncode = 0, bestReplace = 0;
+    const std::string folder = F().root + "/replace";
     fs::create_directories(folder);
-    for (std::size_t i = 0; i < encoded.size(); ++i)
-        Platform::FileSystem::ReplaceAtomically(folder + "/" + F().names[i], encoded[i]);
-    auto end = std::chrono::steady_clock::now();
-    Vorex::Bench::BestSeconds()["encode"] = std::chrono::duration<double>(encodedAt - start).count();
-    Vorex::Bench::BestSeconds()["replace"] = std::chrono::duration<double>(end - encodedAt).count();
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::vector<std::uint8_t>> encoded;
+        for (const auto& texture : textures)
+            encoded.push_back(Platform::ImageConversion::EncodeToPNG(*texture));
+        const auto encodedAt = std::chrono::steady_clock::now();
+        // The durable replace of each cached file (file and folder synced), as a cold load writes it.
+        for (std::size_t i = 0; i < encoded.size(); ++i)
+            Platform::FileSystem::ReplaceAtomically(folder + "/" + F().names[i], encoded[i]);
+        const auto end = std::chrono::steady_clock::now();
+        const double encode = std::chrono::duration<double>(encodedAt - start).count();
+        const double replace = std::chrono::duration<double>(end - encodedAt).count();
+        bestEncode = run == 0 ? encode : std::min(bestEncode, encode);
+        bestReplace = run == 0 ? replace : std::min(bestReplace, replace);
+    }
+    Vorex::Bench::BestSeconds()["encode"] = bestEncode;
+    Vorex::Bench::BestSeconds()["replace"] = bestReplace;
 }
 
 BENCHMARK(OursCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

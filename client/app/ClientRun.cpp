@@ -40,6 +40,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 #include "platform/storage/BuiltinPackage.h"
 #include "platform/threading/ThreadPool.h"
 #include "platform/ui/Canvas.h"
@@ -282,7 +283,9 @@ ClientOptions ParseClientOptions(int argc, char** argv, const std::string& progr
     return options;
 }
 
-int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads) {
+namespace {
+
+int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& downloads) {
     std::filesystem::create_directories(options.root + "/files");
     std::filesystem::create_directories(options.root + "/cache");
 
@@ -400,6 +403,12 @@ int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads)
         return quitWith(1);
     if (!RunAssetSteps(engine))
         return quitWith(1);
+    if (source && !source->subpackageUrl.empty()) {
+        if (!RunSubpackageSteps(engine, source->subpackageUrl))
+            return quitWith(1);
+    } else {
+        PrintLine("subpackage: no chunk file server given; the subpackage steps are skipped");
+    }
 
     auto start = std::chrono::steady_clock::now();
     engine.RunFor(options.seconds);
@@ -410,6 +419,17 @@ int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads)
 
     const int code = quitWith(*workerDone ? 0 : 1);
     PrintLine("core: application quit " + std::string(Vorex::Core::VorexCore::IsApplicationQuit() ? "yes" : "no"));
+    return code;
+}
+
+} // namespace
+
+int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads) {
+    const int code = RunClientInEngine(options, downloads);
+    // The process-wide state of the run (the asset manager with its loader and download service, the bundle and
+    // atlas registries, ...) goes now, upper layers first, and not in the unordered destruction of statics at
+    // exit, where a loader would close bundles into registries already gone.
+    Platform::ProcessReset::ResetAll();
     return code;
 }
 

@@ -50,11 +50,13 @@ struct ContentFile {
 };
 
 // Where the downloads come from: the server's base URL and the files to fetch from it; or, when `releaseUrl` is
-// set, the release the resource update runs against instead (see ClientUpdate.h).
+// set, the release the resource update runs against instead (see ClientUpdate.h). `subpackageUrl`, when set,
+// serves the subpackage chunk files (RunSubpackageSteps, AssetSteps.h).
 struct DownloadSource {
     std::string baseUrl;
     std::vector<ContentFile> files;
     std::string releaseUrl{};
+    std::string subpackageUrl{};
     // With --kill-at Download: true once the download is at the point to die (asked every frame of the download
     // step); unset: the step's first progress, as for the other steps.
     std::function<bool()> downloadKillPoint{};

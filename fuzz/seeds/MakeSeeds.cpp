@@ -22,7 +22,7 @@
 #include "framework/asset/catalogue/SpriteMapAtlasFB_generated.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/core/filesystem/FileSystemSettingConfig.h"
-#include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
+#include "framework/core/filesystem/tests/AABAssetPackInfoWriter.h"
 #include "framework/core/report/ReportRecord.h"
 #include "framework/core/report/VorexReportConf.h"
 #include "framework/hotfix/record/HFPatchInfoFB_generated.h"
@@ -33,12 +33,12 @@
 #include "platform/codeload/CodeManifest.h"
 #include "platform/codeload/MetadataImage.h"
 #include "platform/engine/Application.h"
-#include "platform/render/ImageConversion.h"
-#include "platform/render/Texture2D.h"
-#include "platform/testing/Images.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/natives/hdiffz/tests/PatchFixtures.h"
+#include "platform/render/ImageConversion.h"
+#include "platform/render/Texture2D.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/testing/Images.h"
 #include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-builder/CheckSumRecordWriter.h"
 #include "tools/content-builder/IndexWriter.h"
@@ -322,23 +322,29 @@ void CheckSumRecords() {
 }
 
 void AssetPackInfos() {
-    using namespace Vorex::Framework::Core::AAB;
-    flatbuffers::FlatBufferBuilder b;
-    std::vector<flatbuffers::Offset<AssetPackInfoFB>> packs;
+    std::vector<Vorex::Testing::AssetPackEntry> packs;
     for (int p = 0; p < 2; ++p) {
-        std::vector<flatbuffers::Offset<AssetLeveInfoFB>> levels;
-        for (const char* level : {"NORMAL_ASSET_LEVEL", "HIGH"}) {
-            const std::vector<flatbuffers::Offset<flatbuffers::String>> names = {
-                b.CreateString("a" + std::to_string(p)), b.CreateString("b")};
-            levels.push_back(CreateAssetLeveInfoFBDirect(b, level, &names, 1000 * (p + 1)));
-        }
-        packs.push_back(CreateAssetPackInfoFBDirect(b, ("fast_follow_" + std::to_string(p)).c_str(), &levels));
+        Vorex::Testing::AssetPackEntry pack{"fast_follow_" + std::to_string(p), {}};
+        for (const char* level : {"NORMAL_ASSET_LEVEL", "HIGH"})
+            pack.levels.push_back({level, {"a" + std::to_string(p), "b"}, 1000 * (p + 1)});
+        packs.push_back(pack);
     }
-    b.Finish(CreateAABAssetPackInfoFBDirect(b, &packs));
-    Seed("fuzz_asset_pack_info", "two-packs", std::span(b.GetBufferPointer(), b.GetSize()));
-    flatbuffers::FlatBufferBuilder empty;
-    empty.Finish(CreateAABAssetPackInfoFB(empty));
+    Seed("fuzz_asset_pack_info", "two-packs", Vorex::Testing::WriteAABAssetPackInfo(packs));
+    flatbuffers::FlatBufferBuilder empty; // no pack list at all
+    empty.Finish(Vorex::Framework::Core::AAB::CreateAABAssetPackInfoFB(empty));
     Seed("fuzz_asset_pack_info", "empty", std::span(empty.GetBufferPointer(), empty.GetSize()));
+
+    // The settings beside the table, and the damaged forms the extractor's tests give it.
+    const std::pair<const char*, const char*> settings[] = {
+        {"on", R"({"OpenFastFollowMode":true,"MaxFastFollowAssetPackCount":2,"FastFollowAssetPackCount":2})"},
+        {"off", R"({"OpenFastFollowMode":false,"FastFollowAssetPackCount":1})"},
+        {"truncated", R"({"OpenFastFollowMode":tr)"},
+        {"wrong-types", R"({"OpenFastFollowMode":"yes","FastFollowAssetPackCount":1e40})"},
+        {"not-an-object", "[1,2]"},
+        {"empty", ""},
+    };
+    for (const auto& [name, text] : settings)
+        Seed("fuzz_aab_runtime_settings", name, text);
 }
 
 // ---- Packages and archives ----
@@ -733,6 +739,7 @@ void BundleAssets() {
         {"material",
          Format::WriteMaterial({"Lit", 2000, {{"f", 1}}, {{"c", {1, 0, 0, 1}}}, {}, {{"_MainTex", "t"}}, {"K"}})},
         {"mesh", Format::WriteMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {{0, 0}, {1, 0}, {0, 1}}, {0, 1, 2}})},
+        {"shader", Format::WriteShader({"Hidden/UIBlurLayer", {"Blur/Resample", "Blur/Horizontal", "Blur/Vertical"}})},
     };
     std::uint8_t selector = 0;
     for (const auto& [name, bytes] : kinds) {

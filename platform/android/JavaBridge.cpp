@@ -4,6 +4,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/android/AssetPackHostClasses.h"
 #include "platform/android/BridgeHostClasses.h"
 #include "platform/android/DeviceHostClasses.h"
 #include "platform/android/DiskUtilsHostClass.h"
@@ -45,6 +46,8 @@ void EnsureBuiltins(Registry& r) {
         [&r](const std::string& name, std::shared_ptr<HostClass> c) { r.classes[name] = c; });
     r.classes[KeepAliveHostClass::kClassName] = std::make_shared<KeepAliveHostClass>();
     BridgeHostClasses::RegisterAll(
+        [&r](const std::string& name, std::shared_ptr<HostClass> c) { r.classes[name] = c; });
+    AssetPackHostClasses::RegisterAll(
         [&r](const std::string& name, std::shared_ptr<HostClass> c) { r.classes[name] = c; });
 }
 

@@ -17,6 +17,7 @@
 #include "platform/process/ProcessReset.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Shader.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
 #include "platform/storage/BuiltinPackage.h"
@@ -354,6 +355,12 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName) {
                 throw std::runtime_error(error);
         } else if (entry.type == BundleFormat::kMaterialAsset) {
             object = MakeMaterial(entry.name, bytes);
+        } else if (entry.type == BundleFormat::kShaderAsset) {
+            std::string error;
+            const auto shader = BundleFormat::ParseShader(bytes, error);
+            if (!shader)
+                throw std::runtime_error(error);
+            object = Shader::FromPassKernels(shader->name, shader->passes); // throws for a kernel the build lacks
         } else if (entry.type == BundleFormat::kMeshAsset) {
             std::string error;
             object = MakeMesh(entry.name, bytes, error);

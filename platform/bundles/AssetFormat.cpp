@@ -21,6 +21,7 @@ constexpr std::uint8_t kSpriteMagic[4] = {'V', 'X', 'S', 'P'};
 constexpr std::uint8_t kAtlasMagic[4] = {'V', 'X', 'S', 'A'};
 constexpr std::uint8_t kMaterialMagic[4] = {'V', 'X', 'M', 'T'};
 constexpr std::uint8_t kMeshMagic[4] = {'V', 'X', 'M', 'S'};
+constexpr std::uint8_t kShaderMagic[4] = {'V', 'X', 'S', 'H'};
 
 // Smallest records, for checking counts against the bytes left.
 constexpr std::size_t kMinField = 2 + 2;
@@ -321,6 +322,29 @@ std::optional<MeshData> ParseMesh(std::span<const std::uint8_t> bytes, std::stri
         if (!c->Get(index) || index >= vertices)
             return std::nullopt;
     return Done(*c, std::move(mesh), error);
+}
+
+Bytes WriteShader(const ShaderData& shader) {
+    auto out = Begin(kShaderMagic);
+    PutText(out, shader.name);
+    PutCount(out, shader.passes);
+    for (const auto& pass : shader.passes)
+        PutText(out, pass);
+    return out;
+}
+
+std::optional<ShaderData> ParseShader(std::span<const std::uint8_t> bytes, std::string& error) {
+    error = kDamagedAsset;
+    auto c = Open(bytes, kShaderMagic);
+    ShaderData shader;
+    std::uint32_t count = 0;
+    if (!c || !c->GetText(shader.name) || !c->GetCount(count, 2))
+        return std::nullopt;
+    shader.passes.resize(count);
+    for (auto& pass : shader.passes)
+        if (!c->GetText(pass))
+            return std::nullopt;
+    return Done(*c, std::move(shader), error);
 }
 
 } // namespace Platform::BundleFormat

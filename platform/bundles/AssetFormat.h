@@ -14,6 +14,9 @@
 //             u32 n (name, f32 x y z w)..., u32 n (property, texture asset name)..., u32 n keyword...
 //   mesh      "VXMS" u32 vertexCount, f32 x y z..., u32 normalCount (0 or vertexCount), f32 x y z...,
 //             u32 uvCount (0 or vertexCount), f32 u v..., u32 indexCount (a multiple of 3), u32 index...
+//   shader    "VXSH" name, u32 passCount, kernel name...   the shader's name as content gives it
+//             ("Hidden/UIBlurLayer") and, per pass in order, the name of the CPU kernel that runs it
+//             (Platform::Shader::FindPassKernel); a name the build has no kernel for is refused at load
 //
 // Parsing is bounds-checked: counts are checked against the bytes left before anything is sized by them, a
 // template nests at most kMaxTemplateDepth levels, mesh indices lie below the vertex count; anything else is
@@ -35,6 +38,7 @@ inline constexpr const char* kSpriteAsset = "Sprite";
 inline constexpr const char* kSpriteAtlasAsset = "SpriteAtlas";
 inline constexpr const char* kMaterialAsset = "Material";
 inline constexpr const char* kMeshAsset = "Mesh";
+inline constexpr const char* kShaderAsset = "Shader";
 
 inline constexpr const char* kDamagedAsset = "asset data damaged";
 inline constexpr int kMaxTemplateDepth = 64;
@@ -87,6 +91,11 @@ struct MeshData {
     std::vector<std::uint32_t> triangles;
 };
 
+struct ShaderData {
+    std::string name;
+    std::vector<std::string> passes; // kernel names, pass 0 first
+};
+
 std::vector<std::uint8_t> WriteTemplate(const TemplateNode& root);
 std::optional<TemplateNode> ParseTemplate(std::span<const std::uint8_t> bytes, std::string& error);
 
@@ -107,5 +116,8 @@ std::optional<MaterialData> ParseMaterial(std::span<const std::uint8_t> bytes, s
 // not a multiple of 3, an index past the vertices).
 std::vector<std::uint8_t> WriteMesh(const MeshData& mesh);
 std::optional<MeshData> ParseMesh(std::span<const std::uint8_t> bytes, std::string& error);
+
+std::vector<std::uint8_t> WriteShader(const ShaderData& shader);
+std::optional<ShaderData> ParseShader(std::span<const std::uint8_t> bytes, std::string& error);
 
 } // namespace Platform::BundleFormat

@@ -298,6 +298,14 @@ void Engine::DrainNotices() {
         detail::Guarded(notice);
 }
 
+void Engine::AdvanceRealtime(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0)
+        throw std::invalid_argument("Engine::AdvanceRealtime: the time must be finite and >= 0");
+    if (!m_state->options.manualClock)
+        throw std::logic_error("Engine::AdvanceRealtime: only on the manual clock");
+    detail::AdvanceManualRealtime(seconds);
+}
+
 void Engine::SetFocus(bool hasFocus) {
     Deliver([this, hasFocus] {
         Application::SetFocused(hasFocus);

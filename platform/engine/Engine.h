@@ -60,6 +60,10 @@ public:
     // frames. Returns whether it held.
     bool RunUntil(const std::function<bool()>& condition, int maxFrames, float deltaTime);
     bool InFrame() const;
+    // Manual clock: real time (Time::RealtimeSinceStartup) moves on by `seconds` now, inside or between frames,
+    // as slow work within a frame would make it; frame and game times stay. Negative or not finite:
+    // std::invalid_argument; on the wall clock: std::logic_error.
+    void AdvanceRealtime(double seconds);
 
     void SetFocus(bool hasFocus);
     void SetPause(bool paused);

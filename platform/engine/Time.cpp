@@ -58,6 +58,11 @@ void BeginFrameTime(float unscaledDelta) {
         t.manualRealtime = t.manualRealtime.load() + unscaledDelta;
 }
 
+void AdvanceManualRealtime(double seconds) {
+    auto& t = T();
+    t.manualRealtime = t.manualRealtime.load() + seconds;
+}
+
 void SetInFixedStep(bool inFixed, double fixedTime) {
     T().inFixedStep = inFixed;
     T().fixedTime = fixedTime;

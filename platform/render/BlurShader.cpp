@@ -51,11 +51,14 @@ void Blur(const Texture2D& source, Texture2D& target, const Material& properties
 
 } // namespace
 
-std::shared_ptr<Shader> MakeSeparableBlurShader(std::string name) {
-    return std::make_shared<Shader>(
-        std::move(name), std::vector<ShaderPass>{
-                             Resample, [](const Texture2D& s, Texture2D& t, const Material& m) { Blur(s, t, m, true); },
-                             [](const Texture2D& s, Texture2D& t, const Material& m) { Blur(s, t, m, false); }});
+std::optional<ShaderPass> EnginePassKernel(std::string_view name) {
+    if (name == kBlurResampleKernel)
+        return ShaderPass(Resample);
+    if (name == kBlurHorizontalKernel)
+        return ShaderPass([](const Texture2D& s, Texture2D& t, const Material& m) { Blur(s, t, m, true); });
+    if (name == kBlurVerticalKernel)
+        return ShaderPass([](const Texture2D& s, Texture2D& t, const Material& m) { Blur(s, t, m, false); });
+    return std::nullopt;
 }
 
 } // namespace Platform

@@ -203,9 +203,10 @@ std::vector<std::uint8_t> ImageConversion::EncodeRgbaToPNG(std::uint32_t width, 
     image.width = width;
     image.height = height;
     image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr))
-        throw std::runtime_error(std::string("PNG encode failed: ") + image.message);
+    // One compression into a buffer of the largest size the file can have: asking for the size first would
+    // compress twice. Speed over size: these files are local caches, read back at once.
+    image.flags = PNG_IMAGE_FLAG_FAST;
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     std::vector<std::uint8_t> png(size);
     if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr))
         throw std::runtime_error(std::string("PNG encode failed: ") + image.message);

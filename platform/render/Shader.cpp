@@ -2,9 +2,11 @@
 
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/process/ProcessReset.h"
+#include "platform/render/BlurShader.h"
 
 namespace Platform {
 namespace {
@@ -12,6 +14,7 @@ namespace {
 struct Shaders {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<Shader>, std::less<>> byName; // under mutex
+    std::map<std::string, ShaderPass, std::less<>> kernels;             // under mutex; registered ones only
 };
 
 Shaders& State() {
@@ -23,6 +26,7 @@ Shaders& State() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.byName.clear();
+    s.kernels.clear();
 });
 
 } // namespace
@@ -41,6 +45,34 @@ std::shared_ptr<Shader> Shader::Find(std::string_view name) {
     std::lock_guard lock(s.mutex);
     auto it = s.byName.find(name);
     return it == s.byName.end() ? nullptr : it->second;
+}
+
+void Shader::RegisterPassKernel(std::string name, ShaderPass kernel) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.kernels.insert_or_assign(std::move(name), std::move(kernel));
+}
+
+std::optional<ShaderPass> Shader::FindPassKernel(std::string_view name) {
+    {
+        auto& s = State();
+        std::lock_guard lock(s.mutex);
+        if (const auto it = s.kernels.find(name); it != s.kernels.end())
+            return it->second;
+    }
+    return EnginePassKernel(name);
+}
+
+std::shared_ptr<Shader> Shader::FromPassKernels(std::string name, const std::vector<std::string>& kernels) {
+    std::vector<ShaderPass> passes;
+    passes.reserve(kernels.size());
+    for (const auto& kernel : kernels) {
+        auto pass = FindPassKernel(kernel);
+        if (!pass)
+            throw std::invalid_argument(kUnknownPassKernel + kernel);
+        passes.push_back(std::move(*pass));
+    }
+    return std::make_shared<Shader>(std::move(name), std::move(passes));
 }
 
 namespace {

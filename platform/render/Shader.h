@@ -5,11 +5,14 @@
 // or null, as the engine's lookup by name does.
 // A shader is also an asset object (content loads it by name through the asset manager). Its passes are CPU
 // kernels: pass i reads a source texture and writes every pixel of a target, taking its parameters from the
-// material that runs it (the GPU has no stand-in here, so a blit really computes its pixels).
-// Threads: any thread (one lock). The process reset forgets every registration.
+// material that runs it (the GPU has no stand-in here, so a blit really computes its pixels). A shader asset
+// names its passes' kernels; the kernels are code the build carries, found by name (FindPassKernel): the
+// engine's own (BlurShader.h) always, others once registered (RegisterPassKernel).
+// Threads: any thread (one lock). The process reset forgets every registration (the engine's kernels stay).
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +45,15 @@ public:
     static int PropertyToID(std::string_view name);
     // The name of a property id, or empty for a number PropertyToID never gave.
     static std::string PropertyName(int id);
+
+    // Makes `kernel` the pass kernel of `name`, in place of any kernel of that name until the process reset.
+    static void RegisterPassKernel(std::string name, ShaderPass kernel);
+    // The kernel of `name`, or none.
+    static std::optional<ShaderPass> FindPassKernel(std::string_view name);
+    // A shader named `name` whose pass i runs the kernel named `kernels[i]`. Throws std::invalid_argument naming
+    // the first kernel that is not there (kUnknownPassKernel).
+    static constexpr const char* kUnknownPassKernel = "no shader pass kernel named ";
+    static std::shared_ptr<Shader> FromPassKernels(std::string name, const std::vector<std::string>& kernels);
 
 private:
     std::vector<ShaderPass> m_passes;

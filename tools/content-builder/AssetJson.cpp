@@ -144,6 +144,10 @@ const Kind kKinds[] = {
      }},
     {".mat", Format::kMaterialAsset, Material},
     {".mesh", Format::kMeshAsset, Mesh},
+    {".shader", Format::kShaderAsset,
+     [](const json& j) {
+         return Format::WriteShader({j.at("name").get<std::string>(), j.at("passes").get<std::vector<std::string>>()});
+     }},
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 //   ".mat"         {"shader", "renderQueue", "floats": {}, "colors": {name: [r,g,b,a]}, "vectors": {...},
 //                  "textures": {property: texture asset name}, "keywords": []}
 //   ".mesh"        {"vertices": [[x,y,z]...], "normals": [...], "uv": [[u,v]...], "triangles": [...]}
+//   ".shader"      {"name", "passes": [kernel name...]}
 // Any other file is a text asset holding its bytes.
 // Errors: std::invalid_argument naming the file for JSON that does not describe its kind.
 #pragma once

@@ -73,9 +73,9 @@ public:
 
     // A bundle description from a folder: each folder of `folder` is a bundle holding every file below it (the
     // asset's path is its path relative to the bundle's folder; JSON descriptions of templates, scenes, sprites,
-    // atlases, materials and meshes become those kinds, tools/content-builder/AssetJson.h); a "dependencies.txt" in a
-    // bundle's folder lists its dependencies one per line; "unloadable.txt" in `folder` lists the unloadable bundles.
-    // Folders in name order.
+    // atlases, materials, meshes and shaders become those kinds, tools/content-builder/AssetJson.h); a
+    // "dependencies.txt" in a bundle's folder lists its dependencies one per line; "unloadable.txt" in `folder` lists
+    // the unloadable bundles. Folders in name order.
     static constexpr const char* kDependenciesFile = "dependencies.txt";
     static constexpr const char* kUnloadableFile = "unloadable.txt";
     static BundleBuildDescription ReadBundleFolder(const std::string& folder, const std::string& platformName);

@@ -3,7 +3,8 @@
 // against it through its entry behaviour (start-up, the resource update with each step, the version-2 game code
 // verified and started, frames, quit). The sample subpackage's chunk files,
 // which content delivered after install is fetched from, are served by a second content server over their build
-// folder. After the client's run, the sample panel opens in an engine of its own (SamplePanel.h).
+// folder: the client downloads the required subpackage from it and fetches a bundle of an optional tag urgently. After
+// the client's run, the sample panel opens in an engine of its own (SamplePanel.h).
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,11 +80,12 @@ int main(int argc, char** argv) {
             return std::nullopt;
         }
         PrintLine("update: content server on " + server->BaseUrl() + " serving " + served);
-        if (chunks.Start())
-            PrintLine("download: subpackage chunk files on " + chunks.BaseUrl() + " serving " + VOREX_SAMPLE_CHUNKS);
-        else
+        if (!chunks.Start()) {
             PrintLine(std::string("download: no subpackage chunk files served from ") + VOREX_SAMPLE_CHUNKS);
-        DownloadSource source{server->BaseUrl(), {}, server->BaseUrl()};
+            return std::nullopt;
+        }
+        PrintLine("download: subpackage chunk files on " + chunks.BaseUrl() + " serving " + VOREX_SAMPLE_CHUNKS);
+        DownloadSource source{server->BaseUrl(), {}, server->BaseUrl(), chunks.BaseUrl()};
         if (options.killAt == "Download")
             source.downloadKillPoint = MidDownload(*server, served, options.root);
         return source;

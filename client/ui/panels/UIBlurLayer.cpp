@@ -8,6 +8,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
+#include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/render/CommandBuffer.h"
 #include "platform/render/Material.h"
@@ -20,10 +21,10 @@ namespace {
 [[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
     Platform::ProcessReset::Layer::ClientUI, "UIBlurLayer", [] { UIBlurLayer::_material.reset(); });
 
-std::string TextureName(int frame) {
-    std::string name = UIBlurLayer::kTextureName;
-    name.replace(name.find("{0}"), 3, std::to_string(frame));
-    return name;
+std::string Filled(const char* text, const std::string& value) {
+    std::string filled = text;
+    filled.replace(filled.find("{0}"), 3, value);
+    return filled;
 }
 
 } // namespace
@@ -74,8 +75,8 @@ const std::shared_ptr<Platform::Material>& UIBlurLayer::SharedMaterial() const {
     if (!_material) {
         const auto asset = Asset::AssetManager::LoadAsset(shaderPath);
         auto shader = asset ? std::dynamic_pointer_cast<Platform::Shader>(asset->AssetObject()) : nullptr;
-        if (shader) {
-            asset->Retain(); // held for the life of the process, with the material
+        if (shader && shader->PassCount() >= kShaderPasses) { // fewer passes would record blits that cannot run
+            asset->Retain();                                  // held for the life of the process, with the material
             _material = std::make_shared<Platform::Material>(std::move(shader));
             _material->SetHideFlags(Platform::HideFlags::HideAndDontSave);
         }
@@ -88,6 +89,7 @@ void UIBlurLayer::Capture(Platform::ScriptableRenderContext& context, Platform::
         return;
     const auto& material = SharedMaterial();
     if (!material) {
+        Platform::Log::Error(Filled(kShaderNotLoaded, shaderPath));
         SetEnabled(false);
         Unsubscribe();
         return;
@@ -126,7 +128,7 @@ void UIBlurLayer::Capture(Platform::ScriptableRenderContext& context, Platform::
         _rawImage->SetEnabled(true);
     }
     SetEnabled(false);
-    _mainTexture->SetName(TextureName(Platform::Time::FrameCount()));
+    _mainTexture->SetName(Filled(kTextureName, std::to_string(Platform::Time::FrameCount())));
     Platform::RenderTexture::ReleaseTemporary(screenCopy);
     Unsubscribe();
 }

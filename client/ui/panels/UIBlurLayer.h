@@ -5,8 +5,10 @@
 // (pass 0, then blurIterations rounds of passes 1 and 2 of the blur shader), and the result is shown in the raw
 // image tinted by blurColor. The component's enabled state is its capture-pending flag; after the capture it is
 // disabled. The blur material is made once per process from the first shaderPath that loads as a shader through
-// the asset manager and is shared by every layer. When no shader loads, the capture shows nothing: the request
-// is dropped (component disabled, raw image left hidden), so a missing asset is not retried every frame.
+// the asset manager and is shared by every layer. When no shader of at least three passes loads, the capture
+// records nothing and shows nothing: the failure is logged once (kShaderNotLoaded) and the request is dropped
+// (component disabled, raw image left hidden), so a missing asset is neither retried nor logged every frame; a
+// later DoBlur tries the load again.
 // Threads: main thread.
 #pragma once
 #include <cstdint>
@@ -33,6 +35,9 @@ public:
     // {0} the frame count.
     static constexpr const char* kTextureName = "BlurRT-{0}";
     static constexpr const char* kDownSampleValue = Platform::kDownSampleValue;
+    // {0} the shaderPath asked for.
+    static constexpr const char* kShaderNotLoaded = "UIBlurLayer: no blur shader of three passes loads from {0}";
+    static constexpr int kShaderPasses = 3;
 
     std::string shaderPath = kDefaultShaderPath;
     std::int32_t downSampleNum = 2;

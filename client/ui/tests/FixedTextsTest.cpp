@@ -142,6 +142,8 @@ const FixedText kStage[] = {
     {"UIBlurLayer_kCommandBufferName", Vorex::Framework::UI::UIBlurLayer::kCommandBufferName, "BlurLayer"},
     {"UIBlurLayer_kTextureName", Vorex::Framework::UI::UIBlurLayer::kTextureName, "BlurRT-{0}"},
     {"UIBlurLayer_kDownSampleValue", Vorex::Framework::UI::UIBlurLayer::kDownSampleValue, "_DownSampleValue"},
+    {"UIBlurLayer_kShaderNotLoaded", Vorex::Framework::UI::UIBlurLayer::kShaderNotLoaded,
+     "UIBlurLayer: no blur shader of three passes loads from {0}"},
     {"UIStaticBg_kCommandBufferName", Vorex::Client::UI::UIStaticBg::kCommandBufferName, "UIStaticBg"},
 };
 VOREX_PIN_FIXED_TEXTS(Stage, kStage);

@@ -13,8 +13,10 @@
 #include "framework/asset/loader/AssetLoaderBuilders.h"
 #include "framework/asset/loader/BundleTags.h"
 #include "framework/asset/manager/AssetDumpHelper.h"
+#include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/asset/manager/AssetsLogger.h"
+#include "framework/asset/optional/VorexSubPackageHelper.h"
 #include "framework/asset/resources/ResourceLoader.h"
 #include "framework/core/base/DevelopmentSetting.h"
 #include "framework/core/filesystem/InnerPackage.h"
@@ -22,8 +24,11 @@
 #include "framework/core/filesystem/VirtualPath.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "framework/core/service/ServiceFactory.h"
+#include "framework/subpackage/container/SubPackageBundleInfoContainer.h"
+#include "framework/subpackage/service/DownloadService.h"
 #include "platform/async/AsyncOperation.h"
 #include "platform/bundles/AssetBundle.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/io/FileSystem.h"
@@ -84,17 +89,55 @@ std::shared_ptr<BundleAssetLoadTask> AssetBundleLoader::AssetLoadQueue::Peek() c
 AssetBundleLoader::AssetBundleLoader(std::shared_ptr<AssetBundleLoaderSetting> setting)
     : _setting(setting ? std::move(setting) : std::make_shared<AssetBundleLoaderSetting>()),
       _update(Core::Action::From(this, &AssetBundleLoader::Update)),
-      _lateUpdate(Core::Action::From(this, &AssetBundleLoader::LateUpdate)) {
+      _lateUpdate(Core::Action::From(this, &AssetBundleLoader::LateUpdate)),
+      _quit(Core::Action::From(this, &AssetBundleLoader::OnApplicationQuit)) {
     _setting->LoadPlayerPrefs();
     if (_setting->maxAssetLoadRequests < 1)
         _setting->maxAssetLoadRequests = kDefaultMaxAssetLoadRequests;
     _bundleGcStrategy = std::make_unique<DefaultBundleCollector>(_setting->defaultBundleCollectorSetting);
-    if (_setting->useSubPackage)
+    if (_setting->useSubPackage) {
         _downloadService = Core::Service::ServiceFactory::GetSubpackageDownloadService();
+        if (_downloadService) {
+            _downloadService->SetCarrierDataNetworkDownloading(_setting->isCarrierDataNetworkDownloadAllowed);
+            _downloadService->SetAllowDownloadInBackground(_setting->isBackgroundDownloadAllowed);
+            _downloadService->SetIsAutoRetryDownloading(_setting->isAutoRetryDownloading);
+        }
+    }
+    _subpackage = MakeSubpackage();
     _enableAccessTimeModified = _setting->useSubPackage && _setting->enableBundleAccessTimeCheck;
     Core::VorexCore::Instance().RegisterUpdate(_update);
     Core::VorexCore::Instance().RegisterLateUpdate(_lateUpdate);
+    Core::VorexCore::Instance().RegisterOnApplicationQuit(_quit);
     _registered = true;
+}
+
+std::unique_ptr<AssetBundleLoaderSubpackage> AssetBundleLoader::MakeSubpackage() {
+    return std::make_unique<AssetBundleLoaderSubpackage>(
+        _downloadService,
+        [this]() -> std::vector<std::string>& {
+            // The asset manager's current settings: the service downloads from these, and a re-read of the
+            // settings (after a hot update) replaces the object this loader was built on.
+            if (const auto& managerSetting = AssetManager::AssetSetting())
+                return managerSetting->bundleLoaderSetting.remoteURL;
+            return _setting->remoteURL;
+        },
+        [service = _downloadService]() -> std::optional<std::string> {
+            // The service's cached catalogue where it has one, else the catalogue of the default level.
+            const auto real = std::dynamic_pointer_cast<Subpackage::DownloadService>(service);
+            const auto catalogue =
+                real ? real->BundleInfoContainer() : Subpackage::SubPackageBundleInfoContainer::LoadSubPackageInfo("");
+            return catalogue ? catalogue->ChunkListName : std::nullopt;
+        });
+}
+
+void AssetBundleLoader::OnApplicationQuit() {
+    // The download service goes now, on the main thread while the hub and the HTTP side still live: left to the
+    // end of the process it would be torn down after the statics its HTTP side hands work back to.
+    _bundleLoadTaskDict.clear();
+    _completedloadTaskList.clear();
+    _loadTaskCache.clear();
+    _downloadService.reset();
+    _subpackage = MakeSubpackage();
 }
 
 AssetBundleLoader::~AssetBundleLoader() {
@@ -105,11 +148,13 @@ void AssetBundleLoader::Dispose() {
     if (!_registered)
         return;
     _registered = false;
-    // After the application quit the hub is gone with its lists: nothing to leave.
-    if (Core::VorexCore::IsApplicationQuit())
+    // After the application quit, or once the engine (whose main thread this was) is gone, the hub is gone with
+    // its lists: nothing to leave.
+    if (Core::VorexCore::IsApplicationQuit() || !Platform::IsMainThread())
         return;
     Core::VorexCore::Instance().UnRegisterUpdate(_update);
     Core::VorexCore::Instance().UnRegisterLateUpdate(_lateUpdate);
+    Core::VorexCore::Instance().UnRegisterOnApplicationQuit(_quit);
 }
 
 void AssetBundleLoader::RegistBuilder() {
@@ -117,14 +162,34 @@ void AssetBundleLoader::RegistBuilder() {
         AssetLoaderType::AssetBundle,
         {[](const std::shared_ptr<AssetManagerSetting>& setting) -> std::shared_ptr<IResourceLoader> {
              AssetBundleUtils::Init();
-             return std::make_shared<AssetBundleLoader>(std::make_shared<AssetBundleLoaderSetting>(
-                 setting ? setting->bundleLoaderSetting : AssetBundleLoaderSetting{}));
+             // The manager's own settings object, shared: its address list is the live one.
+             return std::make_shared<AssetBundleLoader>(
+                 setting ? std::shared_ptr<AssetBundleLoaderSetting>(setting, &setting->bundleLoaderSetting)
+                         : std::make_shared<AssetBundleLoaderSetting>());
          },
-         {}});
+         [](const std::shared_ptr<IResourceLoader>& loader, const AssetLevel&) -> std::shared_ptr<ISubPackageLoader> {
+             return std::dynamic_pointer_cast<AssetBundleLoader>(loader);
+         }});
 }
 
 void AssetBundleLoader::ReInit() {
-    // The download service's catalogue container is cleared by the service itself once it exists.
+    if (_setting->useSubPackage && _downloadService)
+        _downloadService->ClearBundleInfoContainer();
+}
+
+void AssetBundleLoader::SetAssetRemoteLoadObserver(RemoteLoadObserver observer) {
+    _remoteLoadObserver = nullptr;
+    if (observer)
+        _remoteLoadObserver = [observer = std::move(observer)](bool start, const std::string& bundle,
+                                                               const std::string& asset, std::int32_t size,
+                                                               float elapsed, const std::optional<std::string>& error) {
+            observer(start, bundle, asset, size, elapsed, error.value_or(""));
+        };
+}
+
+void AssetBundleLoader::SetAssetLoadExceptionObserver(ErrorObserver observer) {
+    _subpackage->SetAssetLoadExceptionObserver(observer);
+    _errorObserver = std::move(observer);
 }
 
 // ---- per frame ----
@@ -189,8 +254,8 @@ void AssetBundleLoader::CheckBundleLoadTask() {
     }
     std::deque<std::string> names;
     {
-        std::lock_guard lock(_cancelMutex);
-        names.swap(_cancelDelayReleaseBundleQueue);
+        std::lock_guard lock(_cancelDelayReleaseBundleQueue->mutex);
+        names.swap(_cancelDelayReleaseBundleQueue->names);
     }
     for (const auto& name : names) {
         if (auto ref = _cachedBundleDict.TryGet(name))
@@ -201,8 +266,7 @@ void AssetBundleLoader::CheckBundleLoadTask() {
 }
 
 void AssetBundleLoader::QueueCancelDelayRelease(const std::string& bundleName) {
-    std::lock_guard lock(_cancelMutex);
-    _cancelDelayReleaseBundleQueue.push_back(bundleName);
+    _cancelDelayReleaseBundleQueue->Push(bundleName);
 }
 
 void AssetBundleLoader::CheckAssetLoadTask() {
@@ -315,6 +379,14 @@ std::string AssetBundleLoader::MapPath(const std::string& path) const {
                                       : path;
 }
 
+std::string AssetBundleLoader::LoadPrologue(const std::string& rawPath) const {
+    auto path = MapPath(rawPath);
+    // A load of a file that an optional-package deletion is about to remove stops that deletion first.
+    if (_setting->useSubPackage)
+        VorexSubPackageHelper::Instance().CheckAndStopDeleteing(path);
+    return path;
+}
+
 void AssetBundleLoader::LogAbsence(const std::string& path) const {
     LogUnderAbsenceRule(kNotFoundAsset + path);
 }
@@ -327,7 +399,7 @@ void AssetBundleLoader::LogUnderAbsenceRule(const std::string& text) const {
 }
 
 std::optional<std::vector<std::string>> AssetBundleLoader::GetAssetTag(const std::string& rawPath) {
-    const std::string path = MapPath(rawPath);
+    const std::string path = LoadPrologue(rawPath);
     std::optional<std::string> abName, assetName;
     if (const auto cached = _cachedAssetDict.find(path); cached != _cachedAssetDict.end()) {
         abName = cached->second->BundleName();
@@ -343,7 +415,7 @@ std::optional<std::vector<std::string>> AssetBundleLoader::GetAssetTag(const std
 }
 
 std::shared_ptr<IAssetRef> AssetBundleLoader::LoadAsset(const std::string& rawPath, Type type) {
-    const std::string path = MapPath(rawPath);
+    const std::string path = LoadPrologue(rawPath);
     if (auto it = _cachedAssetDict.find(path); it != _cachedAssetDict.end())
         return it->second;
     std::optional<std::string> abName, assetName;
@@ -438,7 +510,7 @@ void AssetBundleLoader::LoadAssetUrgent(const std::string& path, Type type, Asse
 
 void AssetBundleLoader::LoadAssetAsync(const std::string& rawPath, Type type, AssetCallback callback, std::any param,
                                        LoadPriority priority) {
-    const std::string path = MapPath(rawPath);
+    const std::string path = LoadPrologue(rawPath);
     if (auto it = _cachedAssetDict.find(path); it != _cachedAssetDict.end()) {
         if (!_setting->fullAsyncCallback) {
             CallNow(callback, it->second, param);
@@ -598,8 +670,8 @@ AssetBundleLoader::CreateAssetBundleTask(const std::shared_ptr<BundleRef>& bundl
     return task;
 }
 
-std::shared_ptr<Platform::AssetBundle> AssetBundleLoader::OpenBundleNow(const std::string& abName,
-                                                                        const std::string& assetPath) {
+std::shared_ptr<Platform::AssetBundle>
+AssetBundleLoader::OpenBundleNow(const std::string& abName, const std::string& assetPath, bool& remoteStarted) {
     const std::string fileName = Substitute(abName).value_or(abName);
     const auto checked = CheckedBundlePath(abName, fileName);
     if (!checked)
@@ -630,8 +702,17 @@ std::shared_ptr<Platform::AssetBundle> AssetBundleLoader::OpenBundleNow(const st
         bundle = Platform::AssetBundle::LoadFromFile(path, 0);
         if (!bundle)
             AssetsLogger::LogError({CatalogueText::Fill(kSyncOuterFailed, {assetPath, path})});
+    } else {
+        // Not on the device: fetched at once. The download's end only queues the name (any thread); the next
+        // update clears the reference's remote-loading mark.
+        _subpackage->RemoteLoadForSyncLoad(
+            assetPath, abName, Substitute(abName),
+            [queue = _cancelDelayReleaseBundleQueue](const std::string& name) { queue->Push(name); });
+        remoteStarted = _downloadService != nullptr;
     }
-    if (!bundle)
+    if (!bundle && remoteStarted)
+        AssetsLogger::LogWarning({kBundleLoadFailed + path});
+    else if (!bundle)
         AssetsLogger::LogError({kBundleLoadFailed + path});
     return bundle;
 }
@@ -654,14 +735,19 @@ std::shared_ptr<BundleRef> AssetBundleLoader::LoadBundle(const std::string& abNa
     if (ref && !ref->IsBundleUnloaded())
         return ref;
     std::shared_ptr<Platform::AssetBundle> bundle;
+    bool remoteStarted = false;
     if (!_bundleBlacklist.contains(abName))
-        bundle = OpenBundleNow(abName, assetPath);
+        bundle = OpenBundleNow(abName, assetPath, remoteStarted);
     const auto deps = AssetBundleUtils::GetDirectDependencies(abName);
     if (ref) {
         ref->SetAssetBundle(bundle, true);
+        if (remoteStarted)
+            ref->EnableRemoteLoading(true);
     } else {
         ref = std::make_shared<BundleRef>(abName, bundle, _bundleGcStrategy.get(),
                                           static_cast<std::int32_t>(deps ? deps->size() : 0));
+        if (remoteStarted)
+            ref->EnableRemoteLoading(true);
         _cachedBundleDict.Set(abName, ref);
         if (deps)
             for (const auto& dep : *deps) {
@@ -757,7 +843,7 @@ void AssetBundleLoader::DropSceneBundles(bool unloadAllLoadedObjects, const std:
 }
 
 void AssetBundleLoader::LoadScene(const std::string& rawPath, Platform::LoadSceneMode loadMode) {
-    const std::string path = MapPath(rawPath);
+    const std::string path = LoadPrologue(rawPath);
     std::optional<std::string> abName, assetName;
     if (!AssetBundleUtils::TryGetAssetBundleName(path, abName, assetName) || !abName) {
         _errorData = {AssetLoadErrorType::AssetNotExist, path};
@@ -963,11 +1049,11 @@ Platform::Routine AssetBundleLoader::UnloadSceneRoutine(std::shared_ptr<Platform
 void AssetBundleLoader::LoadSceneAsync(const std::string& rawPath, Platform::LoadSceneMode loadMode,
                                        SceneCallback callback, std::any param) {
     _sceneCommandQueue.push_back(
-        std::make_shared<SceneLoadCommand>(MapPath(rawPath), loadMode, std::move(callback), std::move(param)));
+        std::make_shared<SceneLoadCommand>(LoadPrologue(rawPath), loadMode, std::move(callback), std::move(param)));
 }
 
 Platform::Routine AssetBundleLoader::LoadSceneAsync(const std::string& rawPath, Platform::LoadSceneMode loadMode) {
-    return DriveRoutineCommand(std::make_shared<SceneLoadCommand>(MapPath(rawPath), loadMode), true);
+    return DriveRoutineCommand(std::make_shared<SceneLoadCommand>(LoadPrologue(rawPath), loadMode), true);
 }
 
 void AssetBundleLoader::UnloadSceneAsync(const std::string& rawPath, SceneCallback callback, std::any param) {

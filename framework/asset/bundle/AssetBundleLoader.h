@@ -14,6 +14,9 @@
 // AssetSyncLoadBundleNotReady.
 // Bundle names come from catalogues a hot update can replace: each is checked as a virtual path before it becomes
 // a file path (a name with "..", an absolute path or NUL is refused, logged, and its reference has no bundle).
+// With subpackages on, a bundle with no local file is fetched as an urgent download through the subpackage
+// download service (a synchronous load gives null meanwhile and marks the reference remote-loading), and the
+// loader's subpackage calls forward to its AssetBundleLoaderSubpackage, which holds that service.
 // Threads: main thread only, except that download callbacks may queue bundle names (_cancelDelayReleaseBundleQueue,
 // locked) and the bundle map is the collector's locked BundleRefDict.
 #pragma once
@@ -32,12 +35,14 @@
 
 #include "framework/asset/bundle/AssetBundleLoadTask.h"
 #include "framework/asset/bundle/AssetBundleLoaderSetting.h"
+#include "framework/asset/bundle/AssetBundleLoaderSubpackage.h"
 #include "framework/asset/bundle/BundleAssetLoadTask.h"
 #include "framework/asset/bundle/IBundleCollector.h"
 #include "framework/asset/bundle/SceneCommand.h"
 #include "framework/asset/bundle/SceneLoadTask.h"
 #include "framework/asset/loader/AssetTypes.h"
 #include "framework/asset/loader/IResourceLoader.h"
+#include "framework/asset/loader/ISubPackageLoader.h"
 #include "framework/core/base/Delegate.h"
 
 namespace Vorex::Framework::Asset {
@@ -45,9 +50,11 @@ namespace Vorex::Framework::Asset {
 class BundleRef;
 class BundleAssetRef;
 
-class AssetBundleLoader : public IResourceLoader, public std::enable_shared_from_this<AssetBundleLoader> {
+class AssetBundleLoader : public IResourceLoader,
+                          public ISubPackageLoader,
+                          public std::enable_shared_from_this<AssetBundleLoader> {
 public:
-    using ErrorObserver = std::function<void(AssetLoadErrorType, const std::string&)>;
+    using ErrorObserver = ISubPackageLoader::AssetLoadExceptionObserver;
     using LoadPriority = BundleAssetLoadTask::LoadPriority;
 
     static constexpr std::int32_t kDefaultMaxAssetLoadRequests = 50;
@@ -84,8 +91,9 @@ public:
 
     explicit AssetBundleLoader(std::shared_ptr<AssetBundleLoaderSetting> setting);
     ~AssetBundleLoader() override;
-    // Fills the AssetBundle kind of AssetLoaderBuilders with this loader (its subpackage loader comes with the
-    // subpackage download service).
+    // Fills the AssetBundle kind of AssetLoaderBuilders with this loader, which is its own subpackage loader. The
+    // loader works on the asset manager's own bundle-loader settings (not a copy): the download addresses the
+    // service reads are the ones SetCdnUrl changes.
     static void RegistBuilder();
 
     // IResourceLoader: assets.
@@ -99,7 +107,7 @@ public:
     LocalAssetStatus GetAssetStatus(const std::string& path, Type type) override;
     // The subpackage tags of the asset's bundle, or none (logged under the absence rule) when the path or the
     // bundle's subpackage entry is unknown, or there is no download service.
-    std::optional<std::vector<std::string>> GetAssetTag(const std::string& path);
+    std::optional<std::vector<std::string>> GetAssetTag(const std::string& path) override;
     static constexpr const char* kNoBundleInfo = "No Bundle Info ";
 
     // IResourceLoader: scenes. LoadScene is synchronous and throws VorexAssetException for an unknown path; the
@@ -147,10 +155,113 @@ public:
     void ReInit() override;
     void Dispose() override;
 
-    void SetAssetLoadExceptionObserver(ErrorObserver observer) { _errorObserver = std::move(observer); }
-    void SetAssetRemoteLoadObserver(AssetBundleLoadTask::RemoteLoadObserver observer) {
-        _remoteLoadObserver = std::move(observer);
+    // Told of failed bundle tasks and of synchronous loads whose bundle is not on the device.
+    void SetAssetLoadExceptionObserver(ErrorObserver observer) override;
+    // Handed to every bundle task; a task's missing message reaches the observer as "".
+    void SetAssetRemoteLoadObserver(RemoteLoadObserver observer) override;
+
+    // ISubPackageLoader: the subpackage side (AssetBundleLoaderSubpackage) answers.
+    void DownloadSubpackage(std::int32_t maxDownloadingTask, SubpackageProgressCallback progressCallback,
+                            double limitSpeed, bool isBWBXMode, const Tags& tags) override {
+        _subpackage->DownloadSubpackage(maxDownloadingTask, std::move(progressCallback), limitSpeed, isBWBXMode, tags);
     }
+    void AppendDownloadTags(std::int32_t maxDownloadingTask, SubpackageProgressCallback progressCallback,
+                            double limitSpeed, bool isBWBXMode, const Tags& tags) override {
+        _subpackage->AppendDownloadTags(maxDownloadingTask, std::move(progressCallback), limitSpeed, isBWBXMode, tags);
+    }
+    void PauseDownloading() override { _subpackage->PauseDownloading(); }
+    void SetLimitSpeed(double limitSpeed) override { _subpackage->SetLimitSpeed(limitSpeed); }
+    void SetAllowDownloadInBackground(bool isAllowed) override { _subpackage->SetAllowDownloadInBackground(isAllowed); }
+    void SetCarrierDataNetworkDownloading(bool isAllowed) override {
+        _subpackage->SetCarrierDataNetworkDownloading(isAllowed);
+    }
+    bool GetCarrierDataNetworkDownloadingAllowed() override {
+        return _subpackage->GetCarrierDataNetworkDownloadingAllowed();
+    }
+    bool IsBackgroundDownloadAllowed() override { return _subpackage->IsBackgroundDownloadAllowed(); }
+    void SetCdnUrl(const std::string& urlsStr) override { _subpackage->SetCdnUrl(urlsStr); }
+    void SetCdnUrl(const std::vector<std::string>& urls) override { _subpackage->SetCdnUrl(urls); }
+    void ReplaceCdnUrlHost(const std::string& hosts) { _subpackage->ReplaceCdnUrlHost(hosts); }
+    void SetSucNotificationStr(const std::string& text) override { _subpackage->SetSucNotificationStr(text); }
+    void SetFailNotificationStr(const std::string& text) override { _subpackage->SetFailNotificationStr(text); }
+    void SetKeepAliveNotificationStr(const std::string& text) override {
+        _subpackage->SetKeepAliveNotificationStr(text);
+    }
+    void SetShowBackgroundDownloadProgress(bool show, const std::string& downloadingNotificationStr,
+                                           const std::string& carrierDataNetworkNotificationStr,
+                                           bool appendDownloadSpeed) override {
+        _subpackage->SetShowBackgroundDownloadProgress(show, downloadingNotificationStr,
+                                                       carrierDataNetworkNotificationStr, appendDownloadSpeed);
+    }
+    std::optional<TagSizes> GetTag2SizeDic(bool includeOptional) override {
+        return _subpackage->GetTag2SizeDic(includeOptional);
+    }
+    bool IsSubpackageReady(const std::optional<std::string>& tag) override {
+        return _subpackage->IsSubpackageReady(tag);
+    }
+    bool IsHardDiskEnough(const Tags& tags) override { return _subpackage->IsHardDiskEnough(tags); }
+    double CalcUnCompleteChunkSizeForTag(const std::string& tag) override {
+        return _subpackage->CalcUnCompleteChunkSizeForTag(tag);
+    }
+    double GetSizeToDownloadOfTag(const std::string& tag) override { return _subpackage->GetSizeToDownloadOfTag(tag); }
+    double GetTagSize(const std::string& tag) override { return _subpackage->GetTagSize(tag); }
+    void GetSubPackageSize(double& totalSize, double& completeSize, bool includeOptional) override {
+        _subpackage->GetSubPackageSize(totalSize, completeSize, includeOptional);
+    }
+    void SetTagStatusObserver(TagStatusObserver observer) override {
+        _subpackage->SetTagStatusObserver(std::move(observer));
+    }
+    void CheckRemoteFileStatus(RemoteFileStatusCallback remote) override {
+        _subpackage->CheckRemoteFileStatus(std::move(remote));
+    }
+    void AddPercentNotification(const std::string& tag, std::int32_t percent,
+                                const std::string& notificationStr) override {
+        _subpackage->AddPercentNotification(tag, percent, notificationStr);
+    }
+    void ClearPercentNotification(const std::string& tag) override { _subpackage->ClearPercentNotification(tag); }
+    void ClearPercentNotification() override { _subpackage->ClearPercentNotification(); }
+    void SetIsAutoRetryDownloading(bool value) override { _subpackage->SetIsAutoRetryDownloading(value); }
+    bool GetIsAutoRetryDownloading() override { return _subpackage->GetIsAutoRetryDownloading(); }
+    void BeginBatchRemoteLoading(float timeout) override { _subpackage->BeginBatchRemoteLoading(timeout); }
+    void EndBatchRemoteLoading() override { _subpackage->EndBatchRemoteLoading(); }
+    void SetKeepAliveMusicVolum(float volume) override { _subpackage->SetKeepAliveMusicVolum(volume); }
+    void SetCustomKeepAliveMusicClips(const std::string& clips) override {
+        _subpackage->SetCustomKeepAliveMusicClips(clips);
+    }
+    void SetNotificationSmallIcon(const std::string& name, const std::string& type, std::int32_t r, std::int32_t g,
+                                  std::int32_t b) override {
+        _subpackage->SetNotificationSmallIcon(name, type, r, g, b);
+    }
+    void SetNetworkStatusObseverUrls(const std::string& urls) override {
+        _subpackage->SetNetworkStatusObseverUrls(urls);
+    }
+    void TryCheckNotificationPermission(PermissionCallback callback) override {
+        _subpackage->TryCheckNotificationPermission(std::move(callback));
+    }
+    void JumpNotificationPermissionSetting() override { _subpackage->JumpNotificationPermissionSetting(); }
+    void CancelDownloadOptionalTag(const std::string& tag) override { _subpackage->CancelDownloadOptionalTag(tag); }
+    void ChangeOptionalTagState(const std::string& tag, std::int32_t type) override {
+        _subpackage->ChangeOptionalTagState(tag, type);
+    }
+    std::int32_t GetOptionalTagState(const std::string& tag) override { return _subpackage->GetOptionalTagState(tag); }
+    std::optional<std::vector<std::string>> GetAllOptionalTags() override { return _subpackage->GetAllOptionalTags(); }
+    std::optional<ResFileTags> GetOptionalResFile2TagsDic() override {
+        return _subpackage->GetOptionalResFile2TagsDic();
+    }
+    std::shared_ptr<Subpackage::OptionalTagInfo> GetOptionalTagInfoData(const std::string& tag) override {
+        return _subpackage->GetOptionalTagInfoData(tag);
+    }
+    void DisposeTagData(const std::string& tag) override { _subpackage->DisposeTagData(tag); }
+    void OnDeleteRedundantFile() override { _subpackage->OnDeleteRedundantFile(); }
+    void SetAutoCompleteRequiredTags(bool value) override { _subpackage->SetAutoCompleteRequiredTags(value); }
+    void SetUrgentResDownloadObserver(UrgentResDownloadObserver observer) override {
+        _subpackage->SetUrgentResDownloadObserver(std::move(observer));
+    }
+    void AddUrgentResDownloadTask(const std::string& resName, UrgentResDownloadCallback callback) override {
+        _subpackage->AddUrgentResDownloadTask(resName, std::move(callback));
+    }
+    void ResumePreDownload() override { _subpackage->ResumePreDownload(); }
+    void CancelPreDownload() override { _subpackage->CancelPreDownload(); }
     // Any thread: the urgent download of `bundleName` ended, its delayed release may be cancelled.
     void QueueCancelDelayRelease(const std::string& bundleName);
 
@@ -197,6 +308,10 @@ public:
 
 private:
     void InternalUpdate();
+    // The subpackage side over `_downloadService` (null: every call warns or answers neutrally).
+    std::unique_ptr<AssetBundleLoaderSubpackage> MakeSubpackage();
+    // Releases the download service and the bundle tasks that hold it.
+    void OnApplicationQuit();
     void CheckBundleLoadTask();
     void CheckAssetLoadTask();
     void CheckSceneLoadTask();
@@ -209,6 +324,8 @@ private:
     // Drops the bundles of all loaded scenes (a Single load), except `keep`, which keeps one count.
     void DropSceneBundles(bool unloadAllLoadedObjects, const std::shared_ptr<BundleRef>& keep);
     std::string MapPath(const std::string& path) const;
+    // MapPath, then tells a running optional-package deletion about the load (loads, tag queries, scene loads).
+    std::string LoadPrologue(const std::string& rawPath) const;
     void LogAbsence(const std::string& path) const;
     void LogUnderAbsenceRule(const std::string& text) const;
     std::shared_ptr<BundleAssetLoadTask> GetBundleAssetLoadTask(const std::string& path, const std::string& assetName,
@@ -219,7 +336,10 @@ private:
     std::optional<std::string> Substitute(const std::string& abName) const;
     // The checked path of a bundle's file, or none (logged) when the catalogue's name is refused.
     std::optional<std::string> CheckedBundlePath(const std::string& abName, const std::string& fileName);
-    std::shared_ptr<Platform::AssetBundle> OpenBundleNow(const std::string& abName, const std::string& assetPath);
+    // The bundle's file opened at once; with no local file, its urgent download is requested (`remoteStarted` set
+    // when a service takes it) and the result is null.
+    std::shared_ptr<Platform::AssetBundle> OpenBundleNow(const std::string& abName, const std::string& assetPath,
+                                                         bool& remoteStarted);
 
     BundleRefDict _cachedBundleDict;
     AssetRefDict _cachedAssetDict;
@@ -233,11 +353,21 @@ private:
     std::unique_ptr<IBundleCollector> _bundleGcStrategy;
     std::shared_ptr<AssetBundleLoaderSetting> _setting;
     std::shared_ptr<AssetBundleLoadTask::DownloadService> _downloadService;
+    std::unique_ptr<AssetBundleLoaderSubpackage> _subpackage; // holds the same service (null: subpackages off)
     ErrorData _errorData;
     ErrorObserver _errorObserver;
     AssetBundleLoadTask::RemoteLoadObserver _remoteLoadObserver;
-    std::mutex _cancelMutex;
-    std::deque<std::string> _cancelDelayReleaseBundleQueue; // written under _cancelMutex from any thread
+    // Names of bundles whose urgent download ended, written from any thread. Shared with the download callbacks,
+    // which may outlive the loader.
+    struct NameQueue {
+        std::mutex mutex;
+        std::deque<std::string> names; // under mutex
+        void Push(const std::string& name) {
+            std::lock_guard lock(mutex);
+            names.push_back(name);
+        }
+    };
+    std::shared_ptr<NameQueue> _cancelDelayReleaseBundleQueue = std::make_shared<NameQueue>();
     std::unordered_set<std::string> _bundleBlacklist;
     std::unordered_map<std::string, std::string> _customBundleVariantDict;
     AssetLevel _level;
@@ -256,6 +386,7 @@ private:
     std::recursive_mutex _monitor; // the loader's monitor (ProcesseDoneLoadTask)
     Core::Action _update;
     Core::Action _lateUpdate;
+    Core::Action _quit;
     bool _registered = false;
 };
 

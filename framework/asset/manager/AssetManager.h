@@ -275,6 +275,8 @@ public:
     // -> null.
     static std::shared_ptr<Subpackage::OptionalTagInfo> GetOptionalTagInfoData(const std::string& tag);
     static void DisposeTagData(const std::string& tag);
+    // Whether the bundle loader holds the bundle in its cache; false under another loader or none.
+    static bool IsBundleInCache(const std::string& abName);
     static void SetAutoCompleteRequiredTags(bool value);
     static void SetUrgentResDownloadObserver(
         std::function<void(bool, const std::string&, bool, std::int32_t, float, const std::string&)> observer);

@@ -1,6 +1,7 @@
 // The subpackage calls of the asset manager: each goes through the guard, then to the subpackage loader.
 #include <utility>
 
+#include "framework/asset/bundle/AssetBundleLoader.h"
 #include "framework/asset/loader/ISubPackageLoader.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/manager/AssetsLogger.h"
@@ -279,6 +280,11 @@ std::shared_ptr<Subpackage::OptionalTagInfo> AssetManager::GetOptionalTagInfoDat
 
 void AssetManager::DisposeTagData(const std::string& tag) {
     Forward([&](ISubPackageLoader& l) { l.DisposeTagData(tag); });
+}
+
+bool AssetManager::IsBundleInCache(const std::string& abName) {
+    const auto* loader = dynamic_cast<const AssetBundleLoader*>(detail::State().loader.get());
+    return loader && loader->IsBundleInCache(abName);
 }
 
 void AssetManager::SetAutoCompleteRequiredTags(bool value) {

@@ -38,6 +38,8 @@
 #include "framework/asset/operation/AssetAsyncAwaitOperation.h"
 #include "framework/asset/operation/AssetLoadOperation.h"
 #include "framework/asset/operation/InstantiateOperation.h"
+#include "framework/asset/optional/DefaultAssetDeleteHelperProvider.h"
+#include "framework/asset/optional/VorexSubPackageHelper.h"
 #include "framework/asset/resources/ResourceLoader.h"
 #include "framework/asset/sceneobject/SceneObjectHelper.h"
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
@@ -381,5 +383,31 @@ const FixedText kSubpackage[] = {
     {"SubPackageInMiniGameUtil_FBFileName", SubPackageInMiniGameUtil::FBFileName, "SubpackageTagWithBundles.txt"},
 };
 VOREX_PIN_FIXED_TEXTS(SubpackageSide, kSubpackage);
+
+using Oh = VorexSubPackageHelper;
+using Dp = DefaultAssetDeleteHelperProvider;
+const FixedText kOptionalPackages[] = {
+    {"VorexDeleteAssetsLog", Oh::VorexDeleteAssetsLog, "VorexBundleDeleteHistory.txt"},
+    {"kLogPrefix", Oh::kLogPrefix, "[Vorex][AssetDeleteHelper] "},
+    {"kLoadSettingFailed", Oh::kLoadSettingFailed, "Load AssetManagerSetting failed"},
+    {"kWrongLoaderType", std::string(Oh::kWrongLoaderType) + "{0}" + Oh::kWrongLoaderTypeEnd,
+     "DeleteAssets doesn't work in laoderType {0}, but AssetBundle"},
+    {"kSubPackageDisabled", Oh::kSubPackageDisabled, "DeleteAssets doesn't work when subPackage is disabled"},
+    {"kAnotherDeleting", Oh::kAnotherDeleting, "another deleting is running"},
+    {"kBreakByLoading", Oh::kBreakByLoading, "delete is breaking by loading"},
+    {"kHistoryFailed", std::string(Oh::kHistoryFailed) + "{0}", "Generate VorexDeleteAssetsLog failed with error {0}"},
+    {"kInvalidTag", std::string(Oh::kInvalidTagBegin) + "{0}" + Oh::kInvalidTagEnd,
+     "try to download {0}, which is not valid optinal tag"},
+    {"kNoTags", Oh::kNoTags, "OnProgress failed with tags length is zero"},
+    {"kOutsideRoot", Oh::kOutsideRoot, "DeleteAssets refused a path outside the writable folder: "},
+    {"Dp_kErrorPrefix", Dp::kErrorPrefix, "[VorexError] "},
+    {"Dp_kTagInfoNull", std::string(Dp::kTagInfoNullBegin) + "{0}" + Dp::kTagInfoNullEnd,
+     "DefaultAssetDeleteHelperProvider.GetResFilesInTag: GetOptionalTagInfoData of {0} failed, with null returned"},
+    {"Dp_kNotOptional", std::string(Dp::kNotOptionalBegin) + "{0}" + Dp::kNotOptionalEnd,
+     "DefaultAssetDeleteHelperProvider.GetResFilesInTag: {0} is not optinal tag"},
+    {"Dp_kResFileTagsNull", std::string(Dp::kResFileTagsNullBegin) + "{0}" + Dp::kTagInfoNullEnd,
+     "DefaultAssetDeleteHelperProvider.GetResFileTags: GetResFileTags of {0} failed, with null returned"},
+};
+VOREX_PIN_FIXED_TEXTS(OptionalPackages, kOptionalPackages);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
@@ -33,13 +34,17 @@
 #include "framework/hotfix/steps/HotFixPatchBase.h"
 #include "framework/hotfix/steps/HotFixReDownload.h"
 #include "framework/hotfix/steps/HotFixUnzipBase.h"
+#include "framework/hotfix/tests/ForcedEntry.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
+#include "framework/hotfix/unzip/ZipUnzipWorker.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 #include "framework/hotfix/version/ResVersionData.h"
+#include "platform/io/FileSystem.h"
 #include "platform/testing/Bytes.h"
 #include "platform/testing/ChildTest.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/NamedCase.h"
+#include "platform/testing/PrivateMount.h"
 #include "platform/testing/WaitUntil.h"
 #include "tools/content-builder/CheckSumRecordWriter.h"
 #include "tools/content-builder/ReleaseWriter.h"
@@ -71,13 +76,18 @@ public:
     }
     void OnConfirm(HotfixTips tips, std::shared_ptr<Vorex::Core::WaitForTrigger> wait, std::any param) override {
         asked.push_back({tips, std::any_cast<std::int64_t>(param)});
-        wait->Trigger();
+        if (holdSpace && tips == HotfixTips::HardDiskFull)
+            spaceWait = std::move(wait); // the test frees space, then answers
+        else
+            wait->Trigger();
     }
     void OnFinish() override { ++finished; }
 
     std::vector<HotfixError> errors;
     std::vector<std::pair<HotfixTips, std::int64_t>> asked;
     bool holdErrors = false;
+    bool holdSpace = false;
+    std::shared_ptr<Vorex::Core::WaitForTrigger> spaceWait;
     int finished = 0;
 };
 
@@ -170,8 +180,9 @@ std::vector<std::uint8_t> Edited(std::vector<std::uint8_t> bytes, std::size_t at
 struct Release {
     Tree v1, v2, v3, writable;
 };
-// `write` false gives the trees of a release written before (by another process).
-Release WriteRelease(const Vorex::Testing::TempFolder& dir, bool write = true) {
+// `write` false gives the trees of a release written before (by another process). `bigNew` bytes, when
+// given, make a NEW file of 2 and one of 3 that unpack far larger than their archives.
+Release WriteRelease(const Vorex::Testing::TempFolder& dir, bool write = true, std::size_t bigNew = 0) {
     using Vorex::Testing::CompressibleBytes;
     Release r;
     Tree& v1 = r.v1;
@@ -186,10 +197,14 @@ Release WriteRelease(const Vorex::Testing::TempFolder& dir, bool write = true) {
     v2["w/damaged.bin"] = Edited(v1.at("w/damaged.bin"), 3000, 11);
     v2.erase("w/gone.txt");
     v2["n/new.txt"] = ToBytes("new in 2");
+    if (bigNew > 0)
+        v2["n/big.txt"] = ToBytes(std::string(bigNew, 'b'));
     Tree& v3 = r.v3;
     v3 = v2;
     v3["a/builtin.bin"] = Edited(v2.at("a/builtin.bin"), 40000, 13); // a diff against what 2 wrote
     v3["n/third.txt"] = ToBytes("new in 3");
+    if (bigNew > 0)
+        v3["n/big3.txt"] = ToBytes(std::string(bigNew, '3'));
     r.writable = {{"w/writable.bin", v1.at("w/writable.bin")},
                   {"w/damaged.bin", Edited(v1.at("w/damaged.bin"), 0, 99)},
                   {"w/gone.txt", v1.at("w/gone.txt")}};
@@ -302,11 +317,12 @@ TEST_F(HotfixUpdateTest, ChildRunsUntilKilled) {
                 StopHere(marker);
         });
     const auto wait = m_player->Execute();
-    // Mid-download, the bytes before the stall must be on disk for a resume to be seen.
+    // Mid-download, the bytes of 1_2.zip before the stall must be on disk for a resume to be seen; another
+    // archive's bytes (2_3 may be fetched beside it) prove nothing. Its temporary is DownloadTemp/1/2_<md5>.zip.
     const auto heldOnDisk = [&] {
         std::error_code ec;
-        for (const auto& entry : fs::recursive_directory_iterator(HotfixTemp("DownloadTemp"), ec))
-            if (entry.is_regular_file() && entry.file_size() > 0)
+        for (const auto& entry : fs::directory_iterator(HotfixTemp("DownloadTemp/1"), ec))
+            if (entry.is_regular_file() && entry.path().filename().string().starts_with("2_") && entry.file_size() > 0)
                 return true;
         return false;
     };
@@ -389,16 +405,7 @@ std::function<void(const fs::path&)> WithEntry(std::string name) {
 const std::string kWrongArchive = "[HotfixService] [HotFixCheckAndFinishLastHotfix] TopPriorityError:WrongArchive, "
                                   "Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive";
 
-// A forced patch from 1 to 2 whose archive "p.zip" the test provides.
-HFPatchConfigData ForcedEntry1To2() {
-    HFPatchConfigData entry;
-    entry.Type = HotFixType::Force;
-    entry.SourceVersion = "1";
-    entry.TargetVersion = "2";
-    entry.PatchMd5 = std::string(32, 'a');
-    entry.PatchPath = "p.zip";
-    return entry;
-}
+using Vorex::Testing::ForcedEntry1To2;
 
 class HotfixUnzipTest : public HotfixUpdateTest, public ::testing::WithParamInterface<UnzipCase> {};
 
@@ -693,5 +700,140 @@ TEST_F(HotfixUpdateTest, ADiffOfAnUndownloadedSubpackageFileCountsAsDone) {
     EXPECT_FALSE(OuterPackage::Exists("s/sub.bin"));
     EXPECT_EQ(Vorex::Testing::ReadFileBytes(Outer(checksumPath)), record); // in place once the version closed
 }
+
+} // namespace
+
+// ---- A full disk during unpack, patch and re-download ----
+
+namespace {
+
+struct FullDiskCase : Vorex::Testing::NamedCase {
+    const char* at;                  // "unzip", "patch" or "redownload": where the disk fills up
+    const char* version;             // the version whose unpack meets it (2 by zip, 3 by Zstandard)
+    bool fillsAfterTheCheck = false; // the free-space check before the unpack still saw room
+};
+
+class HotfixFullDiskTest : public HotfixUpdateTest, public ::testing::WithParamInterface<FullDiskCase> {
+protected:
+    // Fills the writable folder's file system until about `leave` bytes are free.
+    void FillLeaving(std::size_t leave) {
+        const std::string reserve = Filler() + ".reserve";
+        Vorex::Testing::WriteFile(reserve, std::vector<std::uint8_t>(leave));
+        FillUp(Filler());
+        fs::remove(reserve);
+    }
+    std::string Filler() const { return Persistent() + "/filler"; }
+
+    // What the unpack step still needs: the archive's file bytes (as the independent archiver unpacks them, off
+    // the full disk) less those already moved into place.
+    std::int64_t UnzipNeed() const {
+        const std::string archive = m_player->HFProgressInfo()->GetUnFinishedUnzipTask().at(0).PatchPath;
+        const fs::path peer = m_dir / "peer";
+        fs::create_directories(peer);
+        EXPECT_EQ(std::system(("bsdtar -xf '" + archive + "' -C '" + peer.string() + "'").c_str()), 0);
+        const auto bytes = [](const fs::path& root, bool skipTemps) {
+            std::int64_t sum = 0;
+            std::error_code ec;
+            for (const auto& file : fs::recursive_directory_iterator(root, ec))
+                if (file.is_regular_file() &&
+                    !(skipTemps && file.path().string().ends_with(ZipUnzipWorker::kTempSuffix)))
+                    sum += static_cast<std::int64_t>(file.file_size());
+            return sum;
+        };
+        const std::int64_t need = bytes(peer, false) - bytes(Outer(HotfixService::UnzipTempFolder), true);
+        fs::remove_all(peer);
+        return need;
+    }
+    // What the patch step still needs: every change not yet in place, failed ones included.
+    std::int64_t PatchNeed() const {
+        std::int64_t need = 0;
+        for (const DiffInfo& d : m_player->HFProgressInfo()->GetUnFinishedPatchTaskList())
+            need += d.fileSize;
+        for (const DiffInfo& d : m_player->HFProgressInfo()->GetFailedPatchTaskList())
+            need += d.fileSize;
+        return need;
+    }
+    std::vector<std::int64_t> SpaceQuestions() const {
+        std::vector<std::int64_t> needs;
+        for (const auto& [tips, param] : m_player->asked)
+            if (tips == HotfixTips::HardDiskFull)
+                needs.push_back(param);
+        return needs;
+    }
+};
+
+// The step asks with the bytes it still needs, asks again while they are not free, and once they are, the update
+// ends in the reference tree.
+TEST_P(HotfixFullDiskTest, AsksForTheBytesStillNeededThenEndsInTheReferenceTree) {
+    VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    auto mount = Vorex::Testing::PrivateMount::MountTmpfs(Persistent(), "size=1m", false);
+    if (!mount)
+        GTEST_SKIP() << mount.Error();
+    const Release release = WriteRelease(m_dir, true, 192 << 10);
+    ASSERT_FALSE(HasFailure());
+    Launch(release.v1, release.writable);
+    // The free bytes of the writable folder's own file system (the product's hook counts whole MiB).
+    bool roomAtTheCheck = GetParam().fillsAfterTheCheck;
+    Vorex::Framework::DiskUtilsBridge::SetCheckAvailableSpaceBytes([this, &roomAtTheCheck] {
+        return roomAtTheCheck ? std::int64_t{1} << 40 : Platform::FileSystem::FreeSpace(Persistent());
+    });
+    m_player->holdSpace = true;
+    const std::string at = GetParam().at;
+    bool filled = false;
+    const auto fill = [&](std::size_t leave) {
+        if (!filled)
+            FillLeaving(leave);
+        filled = true;
+    };
+    const std::string version = GetParam().version;
+    if (at == "unzip")
+        m_player->RegistOnUnzipStart([&](std::string item) {
+            if (item.starts_with(version + "_"))
+                fill(64 << 10);
+        });
+    if (at == "patch") // the first patch step, that of 2 (its events carry no version)
+        m_player->RegistOnPatchStart([&](std::string) { fill(16 << 10); });
+    if (at == "redownload") // the damaged base's whole copy is requested once the diffs are done
+        m_server->AddFault({.kind = Vorex::Tools::ContentServerFault::Stall, .path = "/res/files/2/w/damaged.bin"});
+
+    const auto wait = m_player->Execute();
+    if (at == "redownload") {
+        ASSERT_TRUE(RunUntil([&] { return m_server->ActiveStalls() > 0 || !wait->KeepWaiting(); }));
+        fill(16 << 10);
+        m_server->ClearFaults();
+        m_server->ReleaseStalls();
+    }
+    ASSERT_TRUE(RunUntil([&] { return m_player->spaceWait || !wait->KeepWaiting(); }));
+    ASSERT_TRUE(m_player->spaceWait) << "the update ended without asking for space";
+    roomAtTheCheck = false;
+    ASSERT_TRUE(filled);
+    EXPECT_TRUE(m_player->errors.empty());
+    const std::int64_t need = SpaceQuestions().at(0);
+    EXPECT_EQ(need, at == "unzip" ? UnzipNeed() : PatchNeed());
+    if (at == "redownload") { // only the damaged base is owed
+        EXPECT_EQ(need, static_cast<std::int64_t>(release.v2.at("w/damaged.bin").size()));
+    }
+
+    // Answered while still full: asked again, for the same bytes.
+    std::exchange(m_player->spaceWait, nullptr)->Trigger();
+    ASSERT_TRUE(RunUntil([&] { return m_player->spaceWait || !wait->KeepWaiting(); }));
+    ASSERT_TRUE(m_player->spaceWait);
+    EXPECT_EQ(SpaceQuestions(), (std::vector<std::int64_t>{need, need}));
+
+    fs::remove(Filler());
+    std::exchange(m_player->spaceWait, nullptr)->Trigger();
+    ASSERT_TRUE(RunUntil([&] { return !wait->KeepWaiting(); }));
+    EXPECT_TRUE(m_player->errors.empty());
+    EXPECT_EQ(SpaceQuestions().size(), 2u);
+    ExpectVersion3(release.v3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disk, HotfixFullDiskTest,
+                         ::testing::Values(FullDiskCase{{"DuringZipUnzip"}, "unzip", "2"},
+                                           FullDiskCase{{"DuringZstdUnzip"}, "unzip", "3"},
+                                           FullDiskCase{{"DuringZstdUnzipPastItsCheck"}, "unzip", "3", true},
+                                           FullDiskCase{{"DuringPatch"}, "patch", "2"},
+                                           FullDiskCase{{"DuringReDownload"}, "redownload", "2"}),
+                         Vorex::Testing::CaseName{});
 
 } // namespace

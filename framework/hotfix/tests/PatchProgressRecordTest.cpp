@@ -20,6 +20,7 @@
 #include "platform/testing/Files.h"
 #include "platform/testing/NamedCase.h"
 #include "platform/testing/PrivateMount.h"
+#include "platform/testing/SourceTree.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ using Vorex::Testing::ReadFileBytes;
 using Vorex::Testing::WriteFile;
 
 std::string Schema() {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "record" / "HFPatchInfoFB.fbs").string();
+    return Vorex::Testing::SourceFile("framework/hotfix/record/HFPatchInfoFB.fbs").string();
 }
 
 class PatchProgressRecordTest : public Vorex::Testing::HotfixFixture {

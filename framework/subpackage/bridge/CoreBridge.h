@@ -84,8 +84,8 @@ public:
 
     class VorexCore {
     public:
-        using Action = Core::Action;
-        using FocusAction = Core::ActionOf<bool>;
+        using Action = Vorex::Core::Action;
+        using FocusAction = Vorex::Core::ActionOf<bool>;
         using ActionSlot = std::function<void(const Action&)>;
         using FocusSlot = std::function<void(const FocusAction&)>;
         using StartRoutineFunc = std::function<Platform::RoutineHandle(Platform::Routine)>;

@@ -66,7 +66,7 @@ struct ToJsonObj {
 void Container::OptionalTagInfo::Init(const OptionalTagInfoFB& infoFB) {
     const std::string tableTag = infoFB.Tag() == nullptr ? std::string() : infoFB.Tag()->str();
     if (tableTag != Tag) {
-        Platform::Log::Error(kTagMismatchBegin + Tag + kTagMismatchMiddle + tableTag);
+        Platform::Log::Error(Container::kTagMismatchBegin + Tag + Container::kTagMismatchMiddle + tableTag);
         return;
     }
     const auto* entries = infoFB.ResFileInfos();
@@ -95,7 +95,7 @@ std::shared_ptr<const Container::Strings> Container::OptionalTagInfo::GetResFile
     std::lock_guard lock(m_cacheMutex);
     if (resNameCache && resNameCache->size() == ResFileList.size())
         return resNameCache;
-    auto names = std::make_shared<Strings>();
+    auto names = std::make_shared<Container::Strings>();
     names->reserve(ResFileList.size());
     for (const auto& record : ResFileList)
         names->push_back(record->ResName);

@@ -28,6 +28,31 @@ namespace Vorex::Framework::Asset::Subpackage {
 struct OptionalSubpackageInfoFB;
 struct OptionalTagInfoFB;
 
+class SubPackageOptionalTagInfoContainer;
+
+// One tag's records. It stands at namespace scope (the container names it OptionalTagInfo too) so that
+// light headers can declare it without the container.
+class OptionalTagInfo {
+public:
+    explicit OptionalTagInfo(std::string tag) : Tag(std::move(tag)) {}
+
+    std::vector<SubPackageResFileInfoPtr> ResFileList;
+    std::unordered_map<std::string, SubPackageResFileInfoPtr> ResFileDic;
+    std::vector<std::string> ChunkNames;
+    std::string Tag;
+
+    // Leaves the record empty, with the mismatch logged, when the table's tag differs from Tag.
+    void Init(const OptionalTagInfoFB& infoFB);
+    // The records' names in order; the same list object while the records are unchanged.
+    std::shared_ptr<const std::vector<std::string>> GetResFileNames();
+    std::int64_t AllFileSize() const;
+
+private:
+    friend class SubPackageOptionalTagInfoContainer;
+    std::mutex m_cacheMutex;
+    std::shared_ptr<const std::vector<std::string>> resNameCache; // under m_cacheMutex
+};
+
 class SubPackageOptionalTagInfoContainer {
 public:
     using Clock = std::chrono::system_clock;
@@ -43,27 +68,8 @@ public:
     static constexpr const char* kTagMismatchBegin = "OptionalResFileInfo:";
     static constexpr const char* kTagMismatchMiddle = " not equal infoFB:";
 
-    // One tag's records.
-    class OptionalTagInfo {
-    public:
-        explicit OptionalTagInfo(std::string tag) : Tag(std::move(tag)) {}
-
-        std::vector<SubPackageResFileInfoPtr> ResFileList;
-        std::unordered_map<std::string, SubPackageResFileInfoPtr> ResFileDic;
-        Strings ChunkNames;
-        std::string Tag;
-
-        // Leaves the record empty, with the mismatch logged, when the table's tag differs from Tag.
-        void Init(const OptionalTagInfoFB& infoFB);
-        // The records' names in order; the same list object while the records are unchanged.
-        std::shared_ptr<const Strings> GetResFileNames();
-        std::int64_t AllFileSize() const;
-
-    private:
-        friend class SubPackageOptionalTagInfoContainer;
-        std::mutex m_cacheMutex;
-        std::shared_ptr<const Strings> resNameCache; // under m_cacheMutex
-    };
+    // One tag's records; the same class that AssetFwd.h declares as Subpackage::OptionalTagInfo.
+    using OptionalTagInfo = Subpackage::OptionalTagInfo;
     using OptionalTagInfoPtr = std::shared_ptr<OptionalTagInfo>;
 
     explicit SubPackageOptionalTagInfoContainer(std::string level) : assetLevel(std::move(level)) {}

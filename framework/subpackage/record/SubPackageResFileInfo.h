@@ -25,7 +25,7 @@ namespace Vorex::Framework::Asset::Subpackage {
 // How a bundle is compressed; nothing of the subpackage side reads or writes it.
 enum class BundleCompressMethod { None = 0, Zip = 1 };
 
-class SubPackageResFileInfo : public Core::Service::Http::IHttpDownloadParam {
+class SubPackageResFileInfo : public Vorex::Core::Service::Http::IHttpDownloadParam {
 public:
     using Strings = std::vector<std::string>;
 

@@ -73,7 +73,8 @@ std::int32_t DownloadService::maxThreadLimit() {
 }
 
 DownloadService::DownloadService()
-    : updateAction(this, [this] { OnUpdate(); }), lateUpdateAction(this, [this] { OnLateUpdate(); }) {
+    : updateAction(this, [this] { OnUpdate(); }), lateUpdateAction(this, [this] { OnLateUpdate(); }),
+      focusAction(this, [this](bool hasFocus) { OnFocus(hasFocus); }) {
     // The HTTP callbacks arrive on its threads; the destructor disposes the service before anything here goes.
     httpService = Core::Service::ServiceFactory::GetHttpDownloadService(
         [] { return AssetsBridge::GetRemoteURL(); },
@@ -92,16 +93,42 @@ DownloadService::DownloadService()
     CoreBridge::FileUtil::EnsureFolder(readyOptionalTagDir + "/" + kProcessedFileRecordFile);
     pathPrefixHandle = httpService->SetDownloadPathPrefix(CoreBridge::OuterPackage::GetRootPath());
     watchdogSleeper = std::make_shared<Platform::Sleeper>();
+    PreDownloadExtracterBase::Owner owner;
+    owner.findRes = [this](const std::string& name) {
+        SubPackageResFileInfoPtr info;
+        if (!BundleInfoContainer()->TryGetResFileInfo(name, info))
+            OptionalTagInfoContainer()->TryGetResFileInfo(name, info);
+        return info;
+    };
+    owner.assetLevel = [this] { return AssetLevel(); };
+    // Both callbacks come on the extractor's worker thread; the record takes its own lock.
+    extracter = std::make_unique<PreDownloadExtracter>(
+        std::move(owner), [this](const std::string& name) { RecordExtracted(name); },
+        [this](const std::string& name, ExtractResult code) { OnRequestedResDone(name, code); });
 }
 
 DownloadService::~DownloadService() {
+    extracter.reset();
     try {
         httpService->Dispose();
         httpService->RemoveDownloadPathPrefix(pathPrefixHandle);
     } catch (const std::exception& e) {
         Platform::Log::Exception(e);
     }
+    // A service dropped mid-batch (or with urgent requests pending) must not leave its frame callbacks, which
+    // hold this object, on the hub's lists.
+    try {
+        if (!updateUnregistered)
+            CoreBridge::VorexCore::UnRegisterUpdate(updateAction);
+        if (lateUpdateRegistered)
+            CoreBridge::VorexCore::UnRegisterLateUpdate(lateUpdateAction);
+    } catch (const std::exception& e) {
+        Platform::Log::Exception(e);
+    }
     watchdogSleeper->Wake();
+    std::lock_guard lock(notifyLock);
+    if (notifySleeper)
+        notifySleeper->Wake();
 }
 
 std::string DownloadService::SettingRealPath(const std::string& name) {
@@ -214,7 +241,7 @@ void DownloadService::DropCatalogues() {
 void DownloadService::ClearBundleInfoContainer() {
     DropCatalogues();
     processedRes.Clear();
-    extracter.ResetState();
+    extracter->ResetState();
 }
 
 void DownloadService::SetSubpackageLevel(const std::string& level) {
@@ -234,7 +261,7 @@ void DownloadService::SetSubpackageLevel(const std::string& level) {
         readyTagDir.clear();
     }
     processedRes.Clear();
-    extracter.ResetState();
+    extracter->ResetState();
 }
 
 std::string DownloadService::ReadyTagDir() {
@@ -417,7 +444,7 @@ void DownloadService::SetLimitSpeed(double limitSpeed) {
 
 void DownloadService::SetCarrierDataNetworkDownloading(bool isAllowed) {
     httpService->SetAllowCarrierDataNetworkDownload(isAllowed);
-    extracter.SetAllowCarrierDataNetworkDownload(isAllowed);
+    extracter->SetAllowCarrierDataNetworkDownload(isAllowed);
 }
 
 void DownloadService::SetAllowDownloadInBackground(bool allow) {

@@ -123,19 +123,20 @@ void DownloadService::StartDownload(std::int32_t threadLimit, ProgressCallback c
         updateUnregistered = false;
         CoreBridge::VorexCore::RegisterUpdate(updateAction);
     }
+    RegisterFocus();
 
     const Strings batch = NextBatch();
     switch (state.load()) {
     case SubpackageState::Idle:
-        if (extracter.IsAvailable()) {
+        if (extracter->IsAvailable()) {
             error.store(SubpackageError::None);
             speed.store(0);
             state.store(SubpackageState::Extracting);
             {
                 std::lock_guard lock(planLock);
-                currentTags = extracter.Tags();
+                currentTags = extracter->Tags();
             }
-            extracter.StartExtract();
+            extracter->StartExtract();
             return;
         }
         PlanBatch(batch, true);
@@ -157,9 +158,9 @@ void DownloadService::StartDownload(std::int32_t threadLimit, ProgressCallback c
         return;
     case SubpackageState::Pause:
     case SubpackageState::Abort:
-        if (extracter.IsAvailable()) {
+        if (extracter->IsAvailable()) {
             state.store(SubpackageState::Extracting);
-            extracter.StartExtract();
+            extracter->StartExtract();
             return;
         }
         if (CurrentTags() == batch) {
@@ -351,19 +352,21 @@ void DownloadService::OnUpdate() {
 
 void DownloadService::DriveFrame() {
     const float deltaTime = backgroundMode ? kBackgroundTick : Platform::Time::DeltaTime();
+    UpdateProgressNotification();
+    UpdatePercentNotifications();
     switch (state.load()) {
     case SubpackageState::Extracting:
-        if (extracter.HighestResultFlag() == static_cast<std::int32_t>(ExtractResult::DiskFull)) {
+        if (extracter->HighestResultFlag() == static_cast<std::int32_t>(ExtractResult::DiskFull)) {
             state.store(SubpackageState::ExtractingError);
-            extracter.StopExtract();
-            RaiseError(extracter.HighestResultFlag() == static_cast<std::int32_t>(ExtractResult::DiskFull)
+            extracter->StopExtract();
+            RaiseError(extracter->HighestResultFlag() == static_cast<std::int32_t>(ExtractResult::DiskFull)
                            ? SubpackageError::HardDiskFullError
                            : SubpackageError::ExtractingError);
             return;
         }
-        if (extracter.State() == PreDownloadExtracter::ExtracterState::Finished) {
-            Report(static_cast<double>(extracter.GetTotalExtractFileSize()),
-                   static_cast<double>(extracter.GetTotalExtractFileSize()), SubpackageState::Extracting,
+        if (extracter->State() == ExtractorState::Finished) {
+            Report(static_cast<double>(extracter->GetTotalExtractFileSize()),
+                   static_cast<double>(extracter->GetTotalExtractFileSize()), SubpackageState::Extracting,
                    SubpackageError::None);
             Platform::ThreadPool::QueueUserWorkItem([weak = weak_from_this()] {
                 if (auto self = weak.lock())
@@ -372,8 +375,8 @@ void DownloadService::DriveFrame() {
             httpService->ClearAllTasks();
             PlanNextOrIdle();
         } else {
-            Report(static_cast<double>(extracter.GetExtractedSize()),
-                   static_cast<double>(extracter.GetTotalExtractFileSize()), SubpackageState::Extracting,
+            Report(static_cast<double>(extracter->GetExtractedSize()),
+                   static_cast<double>(extracter->GetTotalExtractFileSize()), SubpackageState::Extracting,
                    SubpackageError::None);
         }
         break;
@@ -415,7 +418,9 @@ void DownloadService::DriveFrame() {
             Complete();
         break;
     case SubpackageState::WaitLocalAreaNetwork:
-        if (httpService->CurState() == HttpState::Running)
+        // Running may last no longer than one turn of the HTTP worker (a resume with nothing left to fetch ends
+        // the work at once), so the wait ends once the carrier pause is over, whatever state followed it.
+        if (!PausedForCarrier(*httpService))
             state.store(SubpackageState::Downloading);
         break;
     case SubpackageState::DownloadingError:
@@ -518,8 +523,10 @@ void DownloadService::FinishWithFailure() {
 
 void DownloadService::FinishWithSuccess() {
     Flush(true);
-    for (const auto& tag : CurrentTags())
+    for (const auto& tag : CurrentTags()) {
         pendingTags.remove(tag);
+        ClearPercentNotification(tag);
+    }
     EndOfBatch();
     // The batch's total as its last report before completion gave it (the live figure is reset by then).
     Report(completedTotal, completedTotal, SubpackageState::Complete, SubpackageError::None);
@@ -551,6 +558,7 @@ void DownloadService::GoIdle() {
         updateUnregistered = true;
         CoreBridge::VorexCore::UnRegisterUpdate(updateAction);
     }
+    UnregisterFocus();
     progressCallback = nullptr;
     processedRes.Clear();
     DropCatalogues();
@@ -594,13 +602,13 @@ void DownloadService::Pause() {
         Report(static_cast<double>(CompletedSize()), static_cast<double>(totalSize.load()), SubpackageState::Pause,
                SubpackageError::Pause);
         httpService->Abort();
-        extracter.ResetState();
+        extracter->ResetState();
     } else if (now == SubpackageState::Extracting) {
         state.store(SubpackageState::Pause);
-        Report(static_cast<double>(extracter.GetExtractedSize()),
-               static_cast<double>(extracter.GetTotalExtractFileSize()), SubpackageState::Pause,
+        Report(static_cast<double>(extracter->GetExtractedSize()),
+               static_cast<double>(extracter->GetTotalExtractFileSize()), SubpackageState::Pause,
                SubpackageError::Pause);
-        extracter.StopExtract();
+        extracter->StopExtract();
     }
 }
 
@@ -616,8 +624,10 @@ void DownloadService::CancelDownloadOptionalTag(const std::string& tag) {
 
 bool DownloadService::OnNormalFileDone(const std::string& name, ErrorType errorType) {
     try {
+        UpdateProgressNotification();
+        UpdatePercentNotifications();
         if (errorType == ErrorType::None) {
-            extracter.OnResObtained(name);
+            extracter->OnResObtained(name);
             finishedCount.fetch_add(1);
             RecordProcessed(name);
             return false;

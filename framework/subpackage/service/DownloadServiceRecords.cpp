@@ -249,7 +249,7 @@ void DownloadService::MarkReady(const std::string& tag) {
                 std::lock_guard lock(recordLock);
                 CoreBridge::FileUtil::DeleteFile(requiredRecordPath);
             }
-            extracter.CancelAndRemovePacks();
+            extracter->CancelAndRemovePacks();
         } else if (IsOptionalTag(tag)) {
             ChangeOptionalTagState(tag, OptionalTagState::Complete);
         } else if (CheckTagName(tag)) {

@@ -95,6 +95,10 @@ protected:
             [](std::function<void()> a) { VorexCore::Instance().AddMainThreadTask(std::move(a)); });
         CoreBridge::VorexCore::InitRegisterUpdate([](const auto& a) { VorexCore::Instance().RegisterUpdate(a); });
         CoreBridge::VorexCore::InitUnRegisterUpdate([](const auto& a) { VorexCore::Instance().UnRegisterUpdate(a); });
+        CoreBridge::VorexCore::InitRegisterOnApplicationFocus(
+            [](const auto& a) { VorexCore::Instance().RegisterOnApplicationFocus(a); });
+        CoreBridge::VorexCore::InitUnRegisterOnApplicationFocus(
+            [](const auto& a) { VorexCore::Instance().UnRegisterOnApplicationFocus(a); });
         CoreBridge::VorexCore::InitRegisterLateUpdate(
             [](const auto& a) { VorexCore::Instance().RegisterLateUpdate(a); });
         CoreBridge::VorexCore::InitUnRegisterLateUpdate(
@@ -150,9 +154,16 @@ protected:
                                               std::chrono::seconds deadline = std::chrono::seconds(60)) {
         if (StepUntil([&] { return service->CurrentState() == wanted; }, deadline))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "state " << static_cast<int>(service->CurrentState()) << ", error "
-                                             << static_cast<int>(service->CurrentError()) << ", "
-                                             << service->FinishedCount() << " of " << service->TaskCount() << " files";
+        auto failure = ::testing::AssertionFailure()
+                       << "state " << static_cast<int>(service->CurrentState()) << ", error "
+                       << static_cast<int>(service->CurrentError()) << ", " << service->FinishedCount() << " of "
+                       << service->TaskCount() << " files; last log lines:";
+        // The capture keeps the log off the console, so the newest lines come with the failure (a stuck
+        // state machine logs the same fault each frame).
+        const auto entries = log->Entries();
+        for (auto i = entries.size() > 10 ? entries.size() - 10 : 0; i < entries.size(); ++i)
+            failure << "\n  " << Platform::LogLevelName(entries[i].level) << ": " << entries[i].message;
+        return failure;
     }
 
     std::string BundlePath(const std::string& ab) const { return Outer(std::string(kBundleFolder) + ab); }

@@ -8,6 +8,8 @@
 #include "framework/subpackage/container/SubPackageBundleInfoContainer.h"
 #include "framework/subpackage/container/SubPackageOptionalTagInfoContainer.h"
 #include "framework/subpackage/container/detail/CatalogueEntries.h"
+#include "framework/subpackage/pack/AssetPackManagerBridge.h"
+#include "framework/subpackage/pack/PreDownloadExtracter.h"
 #include "framework/subpackage/record/SubPackageResFileInfo.h"
 #include "framework/subpackage/service/DownloadService.h"
 #include "platform/testing/FixedText.h"
@@ -93,5 +95,60 @@ const FixedText kService[] = {
     {"NoRangeCheckChunk", DS::kNoRangeCheckChunk, "can not find a chunk to check url multiple range support count."},
 };
 VOREX_PIN_FIXED_TEXTS(DownloadService, kService);
+
+const FixedText kNotifications[] = {
+    {"InvalidPercent", DS::kInvalidPercent, "invalid percent(1-999):"},
+    {"InvalidNotificationTag", DS::kInvalidNotificationTag, "invalid tag"},
+    {"InvalidNotificationStr", DS::kInvalidNotificationStr, "invalid notificationStr"},
+    {"SpeedFirstText", DS::kSpeedFirstText, "0B/S"},
+    {"SpeedBytes", DS::kSpeedBytes, "B/S"},
+    {"SpeedKiloBytes", DS::kSpeedKiloBytes, "KB/S"},
+    {"SpeedMegaBytes", DS::kSpeedMegaBytes, "MB/S"},
+};
+VOREX_PIN_FIXED_TEXTS(Notifications, kNotifications);
+
+} // namespace
+
+namespace {
+
+using Vorex::Framework::Asset::Subpackage::AssetPackManagerBridge;
+using Vorex::Framework::Asset::Subpackage::PackStateInfo;
+using Vorex::Framework::Asset::Subpackage::PreDownloadExtracter;
+using Vorex::Framework::Asset::Subpackage::PreDownloadExtracterBase;
+using Bridge = AssetPackManagerBridge;
+using X = PreDownloadExtracter;
+
+const Vorex::Testing::FixedText kPacks[] = {
+    {"PlayerActivityClass", Bridge::kPlayerActivityClass, "com.elvora.player.ElvoraPlayer"},
+    {"CurrentActivity", Bridge::kCurrentActivity, "currentActivity"},
+    {"ManagerFactory", Bridge::kManagerFactory, "com.google.android.play.core.assetpacks.AssetPackManagerFactory"},
+    {"ObserverClass", Bridge::kObserverClass, "com.vorex.assetpackobserver.AssetPackObserver"},
+    {"ArrayList", Bridge::kArrayList, "java.util.ArrayList"},
+    {"ShowLogMarkFile", Bridge::kShowLogMarkFile, "VOREX_ASSET_PACK_OBSERVER_SHOW_LOG_MARK_FILE"},
+    {"NoManager", Bridge::kNoManager, "Can Not Get Java AssetPackManager"},
+    {"NoObserver", Bridge::kNoObserver, "Can Not Get com.vorex.assetpackobserver.AssetPackObserver"},
+    {"FetchNoList", Bridge::kFetchNoList, "Fetch assetPack fail, packList is null."},
+    {"CancelNoList", Bridge::kCancelNoList, "Cancel assetPack fail, packList is null."},
+    {"StateNoList", Bridge::kStateNoList, "GetAssetPackStateDict fail, packList is null."},
+    {"StateMissingKey", Bridge::kStateMissingKey, "GetAssetPackStateDict but javaPackStateMap don't contains key:"},
+    {"StateException", Bridge::kStateException, "GetAssetPackStateDict exception:"},
+    {"PackStateText", PackStateInfo::kTextFormat, "Name:{0} Type:{1} TransferProgressPercentage:{2}"},
+    {"ExtractingTag", PreDownloadExtracterBase::kExtractingTag, "ExtractingPreDownloadRes"},
+    {"LogPrefix", X::kLogPrefix, "[PreDownloadExtracter] "},
+    {"SizeOverTotal", X::kSizeOverTotal,
+     "_extractedFileSize:{0} + _totalDecompressedSize:{1} > _totalExtractFileSize:{2}"},
+    {"CompletedNoPath", std::string(X::kCompletedNoPathBegin) + "{0}" + X::kCompletedNoPathEnd,
+     "[PreDownloadExtracter] packName:{0} State:COMPLETED but can't get packAssetsFolderPath"},
+    {"DecompressFailState", std::string(X::kDecompressFail) + X::kDecompressFailState,
+     "[PreDownloadExtracter] google play decompress pack fail, packName:{0} decompress fail, final State:{1}"},
+    {"DecompressFailNoPath", std::string(X::kDecompressFail) + X::kDecompressFailPack + "{0}" + X::kCompletedNoPathEnd,
+     "[PreDownloadExtracter] google play decompress pack fail, packName:{0} State:COMPLETED but can't get "
+     "packAssetsFolderPath"},
+    {"LoopOverLimit", std::string(X::kDecompressFail) + X::kDecompressFailPack + "{0}" + X::kLoopOverLimit,
+     "[PreDownloadExtracter] google play decompress pack fail, packName:{0}, loop count over limit"},
+    {"DiskFull", X::kDiskFull, "[PreDownloadExtracter] harddisk full, can not extract aab fast follow asset pack."},
+    {"MoveTempSuffix", X::kMoveTempSuffix, ".extracting"},
+};
+VOREX_PIN_FIXED_TEXTS(AssetPacks, kPacks);
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/android/AssetPackHostClasses.h"
 #include "platform/android/BridgeHostClasses.h"
 #include "platform/android/DiskUtilsHostClass.h"
 #include "platform/android/DownloaderHostClasses.h"
@@ -23,6 +24,7 @@
 #include "platform/engine/SystemInfo.h"
 #include "platform/input/Input.h"
 #include "platform/natives/httpdownloader/DestPaths.h"
+#include "platform/render/BlurShader.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/sdk/Attribution.h"
@@ -48,6 +50,24 @@ const FixedText kHostClasses[] = {
      "com.vorex.androidkeepalive.KeepAliveManager"},
 };
 VOREX_PIN_FIXED_TEXTS(HostClasses, kHostClasses);
+
+using Platform::AssetPackHostClasses;
+const FixedText kAssetPackHostClasses[] = {
+    {"AssetPackHostClasses_kManagerFactory", AssetPackHostClasses::kManagerFactory,
+     "com.google.android.play.core.assetpacks.AssetPackManagerFactory"},
+    {"AssetPackHostClasses_kManagerClass", AssetPackHostClasses::kManagerClass,
+     "com.google.android.play.core.assetpacks.AssetPackManager"},
+    {"AssetPackHostClasses_kLocationClass", AssetPackHostClasses::kLocationClass,
+     "com.google.android.play.core.assetpacks.AssetPackLocation"},
+    {"AssetPackHostClasses_kStateClass", AssetPackHostClasses::kStateClass,
+     "com.google.android.play.core.assetpacks.AssetPackState"},
+    {"AssetPackHostClasses_kObserver", AssetPackHostClasses::kObserver,
+     "com.vorex.assetpackobserver.AssetPackObserver"},
+    {"AssetPackHostClasses_kMapClass", AssetPackHostClasses::kMapClass, "java.util.HashMap"},
+    {"AssetPackHostClasses_kArrayList", AssetPackHostClasses::kArrayList, "java.util.ArrayList"},
+    {"AssetPackHostClasses_kFacility", AssetPackHostClasses::kFacility, "AssetPacks"},
+};
+VOREX_PIN_FIXED_TEXTS(AssetPackHostClasses, kAssetPackHostClasses);
 
 const FixedText kFiles[] = {
     {"BuiltinPackage_kAssetsPrefix", Platform::BuiltinPackage::kAssetsPrefix, "assets/"},
@@ -127,6 +147,11 @@ const FixedText kBundles[] = {
     {"BundleFormat_kSpriteAtlasAsset", Platform::BundleFormat::kSpriteAtlasAsset, "SpriteAtlas"},
     {"BundleFormat_kMaterialAsset", Platform::BundleFormat::kMaterialAsset, "Material"},
     {"BundleFormat_kMeshAsset", Platform::BundleFormat::kMeshAsset, "Mesh"},
+    {"BundleFormat_kShaderAsset", Platform::BundleFormat::kShaderAsset, "Shader"},
+    {"Shader_kUnknownPassKernel", Platform::Shader::kUnknownPassKernel, "no shader pass kernel named "},
+    {"kBlurResampleKernel", Platform::kBlurResampleKernel, "Blur/Resample"},
+    {"kBlurHorizontalKernel", Platform::kBlurHorizontalKernel, "Blur/Horizontal"},
+    {"kBlurVerticalKernel", Platform::kBlurVerticalKernel, "Blur/Vertical"},
     {"BundleFormat_kDamagedAsset", Platform::BundleFormat::kDamagedAsset, "asset data damaged"},
     {"AssetBundle_kMissingTexture", Platform::AssetBundle::kMissingTexture,
      "Material {0} of asset bundle {1}: texture {2} not found"},

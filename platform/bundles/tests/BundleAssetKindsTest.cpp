@@ -1,6 +1,6 @@
 // The structured asset kinds in real bundles written by the content builder from a bundle folder of JSON
 // descriptions: templates (made in the template holder, copied with Instantiate, components through registered
-// factories), scenes, sprites, atlases, materials and meshes; then every kind's data cut short or damaged.
+// factories), scenes, sprites, atlases, materials, meshes and shaders; then every kind's data cut short or damaged.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Shader.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
 #include "platform/testing/FreshProcess.h"
@@ -195,6 +196,33 @@ TEST_F(BundleAssetKindsTest, SpritesAtlasesMaterialsAndMeshes) {
     EXPECT_EQ(bundle->LoadAsset("quad.mesh", typeid(Material)), nullptr) << "typed loads compare the kind";
 }
 
+// A shader's passes are the build's kernels found by name: the engine's own, or one registered by the game's code.
+// A name with no kernel refuses the whole shader with the name in the reason.
+TEST_F(BundleAssetKindsTest, AShaderRunsTheKernelsItsPassesName) {
+    Shader::RegisterPassKernel("Test/Invert", [](const Texture2D& source, Texture2D& target, const Material&) {
+        const Color c = source.GetPixel(0, 0);
+        target.SetPixel(0, 0, {1 - c.r, 1 - c.g, 1 - c.b, c.a});
+    });
+    Put("fx/Assets/Fx/Blur.shader.json",
+        R"({"name": "Hidden/Blur", "passes": ["Blur/Resample", "Blur/Horizontal", "Test/Invert"]})");
+    Put("fx/Assets/Fx/Broken.shader.json", R"({"name": "Hidden/Broken", "passes": ["Blur/Resample", "Nowhere"]})");
+    auto bundle = BuildAndOpen("fx");
+    ASSERT_TRUE(bundle);
+    auto shader = bundle->LoadAsset<Shader>("blur.shader");
+    ASSERT_TRUE(shader);
+    EXPECT_EQ(shader->GetName(), "Hidden/Blur");
+    ASSERT_EQ(shader->PassCount(), 3);
+    Texture2D source(1, 1), target(1, 1);
+    source.SetPixel(0, 0, {0.25f, 0.5f, 1, 1});
+    shader->Pass(2)(source, target, Material());
+    EXPECT_FLOAT_EQ(target.GetPixel(0, 0).r, 0.75f);
+    shader->Pass(0)(source, target, Material());
+    EXPECT_FLOAT_EQ(target.GetPixel(0, 0).g, 0.5f) << "the engine's resample of a single texel";
+
+    EXPECT_EQ(bundle->LoadAsset("broken.shader"), nullptr);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, std::string(Shader::kUnknownPassKernel) + "Nowhere"));
+}
+
 TEST_F(BundleAssetKindsTest, ASceneBundleListsItsScenesAndBuildsTheirObjects) {
     Put("level/Assets/Scenes/Login.scene.json",
         R"({"roots": [{"name": "Camera"}, {"name": "World", "components": [{"type": "Label",
@@ -262,6 +290,7 @@ const KindCase kKinds[] = {
     {{"Mesh"},
      BundleFormat::kMeshAsset,
      BundleFormat::WriteMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {0, 1, 2}})},
+    {{"Shader"}, BundleFormat::kShaderAsset, BundleFormat::WriteShader({"S", {"Blur/Resample", "Blur/Vertical"}})},
 };
 
 class DamagedKind : public BundleAssetKindsTest, public ::testing::WithParamInterface<KindCase> {

@@ -93,6 +93,8 @@ EngineState* TryState();
 void ResetTime(bool manualClock, std::chrono::steady_clock::time_point start);
 void SetMainThread(std::thread::id id);
 void BeginFrameTime(float unscaledDelta);
+// Manual clock only: real time moves on by `seconds`.
+void AdvanceManualRealtime(double seconds);
 void SetInFixedStep(bool inFixed, double fixedTime);
 void EndFrameTime();
 

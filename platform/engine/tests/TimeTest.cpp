@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/engine/PlayerLoop.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/tests/EngineTestSupport.h"
@@ -53,6 +55,20 @@ TEST_F(TimeTest, ManualClockDeltaScaleAndFixedSteps) {
     EXPECT_THROW(Time::SetTimeScale(-1), std::invalid_argument);
     EXPECT_THROW(Time::SetFixedDeltaTime(0), std::invalid_argument);
     EXPECT_THROW(engine.Step(-0.1f), std::invalid_argument);
+}
+
+TEST_F(TimeTest, AdvancingRealTimeMovesOnlyTheRealClock) {
+    double seenInFrame = -1;
+    PlayerLoop::InsertSystem(PlayerLoopPhase::Update, "slow work", [&] {
+        engine.AdvanceRealtime(0.25);
+        seenInFrame = Time::RealtimeSinceStartup();
+    });
+    engine.Step(0.1f);
+    EXPECT_NEAR(seenInFrame, 0.35, 1e-6) << "real time moves within the frame";
+    EXPECT_NEAR(Time::TimeSinceStart(), 0.1, 1e-6) << "game time keeps to the steps";
+    EXPECT_EQ(Time::FrameCount(), 1);
+    EXPECT_THROW(engine.AdvanceRealtime(-1), std::invalid_argument);
+    EXPECT_THROW(engine.AdvanceRealtime(std::nan("")), std::invalid_argument);
 }
 
 TEST_F(TimeTest, RunHelpersStepTheClock) {

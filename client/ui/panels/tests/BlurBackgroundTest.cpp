@@ -1,5 +1,6 @@
 // Blurred and frozen backgrounds: the capture pass in every camera's frame, the blur layer's recorded passes
-// and its pixels against a blur computed here, the shared material, and the frozen background's requests.
+// and its pixels against a blur computed here, its shader from a real bundle (and the shaders that do not load),
+// the shared material, and the frozen background's requests with its copy checked by ImageMagick.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,14 +10,28 @@
 #include "client/ui/panels/GlassBlurRenderPassFeature.h"
 #include "client/ui/panels/UIBlurLayer.h"
 #include "client/ui/panels/UIStaticBg.h"
-#include "framework/asset/tests/AssetFixture.h"
+#include "framework/asset/bundle/AssetBundleLoader.h"
+#include "framework/asset/catalogue/tests/CatalogueFixture.h"
+#include "framework/asset/loader/IAssetRef.h"
+#include "framework/asset/manager/AssetManager.h"
+#include "framework/asset/manager/AssetManagerSetting.h"
+#include "framework/core/kernel/VorexCore.h"
+#include "platform/bundles/AssetFormat.h"
+#include "platform/bundles/BundleFormat.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/render/BlurShader.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CommandBuffer.h"
+#include "platform/render/ImageConversion.h"
 #include "platform/render/Material.h"
+#include "platform/testing/Files.h"
+#include "platform/testing/ImageTools.h"
+#include "platform/testing/NamedCase.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/ui/Graphic.h"
+#include "tools/content-builder/BundleBuilder.h"
 
 namespace Vorex::Client::UI {
 namespace {
@@ -77,21 +92,53 @@ Grey BlurAxis(const Grey& in, double d, bool alongX) {
     return out;
 }
 
-class BlurBackgroundTest : public Testing::AssetTest::AssetFixture {
+namespace CB = Tools::ContentBuilder;
+namespace Format = Platform::BundleFormat;
+
+// The shipped blur shader as the content builder writes it: the engine's three blur kernels.
+CB::BundleAssetDescription BlurShaderAsset(const std::string& path, const std::string& name,
+                                           std::vector<std::string> passes = {Platform::kBlurResampleKernel,
+                                                                              Platform::kBlurHorizontalKernel,
+                                                                              Platform::kBlurVerticalKernel}) {
+    return {path, Format::WriteShader({name, std::move(passes)}), Format::kShaderAsset};
+}
+
+CB::BundleBuildDescription ShaderBuild(std::vector<CB::BundleAssetDescription> assets) {
+    CB::BundleBuildDescription d;
+    d.bundles = {{"shaders", std::move(assets), {}}};
+    return d;
+}
+
+// The layer's shader comes the way a game gets it: from a bundle the content builder wrote into the built-in
+// package, through the asset manager's bundle loader.
+class BlurBackgroundTest : public Testing::AssetTest::CatalogueFixture {
 protected:
     void SetUp() override {
-        AssetFixture::SetUp();
-        StartPackages();
-        loader = InitWith(Framework::Asset::AssetLoaderType::Resources);
-        shader = Platform::MakeSeparableBlurShader("Hidden/UIBlurLayer");
-        loader->Add("uiblurlayer", std::make_shared<Testing::AssetTest::TestAssetRef>(shader, "uiblurlayer"));
+        CatalogueFixture::SetUp();
         renderer.AddRendererFeature(std::make_shared<GlassBlurRenderPassFeature>());
         cameraObject = Platform::SceneObject::Create("Main Camera");
         camera = cameraObject->AddComponent<Platform::Camera>();
     }
+    void TearDown() override {
+        // The bundle loader leaves the hub's frame lists as it goes, so it goes while the engine is there.
+        Framework::Asset::AssetManager::ResetForTests();
+        CatalogueFixture::TearDown();
+    }
+
+    // Writes `build` into the built-in package and starts the asset manager over it.
+    void StartAssets(const CB::BundleBuildDescription& build =
+                         ShaderBuild({BlurShaderAsset("Assets/Shaders/UIBlurLayer", "Hidden/UIBlurLayer")})) {
+        StartWith(build);
+        Core::VorexCore::Instance();
+        Framework::Asset::AssetBundleLoader::RegistBuilder();
+        Testing::WriteFile(Outer(Framework::Asset::AssetManagerSetting::FilePath()), R"({"assetLoaderType":0})");
+        Framework::Asset::AssetManager::Init();
+    }
 
     // A camera target of the screen's size holding the pattern.
     void ScreenOf(int width, int height) {
+        if (!Framework::Asset::AssetManager::IsInited())
+            StartAssets();
         Platform::Screen::SetSize(width, height);
         target = std::make_shared<RenderTexture>(width, height, 24, Platform::RenderTextureFormat::Default);
         Fill(*target);
@@ -112,8 +159,6 @@ protected:
 
     void RenderFrame() { renderer.Render(context, {camera}); }
 
-    std::shared_ptr<Testing::AssetTest::RecordingLoader> loader;
-    std::shared_ptr<Platform::Shader> shader;
     Platform::ScriptableRenderer renderer;
     Platform::ScriptableRenderContext context;
     std::shared_ptr<Platform::SceneObject> cameraObject;
@@ -229,11 +274,17 @@ INSTANTIATE_TEST_SUITE_P(Iterations, BlurRounds,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BlurBackgroundTest, MaterialIsLoadedOnceAndSharedByEveryLayer) {
+    StartAssets(ShaderBuild({BlurShaderAsset("Assets/Shaders/UIBlurLayer", "Hidden/UIBlurLayer"),
+                             BlurShaderAsset("Assets/Shaders/OtherBlur", "Hidden/OtherBlur")}));
     ScreenOf(16, 8);
     auto first = Layer();
     RenderFrame();
     ASSERT_TRUE(UIBlurLayer::_material);
-    EXPECT_EQ(UIBlurLayer::_material->GetShader(), shader);
+    const auto asset = Framework::Asset::AssetManager::GetAssetInCache(UIBlurLayer::kDefaultShaderPath);
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(UIBlurLayer::_material->GetShader(), asset->AssetObject()) << "the bundle's shader object";
+    EXPECT_EQ(UIBlurLayer::_material->GetShader()->GetName(), "Hidden/UIBlurLayer");
+    EXPECT_GE(asset->RefCount(), 1) << "held for the life of the process";
     EXPECT_EQ(UIBlurLayer::_material->GetHideFlags(), Platform::HideFlags::HideAndDontSave);
 
     auto second = Layer();
@@ -241,23 +292,60 @@ TEST_F(BlurBackgroundTest, MaterialIsLoadedOnceAndSharedByEveryLayer) {
     second->DoBlur();
     RenderFrame();
     EXPECT_EQ(second->_mainTexture->Width(), 4);
-    EXPECT_EQ(UIBlurLayer::_material->GetShader(), shader);
-    EXPECT_EQ(std::count(loader->calls.begin(), loader->calls.end(), "LoadAsset(uiblurlayer, Object)"), 1);
-    EXPECT_FALSE(loader->Called("LoadAsset(otherblur, Object)"));
+    EXPECT_EQ(UIBlurLayer::_material->GetShader()->GetName(), "Hidden/UIBlurLayer");
+    EXPECT_FALSE(Framework::Asset::AssetManager::IsAssetCached("OtherBlur")) << "never asked for";
 }
 
-TEST_F(BlurBackgroundTest, AShaderThatDoesNotLoadShowsNothingAndEndsTheRequest) {
+// Shaders that cannot blur: each logs one error, records no blit (so no list runs with a missing material or
+// pass), takes no texture and ends the request; a later request tries the load again.
+struct UnloadableCase : Testing::NamedCase {
+    std::vector<CB::BundleAssetDescription> assets;
+};
+
+const UnloadableCase kUnloadable[] = {
+    {{"Missing"}, {BlurShaderAsset("Assets/Shaders/Elsewhere", "Hidden/Elsewhere")}},
+    {{"NotAShader"}, {{"Assets/Shaders/UIBlurLayer", {'b', 'l', 'u', 'r'}, Format::kTextAsset}}},
+    {{"TwoPasses"},
+     {BlurShaderAsset("Assets/Shaders/UIBlurLayer", "Hidden/UIBlurLayer",
+                      {Platform::kBlurResampleKernel, Platform::kBlurHorizontalKernel})}},
+    {{"UnknownKernel"},
+     {BlurShaderAsset("Assets/Shaders/UIBlurLayer", "Hidden/UIBlurLayer",
+                      {Platform::kBlurResampleKernel, "Nowhere/Blur", Platform::kBlurVerticalKernel})}},
+};
+
+class UnloadableShader : public BlurBackgroundTest, public ::testing::WithParamInterface<UnloadableCase> {};
+
+TEST_P(UnloadableShader, IsLoggedOnceAndRecordsNothing) {
+    StartAssets(ShaderBuild(GetParam().assets));
     ScreenOf(16, 8);
-    loader->assets.clear();
+    std::string error = UIBlurLayer::kShaderNotLoaded;
+    error.replace(error.find("{0}"), 3, UIBlurLayer::kDefaultShaderPath);
+    const auto errors = [&] {
+        const auto entries = log.Entries();
+        return std::count_if(entries.begin(), entries.end(), [&](const Platform::LogEntry& e) {
+            return e.level == Platform::LogLevel::Error && e.message == error;
+        });
+    };
     auto layer = Layer();
-    RenderFrame();
+    for (int frame = 0; frame < 3; ++frame)
+        RenderFrame();
+    EXPECT_EQ(errors(), 1);
     EXPECT_FALSE(UIBlurLayer::_material);
+    EXPECT_TRUE(context.Executed().empty());
     EXPECT_FALSE(layer->IsEnabled());
     EXPECT_FALSE(rawImage->IsEnabled());
     EXPECT_FALSE(layer->_mainTexture);
     EXPECT_EQ(GlassBlurRenderPass::onExcute.Count(), 0);
     EXPECT_EQ(RenderTexture::TemporaryCount(), 0);
+    EXPECT_EQ(Platform::CommandBufferPool::OutCount(), 0);
+
+    layer->DoBlur();
+    RenderFrame();
+    EXPECT_EQ(errors(), 2);
+    EXPECT_TRUE(context.Executed().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Shaders, UnloadableShader, ::testing::ValuesIn(kUnloadable), Testing::CaseName{});
 
 TEST_F(BlurBackgroundTest, UnsupportedFormatFallsBackToTheDefaultHighRange) {
     ScreenOf(16, 8);
@@ -315,6 +403,21 @@ protected:
     static std::shared_ptr<RenderTexture> Texture() {
         return std::make_shared<RenderTexture>(16, 8, 0, Platform::RenderTextureFormat::ARGB32);
     }
+
+    // The camera's target and the frozen copy written as PNG files: valid for pngcheck, and ImageMagick counts
+    // no differing pixel.
+    void ExpectSameImageFiles(const RenderTexture& cameraTarget, const RenderTexture& copy) {
+        if (const auto missing = Testing::MissingImageTool(); !missing.empty())
+            GTEST_SKIP() << missing;
+        const std::string targetFile = files / "target.png", copyFile = files / "copy.png";
+        Testing::WriteFile(targetFile, Platform::ImageConversion::EncodeToPNG(cameraTarget));
+        Testing::WriteFile(copyFile, Platform::ImageConversion::EncodeToPNG(copy));
+        EXPECT_TRUE(Testing::IsValidPng(targetFile));
+        EXPECT_TRUE(Testing::IsValidPng(copyFile));
+        EXPECT_EQ(Testing::DifferingPixels(targetFile, copyFile), 0u);
+    }
+
+    Testing::TempFolder files;
 };
 
 TEST_F(StaticBgTest, CreationHidesAndTwoRequestsCaptureOnceIntoTheLastTexture) {
@@ -335,6 +438,7 @@ TEST_F(StaticBgTest, CreationHidesAndTwoRequestsCaptureOnceIntoTheLastTexture) {
     EXPECT_EQ(context.Executed()[0].name, UIStaticBg::kCommandBufferName);
     EXPECT_EQ(lastTexture->GetPixels32(), target->GetPixels32());
     EXPECT_EQ(firstTexture->GetPixels32(), Texture()->GetPixels32()); // never written
+    ExpectSameImageFiles(*target, *lastTexture);
     EXPECT_EQ(rawImage->GetTexture(), lastTexture);
     EXPECT_FLOAT_EQ(rawImage->GetColor().b, 1.0f);
     EXPECT_FLOAT_EQ(rawImage->GetColor().a, 0.5f);

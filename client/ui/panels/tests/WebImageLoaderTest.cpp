@@ -17,6 +17,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
+#include "platform/testing/ImageTools.h"
 #include "platform/testing/Images.h"
 #include "platform/testing/Loopback.h"
 #include "platform/testing/NamedCase.h"
@@ -32,10 +33,6 @@ using Platform::LogLevel;
 using Tools::ContentServerFault;
 namespace FileSystem = Platform::FileSystem;
 
-int Shell(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
-
 std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> names;
     if (std::filesystem::is_directory(folder))
@@ -49,6 +46,8 @@ class WebImageLoaderTest : public Testing::UITest {
 protected:
     void SetUp() override {
         UITest::SetUp();
+        if (const auto missing = Vorex::Testing::MissingImageTool(); !missing.empty())
+            GTEST_SKIP() << missing;
         engine.reset();
         Platform::EngineOptions options;
         options.app.persistentDataPath = data.Path();
@@ -68,7 +67,7 @@ protected:
     // A picture in the served folder, made by ImageMagick from `spec`, as 8-bit RGBA unless `format` says else.
     void Make(const std::string& name, const std::string& spec, const std::string& format = "PNG32:") {
         std::filesystem::create_directories(std::filesystem::path(served / name).parent_path());
-        ASSERT_EQ(Shell("convert " + spec + " " + format + served / name), 0) << name;
+        ASSERT_EQ(Vorex::Testing::RunQuiet("convert " + spec + " " + format + served / name), 0) << name;
     }
 
     std::shared_ptr<ImageSpriteWebLoader> SpriteLoader() {
@@ -103,9 +102,9 @@ protected:
     static std::string Cached(const std::string& name) { return ImageSpriteWebLoader::GetCachePath() + "/" + name; }
     // Same pixels (ImageMagick's count of differing pixels is 0).
     static bool SamePixels(const std::string& a, const std::string& b, const std::string& fuzz = "") {
-        return Shell("compare -metric AE " + fuzz + " '" + a + "' '" + b + "' null:") == 0;
+        return Vorex::Testing::DifferingPixels(a, b, fuzz) == 0u;
     }
-    static bool IsPng(const std::string& path) { return Shell("pngcheck -q '" + path + "'") == 0; }
+    static bool IsPng(const std::string& path) { return Vorex::Testing::IsValidPng(path); }
     std::size_t Gets() const { return server->Requests().size(); }
 
     Vorex::Testing::TempFolder data;
@@ -147,7 +146,7 @@ TEST_F(WebImageLoaderTest, AJpegIsCachedAsPngUnderItsOwnName) {
     Make("photo.jpg", "-size 16x16 xc:'rgb(200,40,40)' -quality 100 -sampling-factor 1x1", "");
     Loaded("/photo.jpg");
     EXPECT_TRUE(IsPng(Cached("photo.jpg")));
-    EXPECT_TRUE(SamePixels(Cached("photo.jpg"), served / "photo.jpg", "-fuzz 1%"));
+    EXPECT_TRUE(SamePixels(Cached("photo.jpg"), served / "photo.jpg", "1%"));
 }
 
 TEST_F(WebImageLoaderTest, UrlsWithOneFileNameShareTheCacheFileAndTheQueryIsNoPartOfIt) {
@@ -167,16 +166,37 @@ TEST_F(WebImageLoaderTest, UrlsWithOneFileNameShareTheCacheFileAndTheQueryIsNoPa
     EXPECT_EQ(Gets(), 1u);
 }
 
-TEST_F(WebImageLoaderTest, ANameThatCannotBeACacheFileIsShownButNotCached) {
+// URLs whose last part cannot name a file in the cache folder: the picture is shown, nothing is written anywhere
+// under the data folder but the (empty) cache folder. The client's URL parser removes dot segments, so the server
+// is asked for `served`.
+struct RefusedNameCase : Vorex::Testing::NamedCase {
+    const char* asked;
+    const char* served;
+};
+
+class RefusedCacheName : public WebImageLoaderTest, public ::testing::WithParamInterface<RefusedNameCase> {};
+
+TEST_P(RefusedCacheName, IsShownButNotCached) {
     auto png = FileSystem::ReadAllBytes(served / "pic.png");
-    server->AddHandler("GET", "/img/", [&](const Tools::HandlerRequest&) {
+    server->AddHandler("GET", GetParam().served, [&](const Tools::HandlerRequest&) {
         return Tools::HandlerReply{200, std::string(png.begin(), png.end()), "image/png"};
     });
-    Loaded("/img/");
+    Loaded(GetParam().asked);
     EXPECT_EQ(FilesIn(ImageSpriteWebLoader::GetCachePath()), (std::vector<std::string>{}));
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data.Path()))
+        if (!entry.is_directory())
+            written.push_back(entry.path().string());
+    EXPECT_EQ(written, (std::vector<std::string>{}));
     EXPECT_TRUE(log->HasContaining(LogLevel::Warning, WebImageLoader::kNameRefused));
     EXPECT_EQ(log->Count(LogLevel::Error), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, RefusedCacheName,
+                         ::testing::Values(RefusedNameCase{{"Empty"}, "/img/", "/img/"},
+                                           RefusedNameCase{{"Dot"}, "/img/.", "/img/"},
+                                           RefusedNameCase{{"DotDot"}, "/img/..", "/"}),
+                         Vorex::Testing::CaseName{});
 
 TEST_F(WebImageLoaderTest, ASecondLoadShowsOnlyTheSecondPicture) {
     server->AddFault({.kind = ContentServerFault::Stall, .path = "/pic.png", .afterBytes = 16});

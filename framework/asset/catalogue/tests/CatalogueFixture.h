@@ -18,6 +18,7 @@
 #include "framework/core/utility/PathUtil.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
+#include "platform/testing/SourceTree.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-builder/BundleBuilder.h"
 
@@ -99,7 +100,7 @@ inline std::string Shell(const std::string& command) {
 // flatc's binary for `json` under the catalogue schema `schema` ("AssetMapBundleFB.fbs", ...).
 inline std::vector<std::uint8_t> Flatc(const std::string& schema, const std::string& json) {
     TempFolder dir;
-    const std::string path = (std::filesystem::path(__FILE__).parent_path().parent_path() / schema).string();
+    const std::string path = Vorex::Testing::SourceFile("framework/asset/catalogue/" + schema).string();
     std::ofstream(dir / "case.json") << json;
     Shell("cd '" + dir.Path() + "' && flatc -b '" + path + "' case.json 2>&1");
     return Platform::FileSystem::ReadAllBytes(dir / "case.bin");

@@ -11,6 +11,7 @@
 #include "framework/asset/catalogue/tests/CatalogueFixture.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
+#include "platform/testing/SourceTree.h"
 #include "platform/testing/TempFolder.h"
 
 namespace {
@@ -20,7 +21,7 @@ using Vorex::Testing::AssetTest::Flatc;
 using Vorex::Testing::AssetTest::Shell;
 
 std::string Schema(const char* name) {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / name).string();
+    return Vorex::Testing::SourceFile(std::string("framework/asset/catalogue/") + name).string();
 }
 
 const std::string kHashA = "00112233445566778899aabbccddeeff";

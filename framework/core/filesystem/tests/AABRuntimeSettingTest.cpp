@@ -2,50 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <flatbuffers/flatbuffers.h>
-
 #include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/detail/FileSystemText.h"
-#include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
+#include "framework/core/filesystem/tests/AABAssetPackInfoWriter.h"
 #include "framework/core/filesystem/tests/FileSystemFixture.h"
 #include "platform/testing/NamedCase.h"
 
 using namespace Vorex::Framework::Core::AAB;
 using Vorex::Testing::ToBytes;
+using Vorex::Testing::WriteAABAssetPackInfo;
 using Vorex::Testing::WriteFile;
 
 namespace {
-
-struct Level {
-    std::string name;
-    std::vector<std::string> resNames;
-    std::optional<std::int64_t> size;
-};
-struct Pack {
-    std::string name;
-    std::vector<Level> levels;
-};
-
-std::vector<std::uint8_t> AssetPackInfo(const std::vector<Pack>& packs) {
-    flatbuffers::FlatBufferBuilder b;
-    std::vector<flatbuffers::Offset<AssetPackInfoFB>> packOffsets;
-    for (const auto& pack : packs) {
-        std::vector<flatbuffers::Offset<AssetLeveInfoFB>> levelOffsets;
-        for (const auto& level : pack.levels) {
-            auto names = b.CreateVectorOfStrings(level.resNames);
-            auto levelName = b.CreateString(level.name);
-            AssetLeveInfoFBBuilder lb(b);
-            if (level.size)
-                lb.add_Size(*level.size);
-            lb.add_ResNames(names);
-            lb.add_AssetLevel(levelName);
-            levelOffsets.push_back(lb.Finish());
-        }
-        packOffsets.push_back(CreateAssetPackInfoFBDirect(b, pack.name.c_str(), &levelOffsets));
-    }
-    b.Finish(CreateAABAssetPackInfoFBDirect(b, &packOffsets));
-    return {b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize()};
-}
 
 class AABRuntimeSettingTest : public Vorex::Testing::FileSystemFixture {
 protected:
@@ -82,7 +50,7 @@ TEST_F(AABRuntimeSettingTest, LoadNeedsTheBuiltInFile) {
 }
 
 TEST_F(AABRuntimeSettingTest, TablesMergeRepeatedPacksAndLevels) {
-    const auto buffer = AssetPackInfo({
+    const auto buffer = WriteAABAssetPackInfo({
         {"fast_follow_0", {{"NORMAL_ASSET_LEVEL", {"a", "b"}, 1000}, {"HIGH", {"c"}, 500}}},
         {"fast_follow_1", {{"NORMAL_ASSET_LEVEL", {"d"}, std::nullopt}}},
         {"fast_follow_0", {{"HIGH", {"e"}, 700}}},
@@ -122,7 +90,7 @@ class AABRuntimeSettingDamageTest : public AABRuntimeSettingTest, public ::testi
 
 // A damaged table fails verification before any field is read; nothing is kept, so a later use tries again.
 TEST_P(AABRuntimeSettingDamageTest, DamagedTableFailsVerificationAndIsRetried) {
-    const auto good = AssetPackInfo({{"fast_follow_0", {{"NORMAL_ASSET_LEVEL", {"a"}, 1}}}});
+    const auto good = WriteAABAssetPackInfo({{"fast_follow_0", {{"NORMAL_ASSET_LEVEL", {"a"}, 1}}}});
     auto damaged = good;
     GetParam().damage(damaged);
     Package({{AABRuntimeSetting::AABAssetPackInfoFBVirtualPath, damaged}});

@@ -13,6 +13,7 @@
 #include "framework/core/filesystem/detail/FileSystemText.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
+#include "platform/testing/SourceTree.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-builder/IndexWriter.h"
 
@@ -179,8 +180,7 @@ TEST(VFileIndex, TruncatedOrDamagedBuffersAreRefusedBeforeAnyFieldIsRead) {
 // The layout is standard FlatBuffers: an index that flatc writes from JSON with this schema loads the same.
 TEST(VFileIndex, ReadsAnIndexThatFlatcWroteFromJson) {
     Vorex::Testing::TempFolder dir;
-    const std::string schema =
-        (std::filesystem::path(__FILE__).parent_path().parent_path() / "VFileIndex.fbs").string();
+    const std::string schema = Vorex::Testing::SourceFile("framework/core/filesystem/VFileIndex.fbs").string();
     {
         std::ofstream json(dir / "index.json");
         json << R"({ "entrys": [
