@@ -15,16 +15,6 @@
 
 namespace Vorex::Testing {
 
-// `file` (a __FILE__) as a path that holds from any working folder. A compiler launcher that rewrites paths
-// relative to the build folder (a shared compiler cache) leaves __FILE__ relative to it; the test programs sit
-// in its bin/ folder.
-inline std::filesystem::path SourceFile(const char* file) {
-    const std::filesystem::path path(file);
-    if (path.is_absolute())
-        return path;
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / path).lexically_normal();
-}
-
 inline void WriteFile(const std::filesystem::path& path, std::string_view content) {
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path());
