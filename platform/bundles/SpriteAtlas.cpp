@@ -13,7 +13,9 @@ struct Subscribers {
 };
 
 Subscribers& State() {
-    static Subscribers state;
+    // Never destroyed: a subscriber kept in a static of its own unsubscribes from its destructor at exit, which
+    // may run after this one's would have.
+    static Subscribers& state = *new Subscribers;
     return state;
 }
 
