@@ -310,12 +310,14 @@ TEST_F(HotfixUpdateTest, ChildRunsUntilKilled) {
                 StopHere(marker);
         });
     const auto wait = m_player->Execute();
-    // Mid-download, the bytes before the stall must be on disk for a resume to be seen.
+    // Mid-download, a resume must find bytes it keeps: the download service's own count of what is still missing
+    // (which a resume fetches) is below the archive's size. A file with bytes is not enough: the downloader's
+    // progress record comes before the data it vouches for.
     const auto heldOnDisk = [&] {
-        std::error_code ec;
-        for (const auto& entry : fs::recursive_directory_iterator(HotfixTemp("DownloadTemp"), ec))
-            if (entry.is_regular_file() && entry.file_size() > 0)
-                return true;
+        for (const HFPatchConfigData& entry : m_player->HFPatchDataList())
+            for (const HFPackagePatchInfo& archive : entry.AllPackagePatchInfos())
+                if (archive.GetNeedDownloadSize() < archive.GetPatchSize())
+                    return true;
         return false;
     };
     const bool held = RunUntil(
