@@ -276,11 +276,12 @@ void Signal(const std::string& marker, const char* text) {
     fs::rename(marker + ".part", marker);
 }
 
-// Marks the chosen point for the parent and waits there to be killed.
+// Marks the chosen point for the parent and waits there to be killed. Every thread stops with it: a download
+// left running until the kill arrives could still move on past the point (a slow parent makes that likely).
 [[noreturn]] void StopHere(const std::string& marker) {
     Signal(marker, "stopped");
     for (;;)
-        ::pause();
+        ::raise(SIGSTOP);
 }
 
 // The child half of the killed-run cases: the update of the parent's release from 1, held at the point its
@@ -295,10 +296,16 @@ TEST_F(HotfixUpdateTest, ChildRunsUntilKilled) {
     Launch(release.v1, release.writable);
     const std::string at = stop;
     const std::string marker = m_dir / kChildMarker;
-    if (at == "download")
+    if (at == "download") {
+        // The first request holds after half the archive; every later one (the downloader fetches the rest of a
+        // stalled range through another request) holds at once, so the archive is never whole before the kill.
         m_server->AddFault({.kind = Vorex::Tools::ContentServerFault::Stall,
                             .path = "/res/patches/1_2.zip",
-                            .afterBytes = fs::file_size(m_dir / "res/patches/1_2.zip") / 2});
+                            .afterBytes = fs::file_size(m_dir / "res/patches/1_2.zip") / 2,
+                            .times = 1});
+        m_server->AddFault(
+            {.kind = Vorex::Tools::ContentServerFault::Stall, .path = "/res/patches/1_2.zip", .afterBytes = 0});
+    }
     if (at == "patch")
         m_server->AddFault(
             {.kind = Vorex::Tools::ContentServerFault::Stall, .path = "/res/files/2/w/damaged.bin", .afterBytes = 0});
