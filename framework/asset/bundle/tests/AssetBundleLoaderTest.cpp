@@ -283,32 +283,37 @@ TEST_F(AssetBundleLoaderTest, AssetTagsComeFromTheSubpackageEntryOfTheAssetsBund
 }
 
 TEST_F(AssetBundleLoaderTest, ALoadOfAFileAnOptionalPackageDeletionHoldsBreaksThatDeletion) {
-    // An open helper (bundle loader with subpackages) deleting "login.txt" and one more file, one per frame.
+    // An open helper (bundle loader with subpackages) deleting `held` and one more file, one per frame: the file
+    // may be the asset's own path or the bundle the asset lives in ("login.txt" is in "ui").
     Vorex::Testing::WriteFile(Outer(AssetManagerSetting::FilePath()),
                               R"({"assetLoaderType":0,"bundleLoaderSetting":{"useSubPackage":true}})");
     SubpackageDownloadServiceBuilder::Regist();
     Vorex::Core::Service::ServiceFactory::SetBuildSubpackageDownloadServiceFunc(
         [] { return std::make_shared<TagService>(); });
-    auto provider = std::make_shared<Vorex::Testing::AssetTest::TableProvider>();
-    provider->states = {{"drop", OptionalTagState::Complete}};
-    provider->files["drop"] = {"other.bin", "login.txt"};
-    for (const auto& name : provider->files["drop"])
-        Vorex::Testing::WriteFile(Outer(name), name);
     auto& helper = VorexSubPackageHelper::Instance();
     ASSERT_TRUE(helper.IsOpened());
-    helper.SetProvider(provider);
     helper.SetDeleteLimitInAFrame(0);
     std::vector<std::string> exceptions;
     helper.RegisterDeleteExceptionCallback([&](const std::exception& e) { exceptions.push_back(e.what()); });
-
     setting->useSubPackage = true;
     auto withService = std::make_shared<AssetBundleLoader>(setting);
-    ASSERT_TRUE(helper.DeleteOptionalPackages(std::vector<std::string>{"drop"}));
-    withService->LoadAsset("login.txt", kAny);
-    ASSERT_TRUE(StepUntil([&] { return !helper.IsDeleting(); }));
-    EXPECT_EQ(exceptions, std::vector<std::string>{VorexSubPackageHelper::kBreakByLoading});
-    EXPECT_TRUE(std::filesystem::exists(Outer("login.txt")));
-    EXPECT_EQ(provider->states["drop"], OptionalTagState::Delete);
+
+    for (const std::string held : {"login.txt", "ui"}) {
+        SCOPED_TRACE(held);
+        exceptions.clear();
+        auto provider = std::make_shared<Vorex::Testing::AssetTest::TableProvider>();
+        provider->states = {{"drop", OptionalTagState::Complete}};
+        provider->files["drop"] = {"other.bin", held};
+        for (const auto& name : provider->files["drop"])
+            Vorex::Testing::WriteFile(Outer(name), name);
+        helper.SetProvider(provider);
+        ASSERT_TRUE(helper.DeleteOptionalPackages(std::vector<std::string>{"drop"}));
+        withService->LoadAsset("login.txt", kAny);
+        ASSERT_TRUE(StepUntil([&] { return !helper.IsDeleting(); }));
+        EXPECT_EQ(exceptions, std::vector<std::string>{VorexSubPackageHelper::kBreakByLoading});
+        EXPECT_TRUE(std::filesystem::exists(Outer(held)));
+        EXPECT_EQ(provider->states["drop"], OptionalTagState::Delete);
+    }
 }
 
 // What the callbacks of scene commands were given, in order of calls.
