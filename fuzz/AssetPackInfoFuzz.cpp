@@ -4,22 +4,15 @@
 // Invariants: a buffer is refused with VorexException or both tables are built, and they list the same packs and,
 // per pack, the same levels.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/AABRuntimeSetting.h"
-#include "framework/core/filesystem/InnerPackage.h"
-#include "framework/core/filesystem/OuterPackage.h"
-#include "framework/core/filesystem/VFileSystem.h"
 #include "fuzz/support/FuzzSupport.h"
-#include "platform/engine/Application.h"
-#include "tools/content-builder/PackageBuilder.h"
+#include "fuzz/support/ShadowedSetting.h"
 
 using Vorex::Framework::Core::AAB::AABRuntimeSetting;
-namespace FS = Vorex::Core::FileSystem;
-namespace Builder = Vorex::Tools::ContentBuilder;
 
 namespace {
 
@@ -37,25 +30,8 @@ template <class A, class B> bool SameKeys(const A& a, const B& b) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string base = Vorex::Fuzz::ScratchFolder();
-    const std::string apk = base + "/base.apk";
-    Builder::PackageDescription description;
     // The built-in file must exist for the tables to be read at all; its writable copy is what each input sets.
-    description.files.push_back({AABRuntimeSetting::AABAssetPackInfoFBVirtualPath, {0, 0, 0, 0}});
-    Builder::PackageOptions options;
-    options.basePath = apk;
-    Builder::PackageBuilder::Build(description, options);
-
-    Platform::ApplicationConfig config;
-    config.dataPath = apk;
-    config.streamingAssetsPath = "jar:file://" + apk + "!/assets";
-    config.persistentDataPath = base + "/persistent";
-    Platform::Application::Configure(config);
-    FS::InnerPackage::Init();
-    FS::OuterPackage::Init();
-    FS::VFileSystem::InstallPackageSources();
-    g_writableCopy = FS::OuterPackage::GetRealPath(AABRuntimeSetting::AABAssetPackInfoFBVirtualPath);
-    std::filesystem::create_directories(std::filesystem::path(g_writableCopy).parent_path());
+    g_writableCopy = Vorex::Fuzz::ShadowedSetting(AABRuntimeSetting::AABAssetPackInfoFBVirtualPath, {0, 0, 0, 0});
     return 0;
 }
 

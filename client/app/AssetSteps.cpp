@@ -1,14 +1,20 @@
 #include "client/app/AssetSteps.h"
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "client/app/ClientRun.h"
 #include "framework/asset/bundle/AssetBundleLoader.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/asset/manager/AssetManager.h"
+#include "framework/asset/registration/SubpackageDownloadServiceBuilder.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/engine/Engine.h"
@@ -39,11 +45,60 @@ bool StepUntil(Platform::Engine& engine, const std::function<bool()>& done, int 
     return done();
 }
 
+// Steps frames until `done` holds or `seconds` of wall time have passed: downloads run on their own threads.
+bool StepWhileWaiting(Platform::Engine& engine, const std::function<bool()>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        engine.Step(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+constexpr double kDownloadSeconds = 60;
+// The sample's later-delivered assets: one in the required tag, one in the optional tag "heroes".
+constexpr const char* kRequiredAsset = "Assets/Extra/Notes.txt";
+constexpr const char* kRequiredText = "Extra: delivered after install";
+constexpr const char* kOptionalAsset = "Assets/Heroes/Aria.txt";
+constexpr const char* kOptionalText = "Hero: Aria, level 1";
+
+const char* StateName(Vorex::Core::Service::Asset::SubpackageState state) {
+    static constexpr const char* kNames[] = {"Idle",
+                                             "Extracting",
+                                             "Prepare",
+                                             "Ready",
+                                             "Downloading",
+                                             "WaitLocalAreaNetwork",
+                                             "DownloadingError",
+                                             "ExtractingError",
+                                             "Pause",
+                                             "Abort",
+                                             "Complete"};
+    const auto i = static_cast<std::size_t>(state);
+    return i < std::size(kNames) ? kNames[i] : "?";
+}
+
+const char* ErrorName(Vorex::Core::Service::Asset::SubpackageError error) {
+    static constexpr const char* kNames[] = {
+        "None",        "Pause",         "NetworkChange",          "ExtractingError",
+        "CheckFail",   "DownloadError", "HttpStatusCode404Error", "HardDiskFullError",
+        "MissingError"};
+    const auto i = static_cast<std::size_t>(error);
+    return i < std::size(kNames) ? kNames[i] : "?";
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
 } // namespace
 
 bool RunAssetSteps(Platform::Engine& engine) {
     // The entry behaviour has initialised it already when it ran the start-up.
     if (!Asset::AssetManager::IsInited()) {
+        Asset::SubpackageDownloadServiceBuilder::Regist();
         Asset::AssetBundleLoader::RegistBuilder();
         Asset::AssetManager::Init();
     }
@@ -112,6 +167,69 @@ bool RunAssetSteps(Platform::Engine& engine) {
         login->Release();
     Asset::AssetManager::UnloadAll(true);
     return Check(!Asset::AssetManager::IsAssetCached("login.txt"), "everything unloaded");
+}
+
+bool RunSubpackageSteps(Platform::Engine& engine, const std::string& chunkServerUrl) {
+    using State = Vorex::Core::Service::Asset::SubpackageState;
+    using Error = Vorex::Core::Service::Asset::SubpackageError;
+    if (!Check(Asset::AssetManager::IsUseSubpackage(), "subpackages are on in the asset manager's settings"))
+        return false;
+    Asset::AssetManager::SetCdnUrl(chunkServerUrl);
+    PrintLine("subpackage: download address " + chunkServerUrl);
+
+    // Reports may come from the service's worker as well as from frames.
+    struct Progress {
+        std::mutex mutex;
+        State state = State::Idle;
+        Error error = Error::None;
+        double current = -1;
+    };
+    auto progress = std::make_shared<Progress>();
+    Asset::AssetManager::DownloadSubpackageBundles(
+        [progress](double current, double total, double, State state, Error error, const std::vector<std::string>&) {
+            std::lock_guard lock(progress->mutex);
+            if (state == progress->state && error == progress->error && current == progress->current)
+                return;
+            progress->state = state;
+            progress->error = error;
+            progress->current = current;
+            PrintLine("subpackage: required tags " + std::to_string(static_cast<long long>(current)) + " of " +
+                      std::to_string(static_cast<long long>(total)) + " bytes, " + StateName(state) + ", error " +
+                      ErrorName(error));
+        },
+        {});
+    const auto ended = [progress] {
+        std::lock_guard lock(progress->mutex);
+        return progress->state == State::Complete || progress->state == State::Abort ||
+               (progress->error != Error::None && progress->error != Error::Pause);
+    };
+    StepWhileWaiting(engine, ended, kDownloadSeconds);
+    bool complete = false;
+    {
+        std::lock_guard lock(progress->mutex);
+        complete = progress->state == State::Complete && progress->error == Error::None;
+    }
+    if (!Check(complete && Asset::AssetManager::IsRequiredSubpackageReady(),
+               "required subpackage downloaded through the subpackage download service"))
+        return false;
+    const std::string required = Trimmed(TextOf(Asset::AssetManager::LoadAsset(kRequiredAsset)));
+    if (!Check(required == kRequiredText, std::string("synchronous load of ") + kRequiredAsset + ": " + required))
+        return false;
+
+    // Not on the device until asked for: the first synchronous load requests its bundle and answers null.
+    auto hero = Asset::AssetManager::LoadAsset(kOptionalAsset);
+    if (!hero) {
+        PrintLine(std::string("asset: ") + kOptionalAsset + " is not on the device: urgent download of its bundle");
+        const Asset::Type any = typeid(Platform::Object);
+        StepWhileWaiting(
+            engine,
+            [&] { return Asset::AssetManager::GetAssetStatus(kOptionalAsset, any) == Asset::LocalAssetStatus::Ready; },
+            kDownloadSeconds);
+        hero = Asset::AssetManager::LoadAsset(kOptionalAsset);
+    }
+    const std::string heroText = Trimmed(TextOf(hero));
+    return Check(heroText == kOptionalText,
+                 std::string("synchronous load of ") + kOptionalAsset + " from the optional tag: " + heroText);
 }
 
 } // namespace Vorex::Client

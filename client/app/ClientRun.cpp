@@ -39,6 +39,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 #include "platform/storage/BuiltinPackage.h"
 #include "platform/threading/ThreadPool.h"
 #include "platform/ui/Canvas.h"
@@ -137,12 +138,18 @@ constexpr double kStartDeadlineSeconds = 180.0;
 // progress (the kill-and-resume runs choose their point this way).
 class UpdateFollower {
 public:
-    UpdateFollower(std::shared_ptr<Platform::Canvas> canvas, std::string killAt, bool quiet)
-        : m_canvas(std::move(canvas)), m_killAt(std::move(killAt)), m_quiet(quiet) {}
+    UpdateFollower(std::shared_ptr<Platform::Canvas> canvas, std::string killAt, bool quiet,
+                   std::function<bool()> downloadKillPoint)
+        : m_canvas(std::move(canvas)), m_killAt(std::move(killAt)), m_quiet(quiet),
+          m_downloadKillPoint(std::move(downloadKillPoint)) {}
 
     void Poll() {
-        if (m_followed)
+        if (m_followed) {
+            if (m_killAt == kDownloadStep && m_downloadKillPoint && m_lastStep == kDownloadStep &&
+                m_downloadKillPoint())
+                Kill(kDownloadStep);
             return;
+        }
         auto root = m_canvas->GetSceneObject()->GetTransform();
         if (root->ChildCount() == 0)
             return;
@@ -160,28 +167,35 @@ private:
         if (name != m_lastStep && !m_quiet)
             PrintLine("update: step " + name);
         m_lastStep = name;
-        if (!m_killAt.empty() && name == m_killAt && current >= 1) {
-            PrintLine("update: killed during " + name);
-            ::kill(::getpid(), SIGKILL);
-        }
+        const bool ownPoint = name == kDownloadStep && m_downloadKillPoint;
+        if (!m_killAt.empty() && name == m_killAt && current >= 1 && !ownPoint)
+            Kill(name);
     }
 
+    static void Kill(const std::string& step) {
+        PrintLine("update: killed during " + step);
+        ::kill(::getpid(), SIGKILL);
+    }
+
+    static constexpr const char* kDownloadStep = "Download";
     std::shared_ptr<Platform::Canvas> m_canvas;
     std::string m_killAt;
     bool m_quiet;
+    std::function<bool()> m_downloadKillPoint;
     std::shared_ptr<Vorex::Shell::TarselHotfixService> m_followed;
     std::string m_lastStep;
 };
 
 } // namespace
 
-bool StartThroughEntry(Platform::Engine& engine, const std::string& killAt, bool quiet) {
+bool StartThroughEntry(Platform::Engine& engine, const std::string& killAt, bool quiet,
+                       std::function<bool()> downloadKillPoint) {
     auto object = Platform::SceneObject::Create("Main");
     object->SetActive(false); // the scene's fields are set before the engine wakes the behaviour
     auto main = object->AddComponent<Vorex::Shell::Main>();
     main->slider = Platform::SceneObject::Create("Slider")->AddComponent<Platform::Slider>();
     main->canvas = Platform::SceneObject::Create("Canvas")->AddComponent<Platform::Canvas>();
-    UpdateFollower follower(main->canvas, killAt, quiet);
+    UpdateFollower follower(main->canvas, killAt, quiet, std::move(downloadKillPoint));
     object->SetActive(true);
     if (!quiet)
         PrintLine("entry: Main placed; start-up runs");
@@ -257,7 +271,9 @@ ClientOptions ParseClientOptions(int argc, char** argv, const std::string& progr
     return options;
 }
 
-int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads) {
+namespace {
+
+int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& downloads) {
     std::filesystem::create_directories(options.root + "/files");
     std::filesystem::create_directories(options.root + "/cache");
 
@@ -300,7 +316,7 @@ int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads)
     // the game's verified code. Without one only the framework is started.
     bool entryStarted = false;
     if (release)
-        entryStarted = StartThroughEntry(engine, options.killAt);
+        entryStarted = StartThroughEntry(engine, options.killAt, false, source->downloadKillPoint);
     else
         try {
             flag = Vorex::Shell::ShellStartup::Init();
@@ -368,6 +384,12 @@ int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads)
         return 1;
     if (!RunAssetSteps(engine))
         return 1;
+    if (source && !source->subpackageUrl.empty()) {
+        if (!RunSubpackageSteps(engine, source->subpackageUrl))
+            return 1;
+    } else {
+        PrintLine("subpackage: no chunk file server given; the subpackage steps are skipped");
+    }
 
     auto start = std::chrono::steady_clock::now();
     engine.RunFor(options.seconds);
@@ -380,6 +402,17 @@ int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads)
     PrintLine("core: application quit " + std::string(Vorex::Core::VorexCore::IsApplicationQuit() ? "yes" : "no"));
     Platform::BuiltinPackage::Close();
     return *workerDone ? 0 : 1;
+}
+
+} // namespace
+
+int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads) {
+    const int code = RunClientInEngine(options, downloads);
+    // The process-wide state of the run (the asset manager with its loader and download service, the bundle and
+    // atlas registries, ...) goes now, upper layers first, and not in the unordered destruction of statics at
+    // exit, where a loader would close bundles into registries already gone.
+    Platform::ProcessReset::ResetAll();
+    return code;
 }
 
 } // namespace Vorex::Client

@@ -35,7 +35,8 @@ struct ClientOptions {
     std::string server;
     bool verbose = false;
     // An update step ("Download", "Unzip", "Patch"): the run ends itself with SIGKILL once that step has made
-    // progress, so that a later run shows it resumes from there.
+    // progress (or, for the download, at the source's own point: see DownloadSource), so that a later run shows it
+    // resumes from there.
     std::string killAt;
 };
 
@@ -47,11 +48,16 @@ struct ContentFile {
 };
 
 // Where the downloads come from: the server's base URL and the files to fetch from it; or, when `releaseUrl` is
-// set, the release the resource update runs against instead (see ClientUpdate.h).
+// set, the release the resource update runs against instead (see ClientUpdate.h). `subpackageUrl`, when set,
+// serves the subpackage chunk files (RunSubpackageSteps, AssetSteps.h).
 struct DownloadSource {
     std::string baseUrl;
     std::vector<ContentFile> files;
     std::string releaseUrl{};
+    std::string subpackageUrl{};
+    // With --kill-at Download: true once the download is at the point to die (asked every frame of the download
+    // step); unset: the step's first progress, as for the other steps.
+    std::function<bool()> downloadKillPoint{};
 };
 
 // Asked once the framework runs, before the downloads; no value means no source could be had and the run
@@ -72,8 +78,9 @@ ClientOptions ParseClientOptions(int argc, char** argv, const std::string& progr
 // Places the scene's entry object as a build does (Main with its start-up bar and canvas) and runs frames until the
 // game's code has started (its delegates are installed): the framework, the patch screen, the update and the
 // verified code on the way. False when the start-up does not get there within its deadline. `killAt`: see
-// ClientOptions; `quiet` prints nothing.
-bool StartThroughEntry(Platform::Engine& engine, const std::string& killAt = {}, bool quiet = false);
+// ClientOptions, `downloadKillPoint`: see DownloadSource; `quiet` prints nothing.
+bool StartThroughEntry(Platform::Engine& engine, const std::string& killAt = {}, bool quiet = false,
+                       std::function<bool()> downloadKillPoint = {});
 
 // The whole run; returns the process's exit code. Without `downloads` nothing is downloaded.
 int RunClient(const ClientOptions& options, const DownloadSourceFunc& downloads);

@@ -79,20 +79,21 @@ std::vector<std::string> ListArg(const std::vector<JavaValue>& args, const char*
     return list->Items();
 }
 
-class LocationObject : public HostObject {
+// A pack location or a pack state: an object whose only methods are getters without arguments.
+class GetterObject : public HostObject {
 public:
-    explicit LocationObject(Location location) : m_location(std::move(location)) {}
-    std::string JavaClassName() const override { return AssetPackHostClasses::kLocationClass; }
+    GetterObject(const char* className, std::map<std::string, JavaValue> getters)
+        : m_className(className), m_getters(std::move(getters)) {}
+    std::string JavaClassName() const override { return m_className; }
     JavaValue Call(const std::string& method, const std::vector<JavaValue>& args) override {
-        if (method == "path" && args.empty())
-            return m_location.path;
-        if (method == "assetsPath" && args.empty())
-            return m_location.assetsPath;
+        if (auto it = m_getters.find(method); it != m_getters.end() && args.empty())
+            return it->second;
         return HostObject::Call(method, args);
     }
 
 private:
-    Location m_location;
+    std::string m_className;
+    std::map<std::string, JavaValue> m_getters;
 };
 
 class ManagerObject : public HostObject {
@@ -106,7 +107,9 @@ public:
             auto it = store.locations.find(name);
             if (it == store.locations.end())
                 return JavaValue{};
-            return std::shared_ptr<HostObject>(std::make_shared<LocationObject>(it->second));
+            return std::shared_ptr<HostObject>(std::make_shared<GetterObject>(
+                AssetPackHostClasses::kLocationClass,
+                std::map<std::string, JavaValue>{{"path", it->second.path}, {"assetsPath", it->second.assetsPath}}));
         }
         if ((method == "fetch" || method == "cancel") && args.size() == 1) {
             Journal::Record(AssetPackHostClasses::kFacility, method, ListArg(args, "a pack list"));
@@ -125,22 +128,6 @@ public:
     }
 };
 
-class StateObject : public HostObject {
-public:
-    explicit StateObject(PackState state) : m_state(state) {}
-    std::string JavaClassName() const override { return AssetPackHostClasses::kStateClass; }
-    JavaValue Call(const std::string& method, const std::vector<JavaValue>& args) override {
-        if (method == "status" && args.empty())
-            return m_state.status;
-        if (method == "transferProgressPercentage" && args.empty())
-            return m_state.percent;
-        return HostObject::Call(method, args);
-    }
-
-private:
-    PackState m_state;
-};
-
 class StateMapObject : public HostObject {
 public:
     explicit StateMapObject(std::map<std::string, PackState> states) : m_states(std::move(states)) {}
@@ -152,7 +139,10 @@ public:
             auto it = m_states.find(Arg<std::string>(args, 0, "get needs a String"));
             if (it == m_states.end())
                 return JavaValue{};
-            return std::shared_ptr<HostObject>(std::make_shared<StateObject>(it->second));
+            return std::shared_ptr<HostObject>(std::make_shared<GetterObject>(
+                AssetPackHostClasses::kStateClass,
+                std::map<std::string, JavaValue>{{"status", it->second.status},
+                                                 {"transferProgressPercentage", it->second.percent}}));
         }
         return HostObject::Call(method, args);
     }

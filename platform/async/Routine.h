@@ -18,6 +18,9 @@
 // Ending destroys the coroutine frames at once (their locals are destroyed), except a frame that is running: it
 // is destroyed as soon as it yields.
 // Threads: main thread only. A routine cannot co_await.
+// NOTE: g++ 12 destroys a lambda written inside a co_yield operand twice (a capture that owns something, such as a
+// std::shared_ptr, is then released twice). Name such a predicate first: `auto done = [op] {...}; co_yield
+// WaitUntil(done);`. Captures of references, `this` and plain values are unaffected.
 #pragma once
 #include <concepts>
 #include <coroutine>

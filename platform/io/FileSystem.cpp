@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/io/FileStream.h"
 #include "platform/io/IOException.h"
+#include "platform/process/ProcessReset.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +98,63 @@ std::vector<std::string> List(const std::string& directory, const std::string& p
 }
 
 std::atomic<unsigned> g_tempCounter{0};
+
+constexpr std::string_view kTempMark = ".tmp-";
+
+// The folders already swept of dead writers' temporaries by this process, under g_sweptMutex.
+std::mutex g_sweptMutex;
+std::set<std::string> g_sweptFolders;
+
+[[maybe_unused]] const bool kResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "FileSystem temporaries", [] {
+        std::lock_guard lock(g_sweptMutex);
+        g_sweptFolders.clear();
+    });
+
+// The writer's process id of a temporary named "<file>.tmp-<pid>-<n>", or -1 for any other name.
+long TempWriter(const std::string& name) {
+    const auto mark = name.rfind(kTempMark);
+    if (mark == std::string::npos || mark == 0)
+        return -1;
+    const auto dash = name.find('-', mark + kTempMark.size());
+    auto digits = [&](std::size_t from, std::size_t to) {
+        return to > from &&
+               std::all_of(name.begin() + static_cast<std::ptrdiff_t>(from),
+                           name.begin() + static_cast<std::ptrdiff_t>(to), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::size_t pidFrom = mark + kTempMark.size();
+    if (dash == std::string::npos || !digits(pidFrom, dash) || !digits(dash + 1, name.size()) || dash - pidFrom > 9)
+        return -1;
+    return std::stol(name.substr(pidFrom, dash - pidFrom));
+}
+
+// A writer killed between writing its temporary and renaming it leaves the temporary for good. The first replace
+// in a folder removes those whose writer is gone: another process's when no process of that id runs any more. One
+// with this process's own id is an earlier process's that had the same id: each replace here sweeps its folder
+// before it creates its temporary, so none of this process's can be there yet. A live writer's temporary is never
+// touched; a reused process id only keeps a stale one. Best effort: never raises.
+void SweepDeadTemps(const std::string& path) {
+    // One spelling per folder ("a/b", "./a//b"), or a second sweep would find this process's own temporaries.
+    char* resolved = ::realpath(ParentOf(path).c_str(), nullptr);
+    if (!resolved)
+        return; // no folder: the write fails on its own
+    const std::string folder(resolved);
+    std::free(resolved);
+    std::lock_guard lock(g_sweptMutex);
+    if (!g_sweptFolders.insert(folder).second)
+        return;
+    std::error_code ec;
+    const long self = static_cast<long>(::getpid());
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const long writer = TempWriter(it->path().filename().string());
+        if (writer <= 0)
+            continue;
+        const bool gone = writer == self || (::kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH);
+        std::error_code typeEc;
+        if (gone && it->is_regular_file(typeEc))
+            ::unlink(it->path().c_str());
+    }
+}
 
 } // namespace
 
@@ -213,7 +276,9 @@ void WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes)
 }
 
 void ReplaceAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-    std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_tempCounter++);
+    SweepDeadTemps(path);
+    const std::string temp =
+        path + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(g_tempCounter++);
     try {
         FileStream out(temp, FileMode::CreateNew, FileAccess::Write);
         out.Write(bytes);

@@ -4,7 +4,10 @@
 namespace Vorex::Testing {
 
 std::filesystem::path SourceFile(std::string_view relative) {
-    return std::filesystem::path(VOREX_SOURCE_ROOT) / relative;
+    static const char* const root =
+#include "SourceRoot.inc"
+        ;
+    return std::filesystem::path(root) / relative;
 }
 
 } // namespace Vorex::Testing

@@ -3,10 +3,14 @@
 // against it through its entry behaviour (start-up, the resource update with each step, the version-2 game code
 // verified and started, frames, quit). The sample subpackage's chunk files,
 // which content delivered after install is fetched from, are served by a second content server over their build
-// folder. After the client's run, the sample panel opens in an engine of its own (SamplePanel.h).
+// folder: the client downloads the required subpackage from it and fetches a bundle of an optional tag urgently. After
+// the client's run, the sample panel opens in an engine of its own (SamplePanel.h).
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +20,40 @@
 #include "client/app/SamplePanel.h"
 #include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-server/ContentServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// For a run killed during the download: the server stalls the patch archive halfway, and the run is at its point
+// once the stall holds the client, the request log has the archive's request and some of its bytes are on disk.
+std::function<bool()> MidDownload(Vorex::Tools::ContentServer& server, const std::string& root) {
+    const fs::path served = VOREX_SAMPLE_SERVED;
+    const fs::path archive = served / "release/patches/1_2.zip";
+    const std::string path = "/" + archive.lexically_relative(served).generic_string();
+    std::error_code ec;
+    const std::uint64_t size = fs::file_size(archive, ec);
+    if (ec) {
+        Vorex::Client::PrintLine("update: no patch archive at " + archive.string() + " to stall");
+        return [] { return false; };
+    }
+    server.AddFault({.kind = Vorex::Tools::ContentServerFault::Stall, .path = path, .afterBytes = size / 2});
+    const fs::path downloads = fs::path(root) / "files/OuterPackage/HotFixTemp/DownloadTemp";
+    return [&server, path, downloads] {
+        if (server.ActiveStalls() == 0)
+            return false;
+        const auto requests = server.Requests();
+        if (std::none_of(requests.begin(), requests.end(), [&](const auto& r) { return r.path == path; }))
+            return false;
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(downloads, ec))
+            if (entry.is_regular_file(ec) && entry.file_size(ec) > 0)
+                return true;
+        return false;
+    };
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace Vorex::Client;
@@ -41,16 +79,24 @@ int main(int argc, char** argv) {
             return std::nullopt;
         }
         PrintLine("update: content server on " + server->BaseUrl() + " serving " + VOREX_SAMPLE_SERVED);
-        if (chunks.Start())
-            PrintLine("download: subpackage chunk files on " + chunks.BaseUrl() + " serving " + VOREX_SAMPLE_CHUNKS);
-        else
+        if (!chunks.Start()) {
             PrintLine(std::string("download: no subpackage chunk files served from ") + VOREX_SAMPLE_CHUNKS);
-        return DownloadSource{server->BaseUrl(), {}, server->BaseUrl()};
+            return std::nullopt;
+        }
+        PrintLine("download: subpackage chunk files on " + chunks.BaseUrl() + " serving " + VOREX_SAMPLE_CHUNKS);
+        DownloadSource source{server->BaseUrl(), {}, server->BaseUrl(), chunks.BaseUrl()};
+        if (options.killAt == "Download")
+            source.downloadKillPoint = MidDownload(*server, options.root);
+        return source;
     });
     chunks.Stop();
     server->Stop();
+    // The archives' requests, so that a run after a kill shows it fetched only what the killed run had not kept.
+    for (const auto& request : server->Requests())
+        if (request.path.ends_with(".zip"))
+            PrintLine("update: served " + request.path + " range '" + request.range + "', " +
+                      std::to_string(request.bodyBytes) + " bytes");
     // The sample panel's bundle, written by the content builder into a temporary folder.
-    namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path out = fs::temp_directory_path() / ("vorex-sample-panel-" + std::to_string(::getpid()));
     using Vorex::Tools::ContentBuilder::BundleBuilder;

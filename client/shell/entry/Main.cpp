@@ -174,7 +174,9 @@ void Main::CheckDebugFile() {
 Platform::Routine Main::StartHofix() {
     auto operation = Framework::Asset::AssetManager::CreateAssetAsyncAwaitOperation(kHotfixControllerPrefab,
                                                                                     typeid(Platform::SceneObject));
-    co_yield Platform::WaitUntil([operation] { return operation->IsDone(); });
+    // Named, not written inside the co_yield: g++ 12 destroys a capturing lambda there twice.
+    const auto done = [operation] { return operation->IsDone(); };
+    co_yield Platform::WaitUntil(done);
     const std::shared_ptr<Framework::Asset::IAssetRef> asset = operation->AssetRef();
     if (asset)
         asset->Retain(); // the patch screen's template stays loaded for the process

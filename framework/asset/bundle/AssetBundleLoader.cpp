@@ -13,6 +13,7 @@
 #include "framework/asset/loader/AssetLoaderBuilders.h"
 #include "framework/asset/loader/BundleTags.h"
 #include "framework/asset/manager/AssetDumpHelper.h"
+#include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/asset/manager/AssetsLogger.h"
 #include "framework/asset/optional/VorexSubPackageHelper.h"
@@ -27,6 +28,7 @@
 #include "framework/subpackage/service/DownloadService.h"
 #include "platform/async/AsyncOperation.h"
 #include "platform/bundles/AssetBundle.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/io/FileSystem.h"
@@ -87,7 +89,8 @@ std::shared_ptr<BundleAssetLoadTask> AssetBundleLoader::AssetLoadQueue::Peek() c
 AssetBundleLoader::AssetBundleLoader(std::shared_ptr<AssetBundleLoaderSetting> setting)
     : _setting(setting ? std::move(setting) : std::make_shared<AssetBundleLoaderSetting>()),
       _update(Core::Action::From(this, &AssetBundleLoader::Update)),
-      _lateUpdate(Core::Action::From(this, &AssetBundleLoader::LateUpdate)) {
+      _lateUpdate(Core::Action::From(this, &AssetBundleLoader::LateUpdate)),
+      _quit(Core::Action::From(this, &AssetBundleLoader::OnApplicationQuit)) {
     _setting->LoadPlayerPrefs();
     if (_setting->maxAssetLoadRequests < 1)
         _setting->maxAssetLoadRequests = kDefaultMaxAssetLoadRequests;
@@ -100,18 +103,41 @@ AssetBundleLoader::AssetBundleLoader(std::shared_ptr<AssetBundleLoaderSetting> s
             _downloadService->SetIsAutoRetryDownloading(_setting->isAutoRetryDownloading);
         }
     }
-    _subpackage = std::make_unique<AssetBundleLoaderSubpackage>(
-        _downloadService, _setting->remoteURL, [service = _downloadService]() -> std::optional<std::string> {
+    _subpackage = MakeSubpackage();
+    _enableAccessTimeModified = _setting->useSubPackage && _setting->enableBundleAccessTimeCheck;
+    Core::VorexCore::Instance().RegisterUpdate(_update);
+    Core::VorexCore::Instance().RegisterLateUpdate(_lateUpdate);
+    Core::VorexCore::Instance().RegisterOnApplicationQuit(_quit);
+    _registered = true;
+}
+
+std::unique_ptr<AssetBundleLoaderSubpackage> AssetBundleLoader::MakeSubpackage() {
+    return std::make_unique<AssetBundleLoaderSubpackage>(
+        _downloadService,
+        [this]() -> std::vector<std::string>& {
+            // The asset manager's current settings: the service downloads from these, and a re-read of the
+            // settings (after a hot update) replaces the object this loader was built on.
+            if (const auto& managerSetting = AssetManager::AssetSetting())
+                return managerSetting->bundleLoaderSetting.remoteURL;
+            return _setting->remoteURL;
+        },
+        [service = _downloadService]() -> std::optional<std::string> {
             // The service's cached catalogue where it has one, else the catalogue of the default level.
             const auto real = std::dynamic_pointer_cast<Subpackage::DownloadService>(service);
             const auto catalogue =
                 real ? real->BundleInfoContainer() : Subpackage::SubPackageBundleInfoContainer::LoadSubPackageInfo("");
             return catalogue ? catalogue->ChunkListName : std::nullopt;
         });
-    _enableAccessTimeModified = _setting->useSubPackage && _setting->enableBundleAccessTimeCheck;
-    Core::VorexCore::Instance().RegisterUpdate(_update);
-    Core::VorexCore::Instance().RegisterLateUpdate(_lateUpdate);
-    _registered = true;
+}
+
+void AssetBundleLoader::OnApplicationQuit() {
+    // The download service goes now, on the main thread while the hub and the HTTP side still live: left to the
+    // end of the process it would be torn down after the statics its HTTP side hands work back to.
+    _bundleLoadTaskDict.clear();
+    _completedloadTaskList.clear();
+    _loadTaskCache.clear();
+    _downloadService.reset();
+    _subpackage = MakeSubpackage();
 }
 
 AssetBundleLoader::~AssetBundleLoader() {
@@ -122,11 +148,13 @@ void AssetBundleLoader::Dispose() {
     if (!_registered)
         return;
     _registered = false;
-    // After the application quit the hub is gone with its lists: nothing to leave.
-    if (Core::VorexCore::IsApplicationQuit())
+    // After the application quit, or once the engine (whose main thread this was) is gone, the hub is gone with
+    // its lists: nothing to leave.
+    if (Core::VorexCore::IsApplicationQuit() || !Platform::IsMainThread())
         return;
     Core::VorexCore::Instance().UnRegisterUpdate(_update);
     Core::VorexCore::Instance().UnRegisterLateUpdate(_lateUpdate);
+    Core::VorexCore::Instance().UnRegisterOnApplicationQuit(_quit);
 }
 
 void AssetBundleLoader::RegistBuilder() {

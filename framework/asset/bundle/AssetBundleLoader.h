@@ -308,6 +308,10 @@ public:
 
 private:
     void InternalUpdate();
+    // The subpackage side over `_downloadService` (null: every call warns or answers neutrally).
+    std::unique_ptr<AssetBundleLoaderSubpackage> MakeSubpackage();
+    // Releases the download service and the bundle tasks that hold it.
+    void OnApplicationQuit();
     void CheckBundleLoadTask();
     void CheckAssetLoadTask();
     void CheckSceneLoadTask();
@@ -382,6 +386,7 @@ private:
     std::recursive_mutex _monitor; // the loader's monitor (ProcesseDoneLoadTask)
     Core::Action _update;
     Core::Action _lateUpdate;
+    Core::Action _quit;
     bool _registered = false;
 };
 

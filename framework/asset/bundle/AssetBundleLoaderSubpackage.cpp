@@ -35,10 +35,9 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 } // namespace
 
-AssetBundleLoaderSubpackage::AssetBundleLoaderSubpackage(std::shared_ptr<Service> service,
-                                                         std::vector<std::string>& remoteURL,
+AssetBundleLoaderSubpackage::AssetBundleLoaderSubpackage(std::shared_ptr<Service> service, RemoteUrls remoteURL,
                                                          std::function<std::optional<std::string>()> chunkListName)
-    : _downloadService(std::move(service)), remoteURL(remoteURL), chunkListName(std::move(chunkListName)) {}
+    : _downloadService(std::move(service)), remoteURL(std::move(remoteURL)), chunkListName(std::move(chunkListName)) {}
 
 bool AssetBundleLoaderSubpackage::HasService() const {
     if (_downloadService)
@@ -174,7 +173,7 @@ void AssetBundleLoaderSubpackage::UrgentResDownloadCallback(const std::string& r
 void AssetBundleLoaderSubpackage::SetCdnUrl(const std::string& urls) {
     if (urls.empty())
         throw Core::Collections::ArgumentNullException("urls");
-    remoteURL = Split(urls, ';');
+    remoteURL() = Split(urls, ';');
     if (_downloadService)
         _downloadService->UpdateNetworkStatusObseverUrls();
 }
@@ -184,7 +183,7 @@ void AssetBundleLoaderSubpackage::SetCdnUrl(const std::vector<std::string>& urls
         AssetsLogger::LogError({kUrlsEmpty});
         return;
     }
-    remoteURL = urls;
+    remoteURL() = urls;
     if (_downloadService)
         _downloadService->UpdateNetworkStatusObseverUrls();
 }
@@ -192,16 +191,16 @@ void AssetBundleLoaderSubpackage::SetCdnUrl(const std::vector<std::string>& urls
 void AssetBundleLoaderSubpackage::ReplaceCdnUrlHost(const std::string& hosts) {
     if (hosts.empty())
         throw Core::Collections::ArgumentNullException("hosts");
-    if (remoteURL.empty() || remoteURL.front().empty())
+    if (remoteURL().empty() || remoteURL().front().empty())
         throw VorexAssetException(kRemoteUrlEmpty);
-    const auto at = remoteURL.front().find(kSubpackageKeyword);
+    const auto at = remoteURL().front().find(kSubpackageKeyword);
     if (at == std::string::npos)
         throw VorexAssetException(kNoSubpackageInUrl);
-    const std::string tail = remoteURL.front().substr(at);
+    const std::string tail = remoteURL().front().substr(at);
     std::vector<std::string> replaced;
     for (const auto& host : Split(hosts, ';'))
         replaced.push_back(Core::UriUtil::CombineUri({std::string_view(host), std::string_view(tail)}));
-    remoteURL = std::move(replaced);
+    remoteURL() = std::move(replaced);
     if (_downloadService)
         _downloadService->UpdateNetworkStatusObseverUrls();
 }
@@ -213,11 +212,11 @@ void AssetBundleLoaderSubpackage::CheckRemoteFileStatus(ISubPackageLoader::Remot
 void AssetBundleLoaderSubpackage::CheckRemoteStatusRecursive(ISubPackageLoader::RemoteFileStatusCallback callback,
                                                              std::int32_t timeout, std::size_t index) {
     // No address to ask: the answer a dead network gives, rather than a look past the list's end.
-    if (index >= remoteURL.size()) {
+    if (index >= remoteURL().size()) {
         callback(ChunkListStatus::NetError);
         return;
     }
-    const std::string address = remoteURL[index];
+    const std::string address = remoteURL()[index];
     const std::string url = address + "/" + (chunkListName ? chunkListName().value_or("") : std::string());
     auto web = Core::Service::ServiceFactory::GetHttpWebRequestService();
     web->Head(url, timeout,
@@ -225,7 +224,7 @@ void AssetBundleLoaderSubpackage::CheckRemoteStatusRecursive(ISubPackageLoader::
                   bool success, const std::string&, std::int32_t status, const std::map<std::string, std::string>&) {
                   if (!alive.lock())
                       return;
-                  const bool last = index + 1 >= remoteURL.size();
+                  const bool last = index + 1 >= remoteURL().size();
                   if (success) {
                       callback(ChunkListStatus::Ready);
                   } else if (status == 404) {

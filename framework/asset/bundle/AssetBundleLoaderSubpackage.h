@@ -52,9 +52,11 @@ public:
         "isSupportBackgroundDownload Yes";
     static constexpr std::int32_t kRemoteStatusTimeoutMs = 3000;
 
-    // `service` null: subpackages are off. `remoteURL` is the settings' live address list; `chunkListName` the
-    // subpackage catalogue's chunk-list file name.
-    AssetBundleLoaderSubpackage(std::shared_ptr<Service> service, std::vector<std::string>& remoteURL,
+    // The live address list of the settings (the one the service downloads from), asked for at each use.
+    using RemoteUrls = std::function<std::vector<std::string>&()>;
+
+    // `service` null: subpackages are off. `chunkListName` gives the subpackage catalogue's chunk-list file name.
+    AssetBundleLoaderSubpackage(std::shared_ptr<Service> service, RemoteUrls remoteURL,
                                 std::function<std::optional<std::string>()> chunkListName);
 
     const std::shared_ptr<Service>& DownloadService() const { return _downloadService; }
@@ -142,7 +144,7 @@ private:
     void NotifyUrgent(bool start, const std::string& res, float elapsed, const std::optional<std::string>& message);
 
     std::shared_ptr<Service> _downloadService;
-    std::vector<std::string>& remoteURL;
+    RemoteUrls remoteURL;
     std::function<std::optional<std::string>()> chunkListName;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true); // posted tasks run only while this lives
     std::optional<std::unordered_map<std::string, std::vector<ISubPackageLoader::UrgentResDownloadCallback>>>

@@ -107,8 +107,14 @@ void HotFixPatchBase::Run() {
     HFPatchInfo* info = service.HFProgressInfo();
     const std::vector<DiffInfo> unfinished = Unfinished();
     const std::vector<DiffInfo> failed = Failed();
-    if (!info || info->GetCurPatchStep() != PatchSubStep::Patch || (unfinished.empty() && failed.empty())) {
-        Complete();
+    m_patching = info && info->GetCurPatchStep() == PatchSubStep::Patch;
+    if (!m_patching) {
+        Complete(); // nothing of this version is at the patch: the record stays at its own sub-step
+        return;
+    }
+    if (unfinished.empty() && failed.empty()) {
+        // A run killed once every change was recorded left the work folders: they go before the step ends.
+        TryComplete();
         return;
     }
     service.InvokeOnPatchStart(targetRes);
@@ -312,7 +318,9 @@ void HotFixPatchBase::Tick() {
 
 void HotFixPatchBase::OnEnd(bool success) {
     reDownload->Dispose();
-    if (success)
+    // Only a step that met the record at the patch moves it on. One that found an earlier sub-step (a run
+    // killed during the unpack, met by the finishing patch step first) leaves it for the unpack to finish.
+    if (success && m_patching)
         if (HFPatchInfo* info = service.HFProgressInfo())
             info->EnterStep(PatchSubStep::UpdateRes);
 }

@@ -88,6 +88,7 @@ private:
     HotfixError errorCode = HotfixError::Null;
     std::shared_ptr<HPatchUtils> executor;
     bool m_completed = false; // the step succeeds once, however many completions find nothing left
+    bool m_patching = false;  // Run met the record at the patch sub-step
 };
 
 class HotFixPatch final : public HotFixPatchBase {

@@ -34,6 +34,7 @@
 #include "framework/hotfix/steps/HotFixPatchBase.h"
 #include "framework/hotfix/steps/HotFixReDownload.h"
 #include "framework/hotfix/steps/HotFixUnzipBase.h"
+#include "framework/hotfix/tests/ForcedEntry.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
 #include "framework/hotfix/unzip/ZipUnzipWorker.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
@@ -285,8 +286,8 @@ void Signal(const std::string& marker, const char* text) {
 
 // The child half of the killed-run cases: the update of the parent's release from 1, held at the point its
 // parent names ("download": the patch archive half sent; "unzip": the first archive unpacked; "patch": the
-// damaged base's whole copy requested; "record": a change recorded done, its file not yet moved), where the
-// parent kills it.
+// damaged base's whole copy requested; "record": a change recorded done, its file not yet moved; "allrecorded":
+// every change of the last version recorded done, the last file not yet moved), where the parent kills it.
 TEST_F(HotfixUpdateTest, ChildRunsUntilKilled) {
     const char* stop = std::getenv(kChildStop);
     if (!stop)
@@ -310,6 +311,13 @@ TEST_F(HotfixUpdateTest, ChildRunsUntilKilled) {
     if (at == "record") // a diff's output waits in the patch folder
         HPatchUtils::SetBetweenRecordAndMoveForTests([&](const DiffInfo& change) {
             if (change.virtualPath == "w/writable.bin")
+                StopHere(marker);
+        });
+    if (at == "allrecorded") // the last change to 3 is recorded, its output still waits in the patch folder
+        HPatchUtils::SetBetweenRecordAndMoveForTests([&](const DiffInfo&) {
+            HFPatchInfo& info = *m_player->HFProgressInfo();
+            if (info.CurPatchTargetRes() == "3" && info.GetUnFinishedPatchTaskList().empty() &&
+                info.GetFailedPatchTaskList().empty())
                 StopHere(marker);
         });
     const auto wait = m_player->Execute();
@@ -354,6 +362,9 @@ TEST_P(HotfixRestartTest, TheNextRunEndsInTheReferenceTree) {
     Launch(release.v1);
     ASSERT_TRUE(RunToTheEnd());
     EXPECT_TRUE(m_player->errors.empty());
+    // Each step met the record at its own sub-step: a step with nothing to do leaves the record as it is.
+    for (const char* outOfOrder : {HFPatchInfo::kNotSetBeforeUnzip, HFPatchInfo::kNotSetBeforePatch})
+        EXPECT_FALSE(m_log.HasContaining(Platform::LogLevel::Error, outOfOrder)) << outOfOrder;
     ExpectVersion3(release.v3);
     if (GetParam().resumesDownload) { // only the bytes the killed run had not kept were fetched again
         EXPECT_LT(m_server->BytesServed("/res/patches/1_2.zip"), fs::file_size(m_dir / "res/patches/1_2.zip"));
@@ -364,7 +375,8 @@ INSTANTIATE_TEST_SUITE_P(Killed, HotfixRestartTest,
                          ::testing::Values(KillPoint{{"MidDownload"}, "download", true},
                                            KillPoint{{"AfterTheFirstUnpack"}, "unzip", false},
                                            KillPoint{{"MidPatch"}, "patch", false},
-                                           KillPoint{{"BetweenRecordAndMove"}, "record", false}));
+                                           KillPoint{{"BetweenRecordAndMove"}, "record", false},
+                                           KillPoint{{"EveryChangeRecorded"}, "allrecorded", false}));
 
 // A run that ended after the last byte of 1_2 was written but before it was checked and moved leaves every byte in
 // its temporary: the next run fetches it only if those bytes do not match the archive's MD5.
@@ -425,16 +437,7 @@ std::function<void(const fs::path&)> WithEntry(std::string name) {
 const std::string kWrongArchive = "[HotfixService] [HotFixCheckAndFinishLastHotfix] TopPriorityError:WrongArchive, "
                                   "Error:WrongArchive, TopError\xEF\xBC\x9AWrongArchive";
 
-// A forced patch from 1 to 2 whose archive "p.zip" the test provides.
-HFPatchConfigData ForcedEntry1To2() {
-    HFPatchConfigData entry;
-    entry.Type = HotFixType::Force;
-    entry.SourceVersion = "1";
-    entry.TargetVersion = "2";
-    entry.PatchMd5 = std::string(32, 'a');
-    entry.PatchPath = "p.zip";
-    return entry;
-}
+using Vorex::Testing::ForcedEntry1To2;
 
 class HotfixUnzipTest : public HotfixUpdateTest, public ::testing::WithParamInterface<UnzipCase> {};
 
@@ -737,8 +740,9 @@ TEST_F(HotfixUpdateTest, ADiffOfAnUndownloadedSubpackageFileCountsAsDone) {
 namespace {
 
 struct FullDiskCase : Vorex::Testing::NamedCase {
-    const char* at;      // "unzip", "patch" or "redownload": where the disk fills up
-    const char* version; // the version whose unpack meets it (2 by zip, 3 by Zstandard)
+    const char* at;                  // "unzip", "patch" or "redownload": where the disk fills up
+    const char* version;             // the version whose unpack meets it (2 by zip, 3 by Zstandard)
+    bool fillsAfterTheCheck = false; // the free-space check before the unpack still saw room
 };
 
 class HotfixFullDiskTest : public HotfixUpdateTest, public ::testing::WithParamInterface<FullDiskCase> {
@@ -801,8 +805,10 @@ TEST_P(HotfixFullDiskTest, AsksForTheBytesStillNeededThenEndsInTheReferenceTree)
     ASSERT_FALSE(HasFailure());
     Launch(release.v1, release.writable);
     // The free bytes of the writable folder's own file system (the product's hook counts whole MiB).
-    Vorex::Framework::DiskUtilsBridge::SetCheckAvailableSpaceBytes(
-        [this] { return Platform::FileSystem::FreeSpace(Persistent()); });
+    bool roomAtTheCheck = GetParam().fillsAfterTheCheck;
+    Vorex::Framework::DiskUtilsBridge::SetCheckAvailableSpaceBytes([this, &roomAtTheCheck] {
+        return roomAtTheCheck ? std::int64_t{1} << 40 : Platform::FileSystem::FreeSpace(Persistent());
+    });
     m_player->holdSpace = true;
     const std::string at = GetParam().at;
     bool filled = false;
@@ -831,6 +837,7 @@ TEST_P(HotfixFullDiskTest, AsksForTheBytesStillNeededThenEndsInTheReferenceTree)
     }
     ASSERT_TRUE(RunUntil([&] { return m_player->spaceWait || !wait->KeepWaiting(); }));
     ASSERT_TRUE(m_player->spaceWait) << "the update ended without asking for space";
+    roomAtTheCheck = false;
     ASSERT_TRUE(filled);
     EXPECT_TRUE(m_player->errors.empty());
     const std::int64_t need = SpaceQuestions().at(0);
@@ -856,6 +863,7 @@ TEST_P(HotfixFullDiskTest, AsksForTheBytesStillNeededThenEndsInTheReferenceTree)
 INSTANTIATE_TEST_SUITE_P(Disk, HotfixFullDiskTest,
                          ::testing::Values(FullDiskCase{{"DuringZipUnzip"}, "unzip", "2"},
                                            FullDiskCase{{"DuringZstdUnzip"}, "unzip", "3"},
+                                           FullDiskCase{{"DuringZstdUnzipPastItsCheck"}, "unzip", "3", true},
                                            FullDiskCase{{"DuringPatch"}, "patch", "2"},
                                            FullDiskCase{{"DuringReDownload"}, "redownload", "2"}),
                          Vorex::Testing::CaseName{});

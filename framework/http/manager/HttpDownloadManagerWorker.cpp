@@ -103,7 +103,9 @@ void HttpDownloadManager::WorkerLoop() {
                     if (CurState() == State::Abort) {
                         StopWorker();
                         leave = true;
-                    } else if (queuedTasks.IsEmpty()) {
+                    } else if (queuedTasks.IsEmpty() && CurState() != State::Pause) {
+                        // A paused manager keeps its worker: only the pause check brings it back to Running,
+                        // and only then is the work done.
                         if (CurState() == State::Running) {
                             SetStatePair(State::None, PauseStateReason::None);
                             isDone = true;

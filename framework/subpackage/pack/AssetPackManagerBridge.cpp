@@ -188,24 +188,22 @@ AssetPackManagerBridge::StateDict AssetPackManagerBridge::GetAssetPackStateDict(
 }
 
 void AssetPackManagerBridge::Fetch(const std::vector<std::string>& names) {
-    Guarded([&] {
-        auto list = ToJavaList(names);
-        if (list.IsNull()) {
-            Platform::Log::Error(kFetchNoList);
-            return;
-        }
-        assetPackManager.Call("fetch", list);
-    });
+    CallWithList("fetch", names, kFetchNoList);
 }
 
 void AssetPackManagerBridge::Cancel(const std::vector<std::string>& names) {
+    CallWithList("cancel", names, kCancelNoList);
+}
+
+void AssetPackManagerBridge::CallWithList(const char* method, const std::vector<std::string>& names,
+                                          const char* noList) {
     Guarded([&] {
         auto list = ToJavaList(names);
         if (list.IsNull()) {
-            Platform::Log::Error(kCancelNoList);
+            Platform::Log::Error(noList);
             return;
         }
-        assetPackManager.Call("cancel", list);
+        assetPackManager.Call(method, list);
     });
 }
 

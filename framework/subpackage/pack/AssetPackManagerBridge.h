@@ -87,6 +87,9 @@ public:
     AssetPackManagerBridge& operator=(const AssetPackManagerBridge&) = delete;
 
 private:
+    // The manager's `method` with the names as a Java list; `noList` logged when the list cannot be made.
+    void CallWithList(const char* method, const std::vector<std::string>& names, const char* noList);
+
     static std::atomic<bool> listenerRegistered;
     Platform::AndroidJavaObject assetPackManager;
     Platform::AndroidJavaObject observer;

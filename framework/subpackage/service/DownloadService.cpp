@@ -73,7 +73,8 @@ std::int32_t DownloadService::maxThreadLimit() {
 }
 
 DownloadService::DownloadService()
-    : updateAction(this, [this] { OnUpdate(); }), lateUpdateAction(this, [this] { OnLateUpdate(); }) {
+    : updateAction(this, [this] { OnUpdate(); }), lateUpdateAction(this, [this] { OnLateUpdate(); }),
+      focusAction(this, [this](bool hasFocus) { OnFocus(hasFocus); }) {
     // The HTTP callbacks arrive on its threads; the destructor disposes the service before anything here goes.
     httpService = Core::Service::ServiceFactory::GetHttpDownloadService(
         [] { return AssetsBridge::GetRemoteURL(); },
@@ -103,7 +104,7 @@ DownloadService::DownloadService()
     // Both callbacks come on the extractor's worker thread; the record takes its own lock.
     extracter = std::make_unique<PreDownloadExtracter>(
         std::move(owner), [this](const std::string& name) { RecordExtracted(name); },
-        [](const std::string&, ExtractResult) {});
+        [this](const std::string& name, ExtractResult code) { OnRequestedResDone(name, code); });
 }
 
 DownloadService::~DownloadService() {
@@ -114,7 +115,20 @@ DownloadService::~DownloadService() {
     } catch (const std::exception& e) {
         Platform::Log::Exception(e);
     }
+    // A service dropped mid-batch (or with urgent requests pending) must not leave its frame callbacks, which
+    // hold this object, on the hub's lists.
+    try {
+        if (!updateUnregistered)
+            CoreBridge::VorexCore::UnRegisterUpdate(updateAction);
+        if (lateUpdateRegistered)
+            CoreBridge::VorexCore::UnRegisterLateUpdate(lateUpdateAction);
+    } catch (const std::exception& e) {
+        Platform::Log::Exception(e);
+    }
     watchdogSleeper->Wake();
+    std::lock_guard lock(notifyLock);
+    if (notifySleeper)
+        notifySleeper->Wake();
 }
 
 std::string DownloadService::SettingRealPath(const std::string& name) {

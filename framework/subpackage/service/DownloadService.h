@@ -29,8 +29,10 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,6 +44,7 @@
 #include "framework/subpackage/container/SubPackageBundleInfoContainer.h"
 #include "framework/subpackage/container/SubPackageOptionalTagInfoContainer.h"
 #include "framework/subpackage/pack/PreDownloadExtracter.h"
+#include "platform/threading/WaitClock.h"
 
 namespace Platform {
 class Sleeper;
@@ -99,6 +102,15 @@ public:
     static constexpr const char* kTagsContainsBundleFail = "TryGetTagsContainsBundle fail:";
     static constexpr const char* kInvalidBatchTimeout = "Invalid Batch Remote Loading Timeout:";
     static constexpr const char* kNoRangeCheckChunk = "can not find a chunk to check url multiple range support count.";
+    // Followed by the percent.
+    static constexpr const char* kInvalidPercent = "invalid percent(1-999):";
+    static constexpr const char* kInvalidNotificationTag = "invalid tag";
+    static constexpr const char* kInvalidNotificationStr = "invalid notificationStr";
+    // Speed text units.
+    static constexpr const char* kSpeedFirstText = "0B/S";
+    static constexpr const char* kSpeedBytes = "B/S";
+    static constexpr const char* kSpeedKiloBytes = "KB/S";
+    static constexpr const char* kSpeedMegaBytes = "MB/S";
 
     // Free space kept over what a download needs.
     static constexpr std::int64_t kDiskMargin = 104857600;
@@ -110,12 +122,19 @@ public:
     static constexpr float kMaxBatchSeconds = 5;
     static constexpr float kSpeedSampleInterval = 0.5f;
     static constexpr float kBackgroundTick = 2;
+    // Waits of the background notification loop and the least time between two speed texts or percent checks.
+    static constexpr std::chrono::milliseconds kNotifyFirstWait{500};
+    static constexpr std::chrono::milliseconds kNotifyInterval{333};
+    // notifyThreadId when no background loop owns the notifications.
+    static constexpr std::int64_t kNoNotifyLoop = -2147483648;
 
     // max(12, 2 x processors).
     static std::int32_t MaxThreadLimitFor(unsigned processorCount);
     static std::int32_t maxThreadLimit();
     // The multi-range probe runs once per process; the process reset lets it run again.
     static void ResetRangeSupportChecked() { rangeSupportChecked.store(false); }
+    // The speed text of `bytesPerSecond`: "1023B/S", "1.50KB/S", "2.00MB/S".
+    static std::string SpeedText(double bytesPerSecond);
 
     // Obtains the HTTP service from the ServiceFactory; the bridges must be filled.
     DownloadService();
@@ -153,6 +172,13 @@ public:
     void SetTagStatusObserver(TagStatusObserver observer) override;
     std::int32_t ShowProgressNotification(const std::string& title, const std::string& desc, std::int32_t max,
                                           std::int32_t progress, bool indeterminate) override;
+    void AddPercentNotification(const std::string& tag, std::int32_t percent,
+                                const std::string& notificationStr) override;
+    void ClearPercentNotification(const std::string& tag) override;
+    void ClearPercentNotification() override;
+    void SetShowBackgroundDownloadProgress(bool show, const std::string& downloadingNotificationStr,
+                                           const std::string& carrierDataNetworkNotificationStr,
+                                           bool appendDownloadSpeed) override;
     void UpdateNetworkStatusObseverUrls() override;
     void SetSubpackageLevel(const std::string& level) override;
     void SetIsAutoRetryDownloading(bool value) override { autoRetry.store(value); }
@@ -199,6 +225,8 @@ public:
     std::string RequiredRecordPath() const { return requiredRecordPath; }
     std::string AllReadyMarkPath();
     std::string ReadyTagDir();
+    // Background notification loops running now (a newer one ends an older one at its next turn).
+    std::int32_t BackgroundLoopCount() const { return backgroundLoops.load(); }
 
 private:
     using Callbacks = std::vector<UrgentDownloadCallback>;
@@ -291,11 +319,31 @@ private:
     void DropStaleCatalogues();
     Strings CurrentTags();
 
+    // --- notifications (DownloadServiceNotifications.cpp) ---
+    struct PercentNotification {
+        std::int32_t percent = 0;
+        std::string text;
+    };
+    using PercentPtr = std::shared_ptr<PercentNotification>;
+    // Both update the notifications from any thread: the frame, a file callback, the background loop.
+    void UpdateProgressNotification();
+    void UpdatePercentNotifications();
+    void UpdateSpeedText(std::int64_t completed);
+    void RegisterFocus();
+    void UnregisterFocus();
+    void OnFocus(bool hasFocus);
+    static void BackgroundLoop(std::weak_ptr<DownloadService> weak, std::shared_ptr<Platform::Sleeper> sleeper,
+                               std::int64_t loopId);
+
     // --- urgent path (DownloadServiceUrgent.cpp) ---
     void OnLateUpdate();
     void PumpUrgent();
     void RunRangeCheck();
     bool OnUrgentFileDone(const std::string& name, ErrorType errorType);
+    // The extractor's answer for an urgent file it was asked for (its worker thread).
+    void OnRequestedResDone(const std::string& name, ExtractResult code);
+    // Keeps the pump on the late-update list for the next urgentIdleTime (main thread).
+    void ArmUrgentPump();
     void WriteLackingAssetLine(const std::string& res);
     static void CallChain(const std::string& name, const Callbacks& chain, ErrorType errorType);
 
@@ -379,6 +427,33 @@ private:
     static std::atomic<bool> rangeSupportChecked;
     Core::Action updateAction;
     Core::Action lateUpdateAction;
+
+    // Percent notifications by tag: by percent, and the same ones highest first. lastPercentCheck is also
+    // under percentLock.
+    std::mutex percentLock;
+    std::unordered_map<std::string, std::map<std::int32_t, PercentPtr>> percentByValue;
+    std::unordered_map<std::string, std::vector<PercentPtr>> percentSorted;
+    std::optional<Platform::WaitClock::TimePoint> lastPercentCheck;
+    // The background progress settings and what was shown last, written by the frame and the background loop.
+    std::mutex notifyLock;
+    bool showBackgroundProgress = false; // under notifyLock
+    std::string downloadingNotificationStr;
+    std::string carrierNotificationStr;
+    bool appendSpeed = false;
+    std::optional<Platform::WaitClock::TimePoint> speedTextTime;
+    std::int64_t speedTextSize = 0;
+    std::string speedText;
+    std::int32_t lastProgress = 0;
+    Core::Service::Http::State lastHttpState = Core::Service::Http::State::None;
+    Core::Service::Http::PauseStateReason lastPauseReason = Core::Service::Http::PauseStateReason::None;
+    std::shared_ptr<Platform::Sleeper> notifySleeper; // the newest loop's, under notifyLock
+    bool focusRegistered = false;                     // main thread
+    std::atomic<bool> inForeground{true};
+    // The loop that owns the background notifications (each loop gets its own number when queued).
+    std::atomic<std::int64_t> notifyThreadId{kNoNotifyLoop};
+    std::atomic<std::int64_t> notifyLoopCounter{0};
+    std::atomic<std::int32_t> backgroundLoops{0};
+    Core::ActionOf<bool> focusAction;
 };
 
 } // namespace Vorex::Framework::Asset::Subpackage

@@ -123,6 +123,7 @@ void DownloadService::StartDownload(std::int32_t threadLimit, ProgressCallback c
         updateUnregistered = false;
         CoreBridge::VorexCore::RegisterUpdate(updateAction);
     }
+    RegisterFocus();
 
     const Strings batch = NextBatch();
     switch (state.load()) {
@@ -351,6 +352,8 @@ void DownloadService::OnUpdate() {
 
 void DownloadService::DriveFrame() {
     const float deltaTime = backgroundMode ? kBackgroundTick : Platform::Time::DeltaTime();
+    UpdateProgressNotification();
+    UpdatePercentNotifications();
     switch (state.load()) {
     case SubpackageState::Extracting:
         if (extracter->HighestResultFlag() == static_cast<std::int32_t>(ExtractResult::DiskFull)) {
@@ -415,7 +418,9 @@ void DownloadService::DriveFrame() {
             Complete();
         break;
     case SubpackageState::WaitLocalAreaNetwork:
-        if (httpService->CurState() == HttpState::Running)
+        // Running may last no longer than one turn of the HTTP worker (a resume with nothing left to fetch ends
+        // the work at once), so the wait ends once the carrier pause is over, whatever state followed it.
+        if (!PausedForCarrier(*httpService))
             state.store(SubpackageState::Downloading);
         break;
     case SubpackageState::DownloadingError:
@@ -518,8 +523,10 @@ void DownloadService::FinishWithFailure() {
 
 void DownloadService::FinishWithSuccess() {
     Flush(true);
-    for (const auto& tag : CurrentTags())
+    for (const auto& tag : CurrentTags()) {
         pendingTags.remove(tag);
+        ClearPercentNotification(tag);
+    }
     EndOfBatch();
     // The batch's total as its last report before completion gave it (the live figure is reset by then).
     Report(completedTotal, completedTotal, SubpackageState::Complete, SubpackageError::None);
@@ -551,6 +558,7 @@ void DownloadService::GoIdle() {
         updateUnregistered = true;
         CoreBridge::VorexCore::UnRegisterUpdate(updateAction);
     }
+    UnregisterFocus();
     progressCallback = nullptr;
     processedRes.Clear();
     DropCatalogues();
@@ -616,6 +624,8 @@ void DownloadService::CancelDownloadOptionalTag(const std::string& tag) {
 
 bool DownloadService::OnNormalFileDone(const std::string& name, ErrorType errorType) {
     try {
+        UpdateProgressNotification();
+        UpdatePercentNotifications();
         if (errorType == ErrorType::None) {
             extracter->OnResObtained(name);
             finishedCount.fetch_add(1);

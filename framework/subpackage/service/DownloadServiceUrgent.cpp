@@ -58,16 +58,51 @@ void DownloadService::AddUrgentResDownloadTask(const std::string& resIn, UrgentD
         }
     }
     WriteLackingAssetLine(res);
-    // The fast-follow packs cover no file until their extraction exists; every request takes the HTTP path.
+    if (extracter && extracter->IsResCovered(res)) {
+        // A fast-follow pack holds it: the extractor moves it in first and answers in OnRequestedResDone.
+        {
+            std::lock_guard lock(urgentLock);
+            urgentCallbacks[res] = Callbacks{std::move(callback)};
+        }
+        extracter->RequestRes(res);
+        return;
+    }
     {
         std::lock_guard lock(urgentQueueLock);
         urgentQueue.emplace_back(res, Callbacks{std::move(callback)});
     }
+    ArmUrgentPump();
+}
+
+void DownloadService::ArmUrgentPump() {
     urgentIdleTime = kUrgentIdleSeconds;
     if (!lateUpdateRegistered) {
         lateUpdateRegistered = true;
         CoreBridge::VorexCore::RegisterLateUpdate(lateUpdateAction);
     }
+}
+
+void DownloadService::OnRequestedResDone(const std::string& name, ExtractResult code) {
+    Callbacks chain;
+    {
+        std::lock_guard lock(urgentLock);
+        auto found = urgentCallbacks.find(name);
+        if (found == urgentCallbacks.end())
+            return;
+        chain = std::move(found->second);
+        urgentCallbacks.erase(found);
+    }
+    if (code == ExtractResult::Success || code == ExtractResult::DiskFull) {
+        // Called after the lock is let go, as the HTTP answers are.
+        CallChain(name, chain, code == ExtractResult::Success ? ErrorType::None : ErrorType::HardDiskFull);
+        return;
+    }
+    // The pack could not give it: the HTTP path takes the request, its callbacks kept.
+    {
+        std::lock_guard lock(urgentQueueLock);
+        urgentQueue.emplace_back(name, std::move(chain));
+    }
+    PostToMain([](DownloadService& self) { self.ArmUrgentPump(); });
 }
 
 void DownloadService::WriteLackingAssetLine(const std::string& res) {

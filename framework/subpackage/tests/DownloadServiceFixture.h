@@ -95,6 +95,10 @@ protected:
             [](std::function<void()> a) { VorexCore::Instance().AddMainThreadTask(std::move(a)); });
         CoreBridge::VorexCore::InitRegisterUpdate([](const auto& a) { VorexCore::Instance().RegisterUpdate(a); });
         CoreBridge::VorexCore::InitUnRegisterUpdate([](const auto& a) { VorexCore::Instance().UnRegisterUpdate(a); });
+        CoreBridge::VorexCore::InitRegisterOnApplicationFocus(
+            [](const auto& a) { VorexCore::Instance().RegisterOnApplicationFocus(a); });
+        CoreBridge::VorexCore::InitUnRegisterOnApplicationFocus(
+            [](const auto& a) { VorexCore::Instance().UnRegisterOnApplicationFocus(a); });
         CoreBridge::VorexCore::InitRegisterLateUpdate(
             [](const auto& a) { VorexCore::Instance().RegisterLateUpdate(a); });
         CoreBridge::VorexCore::InitUnRegisterLateUpdate(

@@ -2,12 +2,21 @@
 // resumption, errors, and the optional tag states.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "framework/subpackage/tests/DownloadServiceFixture.h"
+#include "platform/android/DownloaderHostClasses.h"
+#include "platform/journal/Journal.h"
 #include "platform/log/Log.h"
+#include "platform/testing/ChildTest.h"
 #include "platform/testing/NamedCase.h"
+#include "platform/testing/Nginx.h"
 #include "platform/testing/PrivateMount.h"
 
 namespace {
@@ -264,6 +273,58 @@ TEST_F(DownloadServiceTest, PauseStopsAndTheSameCallResumes) {
     EXPECT_TRUE(s->IsSubpackageReady(""));
 }
 
+TEST_F(DownloadServiceTest, ACarrierNetworkHoldsTheBatchUntilTheLocalNetworkIsBack) {
+    const auto game = Game();
+    Publish(game);
+    // The groups stay under way until the pause has been seen, then finish during it.
+    auto stall =
+        server->AddFault(FaultRule{.kind = ContentServerFault::Stall, .path = "/", .prefix = true, .afterBytes = 1000});
+    // The device on carrier data, as the engine and the downloader's Java helper both tell it.
+    Platform::Application::SetInternetReachability(Platform::NetworkReachability::ReachableViaCarrierDataNetwork);
+    Platform::Journal::SetAnswer(Platform::DownloaderHostClasses::kCarrierDataKey, "true");
+    auto s = MakeService();
+    s->SetCarrierDataNetworkDownloading(false);
+    s->DownloadSubpackage(4, Recorder(), -1, false, {});
+    ASSERT_TRUE(StepUntilState(SubState::WaitLocalAreaNetwork));
+    EXPECT_EQ(Reports().back().state, SubState::WaitLocalAreaNetwork);
+    EXPECT_EQ(Reports().back().error, SubError::NetworkChange);
+    server->RemoveFault(stall);
+    server->ReleaseStalls();
+
+    Platform::Application::SetInternetReachability(Platform::NetworkReachability::ReachableViaLocalAreaNetwork);
+    Platform::Journal::SetAnswer(Platform::DownloaderHostClasses::kCarrierDataKey, "false");
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    EXPECT_EQ(Reports().back().state, SubState::Complete);
+    EXPECT_EQ(Reports().back().error, SubError::None);
+    ExpectAllInPlace(CB::SubpackageBuildDescription{
+        {game.resources.begin(), game.resources.begin() + 8}, {}, {}, "chunklist", 1u << 30});
+    EXPECT_TRUE(s->IsSubpackageReady(""));
+}
+
+TEST_F(DownloadServiceTest, AServiceDroppedMidBatchTakesItsFrameCallbacksWithIt) {
+    Publish(Game());
+    server->AddFault(FaultRule{.kind = ContentServerFault::Stall, .path = "/", .prefix = true, .afterBytes = 1000});
+    int unregistered = 0; // the frame and the late-frame callback
+    CoreBridge::VorexCore::InitUnRegisterUpdate([&](const auto& a) {
+        ++unregistered;
+        Vorex::Core::VorexCore::Instance().UnRegisterUpdate(a);
+    });
+    CoreBridge::VorexCore::InitUnRegisterLateUpdate([&](const auto& a) {
+        ++unregistered;
+        Vorex::Core::VorexCore::Instance().UnRegisterLateUpdate(a);
+    });
+    auto s = MakeService();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {});
+    s->AddUrgentResDownloadTask("villain_0", [](const std::string&, DownloadService::ErrorType) {});
+    ASSERT_TRUE(StepUntilState(SubState::Downloading));
+    s.reset();
+    service.reset();
+    EXPECT_EQ(unregistered, 2);
+    server->ReleaseStalls();
+    for (int i = 0; i < 10; ++i)
+        engine->Step(0.05f); // would call into the dropped service
+}
+
 TEST_F(DownloadServiceTest, ACancelledOptionalTagLeavesTheQueue) {
     const auto game = Game();
     Publish(game);
@@ -397,6 +458,106 @@ TEST_F(DownloadServiceTest, GarbageRecordLinesOnlyMakeThoseNamesUnknown) {
     EXPECT_EQ(RangeBytesRequested(), SizeOf(game, {"base_2", "base_3"}));
     ExpectAllInPlace(CB::SubpackageBuildDescription{
         {game.resources.begin(), game.resources.begin() + 4}, {}, {}, "chunklist", 1u << 30});
+}
+
+// --- a run killed part way ---
+
+constexpr const char* kChildServer = "VOREX_SUBPACKAGE_CHILD_SERVER";
+
+// The child half of the killed-run case: downloads the required tags from the parent's server until killed.
+TEST_F(DownloadServiceTest, ChildDownloadsUntilKilled) {
+    const char* url = std::getenv(kChildServer);
+    if (!url)
+        GTEST_SKIP() << "runs only as the child of DownloadServiceTest.AKilledRunIsFinishedByTheNextFromWhatIsOnDisk";
+    StartWith(CB::SubpackageBuilder::Build(Game())); // the parent's catalogues again, in the adopted folder
+    remote = {url};
+    auto s = MakeService();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {});
+    StepUntil([] { return false; });
+}
+
+TEST_F(DownloadServiceTest, AKilledRunIsFinishedByTheNextFromWhatIsOnDisk) {
+    const auto game = Game();
+    Publish(game);
+    // base's chunk comes whole; extra's stalls part way, so the child dies with base recorded and extra cut.
+    auto stall = server->AddFault(
+        FaultRule{.kind = ContentServerFault::Stall, .path = "/chunklist_1.chunk", .afterBytes = 5000});
+    const std::string record =
+        SettingReal(std::string(DownloadService::kReadyTagFolder) + "/" + DownloadService::kProcessedFileRecordFile);
+    const pid_t child = SpawnChildTest(
+        "DownloadServiceTest.ChildDownloadsUntilKilled",
+        {"VOREX_TEST_ADOPT_FOLDER=" + m_dir.Path(), std::string(kChildServer) + "=" + server->BaseUrl()});
+    ASSERT_GT(child, 0);
+    // The first recorded name of base (a line cut by the kill names nothing).
+    const auto recordedBase = [&]() -> std::optional<std::string> {
+        if (!Platform::FileSystem::Exists(record))
+            return std::nullopt;
+        for (const auto& line : Vorex::Core::FileUtil::LoadAllLines(record))
+            if (SizeOf(game, {line}) > 0 && line.rfind("base_", 0) == 0)
+                return line;
+        return std::nullopt;
+    };
+    const bool cut = WaitUntil([&] { return server->ActiveStalls() > 0 && recordedBase(); });
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(cut) << "the child never recorded a file before the stall";
+    server->RemoveFault(stall);
+    server->ReleaseStalls();
+
+    // A recorded file lost afterwards is not taken on the record's word.
+    const auto lost = recordedBase();
+    ASSERT_TRUE(lost);
+    Platform::FileSystem::Delete(BundlePath(*lost));
+    std::set<std::string> missing;
+    for (const auto& r : game.resources)
+        if ((r.tags[0] == "base" || r.tags[0] == "extra") &&
+            !Platform::FileSystem::Exists(r.isBundle ? BundlePath(r.name) : OtherPath(r.name)))
+            missing.insert(r.name);
+    EXPECT_TRUE(missing.count(*lost));
+
+    server->ClearLog();
+    auto s = MakeService();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    EXPECT_EQ(RangeBytesRequested(), SizeOf(game, missing)) << "only the files not in place are fetched";
+    ExpectAllInPlace(CB::SubpackageBuildDescription{
+        {game.resources.begin(), game.resources.begin() + 8}, {}, {}, "chunklist", 1u << 30});
+    EXPECT_TRUE(s->IsSubpackageReady(""));
+}
+
+// One batch against nginx on loopback: its multipart answers and keep-alive are what production servers send.
+TEST_F(DownloadServiceTest, ABatchFromNginxArrivesWhole) {
+    if (::access(kNginx, X_OK) != 0)
+        GTEST_SKIP() << kNginx << " is missing: install nginx-light (scripts/setup does) to run this test";
+    Nginx nginx;
+    const auto why = nginx.Start();
+    ASSERT_TRUE(why.empty()) << why;
+    auto game = Game();
+    for (auto& r : Resources("large_", 3, 300'000, "extra"))
+        game.resources.insert(game.resources.begin() + 8, std::move(r));
+    built = CB::SubpackageBuilder::Build(game);
+    CB::SubpackageBuilder::WriteChunks(built, nginx.temp / "www");
+    StartWith(built);
+    auto base = nginx.Url("");
+    base.pop_back();
+    remote = {base};
+
+    auto s = MakeService();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {"base", "extra", "heroes", "villains"});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    nginx.Stop(); // every log line written
+    ExpectAllInPlace(game);
+    EXPECT_TRUE(s->IsSubpackageReady(""));
+    EXPECT_EQ(s->GetOptionalTagState("heroes"), OptionalTagState::Complete);
+    const auto log = nginx.AccessLog();
+    ASSERT_FALSE(log.empty());
+    bool multiRange = false;
+    for (const auto& line : log) {
+        EXPECT_EQ(line.status, 206) << line.range;
+        multiRange = multiRange || line.range.find(',') != std::string::npos;
+    }
+    EXPECT_TRUE(multiRange) << "the files of a chunk come in multi-range requests";
 }
 
 } // namespace

@@ -96,6 +96,17 @@ const FixedText kService[] = {
 };
 VOREX_PIN_FIXED_TEXTS(DownloadService, kService);
 
+const FixedText kNotifications[] = {
+    {"InvalidPercent", DS::kInvalidPercent, "invalid percent(1-999):"},
+    {"InvalidNotificationTag", DS::kInvalidNotificationTag, "invalid tag"},
+    {"InvalidNotificationStr", DS::kInvalidNotificationStr, "invalid notificationStr"},
+    {"SpeedFirstText", DS::kSpeedFirstText, "0B/S"},
+    {"SpeedBytes", DS::kSpeedBytes, "B/S"},
+    {"SpeedKiloBytes", DS::kSpeedKiloBytes, "KB/S"},
+    {"SpeedMegaBytes", DS::kSpeedMegaBytes, "MB/S"},
+};
+VOREX_PIN_FIXED_TEXTS(Notifications, kNotifications);
+
 } // namespace
 
 namespace {
@@ -108,6 +119,7 @@ using Bridge = AssetPackManagerBridge;
 using X = PreDownloadExtracter;
 
 const Vorex::Testing::FixedText kPacks[] = {
+    {"PlayerActivityClass", Bridge::kPlayerActivityClass, "com.elvora.player.ElvoraPlayer"},
     {"CurrentActivity", Bridge::kCurrentActivity, "currentActivity"},
     {"ManagerFactory", Bridge::kManagerFactory, "com.google.android.play.core.assetpacks.AssetPackManagerFactory"},
     {"ObserverClass", Bridge::kObserverClass, "com.vorex.assetpackobserver.AssetPackObserver"},
@@ -135,6 +147,7 @@ const Vorex::Testing::FixedText kPacks[] = {
     {"LoopOverLimit", std::string(X::kDecompressFail) + X::kDecompressFailPack + "{0}" + X::kLoopOverLimit,
      "[PreDownloadExtracter] google play decompress pack fail, packName:{0}, loop count over limit"},
     {"DiskFull", X::kDiskFull, "[PreDownloadExtracter] harddisk full, can not extract aab fast follow asset pack."},
+    {"MoveTempSuffix", X::kMoveTempSuffix, ".extracting"},
 };
 VOREX_PIN_FIXED_TEXTS(AssetPacks, kPacks);
 

@@ -33,8 +33,12 @@ protected:
         extracter = std::make_unique<PreDownloadExtracter>(
             std::move(owner),
             [this](const std::string& name) {
-                std::lock_guard lock(mutex);
-                extracted.push_back(name);
+                {
+                    std::lock_guard lock(mutex);
+                    extracted.push_back(name);
+                }
+                if (stopAfterFirst.exchange(false))
+                    extracter->StopExtract();
             },
             [this](const std::string& name, ExtractResult code) {
                 std::lock_guard lock(mutex);
@@ -66,6 +70,7 @@ protected:
     std::mutex mutex;
     std::vector<std::pair<std::string, ExtractResult>> done;
     std::vector<std::string> extracted;
+    std::atomic<bool> stopAfterFirst{false};
 };
 
 // Availability follows the settings and the bridge; a setting that cannot be read is one error, never a throw.
@@ -264,6 +269,40 @@ TEST_F(PreDownloadExtracterTest, ATransferThatCompletesIsMovedAndTheSizeNeverExc
     }));
     EXPECT_TRUE(Platform::FileSystem::Exists(Outer("a.txt")));
     EXPECT_EQ(Extracted(), (std::vector<std::string>{"a.txt"}));
+    ExpectBalanced();
+}
+
+TEST_F(PreDownloadExtracterTest, AStopLetsOnlyRequestsThrough) {
+    StartWithPacks({{"fast_follow_0", AABRuntimeSetting::NORMAL_ASSET_LEVEL, {"a.txt", "b.txt", "c.txt"}, 12}});
+    const auto assets = InstallPack("fast_follow_0", {{"a.txt", "aaaa"}, {"b.txt", "bbbb"}, {"c.txt", "cccc"}});
+    auto& x = Make();
+    stopAfterFirst = true; // the service pauses as the first file lands
+    x.StartExtract();
+    ASSERT_TRUE(RunUntil([&] { return !Extracted().empty() && !x.WorkerRunning(); }));
+    EXPECT_EQ(x.State(), ExtractorState::Stopped);
+    EXPECT_EQ(Extracted(), (std::vector<std::string>{"a.txt"}));
+    EXPECT_TRUE(PackCalls("removePack").empty()); // the pack still holds files
+
+    x.RequestRes("c.txt"); // an urgent file is still served while stopped
+    ASSERT_TRUE(RunUntil([&] { return !Done().empty() && !x.WorkerRunning(); }));
+    EXPECT_EQ(Done(), (std::vector<std::pair<std::string, ExtractResult>>{{"c.txt", ExtractResult::Success}}));
+    EXPECT_TRUE(Platform::FileSystem::Exists(assets + "/b.txt"));
+    EXPECT_EQ(x.State(), ExtractorState::Stopped);
+    ExpectBalanced();
+}
+
+// The catalogue's files outweigh the setting's extract size: the progress is held at the total, with a warning.
+TEST_F(PreDownloadExtracterTest, AnExtractedSizeAboveTheTotalIsHeldAtTheTotal) {
+    StartWithPacks({{"fast_follow_0", AABRuntimeSetting::NORMAL_ASSET_LEVEL, {"a.txt"}, 4}});
+    InstallPack("fast_follow_0", {{"a.txt", "eight by"}});
+    auto& x = Make();
+    x.StartExtract();
+    ASSERT_TRUE(RunUntil([&] { return Finished(); }));
+    EXPECT_EQ(x.GetTotalExtractFileSize(), 4);
+    EXPECT_EQ(x.GetExtractedSize(), 4);
+    EXPECT_TRUE(log->Has(LogLevel::Warning, std::string(PreDownloadExtracter::kLogPrefix) +
+                                                "_extractedFileSize:8 + _totalDecompressedSize:0 > "
+                                                "_totalExtractFileSize:4"));
     ExpectBalanced();
 }
 

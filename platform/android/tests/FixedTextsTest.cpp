@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/android/AssetPackHostClasses.h"
 #include "platform/android/BridgeHostClasses.h"
 #include "platform/android/DiskUtilsHostClass.h"
 #include "platform/android/DownloaderHostClasses.h"
@@ -49,6 +50,24 @@ const FixedText kHostClasses[] = {
      "com.vorex.androidkeepalive.KeepAliveManager"},
 };
 VOREX_PIN_FIXED_TEXTS(HostClasses, kHostClasses);
+
+using Platform::AssetPackHostClasses;
+const FixedText kAssetPackHostClasses[] = {
+    {"AssetPackHostClasses_kManagerFactory", AssetPackHostClasses::kManagerFactory,
+     "com.google.android.play.core.assetpacks.AssetPackManagerFactory"},
+    {"AssetPackHostClasses_kManagerClass", AssetPackHostClasses::kManagerClass,
+     "com.google.android.play.core.assetpacks.AssetPackManager"},
+    {"AssetPackHostClasses_kLocationClass", AssetPackHostClasses::kLocationClass,
+     "com.google.android.play.core.assetpacks.AssetPackLocation"},
+    {"AssetPackHostClasses_kStateClass", AssetPackHostClasses::kStateClass,
+     "com.google.android.play.core.assetpacks.AssetPackState"},
+    {"AssetPackHostClasses_kObserver", AssetPackHostClasses::kObserver,
+     "com.vorex.assetpackobserver.AssetPackObserver"},
+    {"AssetPackHostClasses_kMapClass", AssetPackHostClasses::kMapClass, "java.util.HashMap"},
+    {"AssetPackHostClasses_kArrayList", AssetPackHostClasses::kArrayList, "java.util.ArrayList"},
+    {"AssetPackHostClasses_kFacility", AssetPackHostClasses::kFacility, "AssetPacks"},
+};
+VOREX_PIN_FIXED_TEXTS(AssetPackHostClasses, kAssetPackHostClasses);
 
 const FixedText kFiles[] = {
     {"BuiltinPackage_kAssetsPrefix", Platform::BuiltinPackage::kAssetsPrefix, "assets/"},

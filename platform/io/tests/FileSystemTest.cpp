@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/io/IOException.h"
 #include "platform/testing/Bytes.h"
@@ -101,6 +104,55 @@ TEST(FileSystem, WholeFilesAndAtomicReplace) {
     EXPECT_EQ(FileSystem::GetFiles(dir.Path()), std::vector<std::string>{dir / "f"});
     EXPECT_THROW(FileSystem::ReadAllBytes(dir / "missing"), FileNotFoundException);
     EXPECT_THROW(FileSystem::ReplaceAtomically(dir / "no/f", AsBytes("x")), DirectoryNotFoundException);
+}
+
+namespace {
+// The id of a process that has run and been reaped, so no process of that id runs now.
+pid_t DeadProcessId() {
+    pid_t child = 0;
+    char* argv[] = {const_cast<char*>("true"), nullptr};
+    char* env[] = {nullptr};
+    EXPECT_EQ(::posix_spawnp(&child, "true", nullptr, nullptr, argv, env), 0);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    return child;
+}
+} // namespace
+
+// A writer killed between its temporary and the rename leaves "<file>.tmp-<pid>-<n>"; the next process's first
+// replace in that folder removes the dead writers' temporaries and nothing else.
+TEST(FileSystem, AtomicReplaceRemovesDeadWritersTemporaries) {
+    TempFolder dir;
+    const std::string dead = std::to_string(DeadProcessId());
+    const std::string live = std::to_string(::getppid()); // runs as long as this test does
+    // This process's own id: an earlier process had it, since this one is writing no such file.
+    const std::string self = std::to_string(::getpid());
+    WriteFile(dir / "record", "old");
+    const std::vector<std::string> removed = {"record.tmp-" + dead + "-0", "other.tmp-" + dead + "-7",
+                                              "record.tmp-" + self + "-999999"};
+    const std::vector<std::string> kept = {
+        "record.tmp-" + live + "-3", // a live writer's
+        "record.tmp-x-1",
+        "record.tmp-" + dead,
+        "record.tmp-" + dead + "-",
+        ".tmp-" + dead + "-1",
+        "notes.txt",
+    };
+    for (const auto& name : removed)
+        WriteFile(dir / name, "half");
+    for (const auto& name : kept)
+        WriteFile(dir / name, "keep");
+    FileSystem::CreateDirectory(dir / "sub");
+    WriteFile(dir / ("sub/record.tmp-" + dead + "-0"), "another folder");
+
+    FileSystem::ReplaceAtomically(dir / "record", AsBytes("new"));
+
+    EXPECT_EQ(ReadFile(dir / "record"), "new");
+    for (const auto& name : removed)
+        EXPECT_FALSE(FileSystem::Exists(dir / name)) << name;
+    for (const auto& name : kept)
+        EXPECT_EQ(ReadFile(dir / name), "keep") << name;
+    EXPECT_TRUE(FileSystem::Exists(dir / ("sub/record.tmp-" + dead + "-0")));
 }
 
 TEST(FileSystem, FreeSpaceComesFromStatvfs) {

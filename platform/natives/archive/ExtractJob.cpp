@@ -634,10 +634,13 @@ private:
             FailErrno(errno, "creating", temp);
             return false;
         }
+        // The bytes of an entry that is not kept leave the count again: the space a rerun needs is counted from it.
+        std::int64_t written = 0;
         auto abandon = [&] {
             if (fd >= 0)
                 ::close(fd);
             ::unlink(temp.c_str());
+            m_job.AddExtracted(-written);
             return false;
         };
         for (;;) {
@@ -659,6 +662,7 @@ private:
                     return abandon();
                 }
                 done += w;
+                written += w;
                 m_job.AddExtracted(w);
             }
         }
@@ -673,7 +677,10 @@ private:
             FailErrno(errno, "closing", temp);
             return abandon();
         }
-        return Commit(temp, path);
+        if (Commit(temp, path))
+            return true;
+        m_job.AddExtracted(-written); // Commit removed the temporary file
+        return false;
     }
 
     // Moves the complete temporary file to its final name, replacing a file, a link or an empty folder there.

@@ -122,7 +122,8 @@ VXA_API int64_t VorexArchiveGetAllFileSize(int32_t jobId);
 
 /*
  * Name:    VorexArchiveGetCurExtractSize
- * Does:    bytes of file data written by the running or last extraction; safe while it runs.
+ * Does:    bytes of file data written by the running or last extraction; safe while it runs. The bytes of an
+ *          entry abandoned on a failure (its partial file removed) are taken back out.
  * Returns: bytes, or -1 for an unknown job.
  */
 VXA_API int64_t VorexArchiveGetCurExtractSize(int32_t jobId);

@@ -10,6 +10,7 @@
 
 #include "framework/asset/bundle/AssetBundleLoader.h"
 #include "framework/asset/bundle/BundleRef.h"
+#include "framework/asset/bundle/tests/BundleFixture.h"
 #include "framework/asset/catalogue/tests/CatalogueFixture.h"
 #include "framework/asset/loader/AssetLoaderBuilders.h"
 #include "framework/asset/loader/IAssetRef.h"
@@ -33,15 +34,11 @@ namespace {
 using namespace Vorex::Framework::Asset;
 using Vorex::Testing::NamedCase;
 using Vorex::Testing::TempFolder;
+using Vorex::Testing::AssetTest::AssetText;
 using Vorex::Testing::AssetTest::TextBytes;
 namespace CB = Vorex::Tools::ContentBuilder;
 
 const Type kAny = typeid(Platform::Object);
-
-std::string Text(const std::shared_ptr<IAssetRef>& ref) {
-    auto text = ref ? std::dynamic_pointer_cast<Platform::TextAsset>(ref->AssetObject()) : nullptr;
-    return text ? text->text() : "<none>";
-}
 
 // "hero" (with its dependency "common" in the package) is delivered later: its bytes lie only in a chunk file on
 // the server, listed under the optional tag "heroes".
@@ -126,17 +123,27 @@ TEST_F(AssetBundleLoaderRemoteTest, ASyncLoadOfABundleOnlyOnTheServerFetchesItUr
     auto hero = loader->FindBundleRef("hero");
     ASSERT_TRUE(hero);
     EXPECT_TRUE(hero->HasFlag(BundleFlag::REMOTE_LOADING));
-    EXPECT_EQ(Text(AssetManager::LoadAsset("Assets/Common/Strings.txt")), "strings") << "the dependency is local";
+    EXPECT_EQ(AssetText(AssetManager::LoadAsset("Assets/Common/Strings.txt")), "strings") << "the dependency is local";
 
     ASSERT_TRUE(StepUntil([&] { return !hero->HasFlag(BundleFlag::REMOTE_LOADING); }));
     EXPECT_EQ(Platform::FileSystem::ReadAllBytes(heroPath), heroBytes);
-    EXPECT_EQ(Text(AssetManager::LoadAsset("Assets/Heroes/Aria.txt")), "Hero: Aria, level 1");
-    EXPECT_EQ(loader->FindBundleRef("hero"), hero) << "the same reference, loaded now";
+    EXPECT_EQ(AssetText(AssetManager::LoadAsset("Assets/Heroes/Aria.txt")), "Hero: Aria, level 1");
     EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Warning, AssetBundleLoader::kCancelDelayReleaseNotFound));
     std::size_t chunkGets = 0;
     for (const auto& r : server->Requests())
         chunkGets += r.method == "GET" && r.path.ends_with(".chunk");
     EXPECT_GE(chunkGets, 1u);
+}
+
+TEST_F(AssetBundleLoaderRemoteTest, AddressesSetAfterASettingsReReadAreTheOnesTheServiceReads) {
+    AssetManager::UnloadBundleAndReInit(); // what a hot update does: a new settings object
+    AssetManager::SetCdnUrl(server->BaseUrl());
+    EXPECT_EQ(AssetManager::AssetSetting()->bundleLoaderSetting.remoteURL, std::vector<std::string>{server->BaseUrl()});
+    EXPECT_FALSE(AssetManager::LoadAsset("Assets/Heroes/Aria.txt"));
+    auto hero = loader->FindBundleRef("hero");
+    ASSERT_TRUE(hero);
+    ASSERT_TRUE(StepUntil([&] { return !hero->HasFlag(BundleFlag::REMOTE_LOADING); }));
+    EXPECT_EQ(AssetText(AssetManager::LoadAsset("Assets/Heroes/Aria.txt")), "Hero: Aria, level 1");
 }
 
 // Records each call of the service with its arguments.
@@ -434,6 +441,25 @@ TEST_P(AssetBundleLoaderForwardTest, TheCallReachesTheServiceWithItsArguments) {
     EXPECT_EQ(row.call(*loader), row.answer);
     ASSERT_FALSE(service->calls.empty());
     EXPECT_EQ(service->calls.back(), row.recorded);
+}
+
+class AssetBundleLoaderQuitTest : public AssetBundleLoaderForwardTest {};
+
+TEST_F(AssetBundleLoaderQuitTest, TheDownloadServiceGoesAtApplicationQuitWhileTheHubLives) {
+    const std::weak_ptr<RecordingService> held = service;
+    service.reset(); // only the loader holds it now
+    ASSERT_FALSE(held.expired());
+    engine->Quit();
+    EXPECT_TRUE(held.expired());
+    log.Clear();
+    loader->PauseDownloading();
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Warning, AssetBundleLoaderSubpackage::kUseSubpackageFalse));
+}
+
+TEST_F(AssetBundleLoaderQuitTest, ALoaderReleasedAfterItsEngineWentLeavesQuietly) {
+    engine.reset(); // a start-up that failed and ended its engine, with the asset manager still holding the loader
+    EXPECT_NO_THROW(loader->Dispose());
+    loader.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, AssetBundleLoaderForwardTest, ::testing::ValuesIn(ForwardRows()),

@@ -75,13 +75,16 @@ protected:
         AssetFixture::SetUp();
         StartPackages();
         service = std::make_shared<HeldService>();
-        loader = std::make_unique<AssetBundleLoaderSubpackage>(service, urls,
+        loader = std::make_unique<AssetBundleLoaderSubpackage>(service, Urls(),
                                                                [] { return std::optional<std::string>("chunklist"); });
     }
     void TearDown() override {
         loader.reset();
         service.reset();
         AssetFixture::TearDown();
+    }
+    AssetBundleLoaderSubpackage::RemoteUrls Urls() {
+        return [this]() -> std::vector<std::string>& { return urls; };
     }
     std::vector<std::string> urls{"https://cdn.example/game/subpackage/android"};
     std::shared_ptr<HeldService> service;
@@ -135,7 +138,7 @@ TEST_F(AssetBundleLoaderSubpackageTest, ASyncLoadOfAMissingBundleRequestsItAndQu
     EXPECT_EQ(errors[0].first, AssetLoadErrorType::AssetSyncLoadBundleNotReady);
     EXPECT_EQ(errors[0].second, "[vorex asset] LoadAsset:Assets/hero.prefab local bundle file hero not ready");
 
-    AssetBundleLoaderSubpackage none(nullptr, urls, [] { return std::optional<std::string>(); });
+    AssetBundleLoaderSubpackage none(nullptr, Urls(), [] { return std::optional<std::string>(); });
     Platform::LogCapture log;
     none.RemoteLoadForSyncLoad("Assets/a.prefab", "a", std::nullopt, queue);
     EXPECT_TRUE(
@@ -177,7 +180,7 @@ TEST_F(AssetBundleLoaderSubpackageTest, ChoicesAreStoredAndForwardedAndBackgroun
     EXPECT_FALSE(loader->IsBackgroundDownloadAllowed());
 
     // Without a service: the warning, and the neutral answers.
-    AssetBundleLoaderSubpackage none(nullptr, urls, [] { return std::optional<std::string>(); });
+    AssetBundleLoaderSubpackage none(nullptr, Urls(), [] { return std::optional<std::string>(); });
     log.Clear();
     EXPECT_TRUE(none.IsSubpackageReady(std::string("base")));
     EXPECT_TRUE(none.IsHardDiskEnough({}));

@@ -30,6 +30,7 @@
 namespace {
 
 using namespace Vorex::Framework::Asset;
+using Vorex::Testing::AssetTest::AssetText;
 using Vorex::Testing::AssetTest::TextBytes;
 using Vorex::Testing::AssetTest::CB::BundleBuildDescription;
 
@@ -68,11 +69,6 @@ BundleBuildDescription LoaderBuild() {
 const Type kAny = typeid(Platform::Object);
 using LoadPriority = AssetBundleLoader::LoadPriority;
 
-std::string Text(const std::shared_ptr<IAssetRef>& ref) {
-    auto text = ref ? std::dynamic_pointer_cast<Platform::TextAsset>(ref->AssetObject()) : nullptr;
-    return text ? text->text() : "<none>";
-}
-
 class AssetBundleLoaderTest : public Vorex::Testing::AssetTest::CatalogueFixture {
 protected:
     void SetUp() override {
@@ -107,14 +103,14 @@ protected:
 
 TEST_F(AssetBundleLoaderTest, ASynchronousLoadOpensTheBundleAndItsDependencyCycleOnce) {
     auto ref = loader->LoadAsset("a.txt", kAny);
-    EXPECT_EQ(Text(ref), "a");
+    EXPECT_EQ(AssetText(ref), "a");
     auto a = loader->FindBundleRef("a");
     auto b = loader->FindBundleRef("b");
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->DirectDepBundleRefList()->at(0).lock(), b);
     EXPECT_EQ(b->DirectDepBundleRefList()->at(0).lock(), a);
     EXPECT_EQ(loader->LoadAsset("a.txt", kAny), ref) << "a cached hit";
-    EXPECT_EQ(Text(loader->LoadAsset("b.txt", kAny)), "b") << "b's bundle was loaded with a, not opened again";
+    EXPECT_EQ(AssetText(loader->LoadAsset("b.txt", kAny)), "b") << "b's bundle was loaded with a, not opened again";
     EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Error, "another AssetBundle with the same files"));
     EXPECT_EQ(ref->RefCount(), 0) << "the loader hands references out without retaining them";
 }
@@ -125,7 +121,7 @@ TEST_F(AssetBundleLoaderTest, AnAsynchronousLoadEndsInAnUpdateAndItsTasksArePool
     EXPECT_TRUE(got.empty());
     EXPECT_EQ(loader->AssetTaskCount(), 1u) << "two requests, one task";
     ASSERT_TRUE(StepUntil([&] { return got.size() == 2; }));
-    EXPECT_EQ(Text(got[0].second), "login");
+    EXPECT_EQ(AssetText(got[0].second), "login");
     EXPECT_EQ(got[0].second, got[1].second);
     EXPECT_EQ(got[0].second->RefCount(), 0) << "each callback released the retain taken for it";
     EXPECT_TRUE(loader->IsAssetCached("login.txt"));
@@ -145,7 +141,7 @@ TEST_F(AssetBundleLoaderTest, WithFullAsyncCallbackACachedAssetCallsBackInTheNex
     EXPECT_TRUE(got.empty());
     Frames(1);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(Text(got[0].second), "login");
+    EXPECT_EQ(AssetText(got[0].second), "login");
 }
 
 TEST_F(AssetBundleLoaderTest, UnknownPathsAndBadBundlesGiveNullWithTheirErrorType) {
@@ -164,7 +160,7 @@ TEST_F(AssetBundleLoaderTest, UnknownPathsAndBadBundlesGiveNullWithTheirErrorTyp
 TEST_F(AssetBundleLoaderTest, ASynchronousLoadCompletesTheTaskInFlightWithoutASecondOpen) {
     Async("login.txt");
     auto ref = loader->LoadAsset("login.txt", kAny);
-    EXPECT_EQ(Text(ref), "login");
+    EXPECT_EQ(AssetText(ref), "login");
     EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Error, "another AssetBundle with the same files"));
     Frames(1);
     ASSERT_EQ(got.size(), 1u) << "the asynchronous caller still gets its callback";
@@ -184,11 +180,11 @@ TEST_F(AssetBundleLoaderTest, ALoadWithoutACallbackKeepsNoRetainAndItsBundleIsCo
 TEST_F(AssetBundleLoaderTest, BlacklistAndSubstitutes) {
     loader->SetBundleSubstitute("ui", "ui2");
     auto skinned = loader->LoadAsset("login.txt", kAny);
-    EXPECT_EQ(Text(skinned), "login, second skin");
+    EXPECT_EQ(AssetText(skinned), "login, second skin");
     EXPECT_EQ(loader->FindBundleRef("ui")->BundleName(), "ui") << "the reference keeps the bundle's name";
     loader->UnloadAll(true);
     loader->SetBundleSubstitute("ui", "");
-    EXPECT_EQ(Text(loader->LoadAsset("login.txt", kAny)), "login") << "an empty substitute restores the own file";
+    EXPECT_EQ(AssetText(loader->LoadAsset("login.txt", kAny)), "login") << "an empty substitute restores the own file";
 
     loader->SetBundleSubstitute("", "x");
     EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, AssetBundleLoader::kBadVariantName));

@@ -15,6 +15,7 @@
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/catalogue/CatalogueText.h"
 #include "framework/asset/catalogue/tests/CatalogueFixture.h"
+#include "framework/asset/loader/IAssetRef.h"
 #include "framework/core/filesystem/InnerPackage.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/AudioClip.h"
@@ -33,6 +34,12 @@ public:
     void SetCachedBundleLimit(std::int32_t) override {}
     std::vector<std::string> notices;
 };
+
+// The text of a loaded text asset, or "<none>".
+inline std::string AssetText(const std::shared_ptr<Framework::Asset::IAssetRef>& ref) {
+    auto text = ref ? std::dynamic_pointer_cast<Platform::TextAsset>(ref->AssetObject()) : nullptr;
+    return text ? text->text() : "<none>";
+}
 
 inline CB::BundleBuildDescription BundleRefBuild() {
     CB::BundleBuildDescription d;
@@ -63,7 +70,6 @@ protected:
     }
 
 public: // for the scripts of case tables
-
     // The bundle file opened in place from the built-in package.
     static std::shared_ptr<Platform::AssetBundle> Open(const std::string& name) {
         std::string file;

@@ -204,6 +204,30 @@ TEST_P(PauseTest, CheckedEveryTwoSecondsOfTheClock) {
 
 INSTANTIATE_TEST_SUITE_P(Table, PauseTest, ::testing::ValuesIn(kPauses), CaseName{});
 
+// The last download ends while paused: the worker stays to see the pause end, then finishes the work.
+TEST_F(WorkerTest, WorkFinishedDuringAPauseIsDoneOnceThePauseEnds) {
+    MakeManager("ok", "failed");
+    manager->SetAllowCarrierDataNetworkDownload(false);
+    QueueStalled("a");
+    manager->Start();
+    ASSERT_TRUE(Asleep(1));
+    SetOnCarrier(true);
+    ASSERT_TRUE(AdvanceOneTurn(2s));
+    ASSERT_EQ(manager->CurState(), State::Pause);
+
+    server.ClearFaults(); // the group under way finishes: nothing is queued or running any more
+    server.ReleaseStalls();
+    ASSERT_TRUE(results.WaitFor("a"));
+    ASSERT_TRUE(Asleep(0));
+    EXPECT_EQ(manager->CurState(), State::Pause);
+    EXPECT_FALSE(manager->IsDone()) << "work ended in a pause is not done before the pause ends";
+
+    SetOnCarrier(false);
+    WaitClock::Advance(2s);
+    ASSERT_TRUE(WaitUntil([&] { return manager->IsDone(); }));
+    EXPECT_EQ(manager->CurState(), State::None);
+}
+
 // --- the end of the work in the background ---
 
 struct EndCase : NamedCase {
