@@ -39,6 +39,7 @@
 #include "framework/hotfix/unzip/ZipUnzipWorker.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 #include "framework/hotfix/version/ResVersionData.h"
+#include "framework/http/downloader/NativeDownloadLibrary.h"
 #include "platform/io/FileSystem.h"
 #include "platform/testing/Bytes.h"
 #include "platform/testing/ChildTest.h"
@@ -297,6 +298,8 @@ TEST_F(HotfixUpdateTest, ChildRunsUntilKilled) {
     const std::string at = stop;
     const std::string marker = m_dir / kChildMarker;
     if (at == "download") {
+        // The stall lasts until the kill: no stall timeout ends the request and lets a retry fetch the rest first.
+        Vorex::Framework::Http::HttpDownloader::NativeDownloadLibrary::SetTimeouts(0, 24 * 3600 * 1000);
         // The first request holds after half the archive; every later one (the downloader fetches the rest of a
         // stalled range through another request) holds at once, so the archive is never whole before the kill.
         m_server->AddFault({.kind = Vorex::Tools::ContentServerFault::Stall,
@@ -381,6 +384,34 @@ INSTANTIATE_TEST_SUITE_P(Killed, HotfixRestartTest,
                                            KillPoint{{"MidPatch"}, "patch", false},
                                            KillPoint{{"BetweenRecordAndMove"}, "record", false},
                                            KillPoint{{"EveryChangeRecorded"}, "allrecorded", false}));
+
+// A run that ended after the last byte of 1_2 was written but before it was checked and moved leaves every byte in
+// its temporary: the next run fetches it only if those bytes do not match the archive's MD5.
+struct HeldArchive : Vorex::Testing::NamedCase {
+    bool damaged;
+};
+
+class HotfixHeldArchiveTest : public HotfixUpdateTest, public ::testing::WithParamInterface<HeldArchive> {};
+
+TEST_P(HotfixHeldArchiveTest, IsCheckedAndFetchedAgainOnlyIfItDoesNotMatch) {
+    const Release release = WriteRelease(m_dir);
+    ASSERT_FALSE(HasFailure());
+    Launch(release.v1, release.writable);
+    const fs::path archive = m_dir / "res/patches/1_2.zip";
+    auto bytes = Vorex::Testing::ReadFileBytes(archive);
+    const std::string temp = HotfixTemp("DownloadTemp/1/2_" + Vorex::MD5Util::GetMD5FromBytes(bytes) + ".zip.temp");
+    if (GetParam().damaged)
+        bytes[bytes.size() / 2] ^= 0xFF;
+    Vorex::Testing::WriteFile(temp, bytes);
+
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_TRUE(m_player->errors.empty());
+    ExpectVersion3(release.v3);
+    EXPECT_EQ(m_server->BytesServed("/res/patches/1_2.zip"), GetParam().damaged ? fs::file_size(archive) : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporary, HotfixHeldArchiveTest,
+                         ::testing::Values(HeldArchive{{"Intact"}, false}, HeldArchive{{"Damaged"}, true}));
 
 // ---- The unpack step against broken and hostile archives ----
 
