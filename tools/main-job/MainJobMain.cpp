@@ -26,9 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // For a run killed during the download: the server stalls the patch archive halfway, and the run is at its point
-// once the stall holds the client, the request log has the archive's request and some of its bytes are on disk.
-std::function<bool()> MidDownload(Vorex::Tools::ContentServer& server, const fs::path& served,
-                                  const std::string& root) {
+// once the stall holds the client and the request log has the archive's request. (Whether the bytes before the
+// stall have reached the disk by then is the downloader's affair: the next run resumes or fetches again.)
+std::function<bool()> MidDownload(Vorex::Tools::ContentServer& server, const fs::path& served) {
     const fs::path archive = served / "release/patches/1_2.zip";
     const std::string path = "/" + archive.lexically_relative(served).generic_string();
     std::error_code ec;
@@ -38,18 +38,11 @@ std::function<bool()> MidDownload(Vorex::Tools::ContentServer& server, const fs:
         return [] { return false; };
     }
     server.AddFault({.kind = Vorex::Tools::ContentServerFault::Stall, .path = path, .afterBytes = size / 2});
-    const fs::path downloads = fs::path(root) / "files/OuterPackage/HotFixTemp/DownloadTemp";
-    return [&server, path, downloads] {
+    return [&server, path] {
         if (server.ActiveStalls() == 0)
             return false;
         const auto requests = server.Requests();
-        if (std::none_of(requests.begin(), requests.end(), [&](const auto& r) { return r.path == path; }))
-            return false;
-        std::error_code ec;
-        for (const auto& entry : fs::recursive_directory_iterator(downloads, ec))
-            if (entry.is_regular_file(ec) && entry.file_size(ec) > 0)
-                return true;
-        return false;
+        return std::any_of(requests.begin(), requests.end(), [&](const auto& r) { return r.path == path; });
     };
 }
 
@@ -87,7 +80,7 @@ int main(int argc, char** argv) {
         PrintLine("download: subpackage chunk files on " + chunks.BaseUrl() + " serving " + VOREX_SAMPLE_CHUNKS);
         DownloadSource source{server->BaseUrl(), {}, server->BaseUrl(), chunks.BaseUrl()};
         if (options.killAt == "Download")
-            source.downloadKillPoint = MidDownload(*server, served, options.root);
+            source.downloadKillPoint = MidDownload(*server, served);
         return source;
     });
     chunks.Stop();
