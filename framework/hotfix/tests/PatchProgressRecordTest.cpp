@@ -77,6 +77,7 @@ TEST_F(PatchProgressRecordTest, FlatcReadsWhatTheModelWrites) {
     HFPatchInfo info;
     Fill(info, {flagged, DiffInfo("b.txt", PatchType::REPLACE, "md5b", 0, "")});
     info.PatchFailed(DiffInfo("b.txt", PatchType::REPLACE));
+    ASSERT_TRUE(info.SavePatchProgressInfo()); // the failure went to the journal; this folds it into the record
 
     const nlohmann::json json = FlatcJson(ReadFileBytes(RecordPath()));
     const auto& entry = json.at("UnFinishedPatchProgress").at(0);
