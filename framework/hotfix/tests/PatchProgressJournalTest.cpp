@@ -11,6 +11,7 @@
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/record/PatchProgressRecord.h"
+#include "framework/hotfix/tests/ForcedEntry.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/NamedCase.h"
@@ -40,13 +41,8 @@ protected:
     std::string JournalPath() const { return RecordPath() + PatchProgressRecord::kJournalSuffix; }
     // A saved model with version 1.0.2 at the patch step and files 0 .. count-1 unfinished.
     void Fill(HFPatchInfo& info, int count) {
-        HFPatchConfigData config;
-        config.Type = HotFixType::Force;
-        config.SourceVersion = "1.0.1";
-        config.TargetVersion = "1.0.2";
-        config.PatchMd5 = "0123456789abcdef0123456789abcdef";
-        config.PatchPath = "full.zip";
-        const std::vector<HFPatchConfigData> configs = {config};
+        const std::vector<HFPatchConfigData> configs = {
+            Vorex::Testing::ForcedEntry("1.0.1", "1.0.2", "full.zip", "0123456789abcdef0123456789abcdef")};
         info.RecordPatchTask(configs);
         std::vector<DiffInfo> changes;
         for (int i = 0; i < count; ++i)
