@@ -4,8 +4,8 @@
 // region: the old files in the writable folder and the unpacked archive (the patch maker's output: diffs, whole
 // files) in the unpack folder.
 //   Ours: the whole patch step as the update runs it (checksum file first, the executor's workers and consumer,
-//   the progress record saved durably after every file, every diff's output verified by MD5, every output moved
-//   into place),
+//   every finished file recorded durably (a journal append; the record rewritten whole now and then), every
+//   diff's output verified by MD5, every output moved into place),
 //   timed from the start of the run to the patch step's success event.
 //   The script: per change one `sh` running zstd, md5sum and mv (DIFF), mv (NEW, REPLACE) or rm (DELETE), as many
 //   at once as there are processors. It keeps no progress record; neither side syncs the patched files.

@@ -19,6 +19,7 @@
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/tests/ForcedEntry.h"
 #include "platform/engine/Application.h"
 
 namespace {
@@ -45,12 +46,8 @@ const std::string& Folder() {
 std::unique_ptr<HFPatchInfo> Model(int count) {
     Folder();
     auto info = std::make_unique<HFPatchInfo>();
-    HFPatchConfigData config;
-    config.Type = HotFixType::Force;
-    config.SourceVersion = "1.0.0";
-    config.TargetVersion = "1.0.1";
-    config.PatchMd5 = "0123456789abcdef0123456789abcdef";
-    config.PatchPath = "patches/1.0.1.zip";
+    const HFPatchConfigData config =
+        Vorex::Testing::ForcedEntry("1.0.0", "1.0.1", "patches/1.0.1.zip", "0123456789abcdef0123456789abcdef");
     info->RecordPatchTask(std::span(&config, 1));
     std::vector<DiffInfo> changes;
     changes.reserve(count);

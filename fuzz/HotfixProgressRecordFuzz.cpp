@@ -1,7 +1,8 @@
 // Feeds progress records ("HotFixTemp/vorex-hf-record-data.txt") to PatchProgressRecord::Read, which verifies them
-// before reading. Invariants: a buffer is refused with an exception or loads; a loaded model has every archive and
-// unpack path inside the writable root and each virtual path once per list, and writing it and reading the bytes
-// back gives the same model.
+// before reading, and the same bytes as the record's journal to PatchProgressRecord::ReadJournal over a fixed good
+// record. Invariants: a buffer is refused with an exception or loads; a loaded model (also one replayed up to a
+// damaged frame) has every archive and unpack path inside the writable root and each virtual path once per list,
+// and writing it and reading the bytes back gives the same model.
 #include <cstdint>
 #include <exception>
 #include <set>
@@ -11,12 +12,13 @@
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/record/PatchProgressRecord.h"
 #include "fuzz/support/FuzzSupport.h"
+#include "fuzz/support/HotfixRecordFixture.h"
 
 using namespace Vorex::Framework::Hotfix;
 
 namespace {
 
-const std::string kRoot = "/fuzz/OuterPackage";
+const std::string& kRoot = Vorex::Fuzz::kHotfixRoot;
 
 void CheckUnique(const std::vector<DiffInfo>& list) {
     std::set<std::string> paths;
@@ -24,16 +26,7 @@ void CheckUnique(const std::vector<DiffInfo>& list) {
         Vorex::Fuzz::Check(paths.insert(d.virtualPath).second, "a virtual path twice in one list");
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::vector<std::uint8_t> bytes(data, data + size);
-    HFPatchInfo info;
-    try {
-        PatchProgressRecord::Read(bytes, kRoot, info);
-    } catch (const std::exception&) {
-        return 0;
-    }
+void CheckModel(const HFPatchInfo& info) {
     const std::vector<std::uint8_t> written = PatchProgressRecord::Build(info);
     HFPatchInfo again;
     try {
@@ -49,5 +42,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Vorex::Fuzz::Check(task.PatchPath.rfind(kRoot + "/", 0) == 0, "an archive outside the root");
         Vorex::Fuzz::Check(task.UnzipPath.rfind(kRoot + "/", 0) == 0, "an unpack folder outside the root");
     }
+}
+
+void AsJournal(const std::vector<std::uint8_t>& bytes) {
+    static const std::vector<std::uint8_t> record = Vorex::Fuzz::HotfixGoodRecord();
+    HFPatchInfo info;
+    PatchProgressRecord::Read(record, kRoot, info);
+    try {
+        PatchProgressRecord::ReadJournal(bytes, record, info);
+    } catch (const std::exception&) {
+        // refused: what was replayed before the damage must still be a sound model
+    }
+    CheckModel(info);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    AsJournal(bytes);
+    HFPatchInfo info;
+    try {
+        PatchProgressRecord::Read(bytes, kRoot, info);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    CheckModel(info);
     return 0;
 }

@@ -25,9 +25,12 @@
 #include "framework/core/filesystem/tests/AABAssetPackInfoWriter.h"
 #include "framework/core/report/ReportRecord.h"
 #include "framework/core/report/VorexReportConf.h"
+#include "framework/hotfix/model/DiffInfo.h"
 #include "framework/hotfix/record/HFPatchInfoFB_generated.h"
+#include "framework/hotfix/record/PatchProgressRecord.h"
 #include "framework/subpackage/catalogue/SubpackageTagWithBundles_generated.h"
 #include "fuzz/support/FuzzSupport.h"
+#include "fuzz/support/HotfixRecordFixture.h"
 #include "platform/bundles/AssetFormat.h"
 #include "platform/bundles/BundleFormat.h"
 #include "platform/codeload/CodeManifest.h"
@@ -635,35 +638,35 @@ void PatchFrames() {
 // ---- Hot-fix ----
 
 // Progress records as the hot-fix tests damage them: a good one, a repeated path, paths outside the writable
-// root of the fuzz target ("/fuzz/OuterPackage"), an empty one and a truncated one.
+// root of the fuzz target ("/fuzz/OuterPackage"), an empty one and a truncated one. Then journals over the good
+// record: two changes, the same with a torn last frame, and one over another record.
 void HotfixRecords() {
     namespace fb = Vorex::Framework::Hotfix::FB;
-    const std::string root = "/fuzz/OuterPackage";
-    auto record = [&](const std::vector<std::string>& paths, const std::string& archive, const std::string& unzip) {
-        flatbuffers::FlatBufferBuilder b;
-        std::vector<flatbuffers::Offset<fb::DiffInfoFB>> changes;
-        for (const std::string& path : paths)
-            changes.push_back(
-                fb::CreateDiffInfoFBDirect(b, path.c_str(), "0123456789abcdef0123456789abcdef", 12, "http://s/a", 2));
-        std::vector<flatbuffers::Offset<fb::UnzipTaskFB>> tasks = {
-            fb::CreateUnzipTaskFBDirect(b, "1.0.2", "VorexFullPackage__", archive.c_str(), unzip.c_str(), 1)};
-        std::vector<flatbuffers::Offset<fb::HFPatchProgressInfoFB>> entries = {
-            fb::CreateHFPatchProgressInfoFBDirect(b, "1.0.2", 2, &changes, &changes, &tasks),
-            fb::CreateHFPatchProgressInfoFBDirect(b, "1.0.3", 1)};
-        std::vector<flatbuffers::Offset<fb::HFErrorMsgFB>> errors = {fb::CreateHFErrorMsgFBDirect(b, 5, "first")};
-        fb::FinishHFPatchInfoFBBuffer(b, fb::CreateHFPatchInfoFBDirect(b, &entries, &errors));
-        return Bytes(b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize());
-    };
-    const Bytes good = record({"a/b.txt", "c.bin"}, root + "/HotFixTemp/DownloadTemp/1.0.1/1.0.2_m.zip",
-                              root + "/HotFixTemp/UnzipTemp");
+    namespace hf = Vorex::Framework::Hotfix;
+    using Vorex::Fuzz::HotfixRecord;
+    const std::string& root = Vorex::Fuzz::kHotfixRoot;
+    const Bytes good = Vorex::Fuzz::HotfixGoodRecord();
     Seed("fuzz_hotfix_progress_record", "good", good);
     Seed("fuzz_hotfix_progress_record", "truncated", std::span(good.data(), good.size() / 2));
     Seed("fuzz_hotfix_progress_record", "repeated",
-         record({"a", "a"}, root + "/x.zip", root + "/HotFixTemp/UnzipTemp"));
-    Seed("fuzz_hotfix_progress_record", "outside", record({"a"}, "/etc/passwd", root + "/../escape"));
+         HotfixRecord({"a", "a"}, root + "/x.zip", root + "/HotFixTemp/UnzipTemp"));
+    Seed("fuzz_hotfix_progress_record", "outside", HotfixRecord({"a"}, "/etc/passwd", root + "/../escape"));
     flatbuffers::FlatBufferBuilder empty;
     fb::FinishHFPatchInfoFBBuffer(empty, fb::CreateHFPatchInfoFBDirect(empty));
     Seed("fuzz_hotfix_progress_record", "empty", std::span(empty.GetBufferPointer(), empty.GetSize()));
+
+    using Change = hf::PatchProgressRecord::JournalChange;
+    Bytes journal = hf::PatchProgressRecord::JournalHeader(good);
+    for (const Bytes& frame : {hf::PatchProgressRecord::JournalFrame(Change::FinishPatch, "1.0.2",
+                                                                     hf::DiffInfo("a/b.txt", hf::PatchType::NEW)),
+                               hf::PatchProgressRecord::JournalFrame(Change::FinishDownload, "1.0.2",
+                                                                     hf::DiffInfo("c.bin", hf::PatchType::NEW))})
+        journal.insert(journal.end(), frame.begin(), frame.end());
+    Seed("fuzz_hotfix_progress_record", "journal", journal);
+    Seed("fuzz_hotfix_progress_record", "journal-torn", std::span(journal.data(), journal.size() - 5));
+    Seed("fuzz_hotfix_progress_record", "journal-stale",
+         hf::PatchProgressRecord::JournalHeader(
+             std::span<const std::uint8_t>(empty.GetBufferPointer(), empty.GetSize())));
 }
 
 // Control documents of the hot-fix tests: a full one, absent and null entries, wrong member types and path

@@ -1,6 +1,8 @@
 #include "framework/hotfix/model/HFPatchInfo.h"
 
+#include <algorithm>
 #include <exception>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -11,8 +13,10 @@
 #include "framework/hotfix/model/HFPatchProgressInfo.h"
 #include "framework/hotfix/record/PatchProgressRecord.h"
 #include "framework/hotfix/service/HotfixService.h"
+#include "platform/io/FileStream.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Hotfix {
 
@@ -32,11 +36,25 @@ bool Contains(const std::vector<HotfixException>& list, const HotfixException& e
     return false;
 }
 
+using Change = PatchProgressRecord::JournalChange;
+
+std::function<void()> g_betweenRecordAndJournalReset; // set before a run starts
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::FrameworkHotfix, "HFPatchInfo", [] { g_betweenRecordAndJournalReset = nullptr; });
+
+std::string JournalPath() {
+    return HotfixService::PatchProgressRecordPath() + PatchProgressRecord::kJournalSuffix;
+}
+
 template <class List> std::vector<typename List::value_type> Copy(const List& list) {
     return std::vector<typename List::value_type>(list.begin(), list.end());
 }
 
 } // namespace
+
+void HFPatchInfo::SetBetweenRecordAndJournalResetForTests(std::function<void()> hook) {
+    g_betweenRecordAndJournalReset = std::move(hook);
+}
 
 HFPatchInfo::HFPatchInfo() = default;
 HFPatchInfo::~HFPatchInfo() = default;
@@ -117,6 +135,7 @@ void HFPatchInfo::StartPatch(const std::vector<DiffInfo>& infos, const std::stri
         Platform::Log::Error(kPatchOrderError + currentVersion + kPatchOrderParam + resVersion);
         return;
     }
+    m_unsaved = true; // also when the merge stops part-way
     current->AddPatchInfo(infos);
 }
 
@@ -139,7 +158,7 @@ void HFPatchInfo::FinishPatch(const DiffInfo& info) {
     Lock lock(m_mutex);
     HFPatchProgressInfo* current = Current();
     if (current && current->RemoveUnFinishPatchInfo(info))
-        SaveLocked();
+        JournalLocked(static_cast<std::uint8_t>(Change::FinishPatch), info);
 }
 
 void HFPatchInfo::PatchFailed(const DiffInfo& info) {
@@ -149,14 +168,14 @@ void HFPatchInfo::PatchFailed(const DiffInfo& info) {
         return;
     current->RemoveUnFinishPatchInfo(info);
     current->AddFailedPatchInfo(info);
-    SaveLocked();
+    JournalLocked(static_cast<std::uint8_t>(Change::PatchFailed), info);
 }
 
 void HFPatchInfo::FinishDownload(const DiffInfo& info) {
     Lock lock(m_mutex);
     HFPatchProgressInfo* current = Current();
     if (current && current->RemoveFailedPatchInfo(info))
-        SaveLocked();
+        JournalLocked(static_cast<std::uint8_t>(Change::FinishDownload), info);
 }
 
 void HFPatchInfo::EnterStep(PatchSubStep step) {
@@ -164,6 +183,7 @@ void HFPatchInfo::EnterStep(PatchSubStep step) {
     HFPatchProgressInfo* current = Current();
     if (!current)
         return;
+    m_unsaved = true;
     if (step == PatchSubStep::Patch) {
         if (current->PatchStep() == PatchSubStep::Unzip)
             current->SetPatchStep(PatchSubStep::Patch);
@@ -215,19 +235,57 @@ bool HFPatchInfo::SavePatchProgressInfo() {
 
 bool HFPatchInfo::SaveLocked() {
     try {
-        const std::vector<std::uint8_t> bytes = PatchProgressRecord::Build(*this);
+        std::vector<std::uint8_t> bytes = PatchProgressRecord::Build(*this);
         const std::string path = HotfixService::PatchProgressRecordPath();
         if (!Core::FileUtil::EnsureFolder(path)) {
             Platform::Log::Error(Core::FormatNumbered(kEnsureFolderFailed, {path}));
             return false;
         }
-        // Replaced, never deleted first: a crash leaves the old record or the new one, whole.
+        const std::string journalPath = JournalPath();
+        const std::vector<std::uint8_t> header = PatchProgressRecord::JournalHeader(bytes);
+        // The journal's header names the record it applies over. Replaced, never deleted first: a kill leaves the
+        // old record and its journal, or the new record (whose header the old journal does not match), whole.
+        // When the new record equals the one the journal applies over, the old journal would match it too, so
+        // the journal is emptied first: a kill in between leaves that record and no changes over it.
+        const bool sameRecord =
+            m_journal && m_journalBytes > static_cast<std::int64_t>(header.size()) && bytes == m_journalBase;
+        m_journal.reset();
+        if (sameRecord)
+            Platform::FileSystem::ReplaceAtomically(journalPath, header);
         Platform::FileSystem::ReplaceAtomically(path, bytes);
+        if (g_betweenRecordAndJournalReset)
+            g_betweenRecordAndJournalReset();
+        if (!sameRecord)
+            Platform::FileSystem::ReplaceAtomically(journalPath, header);
+        m_journal = std::make_unique<Platform::FileStream>(journalPath, Platform::FileMode::Append);
+        m_journalBytes = static_cast<std::int64_t>(header.size());
+        m_compactAt = std::max<std::int64_t>(kCompactBytes, static_cast<std::int64_t>(bytes.size() / 2));
+        m_journalBase = std::move(bytes);
+        m_unsaved = false;
         return true;
     } catch (const std::exception& e) {
+        m_journal.reset();
         Platform::Log::Error(std::string(kSaveFailed) + e.what());
         return false;
     }
+}
+
+bool HFPatchInfo::JournalLocked(std::uint8_t change, const DiffInfo& info) {
+    if (!m_journal || m_unsaved)
+        return SaveLocked();
+    try {
+        const std::vector<std::uint8_t> frame =
+            PatchProgressRecord::JournalFrame(static_cast<Change>(change), Current()->ResVersion(), info);
+        m_journal->Write(frame);
+        m_journal->Sync();
+        m_journalBytes += static_cast<std::int64_t>(frame.size());
+    } catch (const std::exception& e) {
+        // A partial frame may be left at the end: no further frame goes after it (the next change saves whole).
+        m_journal.reset();
+        Platform::Log::Error(std::string(kSaveFailed) + e.what());
+        return false;
+    }
+    return m_journalBytes < m_compactAt || SaveLocked();
 }
 
 bool HFPatchInfo::LoadProgressInfo() {
@@ -236,7 +294,18 @@ bool HFPatchInfo::LoadProgressInfo() {
         if (!Platform::FileSystem::Exists(path))
             return true;
         const std::vector<std::uint8_t> bytes = Platform::FileSystem::ReadAllBytes(path);
-        return LoadProgressInfo(bytes);
+        if (!LoadProgressInfo(bytes))
+            return false;
+        const std::string journalPath = JournalPath();
+        if (!Platform::FileSystem::Exists(journalPath))
+            return true;
+        const std::vector<std::uint8_t> journal = Platform::FileSystem::ReadAllBytes(journalPath);
+        Lock lock(m_mutex);
+        const PatchProgressRecord::JournalRead read = PatchProgressRecord::ReadJournal(journal, bytes, *this);
+        // A compaction leaves the record with an empty journal of its own; one that holds anything is folded in.
+        if (read.stale || read.changes > 0 || read.tornTail)
+            SaveLocked();
+        return true;
     } catch (const std::exception& e) {
         Platform::Log::Error(std::string(kLoadFailed) + e.what());
         return false;

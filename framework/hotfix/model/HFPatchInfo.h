@@ -8,8 +8,16 @@
 // before it lets go, so a change and its save are one step for every other thread (the patch step's result
 // consumer changes the model from a pool thread while re-downloads finish on the main thread). The getters
 // return copies taken under the lock, never the live lists.
+//
+// Saving: a finished, failed or re-downloaded change is appended to the record's journal (one small durable
+// write), every other change rewrites the whole record and empties the journal (a compaction). The journal is
+// also compacted once it holds more than half the record's bytes (at least kCompactBytes), when a version is closed and
+// at load when it holds anything, so a run costs a linear number of written bytes, and what was saved before a change
+// returned survives a kill at any point.
 #pragma once
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -21,6 +29,10 @@
 #include "framework/hotfix/error/HotfixException.h"
 #include "framework/hotfix/model/DiffInfo.h"
 #include "framework/hotfix/model/UnzipTask.h"
+
+namespace Platform {
+class FileStream;
+}
 
 namespace Vorex::Framework::Hotfix {
 
@@ -90,22 +102,41 @@ public:
     void ClearErrorInfo();
 
     // ---- Record ----
-    // Writes the record atomically; false (logged) on failure, the model unchanged.
+    // The journal is compacted once it holds more than half the record's bytes and at least this many.
+    static constexpr std::int64_t kCompactBytes = 64 * 1024;
+
+    // Writes the record atomically and empties the journal; false (logged) on failure, the model unchanged.
     bool SavePatchProgressInfo();
-    // Reads the record into this (empty) model; a missing file is true; a damaged one false (logged).
+    // Reads the record and replays its journal into this (empty) model, then compacts a journal that held
+    // anything; a missing record is true; a damaged record or journal false (logged), keeping what the record
+    // held and the journal's changes before the damage.
     bool LoadProgressInfo();
     // The same from bytes already read (the record file's content).
     bool LoadProgressInfo(std::span<const std::uint8_t> bytes);
+
+    // Called during a compaction once the new record is in place and before the journal is emptied, so a test
+    // can end the process exactly there. Reset with the process.
+    static void SetBetweenRecordAndJournalResetForTests(std::function<void()> hook);
 
 private:
     friend class PatchProgressRecord;
     HFPatchProgressInfo* Current() const;
     bool SaveLocked();
+    // Appends the change to the journal (a whole save when there is no journal to append to).
+    bool JournalLocked(std::uint8_t change, const DiffInfo& info);
 
     mutable std::mutex m_mutex;
     std::deque<std::unique_ptr<HFPatchProgressInfo>> patchProgressList; // under m_mutex
     std::vector<HotfixException> loadedErrorList;                       // under m_mutex
     std::vector<HotfixException> newErrorList;                          // under m_mutex
+    // The journal this model appends to (none until its first whole save), its size and the record under it.
+    std::unique_ptr<Platform::FileStream> m_journal; // under m_mutex
+    std::int64_t m_journalBytes = 0;                 // under m_mutex
+    std::int64_t m_compactAt = 0;                    // under m_mutex
+    std::vector<std::uint8_t> m_journalBase;         // under m_mutex
+    // A change not saved yet (StartPatch, EnterStep): journal frames apply over the saved state only, so the
+    // next change saves whole.
+    bool m_unsaved = false; // under m_mutex
 };
 
 } // namespace Vorex::Framework::Hotfix

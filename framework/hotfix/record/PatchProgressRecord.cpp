@@ -2,11 +2,13 @@
 
 #include <flatbuffers/flatbuffers.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "framework/core/crypto/CRC32Util.h"
 #include "framework/core/filesystem/VirtualPath.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/model/HFPatchProgressInfo.h"
@@ -49,6 +51,57 @@ std::vector<DiffInfo> ReadChanges(const flatbuffers::Vector<Offset<fb::DiffInfoF
                              Text(item->FileMd5()), item->FileSize(), Text(item->DownloadUrl()));
     return changes;
 }
+
+// ---- Journal bytes: little-endian integers, strings as u32 size then bytes ----
+
+constexpr std::uint8_t kJournalMagic[4] = {'V', 'H', 'F', 'J'};
+constexpr std::uint32_t kJournalFormat = 1;
+constexpr std::size_t kHeaderSize = 24; // magic, format, record size (u64), record CRC, header CRC
+constexpr std::size_t kFrameHead = 8;   // payload size, payload CRC
+
+std::uint32_t Crc(std::span<const std::uint8_t> bytes) {
+    return Vorex::CRC32Util::Crc32Algorithm::Compute(bytes);
+}
+
+void PutInt(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void PutText(std::vector<std::uint8_t>& out, const std::string& text) {
+    PutInt(out, text.size(), 4);
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+// Reads what PutInt and PutText wrote; raises kJournalDamaged when the bytes run out.
+class JournalBytes {
+public:
+    explicit JournalBytes(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+    std::uint64_t Int(int bytes) {
+        Need(static_cast<std::size_t>(bytes));
+        std::uint64_t value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value |= static_cast<std::uint64_t>(m_bytes[m_at + i]) << (8 * i);
+        m_at += static_cast<std::size_t>(bytes);
+        return value;
+    }
+    std::string Text() {
+        const std::size_t size = Int(4);
+        Need(size);
+        std::string text(reinterpret_cast<const char*>(m_bytes.data() + m_at), size);
+        m_at += size;
+        return text;
+    }
+    bool AtEnd() const { return m_at == m_bytes.size(); }
+
+private:
+    void Need(std::size_t size) const {
+        if (m_bytes.size() - m_at < size)
+            throw std::runtime_error(PatchProgressRecord::kJournalDamaged);
+    }
+    std::span<const std::uint8_t> m_bytes;
+    std::size_t m_at = 0;
+};
 
 } // namespace
 
@@ -122,6 +175,112 @@ void PatchProgressRecord::Read(std::span<const std::uint8_t> bytes, const std::s
             Platform::Log::Error(HFPatchInfo::kLoadedError + message);
         }
     }
+}
+
+void PatchProgressRecord::Replay(std::span<const std::uint8_t> payload, HFPatchInfo& into) {
+    using Change = JournalChange;
+    JournalBytes in(payload);
+    const auto change = static_cast<Change>(in.Int(1));
+    const std::string version = in.Text();
+    std::string path = in.Text();
+    std::string md5 = in.Text();
+    const auto size = static_cast<std::int64_t>(in.Int(8));
+    std::string url = in.Text();
+    const auto type = static_cast<PatchType>(static_cast<std::int16_t>(in.Int(2)));
+    if (!in.AtEnd())
+        throw std::runtime_error(kJournalDamaged);
+    const DiffInfo info(std::move(path), type, std::move(md5), size, std::move(url));
+    HFPatchProgressInfo* current = into.Current();
+    if (!current || current->ResVersion() != version)
+        throw std::runtime_error(kJournalMismatch);
+    // Each change was journaled only when it changed the entry, so one that changes nothing now does not belong.
+    bool applied = false;
+    switch (change) {
+    case Change::FinishPatch:
+        applied = current->RemoveUnFinishPatchInfo(info);
+        break;
+    case Change::PatchFailed:
+        current->RemoveUnFinishPatchInfo(info);
+        current->AddFailedPatchInfo(info); // raises for a path failed already, as the model's call does
+        applied = true;
+        break;
+    case Change::FinishDownload:
+        applied = current->RemoveFailedPatchInfo(info);
+        break;
+    default:
+        throw std::runtime_error(kJournalDamaged);
+    }
+    if (!applied)
+        throw std::runtime_error(kJournalMismatch);
+}
+
+std::vector<std::uint8_t> PatchProgressRecord::JournalHeader(std::span<const std::uint8_t> record) {
+    std::vector<std::uint8_t> header(std::begin(kJournalMagic), std::end(kJournalMagic));
+    PutInt(header, kJournalFormat, 4);
+    PutInt(header, record.size(), 8);
+    PutInt(header, Crc(record), 4);
+    PutInt(header, Crc(header), 4);
+    return header;
+}
+
+std::vector<std::uint8_t> PatchProgressRecord::JournalFrame(JournalChange change, const std::string& version,
+                                                            const DiffInfo& info) {
+    std::vector<std::uint8_t> payload;
+    PutInt(payload, static_cast<std::uint8_t>(change), 1);
+    PutText(payload, version);
+    PutText(payload, info.virtualPath);
+    PutText(payload, info.fileMd5);
+    PutInt(payload, static_cast<std::uint64_t>(info.fileSize), 8);
+    PutText(payload, info.downloadUrl);
+    PutInt(payload, static_cast<std::uint16_t>(info.patchType), 2);
+    std::vector<std::uint8_t> frame;
+    frame.reserve(kFrameHead + payload.size());
+    PutInt(frame, payload.size(), 4);
+    PutInt(frame, Crc(payload), 4);
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    return frame;
+}
+
+PatchProgressRecord::JournalRead PatchProgressRecord::ReadJournal(std::span<const std::uint8_t> journal,
+                                                                  std::span<const std::uint8_t> record,
+                                                                  HFPatchInfo& into) {
+    // The header is written whole (by an atomic replace), so a short or damaged one is damage, never a torn tail.
+    if (journal.size() < kHeaderSize ||
+        !std::equal(std::begin(kJournalMagic), std::end(kJournalMagic), journal.begin()))
+        throw std::runtime_error(kJournalDamaged);
+    JournalBytes header(journal.first(kHeaderSize));
+    header.Int(4);
+    const std::uint64_t format = header.Int(4);
+    const std::uint64_t recordSize = header.Int(8);
+    const std::uint64_t recordCrc = header.Int(4);
+    if (header.Int(4) != Crc(journal.first(kHeaderSize - 4)) || format != kJournalFormat)
+        throw std::runtime_error(kJournalDamaged);
+    JournalRead read;
+    if (recordSize != record.size() || recordCrc != Crc(record)) {
+        read.stale = true;
+        return read;
+    }
+    std::span<const std::uint8_t> rest = journal.subspan(kHeaderSize);
+    while (!rest.empty()) {
+        JournalBytes head(rest);
+        if (rest.size() < kFrameHead) {
+            read.tornTail = true;
+            break;
+        }
+        const std::uint64_t size = head.Int(4);
+        const std::uint64_t crc = head.Int(4);
+        if (size > rest.size() - kFrameHead) {
+            read.tornTail = true;
+            break;
+        }
+        const auto payload = rest.subspan(kFrameHead, size);
+        if (crc != Crc(payload))
+            throw std::runtime_error(kJournalDamaged);
+        Replay(payload, into);
+        ++read.changes;
+        rest = rest.subspan(kFrameHead + size);
+    }
+    return read;
 }
 
 } // namespace Vorex::Framework::Hotfix

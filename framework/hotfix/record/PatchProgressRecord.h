@@ -7,6 +7,14 @@
 // What the record keeps of a change: path, MD5, size, address and type; the first-package and every-package flags
 // and the tags are not kept (they matter only while a manifest is merged). Errors are kept as type and
 // BaseMessage: those of earlier runs first, then this run's; all of them read back as earlier runs' errors.
+//
+// The journal beside the record (record path + kJournalSuffix) holds the per-file changes made since the record
+// was last written whole, so one change costs one small durable append instead of a rewrite of the whole record.
+// It opens with a header naming the record it applies over (size and CRC-32): a journal whose record was
+// replaced since (a run killed between the record's rewrite and the journal's reset) is stale and not replayed.
+// Then one frame per change: payload size and CRC-32 (little-endian u32 each), then the payload (kind, the
+// entry's version, the change). A last frame that runs past the end is a torn append and is ignored; any other
+// damage is a read failure.
 // Threads: called by HFPatchInfo under its lock.
 #pragma once
 #include <cstdint>
@@ -20,14 +28,42 @@ namespace Vorex::Framework::Hotfix {
 
 class PatchProgressRecord {
 public:
-    // Failure texts of Read (logged after HFPatchInfo::kLoadFailed).
+    // Failure texts of Read and ReadJournal (logged after HFPatchInfo::kLoadFailed).
     static constexpr const char* kNotVerified = "the record is not a valid HFPatchInfoFB buffer";
+    static constexpr const char* kJournalDamaged = "the record's journal is damaged";
+    static constexpr const char* kJournalMismatch = "the record's journal does not match the record";
+    // The journal's file: the record's path followed by this.
+    static constexpr const char* kJournalSuffix = ".journal";
+
+    // The changes a journal frame holds; each is what the HFPatchInfo call of the same name does to the current
+    // entry.
+    enum class JournalChange : std::uint8_t { FinishPatch = 1, PatchFailed = 2, FinishDownload = 3 };
+
+    struct JournalRead {
+        bool stale = false;      // written over another record: nothing replayed
+        std::size_t changes = 0; // frames replayed
+        bool tornTail = false;   // a last, partly written frame was ignored
+    };
 
     static std::vector<std::uint8_t> Build(const HFPatchInfo& info);
     // Verifies `bytes`, then appends entry by entry and then the errors. Raises on a buffer that fails
     // verification (nothing read), a list that holds a virtual path twice, or an archive or unpack path that is
     // not under `writableRoot` (VirtualPath::ResolveReal); entries appended before the failure stay.
     static void Read(std::span<const std::uint8_t> bytes, const std::string& writableRoot, HFPatchInfo& into);
+
+    // An empty journal over the record `record` (its bytes as stored).
+    static std::vector<std::uint8_t> JournalHeader(std::span<const std::uint8_t> record);
+    // One frame: `change` of `info` in the entry of version `version`.
+    static std::vector<std::uint8_t> JournalFrame(JournalChange change, const std::string& version,
+                                                  const DiffInfo& info);
+    // Replays `journal` over `into`, which holds `record` as read. Raises (kJournalDamaged, kJournalMismatch) on a
+    // damaged header or frame, or a change the current entry cannot take; frames replayed before stay.
+    static JournalRead ReadJournal(std::span<const std::uint8_t> journal, std::span<const std::uint8_t> record,
+                                   HFPatchInfo& into);
+
+private:
+    // Applies one frame's payload to the current entry of `into`.
+    static void Replay(std::span<const std::uint8_t> payload, HFPatchInfo& into);
 };
 
 } // namespace Vorex::Framework::Hotfix

@@ -4,6 +4,7 @@
 #include "framework/hotfix/patch/HDiffPatch.h"
 #include "framework/hotfix/patch/HPatchUtils.h"
 #include "framework/hotfix/predownload/HotFixPreDownload.h"
+#include "framework/hotfix/record/PatchProgressRecord.h"
 #include "framework/hotfix/request/ControlDataRequester.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/steps/HotFixCheck.h"
@@ -33,6 +34,7 @@ const FixedText kNames[] = {
     {"DownloadTempFolder", HotfixService::DownloadTempFolder, "HotFixTemp/DownloadTemp"},
     {"LocalVerDataFile", HotfixService::LocalVerDataFile, "vorex-hf-data.json"},
     {"PatchProgressRecordFile", HotfixService::PatchProgressRecordFile, "vorex-hf-record-data.txt"},
+    {"PatchProgressJournalSuffix", PatchProgressRecord::kJournalSuffix, ".journal"},
     {"TempFileSuffix", HotfixService::TempFileSuffix, ".vorextemp"},
     {"FirstPackageName", HotfixService::FirstPackageName, "VorexFirstPackage__"},
     {"FullPackageName", HotfixService::FullPackageName, "VorexFullPackage__"},
@@ -53,6 +55,9 @@ const FixedText kModel[] = {
     {"RecordEnsureFolderFailed", HFPatchInfo::kEnsureFolderFailed, "EnsureFolder {0} failed"},
     {"RecordSaveFailed", HFPatchInfo::kSaveFailed, "save hotfix patch progress fail, exception:"},
     {"RecordLoadFailed", HFPatchInfo::kLoadFailed, "Load HFResVersionData Error : "},
+    {"RecordNotVerified", PatchProgressRecord::kNotVerified, "the record is not a valid HFPatchInfoFB buffer"},
+    {"JournalDamaged", PatchProgressRecord::kJournalDamaged, "the record's journal is damaged"},
+    {"JournalMismatch", PatchProgressRecord::kJournalMismatch, "the record's journal does not match the record"},
     {"RecordLoadedError", HFPatchInfo::kLoadedError, "--errorInfoFb.Message------"},
 };
 VOREX_PIN_FIXED_TEXTS(Model, kModel);

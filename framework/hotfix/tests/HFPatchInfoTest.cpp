@@ -9,6 +9,7 @@
 
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/record/PatchProgressRecord.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
 #include "platform/json/JsonException.h"
 #include "platform/testing/NamedCase.h"
@@ -53,11 +54,17 @@ protected:
         info.RecordPatchTask(configs);
         info.StartPatch(changes, "1.0.2");
     }
+    // True when the record was written (it is removed then) or the journal grew since the last call.
     bool RecordSaved() {
         const bool exists = std::filesystem::exists(RecordPath());
         std::filesystem::remove(RecordPath());
-        return exists;
+        const std::string journal = RecordPath() + PatchProgressRecord::kJournalSuffix;
+        const std::uintmax_t size = std::filesystem::exists(journal) ? std::filesystem::file_size(journal) : 0;
+        const bool appended = !exists && size > m_journalSize;
+        m_journalSize = size;
+        return exists || appended;
     }
+    std::uintmax_t m_journalSize = 0;
 };
 
 TEST_F(HFPatchInfoTest, RecordPatchTaskMakesOneUnzipTaskPerDistinctArchive) {

@@ -30,6 +30,7 @@
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/patch/HPatchUtils.h"
 #include "framework/hotfix/record/HFPatchInfoFB_generated.h"
+#include "framework/hotfix/record/PatchProgressRecord.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/steps/HotFixPatchBase.h"
 #include "framework/hotfix/steps/HotFixReDownload.h"
@@ -288,7 +289,8 @@ void Signal(const std::string& marker, const char* text) {
 // The child half of the killed-run cases: the update of the parent's release from 1, held at the point its
 // parent names ("download": the patch archive half sent; "unzip": the first archive unpacked; "patch": the
 // damaged base's whole copy requested; "record": a change recorded done, its file not yet moved; "allrecorded":
-// every change of the last version recorded done, the last file not yet moved), where the parent kills it.
+// every change of the last version recorded done, the last file not yet moved; "compaction": the record rewritten
+// whole over a journal that holds changes, the journal not yet emptied), where the parent kills it.
 TEST_F(HotfixUpdateTest, ChildRunsUntilKilled) {
     const char* stop = std::getenv(kChildStop);
     if (!stop)
@@ -326,6 +328,16 @@ TEST_F(HotfixUpdateTest, ChildRunsUntilKilled) {
                 info.GetFailedPatchTaskList().empty())
                 StopHere(marker);
         });
+    if (at == "compaction") {
+        const std::string journal = HotfixService::PatchProgressRecordPath() + PatchProgressRecord::kJournalSuffix;
+        const std::uintmax_t empty = PatchProgressRecord::JournalHeader({}).size();
+        HFPatchInfo::SetBetweenRecordAndJournalResetForTests([&, journal, empty] {
+            std::error_code none; // no journal yet at the first save
+            const std::uintmax_t size = fs::file_size(journal, none);
+            if (!none && size > empty)
+                StopHere(marker);
+        });
+    }
     const auto wait = m_player->Execute();
     // Mid-download, a resume must find bytes it keeps: the download service's own count of what is still missing
     // (which a resume fetches) is below the archive's size. A file with bytes is not enough: the downloader's
@@ -383,7 +395,8 @@ INSTANTIATE_TEST_SUITE_P(Killed, HotfixRestartTest,
                                            KillPoint{{"AfterTheFirstUnpack"}, "unzip", false},
                                            KillPoint{{"MidPatch"}, "patch", false},
                                            KillPoint{{"BetweenRecordAndMove"}, "record", false},
-                                           KillPoint{{"EveryChangeRecorded"}, "allrecorded", false}));
+                                           KillPoint{{"EveryChangeRecorded"}, "allrecorded", false},
+                                           KillPoint{{"DuringACompaction"}, "compaction", false}));
 
 // A run that ended after the last byte of 1_2 was written but before it was checked and moved leaves every byte in
 // its temporary: the next run fetches it only if those bytes do not match the archive's MD5.

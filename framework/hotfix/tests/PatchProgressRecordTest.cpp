@@ -16,6 +16,7 @@
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/record/PatchProgressRecord.h"
+#include "framework/hotfix/tests/ForcedEntry.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/NamedCase.h"
@@ -54,13 +55,8 @@ protected:
     }
     // A model with one pending version holding the given changes, and two errors.
     void Fill(HFPatchInfo& info, const std::vector<DiffInfo>& changes) {
-        HFPatchConfigData config;
-        config.Type = HotFixType::Force;
-        config.SourceVersion = "1.0.1";
-        config.TargetVersion = "1.0.2";
-        config.PatchMd5 = "0123456789abcdef0123456789abcdef";
-        config.PatchPath = "full.zip";
-        const std::vector<HFPatchConfigData> configs = {config};
+        const std::vector<HFPatchConfigData> configs = {
+            Vorex::Testing::ForcedEntry("1.0.1", "1.0.2", "full.zip", "0123456789abcdef0123456789abcdef")};
         info.RecordPatchTask(configs);
         info.StartPatch(changes, "1.0.2");
         info.EnterStep(PatchSubStep::Patch);
@@ -77,6 +73,7 @@ TEST_F(PatchProgressRecordTest, FlatcReadsWhatTheModelWrites) {
     HFPatchInfo info;
     Fill(info, {flagged, DiffInfo("b.txt", PatchType::REPLACE, "md5b", 0, "")});
     info.PatchFailed(DiffInfo("b.txt", PatchType::REPLACE));
+    ASSERT_TRUE(info.SavePatchProgressInfo()); // the failure went to the journal; this folds it into the record
 
     const nlohmann::json json = FlatcJson(ReadFileBytes(RecordPath()));
     const auto& entry = json.at("UnFinishedPatchProgress").at(0);
