@@ -13,6 +13,7 @@
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/patch/HDiffPatch.h"
 #include "framework/hotfix/service/HotfixService.h"
+#include "platform/engine/MainThread.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/threading/PoolTask.h"
@@ -44,8 +45,10 @@ void HPatchUtils::SetBetweenRecordAndMoveForTests(std::function<void(const DiffI
 }
 
 HPatchUtils::~HPatchUtils() {
-    if (m_quitRegistered && !Core::VorexCore::IsApplicationQuit())
-        Core::VorexCore::Instance().UnRegisterOnApplicationQuit(m_quitHandler);
+    // The last owner may be a pool task; a hub that went away without a quit took the handler with it.
+    if (m_quitRegistered && !Core::VorexCore::IsApplicationQuit() && Platform::IsMainThread())
+        if (const auto hub = m_hub.lock())
+            hub->UnRegisterOnApplicationQuit(m_quitHandler);
 }
 
 void HPatchUtils::Init(HFPatchInfo& model_, std::vector<DiffInfo> changes_, std::function<void()> onFinish_,
@@ -70,9 +73,23 @@ void HPatchUtils::Start() {
         onFinish();
         return;
     }
-    Core::VorexCore::Instance().RegisterOnApplicationQuit(m_quitHandler);
+    const auto hub = Core::VorexCore::InstancePtr();
+    m_hub = hub;
+    if (!m_quitRegistered)
+        hub->RegisterOnApplicationQuit(m_quitHandler);
     m_quitRegistered = true;
+    m_runEnded.Reset();
     Platform::ThreadPool::QueueUserWorkItem([self = shared_from_this()] { self->Run(); });
+}
+
+void HPatchUtils::Stop() {
+    cancel.Cancel();
+    consumerWake.Wake();
+    m_runEnded.WaitOne();
+    if (m_quitRegistered && !Core::VorexCore::IsApplicationQuit())
+        if (const auto hub = m_hub.lock())
+            hub->UnRegisterOnApplicationQuit(m_quitHandler);
+    m_quitRegistered = false;
 }
 
 HPatchUtils::Tasks HPatchUtils::StartedTasks() const {
@@ -91,17 +108,16 @@ void HPatchUtils::Run() {
     }
     const Platform::CancellationToken token = cancel.Token();
     std::vector<Platform::PoolTask> workers;
-    int n = threadCount - 1;
-    if (!builtinQueue.IsEmpty()) {
+    const bool builtin = !builtinQueue.IsEmpty();
+    const int general = generalQueue.IsEmpty() ? 0 : threadCount - (builtin ? 2 : 1);
+    m_workersLeft = (builtin ? 1 : 0) + general;
+    if (builtin) {
         workers.push_back(Platform::PoolTaskFactory::StartNew([this] { Worker(true); }, token));
         ++m_builtinWorkers;
-        n = threadCount - 2;
     }
-    if (!generalQueue.IsEmpty()) {
-        for (int i = 0; i < n; ++i) {
-            workers.push_back(Platform::PoolTaskFactory::StartNew([this] { Worker(false); }, token));
-            ++m_generalWorkers;
-        }
+    for (int i = 0; i < general; ++i) {
+        workers.push_back(Platform::PoolTaskFactory::StartNew([this] { Worker(false); }, token));
+        ++m_generalWorkers;
     }
     // The consumer waits for the workers' results, so it is waited for last (see PoolTask::WaitAll).
     workers.push_back(Platform::PoolTaskFactory::StartNew([this] { Consumer(); }, token));
@@ -112,16 +128,20 @@ void HPatchUtils::Run() {
         Platform::Log::Error(FormatNumbered(kExecutePatchError, {e.what()}));
         SetErrorOnce(HotfixError::Exception);
     }
-    if (Core::VorexCore::IsApplicationQuit())
-        return;
-    // Every task has ended: the rest belongs to the main thread.
-    Core::VorexCore::Instance().AddMainThreadTask([self = shared_from_this()] {
-        if (self->m_quitRegistered) {
-            Core::VorexCore::Instance().UnRegisterOnApplicationQuit(self->m_quitHandler);
-            self->m_quitRegistered = false;
-        }
-        self->onFinish();
-    });
+    // Every task has ended: the rest belongs to the main thread, unless the run was cancelled (nobody waits for
+    // it then, and the hub may be gone).
+    if (!cancel.IsCancellationRequested())
+        if (const auto hub = m_hub.lock())
+            hub->AddMainThreadTask([self = shared_from_this()] {
+                if (self->cancel.IsCancellationRequested())
+                    return; // stopped after this was posted
+                if (self->m_quitRegistered) {
+                    Core::VorexCore::Instance().UnRegisterOnApplicationQuit(self->m_quitHandler);
+                    self->m_quitRegistered = false;
+                }
+                self->onFinish();
+            });
+    m_runEnded.Set();
 }
 
 void HPatchUtils::SetErrorOnce(HotfixError value) {
@@ -135,7 +155,16 @@ void HPatchUtils::Processed() {
     consumerWake.Wake();
 }
 
+void HPatchUtils::Ended() {
+    m_workersLeft.fetch_sub(1);
+    consumerWake.Wake();
+}
+
 void HPatchUtils::Worker(bool builtin) {
+    struct EndGuard {
+        HPatchUtils& self;
+        ~EndGuard() { self.Ended(); }
+    } endGuard{*this};
     Platform::ConcurrentQueue<DiffInfo>& queue = builtin ? builtinQueue : generalQueue;
     const Platform::CancellationToken token = cancel.Token();
     DiffInfo change;
@@ -185,8 +214,11 @@ void HPatchUtils::OnResult(const DiffInfo& change, HDiffPatchResult result, cons
 
 void HPatchUtils::Consumer() {
     const Platform::CancellationToken token = cancel.Token();
+    const auto allHandled = [this] {
+        return processedCount.load() >= totalCount || (Error() != HotfixError::Null && m_workersLeft.load() == 0);
+    };
     while (true) {
-        if (processedCount.load() >= totalCount && resultQueue.IsEmpty())
+        if (allHandled() && resultQueue.IsEmpty())
             return;
         PatchResult result;
         while (resultQueue.TryDequeue(result)) {
@@ -210,14 +242,12 @@ void HPatchUtils::Consumer() {
                 return;
             }
         }
-        if (Error() != HotfixError::Null || token.IsCancellationRequested())
+        if (token.IsCancellationRequested())
             return;
-        // Woken by every result and every handled change; the time only bounds a wait that nothing ends.
+        // Woken by every result, every handled change and every worker's end; the time only bounds a wait that
+        // nothing ends.
         consumerWake.WaitUntil(
-            [this] {
-                return !resultQueue.IsEmpty() || processedCount.load() >= totalCount || Error() != HotfixError::Null ||
-                       cancel.IsCancellationRequested();
-            },
+            [&] { return !resultQueue.IsEmpty() || allHandled() || cancel.IsCancellationRequested(); },
             std::chrono::milliseconds(100));
     }
 }

@@ -6,10 +6,14 @@
 // (FinishPatch, then the move into place; PatchFailed for a failed diff, which the patch step re-downloads).
 // A failed DELETE, NEW or REPLACE, or an exception, sets Error to Exception; a full disk sets HardDiskFull; either
 // stops the workers. The run uses at most ThreadCount tasks: the processor count, but 3 below 4 processors.
-// onFinish runs on the main thread when every task has ended; the application's quit cancels the run.
-// Threads: Init, Start and the quit handler on the main thread; Error and FinishedCount from any thread. The
-// consumer is the only task that changes the model; the model's lock keeps it apart from the main thread's
-// re-download completions.
+// After an error the workers take no new change, but the consumer records every result of the changes they
+// held: a new file already moved out of the unpack folder must not be tried again.
+// onFinish runs on the main thread when every task has ended; the application's quit cancels the run, and so
+// does Stop, which also waits for every task to end (the owner calls it before the model goes). A cancelled run
+// calls no onFinish, and no task touches the core's hub.
+// Threads: Init, Start, Stop and the quit handler on the main thread; Error, FinishedCount and IsCancelled from
+// any thread. The consumer is the only task that changes the model; the model's lock keeps it apart from the
+// main thread's re-download completions.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -25,7 +29,12 @@
 #include "framework/hotfix/model/DiffInfo.h"
 #include "platform/threading/CancellationToken.h"
 #include "platform/threading/ConcurrentQueue.h"
+#include "platform/threading/Events.h"
 #include "platform/threading/Sleeper.h"
+
+namespace Vorex::Core {
+class VorexCore;
+}
 
 namespace Vorex::Framework::Hotfix {
 
@@ -61,6 +70,9 @@ public:
     void Init(HFPatchInfo& model, std::vector<DiffInfo> changes, std::function<void()> onFinish,
               std::optional<std::unordered_set<std::string>> subPackageFiles);
     void Start();
+    // Cancels a started run and returns once its tasks have ended. Safe to call again, or before any start.
+    void Stop();
+    bool IsCancelled() const { return cancel.IsCancellationRequested(); }
     HotfixError Error() const { return static_cast<HotfixError>(error.load()); }
     std::int64_t FinishedCount() const { return finishedCount.load(); }
     int ThreadCount() const { return threadCount; }
@@ -77,6 +89,7 @@ private:
     void OnResult(const DiffInfo& change, HDiffPatchResult result, const std::string& output);
     void SetErrorOnce(HotfixError value);
     void Processed();
+    void Ended();
 
     std::atomic<std::int64_t> processedCount{0};
     std::atomic<std::int64_t> finishedCount{0};
@@ -91,7 +104,10 @@ private:
     HFPatchInfo* model = nullptr;
     int threadCount = 0;
     Platform::CancellationTokenSource cancel;
-    Platform::Sleeper consumerWake; // woken by every result and every handled change
+    std::weak_ptr<Core::VorexCore> m_hub; // taken on the main thread: Run's tail posts through it, never finds it
+    Platform::ManualResetEvent m_runEnded{true};
+    std::atomic<int> m_workersLeft{0}; // the consumer ends on an error only once no worker holds a change
+    Platform::Sleeper consumerWake;    // woken by every result, every handled change and every worker's end
     Core::Action m_quitHandler;
     bool m_quitRegistered = false;
     std::atomic<int> m_consumers{0}, m_builtinWorkers{0}, m_generalWorkers{0};

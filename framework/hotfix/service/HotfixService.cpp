@@ -163,6 +163,8 @@ HotfixService::HotfixService() {
 
 HotfixService::~HotfixService() {
     *m_alive = false;
+    // The step goes before the model: a patch step stops its executor, whose tasks write into the model.
+    m_currentStep.reset();
     if (!m_updateRegistered || Core::VorexCore::IsApplicationQuit())
         return;
     try {

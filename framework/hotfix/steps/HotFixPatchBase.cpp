@@ -60,7 +60,11 @@ HotFixPatchBase::HotFixPatchBase(HotfixService& service_, HotfixStep step_) : Ho
     unzipTempReal = HotfixService::WritableRealPath(HotfixService::UnzipTempFolder);
 }
 
-HotFixPatchBase::~HotFixPatchBase() = default;
+HotFixPatchBase::~HotFixPatchBase() {
+    // The executor's tasks write into the service's model: they end before the step (and the model) can go.
+    if (executor)
+        executor->Stop();
+}
 
 void HotFixPatchBase::Later(std::function<void()> then) {
     std::weak_ptr<HotfixStepBase> weak = weak_from_this();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -397,6 +398,58 @@ INSTANTIATE_TEST_SUITE_P(Killed, HotfixRestartTest,
                                            KillPoint{{"BetweenRecordAndMove"}, "record", false},
                                            KillPoint{{"EveryChangeRecorded"}, "allrecorded", false},
                                            KillPoint{{"DuringACompaction"}, "compaction", false}));
+
+// The engine goes down, with or without a quit, while the executor holds a change recorded done and not yet
+// moved: the service's teardown waits for the executor's tasks (none writes into the freed record or reaches for
+// the hub), and the next run ends in the reference tree.
+struct EngineDown : Vorex::Testing::NamedCase {
+    bool quit;
+};
+
+class HotfixEngineDownTest : public HotfixUpdateTest, public ::testing::WithParamInterface<EngineDown> {};
+
+TEST_P(HotfixEngineDownTest, MidPatchTheTeardownWaitsForTheExecutorAndTheNextRunResumes) {
+    const Release release = WriteRelease(m_dir);
+    ASSERT_FALSE(HasFailure());
+    Launch(release.v1, release.writable);
+    std::atomic<bool> held{false}, released{false}, serviceGone{false}, goneWhileHeld{false};
+    std::atomic<const HPatchUtils*> executor{nullptr};
+    HPatchUtils::SetBetweenRecordAndMoveForTests([&](const DiffInfo& change) {
+        if (change.virtualPath != "w/writable.bin" || held.exchange(true))
+            return;
+        // Held until the run is cancelled or the service is gone, whichever the teardown brings first.
+        Vorex::Testing::WaitUntil([&] {
+            const HPatchUtils* running = executor.load();
+            return serviceGone.load() || (running && running->IsCancelled());
+        });
+        goneWhileHeld = serviceGone.load();
+        released = true;
+    });
+    const auto wait = m_player->Execute();
+    ASSERT_TRUE(RunUntil([&] { return held.load() || !wait->KeepWaiting(); }));
+    ASSERT_TRUE(held) << "the update ended before the executor held its change";
+    const auto* step = dynamic_cast<const HotFixPatchBase*>(m_player->CurrentStep());
+    ASSERT_TRUE(step && step->Executor());
+    executor = step->Executor();
+
+    if (GetParam().quit)
+        m_engine->Quit();
+    m_player.reset();
+    serviceGone = true;
+    m_engine.reset();
+    ASSERT_TRUE(Vorex::Testing::WaitUntil([&] { return released.load(); }));
+    EXPECT_FALSE(goneWhileHeld) << "the service went while its executor still held a change";
+
+    Vorex::Testing::FreshProcess(); // the next run is a new process, without the quit
+    Launch(release.v1);
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_TRUE(m_player->errors.empty());
+    ExpectVersion3(release.v3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Down, HotfixEngineDownTest,
+                         ::testing::Values(EngineDown{{"AfterAQuit"}, true}, EngineDown{{"WithoutAQuit"}, false}),
+                         Vorex::Testing::CaseName{});
 
 // A run that ended after the last byte of 1_2 was written but before it was checked and moved leaves every byte in
 // its temporary: the next run fetches it only if those bytes do not match the archive's MD5.
