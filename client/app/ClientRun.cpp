@@ -32,6 +32,7 @@
 #include "framework/core/utility/PathUtil.h"
 #include "framework/hotfix/error/HotfixEnums.h"
 #include "framework/hotfix/version/ResVersionData.h"
+#include "platform/async/Routine.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainThread.h"
@@ -156,9 +157,16 @@ public:
         auto controller = root->GetChild(0)->GetSceneObject()->GetComponent<Vorex::Shell::TarselHotfixController>();
         if (!controller || !controller->hotfix)
             return;
+        m_controller = controller;
         m_followed = controller->hotfix;
         m_followed->RegistOnProcess({this, [this](Vorex::Framework::Hotfix::HotfixStep step, std::int64_t current,
                                                   std::int64_t) { OnProcess(step, current); }});
+    }
+
+    // The update has finished and the patch screen's code loading has ended, without the game (it was refused).
+    bool EndedWithoutTheGame() const {
+        const auto controller = m_controller.lock();
+        return m_followed && controller && !controller->hotfix && !Platform::HasRunningRoutines(*controller);
     }
 
 private:
@@ -182,6 +190,7 @@ private:
     std::string m_killAt;
     bool m_quiet;
     std::function<bool()> m_downloadKillPoint;
+    std::weak_ptr<Vorex::Shell::TarselHotfixController> m_controller;
     std::shared_ptr<Vorex::Shell::TarselHotfixService> m_followed;
     std::string m_lastStep;
 };
@@ -200,7 +209,8 @@ bool StartThroughEntry(Platform::Engine& engine, const std::string& killAt, bool
     if (!quiet)
         PrintLine("entry: Main placed; start-up runs");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartDeadlineSeconds);
-    while (!Vorex::Shell::CodeLoader::Update && std::chrono::steady_clock::now() < deadline) {
+    while (!Vorex::Shell::CodeLoader::Update && !follower.EndedWithoutTheGame() &&
+           std::chrono::steady_clock::now() < deadline) {
         engine.Step(1.0f / 60);
         follower.Poll();
     }
@@ -256,13 +266,15 @@ ClientOptions ParseClientOptions(int argc, char** argv, const std::string& progr
             options.server = next();
         else if (arg == "--kill-at")
             options.killAt = next();
+        else if (arg == "--served" && !acceptServer)
+            options.served = next();
         else if (arg == "--verbose")
             options.verbose = true;
         else {
             std::fprintf(stderr,
                          "usage: %s [--seconds S] [--package built-in.zip] [--root folder] %s[--content "
                          "served-folder] [--kill-at STEP] [--verbose]\n",
-                         program.c_str(), acceptServer ? "[--server URL] " : "");
+                         program.c_str(), acceptServer ? "[--server URL] " : "[--served folder] ");
             std::exit(2);
         }
     }
@@ -330,9 +342,16 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     PrintLine("package: " + std::to_string(entries.size()) + " entries");
     for (auto& name : entries)
         PrintLine("package:   " + name);
+    // A run that fails from here on still quits the application, as the process's end does on a device: what
+    // the start-up registered leaves with the hub, not at the process's exit.
+    const auto quitWith = [&](int code) {
+        engine.Quit();
+        Platform::BuiltinPackage::Close();
+        return code;
+    };
     if (!startError.empty() || (release && !entryStarted)) {
         PrintLine("framework: start failed: " + (startError.empty() ? "the entry did not reach the game" : startError));
-        return 1;
+        return quitWith(1);
     }
     if (release) {
         const auto version = Vorex::Framework::Hotfix::ResVersionData::Load();
@@ -381,12 +400,12 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     });
 
     if (source && !release && !DownloadContent(engine, source))
-        return 1;
+        return quitWith(1);
     if (!RunAssetSteps(engine))
-        return 1;
+        return quitWith(1);
     if (source && !source->subpackageUrl.empty()) {
         if (!RunSubpackageSteps(engine, source->subpackageUrl))
-            return 1;
+            return quitWith(1);
     } else {
         PrintLine("subpackage: no chunk file server given; the subpackage steps are skipped");
     }
@@ -398,10 +417,9 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     if (!*workerDone)
         PrintLine("task: the worker result did not arrive");
 
-    engine.Quit();
+    const int code = quitWith(*workerDone ? 0 : 1);
     PrintLine("core: application quit " + std::string(Vorex::Core::VorexCore::IsApplicationQuit() ? "yes" : "no"));
-    Platform::BuiltinPackage::Close();
-    return *workerDone ? 0 : 1;
+    return code;
 }
 
 } // namespace

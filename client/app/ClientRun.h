@@ -33,6 +33,8 @@ struct ClientOptions {
     std::string content;
     // Base URL of a content server to download from (vorex-client's --server); empty: none.
     std::string server;
+    // The folder the main job's content server serves (vorex-main-job's --served); empty: the build's samples.
+    std::string served;
     bool verbose = false;
     // An update step ("Download", "Unzip", "Patch"): the run ends itself with SIGKILL once that step has made
     // progress (or, for the download, at the source's own point: see DownloadSource), so that a later run shows it
@@ -71,13 +73,15 @@ void PrintLine(const std::string& line);
 std::vector<ContentFile> ListContentFiles(const std::string& root);
 
 // Reads the client programs' command line: --seconds S, --package built-in.zip, --root folder,
-// --content served-folder, --kill-at STEP, --verbose, and --server URL where `acceptServer`. A wrong command line
+// --content served-folder, --kill-at STEP, --verbose, and --server URL where `acceptServer` (--served folder
+// where not). A wrong command line
 // prints the usage of `program` and exits with 2.
 ClientOptions ParseClientOptions(int argc, char** argv, const std::string& program, bool acceptServer);
 
 // Places the scene's entry object as a build does (Main with its start-up bar and canvas) and runs frames until the
 // game's code has started (its delegates are installed): the framework, the patch screen, the update and the
-// verified code on the way. False when the start-up does not get there within its deadline. `killAt`: see
+// verified code on the way. False when the start-up does not get there: the code loading ended without the game
+// (the code was refused), or its deadline passed. `killAt`: see
 // ClientOptions, `downloadKillPoint`: see DownloadSource; `quiet` prints nothing.
 bool StartThroughEntry(Platform::Engine& engine, const std::string& killAt = {}, bool quiet = false,
                        std::function<bool()> downloadKillPoint = {});

@@ -165,4 +165,9 @@ bool IsRoutineRunning(const RoutineHandle& handle) {
     return scheduler && scheduler->IsRoutineRunning(handle.Id());
 }
 
+bool HasRunningRoutines(const Behaviour& owner) {
+    auto* scheduler = detail::AsyncScheduler::TryCurrent();
+    return scheduler && scheduler->HasRunningRoutines(&owner);
+}
+
 } // namespace Platform

@@ -199,6 +199,8 @@ void StopAllRoutines(const Behaviour& owner);
 void StopAllRoutines(const std::shared_ptr<Behaviour>& owner);
 // True while the routine has not ended.
 bool IsRoutineRunning(const RoutineHandle& handle);
+// True while some routine started on `owner` has not ended.
+bool HasRunningRoutines(const Behaviour& owner);
 
 namespace detail {
 

@@ -34,7 +34,8 @@ struct OpenBundles {
     std::set<std::string> names;
 };
 OpenBundles& Open() {
-    static OpenBundles open;
+    // Never destroyed: a bundle kept alive by another static closes itself from its destructor at exit.
+    static OpenBundles& open = *new OpenBundles;
     return open;
 }
 [[maybe_unused]] const bool kResetRegistered = ProcessReset::Register(ProcessReset::Layer::Platform, "AssetBundle", [] {

@@ -26,9 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // For a run killed during the download: the server stalls the patch archive halfway, and the run is at its point
-// once the stall holds the client, the request log has the archive's request and some of its bytes are on disk.
-std::function<bool()> MidDownload(Vorex::Tools::ContentServer& server, const std::string& root) {
-    const fs::path served = VOREX_SAMPLE_SERVED;
+// once the stall holds the client and the request log has the archive's request. (Whether the bytes before the
+// stall have reached the disk by then is the downloader's affair: the next run resumes or fetches again.)
+std::function<bool()> MidDownload(Vorex::Tools::ContentServer& server, const fs::path& served) {
     const fs::path archive = served / "release/patches/1_2.zip";
     const std::string path = "/" + archive.lexically_relative(served).generic_string();
     std::error_code ec;
@@ -38,18 +38,11 @@ std::function<bool()> MidDownload(Vorex::Tools::ContentServer& server, const std
         return [] { return false; };
     }
     server.AddFault({.kind = Vorex::Tools::ContentServerFault::Stall, .path = path, .afterBytes = size / 2});
-    const fs::path downloads = fs::path(root) / "files/OuterPackage/HotFixTemp/DownloadTemp";
-    return [&server, path, downloads] {
+    return [&server, path] {
         if (server.ActiveStalls() == 0)
             return false;
         const auto requests = server.Requests();
-        if (std::none_of(requests.begin(), requests.end(), [&](const auto& r) { return r.path == path; }))
-            return false;
-        std::error_code ec;
-        for (const auto& entry : fs::recursive_directory_iterator(downloads, ec))
-            if (entry.is_regular_file(ec) && entry.file_size(ec) > 0)
-                return true;
-        return false;
+        return std::any_of(requests.begin(), requests.end(), [&](const auto& r) { return r.path == path; });
     };
 }
 
@@ -59,7 +52,8 @@ int main(int argc, char** argv) {
     using namespace Vorex::Client;
     const ClientOptions options = ParseClientOptions(argc, argv, "vorex-main-job", false);
     // Served where the package installed under the root by an earlier run expects its update server, if there is one.
-    Vorex::Tools::ContentServerOptions serverOptions{VOREX_SAMPLE_SERVED};
+    const std::string served = options.served.empty() ? VOREX_SAMPLE_SERVED : options.served;
+    Vorex::Tools::ContentServerOptions serverOptions{served};
     serverOptions.port = InstalledReleasePort(options.package, options.root);
     auto server = std::make_unique<Vorex::Tools::ContentServer>(serverOptions);
     Vorex::Tools::ContentServer chunks(Vorex::Tools::ContentServerOptions{VOREX_SAMPLE_CHUNKS});
@@ -75,10 +69,10 @@ int main(int argc, char** argv) {
             started = server->Start();
         }
         if (!started) {
-            PrintLine(std::string("update: the content server could not start over ") + VOREX_SAMPLE_SERVED);
+            PrintLine("update: the content server could not start over " + served);
             return std::nullopt;
         }
-        PrintLine("update: content server on " + server->BaseUrl() + " serving " + VOREX_SAMPLE_SERVED);
+        PrintLine("update: content server on " + server->BaseUrl() + " serving " + served);
         if (!chunks.Start()) {
             PrintLine(std::string("download: no subpackage chunk files served from ") + VOREX_SAMPLE_CHUNKS);
             return std::nullopt;
@@ -86,7 +80,7 @@ int main(int argc, char** argv) {
         PrintLine("download: subpackage chunk files on " + chunks.BaseUrl() + " serving " + VOREX_SAMPLE_CHUNKS);
         DownloadSource source{server->BaseUrl(), {}, server->BaseUrl(), chunks.BaseUrl()};
         if (options.killAt == "Download")
-            source.downloadKillPoint = MidDownload(*server, options.root);
+            source.downloadKillPoint = MidDownload(*server, served);
         return source;
     });
     chunks.Stop();

@@ -381,9 +381,18 @@ std::string AssetBundleLoader::MapPath(const std::string& path) const {
 
 std::string AssetBundleLoader::LoadPrologue(const std::string& rawPath) const {
     auto path = MapPath(rawPath);
-    // A load of a file that an optional-package deletion is about to remove stops that deletion first.
-    if (_setting->useSubPackage)
-        VorexSubPackageHelper::Instance().CheckAndStopDeleteing(path);
+    // A load of a file that an optional-package deletion is about to remove stops that deletion first. The
+    // deletion names resource files, and an asset's files are its bundle and the bundles that bundle needs.
+    if (_setting->useSubPackage) {
+        auto& helper = VorexSubPackageHelper::Instance();
+        helper.CheckAndStopDeleteing(path);
+        std::optional<std::string> abName, assetName;
+        if (helper.IsDeleting() && AssetBundleUtils::TryGetAssetBundleName(path, abName, assetName) && abName) {
+            helper.CheckAndStopDeleteing(*abName);
+            for (const auto& dependency : AssetBundleUtils::GetAllDependencies(*abName))
+                helper.CheckAndStopDeleteing(dependency);
+        }
+    }
     return path;
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "framework/asset/loader/AssetTypes.h"
+#include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/asset/optional/DefaultAssetDeleteHelperProvider.h"
@@ -27,18 +28,6 @@ std::unique_ptr<VorexSubPackageHelper>& Slot() {
 const bool kResetRegistered =
     Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkAsset, "VorexSubPackageHelper",
                                      [] { VorexSubPackageHelper::ResetForTests(); });
-
-const char* LoaderTypeName(AssetLoaderType type) {
-    switch (type) {
-    case AssetLoaderType::AssetBundle:
-        return "AssetBundle";
-    case AssetLoaderType::Resources:
-        return "Resources";
-    case AssetLoaderType::EditorAssets:
-        return "EditorAssets";
-    }
-    return "Unknown";
-}
 
 bool Contains(const std::set<std::string>& set, const std::string& value) {
     return set.find(value) != set.end();
@@ -83,7 +72,7 @@ bool VorexSubPackageHelper::InitSettings() {
         return false;
     }
     if (setting->assetLoaderType != AssetLoaderType::AssetBundle) {
-        Platform::Log::Error(std::string(kWrongLoaderType) + LoaderTypeName(setting->assetLoaderType) +
+        Platform::Log::Error(std::string(kWrongLoaderType) + AssetDumpHelper::LoaderTypeName(setting->assetLoaderType) +
                              kWrongLoaderTypeEnd);
         return false;
     }
@@ -120,32 +109,40 @@ void VorexSubPackageHelper::SetProvider(std::shared_ptr<IOptionalPackageHelperPr
     _provider = std::move(provider);
 }
 
-template <typename List, typename Cb> static int AddHandler(List& list, int& nextId, Cb cb) {
+// Handlers may be added and removed from any thread; the main thread walks a copy taken under the same lock.
+template <typename List, typename Cb> static int AddHandler(std::mutex& lock, List& list, int& nextId, Cb cb) {
+    std::lock_guard guard(lock);
     list.emplace_back(++nextId, std::move(cb));
     return nextId;
 }
 
-template <typename List> static void RemoveHandler(List& list, int id) {
+template <typename List> static void RemoveHandler(std::mutex& lock, List& list, int id) {
+    std::lock_guard guard(lock);
     std::erase_if(list, [id](const auto& entry) { return entry.first == id; });
 }
 
+template <typename List> static List CopyHandlers(std::mutex& lock, const List& list) {
+    std::lock_guard guard(lock);
+    return list;
+}
+
 int VorexSubPackageHelper::RegisterRequiredPackageDownloadCallback(RequiredProgress cb) {
-    return AddHandler(_onRequiredDownloadProgress, _nextId, std::move(cb));
+    return AddHandler(_eventLock, _onRequiredDownloadProgress, _nextId, std::move(cb));
 }
 void VorexSubPackageHelper::UnregisterRequiredPackageDownloadCallback(int id) {
-    RemoveHandler(_onRequiredDownloadProgress, id);
+    RemoveHandler(_eventLock, _onRequiredDownloadProgress, id);
 }
 int VorexSubPackageHelper::RegisterOptionalPackageDownloadCallback(OptionalProgress cb) {
-    return AddHandler(_onOptionalDownloadProgress, _nextId, std::move(cb));
+    return AddHandler(_eventLock, _onOptionalDownloadProgress, _nextId, std::move(cb));
 }
 void VorexSubPackageHelper::UnregisterOptionalPackageDownloadCallback(int id) {
-    RemoveHandler(_onOptionalDownloadProgress, id);
+    RemoveHandler(_eventLock, _onOptionalDownloadProgress, id);
 }
 int VorexSubPackageHelper::RegisterDeleteExceptionCallback(DeleteException cb) {
-    return AddHandler(_onDeleteException, _nextId, std::move(cb));
+    return AddHandler(_eventLock, _onDeleteException, _nextId, std::move(cb));
 }
 void VorexSubPackageHelper::UnregisterDeleteExceptionCallback(int id) {
-    RemoveHandler(_onDeleteException, id);
+    RemoveHandler(_eventLock, _onDeleteException, id);
 }
 
 void VorexSubPackageHelper::RegisterLog(std::function<void(const std::string&)> logFunc) {
@@ -177,8 +174,8 @@ const std::set<std::string>& VorexSubPackageHelper::AllOptionalTags() {
 }
 
 void VorexSubPackageHelper::RaiseDeleteException(const std::exception& e) {
-    auto handlers = _onDeleteException; // a handler may unregister itself
-    for (auto& [id, cb] : handlers)
+    const auto handlers = CopyHandlers(_eventLock, _onDeleteException); // a handler may unregister itself
+    for (const auto& [id, cb] : handlers)
         cb(e);
 }
 
@@ -260,15 +257,15 @@ void VorexSubPackageHelper::OnProgress(double current, double total, double spee
     }
     const auto& first = tags.front();
     if (Contains(AllOptionalTags(), first)) {
-        auto handlers = _onOptionalDownloadProgress;
-        for (auto& [id, cb] : handlers)
+        const auto handlers = CopyHandlers(_eventLock, _onOptionalDownloadProgress);
+        for (const auto& [id, cb] : handlers)
             cb(current, total, speed, state, error, first);
         if (state == SubpackageState::DownloadingError || state == SubpackageState::Abort ||
             state == SubpackageState::Complete)
             _downloadingOptionalTags.erase(first);
     } else {
-        auto handlers = _onRequiredDownloadProgress;
-        for (auto& [id, cb] : handlers)
+        const auto handlers = CopyHandlers(_eventLock, _onRequiredDownloadProgress);
+        for (const auto& [id, cb] : handlers)
             cb(current, total, speed, state, error);
     }
 }

@@ -4,12 +4,14 @@
 // complete and deletes the files of unneeded ones, a slice per frame under a real-time budget, sparing files other
 // live tags share, files in the built-in package or the bundle cache, and (with the access-time check) files used
 // recently. A running deletion is broken by a load of one of its files or a download of one of its tags.
-// Threads: main thread (the bundle loader's CheckAndStopDeleteing included).
+// Threads: main thread (the bundle loader's CheckAndStopDeleteing included), except the Register/Unregister calls
+// of the three handler lists, which any thread may make.
 #pragma once
 #include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -118,6 +120,7 @@ private:
     double _deleteTimeStartInAFrame = 0;
     std::chrono::nanoseconds _dateSpanToDelete{0};
     bool _isOpened = false;
+    std::mutex _eventLock; // the three handler lists and _nextId
     int _nextId = 0;
     std::vector<std::pair<int, RequiredProgress>> _onRequiredDownloadProgress;
     std::vector<std::pair<int, OptionalProgress>> _onOptionalDownloadProgress;

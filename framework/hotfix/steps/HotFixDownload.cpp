@@ -53,9 +53,10 @@ void HotFixDownload::Run() {
             const std::string savePath = package.GetPatchSavePath();
             if (need <= 0 && Platform::FileSystem::Exists(savePath))
                 continue;
-            if (need <= 0) {
-                // Every byte is in the download's temporary file, but it was never checked and moved into place
-                // (the run ended in between): fetched again whole rather than unpacked from a file not there.
+            // Every byte is in the download's temporary file, but it was never checked and moved into place (the
+            // run ended in between). With an MD5 the downloader checks it and moves it, fetching it again only if
+            // it does not match; without one nothing vouches for it: fetched again whole.
+            if (need <= 0 && package.GetPatchMd5().empty()) {
                 Platform::FileSystem::Delete(savePath + Framework::Http::HttpDownloader::HttpDownloader::TempExtension);
                 need = package.patchFileInfo.PatchSize;
             }

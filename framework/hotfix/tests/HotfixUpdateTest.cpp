@@ -39,6 +39,7 @@
 #include "framework/hotfix/unzip/ZipUnzipWorker.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 #include "framework/hotfix/version/ResVersionData.h"
+#include "framework/http/downloader/NativeDownloadLibrary.h"
 #include "platform/io/FileSystem.h"
 #include "platform/testing/Bytes.h"
 #include "platform/testing/ChildTest.h"
@@ -276,11 +277,12 @@ void Signal(const std::string& marker, const char* text) {
     fs::rename(marker + ".part", marker);
 }
 
-// Marks the chosen point for the parent and waits there to be killed.
+// Marks the chosen point for the parent and waits there to be killed. Every thread stops with it: a download
+// left running until the kill arrives could still move on past the point (a slow parent makes that likely).
 [[noreturn]] void StopHere(const std::string& marker) {
     Signal(marker, "stopped");
     for (;;)
-        ::pause();
+        ::raise(SIGSTOP);
 }
 
 // The child half of the killed-run cases: the update of the parent's release from 1, held at the point its
@@ -295,10 +297,18 @@ TEST_F(HotfixUpdateTest, ChildRunsUntilKilled) {
     Launch(release.v1, release.writable);
     const std::string at = stop;
     const std::string marker = m_dir / kChildMarker;
-    if (at == "download")
+    if (at == "download") {
+        // The stall lasts until the kill: no stall timeout ends the request and lets a retry fetch the rest first.
+        Vorex::Framework::Http::HttpDownloader::NativeDownloadLibrary::SetTimeouts(0, 24 * 3600 * 1000);
+        // The first request holds after half the archive; every later one (the downloader fetches the rest of a
+        // stalled range through another request) holds at once, so the archive is never whole before the kill.
         m_server->AddFault({.kind = Vorex::Tools::ContentServerFault::Stall,
                             .path = "/res/patches/1_2.zip",
-                            .afterBytes = fs::file_size(m_dir / "res/patches/1_2.zip") / 2});
+                            .afterBytes = fs::file_size(m_dir / "res/patches/1_2.zip") / 2,
+                            .times = 1});
+        m_server->AddFault(
+            {.kind = Vorex::Tools::ContentServerFault::Stall, .path = "/res/patches/1_2.zip", .afterBytes = 0});
+    }
     if (at == "patch")
         m_server->AddFault(
             {.kind = Vorex::Tools::ContentServerFault::Stall, .path = "/res/files/2/w/damaged.bin", .afterBytes = 0});
@@ -317,13 +327,14 @@ TEST_F(HotfixUpdateTest, ChildRunsUntilKilled) {
                 StopHere(marker);
         });
     const auto wait = m_player->Execute();
-    // Mid-download, the bytes of 1_2.zip before the stall must be on disk for a resume to be seen; another
-    // archive's bytes (2_3 may be fetched beside it) prove nothing. Its temporary is DownloadTemp/1/2_<md5>.zip.
+    // Mid-download, a resume must find bytes it keeps: the download service's own count of what is still missing
+    // (which a resume fetches) is below the archive's size. A file with bytes is not enough: the downloader's
+    // progress record comes before the data it vouches for.
     const auto heldOnDisk = [&] {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(HotfixTemp("DownloadTemp/1"), ec))
-            if (entry.is_regular_file() && entry.path().filename().string().starts_with("2_") && entry.file_size() > 0)
-                return true;
+        for (const HFPatchConfigData& entry : m_player->HFPatchDataList())
+            for (const HFPackagePatchInfo& archive : entry.AllPackagePatchInfos())
+                if (archive.GetNeedDownloadSize() < archive.GetPatchSize())
+                    return true;
         return false;
     };
     const bool held = RunUntil(
@@ -373,6 +384,34 @@ INSTANTIATE_TEST_SUITE_P(Killed, HotfixRestartTest,
                                            KillPoint{{"MidPatch"}, "patch", false},
                                            KillPoint{{"BetweenRecordAndMove"}, "record", false},
                                            KillPoint{{"EveryChangeRecorded"}, "allrecorded", false}));
+
+// A run that ended after the last byte of 1_2 was written but before it was checked and moved leaves every byte in
+// its temporary: the next run fetches it only if those bytes do not match the archive's MD5.
+struct HeldArchive : Vorex::Testing::NamedCase {
+    bool damaged;
+};
+
+class HotfixHeldArchiveTest : public HotfixUpdateTest, public ::testing::WithParamInterface<HeldArchive> {};
+
+TEST_P(HotfixHeldArchiveTest, IsCheckedAndFetchedAgainOnlyIfItDoesNotMatch) {
+    const Release release = WriteRelease(m_dir);
+    ASSERT_FALSE(HasFailure());
+    Launch(release.v1, release.writable);
+    const fs::path archive = m_dir / "res/patches/1_2.zip";
+    auto bytes = Vorex::Testing::ReadFileBytes(archive);
+    const std::string temp = HotfixTemp("DownloadTemp/1/2_" + Vorex::MD5Util::GetMD5FromBytes(bytes) + ".zip.temp");
+    if (GetParam().damaged)
+        bytes[bytes.size() / 2] ^= 0xFF;
+    Vorex::Testing::WriteFile(temp, bytes);
+
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_TRUE(m_player->errors.empty());
+    ExpectVersion3(release.v3);
+    EXPECT_EQ(m_server->BytesServed("/res/patches/1_2.zip"), GetParam().damaged ? fs::file_size(archive) : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporary, HotfixHeldArchiveTest,
+                         ::testing::Values(HeldArchive{{"Intact"}, false}, HeldArchive{{"Damaged"}, true}));
 
 // ---- The unpack step against broken and hostile archives ----
 

@@ -21,7 +21,9 @@
 // step and the watchdog run on pool threads; the HTTP service calls back on its own threads. `state`, `error`,
 // `finishedCount` and the speed figures are atomics. Lock order: the service lock (plan step), then recordLock,
 // then optionalStateLock; the plan, catalogue and urgent locks are leaves. Results reach the main thread through
-// the core's main-thread task queue.
+// the core's main-thread task queue. The notifications are updated by the frame, the file callbacks and, while
+// the game has no focus, a background loop on a pool thread: the percent maps under percentLock, the progress
+// notification and speed text under notifyLock; both are leaves of this service.
 #pragma once
 #include <atomic>
 #include <chrono>

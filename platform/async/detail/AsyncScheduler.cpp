@@ -242,6 +242,11 @@ bool AsyncScheduler::IsRoutineRunning(int id) const {
                        [id](const auto& entry) { return entry->id == id && !entry->stopped; });
 }
 
+bool AsyncScheduler::HasRunningRoutines(const Behaviour* owner) const {
+    return std::any_of(m_routines.begin(), m_routines.end(),
+                       [owner](const auto& entry) { return entry->ownerKey == owner && !entry->stopped; });
+}
+
 void AsyncScheduler::Prune() {
     std::erase_if(m_routines, [](const auto& entry) { return entry->stopped; });
 }

@@ -84,6 +84,7 @@ public:
     void StopRoutine(int id);
     void StopAllRoutines(const Behaviour* owner);
     bool IsRoutineRunning(int id) const;
+    bool HasRunningRoutines(const Behaviour* owner) const;
 
     // Stamp of the frame a wait begins in: due once the engine's frame count exceeds it.
     static std::int64_t WaitStamp();

@@ -46,6 +46,7 @@ TEST_F(RoutineTest, NextFrameResumesOncePerFrameAfterBehaviourUpdate) {
         Frame();
     EXPECT_EQ(frames, (Frames{-1, 0, 1, 2}));
     EXPECT_FALSE(IsRoutineRunning(handle));
+    EXPECT_FALSE(HasRunningRoutines(*host)) << "its one routine has ended";
     EXPECT_EQ(FrameProbe::live, 0);
 }
 
@@ -270,7 +271,10 @@ TEST_F(RoutineTest, StopRoutineAndStopAllRoutines) {
     EXPECT_FALSE(IsRoutineRunning(ha));
     EXPECT_FALSE(IsRoutineRunning(self)) << "stopped from inside, destroyed at its yield";
     Frame();
+    EXPECT_TRUE(HasRunningRoutines(*host));
     StopAllRoutines(host);
+    EXPECT_FALSE(HasRunningRoutines(*host));
+    EXPECT_TRUE(HasRunningRoutines(*other)) << "another owner's routine runs on";
     Frame();
     StopRoutine(ha);              // twice: nothing happens
     StopRoutine(RoutineHandle{}); // empty: nothing happens

@@ -301,6 +301,7 @@ private:
     bool WritePiece(Piece& piece, const char* data, std::size_t size);
     bool FlushRange(RangeState& range);
     bool FlushRequest(Request& request);
+    void WriteAgedBytes();
 
     DownloadJob& m_job;
     JobSettings m_settings;
@@ -1216,6 +1217,32 @@ bool Transfer::FlushRequest(Request& request) {
     return ok;
 }
 
+// Place looks at the age of gathered bytes only when more bytes come; on a transfer that went quiet (a stall, a
+// slow server) the loop writes them once they are old enough, and a range fetched in pieces records them, so that
+// a process killed there keeps what arrived.
+void Transfer::WriteAgedBytes() {
+    auto now = Clock::now();
+    for (Request* request : std::vector<Request*>(m_active)) { // a failed write ends its request
+        bool failed = false;
+        for (auto* p : request->pieces) {
+            auto& range = *p->range;
+            if (p->pending.empty() || now - p->pendingSince < kPieceBufferAge)
+                continue;
+            if (!FlushPiece(*p)) {
+                NoteWriteError(*request, &range);
+                failed = true;
+                break;
+            }
+            if (range.useRecord) {
+                range.recordAt = now;
+                WriteRecord(range); // a lost record only costs bytes fetched again
+            }
+        }
+        if (failed)
+            CompleteRequest(request, CURLE_WRITE_ERROR);
+    }
+}
+
 std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto& request = *static_cast<Request*>(user);
     auto& self = *request.transfer;
@@ -1436,6 +1463,8 @@ DownloadJob::Outcome Transfer::Run() {
                 curl_multi_poll(m_multi, watch ? &synced : nullptr, watch ? 1 : 0,
                                 throttled ? kThrottledPollMs : kPollMs, nullptr);
             }
+            if (!Stopping())
+                WriteAgedBytes();
             if (m_barrier.Pending() > 0)
                 ReapBatches(false);
         }

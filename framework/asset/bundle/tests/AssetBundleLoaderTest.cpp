@@ -13,6 +13,10 @@
 #include "framework/asset/catalogue/VorexAssetException.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/asset/manager/AssetDumpHelper.h"
+#include "framework/asset/manager/AssetManagerSetting.h"
+#include "framework/asset/optional/VorexSubPackageHelper.h"
+#include "framework/asset/optional/tests/TableProvider.h"
+#include "framework/asset/registration/SubpackageDownloadServiceBuilder.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "framework/core/service/ServiceFactory.h"
@@ -24,6 +28,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/io/IOException.h"
+#include "platform/testing/Files.h"
 #include "platform/testing/NamedCase.h"
 #include "platform/testing/PrivateMount.h"
 
@@ -275,6 +280,40 @@ TEST_F(AssetBundleLoaderTest, AssetTagsComeFromTheSubpackageEntryOfTheAssetsBund
     EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, "No Bundle Info common"));
     EXPECT_FALSE(withService->GetAssetTag("none.txt"));
     EXPECT_EQ(withService->LastError().ErrorType, AssetLoadErrorType::AssetNotExist);
+}
+
+TEST_F(AssetBundleLoaderTest, ALoadOfAFileAnOptionalPackageDeletionHoldsBreaksThatDeletion) {
+    // An open helper (bundle loader with subpackages) deleting `held` and one more file, one per frame: the file
+    // may be the asset's own path or the bundle the asset lives in ("login.txt" is in "ui").
+    Vorex::Testing::WriteFile(Outer(AssetManagerSetting::FilePath()),
+                              R"({"assetLoaderType":0,"bundleLoaderSetting":{"useSubPackage":true}})");
+    SubpackageDownloadServiceBuilder::Regist();
+    Vorex::Core::Service::ServiceFactory::SetBuildSubpackageDownloadServiceFunc(
+        [] { return std::make_shared<TagService>(); });
+    auto& helper = VorexSubPackageHelper::Instance();
+    ASSERT_TRUE(helper.IsOpened());
+    helper.SetDeleteLimitInAFrame(0);
+    std::vector<std::string> exceptions;
+    helper.RegisterDeleteExceptionCallback([&](const std::exception& e) { exceptions.push_back(e.what()); });
+    setting->useSubPackage = true;
+    auto withService = std::make_shared<AssetBundleLoader>(setting);
+
+    for (const std::string held : {"login.txt", "ui"}) {
+        SCOPED_TRACE(held);
+        exceptions.clear();
+        auto provider = std::make_shared<Vorex::Testing::AssetTest::TableProvider>();
+        provider->states = {{"drop", OptionalTagState::Complete}};
+        provider->files["drop"] = {"other.bin", held};
+        for (const auto& name : provider->files["drop"])
+            Vorex::Testing::WriteFile(Outer(name), name);
+        helper.SetProvider(provider);
+        ASSERT_TRUE(helper.DeleteOptionalPackages(std::vector<std::string>{"drop"}));
+        withService->LoadAsset("login.txt", kAny);
+        ASSERT_TRUE(StepUntil([&] { return !helper.IsDeleting(); }));
+        EXPECT_EQ(exceptions, std::vector<std::string>{VorexSubPackageHelper::kBreakByLoading});
+        EXPECT_TRUE(std::filesystem::exists(Outer(held)));
+        EXPECT_EQ(provider->states["drop"], OptionalTagState::Delete);
+    }
 }
 
 // What the callbacks of scene commands were given, in order of calls.

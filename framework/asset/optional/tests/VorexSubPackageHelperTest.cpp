@@ -10,6 +10,7 @@
 #include <set>
 
 #include "framework/asset/optional/VorexSubPackageHelper.h"
+#include "framework/asset/optional/tests/TableProvider.h"
 #include "framework/asset/registration/SubpackageDownloadServiceBuilder.h"
 #include "framework/asset/tests/AssetFixture.h"
 #include "framework/core/filesystem/OuterPackage.h"
@@ -19,81 +20,7 @@
 namespace Vorex::Testing::AssetTest {
 namespace {
 
-using Framework::Asset::IOptionalPackageHelperProvider;
-using Framework::Asset::OptionalTagState;
-using Framework::Asset::ResFileList;
 using Framework::Asset::VorexSubPackageHelper;
-using Framework::Asset::Subpackage::SubPackageOtherInfo;
-using Framework::Asset::Subpackage::SubPackageResFileInfo;
-
-// Collects the log's lines while it lives.
-class LogCapture {
-public:
-    LogCapture()
-        : m_id(Platform::Log::AddSink([this](const Platform::LogEntry& e) { m_lines.push_back(e.message); })) {}
-    ~LogCapture() { Platform::Log::RemoveSink(m_id); }
-    bool Contains(const std::string& part) const {
-        return std::any_of(m_lines.begin(), m_lines.end(),
-                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
-    }
-
-private:
-    std::vector<std::string> m_lines;
-    int m_id;
-};
-
-class TableProvider : public IOptionalPackageHelperProvider {
-public:
-    std::map<std::string, OptionalTagState> states;
-    std::map<std::string, std::vector<std::string>> files; // tag -> resource names
-    std::set<std::string> inner, cached;
-    bool accessCheck = false;
-    std::vector<std::vector<std::string>> downloads;
-    std::vector<std::pair<std::string, OptionalTagState>> changes;
-    std::function<void()> onDelete; // slow work of a delete, for the budget
-
-    bool EnableAccessTimeCheck() override { return accessCheck; }
-    std::optional<std::vector<std::string>> GetAllOptionalTags() override {
-        std::vector<std::string> tags;
-        for (auto& [tag, state] : states)
-            tags.push_back(tag);
-        return tags;
-    }
-    OptionalTagState GetOptionalTagState(const std::string& tag) override { return states[tag]; }
-    std::optional<ResFileList> GetResFilesInTag(const std::string& tag) override {
-        ResFileList list;
-        for (const auto& name : files[tag])
-            list.push_back(std::make_shared<SubPackageOtherInfo>(name, 0, 1, "chunk", 0));
-        return list;
-    }
-    bool IsInInner(const SubPackageResFileInfo& f) override { return inner.count(f.ResName) > 0; }
-    bool IsInCache(const SubPackageResFileInfo& f) override { return cached.count(f.ResName) > 0; }
-    void DisposeTagData(const std::string&) override {}
-    void ChangeTagState(const std::string& tag, OptionalTagState state) override {
-        states[tag] = state;
-        changes.emplace_back(tag, state);
-    }
-    std::optional<std::vector<std::string>> GetResFileTags(const std::string& resFile) override {
-        std::vector<std::string> tags;
-        for (auto& [tag, names] : files)
-            if (std::find(names.begin(), names.end(), resFile) != names.end())
-                tags.push_back(tag);
-        return tags;
-    }
-    void DownloadSubpackageBundles(Framework::Asset::SubpackageProgressCallback,
-                                   const std::vector<std::string>& tags) override {
-        downloads.push_back(tags);
-    }
-    void Delete(const std::string& filePath) override {
-        std::filesystem::remove(filePath);
-        if (onDelete)
-            onDelete();
-    }
-    void StartRoutine(Platform::Routine routine) override {
-        Platform::StartRoutine(Core::VorexCore::InstancePtr(), std::move(routine));
-    }
-    std::string GetSavePath(SubPackageResFileInfo& info) override { return info.SavePath(); }
-};
 
 class VorexSubPackageHelperTest : public AssetFixture {
 protected:
@@ -266,7 +193,7 @@ TEST_F(VorexSubPackageHelperTest, TheHistoryFileGetsEachLineOnceAndPathsOutsideT
     WriteFile(outside, "not ours");
     provider->files["drop"].push_back("../../outside.bin");
     const auto inside = Give("drop", "drop/a");
-    LogCapture log;
+    Platform::LogCapture log;
 
     Helper().Log("first");
     ASSERT_TRUE(Helper().SyncOptionalPackage(std::vector<std::string>{}));
@@ -278,7 +205,7 @@ TEST_F(VorexSubPackageHelperTest, TheHistoryFileGetsEachLineOnceAndPathsOutsideT
 
     EXPECT_TRUE(Exists(outside));
     EXPECT_FALSE(Exists(inside));
-    EXPECT_TRUE(log.Contains(VorexSubPackageHelper::kOutsideRoot));
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, VorexSubPackageHelper::kOutsideRoot));
     std::ifstream in(Outer(VorexSubPackageHelper::VorexDeleteAssetsLog));
     std::stringstream text;
     text << in.rdbuf();
@@ -286,15 +213,24 @@ TEST_F(VorexSubPackageHelperTest, TheHistoryFileGetsEachLineOnceAndPathsOutsideT
                               VorexSubPackageHelper::kLogPrefix + "second\n");
 }
 
-TEST_F(VorexSubPackageHelperTest, AHelperWithoutSubpackagesIsClosed) {
-    VorexSubPackageHelper::ResetForTests();
-    WriteSettings(R"({"assetLoaderType":0,"bundleLoaderSetting":{"useSubPackage":false}})");
-    LogCapture log;
-    EXPECT_FALSE(Helper().IsOpened());
-    EXPECT_TRUE(log.Contains(VorexSubPackageHelper::kSubPackageDisabled));
-    EXPECT_FALSE(Helper().SyncOptionalPackage(std::vector<std::string>{}));
-    EXPECT_FALSE(Helper().DownloadOptionalPackages(std::vector<std::string>{"a"}));
-    EXPECT_FALSE(Helper().DeleteOptionalPackages(std::vector<std::string>{"a"}));
+TEST_F(VorexSubPackageHelperTest, AHelperWithoutBundleSubpackagesIsClosedWithItsReason) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"assetLoaderType":1,"bundleLoaderSetting":{"useSubPackage":true}})",
+         std::string(VorexSubPackageHelper::kWrongLoaderType) + "Resources" +
+             VorexSubPackageHelper::kWrongLoaderTypeEnd},
+        {R"({"assetLoaderType":0,"bundleLoaderSetting":{"useSubPackage":false}})",
+         VorexSubPackageHelper::kSubPackageDisabled},
+    };
+    for (const auto& [settings, reason] : cases) {
+        VorexSubPackageHelper::ResetForTests();
+        WriteSettings(settings);
+        Platform::LogCapture log;
+        EXPECT_FALSE(Helper().IsOpened()) << reason;
+        EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, reason)) << reason;
+        EXPECT_FALSE(Helper().SyncOptionalPackage(std::vector<std::string>{}));
+        EXPECT_FALSE(Helper().DownloadOptionalPackages(std::vector<std::string>{"a"}));
+        EXPECT_FALSE(Helper().DeleteOptionalPackages(std::vector<std::string>{"a"}));
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/natives/httpdownloader/DestPaths.h"
 #include "platform/natives/httpdownloader/TestHooks.h"
 #include "platform/net/tests/TlsTestServer.h"
 #include "platform/testing/Bytes.h"
@@ -386,6 +387,35 @@ TEST_F(HttpDownloaderC, RunningDownloadIsBusyAndDeleteEndsItBeforeReturning) {
     EXPECT_FALSE(std::filesystem::exists(Out("big.bin")));
     EXPECT_EQ(GetIsAbort(h), 0);
     EXPECT_EQ(VorexHttpDownloaderLastResult(), VXHD_BAD_HANDLE);
+}
+
+// Bytes that came before a transfer went quiet are in the temporary file while it stalls, not only once the stall
+// timeout ends the request: a process killed there resumes from them. Split over two requests, the progress
+// record names them too.
+TEST_F(HttpDownloaderC, BytesBeforeAStallAreKeptWhileItLasts) {
+    VorexHttpDownloaderSetTimeouts(5000, 600'000); // the stall outlasts the wait below
+    auto url = Serve("big.bin", std::string(4'000'000, 'q'));
+    m_server.AddFault({.kind = ContentServerFault::Stall, .path = "/big.bin", .afterBytes = 1000});
+    for (std::int32_t requests : {1, 2}) {
+        SCOPED_TRACE(requests);
+        auto dest = Out("big" + std::to_string(requests) + ".bin");
+        auto h = Downloader(url, dest, 0, 3'999'999);
+        SetThreadLimit(h, requests);
+        StartDownload(h);
+        bool recorded = false;
+        auto held = [&] {
+            std::int64_t sum = 0;
+            for (const auto& span : VorexHttpDl::HeldSpans(dest, 4'000'000, &recorded))
+                sum += span.held;
+            return sum;
+        };
+        EXPECT_TRUE(WaitUntil([&] {
+            return held() == 1000 * requests && m_server.ActiveStalls() == static_cast<std::size_t>(requests);
+        })) << held();
+        EXPECT_EQ(recorded, requests > 1);
+        DeleteDownloader(h);
+        m_server.ReleaseStalls();
+    }
 }
 
 // A download with its speed limit on, alone or split over several requests, shares one budget: N bytes at L bytes
