@@ -40,8 +40,8 @@ std::string InactiveMessage(const std::string& name) {
 WaitForSeconds::WaitForSeconds(double seconds) : m_seconds(CheckSeconds(seconds, "WaitForSeconds")) {}
 WaitForSecondsRealtime::WaitForSecondsRealtime(double seconds)
     : m_seconds(CheckSeconds(seconds, "WaitForSecondsRealtime")) {}
-WaitUntil::WaitUntil(std::function<bool()> p) : predicate(CheckPredicate(std::move(p), "WaitUntil")) {}
-WaitWhile::WaitWhile(std::function<bool()> p) : predicate(CheckPredicate(std::move(p), "WaitWhile")) {}
+WaitUntil::WaitUntil(std::function<bool()> p, int) : predicate(CheckPredicate(std::move(p), "WaitUntil")) {}
+WaitWhile::WaitWhile(std::function<bool()> p, int) : predicate(CheckPredicate(std::move(p), "WaitWhile")) {}
 
 // ---- Routine ----
 

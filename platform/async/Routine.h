@@ -19,8 +19,9 @@
 // is destroyed as soon as it yields.
 // Threads: main thread only. A routine cannot co_await.
 // NOTE: g++ 12 destroys a lambda written inside a co_yield operand twice (a capture that owns something, such as a
-// std::shared_ptr, is then released twice). Name such a predicate first: `auto done = [op] {...}; co_yield
-// WaitUntil(done);`. Captures of references, `this` and plain values are unaffected.
+// std::shared_ptr, is then released twice). WaitUntil and WaitWhile therefore refuse, at compile time, a temporary
+// predicate whose destruction does anything: name it first, `auto done = [op] {...}; co_yield WaitUntil(done);`.
+// Captures of references, `this` and plain values are unaffected; a std::function is taken as it is.
 #pragma once
 #include <concepts>
 #include <coroutine>
@@ -28,6 +29,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -71,18 +73,31 @@ private:
     double m_seconds;
 };
 
+// A predicate a wait may take: a named one, a std::function, or a temporary whose destruction does nothing (see the
+// NOTE above: a temporary closure that owns something would be released twice inside a co_yield).
+template <class F>
+concept YieldPredicate = std::constructible_from<std::function<bool()>, F> &&
+    (std::is_lvalue_reference_v<F> || std::same_as<std::remove_cvref_t<F>, std::function<bool()>> ||
+     std::is_trivially_destructible_v<std::remove_cvref_t<F>>);
+
 // Waits until `predicate` returns true. Throws std::invalid_argument for an empty predicate.
 class WaitUntil : public YieldInstruction {
 public:
-    explicit WaitUntil(std::function<bool()> predicate);
+    template <YieldPredicate F> explicit WaitUntil(F&& p) : WaitUntil(std::function<bool()>(std::forward<F>(p)), 0) {}
     std::function<bool()> predicate;
+
+private:
+    WaitUntil(std::function<bool()> p, int);
 };
 
 // Waits while `predicate` returns true. Throws std::invalid_argument for an empty predicate.
 class WaitWhile : public YieldInstruction {
 public:
-    explicit WaitWhile(std::function<bool()> predicate);
+    template <YieldPredicate F> explicit WaitWhile(F&& p) : WaitWhile(std::function<bool()>(std::forward<F>(p)), 0) {}
     std::function<bool()> predicate;
+
+private:
+    WaitWhile(std::function<bool()> p, int);
 };
 
 // A wait of its own: KeepWaiting() is polled once per frame until it returns false.

@@ -3,7 +3,8 @@
 // SpriteAtlas — sprites packed into one asset, found by name.
 // SpriteAtlasManager — the engine's late-bound atlas request: when sprites refer to an atlas that is not loaded,
 // the engine raises atlasRequested with the atlas's name and a function to hand the atlas over. Subscribers
-// are called in the order they subscribed; Unsubscribe by the id Subscribe returned.
+// are called in the order they subscribed; Unsubscribe by the id Subscribe returned. The list is never destroyed, so a
+// subscriber kept in another static may still unsubscribe from its destructor at exit.
 // Threads: main thread.
 #pragma once
 #include <functional>

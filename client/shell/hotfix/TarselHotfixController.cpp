@@ -250,7 +250,8 @@ void TarselHotfixController::OnProcess(HotfixStep step, std::int64_t current, st
 }
 
 Platform::WaitUntil TarselHotfixController::Answered(std::shared_ptr<AnswerSource> answer) {
-    return Platform::WaitUntil([answer = std::move(answer)] { return answer->IsCompleted(); });
+    // Outside any co_yield, so the owning closure may be a temporary here.
+    return Platform::WaitUntil(std::function<bool()>([answer = std::move(answer)] { return answer->IsCompleted(); }));
 }
 
 std::shared_ptr<TarselHotfixController::AnswerSource>

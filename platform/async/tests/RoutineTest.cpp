@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/async/tests/AsyncTestSupport.h"
@@ -152,6 +153,33 @@ TEST_F(RoutineTest, ConditionsCustomInstructionsAndOperationsArePolledEachFrame)
     operation->Complete();
     Frame(); // frame 10
     EXPECT_EQ(journal.back(), "operation@10");
+}
+
+// A wait on an operation the routine shares: the predicate named before the co_yield keeps exactly its one hold.
+Routine WaitOnShared(std::shared_ptr<AsyncOperation> operation, std::vector<long>& holds) {
+    const auto done = [operation] { return operation->IsDone(); };
+    co_yield WaitUntil(done);
+    holds.push_back(operation.use_count());
+}
+
+TEST_F(RoutineTest, AnOwningPredicateIsTakenOnlyNamedAndKeepsItsHoldsRight) {
+    using Owning = decltype([op = std::shared_ptr<AsyncOperation>()] { return op->IsDone(); });
+    using Flag = decltype([] { return true; });
+    // g++ 12 destroys a closure written inside a co_yield twice: a temporary one that owns something is refused.
+    static_assert(!std::is_constructible_v<WaitUntil, Owning> && !std::is_constructible_v<WaitWhile, Owning>);
+    static_assert(std::is_constructible_v<WaitUntil, Owning&> && std::is_constructible_v<WaitWhile, const Owning&>);
+    static_assert(std::is_constructible_v<WaitUntil, Flag> &&
+                  std::is_constructible_v<WaitUntil, std::function<bool()>>);
+
+    auto operation = std::make_shared<AsyncOperation>();
+    std::vector<long> holds;
+    StartRoutine(host, WaitOnShared(operation, holds));
+    EXPECT_EQ(operation.use_count(), 4) << "ours, the frame's, the named predicate's and the wait's";
+    Frame();
+    operation->Complete();
+    Frame();
+    EXPECT_EQ(holds, (std::vector<long>{3})) << "the wait's copy is let go once it is met";
+    EXPECT_EQ(operation.use_count(), 1);
 }
 
 Routine Inner(std::vector<std::string>& journal, bool fail) {

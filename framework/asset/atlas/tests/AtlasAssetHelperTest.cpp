@@ -2,6 +2,7 @@
 // their atlas, the sprite-to-atlas map and the atlas folder setting file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,14 @@ TEST_F(AtlasAssetHelperTest, FolderSettingDefaultsSavesAndRefusesACorruptFile) {
     WriteFile(real, "{\"atlasFolderPath\": ");
     EXPECT_THROW(SpriteAtlasFolderSetting::LoadSetting(), Platform::JsonException);
     EXPECT_EQ(SpriteAtlasFolderSetting::AtlasFolderPath(), "Atlas"); // the cached setting stands
+}
+
+TEST_F(AtlasAssetHelperTest, AHandlerStillInstalledAtExitLeavesTheGoneRegistryAlone) {
+    // The handler's state was made before the engine's atlas registry, so it is destroyed after it at exit; its
+    // unsubscribe then must not reach into the destroyed registry (an address-sanitizer build catches that).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EQ(Platform::SpriteAtlasManager::SubscriberCount(), 1u);
+    EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
