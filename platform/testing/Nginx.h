@@ -26,6 +26,7 @@
 
 #include "platform/testing/Files.h"
 #include "platform/testing/Loopback.h"
+#include "platform/testing/Spawn.h"
 #include "platform/testing/TempFolder.h"
 
 extern char** environ;
@@ -148,22 +149,8 @@ http {
     std::string Spawn() {
         std::string conf = temp / "nginx.conf", prefix = temp.Path() + "/", errors = temp / "error.log";
         std::vector<std::string> args{kNginx, "-p", prefix, "-c", conf, "-e", errors};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
         std::string output = temp / "stderr.log";
-        posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&files, 1, 2);
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attr, 0);
-        int rc = posix_spawn(&pid, kNginx, &files, &attr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&files);
-        posix_spawnattr_destroy(&attr);
+        const int rc = SpawnLogged(pid, args, output, {.appendLog = true, .ownGroup = true});
         if (rc != 0) {
             pid = 0;
             return std::string("cannot run ") + kNginx + ": " + std::strerror(rc);

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/Spawn.h"
+
 extern char** environ;
 
 namespace Platform::NetTest {
@@ -47,17 +49,8 @@ public:
                                       key,
                                       "-out",
                                       cert};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&files, 1, 2);
         pid_t pid = 0;
-        int rc = posix_spawnp(&pid, "openssl", &files, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&files);
+        const int rc = Vorex::Testing::SpawnLogged(pid, args, log, {.searchPath = true});
         if (rc != 0)
             return "cannot run openssl: " + std::string(std::strerror(rc));
         int status = 0;

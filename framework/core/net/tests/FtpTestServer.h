@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/Spawn.h"
+
 namespace VorexTest {
 
 class FtpTestServer {
@@ -45,18 +47,8 @@ public:
                                          listing == Listing::MsDos ? "dos" : "unix",
                                          kUser,
                                          kPassword};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        std::string output = (m_work / "server.out").string();
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&m_pid, python.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        if (Vorex::Testing::SpawnLogged(m_pid, args, (m_work / "server.out").string()) != 0)
             m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
 
         // The server writes its port once it listens.
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
