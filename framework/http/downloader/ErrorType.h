@@ -33,11 +33,11 @@ constexpr ErrorType TopPriorityOf(std::int32_t bits) {
     return static_cast<ErrorType>(std::int32_t{1} << (31 - std::countl_zero(static_cast<std::uint32_t>(bits))));
 }
 
-constexpr Core::Service::Http::ErrorType ToServiceErrorType(ErrorType value) {
-    return static_cast<Core::Service::Http::ErrorType>(static_cast<std::int32_t>(value));
+constexpr Vorex::Core::Service::Http::ErrorType ToServiceErrorType(ErrorType value) {
+    return static_cast<Vorex::Core::Service::Http::ErrorType>(static_cast<std::int32_t>(value));
 }
 
-constexpr ErrorType FromServiceErrorType(Core::Service::Http::ErrorType value) {
+constexpr ErrorType FromServiceErrorType(Vorex::Core::Service::Http::ErrorType value) {
     return static_cast<ErrorType>(static_cast<std::int32_t>(value));
 }
 

@@ -87,7 +87,7 @@ public:
     static void RemoveDownloadPathPrefix(std::int32_t pathPrefixHandle);      // RemoveDownloadPathPrefix
     // TestUrlMultipleRangeSupportCount; `callback` runs on the library's thread when the check ends.
     static void CheckUrlMultipleRangeSupportCount(const std::vector<std::string>& urls,
-                                                  const std::optional<Core::Action>& callback = std::nullopt);
+                                                  const std::optional<Vorex::Core::Action>& callback = std::nullopt);
     static void SetNetworkStatusObseverUrls(const std::string& urls); // does nothing
 
     static bool IsCarrierDataNetwork();

@@ -48,7 +48,7 @@ public:
     // Appends `callback` (moving it to the end when held), or the default logger when none is held, then asks
     // the library to test the URLs; the held callbacks run, in order, once it reports completion.
     static void CheckUrlMultipleRangeSupportCount(const std::vector<std::string>& urls,
-                                                  const std::optional<Core::Action>& callback);
+                                                  const std::optional<Vorex::Core::Action>& callback);
     static std::size_t PendingRangeChecks();
 
     // Entry points; strings pass as UTF-8 (none as a null pointer), bools as 1 or 0.

@@ -28,7 +28,7 @@ enum class TaskState : std::int32_t { Waiting = 0, Running = 1, Finished = 2, Ab
 
 // (resource name, error flags; None for success) -> true when the callback is done with the task; false keeps it
 // registered for the task's next result. Equal delegates count as one registration.
-using TaskCallback = Core::Delegate<bool(const std::string&, ErrorType)>;
+using TaskCallback = Vorex::Core::Delegate<bool(const std::string&, ErrorType)>;
 
 class BaseSingleTask {
 public:

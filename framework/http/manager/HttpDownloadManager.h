@@ -163,7 +163,7 @@ public:
     static std::int32_t SetDownloadPathPrefix(const std::string& pathPrefix);
     static void RemoveDownloadPathPrefix(std::int32_t pathPrefixHandle);
     static void CheckUrlMultipleRangeSupportCount(const std::vector<std::string>& urls,
-                                                  const std::optional<Core::Action>& callback);
+                                                  const std::optional<Vorex::Core::Action>& callback);
 
     static void LogErrorMsg(const std::string& msg);
     static void LogWarningMsg(const std::string& msg);
@@ -247,8 +247,8 @@ private:
     std::condition_variable m_loopEnded;
     std::atomic<bool> m_disposed{false};
     bool m_handlersRegistered = false;
-    Core::Action m_quitHandler;
-    Core::ActionOf<bool> m_focusHandler;
+    Vorex::Core::Action m_quitHandler;
+    Vorex::Core::ActionOf<bool> m_focusHandler;
 };
 
 } // namespace Vorex::Framework::Http::HttpDownloader

@@ -16,12 +16,12 @@
 
 namespace Vorex::Framework::Http {
 
-class DownloaderWrapper : public Core::Service::Http::IDefaultHttpDownloader {
+class DownloaderWrapper : public Vorex::Core::Service::Http::IDefaultHttpDownloader {
 public:
     // Fills the HttpBridge hooks with the binding's static operations, once per process.
     static void InitBridgeMethod();
-    static Core::Service::HttpDownloaderBuilder GetBuilder();
-    static Core::Service::HttpDownloaderSingleBuilder GetBuilderSingle();
+    static Vorex::Core::Service::HttpDownloaderBuilder GetBuilder();
+    static Vorex::Core::Service::HttpDownloaderSingleBuilder GetBuilderSingle();
 
     // The argument receives copies of the lists (the builders get them by reference).
     static std::shared_ptr<DownloaderWrapper>
@@ -43,7 +43,7 @@ public:
     ~DownloaderWrapper() override;
 
     std::int32_t Error() override { return _downloader->Error(); }
-    Core::Service::Http::ErrorType TopPriorityError() override {
+    Vorex::Core::Service::Http::ErrorType TopPriorityError() override {
         return HttpDownloader::ToServiceErrorType(_downloader->TopPriorityError());
     }
     std::int64_t DownloadedSize() override { return _downloader->DownloadedSize(); }

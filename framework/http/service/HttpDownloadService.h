@@ -23,7 +23,7 @@
 
 namespace Vorex::Framework::Http {
 
-class HttpDownloadService : public Core::Service::Http::IDefaultHttpDownloadService {
+class HttpDownloadService : public Vorex::Core::Service::Http::IDefaultHttpDownloadService {
 public:
     using SingleTaskAdapter = Http::SingleTaskAdapter;
 
@@ -36,13 +36,14 @@ public:
     static void InitBridgeMethod();
     static bool IsBridgeMethodInited();
 
-    static std::shared_ptr<Core::Service::Http::IDefaultHttpDownloadService>
-    Build(Core::Service::Http::BaseUrlsFunc baseUrlsFunc, Core::Service::Http::DownloadResultCallback urgentCallback,
-          Core::Service::Http::DownloadResultCallback normalCallback);
+    static std::shared_ptr<Vorex::Core::Service::Http::IDefaultHttpDownloadService>
+    Build(Vorex::Core::Service::Http::BaseUrlsFunc baseUrlsFunc,
+          Vorex::Core::Service::Http::DownloadResultCallback urgentCallback,
+          Vorex::Core::Service::Http::DownloadResultCallback normalCallback);
 
-    HttpDownloadService(Core::Service::Http::BaseUrlsFunc baseUrlsFunc,
-                        Core::Service::Http::DownloadResultCallback urgentCallback,
-                        Core::Service::Http::DownloadResultCallback normalCallback);
+    HttpDownloadService(Vorex::Core::Service::Http::BaseUrlsFunc baseUrlsFunc,
+                        Vorex::Core::Service::Http::DownloadResultCallback urgentCallback,
+                        Vorex::Core::Service::Http::DownloadResultCallback normalCallback);
     // Disposes the manager when not disposed; an error there is logged (a destructor cannot pass it on).
     ~HttpDownloadService() override;
 
@@ -53,8 +54,8 @@ public:
     void SetSucNotificationStr(const std::string& value) override { _downloadManager->SetSucNotificationStr(value); }
     std::string FailNotificationStr() override { return _downloadManager->FailNotificationStr(); }
     void SetFailNotificationStr(const std::string& value) override { _downloadManager->SetFailNotificationStr(value); }
-    Core::Service::Http::State CurState() override;
-    Core::Service::Http::PauseStateReason PauseReason() override;
+    Vorex::Core::Service::Http::State CurState() override;
+    Vorex::Core::Service::Http::PauseStateReason PauseReason() override;
     bool IsInBackground() override { return _downloadManager->IsInBackground(); }
     void Download(const std::string& resName, const std::string& relativeUrlPath, std::int32_t pathPrefixHandle,
                   const std::vector<std::string>& savePath, std::int64_t from, std::int64_t to,
@@ -62,15 +63,16 @@ public:
     void Download(const std::string& resName, const std::string& relativeUrlPath, std::int32_t pathPrefixHandle,
                   const std::vector<std::string>& savePath, std::int64_t from, std::int64_t to,
                   const std::string& md5) override;
-    void Download(std::shared_ptr<Core::Service::Http::IHttpDownloadParam> param) override;
-    void Download(const std::vector<std::shared_ptr<Core::Service::Http::IHttpDownloadParam>>& paramList) override;
+    void Download(std::shared_ptr<Vorex::Core::Service::Http::IHttpDownloadParam> param) override;
+    void
+    Download(const std::vector<std::shared_ptr<Vorex::Core::Service::Http::IHttpDownloadParam>>& paramList) override;
     void DownloadUrgent(const std::string& resName, const std::string& relativeUrlPath, std::int32_t pathPrefixHandle,
                         const std::vector<std::string>& savePath, std::int64_t from, std::int64_t to,
                         std::int32_t crc32) override;
     void DownloadUrgent(const std::string& resName, const std::string& relativeUrlPath, std::int32_t pathPrefixHandle,
                         const std::vector<std::string>& savePath, std::int64_t from, std::int64_t to,
                         const std::string& md5) override;
-    void DownloadUrgent(std::shared_ptr<Core::Service::Http::IHttpDownloadParam> param) override;
+    void DownloadUrgent(std::shared_ptr<Vorex::Core::Service::Http::IHttpDownloadParam> param) override;
     void Start() override { _downloadManager->Start(); }
     void Abort() override { _downloadManager->Abort(); }
     void ClearAllTasks() override { _downloadManager->ClearAllTasks(); }
@@ -103,7 +105,7 @@ public:
     void RemoveDownloadPathPrefix(std::int32_t pathPrefixHandle) override;
     void CheckUrlMultipleRangeSupportCount(const std::vector<std::string>& urls,
                                            std::function<void()> callback) override;
-    void SetBaseUrlsFunc(Core::Service::Http::BaseUrlsFunc baseUrlsFunc) override;
+    void SetBaseUrlsFunc(Vorex::Core::Service::Http::BaseUrlsFunc baseUrlsFunc) override;
     void Dispose() override;
 
     // The manager behind the service.
@@ -111,7 +113,7 @@ public:
 
     // The manager's list-object base-URL function over a caller's list-returning one.
     static HttpDownloader::HttpDownloadManager::BaseUrlsFunc
-    AdaptBaseUrlsFunc(Core::Service::Http::BaseUrlsFunc baseUrlsFunc);
+    AdaptBaseUrlsFunc(Vorex::Core::Service::Http::BaseUrlsFunc baseUrlsFunc);
 
 private:
     HttpDownloader::TaskCallback _urgentCallback;

@@ -12,7 +12,7 @@ namespace Vorex::Framework::Http {
 
 class SingleTaskAdapter : public HttpDownloader::BaseSingleTask {
 public:
-    SingleTaskAdapter(std::shared_ptr<Core::Service::Http::IHttpDownloadParam> param,
+    SingleTaskAdapter(std::shared_ptr<Vorex::Core::Service::Http::IHttpDownloadParam> param,
                       const HttpDownloader::TaskCallback& callback, bool urgent);
 
     std::string GetResName() override { return _param->GetResName(); }
@@ -24,10 +24,10 @@ public:
     std::int32_t GetCRC32() override { return _param->GetCRC32(); }
     std::string GetMD5() override { return _param->GetMD5(); }
 
-    const std::shared_ptr<Core::Service::Http::IHttpDownloadParam>& Param() const { return _param; }
+    const std::shared_ptr<Vorex::Core::Service::Http::IHttpDownloadParam>& Param() const { return _param; }
 
 private:
-    std::shared_ptr<Core::Service::Http::IHttpDownloadParam> _param;
+    std::shared_ptr<Vorex::Core::Service::Http::IHttpDownloadParam> _param;
 };
 
 } // namespace Vorex::Framework::Http

@@ -10,7 +10,8 @@ namespace Vorex::Framework::Http {
 
 class GetPost_HttpRequest : public IHttpRequest {
 public:
-    GetPost_HttpRequest(std::shared_ptr<Platform::WebRequest> request, Core::Service::Http::WebRequestCallback handler)
+    GetPost_HttpRequest(std::shared_ptr<Platform::WebRequest> request,
+                        Vorex::Core::Service::Http::WebRequestCallback handler)
         : IHttpRequest(std::move(request)), _handler(std::move(handler)) {}
 
     // Failure: the handler (when set) gets (false, the engine's error, code, empty text), then the information
@@ -18,7 +19,7 @@ public:
     void DoResponseHandler() override;
 
 private:
-    Core::Service::Http::WebRequestCallback _handler;
+    Vorex::Core::Service::Http::WebRequestCallback _handler;
 };
 
 } // namespace Vorex::Framework::Http

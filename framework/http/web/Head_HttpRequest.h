@@ -10,14 +10,14 @@ namespace Vorex::Framework::Http {
 
 class Head_HttpRequest : public IHttpRequest {
 public:
-    Head_HttpRequest(std::shared_ptr<Platform::WebRequest> request, Core::Service::Http::WebHeadCallback handler)
+    Head_HttpRequest(std::shared_ptr<Platform::WebRequest> request, Vorex::Core::Service::Http::WebHeadCallback handler)
         : IHttpRequest(std::move(request)), _handler(std::move(handler)) {}
 
     // As GetPost_HttpRequest, with the response headers on success and an empty map on failure.
     void DoResponseHandler() override;
 
 private:
-    Core::Service::Http::WebHeadCallback _handler;
+    Vorex::Core::Service::Http::WebHeadCallback _handler;
 };
 
 } // namespace Vorex::Framework::Http

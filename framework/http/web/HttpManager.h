@@ -29,7 +29,7 @@ class VorexCore;
 
 namespace Vorex::Framework::Http {
 
-class HttpManager : public Core::Service::Http::IDefaultHttpWebRequestService,
+class HttpManager : public Vorex::Core::Service::Http::IDefaultHttpWebRequestService,
                     public std::enable_shared_from_this<HttpManager> {
 public:
     // The one manager, made on first use; registers the frame check and the quit handler on the core hub
@@ -40,19 +40,21 @@ public:
 
     // Body: the form's data (none when the form is null or empty); every header of the form is set.
     void Post(const std::string& url, std::shared_ptr<Platform::WebForm> form,
-              Core::Service::Http::WebRequestCallback callBack) override;
+              Vorex::Core::Service::Http::WebRequestCallback callBack) override;
     // Body: the UTF-8 bytes of `data`, announced with the default content type of raw uploads.
-    void Post(const Core::Service::Http::Uri& uri, const std::string& data,
-              Core::Service::Http::WebRequestCallback callBack) override;
+    void Post(const Vorex::Core::Service::Http::Uri& uri, const std::string& data,
+              Vorex::Core::Service::Http::WebRequestCallback callBack) override;
     // Body: the fields url-encoded.
     void Post(const std::string& url, const std::map<std::string, std::string>& formDict,
-              Core::Service::Http::WebRequestCallback callBack) override;
-    void Get(const std::string& url, Core::Service::Http::WebRequestCallback callBack) override;
+              Vorex::Core::Service::Http::WebRequestCallback callBack) override;
+    void Get(const std::string& url, Vorex::Core::Service::Http::WebRequestCallback callBack) override;
     // `timeout` in whole seconds (0: none); a negative one throws std::invalid_argument and starts nothing.
-    void Get(const std::string& url, std::int32_t timeout, Core::Service::Http::WebRequestCallback callBack) override;
+    void Get(const std::string& url, std::int32_t timeout,
+             Vorex::Core::Service::Http::WebRequestCallback callBack) override;
     void GetRequest(const std::string& url, std::int32_t timeout,
-                    Core::Service::Http::WebRequestObjectCallback callBack) override;
-    void Head(const std::string& url, std::int32_t timeout, Core::Service::Http::WebHeadCallback callBack) override;
+                    Vorex::Core::Service::Http::WebRequestObjectCallback callBack) override;
+    void Head(const std::string& url, std::int32_t timeout,
+              Vorex::Core::Service::Http::WebHeadCallback callBack) override;
 
     // Requests started and not yet handled (or dropped).
     std::size_t RequestCount() const;
@@ -64,10 +66,10 @@ private:
     // The per-frame check.
     void CheckRequests();
     void OnApplicationQuit();
-    void RegisterOn(const std::shared_ptr<Core::VorexCore>& hub);
+    void RegisterOn(const std::shared_ptr<Vorex::Core::VorexCore>& hub);
 
     std::vector<std::unique_ptr<IHttpRequest>> _requestList; // entries empty while a check runs
-    std::weak_ptr<Core::VorexCore> m_hub;
+    std::weak_ptr<Vorex::Core::VorexCore> m_hub;
 
     static std::shared_ptr<HttpManager> _instance;
 };

@@ -12,7 +12,7 @@ namespace Vorex::Framework::Http {
 class Request_HttpRequest : public IHttpRequest {
 public:
     Request_HttpRequest(std::shared_ptr<Platform::WebRequest> request,
-                        Core::Service::Http::WebRequestObjectCallback handler)
+                        Vorex::Core::Service::Http::WebRequestObjectCallback handler)
         : IHttpRequest(std::move(request)), _handler(std::move(handler)) {}
 
     // On failure logs the information line first; then, success or not, hands the request to the handler.
@@ -20,7 +20,7 @@ public:
     void Dispose() override {}
 
 private:
-    Core::Service::Http::WebRequestObjectCallback _handler;
+    Vorex::Core::Service::Http::WebRequestObjectCallback _handler;
 };
 
 } // namespace Vorex::Framework::Http

@@ -77,7 +77,7 @@ public:
     std::string assetLevel;
     Strings OptionalTags;
     // Resource name (separators normalised) to the optional tags that list it, in description order.
-    Core::OrderedDictionary<std::string, std::shared_ptr<Strings>> resFile2Tags;
+    Vorex::Core::OrderedDictionary<std::string, std::shared_ptr<Strings>> resFile2Tags;
 
     static std::string SubpackageOptionalTagDescInfoPath();
     // Raise VorexAssetException for a level or tag outside the safe set.
@@ -106,9 +106,9 @@ public:
 
 private:
     std::mutex tagInfoLock;
-    std::vector<OptionalTagInfoPtr> loadedTagInfos;                           // under tagInfoLock
-    std::unordered_map<std::string, OptionalTagInfoPtr> tagInfoByTag;         // under tagInfoLock
-    Core::OrderedDictionary<std::string, OptionalTagInfoPtr> LoadedInOrder(); // a copy taken under tagInfoLock
+    std::vector<OptionalTagInfoPtr> loadedTagInfos;                                  // under tagInfoLock
+    std::unordered_map<std::string, OptionalTagInfoPtr> tagInfoByTag;                // under tagInfoLock
+    Vorex::Core::OrderedDictionary<std::string, OptionalTagInfoPtr> LoadedInOrder(); // a copy taken under tagInfoLock
 };
 
 } // namespace Vorex::Framework::Asset::Subpackage

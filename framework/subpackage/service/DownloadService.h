@@ -54,15 +54,15 @@ class Sleeper;
 
 namespace Vorex::Framework::Asset::Subpackage {
 
-class DownloadService final : public Core::Service::IDefaultSubpackageDownloadService,
+class DownloadService final : public Vorex::Core::Service::IDefaultSubpackageDownloadService,
                               public std::enable_shared_from_this<DownloadService> {
 public:
-    using SubpackageState = Core::Service::Asset::SubpackageState;
-    using SubpackageError = Core::Service::Asset::SubpackageError;
-    using OptionalTagState = Core::Service::OptionalTagState;
-    using ErrorType = Core::Service::Http::ErrorType;
+    using SubpackageState = Vorex::Core::Service::Asset::SubpackageState;
+    using SubpackageError = Vorex::Core::Service::Asset::SubpackageError;
+    using OptionalTagState = Vorex::Core::Service::OptionalTagState;
+    using ErrorType = Vorex::Core::Service::Http::ErrorType;
     using Strings = std::vector<std::string>;
-    using ParamPtr = std::shared_ptr<Core::Service::Http::IHttpDownloadParam>;
+    using ParamPtr = std::shared_ptr<Vorex::Core::Service::Http::IHttpDownloadParam>;
     using WaitClock = std::chrono::steady_clock;
 
     // Folder and file names.
@@ -222,7 +222,9 @@ public:
     std::int32_t FinishedCount() const { return finishedCount.load(); }
     std::int32_t TaskCount() const { return taskCount.load(); }
     // The HTTP service behind this one.
-    const std::shared_ptr<Core::Service::Http::IDefaultHttpDownloadService>& HttpService() const { return httpService; }
+    const std::shared_ptr<Vorex::Core::Service::Http::IDefaultHttpDownloadService>& HttpService() const {
+        return httpService;
+    }
     // The required record's path and the all-ready mark's path of the current level.
     std::string RequiredRecordPath() const { return requiredRecordPath; }
     std::string AllReadyMarkPath();
@@ -369,7 +371,7 @@ private:
     TagStatusObserver tagStatusObserver;                           // main thread; read by the plan step under planLock
     std::shared_ptr<std::unordered_set<std::string>> reportedTags; // under planLock
     std::string subpackageLevel;                                   // main thread; read under catalogueLock
-    std::shared_ptr<Core::Service::Http::IDefaultHttpDownloadService> httpService;
+    std::shared_ptr<Vorex::Core::Service::Http::IDefaultHttpDownloadService> httpService;
     std::int32_t pathPrefixHandle = -1;
 
     mutable std::mutex catalogueLock; // the cached catalogues, their times and the level
@@ -427,8 +429,8 @@ private:
     std::atomic<std::int32_t> startPermille{0};
     double completedTotal = 0; // main thread: the total of the batch that completed
     static std::atomic<bool> rangeSupportChecked;
-    Core::Action updateAction;
-    Core::Action lateUpdateAction;
+    Vorex::Core::Action updateAction;
+    Vorex::Core::Action lateUpdateAction;
 
     // Percent notifications by tag: by percent, and the same ones highest first. lastPercentCheck is also
     // under percentLock.
@@ -446,8 +448,8 @@ private:
     std::int64_t speedTextSize = 0;
     std::string speedText;
     std::int32_t lastProgress = 0;
-    Core::Service::Http::State lastHttpState = Core::Service::Http::State::None;
-    Core::Service::Http::PauseStateReason lastPauseReason = Core::Service::Http::PauseStateReason::None;
+    Vorex::Core::Service::Http::State lastHttpState = Vorex::Core::Service::Http::State::None;
+    Vorex::Core::Service::Http::PauseStateReason lastPauseReason = Vorex::Core::Service::Http::PauseStateReason::None;
     std::shared_ptr<Platform::Sleeper> notifySleeper; // the newest loop's, under notifyLock
     bool focusRegistered = false;                     // main thread
     std::atomic<bool> inForeground{true};
@@ -455,7 +457,7 @@ private:
     std::atomic<std::int64_t> notifyThreadId{kNoNotifyLoop};
     std::atomic<std::int64_t> notifyLoopCounter{0};
     std::atomic<std::int32_t> backgroundLoops{0};
-    Core::ActionOf<bool> focusAction;
+    Vorex::Core::ActionOf<bool> focusAction;
 };
 
 } // namespace Vorex::Framework::Asset::Subpackage

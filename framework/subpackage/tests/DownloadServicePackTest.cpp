@@ -4,14 +4,11 @@
 
 #include <set>
 
-// The service's headers first: some name the core as "Core::", which the app-bundle setting's namespace
-// (Vorex::Framework::Core) would capture if it were declared before them.
-#include "framework/subpackage/tests/DownloadServiceFixture.h"
-
 #include "framework/core/device/AndroidJNIUtil.h"
 #include "framework/core/filesystem/AABRuntimeSetting.h"
 #include "framework/core/filesystem/tests/AABAssetPackInfoWriter.h"
 #include "framework/subpackage/bridge/AndroidJNIUtilBridge.h"
+#include "framework/subpackage/tests/DownloadServiceFixture.h"
 #include "platform/android/AndroidJNI.h"
 #include "platform/android/AssetPackHostClasses.h"
 

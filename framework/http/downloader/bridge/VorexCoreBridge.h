@@ -15,8 +15,8 @@ namespace Vorex::Framework::Http::HttpDownloader::Bridge {
 
 class VorexCoreBridge {
 public:
-    using Action = Core::Action;
-    using FocusAction = Core::ActionOf<bool>;
+    using Action = Vorex::Core::Action;
+    using FocusAction = Vorex::Core::ActionOf<bool>;
     using StartCoroutineFunc = std::function<Platform::RoutineHandle(Platform::Routine)>;
     using AddMainThreadTaskFunc = std::function<void(std::function<void()>)>;
     using ActionSlot = std::function<void(const Action&)>;
