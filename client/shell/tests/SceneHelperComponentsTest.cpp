@@ -7,6 +7,7 @@
 
 #include "client/shell/components/PlaybackComponents.h"
 #include "client/shell/components/ViewComponents.h"
+#include "client/shell/tests/ShellTestSupport.h"
 #include "client/ui/panels/UICanvasRoot.h"
 #include "platform/engine/Animation.h"
 #include "platform/engine/Engine.h"
@@ -31,23 +32,14 @@ using namespace Vorex::Shell;
 using Platform::SceneObject;
 using Platform::Vector3;
 
-class SceneHelperComponentsTest : public ::testing::Test {
+class SceneHelperComponentsTest : public Vorex::Shell::Testing::EngineTest {
 protected:
-    void SetUp() override {
-        Vorex::Testing::FreshProcess();
-        engine = std::make_unique<Platform::Engine>();
-        Platform::Screen::SetSize(1600, 900);
-    }
-    void TearDown() override {
-        engine.reset();
-        Vorex::Testing::FreshProcess();
-    }
+    SceneHelperComponentsTest() : EngineTest(1600, 900) {}
     // Frames of `dt` until `seconds` more of game time have passed.
     void Advance(float seconds, float dt = 0.1f) {
         for (float t = 0; t < seconds - 1e-4f; t += dt)
             engine->Step(dt);
     }
-    std::unique_ptr<Platform::Engine> engine;
 };
 
 TEST_F(SceneHelperComponentsTest, FieldOfViewFollowsTheCanvasRootsScaleFactor) {

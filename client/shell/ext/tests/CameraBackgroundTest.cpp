@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/shell/ext/CameraBackground.h"
+#include "client/shell/tests/ShellTestSupport.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
@@ -20,17 +21,9 @@ namespace {
 
 using Platform::SceneObject;
 
-class CameraBackgroundTest : public ::testing::Test {
+class CameraBackgroundTest : public Vorex::Shell::Testing::EngineTest {
 protected:
-    void SetUp() override {
-        Vorex::Testing::FreshProcess();
-        engine = std::make_unique<Platform::Engine>();
-        Platform::Screen::SetSize(1600, 900);
-    }
-    void TearDown() override {
-        engine.reset();
-        Vorex::Testing::FreshProcess();
-    }
+    CameraBackgroundTest() : EngineTest(1600, 900) {}
     // Height of the view at the far plane for a field of view of 60 degrees and a far plane of 100.
     static float ViewHeight() { return 2 * std::tan(30 * 3.14159265f / 180) * 100; }
     std::shared_ptr<Platform::Camera> MainCamera() {
@@ -41,7 +34,6 @@ protected:
         camera->SetNearClipPlane(1);
         return camera;
     }
-    std::unique_ptr<Platform::Engine> engine;
 };
 
 struct FitCase : Vorex::Testing::NamedCase {

@@ -4,6 +4,7 @@
 #include "client/shell/ext/AnimationExtension.h"
 #include "client/shell/ext/MaterialExtension.h"
 #include "client/shell/ext/SceneObjectExtension.h"
+#include "client/shell/tests/ShellTestSupport.h"
 #include "platform/engine/Animation.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/LayerMask.h"
@@ -21,23 +22,14 @@ namespace {
 using Platform::LogLevel;
 using Platform::SceneObject;
 
-class EngineObjectExtensionTest : public ::testing::Test {
+class EngineObjectExtensionTest : public Vorex::Shell::Testing::EngineTest {
 protected:
-    void SetUp() override {
-        Vorex::Testing::FreshProcess();
-        engine = std::make_unique<Platform::Engine>();
-    }
-    void TearDown() override {
-        engine.reset();
-        Vorex::Testing::FreshProcess();
-    }
     static std::shared_ptr<SceneObject> Child(const std::string& name, const std::shared_ptr<SceneObject>& parent) {
         auto o = SceneObject::Create(name);
         if (parent)
             o->GetTransform()->SetParent(parent->GetTransform(), false);
         return o;
     }
-    std::unique_ptr<Platform::Engine> engine;
 };
 
 TEST_F(EngineObjectExtensionTest, HierarchyNamesLayersAndChildren) {
