@@ -374,6 +374,22 @@ void DownloadService::DisposeTagData(const std::string& tag) {
 
 // --- lookups ---
 
+namespace {
+
+// The fields a bundle or resource file lookup answers with.
+template <typename Info>
+bool AnswerResFile(const Info& info, std::int32_t& crc32, std::uint32_t& size, std::string& chunk, std::int64_t& from,
+                   std::vector<std::string>& tag) {
+    crc32 = info.Crc32;
+    size = info.FileSize();
+    chunk = info.ChunkFile;
+    from = info.ChunkFrom;
+    tag = info.Tags.value_or(std::vector<std::string>{});
+    return true;
+}
+
+} // namespace
+
 bool DownloadService::TryGetBundleInfo(const std::string& bundleName, std::int32_t& crc32, std::uint32_t& size,
                                        std::string& chunk, std::int64_t& from, std::vector<std::string>& tag) {
     std::shared_ptr<SubPackageBundleInfo> info;
@@ -383,12 +399,7 @@ bool DownloadService::TryGetBundleInfo(const std::string& bundleName, std::int32
         return IDefaultSubpackageDownloadService::TryGetResFileInfo(bundleName, isBundle, crc32, size, chunk, from,
                                                                     tag);
     }
-    crc32 = info->Crc32;
-    size = info->FileSize();
-    chunk = info->ChunkFile;
-    from = info->ChunkFrom;
-    tag = info->Tags.value_or(Strings{});
-    return true;
+    return AnswerResFile(*info, crc32, size, chunk, from, tag);
 }
 
 bool DownloadService::TryGetResFileInfo(const std::string& resFileName, bool& isBundle, std::int32_t& crc32,
@@ -401,12 +412,7 @@ bool DownloadService::TryGetResFileInfo(const std::string& resFileName, bool& is
                                                                     tag);
     }
     isBundle = info->IsBundle();
-    crc32 = info->Crc32;
-    size = info->FileSize();
-    chunk = info->ChunkFile;
-    from = info->ChunkFrom;
-    tag = info->Tags.value_or(Strings{});
-    return true;
+    return AnswerResFile(*info, crc32, size, chunk, from, tag);
 }
 
 bool DownloadService::IsRequiredTag(const std::string& tag) {
