@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "client/shell/foundation/Log.h"
 #include "platform/engine/DeviceClock.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Screen.h"
 #include "platform/testing/FreshProcess.h"
 
 namespace Vorex::Shell::Testing {
@@ -43,26 +40,6 @@ protected:
         Platform::DeviceClock::SetLocalZone(zone);
         Platform::DeviceClock::SetManualUtc(utc);
     }
-};
-
-// A fresh process with an engine running; `screen` gives the screen's size (0 by 0 leaves it as the engine has it).
-class EngineTest : public ::testing::Test {
-protected:
-    explicit EngineTest(int screenWidth = 0, int screenHeight = 0) : width(screenWidth), height(screenHeight) {}
-    void SetUp() override {
-        Vorex::Testing::FreshProcess();
-        engine = std::make_unique<Platform::Engine>();
-        if (width > 0 && height > 0)
-            Platform::Screen::SetSize(width, height);
-    }
-    void TearDown() override {
-        engine.reset();
-        Vorex::Testing::FreshProcess();
-    }
-    std::unique_ptr<Platform::Engine> engine;
-
-private:
-    int width, height;
 };
 
 } // namespace Vorex::Shell::Testing

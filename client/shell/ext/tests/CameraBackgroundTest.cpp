@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "client/shell/ext/CameraBackground.h"
-#include "client/shell/tests/ShellTestSupport.h"
+#include "client/shell/ext/tests/EngineTest.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"

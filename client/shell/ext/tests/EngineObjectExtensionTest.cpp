@@ -4,7 +4,7 @@
 #include "client/shell/ext/AnimationExtension.h"
 #include "client/shell/ext/MaterialExtension.h"
 #include "client/shell/ext/SceneObjectExtension.h"
-#include "client/shell/tests/ShellTestSupport.h"
+#include "client/shell/ext/tests/EngineTest.h"
 #include "platform/engine/Animation.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/LayerMask.h"
