@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/natives/hdiffz/VorexHdiffz.h"
-#include "platform/natives/loader/NativeEntry.h"
+#include "platform/nativeload/NativeEntry.h"
 
 namespace {
 

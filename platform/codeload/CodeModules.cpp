@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "platform/codeload/CodeManifest.h"
-#include "platform/natives/loader/NativeLibrary.h"
+#include "platform/nativeload/NativeLibrary.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Platform::CodeLoad {

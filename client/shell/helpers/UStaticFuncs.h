@@ -1,6 +1,6 @@
 // client/shell/helpers/UStaticFuncs.h
 //
-// The shell's side of UStaticFuncs (declared in client/shell/ext/UStaticFuncs.h, whose tree searches the UI links
+// The shell's side of UStaticFuncs (declared in client/uikit/UStaticFuncs.h, whose tree searches the UI links
 // too), PlatformHelper with two platform flags, and TarselWrapper with the byte block copy.
 // Threads: main thread (the tree searches); the others any thread.
 #pragma once
@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "client/shell/ext/UStaticFuncs.h"
+#include "client/uikit/UStaticFuncs.h"
 
 namespace Vorex::Shell {
 

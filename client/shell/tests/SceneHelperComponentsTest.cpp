@@ -7,7 +7,7 @@
 
 #include "client/shell/components/PlaybackComponents.h"
 #include "client/shell/components/ViewComponents.h"
-#include "client/shell/ext/tests/EngineTest.h"
+#include "client/uikit/tests/EngineTest.h"
 #include "client/ui/panels/UICanvasRoot.h"
 #include "platform/engine/Animation.h"
 #include "platform/engine/Engine.h"

@@ -1,7 +1,7 @@
 #include "client/ui/controls/CButton.h"
 
-#include "client/shell/ext/TransformExtension.h"
-#include "client/shell/ext/UStaticFuncs.h"
+#include "client/uikit/TransformExtension.h"
+#include "client/uikit/UStaticFuncs.h"
 #include "client/ui/panels/UICanvasRoot.h"
 #include "client/ui/panels/UIFacade.h"
 #include "platform/async/Invoke.h"

@@ -1,6 +1,6 @@
 #include "client/ui/controls/UITextMeshLinebreak.h"
 
-#include "client/shell/ext/TransformExtension.h"
+#include "client/uikit/TransformExtension.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
 #include "platform/ui/ContentSizeFitter.h"

@@ -1,6 +1,6 @@
 #include "client/ui/panels/MatchRectTransform.h"
 
-#include "client/shell/ext/TransformExtension.h"
+#include "client/uikit/TransformExtension.h"
 #include "client/ui/panels/MatchUI.h"
 #include "client/ui/panels/UICanvasRoot.h"
 #include "platform/engine/SceneObject.h"

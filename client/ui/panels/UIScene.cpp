@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "client/shell/ext/CameraBackground.h"
-#include "client/shell/ext/TransformExtension.h"
+#include "client/uikit/CameraBackground.h"
+#include "client/uikit/TransformExtension.h"
 #include "client/ui/panels/UICanvasRoot.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"

@@ -13,8 +13,8 @@
 #include "platform/engine/MainThread.h"
 #include "platform/log/Log.h"
 #include "platform/natives/archive/VorexArchive.h"
-#include "platform/natives/loader/NativeEntry.h"
-#include "platform/natives/loader/NativeLibrary.h"
+#include "platform/nativeload/NativeEntry.h"
+#include "platform/nativeload/NativeLibrary.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Vorex::Core {

@@ -14,8 +14,8 @@
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
 #include "platform/natives/fileutil/VorexNativeFileUtil.h"
-#include "platform/natives/loader/NativeEntry.h"
-#include "platform/natives/loader/NativeLibrary.h"
+#include "platform/nativeload/NativeEntry.h"
+#include "platform/nativeload/NativeLibrary.h"
 
 namespace fs = std::filesystem;
 namespace FileSystem = Platform::FileSystem;

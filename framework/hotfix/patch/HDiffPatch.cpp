@@ -17,7 +17,7 @@
 #include "framework/hotfix/service/HotfixService.h"
 #include "platform/log/Log.h"
 #include "platform/natives/hdiffz/VorexHdiffz.h"
-#include "platform/natives/loader/NativeEntry.h"
+#include "platform/nativeload/NativeEntry.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Hotfix {

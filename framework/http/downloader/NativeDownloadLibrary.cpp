@@ -11,8 +11,8 @@
 #include "platform/engine/Application.h"
 #include "platform/log/Log.h"
 #include "platform/natives/httpdownloader/VorexHttpDownloader.h"
-#include "platform/natives/loader/NativeEntry.h"
-#include "platform/natives/loader/NativeLibrary.h"
+#include "platform/nativeload/NativeEntry.h"
+#include "platform/nativeload/NativeLibrary.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Http::HttpDownloader {

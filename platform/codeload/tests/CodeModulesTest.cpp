@@ -9,7 +9,7 @@
 
 #include "platform/codeload/CodeManifest.h"
 #include "platform/io/FileSystem.h"
-#include "platform/natives/loader/NativeLibrary.h"
+#include "platform/nativeload/NativeLibrary.h"
 #include "platform/testing/Bytes.h"
 #include "platform/testing/FreshProcess.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/shell/ext/CameraBackground.h"
+#include "client/uikit/CameraBackground.h"
 #include "client/ui/tests/UITestSupport.h"
 #include "platform/engine/Screen.h"
 #include "platform/log/Log.h"

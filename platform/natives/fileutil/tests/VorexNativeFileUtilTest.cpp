@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/natives/loader/NativeEntry.h"
-#include "platform/natives/loader/NativeLibrary.h"
+#include "platform/nativeload/NativeEntry.h"
+#include "platform/nativeload/NativeLibrary.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 

@@ -11,7 +11,7 @@
 
 #include "platform/natives/hdiffz/PatchFrame.h"
 #include "platform/natives/hdiffz/tests/PatchFixtures.h"
-#include "platform/natives/loader/NativeEntry.h"
+#include "platform/nativeload/NativeEntry.h"
 #include "platform/testing/Bytes.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/NamedCase.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/natives/hdiffz/tests/PatchFixtures.h"
-#include "platform/natives/loader/NativeEntry.h"
+#include "platform/nativeload/NativeEntry.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-builder/Md5Hex.h"

@@ -1,4 +1,4 @@
-// client/shell/ext/MaterialExtension.h
+// client/uikit/MaterialExtension.h
 //
 // MaterialExtension and RendererExtension — the game code's helpers over material properties (by property id)
 // and a renderer's own material list.

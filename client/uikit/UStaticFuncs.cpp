@@ -1,5 +1,5 @@
-// client/shell/ext/UStaticFuncs.cpp
-#include "client/shell/ext/UStaticFuncs.h"
+// client/uikit/UStaticFuncs.cpp
+#include "client/uikit/UStaticFuncs.h"
 
 #include "platform/ui/EventSystem.h"
 

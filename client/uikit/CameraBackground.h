@@ -1,4 +1,4 @@
-// client/shell/ext/CameraBackground.h
+// client/uikit/CameraBackground.h
 //
 // CameraBackground and CameraBackgroundCinemachine (also known as CameraBackgroundRig) — a background quad
 // fitted to what a camera sees: placed on the camera's forward ray just before the far plane, facing along it,

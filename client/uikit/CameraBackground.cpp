@@ -1,4 +1,4 @@
-#include "client/shell/ext/CameraBackground.h"
+#include "client/uikit/CameraBackground.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-// client/shell/ext/TransformExtension.h
+// client/uikit/TransformExtension.h
 //
 // TransformExtension — the shell's helpers over transforms and UI rectangles that the UI widgets use.
 // Threads: main thread only (engine objects).

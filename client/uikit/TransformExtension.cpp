@@ -1,8 +1,8 @@
-#include "client/shell/ext/TransformExtension.h"
+#include "client/uikit/TransformExtension.h"
 
 #include <array>
 
-#include "client/shell/ext/UStaticFuncs.h"
+#include "client/uikit/UStaticFuncs.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"

@@ -1,4 +1,4 @@
-// client/shell/ext/UStaticFuncs.h
+// client/uikit/UStaticFuncs.h
 //
 // UStaticFuncs — the shell's small static helpers: scene-tree searches by name, platform folders and paths, the
 // dotted-version comparison and a file's MD5. The tree searches are defined here, in the helpers' library that

@@ -1,4 +1,4 @@
-#include "platform/natives/loader/NativeLibrary.h"
+#include "platform/nativeload/NativeLibrary.h"
 
 #include <cstdlib>
 #include <dlfcn.h>

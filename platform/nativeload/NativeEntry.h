@@ -1,4 +1,4 @@
-// platform/natives/loader/NativeEntry.h
+// platform/nativeload/NativeEntry.h
 //
 // Typed entry points of a native library, their types taken from the library's own C header. A binding
 // includes that header (declarations only: the shared object is still loaded by name at run time, never
@@ -15,7 +15,7 @@
 #pragma once
 #include <type_traits>
 
-#include "platform/natives/loader/NativeLibrary.h"
+#include "platform/nativeload/NativeLibrary.h"
 
 namespace Platform {
 

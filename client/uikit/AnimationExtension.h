@@ -1,4 +1,4 @@
-// client/shell/ext/AnimationExtension.h
+// client/uikit/AnimationExtension.h
 //
 // AnimationExtension and AnimatorExtension — the game code's helpers over the legacy animation component
 // (states by clip name) and the animator (states by name hash per layer). Failures are logged at error level

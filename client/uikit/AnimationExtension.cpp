@@ -1,4 +1,4 @@
-#include "client/shell/ext/AnimationExtension.h"
+#include "client/uikit/AnimationExtension.h"
 
 #include "platform/engine/Animation.h"
 #include "platform/log/Log.h"

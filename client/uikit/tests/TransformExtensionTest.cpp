@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "client/shell/ext/TransformExtension.h"
-#include "client/shell/ext/UStaticFuncs.h"
+#include "client/uikit/TransformExtension.h"
+#include "client/uikit/UStaticFuncs.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Canvas.h"

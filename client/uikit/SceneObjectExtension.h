@@ -1,4 +1,4 @@
-// client/shell/ext/SceneObjectExtension.h
+// client/uikit/SceneObjectExtension.h
 //
 // SceneObjectExtension and ComponentExtension — the game code's helpers over scene objects: layers, renderer
 // sorting and shadows, positions, component lookups, hierarchy names, skinned-mesh baking. "All children"

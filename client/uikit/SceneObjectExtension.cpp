@@ -1,4 +1,4 @@
-#include "client/shell/ext/SceneObjectExtension.h"
+#include "client/uikit/SceneObjectExtension.h"
 
 #include <charconv>
 #include <vector>

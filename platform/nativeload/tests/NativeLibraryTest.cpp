@@ -1,11 +1,11 @@
-#include "platform/natives/loader/NativeLibrary.h"
+#include "platform/nativeload/NativeLibrary.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <type_traits>
 
 #include "platform/natives/fileutil/VorexNativeFileUtil.h"
-#include "platform/natives/loader/NativeEntry.h"
+#include "platform/nativeload/NativeEntry.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/FreshProcess.h"
 #include "platform/testing/TempFolder.h"

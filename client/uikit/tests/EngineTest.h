@@ -1,4 +1,4 @@
-// client/shell/ext/tests/EngineTest.h
+// client/uikit/tests/EngineTest.h
 //
 // EngineTest — a fixture for tests of engine objects: a fresh process with an engine running, and the screen at a
 // chosen size.

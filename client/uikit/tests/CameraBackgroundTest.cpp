@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "client/shell/ext/CameraBackground.h"
-#include "client/shell/ext/tests/EngineTest.h"
+#include "client/uikit/CameraBackground.h"
+#include "client/uikit/tests/EngineTest.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"

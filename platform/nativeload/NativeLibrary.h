@@ -1,4 +1,4 @@
-// platform/natives/loader/NativeLibrary.h
+// platform/nativeload/NativeLibrary.h
 //
 // NativeLibrary — a native library loaded by name at run time, as the framework binds its native
 // utilities. Load("x") loads "libx.so", looking in order in

@@ -1,4 +1,4 @@
-#include "client/shell/ext/MaterialExtension.h"
+#include "client/uikit/MaterialExtension.h"
 
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"

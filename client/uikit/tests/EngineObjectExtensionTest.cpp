@@ -1,10 +1,10 @@
 // The game code's helpers over scene objects, animations, animators, materials and renderers.
 #include <gtest/gtest.h>
 
-#include "client/shell/ext/AnimationExtension.h"
-#include "client/shell/ext/MaterialExtension.h"
-#include "client/shell/ext/SceneObjectExtension.h"
-#include "client/shell/ext/tests/EngineTest.h"
+#include "client/uikit/AnimationExtension.h"
+#include "client/uikit/MaterialExtension.h"
+#include "client/uikit/SceneObjectExtension.h"
+#include "client/uikit/tests/EngineTest.h"
 #include "platform/engine/Animation.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/LayerMask.h"
