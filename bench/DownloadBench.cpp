@@ -318,12 +318,7 @@ std::shared_ptr<Dl::DownloadArg> MakeArg(const std::string& url, std::int32_t th
 }
 
 void AddRange(Dl::DownloadArg& arg, const std::string& dest, std::int64_t from, std::int64_t to, std::uint32_t crc) {
-    arg.SplitPathPartsList.push_back({dest});
-    arg.PathPrefixHandle.push_back(-1);
-    arg.SplitFromList.push_back(from);
-    arg.SplitToList.push_back(to);
-    arg.SplitFileMd5List.push_back("");
-    arg.SplitFileCrc32List.push_back(static_cast<std::int32_t>(crc));
+    arg.items.push_back({-1, {dest}, from, to, Dl::DownloadChecksum::Crc32(static_cast<std::int32_t>(crc))});
 }
 
 std::int64_t VmHwmKib() {

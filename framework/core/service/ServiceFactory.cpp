@@ -69,9 +69,9 @@ std::shared_ptr<Http::IDefaultHttpDownloader> ServiceFactory::GetDefaultHttpDown
     const std::vector<std::int64_t>& toList, const std::vector<std::string>& md5List,
     const std::vector<std::int32_t>& crc32List, std::int32_t threadLimit, bool enableSpeedLimit,
     std::function<void(bool)> callback) {
-    return RequireSlot(S().httpDownloaderBuilder, kNoHttpDownloader)(sourceUrls, pathPrefixHandle, savePathList,
-                                                                     fromList, toList, md5List, crc32List, threadLimit,
-                                                                     enableSpeedLimit, std::move(callback));
+    return RequireSlot(S().httpDownloaderBuilder, kNoHttpDownloader)(
+        {sourceUrls, Http::ZipDownloadItems(savePathList, pathPrefixHandle, fromList, toList, md5List, crc32List),
+         threadLimit, enableSpeedLimit, std::move(callback)});
 }
 
 void ServiceFactory::SetBuildHttpDownloaderFuncSingle(HttpDownloaderSingleBuilder func) {
@@ -81,9 +81,12 @@ std::shared_ptr<Http::IDefaultHttpDownloader> ServiceFactory::GetDefaultHttpDown
     const std::vector<std::string>& sourceUrls, std::int32_t pathPrefixHandle, const std::vector<std::string>& savePath,
     std::int64_t from, std::int64_t to, const std::string& md5, std::int32_t crc32, std::int32_t threadLimit,
     bool enableSpeedLimit, std::function<void(bool)> callback) {
-    return RequireSlot(S().httpDownloaderSingleBuilder, kNoHttpDownloader)(sourceUrls, pathPrefixHandle, savePath, from,
-                                                                           to, md5, crc32, threadLimit,
-                                                                           enableSpeedLimit, std::move(callback));
+    return RequireSlot(S().httpDownloaderSingleBuilder,
+                       kNoHttpDownloader)({sourceUrls,
+                                           {{pathPrefixHandle, savePath, from, to, {crc32, md5}}},
+                                           threadLimit,
+                                           enableSpeedLimit,
+                                           std::move(callback)});
 }
 
 void ServiceFactory::SetHttpWebRequestService(std::shared_ptr<Http::IDefaultHttpWebRequestService> service) {

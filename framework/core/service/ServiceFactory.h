@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/core/service/IDefaultSubpackageDownloadService.h"
+#include "framework/core/service/http/DownloadItem.h"
 #include "framework/core/service/http/IDefaultHttpDownloadService.h"
 #include "framework/core/service/http/IDefaultHttpDownloader.h"
 #include "framework/core/service/http/IDefaultHttpWebRequestService.h"
@@ -21,16 +22,10 @@ using SubpackageServiceBuilder = std::function<std::shared_ptr<IDefaultSubpackag
 using OptionalPackageStateFunc = std::function<OptionalTagState(const std::string&)>;
 using HttpDownloadServiceBuilder = std::function<std::shared_ptr<Http::IDefaultHttpDownloadService>(
     Http::BaseUrlsFunc, Http::DownloadResultCallback, Http::DownloadResultCallback)>;
-using HttpDownloaderBuilder = std::function<std::shared_ptr<Http::IDefaultHttpDownloader>(
-    const std::vector<std::string>& sourceUrls, const std::vector<std::int32_t>& pathPrefixHandle,
-    const std::vector<std::vector<std::string>>& savePathList, const std::vector<std::int64_t>& fromList,
-    const std::vector<std::int64_t>& toList, const std::vector<std::string>& md5List,
-    const std::vector<std::int32_t>& crc32List, std::int32_t threadLimit, bool enableSpeedLimit,
-    std::function<void(bool)> callback)>;
-using HttpDownloaderSingleBuilder = std::function<std::shared_ptr<Http::IDefaultHttpDownloader>(
-    const std::vector<std::string>& sourceUrls, std::int32_t pathPrefixHandle, const std::vector<std::string>& savePath,
-    std::int64_t from, std::int64_t to, const std::string& md5, std::int32_t crc32, std::int32_t threadLimit,
-    bool enableSpeedLimit, std::function<void(bool)> callback)>;
+// Both downloader slots hold builders of one kind: the getters hand them the download as one request, the
+// single-file getter with one item.
+using HttpDownloaderBuilder = std::function<std::shared_ptr<Http::IDefaultHttpDownloader>(Http::DownloadRequest)>;
+using HttpDownloaderSingleBuilder = HttpDownloaderBuilder;
 
 class ServiceFactory {
 public:
@@ -57,6 +52,7 @@ public:
                            Http::DownloadResultCallback normalCallback);
 
     static void SetBuildHttpDownloaderFunc(HttpDownloaderBuilder func);
+    // The parallel lists become one item per save path (ZipDownloadItems).
     static std::shared_ptr<Http::IDefaultHttpDownloader>
     GetDefaultHttpDownloader(const std::vector<std::string>& sourceUrls,
                              const std::vector<std::int32_t>& pathPrefixHandle,
@@ -66,7 +62,7 @@ public:
                              std::int32_t threadLimit, bool enableSpeedLimit, std::function<void(bool)> callback);
 
     static void SetBuildHttpDownloaderFuncSingle(HttpDownloaderSingleBuilder func);
-    // An empty slot raises the multi-file getter's message.
+    // One item carrying both checksum values. An empty slot raises the multi-file getter's message.
     static std::shared_ptr<Http::IDefaultHttpDownloader>
     GetDefaultHttpDownloaderSingle(const std::vector<std::string>& sourceUrls, std::int32_t pathPrefixHandle,
                                    const std::vector<std::string>& savePath, std::int64_t from, std::int64_t to,

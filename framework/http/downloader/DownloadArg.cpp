@@ -20,51 +20,33 @@ void DownloadArg::SwitchNextUrl() {
     _urlIndex = max > 0 ? (_urlIndex + 1) % max : 0;
 }
 
-void DownloadArg::SetSplitCapacity(std::size_t capacity) {
-    PathPrefixHandle.reserve(capacity);
-    SplitPathPartsList.reserve(capacity);
-    SplitFromList.reserve(capacity);
-    SplitToList.reserve(capacity);
-    SplitFileMd5List.reserve(capacity);
-    SplitFileCrc32List.reserve(capacity);
-}
-
 namespace {
-void CheckCounts(std::size_t paths, std::size_t from, std::size_t to, std::size_t prefixes) {
-    if (paths != from || paths != to || paths != prefixes)
+DownloadItemList CheckedItems(const std::vector<std::vector<std::string>>& savePath,
+                              const std::vector<std::int64_t>& from, const std::vector<std::int64_t>& to,
+                              const std::vector<std::int32_t>& pathPrefixHandle, const std::vector<std::string>& md5,
+                              const std::vector<std::int32_t>& crc32) {
+    if (savePath.size() != from.size() || savePath.size() != to.size() || savePath.size() != pathPrefixHandle.size())
         throw VorexException(DownloadArg::kInvalidParamsMessage);
+    return Core::Service::Http::ZipDownloadItems(savePath, pathPrefixHandle, from, to, md5, crc32);
 }
 } // namespace
 
 void DownloadArg::SetSplitInfo(std::vector<std::vector<std::string>> savePath, std::vector<std::int64_t> from,
                                std::vector<std::int64_t> to, std::vector<std::string> md5,
                                std::vector<std::int32_t> pathPrefixHandle) {
-    CheckCounts(savePath.size(), from.size(), to.size(), pathPrefixHandle.size());
-    SplitPathPartsList = std::move(savePath);
-    SplitFromList = std::move(from);
-    SplitToList = std::move(to);
-    PathPrefixHandle = std::move(pathPrefixHandle);
-    SplitFileMd5List = std::move(md5);
-    SplitFileCrc32List.clear();
+    items = CheckedItems(savePath, from, to, pathPrefixHandle, md5, {});
 }
 
 void DownloadArg::SetSplitInfo(std::vector<std::vector<std::string>> savePath, std::vector<std::int64_t> from,
                                std::vector<std::int64_t> to, std::vector<std::int32_t> crc32,
                                std::vector<std::int32_t> pathPrefixHandle) {
-    CheckCounts(savePath.size(), from.size(), to.size(), pathPrefixHandle.size());
-    SplitPathPartsList = std::move(savePath);
-    SplitFromList = std::move(from);
-    SplitToList = std::move(to);
-    PathPrefixHandle = std::move(pathPrefixHandle);
-    SplitFileCrc32List = std::move(crc32);
-    SplitFileMd5List.clear();
+    items = CheckedItems(savePath, from, to, pathPrefixHandle, {}, crc32);
 }
 
 std::int64_t DownloadArg::GetTargetSize() const {
     std::int64_t total = 0;
-    auto n = std::min(SplitFromList.size(), SplitToList.size());
-    for (std::size_t i = 0; i < n; ++i)
-        total += SplitToList[i] - SplitFromList[i] + 1;
+    for (const auto& item : items)
+        total += item.to - item.from + 1;
     return total;
 }
 
@@ -103,12 +85,7 @@ void DownloadArg::Reset() {
     sucNotificationStr.reset();
     failNotificationStr.reset();
     SetCallback(nullptr);
-    PathPrefixHandle.clear();
-    SplitPathPartsList.clear();
-    SplitFromList.clear();
-    SplitToList.clear();
-    SplitFileMd5List.clear();
-    SplitFileCrc32List.clear();
+    items.clear();
 }
 
 } // namespace Vorex::Framework::Http::HttpDownloader

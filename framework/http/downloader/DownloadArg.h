@@ -1,8 +1,9 @@
 // framework/http/downloader/DownloadArg.h
 //
 // DownloadArg — everything one native download needs: the mirror URLs, the thread budget, the speed-limit
-// switch, the completion callback and six parallel split lists (entry i of each describes range i), plus the
-// rotation over the mirrors: every URL once as it is, then every URL once with a time query, then over again.
+// switch, the completion callback and the download's items (one per range, in the order the binding adds them),
+// plus the rotation over the mirrors: every URL once as it is, then every URL once with a time query, then over
+// again.
 //
 // Threads: filled by one thread before the binding starts, read by the binding afterwards. The completion
 // callback alone is guarded, because the owner replaces it while the library's thread may call OnFinish.
@@ -15,7 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/service/http/DownloadItem.h"
+
 namespace Vorex::Framework::Http::HttpDownloader {
+
+using DownloadChecksum = Vorex::Core::Service::Http::DownloadChecksum;
+using DownloadItem = Vorex::Core::Service::Http::DownloadItem;
+using DownloadItemList = Vorex::Core::Service::Http::DownloadItemList;
 
 class DownloadArg {
 public:
@@ -38,12 +45,7 @@ public:
     std::vector<std::string> sourceUrls;
     std::int32_t threadLimit = -1;
     bool enableSpeedLimit = false;
-    std::vector<std::int32_t> PathPrefixHandle;
-    std::vector<std::vector<std::string>> SplitPathPartsList;
-    std::vector<std::int64_t> SplitFromList;
-    std::vector<std::int64_t> SplitToList;
-    std::vector<std::string> SplitFileMd5List;
-    std::vector<std::int32_t> SplitFileCrc32List;
+    DownloadItemList items;
 
     bool GenByPool() const { return m_genByPool; }
 
@@ -55,10 +57,9 @@ public:
     void ResetIndex() { _urlIndex = 0; }
     void SwitchNextUrl();
 
-    // Raises each split list's capacity to at least `capacity`.
-    void SetSplitCapacity(std::size_t capacity);
-    // Takes the lists themselves; the other checksum list is emptied. Raises VorexException
-    // ("invalid download params"), changing nothing, when the path, from, to and prefix lists differ in length.
+    // The items zipped from the parallel lists, each with the one checksum kind given (none where that list is
+    // short). Raises VorexException ("invalid download params"), changing nothing, when the path, from, to and
+    // prefix lists differ in length.
     void SetSplitInfo(std::vector<std::vector<std::string>> savePath, std::vector<std::int64_t> from,
                       std::vector<std::int64_t> to, std::vector<std::string> md5,
                       std::vector<std::int32_t> pathPrefixHandle);
@@ -66,7 +67,7 @@ public:
                       std::vector<std::int64_t> to, std::vector<std::int32_t> crc32,
                       std::vector<std::int32_t> pathPrefixHandle);
 
-    // Sum of end - start + 1 over the ranges; 0 without ranges.
+    // Sum of to - from + 1 over the items; 0 without items.
     std::int64_t GetTargetSize() const;
 
     // Replaces (or, with an empty function, clears) the completion callback. Any thread.

@@ -10,9 +10,9 @@
 #include "framework/http/downloader/NativeDownloader.h"
 #include "platform/engine/Application.h"
 #include "platform/log/Log.h"
-#include "platform/natives/httpdownloader/VorexHttpDownloader.h"
 #include "platform/nativeload/NativeEntry.h"
 #include "platform/nativeload/NativeLibrary.h"
+#include "platform/natives/httpdownloader/VorexHttpDownloader.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Http::HttpDownloader {
@@ -223,6 +223,12 @@ void NativeDownloadLibrary::AddSplitInfo(std::int32_t handle, const std::vector<
     auto array = TextArray(parts);
     VOREX_CALL(AddSplitInfo, handle, array.data(), static_cast<std::int32_t>(parts.size()), from, to, md5.c_str(),
                crc32, prefixHandle);
+}
+
+void NativeDownloadLibrary::AddSplitInfo(std::int32_t handle, const Core::Service::Http::DownloadItemList& items) {
+    for (const auto& item : items)
+        AddSplitInfo(handle, item.savePath, item.from, item.to, item.checksum.md5, item.checksum.crc32,
+                     item.pathPrefixHandle);
 }
 
 void NativeDownloadLibrary::StartDownload(std::int32_t handle) {

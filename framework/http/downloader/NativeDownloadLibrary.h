@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/core/base/Delegate.h"
+#include "framework/core/service/http/DownloadItem.h"
 
 namespace Vorex::Framework::Http::HttpDownloader {
 
@@ -57,6 +58,8 @@ public:
                                            const std::optional<std::string>& fail);
     static void AddSplitInfo(std::int32_t handle, const std::vector<std::string>& parts, std::int64_t from,
                              std::int64_t to, const std::string& md5, std::int32_t crc32, std::int32_t prefixHandle);
+    // A download's items, handed down together: AddSplitInfo for each, in order.
+    static void AddSplitInfo(std::int32_t handle, const Vorex::Core::Service::Http::DownloadItemList& items);
     static void StartDownload(std::int32_t handle);
     static void Abort(std::int32_t handle);
     static void DeleteDownloader(std::int32_t handle);

@@ -5,23 +5,11 @@
 
 namespace Vorex::Framework::Http::HttpDownloader {
 
-// A prefix handle no registration hands out: a range without one fails through the library's parameter check.
-constexpr std::int32_t kMissingPrefixHandle = -2;
-
 NativeDownloader::NativeDownloader(std::shared_ptr<DownloadArg> value) : DownloaderCore(std::move(value)) {
     NativeDownloadLibrary::EnsureSetUp();
     handle = NativeDownloadLibrary::GenerateDownloader(arg->sourceUrls, arg->threadLimit, arg->enableSpeedLimit,
                                                        arg->sucNotificationStr, arg->failNotificationStr);
-    const auto& parts = arg->SplitPathPartsList;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const auto& md5 = arg->SplitFileMd5List;
-        const auto& crc = arg->SplitFileCrc32List;
-        NativeDownloadLibrary::AddSplitInfo(
-            handle, parts[i], i < arg->SplitFromList.size() ? arg->SplitFromList[i] : -1,
-            i < arg->SplitToList.size() ? arg->SplitToList[i] : -2, i < md5.size() ? md5[i] : std::string(),
-            i < crc.size() ? crc[i] : 0,
-            i < arg->PathPrefixHandle.size() ? arg->PathPrefixHandle[i] : kMissingPrefixHandle);
-    }
+    NativeDownloadLibrary::AddSplitInfo(handle, arg->items);
 }
 
 NativeDownloader::~NativeDownloader() {

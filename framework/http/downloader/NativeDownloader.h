@@ -20,7 +20,8 @@ namespace Vorex::Framework::Http::HttpDownloader {
 
 class NativeDownloader : public DownloaderCore {
 public:
-    // GenerateDownloader with the argument's URLs, thread limit, speed switch and texts, then AddSplitInfo per range.
+    // GenerateDownloader with the argument's URLs, thread limit, speed switch and texts, then AddSplitInfo with its
+    // items.
     explicit NativeDownloader(std::shared_ptr<DownloadArg> arg);
     ~NativeDownloader() override;
 

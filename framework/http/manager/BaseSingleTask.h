@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/core/base/Delegate.h"
+#include "framework/http/downloader/DownloadArg.h"
 #include "framework/http/downloader/ErrorType.h"
 
 namespace Vorex::Framework::Http::HttpDownloader {
@@ -46,6 +47,9 @@ public:
     virtual std::int64_t GetTo() = 0;
     virtual std::int32_t GetCRC32() = 0;
     virtual std::string GetMD5() = 0;
+
+    // The task's range as the native download carries it, read through the getters (both checksum values).
+    DownloadItem Item() { return {GetPathPrefixHandle(), GetSavePath(), GetFrom(), GetTo(), {GetCRC32(), GetMD5()}}; }
 
     // The range length: to - from + 1.
     std::int64_t TargetSize() { return GetTo() - GetFrom() + 1; }

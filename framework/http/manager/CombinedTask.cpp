@@ -28,15 +28,9 @@ std::shared_ptr<CombinedTask> CombinedTask::Create(std::uint32_t id, const std::
     arg->sourceUrls = urls;
     arg->threadLimit = combined->ThreadCount();
     arg->enableSpeedLimit = settings.limitSpeed && !urgent;
-    arg->SetSplitCapacity(combined->tasks.size());
-    for (const auto& task : combined->tasks) {
-        arg->PathPrefixHandle.push_back(task->GetPathPrefixHandle());
-        arg->SplitPathPartsList.push_back(task->GetSavePath());
-        arg->SplitFromList.push_back(task->GetFrom());
-        arg->SplitToList.push_back(task->GetTo());
-        arg->SplitFileCrc32List.push_back(task->GetCRC32());
-        arg->SplitFileMd5List.push_back(task->GetMD5());
-    }
+    arg->items.reserve(combined->tasks.size());
+    for (const auto& task : combined->tasks)
+        arg->items.push_back(task->Item());
     combined->downloader = std::make_shared<HttpDownloader>(arg);
     bool allowBackground = settings.allowBackground;
     bool allowCarrierData = settings.allowCarrierData;

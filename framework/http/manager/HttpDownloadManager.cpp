@@ -124,27 +124,28 @@ void HttpDownloadManager::Download(const std::string& resName, const std::string
                                    std::int32_t pathPrefixHandle, const std::vector<std::string>& savePath,
                                    std::int64_t from, std::int64_t to, std::int32_t crc32,
                                    const TaskCallback& callback) {
-    Guarded([&] {
-        DownloadNormal(resName,
-                       [&] {
-                           return std::make_shared<SingleTask>(resName, relativeUrlPath, pathPrefixHandle, savePath,
-                                                               from, to, crc32, callback, false);
-                       },
-                       {callback});
-    });
+    QueueItem(resName, relativeUrlPath, {pathPrefixHandle, savePath, from, to, DownloadChecksum::Crc32(crc32)},
+              callback, false);
 }
 
 void HttpDownloadManager::Download(const std::string& resName, const std::string& relativeUrlPath,
                                    std::int32_t pathPrefixHandle, const std::vector<std::string>& savePath,
                                    std::int64_t from, std::int64_t to, const std::string& md5,
                                    const TaskCallback& callback) {
+    QueueItem(resName, relativeUrlPath, {pathPrefixHandle, savePath, from, to, DownloadChecksum::Md5(md5)}, callback,
+              false);
+}
+
+void HttpDownloadManager::QueueItem(const std::string& resName, const std::string& relativeUrlPath,
+                                    const DownloadItem& item, const TaskCallback& callback, bool urgent) {
     Guarded([&] {
-        DownloadNormal(resName,
-                       [&] {
-                           return std::make_shared<SingleTask>(resName, relativeUrlPath, pathPrefixHandle, savePath,
-                                                               from, to, md5, callback, false);
-                       },
-                       {callback});
+        const auto make = [&]() -> TaskPtr {
+            return std::make_shared<SingleTask>(resName, relativeUrlPath, item, callback, urgent);
+        };
+        if (urgent)
+            DownloadUrgentImpl(resName, make, {callback});
+        else
+            DownloadNormal(resName, make, {callback});
     });
 }
 
@@ -180,28 +181,16 @@ void HttpDownloadManager::DownloadUrgent(const std::string& resName, const std::
                                          std::int32_t pathPrefixHandle, const std::vector<std::string>& savePath,
                                          std::int64_t from, std::int64_t to, std::int32_t crc32,
                                          const TaskCallback& callback) {
-    Guarded([&] {
-        DownloadUrgentImpl(resName,
-                           [&] {
-                               return std::make_shared<SingleTask>(resName, relativeUrlPath, pathPrefixHandle, savePath,
-                                                                   from, to, crc32, callback, true);
-                           },
-                           {callback});
-    });
+    QueueItem(resName, relativeUrlPath, {pathPrefixHandle, savePath, from, to, DownloadChecksum::Crc32(crc32)},
+              callback, true);
 }
 
 void HttpDownloadManager::DownloadUrgent(const std::string& resName, const std::string& relativeUrlPath,
                                          std::int32_t pathPrefixHandle, const std::vector<std::string>& savePath,
                                          std::int64_t from, std::int64_t to, const std::string& md5,
                                          const TaskCallback& callback) {
-    Guarded([&] {
-        DownloadUrgentImpl(resName,
-                           [&] {
-                               return std::make_shared<SingleTask>(resName, relativeUrlPath, pathPrefixHandle, savePath,
-                                                                   from, to, md5, callback, true);
-                           },
-                           {callback});
-    });
+    QueueItem(resName, relativeUrlPath, {pathPrefixHandle, savePath, from, to, DownloadChecksum::Md5(md5)}, callback,
+              true);
 }
 
 void HttpDownloadManager::DownloadUrgent(const TaskPtr& task) {

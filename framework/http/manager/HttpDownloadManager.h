@@ -177,7 +177,10 @@ private:
     HttpDownloadManager(BaseUrlsFunc baseUrlsFunc, std::string sucNotificationStr, std::string failNotificationStr);
     void Construct();
 
-    // Queuing (the *Locked ones run under the queue lock).
+    // Queuing (the *Locked ones run under the queue lock). QueueItem is where the public forms meet: one new
+    // SingleTask over the item unless the name is known.
+    void QueueItem(const std::string& resName, const std::string& relativeUrlPath, const DownloadItem& item,
+                   const TaskCallback& callback, bool urgent);
     void DownloadNormal(const std::string& resName, const std::function<TaskPtr()>& make,
                         const std::vector<TaskCallback>& callbacks);
     void DownloadUrgentImpl(const std::string& resName, const std::function<TaskPtr()>& make,

@@ -2,7 +2,8 @@
 //
 // DownloaderWrapper — a one-shot downloader (IDefaultHttpDownloader) over the native binding: one download of
 // one or more ranges of one remote file, started by the caller with StartDownLoad; `callback` gets the overall
-// success on the binding's thread. Its builders stand behind ServiceFactory::GetDefaultHttpDownloader(Single).
+// success on the binding's thread. Its builder stands behind both ServiceFactory::GetDefaultHttpDownloader and
+// GetDefaultHttpDownloaderSingle.
 //
 // Threads: no locking or thread switch of its own; the binding's rules apply (one caller at a time).
 #pragma once
@@ -21,22 +22,9 @@ public:
     // Fills the HttpBridge hooks with the binding's static operations, once per process.
     static void InitBridgeMethod();
     static Vorex::Core::Service::HttpDownloaderBuilder GetBuilder();
-    static Vorex::Core::Service::HttpDownloaderSingleBuilder GetBuilderSingle();
 
-    // The argument receives copies of the lists (the builders get them by reference).
-    static std::shared_ptr<DownloaderWrapper>
-    Build(const std::vector<std::string>& sourceUrls, const std::vector<std::int32_t>& pathPrefixHandle,
-          const std::vector<std::vector<std::string>>& savePathList, const std::vector<std::int64_t>& fromList,
-          const std::vector<std::int64_t>& toList, const std::vector<std::string>& md5List,
-          const std::vector<std::int32_t>& crc32List, std::int32_t threadLimit, bool enableSpeedLimit,
-          std::function<void(bool)> callback);
-    // One-element lists; both the MD5 and the CRC32 are stored.
-    static std::shared_ptr<DownloaderWrapper> BuildSingle(const std::vector<std::string>& sourceUrls,
-                                                          std::int32_t pathPrefixHandle,
-                                                          const std::vector<std::string>& savePath, std::int64_t from,
-                                                          std::int64_t to, const std::string& md5, std::int32_t crc32,
-                                                          std::int32_t threadLimit, bool enableSpeedLimit,
-                                                          std::function<void(bool)> callback);
+    // A new argument takes the request's URLs, items, callback, thread limit and speed switch.
+    static std::shared_ptr<DownloaderWrapper> Build(Vorex::Core::Service::Http::DownloadRequest request);
 
     explicit DownloaderWrapper(std::shared_ptr<HttpDownloader::DownloadArg> arg);
     // Disposes when not disposed; an error there is logged (a destructor cannot pass it on).

@@ -49,7 +49,7 @@ void HttpDownloadService::Regist() {
     InitBridgeMethod();
     Core::Service::ServiceFactory::SetBuildHttpDownloadServiceFunc(&HttpDownloadService::Build);
     Core::Service::ServiceFactory::SetBuildHttpDownloaderFunc(DownloaderWrapper::GetBuilder());
-    Core::Service::ServiceFactory::SetBuildHttpDownloaderFuncSingle(DownloaderWrapper::GetBuilderSingle());
+    Core::Service::ServiceFactory::SetBuildHttpDownloaderFuncSingle(DownloaderWrapper::GetBuilder());
     Core::Service::ServiceFactory::SetHttpWebRequestService(HttpManager::Instance());
 }
 

@@ -57,13 +57,13 @@ TEST(DownloadArg, SetSplitInfoRefusesListsOfDifferentLengthsAndChangesNothing) {
     } catch (const Vorex::VorexException& e) {
         EXPECT_STREQ(e.what(), DownloadArg::kInvalidParamsMessage);
     }
-    EXPECT_EQ(arg.SplitPathPartsList.size(), 1u);
-    EXPECT_EQ(arg.SplitFileMd5List, std::vector<std::string>{"m"});
+    EXPECT_EQ(arg.items, (DownloadItemList{{-1, {"a"}, 0, 9, DownloadChecksum::Md5("m")}}));
     // A prefix list shorter than the ranges would index past its end in the binding: refused too.
     EXPECT_THROW(arg.SetSplitInfo({{"a"}, {"b"}}, {0, 1}, {5, 6}, std::vector<std::int32_t>{1, 2}, {-1}),
                  Vorex::VorexException);
-    arg.SetSplitInfo({{"a"}, {"b"}}, {0, 10}, {9, 29}, std::vector<std::int32_t>{1, 2}, {-1, -1});
-    EXPECT_TRUE(arg.SplitFileMd5List.empty());
+    // A checksum list shorter than the ranges leaves the later ones without a checksum.
+    arg.SetSplitInfo({{"a"}, {"b"}}, {0, 10}, {9, 29}, std::vector<std::int32_t>{1}, {-1, 4});
+    EXPECT_EQ(arg.items, (DownloadItemList{{-1, {"a"}, 0, 9, DownloadChecksum::Crc32(1)}, {4, {"b"}, 10, 29, {}}}));
     EXPECT_EQ(arg.GetTargetSize(), 30);
 }
 
@@ -95,11 +95,11 @@ TEST(DownloadArgPool, PoolsOnlyItsOwnArgumentsAndResetsEveryReturn) {
 
     auto pooled = DownloadArgPool::GetDownloadArg();
     EXPECT_TRUE(pooled->GenByPool());
-    pooled->SplitFromList = {1};
+    pooled->items = {{-1, {"a"}, 1, 2, {}}};
     DownloadArgPool::ReturnDownloadArg(pooled);
     EXPECT_EQ(DownloadArgPool::Count(), 1u);
     EXPECT_EQ(DownloadArgPool::GetDownloadArg(), pooled);
-    EXPECT_TRUE(pooled->SplitFromList.empty());
+    EXPECT_TRUE(pooled->items.empty());
     DownloadArgPool::ClearPool();
 }
 

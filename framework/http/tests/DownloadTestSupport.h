@@ -85,14 +85,8 @@ public:
         arg = std::make_shared<Dl::DownloadArg>();
         arg->sourceUrls = std::move(urls);
         arg->threadLimit = threads;
-        for (const auto& r : ranges) {
-            arg->SplitPathPartsList.push_back({r.dest});
-            arg->PathPrefixHandle.push_back(-1);
-            arg->SplitFromList.push_back(r.from);
-            arg->SplitToList.push_back(r.to);
-            arg->SplitFileMd5List.push_back(r.md5);
-            arg->SplitFileCrc32List.push_back(r.crc32);
-        }
+        for (const auto& r : ranges)
+            arg->items.push_back({-1, {r.dest}, r.from, r.to, {r.crc32, r.md5}});
         arg->SetCallback([this](bool ok) {
             std::lock_guard lock(mutex);
             success = ok;

@@ -92,20 +92,14 @@ TEST_F(ServiceFactoryTest, BuildersAreCalledOnEveryGetWithTheArgumentsUnchanged)
     EXPECT_EQ(ServiceFactory::GetOptionalPackageExistFunc("done"), OptionalTagState::Complete);
     EXPECT_EQ(ServiceFactory::GetOptionalPackageExistFunc("other"), OptionalTagState::None);
 
-    ServiceFactory::SetBuildHttpDownloaderFuncSingle([](const std::vector<std::string>& urls, std::int32_t handle,
-                                                        const std::vector<std::string>& savePath, std::int64_t from,
-                                                        std::int64_t to, const std::string& md5, std::int32_t crc,
-                                                        std::int32_t threadLimit, bool, std::function<void(bool)> cb) {
-        EXPECT_EQ(handle, 7);
-        EXPECT_EQ(savePath, (std::vector<std::string>{"a", "b.bin"}));
-        EXPECT_EQ(from, 10);
-        EXPECT_EQ(to, 20);
-        EXPECT_EQ(md5, "abc");
-        EXPECT_EQ(crc, -5);
-        cb(true);
+    ServiceFactory::SetBuildHttpDownloaderFuncSingle([](Http::DownloadRequest request) {
+        // One item, with both checksum values as given.
+        EXPECT_EQ(request.items, (Http::DownloadItemList{{7, {"a", "b.bin"}, 10, 20, {-5, "abc"}}}));
+        EXPECT_TRUE(request.enableSpeedLimit);
+        request.callback(true);
         auto d = std::make_shared<FakeDownloader>();
-        d->urls = urls;
-        d->threadLimit = threadLimit;
+        d->urls = request.sourceUrls;
+        d->threadLimit = request.threadLimit;
         return d;
     });
     bool called = false;
@@ -116,6 +110,27 @@ TEST_F(ServiceFactoryTest, BuildersAreCalledOnEveryGetWithTheArgumentsUnchanged)
     EXPECT_EQ(fake->urls, (std::vector<std::string>{"http://x/"}));
     EXPECT_EQ(fake->threadLimit, 3);
     EXPECT_TRUE(called);
+}
+
+// The multi-file getter zips its parallel lists into one item per save path; what a shorter list lacks becomes a
+// value the binding refuses (from -1, to -2, the missing prefix handle) or no checksum.
+TEST_F(ServiceFactoryTest, MultiFileGetterGivesOneItemPerSavePath) {
+    Http::DownloadRequest seen;
+    ServiceFactory::SetBuildHttpDownloaderFunc([&](Http::DownloadRequest request) {
+        seen = std::move(request);
+        return std::make_shared<FakeDownloader>();
+    });
+    ServiceFactory::GetDefaultHttpDownloader({"http://x/"}, {3}, {{"a"}, {"b", "c"}, {"d"}}, {0, 100}, {9, 199, 299},
+                                             {"m0"}, {0, 11}, 2, false, nullptr);
+    const auto missing = Http::DownloadItem::kMissingPrefixHandle;
+    EXPECT_EQ(seen.items, (Http::DownloadItemList{{3, {"a"}, 0, 9, {0, "m0"}},
+                                                  {missing, {"b", "c"}, 100, 199, {11, ""}},
+                                                  {missing, {"d"}, -1, 299, {}}}));
+    EXPECT_EQ(seen.sourceUrls, (std::vector<std::string>{"http://x/"}));
+    EXPECT_EQ(seen.threadLimit, 2);
+
+    ServiceFactory::GetDefaultHttpDownloader({}, {}, {{"a"}}, {5}, {}, {}, {}, 1, false, nullptr);
+    EXPECT_EQ(seen.items, (Http::DownloadItemList{{missing, {"a"}, 5, -2, {}}}));
 }
 
 TEST_F(ServiceFactoryTest, ClearingASlotMakesItsGetterRaiseAgain) {

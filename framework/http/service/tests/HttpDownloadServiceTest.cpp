@@ -100,10 +100,7 @@ TEST_F(ServiceTest, RegistTwiceFillsTheRegistryAndInstallsTheHooksOnce) {
     auto* wrapper = dynamic_cast<DownloaderWrapper*>(single.get());
     ASSERT_NE(wrapper, nullptr);
     auto arg = wrapper->Arg();
-    EXPECT_EQ(arg->SplitFromList.size(), 1u);
-    EXPECT_EQ(arg->SplitFileCrc32List, (std::vector<std::int32_t>{5}));
-    EXPECT_EQ(arg->SplitFileMd5List, (std::vector<std::string>{""}));
-    EXPECT_EQ(arg->PathPrefixHandle, (std::vector<std::int32_t>{-1}));
+    EXPECT_EQ(arg->items, (Dl::DownloadItemList{{-1, {Out("a")}, 0, 9, Dl::DownloadChecksum::Crc32(5)}}));
     single->Dispose();
 }
 
