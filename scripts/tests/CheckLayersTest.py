@@ -82,7 +82,7 @@ CASES = [
           "target_link_libraries(framework_core_base PRIVATE framework_core)\n",
       "client/CMakeLists.txt": "vorex_subsystem(NAME client_shell DIR ${CMAKE_CURRENT_SOURCE_DIR}/shell)\n",
       "client/shell/ShellStartup.cpp": ""}, 1,
-     ["framework/core/CMakeLists.txt:9: framework_core (framework/core/kernel, framework/core/start) may not link "
+     ["framework/core/CMakeLists.txt:9: framework_core (framework/core) may not link "
       "client_shell (client/shell)",
       "framework/core/CMakeLists.txt:10: framework_core_base (framework/core/base) may not link framework_core "
       "(framework/core/kernel)"]),
