@@ -6,8 +6,8 @@
 
 #include "client/app/ClientRun.h"
 #include "client/ui/controls/CButton.h"
+#include "client/ui/controls/UITemplateFields.h"
 #include "client/ui/panels/UIFacade.h"
-#include "client/ui/panels/UITemplateFields.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"

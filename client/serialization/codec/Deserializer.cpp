@@ -5,11 +5,11 @@
 #include <unordered_set>
 
 #include "client/serialization/codec/Serializer.h"
+#include "client/serialization/codec/WrapperManifest.h"
 #include "client/serialization/codec/detail/CodecSupport.h"
 #include "client/serialization/model/TypeModel.h"
 #include "client/serialization/shared/Exceptions.h"
 #include "client/serialization/shared/Logger.h"
-#include "client/serialization/wrappers/WrapperManifest.h"
 
 namespace Kavo::Serialization {
 namespace {

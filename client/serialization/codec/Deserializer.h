@@ -117,7 +117,7 @@ private:
 
 } // namespace Kavo::Serialization
 
-#include "client/serialization/wrappers/GenericWrapper.h"
+#include "client/serialization/codec/GenericWrapper.h"
 
 namespace Kavo::Serialization {
 

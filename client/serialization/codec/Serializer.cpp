@@ -4,7 +4,7 @@
 #include <string>
 
 #include "client/serialization/codec/detail/CodecSupport.h"
-#include "client/serialization/mgr/ConstMgr.h"
+#include "client/serialization/model/ConstMgr.h"
 #include "client/serialization/model/TypeModel.h"
 #include "client/serialization/shared/Exceptions.h"
 

@@ -90,8 +90,8 @@ private:
 
 } // namespace Kavo::Serialization
 
-#include "client/serialization/wrappers/GenericWrapper.h"
-#include "client/serialization/wrappers/WrapperManifest.h"
+#include "client/serialization/codec/GenericWrapper.h"
+#include "client/serialization/codec/WrapperManifest.h"
 
 namespace Kavo::Serialization {
 

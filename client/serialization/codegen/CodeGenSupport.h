@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "client/serialization/codec/Reader.h"
-#include "client/serialization/mgr/ConstMgr.h"
 #include "client/serialization/model/Array.h"
+#include "client/serialization/model/ConstMgr.h"
 
 namespace Kavo::Serialization::CodeGen {
 

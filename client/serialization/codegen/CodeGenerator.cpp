@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "client/serialization/mgr/ConstMgr.h"
+#include "client/serialization/model/ConstMgr.h"
 #include "client/serialization/model/TypeModel.h"
 #include "client/serialization/shared/Exceptions.h"
 #include "client/serialization/shared/Logger.h"

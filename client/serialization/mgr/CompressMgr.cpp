@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "client/serialization/io/DeflateStream.h"
-#include "client/serialization/io/ExtensibleBufferExtensions.h"
 #include "client/serialization/io/FlexibleStream.h"
 #include "client/serialization/mgr/BufferPool.h"
+#include "client/serialization/mgr/ExtensibleBufferExtensions.h"
 #include "client/serialization/shared/UncheckedStack.h"
 #include "platform/process/ProcessReset.h"
 

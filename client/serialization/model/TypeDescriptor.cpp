@@ -140,3 +140,14 @@ Type TypeRegistry::FindByCppType(std::type_index cppType) {
 }
 
 } // namespace Kavo::Serialization
+
+namespace Kavo::Shared::Util {
+
+// Declared with the string hashes (shared/Hash.h); defined here, beside the hash it returns.
+std::int32_t Hash::GetTypeHashCode(Serialization::Type type) {
+    if (type == nullptr)
+        throw NullReferenceException();
+    return type->HashCode();
+}
+
+} // namespace Kavo::Shared::Util

@@ -64,7 +64,6 @@
 #include "client/serialization/model/Object.h"
 #include "client/serialization/model/TypeDescriptor.h"
 #include "client/serialization/shared/Exceptions.h"
-#include "client/serialization/wrappers/IKavoWrapper.h"
 
 namespace Kavo::Serialization {
 

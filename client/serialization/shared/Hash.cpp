@@ -1,6 +1,5 @@
 #include "client/serialization/shared/Hash.h"
 
-#include "client/serialization/model/TypeDescriptor.h"
 #include "client/serialization/shared/Exceptions.h"
 #include "client/serialization/shared/Utf16.h"
 
@@ -17,12 +16,6 @@ std::int32_t Hash::GetStringHashCode(std::u16string_view key) {
 
 std::int32_t Hash::GetStringHashCode(std::string_view key) {
     return GetStringHashCode(ToUtf16(key));
-}
-
-std::int32_t Hash::GetTypeHashCode(Serialization::Type type) {
-    if (type == nullptr)
-        throw NullReferenceException();
-    return type->HashCode();
 }
 
 } // namespace Kavo::Shared::Util

@@ -20,6 +20,8 @@ public:
     // The hash of the UTF-16 code units of the UTF-8 text `key` (see Utf16.h for how bad bytes are read).
     static std::int32_t GetStringHashCode(std::string_view key);
     // The type hash code: GetStringHashCode of the type's full name. A null type raises NullReferenceException.
+    // Defined with the type descriptor (model/TypeDescriptor.cpp), which keeps the hash: the helpers here stand
+    // below the type model.
     static std::int32_t GetTypeHashCode(Serialization::Type type);
 };
 

@@ -9,7 +9,7 @@
 #include "client/serialization/codec/Serializer.h"
 #include "client/serialization/codegen/CodeGenerator.h"
 #include "client/serialization/codegen/samples/KavoGenSamples.h"
-#include "client/serialization/mgr/ConstMgr.h"
+#include "client/serialization/model/ConstMgr.h"
 #include "client/serialization/model/TypeModel.h"
 #include "client/serialization/shared/Exceptions.h"
 #include "platform/log/Log.h"

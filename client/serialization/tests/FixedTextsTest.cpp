@@ -6,8 +6,10 @@
 #include <string>
 
 #include "client/serialization/codec/Deserializer.h"
+#include "client/serialization/codec/GenericWrapper.h"
 #include "client/serialization/codec/Reader.h"
 #include "client/serialization/codec/Serializer.h"
+#include "client/serialization/codec/WrapperManifest.h"
 #include "client/serialization/codec/Writer.h"
 #include "client/serialization/codegen/CodeGenerator.h"
 #include "client/serialization/format/KavoFormat.h"
@@ -18,8 +20,6 @@
 #include "client/serialization/model/TypeModel.h"
 #include "client/serialization/shared/Logger.h"
 #include "client/serialization/shared/PowerOf2.h"
-#include "client/serialization/wrappers/GenericWrapper.h"
-#include "client/serialization/wrappers/WrapperManifest.h"
 #include "platform/testing/FixedText.h"
 
 namespace {

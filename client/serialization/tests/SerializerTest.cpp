@@ -14,12 +14,12 @@
 
 #include "client/serialization/codec/Deserializer.h"
 #include "client/serialization/codec/Serializer.h"
+#include "client/serialization/codec/WrapperManifest.h"
 #include "client/serialization/mgr/ObjectPool.h"
 #include "client/serialization/model/TypeModel.h"
 #include "client/serialization/shared/Exceptions.h"
 #include "client/serialization/tests/KavoSampleTypes.h"
 #include "client/serialization/tests/PythonZlib.h"
-#include "client/serialization/wrappers/WrapperManifest.h"
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
 #include "platform/testing/Files.h"

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "client/serialization/mgr/ConstMgr.h"
+#include "client/serialization/model/ConstMgr.h"
 #include "client/serialization/model/TypeModel.h"
 #include "client/serialization/model/TypeOf.h"
 #include "client/serialization/shared/Exceptions.h"

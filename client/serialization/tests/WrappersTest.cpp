@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "client/serialization/codec/BuiltInWrappers.h"
 #include "client/serialization/codec/Deserializer.h"
 #include "client/serialization/codec/Serializer.h"
-#include "client/serialization/wrappers/BuiltInWrappers.h"
-#include "client/serialization/wrappers/WrapperManifest.h"
+#include "client/serialization/codec/WrapperManifest.h"
 #include "platform/testing/FreshProcess.h"
 
 namespace {

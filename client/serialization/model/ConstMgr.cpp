@@ -1,4 +1,4 @@
-#include "client/serialization/mgr/ConstMgr.h"
+#include "client/serialization/model/ConstMgr.h"
 
 #include "client/serialization/model/TypeOf.h"
 #include "platform/engine/Application.h"

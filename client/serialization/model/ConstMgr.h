@@ -1,4 +1,4 @@
-// client/serialization/mgr/ConstMgr.h
+// client/serialization/model/ConstMgr.h
 //
 // The serializer's shared constants: the empty byte array returned wherever no bytes are produced, the empty
 // object array, the types that the serializer and generated helpers name (made on first use, TypeOf.h), the byte

@@ -1,4 +1,4 @@
-// client/serialization/wrappers/WrapperManifest.h
+// client/serialization/codec/WrapperManifest.h
 //
 // WrapperManifest — the wrapper registry that the serializer and the deserializer consult before any reflection:
 // one wrapper per type. At start it holds the 45 built-in wrappers (BuiltInWrappers.h): for each basic type its

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "client/ui/controls/CButton.h"
+#include "client/ui/controls/UITemplateFields.h"
 #include "client/ui/panels/UIFacade.h"
-#include "client/ui/panels/UITemplateFields.h"
 #include "client/ui/tests/UITestSupport.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/TemplateComponents.h"

@@ -1,4 +1,4 @@
-#include "client/serialization/wrappers/GenericWrapper.h"
+#include "client/serialization/codec/GenericWrapper.h"
 
 namespace Kavo::Serialization::detail {
 

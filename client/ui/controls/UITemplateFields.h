@@ -1,4 +1,4 @@
-// client/ui/panels/UITemplateFields.h
+// client/ui/controls/UITemplateFields.h
 //
 // UITemplateFields — the field lists through which panel templates in asset bundles carry the UI components
 // (platform/bundles/TemplateComponents.h): one factory per component type name, each reading its fields by name.

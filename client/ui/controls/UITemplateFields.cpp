@@ -1,4 +1,4 @@
-#include "client/ui/panels/UITemplateFields.h"
+#include "client/ui/controls/UITemplateFields.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "client/serialization/wrappers/WrapperManifest.h"
+#include "client/serialization/codec/WrapperManifest.h"
 
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "client/serialization/codec/BuiltInWrappers.h"
 #include "client/serialization/shared/Exceptions.h"
-#include "client/serialization/wrappers/BuiltInWrappers.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Kavo::Serialization {

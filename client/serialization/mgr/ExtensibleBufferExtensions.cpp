@@ -1,4 +1,4 @@
-#include "client/serialization/io/ExtensibleBufferExtensions.h"
+#include "client/serialization/mgr/ExtensibleBufferExtensions.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-// client/serialization/wrappers/BuiltInWrappers.h
+// client/serialization/codec/BuiltInWrappers.h
 //
 // The 45 built-in wrappers: for each basic type a scalar wrapper (the value alone; a string carries its own
 // presence byte), an array wrapper and a list wrapper (presence byte, element count as a tagged integer, then the

@@ -1,4 +1,4 @@
-// client/serialization/wrappers/GenericWrapper.h
+// client/serialization/codec/GenericWrapper.h
 //
 // GenericWrapper<T> — the wrapper of a type with a custom importer (Serializer::AddCustomImporter) and exporter
 // (Deserializer::AddCustomExporter). Bytes: presence 0 for a null value; else 1 and what the importer writes. A
@@ -14,10 +14,10 @@
 #include <utility>
 
 #include "client/serialization/codec/Reader.h"
+#include "client/serialization/codec/WrapperManifest.h"
 #include "client/serialization/codec/Writer.h"
 #include "client/serialization/shared/Exceptions.h"
 #include "client/serialization/wrappers/KavoWrapperBase.h"
-#include "client/serialization/wrappers/WrapperManifest.h"
 
 namespace Kavo::Serialization {
 
