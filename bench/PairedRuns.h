@@ -182,6 +182,7 @@ public:
 
 // Runs the program's benchmarks (as filtered on the command line) PairCount(`rounds`) times, the first round
 // reported as Google Benchmark reports it, then prints every name's median (min-max, p90) over the rounds.
+// NOTE: a --benchmark_out file is written again by every round, so it holds the last round.
 inline void RunRounds(int rounds = 5) {
     const int n = PairCount(rounds);
     benchmark::RunSpecifiedBenchmarks();
