@@ -9,7 +9,7 @@
 //     loaded from a built-in package, against std::unordered_map<std::string, std::string>::find of the same
 //     paths as keys. Ours also turns "\" into "/", takes and lower-cases the file name, hashes it and copies both
 //     answers out; the baseline only finds. One core, CPU bound.
-// Best iteration of each counts; the ratios (ours / baseline time) are printed at the end.
+// Medians over paired rounds count (bench/PairedRuns.h); the ratios (ours / baseline time) are printed at the end.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/catalogue/AssetMapBundleFB_generated.h"
 #include "framework/asset/catalogue/CatalogueFormat.h"
@@ -149,21 +149,21 @@ void Require(bool ok, const char* what) {
 
 void BM_LoadAssetMap(benchmark::State& state) {
     Require(F().ready, "the fixture's reader did not load");
-    Vorex::Bench::MeasureBest(state, "reader", [] {
+    Vorex::Bench::Measure(state, "reader", [] {
         const auto n = ReadAll(F().map);
         Require(n >= kAssets, "the reader lost entries");
         return n;
     });
 }
 void BM_LoadAssetMapPlainWalk(benchmark::State& state) {
-    Vorex::Bench::MeasureBest(state, "plain", [] {
+    Vorex::Bench::Measure(state, "plain", [] {
         const auto n = PlainWalk(F().map);
         Require(n == 2 * kAssets, "the walk lost entries");
         return n;
     });
 }
 void BM_ReadAssetMapToDevNull(benchmark::State& state) {
-    Vorex::Bench::MeasureBest(state, "devnull", [] {
+    Vorex::Bench::Measure(state, "devnull", [] {
         const auto n = ToDevNull(F().mapPath);
         Require(n == F().map.size(), "a short read");
         return n;
@@ -171,7 +171,7 @@ void BM_ReadAssetMapToDevNull(benchmark::State& state) {
 }
 
 void BM_TryGetAssetBundleName(benchmark::State& state) {
-    Vorex::Bench::MeasureBest(state, "lookup", [] {
+    Vorex::Bench::Measure(state, "lookup", [] {
         std::size_t found = 0;
         std::optional<std::string> bundle, asset;
         for (const auto& q : F().queries)
@@ -181,7 +181,7 @@ void BM_TryGetAssetBundleName(benchmark::State& state) {
     });
 }
 void BM_UnorderedMapFind(benchmark::State& state) {
-    Vorex::Bench::MeasureBest(state, "find", [] {
+    Vorex::Bench::Measure(state, "find", [] {
         std::size_t found = 0;
         const auto& plain = F().plain;
         for (const auto& q : F().queries)
@@ -233,19 +233,21 @@ int main(int argc, char** argv) {
         return PeakChild(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     F();
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
-    using Vorex::Bench::Best;
-    if (Best("reader") && Best("plain") && Best("devnull"))
+    using Vorex::Bench::MedianSeconds;
+    if (MedianSeconds("reader") && MedianSeconds("plain") && MedianSeconds("devnull"))
         std::printf("asset map of %zu assets (%zu bytes): reader %.1f ms, plain walk %.1f ms (ratio %.2f), read to "
                     "/dev/null %.1f ms (ratio %.2f)\n",
-                    kAssets, F().map.size(), *Best("reader") * 1e3, *Best("plain") * 1e3,
-                    *Best("reader") / *Best("plain"), *Best("devnull") * 1e3, *Best("reader") / *Best("devnull"));
-    if (Best("lookup") && Best("find"))
+                    kAssets, F().map.size(), *MedianSeconds("reader") * 1e3, *MedianSeconds("plain") * 1e3,
+                    *MedianSeconds("reader") / *MedianSeconds("plain"), *MedianSeconds("devnull") * 1e3,
+                    *MedianSeconds("reader") / *MedianSeconds("devnull"));
+    if (MedianSeconds("lookup") && MedianSeconds("find"))
         std::printf("%zu TryGetAssetBundleName: %.1f ms (%.0f ns each); unordered_map find: %.1f ms (%.0f ns each); "
                     "ratio %.2f\n",
-                    kLookups, *Best("lookup") * 1e3, *Best("lookup") / kLookups * 1e9, *Best("find") * 1e3,
-                    *Best("find") / kLookups * 1e9, *Best("lookup") / *Best("find"));
+                    kLookups, *MedianSeconds("lookup") * 1e3, *MedianSeconds("lookup") / kLookups * 1e9,
+                    *MedianSeconds("find") * 1e3, *MedianSeconds("find") / kLookups * 1e9,
+                    *MedianSeconds("lookup") / *MedianSeconds("find"));
     const long idle = ChildPeakKiB("idle");
     const long reader = ChildPeakKiB("reader");
     const long plain = ChildPeakKiB("plain");

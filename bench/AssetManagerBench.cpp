@@ -7,6 +7,8 @@
 // the limit is the allocator and the call itself, printed as nanoseconds per call.
 #include <benchmark/benchmark.h>
 
+#include "bench/PairedRuns.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,12 +27,9 @@ using Vorex::Testing::AssetTest::RecordingLoader;
 using Vorex::Testing::AssetTest::TestAssetRef;
 
 constexpr int kCalls = 100000;
-constexpr int kRounds = 9;
+const int kRounds = Vorex::Bench::PairCount(9); // paired rounds
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using Vorex::Bench::Median; // the median of the rounds, bench/PairedRuns.h
 
 struct Counts {
     long callbacks = 0;

@@ -7,7 +7,8 @@
 //   - references: constructing the 10,000 BundleRefs (each runs its circular-count walk over the catalogue),
 //     against one strongly-connected-components pass (Tarjan) over the same graph read from the same catalogue,
 //     so the per-reference cost of the walk is known.
-// Best iteration of each counts; the ratios (ours / baseline time) are printed at the end. One core, CPU bound.
+// Medians over paired rounds count (bench/PairedRuns.h); the ratios (ours / baseline time) are printed at the end. One
+// core, CPU bound.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 #include "framework/asset/bundle/BundleRef.h"
 #include "framework/asset/bundle/DefaultBundleCollector.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
@@ -113,7 +114,7 @@ std::vector<std::shared_ptr<Asset::BundleRef>> MakeRefs(Asset::IBundleCollector*
 
 void BM_Collect(benchmark::State& state) {
     Require(F().ready, "the catalogue did not load");
-    double best = 1e9;
+    std::vector<double> times;
     for (auto _ : state) {
         Asset::DefaultBundleCollectorSetting setting;
         setting.cacheBundleCount = kCache;
@@ -130,13 +131,13 @@ void BM_Collect(benchmark::State& state) {
         Require(collector.CachedCount() == kCache, "the cache is not full");
         Require(dict.Count() == static_cast<std::size_t>(kCache), "pushed-out bundles were not unloaded");
         state.SetIterationTime(seconds);
-        best = std::min(best, seconds);
+        times.push_back(seconds);
     }
-    Vorex::Bench::BestSeconds()["collect"] = best;
+    Vorex::Bench::Record("collect", std::move(times));
 }
 
 void BM_PlainLru(benchmark::State& state) {
-    Vorex::Bench::MeasureBest(state, "lru", [] {
+    Vorex::Bench::Measure(state, "lru", [] {
         std::list<std::pair<std::string, int>> order;
         std::unordered_map<std::string, std::list<std::pair<std::string, int>>::iterator> index;
         std::size_t evicted = 0;
@@ -167,7 +168,7 @@ struct NullCollector : Asset::IBundleCollector {
 
 void BM_MakeReferences(benchmark::State& state) {
     NullCollector collector;
-    Vorex::Bench::MeasureBest(state, "refs", [&] {
+    Vorex::Bench::Measure(state, "refs", [&] {
         auto refs = MakeRefs(&collector, F().names);
         Require(refs.front()->CircularDepCount() == 1, "a ring member's circular count is not 1");
         return refs.size();
@@ -176,7 +177,7 @@ void BM_MakeReferences(benchmark::State& state) {
 
 // Tarjan's strongly connected components over the catalogue's graph: the lower bound of finding the cycles.
 void BM_StronglyConnectedComponents(benchmark::State& state) {
-    Vorex::Bench::MeasureBest(state, "scc", [] {
+    Vorex::Bench::Measure(state, "scc", [] {
         std::unordered_map<std::string, int> index, low;
         std::unordered_map<std::string, bool> onStack;
         std::vector<std::string> stack;
@@ -221,16 +222,17 @@ BENCHMARK(BM_StronglyConnectedComponents)->UseManualTime()->Iterations(5)->Unit(
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     F();
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
-    using Vorex::Bench::Best;
-    if (Best("collect") && Best("lru"))
+    using Vorex::Bench::MedianSeconds;
+    if (MedianSeconds("collect") && MedianSeconds("lru"))
         std::printf("Collect of %d idle bundles, cache %d: %.2f ms; plain list+map LRU: %.2f ms; ratio %.2f\n",
-                    kBundles, kCache, *Best("collect") * 1e3, *Best("lru") * 1e3, *Best("collect") / *Best("lru"));
-    if (Best("refs") && Best("scc"))
+                    kBundles, kCache, *MedianSeconds("collect") * 1e3, *MedianSeconds("lru") * 1e3,
+                    *MedianSeconds("collect") / *MedianSeconds("lru"));
+    if (MedianSeconds("refs") && MedianSeconds("scc"))
         std::printf("%d references with their circular walks: %.2f ms (%.0f ns each); one SCC pass: %.2f ms; ratio "
                     "%.2f\n",
-                    kBundles, *Best("refs") * 1e3, *Best("refs") / kBundles * 1e9, *Best("scc") * 1e3,
-                    *Best("refs") / *Best("scc"));
+                    kBundles, *MedianSeconds("refs") * 1e3, *MedianSeconds("refs") / kBundles * 1e9,
+                    *MedianSeconds("scc") * 1e3, *MedianSeconds("refs") / *MedianSeconds("scc"));
     return 0;
 }

@@ -12,6 +12,8 @@
 // Small sizes for a quick try: VOREX_BENCH_SMALL=1 (50 bundles, 1,000 loads).
 #include <benchmark/benchmark.h>
 
+#include "bench/PairedRuns.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -41,16 +43,13 @@ namespace {
 using namespace Vorex::Framework::Asset;
 namespace CB = Vorex::Tools::ContentBuilder;
 
-constexpr int kRounds = 5;
+const int kRounds = Vorex::Bench::PairCount(5); // paired rounds
 const bool kSmall = std::getenv("VOREX_BENCH_SMALL") != nullptr;
 const int kBundles = kSmall ? 50 : 200;
 const int kLoads = kSmall ? 1000 : 5000;
 const Type kType = typeid(Platform::Object);
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using Vorex::Bench::Median; // the median of the rounds, bench/PairedRuns.h
 
 void Check(bool ok, const char* what) {
     if (!ok) {

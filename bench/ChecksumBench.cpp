@@ -6,7 +6,7 @@
 //   ChecksumBench --benchmark_filter=Md5
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 #include <openssl/evp.h>
 #include <zlib.h>
 
@@ -58,7 +58,7 @@ const std::string& FilePath() {
 }
 
 template <class Work> void Measure(benchmark::State& state, const char* name, Work work) {
-    Vorex::Bench::MeasureBest(state, name, work);
+    Vorex::Bench::Measure(state, name, work);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 
@@ -134,12 +134,12 @@ CHECKSUM_BENCH(BM_Md5File_Direct);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     FilePath(); // builds the buffer and the file before any timing starts
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
     std::string line;
     for (const char* pair : {"crc", "md5", "crcfile", "md5file"}) {
-        auto helper = Vorex::Bench::Best(std::string(pair) + "-helper");
-        auto library = Vorex::Bench::Best(std::string(pair) + "-lib");
+        auto helper = Vorex::Bench::MedianSeconds(std::string(pair) + "-helper");
+        auto library = Vorex::Bench::MedianSeconds(std::string(pair) + "-lib");
         if (!helper || !library)
             continue;
         char part[160];

@@ -9,7 +9,7 @@
 //   CrashReporterBench
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -61,7 +61,7 @@ void BM_LogError_Hooked(benchmark::State& s) {
     auto engine = FreshEngine();
     std::filesystem::remove_all(Folder() + "/Crashes");
     CrashReporter::Start();
-    Vorex::Bench::MeasureBest(s, "log-hooked", [&] {
+    Vorex::Bench::Measure(s, "log-hooked", [&] {
         for (int i = 0; i < kErrors; ++i)
             Platform::Log::Error("a failure in the frame");
         return kErrors;
@@ -73,7 +73,7 @@ void BM_LogError_Hooked(benchmark::State& s) {
 
 void BM_LogError_Plain(benchmark::State& s) {
     auto engine = FreshEngine();
-    Vorex::Bench::MeasureBest(s, "log-plain", [&] {
+    Vorex::Bench::Measure(s, "log-plain", [&] {
         for (int i = 0; i < kErrors; ++i)
             Platform::Log::Error("a failure in the frame");
         return kErrors;
@@ -99,7 +99,7 @@ void BM_Reports_Reporter(benchmark::State& s) {
     CrashReporter::Start();
     const auto texts = Texts();
     std::size_t rounds = 0;
-    Vorex::Bench::MeasureBest(s, "reports-reporter", [&] {
+    Vorex::Bench::Measure(s, "reports-reporter", [&] {
         for (const std::string& text : texts)
             CrashReporter::SaveCrash(CrashReporter::FileName(), text);
         Check(CrashReporter::WaitIdle(), "the worker");
@@ -116,7 +116,7 @@ void BM_Reports_Write(benchmark::State& s) {
     const std::string file = Folder() + "/plain.log";
     std::filesystem::remove(file);
     std::size_t bytes = 0;
-    Vorex::Bench::MeasureBest(s, "reports-write", [&] {
+    Vorex::Bench::Measure(s, "reports-write", [&] {
         for (const std::string& text : texts) {
             const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
             Check(fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()), "write");
@@ -139,17 +139,17 @@ CRASH_BENCH(BM_Reports_Write, 5);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
     const std::pair<const char*, const char*> pairs[] = {{"log-hooked", "log-plain"},
                                                          {"reports-reporter", "reports-write"}};
     for (const auto& [ours, peer] : pairs) {
-        auto a = Vorex::Bench::Best(ours);
-        auto b = Vorex::Bench::Best(peer);
+        auto a = Vorex::Bench::MedianSeconds(ours);
+        auto b = Vorex::Bench::MedianSeconds(peer);
         if (a && b)
             std::printf("%s %.1f us vs %s %.1f us: ratio %.2f\n", ours, *a * 1e6, peer, *b * 1e6, *a / *b);
     }
-    if (auto r = Vorex::Bench::Best("reports-reporter"))
+    if (auto r = Vorex::Bench::MedianSeconds("reports-reporter"))
         std::printf("reports per second through append and post: %.0f\n", kReports / *r);
     std::filesystem::remove_all(Folder());
     return 0;

@@ -42,6 +42,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/PairedRuns.h"
 #include "framework/core/device/AndroidJNIUtil.h"
 #include "framework/http/downloader/DownloadArg.h"
 #include "framework/http/downloader/HttpDownloader.h"
@@ -69,16 +70,8 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-struct Spread {
-    double median = 0, min = 0, max = 0;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    auto n = values.size();
-    double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
-}
+using Vorex::Bench::Spread;
+using Vorex::Bench::SpreadOf;
 
 std::uint32_t Crc32(const void* data, std::size_t size, std::uint32_t crc = 0) {
     return libdeflate_crc32(crc, data, size);

@@ -5,7 +5,7 @@
 //   EmojiMaskBench
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +48,7 @@ std::u16string& Kept(bool mask) {
 void BM_Mask(benchmark::State& state) {
     const auto& units = Units();
     auto& out = Kept(true);
-    Vorex::Bench::MeasureBest(state, "mask", [&] {
+    Vorex::Bench::Measure(state, "mask", [&] {
         out.clear();
         for (char16_t u : units)
             if (char16_t r = InputMaskEmoji::Validate(out, static_cast<int>(out.size()), u))
@@ -60,7 +60,7 @@ void BM_Mask(benchmark::State& state) {
 void BM_PlainIcuLoop(benchmark::State& state) {
     const auto& units = Units();
     auto& out = Kept(false);
-    Vorex::Bench::MeasureBest(state, "plain", [&] {
+    Vorex::Bench::Measure(state, "plain", [&] {
         out.clear();
         for (char16_t u : units) {
             auto type = u_charType(u);
@@ -79,10 +79,10 @@ BENCHMARK(BM_PlainIcuLoop)->UseManualTime()->Iterations(5)->Unit(benchmark::kMil
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
-    auto a = Vorex::Bench::Best("mask");
-    auto b = Vorex::Bench::Best("plain");
+    auto a = Vorex::Bench::MedianSeconds("mask");
+    auto b = Vorex::Bench::MedianSeconds("plain");
     if (a && b) {
         if (Kept(true) != Kept(false)) {
             std::fprintf(stderr, "EmojiMaskBench: the mask and the plain loop kept different units\n");

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
@@ -25,8 +25,8 @@
 namespace {
 
 using namespace Vorex::Framework::Hotfix;
-using Vorex::Bench::Best;
-using Vorex::Bench::MeasureBest;
+using Vorex::Bench::Measure;
+using Vorex::Bench::MedianSeconds;
 
 const std::string& Folder() {
     static const std::string folder = [] {
@@ -85,7 +85,7 @@ std::string Name(const char* what, benchmark::State& state) {
 
 void BM_RecordSave(benchmark::State& state) {
     const auto info = Model(static_cast<int>(state.range(0)));
-    MeasureBest(state, Name("save", state), [&] { return info->SavePatchProgressInfo(); });
+    Measure(state, Name("save", state), [&] { return info->SavePatchProgressInfo(); });
     state.counters["bytes"] = static_cast<double>(RecordSize());
 }
 
@@ -93,7 +93,7 @@ void BM_PlainWriteFsync(benchmark::State& state) {
     Model(static_cast<int>(state.range(0)))->SavePatchProgressInfo();
     const std::vector<char> bytes(RecordSize(), 'x');
     const std::string path = Folder() + "/plain.bin";
-    MeasureBest(state, Name("write", state), [&] {
+    Measure(state, Name("write", state), [&] {
         PlainWrite(path, bytes);
         return bytes.size();
     });
@@ -102,7 +102,7 @@ void BM_PlainWriteFsync(benchmark::State& state) {
 void BM_RecordLoad(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Model(count)->SavePatchProgressInfo();
-    MeasureBest(state, Name("load", state), [&] {
+    Measure(state, Name("load", state), [&] {
         HFPatchInfo loaded;
         if (!loaded.LoadProgressInfo() || loaded.GetUnFinishedPatchTaskList().size() != static_cast<std::size_t>(count))
             std::abort();
@@ -114,7 +114,7 @@ void BM_PlainRead(benchmark::State& state) {
     Model(static_cast<int>(state.range(0)))->SavePatchProgressInfo();
     std::vector<char> buffer(RecordSize());
     const std::string path = HotfixService::PatchProgressRecordPath();
-    MeasureBest(state, Name("read", state), [&] { return PlainRead(path, buffer); });
+    Measure(state, Name("read", state), [&] { return PlainRead(path, buffer); });
 }
 
 BENCHMARK(BM_RecordSave)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(7);
@@ -126,10 +126,11 @@ BENCHMARK(BM_PlainRead)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(7)
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     for (const int count : {10000, 100000}) {
         const std::string n = std::to_string(count);
-        const auto save = Best("save" + n), write = Best("write" + n), load = Best("load" + n), read = Best("read" + n);
+        const auto save = MedianSeconds("save" + n), write = MedianSeconds("write" + n),
+                   load = MedianSeconds("load" + n), read = MedianSeconds("read" + n);
         if (!save || !write || !load || !read)
             continue;
         std::printf("record of %d changes: save %.2f ms (%.2fx write+fsync of the same bytes), load %.2f ms "

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 #include "client/ui/richtext/CHyperTextMarkup.h"
 
 namespace {
@@ -59,17 +59,17 @@ constexpr int kBaseDepth = 100;
 
 void BM_ParseChat(benchmark::State& state) {
     static const auto lines = ChatLines();
-    Vorex::Bench::MeasureBest(state, "parse", [] { return ParseAll(lines); });
+    Vorex::Bench::Measure(state, "parse", [] { return ParseAll(lines); });
 }
 void BM_ScanChat(benchmark::State& state) {
     static const auto lines = ChatLines();
-    Vorex::Bench::MeasureBest(state, "scan", [] { return ScanAll(lines); });
+    Vorex::Bench::Measure(state, "scan", [] { return ScanAll(lines); });
 }
 void BM_ParseNested(benchmark::State& state) {
     const int depth = static_cast<int>(state.range(0)) * kBaseDepth;
     const std::string markup = Nested(depth);
-    Vorex::Bench::MeasureBest(state, "nested" + std::to_string(state.range(0)),
-                              [&] { return ParseAll(std::vector<std::string>{markup}); });
+    Vorex::Bench::Measure(state, "nested" + std::to_string(state.range(0)),
+                          [&] { return ParseAll(std::vector<std::string>{markup}); });
 }
 
 BENCHMARK(BM_ParseChat)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
@@ -80,17 +80,19 @@ BENCHMARK(BM_ParseNested)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Iteration
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
-    using Vorex::Bench::Best;
-    if (Best("parse") && Best("scan"))
+    using Vorex::Bench::MedianSeconds;
+    if (MedianSeconds("parse") && MedianSeconds("scan"))
         std::printf("10000 chat lines: parse %.2f ms, '<' scan %.2f ms, ratio (ours/baseline time): %.1f\n",
-                    *Best("parse") * 1e3, *Best("scan") * 1e3, *Best("parse") / *Best("scan"));
-    if (Best("nested1") && Best("nested10") && Best("nested100"))
+                    *MedianSeconds("parse") * 1e3, *MedianSeconds("scan") * 1e3,
+                    *MedianSeconds("parse") / *MedianSeconds("scan"));
+    if (MedianSeconds("nested1") && MedianSeconds("nested10") && MedianSeconds("nested100"))
         std::printf("nested regions at depth %d, %d, %d: %.3f, %.3f, %.3f ms; per-level time ratio 10x/1x %.2f, "
                     "100x/1x %.2f (1.0 is linear)\n",
-                    kBaseDepth, kBaseDepth * 10, kBaseDepth * 100, *Best("nested1") * 1e3, *Best("nested10") * 1e3,
-                    *Best("nested100") * 1e3, *Best("nested10") / *Best("nested1") / 10,
-                    *Best("nested100") / *Best("nested1") / 100);
+                    kBaseDepth, kBaseDepth * 10, kBaseDepth * 100, *MedianSeconds("nested1") * 1e3,
+                    *MedianSeconds("nested10") * 1e3, *MedianSeconds("nested100") * 1e3,
+                    *MedianSeconds("nested10") / *MedianSeconds("nested1") / 10,
+                    *MedianSeconds("nested100") / *MedianSeconds("nested1") / 100);
     return 0;
 }

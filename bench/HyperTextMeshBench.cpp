@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 #include "client/ui/richtext/CHyperText.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -80,7 +80,7 @@ void BM_Effects(benchmark::State& state) {
     int i = static_cast<int>(state.range(0));
     static auto text = MakeText();
     text->SetText("<bestfitoutline index=0><shadow index=0>" + Letters(kSizes[i]) + "</shadow></bestfitoutline>");
-    Vorex::Bench::MeasureBest(state, "effects" + std::to_string(i), [&] {
+    Vorex::Bench::Measure(state, "effects" + std::to_string(i), [&] {
         text->ForceMeshUpdate();
         return g_withEffects[i] = text->Mesh().CurrentIndexCount();
     });
@@ -90,7 +90,7 @@ void BM_Plain(benchmark::State& state) {
     int i = static_cast<int>(state.range(0));
     static auto text = MakeText();
     text->SetText(Letters(kSizes[i]));
-    Vorex::Bench::MeasureBest(state, "plain" + std::to_string(i), [&] {
+    Vorex::Bench::Measure(state, "plain" + std::to_string(i), [&] {
         text->ForceMeshUpdate();
         return g_plain[i] = text->Mesh().CurrentIndexCount();
     });
@@ -101,7 +101,7 @@ void BM_PlainThenReference(benchmark::State& state) {
     static auto text = MakeText();
     text->SetText(Letters(kSizes[i]));
     std::vector<Platform::UIVertex> stream;
-    Vorex::Bench::MeasureBest(state, "reference" + std::to_string(i), [&] {
+    Vorex::Bench::Measure(state, "reference" + std::to_string(i), [&] {
         text->ForceMeshUpdate();
         text->Mesh().GetUIVertexStream(stream);
         return g_reference[i] = ReferenceEffects(stream);
@@ -120,12 +120,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
-    using Vorex::Bench::Best;
+    using Vorex::Bench::MedianSeconds;
     for (int i = 0; i < 3; ++i) {
-        auto e = Best("effects" + std::to_string(i)), p = Best("plain" + std::to_string(i)),
-             r = Best("reference" + std::to_string(i));
+        auto e = MedianSeconds("effects" + std::to_string(i)), p = MedianSeconds("plain" + std::to_string(i)),
+             r = MedianSeconds("reference" + std::to_string(i));
         if (!e || !p || !r)
             continue;
         if (static_cast<std::size_t>(g_withEffects[i]) != g_reference[i] || g_plain[i] != kSizes[i] * 6)

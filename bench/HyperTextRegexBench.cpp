@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 #include "client/ui/richtext/HyperText.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -74,10 +74,10 @@ std::size_t MatchAll() {
 }
 
 void BM_SetChatLines(benchmark::State& state) {
-    Vorex::Bench::MeasureBest(state, "widget", SetAll);
+    Vorex::Bench::Measure(state, "widget", SetAll);
 }
 void BM_PatternsAlone(benchmark::State& state) {
-    Vorex::Bench::MeasureBest(state, "patterns", MatchAll);
+    Vorex::Bench::Measure(state, "patterns", MatchAll);
 }
 
 BENCHMARK(BM_SetChatLines)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -87,10 +87,10 @@ BENCHMARK(BM_PatternsAlone)->UseManualTime()->Iterations(20)->Unit(benchmark::kM
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
-    auto a = Vorex::Bench::Best("widget");
-    auto b = Vorex::Bench::Best("patterns");
+    auto a = Vorex::Bench::MedianSeconds("widget");
+    auto b = Vorex::Bench::MedianSeconds("patterns");
     if (a && b) {
         // Per line: two links and one image for the widget; for the peer six matches over the markup (colour,
         // bold, italic, quad, two links) and five over the second pass (the four but size, quad, image quad).

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bench/PairedRounds.h"
+#include "bench/PairedRuns.h"
 #include "client/serialization/codec/Deserializer.h"
 #include "client/serialization/codec/Serializer.h"
 #include "client/serialization/codegen/samples/KavoGenSamples.h"

@@ -13,7 +13,7 @@
 //   KavoCompressionBench --benchmark_filter=Threads
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 #include <zlib.h>
 
 #include <algorithm>
@@ -99,7 +99,7 @@ Bytes DirectInflate(const Bytes& compressed, std::size_t size) {
 }
 
 template <class Work> void Measure(benchmark::State& state, const std::string& name, std::size_t bytes, Work work) {
-    Vorex::Bench::MeasureBest(state, name, work);
+    Vorex::Bench::Measure(state, name, work);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
@@ -254,7 +254,7 @@ KAVO_BENCH(BM_Append_Vector, 30);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
     std::string line;
     const std::pair<const char*, const char*> pairs[] = {
@@ -263,8 +263,8 @@ int main(int argc, char** argv) {
         {"threads-manager", "threads-direct"},       {"append-buffer", "append-vector"},
     };
     for (const auto& [ours, peer] : pairs) {
-        auto a = Vorex::Bench::Best(ours);
-        auto b = Vorex::Bench::Best(peer);
+        auto a = Vorex::Bench::MedianSeconds(ours);
+        auto b = Vorex::Bench::MedianSeconds(peer);
         if (!a || !b)
             continue;
         char part[200];

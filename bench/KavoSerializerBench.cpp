@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 #include "client/serialization/codec/Deserializer.h"
 #include "client/serialization/codec/Serializer.h"
 
@@ -187,28 +187,28 @@ CompressOption OptionOf(bool zlib) {
 
 template <class T> void KavoEncode(benchmark::State& s, const T& value, bool zlib, const std::string& name) {
     Check(Deserializer::Deserialize<T>(Serializer::Serialize(value, OptionOf(zlib)), OptionOf(zlib)) == value, name);
-    Vorex::Bench::MeasureBest(s, name, [&] { return Serializer::Serialize(value, OptionOf(zlib)).size(); });
+    Vorex::Bench::Measure(s, name, [&] { return Serializer::Serialize(value, OptionOf(zlib)).size(); });
 }
 template <class T> void KavoDecode(benchmark::State& s, const T& value, bool zlib, const std::string& name) {
     const Bytes stored = Serializer::Serialize(value, OptionOf(zlib));
     Check(Deserializer::Deserialize<T>(stored, OptionOf(zlib)) == value, name);
-    Vorex::Bench::MeasureBest(s, name, [&] { return Deserializer::Deserialize<T>(stored, OptionOf(zlib)); });
+    Vorex::Bench::Measure(s, name, [&] { return Deserializer::Deserialize<T>(stored, OptionOf(zlib)); });
 }
 template <class T> void MsgpackEncode(benchmark::State& s, const T& value, bool zlib, const std::string& name) {
     Msgpack<T> packer;
     Check(Msgpack<T>::Unpack(packer.Packed(value, zlib), zlib) == value, name);
-    Vorex::Bench::MeasureBest(s, name, [&] { return packer.Pack(value, zlib); });
+    Vorex::Bench::Measure(s, name, [&] { return packer.Pack(value, zlib); });
 }
 template <class T> void MsgpackDecode(benchmark::State& s, const T& value, bool zlib, const std::string& name) {
     Msgpack<T> packer;
     const Bytes stored = packer.Packed(value, zlib);
     Check(Msgpack<T>::Unpack(stored, zlib) == value, name);
-    Vorex::Bench::MeasureBest(s, name, [&] { return Msgpack<T>::Unpack(stored, zlib); });
+    Vorex::Bench::Measure(s, name, [&] { return Msgpack<T>::Unpack(stored, zlib); });
 }
 template <class T> void Memcpy(benchmark::State& s, const T& value, const std::string& name) {
     const Bytes stored = Serializer::Serialize(value, CompressOption::NoCompression);
     Bytes copy(stored.size());
-    Vorex::Bench::MeasureBest(s, name, [&] {
+    Vorex::Bench::Measure(s, name, [&] {
         std::memcpy(copy.data(), stored.data(), stored.size());
         benchmark::ClobberMemory();
         return copy[0];
@@ -269,7 +269,7 @@ template <class RoundTrip> bool OnThreads(int threads, RoundTrip roundTrip) {
 }
 void ThreadsKavo(benchmark::State& s, int threads) {
     const std::string name = "threads" + std::to_string(threads) + "-kavo";
-    Vorex::Bench::MeasureBest(s, name, [&] {
+    Vorex::Bench::Measure(s, name, [&] {
         const bool ok = OnThreads(threads, [](const Bench::Record20& r) {
             return Deserializer::Deserialize<Bench::Record20>(Serializer::Serialize(r));
         });
@@ -279,7 +279,7 @@ void ThreadsKavo(benchmark::State& s, int threads) {
 }
 void ThreadsMsgpack(benchmark::State& s, int threads) {
     const std::string name = "threads" + std::to_string(threads) + "-msgpack";
-    Vorex::Bench::MeasureBest(s, name, [&] {
+    Vorex::Bench::Measure(s, name, [&] {
         const bool ok = OnThreads(threads, [](const Bench::Record20& r) {
             Msgpack<Bench::Record20> packer;
             return Msgpack<Bench::Record20>::Unpack(packer.Packed(r, true), true);
@@ -332,14 +332,14 @@ KAVO_BENCH(BM_Threads8_Msgpack, 10);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
     std::printf("Kavo serializer (ratio = kavo/msgpack; the floor is a memcpy of the Kavo bytes):\n");
     for (const char* tag : {"record", "ints", "strings"}) {
         for (const char* op : {"encode-raw", "decode-raw", "encode-zlib", "decode-zlib"}) {
-            const auto kavo = Vorex::Bench::Best(std::string(tag) + "-" + op + "-kavo");
-            const auto peer = Vorex::Bench::Best(std::string(tag) + "-" + op + "-msgpack");
-            const auto floor = Vorex::Bench::Best(std::string(tag) + "-memcpy");
+            const auto kavo = Vorex::Bench::MedianSeconds(std::string(tag) + "-" + op + "-kavo");
+            const auto peer = Vorex::Bench::MedianSeconds(std::string(tag) + "-" + op + "-msgpack");
+            const auto floor = Vorex::Bench::MedianSeconds(std::string(tag) + "-memcpy");
             if (!kavo || !peer)
                 continue;
             std::printf("  %-8s %-12s kavo %9.1f us  msgpack %9.1f us  ratio %5.2f  memcpy %7.2f us\n", tag, op,
@@ -347,8 +347,8 @@ int main(int argc, char** argv) {
         }
     }
     for (int threads : {1, 4, 8}) {
-        const auto kavo = Vorex::Bench::Best("threads" + std::to_string(threads) + "-kavo");
-        const auto peer = Vorex::Bench::Best("threads" + std::to_string(threads) + "-msgpack");
+        const auto kavo = Vorex::Bench::MedianSeconds("threads" + std::to_string(threads) + "-kavo");
+        const auto peer = Vorex::Bench::MedianSeconds("threads" + std::to_string(threads) + "-msgpack");
         if (kavo && peer)
             std::printf("  %d thread(s), %d zlib round trips each: kavo %.1f ms  msgpack %.1f ms  ratio %.2f\n",
                         threads, kRounds, *kavo * 1e3, *peer * 1e3, *kavo / *peer);

@@ -1,8 +1,10 @@
 // The framework's LRUCache against the textbook least-recently-used cache (std::list for recency plus
 // std::unordered_map from key to list position) on the same mixed get/put sequence of bundle-like text keys.
 // Both keep the same semantics (a put of a present key only refreshes it), so hit and eviction counts must
-// agree. Prints the ratio of the best times (ours / baseline; below 1 means ours is faster).
+// agree. Prints the ratio of the medians of paired rounds (ours / baseline; below 1 means ours is faster).
 #include <benchmark/benchmark.h>
+
+#include "bench/PairedRuns.h"
 
 #include <algorithm>
 #include <chrono>
@@ -125,28 +127,22 @@ Tally RunBaseline() {
     return t;
 }
 
-double g_oursSeconds = 0, g_baselineSeconds = 0;
 Tally g_oursTally, g_baselineTally;
 
-template <class Run> void Measure(benchmark::State& state, Run run, double& bestSeconds, Tally& tally) {
-    double best = 1e9;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+template <class Run> void MeasureRun(benchmark::State& state, const char* name, Run run, Tally& tally) {
+    Vorex::Bench::Measure(state, name, [&] {
         tally = run();
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(s);
-        best = std::min(best, s);
-    }
-    bestSeconds = best;
-    state.counters["ops/s"] = kOperations / best;
+        return tally.hits;
+    });
+    state.counters["ops/s"] = kOperations / Vorex::Bench::RoundSamples()[name].back();
     state.counters["hits"] = static_cast<double>(tally.hits);
 }
 
 void BM_LRUCache(benchmark::State& state) {
-    Measure(state, RunOurs, g_oursSeconds, g_oursTally);
+    MeasureRun(state, "ours", RunOurs, g_oursTally);
 }
 void BM_PlainListAndMap(benchmark::State& state) {
-    Measure(state, RunBaseline, g_baselineSeconds, g_baselineTally);
+    MeasureRun(state, "baseline", RunBaseline, g_baselineTally);
 }
 
 BENCHMARK(BM_LRUCache)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
@@ -157,14 +153,17 @@ BENCHMARK(BM_PlainListAndMap)->UseManualTime()->Iterations(kIterations)->Unit(be
 int main(int argc, char** argv) {
     TheLoad(); // built before anything is timed
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
-    if (g_oursSeconds > 0 && g_baselineSeconds > 0) {
+    const auto ours = Vorex::Bench::MedianSeconds("ours"), baseline = Vorex::Bench::MedianSeconds("baseline");
+    if (ours && baseline) {
         if (!(g_oursTally == g_baselineTally))
             std::printf("MISMATCH: ours %ld hits %ld evictions, baseline %ld hits %ld evictions\n", g_oursTally.hits,
                         g_oursTally.evictions, g_baselineTally.hits, g_baselineTally.evictions);
-        std::printf("LRUCache: %.1f ms, list+map: %.1f ms for %d operations, ratio (ours/baseline time): %.2f\n",
-                    g_oursSeconds * 1e3, g_baselineSeconds * 1e3, kOperations, g_oursSeconds / g_baselineSeconds);
+        const Vorex::Bench::Spread r = Vorex::Bench::RoundRatio("ours", "baseline");
+        std::printf("LRUCache: %.1f ms, list+map: %.1f ms for %d operations, ratio (ours/baseline time): %.2f "
+                    "(%.2f-%.2f per round)\n",
+                    *ours * 1e3, *baseline * 1e3, kOperations, r.median, r.min, r.max);
     }
     return 0;
 }

@@ -44,7 +44,7 @@
 #include "native/core/memory/AllocatorManager.h"
 #include "native/core/memory/QmDebug.h"
 
-#include "bench/PairedRounds.h"
+#include "bench/PairedRuns.h"
 
 namespace {
 

@@ -33,6 +33,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/PairedRuns.h"
+
 #include "native/core/memory/AllocatorManager.h"
 #include "native/core/memory/IAllocator.h"
 #include "native/core/memory/QmDebug.h"
@@ -44,12 +46,9 @@ using framework::Native::core::AllocatorType;
 using framework::Native::core::NativePtr;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 7;
+const int kRounds = Vorex::Bench::PairCount(7); // paired rounds
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using Vorex::Bench::Median; // the median of the rounds, bench/PairedRuns.h
 
 // Medians in seconds per peer and scenario, and the check sums that must agree, for the summary.
 std::map<std::string, std::map<std::string, double>> g_medians;

@@ -1,18 +1,32 @@
 // bench/PairedRuns.h
 //
-// Paired comparisons for a shared, loaded machine. A round runs ours once and then the peer once (A B A B ...),
-// so a change of load between rounds reaches both sides alike. Each side is summed up by its median and its
-// min-max over the rounds; the ratio is taken inside each round (ours / peer of the same round) and printed as
-// the median of those ratios with their min-max, beside the load average the rounds ran under.
-//   VOREX_BENCH_PAIRS=N    rounds per comparison (default: the program's own, at least 5)
+// The one pairing helper of the benchmarks, for a shared, loaded machine: every figure is a ratio of paired,
+// alternating runs, given as a median with its spread, never a best-of. Three shapes of the same rule:
+//   - Pairs: ours and one peer, one of each per round (A B A B ...), the ratio taken inside each round (ours /
+//     peer of the same round) and printed as the median of those ratios with their min-max and 90th percentile,
+//     beside each side's median (min-max) and the load average the rounds ran under.
+//   - Rounds of a Google Benchmark program (Measure, RunRounds): the program's registered benchmarks run once per
+//     round, in registration order each round, so each benchmark's samples pair with its peers' of the same
+//     round; a sample is the median iteration of one run, and MedianSeconds gives the median over the rounds.
+//   - Rounds of several peers of one scenario (RunPaired): every peer once per round, in the same order each
+//     round, each peer's output sum checked against the others so a peer that skipped work shows.
+// A change of load between rounds reaches every side alike, so it mostly cancels out of the ratios.
+//   VOREX_BENCH_PAIRS=N    rounds per comparison (default: the program's own)
 #pragma once
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vorex::Bench {
@@ -33,8 +47,9 @@ inline std::string LoadAverage() {
     return one + " " + five + " " + fifteen;
 }
 
+// The median, min-max and 90th percentile (nearest rank) of a set of samples.
 struct Spread {
-    double median = 0, min = 0, max = 0;
+    double median = 0, min = 0, max = 0, p90 = 0;
 };
 
 inline Spread SpreadOf(std::vector<double> values) {
@@ -43,7 +58,8 @@ inline Spread SpreadOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
+    const std::size_t rank = (n * 9 + 9) / 10; // ceil(0.9 n), at least 1
+    return {median, values.front(), values.back(), values[std::min(n, rank) - 1]};
 }
 
 template <class Work> double SecondsOf(Work&& work) {
@@ -89,9 +105,9 @@ public:
         std::printf("\n  %s %.1f ms (%.1f-%.1f)", peer.c_str(), b.median * 1e3, b.min * 1e3, b.max * 1e3);
         if (work > 0)
             std::printf(" = %.3g %s/s", work / b.median, unit);
-        std::printf("\n  ratio (%s) %.2f (%.2f-%.2f) over %zu pairs, load average %s\n",
+        std::printf("\n  ratio (%s) %.2f (%.2f-%.2f, p90 %.2f) over %zu pairs, load average %s\n",
                     figure == Figure::Time ? "our time / peer time" : "our throughput / peer throughput", r.median,
-                    r.min, r.max, Rounds(), LoadAverage().c_str());
+                    r.min, r.max, r.p90, Rounds(), LoadAverage().c_str());
     }
 
 private:
@@ -102,6 +118,181 @@ private:
 inline std::map<std::string, Pairs>& AllPairs() {
     static std::map<std::string, Pairs> pairs;
     return pairs;
+}
+
+// ---- Rounds of a Google Benchmark program ----
+
+// The samples of every measured name, one per round, in round order.
+inline std::map<std::string, std::vector<double>>& RoundSamples() {
+    static std::map<std::string, std::vector<double>> samples;
+    return samples;
+}
+
+// Records one round's sample of `name`: the median of the run's iteration times.
+inline void Record(const std::string& name, std::vector<double> iterationSeconds) {
+    if (!iterationSeconds.empty())
+        RoundSamples()[name].push_back(SpreadOf(std::move(iterationSeconds)).median);
+}
+
+// Runs `setup` (untimed) and then `work` once per iteration, reports the manual time and records the run's
+// sample under `name`.
+template <class Setup, class Work>
+void MeasureAfter(benchmark::State& state, const std::string& name, Setup setup, Work work) {
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        setup();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(work());
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(seconds.back());
+    }
+    Record(name, std::move(seconds));
+}
+
+template <class Work> void Measure(benchmark::State& state, const std::string& name, Work work) {
+    MeasureAfter(
+        state, name, [] {}, std::move(work));
+}
+
+// The median over the rounds of the samples recorded under `name`, if that benchmark ran.
+inline std::optional<double> MedianSeconds(const std::string& name) {
+    const auto it = RoundSamples().find(name);
+    if (it == RoundSamples().end() || it->second.empty())
+        return std::nullopt;
+    return SpreadOf(it->second).median;
+}
+
+// The ratios ours / peer taken inside each round both ran.
+inline Spread RoundRatio(const std::string& ours, const std::string& peer) {
+    const auto a = RoundSamples().find(ours), b = RoundSamples().find(peer);
+    if (a == RoundSamples().end() || b == RoundSamples().end())
+        return {};
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < std::min(a->second.size(), b->second.size()); ++i)
+        ratios.push_back(a->second[i] / b->second[i]);
+    return SpreadOf(ratios);
+}
+
+// Reports nothing: the rounds after the first run silently.
+class QuietReporter : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>&) override {}
+};
+
+// Runs the program's benchmarks (as filtered on the command line) PairCount(`rounds`) times, the first round
+// reported as Google Benchmark reports it, then prints every name's median (min-max, p90) over the rounds.
+// NOTE: a --benchmark_out file is written again by every round, so it holds the last round.
+inline void RunRounds(int rounds = 5) {
+    const int n = PairCount(rounds);
+    benchmark::RunSpecifiedBenchmarks();
+    QuietReporter quiet;
+    for (int round = 1; round < n; ++round)
+        benchmark::RunSpecifiedBenchmarks(&quiet);
+    std::printf("medians of %d paired rounds (min-max, p90), load average %s:\n", n, LoadAverage().c_str());
+    for (const auto& [name, samples] : RoundSamples()) {
+        const Spread s = SpreadOf(samples);
+        std::printf("  %-32s %10.4f ms (%.4f-%.4f, p90 %.4f)\n", name.c_str(), s.median * 1e3, s.min * 1e3, s.max * 1e3,
+                    s.p90 * 1e3);
+    }
+}
+
+// ---- Rounds of several peers of one scenario ----
+
+inline constexpr int kRounds = 9;
+
+using Clock = std::chrono::steady_clock;
+
+inline double Median(std::vector<double> v) {
+    return SpreadOf(std::move(v)).median;
+}
+
+// Per scenario: the median seconds, their spread and the output sum of each peer, and the work count for the
+// per-item figure.
+struct Scenario {
+    std::map<std::string, double> medians;
+    std::map<std::string, Spread> spreads;
+    std::map<std::string, std::uint64_t> sums;
+    double items = 1;
+    std::string unit;
+    int rounds = 0;
+};
+
+inline std::map<std::string, Scenario> g_scenarios;
+inline std::vector<std::string> g_order;
+// "scenario/peer" of peers whose output is not comparable (another hash function).
+inline std::set<std::string> g_otherOutput;
+
+using Peer = std::pair<std::string, std::function<std::uint64_t()>>;
+using Timing = std::function<std::uint64_t(const std::function<std::uint64_t()>&, double&)>;
+
+// Runs every peer once per round (PairCount(kRounds) rounds), in the same order each round, and records
+// medians, spreads and sums.
+inline void RunPaired(const std::string& scenario, double items, const std::string& unit,
+                      const std::vector<Peer>& peers, const Timing& timed) {
+    std::map<std::string, std::vector<double>> times;
+    Scenario& s = g_scenarios[scenario];
+    if (std::find(g_order.begin(), g_order.end(), scenario) == g_order.end())
+        g_order.push_back(scenario);
+    s.items = items;
+    s.unit = unit;
+    s.rounds = PairCount(kRounds);
+    for (int round = 0; round < s.rounds; ++round) {
+        for (const auto& [name, run] : peers) {
+            double seconds = 0;
+            s.sums[name] = timed(run, seconds);
+            times[name].push_back(seconds);
+        }
+    }
+    for (auto& [name, t] : times) {
+        s.spreads[name] = SpreadOf(t);
+        s.medians[name] = s.spreads[name].median;
+    }
+}
+
+// Times the whole call.
+inline std::uint64_t TimeWhole(const std::function<std::uint64_t()>& run, double& seconds) {
+    const auto start = Clock::now();
+    const std::uint64_t sum = run();
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return sum;
+}
+
+// For peers that time only part of their call: the part's seconds, set by the peer.
+inline double g_lastSeconds = 0;
+inline std::uint64_t TimeInner(const std::function<std::uint64_t()>& run, double& seconds) {
+    const std::uint64_t sum = run();
+    seconds = g_lastSeconds;
+    return sum;
+}
+
+inline double Ratio(const std::string& scenario, const std::string& ours, const std::string& peer) {
+    const Scenario& s = g_scenarios.at(scenario);
+    return s.medians.at(ours) / s.medians.at(peer);
+}
+
+inline void PrintScenario(const std::string& name) {
+    const Scenario& s = g_scenarios.at(name);
+    std::printf("\n%s (medians of %d paired rounds, min-max):\n", name.c_str(), s.rounds);
+    for (const auto& [peer, seconds] : s.medians) {
+        const bool differs = !g_otherOutput.contains(name + "/" + peer) && s.sums.at(peer) != s.sums.begin()->second;
+        const Spread& spread = s.spreads.at(peer);
+        const double scale = 1e9 / s.items;
+        std::printf("  %-26s %9.3f %-11s (%.3f-%.3f)%s\n", peer.c_str(), seconds * scale, s.unit.c_str(),
+                    spread.min * scale, spread.max * scale, differs ? "   OUTPUT DIFFERS" : "");
+    }
+}
+
+// The ratio with a verdict against `goal` (ours / peer at most `goal`).
+inline void PrintGoal(const std::string& scenario, const std::string& ours, const std::string& peer, double goal,
+                      const char* goalText) {
+    const double r = Ratio(scenario, ours, peer);
+    std::printf("  %s / %s: %.3f  goal %s: %s\n", ours.c_str(), peer.c_str(), r, goalText,
+                r <= goal ? "met" : "MISSED");
+}
+
+inline void PrintRatio(const std::string& scenario, const std::string& ours, const std::string& peer) {
+    std::printf("  %s / %s: %.3f\n", ours.c_str(), peer.c_str(), Ratio(scenario, ours, peer));
 }
 
 } // namespace Vorex::Bench

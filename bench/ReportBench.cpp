@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/PairedRuns.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/report/ReportManager.h"
 #include "framework/core/report/ReportUtil.h"
@@ -90,8 +91,6 @@ private:
     std::thread m_thread;
 };
 
-double g_bestSeconds = 0;
-
 void BM_ReportThroughput(benchmark::State& state) {
     using namespace Vorex::Core;
     std::string folder = (std::filesystem::temp_directory_path() / "vorex-report-bench-XXXXXX").string();
@@ -116,7 +115,7 @@ void BM_ReportThroughput(benchmark::State& state) {
     conf.projectName = "bench";
     ReportSystem::ReportUtil::SaveConf(conf);
 
-    double best = 1e9;
+    std::vector<double> times;
     long base = 0;
     for (auto _ : state) {
         ReportSystem::ReportManagerOptions options;
@@ -143,10 +142,11 @@ void BM_ReportThroughput(benchmark::State& state) {
         }
         base = endpoint.Records();
         state.SetIterationTime(seconds);
-        best = std::min(best, seconds);
+        times.push_back(seconds);
     }
-    g_bestSeconds = best;
-    state.counters["records/s"] = kTotal / best;
+    if (!times.empty())
+        state.counters["records/s"] = kTotal / Vorex::Bench::SpreadOf(times).median;
+    Vorex::Bench::Record("report", std::move(times));
     FileSystem::OuterPackage::ResetForTests();
     std::filesystem::remove_all(folder);
 }
@@ -157,10 +157,10 @@ BENCHMARK(BM_ReportThroughput)->UseManualTime()->Iterations(3)->Unit(benchmark::
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds(1); // one figure, no peer: the median of the iterations
     benchmark::Shutdown();
-    if (g_bestSeconds > 0 && g_bestSeconds < 1e9)
+    if (const auto seconds = Vorex::Bench::MedianSeconds("report"))
         std::printf("report throughput: %.0f records/s (%d threads, %ld records, encrypted files of 5, groups of %d)\n",
-                    kTotal / g_bestSeconds, kThreads, kTotal, kGroupSize);
+                    kTotal / *seconds, kThreads, kTotal, kGroupSize);
     return 0;
 }

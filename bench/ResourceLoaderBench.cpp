@@ -7,6 +7,8 @@
 // needed are printed beside it.
 #include <benchmark/benchmark.h>
 
+#include "bench/PairedRuns.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,12 +31,9 @@ namespace {
 using namespace Vorex::Framework::Asset;
 
 constexpr int kLoads = 10000;
-constexpr int kRounds = 5;
+const int kRounds = Vorex::Bench::PairCount(5); // paired rounds
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using Vorex::Bench::Median; // the median of the rounds, bench/PairedRuns.h
 
 void Check(bool ok, const char* what) {
     if (!ok) {

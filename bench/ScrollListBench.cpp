@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 #include "client/ui/scroll/CCyclicList.h"
 #include "client/ui/scroll/CScrollRect.h"
 #include "client/ui/scroll/UIMultiScroller.h"
@@ -201,7 +201,7 @@ void FlingBench(benchmark::State& state, Kind kind, const char* name) {
     Current().emplace(kind);
     g_residentDelta[k] = ResidentBytes() - before;
     Current()->Fling(); // warm-up: every line and item that a fling needs exists afterwards
-    Vorex::Bench::MeasureBest(state, name, [&] {
+    Vorex::Bench::Measure(state, name, [&] {
         g_warmAllocations[k] = Current()->Fling();
         return Current()->filled;
     });
@@ -235,7 +235,7 @@ void LateStepBench(benchmark::State& state, bool moving, const char* name) {
     scroll->SetViewport(std::dynamic_pointer_cast<RectTransform>(viewport->GetTransform()));
     scroll->SetMovementType(Tarsel::UI::CScrollRect::MovementType::Unrestricted);
     engine.RunFrames(3, kDt);
-    Vorex::Bench::MeasureBest(state, name, [&] {
+    Vorex::Bench::Measure(state, name, [&] {
         for (int frame = 0; frame < kFrames; ++frame) {
             if (moving)
                 scroll->SetVelocity({0, frame % 2 == 0 ? 300.0f : -300.0f});
@@ -262,28 +262,29 @@ BENCHMARK(BM_LateStepIdle)->UseManualTime()->Iterations(5)->Unit(benchmark::kMil
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
-    using Vorex::Bench::Best;
+    using Vorex::Bench::MedianSeconds;
     const char* labels[] = {"recycling cell list", "multi-column scroller"};
     const char* names[] = {"cells", "multi"};
     for (int k = 0; k < 2; ++k) {
-        if (!Best(names[k]) || !Best("all"))
+        if (!MedianSeconds(names[k]) || !MedianSeconds("all"))
             continue;
         if (!g_checked[k] || !g_checked[2])
             std::printf("MISMATCH: %s or the plain side does not show what it should\n", labels[k]);
         std::printf("%s, %d items, %d-frame fling: %.3f ms/frame against all items %.3f ms/frame, ratio "
                     "(ours/baseline time): %.3f; resident %.1f MiB against %.1f MiB, ratio %.3f; recycling-pass "
                     "allocations per warm frame: %.3f%s\n",
-                    labels[k], kItems, kFrames, *Best(names[k]) * 1e3 / kFrames, *Best("all") * 1e3 / kFrames,
-                    *Best(names[k]) / *Best("all"), g_residentDelta[k] / 1048576.0, g_residentDelta[2] / 1048576.0,
+                    labels[k], kItems, kFrames, *MedianSeconds(names[k]) * 1e3 / kFrames,
+                    *MedianSeconds("all") * 1e3 / kFrames, *MedianSeconds(names[k]) / *MedianSeconds("all"),
+                    g_residentDelta[k] / 1048576.0, g_residentDelta[2] / 1048576.0,
                     static_cast<double>(g_residentDelta[k]) / static_cast<double>(g_residentDelta[2]),
                     static_cast<double>(g_warmAllocations[k]) / kFrames, g_warmAllocations[k] == 0 ? "" : "  NOT ZERO");
     }
-    if (Best("moving") && Best("idle"))
+    if (MedianSeconds("moving") && MedianSeconds("idle"))
         std::printf("Scroll view late step, moving content against idle, %d frames: %.2f us/frame against %.2f "
                     "us/frame, ratio %.3f\n",
-                    kFrames, *Best("moving") * 1e6 / kFrames, *Best("idle") * 1e6 / kFrames,
-                    *Best("moving") / *Best("idle"));
+                    kFrames, *MedianSeconds("moving") * 1e6 / kFrames, *MedianSeconds("idle") * 1e6 / kFrames,
+                    *MedianSeconds("moving") / *MedianSeconds("idle"));
     return 0;
 }

@@ -11,7 +11,7 @@
 //   ShellFoundationBench
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,21 +41,6 @@ void Check(bool ok, const char* what) {
     }
 }
 
-// As MeasureBest, with `setup` run before each timed `work`, outside the time.
-template <class Setup, class Work>
-void MeasureBestAfter(benchmark::State& state, const std::string& name, Setup setup, Work work) {
-    double best = 1e9;
-    for (auto _ : state) {
-        setup();
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(work());
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        best = std::min(best, seconds);
-    }
-    Vorex::Bench::BestSeconds()[name] = best;
-}
-
 std::vector<std::string> Keys(const char* prefix) {
     std::vector<std::string> keys;
     for (int i = 0; i < kBatch; ++i)
@@ -76,7 +61,7 @@ void BM_Get_Hit_LData(benchmark::State& s) {
     StoreIntegers(keys);
     for (const auto& key : keys)
         LData::Get<std::int32_t>(key, 0); // now cached
-    Vorex::Bench::MeasureBest(s, "get-hit-ldata", [&] {
+    Vorex::Bench::Measure(s, "get-hit-ldata", [&] {
         std::int64_t sum = 0;
         for (const auto& key : keys)
             sum += LData::Get<std::int32_t>(key, 0);
@@ -87,7 +72,7 @@ void BM_Get_Hit_LData(benchmark::State& s) {
 
 void BM_Get_Miss_LData(benchmark::State& s) {
     const auto keys = Keys("miss");
-    MeasureBestAfter(
+    Vorex::Bench::MeasureAfter(
         s, "get-miss-ldata", [&] { StoreIntegers(keys); },
         [&] {
             std::int64_t sum = 0;
@@ -102,7 +87,7 @@ void BM_Get_PlayerPrefs(benchmark::State& s) {
     const auto keys = Keys("pp");
     StoreIntegers(keys);
     const std::string expected = ASerializer::SerializeNoJson<std::int32_t>(300);
-    Vorex::Bench::MeasureBest(s, "get-playerprefs", [&] {
+    Vorex::Bench::Measure(s, "get-playerprefs", [&] {
         std::size_t same = 0;
         for (const auto& key : keys)
             same += PlayerPrefs::GetString(LData::LDataPre + key, "") == expected;
@@ -126,7 +111,7 @@ template <class T> void SaveLData(benchmark::State& s, const char* name, const T
     const auto keys = Keys("save");
     Platform::ProcessReset::ResetAll();
     const std::string expected = ASerializer::SerializeNoJson(value);
-    Vorex::Bench::MeasureBest(s, name, [&] {
+    Vorex::Bench::Measure(s, name, [&] {
         for (const auto& key : keys)
             LData::Save(key, value);
         Check(PlayerPrefs::GetString(LData::LDataPre + keys.back(), "") == expected, "LData.Save");
@@ -137,7 +122,7 @@ template <class T> void SaveLData(benchmark::State& s, const char* name, const T
 void SavePlayerPrefs(benchmark::State& s, const char* name, const std::string& text) {
     const auto keys = Keys("save");
     Platform::ProcessReset::ResetAll();
-    Vorex::Bench::MeasureBest(s, name, [&] {
+    Vorex::Bench::Measure(s, name, [&] {
         for (const auto& key : keys)
             PlayerPrefs::SetString(LData::LDataPre + key, text);
         Check(PlayerPrefs::GetString(LData::LDataPre + keys.back(), "") == text, "PlayerPrefs.SetString");
@@ -162,7 +147,7 @@ void BM_Log_Info(benchmark::State& s) {
     Platform::ProcessReset::ResetAll();
     std::size_t written = 0;
     Log::logHandler = [&](const std::string& line) { written += line.size(); };
-    Vorex::Bench::MeasureBest(s, "log-info", [&] {
+    Vorex::Bench::Measure(s, "log-info", [&] {
         written = 0;
         for (int i = 0; i < kBatch; ++i)
             Log::Info("player", i, 2.5, "moved");
@@ -174,7 +159,7 @@ void BM_Log_Info(benchmark::State& s) {
 
 void BM_Log_Snprintf(benchmark::State& s) {
     char buffer[256];
-    Vorex::Bench::MeasureBest(s, "log-snprintf", [&] {
+    Vorex::Bench::Measure(s, "log-snprintf", [&] {
         std::size_t written = 0;
         for (int i = 0; i < kBatch; ++i) {
             timespec now{};
@@ -208,7 +193,7 @@ SHELL_BENCH(BM_Log_Snprintf, 50);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
     const std::pair<const char*, const char*> pairs[] = {
         {"get-hit-ldata", "get-playerprefs"},
@@ -218,8 +203,8 @@ int main(int argc, char** argv) {
         {"log-info", "log-snprintf"},
     };
     for (const auto& [ours, peer] : pairs) {
-        auto a = Vorex::Bench::Best(ours);
-        auto b = Vorex::Bench::Best(peer);
+        auto a = Vorex::Bench::MedianSeconds(ours);
+        auto b = Vorex::Bench::MedianSeconds(peer);
         if (a && b)
             std::printf("%s %.1f us vs %s %.1f us per %d: ratio %.2f\n", ours, *a * 1e6, peer, *b * 1e6, kBatch,
                         *a / *b);

@@ -6,7 +6,8 @@
 //     (no verification, no checks, no tags: the lower bound).
 //   - peak resident memory: each load once in a fresh process of its own that has read the file, above a process
 //     that only read it, printed beside the file's size.
-// Best iteration of each counts; the ratio (ours / baseline time) is printed at the end. One run.
+// Medians over paired rounds count (bench/PairedRuns.h); the ratio (ours / baseline time) is printed at the end. One
+// run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 #include "framework/subpackage/bridge/AssetsBridge.h"
 #include "framework/subpackage/bridge/CoreBridge.h"
 #include "framework/subpackage/catalogue/SubpackageInfoFB_generated.h"
@@ -108,11 +109,11 @@ std::size_t LoadPlain() {
 
 void BM_LoadSubPackageInfo(benchmark::State& state) {
     F();
-    Vorex::Bench::MeasureBest(state, "ours", LoadOurs);
+    Vorex::Bench::Measure(state, "ours", LoadOurs);
 }
 void BM_PlainWalk(benchmark::State& state) {
     F();
-    Vorex::Bench::MeasureBest(state, "plain", LoadPlain);
+    Vorex::Bench::Measure(state, "plain", LoadPlain);
 }
 BENCHMARK(BM_LoadSubPackageInfo)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWalk)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -152,14 +153,14 @@ int main(int argc, char** argv) {
         return PeakChild(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     F();
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
-    using Vorex::Bench::Best;
-    if (Best("ours") && Best("plain"))
+    using Vorex::Bench::MedianSeconds;
+    if (MedianSeconds("ours") && MedianSeconds("plain"))
         std::printf("subpackage catalogue of %zu entries in %zu tags (%zu bytes): LoadSubPackageInfo %.1f ms, plain "
                     "walk %.1f ms, ratio %.2f\n",
-                    kEntries, kTags, F().fileSize, *Best("ours") * 1e3, *Best("plain") * 1e3,
-                    *Best("ours") / *Best("plain"));
+                    kEntries, kTags, F().fileSize, *MedianSeconds("ours") * 1e3, *MedianSeconds("plain") * 1e3,
+                    *MedianSeconds("ours") / *MedianSeconds("plain"));
     const long idle = ChildPeakKiB("idle");
     const long ours = ChildPeakKiB("ours");
     const long plain = ChildPeakKiB("plain");

@@ -7,8 +7,9 @@
 //   - curl --parallel --parallel-max 4 with one multi-range request per chunk file (its multipart answers are
 //     kept as they come: no split into files, so less work than ours; a lower bound for the transfer).
 // Every output is checked against the chunk files (ours and the per-range files byte for byte, the multipart
-// answers by size and part count). One run; each peer once, in that order, after one untimed warm-up of ours
-// (page cache). Not part of scripts/test. Needs nginx-light and curl (scripts/setup installs both).
+// answers by size and part count). Paired rounds (bench/PairedRuns.h): each peer once per round, in that order,
+// after one untimed warm-up of ours (page cache); medians with min-max, ratios per round. Not part of scripts/test.
+// Needs nginx-light and curl (scripts/setup installs both).
 #include <sys/stat.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 
+#include "bench/PairedRuns.h"
 #include "framework/subpackage/tests/DownloadServiceFixture.h"
 #include "platform/log/Log.h"
 #include "platform/testing/Nginx.h"
@@ -187,7 +189,12 @@ int main() {
         return 1;
     }
     Platform::Log::SetConsoleEcho(false);
-    double ours = 0, perRange = 0, multi = 0, single = 0, mib = 0;
+    // Paired rounds: ours, curl per range, curl multi-range in each round of the first server; the single-range
+    // runs of ours in rounds of their own on the second.
+    const int rounds = Vorex::Bench::PairCount(15);
+    Vorex::Bench::Pairs perRange, multi;
+    std::vector<double> single;
+    double mib = 0;
     bool ok = true;
     {
         Rig rig;
@@ -199,12 +206,16 @@ int main() {
                     rig.ranges.size(), mib, rig.built.chunks.size(), kThreads);
         if (!rig.Ours()) // warm-up: the chunk files into the page cache
             return 1;
-        ours = Seconds([&] { ok = rig.Ours() && ok; });
-        ok = ok && rig.SameAsChunks([&](const Range& r) { return rig.BundlePath(r.name); });
-        perRange = Seconds([&] { ok = rig.CurlPerRange(out + "/ranges") && ok; });
-        ok = ok && rig.SameAsChunks([&](const Range& r) { return out + "/ranges/" + r.name; });
-        multi = Seconds([&] { ok = rig.CurlMultiRange(out + "/multi") && ok; });
-        ok = ok && rig.MultipartComplete(out + "/multi");
+        for (int round = 0; round < rounds && ok; ++round) {
+            const double ours = Seconds([&] { ok = rig.Ours() && ok; });
+            ok = ok && rig.SameAsChunks([&](const Range& r) { return rig.BundlePath(r.name); });
+            perRange.AddOurs(ours);
+            perRange.AddPeer(Seconds([&] { ok = rig.CurlPerRange(out + "/ranges") && ok; }));
+            ok = ok && rig.SameAsChunks([&](const Range& r) { return out + "/ranges/" + r.name; });
+            multi.AddOurs(ours);
+            multi.AddPeer(Seconds([&] { ok = rig.CurlMultiRange(out + "/multi") && ok; }));
+            ok = ok && rig.MultipartComplete(out + "/multi");
+        }
     }
     {
         // Without multi-range grouping: a server that answers several ranges whole; the service's range probe
@@ -214,26 +225,30 @@ int main() {
         if (!rig.Prepare() || !rig.Ours())
             return 1;
         const std::size_t before = rig.nginx.AccessLog().size();
-        single = Seconds([&] { ok = rig.Ours() && ok; });
-        ok = ok && rig.SameAsChunks([&](const Range& r) { return rig.BundlePath(r.name); });
+        for (int round = 0; round < rounds && ok; ++round) {
+            single.push_back(Seconds([&] { ok = rig.Ours() && ok; }));
+            ok = ok && rig.SameAsChunks([&](const Range& r) { return rig.BundlePath(r.name); });
+        }
         rig.nginx.Stop(); // every log line written
         const auto log = rig.nginx.AccessLog();
         std::size_t several = 0;
         for (std::size_t i = before; i < log.size(); ++i)
             several += log[i].range.find(',') != std::string::npos ? 1 : 0;
-        std::printf("single-range run: %zu requests, %zu of them with several ranges\n", log.size() - before, several);
+        std::printf("single-range runs: %zu requests, %zu of them with several ranges\n", log.size() - before, several);
     }
     if (!ok) {
         std::fprintf(stderr, "an output was wrong: no figures\n");
         return 1;
     }
-    std::printf("ours with multi-range groups %.2f s (%.0f MiB/s), ours with single-range requests %.2f s (%.0f "
-                "MiB/s); curl one request per range %.2f s (%.0f MiB/s); curl one multi-range request per chunk "
-                "%.2f s (%.0f MiB/s); each with sync -f\n",
-                ours, mib / ours, single, mib / single, perRange, mib / perRange, multi, mib / multi);
-    std::printf(
-        "ratios (time, ours / curl): multi-range groups / per-range curl %.2f, multi-range groups / "
-        "multi-range curl %.2f, single-range ours / per-range curl %.2f; single-range / multi-range ours %.2f\n",
-        ours / perRange, ours / multi, single / perRange, single / ours);
+    perRange.Print("ours with multi-range groups against curl one request per range (each with sync -f)", "ours",
+                   "curl per range", Vorex::Bench::Pairs::Figure::Time, mib, "MiB");
+    multi.Print("ours with multi-range groups against curl one multi-range request per chunk (each with sync -f)",
+                "ours", "curl multi-range", Vorex::Bench::Pairs::Figure::Time, mib, "MiB");
+    const Vorex::Bench::Spread one = Vorex::Bench::SpreadOf(single);
+    const double ours = perRange.Ours().median;
+    std::printf("ours with single-range requests %.2f s (%.2f-%.2f) = %.0f MiB/s over %zu rounds; ratios of medians "
+                "(time): single-range ours / per-range curl %.2f, single-range / multi-range ours %.2f\n",
+                one.median, one.min, one.max, mib / one.median, single.size(), one.median / perRange.Peer().median,
+                one.median / ours);
     return 0;
 }

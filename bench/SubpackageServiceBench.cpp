@@ -6,9 +6,9 @@
 //     paths (which files are there, nothing else: the lower bound).
 //   - size: GetSubPackageSize after the first call (catalogue cached, record rebuilt per call as the service
 //     does) against returning a cached total.
-// Best iteration of each counts; ratios (ours / baseline) are printed at the end. One run. The service runs over
-// the same real parts as its tests (the test fixture: packages in a temporary folder, bridges filled, the HTTP
-// service behind the factory); nothing is downloaded.
+// Medians over paired rounds count (bench/PairedRuns.h); ratios (ours / baseline) are printed at the end. One run. The
+// service runs over the same real parts as its tests (the test fixture: packages in a temporary folder, bridges filled,
+// the HTTP service behind the factory); nothing is downloaded.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 #include "framework/subpackage/tests/DownloadServiceFixture.h"
 #include "platform/log/Log.h"
 
@@ -73,16 +73,15 @@ Rig& R() {
 }
 
 void BM_Plan(benchmark::State& state) {
-    double best = 1e9;
+    std::vector<double> times;
     for (auto _ : state) {
-        const double seconds = R().Plan();
-        state.SetIterationTime(seconds);
-        best = std::min(best, seconds);
+        times.push_back(R().Plan());
+        state.SetIterationTime(times.back());
     }
-    Vorex::Bench::BestSeconds()["plan"] = best;
+    Vorex::Bench::Record("plan", std::move(times));
 }
 void BM_StatLoop(benchmark::State& state) {
-    Vorex::Bench::MeasureBest(state, "stat", [] {
+    Vorex::Bench::Measure(state, "stat", [] {
         int present = 0;
         struct stat st {};
         for (const auto& p : R().paths)
@@ -101,14 +100,14 @@ void BM_GetSubPackageSize(benchmark::State& state) {
         g_sized->GetSubPackageSize(total, complete, false); // the first call loads the catalogue
         g_cachedTotal = total;
     }
-    Vorex::Bench::MeasureBest(state, "size", [] {
+    Vorex::Bench::Measure(state, "size", [] {
         double total = 0, complete = 0;
         g_sized->GetSubPackageSize(total, complete, false);
         return total + complete;
     });
 }
 void BM_CachedTotal(benchmark::State& state) {
-    Vorex::Bench::MeasureBest(state, "cached", [] { return g_cachedTotal; });
+    Vorex::Bench::Measure(state, "cached", [] { return g_cachedTotal; });
 }
 
 BENCHMARK(BM_Plan)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -122,16 +121,18 @@ int main(int argc, char** argv) {
     Platform::Log::SetConsoleEcho(false);
     benchmark::Initialize(&argc, argv);
     R();
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
     g_sized.reset();
-    using Vorex::Bench::Best;
-    if (Best("plan") && Best("stat"))
+    using Vorex::Bench::MedianSeconds;
+    if (MedianSeconds("plan") && MedianSeconds("stat"))
         std::printf("plan of %d resources in %d tags, half present, no record: %.1f ms, plain stat() loop %.1f ms, "
                     "ratio %.2f\n",
-                    kResources, kTags, *Best("plan") * 1e3, *Best("stat") * 1e3, *Best("plan") / *Best("stat"));
-    if (Best("size") && Best("cached"))
+                    kResources, kTags, *MedianSeconds("plan") * 1e3, *MedianSeconds("stat") * 1e3,
+                    *MedianSeconds("plan") / *MedianSeconds("stat"));
+    if (MedianSeconds("size") && MedianSeconds("cached"))
         std::printf("GetSubPackageSize after the first call: %.2f ms, a cached total %.3f us, ratio %.0f\n",
-                    *Best("size") * 1e3, *Best("cached") * 1e6, *Best("size") / *Best("cached"));
+                    *MedianSeconds("size") * 1e3, *MedianSeconds("cached") * 1e6,
+                    *MedianSeconds("size") / *MedianSeconds("cached"));
     return 0;
 }

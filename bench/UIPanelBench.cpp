@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 #include "client/ui/controls/CButton.h"
 #include "client/ui/controls/UITemplateFields.h"
 #include "client/ui/panels/UIFacade.h"
@@ -164,17 +164,17 @@ std::size_t Placed(const std::shared_ptr<SceneObject>& copy, int i) {
 }
 
 template <class Open> void TimePanel(benchmark::State& state, const std::string& name, Open open, Outcome& outcome) {
-    double best = 1e9;
+    std::vector<double> times;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         auto [instance, result] = open();
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
-        best = std::min(best, seconds);
+        times.push_back(seconds);
         outcome = result;
         Platform::Object::DestroyImmediate(instance); // outside the timed region
     }
-    Vorex::Bench::BestSeconds()[name] = best;
+    Vorex::Bench::Record(name, std::move(times));
 }
 
 std::pair<std::shared_ptr<SceneObject>, Outcome> OpenThroughFacade(const std::shared_ptr<SceneObject>& panel) {
@@ -282,7 +282,7 @@ int g_passClicks = 0, g_directClicks = 0;
 void BM_PassThrough(benchmark::State& state) {
     auto& d = D();
     d.clicks = 0;
-    Vorex::Bench::MeasureBest(state, "pass", [&] {
+    Vorex::Bench::Measure(state, "pass", [&] {
         auto data = ClickData();
         Platform::ExecuteEvents::ExecuteHierarchy(d.front, data, Platform::EventKind::PointerClick);
         return d.clicks;
@@ -294,7 +294,7 @@ void BM_RaycastAndDispatch(benchmark::State& state) {
     auto& d = D();
     d.clicks = 0;
     std::vector<Platform::RaycastResult> results;
-    Vorex::Bench::MeasureBest(state, "direct", [&] {
+    Vorex::Bench::Measure(state, "direct", [&] {
         auto data = ClickData();
         d.system->RaycastAll(data, results);
         for (auto& hit : results)
@@ -320,10 +320,10 @@ int main(int argc, char** argv) {
     D();
     B();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
-    using Vorex::Bench::Best;
-    if (Best("facade") && Best("plain")) {
+    using Vorex::Bench::MedianSeconds;
+    if (MedianSeconds("facade") && MedianSeconds("plain")) {
         if (!(g_facadeOutcome == g_plainOutcome) || g_facadeOutcome.resolved != kElements ||
             g_facadeOutcome.added != kAdded || g_facadeOutcome.placed != kAdded)
             std::printf("MISMATCH: facade %zu names %zu added %zu placed, plain %zu names %zu added %zu placed\n",
@@ -331,22 +331,25 @@ int main(int argc, char** argv) {
                         g_plainOutcome.resolved, g_plainOutcome.added, g_plainOutcome.placed);
         std::printf("Open a panel of %d names and %d added templates: facade %.2f ms, instantiate + map %.2f ms, "
                     "ratio (ours/baseline time): %.2f\n",
-                    kElements, kAdded, *Best("facade") * 1e3, *Best("plain") * 1e3, *Best("facade") / *Best("plain"));
+                    kElements, kAdded, *MedianSeconds("facade") * 1e3, *MedianSeconds("plain") * 1e3,
+                    *MedianSeconds("facade") / *MedianSeconds("plain"));
     }
-    if (Best("bundled") && Best("facade")) {
+    if (MedianSeconds("bundled") && MedianSeconds("facade")) {
         if (!(g_bundledOutcome == g_facadeOutcome))
             std::printf("MISMATCH: bundled %zu names %zu added %zu placed, in code %zu names %zu added %zu placed\n",
                         g_bundledOutcome.resolved, g_bundledOutcome.added, g_bundledOutcome.placed,
                         g_facadeOutcome.resolved, g_facadeOutcome.added, g_facadeOutcome.placed);
         std::printf("Open the same panel loaded from a bundle: %.2f ms, in-code template %.2f ms, ratio: %.2f\n",
-                    *Best("bundled") * 1e3, *Best("facade") * 1e3, *Best("bundled") / *Best("facade"));
+                    *MedianSeconds("bundled") * 1e3, *MedianSeconds("facade") * 1e3,
+                    *MedianSeconds("bundled") / *MedianSeconds("facade"));
     }
-    if (Best("pass") && Best("direct")) {
+    if (MedianSeconds("pass") && MedianSeconds("direct")) {
         if (g_passClicks != g_directClicks || g_passClicks == 0)
             std::printf("MISMATCH: pass-through %d clicks, direct %d clicks\n", g_passClicks, g_directClicks);
         std::printf("Click through a pass-through over %d targets: %.1f us, raycast + direct dispatch %.1f us, "
                     "ratio (ours/baseline time): %.2f\n",
-                    kTargets, *Best("pass") * 1e6, *Best("direct") * 1e6, *Best("pass") / *Best("direct"));
+                    kTargets, *MedianSeconds("pass") * 1e6, *MedianSeconds("direct") * 1e6,
+                    *MedianSeconds("pass") / *MedianSeconds("direct"));
     }
     return 0;
 }

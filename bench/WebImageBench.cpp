@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 #include "client/ui/panels/ImageSpriteWebLoader.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -135,7 +135,7 @@ Fixture& F() {
 }
 
 void OursCold(benchmark::State& state) {
-    Vorex::Bench::MeasureBest(state, "ours-cold", [] {
+    Vorex::Bench::Measure(state, "ours-cold", [] {
         ImageSpriteWebLoader::ClearCache();
         if (!F().LoadAll())
             std::abort();
@@ -145,7 +145,7 @@ void OursCold(benchmark::State& state) {
 
 void Curl(benchmark::State& state, const std::string& name, const std::string& flags) {
     std::string out = F().root + "/curl-out";
-    Vorex::Bench::MeasureBest(state, name, [&] {
+    Vorex::Bench::Measure(state, name, [&] {
         fs::remove_all(out);
         fs::create_directories(out);
         std::string command = "curl -s -f " + flags + " -K " + F().CurlConfig(out) + " >/dev/null 2>&1";
@@ -167,7 +167,7 @@ void OursCached(benchmark::State& state) {
     ImageSpriteWebLoader::ClearCache();
     if (!F().LoadAll()) // fills the cache
         std::abort();
-    Vorex::Bench::MeasureBest(state, "ours-cached", [] {
+    Vorex::Bench::Measure(state, "ours-cached", [] {
         if (!F().LoadAll())
             std::abort();
         return 0;
@@ -178,7 +178,7 @@ void ReadPlusLibpng(benchmark::State& state) {
     std::vector<std::string> files;
     for (const auto& name : F().names)
         files.push_back(ImageSpriteWebLoader::GetCachePath() + "/" + name);
-    Vorex::Bench::MeasureBest(state, "read-libpng", [&] {
+    Vorex::Bench::Measure(state, "read-libpng", [&] {
         std::size_t pixels = 0;
         for (std::size_t i = 0; i < files.size(); ++i) {
             int fd = ::open(files[i].c_str(), O_RDONLY);
@@ -208,15 +208,15 @@ void DecodeAndEncode(benchmark::State& state) {
     for (const auto& name : F().names)
         bodies.push_back(Platform::FileSystem::ReadAllBytes(F().served + "/" + name));
     std::vector<std::shared_ptr<Platform::Texture2D>> textures;
-    Vorex::Bench::MeasureBest(state, "decode", [&] {
+    Vorex::Bench::Measure(state, "decode", [&] {
         textures.clear();
         for (const auto& body : bodies)
             textures.push_back(Platform::ImageConversion::LoadImage(body).texture);
         return textures.size();
     });
-    // The encode and the replace are timed as the decode is, best of three runs, so the shares printed beside the
-    // cold time are each step's least cost on this machine.
-    double bestEncode = 0, bestReplace = 0;
+    // The encode and the replace are timed as the decode is, the median of three runs in each round, so the
+    // shares printed beside the cold time are each step's usual cost on this machine.
+    std::vector<double> encodes, replaces;
     const std::string folder = F().root + "/replace";
     fs::create_directories(folder);
     for (int run = 0; run < 3; ++run) {
@@ -231,11 +231,11 @@ void DecodeAndEncode(benchmark::State& state) {
         const auto end = std::chrono::steady_clock::now();
         const double encode = std::chrono::duration<double>(encodedAt - start).count();
         const double replace = std::chrono::duration<double>(end - encodedAt).count();
-        bestEncode = run == 0 ? encode : std::min(bestEncode, encode);
-        bestReplace = run == 0 ? replace : std::min(bestReplace, replace);
+        encodes.push_back(encode);
+        replaces.push_back(replace);
     }
-    Vorex::Bench::BestSeconds()["encode"] = bestEncode;
-    Vorex::Bench::BestSeconds()["replace"] = bestReplace;
+    Vorex::Bench::Record("encode", std::move(encodes));
+    Vorex::Bench::Record("replace", std::move(replaces));
 }
 
 BENCHMARK(OursCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -249,21 +249,22 @@ BENCHMARK(DecodeAndEncode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    using Vorex::Bench::Best;
+    Vorex::Bench::RunRounds();
+    using Vorex::Bench::MedianSeconds;
     auto ratio = [](const char* what, const char* a, const char* b) {
-        if (Best(a) && Best(b))
-            std::printf("%-44s %8.1f ms / %8.1f ms = %.2f\n", what, *Best(a) * 1e3, *Best(b) * 1e3,
-                        *Best(a) / *Best(b));
+        if (MedianSeconds(a) && MedianSeconds(b))
+            std::printf("%-44s %8.1f ms / %8.1f ms = %.2f\n", what, *MedianSeconds(a) * 1e3, *MedianSeconds(b) * 1e3,
+                        *MedianSeconds(a) / *MedianSeconds(b));
     };
-    std::printf("\n%d avatars of 64 to 256 pixels (best of the iterations)\n", kAvatars);
+    std::printf("\n%d avatars of 64 to 256 pixels (medians of paired rounds)\n", kAvatars);
     ratio("cold: ours / curl one after another", "ours-cold", "curl-sequential");
     ratio("cold: ours / curl --parallel", "ours-cold", "curl-parallel");
     ratio("cached: ours / read() + libpng", "ours-cached", "read-libpng");
-    if (Best("ours-cold") && Best("decode") && Best("encode") && Best("replace"))
+    if (MedianSeconds("ours-cold") && MedianSeconds("decode") && MedianSeconds("encode") && MedianSeconds("replace"))
         std::printf("share of the cold time: decode %.0f%%, PNG re-encode %.0f%%, durable replace %.0f%%\n",
-                    *Best("decode") / *Best("ours-cold") * 100, *Best("encode") / *Best("ours-cold") * 100,
-                    *Best("replace") / *Best("ours-cold") * 100);
+                    *MedianSeconds("decode") / *MedianSeconds("ours-cold") * 100,
+                    *MedianSeconds("encode") / *MedianSeconds("ours-cold") * 100,
+                    *MedianSeconds("replace") / *MedianSeconds("ours-cold") * 100);
     benchmark::Shutdown();
     return 0;
 }

@@ -6,7 +6,7 @@
 //   WordFilterBench
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
+#include "bench/PairedRuns.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +78,7 @@ void BM_Filter(benchmark::State& s) {
     for (const auto& w : c.words)
         list += (list.empty() ? "" : "|") + w;
     WordFilter::SetWords(list);
-    Vorex::Bench::MeasureBest(s, "filter", [&] {
+    Vorex::Bench::Measure(s, "filter", [&] {
         std::size_t masked = 0;
         for (const auto& line : c.lines) {
             const std::string out = WordFilter::Filter(line, true);
@@ -92,7 +92,7 @@ void BM_Filter(benchmark::State& s) {
 void BM_Grep(benchmark::State& s) {
     const Corpus& c = Data();
     std::size_t found = 0;
-    Vorex::Bench::MeasureBest(s, "grep", [&] {
+    Vorex::Bench::Measure(s, "grep", [&] {
         FILE* pipe = ::popen(("grep -o -i -F -f '" + c.wordsFile + "' '" + c.linesFile + "'").c_str(), "r");
         found = 0;
         char buffer[256];
@@ -116,10 +116,10 @@ BENCHMARK(BM_Grep)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Vorex::Bench::RunRounds();
     benchmark::Shutdown();
-    auto a = Vorex::Bench::Best("filter");
-    auto b = Vorex::Bench::Best("grep");
+    auto a = Vorex::Bench::MedianSeconds("filter");
+    auto b = Vorex::Bench::MedianSeconds("grep");
     if (a && b)
         std::printf("filter %.1f ms vs grep -o -i -F -f %.1f ms over %d lines and %d words: ratio %.1f\n", *a * 1e3,
                     *b * 1e3, kLines, kWords, *a / *b);

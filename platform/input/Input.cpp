@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/input/detail/InputState.h"
+#include "platform/text/Utf.h"
 
 namespace Platform {
 namespace {
@@ -45,13 +46,7 @@ void Queue(ScriptedInput input) {
 }
 
 std::size_t NextCodePointLength(std::string_view text, std::size_t at) {
-    auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 1;
-    return std::min(length, text.size() - at);
+    return std::min(Utf::Utf8SequenceLength(static_cast<unsigned char>(text[at])), text.size() - at);
 }
 
 } // namespace

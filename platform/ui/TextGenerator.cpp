@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/engine/ColorUtility.h"
+#include "platform/text/Utf.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/FontFace.h"
 
@@ -147,13 +148,10 @@ void ReorderBidiRuns(const std::vector<char32_t>& text, std::size_t begin, std::
     std::vector<UChar> units;
     std::vector<std::size_t> charOf; // per UTF-16 unit, its character
     for (std::size_t c = begin; c < end; ++c) {
-        char32_t cp = text[c] <= 0x10FFFF && (text[c] < 0xD800 || text[c] > 0xDFFF) ? text[c] : 0xFFFD;
-        if (cp > 0xFFFF) {
-            units.push_back(static_cast<UChar>(0xD800 + ((cp - 0x10000) >> 10)));
-            units.push_back(static_cast<UChar>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-            charOf.insert(charOf.end(), {c, c});
-        } else {
-            units.push_back(static_cast<UChar>(cp));
+        char16_t pair[2];
+        const std::size_t count = Utf::EncodeUtf16(text[c], pair);
+        for (std::size_t k = 0; k < count; ++k) {
+            units.push_back(static_cast<UChar>(pair[k]));
             charOf.push_back(c);
         }
     }
@@ -189,22 +187,10 @@ void ReorderBidiRuns(const std::vector<char32_t>& text, std::size_t begin, std::
 
 std::vector<char32_t> DecodeUtf8(std::string_view text, std::vector<std::size_t>* byteStarts) {
     std::vector<char32_t> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto b = static_cast<unsigned char>(text[i]);
-        std::size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
-        bool valid = length > 1 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k)
-            valid = (static_cast<unsigned char>(text[i + k]) >> 6) == 0x2;
-        if (!valid)
-            length = 1;
-        char32_t cp = length == 1 ? b : (b & (0xFF >> (length + 1)));
-        for (std::size_t k = 1; k < length; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    for (std::size_t i = 0; i < text.size();) {
         if (byteStarts)
             byteStarts->push_back(i);
-        out.push_back(cp);
-        i += length;
+        out.push_back(Utf::NextUtf8Loose(text, i));
     }
     return out;
 }

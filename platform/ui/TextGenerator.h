@@ -117,7 +117,8 @@ private:
     float m_height = 0;
 };
 
-// The characters (code points) of a UTF-8 text; a byte that starts no valid sequence is one character (its value).
+// The characters (code points) of a UTF-8 text, read loosely (platform/text/Utf.h): a byte that starts no valid
+// sequence is one character (its value).
 std::vector<char32_t> DecodeUtf8(std::string_view text, std::vector<std::size_t>* byteStarts = nullptr);
 
 } // namespace Platform

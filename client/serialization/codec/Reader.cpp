@@ -7,6 +7,7 @@
 #include "client/serialization/mgr/CompressMgr.h"
 #include "client/serialization/shared/Utf16.h"
 #include "platform/io/IOException.h"
+#include "platform/text/Utf.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KAVO_READER_POISONS 1
@@ -204,10 +205,7 @@ std::optional<std::string> Reader::ReadString() {
             text[i] = static_cast<char>(bytes[2 * i]);
         return text;
     }
-    std::u16string text(units, u'\0');
-    for (std::size_t i = 0; i < units; ++i)
-        text[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    return Shared::Util::ToUtf8(text);
+    return Shared::Util::ToUtf8(Platform::Utf::Utf16Units({bytes, 2 * units}, false));
 }
 
 Object Reader::ReadCommonVal(Type type) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "client/serialization/shared/Exceptions.h"
+#include "platform/text/Utf.h"
 
 namespace Kavo::Serialization::Format {
 namespace {
@@ -204,15 +205,10 @@ std::optional<std::u16string> ReadString(std::span<const std::uint8_t> data, std
         position = data.size();
         return std::nullopt;
     }
-    std::u16string text(static_cast<std::size_t>(bytes / 2), u'\0');
-    for (char16_t& unit : text) {
-        unit = static_cast<char16_t>(data[position] | (data[position + 1] << 8));
-        position += 2;
-    }
-    if (bytes % 2 != 0) {
-        text.push_back(u'\xFFFD');
-        ++position;
-    }
+    std::u16string text = Platform::Utf::Utf16Units(data.subspan(position, static_cast<std::size_t>(bytes)), false);
+    position += static_cast<std::size_t>(bytes);
+    if (bytes % 2 != 0)
+        text.push_back(static_cast<char16_t>(Platform::Utf::kReplacementCharacter));
     return text;
 }
 

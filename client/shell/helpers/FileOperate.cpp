@@ -2,21 +2,17 @@
 
 #include <stdexcept>
 
-#include "client/serialization/shared/Utf16.h"
 #include "framework/core/utility/TimeUtil.h"
 #include "platform/async/AsyncOperation.h"
 #include "platform/io/FileSystem.h"
+#include "platform/text/Utf.h"
 
 namespace Vorex::Shell {
 
 namespace {
 
 std::string FromUtf16(const std::vector<std::uint8_t>& bytes, std::size_t start, bool bigEndian) {
-    std::u16string units;
-    for (std::size_t i = start; i + 1 < bytes.size(); i += 2)
-        units.push_back(
-            static_cast<char16_t>(bigEndian ? (bytes[i] << 8) | bytes[i + 1] : bytes[i] | (bytes[i + 1] << 8)));
-    return Kavo::Shared::Util::ToUtf8(units);
+    return Platform::Utf::ToUtf8(Platform::Utf::Utf16Units(std::span(bytes).subspan(start), bigEndian));
 }
 
 std::string FromUtf32(const std::vector<std::uint8_t>& bytes, bool bigEndian) {
@@ -24,15 +20,13 @@ std::string FromUtf32(const std::vector<std::uint8_t>& bytes, bool bigEndian) {
     for (std::size_t i = 4; i + 3 < bytes.size(); i += 4) {
         std::uint32_t c = bigEndian ? (bytes[i] << 24) | (bytes[i + 1] << 16) | (bytes[i + 2] << 8) | bytes[i + 3]
                                     : bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) | (bytes[i + 3] << 24);
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-            c -= 0x10000;
-            units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            units.push_back(c <= 0xFFFF ? static_cast<char16_t>(c) : u'\uFFFD');
-        }
+        // A surrogate goes through as a unit, so a pair written as two UTF-32 units still joins.
+        if (Platform::Utf::IsSurrogate(c))
+            units.push_back(static_cast<char16_t>(c));
+        else
+            Platform::Utf::AppendUtf16(units, c);
     }
-    return Kavo::Shared::Util::ToUtf8(units);
+    return Platform::Utf::ToUtf8(units);
 }
 
 bool Starts(const std::vector<std::uint8_t>& bytes, std::initializer_list<std::uint8_t> mark) {

@@ -4,30 +4,14 @@
 
 #include "framework/asset/catalogue/CatalogueText.h"
 #include "framework/asset/catalogue/VorexAssetException.h"
-#include "framework/core/utility/TextEncoding.h"
 #include "platform/io/FileSystem.h"
+#include "platform/text/Utf.h"
 
 namespace Vorex::Framework::Asset {
 
 namespace {
 
 namespace Format = Platform::BundleFormat;
-
-// The UTF-16 code units of a UTF-8 name (each invalid sequence one U+FFFD, the project's one rule).
-std::u16string Utf16(const std::string& text) {
-    std::u16string units;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const char32_t c = Core::NextCodePoint(text, pos);
-        if (c >= 0x10000) {
-            units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        } else {
-            units.push_back(static_cast<char16_t>(c));
-        }
-    }
-    return units;
-}
 
 } // namespace
 
@@ -75,7 +59,7 @@ void AssetBundleManifestAssemble::Take(const std::string& path) {
 std::vector<std::string> AssetBundleManifestAssemble::GetAllAssetBundles() const {
     std::vector<std::pair<std::u16string, std::string>> names;
     for (const auto& [name, where] : m_byName)
-        names.emplace_back(Utf16(name), name);
+        names.emplace_back(Platform::Utf::ToUtf16(name), name); // invalid bytes read strictly
     std::sort(names.begin(), names.end());
     std::vector<std::string> out;
     for (auto& [units, name] : names)

@@ -4,8 +4,8 @@
 #include <span>
 #include <stdexcept>
 
-#include "framework/core/utility/TextEncoding.h"
 #include "platform/io/FileStream.h"
+#include "platform/text/Utf.h"
 
 namespace Vorex::Framework::Asset {
 
@@ -13,13 +13,10 @@ std::uint32_t AssetUtils::GetHashCode(std::string_view content) {
     // Unsigned arithmetic wraps exactly as the signed two's-complement accumulator does.
     std::uint32_t h = 0;
     for (std::size_t pos = 0; pos < content.size();) {
-        const char32_t cp = Core::NextCodePoint(content, pos);
-        if (cp >= 0x10000) {
-            h = h * 131u + (0xD800u + ((cp - 0x10000u) >> 10));
-            h = h * 131u + (0xDC00u + ((cp - 0x10000u) & 0x3FFu));
-        } else {
-            h = h * 131u + static_cast<std::uint32_t>(cp);
-        }
+        char16_t units[2];
+        const std::size_t count = Platform::Utf::EncodeUtf16(Platform::Utf::NextUtf8(content, pos), units);
+        for (std::size_t k = 0; k < count; ++k)
+            h = h * 131u + units[k];
     }
     return h & 0x7FFFFFFFu;
 }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "framework/core/crypto/CryptographicException.h"
+#include "platform/text/Utf.h"
 
 namespace Vorex::Core {
 
@@ -138,8 +139,8 @@ std::span<const std::uint8_t> CheckedByteKey(std::span<const std::uint8_t> key) 
 std::size_t Utf16Length(std::string_view text) {
     std::size_t units = 0;
     for (unsigned char c : text) {
-        if ((c & 0xC0) == 0x80)
-            continue; // continuation byte
+        if (Platform::Utf::IsUtf8Continuation(c))
+            continue;
         units += (c >= 0xF0) ? 2 : 1;
     }
     return units;

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "framework/core/utility/TextEncoding.h"
+#include "platform/text/Utf.h"
 
 namespace Vorex::Core {
 
@@ -104,9 +105,9 @@ void AppendUnicodeEscape(std::string_view text, std::size_t& p, std::string& buf
     p += 4;
     // UTF-16 escapes a character beyond the basic plane as a surrogate pair; join it into one code point.
     char32_t low = 0;
-    if (code >= 0xD800 && code <= 0xDBFF && p + 2 < text.size() && text[p + 1] == '\\' && text[p + 2] == 'u' &&
-        ParseHex4(text, p + 3, low) && low >= 0xDC00 && low <= 0xDFFF) {
-        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    if (Platform::Utf::IsHighSurrogate(code) && p + 2 < text.size() && text[p + 1] == '\\' && text[p + 2] == 'u' &&
+        ParseHex4(text, p + 3, low) && Platform::Utf::IsLowSurrogate(low)) {
+        code = Platform::Utf::JoinSurrogates(code, low);
         p += 6;
     }
     AppendUtf8(buffer, code);

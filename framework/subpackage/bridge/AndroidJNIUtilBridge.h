@@ -1,23 +1,12 @@
 // framework/subpackage/bridge/AndroidJNIUtilBridge.h
 //
-// AndroidJNIUtilBridge — thread attach and detach around the subpackage side's calls into the Java runtime,
-// filled with AndroidJNIUtil's operations at registration. The core operations count nested attaches per thread,
-// so brackets may nest. An empty slot raises plain VorexException with its message.
-// Threads: any thread.
+// AndroidJNIUtilBridge — the subpackage side's name for the core's thread attach bridge
+// (framework/core/device/AndroidJNIUtilBridge.h): one set of slots for every subsystem that calls into Java.
 #pragma once
-#include <functional>
+#include "framework/core/device/AndroidJNIUtilBridge.h"
 
 namespace Vorex::Framework::Asset::Subpackage::Bridge {
 
-class AndroidJNIUtilBridge {
-public:
-    static constexpr const char* kNoAttachCurrentThread = "Init AttachCurrentThread First.";
-    static constexpr const char* kNoDetachCurrentThread = "Init DetachCurrentThread First.";
-
-    static void SetAttachCurrentThread(std::function<void()> attachThread);
-    static void AttachCurrentThread();
-    static void SetDetachCurrentThread(std::function<void()> detachThread);
-    static void DetachCurrentThread();
-};
+using AndroidJNIUtilBridge = Vorex::Core::AndroidJNIUtilBridge;
 
 } // namespace Vorex::Framework::Asset::Subpackage::Bridge

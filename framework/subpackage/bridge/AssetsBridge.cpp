@@ -3,24 +3,25 @@
 
 #include <utility>
 
+#include "framework/core/base/BridgeSlot.h"
 #include "framework/subpackage/VorexAssetException.h"
-#include "framework/subpackage/bridge/detail/BridgeSlot.h"
 
 namespace Vorex::Framework::Asset::Subpackage::Bridge {
 namespace {
-detail::BridgeSlot<AssetsBridge::Strings&()> s_getRemoteURL("AssetsBridge.GetRemoteURL");
-detail::BridgeSlot<bool()>
-    s_getEnableOptionalPackageHasDuplicateAssets("AssetsBridge.GetEnableOptionalPackageHasDuplicateAssets");
-detail::BridgeSlot<std::string(const std::string&)>
-    s_getAssetBundleOuterPackagePath("AssetsBridge.AssetBundleUtils.GetAssetBundleOuterPackagePath");
-detail::BridgeSlot<AssetsBridge::Strings(const std::string&)>
-    s_getAssetBundlePathParts("AssetsBridge.AssetBundleUtils.GetAssetBundlePathParts");
-detail::BridgeSlot<void(const std::string&, AssetsBridge::Strings&)>
-    s_getAssetBundlePathPartsRef("AssetsBridge.AssetBundleUtils.GetAssetBundlePathPartsRef");
-detail::BridgeSlot<AssetsBridge::Strings(const std::string&)>
-    s_getAssetBundleRelativePathParts("AssetsBridge.AssetBundleUtils.GetAssetBundleRelativePathParts");
-detail::BridgeSlot<std::string(const std::string&)>
-    s_getAssetBundleRelativePath("AssetsBridge.AssetBundleUtils.GetAssetBundleRelativePath");
+constexpr auto kLayer = Platform::ProcessReset::Layer::FrameworkSubpackage;
+Vorex::Core::BridgeSlot<AssetsBridge::Strings&()> s_getRemoteURL(kLayer, "AssetsBridge.GetRemoteURL");
+Vorex::Core::BridgeSlot<bool()>
+    s_getEnableOptionalPackageHasDuplicateAssets(kLayer, "AssetsBridge.GetEnableOptionalPackageHasDuplicateAssets");
+Vorex::Core::BridgeSlot<std::string(const std::string&)>
+    s_getAssetBundleOuterPackagePath(kLayer, "AssetsBridge.AssetBundleUtils.GetAssetBundleOuterPackagePath");
+Vorex::Core::BridgeSlot<AssetsBridge::Strings(const std::string&)>
+    s_getAssetBundlePathParts(kLayer, "AssetsBridge.AssetBundleUtils.GetAssetBundlePathParts");
+Vorex::Core::BridgeSlot<void(const std::string&, AssetsBridge::Strings&)>
+    s_getAssetBundlePathPartsRef(kLayer, "AssetsBridge.AssetBundleUtils.GetAssetBundlePathPartsRef");
+Vorex::Core::BridgeSlot<AssetsBridge::Strings(const std::string&)>
+    s_getAssetBundleRelativePathParts(kLayer, "AssetsBridge.AssetBundleUtils.GetAssetBundleRelativePathParts");
+Vorex::Core::BridgeSlot<std::string(const std::string&)>
+    s_getAssetBundleRelativePath(kLayer, "AssetsBridge.AssetBundleUtils.GetAssetBundleRelativePath");
 } // namespace
 
 void AssetsBridge::InitGetRemoteURL(std::function<AssetsBridge::Strings&()> getRemoteURL) {

@@ -3,45 +3,56 @@
 
 #include <utility>
 
+#include "framework/core/base/BridgeSlot.h"
 #include "framework/subpackage/VorexAssetException.h"
-#include "framework/subpackage/bridge/detail/BridgeSlot.h"
 
 namespace Vorex::Framework::Asset::Subpackage::Bridge {
 namespace {
-detail::BridgeSlot<bool(const std::string&)> s_existsDirectory("CoreBridge.VFileSystem.ExistsDirectory");
-detail::BridgeSlot<std::string(const std::string&)> s_getVorexSettingPath("CoreBridge.VFileSystem.GetVorexSettingPath");
-detail::BridgeSlot<bool(const std::string&)> s_existsFile("CoreBridge.VFileSystem.ExistsFile");
-detail::BridgeSlot<CoreBridge::Bytes(const std::string&)> s_readAllBytes("CoreBridge.VFileSystem.ReadAllBytes");
-detail::BridgeSlot<std::string(const std::string&)> s_formatPathSeparator("CoreBridge.PathUtil.FormatPathSeparator");
-detail::BridgeSlot<bool(const std::string&)> s_ensureFolder("CoreBridge.FileUtil.EnsureFolder");
-detail::BridgeSlot<void(const std::string&)> s_deleteFile("CoreBridge.FileUtil.DeleteFile");
-detail::BridgeSlot<CoreBridge::Strings(const std::string&)> s_loadAllLines("CoreBridge.FileUtil.LoadAllLines");
-detail::BridgeSlot<void(const std::string&, const std::string&)> s_saveFileText("CoreBridge.FileUtil.SaveFileText");
-detail::BridgeSlot<bool(const CoreBridge::Strings&)>
-    s_isFileExistByPathParts("CoreBridge.OuterPackage.IsFileExistByPathParts");
-detail::BridgeSlot<std::string(const std::string&)> s_getRealPath("CoreBridge.OuterPackage.GetRealPath");
-detail::BridgeSlot<std::string()> s_getRootPath("CoreBridge.OuterPackage.GetRootPath");
-detail::BridgeSlot<bool()> s_isApplicationQuit("CoreBridge.VorexCore.IsApplicationQuit");
-detail::BridgeSlot<void(std::function<void()>)> s_addMainThreadTask("CoreBridge.VorexCore.AddMainThreadTask");
-detail::BridgeSlot<void(const CoreBridge::VorexCore::Action&)> s_registerUpdate("CoreBridge.VorexCore.RegisterUpdate");
-detail::BridgeSlot<void(const CoreBridge::VorexCore::Action&)>
-    s_unRegisterUpdate("CoreBridge.VorexCore.UnRegisterUpdate");
-detail::BridgeSlot<void(const CoreBridge::VorexCore::Action&)>
-    s_registerOnApplicationQuit("CoreBridge.VorexCore.RegisterOnApplicationQuit");
-detail::BridgeSlot<void(const CoreBridge::VorexCore::Action&)>
-    s_unRegisterOnApplicationQuit("CoreBridge.VorexCore.UnRegisterOnApplicationQuit");
-detail::BridgeSlot<void(const CoreBridge::VorexCore::Action&)>
-    s_registerLateUpdate("CoreBridge.VorexCore.RegisterLateUpdate");
-detail::BridgeSlot<void(const CoreBridge::VorexCore::Action&)>
-    s_unRegisterLateUpdate("CoreBridge.VorexCore.UnRegisterLateUpdate");
-detail::BridgeSlot<void(const CoreBridge::VorexCore::FocusAction&)>
-    s_registerOnApplicationFocus("CoreBridge.VorexCore.RegisterOnApplicationFocus");
-detail::BridgeSlot<void(const CoreBridge::VorexCore::FocusAction&)>
-    s_unRegisterOnApplicationFocus("CoreBridge.VorexCore.UnRegisterOnApplicationFocus");
-detail::BridgeSlot<Platform::RoutineHandle(Platform::Routine)> s_startRoutine("CoreBridge.VorexCore.StartRoutine");
-detail::BridgeSlot<std::string(const CoreBridge::Strings&)> s_combineUri("CoreBridge.UriUtil.CombineUri");
-detail::BridgeSlot<std::int32_t(const std::string&)> s_getCrc32FromFile("CoreBridge.CRC32Util.GetCrc32FromFile");
-detail::BridgeSlot<std::int64_t()> s_checkAvailableSpaceBytes("CoreBridge.DiskUtils.CheckAvailableSpaceBytes");
+constexpr auto kLayer = Platform::ProcessReset::Layer::FrameworkSubpackage;
+Vorex::Core::BridgeSlot<bool(const std::string&)> s_existsDirectory(kLayer, "CoreBridge.VFileSystem.ExistsDirectory");
+Vorex::Core::BridgeSlot<std::string(const std::string&)>
+    s_getVorexSettingPath(kLayer, "CoreBridge.VFileSystem.GetVorexSettingPath");
+Vorex::Core::BridgeSlot<bool(const std::string&)> s_existsFile(kLayer, "CoreBridge.VFileSystem.ExistsFile");
+Vorex::Core::BridgeSlot<CoreBridge::Bytes(const std::string&)> s_readAllBytes(kLayer,
+                                                                              "CoreBridge.VFileSystem.ReadAllBytes");
+Vorex::Core::BridgeSlot<std::string(const std::string&)>
+    s_formatPathSeparator(kLayer, "CoreBridge.PathUtil.FormatPathSeparator");
+Vorex::Core::BridgeSlot<bool(const std::string&)> s_ensureFolder(kLayer, "CoreBridge.FileUtil.EnsureFolder");
+Vorex::Core::BridgeSlot<void(const std::string&)> s_deleteFile(kLayer, "CoreBridge.FileUtil.DeleteFile");
+Vorex::Core::BridgeSlot<CoreBridge::Strings(const std::string&)> s_loadAllLines(kLayer,
+                                                                                "CoreBridge.FileUtil.LoadAllLines");
+Vorex::Core::BridgeSlot<void(const std::string&, const std::string&)>
+    s_saveFileText(kLayer, "CoreBridge.FileUtil.SaveFileText");
+Vorex::Core::BridgeSlot<bool(const CoreBridge::Strings&)>
+    s_isFileExistByPathParts(kLayer, "CoreBridge.OuterPackage.IsFileExistByPathParts");
+Vorex::Core::BridgeSlot<std::string(const std::string&)> s_getRealPath(kLayer, "CoreBridge.OuterPackage.GetRealPath");
+Vorex::Core::BridgeSlot<std::string()> s_getRootPath(kLayer, "CoreBridge.OuterPackage.GetRootPath");
+Vorex::Core::BridgeSlot<bool()> s_isApplicationQuit(kLayer, "CoreBridge.VorexCore.IsApplicationQuit");
+Vorex::Core::BridgeSlot<void(std::function<void()>)> s_addMainThreadTask(kLayer,
+                                                                         "CoreBridge.VorexCore.AddMainThreadTask");
+Vorex::Core::BridgeSlot<void(const CoreBridge::VorexCore::Action&)>
+    s_registerUpdate(kLayer, "CoreBridge.VorexCore.RegisterUpdate");
+Vorex::Core::BridgeSlot<void(const CoreBridge::VorexCore::Action&)>
+    s_unRegisterUpdate(kLayer, "CoreBridge.VorexCore.UnRegisterUpdate");
+Vorex::Core::BridgeSlot<void(const CoreBridge::VorexCore::Action&)>
+    s_registerOnApplicationQuit(kLayer, "CoreBridge.VorexCore.RegisterOnApplicationQuit");
+Vorex::Core::BridgeSlot<void(const CoreBridge::VorexCore::Action&)>
+    s_unRegisterOnApplicationQuit(kLayer, "CoreBridge.VorexCore.UnRegisterOnApplicationQuit");
+Vorex::Core::BridgeSlot<void(const CoreBridge::VorexCore::Action&)>
+    s_registerLateUpdate(kLayer, "CoreBridge.VorexCore.RegisterLateUpdate");
+Vorex::Core::BridgeSlot<void(const CoreBridge::VorexCore::Action&)>
+    s_unRegisterLateUpdate(kLayer, "CoreBridge.VorexCore.UnRegisterLateUpdate");
+Vorex::Core::BridgeSlot<void(const CoreBridge::VorexCore::FocusAction&)>
+    s_registerOnApplicationFocus(kLayer, "CoreBridge.VorexCore.RegisterOnApplicationFocus");
+Vorex::Core::BridgeSlot<void(const CoreBridge::VorexCore::FocusAction&)>
+    s_unRegisterOnApplicationFocus(kLayer, "CoreBridge.VorexCore.UnRegisterOnApplicationFocus");
+Vorex::Core::BridgeSlot<Platform::RoutineHandle(Platform::Routine)> s_startRoutine(kLayer,
+                                                                                   "CoreBridge.VorexCore.StartRoutine");
+Vorex::Core::BridgeSlot<std::string(const CoreBridge::Strings&)> s_combineUri(kLayer, "CoreBridge.UriUtil.CombineUri");
+Vorex::Core::BridgeSlot<std::int32_t(const std::string&)> s_getCrc32FromFile(kLayer,
+                                                                             "CoreBridge.CRC32Util.GetCrc32FromFile");
+Vorex::Core::BridgeSlot<std::int64_t()> s_checkAvailableSpaceBytes(kLayer,
+                                                                   "CoreBridge.DiskUtils.CheckAvailableSpaceBytes");
 } // namespace
 
 void CoreBridge::VFileSystem::InitExistsDirectory(std::function<bool(const std::string&)> existsDirectory) {

@@ -1,5 +1,7 @@
 #include "platform/natives/archive/EntryPath.h"
 
+#include "platform/text/Utf.h"
+
 namespace Platform::Natives::Archive {
 namespace {
 
@@ -15,24 +17,6 @@ template <class F> bool ForEachPart(std::string_view path, F&& part) {
         start = end + 1;
     }
     return true;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 } // namespace
@@ -70,21 +54,11 @@ bool IsSafeLinkTarget(std::string_view target) {
 }
 
 std::string Utf16ToUtf8(const std::uint16_t* text) {
-    std::string out;
-    if (!text)
-        return out;
-    for (const std::uint16_t* p = text; *p; ++p) {
-        std::uint32_t unit = *p;
-        if (unit >= 0xD800 && unit <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (p[1] - 0xDC00));
-            ++p;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            AppendUtf8(out, 0xFFFD);
-        } else {
-            AppendUtf8(out, unit);
-        }
-    }
-    return out;
+    std::u16string units;
+    if (text)
+        for (const std::uint16_t* p = text; *p; ++p)
+            units.push_back(static_cast<char16_t>(*p));
+    return Platform::Utf::ToUtf8(units);
 }
 
 } // namespace Platform::Natives::Archive

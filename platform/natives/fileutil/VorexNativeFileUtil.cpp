@@ -5,6 +5,8 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "platform/text/Utf.h"
+
 namespace {
 
 void AppendPart(std::string& path, const std::string& part) {
@@ -27,24 +29,10 @@ void AppendPart(std::string& path, const std::string& part) {
 // UTF-32 to UTF-8; false for surrogates and values above U+10FFFF.
 bool AppendUtf8(std::string& out, const wchar_t* text) {
     for (; *text; ++text) {
-        auto c = static_cast<std::uint32_t>(*text);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        const auto c = static_cast<char32_t>(*text);
+        if (!Platform::Utf::IsScalarValue(c))
             return false;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        Platform::Utf::AppendUtf8(out, c);
     }
     return true;
 }

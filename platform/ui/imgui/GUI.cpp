@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/log/Log.h"
+#include "platform/text/Utf.h"
 #include "platform/ui/imgui/detail/GUIContext.h"
 
 namespace Platform {
@@ -109,13 +110,13 @@ void PopGroup(GUIState& gui, bool scrollView, const char* what) {
 }
 
 std::size_t CodePoints(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return !Utf::IsUtf8Continuation(static_cast<unsigned char>(c)); }));
 }
 
 void PopCodePoint(std::string& text) {
     while (!text.empty()) {
-        bool continuation = (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80;
+        bool continuation = Utf::IsUtf8Continuation(static_cast<unsigned char>(text.back()));
         text.pop_back();
         if (!continuation)
             return;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/text/Utf.h"
+
 namespace Platform::TextAnimation {
 namespace {
 
@@ -52,18 +54,9 @@ bool NativeTagParser::ProcessTag(std::string_view inside, int, int&, std::string
 }
 
 std::size_t TextParser::CharLength(std::string_view text, std::size_t at) {
-    auto byte = static_cast<unsigned char>(text[at]);
-    std::size_t length = byte < 0x80           ? 1
-                         : (byte >> 5) == 0x6  ? 2
-                         : (byte >> 4) == 0xE  ? 3
-                         : (byte >> 3) == 0x1E ? 4
-                                               : 1;
-    if (at + length > text.size())
-        return 1;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[at + i]) >> 6) != 0x2)
-            return 1;
-    return length;
+    std::size_t next = at;
+    Utf::NextUtf8Loose(text, next);
+    return next - at;
 }
 
 std::string TextParser::Parse(std::string_view markup, bool, std::span<TagParserBase* const> parsers) {

@@ -1,15 +1,16 @@
 // The slots of the thread attach bridge; see AndroidJNIUtilBridge.h.
-#include "framework/subpackage/bridge/AndroidJNIUtilBridge.h"
+#include "framework/core/device/AndroidJNIUtilBridge.h"
 
 #include <utility>
 
-#include "framework/subpackage/VorexAssetException.h"
-#include "framework/subpackage/bridge/detail/BridgeSlot.h"
+#include "framework/core/base/BridgeSlot.h"
+#include "framework/core/base/VorexException.h"
 
-namespace Vorex::Framework::Asset::Subpackage::Bridge {
+namespace Vorex::Core {
 namespace {
-detail::BridgeSlot<void()> s_attachCurrentThread("AndroidJNIUtilBridge.AttachCurrentThread");
-detail::BridgeSlot<void()> s_detachCurrentThread("AndroidJNIUtilBridge.DetachCurrentThread");
+constexpr auto kLayer = Platform::ProcessReset::Layer::FrameworkCore;
+BridgeSlot<void()> s_attachCurrentThread(kLayer, "AndroidJNIUtilBridge.AttachCurrentThread");
+BridgeSlot<void()> s_detachCurrentThread(kLayer, "AndroidJNIUtilBridge.DetachCurrentThread");
 } // namespace
 
 void AndroidJNIUtilBridge::SetAttachCurrentThread(std::function<void()> attachThread) {
@@ -28,4 +29,4 @@ void AndroidJNIUtilBridge::DetachCurrentThread() {
     s_detachCurrentThread.Take<VorexException>(kNoDetachCurrentThread)();
 }
 
-} // namespace Vorex::Framework::Asset::Subpackage::Bridge
+} // namespace Vorex::Core

@@ -1,10 +1,11 @@
-// framework/subpackage/bridge/detail/BridgeSlot.h
+// framework/core/base/BridgeSlot.h
 //
 // BridgeSlot — one delegate slot of a bridge: filled at start-up, read from any thread. Reading takes a copy
 // under the slot's lock and the call is made outside it, so a fill while a worker calls is no data race and a
 // slow target holds nobody up. An empty slot raises the bridge's exception with its message; what the target
 // throws passes through untouched.
-// Every slot registers with the process reset, so FreshProcess() empties it again.
+// Every slot registers with the process reset under its name, at the layer of the bridge that holds it, so
+// FreshProcess() empties it again.
 #pragma once
 #include <functional>
 #include <mutex>
@@ -12,15 +13,14 @@
 
 #include "platform/process/ProcessReset.h"
 
-namespace Vorex::Framework::Asset::Subpackage::Bridge::detail {
+namespace Vorex::Core {
 
 template <class Signature> class BridgeSlot {
 public:
     using Func = std::function<Signature>;
 
-    explicit BridgeSlot(const char* name) {
-        Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkSubpackage, name,
-                                         [this] { Set(nullptr); });
+    BridgeSlot(Platform::ProcessReset::Layer layer, const char* name) {
+        Platform::ProcessReset::Register(layer, name, [this] { Set(nullptr); });
     }
 
     void Set(Func func) {
@@ -45,4 +45,4 @@ private:
     Func m_func; // under m_mutex
 };
 
-} // namespace Vorex::Framework::Asset::Subpackage::Bridge::detail
+} // namespace Vorex::Core
