@@ -18,6 +18,10 @@
 #include "framework/core/filesystem/FileSystemSettingConfig.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/start/VorexFramework.h"
+#include "framework/hotfix/version/ResVersionData.h"
+#include "native/core/memory/CompositeFormat.h"
+#include "native/core/memory/DefaultDebug.h"
+#include "native/core/memory/QmDebug.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/SystemInfo.h"
@@ -152,6 +156,27 @@ TEST_F(EntryTest, StartsTheFrameworkPlacesThePatchScreenAndStartsTheGame) {
     m_engine->Quit();
     EXPECT_TRUE(log.Has(Platform::LogLevel::Info, "[game v1] quit"));
     EXPECT_TRUE(CodeLoader::GetTypes().empty());
+}
+
+// The entry's path through the start-up, and the client run's asset step after it (RunAssetSteps calls it either
+// way): one loader, the after-clear hook registered once, the native layer's lines in the platform log.
+TEST_F(EntryTest, TheStartUpRegistersEverythingOnce) {
+    BuildPackage(Original());
+    auto scene = MakeEntry();
+    ASSERT_TRUE(StepUntil([] { return static_cast<bool>(CodeLoader::Update); }));
+    ASSERT_EQ(m_builders.built.size(), 1u);
+    ShellStartup::InitAssets();
+    EXPECT_EQ(m_builders.built.size(), 1u);
+
+    Platform::LogCapture log;
+    VeRaze::QmDebug::LogError("native");
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error,
+                                  framework::Native::core::Format(VeRaze::DefaultDebug::kError, "native")));
+
+    EXPECT_TRUE(AfterClearHookRuns());
+    Core::FileSystem::OuterPackage::UnregistAfterClearOuterPackageFunc(
+        Core::FileSystem::OuterPackage::AfterClearFunc::From(&Framework::Hotfix::ResVersionData::Delete));
+    EXPECT_FALSE(AfterClearHookRuns());
 }
 
 TEST_F(EntryTest, AFailedFrameworkStartStopsTheStartUp) {
