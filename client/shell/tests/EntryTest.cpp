@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "client/shell/CodeLoader.h"
 #include "client/shell/VersionAOT.h"
@@ -87,8 +88,10 @@ protected:
             loader->Add("tarselhotfixcontroller.prefab", std::make_shared<AT::TestAssetRef>(m_template, "prefab"));
         for (const auto& file : m_assets) {
             const std::string name = ResourceName(file.virtualPath);
-            loader->Add(name, std::make_shared<AT::TestAssetRef>(
-                                  std::make_shared<Platform::TextAsset>(name, file.bytes), name));
+            auto ref =
+                std::make_shared<AT::TestAssetRef>(std::make_shared<Platform::TextAsset>(name, file.bytes), name);
+            m_codeRefs.emplace(name, ref);
+            loader->Add(name, ref);
         }
     }
 
@@ -112,6 +115,8 @@ protected:
 
     AT::RecordedBuilders m_builders;
     std::vector<CB::CodePackageFile> m_assets;
+    // The code files' answers, by resource name.
+    std::map<std::string, std::shared_ptr<AT::TestAssetRef>> m_codeRefs;
     std::shared_ptr<Platform::SceneObject> m_template;
     bool m_withTemplate = true;
 };
@@ -177,6 +182,21 @@ TEST_F(EntryTest, TheStartUpRegistersEverythingOnce) {
     Core::FileSystem::OuterPackage::UnregistAfterClearOuterPackageFunc(
         Core::FileSystem::OuterPackage::AfterClearFunc::From(&Framework::Hotfix::ResVersionData::Delete));
     EXPECT_FALSE(AfterClearHookRuns());
+}
+
+// The code loading reads each code file once: one load through the asset manager, one reference kept.
+TEST_F(EntryTest, EachCodeFileIsFetchedAndKeptOnce) {
+    BuildPackage(Original());
+    auto scene = MakeEntry();
+    ASSERT_TRUE(StepUntil([] { return static_cast<bool>(CodeLoader::Update); }));
+    const auto& calls = m_builders.Last()->calls;
+    ASSERT_FALSE(m_codeRefs.empty());
+    for (const auto& [name, ref] : m_codeRefs) {
+        const auto loads = std::count_if(
+            calls.begin(), calls.end(), [&](const std::string& call) { return call.starts_with("LoadAsset(" + name); });
+        EXPECT_EQ(loads, 1) << name;
+        EXPECT_EQ(ref->RefCount(), 1) << name;
+    }
 }
 
 TEST_F(EntryTest, AFailedFrameworkStartStopsTheStartUp) {
