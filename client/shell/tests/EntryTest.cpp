@@ -9,8 +9,8 @@
 
 #include "client/shell/CodeLoader.h"
 #include "client/shell/VersionAOT.h"
+#include "client/shell/components/DebugFileGUI.h"
 #include "client/shell/entry/Main.h"
-#include "client/shell/helpers/DebugFileGUI.h"
 #include "client/shell/tests/CodeTestSupport.h"
 #include "framework/asset/tests/RecordingLoader.h"
 #include "framework/core/base/DevelopmentSetting.h"
