@@ -192,8 +192,9 @@ TEST_F(EntryTest, EachCodeFileIsFetchedAndKeptOnce) {
     const auto& calls = m_builders.Last()->calls;
     ASSERT_FALSE(m_codeRefs.empty());
     for (const auto& [name, ref] : m_codeRefs) {
-        const auto loads = std::count_if(
-            calls.begin(), calls.end(), [&](const std::string& call) { return call.starts_with("LoadAsset(" + name); });
+        const auto loads = std::count_if(calls.begin(), calls.end(), [&](const std::string& call) {
+            return call.starts_with("LoadAsset(" + name + ",");
+        });
         EXPECT_EQ(loads, 1) << name;
         EXPECT_EQ(ref->RefCount(), 1) << name;
     }
