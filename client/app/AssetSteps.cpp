@@ -10,12 +10,12 @@
 #include <thread>
 
 #include "client/app/ClientRun.h"
-#include "framework/asset/bundle/AssetBundleLoader.h"
+#include "client/shell/ShellStartup.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/asset/manager/AssetManager.h"
-#include "framework/asset/registration/SubpackageDownloadServiceBuilder.h"
 #include "framework/core/filesystem/OuterPackage.h"
+#include "framework/core/service/IDefaultSubpackageDownloadService.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
@@ -96,12 +96,8 @@ std::string Trimmed(std::string text) {
 } // namespace
 
 bool RunAssetSteps(Platform::Engine& engine) {
-    // The entry behaviour has initialised it already when it ran the start-up.
-    if (!Asset::AssetManager::IsInited()) {
-        Asset::SubpackageDownloadServiceBuilder::Regist();
-        Asset::AssetBundleLoader::RegistBuilder();
-        Asset::AssetManager::Init();
-    }
+    // The start-up's asset step; it does nothing where the entry behaviour has run it already.
+    Vorex::Shell::ShellStartup::InitAssets();
     if (!Check(Asset::AssetManager::IsInited(), "asset manager initialised in bundle mode"))
         return false;
 

@@ -15,7 +15,8 @@ class Engine;
 
 namespace Vorex::Client {
 
-// True when every step passed. Main thread, after the framework has started.
+// Runs the start-up's asset step first (ShellStartup::InitAssets: nothing where the entry behaviour ran it). True
+// when every step passed. Main thread, after the framework has started.
 bool RunAssetSteps(Platform::Engine& engine);
 
 // True when every subpackage step passed against the chunk files served at `chunkServerUrl`. Main thread, after

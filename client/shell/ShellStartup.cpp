@@ -1,17 +1,59 @@
 #include "client/shell/ShellStartup.h"
 
 #include <memory>
+#include <string>
 
+#include "client/shell/foundation/Log.h"
+#include "framework/asset/bundle/AssetBundleLoader.h"
+#include "framework/asset/manager/AssetManager.h"
+#include "framework/asset/registration/SubpackageDownloadServiceBuilder.h"
+#include "framework/asset/resources/ResourceLoader.h"
 #include "framework/core/base/TextFormat.h"
 #include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/FileSystemLauncher.h"
+#include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/start/CoreInjector.h"
 #include "framework/core/start/VorexFramework.h"
+#include "framework/hotfix/version/ResVersionData.h"
 #include "framework/http/service/HttpDownloadService.h"
+#include "native/core/memory/DefaultDebug.h"
+#include "native/core/memory/QmDebug.h"
+#include "platform/log/Log.h"
 
 namespace Vorex::Shell {
+namespace {
+
+void WriteNativeLine(VeRaze::DefaultDebug::LineKind kind, const std::string& line) {
+    using Kind = VeRaze::DefaultDebug::LineKind;
+    switch (kind) {
+    case Kind::Info:
+        Log::Info(line);
+        break;
+    case Kind::Warning:
+        Log::Warning(line);
+        break;
+    case Kind::Error:
+    case Kind::Exception:
+        Log::Error(line);
+        break;
+    }
+}
+
+} // namespace
+
+void ShellStartup::InitLog() {
+    Log::logHandler = [](const std::string& text) { Platform::Log::Info(text); };
+    Log::errorHandler = [](const std::string& text) { Platform::Log::Error(text); };
+    VeRaze::QmDebug::SetHandler(std::make_shared<VeRaze::DefaultDebug>(&WriteNativeLine));
+}
 
 Framework::VorexLaunchErrorFlag ShellStartup::Init() {
+    InitLog();
+    using Core::FileSystem::OuterPackage;
+    const auto afterClear = OuterPackage::AfterClearFunc::From(&Framework::Hotfix::ResVersionData::Delete);
+    // Removed before added: one registration however often the start-up runs.
+    OuterPackage::UnregistAfterClearOuterPackageFunc(afterClear);
+    OuterPackage::RegistAfterClearOuterPackageFunc(afterClear);
     Framework::CoreInjector::Regist();
     Framework::Http::HttpDownloadService::Regist();
     Framework::VorexFramework::SetLaunchers({std::make_shared<Core::FileSystem::FileSystemLauncher>()});
@@ -19,6 +61,16 @@ Framework::VorexLaunchErrorFlag ShellStartup::Init() {
     if (flag != Framework::VorexLaunchErrorFlag::None)
         throw Vorex::VorexException(Core::FormatNumbered(kStartFailed, {Framework::ToString(flag)}));
     return flag;
+}
+
+void ShellStartup::InitAssets() {
+    namespace Asset = Framework::Asset;
+    if (Asset::AssetManager::IsInited())
+        return;
+    Asset::SubpackageDownloadServiceBuilder::Regist();
+    Asset::AssetBundleLoader::RegistBuilder();
+    Asset::ResourceLoader::RegistBuilder();
+    Asset::AssetManager::Init();
 }
 
 } // namespace Vorex::Shell

@@ -7,24 +7,20 @@
 #include "client/shell/CodeLoader.h"
 #include "client/shell/ShellStartup.h"
 #include "client/shell/VersionAOT.h"
+#include "client/shell/components/DebugFileGUI.h"
 #include "client/shell/crash/CrashReporter.h"
 #include "client/shell/foundation/Log.h"
-#include "client/shell/helpers/DebugFileGUI.h"
 #include "client/shell/hotfix/TarselHotfixController.h"
 #include "client/shell/record/QMRecord.h"
 #include "client/shell/sdk/SDKHelper.h"
 #include "client/shell/sdk/SDKMessage.h"
-#include "framework/asset/bundle/AssetBundleLoader.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/operation/AssetAsyncAwaitOperation.h"
-#include "framework/asset/registration/SubpackageDownloadServiceBuilder.h"
-#include "framework/asset/resources/ResourceLoader.h"
 #include "framework/core/base/DevelopmentSetting.h"
 #include "framework/core/filesystem/Inner2OuterCopier.h"
 #include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/filesystem/OuterPackage.h"
-#include "framework/hotfix/version/ResVersionData.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
@@ -33,7 +29,6 @@
 #include "platform/engine/SystemInfo.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
-#include "platform/log/Log.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/textanim/TextAnimSettings.h"
@@ -63,8 +58,8 @@ bool ParseLevel(std::string_view text, int& level) {
 void Main::Awake() {
     Instance = this;
     Log::disabledebuglog = true;
-    Log::logHandler = [](const std::string& text) { Platform::Log::Info(text); };
-    Log::errorHandler = [](const std::string& text) { Platform::Log::Error(text); };
+    // The start-up's log route, ahead of the start-up itself: the lines of what starts here go to the platform log.
+    ShellStartup::InitLog();
     CrashReporter::Start();
     QMRecord::Instance().Init();
     m_deepLinkId =
@@ -105,16 +100,10 @@ Platform::Routine Main::OnStart() {
 }
 
 Platform::Routine Main::InitAsync() {
-    Core::FileSystem::OuterPackage::RegistAfterClearOuterPackageFunc(
-        Core::FileSystem::OuterPackage::AfterClearFunc::From(&Framework::Hotfix::ResVersionData::Delete));
-    // The client's one start-up path: the core's and the download service's registration, then the framework's
-    // start; a launch-error flag raises ShellStartup::kStartFailed and ends this routine.
+    // The client's one start-up path: its registrations, then the framework's start (a launch-error flag raises
+    // ShellStartup::kStartFailed and ends this routine), then the asset side.
     ShellStartup::Init();
-    Framework::Asset::SubpackageDownloadServiceBuilder::Regist();
-    // The asset side's loaders this build has (the settings file chooses one).
-    Framework::Asset::AssetBundleLoader::RegistBuilder();
-    Framework::Asset::ResourceLoader::RegistBuilder();
-    Framework::Asset::AssetManager::Init();
+    ShellStartup::InitAssets();
     co_return;
 }
 

@@ -1,10 +1,10 @@
 // client/shell/entry/Main.h
 //
-// Main — the behaviour the engine runs first. It installs the log sinks, starts crash reporting, the analytics
-// recorder and the SDK bridge, starts the framework through the client's one start-up path while the start-up bar
-// advances, places the patch screen under the start-up canvas, and from then on forwards every frame tick and
-// application event to the delegates the hot-loaded code installs in CodeLoader. It also receives the native
-// side's JSON messages.
+// Main — the behaviour the engine runs first. It installs the log sinks (the start-up's log route, ahead of the
+// start-up), starts crash reporting, the analytics recorder and the SDK bridge, starts the framework and the asset
+// side through the client's one start-up path while the start-up bar advances, places the patch screen under the
+// start-up canvas, and from then on forwards every frame tick and application event to the delegates the
+// hot-loaded code installs in CodeLoader. It also receives the native side's JSON messages.
 // Threads: main thread only; the built-in-to-writable copy it starts runs on a pool thread and is not awaited.
 #pragma once
 #include <memory>

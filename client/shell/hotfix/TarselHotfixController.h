@@ -8,7 +8,8 @@
 // Code loading trusts nothing it downloaded: before anything is deciphered, the signed code manifest is checked
 // with the public key read from the built-in package itself, its version must be the current resource version, and
 // every file the loading reads must have the manifest's size and stored digest; a module is mapped only when its
-// deciphered image has the manifest's digest. Any failure logs which file failed and loads nothing.
+// deciphered image has the manifest's digest. Any failure logs which file failed and loads nothing. Each file is
+// fetched, retained and checked once; its stored bytes are kept for the deciphering.
 // Threads: main thread only; the dialogs are answered by the buttons' click handlers on the main thread.
 #pragma once
 #include <cstdint>
@@ -25,9 +26,13 @@
 
 namespace Platform {
 class Text;
+class TextAsset;
 class Slider;
 class Transform;
 } // namespace Platform
+namespace Platform::CodeLoad {
+class CodeModule;
+}
 
 namespace Vorex::Framework::Asset {
 class IAssetRef;
@@ -220,7 +225,25 @@ private:
     // The entry of `path` when `stored` has its size and stored digest; null (logged) otherwise.
     const Platform::CodeLoad::CodeManifestFile* CheckStored(const std::string& path,
                                                             const std::vector<std::uint8_t>& stored);
-    std::optional<std::vector<std::uint8_t>> LoadStored(const std::string& virtualPath);
+    // A code file fetched once through the asset manager (its asset kept for the process), with the manifest entry
+    // its stored bytes matched.
+    struct CheckedFile {
+        std::string path;
+        std::shared_ptr<const Platform::TextAsset> asset;
+        const Platform::CodeLoad::CodeManifestFile* entry = nullptr;
+        const std::vector<std::uint8_t>& Stored() const;
+    };
+    // None when the asset is missing or is no text asset; none (logged) when its stored bytes do not match.
+    std::optional<CheckedFile> LoadChecked(const std::string& virtualPath);
+    // The stored bytes deciphered with `key`, the time added to `total`; none (logged) when they do not decipher.
+    std::optional<std::vector<std::uint8_t>> Decipher(const CheckedFile& file, const std::string& key);
+    // Decipher, then the deciphered bytes against the manifest's digest; none (logged) otherwise.
+    std::optional<std::vector<std::uint8_t>> DecipherChecked(const CheckedFile& file, const std::string& key);
+    // Maps the module `name` deciphered from `file`: the digest of the sealed copy the loader maps is the check of
+    // the deciphered image. A failure raises (kLoadFailedPrefix + path + kLoadFailedSuffix for an image that does
+    // not decipher or match, logged).
+    std::shared_ptr<Platform::CodeLoad::CodeModule> LoadModule(const std::string& name, const CheckedFile& file,
+                                                               const std::string& key);
 
     std::shared_ptr<Client::UI::UIFacade> _facade;
     std::unordered_map<std::string, std::shared_ptr<Platform::Object>> _widgets;

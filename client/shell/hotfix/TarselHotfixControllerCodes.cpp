@@ -1,5 +1,7 @@
-// The patch screen's code loading: the signed code manifest checked first, then the settings, the supplementary
-// metadata and the code modules, each file against the manifest before and after deciphering.
+// The patch screen's code loading: the signed code manifest checked first, then every file it reads (the settings,
+// the supplementary metadata and the code modules) fetched once and checked against it, then each deciphered from
+// the bytes checked and its deciphered image checked against the manifest (a module's through the sealed copy the
+// loader maps).
 #include <chrono>
 
 #include "client/shell/CodeLoader.h"
@@ -16,6 +18,7 @@
 #include "framework/core/json/JsonUtilityExtension.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/codeload/CodeModules.h"
+#include "platform/nativeload/NativeLibrary.h"
 
 namespace Vorex::Shell {
 namespace {
@@ -85,7 +88,11 @@ const Platform::CodeLoad::CodeManifestFile* TarselHotfixController::CheckStored(
     return entry;
 }
 
-std::optional<Bytes> TarselHotfixController::LoadStored(const std::string& virtualPath) {
+const Bytes& TarselHotfixController::CheckedFile::Stored() const {
+    return asset->bytes();
+}
+
+std::optional<TarselHotfixController::CheckedFile> TarselHotfixController::LoadChecked(const std::string& virtualPath) {
     auto asset = Framework::Asset::AssetManager::LoadAsset(virtualPath);
     if (!asset)
         return std::nullopt;
@@ -94,99 +101,123 @@ std::optional<Bytes> TarselHotfixController::LoadStored(const std::string& virtu
         return std::nullopt;
     asset->Retain();
     m_keptAssets.push_back(asset);
-    return text->bytes();
-}
-
-std::optional<Bytes> TarselHotfixController::LoadFile(const std::string& virtualPath, const std::string& key) {
-    auto stored = LoadStored(virtualPath);
-    if (!stored)
-        return std::nullopt;
-    const auto* entry = CheckStored(virtualPath, *stored);
+    const auto* entry = CheckStored(virtualPath, text->bytes());
     if (!entry)
         return std::nullopt;
-    if (key.empty())
-        return stored;
+    return CheckedFile{virtualPath, std::move(text), entry};
+}
+
+std::optional<Bytes> TarselHotfixController::Decipher(const CheckedFile& file, const std::string& key) {
     const auto start = std::chrono::steady_clock::now();
-    auto plain = Core::EncryptUtil::AesDecrypt(std::span<const std::uint8_t>(*stored), key);
+    auto plain = Core::EncryptUtil::AesDecrypt(std::span<const std::uint8_t>(file.Stored()), key);
     total += std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (!plain) {
-        Log::Error(kLoadFailedPrefix + virtualPath + kLoadFailedSuffix);
-        return std::nullopt;
-    }
-    if (CodeManifest::Sha256Hex(*plain) != entry->plainSha256) {
-        Log::Error(kPlainMismatch, virtualPath);
+    if (!plain)
+        Log::Error(kLoadFailedPrefix + file.path + kLoadFailedSuffix);
+    return plain;
+}
+
+std::optional<Bytes> TarselHotfixController::DecipherChecked(const CheckedFile& file, const std::string& key) {
+    auto plain = Decipher(file, key);
+    if (plain && CodeManifest::Sha256Hex(*plain) != file.entry->plainSha256) {
+        Log::Error(kPlainMismatch, file.path);
         return std::nullopt;
     }
     return plain;
+}
+
+std::optional<Bytes> TarselHotfixController::LoadFile(const std::string& virtualPath, const std::string& key) {
+    const auto file = LoadChecked(virtualPath);
+    if (!file)
+        return std::nullopt;
+    if (key.empty())
+        return file->Stored();
+    return DecipherChecked(*file, key);
+}
+
+std::shared_ptr<Platform::CodeLoad::CodeModule>
+TarselHotfixController::LoadModule(const std::string& name, const CheckedFile& file, const std::string& key) {
+    const auto failed = [&] { return std::runtime_error(kLoadFailedPrefix + file.path + kLoadFailedSuffix); };
+    const auto image = Decipher(file, key);
+    if (!image)
+        throw failed();
+    try {
+        return CodeModules::LoadFromBytes(name, *image, file.entry->plainSha256);
+    } catch (const Platform::DllNotFoundException& e) {
+        if (!std::string_view(e.what()).starts_with(CodeModules::kDigestMismatch))
+            throw;
+        Log::Error(kPlainMismatch, file.path);
+        throw failed();
+    }
 }
 
 Platform::Routine TarselHotfixController::StartLoad_HotfixCodes() {
     co_yield nullptr;
     m_finishedHotfix.reset();
 
-    // Nothing is deciphered before the manifest is proven ours and every file it will read matches it.
+    // Nothing is deciphered before the manifest is proven ours and every file it will read matches it. Each file
+    // is fetched and checked once here; its stored bytes are what is deciphered below.
     m_codeManifest = VerifyCodeManifest();
     if (!m_codeManifest)
         co_return;
-    std::unique_ptr<TarselHotfixSettings> settings;
-    {
-        const std::string path =
-            Core::FileSystem::VFileSystem::GetVorexSettingPath(TarselHotfixSettings::ConfigFileName);
-        const auto stored = Core::FileSystem::VFileSystem::ReadAllBytes(path);
-        const auto* entry = stored ? CheckStored(path, *stored) : nullptr;
-        if (stored && !entry)
-            co_return;
-        if (stored) {
-            const auto key = TarselHotfixSettings::Key();
-            const auto plain = Core::EncryptUtil::AesDecrypt(std::span<const std::uint8_t>(*stored),
-                                                             std::span<const std::uint8_t>(key));
-            if (plain && CodeManifest::Sha256Hex(*plain) != entry->plainSha256) {
-                Log::Error(kPlainMismatch, path);
-                co_return;
-            }
-            settings = TarselHotfixSettings::FromStored(*stored);
-        }
-    }
-    const auto listBytes = LoadFile(MetaListPath(), "");
-    if (!listBytes)
+    const std::string settingsPath =
+        Core::FileSystem::VFileSystem::GetVorexSettingPath(TarselHotfixSettings::ConfigFileName);
+    const auto storedSettings = Core::FileSystem::VFileSystem::ReadAllBytes(settingsPath);
+    const auto* settingsEntry = storedSettings ? CheckStored(settingsPath, *storedSettings) : nullptr;
+    if (storedSettings && !settingsEntry)
+        co_return;
+    const auto listFile = LoadChecked(MetaListPath());
+    if (!listFile)
         throw std::runtime_error(kLoadFailedPrefix + MetaListPath() + kLoadFailedSuffix);
     const auto list = Core::JsonUtilityExtension::FromJsonArray<std::vector<std::string>>(
-        std::string(listBytes->begin(), listBytes->end()));
+        std::string(listFile->Stored().begin(), listFile->Stored().end()));
     std::vector<std::string> modules = CodeLoader::ExtraFiles;
     modules.push_back(CodeLoader::CodeFile);
-    for (const auto& entry : list)
-        if (auto stored = LoadStored(entry + ".bytes"); !stored || !CheckStored(entry + ".bytes", *stored))
+    std::vector<CheckedFile> metadata, images;
+    for (const auto& entry : list) {
+        auto file = LoadChecked(entry + ".bytes");
+        if (!file)
             co_return;
-    for (const auto& name : modules)
-        if (auto stored = LoadStored(CodeFilePath(name)); !stored || !CheckStored(CodeFilePath(name), *stored))
+        metadata.push_back(std::move(*file));
+    }
+    for (const auto& name : modules) {
+        auto file = LoadChecked(CodeFilePath(name));
+        if (!file)
             co_return;
+        images.push_back(std::move(*file));
+    }
+
+    std::unique_ptr<TarselHotfixSettings> settings;
+    if (storedSettings) {
+        const auto key = TarselHotfixSettings::Key();
+        const auto plain = Core::EncryptUtil::AesDecrypt(std::span<const std::uint8_t>(*storedSettings),
+                                                         std::span<const std::uint8_t>(key));
+        if (plain && CodeManifest::Sha256Hex(*plain) != settingsEntry->plainSha256) {
+            Log::Error(kPlainMismatch, settingsPath);
+            co_return;
+        }
+        if (plain)
+            settings = TarselHotfixSettings::FromPlain(*plain);
+    }
     if (!settings)
         throw std::runtime_error(std::string(kLoadFailedPrefix) + TarselHotfixSettings::ConfigFileName +
                                  kLoadFailedSuffix);
 
     CodeModules::SetServices(CodeLoader::Services());
-    for (const auto& entry : list) {
-        const auto bytes = LoadFile(entry + ".bytes", settings->DllEncryptKey);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto bytes = DecipherChecked(metadata[i], settings->DllEncryptKey);
         if (!bytes)
-            throw std::runtime_error(kLoadFailedPrefix + entry + kLoadFailedSuffix);
+            throw std::runtime_error(kLoadFailedPrefix + list[i] + kLoadFailedSuffix);
         CodeModules::LoadMetadataForAOTAssembly(*bytes, Platform::CodeLoad::HomologousImageMode::SuperSet);
     }
     SetProgress(0.5f, "50%", Text(kLoadingData));
     co_yield ShortWait();
 
-    auto loadModule = [&](const std::string& name) {
-        const std::string path = CodeFilePath(name);
-        const auto bytes = LoadFile(path, settings->DllEncryptKey);
-        if (!bytes)
-            throw std::runtime_error(kLoadFailedPrefix + path + kLoadFailedSuffix);
-        return CodeModules::LoadFromBytes(name, *bytes, m_codeManifest->Find(path)->plainSha256);
-    };
-    for (const auto& name : CodeLoader::ExtraFiles)
-        loadModule(name);
+    for (std::size_t i = 0; i + 1 < modules.size(); ++i)
+        LoadModule(modules[i], images[i], settings->DllEncryptKey);
     SetProgress(0.8f, "80%", Text(kStartingScripts));
     co_yield ShortWait();
 
-    const auto main = loadModule(CodeLoader::CodeFile);
+    const auto main = LoadModule(modules.back(), images.back(), settings->DllEncryptKey);
     QMRecord::RecordTDEvent(kEventDllLoadComplete, nlohmann::json(""));
     CodeLoader::AddTypes(main->GetTypes());
     const auto entryType = main->GetType(kMainType);

@@ -18,9 +18,15 @@ std::unique_ptr<TarselHotfixSettings> TarselHotfixSettings::FromStored(const std
         const auto key = Key();
         const auto plain =
             Core::EncryptUtil::AesDecrypt(std::span<const std::uint8_t>(bytes), std::span<const std::uint8_t>(key));
-        if (!plain)
-            return nullptr;
-        const std::string text(plain->begin(), plain->end());
+        return plain ? FromPlain(*plain) : nullptr;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<TarselHotfixSettings> TarselHotfixSettings::FromPlain(const std::vector<std::uint8_t>& bytes) {
+    try {
+        const std::string text(bytes.begin(), bytes.end());
         return std::make_unique<TarselHotfixSettings>(Platform::JsonRecord::FromJson<TarselHotfixSettings>(text));
     } catch (const std::exception&) {
         return nullptr;

@@ -45,6 +45,8 @@ public:
     static std::array<std::uint8_t, 32> Key();
     // The settings of the given (stored) bytes; null when they do not decipher or parse.
     static std::unique_ptr<TarselHotfixSettings> FromStored(const std::vector<std::uint8_t>& bytes);
+    // The settings of the given deciphered bytes (the JSON text); null when they do not parse.
+    static std::unique_ptr<TarselHotfixSettings> FromPlain(const std::vector<std::uint8_t>& bytes);
     // Reads the settings file (a read failure is not caught) and returns FromStored of its bytes.
     static std::unique_ptr<TarselHotfixSettings> Load();
 };

@@ -5,6 +5,7 @@
 #include "client/shell/CodeLoader.h"
 #include "client/shell/hotfix/TarselHotfixSettings.h"
 #include "client/shell/tests/CodeTestSupport.h"
+#include "framework/core/crypto/EncryptUtil.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "platform/codeload/CodeManifest.h"
 #include "platform/codeload/CodeModules.h"
@@ -183,6 +184,15 @@ TEST_F(CodeLoadingTest, SettingsDecipherWithTheBuildKeyOnly) {
     damaged.pop_back();
     EXPECT_EQ(TarselHotfixSettings::FromStored(damaged), nullptr);
     EXPECT_EQ(TarselHotfixSettings::FromStored(Vorex::Testing::ToBytes("{}")), nullptr);
+    // The deciphered text parses alone, as the code loading reads it once deciphered.
+    const auto key = TarselHotfixSettings::Key();
+    const auto plain =
+        Core::EncryptUtil::AesDecrypt(std::span<const std::uint8_t>(stored.bytes), std::span<const std::uint8_t>(key));
+    ASSERT_TRUE(plain);
+    const auto fromPlain = TarselHotfixSettings::FromPlain(*plain);
+    ASSERT_TRUE(fromPlain);
+    EXPECT_EQ(fromPlain->DllEncryptKey, kDllKey);
+    EXPECT_EQ(TarselHotfixSettings::FromPlain(stored.bytes), nullptr);
 }
 
 TEST_F(CodeLoadingTest, CodesInAssetsStartsAModuleAlreadyLoaded) {

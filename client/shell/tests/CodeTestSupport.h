@@ -221,6 +221,9 @@ public:
                        const std::string& assetSettings = R"({"assetLoaderType":1})") {
         WritePackage(code, resVersion, assetSettings, true);
         ShellStartup::Init();
+        // The start-up routed the shell log into the platform log; these tests read the shell's lines themselves.
+        m_lines.Install();
+        // Only the resources loader's builder: a test may have put its own in place for the other kinds.
         Framework::Asset::ResourceLoader::RegistBuilder();
         Framework::Asset::AssetManager::Init();
     }

@@ -5,11 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "client/shell/CodeLoader.h"
 #include "client/shell/VersionAOT.h"
+#include "client/shell/components/DebugFileGUI.h"
 #include "client/shell/entry/Main.h"
-#include "client/shell/helpers/DebugFileGUI.h"
 #include "client/shell/tests/CodeTestSupport.h"
 #include "framework/asset/tests/RecordingLoader.h"
 #include "framework/core/base/DevelopmentSetting.h"
@@ -18,6 +19,10 @@
 #include "framework/core/filesystem/FileSystemSettingConfig.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/start/VorexFramework.h"
+#include "framework/hotfix/version/ResVersionData.h"
+#include "native/core/memory/CompositeFormat.h"
+#include "native/core/memory/DefaultDebug.h"
+#include "native/core/memory/QmDebug.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/SystemInfo.h"
@@ -83,8 +88,10 @@ protected:
             loader->Add("tarselhotfixcontroller.prefab", std::make_shared<AT::TestAssetRef>(m_template, "prefab"));
         for (const auto& file : m_assets) {
             const std::string name = ResourceName(file.virtualPath);
-            loader->Add(name, std::make_shared<AT::TestAssetRef>(
-                                  std::make_shared<Platform::TextAsset>(name, file.bytes), name));
+            auto ref =
+                std::make_shared<AT::TestAssetRef>(std::make_shared<Platform::TextAsset>(name, file.bytes), name);
+            m_codeRefs.emplace(name, ref);
+            loader->Add(name, ref);
         }
     }
 
@@ -108,6 +115,8 @@ protected:
 
     AT::RecordedBuilders m_builders;
     std::vector<CB::CodePackageFile> m_assets;
+    // The code files' answers, by resource name.
+    std::map<std::string, std::shared_ptr<AT::TestAssetRef>> m_codeRefs;
     std::shared_ptr<Platform::SceneObject> m_template;
     bool m_withTemplate = true;
 };
@@ -152,6 +161,43 @@ TEST_F(EntryTest, StartsTheFrameworkPlacesThePatchScreenAndStartsTheGame) {
     m_engine->Quit();
     EXPECT_TRUE(log.Has(Platform::LogLevel::Info, "[game v1] quit"));
     EXPECT_TRUE(CodeLoader::GetTypes().empty());
+}
+
+// The entry's path through the start-up, and the client run's asset step after it (RunAssetSteps calls it either
+// way): one loader, the after-clear hook registered once, the native layer's lines in the platform log.
+TEST_F(EntryTest, TheStartUpRegistersEverythingOnce) {
+    BuildPackage(Original());
+    auto scene = MakeEntry();
+    ASSERT_TRUE(StepUntil([] { return static_cast<bool>(CodeLoader::Update); }));
+    ASSERT_EQ(m_builders.built.size(), 1u);
+    ShellStartup::InitAssets();
+    EXPECT_EQ(m_builders.built.size(), 1u);
+
+    Platform::LogCapture log;
+    VeRaze::QmDebug::LogError("native");
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error,
+                                  framework::Native::core::Format(VeRaze::DefaultDebug::kError, "native")));
+
+    EXPECT_TRUE(AfterClearHookRuns());
+    Core::FileSystem::OuterPackage::UnregistAfterClearOuterPackageFunc(
+        Core::FileSystem::OuterPackage::AfterClearFunc::From(&Framework::Hotfix::ResVersionData::Delete));
+    EXPECT_FALSE(AfterClearHookRuns());
+}
+
+// The code loading reads each code file once: one load through the asset manager, one reference kept.
+TEST_F(EntryTest, EachCodeFileIsFetchedAndKeptOnce) {
+    BuildPackage(Original());
+    auto scene = MakeEntry();
+    ASSERT_TRUE(StepUntil([] { return static_cast<bool>(CodeLoader::Update); }));
+    const auto& calls = m_builders.Last()->calls;
+    ASSERT_FALSE(m_codeRefs.empty());
+    for (const auto& [name, ref] : m_codeRefs) {
+        const auto loads = std::count_if(calls.begin(), calls.end(), [&](const std::string& call) {
+            return call.starts_with("LoadAsset(" + name + ",");
+        });
+        EXPECT_EQ(loads, 1) << name;
+        EXPECT_EQ(ref->RefCount(), 1) << name;
+    }
 }
 
 TEST_F(EntryTest, AFailedFrameworkStartStopsTheStartUp) {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "client/shell/components/DebugFileGUI.h"
 #include "client/shell/desktop/Win32API.h"
-#include "client/shell/helpers/DebugFileGUI.h"
 #include "client/shell/helpers/UStaticFuncs.h"
 #include "client/shell/tests/ShellTestSupport.h"
 #include "platform/engine/Engine.h"

@@ -10,6 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "client/shell/foundation/Log.h"
+#include "client/shell/tests/ShellTestSupport.h"
+#include "framework/asset/manager/AssetManager.h"
+#include "framework/asset/manager/AssetManagerSetting.h"
+#include "framework/asset/tests/RecordingLoader.h"
 #include "framework/core/base/TextFormat.h"
 #include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/FileSystemSetting.h"
@@ -19,19 +24,28 @@
 #include "framework/core/start/CoreInjector.h"
 #include "framework/core/start/VorexFramework.h"
 #include "framework/core/utility/PathUtil.h"
+#include "framework/hotfix/version/ResVersionData.h"
 #include "framework/http/web/HttpManager.h"
+#include "native/core/memory/CompositeFormat.h"
+#include "native/core/memory/DefaultDebug.h"
+#include "native/core/memory/QmDebug.h"
 #include "platform/engine/Engine.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/log/Log.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/testing/Bytes.h"
 #include "platform/testing/FreshProcess.h"
+#include "platform/testing/NamedCase.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-builder/PackageBuilder.h"
 
 namespace fs = std::filesystem;
 namespace FS = Vorex::Core::FileSystem;
+using VeRaze::DefaultDebug;
+using VeRaze::QmDebug;
 using Vorex::Framework::VorexFramework;
 using Vorex::Framework::VorexLaunchErrorFlag;
+using Vorex::Shell::Log;
 using Vorex::Shell::ShellStartup;
 using Vorex::Testing::ToBytes;
 
@@ -52,6 +66,9 @@ protected:
             {FS::FileSystemSetting::FileSystemSettingPath, ToBytes(Platform::JsonRecord::ToJson(settings))});
         package.files.push_back({"sample/readme.txt", ToBytes("built-in text"), true, 0});
         package.files.push_back({kCopiedPath, ToBytes("copied text"), true, 0});
+        // The asset manager in editor mode: its loader is the recording one the tests put in place.
+        package.files.push_back(
+            {Vorex::Framework::Asset::AssetManagerSetting::FilePath(), ToBytes(R"({"assetLoaderType":2})")});
         Vorex::Tools::ContentBuilder::PackageOptions options;
         options.basePath = m_dir / "base.apk";
         Vorex::Tools::ContentBuilder::PackageBuilder::Build(package, options);
@@ -120,3 +137,79 @@ TEST_F(ShellStartupTest, FailedLaunchRaisesTheFlagInItsText) {
     EXPECT_EQ(VorexFramework::GetVorexLaunchErrorFlag(), VorexLaunchErrorFlag::COPY_FILE_INNER_TO_OUTER_ERROR);
     EXPECT_TRUE(VorexFramework::IsStarted());
 }
+
+namespace {
+
+// The client run's path: the start-up, then the asset step twice (RunAssetSteps calls it whether or not the entry
+// behaviour did): one loader, one after-clear hook however often the start-up's steps run.
+TEST_F(ShellStartupTest, EveryRegistrationHoldsOnceHoweverOftenTheStepsRun) {
+    Vorex::Testing::AssetTest::RecordedBuilders builders;
+    Vorex::Testing::AssetTest::FillLoaderBuilders(builders);
+    ASSERT_EQ(ShellStartup::Init(), VorexLaunchErrorFlag::None);
+    ShellStartup::InitAssets();
+    EXPECT_TRUE(Vorex::Framework::Asset::AssetManager::IsInited());
+    ShellStartup::InitAssets();
+    EXPECT_EQ(builders.built.size(), 1u);
+    // A second start-up is refused by the framework's start, after its registrations were made again.
+    EXPECT_THROW(ShellStartup::Init(), Vorex::VorexException);
+
+    EXPECT_TRUE(Vorex::Shell::Testing::AfterClearHookRuns());
+    FS::OuterPackage::UnregistAfterClearOuterPackageFunc(
+        FS::OuterPackage::AfterClearFunc::From(&Vorex::Framework::Hotfix::ResVersionData::Delete));
+    EXPECT_FALSE(Vorex::Shell::Testing::AfterClearHookRuns());
+}
+
+// What reaches the platform log, by which call.
+struct RouteCase : Vorex::Testing::NamedCase {
+    void (*call)();
+    Platform::LogLevel level;
+    std::string line; // contained in the platform log's entry
+};
+
+const RouteCase kRouteCases[] = {
+    {{"ShellInfo"}, [] { Log::Info("shell", 1); }, Platform::LogLevel::Info, std::string(Log::kInfoLabel) + "shell\t1"},
+    {{"ShellWarning"},
+     [] { Log::Warning("careful"); },
+     Platform::LogLevel::Info,
+     std::string(Log::kWarningLabel) + "careful"},
+    {{"ShellError"}, [] { Log::Error("broken"); }, Platform::LogLevel::Error, "][Exception]broken"},
+    {{"NativeLog"},
+     [] { QmDebug::Log("heap"); },
+     Platform::LogLevel::Info,
+     framework::Native::core::Format(DefaultDebug::kInfo, "heap")},
+    {{"NativeWarning"},
+     [] { QmDebug::LogWarningFormat("size {0}", 64); },
+     Platform::LogLevel::Info,
+     framework::Native::core::Format(DefaultDebug::kWarning, "size 64")},
+    {{"NativeError"},
+     [] { QmDebug::LogError("bad"); },
+     Platform::LogLevel::Error,
+     framework::Native::core::Format(DefaultDebug::kError, "bad")},
+    {{"NativeException"},
+     [] { QmDebug::LogException(std::runtime_error("boom")); },
+     Platform::LogLevel::Error,
+     framework::Native::core::Format(DefaultDebug::kException, "std::runtime_error: boom")},
+    {{"NativeAssertion"},
+     [] { QmDebug::AssertFormat(false, "cond"); },
+     Platform::LogLevel::Error,
+     framework::Native::core::Format(DefaultDebug::kError,
+                                     std::string(DefaultDebug::kAssertPrefix) + "cond" + DefaultDebug::kAssertSuffix)},
+};
+
+class ShellStartupRouteTest : public ShellStartupTest, public ::testing::WithParamInterface<RouteCase> {};
+
+// The shell log and, through it, the native layer's log facade write into the platform log once the start-up
+// ran, and nothing goes to standard output any more.
+TEST_P(ShellStartupRouteTest, LinesReachThePlatformLog) {
+    ASSERT_EQ(ShellStartup::Init(), VorexLaunchErrorFlag::None);
+    Platform::LogCapture log;
+    ::testing::internal::CaptureStdout();
+    GetParam().call();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(log.HasContaining(GetParam().level, GetParam().line));
+    EXPECT_EQ(log.Entries().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ShellStartupRouteTest, ::testing::ValuesIn(kRouteCases), Vorex::Testing::CaseName{});
+
+} // namespace

@@ -1,5 +1,6 @@
 // Shared fixtures of the shell's foundation tests: a fresh process, the device clock standing at a chosen moment
-// in a chosen zone, and the shell log's two sinks collecting their lines.
+// in a chosen zone, the shell log's two sinks collecting their lines, and a probe of the start-up's after-clear
+// hook.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "client/shell/foundation/Log.h"
+#include "framework/core/filesystem/OuterPackage.h"
+#include "framework/hotfix/service/HotfixService.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/testing/FreshProcess.h"
 
@@ -29,6 +32,19 @@ struct LogLines {
         Log::errorHandler = [this](const std::string& line) { errors.push_back(line); };
     }
 };
+
+// Whether the start-up's after-clear hook (ResVersionData::Delete, which clears the launched-game flag) runs when a
+// full clean-up of the writable package is requested and carried out, as the next launch would. After the
+// framework's start, so that the writable package and the stored build are there.
+inline bool AfterClearHookRuns() {
+    using Core::FileSystem::OuterPackage;
+    Framework::Hotfix::HotfixService::SetHasLaunchedGame(true);
+    OuterPackage::ForceDeleteOutPackageFilesOnNextLaunch();
+    OuterPackage::ProcessOutPackageContent();
+    // The clean-up forgets the stored build; the next launch stores it again, ready for another probe.
+    OuterPackage::ProcessOutPackageContent();
+    return !Framework::Hotfix::HotfixService::HasLaunchedGame();
+}
 
 class ShellTest : public ::testing::Test {
 protected:

@@ -6,30 +6,32 @@
 #include "native/core/memory/QmDebug.h"
 
 namespace VeRaze {
-namespace {
 
-void WriteLine(const char* pattern, const std::string& text) {
-    const std::string line = framework::Native::core::Format(pattern, text) + "\n";
+void DefaultDebug::Write(LineKind kind, const char* pattern, const std::string& text) const {
+    std::string line = framework::Native::core::Format(pattern, text);
+    if (m_writer) {
+        m_writer(kind, line);
+        return;
+    }
+    line += "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
 }
 
-} // namespace
-
 void DefaultDebug::Log(const std::string& message) {
-    WriteLine(kInfo, message);
+    Write(LineKind::Info, kInfo, message);
 }
 
 void DefaultDebug::LogWarning(const std::string& message) {
-    WriteLine(kWarning, message);
+    Write(LineKind::Warning, kWarning, message);
 }
 
 void DefaultDebug::LogError(const std::string& message) {
-    WriteLine(kError, message);
+    Write(LineKind::Error, kError, message);
 }
 
 void DefaultDebug::LogException(const std::exception& exception) {
-    WriteLine(kException, QmDebug::ExceptionText(exception));
+    Write(LineKind::Exception, kException, QmDebug::ExceptionText(exception));
 }
 
 void DefaultDebug::AssetFormat(bool condition, const std::string& fmt) {

@@ -1,4 +1,4 @@
-// client/shell/helpers/DebugFileGUI.h
+// client/shell/components/DebugFileGUI.h
 //
 // DebugFileGUI — the frame-rate overlay of debug runs (added by the entry behaviour when the debug marker file
 // exists): it counts the frames of each wall-clock second and draws the last complete count as a red label.

@@ -1,4 +1,4 @@
-#include "client/shell/helpers/DebugFileGUI.h"
+#include "client/shell/components/DebugFileGUI.h"
 
 #include "client/shell/components/SceneComponents.h"
 #include "framework/core/utility/TimeUtil.h"
