@@ -3,9 +3,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/catalogue/CatalogueText.h"
-#include "framework/asset/manager/AssetsLogger.h"
 #include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/bundles/AssetBundle.h"

@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/bundle/BundleRef.h"
 #include "framework/asset/bundle/DefaultBundleCollector.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
@@ -15,9 +16,7 @@
 #include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
-#include "framework/asset/manager/AssetsLogger.h"
 #include "framework/asset/optional/VorexSubPackageHelper.h"
-#include "framework/asset/resources/ResourceLoader.h"
 #include "framework/core/base/DevelopmentSetting.h"
 #include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/filesystem/OuterPackage.h"
@@ -1149,7 +1148,17 @@ std::string AssetBundleLoader::DumpText() {
 
 void AssetBundleLoader::Dump() {
     AssetsLogger::Log({DumpText()});
-    AssetDumpHelper::GenerateDumpSnapshotFile(_cachedAssetDict, _cachedBundleDict, "");
+    AssetDumpHelper::DumpInfo info{AssetLoaderType::AssetBundle, {}, {}};
+    for (const auto& [path, ref] : _cachedAssetDict)
+        info.cachedAssetList.push_back({ref->AssetPath(), ref->BundleName(), ref->RefCount()});
+    _cachedBundleDict.ForEach([&](const std::string&, const std::shared_ptr<BundleRef>& ref) {
+        AssetDumpHelper::CachedBundle bundle{
+            ref->BundleName(), AssetBundleUtils::GetAllDependencies(ref->BundleName()), {}, ref->RefCount()};
+        for (const auto& asset : ref->AssetRefList())
+            bundle.assetList.push_back(asset->AssetPath());
+        info.cachedBundleList.push_back(std::move(bundle));
+    });
+    AssetDumpHelper::GenerateDumpSnapshotFile(info, "");
 }
 
 void AssetBundleLoader::SetCacheCapacity(std::int32_t capacity) {

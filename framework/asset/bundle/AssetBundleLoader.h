@@ -34,7 +34,6 @@
 #include <vector>
 
 #include "framework/asset/bundle/AssetBundleLoadTask.h"
-#include "framework/asset/bundle/AssetBundleLoaderSetting.h"
 #include "framework/asset/bundle/AssetBundleLoaderSubpackage.h"
 #include "framework/asset/bundle/BundleAssetLoadTask.h"
 #include "framework/asset/bundle/IBundleCollector.h"
@@ -43,6 +42,7 @@
 #include "framework/asset/loader/AssetTypes.h"
 #include "framework/asset/loader/IResourceLoader.h"
 #include "framework/asset/loader/ISubPackageLoader.h"
+#include "framework/asset/manager/AssetBundleLoaderSetting.h"
 #include "framework/core/base/Delegate.h"
 
 namespace Vorex::Framework::Asset {
@@ -272,7 +272,7 @@ public:
     // Synchronous; throws VorexAssetException (or std::runtime_error for an unknown bundle file).
     std::shared_ptr<BundleRef> LoadBundle(const std::string& abName, const std::string& assetPath);
     void ProcesseDoneLoadTask(const std::shared_ptr<AssetBundleLoadTask>& task);
-    bool IsBundleInCache(const std::string& abName) const { return _cachedBundleDict.Contains(abName); }
+    bool IsBundleInCache(const std::string& abName) const override { return _cachedBundleDict.Contains(abName); }
     std::int64_t GetLoadedBundleFileSize() const { return 0; }
 
     // Per frame (registered with the hub; public for the tests that drive frames).
