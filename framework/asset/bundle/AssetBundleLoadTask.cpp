@@ -255,6 +255,17 @@ bool AssetBundleLoadTask::IsDone() {
     }
 }
 
+bool AssetBundleLoadTask::FinishOpenNow() {
+    SetCheckDoneByAssetBundle();
+    // Each pass moves every task that is not waiting on a download on by one step at least. A task still
+    // waiting once its download is no longer in flight is being published by the download's thread (the
+    // step follows the flag), so the next pass sees it move.
+    while (!IsDone())
+        if (IsRemoteLoading())
+            return false;
+    return true;
+}
+
 std::shared_ptr<Platform::AssetBundle> AssetBundleLoadTask::GetAssetBundle() {
     return _createRequest ? _createRequest->assetBundle() : nullptr;
 }
