@@ -266,4 +266,71 @@ TEST_F(AssetBundleLoadTaskTest, MutuallyDependentTasksEndEveryWalk) {
     b->ReSet();
 }
 
+// What a synchronous load does with the task of a bundle it needs: FinishOpenNow finishes a task caught in any of
+// its steps at once, without a frame, and only a download still in flight (the task's own or a dependency's)
+// keeps it from finishing until the download is answered.
+TEST_F(AssetBundleLoadTaskTest, FinishOpenNowFinishesATaskCaughtInEachStep) {
+    using Service = std::shared_ptr<ScriptedDownloadService>;
+    struct Row {
+        const char* name;
+        std::function<std::shared_ptr<AssetBundleLoadTask>(const Service&)> make;
+        Step caught;
+        bool downloadInFlight;
+        const char* bundle; // the file it ends with; none after a failed download
+    };
+    auto task = [](const std::string& name, const Service& service) {
+        return std::make_shared<AssetBundleLoadTask>(name, std::nullopt, 0, service, 0, "", nullptr, false);
+    };
+    WriteOuter("common", Built("common").bytes);
+    const std::vector<Row> rows = {
+        {"download held", [&](const Service& s) { return task("fresh_a", s); }, Step::WaitingBundle, true, "fresh_a"},
+        {"download answered",
+         [&](const Service& s) {
+             auto t = task("fresh_b", s);
+             s->AnswerAndJoin();
+             return t;
+         },
+         Step::WaitToCreateBundle, false, "fresh_b"},
+        {"open in flight", [&](const Service&) { return task("common", nullptr); }, Step::LoadingBundle, false,
+         "common"},
+        {"download failed",
+         [&](const Service& s) {
+             s->answer = ErrorType::NetError;
+             auto t = task("remote", s);
+             s->AnswerAndJoin();
+             return t;
+         },
+         Step::Done, false, nullptr},
+        {"open in flight over a held download",
+         [&](const Service& s) {
+             auto t = task("common", nullptr);
+             t->AddDepBundleTask(task("fresh_c", s));
+             return t;
+         },
+         Step::LoadingBundle, true, "common"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto service = std::make_shared<ScriptedDownloadService>();
+        service->writeFile = [&](const std::string& res) { WriteOuter(res, Remote(res)); };
+        auto t = row.make(service);
+        ASSERT_EQ(t->Step(), row.caught);
+        if (row.downloadInFlight) {
+            EXPECT_FALSE(t->FinishOpenNow());
+            EXPECT_FALSE(t->IsDone());
+            service->AnswerAndJoin();
+        }
+        EXPECT_TRUE(t->FinishOpenNow());
+        EXPECT_TRUE(t->IsDone());
+        const auto bundle = t->GetAssetBundle();
+        if (row.bundle) {
+            ASSERT_TRUE(bundle);
+            EXPECT_EQ(bundle->BundleName(), row.bundle);
+        } else {
+            EXPECT_FALSE(bundle);
+        }
+        t->ReSet();
+    }
+}
+
 } // namespace
