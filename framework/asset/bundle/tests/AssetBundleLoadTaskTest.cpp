@@ -1,6 +1,7 @@
 // The bundle load task over real bundle files: packed in the built-in package, in writable storage with its
 // access time touched (checked with stat), missing, and fetched by a scripted download service that answers
-// from a real thread after writing the file; the observer's two notices, progress, and the done rules.
+// from a real thread after writing the file; the observer's two notices, progress, the done rules, and the
+// synchronous finish of a task caught in each of its steps.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +9,10 @@
 #include <thread>
 
 #include "framework/asset/bundle/AssetBundleLoadTask.h"
+#include "framework/asset/bundle/AssetBundleLoader.h"
 #include "framework/asset/bundle/tests/BundleFixture.h"
+#include "framework/core/kernel/VorexCore.h"
+#include "framework/core/service/ServiceFactory.h"
 #include "platform/engine/MainThread.h"
 #include "platform/testing/PrivateMount.h"
 
@@ -331,6 +335,36 @@ TEST_F(AssetBundleLoadTaskTest, FinishOpenNowFinishesATaskCaughtInEachStep) {
         }
         t->ReSet();
     }
+}
+
+// The same through the loader: a synchronous load of an asset whose asynchronous load waits on its bundle's task
+// gives up while the download is held, and finishes the task (downloaded, not yet opened) once it is answered.
+TEST_F(AssetBundleLoadTaskTest, ASynchronousLoadFinishesTheBundleTaskOfAnAsynchronousLoad) {
+    auto service = std::make_shared<ScriptedDownloadService>();
+    service->writeFile = [&](const std::string& res) { WriteOuter(res, Built("ui").bytes); };
+    Vorex::Core::Service::ServiceFactory::SetBuildSubpackageDownloadServiceFunc([service] { return service; });
+    Vorex::Core::VorexCore::Instance();
+    auto setting = std::make_shared<AssetBundleLoaderSetting>();
+    setting->useSubPackage = true;
+    auto loader = std::make_shared<AssetBundleLoader>(setting);
+    loader->SetBundleSubstitute("ui", "ui_hd"); // a file the device does not have
+    std::vector<std::shared_ptr<IAssetRef>> got;
+    loader->LoadAssetAsync(
+        "login.txt", typeid(Platform::Object),
+        [&](const std::shared_ptr<IAssetRef>& ref, const std::any&) { got.push_back(ref); }, {},
+        AssetBundleLoader::LoadPriority::Normal);
+    ASSERT_EQ(service->requested, std::vector<std::string>{"ui_hd"});
+
+    EXPECT_EQ(loader->LoadAsset("login.txt", typeid(Platform::Object)), nullptr) << "the download is held";
+    service->AnswerAndJoin();
+    const auto ref = loader->LoadAsset("login.txt", typeid(Platform::Object));
+    EXPECT_EQ(Vorex::Testing::AssetTest::AssetText(ref), "login");
+    EXPECT_EQ(loader->BundleTaskCount(), 0u) << "finished and pooled without a frame";
+    NextFrame();
+    ASSERT_EQ(got.size(), 1u) << "the asynchronous caller still gets its callback";
+    EXPECT_EQ(got[0], ref);
+    loader.reset();
+    Vorex::Core::Service::ServiceFactory::SetBuildSubpackageDownloadServiceFunc(nullptr);
 }
 
 } // namespace
