@@ -17,20 +17,14 @@
 // With subpackages on, a bundle with no local file is fetched as an urgent download through the subpackage
 // download service (a synchronous load gives null meanwhile and marks the reference remote-loading), and the
 // loader's subpackage calls forward to its AssetBundleLoaderSubpackage, which holds that service.
-// Threads: main thread only, except that download callbacks may queue bundle names (_cancelDelayReleaseBundleQueue,
+// Threads: main thread only, except that download callbacks may queue bundle names (the bundle tasks' name queue,
 // locked) and the bundle map is the collector's locked BundleRefDict.
 #pragma once
 #include <any>
 #include <cstdint>
-#include <deque>
-#include <functional>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "framework/asset/bundle/AssetBundleLoadTask.h"
