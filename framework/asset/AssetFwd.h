@@ -3,9 +3,12 @@
 // Declarations of the asset subsystem's types and the callback shapes its interfaces share, for headers that
 // only name them. Include the type's own header where its definition is needed.
 //
-// Areas: loader/ (the loader contract and shared asset types), manager/ (the AssetManager facade, its
-// settings, the loader builders and the object-returning adapter), listener/ (the load hooks' listeners),
-// operation/ (waitable and awaitable load operations), bundle/ (the bundle loader's settings record).
+// Areas, lowest first (a folder includes only folders below it): base/ (the subsystem's log), detail/; catalogue/
+// (the bundle catalogues and their formats), listener/ (the load hooks' listeners); loader/ (the loader contract
+// and shared asset types); manager/ (the AssetManager facade, its settings file with every loader's settings
+// record, the snapshot writer, the atlas request handler); the facade's users: level/, operation/ (waitable and
+// awaitable load operations), atlas/, group/, sceneobject/, observer/, optional/, registration/, minigame/; the
+// loaders: bundle/, resources/; editor/ on top.
 #pragma once
 #include <any>
 #include <cstdint>

@@ -16,7 +16,6 @@ namespace Vorex::Framework::Asset {
 namespace {
 
 struct AtlasState {
-    std::unique_ptr<AtlasRequestHandler> handler;
     std::shared_ptr<SpriteAtlasMap> map;
     std::unordered_map<const Platform::Sprite*,
                        std::pair<std::shared_ptr<Platform::Sprite>, std::shared_ptr<IAssetRef>>>
@@ -39,40 +38,6 @@ AtlasState& State() {
 const Type kAtlasType = typeid(Platform::SpriteAtlas);
 
 } // namespace
-
-AtlasRequestHandler::AtlasRequestHandler() {
-    m_subscription = Platform::SpriteAtlasManager::Subscribe(
-        [this](const std::string& assetName, const Platform::SpriteAtlasManager::AtlasAction& action) {
-            RequestLateBindingAtlas(assetName, action);
-        });
-}
-
-AtlasRequestHandler::~AtlasRequestHandler() {
-    Platform::SpriteAtlasManager::Unsubscribe(m_subscription);
-}
-
-void AtlasRequestHandler::Install() {
-    auto& handler = State().handler;
-    handler.reset(); // the previous handler stops answering before the new one starts
-    handler = std::make_unique<AtlasRequestHandler>();
-}
-
-void AtlasRequestHandler::Uninstall() {
-    State().handler.reset();
-}
-
-void AtlasRequestHandler::RequestLateBindingAtlas(const std::string& assetName,
-                                                  const Platform::SpriteAtlasManager::AtlasAction& action) {
-    const std::string path = assetName + ATLAS_EXTENSION;
-    auto assetRef = AssetManager::LoadAsset(path, kAtlasType);
-    if (!assetRef) {
-        Platform::Log::Error(std::string(kAtlasNotExist) + path);
-        return;
-    }
-    assetRef->Retain(); // kept loaded for as long as the engine may draw from it
-    if (action)
-        action(std::dynamic_pointer_cast<Platform::SpriteAtlas>(assetRef->AssetObject()));
-}
 
 std::optional<std::string> SpriteAtlasMap::GetAtlasPath(const std::string& spriteName) const {
     if (!spriteHashAtlasMap) {

@@ -1,8 +1,7 @@
 // framework/asset/atlas/AtlasAssetHelper.h
 //
-// Sprite atlases through the asset manager.
-// - AtlasRequestHandler: answers the engine's late-bound atlas requests by loading "<name>.spriteatlas" and
-//   keeping it loaded. One is current: Install (called by each AssetManager::Init) unsubscribes the one before.
+// Sprite atlases through the asset manager (the engine's late-bound atlas requests are answered by the
+// AtlasRequestHandler that AssetManager::Init installs, manager/AtlasRequestHandler.h).
 // - AtlasAssetHelper: single sprites out of atlases; each handed-out sprite holds one Retain of its atlas until
 //   ReleaseAtlasSprite. Sprite names find their atlas through a SpriteAtlasMap that game code sets.
 // - SpriteAtlasMap: sprite name to atlas path, by name hash first, plain name second.
@@ -17,32 +16,12 @@
 #include <unordered_map>
 
 #include "framework/asset/AssetFwd.h"
+#include "framework/asset/manager/AtlasRequestHandler.h"
 #include "platform/async/Routine.h"
 #include "platform/bundles/SpriteAtlas.h"
 #include "platform/json/JsonFields.h"
 
 namespace Vorex::Framework::Asset {
-
-class AtlasRequestHandler {
-public:
-    static constexpr const char* ATLAS_EXTENSION = ".spriteatlas";
-    // Followed by the path.
-    static constexpr const char* kAtlasNotExist = "SpriteAtlas is not exist in AssetBundle or Resources, Path: ";
-
-    AtlasRequestHandler();
-    ~AtlasRequestHandler();
-    AtlasRequestHandler(const AtlasRequestHandler&) = delete;
-    AtlasRequestHandler& operator=(const AtlasRequestHandler&) = delete;
-
-    // Makes a new current handler, unsubscribing the previous one.
-    static void Install();
-    static void Uninstall();
-
-    void RequestLateBindingAtlas(const std::string& assetName, const Platform::SpriteAtlasManager::AtlasAction& action);
-
-private:
-    int m_subscription = 0;
-};
 
 class SpriteAtlasMap {
 public:

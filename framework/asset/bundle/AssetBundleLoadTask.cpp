@@ -3,9 +3,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/catalogue/CatalogueText.h"
-#include "framework/asset/manager/AssetsLogger.h"
 #include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/bundles/AssetBundle.h"
@@ -253,6 +253,17 @@ bool AssetBundleLoadTask::IsDone() {
         AssetsLogger::LogError({kIsDoneFailed + _bundleName.value_or(""), e.what()});
         return true;
     }
+}
+
+bool AssetBundleLoadTask::FinishOpenNow() {
+    SetCheckDoneByAssetBundle();
+    // Each pass moves every task that is not waiting on a download on by one step at least. A task still
+    // waiting once its download is no longer in flight is being published by the download's thread (the
+    // step follows the flag), so the next pass sees it move.
+    while (!IsDone())
+        if (IsRemoteLoading())
+            return false;
+    return true;
 }
 
 std::shared_ptr<Platform::AssetBundle> AssetBundleLoadTask::GetAssetBundle() {

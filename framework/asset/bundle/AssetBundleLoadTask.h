@@ -68,6 +68,10 @@ public:
     void AddDepBundleTask(const std::shared_ptr<AssetBundleLoadTask>& depTask) { _depLoadTask.push_back(depTask); }
     void SetCheckDoneByAssetBundle() { _checkDoneByAssetBundle = true; }
     bool IsDone();
+    // For a synchronous load: runs this task's and its dependencies' steps now, checking by bundle (a downloaded
+    // file is opened, an open in flight is finished at once), until the task is done. False, the task not done,
+    // while one of them still waits on its download (IsRemoteLoading); the caller gives up or asks again.
+    bool FinishOpenNow();
     void GetDepBundleTask(std::unordered_map<std::string, std::shared_ptr<AssetBundleLoadTask>>& taskDict);
     bool CheckSelfIsDone(bool isCheckAssetBundle);
     void NotifyRemoteLoadObserver();

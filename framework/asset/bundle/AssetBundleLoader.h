@@ -1,14 +1,14 @@
 // framework/asset/bundle/AssetBundleLoader.h
 //
 // AssetBundleLoader — the asset loader of bundle mode: assets come out of asset bundles in writable storage or the
-// built-in package, with their dependencies, as counted references (BundleRef, BundleAssetRef). It owns every
-// bundle and asset reference of the process, the bundle load tasks (pooled), the asset load tasks (at most
-// maxAssetLoadRequests hold a loading slot; Immediately tasks bypass the cap) and drives them once per frame from
-// the hub's update list: bundle tasks, then asset tasks, then scene work, inside one guard; the collector runs from
-// the late-update list every 10th frame.
-// Scene loads and unloads become scene commands (SceneCommand.h) run one at a time in request order: the update
-// starts the head AsyncLoad/AsyncUnload command's routine on the hub; a routine-driven command runs once its
-// caller's routine finds it at the head, and is dropped (logged) when that routine stops being resumed.
+// built-in package, with their dependencies, as counted references (BundleRef, BundleAssetRef). Its work is done
+// by parts it owns, each in its own file pair: the records (AssetBundleLoaderBundles: every bundle and asset
+// reference of the process and their collector), the bundle load tasks (AssetBundleLoaderBundleTasks, pooled),
+// the asset load tasks (AssetBundleLoaderAssetTasks: at most maxAssetLoadRequests hold a loading slot;
+// Immediately tasks bypass the cap), the scene commands (AssetBundleLoaderScenes: run one at a time in request
+// order) and the subpackage side (AssetBundleLoaderSubpackage). The loader's calls forward to them, and it drives
+// them once per frame from the hub's update list: bundle tasks, then asset tasks, then scene work, inside one
+// guard; the collector runs from the late-update list every 10th frame.
 // Synchronous loads never throw to their caller; a synchronous load that would wait on work that cannot progress
 // (the bundle is not loaded and no bundle task is in flight) gives up at once with null and
 // AssetSyncLoadBundleNotReady.
@@ -17,32 +17,28 @@
 // With subpackages on, a bundle with no local file is fetched as an urgent download through the subpackage
 // download service (a synchronous load gives null meanwhile and marks the reference remote-loading), and the
 // loader's subpackage calls forward to its AssetBundleLoaderSubpackage, which holds that service.
-// Threads: main thread only, except that download callbacks may queue bundle names (_cancelDelayReleaseBundleQueue,
+// Threads: main thread only, except that download callbacks may queue bundle names (the bundle tasks' name queue,
 // locked) and the bundle map is the collector's locked BundleRefDict.
 #pragma once
 #include <any>
 #include <cstdint>
-#include <deque>
-#include <functional>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "framework/asset/bundle/AssetBundleLoadTask.h"
-#include "framework/asset/bundle/AssetBundleLoaderSetting.h"
+#include "framework/asset/bundle/AssetBundleLoaderAssetTasks.h"
+#include "framework/asset/bundle/AssetBundleLoaderBundleTasks.h"
+#include "framework/asset/bundle/AssetBundleLoaderBundles.h"
+#include "framework/asset/bundle/AssetBundleLoaderScenes.h"
 #include "framework/asset/bundle/AssetBundleLoaderSubpackage.h"
 #include "framework/asset/bundle/BundleAssetLoadTask.h"
 #include "framework/asset/bundle/IBundleCollector.h"
-#include "framework/asset/bundle/SceneCommand.h"
-#include "framework/asset/bundle/SceneLoadTask.h"
 #include "framework/asset/loader/AssetTypes.h"
 #include "framework/asset/loader/IResourceLoader.h"
 #include "framework/asset/loader/ISubPackageLoader.h"
+#include "framework/asset/manager/AssetBundleLoaderSetting.h"
 #include "framework/core/base/Delegate.h"
 
 namespace Vorex::Framework::Asset {
@@ -263,16 +259,24 @@ public:
     void ResumePreDownload() override { _subpackage->ResumePreDownload(); }
     void CancelPreDownload() override { _subpackage->CancelPreDownload(); }
     // Any thread: the urgent download of `bundleName` ended, its delayed release may be cancelled.
-    void QueueCancelDelayRelease(const std::string& bundleName);
+    void QueueCancelDelayRelease(const std::string& bundleName) { _bundleTasks->QueueCancelDelayRelease(bundleName); }
 
     // Bundles.
-    std::shared_ptr<BundleRef> CreateBundleRef(const std::string& abName);
+    std::shared_ptr<BundleRef> CreateBundleRef(const std::string& abName) { return _bundles->CreateBundleRef(abName); }
     std::shared_ptr<AssetBundleLoadTask> CreateAssetBundleTask(const std::shared_ptr<BundleRef>& bundleRef,
-                                                               const std::string& assetPath, LoadPriority priority);
+                                                               const std::string& assetPath, LoadPriority priority) {
+        return _bundleTasks->CreateAssetBundleTask(bundleRef, assetPath, priority);
+    }
     // Synchronous; throws VorexAssetException (or std::runtime_error for an unknown bundle file).
-    std::shared_ptr<BundleRef> LoadBundle(const std::string& abName, const std::string& assetPath);
-    void ProcesseDoneLoadTask(const std::shared_ptr<AssetBundleLoadTask>& task);
-    bool IsBundleInCache(const std::string& abName) const { return _cachedBundleDict.Contains(abName); }
+    std::shared_ptr<BundleRef> LoadBundle(const std::string& abName, const std::string& assetPath) {
+        return _bundles->LoadBundle(abName, assetPath);
+    }
+    void ProcesseDoneLoadTask(const std::shared_ptr<AssetBundleLoadTask>& task) {
+        _bundleTasks->ProcesseDoneLoadTask(task);
+    }
+    bool IsBundleInCache(const std::string& abName) const override {
+        return _bundles->CachedBundles().Contains(abName);
+    }
     std::int64_t GetLoadedBundleFileSize() const { return 0; }
 
     // Per frame (registered with the hub; public for the tests that drive frames).
@@ -282,108 +286,50 @@ public:
     // State for tests and the dump.
     const ErrorData& LastError() const { return _errorData; }
     const AssetBundleLoaderSetting& Setting() const { return *_setting; }
-    std::size_t BundleTaskCount() const { return _bundleLoadTaskDict.size(); }
-    std::size_t PooledBundleTaskCount() const { return _loadTaskCache.size(); }
-    std::size_t LoadingAssetCount() const { return _loadingAssetDict.size(); }
-    std::size_t AssetTaskCount() const { return _assetLoadTaskDict.size(); }
-    std::size_t SceneCommandCount() const { return _sceneCommandQueue.size(); }
-    std::size_t SceneTaskCount() const { return _sceneLoadTaskList.size(); }
+    std::size_t BundleTaskCount() const { return _bundleTasks->Count(); }
+    std::size_t PooledBundleTaskCount() const { return _bundleTasks->PooledCount(); }
+    std::size_t LoadingAssetCount() const { return _assetTasks->LoadingAssetCount(); }
+    std::size_t AssetTaskCount() const { return _assetTasks->AssetTaskCount(); }
+    std::size_t SceneCommandCount() const { return _scenes->SceneCommandCount(); }
+    std::size_t SceneTaskCount() const { return _scenes->SceneTaskCount(); }
     std::shared_ptr<BundleRef> FindBundleRef(const std::string& abName) const {
-        return _cachedBundleDict.TryGet(abName);
+        return _bundles->CachedBundles().TryGet(abName);
     }
 
     // The pending asset tasks: a high and a normal list.
-    class AssetLoadQueue {
-    public:
-        void Enqueue(const std::shared_ptr<BundleAssetLoadTask>& task);
-        std::shared_ptr<BundleAssetLoadTask> Dequeue();
-        std::shared_ptr<BundleAssetLoadTask> Peek() const;
-        std::size_t Count() const { return _highQueue.size() + _normalQueue.size(); }
-        std::size_t HighLevelCount() const { return _highQueue.size(); }
-
-    private:
-        std::list<std::shared_ptr<BundleAssetLoadTask>> _highQueue;
-        std::list<std::shared_ptr<BundleAssetLoadTask>> _normalQueue;
-    };
+    using AssetLoadQueue = AssetBundleLoaderAssetTasks::AssetLoadQueue;
 
 private:
+    // The parts work on the loader's settings, download service, observers and error record.
+    friend class AssetBundleLoaderBundles;
+    friend class AssetBundleLoaderBundleTasks;
+    friend class AssetBundleLoaderAssetTasks;
+    friend class AssetBundleLoaderScenes;
+
     void InternalUpdate();
     // The subpackage side over `_downloadService` (null: every call warns or answers neutrally).
     std::unique_ptr<AssetBundleLoaderSubpackage> MakeSubpackage();
     // Releases the download service and the bundle tasks that hold it.
     void OnApplicationQuit();
-    void CheckBundleLoadTask();
-    void CheckAssetLoadTask();
-    void CheckSceneLoadTask();
-    Platform::Routine DoLoadSceneRoutine(std::shared_ptr<SceneLoadCommand> loadCommand);
-    Platform::Routine DoUnloadSceneRoutine(std::shared_ptr<SceneUnloadCommand> command);
-    // The caller's routine of a routine-driven command: queues it, waits (stamping FrameId) until it is the head,
-    // then runs it, on the hub (`onHub`) or nested.
-    Platform::Routine DriveRoutineCommand(std::shared_ptr<SceneCommandBase> command, bool onHub);
-    Platform::Routine RunCommand(const std::shared_ptr<SceneCommandBase>& command);
-    // Drops the bundles of all loaded scenes (a Single load), except `keep`, which keeps one count.
-    void DropSceneBundles(bool unloadAllLoadedObjects, const std::shared_ptr<BundleRef>& keep);
     std::string MapPath(const std::string& path) const;
     // MapPath, then tells a running optional-package deletion about the load (loads, tag queries, scene loads).
     std::string LoadPrologue(const std::string& rawPath) const;
     void LogAbsence(const std::string& path) const;
     void LogUnderAbsenceRule(const std::string& text) const;
-    std::shared_ptr<BundleAssetLoadTask> GetBundleAssetLoadTask(const std::string& path, const std::string& assetName,
-                                                                Type type, const std::string& abName,
-                                                                LoadPriority priority);
-    void CheckUrgentAssetLoadTask(const std::shared_ptr<BundleAssetLoadTask>& task);
-    void ConvertUrgentLoadTaskToBundleRef(const std::shared_ptr<AssetBundleLoadTask>& task);
-    std::optional<std::string> Substitute(const std::string& abName) const;
-    // The checked path of a bundle's file, or none (logged) when the catalogue's name is refused.
-    std::optional<std::string> CheckedBundlePath(const std::string& abName, const std::string& fileName);
-    // The bundle's file opened at once; with no local file, its urgent download is requested (`remoteStarted` set
-    // when a service takes it) and the result is null.
-    std::shared_ptr<Platform::AssetBundle> OpenBundleNow(const std::string& abName, const std::string& assetPath,
-                                                         bool& remoteStarted);
 
-    BundleRefDict _cachedBundleDict;
-    AssetRefDict _cachedAssetDict;
-    AssetRefDict _loadingAssetDict;
-    std::unordered_map<std::string, std::shared_ptr<BundleAssetLoadTask>> _assetLoadTaskDict;
-    AssetLoadQueue _assetLoadTaskPendingQueue;
-    std::list<std::shared_ptr<BundleAssetLoadTask>> _assetLoadTaskLoadingQueue;
-    std::unordered_map<std::string, std::shared_ptr<AssetBundleLoadTask>> _bundleLoadTaskDict;
-    std::deque<std::shared_ptr<AssetBundleLoadTask>> _loadTaskCache;
-    std::vector<std::shared_ptr<AssetBundleLoadTask>> _completedloadTaskList;
-    std::unique_ptr<IBundleCollector> _bundleGcStrategy;
     std::shared_ptr<AssetBundleLoaderSetting> _setting;
     std::shared_ptr<AssetBundleLoadTask::DownloadService> _downloadService;
-    std::unique_ptr<AssetBundleLoaderSubpackage> _subpackage; // holds the same service (null: subpackages off)
     ErrorData _errorData;
     ErrorObserver _errorObserver;
     AssetBundleLoadTask::RemoteLoadObserver _remoteLoadObserver;
-    // Names of bundles whose urgent download ended, written from any thread. Shared with the download callbacks,
-    // which may outlive the loader.
-    struct NameQueue {
-        std::mutex mutex;
-        std::deque<std::string> names; // under mutex
-        void Push(const std::string& name) {
-            std::lock_guard lock(mutex);
-            names.push_back(name);
-        }
-    };
-    std::shared_ptr<NameQueue> _cancelDelayReleaseBundleQueue = std::make_shared<NameQueue>();
-    std::unordered_set<std::string> _bundleBlacklist;
-    std::unordered_map<std::string, std::string> _customBundleVariantDict;
     AssetLevel _level;
     bool _enableAccessTimeModified = false;
-    std::vector<std::shared_ptr<BundleRef>> completeBundleList;
-    std::vector<std::shared_ptr<BundleAssetLoadTask>> completeAssetList;
-    AssetLoadTaskPriorityComparer assetLoadPriorityComparer;
-    // Registers the scenes of `bundle`'s file with the engine's scene manager, by name without extension.
-    void RegisterScenes(const std::shared_ptr<Platform::AssetBundle>& file);
-    std::string SceneNameOf(const std::string& assetName) const;
-
-    std::unordered_map<std::string, std::shared_ptr<BundleRef>> _loadedSceneBundleDict;
-    std::deque<std::shared_ptr<SceneCommandBase>> _sceneCommandQueue;
-    std::vector<std::shared_ptr<SceneLoadTaskBase>> _sceneLoadTaskList;
-    std::vector<std::shared_ptr<SceneLoadTaskBase>> _doneTaskList;
-    std::recursive_mutex _monitor; // the loader's monitor (ProcesseDoneLoadTask)
+    // The parts, made in the constructor; the records outlive the tasks and scenes that point into them.
+    std::unique_ptr<AssetBundleLoaderBundles> _bundles;
+    std::unique_ptr<AssetBundleLoaderBundleTasks> _bundleTasks;
+    std::unique_ptr<AssetBundleLoaderAssetTasks> _assetTasks;
+    std::unique_ptr<AssetBundleLoaderScenes> _scenes;
+    std::unique_ptr<AssetBundleLoaderSubpackage> _subpackage; // holds the same service (null: subpackages off)
     Core::Action _update;
     Core::Action _lateUpdate;
     Core::Action _quit;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <exception>
 
-#include "framework/asset/bundle/AssetBundleLoaderSetting.h"
+#include "framework/asset/base/AssetsLogger.h"
+#include "framework/asset/manager/AssetBundleLoaderSetting.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
-#include "framework/asset/manager/AssetsLogger.h"
 #include "framework/core/base/Exceptions.h"
 #include "framework/core/base/TextFormat.h"
 #include "framework/core/kernel/VorexCore.h"

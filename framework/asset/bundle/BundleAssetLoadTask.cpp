@@ -2,27 +2,14 @@
 
 #include <exception>
 
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/catalogue/CatalogueText.h"
 #include "framework/asset/loader/IAssetRef.h"
-#include "framework/asset/manager/AssetsLogger.h"
 #include "platform/bundles/AssetBundle.h"
 
 namespace Vorex::Framework::Asset {
 
 std::uint32_t BundleAssetLoadTask::SequenceNumberGenerator = 0;
-
-void AssetLoadCallbackData::Execute(const std::shared_ptr<IAssetRef>& assetRef) const {
-    try {
-        _callback(assetRef, _param);
-    } catch (const std::exception& e) {
-        // No stack traces in C++: the exception's type stands in their place.
-        AssetsLogger::LogError({CatalogueText::Fill(
-            kCallbackException, {e.what(), typeid(e).name(), assetRef ? assetRef->AssetPath() : ""})});
-    } catch (...) {
-        AssetsLogger::LogError({CatalogueText::Fill(kCallbackException,
-                                                    {"unknown exception", "", assetRef ? assetRef->AssetPath() : ""})});
-    }
-}
 
 BundleAssetLoadTask::BundleAssetLoadTask(std::string assetPath, std::string pAssetName, std::optional<Type> type,
                                          std::string pBundleName)

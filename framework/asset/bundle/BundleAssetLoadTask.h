@@ -2,7 +2,7 @@
 //
 // BundleAssetLoadTask — the asynchronous load of one asset out of a bundle for the bundle loader: path, name,
 // type and bundle, the step and priority, the engine's asset request once started, and the callbacks of every
-// caller that asked for the asset meanwhile. AssetLoadCallbackData is one waiting callback with its parameter.
+// caller that asked for the asset meanwhile (AssetLoadCallbackData, loader/AssetLoadCallbackData.h).
 // ExecuteCallBack runs the callbacks in the order added, hands a reference without an object on as null, and
 // releases the reference once per callback (each used up one retain the loader took when adding it).
 // Threads: main thread only (the sequence counter is a plain static).
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/asset/AssetFwd.h"
+#include "framework/asset/loader/AssetLoadCallbackData.h"
 #include "framework/asset/loader/AssetTypes.h"
 
 namespace Platform {
@@ -24,21 +25,6 @@ class AssetBundleRequest;
 namespace Vorex::Framework::Asset {
 
 class BundleRef;
-
-class AssetLoadCallbackData {
-public:
-    // "{0}" the exception's message, "{1}" its stack trace, "{2}" the reference's asset path.
-    static constexpr const char* kCallbackException = "exception in Load asset : {2}, callback : {0}  {1}";
-
-    AssetLoadCallbackData(AssetCallback callback, std::any param)
-        : _callback(std::move(callback)), _param(std::move(param)) {}
-    // Calls the callback; what it throws is logged with kCallbackException and goes no further.
-    void Execute(const std::shared_ptr<IAssetRef>& assetRef) const;
-
-private:
-    AssetCallback _callback;
-    std::any _param;
-};
 
 class BundleAssetLoadTask {
 public:

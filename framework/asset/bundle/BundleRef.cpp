@@ -3,10 +3,10 @@
 #include <exception>
 #include <unordered_set>
 
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/bundle/IBundleCollector.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/catalogue/CatalogueText.h"
-#include "framework/asset/manager/AssetsLogger.h"
 #include "framework/core/base/DevelopmentSetting.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/AudioClip.h"

@@ -4,8 +4,8 @@
 #include <limits>
 #include <sstream>
 
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/bundle/BundleRef.h"
-#include "framework/asset/manager/AssetsLogger.h"
 #include "platform/engine/Time.h"
 
 namespace Vorex::Framework::Asset {

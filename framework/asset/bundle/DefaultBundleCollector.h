@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/asset/bundle/DefaultBundleCollectorSetting.h"
 #include "framework/asset/bundle/IBundleCollector.h"
+#include "framework/asset/manager/DefaultBundleCollectorSetting.h"
 #include "framework/core/collections/LRUCache.h"
 
 namespace Vorex::Framework::Asset {

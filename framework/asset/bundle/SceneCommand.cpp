@@ -3,9 +3,9 @@
 #include <exception>
 #include <typeinfo>
 
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/catalogue/CatalogueText.h"
-#include "framework/asset/manager/AssetsLogger.h"
 
 namespace Vorex::Framework::Asset {
 

@@ -6,13 +6,12 @@
 #include <memory>
 #include <unordered_set>
 
-#include "framework/asset/bundle/AssetBundleLoaderSetting.h"
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/catalogue/AssetUtils.h"
 #include "framework/asset/catalogue/CatalogueFormat.h"
 #include "framework/asset/catalogue/CatalogueReaders.h"
 #include "framework/asset/catalogue/CatalogueText.h"
 #include "framework/asset/catalogue/VorexAssetBundleManifest.h"
-#include "framework/asset/manager/AssetsLogger.h"
 #include "framework/core/collections/LRUCache.h"
 #include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/filesystem/OuterPackage.h"
@@ -421,7 +420,7 @@ std::string AssetBundleUtils::RemoveSceneFileExtension(const std::string& sceneN
 }
 
 std::string AssetBundleUtils::GetRelativeBundlePath(std::string_view abName) {
-    return GetRelativeBundlePath(abName, AssetBundleLoaderSetting{}.UseBundleScatter());
+    return GetRelativeBundlePath(abName, kUseBundleScatter);
 }
 
 std::string AssetBundleUtils::GetRelativeBundlePath(std::string_view abName, bool scatter) {
@@ -472,7 +471,7 @@ void AssetBundleUtils::GetAssetBundlePathPartsRef(std::string_view abName, std::
 
 std::vector<std::string> AssetBundleUtils::GetAssetBundleRelativePathParts(std::string_view abName) {
     std::vector<std::string> parts{GetBundleRootPath()};
-    if (AssetBundleLoaderSetting{}.UseBundleScatter() && !abName.empty())
+    if (kUseBundleScatter && !abName.empty())
         parts.push_back(GetBundleScatterFolder(abName));
     parts.emplace_back(abName);
     return parts;

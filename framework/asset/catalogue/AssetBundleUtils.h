@@ -25,6 +25,8 @@ class AssetBundleUtils {
 public:
     static constexpr int SCATTER_MODULUS = 200;
     static constexpr int kPathCacheCapacity = 2048;
+    // Bundle scatter is off in this client, as AssetBundleLoaderSetting::UseBundleScatter says.
+    static constexpr bool kUseBundleScatter = false;
 
     static constexpr const char* kPleaseInit = "Please init";
     static constexpr const char* kCrcNotInited = "AssetsUtils is not inited, please do it before get crc info";

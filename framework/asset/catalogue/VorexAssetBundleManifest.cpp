@@ -1,9 +1,9 @@
 #include "framework/asset/catalogue/VorexAssetBundleManifest.h"
 
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/catalogue/CatalogueText.h"
 #include "framework/asset/catalogue/VorexAssetException.h"
 #include "framework/asset/catalogue/VorexBundleManifestFB_generated.h"
-#include "framework/asset/manager/AssetsLogger.h"
 
 namespace Vorex::Framework::Asset {
 

@@ -162,7 +162,8 @@ Platform::Routine EditorAssetLoader::UnloadSceneAsync(std::int32_t scene, const 
 
 void EditorAssetLoader::Dump() {
     ResourceLoader::LogCache(_assetDict);
-    AssetDumpHelper::GenerateDumpSnapshotFile(_assetDict, "", AssetLoaderType::EditorAssets);
+    AssetDumpHelper::GenerateDumpSnapshotFile(ResourceLoader::DumpInfoOf(_assetDict, AssetLoaderType::EditorAssets),
+                                              "");
 }
 
 LocalAssetStatus EditorAssetLoader::GetAssetStatus(const std::string&, Type) {

@@ -1,11 +1,11 @@
 #include "framework/asset/editor/EditorSubPackageLoader.h"
 
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/bundle/AssetBundleLoaderSubpackage.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/loader/AssetTypes.h"
 #include "framework/asset/loader/BundleTags.h"
 #include "framework/asset/manager/AssetManager.h"
-#include "framework/asset/manager/AssetsLogger.h"
 #include "framework/core/service/ServiceFactory.h"
 #include "framework/subpackage/container/SubPackageBundleInfoContainer.h"
 

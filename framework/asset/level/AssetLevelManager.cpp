@@ -2,13 +2,13 @@
 
 #include <exception>
 
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/catalogue/CatalogueText.h"
 #include "framework/asset/catalogue/VorexAssetException.h"
 #include "framework/asset/level/AssetLevelConfigs.h"
 #include "framework/asset/level/AssetLevelMappers.h"
 #include "framework/asset/loader/AssetTypes.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
-#include "framework/asset/manager/AssetsLogger.h"
 #include "framework/core/filesystem/VFileSystem.h"
 #include "platform/io/IOException.h"
 #include "platform/json/JsonException.h"

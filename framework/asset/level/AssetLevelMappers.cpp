@@ -3,9 +3,9 @@
 #include <map>
 #include <mutex>
 
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/loader/AssetTypes.h"
-#include "framework/asset/manager/AssetsLogger.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Asset {

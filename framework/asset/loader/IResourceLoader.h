@@ -57,6 +57,8 @@ public:
     virtual void ReInit() = 0;
     // The cached reference, or null.
     virtual std::shared_ptr<IAssetRef> GetAssetInCache(const std::string& key) = 0;
+    // Whether the loader holds the bundle in its cache: only the bundle loader holds bundles.
+    virtual bool IsBundleInCache(const std::string&) const { return false; }
 
     // Called by the facade when a new Init replaces this loader, after UnloadAll(true): the loader gives up what
     // it holds in the framework (its update and late-update registrations). Nothing calls the loader after it.

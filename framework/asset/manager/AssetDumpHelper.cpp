@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/asset/bundle/BundleRef.h"
-#include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/detail/LocalTimeText.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "platform/io/FileSystem.h"
@@ -37,30 +35,7 @@ std::string AssetDumpHelper::ToJson(const DumpInfo& info) {
     return root.dump(4);
 }
 
-std::string AssetDumpHelper::GenerateDumpSnapshotFile(const AssetRefDict& cachedAssetDic,
-                                                      const BundleRefDict& cachedBundleDic, const std::string& dir) {
-    DumpInfo info{AssetLoaderType::AssetBundle, {}, {}};
-    for (const auto& [path, ref] : cachedAssetDic)
-        info.cachedAssetList.push_back({ref->AssetPath(), ref->BundleName(), ref->RefCount()});
-    cachedBundleDic.ForEach([&](const std::string&, const std::shared_ptr<BundleRef>& ref) {
-        CachedBundle bundle{
-            ref->BundleName(), AssetBundleUtils::GetAllDependencies(ref->BundleName()), {}, ref->RefCount()};
-        for (const auto& asset : ref->AssetRefList())
-            bundle.assetList.push_back(asset->AssetPath());
-        info.cachedBundleList.push_back(std::move(bundle));
-    });
-    return Write(info, dir);
-}
-
-std::string AssetDumpHelper::GenerateDumpSnapshotFile(const IResourceCollector::Cache& cachedAssetDic,
-                                                      const std::string& dir, AssetLoaderType type) {
-    DumpInfo info{type, {}, {}};
-    for (const auto& [path, ref] : cachedAssetDic)
-        info.cachedAssetList.push_back({ref->AssetPath(), std::string(), ref->RefCount()});
-    return Write(info, dir);
-}
-
-std::string AssetDumpHelper::Write(const DumpInfo& info, const std::string& dir) {
+std::string AssetDumpHelper::GenerateDumpSnapshotFile(const DumpInfo& info, const std::string& dir) {
     const std::string base = LoaderTypeName(info.assetLoaderType) + "_" + detail::LocalTimeText();
     std::string path;
     if (dir.empty()) {

@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/asset/bundle/IBundleCollector.h"
 #include "framework/asset/loader/AssetTypes.h"
-#include "framework/asset/resources/ResourceLoader.h"
 
 namespace Vorex::Framework::Asset {
 
@@ -41,20 +39,14 @@ public:
         std::vector<CachedBundle> cachedBundleList;
     };
 
-    // The bundle loader's snapshot. Returns the path without extension of the files written.
-    static std::string GenerateDumpSnapshotFile(const AssetRefDict& cachedAssetDic,
-                                                const BundleRefDict& cachedBundleDic, const std::string& dir);
-    // The resources-folder loader's (`type` Resources) or the editor database loader's (EditorAssets) snapshot:
-    // their maps hold the same reference type, so the loader type tells them apart. Bundle names are empty.
-    static std::string GenerateDumpSnapshotFile(const IResourceCollector::Cache& cachedAssetDic, const std::string& dir,
-                                                AssetLoaderType type = AssetLoaderType::Resources);
+    // Writes the snapshot of `info` (each loader lists what it holds: the bundle loader its asset and bundle
+    // references, the resources and editor loaders their references with empty bundle names). Returns the path
+    // without extension of the files written.
+    static std::string GenerateDumpSnapshotFile(const DumpInfo& info, const std::string& dir);
     // The JSON text of a snapshot (keys in the file's order).
     static std::string ToJson(const DumpInfo& info);
     // "AssetBundle", "Resources" or "EditorAssets".
     static std::string LoaderTypeName(AssetLoaderType type);
-
-private:
-    static std::string Write(const DumpInfo& info, const std::string& dir);
 };
 
 } // namespace Vorex::Framework::Asset

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "framework/asset/atlas/AtlasAssetHelper.h"
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/listener/AssetLoadListener.h"
 #include "framework/asset/listener/SceneLoadListener.h"
@@ -12,15 +12,11 @@
 #include "framework/asset/loader/IResourceLoader.h"
 #include "framework/asset/loader/ISubPackageLoader.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
-#include "framework/asset/manager/AssetsLogger.h"
+#include "framework/asset/manager/AtlasRequestHandler.h"
 #include "framework/asset/manager/ObsoleteAssetAdpter.h"
+#include "framework/asset/manager/SceneLoadOperation.h"
+#include "framework/asset/manager/WatchedLoad.h"
 #include "framework/asset/manager/detail/AssetManagerState.h"
-#include "framework/asset/operation/AssetAsyncAwaitOperation.h"
-#include "framework/asset/operation/AssetLoadOperation.h"
-#include "framework/asset/operation/InstantiateOperation.h"
-#include "framework/asset/operation/SceneAsyncAwaitOperation.h"
-#include "framework/asset/operation/SceneLoadOperation.h"
-#include "framework/asset/operation/UnloadSceneAsyncAwaitOperation.h"
 #include "framework/core/base/TextFormat.h"
 #include "framework/core/base/VorexException.h"
 #include "framework/core/filesystem/OuterPackage.h"
@@ -312,55 +308,6 @@ void AssetManager::LoadAssetUrgent(const std::string& path, Type type, AssetCall
     const std::string key = AssetKey(path);
     IResourceLoader& loader = RequireLoader();
     loader.LoadAssetUrgent(key, type, HookedAssetCallback(key, std::move(callback)), std::move(param));
-}
-
-// ---- Operations ----
-
-std::shared_ptr<AssetLoadOperation> AssetManager::CreateAssetLoadOperation(const std::string& path, Type type,
-                                                                           const AssetLoadCompleted& complete) {
-    return AssetLoadOperation::Create(path, type, complete);
-}
-
-std::shared_ptr<AssetLoadOperationUgent>
-AssetManager::CreateAssetLoadOperationUrgent(const std::string& path, Type type, const AssetLoadCompleted& complete) {
-    return AssetLoadOperationUgent::Create(path, type, complete);
-}
-
-std::shared_ptr<AssetAsyncAwaitOperation> AssetManager::CreateAssetAsyncAwaitOperation(const std::string& path,
-                                                                                       Type type) {
-    return AssetAsyncAwaitOperation::Create(path, type, false, &GetAsyncLoadAssetListener);
-}
-
-std::shared_ptr<AssetAsyncAwaitOperation> AssetManager::CreateAssetAsyncAwaitOperationUrgent(const std::string& path,
-                                                                                             Type type) {
-    return AssetAsyncAwaitOperation::Create(path, type, true, &GetAsyncLoadAssetListener);
-}
-
-std::shared_ptr<SceneAsyncAwaitOperation>
-AssetManager::CreateSceneAsyncAwaitOperation(const std::string& path, Platform::LoadSceneMode loadMode,
-                                             std::function<void(float)> onLoadProgressCallback) {
-    return SceneAsyncAwaitOperation::Create(path, loadMode, &GetAsyncLoadSceneListener,
-                                            std::move(onLoadProgressCallback));
-}
-
-std::shared_ptr<UnloadSceneAsyncAwaitOperation>
-AssetManager::CreateUnloadSceneAsyncAwaitOperation(const std::string& path) {
-    return UnloadSceneAsyncAwaitOperation::Create(path);
-}
-
-std::shared_ptr<InstantiateOperation>
-AssetManager::InstantiateTemplateAsync(const std::string& path, Platform::Vector3 position,
-                                       Platform::Quaternion rotation, Platform::Vector3 scale,
-                                       std::shared_ptr<Platform::Transform> parent, bool instantiateInWorldSpace,
-                                       const InstantiateCompleted& completeAction) {
-    return InstantiateOperation::Create(path, position, rotation, scale, std::move(parent), instantiateInWorldSpace,
-                                        completeAction);
-}
-
-std::shared_ptr<InstantiateOperation>
-AssetManager::InstantiateTemplateAsync(const std::string& path, std::shared_ptr<Platform::Transform> parent,
-                                       bool tranform2Parent, const InstantiateCompleted& completeAction) {
-    return InstantiateOperation::Create(path, std::move(parent), tranform2Parent, completeAction);
 }
 
 // ---- Object-returning calls ----

@@ -3,7 +3,7 @@
 #include <exception>
 #include <optional>
 
-#include "framework/asset/manager/AssetsLogger.h"
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/core/filesystem/VFileSystem.h"
 #include "platform/json/JsonException.h"
 #include "platform/json/JsonRecord.h"

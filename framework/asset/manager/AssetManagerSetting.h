@@ -19,8 +19,8 @@
 #include <string>
 #include <tuple>
 
-#include "framework/asset/bundle/AssetBundleLoaderSetting.h"
 #include "framework/asset/loader/AssetTypes.h"
+#include "framework/asset/manager/AssetBundleLoaderSetting.h"
 #include "platform/json/JsonFields.h"
 
 namespace Vorex::Framework::Asset {

@@ -1,10 +1,10 @@
 // The subpackage calls of the asset manager: each goes through the guard, then to the subpackage loader.
 #include <utility>
 
-#include "framework/asset/bundle/AssetBundleLoader.h"
+#include "framework/asset/base/AssetsLogger.h"
+#include "framework/asset/loader/IResourceLoader.h"
 #include "framework/asset/loader/ISubPackageLoader.h"
 #include "framework/asset/manager/AssetManager.h"
-#include "framework/asset/manager/AssetsLogger.h"
 #include "framework/asset/manager/detail/AssetManagerState.h"
 
 namespace Vorex::Framework::Asset {
@@ -283,7 +283,7 @@ void AssetManager::DisposeTagData(const std::string& tag) {
 }
 
 bool AssetManager::IsBundleInCache(const std::string& abName) {
-    const auto* loader = dynamic_cast<const AssetBundleLoader*>(detail::State().loader.get());
+    const auto& loader = detail::State().loader;
     return loader && loader->IsBundleInCache(abName);
 }
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/asset/loader/IResourceLoader.h"
-#include "framework/asset/manager/AssetsLogger.h"
 #include "platform/engine/Object.h"
 
 namespace Vorex::Framework::Asset {

@@ -1,10 +1,10 @@
 #include "framework/asset/operation/AssetAsyncAwaitOperation.h"
 
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/listener/AssetLoadListener.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/asset/manager/AssetManager.h"
-#include "framework/asset/manager/AssetsLogger.h"
-#include "framework/asset/manager/detail/AssetManagerState.h"
+#include "framework/asset/manager/WatchedLoad.h"
 
 namespace Vorex::Framework::Asset {
 

@@ -1,8 +1,8 @@
 #include "framework/asset/operation/AssetLoadOperation.h"
 
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/asset/manager/AssetManager.h"
-#include "framework/asset/manager/AssetsLogger.h"
 
 namespace Vorex::Framework::Asset {
 

@@ -4,9 +4,9 @@
 #include <typeinfo>
 #include <utility>
 
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/asset/manager/AssetManager.h"
-#include "framework/asset/manager/AssetsLogger.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"

@@ -2,7 +2,7 @@
 
 #include "framework/asset/listener/SceneLoadListener.h"
 #include "framework/asset/manager/AssetManager.h"
-#include "framework/asset/manager/detail/AssetManagerState.h"
+#include "framework/asset/manager/WatchedLoad.h"
 
 namespace Vorex::Framework::Asset {
 

@@ -274,6 +274,13 @@ void ResourceLoader::UnloadAsset() {
     Platform::ResourcesFolder::UnloadUnusedAssets();
 }
 
+AssetDumpHelper::DumpInfo ResourceLoader::DumpInfoOf(const IResourceCollector::Cache& cache, AssetLoaderType type) {
+    AssetDumpHelper::DumpInfo info{type, {}, {}};
+    for (const auto& [path, ref] : cache)
+        info.cachedAssetList.push_back({ref->AssetPath(), std::string(), ref->RefCount()});
+    return info;
+}
+
 std::string ResourceLoader::LowerFileName(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -292,7 +299,7 @@ void ResourceLoader::LogCache(const IResourceCollector::Cache& cache) {
 
 void ResourceLoader::Dump() {
     LogCache(_cachedAssetDict);
-    AssetDumpHelper::GenerateDumpSnapshotFile(_cachedAssetDict, "", AssetLoaderType::Resources);
+    AssetDumpHelper::GenerateDumpSnapshotFile(DumpInfoOf(_cachedAssetDict, AssetLoaderType::Resources), "");
 }
 
 LocalAssetStatus ResourceLoader::GetAssetStatus(const std::string& path, Type type) {

@@ -19,9 +19,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/asset/bundle/BundleAssetLoadTask.h"
+#include "framework/asset/loader/AssetLoadCallbackData.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/asset/loader/IResourceLoader.h"
+#include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/core/base/Delegate.h"
 
@@ -120,6 +121,9 @@ public:
     static void RunUnload(std::shared_ptr<Platform::AsyncOperation> operation, SceneCallback callback, std::any param);
     // Logs kCachedCount with the number of references, then one line per reference: path, " : ", count.
     static void LogCache(const IResourceCollector::Cache& cache);
+    // What a snapshot lists of a resources or editor cache (`type` Resources or EditorAssets): each reference's
+    // path and count, with an empty bundle name.
+    static AssetDumpHelper::DumpInfo DumpInfoOf(const IResourceCollector::Cache& cache, AssetLoaderType type);
     // The facade's key of a path: its file name, ASCII letters lower-cased.
     static std::string LowerFileName(const std::string& path);
 

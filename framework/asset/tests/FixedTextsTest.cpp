@@ -7,9 +7,9 @@
 #include <string>
 
 #include "framework/asset/atlas/AtlasAssetHelper.h"
+#include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/bundle/AssetBundleLoadTask.h"
 #include "framework/asset/bundle/AssetBundleLoader.h"
-#include "framework/asset/bundle/AssetBundleLoaderSetting.h"
 #include "framework/asset/bundle/AssetBundleLoaderSubpackage.h"
 #include "framework/asset/bundle/BundleAssetLoadTask.h"
 #include "framework/asset/bundle/BundleRef.h"
@@ -28,10 +28,10 @@
 #include "framework/asset/level/AssetLevelManager.h"
 #include "framework/asset/level/AssetLevelMappers.h"
 #include "framework/asset/listener/LoadListener.h"
+#include "framework/asset/manager/AssetBundleLoaderSetting.h"
 #include "framework/asset/manager/AssetDumpHelper.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
-#include "framework/asset/manager/AssetsLogger.h"
 #include "framework/asset/manager/ObsoleteAssetAdpter.h"
 #include "framework/asset/minigame/SubPackageInMiniGameUtil.h"
 #include "framework/asset/observer/AssetObserverRuntime.h"

@@ -1,6 +1,7 @@
 // The bundle load task over real bundle files: packed in the built-in package, in writable storage with its
 // access time touched (checked with stat), missing, and fetched by a scripted download service that answers
-// from a real thread after writing the file; the observer's two notices, progress, and the done rules.
+// from a real thread after writing the file; the observer's two notices, progress, the done rules, and the
+// synchronous finish of a task caught in each of its steps.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +9,10 @@
 #include <thread>
 
 #include "framework/asset/bundle/AssetBundleLoadTask.h"
+#include "framework/asset/bundle/AssetBundleLoader.h"
 #include "framework/asset/bundle/tests/BundleFixture.h"
+#include "framework/core/kernel/VorexCore.h"
+#include "framework/core/service/ServiceFactory.h"
 #include "platform/engine/MainThread.h"
 #include "platform/testing/PrivateMount.h"
 
@@ -264,6 +268,103 @@ TEST_F(AssetBundleLoadTaskTest, MutuallyDependentTasksEndEveryWalk) {
     // Back to the pool, as the loader returns finished tasks: that empties the dependency lists holding the cycle.
     a->ReSet();
     b->ReSet();
+}
+
+// What a synchronous load does with the task of a bundle it needs: FinishOpenNow finishes a task caught in any of
+// its steps at once, without a frame, and only a download still in flight (the task's own or a dependency's)
+// keeps it from finishing until the download is answered.
+TEST_F(AssetBundleLoadTaskTest, FinishOpenNowFinishesATaskCaughtInEachStep) {
+    using Service = std::shared_ptr<ScriptedDownloadService>;
+    struct Row {
+        const char* name;
+        std::function<std::shared_ptr<AssetBundleLoadTask>(const Service&)> make;
+        Step caught;
+        bool downloadInFlight;
+        const char* bundle; // the file it ends with; none after a failed download
+    };
+    auto task = [](const std::string& name, const Service& service) {
+        return std::make_shared<AssetBundleLoadTask>(name, std::nullopt, 0, service, 0, "", nullptr, false);
+    };
+    WriteOuter("common", Built("common").bytes);
+    const std::vector<Row> rows = {
+        {"download held", [&](const Service& s) { return task("fresh_a", s); }, Step::WaitingBundle, true, "fresh_a"},
+        {"download answered",
+         [&](const Service& s) {
+             auto t = task("fresh_b", s);
+             s->AnswerAndJoin();
+             return t;
+         },
+         Step::WaitToCreateBundle, false, "fresh_b"},
+        {"open in flight", [&](const Service&) { return task("common", nullptr); }, Step::LoadingBundle, false,
+         "common"},
+        {"download failed",
+         [&](const Service& s) {
+             s->answer = ErrorType::NetError;
+             auto t = task("remote", s);
+             s->AnswerAndJoin();
+             return t;
+         },
+         Step::Done, false, nullptr},
+        {"open in flight over a held download",
+         [&](const Service& s) {
+             auto t = task("common", nullptr);
+             t->AddDepBundleTask(task("fresh_c", s));
+             return t;
+         },
+         Step::LoadingBundle, true, "common"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto service = std::make_shared<ScriptedDownloadService>();
+        service->writeFile = [&](const std::string& res) { WriteOuter(res, Remote(res)); };
+        auto t = row.make(service);
+        ASSERT_EQ(t->Step(), row.caught);
+        if (row.downloadInFlight) {
+            EXPECT_FALSE(t->FinishOpenNow());
+            EXPECT_FALSE(t->IsDone());
+            service->AnswerAndJoin();
+        }
+        EXPECT_TRUE(t->FinishOpenNow());
+        EXPECT_TRUE(t->IsDone());
+        const auto bundle = t->GetAssetBundle();
+        if (row.bundle) {
+            ASSERT_TRUE(bundle);
+            EXPECT_EQ(bundle->BundleName(), row.bundle);
+        } else {
+            EXPECT_FALSE(bundle);
+        }
+        t->ReSet();
+    }
+}
+
+// The same through the loader: a synchronous load of an asset whose asynchronous load waits on its bundle's task
+// gives up while the download is held, and finishes the task (downloaded, not yet opened) once it is answered.
+TEST_F(AssetBundleLoadTaskTest, ASynchronousLoadFinishesTheBundleTaskOfAnAsynchronousLoad) {
+    auto service = std::make_shared<ScriptedDownloadService>();
+    service->writeFile = [&](const std::string& res) { WriteOuter(res, Built("ui").bytes); };
+    Vorex::Core::Service::ServiceFactory::SetBuildSubpackageDownloadServiceFunc([service] { return service; });
+    Vorex::Core::VorexCore::Instance();
+    auto setting = std::make_shared<AssetBundleLoaderSetting>();
+    setting->useSubPackage = true;
+    auto loader = std::make_shared<AssetBundleLoader>(setting);
+    loader->SetBundleSubstitute("ui", "ui_hd"); // a file the device does not have
+    std::vector<std::shared_ptr<IAssetRef>> got;
+    loader->LoadAssetAsync(
+        "login.txt", typeid(Platform::Object),
+        [&](const std::shared_ptr<IAssetRef>& ref, const std::any&) { got.push_back(ref); }, {},
+        AssetBundleLoader::LoadPriority::Normal);
+    ASSERT_EQ(service->requested, std::vector<std::string>{"ui_hd"});
+
+    EXPECT_EQ(loader->LoadAsset("login.txt", typeid(Platform::Object)), nullptr) << "the download is held";
+    service->AnswerAndJoin();
+    const auto ref = loader->LoadAsset("login.txt", typeid(Platform::Object));
+    EXPECT_EQ(Vorex::Testing::AssetTest::AssetText(ref), "login");
+    EXPECT_EQ(loader->BundleTaskCount(), 0u) << "finished and pooled without a frame";
+    NextFrame();
+    ASSERT_EQ(got.size(), 1u) << "the asynchronous caller still gets its callback";
+    EXPECT_EQ(got[0], ref);
+    loader.reset();
+    Vorex::Core::Service::ServiceFactory::SetBuildSubpackageDownloadServiceFunc(nullptr);
 }
 
 } // namespace

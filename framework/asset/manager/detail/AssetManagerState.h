@@ -24,9 +24,4 @@ struct AssetManagerState {
 
 AssetManagerState& State();
 
-// Loads through the loader with the facade's names (key rule, scene file name) but without the facade's listener:
-// for the awaitable operations, whose own listener already watches the load, so the hooks see it once.
-void LoadAssetWatched(const std::string& path, Type type, bool isUrgent, AssetCallback callback);
-void LoadSceneWatched(const std::string& path, Platform::LoadSceneMode loadMode, SceneCallback callback);
-
 } // namespace Vorex::Framework::Asset::detail

@@ -5,11 +5,11 @@
 
 #include <functional>
 
+#include "framework/asset/manager/SceneLoadOperation.h"
 #include "framework/asset/operation/AssetAsyncAwaitOperation.h"
 #include "framework/asset/operation/AssetLoadOperation.h"
 #include "framework/asset/operation/InstantiateOperation.h"
 #include "framework/asset/operation/SceneAsyncAwaitOperation.h"
-#include "framework/asset/operation/SceneLoadOperation.h"
 #include "framework/asset/operation/UnloadSceneAsyncAwaitOperation.h"
 #include "framework/asset/tests/AssetFixture.h"
 #include "platform/async/Routine.h"

@@ -257,7 +257,8 @@ TEST_F(ResourceLoaderTest, DumpWritesTheResourcesSnapshotEmptyOrWithItsEntries) 
 
     IResourceCollector::Cache editorCache;
     editorCache["Assets/UI/Bag.png"] = std::dynamic_pointer_cast<ResourceAssetRef>(ref);
-    AssetDumpHelper::GenerateDumpSnapshotFile(editorCache, "", AssetLoaderType::EditorAssets);
+    AssetDumpHelper::GenerateDumpSnapshotFile(ResourceLoader::DumpInfoOf(editorCache, AssetLoaderType::EditorAssets),
+                                              "");
     EXPECT_EQ(ReadSnapshots(folder),
               "EditorAssets ['assetLoaderType', 'cachedAssetList', 'cachedBundleList'] 2 [('bag.png', '', 0)] []\n");
 }

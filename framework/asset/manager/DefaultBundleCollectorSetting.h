@@ -1,4 +1,4 @@
-// framework/asset/bundle/DefaultBundleCollectorSetting.h
+// framework/asset/manager/DefaultBundleCollectorSetting.h
 //
 // DefaultBundleCollectorSetting — how the bundle collector treats bundles nobody holds: how many it may release
 // in one collection, how many idle bundles it keeps cached and for how long. Stored in the settings file under

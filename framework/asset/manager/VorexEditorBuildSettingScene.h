@@ -1,4 +1,4 @@
-// framework/asset/bundle/VorexEditorBuildSettingScene.h
+// framework/asset/manager/VorexEditorBuildSettingScene.h
 //
 // VorexEditorBuildSettingScene — one scene of the build as the packaging tools list it: its path and whether it
 // is part of the build. The client only keeps and saves the list.

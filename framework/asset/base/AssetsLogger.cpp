@@ -1,4 +1,4 @@
-#include "framework/asset/manager/AssetsLogger.h"
+#include "framework/asset/base/AssetsLogger.h"
 
 namespace Vorex::Framework::Asset {
 

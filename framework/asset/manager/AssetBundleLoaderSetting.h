@@ -1,4 +1,4 @@
-// framework/asset/bundle/AssetBundleLoaderSetting.h
+// framework/asset/manager/AssetBundleLoaderSetting.h
 //
 // AssetBundleLoaderSetting — the settings record of the bundle loader and of the subpackage machinery behind it,
 // stored under the key "bundleLoaderSetting" of the asset manager's settings file (read and written by
@@ -18,9 +18,9 @@
 #include <tuple>
 #include <vector>
 
-#include "framework/asset/bundle/DefaultBundleCollectorSetting.h"
-#include "framework/asset/bundle/VorexEditorBuildSettingScene.h"
 #include "framework/asset/loader/AssetTypes.h"
+#include "framework/asset/manager/DefaultBundleCollectorSetting.h"
+#include "framework/asset/manager/VorexEditorBuildSettingScene.h"
 #include "platform/json/JsonFields.h"
 
 namespace Vorex::Framework::Asset {

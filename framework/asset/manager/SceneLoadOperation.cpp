@@ -1,4 +1,4 @@
-#include "framework/asset/operation/SceneLoadOperation.h"
+#include "framework/asset/manager/SceneLoadOperation.h"
 
 namespace Vorex::Framework::Asset {
 

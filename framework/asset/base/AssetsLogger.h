@@ -1,4 +1,4 @@
-// framework/asset/manager/AssetsLogger.h
+// framework/asset/base/AssetsLogger.h
 //
 // AssetsLogger — the asset subsystem's log: each call writes its values as one entry of the framework logger
 // under the tag "Assets" ("[Assets] value value \n").

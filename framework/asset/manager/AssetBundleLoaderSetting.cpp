@@ -1,4 +1,4 @@
-#include "framework/asset/bundle/AssetBundleLoaderSetting.h"
+#include "framework/asset/manager/AssetBundleLoaderSetting.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-// framework/asset/operation/SceneLoadOperation.h
+// framework/asset/manager/SceneLoadOperation.h
 //
 // SceneLoadOperation — a scene load to poll: AssetManager::LoadSceneAsync(fullPath, mode, param) returns one,
 // and the loader's scene callback fills its progress and marks it done. It carries the caller's parameter.

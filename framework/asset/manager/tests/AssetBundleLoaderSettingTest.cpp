@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "framework/asset/bundle/AssetBundleLoaderSetting.h"
+#include "framework/asset/manager/AssetBundleLoaderSetting.h"
 #include "framework/asset/tests/AssetFixture.h"
 #include "framework/core/prefs/VorexPlayerPrefs.h"
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"

@@ -1,0 +1,238 @@
+#include "framework/asset/bundle/AssetBundleLoaderBundles.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "framework/asset/base/AssetsLogger.h"
+#include "framework/asset/bundle/AssetBundleLoader.h"
+#include "framework/asset/bundle/BundleRef.h"
+#include "framework/asset/bundle/DefaultBundleCollector.h"
+#include "framework/asset/catalogue/AssetBundleUtils.h"
+#include "framework/asset/catalogue/CatalogueText.h"
+#include "framework/asset/catalogue/VorexAssetException.h"
+#include "framework/core/filesystem/InnerPackage.h"
+#include "framework/core/filesystem/OuterPackage.h"
+#include "framework/core/filesystem/VirtualPath.h"
+#include "platform/bundles/AssetBundle.h"
+#include "platform/io/FileSystem.h"
+
+namespace Vorex::Framework::Asset {
+
+namespace {
+using Core::FileSystem::InnerPackage;
+} // namespace
+
+AssetBundleLoaderBundles::AssetBundleLoaderBundles(AssetBundleLoader& loader)
+    : _loader(loader),
+      _bundleGcStrategy(std::make_unique<DefaultBundleCollector>(loader._setting->defaultBundleCollectorSetting)) {}
+
+AssetBundleLoaderBundles::~AssetBundleLoaderBundles() = default;
+
+std::optional<std::string> AssetBundleLoaderBundles::Substitute(const std::string& abName) const {
+    const auto it = _customBundleVariantDict.find(abName);
+    return it == _customBundleVariantDict.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+void AssetBundleLoaderBundles::SetBundleSubstitute(const std::string& bundleName,
+                                                   const std::string& substituteBundleName) {
+    if (bundleName.empty()) {
+        AssetsLogger::LogError({AssetBundleLoader::kBadVariantName});
+        return;
+    }
+    if (substituteBundleName.empty())
+        _customBundleVariantDict.erase(bundleName);
+    else
+        _customBundleVariantDict[bundleName] = substituteBundleName;
+}
+
+std::optional<std::string> AssetBundleLoaderBundles::CheckedBundlePath(const std::string& abName,
+                                                                       const std::string& fileName) {
+    try {
+        Core::FileSystem::VirtualPath::Check(fileName);
+        const std::string relative = AssetBundleUtils::GetRelativeBundlePath(fileName);
+        std::string root = Core::FileSystem::OuterPackage::GetRootPath();
+        while (root.size() > 1 && root.back() == '/')
+            root.pop_back();
+        if (!root.empty())
+            Core::FileSystem::VirtualPath::Resolve(root, relative);
+        return AssetBundleUtils::GetAssetBundlePath(fileName);
+    } catch (const Core::FileSystem::VirtualPathRefused& e) {
+        AssetsLogger::LogError({CatalogueText::Fill(AssetBundleLoader::kBundleNameRefused, {abName, e.what()})});
+        return std::nullopt;
+    }
+}
+
+std::shared_ptr<BundleRef> AssetBundleLoaderBundles::CreateBundleRef(const std::string& abName) {
+    if (auto ref = _cachedBundleDict.TryGet(abName))
+        return ref;
+    const auto deps = AssetBundleUtils::GetDirectDependencies(abName);
+    auto ref = std::make_shared<BundleRef>(abName, _bundleGcStrategy.get(),
+                                           static_cast<std::int32_t>(deps ? deps->size() : 0));
+    if (_bundleBlacklist.contains(abName) || !CheckedBundlePath(abName, Substitute(abName).value_or(abName)))
+        ref->SetAssetBundle(nullptr, true);
+    _cachedBundleDict.Set(abName, ref);
+    if (deps)
+        for (const auto& dep : *deps)
+            ref->AddDepBundle(CreateBundleRef(dep));
+    return ref;
+}
+
+std::shared_ptr<Platform::AssetBundle>
+AssetBundleLoaderBundles::OpenBundleNow(const std::string& abName, const std::string& assetPath, bool& remoteStarted) {
+    const std::string fileName = Substitute(abName).value_or(abName);
+    const auto checked = CheckedBundlePath(abName, fileName);
+    if (!checked)
+        return nullptr;
+    const std::string& path = *checked;
+    if (path.empty())
+        throw std::runtime_error(AssetBundleLoader::kBundleNotExits + ("\"" + abName + "\""));
+    std::string file;
+    std::uint64_t offset = 0;
+    std::shared_ptr<Platform::AssetBundle> bundle;
+    if (InnerPackage::TryGetFileEntry(path, file, offset)) {
+        bundle = Platform::AssetBundle::LoadFromFile(file, offset);
+        if (!bundle)
+            AssetsLogger::LogError({CatalogueText::Fill(AssetBundleLoader::kSyncInnerFailedAt,
+                                                        {assetPath, file, std::to_string(offset)})});
+    } else if (InnerPackage::IsInnerPath(path)) {
+        bundle = Platform::AssetBundle::LoadFromFile(path, 0);
+        if (!bundle)
+            AssetsLogger::LogError({CatalogueText::Fill(AssetBundleLoader::kSyncInnerFailed, {assetPath, path})});
+    } else if (Platform::FileSystem::Exists(path)) {
+        if (_loader._enableAccessTimeModified) {
+            try {
+                Platform::FileSystem::SetLastAccessTimeNow(path);
+            } catch (const std::exception& e) {
+                AssetsLogger::LogError({CatalogueText::Fill(AssetBundleLoadTask::kAccessTimeFailed, {path, e.what()})});
+            }
+        }
+        bundle = Platform::AssetBundle::LoadFromFile(path, 0);
+        if (!bundle)
+            AssetsLogger::LogError({CatalogueText::Fill(AssetBundleLoader::kSyncOuterFailed, {assetPath, path})});
+    } else {
+        // Not on the device: fetched at once. The download's end only queues the name (any thread); the next
+        // update clears the reference's remote-loading mark.
+        _loader._subpackage->RemoteLoadForSyncLoad(
+            assetPath, abName, Substitute(abName),
+            [queue = _loader._bundleTasks->CancelDelayReleaseQueue()](const std::string& name) { queue->Push(name); });
+        remoteStarted = _loader._downloadService != nullptr;
+    }
+    if (!bundle && remoteStarted)
+        AssetsLogger::LogWarning({AssetBundleLoader::kBundleLoadFailed + path});
+    else if (!bundle)
+        AssetsLogger::LogError({AssetBundleLoader::kBundleLoadFailed + path});
+    return bundle;
+}
+
+std::shared_ptr<BundleRef> AssetBundleLoaderBundles::LoadBundle(const std::string& abName,
+                                                                const std::string& assetPath) {
+    _loader._setting->obfuscateBundle = false;
+    auto& tasks = *_loader._bundleTasks;
+    for (;;) {
+        auto task = tasks.Find(abName);
+        if (!task)
+            break;
+        if (task->IsRemoteLoading())
+            throw VorexAssetException(CatalogueText::Fill(AssetBundleLoader::kSyncRemoteLoading, {assetPath, abName}));
+        // A download still in flight below it: asked again, the check above gives up.
+        if (!task->FinishOpenNow())
+            continue;
+        tasks.ProcesseDoneLoadTask(task);
+    }
+    auto ref = _cachedBundleDict.TryGet(abName);
+    if (ref && !ref->IsBundleUnloaded())
+        return ref;
+    std::shared_ptr<Platform::AssetBundle> bundle;
+    bool remoteStarted = false;
+    if (!_bundleBlacklist.contains(abName))
+        bundle = OpenBundleNow(abName, assetPath, remoteStarted);
+    const auto deps = AssetBundleUtils::GetDirectDependencies(abName);
+    if (ref) {
+        ref->SetAssetBundle(bundle, true);
+        if (remoteStarted)
+            ref->EnableRemoteLoading(true);
+    } else {
+        ref = std::make_shared<BundleRef>(abName, bundle, _bundleGcStrategy.get(),
+                                          static_cast<std::int32_t>(deps ? deps->size() : 0));
+        if (remoteStarted)
+            ref->EnableRemoteLoading(true);
+        _cachedBundleDict.Set(abName, ref);
+        if (deps)
+            for (const auto& dep : *deps) {
+                auto depRef = _cachedBundleDict.TryGet(dep);
+                ref->AddDepBundle(depRef ? depRef : LoadBundle(dep, assetPath));
+            }
+    }
+    return ref;
+}
+
+void AssetBundleLoaderBundles::UnloadLoaded(bool unloadAllLoadedObjects) {
+    std::vector<std::string> unloaded;
+    _cachedBundleDict.ForEach([&](const std::string& name, const std::shared_ptr<BundleRef>& ref) {
+        if (ref->IsLoaded()) {
+            ref->Unload(unloadAllLoadedObjects);
+            unloaded.push_back(name);
+        }
+    });
+    for (const auto& name : unloaded)
+        _cachedBundleDict.Remove(name);
+    _cachedAssetDict.clear();
+}
+
+AssetDumpHelper::DumpInfo AssetBundleLoaderBundles::DumpInfo() const {
+    AssetDumpHelper::DumpInfo info{AssetLoaderType::AssetBundle, {}, {}};
+    for (const auto& [path, ref] : _cachedAssetDict)
+        info.cachedAssetList.push_back({ref->AssetPath(), ref->BundleName(), ref->RefCount()});
+    _cachedBundleDict.ForEach([&](const std::string&, const std::shared_ptr<BundleRef>& ref) {
+        AssetDumpHelper::CachedBundle bundle{
+            ref->BundleName(), AssetBundleUtils::GetAllDependencies(ref->BundleName()), {}, ref->RefCount()};
+        for (const auto& asset : ref->AssetRefList())
+            bundle.assetList.push_back(asset->AssetPath());
+        info.cachedBundleList.push_back(std::move(bundle));
+    });
+    return info;
+}
+
+std::string AssetBundleLoaderBundles::DumpRecordsText() const {
+    std::string text = "_cachedAssetDict.count:" + std::to_string(_cachedAssetDict.size()) + "\n";
+    for (const auto& [path, ref] : _cachedAssetDict)
+        text += path + " : " + std::to_string(ref->RefCount()) + "\n";
+    text += "\n_cachedBundleDict.count:" + std::to_string(_cachedBundleDict.Count()) + "\n";
+    _cachedBundleDict.ForEach([&](const std::string& name, const std::shared_ptr<BundleRef>& ref) {
+        if (ref->IsBundleUnloaded())
+            return;
+        text += "    " + name + " : " + std::to_string(ref->RefCount()) + "\n";
+        int index = 1;
+        for (const auto& asset : ref->AssetRefList())
+            text += CatalogueText::Fill("RefIndex: {0}/{1}, AssetPath: {2}, RefCount: {3}",
+                                        {std::to_string(index++), std::to_string(ref->RefCount()), asset->AssetPath(),
+                                         std::to_string(asset->RefCount())}) +
+                    "\n";
+    });
+    return text;
+}
+
+std::string AssetBundleLoaderBundles::DumpUnloadedText() const {
+    std::vector<std::shared_ptr<BundleRef>> unloaded;
+    _cachedBundleDict.ForEach([&](const std::string&, const std::shared_ptr<BundleRef>& ref) {
+        if (ref->IsBundleUnloaded())
+            unloaded.push_back(ref);
+    });
+    std::string text = "\nunloaded bundle count: " + std::to_string(unloaded.size()) + "\n";
+    std::int64_t total = 0;
+    for (const auto& ref : unloaded) {
+        text += "    " + ref->BundleName() + " : ";
+        std::string path;
+        if (AssetBundleUtils::TryGetAssetBundlePath(ref->BundleName(), path) && Platform::FileSystem::Exists(path)) {
+            const auto kb = static_cast<std::int64_t>(Platform::FileSystem::ReadAllBytes(path).size()) / 1024;
+            total += kb;
+            text += std::to_string(kb) + "KB";
+        }
+        text += "\n";
+    }
+    text += "unloaded bundle total size " + std::to_string(total / 1024) + "KB\n";
+    text += "loaded bundle total size 0KB";
+    return text;
+}
+
+} // namespace Vorex::Framework::Asset
