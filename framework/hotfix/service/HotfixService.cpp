@@ -1,7 +1,6 @@
 #include "framework/hotfix/service/HotfixService.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <string>
 #include <utility>
@@ -12,8 +11,6 @@
 #include "framework/core/crypto/MD5Util.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/kernel/VorexCore.h"
-#include "framework/core/prefs/VorexPlayerPrefs.h"
-#include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
 #include "framework/core/utility/UriUtil.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/patch/HDiffPatch.h"
@@ -32,35 +29,10 @@
 #include "platform/engine/Time.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
-#include "platform/process/ProcessReset.h"
-
-#ifndef VOREX_HOTFIX_TEST_MARKER_MD5
-#define VOREX_HOTFIX_TEST_MARKER_MD5 ""
-#endif
 
 namespace Vorex::Framework::Hotfix {
 
 namespace {
-
-using Keys = Core::VorexPlayerPrefsKeyDefine;
-
-struct ProcessState {
-    std::atomic<bool> hasLaunchedGame{false};
-    std::atomic<bool> hotfixCompletedOnce{false};
-    std::string testMarkerDigest = VOREX_HOTFIX_TEST_MARKER_MD5;
-};
-
-ProcessState& P() {
-    static ProcessState state;
-    return state;
-}
-
-[[maybe_unused]] const bool kResetRegistered =
-    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkHotfix, "HotfixService", [] {
-        P().hasLaunchedGame = false;
-        P().hotfixCompletedOnce = false;
-        P().testMarkerDigest = VOREX_HOTFIX_TEST_MARKER_MD5;
-    });
 
 std::vector<std::string> Split(const std::string& text) {
     std::vector<std::string> parts;
@@ -104,54 +76,6 @@ std::string TestModeName(HotfixTestMode mode) {
 }
 
 } // namespace
-
-// ---- Process-wide ----
-
-std::string HotfixService::WritableRoot() {
-    // Before the writable package is set up its root is empty and a path would land at "/".
-    if (!Core::FileSystem::OuterPackage::IsInitialized())
-        throw Vorex::VorexException(kNoWritablePackage);
-    return Core::FileSystem::OuterPackage::GetRootPath();
-}
-
-std::string HotfixService::WritableRealPath(const std::string& virtualPath) {
-    WritableRoot();
-    return Core::FileSystem::OuterPackage::GetRealPath(virtualPath);
-}
-
-std::string HotfixService::PatchProgressRecordPath() {
-    return WritableRealPath(HotfixTempFolder) + "/" + PatchProgressRecordFile;
-}
-
-bool HotfixService::HasLaunchedGame() {
-    return P().hasLaunchedGame.load();
-}
-
-void HotfixService::SetHasLaunchedGame(bool value) {
-    P().hasLaunchedGame = value;
-    Core::VorexPlayerPrefs::SetInt(Keys::VOREX_HOTFIX_HAS_LAUNCHED_GAME_KEY, value ? 1 : 0);
-    Core::VorexPlayerPrefs::Save();
-}
-
-void HotfixService::ReadHasLaunchedGame() {
-    P().hasLaunchedGame = Core::VorexPlayerPrefs::GetInt(Keys::VOREX_HOTFIX_HAS_LAUNCHED_GAME_KEY, 0) == 1;
-}
-
-void HotfixService::ClearLaunchedGameFlag() {
-    SetHasLaunchedGame(false);
-}
-
-bool HotfixService::HotfixCompletedOnce() {
-    return P().hotfixCompletedOnce.load();
-}
-
-std::string HotfixService::TestMarkerDigest() {
-    return P().testMarkerDigest;
-}
-
-void HotfixService::SetTestMarkerDigestForTests(const std::string& digest) {
-    P().testMarkerDigest = digest;
-}
 
 // ---- The service ----
 
@@ -524,7 +448,7 @@ void HotfixService::Finish() {
         m_updateRegistered = false;
     }
     SetHasLaunchedGame(true);
-    P().hotfixCompletedOnce = true;
+    HotfixFlags::SetHotfixCompletedOnce();
     if (m_resVersion && m_resVersion->hFPatchInfo)
         m_resVersion->hFPatchInfo->ClearErrorInfo();
     OnFinish();

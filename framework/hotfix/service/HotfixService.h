@@ -6,9 +6,9 @@
 // shows them through the callbacks. The game derives from the service and overrides the six callbacks; every
 // wait object handed to a callback holds the pipeline until it is answered.
 //
-// Also the service's process-wide names and flags: the work folders and record files of the writable package,
-// the package names of the patch archives, and whether an update run has ever finished on this installation
-// (HasLaunchedGame, mirrored in the preference VOREX_HOTFIX_HAS_LAUNCHED_GAME_KEY).
+// The process-wide names and flags (the work folders and record files of the writable package, the package names
+// of the patch archives, whether an update run has ever finished on this installation) live in HotfixPaths and
+// HotfixFlags on the library's ground floor; the service repeats them under the same spelling for its callers.
 //
 // Threads: main thread; the per-frame update comes from VorexCore, the error routine runs on the core's host.
 #pragma once
@@ -22,6 +22,8 @@
 
 #include "framework/core/utility/TimeUtil.h"
 #include "framework/hotfix/HotfixFwd.h"
+#include "framework/hotfix/base/HotfixFlags.h"
+#include "framework/hotfix/base/HotfixPaths.h"
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/error/HotfixEnums.h"
 #include "framework/hotfix/error/HotfixException.h"
@@ -48,20 +50,19 @@ private:                                                                        
 
 class HotfixService {
 public:
-    static constexpr const char* HotfixTempFolder = "HotFixTemp";
-    static constexpr const char* UnzipTempFolder = "HotFixTemp/UnzipTemp";
-    static constexpr const char* PatchTempFolder = "HotFixTemp/PatchTemp";
-    static constexpr const char* DownloadTempFolder = "HotFixTemp/DownloadTemp";
-    static constexpr const char* LocalVerDataFile = "vorex-hf-data.json";
-    static constexpr const char* PatchProgressRecordFile = "vorex-hf-record-data.txt";
-    static constexpr const char* TempFileSuffix = ".vorextemp";
-    static constexpr const char* FirstPackageName = "VorexFirstPackage__";
-    static constexpr const char* FullPackageName = "VorexFullPackage__";
-    // The test marker file in the writable package.
-    static constexpr const char* TestMarkerFile = "kramtset.kramtset";
+    // The names in the writable package (HotfixPaths).
+    static constexpr const char* HotfixTempFolder = HotfixPaths::HotfixTempFolder;
+    static constexpr const char* UnzipTempFolder = HotfixPaths::UnzipTempFolder;
+    static constexpr const char* PatchTempFolder = HotfixPaths::PatchTempFolder;
+    static constexpr const char* DownloadTempFolder = HotfixPaths::DownloadTempFolder;
+    static constexpr const char* LocalVerDataFile = HotfixPaths::LocalVerDataFile;
+    static constexpr const char* PatchProgressRecordFile = HotfixPaths::PatchProgressRecordFile;
+    static constexpr const char* TempFileSuffix = HotfixPaths::TempFileSuffix;
+    static constexpr const char* FirstPackageName = HotfixPaths::FirstPackageName;
+    static constexpr const char* FullPackageName = HotfixPaths::FullPackageName;
+    static constexpr const char* TestMarkerFile = HotfixPaths::TestMarkerFile;
+    static constexpr const char* kNoWritablePackage = HotfixPaths::kNoWritablePackage;
 
-    // Raised by WritableRoot before the writable package is set up.
-    static constexpr const char* kNoWritablePackage = "the writable package is not set up";
     // Log and error texts.
     static constexpr const char* kResVersionLoadFail = "resVersion Load Fail,Please Retry";
     // "HotfixService Error :" + error name + "   msg:" + message.
@@ -78,26 +79,21 @@ public:
     // Followed by the version: a backward jump that found the unfinished patch exactly as the jump before.
     static constexpr const char* kNoProgress = "the unfinished patch made no progress, version:";
 
-    // ---- Process-wide ----
-    // The writable package's root; raises VorexException (kNoWritablePackage) before it is set up.
-    static std::string WritableRoot();
-    // OuterPackage::GetRealPath of a virtual path; raises like WritableRoot.
-    static std::string WritableRealPath(const std::string& virtualPath);
-    // Real path of HotfixTempFolder + "/" + PatchProgressRecordFile in the writable package.
-    static std::string PatchProgressRecordPath();
-    static bool HasLaunchedGame();
-    // Sets the flag and stores 1 or 0 under its preference (flushed).
-    static void SetHasLaunchedGame(bool value);
-    // Reads the flag from its preference (1 means true), as a new service does.
-    static void ReadHasLaunchedGame();
-    // Clears the flag and stores 0 under its preference (flushed).
-    static void ClearLaunchedGameFlag();
-    // Whether a run has finished in this process.
-    static bool HotfixCompletedOnce();
-    // The digest the test marker file must have (lower-case MD5). A build setting: VOREX_HOTFIX_TEST_MARKER_MD5;
-    // empty: no marker is valid. Tests only may set another.
-    static std::string TestMarkerDigest();
-    static void SetTestMarkerDigestForTests(const std::string& digest);
+    // ---- Process-wide (HotfixPaths, HotfixFlags) ----
+    static std::string WritableRoot() { return HotfixPaths::WritableRoot(); }
+    static std::string WritableRealPath(const std::string& virtualPath) {
+        return HotfixPaths::WritableRealPath(virtualPath);
+    }
+    static std::string PatchProgressRecordPath() { return HotfixPaths::PatchProgressRecordPath(); }
+    static bool HasLaunchedGame() { return HotfixFlags::HasLaunchedGame(); }
+    static void SetHasLaunchedGame(bool value) { HotfixFlags::SetHasLaunchedGame(value); }
+    static void ReadHasLaunchedGame() { HotfixFlags::ReadHasLaunchedGame(); }
+    static void ClearLaunchedGameFlag() { HotfixFlags::ClearLaunchedGameFlag(); }
+    static bool HotfixCompletedOnce() { return HotfixFlags::HotfixCompletedOnce(); }
+    static std::string TestMarkerDigest() { return HotfixFlags::TestMarkerDigest(); }
+    static void SetTestMarkerDigestForTests(const std::string& digest) {
+        HotfixFlags::SetTestMarkerDigestForTests(digest);
+    }
 
     // ---- The service ----
     HotfixService();
