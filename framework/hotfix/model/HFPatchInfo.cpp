@@ -12,7 +12,7 @@
 #include "framework/hotfix/base/HotfixPaths.h"
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchProgressInfo.h"
-#include "framework/hotfix/record/PatchProgressRecord.h"
+#include "framework/hotfix/model/PatchProgressRecord.h"
 #include "platform/io/FileStream.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
