@@ -17,12 +17,7 @@
 #include "framework/hotfix/predownload/HotFixPreDownload.h"
 #include "framework/hotfix/request/ControlDataRequester.h"
 #include "framework/hotfix/service/HotfixStepBase.h"
-#include "framework/hotfix/steps/HotFixCheck.h"
-#include "framework/hotfix/steps/HotFixDownload.h"
-#include "framework/hotfix/steps/HotFixPatchBase.h"
-#include "framework/hotfix/steps/HotFixRequestPatchData.h"
-#include "framework/hotfix/steps/HotFixUnzipBase.h"
-#include "framework/hotfix/steps/HotFixUpdateResVersion.h"
+#include "framework/hotfix/service/HotfixStepTable.h"
 #include "framework/hotfix/version/ResVersionData.h"
 #include "platform/async/Routine.h"
 #include "platform/engine/Application.h"
@@ -380,7 +375,7 @@ void HotfixService::Start(std::shared_ptr<HotfixStepBase> step) {
     step->Run();
 }
 
-bool HotfixService::JumpBackForUnfinishedPatch(std::size_t resumeIndex, std::shared_ptr<HotfixStepBase> resumeStep) {
+bool HotfixService::JumpBackForUnfinishedPatch(std::size_t resumeRow) {
     const HFPatchInfo* progress = HFProgressInfo();
     if (!progress || !progress->HasUnFinishPatch())
         return false;
@@ -396,45 +391,20 @@ bool HotfixService::JumpBackForUnfinishedPatch(std::size_t resumeIndex, std::sha
         return true;
     }
     m_lastJump = seen;
-    m_stepIndex = resumeIndex;
-    Start(std::move(resumeStep));
+    m_stepIndex = resumeRow + 1;
+    Start(HotfixStepTable::Rows()[resumeRow].make(*this));
     return true;
 }
 
 void HotfixService::RunNextStep() {
+    const std::span<const HotfixStepRow> rows = HotfixStepTable::Rows();
     const std::size_t index = m_stepIndex++;
-    switch (index) {
-    case 0:
-        return Start(std::make_shared<HotFixFinishLastPatch>(*this));
-    case 1:
-        return Start(std::make_shared<HotFixUpdateResVersion>(*this, HotfixStep::UpdateUnfinishPatchResVersion));
-    case 2:
-        return Start(std::make_shared<HotFixCheckAndFinishLastHotfix>(*this));
-    case 3:
-        return Start(std::make_shared<HotFixPatch>(*this, HotfixStep::FinishLastPatch));
-    case 4:
-        return Start(std::make_shared<HotFixUpdateResVersion>(*this, HotfixStep::UpdateUnfinishUnzipResVersion));
-    case 5:
-        if (JumpBackForUnfinishedPatch(3, std::make_shared<HotFixCheckAndFinishLastHotfix>(*this)))
-            return;
-        return Start(std::make_shared<HotFixRequestPatchData>(*this));
-    case 6:
-        return Start(std::make_shared<HotFixCheck>(*this));
-    case 7:
-        return Start(std::make_shared<HotFixDownload>(*this));
-    case 8:
-        return Start(std::make_shared<HotfixUnzip>(*this));
-    case 9:
-        return Start(std::make_shared<HotFixPatch>(*this, HotfixStep::Patch));
-    case 10:
-        return Start(std::make_shared<HotFixUpdateResVersion>(*this, HotfixStep::UpdateResVersion));
-    case 11:
-        if (JumpBackForUnfinishedPatch(9, std::make_shared<HotfixUnzip>(*this)))
-            return;
-        return Start(std::make_shared<HotFixReport>(*this));
-    default:
+    if (index >= rows.size())
         return Finish();
-    }
+    for (const HotfixResumePoint& point : HotfixStepTable::ResumePoints)
+        if (rows[index].step == point.checkAt && JumpBackForUnfinishedPatch(HotfixStepTable::RowOf(point.resumeAt)))
+            return;
+    Start(rows[index].make(*this));
 }
 
 void HotfixService::Finish() {

@@ -1,7 +1,7 @@
 // framework/hotfix/service/HotfixService.h
 //
-// HotfixService — the update service. Execute() runs a fixed table of steps that first finishes what an earlier
-// run left half done (from the progress record), then requests the control documents, decides, downloads,
+// HotfixService — the update service. Execute() runs the step table (HotfixStepTable) that first finishes what an
+// earlier run left half done (from the progress record), then requests the control documents, decides, downloads,
 // unpacks, patches, stores the new resource version and reports; failures go through one error routine that
 // shows them through the callbacks. The game derives from the service and overrides the six callbacks; every
 // wait object handed to a callback holds the pipeline until it is answered.
@@ -202,8 +202,8 @@ public:
 private:
     void Update();
     void Start(std::shared_ptr<HotfixStepBase> step);
-    // The backward jump of the unfinished check; false when the table goes on.
-    bool JumpBackForUnfinishedPatch(std::size_t resumeIndex, std::shared_ptr<HotfixStepBase> resumeStep);
+    // The backward jump of a resume point (HotfixStepTable) to the row `resumeRow`; false when the table goes on.
+    bool JumpBackForUnfinishedPatch(std::size_t resumeRow);
     void ErrorRoutine(HotfixException e);
 
     std::optional<HotfixLocalConfig> m_localConfig;
