@@ -7,19 +7,17 @@
 
 #include "framework/core/await/WaitForTrigger.h"
 #include "framework/core/await/WaitForYesOrNo.h"
-#include "framework/core/base/VorexException.h"
 #include "framework/core/crypto/MD5Util.h"
-#include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "framework/core/utility/UriUtil.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/patch/HDiffPatch.h"
 #include "framework/hotfix/predownload/HotFixPreDownload.h"
 #include "framework/hotfix/request/ControlDataRequester.h"
+#include "framework/hotfix/service/HotfixInfoQuery.h"
 #include "framework/hotfix/service/HotfixStepBase.h"
 #include "framework/hotfix/service/HotfixStepTable.h"
 #include "framework/hotfix/version/ResVersionData.h"
-#include "platform/async/Routine.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
 #include "platform/io/FileSystem.h"
@@ -28,18 +26,6 @@
 namespace Vorex::Framework::Hotfix {
 
 namespace {
-
-std::vector<std::string> Split(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(';', start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            return parts;
-        start = end + 1;
-    }
-}
 
 // The absolute path of an address without its leading "/" ("http://h/a/b" gives "a/b").
 std::string PathOf(const std::string& url) {
@@ -50,7 +36,7 @@ std::string PathOf(const std::string& url) {
 
 // Entries in order: the custom entries, each joined with the configured first address's path.
 bool SetCustom(const std::string& urls, const std::vector<std::string>& configured, std::vector<std::string>& into) {
-    into = Split(urls);
+    into = HotfixLocalConfigHelper::SplitUrls(urls);
     if (configured.empty())
         return false;
     const std::string path = PathOf(configured.front());
@@ -259,86 +245,7 @@ std::vector<std::string> HotfixService::GetPredDownloadingVersions() {
 
 void HotfixService::QueryHotfixInfo(QuerySuccess success, QueryFail fail, const std::string& serverUrls,
                                     const std::string& customTargetVersion, const std::string& controlDataUrls) {
-    if (!success)
-        return;
-    const HotfixLocalConfig config = HotfixLocalConfigHelper::LoadLocalConfig();
-    const std::vector<std::string> servers = serverUrls.empty() ? config.serverUrls : Split(serverUrls);
-    std::vector<std::string> controls = servers;
-    if (config.independentControlDataUrl)
-        controls = controlDataUrls.empty() ? config.controlDataUrls : Split(controlDataUrls);
-    if (!config.openHotfix) {
-        Platform::Log::Warning(kQueryClosed);
-        success(HotFixType::None, 0, false);
-        return;
-    }
-    if (!HotfixCompletedOnce()) {
-        Platform::Log::Error(kQueryTooEarly);
-        success(HotFixType::None, 0, false);
-        return;
-    }
-    const std::unique_ptr<ResVersionData> data = ResVersionData::Load();
-    if (!data) {
-        if (fail)
-            fail(HotfixError::NoResVersionData);
-        return;
-    }
-    if (customTargetVersion == data->ResVersion) {
-        success(HotFixType::None, 0, false);
-        return;
-    }
-    // The requester lives until its answer has been handled, then one frame more (it is on the stack then).
-    auto holder = std::make_shared<std::unique_ptr<ControlDataRequester>>();
-    *holder = std::make_unique<ControlDataRequester>(
-        controls, config, data->ResVersion,
-        [holder, success, fail, config, servers](const HFControlData* document, DateTime date, HotfixError error,
-                                                 const std::string&) {
-            Core::VorexCore::Instance().AddMainThreadTask([holder] { holder->reset(); });
-            if (!document || error != HotfixError::Null) {
-                if (error == HotfixError::HttpStatusCode404Error && config.ignoreInit404Error)
-                    success(HotFixType::None, 0, false);
-                else if (fail)
-                    fail(error);
-                return;
-            }
-            const HFPatchConfigData& entry = document->PatchConfigData;
-            if (!HFPatchConfigData::HasEntry(entry)) {
-                success(HotFixType::None, 0, false);
-                return;
-            }
-            const double size = static_cast<double>(entry.GetPatchSize());
-            const std::optional<DateTime> openAt =
-                entry.OpenTime.empty() ? std::optional<DateTime>() : TimeUtil::ParseTimeStr(entry.OpenTime);
-            if (entry.OpenTime.empty() || (openAt && !(date < *openAt))) {
-                success(entry.Type, size, false);
-                return;
-            }
-            HotFixPreDownload& manager = HotFixPreDownload::Instance();
-            const std::vector<std::string> pending = manager.GetDownloadingVersions();
-            if (entry.Type == HotFixType::AppStore ||
-                std::find(pending.begin(), pending.end(), entry.TargetVersion) != pending.end()) {
-                success(HotFixType::None, 0, false);
-                return;
-            }
-            if (!config.autoPreDownload) {
-                success(entry.Type, size, true);
-                return;
-            }
-            if (entry.Type == HotFixType::Force || entry.Type == HotFixType::Recommend) {
-                if (manager.IsDownloading()) {
-                    const bool wasPaused = !manager.IsPause();
-                    if (!wasPaused)
-                        manager.PauseDownload();
-                    manager.Add({entry});
-                    manager.ResumeDownload();
-                } else {
-                    manager.Init({entry}, config, servers);
-                    manager.Run();
-                }
-            }
-            success(HotFixType::None, 0, false);
-        },
-        UrlRefreshParamFor(config, customTargetVersion));
-    (*holder)->Fetch();
+    HotfixInfoQuery::Run(std::move(success), std::move(fail), serverUrls, customTargetVersion, controlDataUrls);
 }
 
 // ---- The run ----
@@ -438,71 +345,7 @@ void HotfixService::Restart() {
 }
 
 void HotfixService::RaiseError(const HotfixException& raised, bool recordFirst) {
-    HotfixException e = raised;
-    if (recordFirst && m_resVersion && m_resVersion->hFPatchInfo)
-        e = m_resVersion->hFPatchInfo->TriggerError(raised);
-    Platform::Log::Error(std::string(kErrorLogPrefix) + HotfixErrorName(e.errorType()) + kErrorLogMessage +
-                         e.Message());
-    m_currentStep.reset();
-    // The dialog waits for the player: a routine on the core's host, resumed each frame.
-    Platform::StartRoutine(
-        Core::VorexCore::InstancePtr(),
-        [](HotfixService* self, std::shared_ptr<bool> alive, HotfixException e) -> Platform::Routine {
-            const HotfixError error = e.errorType();
-            bool restart = true;
-            bool asConfirm = false;
-            switch (error) {
-            case HotfixError::NetError:
-            case HotfixError::InitError:
-            case HotfixError::ServerError:
-            case HotfixError::HardDiskFull:
-            case HotfixError::CheckFail:
-            case HotfixError::UnzipError:
-            case HotfixError::Exception:
-            case HotfixError::NoResVersionData:
-                asConfirm = true;
-                break;
-            case HotfixError::DownloadError:
-            case HotfixError::HttpStatusCode404Error: {
-                bool forced = false;
-                for (const HFPatchConfigData& entry : self->m_reachedList)
-                    forced = forced || entry.Type == HotFixType::Force;
-                HFPatchInfo* info = self->m_resVersion ? self->m_resVersion->hFPatchInfo.get() : nullptr;
-                asConfirm = forced || (info && info->HasUnFinishPatch());
-                break;
-            }
-            case HotfixError::MulTimesSameException:
-                break;
-            default:
-                throw Vorex::VorexException(kUnhandledErrorType + HotfixErrorName(error));
-            }
-            if (asConfirm) {
-                auto wait = std::make_shared<Core::WaitForTrigger>();
-                self->OnErrorConfirm(error, wait, e.param());
-                co_yield wait;
-            } else {
-                auto wait = std::make_shared<Core::WaitForYesOrNo>();
-                self->OnErrorChoice(error, wait, e.param());
-                co_yield wait;
-                if (!*alive)
-                    co_return;
-                if (error == HotfixError::MulTimesSameException) {
-                    if (wait->IsYes()) {
-                        Core::FileSystem::OuterPackage::ForceDeleteOutPackageFilesOnNextLaunch();
-                        Platform::Application::Quit();
-                        co_return;
-                    }
-                } else {
-                    restart = wait->IsYes();
-                }
-            }
-            if (!*alive)
-                co_return;
-            if (restart)
-                self->Restart();
-            else
-                self->Finish();
-        }(this, m_alive, e));
+    HotfixErrorRoutine::Raise(*this, raised, recordFirst);
 }
 
 } // namespace Vorex::Framework::Hotfix

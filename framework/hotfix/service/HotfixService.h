@@ -1,14 +1,16 @@
 // framework/hotfix/service/HotfixService.h
 //
-// HotfixService — the update service. Execute() runs the step table (HotfixStepTable) that first finishes what an
-// earlier run left half done (from the progress record), then requests the control documents, decides, downloads,
-// unpacks, patches, stores the new resource version and reports; failures go through one error routine that
-// shows them through the callbacks. The game derives from the service and overrides the six callbacks; every
-// wait object handed to a callback holds the pipeline until it is answered.
+// HotfixService — the update service. Execute() runs the rows of the step table (HotfixStepTable): first what an
+// earlier run left half done (from the progress record), then the control documents are requested, the decision
+// made, the archives downloaded and unpacked, the patch applied, the new resource version stored and the run
+// reported; failures go through one error routine (HotfixErrorRoutine) that shows them through the callbacks.
+// The game derives from the service and overrides the six callbacks; every wait object handed to a callback holds
+// the pipeline until it is answered.
 //
-// The process-wide names and flags (the work folders and record files of the writable package, the package names
-// of the patch archives, whether an update run has ever finished on this installation) live in HotfixPaths and
-// HotfixFlags on the library's ground floor; the service repeats them under the same spelling for its callers.
+// What is not the run lives in types of its own, and the service repeats their names under the same spelling for
+// its callers: the process-wide names and flags in HotfixPaths and HotfixFlags on the library's ground floor (the
+// work folders and record files of the writable package, the package names of the patch archives, whether an
+// update run has ever finished on this installation), and QueryHotfixInfo in HotfixInfoQuery.
 //
 // Threads: main thread; the per-frame update comes from VorexCore, the error routine runs on the core's host.
 #pragma once
@@ -27,7 +29,9 @@
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/error/HotfixEnums.h"
 #include "framework/hotfix/error/HotfixException.h"
+#include "framework/hotfix/service/HotfixErrorRoutine.h"
 #include "framework/hotfix/service/HotfixEvent.h"
+#include "framework/hotfix/service/HotfixInfoQuery.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 
 namespace Vorex::Framework::Hotfix {
@@ -65,10 +69,10 @@ public:
 
     // Log and error texts.
     static constexpr const char* kResVersionLoadFail = "resVersion Load Fail,Please Retry";
-    // "HotfixService Error :" + error name + "   msg:" + message.
-    static constexpr const char* kErrorLogPrefix = "HotfixService Error :";
-    static constexpr const char* kErrorLogMessage = "   msg:";
-    static constexpr const char* kUnhandledErrorType = "unhandle error type:";
+    // The error routine's texts (HotfixErrorRoutine).
+    static constexpr const char* kErrorLogPrefix = HotfixErrorRoutine::kErrorLogPrefix;
+    static constexpr const char* kErrorLogMessage = HotfixErrorRoutine::kErrorLogMessage;
+    static constexpr const char* kUnhandledErrorType = HotfixErrorRoutine::kUnhandledErrorType;
     static constexpr const char* kCustomUrlsEmpty = "[HotfixService] CustomUrls Fail,urls is empty or null.";
     static constexpr const char* kCustomUrlsNoConfig = "[HotfixService] CustomUrls Fail,can't load local config.";
     static constexpr const char* kCustomControlUrlsEmpty =
@@ -153,15 +157,13 @@ public:
     static bool IsTestMarkerValidFor(const HotfixLocalConfig& config);
 
     // For hot-loaded code after the update: whether a patch is waiting on the servers for the installed version.
-    // success(type, patch size, pre-download offered) or fail(error); see the decision table of the service.
-    using QuerySuccess = std::function<void(HotFixType, double, bool)>;
-    using QueryFail = std::function<void(HotfixError)>;
+    // success(type, patch size, pre-download offered) or fail(error); see the decision table of HotfixInfoQuery.
+    using QuerySuccess = HotfixInfoQuery::QuerySuccess;
+    using QueryFail = HotfixInfoQuery::QueryFail;
     static void QueryHotfixInfo(QuerySuccess success, QueryFail fail, const std::string& serverUrls,
                                 const std::string& customTargetVersion, const std::string& controlDataUrls);
-    static constexpr const char* kQueryClosed =
-        "When hotfixLocalConfig.openHotfix is false QueryHotfixInfo will always get false. ";
-    static constexpr const char* kQueryTooEarly = "Vorex Hotfix has not started or is going. Please call "
-                                                  "QueryHotfixInfo after the hotfix is complete. ";
+    static constexpr const char* kQueryClosed = HotfixInfoQuery::kQueryClosed;
+    static constexpr const char* kQueryTooEarly = HotfixInfoQuery::kQueryTooEarly;
 
     void SetCustomUrls(const std::string& urls);
     void SetCustomIndependentControlDataUrls(const std::string& urls);
@@ -181,7 +183,8 @@ public:
     void RunNextStep();
     void Finish();
     void Restart();
-    // The error routine: the error (after TriggerError when there is version data) is logged and shown.
+    // The error routine (HotfixErrorRoutine): the error (after TriggerError when there is version data) is logged
+    // and shown.
     void RaiseError(const HotfixException& e, bool recordFirst = true);
 
     VOREX_HOTFIX_EVENT(OnCheckAndFinishLastHotfixStart, std::string)
@@ -204,7 +207,8 @@ private:
     void Start(std::shared_ptr<HotfixStepBase> step);
     // The backward jump of a resume point (HotfixStepTable) to the row `resumeRow`; false when the table goes on.
     bool JumpBackForUnfinishedPatch(std::size_t resumeRow);
-    void ErrorRoutine(HotfixException e);
+    // The error routine reads the version data as it is (never loading it) and drops the running step.
+    friend class HotfixErrorRoutine;
 
     std::optional<HotfixLocalConfig> m_localConfig;
     std::unique_ptr<ResVersionData> m_resVersion;
