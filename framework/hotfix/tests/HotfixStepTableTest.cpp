@@ -65,8 +65,9 @@ TEST_F(HotfixStepTableTest, RowsAreInRunOrderAndEachMakesItsStep) {
         EXPECT_EQ(HotfixStepTable::RowOf(expected[i].step), i);
         const std::shared_ptr<HotfixStepBase> made = rows[i].make(*m_service);
         ASSERT_NE(made, nullptr);
-        EXPECT_EQ(made->GetStep(), expected[i].step);
-        EXPECT_EQ(std::type_index(typeid(*made)), expected[i].type);
+        const HotfixStepBase& step = *made;
+        EXPECT_EQ(step.GetStep(), expected[i].step);
+        EXPECT_EQ(std::type_index(typeid(step)), expected[i].type);
     }
     // No row for the end: the run finishes after the last row.
     EXPECT_EQ(HotfixStepTable::RowOf(HotfixStep::Finish), rows.size());
