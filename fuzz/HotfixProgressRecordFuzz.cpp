@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/hotfix/model/HFPatchInfo.h"
-#include "framework/hotfix/record/PatchProgressRecord.h"
+#include "framework/hotfix/model/PatchProgressRecord.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "fuzz/support/HotfixRecordFixture.h"
 

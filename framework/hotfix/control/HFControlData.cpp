@@ -11,9 +11,9 @@
 #include "framework/core/service/HttpBridge.h"
 #include "framework/core/service/ServiceFactory.h"
 #include "framework/core/utility/UriUtil.h"
+#include "framework/hotfix/base/HotfixFlags.h"
+#include "framework/hotfix/base/HotfixPaths.h"
 #include "framework/hotfix/error/HotfixException.h"
-#include "framework/hotfix/service/HotfixService.h"
-#include "framework/hotfix/version/ResVersionData.h"
 #include "platform/io/FileSystem.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/log/Log.h"
@@ -31,7 +31,7 @@ bool IsAsciiAlnum(char c) {
 
 // The writable package's real path of a virtual path formed from document members, confined to the package.
 std::string ConfinedRealPath(const std::string& virtualPath) {
-    return VirtualPath::Resolve(HotfixService::WritableRoot(), virtualPath);
+    return VirtualPath::Resolve(HotfixPaths::WritableRoot(), virtualPath);
 }
 
 void Refuse(const std::string& member, const std::string& value) {
@@ -111,7 +111,7 @@ bool IsArchiveExtension(std::string_view extension) {
 // ---- HFPackagePatchInfo ----
 
 std::string HFPackagePatchInfo::GetPatchSavePath() const {
-    return ConfinedRealPath(ResVersionData::GetDownloadTempFolder(m_sourceVersion) + "/" + m_targetVersion + "_" +
+    return ConfinedRealPath(HotfixPaths::GetDownloadTempFolder(m_sourceVersion) + "/" + m_targetVersion + "_" +
                             patchFileInfo.PatchMd5 + ExtensionOf(patchFileInfo.PatchPath));
 }
 
@@ -136,9 +136,9 @@ void HFPackagePatchInfo::DeletPatchFile() const {
     const std::string savePath = GetPatchSavePath();
     const std::string folder = savePath.substr(0, savePath.rfind('/'));
     // Recursive deletes stay inside the download folder, one level down (a source version's folder).
-    const std::string downloadRoot = ConfinedRealPath(HotfixService::DownloadTempFolder);
+    const std::string downloadRoot = ConfinedRealPath(HotfixPaths::DownloadTempFolder);
     if (folder.rfind(downloadRoot + "/", 0) != 0 || folder.find('/', downloadRoot.size() + 1) != std::string::npos)
-        throw VirtualPathRefused(folder, "not a folder of " + std::string(HotfixService::DownloadTempFolder));
+        throw VirtualPathRefused(folder, "not a folder of " + std::string(HotfixPaths::DownloadTempFolder));
     if (Platform::FileSystem::DirectoryExists(folder))
         Platform::FileSystem::DeleteDirectory(folder, true);
 }
@@ -153,13 +153,13 @@ const std::vector<HFPackagePatchInfo>& HFPatchConfigData::AllPackagePatchInfos()
     if (allPackagePatchInfos)
         return *allPackagePatchInfos;
     std::vector<HFPackagePatchInfo> list;
-    if (!HotfixService::HasLaunchedGame() && FpPatchSize >= 1 && !FpPatchPath.empty()) {
-        list.emplace_back(HotfixPatchFileInfo(HotfixService::FirstPackageName, FpPatchSize, FpPatchContentSize,
+    if (!HotfixFlags::HasLaunchedGame() && FpPatchSize >= 1 && !FpPatchPath.empty()) {
+        list.emplace_back(HotfixPatchFileInfo(HotfixPaths::FirstPackageName, FpPatchSize, FpPatchContentSize,
                                               FpPatchMd5, FpPatchPath),
                           SourceVersion, TargetVersion);
     } else {
         list.emplace_back(
-            HotfixPatchFileInfo(HotfixService::FullPackageName, PatchSize, PatchContentSize, PatchMd5, PatchPath),
+            HotfixPatchFileInfo(HotfixPaths::FullPackageName, PatchSize, PatchContentSize, PatchMd5, PatchPath),
             SourceVersion, TargetVersion);
         for (const HotfixPatchFileInfo& optional : OptionalPatchInfos)
             if (Core::Service::ServiceFactory::GetOptionalPackageExistFunc(optional.PackageName) !=
@@ -190,7 +190,7 @@ std::int64_t HFPatchConfigData::GetNeedDownloadSize() const {
 }
 
 std::string HFPatchConfigData::GetPatchUnzipPath() const {
-    return ConfinedRealPath(HotfixService::UnzipTempFolder);
+    return ConfinedRealPath(HotfixPaths::UnzipTempFolder);
 }
 
 void HFPatchConfigData::DeletPatchFile() const {

@@ -9,10 +9,10 @@
 #include "framework/core/base/TextFormat.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/utility/FileUtil.h"
+#include "framework/hotfix/base/HotfixPaths.h"
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchProgressInfo.h"
-#include "framework/hotfix/record/PatchProgressRecord.h"
-#include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/model/PatchProgressRecord.h"
 #include "platform/io/FileStream.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
@@ -43,7 +43,7 @@ std::function<void()> g_betweenRecordAndJournalReset; // set before a run starts
     Platform::ProcessReset::Layer::FrameworkHotfix, "HFPatchInfo", [] { g_betweenRecordAndJournalReset = nullptr; });
 
 std::string JournalPath() {
-    return HotfixService::PatchProgressRecordPath() + PatchProgressRecord::kJournalSuffix;
+    return HotfixPaths::PatchProgressRecordPath() + PatchProgressRecord::kJournalSuffix;
 }
 
 template <class List> std::vector<typename List::value_type> Copy(const List& list) {
@@ -236,7 +236,7 @@ bool HFPatchInfo::SavePatchProgressInfo() {
 bool HFPatchInfo::SaveLocked() {
     try {
         std::vector<std::uint8_t> bytes = PatchProgressRecord::Build(*this);
-        const std::string path = HotfixService::PatchProgressRecordPath();
+        const std::string path = HotfixPaths::PatchProgressRecordPath();
         if (!Core::FileUtil::EnsureFolder(path)) {
             Platform::Log::Error(Core::FormatNumbered(kEnsureFolderFailed, {path}));
             return false;
@@ -290,7 +290,7 @@ bool HFPatchInfo::JournalLocked(std::uint8_t change, const DiffInfo& info) {
 
 bool HFPatchInfo::LoadProgressInfo() {
     try {
-        const std::string path = HotfixService::PatchProgressRecordPath();
+        const std::string path = HotfixPaths::PatchProgressRecordPath();
         if (!Platform::FileSystem::Exists(path))
             return true;
         const std::vector<std::uint8_t> bytes = Platform::FileSystem::ReadAllBytes(path);

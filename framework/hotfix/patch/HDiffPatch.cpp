@@ -12,12 +12,12 @@
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/core/filesystem/VirtualPath.h"
 #include "framework/core/utility/StreamUtils.h"
+#include "framework/hotfix/base/HotfixPaths.h"
 #include "framework/hotfix/error/HotfixException.h"
 #include "framework/hotfix/model/DiffInfo.h"
-#include "framework/hotfix/service/HotfixService.h"
 #include "platform/log/Log.h"
-#include "platform/natives/hdiffz/VorexHdiffz.h"
 #include "platform/nativeload/NativeEntry.h"
+#include "platform/natives/hdiffz/VorexHdiffz.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Hotfix {
@@ -161,7 +161,7 @@ HDiffPatchResult Update(const DiffInfo& info, std::string_view diffRootPath, std
         // A delete that did not happen fails the step, as the step's rule says.
         return OuterPackage::Exists(path) ? HDiffPatchResult::Error : HDiffPatchResult::Success;
     case PatchType::DIFF: {
-        const std::string tempVirtual = target + HotfixService::TempFileSuffix;
+        const std::string tempVirtual = target + HotfixPaths::TempFileSuffix;
         const std::string tempReal = VFileSystem::GetRealPath(tempVirtual);
         const std::string diffReal = VFileSystem::GetRealPath(source) + HDiffPatch::DiffSuffix;
         VFileSystem::EnsureFolder(target);

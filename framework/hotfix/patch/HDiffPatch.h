@@ -7,8 +7,8 @@
 // through the read callback from the stream cache.
 //
 //     std::string output;
-//     auto result = HDiffPatch::HotfixUpdateFiles(info, HotfixService::UnzipTempFolder,
-//                                                 HotfixService::PatchTempFolder, output);
+//     auto result = HDiffPatch::HotfixUpdateFiles(info, HotfixPaths::UnzipTempFolder,
+//                                                 HotfixPaths::PatchTempFolder, output);
 //     // Success with `output` set: move it to info.virtualPath once the step ends.
 //
 // Every failure ends in a result, never in an exception: HardDiskFull only when the patcher reported a full

@@ -10,9 +10,9 @@
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/core/kernel/VorexCore.h"
+#include "framework/hotfix/base/HotfixPaths.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/patch/HDiffPatch.h"
-#include "framework/hotfix/service/HotfixService.h"
 #include "platform/engine/MainThread.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
@@ -185,8 +185,8 @@ void HPatchUtils::Worker(bool builtin) {
                     res = HDiffPatchResult::Error;
                 }
             } else {
-                res = HDiffPatch::HotfixUpdateFiles(change, HotfixService::UnzipTempFolder,
-                                                    HotfixService::PatchTempFolder, output);
+                res = HDiffPatch::HotfixUpdateFiles(change, HotfixPaths::UnzipTempFolder, HotfixPaths::PatchTempFolder,
+                                                    output);
             }
             OnResult(change, res, output);
         } catch (const std::exception& e) {

@@ -1,78 +1,31 @@
 #include "framework/hotfix/service/HotfixService.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <string>
 #include <utility>
 
 #include "framework/core/await/WaitForTrigger.h"
 #include "framework/core/await/WaitForYesOrNo.h"
-#include "framework/core/base/VorexException.h"
 #include "framework/core/crypto/MD5Util.h"
-#include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/kernel/VorexCore.h"
-#include "framework/core/prefs/VorexPlayerPrefs.h"
-#include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
 #include "framework/core/utility/UriUtil.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/patch/HDiffPatch.h"
 #include "framework/hotfix/predownload/HotFixPreDownload.h"
 #include "framework/hotfix/request/ControlDataRequester.h"
+#include "framework/hotfix/service/HotfixInfoQuery.h"
 #include "framework/hotfix/service/HotfixStepBase.h"
-#include "framework/hotfix/steps/HotFixCheck.h"
-#include "framework/hotfix/steps/HotFixDownload.h"
-#include "framework/hotfix/steps/HotFixPatchBase.h"
-#include "framework/hotfix/steps/HotFixRequestPatchData.h"
-#include "framework/hotfix/steps/HotFixUnzipBase.h"
-#include "framework/hotfix/steps/HotFixUpdateResVersion.h"
+#include "framework/hotfix/service/HotfixStepTable.h"
 #include "framework/hotfix/version/ResVersionData.h"
-#include "platform/async/Routine.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
-#include "platform/process/ProcessReset.h"
-
-#ifndef VOREX_HOTFIX_TEST_MARKER_MD5
-#define VOREX_HOTFIX_TEST_MARKER_MD5 ""
-#endif
 
 namespace Vorex::Framework::Hotfix {
 
 namespace {
-
-using Keys = Core::VorexPlayerPrefsKeyDefine;
-
-struct ProcessState {
-    std::atomic<bool> hasLaunchedGame{false};
-    std::atomic<bool> hotfixCompletedOnce{false};
-    std::string testMarkerDigest = VOREX_HOTFIX_TEST_MARKER_MD5;
-};
-
-ProcessState& P() {
-    static ProcessState state;
-    return state;
-}
-
-[[maybe_unused]] const bool kResetRegistered =
-    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkHotfix, "HotfixService", [] {
-        P().hasLaunchedGame = false;
-        P().hotfixCompletedOnce = false;
-        P().testMarkerDigest = VOREX_HOTFIX_TEST_MARKER_MD5;
-    });
-
-std::vector<std::string> Split(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(';', start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            return parts;
-        start = end + 1;
-    }
-}
 
 // The absolute path of an address without its leading "/" ("http://h/a/b" gives "a/b").
 std::string PathOf(const std::string& url) {
@@ -83,7 +36,7 @@ std::string PathOf(const std::string& url) {
 
 // Entries in order: the custom entries, each joined with the configured first address's path.
 bool SetCustom(const std::string& urls, const std::vector<std::string>& configured, std::vector<std::string>& into) {
-    into = Split(urls);
+    into = HotfixLocalConfigHelper::SplitUrls(urls);
     if (configured.empty())
         return false;
     const std::string path = PathOf(configured.front());
@@ -104,54 +57,6 @@ std::string TestModeName(HotfixTestMode mode) {
 }
 
 } // namespace
-
-// ---- Process-wide ----
-
-std::string HotfixService::WritableRoot() {
-    // Before the writable package is set up its root is empty and a path would land at "/".
-    if (!Core::FileSystem::OuterPackage::IsInitialized())
-        throw Vorex::VorexException(kNoWritablePackage);
-    return Core::FileSystem::OuterPackage::GetRootPath();
-}
-
-std::string HotfixService::WritableRealPath(const std::string& virtualPath) {
-    WritableRoot();
-    return Core::FileSystem::OuterPackage::GetRealPath(virtualPath);
-}
-
-std::string HotfixService::PatchProgressRecordPath() {
-    return WritableRealPath(HotfixTempFolder) + "/" + PatchProgressRecordFile;
-}
-
-bool HotfixService::HasLaunchedGame() {
-    return P().hasLaunchedGame.load();
-}
-
-void HotfixService::SetHasLaunchedGame(bool value) {
-    P().hasLaunchedGame = value;
-    Core::VorexPlayerPrefs::SetInt(Keys::VOREX_HOTFIX_HAS_LAUNCHED_GAME_KEY, value ? 1 : 0);
-    Core::VorexPlayerPrefs::Save();
-}
-
-void HotfixService::ReadHasLaunchedGame() {
-    P().hasLaunchedGame = Core::VorexPlayerPrefs::GetInt(Keys::VOREX_HOTFIX_HAS_LAUNCHED_GAME_KEY, 0) == 1;
-}
-
-void HotfixService::ClearLaunchedGameFlag() {
-    SetHasLaunchedGame(false);
-}
-
-bool HotfixService::HotfixCompletedOnce() {
-    return P().hotfixCompletedOnce.load();
-}
-
-std::string HotfixService::TestMarkerDigest() {
-    return P().testMarkerDigest;
-}
-
-void HotfixService::SetTestMarkerDigestForTests(const std::string& digest) {
-    P().testMarkerDigest = digest;
-}
 
 // ---- The service ----
 
@@ -340,86 +245,7 @@ std::vector<std::string> HotfixService::GetPredDownloadingVersions() {
 
 void HotfixService::QueryHotfixInfo(QuerySuccess success, QueryFail fail, const std::string& serverUrls,
                                     const std::string& customTargetVersion, const std::string& controlDataUrls) {
-    if (!success)
-        return;
-    const HotfixLocalConfig config = HotfixLocalConfigHelper::LoadLocalConfig();
-    const std::vector<std::string> servers = serverUrls.empty() ? config.serverUrls : Split(serverUrls);
-    std::vector<std::string> controls = servers;
-    if (config.independentControlDataUrl)
-        controls = controlDataUrls.empty() ? config.controlDataUrls : Split(controlDataUrls);
-    if (!config.openHotfix) {
-        Platform::Log::Warning(kQueryClosed);
-        success(HotFixType::None, 0, false);
-        return;
-    }
-    if (!HotfixCompletedOnce()) {
-        Platform::Log::Error(kQueryTooEarly);
-        success(HotFixType::None, 0, false);
-        return;
-    }
-    const std::unique_ptr<ResVersionData> data = ResVersionData::Load();
-    if (!data) {
-        if (fail)
-            fail(HotfixError::NoResVersionData);
-        return;
-    }
-    if (customTargetVersion == data->ResVersion) {
-        success(HotFixType::None, 0, false);
-        return;
-    }
-    // The requester lives until its answer has been handled, then one frame more (it is on the stack then).
-    auto holder = std::make_shared<std::unique_ptr<ControlDataRequester>>();
-    *holder = std::make_unique<ControlDataRequester>(
-        controls, config, data->ResVersion,
-        [holder, success, fail, config, servers](const HFControlData* document, DateTime date, HotfixError error,
-                                                 const std::string&) {
-            Core::VorexCore::Instance().AddMainThreadTask([holder] { holder->reset(); });
-            if (!document || error != HotfixError::Null) {
-                if (error == HotfixError::HttpStatusCode404Error && config.ignoreInit404Error)
-                    success(HotFixType::None, 0, false);
-                else if (fail)
-                    fail(error);
-                return;
-            }
-            const HFPatchConfigData& entry = document->PatchConfigData;
-            if (!HFPatchConfigData::HasEntry(entry)) {
-                success(HotFixType::None, 0, false);
-                return;
-            }
-            const double size = static_cast<double>(entry.GetPatchSize());
-            const std::optional<DateTime> openAt =
-                entry.OpenTime.empty() ? std::optional<DateTime>() : TimeUtil::ParseTimeStr(entry.OpenTime);
-            if (entry.OpenTime.empty() || (openAt && !(date < *openAt))) {
-                success(entry.Type, size, false);
-                return;
-            }
-            HotFixPreDownload& manager = HotFixPreDownload::Instance();
-            const std::vector<std::string> pending = manager.GetDownloadingVersions();
-            if (entry.Type == HotFixType::AppStore ||
-                std::find(pending.begin(), pending.end(), entry.TargetVersion) != pending.end()) {
-                success(HotFixType::None, 0, false);
-                return;
-            }
-            if (!config.autoPreDownload) {
-                success(entry.Type, size, true);
-                return;
-            }
-            if (entry.Type == HotFixType::Force || entry.Type == HotFixType::Recommend) {
-                if (manager.IsDownloading()) {
-                    const bool wasPaused = !manager.IsPause();
-                    if (!wasPaused)
-                        manager.PauseDownload();
-                    manager.Add({entry});
-                    manager.ResumeDownload();
-                } else {
-                    manager.Init({entry}, config, servers);
-                    manager.Run();
-                }
-            }
-            success(HotFixType::None, 0, false);
-        },
-        UrlRefreshParamFor(config, customTargetVersion));
-    (*holder)->Fetch();
+    HotfixInfoQuery::Run(std::move(success), std::move(fail), serverUrls, customTargetVersion, controlDataUrls);
 }
 
 // ---- The run ----
@@ -456,7 +282,7 @@ void HotfixService::Start(std::shared_ptr<HotfixStepBase> step) {
     step->Run();
 }
 
-bool HotfixService::JumpBackForUnfinishedPatch(std::size_t resumeIndex, std::shared_ptr<HotfixStepBase> resumeStep) {
+bool HotfixService::JumpBackForUnfinishedPatch(std::size_t resumeRow) {
     const HFPatchInfo* progress = HFProgressInfo();
     if (!progress || !progress->HasUnFinishPatch())
         return false;
@@ -472,45 +298,20 @@ bool HotfixService::JumpBackForUnfinishedPatch(std::size_t resumeIndex, std::sha
         return true;
     }
     m_lastJump = seen;
-    m_stepIndex = resumeIndex;
-    Start(std::move(resumeStep));
+    m_stepIndex = resumeRow + 1;
+    Start(HotfixStepTable::Rows()[resumeRow].make(*this));
     return true;
 }
 
 void HotfixService::RunNextStep() {
+    const std::span<const HotfixStepRow> rows = HotfixStepTable::Rows();
     const std::size_t index = m_stepIndex++;
-    switch (index) {
-    case 0:
-        return Start(std::make_shared<HotFixFinishLastPatch>(*this));
-    case 1:
-        return Start(std::make_shared<HotFixUpdateResVersion>(*this, HotfixStep::UpdateUnfinishPatchResVersion));
-    case 2:
-        return Start(std::make_shared<HotFixCheckAndFinishLastHotfix>(*this));
-    case 3:
-        return Start(std::make_shared<HotFixPatch>(*this, HotfixStep::FinishLastPatch));
-    case 4:
-        return Start(std::make_shared<HotFixUpdateResVersion>(*this, HotfixStep::UpdateUnfinishUnzipResVersion));
-    case 5:
-        if (JumpBackForUnfinishedPatch(3, std::make_shared<HotFixCheckAndFinishLastHotfix>(*this)))
-            return;
-        return Start(std::make_shared<HotFixRequestPatchData>(*this));
-    case 6:
-        return Start(std::make_shared<HotFixCheck>(*this));
-    case 7:
-        return Start(std::make_shared<HotFixDownload>(*this));
-    case 8:
-        return Start(std::make_shared<HotfixUnzip>(*this));
-    case 9:
-        return Start(std::make_shared<HotFixPatch>(*this, HotfixStep::Patch));
-    case 10:
-        return Start(std::make_shared<HotFixUpdateResVersion>(*this, HotfixStep::UpdateResVersion));
-    case 11:
-        if (JumpBackForUnfinishedPatch(9, std::make_shared<HotfixUnzip>(*this)))
-            return;
-        return Start(std::make_shared<HotFixReport>(*this));
-    default:
+    if (index >= rows.size())
         return Finish();
-    }
+    for (const HotfixResumePoint& point : HotfixStepTable::ResumePoints)
+        if (rows[index].step == point.checkAt && JumpBackForUnfinishedPatch(HotfixStepTable::RowOf(point.resumeAt)))
+            return;
+    Start(rows[index].make(*this));
 }
 
 void HotfixService::Finish() {
@@ -524,7 +325,7 @@ void HotfixService::Finish() {
         m_updateRegistered = false;
     }
     SetHasLaunchedGame(true);
-    P().hotfixCompletedOnce = true;
+    HotfixFlags::SetHotfixCompletedOnce();
     if (m_resVersion && m_resVersion->hFPatchInfo)
         m_resVersion->hFPatchInfo->ClearErrorInfo();
     OnFinish();
@@ -544,71 +345,7 @@ void HotfixService::Restart() {
 }
 
 void HotfixService::RaiseError(const HotfixException& raised, bool recordFirst) {
-    HotfixException e = raised;
-    if (recordFirst && m_resVersion && m_resVersion->hFPatchInfo)
-        e = m_resVersion->hFPatchInfo->TriggerError(raised);
-    Platform::Log::Error(std::string(kErrorLogPrefix) + HotfixErrorName(e.errorType()) + kErrorLogMessage +
-                         e.Message());
-    m_currentStep.reset();
-    // The dialog waits for the player: a routine on the core's host, resumed each frame.
-    Platform::StartRoutine(
-        Core::VorexCore::InstancePtr(),
-        [](HotfixService* self, std::shared_ptr<bool> alive, HotfixException e) -> Platform::Routine {
-            const HotfixError error = e.errorType();
-            bool restart = true;
-            bool asConfirm = false;
-            switch (error) {
-            case HotfixError::NetError:
-            case HotfixError::InitError:
-            case HotfixError::ServerError:
-            case HotfixError::HardDiskFull:
-            case HotfixError::CheckFail:
-            case HotfixError::UnzipError:
-            case HotfixError::Exception:
-            case HotfixError::NoResVersionData:
-                asConfirm = true;
-                break;
-            case HotfixError::DownloadError:
-            case HotfixError::HttpStatusCode404Error: {
-                bool forced = false;
-                for (const HFPatchConfigData& entry : self->m_reachedList)
-                    forced = forced || entry.Type == HotFixType::Force;
-                HFPatchInfo* info = self->m_resVersion ? self->m_resVersion->hFPatchInfo.get() : nullptr;
-                asConfirm = forced || (info && info->HasUnFinishPatch());
-                break;
-            }
-            case HotfixError::MulTimesSameException:
-                break;
-            default:
-                throw Vorex::VorexException(kUnhandledErrorType + HotfixErrorName(error));
-            }
-            if (asConfirm) {
-                auto wait = std::make_shared<Core::WaitForTrigger>();
-                self->OnErrorConfirm(error, wait, e.param());
-                co_yield wait;
-            } else {
-                auto wait = std::make_shared<Core::WaitForYesOrNo>();
-                self->OnErrorChoice(error, wait, e.param());
-                co_yield wait;
-                if (!*alive)
-                    co_return;
-                if (error == HotfixError::MulTimesSameException) {
-                    if (wait->IsYes()) {
-                        Core::FileSystem::OuterPackage::ForceDeleteOutPackageFilesOnNextLaunch();
-                        Platform::Application::Quit();
-                        co_return;
-                    }
-                } else {
-                    restart = wait->IsYes();
-                }
-            }
-            if (!*alive)
-                co_return;
-            if (restart)
-                self->Restart();
-            else
-                self->Finish();
-        }(this, m_alive, e));
+    HotfixErrorRoutine::Raise(*this, raised, recordFirst);
 }
 
 } // namespace Vorex::Framework::Hotfix

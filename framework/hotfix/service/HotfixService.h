@@ -1,14 +1,16 @@
 // framework/hotfix/service/HotfixService.h
 //
-// HotfixService — the update service. Execute() runs a fixed table of steps that first finishes what an earlier
-// run left half done (from the progress record), then requests the control documents, decides, downloads,
-// unpacks, patches, stores the new resource version and reports; failures go through one error routine that
-// shows them through the callbacks. The game derives from the service and overrides the six callbacks; every
-// wait object handed to a callback holds the pipeline until it is answered.
+// HotfixService — the update service. Execute() runs the rows of the step table (HotfixStepTable): first what an
+// earlier run left half done (from the progress record), then the control documents are requested, the decision
+// made, the archives downloaded and unpacked, the patch applied, the new resource version stored and the run
+// reported; failures go through one error routine (HotfixErrorRoutine) that shows them through the callbacks.
+// The game derives from the service and overrides the six callbacks; every wait object handed to a callback holds
+// the pipeline until it is answered.
 //
-// Also the service's process-wide names and flags: the work folders and record files of the writable package,
-// the package names of the patch archives, and whether an update run has ever finished on this installation
-// (HasLaunchedGame, mirrored in the preference VOREX_HOTFIX_HAS_LAUNCHED_GAME_KEY).
+// What is not the run lives in types of its own, and the service repeats their names under the same spelling for
+// its callers: the process-wide names and flags in HotfixPaths and HotfixFlags on the library's ground floor (the
+// work folders and record files of the writable package, the package names of the patch archives, whether an
+// update run has ever finished on this installation), and QueryHotfixInfo in HotfixInfoQuery.
 //
 // Threads: main thread; the per-frame update comes from VorexCore, the error routine runs on the core's host.
 #pragma once
@@ -22,10 +24,14 @@
 
 #include "framework/core/utility/TimeUtil.h"
 #include "framework/hotfix/HotfixFwd.h"
+#include "framework/hotfix/base/HotfixFlags.h"
+#include "framework/hotfix/base/HotfixPaths.h"
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/error/HotfixEnums.h"
 #include "framework/hotfix/error/HotfixException.h"
+#include "framework/hotfix/service/HotfixErrorRoutine.h"
 #include "framework/hotfix/service/HotfixEvent.h"
+#include "framework/hotfix/service/HotfixInfoQuery.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 
 namespace Vorex::Framework::Hotfix {
@@ -48,26 +54,25 @@ private:                                                                        
 
 class HotfixService {
 public:
-    static constexpr const char* HotfixTempFolder = "HotFixTemp";
-    static constexpr const char* UnzipTempFolder = "HotFixTemp/UnzipTemp";
-    static constexpr const char* PatchTempFolder = "HotFixTemp/PatchTemp";
-    static constexpr const char* DownloadTempFolder = "HotFixTemp/DownloadTemp";
-    static constexpr const char* LocalVerDataFile = "vorex-hf-data.json";
-    static constexpr const char* PatchProgressRecordFile = "vorex-hf-record-data.txt";
-    static constexpr const char* TempFileSuffix = ".vorextemp";
-    static constexpr const char* FirstPackageName = "VorexFirstPackage__";
-    static constexpr const char* FullPackageName = "VorexFullPackage__";
-    // The test marker file in the writable package.
-    static constexpr const char* TestMarkerFile = "kramtset.kramtset";
+    // The names in the writable package (HotfixPaths).
+    static constexpr const char* HotfixTempFolder = HotfixPaths::HotfixTempFolder;
+    static constexpr const char* UnzipTempFolder = HotfixPaths::UnzipTempFolder;
+    static constexpr const char* PatchTempFolder = HotfixPaths::PatchTempFolder;
+    static constexpr const char* DownloadTempFolder = HotfixPaths::DownloadTempFolder;
+    static constexpr const char* LocalVerDataFile = HotfixPaths::LocalVerDataFile;
+    static constexpr const char* PatchProgressRecordFile = HotfixPaths::PatchProgressRecordFile;
+    static constexpr const char* TempFileSuffix = HotfixPaths::TempFileSuffix;
+    static constexpr const char* FirstPackageName = HotfixPaths::FirstPackageName;
+    static constexpr const char* FullPackageName = HotfixPaths::FullPackageName;
+    static constexpr const char* TestMarkerFile = HotfixPaths::TestMarkerFile;
+    static constexpr const char* kNoWritablePackage = HotfixPaths::kNoWritablePackage;
 
-    // Raised by WritableRoot before the writable package is set up.
-    static constexpr const char* kNoWritablePackage = "the writable package is not set up";
     // Log and error texts.
     static constexpr const char* kResVersionLoadFail = "resVersion Load Fail,Please Retry";
-    // "HotfixService Error :" + error name + "   msg:" + message.
-    static constexpr const char* kErrorLogPrefix = "HotfixService Error :";
-    static constexpr const char* kErrorLogMessage = "   msg:";
-    static constexpr const char* kUnhandledErrorType = "unhandle error type:";
+    // The error routine's texts (HotfixErrorRoutine).
+    static constexpr const char* kErrorLogPrefix = HotfixErrorRoutine::kErrorLogPrefix;
+    static constexpr const char* kErrorLogMessage = HotfixErrorRoutine::kErrorLogMessage;
+    static constexpr const char* kUnhandledErrorType = HotfixErrorRoutine::kUnhandledErrorType;
     static constexpr const char* kCustomUrlsEmpty = "[HotfixService] CustomUrls Fail,urls is empty or null.";
     static constexpr const char* kCustomUrlsNoConfig = "[HotfixService] CustomUrls Fail,can't load local config.";
     static constexpr const char* kCustomControlUrlsEmpty =
@@ -78,26 +83,21 @@ public:
     // Followed by the version: a backward jump that found the unfinished patch exactly as the jump before.
     static constexpr const char* kNoProgress = "the unfinished patch made no progress, version:";
 
-    // ---- Process-wide ----
-    // The writable package's root; raises VorexException (kNoWritablePackage) before it is set up.
-    static std::string WritableRoot();
-    // OuterPackage::GetRealPath of a virtual path; raises like WritableRoot.
-    static std::string WritableRealPath(const std::string& virtualPath);
-    // Real path of HotfixTempFolder + "/" + PatchProgressRecordFile in the writable package.
-    static std::string PatchProgressRecordPath();
-    static bool HasLaunchedGame();
-    // Sets the flag and stores 1 or 0 under its preference (flushed).
-    static void SetHasLaunchedGame(bool value);
-    // Reads the flag from its preference (1 means true), as a new service does.
-    static void ReadHasLaunchedGame();
-    // Clears the flag and stores 0 under its preference (flushed).
-    static void ClearLaunchedGameFlag();
-    // Whether a run has finished in this process.
-    static bool HotfixCompletedOnce();
-    // The digest the test marker file must have (lower-case MD5). A build setting: VOREX_HOTFIX_TEST_MARKER_MD5;
-    // empty: no marker is valid. Tests only may set another.
-    static std::string TestMarkerDigest();
-    static void SetTestMarkerDigestForTests(const std::string& digest);
+    // ---- Process-wide (HotfixPaths, HotfixFlags) ----
+    static std::string WritableRoot() { return HotfixPaths::WritableRoot(); }
+    static std::string WritableRealPath(const std::string& virtualPath) {
+        return HotfixPaths::WritableRealPath(virtualPath);
+    }
+    static std::string PatchProgressRecordPath() { return HotfixPaths::PatchProgressRecordPath(); }
+    static bool HasLaunchedGame() { return HotfixFlags::HasLaunchedGame(); }
+    static void SetHasLaunchedGame(bool value) { HotfixFlags::SetHasLaunchedGame(value); }
+    static void ReadHasLaunchedGame() { HotfixFlags::ReadHasLaunchedGame(); }
+    static void ClearLaunchedGameFlag() { HotfixFlags::ClearLaunchedGameFlag(); }
+    static bool HotfixCompletedOnce() { return HotfixFlags::HotfixCompletedOnce(); }
+    static std::string TestMarkerDigest() { return HotfixFlags::TestMarkerDigest(); }
+    static void SetTestMarkerDigestForTests(const std::string& digest) {
+        HotfixFlags::SetTestMarkerDigestForTests(digest);
+    }
 
     // ---- The service ----
     HotfixService();
@@ -157,15 +157,13 @@ public:
     static bool IsTestMarkerValidFor(const HotfixLocalConfig& config);
 
     // For hot-loaded code after the update: whether a patch is waiting on the servers for the installed version.
-    // success(type, patch size, pre-download offered) or fail(error); see the decision table of the service.
-    using QuerySuccess = std::function<void(HotFixType, double, bool)>;
-    using QueryFail = std::function<void(HotfixError)>;
+    // success(type, patch size, pre-download offered) or fail(error); see the decision table of HotfixInfoQuery.
+    using QuerySuccess = HotfixInfoQuery::QuerySuccess;
+    using QueryFail = HotfixInfoQuery::QueryFail;
     static void QueryHotfixInfo(QuerySuccess success, QueryFail fail, const std::string& serverUrls,
                                 const std::string& customTargetVersion, const std::string& controlDataUrls);
-    static constexpr const char* kQueryClosed =
-        "When hotfixLocalConfig.openHotfix is false QueryHotfixInfo will always get false. ";
-    static constexpr const char* kQueryTooEarly = "Vorex Hotfix has not started or is going. Please call "
-                                                  "QueryHotfixInfo after the hotfix is complete. ";
+    static constexpr const char* kQueryClosed = HotfixInfoQuery::kQueryClosed;
+    static constexpr const char* kQueryTooEarly = HotfixInfoQuery::kQueryTooEarly;
 
     void SetCustomUrls(const std::string& urls);
     void SetCustomIndependentControlDataUrls(const std::string& urls);
@@ -185,7 +183,8 @@ public:
     void RunNextStep();
     void Finish();
     void Restart();
-    // The error routine: the error (after TriggerError when there is version data) is logged and shown.
+    // The error routine (HotfixErrorRoutine): the error (after TriggerError when there is version data) is logged
+    // and shown.
     void RaiseError(const HotfixException& e, bool recordFirst = true);
 
     VOREX_HOTFIX_EVENT(OnCheckAndFinishLastHotfixStart, std::string)
@@ -206,9 +205,10 @@ public:
 private:
     void Update();
     void Start(std::shared_ptr<HotfixStepBase> step);
-    // The backward jump of the unfinished check; false when the table goes on.
-    bool JumpBackForUnfinishedPatch(std::size_t resumeIndex, std::shared_ptr<HotfixStepBase> resumeStep);
-    void ErrorRoutine(HotfixException e);
+    // The backward jump of a resume point (HotfixStepTable) to the row `resumeRow`; false when the table goes on.
+    bool JumpBackForUnfinishedPatch(std::size_t resumeRow);
+    // The error routine reads the version data as it is (never loading it) and drops the running step.
+    friend class HotfixErrorRoutine;
 
     std::optional<HotfixLocalConfig> m_localConfig;
     std::unique_ptr<ResVersionData> m_resVersion;

@@ -13,6 +13,7 @@
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "framework/core/utility/PathUtil.h"
+#include "framework/hotfix/base/HotfixPaths.h"
 #include "framework/hotfix/error/HotfixException.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/patch/HDiffPatch.h"
@@ -56,8 +57,8 @@ HotFixPatchBase::HotFixPatchBase(HotfixService& service_, HotfixStep step_) : Ho
         service_,
         [this](const DiffInfo& d, const std::string& saved) { Later([this, d, saved] { OnRedownloaded(d, saved); }); },
         [this](HotfixError code) { Later([this, code] { OnError(code); }); });
-    patchTempReal = HotfixService::WritableRealPath(HotfixService::PatchTempFolder);
-    unzipTempReal = HotfixService::WritableRealPath(HotfixService::UnzipTempFolder);
+    patchTempReal = HotfixPaths::WritableRealPath(HotfixPaths::PatchTempFolder);
+    unzipTempReal = HotfixPaths::WritableRealPath(HotfixPaths::UnzipTempFolder);
 }
 
 HotFixPatchBase::~HotFixPatchBase() {
@@ -156,8 +157,8 @@ HotfixError HotFixPatchBase::ApplyOne(const DiffInfo& change) {
     try {
         std::string output;
         if (VFileSystem::ExistsFile(change.virtualPath) || change.patchType != PatchType::DIFF) {
-            const HDiffPatchResult res = HDiffPatch::HotfixUpdateFiles(change, HotfixService::UnzipTempFolder,
-                                                                       HotfixService::PatchTempFolder, output);
+            const HDiffPatchResult res = HDiffPatch::HotfixUpdateFiles(change, HotfixPaths::UnzipTempFolder,
+                                                                       HotfixPaths::PatchTempFolder, output);
             if (res == HDiffPatchResult::HardDiskFull)
                 return HotfixError::HardDiskFull;
             if (res != HDiffPatchResult::Success) {

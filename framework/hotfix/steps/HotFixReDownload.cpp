@@ -11,6 +11,7 @@
 #include "framework/core/service/http/IDefaultHttpDownloader.h"
 #include "framework/core/utility/PathUtil.h"
 #include "framework/core/utility/UriUtil.h"
+#include "framework/hotfix/base/HotfixPaths.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/steps/DownloadErrors.h"
@@ -62,10 +63,10 @@ std::shared_ptr<HotFixReDownloadTask> HotFixReDownload::CreateTask(const DiffInf
     std::vector<std::string> urls;
     for (const std::string& base : bases)
         urls.push_back(Core::UriUtil::CombineUri({base, change.downloadUrl, change.virtualPath}));
-    task->tempVirtualPath = std::string(HotfixService::PatchTempFolder) + "/" + change.virtualPath;
+    task->tempVirtualPath = std::string(HotfixPaths::PatchTempFolder) + "/" + change.virtualPath;
     const std::string savePath =
-        Framework::PathUtil::FormatPathSeparator(HotfixService::WritableRealPath(task->tempVirtualPath)) +
-        HotfixService::TempFileSuffix;
+        Framework::PathUtil::FormatPathSeparator(HotfixPaths::WritableRealPath(task->tempVirtualPath)) +
+        HotfixPaths::TempFileSuffix;
     task->onDone = [this](HotfixError code, HotFixReDownloadTask& t) { TaskDone(code, t); };
     std::weak_ptr<HotFixReDownloadTask> weakTask = task;
     std::weak_ptr<bool> alive = m_alive;
@@ -85,7 +86,7 @@ std::shared_ptr<HotFixReDownloadTask> HotFixReDownload::CreateTask(const DiffInf
                     t->state = ReDownloadTaskState::Done;
                     HotfixError code = HotfixError::Null;
                     if (t->success) {
-                        VFileSystem::MoveOuterPackageFile(t->tempVirtualPath + HotfixService::TempFileSuffix,
+                        VFileSystem::MoveOuterPackageFile(t->tempVirtualPath + HotfixPaths::TempFileSuffix,
                                                           t->tempVirtualPath, true);
                     } else {
                         const auto e = t->downloader ? t->downloader->TopPriorityError()

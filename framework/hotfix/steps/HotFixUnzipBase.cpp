@@ -11,6 +11,7 @@
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/core/filesystem/VirtualPath.h"
 #include "framework/core/kernel/VorexCore.h"
+#include "framework/hotfix/base/HotfixPaths.h"
 #include "framework/hotfix/model/DiffInfo.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/patch/HDiffPatch.h"
@@ -31,7 +32,7 @@ using Core::FileSystem::VFileSystem;
 namespace {
 
 std::string ManifestVirtualPath() {
-    return std::string(HotfixService::UnzipTempFolder) + "/" + HDiffPatch::ManifestFileName;
+    return std::string(HotfixPaths::UnzipTempFolder) + "/" + HDiffPatch::ManifestFileName;
 }
 
 std::string FileNameOf(const std::string& path) {

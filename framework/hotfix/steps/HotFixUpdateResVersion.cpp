@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "framework/core/base/TextFormat.h"
+#include "framework/hotfix/base/HotfixPaths.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/version/ResVersionData.h"
@@ -19,7 +20,7 @@ namespace {
 
 // Archives of every download folder that lead to `target` ("<target>_<md5><ext>"), and folders left empty.
 void DeleteArchivesOf(const std::string& target) {
-    const fs::path root = HotfixService::WritableRealPath(HotfixService::DownloadTempFolder);
+    const fs::path root = HotfixPaths::WritableRealPath(HotfixPaths::DownloadTempFolder);
     std::error_code ec;
     if (!fs::is_directory(root, ec))
         return;
@@ -53,7 +54,7 @@ void HotFixUpdateResVersion::Run() {
         data->UpdateResVersion();
         info->FinishHotfix();
         try {
-            const std::string folder = HotfixService::WritableRealPath(ResVersionData::GetDownloadTempFolder(old));
+            const std::string folder = HotfixPaths::WritableRealPath(ResVersionData::GetDownloadTempFolder(old));
             if (fs::exists(folder))
                 fs::remove_all(folder);
             DeleteArchivesOf(target);

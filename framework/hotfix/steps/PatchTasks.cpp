@@ -8,9 +8,9 @@
 #include "framework/core/crypto/MD5Util.h"
 #include "framework/core/filesystem/RedundantFileCheckSumInfo.h"
 #include "framework/core/filesystem/VFileSystem.h"
+#include "framework/hotfix/base/HotfixPaths.h"
 #include "framework/hotfix/error/HotfixException.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
-#include "framework/hotfix/service/HotfixService.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
 
@@ -25,7 +25,7 @@ PatchTasks LoadPatchTasks(HFPatchInfo& info) {
 
 PatchTasks LoadFinishLastPatchTasks(HFPatchInfo& info) {
     try {
-        const std::string patchTemp = HotfixService::WritableRealPath(HotfixService::PatchTempFolder);
+        const std::string patchTemp = HotfixPaths::WritableRealPath(HotfixPaths::PatchTempFolder);
         if (Platform::FileSystem::DirectoryExists(patchTemp)) {
             std::unordered_map<std::string, DiffInfo> byPath;
             for (const DiffInfo& change : info.GetUnFinishedPatchTaskList())
@@ -33,7 +33,7 @@ PatchTasks LoadFinishLastPatchTasks(HFPatchInfo& info) {
             for (const std::string& file : Platform::FileSystem::GetFiles(patchTemp, "*", true)) {
                 std::string relative = file.substr(patchTemp.size() + 1);
                 std::replace(relative.begin(), relative.end(), '\\', '/');
-                if (relative.find(HotfixService::TempFileSuffix) != std::string::npos) {
+                if (relative.find(HotfixPaths::TempFileSuffix) != std::string::npos) {
                     Platform::FileSystem::Delete(file); // an apply that did not finish
                     continue;
                 }
@@ -46,7 +46,7 @@ PatchTasks LoadFinishLastPatchTasks(HFPatchInfo& info) {
                         ? RedundantFileCheckSumInfo::TempRedundantFileCheckSumInfoFB_RelativePath
                         : relative;
                 VFileSystem::EnsureFolder(target);
-                VFileSystem::MoveOuterPackageFile(std::string(HotfixService::PatchTempFolder) + "/" + relative, target,
+                VFileSystem::MoveOuterPackageFile(std::string(HotfixPaths::PatchTempFolder) + "/" + relative, target,
                                                   true);
             }
         }

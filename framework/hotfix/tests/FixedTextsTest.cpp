@@ -1,10 +1,10 @@
 // The hot-fix texts as stated: log lines, messages, file and folder names, package names and keys.
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/model/PatchProgressRecord.h"
 #include "framework/hotfix/patch/HDiffPatch.h"
 #include "framework/hotfix/patch/HPatchUtils.h"
 #include "framework/hotfix/predownload/HotFixPreDownload.h"
-#include "framework/hotfix/record/PatchProgressRecord.h"
 #include "framework/hotfix/request/ControlDataRequester.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/steps/HotFixCheck.h"

@@ -9,7 +9,7 @@
 
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
-#include "framework/hotfix/record/PatchProgressRecord.h"
+#include "framework/hotfix/model/PatchProgressRecord.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
 #include "platform/json/JsonException.h"
 #include "platform/testing/NamedCase.h"

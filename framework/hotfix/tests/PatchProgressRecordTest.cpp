@@ -15,7 +15,7 @@
 
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
-#include "framework/hotfix/record/PatchProgressRecord.h"
+#include "framework/hotfix/model/PatchProgressRecord.h"
 #include "framework/hotfix/tests/ForcedEntry.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
 #include "platform/testing/Files.h"

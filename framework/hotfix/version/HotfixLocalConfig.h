@@ -66,6 +66,9 @@ public:
     static std::string LocalConfigPath();
     // The built-in file when the shipped package has it, else the defaults; codeVersion is 3 either way.
     static HotfixLocalConfig LoadLocalConfig();
+    // An address list the game gives in place of a configured one: the entries between ';' in order, empty ones
+    // kept ("a;;b" gives "a", "", "b"; "" gives one empty entry).
+    static std::vector<std::string> SplitUrls(const std::string& urls);
 };
 
 } // namespace Vorex::Framework::Hotfix

@@ -52,4 +52,16 @@ HotfixLocalConfig HotfixLocalConfigHelper::LoadLocalConfig() {
     return config;
 }
 
+std::vector<std::string> HotfixLocalConfigHelper::SplitUrls(const std::string& urls) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = urls.find(';', start);
+        parts.push_back(urls.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
 } // namespace Vorex::Framework::Hotfix

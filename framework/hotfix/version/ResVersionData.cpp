@@ -11,7 +11,8 @@
 #include "framework/core/prefs/VorexPlayerPrefs.h"
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
 #include "framework/core/utility/FileUtil.h"
-#include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/base/HotfixFlags.h"
+#include "framework/hotfix/base/HotfixPaths.h"
 #include "framework/hotfix/version/EncodeSelfTest.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 #include "platform/io/FileSystem.h"
@@ -68,14 +69,14 @@ struct ReadForm {
 
 // The encoding key: the storage's own name.
 std::string StorageKey() {
-    return S().saveInFile ? HotfixService::LocalVerDataFile : Keys::HOTFIX_LOCAL_RES_VERSION_DATA_KEY;
+    return S().saveInFile ? HotfixPaths::LocalVerDataFile : Keys::HOTFIX_LOCAL_RES_VERSION_DATA_KEY;
 }
 
 // EncryptUtil round trip on this device: the built-in encoding of the file name must decrypt to it.
 bool EncodingWorksHere() {
     try {
-        return EncryptUtil::AesDecrypt(S().selfTestText, HotfixService::LocalVerDataFile) ==
-               HotfixService::LocalVerDataFile;
+        return EncryptUtil::AesDecrypt(S().selfTestText, HotfixPaths::LocalVerDataFile) ==
+               HotfixPaths::LocalVerDataFile;
     } catch (const std::exception&) {
         return false;
     }
@@ -147,11 +148,11 @@ void ResVersionData::SetEncodeSelfTestTextForTests(const std::string& text) {
 }
 
 std::string ResVersionData::LocalVerDataPath() {
-    return HotfixService::WritableRealPath(HotfixService::HotfixTempFolder) + "/" + HotfixService::LocalVerDataFile;
+    return HotfixPaths::WritableRealPath(HotfixPaths::HotfixTempFolder) + "/" + HotfixPaths::LocalVerDataFile;
 }
 
 std::string ResVersionData::GetDownloadTempFolder(const std::string& version) {
-    return Core::FormatNumbered("{0}/{1}", {HotfixService::DownloadTempFolder, version});
+    return HotfixPaths::GetDownloadTempFolder(version);
 }
 
 void ResVersionData::InitHotfixLocalConfigSettingValue(const HotfixLocalConfig* config) {
@@ -203,7 +204,7 @@ std::unique_ptr<ResVersionData> ResVersionData::InitData() {
     data->BuildGUID = OuterPackage::QueryInnerPackageVersion();
     data->hFPatchInfo = std::make_unique<HFPatchInfo>();
     try {
-        const std::string patchTemp = HotfixService::WritableRealPath(HotfixService::PatchTempFolder);
+        const std::string patchTemp = HotfixPaths::WritableRealPath(HotfixPaths::PatchTempFolder);
         if (Platform::FileSystem::DirectoryExists(patchTemp))
             Platform::FileSystem::DeleteDirectory(patchTemp, true);
     } catch (const std::exception& e) {
@@ -265,7 +266,7 @@ void ResVersionData::Delete() {
             VorexPlayerPrefs::DeleteKey(Keys::HOTFIX_LOCAL_RES_VERSION_DATA_KEY);
             VorexPlayerPrefs::Save();
         }
-        HotfixService::ClearLaunchedGameFlag();
+        HotfixFlags::ClearLaunchedGameFlag();
     } catch (const std::exception& e) {
         Platform::Log::Error(std::string(kDeleteFailed) + e.what());
     }

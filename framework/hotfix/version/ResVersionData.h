@@ -53,7 +53,7 @@ public:
     // Fresh data (the default version, the current package, an empty progress model), stored; null when it could
     // not be saved. The patch work folder is removed first.
     static std::unique_ptr<ResVersionData> InitData();
-    // Removes the stored data and clears HotfixService::HasLaunchedGame. The progress record is left alone.
+    // Removes the stored data and clears HotfixFlags::HasLaunchedGame. The progress record is left alone.
     static void Delete();
     // DownloadTempFolder + "/" + version: the folder of the archives that lead from `version`.
     static std::string GetDownloadTempFolder(const std::string& version);

@@ -5,16 +5,16 @@
 #include <string>
 
 #include "framework/core/crypto/EncryptUtil.h"
-#include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/base/HotfixPaths.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make-encode-self-test <header>\n");
         return 2;
     }
-    using Vorex::Framework::Hotfix::HotfixService;
+    using Vorex::Framework::Hotfix::HotfixPaths;
     const std::string text =
-        Vorex::Core::EncryptUtil::AesEncrypt(HotfixService::LocalVerDataFile, HotfixService::LocalVerDataFile);
+        Vorex::Core::EncryptUtil::AesEncrypt(HotfixPaths::LocalVerDataFile, HotfixPaths::LocalVerDataFile);
     if (text.size() != 44) {
         std::fprintf(stderr, "unexpected encoding length %zu\n", text.size());
         return 1;
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     out << "// Written at build time by make-encode-self-test; do not edit.\n"
         << "#pragma once\n\n"
         << "namespace Vorex::Framework::Hotfix {\n\n"
-        << "// EncryptUtil::AesEncrypt(HotfixService::LocalVerDataFile, HotfixService::LocalVerDataFile).\n"
+        << "// EncryptUtil::AesEncrypt(HotfixPaths::LocalVerDataFile, HotfixPaths::LocalVerDataFile).\n"
         << "inline constexpr const char* kEncodeSelfTestText = \"" << text << "\";\n\n"
         << "} // namespace Vorex::Framework::Hotfix\n";
     return out.good() ? 0 : 1;

@@ -1,4 +1,4 @@
-#include "framework/hotfix/record/PatchProgressRecord.h"
+#include "framework/hotfix/model/PatchProgressRecord.h"
 
 #include <flatbuffers/flatbuffers.h>
 

@@ -1,8 +1,9 @@
-// framework/hotfix/record/PatchProgressRecord.h
+// framework/hotfix/model/PatchProgressRecord.h
 //
 // PatchProgressRecord — the progress record's bytes: one finished FlatBuffers buffer with root HFPatchInfoFB
 // (record/HFPatchInfoFB.fbs), no size prefix, no file identifier. Build writes a model; Read verifies a buffer and
-// appends what it holds to an empty model.
+// appends what it holds to an empty model. It sits beside the model: it reads and fills HFPatchInfo's lists, and
+// the model saves itself through it on every change.
 //
 // What the record keeps of a change: path, MD5, size, address and type; the first-package and every-package flags
 // and the tags are not kept (they matter only while a manifest is merged). Errors are kept as type and
