@@ -115,10 +115,18 @@ bool Placement::Flush(ConnectionWrites& writes) {
     return ok;
 }
 
+void Placement::Hold(ConnectionWrites& writes) {
+    for (auto* p : writes.pieces) {
+        std::lock_guard lock(p->range->writeMutex);
+        p->busy = true;
+    }
+}
+
 void Placement::Release(ConnectionWrites& writes) {
     for (auto* p : writes.pieces) {
         std::lock_guard lock(p->range->writeMutex);
         std::vector<char>().swap(p->pending);
+        p->busy = false;
     }
 }
 

@@ -5,10 +5,12 @@
 // range written out of order kept up to date.
 // Each connection places through its own ConnectionWrites: the spans it holds and the first write that failed
 // for it. One connection's bytes are placed without touching another connection's ConnectionWrites; what the
-// connections share (a range's file, hashes, record, and its spans when one of them is flushed for the record)
-// is taken under the range's `writeMutex` inside Placement, and the downloaded count is an atomic.
-// Threads: Place, Flush, Release and WriteAged may run for different connections on different threads; the
-// calls on a range (NoteProgress, CatchUpMd5, Settle) from any thread. Errors never leave Placement as a
+// connections share of a range (its file, hashes, record and version, and its other spans when they are
+// flushed for the record) is taken under the range's `writeMutex` inside Placement, one range at a time, and
+// the downloaded count is an atomic. So connections placing different ranges never wait for one another, and
+// two placing one range take turns.
+// Threads: Hold, Place, Flush, Release and WriteAged may run for different connections on different threads;
+// the calls on a range (NoteProgress, CatchUpMd5, Settle) from any thread. Errors never leave Placement as a
 // failure of the run: they are noted on the connection (or returned with errno set) for the transfer to report.
 #pragma once
 #include <atomic>
@@ -45,7 +47,9 @@ public:
                  Clock::time_point now);
     // Writes what the connection gathered; the first write error is kept on `writes`.
     bool Flush(ConnectionWrites& writes);
-    // Lets go of the connection's buffers: no more bytes come to them.
+    // Marks the connection's spans held by it (`busy`), before its first byte can come.
+    void Hold(ConnectionWrites& writes);
+    // Lets go of the connection's buffers and of its spans: no more bytes come to them.
     void Release(ConnectionWrites& writes);
     // Place looks at the age of gathered bytes only when more bytes come: this writes those old enough at `now`
     // on a connection that went quiet, and records a range fetched in several spans at once. False (noted on

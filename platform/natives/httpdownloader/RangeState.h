@@ -2,11 +2,14 @@
 //
 // RangeState — one range of a run: its destination, the spans of it that requests fetch (`Piece`), its open
 // temporary file, its hashes, and where it stands (verified, done, failed, waiting to start again).
-// Threads: a range belongs to its transfer. Placement writes its file, hashes and progress record under
-// `writeMutex`, so that connections placing bytes of one range never meet unguarded; a `Piece` is written only
-// by the connection that holds it (`busy`). The rest is the transfer's own.
+// Threads: a range belongs to its transfer. Its spans, file, hashes, progress record and remote version are
+// changed under `writeMutex` wherever a connection may be placing bytes of it (Placement, the version check),
+// so that connections placing bytes of one range never meet unguarded; a `Piece` takes bytes only from the
+// connection that holds it (`busy`). `failed` and `restart`, which the transfer sets while connections place,
+// are atomics. The rest is the transfer's own, changed while no connection holds the range.
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -50,7 +53,7 @@ struct RangeState {
     std::string dest;
     std::int64_t size = 0;
     std::vector<std::unique_ptr<Piece>> pieces; // ascending start
-    std::mutex writeMutex;                      // held by Placement while it writes the range's file and record
+    std::mutex writeMutex;                      // see Threads above
     int fd = -1;                                // "<dest>.temp", open while a request writes to it
     bool heldForSync = false;                   // `fd` is kept open for the batch's sync (counted)
     bool useRecord = false;                     // pieces written out of order: the progress record tells
@@ -60,7 +63,7 @@ struct RangeState {
     std::int64_t flushedAt = 0; // `held` when writeback was last started
     bool verified = false;      // checksum matched; waiting for its rename
     bool done = false;
-    bool failed = false;
+    std::atomic<bool> failed{false};
     std::int32_t checkFailures = 0; // downloads of the whole range that did not match its checksum
     bool recordOnDisk = false;      // a progress record of this range may be on disk (removed with the range)
     // Without a checksum only the remote file's version tells its bytes apart from another version's: the
@@ -68,7 +71,7 @@ struct RangeState {
     // version came, the version to start again with when no request holds a piece any more.
     RemoteVersion remote;
     bool remoteRecorded = false;
-    bool restart = false;
+    std::atomic<bool> restart{false};
     RemoteVersion restartWith;
 
     std::int64_t RemoteStart(const Piece& p) const { return spec.from + p.start + p.held; }

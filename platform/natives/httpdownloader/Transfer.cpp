@@ -118,6 +118,7 @@ void Transfer::CheckRemote(Request& request, std::int64_t total) {
         auto& range = *p->range;
         if (range.Checked() || !range.Takes())
             continue;
+        std::unique_lock lock(range.writeMutex); // what Placement reads of the version, and the spans it fills
         auto& known = range.remote;
         bool other = (!known.validator.empty() && !answer.validator.empty() && known.validator != answer.validator) ||
                      (known.total >= 0 && answer.total >= 0 && known.total != answer.total) ||
@@ -134,8 +135,9 @@ void Transfer::CheckRemote(Request& request, std::int64_t total) {
             }
             continue;
         }
-        range.restart = true;
         range.restartWith = answer;
+        range.restart = true;
+        lock.unlock();
         m_retry.CountRemoteChange("the remote file changed under " + range.dest + " (" +
                                   (known.validator.empty() ? std::to_string(known.total) : known.validator) + " -> " +
                                   (answer.validator.empty() ? std::to_string(answer.total) : answer.validator) +
@@ -262,8 +264,7 @@ bool Transfer::StartRequest() {
     auto& state = LibraryState::Get();
     // The limit is kept by the shared budget in the write callback, for the sum of every limited request.
     request->limited = m_job.m_speedLimited.load() && state.speedLimit.load() > 0;
-    for (auto* p : pieces)
-        p->busy = true;
+    m_placement.Hold(request->writes);
     m_log.Detail("GET " + RedactUrl(request->url) + " bytes=" + request->rangeText +
                  (request->ifRange.empty() ? "" : " If-Range " + request->ifRange));
     curl_multi_add_handle(m_multi, request->easy);
@@ -289,10 +290,8 @@ void Transfer::EndRequest(Request* request) {
         m_log.FailWrite(writes.writeRange, writes.writeErrno, FailureLog::WriteWhat(writes.writeRange));
     m_placement.Release(writes);
     std::set<RangeState*> touched;
-    for (auto* p : writes.pieces) {
-        p->busy = false;
+    for (auto* p : writes.pieces)
         touched.insert(p->range);
-    }
     for (auto* range : touched) {
         if (range->AnyBusy())
             continue;
