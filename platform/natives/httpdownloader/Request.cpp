@@ -36,15 +36,9 @@ bool Request::Open() {
         headers = curl_slist_append(nullptr, ("If-Range: " + ifRange).c_str());
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     }
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    SetTlsVerification(easy);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    SetRequestDefaults(easy);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L << 10); // fewer, larger writes
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "vorexhttpdownloader/1");
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(LibraryState::Get().connectTimeoutMs.load()));
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Request::OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Request::OnBody);

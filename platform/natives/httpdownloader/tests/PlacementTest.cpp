@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,103 +102,102 @@ void Feed(Placement& placement, ConnectionWrites& writes, const std::string& byt
     }
 }
 
-void ExpectPlacedWhole(TwoSpanRange& r, const std::string& bytes, std::atomic<std::int64_t>& downloaded) {
-    EXPECT_TRUE(r.range.AllComplete());
-    EXPECT_EQ(downloaded.load(), static_cast<std::int64_t>(bytes.size()));
-    Placement placement(downloaded);
-    ASSERT_TRUE(placement.CatchUpMd5(r.range));
-    EXPECT_TRUE(HashesMatch(r.range));
-    placement.Settle(r.range);
-    EXPECT_TRUE(r.range.fd >= 0 && r.range.heldForSync) << "a complete range keeps its file for its batch's sync";
-    EXPECT_EQ(Vorex::Testing::ReadFile(HeadTempPath(r.range.dest)), bytes);
-    bool hasRecord = false;
-    auto held = HeldSpans(r.range.dest, r.range.size, &hasRecord);
-    EXPECT_TRUE(hasRecord);
-    ASSERT_EQ(held.size(), 2u);
-    EXPECT_EQ(held[0].held + held[1].held, r.range.size);
-}
-
 // Callback sizes below and above the size written without gathering (64 KiB).
 const std::vector<std::size_t> kSmallAndLarge = {1000, 7, 200 << 10, 65536, 3};
 
-TEST(DownloadPlacement, TwoConnectionsOfOneRangeEachPlaceTheirOwnSpan) {
+// A range of `size` pattern bytes cut in two at `cut`, and two connections holding one span each.
+class DownloadPlacement : public ::testing::Test {
+protected:
+    void Make(std::size_t size, std::int64_t cut) {
+        bytes = Pattern(size);
+        r = std::make_unique<TwoSpanRange>(temp, bytes, cut);
+        first = r->Connection(0);
+        second = r->Connection(1);
+        placement.Hold(first);
+        placement.Hold(second);
+    }
+    void ReleaseBoth() {
+        placement.Release(first);
+        placement.Release(second);
+        EXPECT_FALSE(r->range.AnyBusy());
+    }
+    // Every byte in its place, counted once, hashed to the range's checksums, and recorded.
+    void ExpectPlacedWhole() {
+        auto& range = r->range;
+        EXPECT_TRUE(range.AllComplete());
+        EXPECT_EQ(first.placed + second.placed, range.size);
+        EXPECT_EQ(downloaded.load(), range.size);
+        ASSERT_TRUE(placement.CatchUpMd5(range));
+        EXPECT_TRUE(HashesMatch(range));
+        placement.Settle(range);
+        EXPECT_TRUE(range.fd >= 0 && range.heldForSync) << "a complete range keeps its file for its batch's sync";
+        EXPECT_EQ(Vorex::Testing::ReadFile(HeadTempPath(range.dest)), bytes);
+        bool hasRecord = false;
+        auto held = HeldSpans(range.dest, range.size, &hasRecord);
+        EXPECT_TRUE(hasRecord);
+        ASSERT_EQ(held.size(), 2u);
+        EXPECT_EQ(held[0].held + held[1].held, range.size);
+    }
+
     TempFolder temp;
-    auto bytes = Pattern((3 << 20) + 12345);
-    std::int64_t cut = 1 << 20;
-    TwoSpanRange r(temp, bytes, cut);
+    std::string bytes;
+    std::unique_ptr<TwoSpanRange> r;
     std::atomic<std::int64_t> downloaded{0};
-    Placement placement(downloaded);
-    auto first = r.Connection(0);
-    auto second = r.Connection(1);
-    placement.Hold(first);
-    placement.Hold(second);
+    Placement placement{downloaded};
+    ConnectionWrites first, second;
+};
+
+TEST_F(DownloadPlacement, TwoConnectionsOfOneRangeEachPlaceTheirOwnSpan) {
+    std::int64_t cut = 1 << 20;
+    Make((3 << 20) + 12345, cut);
     // The second span's bytes come first; the first connection is sent bytes past its span too.
-    Feed(placement, second, bytes, cut, r.range.size, kSmallAndLarge, 0);
+    Feed(placement, second, bytes, cut, r->range.size, kSmallAndLarge, 0);
     Feed(placement, first, bytes, 0, cut, kSmallAndLarge, 5000);
     EXPECT_TRUE(placement.Flush(first));
     EXPECT_TRUE(placement.Flush(second));
-    placement.Release(first);
-    placement.Release(second);
-    EXPECT_FALSE(r.range.AnyBusy());
+    ReleaseBoth();
     EXPECT_EQ(first.placed, cut);
-    EXPECT_EQ(second.placed, r.range.size - cut);
     EXPECT_EQ(first.writeErrno, 0);
-    ExpectPlacedWhole(r, bytes, downloaded);
+    ExpectPlacedWhole();
 }
 
-TEST(DownloadPlacement, ConnectionsOnTwoThreadsPlaceOneRangeTogether) {
-    TempFolder temp;
-    auto bytes = Pattern((4 << 20) + 777);
+TEST_F(DownloadPlacement, ConnectionsOnTwoThreadsPlaceOneRangeTogether) {
     std::int64_t cut = (2 << 20) + 1;
-    TwoSpanRange r(temp, bytes, cut);
-    std::atomic<std::int64_t> downloaded{0};
-    Placement placement(downloaded);
-    auto first = r.Connection(0);
-    auto second = r.Connection(1);
-    placement.Hold(first);
-    placement.Hold(second);
+    Make((4 << 20) + 777, cut);
     // Each thread places and flushes only through its own connection; what they share is Placement's.
     std::thread a([&] {
         Feed(placement, first, bytes, 0, cut, kSmallAndLarge, 3000);
         EXPECT_TRUE(placement.Flush(first));
     });
     std::thread b([&] {
-        Feed(placement, second, bytes, cut, r.range.size, {4096, 100 << 10, 1}, 0);
+        Feed(placement, second, bytes, cut, r->range.size, {4096, 100 << 10, 1}, 0);
         EXPECT_TRUE(placement.Flush(second));
     });
     a.join();
     b.join();
-    placement.Release(first);
-    placement.Release(second);
-    EXPECT_EQ(first.placed + second.placed, r.range.size);
-    ExpectPlacedWhole(r, bytes, downloaded);
+    ReleaseBoth();
+    ExpectPlacedWhole();
 }
 
-TEST(DownloadPlacement, RefusesBytesPastTheLargestOffsetAndNotesTheFirstWriteError) {
-    TempFolder temp;
-    auto bytes = Pattern(1000);
-    TwoSpanRange r(temp, bytes, 500);
-    std::atomic<std::int64_t> downloaded{0};
-    Placement placement(downloaded);
-    auto writes = r.Connection(0);
-    placement.Hold(writes);
+TEST_F(DownloadPlacement, RefusesBytesPastTheLargestOffsetAndNotesTheFirstWriteError) {
+    Make(1000, 500);
     auto now = Clock::now();
-    EXPECT_EQ(placement.Place(writes, INT64_MAX - 10, bytes.data(), 100, now), Placement::Placed::PastLargestOffset);
-    EXPECT_EQ(placement.Place(writes, -1, bytes.data(), 100, now), Placement::Placed::PastLargestOffset);
-    EXPECT_EQ(writes.placed, 0);
+    EXPECT_EQ(placement.Place(first, INT64_MAX - 10, bytes.data(), 100, now), Placement::Placed::PastLargestOffset);
+    EXPECT_EQ(placement.Place(first, -1, bytes.data(), 100, now), Placement::Placed::PastLargestOffset);
+    EXPECT_EQ(first.placed, 0);
 
     // A file that is gone: the bytes counted as placed are not held, and the first error stays.
-    r.range.CloseFile();
-    r.range.useRecord = false; // nothing is written before the flush
-    EXPECT_EQ(placement.Place(writes, 0, bytes.data(), 100, now), Placement::Placed::Ok) << "gathered, not written";
-    EXPECT_FALSE(placement.Flush(writes));
-    EXPECT_EQ(writes.writeErrno, EBADF);
-    EXPECT_EQ(writes.writeRange, &r.range);
+    r->range.CloseFile();
+    r->range.useRecord = false; // nothing is written before the flush
+    EXPECT_EQ(placement.Place(first, 0, bytes.data(), 100, now), Placement::Placed::Ok) << "gathered, not written";
+    EXPECT_FALSE(placement.Flush(first));
+    EXPECT_EQ(first.writeErrno, EBADF);
+    EXPECT_EQ(first.writeRange, &r->range);
     errno = ENOSPC;
-    writes.NoteWriteError(nullptr);
-    EXPECT_EQ(writes.writeErrno, EBADF);
-    EXPECT_EQ(writes.writeRange, &r.range);
-    EXPECT_EQ(r.range.pieces[0]->held, 0);
+    first.NoteWriteError(nullptr);
+    EXPECT_EQ(first.writeErrno, EBADF);
+    EXPECT_EQ(first.writeRange, &r->range);
+    EXPECT_EQ(r->range.pieces[0]->held, 0);
     EXPECT_EQ(downloaded.load(), 0);
 }
 
