@@ -30,7 +30,7 @@ template <class F> void ExtractRun::Guard(F&& body) {
 }
 
 ExtractRun::ExtractRun(ExtractJob& job, const ExtractJob::Config& config)
-    : m_job(job), m_config(WithoutTrailingSlashes(config)), m_failures(job, m_config.archivePath),
+    : m_config(WithoutTrailingSlashes(config)), m_failures(job, m_config.archivePath),
       m_planner(m_config, job.Id(), m_failures), m_writer(job, m_failures),
       m_workers([this](unsigned slot, std::size_t end) { Guard([&] { Work(slot, end); }); }) {}
 

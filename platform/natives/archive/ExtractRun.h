@@ -65,7 +65,6 @@ private:
     void ParallelBody(unsigned threads);
     void Work(unsigned slotIndex, std::size_t end);
 
-    ExtractJob& m_job;
     ExtractJob::Config m_config;
     ExtractFailures m_failures;
     EntryPlanner m_planner;
