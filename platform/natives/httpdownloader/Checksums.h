@@ -16,7 +16,7 @@ namespace VorexHttpDl {
 unsigned long Crc32(unsigned long crc, const void* data, std::size_t size);
 // The CRC32 of no bytes: where every CRC32 starts.
 unsigned long Crc32Start();
-// The CRC32 of bytes whose first part has `crc` and whose next `length` bytes have `next`.
+// The CRC32 of bytes whose first ones have `crc` and whose next `length` bytes have `next`.
 unsigned long Crc32Combine(unsigned long crc, unsigned long next, std::int64_t length);
 
 // An MD5 over bytes [0, Done()) of a range, fed in order.
