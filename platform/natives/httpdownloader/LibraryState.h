@@ -68,5 +68,8 @@ void EnsureCurl();
 // Verifies HTTPS peers against the system's certificate authorities and their names against the URL's host,
 // whatever libcurl's defaults are (a CURL*, kept opaque here).
 void SetTlsVerification(void* easy);
+// What every request of the library asks of libcurl: HTTP and HTTPS only, redirects followed up to five, the
+// TLS verification above, no signals, and the set connect timeout (a CURL*, kept opaque here).
+void SetRequestDefaults(void* easy);
 
 } // namespace VorexHttpDl

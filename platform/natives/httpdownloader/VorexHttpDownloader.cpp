@@ -116,13 +116,7 @@ void CheckMultiRange(const std::string& url) {
     std::size_t received = 0;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_RANGE, "0-0,2-2");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    SetTlsVerification(easy);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(LibraryState::Get().connectTimeoutMs.load()));
+    SetRequestDefaults(easy);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(LibraryState::Get().stallTimeoutMs.load()));
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &KeepContentType);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &contentType);
