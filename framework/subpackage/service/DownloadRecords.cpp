@@ -80,6 +80,19 @@ std::unordered_set<std::string> LinesOf(const std::string& path) {
     return {lines.begin(), lines.end()};
 }
 
+// A record rebuilt from the disk: the names of `scope` whose files are in place, in catalogue order, each also
+// put into `names`.
+std::vector<std::string> NamesInPlace(const std::vector<SubPackageResFileInfoPtr>& scope,
+                                      std::unordered_set<std::string>& names) {
+    std::vector<std::string> present;
+    for (const auto& info : scope)
+        if (DownloadRecords::FileInPlace(info)) {
+            names.insert(info->ResName);
+            present.push_back(info->ResName);
+        }
+    return present;
+}
+
 } // namespace
 
 DownloadRecords::DownloadRecords(CatalogueCache& catalogues, Owner owner)
@@ -223,12 +236,7 @@ DownloadRecords::LoadedRecord DownloadRecords::LoadRequiredRecord() {
             record.names = LinesOf(requiredRecordPath);
             return record;
         }
-        std::vector<std::string> present;
-        for (const auto& info : catalogue->ResFileList)
-            if (FileInPlace(info)) {
-                record.names.insert(info->ResName);
-                present.push_back(info->ResName);
-            }
+        const auto present = NamesInPlace(catalogue->ResFileList, record.names);
         try {
             AppendNames(requiredRecordPath, present);
         } catch (const std::exception& e) {
@@ -255,13 +263,7 @@ DownloadRecords::LoadedRecord DownloadRecords::LoadOptionalRecord(const std::str
             record.names = LinesOf(path);
             return record;
         }
-        std::vector<std::string> present;
-        for (const auto& res : info->ResFileList)
-            if (FileInPlace(res)) {
-                record.names.insert(res->ResName);
-                present.push_back(res->ResName);
-            }
-        AppendNames(path, present);
+        AppendNames(path, NamesInPlace(info->ResFileList, record.names));
     } catch (const std::exception& e) {
         Platform::Log::Error(std::string(Constants::kOptionalRecordFailed) + tag);
         Platform::Log::Exception(e);
