@@ -1,22 +1,21 @@
-// The service's construction, the catalogues and their watchdog, the level, the optional tag states and the
-// settings forwarded to the HTTP service.
+// The service's construction, the parts it forwards to, the catalogue lookups and the settings forwarded to the
+// HTTP service.
 #include "framework/subpackage/service/DownloadService.h"
 
 #include <algorithm>
 #include <exception>
 #include <thread>
-#include <type_traits>
 
 #include "framework/core/service/ServiceFactory.h"
 #include "framework/subpackage/bridge/AssetsBridge.h"
 #include "framework/subpackage/bridge/CoreBridge.h"
-#include "framework/subpackage/container/detail/CatalogueEntries.h"
+#include "framework/subpackage/service/BatchPlanner.h"
+#include "framework/subpackage/service/CatalogueCache.h"
+#include "framework/subpackage/service/DownloadNotifications.h"
+#include "framework/subpackage/service/DownloadRecords.h"
+#include "framework/subpackage/service/UrgentDownloads.h"
 #include "platform/engine/Application.h"
-#include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
-#include "platform/threading/Sleeper.h"
-#include "platform/threading/ThreadPool.h"
-#include "platform/threading/WaitClock.h"
 
 namespace Vorex::Framework::Asset::Subpackage {
 
@@ -24,33 +23,6 @@ using Bridge::AssetsBridge;
 using Bridge::CoreBridge;
 
 namespace {
-
-const char* OptionalTagStateName(Core::Service::OptionalTagState value) {
-    switch (value) {
-    case Core::Service::OptionalTagState::None:
-        return "None";
-    case Core::Service::OptionalTagState::Process:
-        return "Process";
-    case Core::Service::OptionalTagState::Complete:
-        return "Complete";
-    case Core::Service::OptionalTagState::Delete:
-        return "Delete";
-    }
-    return "None";
-}
-
-std::optional<Core::Service::OptionalTagState> ParseOptionalTagState(const std::string& text) {
-    using S = Core::Service::OptionalTagState;
-    for (S s : {S::None, S::Process, S::Complete, S::Delete})
-        if (text == OptionalTagStateName(s))
-            return s;
-    return std::nullopt;
-}
-
-std::string ReadText(const std::string& path) {
-    const auto bytes = Platform::FileSystem::ReadAllBytes(path);
-    return {bytes.begin(), bytes.end()};
-}
 
 std::string HostOf(const std::string& url) {
     std::string rest = url;
@@ -72,27 +44,34 @@ std::int32_t DownloadService::maxThreadLimit() {
     return limit;
 }
 
-DownloadService::DownloadService()
-    : updateAction(this, [this] { OnUpdate(); }), lateUpdateAction(this, [this] { OnLateUpdate(); }),
-      focusAction(this, [this](bool hasFocus) { OnFocus(hasFocus); }) {
+void DownloadService::ResetRangeSupportChecked() {
+    UrgentDownloads::ResetRangeSupportChecked();
+}
+
+std::string DownloadService::SpeedText(double bytesPerSecond) {
+    return DownloadNotifications::SpeedText(bytesPerSecond);
+}
+
+DownloadService::DownloadService() : updateAction(this, [this] { OnUpdate(); }) {
     // The HTTP callbacks arrive on its threads; the destructor disposes the service before anything here goes.
     httpService = Core::Service::ServiceFactory::GetHttpDownloadService(
         [] { return AssetsBridge::GetRemoteURL(); },
-        [this](const std::string& name, ErrorType e) { return OnUrgentFileDone(name, e); },
+        [this](const std::string& name, ErrorType e) { return urgent->OnUrgentFileDone(name, e); },
         [this](const std::string& name, ErrorType e) { return OnNormalFileDone(name, e); });
     UpdateNetworkStatusObseverUrls();
-    if (CoreBridge::VFileSystem::ExistsFile(CoreBridge::VFileSystem::GetVorexSettingPath(kRecordLackingAssetsMode))) {
-        recordLackingAssets = true;
-        lackingAssetListPath = SettingRealPath(kLackingAssetList);
-        Platform::Log::Info(kEnterRecordLackingAssetsMode);
-    }
-    readyTagDir = SettingRealPath(kReadyTagFolder);
-    readyOptionalTagDir = SettingRealPath(kReadyOptionalTagFolder);
-    requiredRecordPath = readyTagDir + "/" + kProcessedFileRecordFile;
-    CoreBridge::FileUtil::EnsureFolder(requiredRecordPath);
-    CoreBridge::FileUtil::EnsureFolder(readyOptionalTagDir + "/" + kProcessedFileRecordFile);
+    catalogues = std::make_shared<CatalogueCache>();
+    DownloadRecords::Owner recordsOwner;
+    recordsOwner.currentTags = [this] { return planner->CurrentTags(); };
+    recordsOwner.allFilesDone = [this] { return planner->AllFilesDone(); };
+    recordsOwner.downloading = [this] { return state.load() == SubpackageState::Downloading; };
+    recordsOwner.allRequiredReady = [this] { extracter->CancelAndRemovePacks(); };
+    recordsOwner.tagReady = [this](const std::string& tag) {
+        if (auto observer = planner->TagObserver())
+            PostToMain([observer, tag](DownloadService&) { observer(tag, true); });
+    };
+    records = std::make_unique<DownloadRecords>(*catalogues, std::move(recordsOwner));
+    planner = std::make_unique<BatchPlanner>(*catalogues, *records);
     pathPrefixHandle = httpService->SetDownloadPathPrefix(CoreBridge::OuterPackage::GetRootPath());
-    watchdogSleeper = std::make_shared<Platform::Sleeper>();
     PreDownloadExtracterBase::Owner owner;
     owner.findRes = [this](const std::string& name) {
         SubPackageResFileInfoPtr info;
@@ -103,8 +82,19 @@ DownloadService::DownloadService()
     owner.assetLevel = [this] { return AssetLevel(); };
     // Both callbacks come on the extractor's worker thread; the record takes its own lock.
     extracter = std::make_unique<PreDownloadExtracter>(
-        std::move(owner), [this](const std::string& name) { RecordExtracted(name); },
-        [this](const std::string& name, ExtractResult code) { OnRequestedResDone(name, code); });
+        std::move(owner), [this](const std::string& name) { records->RecordExtracted(name); },
+        [this](const std::string& name, ExtractResult code) { urgent->OnRequestedResDone(name, code); });
+    UrgentDownloads::Owner urgentOwner;
+    urgentOwner.postToMain = [this](std::function<void()> task) {
+        PostToMain([task = std::move(task)](DownloadService&) { task(); });
+    };
+    urgent = std::make_unique<UrgentDownloads>(*catalogues, *records, *httpService, *extracter, pathPrefixHandle,
+                                               std::move(urgentOwner));
+    DownloadNotifications::Owner notificationsOwner;
+    notificationsOwner.state = [this] { return state.load(); };
+    notificationsOwner.lifetime = [this] { return std::weak_ptr<void>(weak_from_this()); };
+    notifications =
+        std::make_unique<DownloadNotifications>(*planner, *records, *httpService, std::move(notificationsOwner));
 }
 
 DownloadService::~DownloadService() {
@@ -115,24 +105,14 @@ DownloadService::~DownloadService() {
     } catch (const std::exception& e) {
         Platform::Log::Exception(e);
     }
-    // A service dropped mid-batch (or with urgent requests pending) must not leave its frame callbacks, which
-    // hold this object, on the hub's lists.
+    // A service dropped mid-batch must not leave its frame callback, which holds this object, on the hub's list
+    // (the urgent pump takes itself off when its part goes).
     try {
         if (!updateUnregistered)
             CoreBridge::VorexCore::UnRegisterUpdate(updateAction);
-        if (lateUpdateRegistered)
-            CoreBridge::VorexCore::UnRegisterLateUpdate(lateUpdateAction);
     } catch (const std::exception& e) {
         Platform::Log::Exception(e);
     }
-    watchdogSleeper->Wake();
-    std::lock_guard lock(notifyLock);
-    if (notifySleeper)
-        notifySleeper->Wake();
-}
-
-std::string DownloadService::SettingRealPath(const std::string& name) {
-    return CoreBridge::OuterPackage::GetRealPath(CoreBridge::VFileSystem::GetVorexSettingPath(name));
 }
 
 void DownloadService::PostToMain(std::function<void(DownloadService&)> task) {
@@ -148,99 +128,20 @@ void DownloadService::PostToMain(std::function<void(DownloadService&)> task) {
 // --- catalogues ---
 
 std::string DownloadService::AssetLevel() const {
-    std::lock_guard lock(catalogueLock);
-    return subpackageLevel;
-}
-
-// The cached catalogue, or a new one loaded for the level (an empty one when loading gave none); its last use
-// becomes now, and the watchdog runs while a catalogue is cached.
-template <class Container, class Load, class ModifyTime>
-std::shared_ptr<Container> DownloadService::Cached(std::shared_ptr<Container>& cached, WaitClock::time_point& lastUse,
-                                                   typename Container::Clock::time_point& fileTime, Load load,
-                                                   ModifyTime modifyTime) {
-    std::shared_ptr<Container> catalogue;
-    {
-        std::lock_guard lock(catalogueLock);
-        lastUse = Platform::WaitClock::Now();
-        if (!cached) {
-            cached = load(subpackageLevel);
-            if (!cached) {
-                if constexpr (std::is_constructible_v<Container, std::string>)
-                    cached = std::make_shared<Container>(subpackageLevel);
-                else
-                    cached = std::make_shared<Container>();
-            }
-            fileTime = modifyTime(subpackageLevel);
-        }
-        catalogue = cached;
-    }
-    StartWatchdog();
-    return catalogue;
+    return catalogues->Level();
 }
 
 std::shared_ptr<SubPackageBundleInfoContainer> DownloadService::BundleInfoContainer() {
-    return Cached(bundleCatalogue, bundleCatalogueLastUse, bundleCatalogueFileTime,
-                  &SubPackageBundleInfoContainer::LoadSubPackageInfo,
-                  &SubPackageBundleInfoContainer::GetSubPackageInfoLastModifyTime);
+    return catalogues->Bundles();
 }
 
 std::shared_ptr<SubPackageOptionalTagInfoContainer> DownloadService::OptionalTagInfoContainer() {
-    return Cached(optionalCatalogue, optionalCatalogueLastUse, optionalCatalogueFileTime,
-                  &SubPackageOptionalTagInfoContainer::LoadSubPackageOptionalTagInfoContainer,
-                  &SubPackageOptionalTagInfoContainer::GetOptionalTagInfoContainerLastModifyTime);
-}
-
-void DownloadService::StartWatchdog() {
-    std::int32_t idle = 0;
-    if (!watchdogRunning.compare_exchange_strong(idle, 1))
-        return;
-    // The loop holds the service weakly: holders of a catalogue keep theirs when the loop drops the cached one.
-    Platform::ThreadPool::QueueUserWorkItem(
-        [weak = weak_from_this(), sleeper = watchdogSleeper] { WatchdogLoop(weak, sleeper); });
-}
-
-void DownloadService::WatchdogLoop(std::weak_ptr<DownloadService> weak, std::shared_ptr<Platform::Sleeper> sleeper) {
-    for (;;) {
-        sleeper->WaitFor(kWatchdogInterval);
-        auto self = weak.lock();
-        if (!self)
-            return;
-        std::lock_guard lock(self->catalogueLock);
-        const auto now = Platform::WaitClock::Now();
-        if (self->bundleCatalogue && (now - self->bundleCatalogueLastUse > kCatalogueIdle ||
-                                      SubPackageBundleInfoContainer::GetSubPackageInfoLastModifyTime(
-                                          self->subpackageLevel) > self->bundleCatalogueFileTime))
-            self->bundleCatalogue.reset();
-        if (self->optionalCatalogue && (now - self->optionalCatalogueLastUse > kCatalogueIdle ||
-                                        SubPackageOptionalTagInfoContainer::GetOptionalTagInfoContainerLastModifyTime(
-                                            self->subpackageLevel) > self->optionalCatalogueFileTime))
-            self->optionalCatalogue.reset();
-        if (!self->bundleCatalogue && !self->optionalCatalogue) {
-            self->watchdogRunning.store(0);
-            return;
-        }
-    }
-}
-
-void DownloadService::DropStaleCatalogues() {
-    std::lock_guard lock(catalogueLock);
-    if (bundleCatalogue &&
-        SubPackageBundleInfoContainer::GetSubPackageInfoLastModifyTime(subpackageLevel) > bundleCatalogueFileTime)
-        bundleCatalogue.reset();
-    if (optionalCatalogue && SubPackageOptionalTagInfoContainer::GetOptionalTagInfoContainerLastModifyTime(
-                                 subpackageLevel) > optionalCatalogueFileTime)
-        optionalCatalogue.reset();
-}
-
-void DownloadService::DropCatalogues() {
-    std::lock_guard lock(catalogueLock);
-    bundleCatalogue.reset();
-    optionalCatalogue.reset();
+    return catalogues->Optional();
 }
 
 void DownloadService::ClearBundleInfoContainer() {
-    DropCatalogues();
-    processedRes.Clear();
+    catalogues->Drop();
+    records->ClearProcessed();
     extracter->ResetState();
 }
 
@@ -248,110 +149,128 @@ void DownloadService::SetSubpackageLevel(const std::string& level) {
     if (level == AssetLevel())
         return;
     Pause();
-    {
-        std::lock_guard lock(catalogueLock);
-        subpackageLevel = level;
-        bundleCatalogue.reset();
-        optionalCatalogue.reset();
-    }
-    pendingTags.clear();
-    cancelledTags.clear();
-    {
-        std::lock_guard lock(recordLock);
-        readyTagDir.clear();
-    }
-    processedRes.Clear();
+    catalogues->SetLevel(level);
+    planner->ClearQueue();
+    records->ResetLevel();
+    records->ClearProcessed();
     extracter->ResetState();
 }
 
+// --- records and ready marks ---
+
+std::string DownloadService::RequiredRecordPath() const {
+    return records->RequiredRecordPath();
+}
+
 std::string DownloadService::ReadyTagDir() {
-    const std::string level = AssetLevel();
-    std::lock_guard lock(recordLock);
-    if (readyTagDir.empty())
-        readyTagDir =
-            SettingRealPath(level.empty() ? std::string(kReadyTagFolder) : std::string(kReadyTagFolder) + "/" + level);
-    return readyTagDir;
+    return records->ReadyTagDir();
 }
 
 std::string DownloadService::AllReadyMarkPath() {
-    return ReadyTagDir() + "/" + kAllTagReadyMarkFile;
+    return records->AllReadyMarkPath();
 }
 
 void DownloadService::ClearSubpackageReadyTagFolder() {
-    const std::string folder = SettingRealPath(kReadyTagFolder);
-    if (Platform::FileSystem::DirectoryExists(folder))
-        Platform::FileSystem::DeleteDirectory(folder, true);
+    DownloadRecords::ClearSubpackageReadyTagFolder();
 }
 
 std::string DownloadService::GetOptionalTagMarkFilePath(const std::string& tag) const {
-    return readyOptionalTagDir + "/" + tag;
+    return records->GetOptionalTagMarkFilePath(tag);
 }
 
 std::string DownloadService::GetOptionalTagMarkFileDirPath() {
-    return SettingRealPath(kReadyOptionalTagFolder);
+    return DownloadRecords::GetOptionalTagMarkFileDirPath();
 }
-
-std::string DownloadService::OptionalRecordPath(const std::string& tag) const {
-    return readyOptionalTagDir + "/" + tag + kOptionalRecordSuffix;
-}
-
-bool DownloadService::CheckTagName(const std::string& tag) {
-    return detail::CheckFileNamePart(tag);
-}
-
-// --- optional tag states ---
 
 DownloadService::OptionalTagState DownloadService::GetOptionalTagState(const std::string& tag) {
-    if (!detail::IsSafeFileNamePart(tag))
-        return OptionalTagState::None;
-    std::lock_guard lock(optionalStateLock);
-    const std::string path = GetOptionalTagMarkFilePath(tag);
-    try {
-        if (!Platform::FileSystem::Exists(path))
-            return OptionalTagState::None;
-        const std::string content = ReadText(path);
-        if (content.empty())
-            return OptionalTagState::None;
-        if (const auto parsed = ParseOptionalTagState(content))
-            return *parsed;
-        Platform::Log::Error(std::string(kParseOptionalTagBegin) + tag + kParseOptionalTagMiddle + content);
-    } catch (const std::exception& e) {
-        Platform::Log::Exception(e);
-    }
-    return OptionalTagState::None;
+    return records->GetOptionalTagState(tag);
 }
 
 void DownloadService::ChangeOptionalTagState(const std::string& tag, OptionalTagState type) {
-    if (!CheckTagName(tag))
-        return;
-    try {
-        CoreBridge::FileUtil::EnsureFolder(GetOptionalTagMarkFilePath(tag));
-        {
-            std::lock_guard lock(optionalStateLock);
-            const std::string path = GetOptionalTagMarkFilePath(tag);
-            CoreBridge::FileUtil::DeleteFile(path);
-            if (type != OptionalTagState::None)
-                CoreBridge::FileUtil::SaveFileText(OptionalTagStateName(type), path);
-        }
-        std::lock_guard lock(recordLock);
-        CoreBridge::FileUtil::DeleteFile(OptionalRecordPath(tag));
-    } catch (const std::exception& e) {
-        Platform::Log::Exception(e);
-    }
+    records->ChangeOptionalTagState(tag, type);
 }
 
 void DownloadService::OnDeleteRedundantFile() {
-    for (const auto& tag : OptionalTagInfoContainer()->OptionalTags) {
-        if (!detail::IsSafeFileNamePart(tag))
-            continue;
-        {
-            std::lock_guard lock(recordLock);
-            CoreBridge::FileUtil::DeleteFile(OptionalRecordPath(tag));
-        }
-        if (GetOptionalTagState(tag) == OptionalTagState::Complete)
-            ChangeOptionalTagState(tag, OptionalTagState::Process);
-    }
+    records->OnDeleteRedundantFile();
 }
+
+bool DownloadService::IsSubpackageReady(const std::string& tag) {
+    return records->ReadyCheck(tag, true);
+}
+
+void DownloadService::GetSubPackageSize(double& totalSizeOut, double& completeSize, bool includeOptional) {
+    records->GetSubPackageSize(totalSizeOut, completeSize, includeOptional);
+}
+
+double DownloadService::GetSizeToDownloadOfTag(const std::string& tag) {
+    return records->GetSizeToDownloadOfTag(tag);
+}
+
+bool DownloadService::IsHardDiskEnough(const Tags& tags) {
+    return records->IsHardDiskEnough(tags);
+}
+
+// --- batch planning ---
+
+std::int32_t DownloadService::FinishedCount() const {
+    return planner->FinishedCount();
+}
+
+std::int32_t DownloadService::TaskCount() const {
+    return planner->TaskCount();
+}
+
+void DownloadService::SetAutoCompleteRequiredTags(bool value) {
+    planner->SetAutoCompleteRequiredTags(value);
+}
+
+void DownloadService::SetTagStatusObserver(TagStatusObserver observer) {
+    planner->SetTagStatusObserver(std::move(observer));
+}
+
+void DownloadService::CancelDownloadOptionalTag(const std::string& tag) {
+    planner->CancelDownloadOptionalTag(tag);
+}
+
+// --- urgent downloads ---
+
+void DownloadService::AddUrgentResDownloadTask(const std::string& res, UrgentDownloadCallback callback) {
+    urgent->AddUrgentResDownloadTask(res, std::move(callback));
+}
+
+void DownloadService::BeginBatchRemoteLoading(float timeout) {
+    urgent->BeginBatchRemoteLoading(timeout);
+}
+
+void DownloadService::EndBatchRemoteLoading() {
+    urgent->EndBatchRemoteLoading();
+}
+
+// --- notifications ---
+
+void DownloadService::AddPercentNotification(const std::string& tag, std::int32_t percent,
+                                             const std::string& notificationStr) {
+    notifications->AddPercentNotification(tag, percent, notificationStr);
+}
+
+void DownloadService::ClearPercentNotification(const std::string& tag) {
+    notifications->ClearPercentNotification(tag);
+}
+
+void DownloadService::ClearPercentNotification() {
+    notifications->ClearPercentNotification();
+}
+
+void DownloadService::SetShowBackgroundDownloadProgress(bool show, const std::string& downloadingText,
+                                                        const std::string& carrierText, bool appendDownloadSpeed) {
+    notifications->SetShowBackgroundDownloadProgress(show, downloadingText, carrierText, appendDownloadSpeed);
+}
+
+std::int32_t DownloadService::BackgroundLoopCount() const {
+    return notifications->BackgroundLoopCount();
+}
+
+// --- optional tag catalogue ---
 
 std::vector<std::string> DownloadService::GetAllOptionalTags() {
     return OptionalTagInfoContainer()->OptionalTags;
@@ -415,14 +334,6 @@ bool DownloadService::TryGetResFileInfo(const std::string& resFileName, bool& is
     return AnswerResFile(*info, crc32, size, chunk, from, tag);
 }
 
-bool DownloadService::IsRequiredTag(const std::string& tag) {
-    return BundleInfoContainer()->ContainsTag(tag);
-}
-
-bool DownloadService::IsOptionalTag(const std::string& tag) {
-    return OptionalTagInfoContainer()->ContainsTag(tag);
-}
-
 std::unordered_map<std::string, double> DownloadService::GetTag2SizeDic(bool includeOptional) {
     auto sizes = BundleInfoContainer()->GetTag2Size();
     if (includeOptional) {
@@ -434,9 +345,9 @@ std::unordered_map<std::string, double> DownloadService::GetTag2SizeDic(bool inc
 }
 
 double DownloadService::GetTagSize(const std::string& tag) {
-    if (IsRequiredTag(tag))
+    if (catalogues->IsRequiredTag(tag))
         return BundleInfoContainer()->GetTagSize(tag);
-    if (IsOptionalTag(tag))
+    if (catalogues->IsOptionalTag(tag))
         return static_cast<double>(OptionalTagInfoContainer()->GetTagInfoData(tag)->AllFileSize());
     return 0;
 }
@@ -487,11 +398,6 @@ void DownloadService::TryCheckNotificationPermission(std::function<void(bool)> c
 }
 void DownloadService::JumpNotificationPermissionSetting() {
     httpService->JumpNotificationPermissionSetting();
-}
-
-void DownloadService::SetTagStatusObserver(TagStatusObserver observer) {
-    std::lock_guard lock(planLock);
-    tagStatusObserver = std::move(observer);
 }
 
 void DownloadService::UpdateNetworkStatusObseverUrls() {

@@ -184,6 +184,27 @@ TEST_F(DownloadServiceNotificationTest, TheBackgroundLoopShowsProgressWithSpeedU
     Finish();
 }
 
+TEST_F(DownloadServiceNotificationTest, AServiceDroppedWhileItsBackgroundLoopWaitsEndsTheLoopUntouched) {
+    PublishStalled(0, 4 * kMiB, kMiB);
+    MakeService();
+    service->SetShowBackgroundDownloadProgress(true, "Downloading ", "Waiting for Wi-Fi", true);
+    ASSERT_TRUE(DownloadUntilStalled(kMiB));
+    LoseFocus();
+    const auto loopWaits = [] {
+        const auto waits = WaitClock::PendingWaits();
+        return std::count(waits.begin(), waits.end(), WaitClock::Duration(DownloadService::kNotifyFirstWait));
+    };
+    ASSERT_TRUE(WaitUntil([&] { return loopWaits() == 1; }));
+    const auto shown = Journal::Count(DownloaderHostClasses::kNotificationsFacility, "ShowProgress");
+
+    service.reset();
+    // The dropped service wakes its loop, whose turn finds the service gone and shows nothing.
+    ASSERT_TRUE(WaitUntil([&] { return loopWaits() == 0; }));
+    WaitClock::Advance(1000ms);
+    EXPECT_EQ(Journal::Count(DownloaderHostClasses::kNotificationsFacility, "ShowProgress"), shown);
+    server->ReleaseStalls();
+}
+
 TEST_F(DownloadServiceNotificationTest, ABatchWithATotalOfZeroShowsNothingAndRaisesNothing) {
     CB::SubpackageBuildDescription d;
     d.resources.push_back({"empty", {}, true, {"t"}});

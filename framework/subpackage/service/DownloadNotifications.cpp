@@ -1,13 +1,17 @@
 // Download notifications: the background progress notification with its speed text, the one-shot percent
 // notifications of chosen tags, and the focus tracking that keeps them going from a pool thread while the game
 // has no focus.
+#include "framework/subpackage/service/DownloadNotifications.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 
 #include "framework/subpackage/bridge/CoreBridge.h"
-#include "framework/subpackage/service/DownloadService.h"
+#include "framework/subpackage/service/BatchPlanner.h"
+#include "framework/subpackage/service/DownloadRecords.h"
+#include "framework/subpackage/service/DownloadServiceConstants.h"
 #include "platform/log/Log.h"
 #include "platform/threading/Sleeper.h"
 #include "platform/threading/ThreadPool.h"
@@ -20,9 +24,11 @@ using Core::Service::Http::PauseStateReason;
 
 namespace {
 
-bool InTransfer(DownloadService::SubpackageState state) {
-    return state == DownloadService::SubpackageState::Downloading ||
-           state == DownloadService::SubpackageState::WaitLocalAreaNetwork;
+using Constants = DownloadServiceConstants;
+using SubpackageState = DownloadNotifications::SubpackageState;
+
+bool InTransfer(SubpackageState state) {
+    return state == SubpackageState::Downloading || state == SubpackageState::WaitLocalAreaNetwork;
 }
 
 std::string TwoDecimals(double value) {
@@ -33,31 +39,42 @@ std::string TwoDecimals(double value) {
 
 } // namespace
 
-std::string DownloadService::SpeedText(double bytesPerSecond) {
+DownloadNotifications::DownloadNotifications(BatchPlanner& planner, DownloadRecords& records,
+                                             Core::Service::Http::IDefaultHttpDownloadService& httpService, Owner owner)
+    : planner(planner), records(records), httpService(httpService), owner(std::move(owner)),
+      notifyThreadId(Constants::kNoNotifyLoop), focusAction(this, [this](bool hasFocus) { OnFocus(hasFocus); }) {}
+
+DownloadNotifications::~DownloadNotifications() {
+    std::lock_guard lock(notifyLock);
+    if (notifySleeper)
+        notifySleeper->Wake();
+}
+
+std::string DownloadNotifications::SpeedText(double bytesPerSecond) {
     if (bytesPerSecond < 1024)
-        return std::to_string(static_cast<std::int64_t>(bytesPerSecond)) + kSpeedBytes;
+        return std::to_string(static_cast<std::int64_t>(bytesPerSecond)) + Constants::kSpeedBytes;
     if (bytesPerSecond < 1048576)
-        return TwoDecimals(bytesPerSecond / 1024) + kSpeedKiloBytes;
-    return TwoDecimals(bytesPerSecond / 1048576) + kSpeedMegaBytes;
+        return TwoDecimals(bytesPerSecond / 1024) + Constants::kSpeedKiloBytes;
+    return TwoDecimals(bytesPerSecond / 1048576) + Constants::kSpeedMegaBytes;
 }
 
 // --- settings (main thread) ---
 
-void DownloadService::AddPercentNotification(const std::string& tag, std::int32_t percent,
-                                             const std::string& notificationStr) {
+void DownloadNotifications::AddPercentNotification(const std::string& tag, std::int32_t percent,
+                                                   const std::string& notificationStr) {
     if (percent < 1 || percent > 999) {
-        Platform::Log::Error(std::string(kInvalidPercent) + std::to_string(percent));
+        Platform::Log::Error(std::string(Constants::kInvalidPercent) + std::to_string(percent));
         return;
     }
     if (tag.empty()) {
-        Platform::Log::Error(kInvalidNotificationTag);
+        Platform::Log::Error(Constants::kInvalidNotificationTag);
         return;
     }
     if (notificationStr.empty()) {
-        Platform::Log::Error(kInvalidNotificationStr);
+        Platform::Log::Error(Constants::kInvalidNotificationStr);
         return;
     }
-    if (ReadyCheck(tag, true))
+    if (records.ReadyCheck(tag, true))
         return;
     {
         std::lock_guard lock(percentLock);
@@ -74,24 +91,25 @@ void DownloadService::AddPercentNotification(const std::string& tag, std::int32_
         // A repeated percent replaces the text.
         entry->text = notificationStr;
     }
-    if (InTransfer(state.load()))
+    if (InTransfer(owner.state()))
         RegisterFocus();
 }
 
-void DownloadService::ClearPercentNotification(const std::string& tag) {
+void DownloadNotifications::ClearPercentNotification(const std::string& tag) {
     std::lock_guard lock(percentLock);
     percentByValue.erase(tag);
     percentSorted.erase(tag);
 }
 
-void DownloadService::ClearPercentNotification() {
+void DownloadNotifications::ClearPercentNotification() {
     std::lock_guard lock(percentLock);
     percentByValue.clear();
     percentSorted.clear();
 }
 
-void DownloadService::SetShowBackgroundDownloadProgress(bool show, const std::string& downloadingText,
-                                                        const std::string& carrierText, bool appendDownloadSpeed) {
+void DownloadNotifications::SetShowBackgroundDownloadProgress(bool show, const std::string& downloadingText,
+                                                              const std::string& carrierText,
+                                                              bool appendDownloadSpeed) {
     {
         std::lock_guard lock(notifyLock);
         // Only a change counts: turning it on again keeps the first texts.
@@ -102,13 +120,13 @@ void DownloadService::SetShowBackgroundDownloadProgress(bool show, const std::st
         carrierNotificationStr = show ? carrierText : std::string();
         appendSpeed = show && appendDownloadSpeed;
     }
-    if (show && InTransfer(state.load()))
+    if (show && InTransfer(owner.state()))
         RegisterFocus();
 }
 
 // --- focus (main thread) ---
 
-void DownloadService::RegisterFocus() {
+void DownloadNotifications::RegisterFocus() {
     bool anyPercent = false;
     {
         std::lock_guard lock(percentLock);
@@ -126,24 +144,24 @@ void DownloadService::RegisterFocus() {
     CoreBridge::VorexCore::RegisterOnApplicationFocus(focusAction);
 }
 
-void DownloadService::UnregisterFocus() {
+void DownloadNotifications::UnregisterFocus() {
     if (!focusRegistered)
         return;
     focusRegistered = false;
     CoreBridge::VorexCore::UnRegisterOnApplicationFocus(focusAction);
 }
 
-void DownloadService::OnFocus(bool hasFocus) {
+void DownloadNotifications::OnFocus(bool hasFocus) {
     inForeground.store(hasFocus);
     std::lock_guard lock(notifyLock);
     // The owner changes before the old loop is woken, so that the turn the wake gives it sees the change.
     const std::shared_ptr<Platform::Sleeper> older = std::move(notifySleeper);
     notifySleeper.reset();
     if (hasFocus) {
-        notifyThreadId.store(kNoNotifyLoop);
+        notifyThreadId.store(Constants::kNoNotifyLoop);
         if (older)
             older->Wake();
-        httpService->CancelNotification();
+        httpService.CancelNotification();
         return;
     }
     const std::int64_t loopId = notifyLoopCounter.fetch_add(1) + 1;
@@ -153,17 +171,18 @@ void DownloadService::OnFocus(bool hasFocus) {
     notifySleeper = std::make_shared<Platform::Sleeper>();
     backgroundLoops.fetch_add(1);
     // Hand-off to a pool thread: the loop holds the service only for each turn.
-    Platform::ThreadPool::QueueUserWorkItem(
-        [weak = weak_from_this(), sleeper = notifySleeper, loopId] { BackgroundLoop(weak, sleeper, loopId); });
+    Platform::ThreadPool::QueueUserWorkItem([this, lifetime = owner.lifetime(), sleeper = notifySleeper, loopId] {
+        BackgroundLoop(this, lifetime, sleeper, loopId);
+    });
 }
 
-void DownloadService::BackgroundLoop(std::weak_ptr<DownloadService> weak, std::shared_ptr<Platform::Sleeper> sleeper,
-                                     std::int64_t loopId) {
-    auto wait = kNotifyFirstWait;
+void DownloadNotifications::BackgroundLoop(DownloadNotifications* self, std::weak_ptr<void> lifetime,
+                                           std::shared_ptr<Platform::Sleeper> sleeper, std::int64_t loopId) {
+    auto wait = Constants::kNotifyFirstWait;
     while (true) {
         sleeper->WaitFor(wait);
-        auto self = weak.lock();
-        if (!self)
+        const auto alive = lifetime.lock();
+        if (!alive)
             return;
         if (self->inForeground.load() || self->notifyThreadId.load() != loopId) {
             self->backgroundLoops.fetch_sub(1);
@@ -171,22 +190,22 @@ void DownloadService::BackgroundLoop(std::weak_ptr<DownloadService> weak, std::s
         }
         self->UpdateProgressNotification();
         self->UpdatePercentNotifications();
-        wait = kNotifyInterval;
+        wait = Constants::kNotifyInterval;
     }
 }
 
 // --- updates (any thread) ---
 
-void DownloadService::UpdateSpeedText(std::int64_t completed) {
+void DownloadNotifications::UpdateSpeedText(std::int64_t completed) {
     const auto now = Platform::WaitClock::Now();
     if (!speedTextTime) {
         speedTextTime = now;
         speedTextSize = completed;
-        speedText = kSpeedFirstText;
+        speedText = Constants::kSpeedFirstText;
         return;
     }
     const auto elapsed = std::chrono::duration<double, std::milli>(now - *speedTextTime).count();
-    if (elapsed <= static_cast<double>(kNotifyInterval.count()))
+    if (elapsed <= static_cast<double>(Constants::kNotifyInterval.count()))
         return;
     const double bytesPerSecond = std::max(0.0, static_cast<double>(completed - speedTextSize) * 1000 / elapsed);
     speedText = SpeedText(bytesPerSecond);
@@ -194,18 +213,18 @@ void DownloadService::UpdateSpeedText(std::int64_t completed) {
     speedTextSize = completed;
 }
 
-void DownloadService::UpdateProgressNotification() {
+void DownloadNotifications::UpdateProgressNotification() {
     try {
         std::lock_guard lock(notifyLock);
-        const std::int64_t total = totalSize.load();
-        const std::int64_t completed = CompletedSize();
+        const std::int64_t total = planner.TotalSize();
+        const std::int64_t completed = planner.CompletedSize(httpService.CompleteSize());
         if (appendSpeed)
             UpdateSpeedText(completed);
         // A total of 0 or below (an empty batch, or one just completed) has no progress to show.
-        if (showBackgroundProgress && !inForeground.load() && total > 0 && completed < total &&
-            !httpService->IsDone() && httpService->IsInBackground()) {
-            const HttpState httpState = httpService->CurState();
-            const PauseStateReason reason = httpService->PauseReason();
+        if (showBackgroundProgress && !inForeground.load() && total > 0 && completed < total && !httpService.IsDone() &&
+            httpService.IsInBackground()) {
+            const HttpState httpState = httpService.CurState();
+            const PauseStateReason reason = httpService.PauseReason();
             std::string text;
             if (httpState == HttpState::Running) {
                 text = downloadingNotificationStr + (appendSpeed ? speedText : std::string());
@@ -216,7 +235,7 @@ void DownloadService::UpdateProgressNotification() {
             } else if (httpState == HttpState::Abort && lastHttpState != HttpState::Abort) {
                 lastHttpState = httpState;
                 lastPauseReason = reason;
-                httpService->CancelNotification();
+                httpService.CancelNotification();
             }
             if (text.empty())
                 return;
@@ -224,7 +243,7 @@ void DownloadService::UpdateProgressNotification() {
             const auto progress = static_cast<std::int32_t>(std::clamp(exact, 0.0, 10000.0));
             if (progress == lastProgress && httpState == lastHttpState && reason == lastPauseReason)
                 return;
-            httpService->ShowProgressNotification(text, std::string(), 10000, progress, false);
+            httpService.ShowProgressNotification(text, std::string(), 10000, progress, false);
             lastProgress = progress;
             lastHttpState = httpState;
             lastPauseReason = reason;
@@ -232,27 +251,27 @@ void DownloadService::UpdateProgressNotification() {
             lastProgress = 0;
             lastHttpState = HttpState::None;
             lastPauseReason = PauseStateReason::None;
-            httpService->CancelNotification();
+            httpService.CancelNotification();
         }
     } catch (const std::exception& e) {
         Platform::Log::Exception(e);
     }
 }
 
-void DownloadService::UpdatePercentNotifications() {
+void DownloadNotifications::UpdatePercentNotifications() {
     const auto now = Platform::WaitClock::Now();
-    const Strings tags = CurrentTags();
+    const auto tags = planner.CurrentTags();
     std::lock_guard lock(percentLock);
     if (!lastPercentCheck)
         lastPercentCheck = now;
-    if (now - *lastPercentCheck <= kNotifyInterval)
+    if (now - *lastPercentCheck <= Constants::kNotifyInterval)
         return;
     try {
-        const std::int64_t total = totalSize.load();
+        const std::int64_t total = planner.TotalSize();
         // A total of 0 or below has no per-mille: nothing is reached, nothing is dropped.
         if (!tags.empty() && total > 0) {
-            const std::int64_t permilleDone = CompletedSize() * 1000 / total;
-            const std::int32_t passedAtPlan = startPermille.load();
+            const std::int64_t permilleDone = planner.CompletedSize(httpService.CompleteSize()) * 1000 / total;
+            const std::int32_t passedAtPlan = planner.StartPermille();
             PercentPtr candidate;
             for (const auto& tag : tags) {
                 const auto sorted = percentSorted.find(tag);
@@ -275,9 +294,9 @@ void DownloadService::UpdatePercentNotifications() {
                     percentByValue.erase(tag);
                 }
             }
-            if (candidate && !inForeground.load() && state.load() == SubpackageState::Downloading &&
-                httpService->IsInBackground())
-                httpService->ShowNotification(candidate->text);
+            if (candidate && !inForeground.load() && owner.state() == SubpackageState::Downloading &&
+                httpService.IsInBackground())
+                httpService.ShowNotification(candidate->text);
         }
     } catch (const std::exception& e) {
         Platform::Log::Exception(e);

@@ -1,14 +1,21 @@
 // Urgent single-file downloads ahead of every batch, grouped by chunk file, and batch remote loading.
+#include "framework/subpackage/service/UrgentDownloads.h"
+
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <exception>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "framework/core/base/TextFormat.h"
 #include "framework/subpackage/bridge/AssetsBridge.h"
 #include "framework/subpackage/bridge/CoreBridge.h"
-#include "framework/subpackage/service/DownloadService.h"
+#include "framework/subpackage/service/CatalogueCache.h"
+#include "framework/subpackage/service/DownloadRecords.h"
+#include "framework/subpackage/service/DownloadServiceConstants.h"
 #include "platform/engine/Time.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
@@ -18,14 +25,18 @@ namespace Vorex::Framework::Asset::Subpackage {
 
 using Bridge::AssetsBridge;
 using Bridge::CoreBridge;
+using OptionalTagState = Core::Service::OptionalTagState;
+using Strings = std::vector<std::string>;
 
-std::atomic<bool> DownloadService::rangeSupportChecked{false};
+std::atomic<bool> UrgentDownloads::rangeSupportChecked{false};
 
 namespace {
 
+using Constants = DownloadServiceConstants;
+
 [[maybe_unused]] const bool kRangeCheckResetRegistered = Platform::ProcessReset::Register(
     Platform::ProcessReset::Layer::FrameworkSubpackage, "DownloadService::rangeSupportChecked",
-    [] { DownloadService::ResetRangeSupportChecked(); });
+    [] { UrgentDownloads::ResetRangeSupportChecked(); });
 
 // "yyyyMMdd HH:mm:fff" of the local time.
 std::string LocalTimeText() {
@@ -42,29 +53,54 @@ std::string LocalTimeText() {
 
 } // namespace
 
-void DownloadService::AddUrgentResDownloadTask(const std::string& resIn, UrgentDownloadCallback callback) {
+UrgentDownloads::UrgentDownloads(CatalogueCache& catalogues, DownloadRecords& records,
+                                 Core::Service::Http::IDefaultHttpDownloadService& httpService,
+                                 PreDownloadExtracterBase& extracter, std::int32_t pathPrefixHandle, Owner owner)
+    : catalogues(catalogues), records(records), httpService(httpService), extracter(extracter),
+      pathPrefixHandle(pathPrefixHandle), owner(std::move(owner)), urgentIdleTime(Constants::kUrgentIdleSeconds),
+      lateUpdateAction(this, [this] { OnLateUpdate(); }) {
+    if (CoreBridge::VFileSystem::ExistsFile(
+            CoreBridge::VFileSystem::GetVorexSettingPath(Constants::kRecordLackingAssetsMode))) {
+        recordLackingAssets = true;
+        lackingAssetListPath = DownloadRecords::SettingRealPath(Constants::kLackingAssetList);
+        Platform::Log::Info(Constants::kEnterRecordLackingAssetsMode);
+    }
+}
+
+UrgentDownloads::~UrgentDownloads() {
+    // A service dropped with urgent requests pending must not leave the pump, which holds this object, on the
+    // hub's list.
+    try {
+        if (lateUpdateRegistered)
+            CoreBridge::VorexCore::UnRegisterLateUpdate(lateUpdateAction);
+    } catch (const std::exception& e) {
+        Platform::Log::Exception(e);
+    }
+}
+
+void UrgentDownloads::AddUrgentResDownloadTask(const std::string& resIn, UrgentDownloadCallback callback) {
     const std::string res = CoreBridge::PathUtil::FormatPathSeparator(resIn);
     if (!callback)
         callback = [](const std::string& name, ErrorType e) {
             Platform::Log::Warning(
-                Core::FormatNumbered(kNullUrgentCallback, {name, Core::Service::Http::ErrorTypeName(e)}));
+                Core::FormatNumbered(Constants::kNullUrgentCallback, {name, Core::Service::Http::ErrorTypeName(e)}));
         };
     {
         std::lock_guard lock(urgentLock);
         if (auto found = urgentCallbacks.find(res); found != urgentCallbacks.end()) {
             found->second.push_back(std::move(callback));
-            Platform::Log::Info(std::string(kAlreadyUrgentBegin) + res + kAlreadyUrgentEnd);
+            Platform::Log::Info(std::string(Constants::kAlreadyUrgentBegin) + res + Constants::kAlreadyUrgentEnd);
             return;
         }
     }
     WriteLackingAssetLine(res);
-    if (extracter && extracter->IsResCovered(res)) {
+    if (extracter.IsResCovered(res)) {
         // A fast-follow pack holds it: the extractor moves it in first and answers in OnRequestedResDone.
         {
             std::lock_guard lock(urgentLock);
             urgentCallbacks[res] = Callbacks{std::move(callback)};
         }
-        extracter->RequestRes(res);
+        extracter.RequestRes(res);
         return;
     }
     {
@@ -74,15 +110,15 @@ void DownloadService::AddUrgentResDownloadTask(const std::string& resIn, UrgentD
     ArmUrgentPump();
 }
 
-void DownloadService::ArmUrgentPump() {
-    urgentIdleTime = kUrgentIdleSeconds;
+void UrgentDownloads::ArmUrgentPump() {
+    urgentIdleTime = Constants::kUrgentIdleSeconds;
     if (!lateUpdateRegistered) {
         lateUpdateRegistered = true;
         CoreBridge::VorexCore::RegisterLateUpdate(lateUpdateAction);
     }
 }
 
-void DownloadService::OnRequestedResDone(const std::string& name, ExtractResult code) {
+void UrgentDownloads::OnRequestedResDone(const std::string& name, ExtractResult code) {
     Callbacks chain;
     {
         std::lock_guard lock(urgentLock);
@@ -102,15 +138,15 @@ void DownloadService::OnRequestedResDone(const std::string& name, ExtractResult 
         std::lock_guard lock(urgentQueueLock);
         urgentQueue.emplace_back(name, std::move(chain));
     }
-    PostToMain([](DownloadService& self) { self.ArmUrgentPump(); });
+    owner.postToMain([this] { ArmUrgentPump(); });
 }
 
-void DownloadService::WriteLackingAssetLine(const std::string& res) {
+void UrgentDownloads::WriteLackingAssetLine(const std::string& res) {
     if (!recordLackingAssets)
         return;
     try {
         std::ofstream out(lackingAssetListPath, std::ios::app | std::ios::binary);
-        out << Core::FormatNumbered(kLackingAssetLine,
+        out << Core::FormatNumbered(Constants::kLackingAssetLine,
                                     {res, std::to_string(Platform::Time::FrameCount()), LocalTimeText()});
         if (!out)
             throw std::runtime_error("cannot append to " + lackingAssetListPath);
@@ -119,23 +155,23 @@ void DownloadService::WriteLackingAssetLine(const std::string& res) {
     }
 }
 
-void DownloadService::BeginBatchRemoteLoading(float timeout) {
+void UrgentDownloads::BeginBatchRemoteLoading(float timeout) {
     if (timeout > 0) {
-        batchTimeLeft = std::min(timeout, kMaxBatchSeconds);
+        batchTimeLeft = std::min(timeout, Constants::kMaxBatchSeconds);
         batchTicks = 3;
     } else {
         std::ostringstream text;
-        text << kInvalidBatchTimeout << timeout;
+        text << Constants::kInvalidBatchTimeout << timeout;
         Platform::Log::Error(text.str());
     }
 }
 
-void DownloadService::EndBatchRemoteLoading() {
+void UrgentDownloads::EndBatchRemoteLoading() {
     batchTicks = 3;
     batchTimeLeft = -1;
 }
 
-void DownloadService::OnLateUpdate() {
+void UrgentDownloads::OnLateUpdate() {
     const float deltaTime = Platform::Time::DeltaTime();
     if (batchTimeLeft >= 0) {
         batchTimeLeft -= deltaTime;
@@ -147,7 +183,7 @@ void DownloadService::OnLateUpdate() {
         try {
             PumpUrgent();
         } catch (const std::exception& e) {
-            Platform::Log::Error(std::string(kBatchRemoteLoadingFail) + e.what());
+            Platform::Log::Error(std::string(Constants::kBatchRemoteLoadingFail) + e.what());
         }
     }
     urgentIdleTime -= deltaTime;
@@ -157,7 +193,7 @@ void DownloadService::OnLateUpdate() {
     }
 }
 
-void DownloadService::PumpUrgent() {
+void UrgentDownloads::PumpUrgent() {
     std::deque<std::pair<std::string, Callbacks>> taken;
     {
         std::lock_guard lock(urgentQueueLock);
@@ -178,8 +214,8 @@ void DownloadService::PumpUrgent() {
             it->second.push_back(std::move(c));
     }
 
-    const auto catalogue = BundleInfoContainer();
-    const auto optional = OptionalTagInfoContainer();
+    const auto catalogue = catalogues.Bundles();
+    const auto optional = catalogues.Optional();
     std::vector<std::string> chunkOrder;
     std::map<std::string, std::vector<SubPackageResFileInfoPtr>> groups;
     for (const auto& res : order) {
@@ -188,12 +224,12 @@ void DownloadService::PumpUrgent() {
         if (!catalogue->TryGetResFileInfo(res, info)) {
             isOptional = optional->TryGetResFileInfo(res, info);
             if (!isOptional) {
-                Platform::Log::Error(std::string(kUrgentUnknown) + res);
+                Platform::Log::Error(std::string(Constants::kUrgentUnknown) + res);
                 CallChain(res, byName[res], ErrorType::Exception);
                 continue;
             }
         }
-        if (FileInPlace(info)) {
+        if (records.FileInPlace(info)) {
             CallChain(res, byName[res], ErrorType::None);
             continue;
         }
@@ -201,10 +237,10 @@ void DownloadService::PumpUrgent() {
             std::shared_ptr<Strings> tags;
             if (optional->TryGetTagsContainsRes(res, tags) && tags) {
                 for (const auto& tag : *tags)
-                    if (GetOptionalTagState(tag) == OptionalTagState::None)
-                        ChangeOptionalTagState(tag, OptionalTagState::Process);
+                    if (records.GetOptionalTagState(tag) == OptionalTagState::None)
+                        records.ChangeOptionalTagState(tag, OptionalTagState::Process);
             } else {
-                Platform::Log::Error(std::string(kTagsContainsBundleFail) + res);
+                Platform::Log::Error(std::string(Constants::kTagsContainsBundleFail) + res);
             }
         }
         if (info->FileSize() == 0) {
@@ -234,14 +270,14 @@ void DownloadService::PumpUrgent() {
                 urgentCallbacks.emplace(info->ResName, std::move(chain));
             }
             // Sent outside the lock: the answer may come back on this thread before the call returns.
-            httpService->DownloadUrgent(info->ResName, info->ChunkFile, pathPrefixHandle,
-                                        info->RelativeSavePathParts().value_or(Strings{}), info->ChunkFrom,
-                                        info->ChunkTo, info->Crc32);
+            httpService.DownloadUrgent(info->ResName, info->ChunkFile, pathPrefixHandle,
+                                       info->RelativeSavePathParts().value_or(Strings{}), info->ChunkFrom,
+                                       info->ChunkTo, info->Crc32);
         }
     }
 }
 
-bool DownloadService::OnUrgentFileDone(const std::string& name, ErrorType errorType) {
+bool UrgentDownloads::OnUrgentFileDone(const std::string& name, ErrorType errorType) {
     Callbacks chain;
     {
         std::lock_guard lock(urgentLock);
@@ -256,7 +292,7 @@ bool DownloadService::OnUrgentFileDone(const std::string& name, ErrorType errorT
     return true;
 }
 
-void DownloadService::CallChain(const std::string& name, const Callbacks& chain, ErrorType errorType) {
+void UrgentDownloads::CallChain(const std::string& name, const Callbacks& chain, ErrorType errorType) {
     for (const auto& callback : chain) {
         try {
             if (callback)
@@ -267,23 +303,23 @@ void DownloadService::CallChain(const std::string& name, const Callbacks& chain,
     }
 }
 
-void DownloadService::RunRangeCheck() {
+void UrgentDownloads::RunRangeCheck() {
     if (rangeSupportChecked.exchange(true))
         return;
-    const auto catalogue = BundleInfoContainer();
+    const auto catalogue = catalogues.Bundles();
     SubPackageResFileInfoPtr probe;
     for (auto it = catalogue->ResFileList.rbegin(); it != catalogue->ResFileList.rend() && !probe; ++it)
         if ((*it)->ChunkTo > 4096)
             probe = *it;
     if (!probe) {
-        Platform::Log::Warning(kNoRangeCheckChunk);
+        Platform::Log::Warning(Constants::kNoRangeCheckChunk);
         return;
     }
     std::vector<std::string> urls;
     for (const auto& base : AssetsBridge::GetRemoteURL())
         urls.push_back(CoreBridge::UriUtil::CombineUri({base, probe->ChunkFile}));
     // The result only tunes later range grouping; the download goes on meanwhile.
-    httpService->CheckUrlMultipleRangeSupportCount(urls, [] {});
+    httpService.CheckUrlMultipleRangeSupportCount(urls, [] {});
 }
 
 } // namespace Vorex::Framework::Asset::Subpackage

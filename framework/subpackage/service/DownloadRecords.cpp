@@ -1,14 +1,20 @@
-// Progress records and ready marks: which files of a level are in place, resumed from across runs, and which
-// tags are whole.
+// Progress records and ready marks: which files of a level are in place, resumed from across runs, which tags are
+// whole, and the optional tags' states.
+#include "framework/subpackage/service/DownloadRecords.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 #include "framework/subpackage/bridge/CoreBridge.h"
 #include "framework/subpackage/container/detail/CatalogueEntries.h"
-#include "framework/subpackage/service/DownloadService.h"
+#include "framework/subpackage/service/CatalogueCache.h"
+#include "framework/subpackage/service/DownloadServiceConstants.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
 
@@ -17,6 +23,35 @@ namespace Vorex::Framework::Asset::Subpackage {
 using Bridge::CoreBridge;
 
 namespace {
+
+using Constants = DownloadServiceConstants;
+
+const char* OptionalTagStateName(Core::Service::OptionalTagState value) {
+    switch (value) {
+    case Core::Service::OptionalTagState::None:
+        return "None";
+    case Core::Service::OptionalTagState::Process:
+        return "Process";
+    case Core::Service::OptionalTagState::Complete:
+        return "Complete";
+    case Core::Service::OptionalTagState::Delete:
+        return "Delete";
+    }
+    return "None";
+}
+
+std::optional<Core::Service::OptionalTagState> ParseOptionalTagState(const std::string& text) {
+    using S = Core::Service::OptionalTagState;
+    for (S s : {S::None, S::Process, S::Complete, S::Delete})
+        if (text == OptionalTagStateName(s))
+            return s;
+    return std::nullopt;
+}
+
+std::string ReadText(const std::string& path) {
+    const auto bytes = Platform::FileSystem::ReadAllBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -28,7 +63,7 @@ std::int64_t NowMs() {
 void AppendNames(const std::string& path, const std::vector<std::string>& names) {
     std::string text;
     for (const auto& name : names) {
-        text += DownloadService::kRecordLineBreak;
+        text += Constants::kRecordLineBreak;
         text += name;
     }
     std::FILE* file = std::fopen(path.c_str(), "ab");
@@ -45,21 +80,95 @@ std::unordered_set<std::string> LinesOf(const std::string& path) {
     return {lines.begin(), lines.end()};
 }
 
+// A record rebuilt from the disk: the names of `scope` whose files are in place, in catalogue order, each also
+// put into `names`.
+std::vector<std::string> NamesInPlace(const std::vector<SubPackageResFileInfoPtr>& scope,
+                                      std::unordered_set<std::string>& names) {
+    std::vector<std::string> present;
+    for (const auto& info : scope)
+        if (DownloadRecords::FileInPlace(info)) {
+            names.insert(info->ResName);
+            present.push_back(info->ResName);
+        }
+    return present;
+}
+
 } // namespace
 
-bool DownloadService::FileInPlace(const SubPackageResFileInfoPtr& info) {
+DownloadRecords::DownloadRecords(CatalogueCache& catalogues, Owner owner)
+    : catalogues(catalogues), owner(std::move(owner)) {
+    readyTagDir = SettingRealPath(Constants::kReadyTagFolder);
+    readyOptionalTagDir = SettingRealPath(Constants::kReadyOptionalTagFolder);
+    requiredRecordPath = readyTagDir + "/" + Constants::kProcessedFileRecordFile;
+    CoreBridge::FileUtil::EnsureFolder(requiredRecordPath);
+    CoreBridge::FileUtil::EnsureFolder(readyOptionalTagDir + "/" + Constants::kProcessedFileRecordFile);
+}
+
+// --- folders and paths ---
+
+std::string DownloadRecords::SettingRealPath(const std::string& name) {
+    return CoreBridge::OuterPackage::GetRealPath(CoreBridge::VFileSystem::GetVorexSettingPath(name));
+}
+
+std::string DownloadRecords::ReadyTagDir() {
+    const std::string level = catalogues.Level();
+    std::lock_guard lock(recordLock);
+    if (readyTagDir.empty())
+        readyTagDir = SettingRealPath(level.empty() ? std::string(Constants::kReadyTagFolder)
+                                                    : std::string(Constants::kReadyTagFolder) + "/" + level);
+    return readyTagDir;
+}
+
+std::string DownloadRecords::AllReadyMarkPath() {
+    return ReadyTagDir() + "/" + Constants::kAllTagReadyMarkFile;
+}
+
+void DownloadRecords::ClearSubpackageReadyTagFolder() {
+    const std::string folder = SettingRealPath(Constants::kReadyTagFolder);
+    if (Platform::FileSystem::DirectoryExists(folder))
+        Platform::FileSystem::DeleteDirectory(folder, true);
+}
+
+std::string DownloadRecords::GetOptionalTagMarkFilePath(const std::string& tag) const {
+    return readyOptionalTagDir + "/" + tag;
+}
+
+std::string DownloadRecords::GetOptionalTagMarkFileDirPath() {
+    return SettingRealPath(Constants::kReadyOptionalTagFolder);
+}
+
+std::string DownloadRecords::OptionalRecordPath(const std::string& tag) const {
+    return readyOptionalTagDir + "/" + tag + Constants::kOptionalRecordSuffix;
+}
+
+bool DownloadRecords::CheckTagName(const std::string& tag) {
+    return detail::CheckFileNamePart(tag);
+}
+
+void DownloadRecords::EnsureMarkFolders() {
+    CoreBridge::FileUtil::EnsureFolder(ReadyTagDir() + "/" + Constants::kAllTagReadyMarkFile);
+    CoreBridge::FileUtil::EnsureFolder(readyOptionalTagDir + "/" + Constants::kProcessedFileRecordFile);
+}
+
+void DownloadRecords::ResetLevel() {
+    std::lock_guard lock(recordLock);
+    readyTagDir.clear();
+}
+
+bool DownloadRecords::FileInPlace(const SubPackageResFileInfoPtr& info) {
     const auto parts = info->SavePathParts();
     return parts && CoreBridge::OuterPackage::IsFileExistByPathParts(*parts);
 }
 
 // --- recording ---
 
-void DownloadService::RecordProcessed(const std::string& name) {
+void DownloadRecords::RecordProcessed(const std::string& name) {
     try {
         if (processedRes.Add(name)) {
-            const Strings tags = CurrentTags();
-            const std::string path =
-                !tags.empty() && IsOptionalTag(tags.front()) ? OptionalRecordPath(tags.front()) : requiredRecordPath;
+            const Strings tags = owner.currentTags();
+            const std::string path = !tags.empty() && catalogues.IsOptionalTag(tags.front())
+                                         ? OptionalRecordPath(tags.front())
+                                         : requiredRecordPath;
             std::lock_guard lock(recordLock);
             auto& lines = pendingRecordLines[path];
             if (lines.empty() &&
@@ -67,7 +176,7 @@ void DownloadService::RecordProcessed(const std::string& name) {
                 pendingRecordOrder.push_back(path);
             lines.push_back(name);
         }
-        if (NowMs() - lastRecordFlushMs.load() >= kRecordFlushMs || finishedCount.load() == taskCount.load())
+        if (NowMs() - lastRecordFlushMs.load() >= Constants::kRecordFlushMs || owner.allFilesDone())
             Flush(false);
     } catch (const std::exception& e) {
         if (!CoreBridge::VorexCore::IsApplicationQuit())
@@ -75,7 +184,7 @@ void DownloadService::RecordProcessed(const std::string& name) {
     }
 }
 
-void DownloadService::RecordExtracted(const std::string& name) {
+void DownloadRecords::RecordExtracted(const std::string& name) {
     try {
         {
             std::lock_guard lock(recordLock);
@@ -85,14 +194,14 @@ void DownloadService::RecordExtracted(const std::string& name) {
                 pendingRecordOrder.push_back(requiredRecordPath);
             lines.push_back(name);
         }
-        if (NowMs() - lastRecordFlushMs.load() >= kExtractRecordFlushMs)
+        if (NowMs() - lastRecordFlushMs.load() >= Constants::kExtractRecordFlushMs)
             Flush(false);
     } catch (const std::exception& e) {
         Platform::Log::Exception(e);
     }
 }
 
-void DownloadService::Flush(bool final) {
+void DownloadRecords::Flush(bool final) {
     lastRecordFlushMs.store(NowMs());
     std::lock_guard lock(recordLock);
     for (const auto& path : pendingRecordOrder) {
@@ -114,25 +223,20 @@ void DownloadService::Flush(bool final) {
 
 // --- loading ---
 
-DownloadService::LoadedRecord DownloadService::LoadRequiredRecord() {
+DownloadRecords::LoadedRecord DownloadRecords::LoadRequiredRecord() {
     LoadedRecord record;
     try {
         if (Platform::FileSystem::Exists(AllReadyMarkPath())) {
             record.allReady = true;
             return record;
         }
-        const auto catalogue = BundleInfoContainer();
+        const auto catalogue = catalogues.Bundles();
         std::lock_guard lock(recordLock);
         if (Platform::FileSystem::Exists(requiredRecordPath)) {
             record.names = LinesOf(requiredRecordPath);
             return record;
         }
-        std::vector<std::string> present;
-        for (const auto& info : catalogue->ResFileList)
-            if (FileInPlace(info)) {
-                record.names.insert(info->ResName);
-                present.push_back(info->ResName);
-            }
+        const auto present = NamesInPlace(catalogue->ResFileList, record.names);
         try {
             AppendNames(requiredRecordPath, present);
         } catch (const std::exception& e) {
@@ -145,35 +249,29 @@ DownloadService::LoadedRecord DownloadService::LoadRequiredRecord() {
     return record;
 }
 
-DownloadService::LoadedRecord DownloadService::LoadOptionalRecord(const std::string& tag) {
+DownloadRecords::LoadedRecord DownloadRecords::LoadOptionalRecord(const std::string& tag) {
     LoadedRecord record;
     try {
         if (GetOptionalTagState(tag) == OptionalTagState::Complete) {
             record.allReady = true;
             return record;
         }
-        const auto info = OptionalTagInfoContainer()->GetTagInfoData(tag);
+        const auto info = catalogues.Optional()->GetTagInfoData(tag);
         const std::string path = OptionalRecordPath(tag);
         std::lock_guard lock(recordLock);
         if (Platform::FileSystem::Exists(path)) {
             record.names = LinesOf(path);
             return record;
         }
-        std::vector<std::string> present;
-        for (const auto& res : info->ResFileList)
-            if (FileInPlace(res)) {
-                record.names.insert(res->ResName);
-                present.push_back(res->ResName);
-            }
-        AppendNames(path, present);
+        AppendNames(path, NamesInPlace(info->ResFileList, record.names));
     } catch (const std::exception& e) {
-        Platform::Log::Error(std::string(kOptionalRecordFailed) + tag);
+        Platform::Log::Error(std::string(Constants::kOptionalRecordFailed) + tag);
         Platform::Log::Exception(e);
     }
     return record;
 }
 
-void DownloadService::FillProcessed(const std::vector<SubPackageResFileInfoPtr>& scope, const LoadedRecord& record,
+void DownloadRecords::FillProcessed(const std::vector<SubPackageResFileInfoPtr>& scope, const LoadedRecord& record,
                                     const std::string& /*recordPath*/) {
     try {
         for (const auto& info : scope) {
@@ -189,13 +287,13 @@ void DownloadService::FillProcessed(const std::vector<SubPackageResFileInfoPtr>&
 
 // --- checks ---
 
-bool DownloadService::CheckTagData(const std::string& tag, bool withCrc) {
+bool DownloadRecords::CheckTagData(const std::string& tag, bool withCrc) {
     const auto check = [&](const SubPackageResFileInfoPtr& info) {
         if (!FileInPlace(info))
             return false;
         return !withCrc || CoreBridge::CRC32Util::GetCrc32FromFile(info->SavePath()) == info->Crc32;
     };
-    const auto catalogue = BundleInfoContainer();
+    const auto catalogue = catalogues.Bundles();
     if (catalogue->ContainsTag(tag)) {
         const Strings* names = nullptr;
         if (!catalogue->TryGetTag2ResFileNames(tag, names) || names == nullptr)
@@ -207,16 +305,16 @@ bool DownloadService::CheckTagData(const std::string& tag, bool withCrc) {
         }
         return true;
     }
-    if (IsOptionalTag(tag)) {
-        for (const auto& info : OptionalTagInfoContainer()->GetTagInfoData(tag)->ResFileList)
+    if (catalogues.IsOptionalTag(tag)) {
+        for (const auto& info : catalogues.Optional()->GetTagInfoData(tag)->ResFileList)
             if (!check(info))
                 return false;
     }
     return true;
 }
 
-bool DownloadService::CheckAllRequiredData(const std::unordered_set<std::string>& checkedTags, bool withCrc) {
-    for (const auto& info : BundleInfoContainer()->ResFileList) {
+bool DownloadRecords::CheckAllRequiredData(const std::unordered_set<std::string>& checkedTags, bool withCrc) {
+    for (const auto& info : catalogues.Bundles()->ResFileList) {
         bool covered = false;
         if (info->Tags)
             for (const auto& t : *info->Tags)
@@ -233,15 +331,15 @@ bool DownloadService::CheckAllRequiredData(const std::unordered_set<std::string>
 
 // --- marks ---
 
-void DownloadService::WriteAllReadyMark() {
+void DownloadRecords::WriteAllReadyMark() {
     const std::string mark = AllReadyMarkPath();
     if (!Platform::FileSystem::Exists(mark)) {
         CoreBridge::FileUtil::EnsureFolder(mark);
-        CoreBridge::FileUtil::SaveFileText(kAllTagReadyMarkFile, mark);
+        CoreBridge::FileUtil::SaveFileText(Constants::kAllTagReadyMarkFile, mark);
     }
 }
 
-void DownloadService::MarkReady(const std::string& tag) {
+void DownloadRecords::MarkReady(const std::string& tag) {
     try {
         if (tag.empty()) {
             WriteAllReadyMark();
@@ -249,8 +347,8 @@ void DownloadService::MarkReady(const std::string& tag) {
                 std::lock_guard lock(recordLock);
                 CoreBridge::FileUtil::DeleteFile(requiredRecordPath);
             }
-            extracter->CancelAndRemovePacks();
-        } else if (IsOptionalTag(tag)) {
+            owner.allRequiredReady();
+        } else if (catalogues.IsOptionalTag(tag)) {
             ChangeOptionalTagState(tag, OptionalTagState::Complete);
         } else if (CheckTagName(tag)) {
             const std::string mark = ReadyTagDir() + "/" + tag;
@@ -264,24 +362,18 @@ void DownloadService::MarkReady(const std::string& tag) {
     }
     if (tag.empty())
         return;
-    TagStatusObserver observer;
-    {
-        std::lock_guard lock(planLock);
-        observer = tagStatusObserver;
-    }
-    if (observer)
-        PostToMain([observer, tag](DownloadService&) { observer(tag, true); });
+    owner.tagReady(tag);
 }
 
-bool DownloadService::ReadyCheck(const std::string& tag, bool deep) {
+bool DownloadRecords::ReadyCheck(const std::string& tag, bool deep) {
     try {
         if (tag.empty())
             return Platform::FileSystem::Exists(AllReadyMarkPath());
-        if (IsOptionalTag(tag))
+        if (catalogues.IsOptionalTag(tag))
             return GetOptionalTagState(tag) == OptionalTagState::Complete;
-        const auto catalogue = BundleInfoContainer();
+        const auto catalogue = catalogues.Bundles();
         if (!catalogue->ContainsTag(tag) || !detail::IsSafeFileNamePart(tag)) {
-            Platform::Log::Error(std::string(kInvalidTag) + tag);
+            Platform::Log::Error(std::string(Constants::kInvalidTag) + tag);
             return false;
         }
         const std::string mark = ReadyTagDir() + "/" + tag;
@@ -328,25 +420,21 @@ bool DownloadService::ReadyCheck(const std::string& tag, bool deep) {
     }
 }
 
-bool DownloadService::IsSubpackageReady(const std::string& tag) {
-    return ReadyCheck(tag, true);
-}
-
 // --- sizes ---
 
-void DownloadService::SizeOf(const Strings& tags, bool tagsGiven, double& completed, double& total) {
+void DownloadRecords::SizeOf(const Strings& tags, bool tagsGiven, double& completed, double& total) {
     completed = 0;
     total = 0;
     std::unordered_set<std::string> counted;
-    const bool downloading = state.load() == SubpackageState::Downloading;
-    const Strings current = CurrentTags();
+    const bool downloading = owner.downloading();
+    const Strings current = owner.currentTags();
     const auto inBatch = [&](const std::string& tag) {
         return downloading && std::find(current.begin(), current.end(), tag) != current.end();
     };
     bool allOptional = tagsGiven;
     if (tagsGiven) {
         for (const auto& tag : tags) {
-            if (!IsOptionalTag(tag)) {
+            if (!catalogues.IsOptionalTag(tag)) {
                 allOptional = false;
                 continue;
             }
@@ -362,7 +450,7 @@ void DownloadService::SizeOf(const Strings& tags, bool tagsGiven, double& comple
                         names = std::move(record.names);
                     }
                 }
-                for (const auto& info : OptionalTagInfoContainer()->GetTagInfoData(tag)->ResFileList) {
+                for (const auto& info : catalogues.Optional()->GetTagInfoData(tag)->ResFileList) {
                     if (!counted.insert(info->ResName).second)
                         continue;
                     total += info->FileSize();
@@ -376,7 +464,7 @@ void DownloadService::SizeOf(const Strings& tags, bool tagsGiven, double& comple
         if (allOptional)
             return;
     }
-    const auto catalogue = BundleInfoContainer();
+    const auto catalogue = catalogues.Bundles();
     bool allReady = Platform::FileSystem::Exists(AllReadyMarkPath());
     std::optional<std::unordered_set<std::string>> names;
     const Strings& required = tagsGiven ? tags : catalogue->TagSequence;
@@ -386,7 +474,8 @@ void DownloadService::SizeOf(const Strings& tags, bool tagsGiven, double& comple
         try {
             const bool ready = !allReady && ReadyCheck(tag, false);
             if (!allReady && !ready && !names) {
-                const bool requiredDownloading = downloading && !current.empty() && !IsOptionalTag(current.front());
+                const bool requiredDownloading =
+                    downloading && !current.empty() && !catalogues.IsOptionalTag(current.front());
                 if (requiredDownloading) {
                     names = processedRes.GetValues();
                 } else {
@@ -412,18 +501,18 @@ void DownloadService::SizeOf(const Strings& tags, bool tagsGiven, double& comple
     }
 }
 
-void DownloadService::GetSubPackageSize(double& totalSizeOut, double& completeSize, bool includeOptional) {
+void DownloadRecords::GetSubPackageSize(double& totalSizeOut, double& completeSize, bool includeOptional) {
     if (!includeOptional) {
         SizeOf({}, false, completeSize, totalSizeOut);
         return;
     }
-    Strings tags = BundleInfoContainer()->TagSequence;
-    for (const auto& tag : OptionalTagInfoContainer()->OptionalTags)
+    Strings tags = catalogues.Bundles()->TagSequence;
+    for (const auto& tag : catalogues.Optional()->OptionalTags)
         tags.push_back(tag);
     SizeOf(tags, true, completeSize, totalSizeOut);
 }
 
-double DownloadService::GetSizeToDownloadOfTag(const std::string& tag) {
+double DownloadRecords::GetSizeToDownloadOfTag(const std::string& tag) {
     if (ReadyCheck(tag, false))
         return 0;
     double completed = 0;
@@ -432,33 +521,32 @@ double DownloadService::GetSizeToDownloadOfTag(const std::string& tag) {
     return total - completed;
 }
 
-bool DownloadService::IsHardDiskEnough(const Tags& tags) {
+bool DownloadRecords::IsHardDiskEnough(const Strings& tags) {
     if (tags.empty() && Platform::FileSystem::Exists(AllReadyMarkPath()))
         return true;
     double completed = 0;
     double total = 0;
     SizeOf(tags, !tags.empty(), completed, total);
     const auto free = CoreBridge::DiskUtils::CheckAvailableSpaceBytes();
-    return static_cast<double>(free) >= total - completed + static_cast<double>(kDiskMargin);
+    return static_cast<double>(free) >= total - completed + static_cast<double>(Constants::kDiskMargin);
 }
 
 // --- end of a batch ---
 
-void DownloadService::EndOfBatch() {
-    const Strings tags = CurrentTags();
-    const auto catalogue = BundleInfoContainer();
+void DownloadRecords::EndOfBatch(const Strings& tags, bool nothingPending) {
+    const auto catalogue = catalogues.Bundles();
     std::unordered_set<std::string> checked;
     for (const auto& tag : tags) {
         if (CheckTagData(tag, false)) {
-            if (IsOptionalTag(tag))
-                DisposeTagData(tag);
+            if (catalogues.IsOptionalTag(tag))
+                catalogues.Optional()->DisposeTagData(tag);
             else
                 checked.insert(tag);
             MarkReady(tag);
             continue;
         }
         try {
-            if (IsOptionalTag(tag)) {
+            if (catalogues.IsOptionalTag(tag)) {
                 std::lock_guard lock(recordLock);
                 CoreBridge::FileUtil::DeleteFile(OptionalRecordPath(tag));
             } else {
@@ -468,9 +556,9 @@ void DownloadService::EndOfBatch() {
         } catch (const std::exception& e) {
             Platform::Log::Exception(e);
         }
-        Platform::Log::Error(std::string(kIntegrityFailed) + tag);
+        Platform::Log::Error(std::string(Constants::kIntegrityFailed) + tag);
     }
-    if ((checked.size() == catalogue->TagSequence.size() || pendingTags.empty()) &&
+    if ((checked.size() == catalogue->TagSequence.size() || nothingPending) &&
         !Platform::FileSystem::Exists(AllReadyMarkPath())) {
         if (checked.size() == catalogue->TagSequence.size()) {
             MarkReady("");
@@ -480,12 +568,66 @@ void DownloadService::EndOfBatch() {
                 if (CheckAllRequiredData(checked, false))
                     MarkReady("");
                 else
-                    Platform::Log::Error(kRequiredIntegrityFailed);
+                    Platform::Log::Error(Constants::kRequiredIntegrityFailed);
             }
         }
     }
-    std::lock_guard lock(catalogueLock);
-    bundleCatalogue.reset();
+    catalogues.DropBundles();
+}
+
+// --- optional tag states ---
+
+DownloadRecords::OptionalTagState DownloadRecords::GetOptionalTagState(const std::string& tag) {
+    if (!detail::IsSafeFileNamePart(tag))
+        return OptionalTagState::None;
+    std::lock_guard lock(optionalStateLock);
+    const std::string path = GetOptionalTagMarkFilePath(tag);
+    try {
+        if (!Platform::FileSystem::Exists(path))
+            return OptionalTagState::None;
+        const std::string content = ReadText(path);
+        if (content.empty())
+            return OptionalTagState::None;
+        if (const auto parsed = ParseOptionalTagState(content))
+            return *parsed;
+        Platform::Log::Error(std::string(Constants::kParseOptionalTagBegin) + tag + Constants::kParseOptionalTagMiddle +
+                             content);
+    } catch (const std::exception& e) {
+        Platform::Log::Exception(e);
+    }
+    return OptionalTagState::None;
+}
+
+void DownloadRecords::ChangeOptionalTagState(const std::string& tag, OptionalTagState type) {
+    if (!CheckTagName(tag))
+        return;
+    try {
+        CoreBridge::FileUtil::EnsureFolder(GetOptionalTagMarkFilePath(tag));
+        {
+            std::lock_guard lock(optionalStateLock);
+            const std::string path = GetOptionalTagMarkFilePath(tag);
+            CoreBridge::FileUtil::DeleteFile(path);
+            if (type != OptionalTagState::None)
+                CoreBridge::FileUtil::SaveFileText(OptionalTagStateName(type), path);
+        }
+        std::lock_guard lock(recordLock);
+        CoreBridge::FileUtil::DeleteFile(OptionalRecordPath(tag));
+    } catch (const std::exception& e) {
+        Platform::Log::Exception(e);
+    }
+}
+
+void DownloadRecords::OnDeleteRedundantFile() {
+    for (const auto& tag : catalogues.Optional()->OptionalTags) {
+        if (!detail::IsSafeFileNamePart(tag))
+            continue;
+        {
+            std::lock_guard lock(recordLock);
+            CoreBridge::FileUtil::DeleteFile(OptionalRecordPath(tag));
+        }
+        if (GetOptionalTagState(tag) == OptionalTagState::Complete)
+            ChangeOptionalTagState(tag, OptionalTagState::Process);
+    }
 }
 
 } // namespace Vorex::Framework::Asset::Subpackage
