@@ -480,8 +480,9 @@ TEST_F(DownloadServiceTest, AKilledRunIsFinishedByTheNextFromWhatIsOnDisk) {
     const auto game = Game();
     Publish(game);
     // base's chunk comes whole; extra's stalls part way, so the child dies with base recorded and extra cut.
+    constexpr std::int64_t kStallAfter = 5000;
     auto stall = server->AddFault(
-        FaultRule{.kind = ContentServerFault::Stall, .path = "/chunklist_1.chunk", .afterBytes = 5000});
+        FaultRule{.kind = ContentServerFault::Stall, .path = "/chunklist_1.chunk", .afterBytes = kStallAfter});
     const std::string record =
         SettingReal(std::string(DownloadService::kReadyTagFolder) + "/" + DownloadService::kProcessedFileRecordFile);
     const pid_t child = SpawnChildTest(
@@ -520,7 +521,13 @@ TEST_F(DownloadServiceTest, AKilledRunIsFinishedByTheNextFromWhatIsOnDisk) {
     auto s = MakeService();
     s->DownloadSubpackage(4, Recorder(), -1, false, {});
     ASSERT_TRUE(StepUntilState(SubState::Idle));
-    EXPECT_EQ(RangeBytesRequested(), SizeOf(game, missing)) << "only the files not in place are fetched";
+    // Only the files not in place are fetched. The bytes of extra's chunk that arrived before the stall may have
+    // been recorded by the downloader's periodic record (a slow machine reaches it before the kill); a resumed
+    // range then asks for less, never more, and never less than the stall let through.
+    const auto requested = static_cast<std::int64_t>(RangeBytesRequested());
+    const auto whole = static_cast<std::int64_t>(SizeOf(game, missing));
+    EXPECT_LE(requested, whole) << "only the files not in place are fetched";
+    EXPECT_GE(requested, whole - kStallAfter) << "only the bytes the stall let through are taken from the record";
     ExpectAllInPlace(CB::SubpackageBuildDescription{
         {game.resources.begin(), game.resources.begin() + 8}, {}, {}, "chunklist", 1u << 30});
     EXPECT_TRUE(s->IsSubpackageReady(""));
