@@ -446,6 +446,10 @@ public:
         Enumerator GetEnumerator() const {
             return Locked([&] { return list->GetEnumerator(); });
         }
+        // The untyped form of GetEnumerator (UntypedCollections.h), made under the lock as well.
+        std::unique_ptr<IEnumerator> GetUntypedEnumerator() const {
+            return Locked([&] { return list->AsUntyped().GetEnumerator(); });
+        }
 
     private:
         template <class Work> auto Locked(Work work) const {

@@ -93,6 +93,10 @@ TEST(UntypedList, TheWalkEndsQuietlyWhenTheListChanges) {
     EXPECT_FALSE(e->MoveNext());
     e->Reset();
     EXPECT_FALSE(e->MoveNext());
+
+    auto synced = UncheckedList<std::string>::Synchronized(list).GetUntypedEnumerator();
+    ASSERT_TRUE(synced->MoveNext());
+    EXPECT_EQ(std::any_cast<std::string>(synced->Current()), "a");
 }
 
 TEST(UntypedStack, WalksAndCopiesTopFirst) {
