@@ -66,6 +66,20 @@ Type EntryType(Type declared, Type named, const Slot& slot) {
     return nullptr;
 }
 
+// Sets `member` of `instance` (a field or a property) to what `decode` reads into the slot the member offers.
+template <class Decode> void SetMember(const TypeModel::Member& member, void* instance, Decode decode) {
+    member.Descriptor->Access->Decode(instance, decode);
+}
+
+// The presence byte: true, with `slot` set to null, when the data has ended or the byte is not 1; false when a
+// value follows.
+bool ReadNullCheck(const Slot& slot, Reader& reader) {
+    if (!reader.EndOfReader() && reader.ReadByte() == Format::kPresent)
+        return false;
+    slot.SetNull();
+    return true;
+}
+
 void ReadIncludeAll(const TypeModel& model, void* instance, Reader& reader) {
     const std::int32_t count = reader.ReadLength();
     std::unordered_set<std::string> seen;
@@ -85,7 +99,7 @@ void ReadIncludeAll(const TypeModel& model, void* instance, Reader& reader) {
             Nested(named, Slot::Discard(named), reader);
             continue;
         }
-        member->Descriptor->Access->Decode(instance, [&](Slot slot) {
+        SetMember(*member, instance, [&](Slot slot) {
             if (Type as = EntryType(member->DeclaredType, named, slot)) {
                 Nested(as, slot, reader);
                 return;
@@ -104,15 +118,13 @@ void ReadIndexed(const TypeModel& model, void* instance, Reader& reader) {
             Nested(member.DeclaredType, Slot::Discard(member.DeclaredType), reader);
             continue;
         }
-        member.Descriptor->Access->Decode(instance, [&](Slot slot) { Nested(member.DeclaredType, slot, reader); });
+        SetMember(member, instance, [&](Slot slot) { Nested(member.DeclaredType, slot, reader); });
     }
 }
 
 void ReadModel(Type type, const Slot& slot, Reader& reader) {
-    if (reader.EndOfReader() || reader.ReadByte() != Format::kPresent) {
-        slot.SetNull();
+    if (ReadNullCheck(slot, reader))
         return;
-    }
     // A type without KavoSerializeAttribute raises here, on every call, before anything is made.
     const TypeModel& model = TypeModel::GetModel(type);
     void* instance = slot.Emplace(type);
@@ -122,7 +134,10 @@ void ReadModel(Type type, const Slot& slot, Reader& reader) {
         ReadIndexed(model, instance, reader);
 }
 
-bool UseWrapper(Type type, const Slot& slot, Reader& reader) {
+// The dispatcher's steps, in its order. Each answers whether it applied, having then decoded the value into `slot`.
+
+// A wrapper registered for `type`.
+bool TryDeserializeWrapperType(Type type, const Slot& slot, Reader& reader) {
     IKavoWrapper<>* wrapper = nullptr;
     if (!WrapperManifest::TryGetWrapper(type, wrapper))
         return false;
@@ -130,8 +145,8 @@ bool UseWrapper(Type type, const Slot& slot, Reader& reader) {
     return true;
 }
 
-// A generated helper, promoted to a registered wrapper so that later calls find it first.
-bool UseGeneratedHelper(Type type, const Slot& slot, Reader& reader) {
+// A code-generated helper, promoted to a registered wrapper so that later calls find it first.
+bool TryDeserializeCodeGenType(Type type, const Slot& slot, Reader& reader) {
     IKavoWrapper<>* helper = nullptr;
     if (!TypeModel::TryGetWrapper(type, helper))
         return false;
@@ -140,37 +155,49 @@ bool UseGeneratedHelper(Type type, const Slot& slot, Reader& reader) {
     return true;
 }
 
+// An array or a list (`kind`): null at the end of data, else a registered wrapper, else the reflected form.
+bool TryDeserializeSequence(TypeKind kind, Type type, const Slot& slot, Reader& reader) {
+    if (type->Kind() != kind)
+        return false;
+    if (reader.EndOfReader())
+        slot.SetNull();
+    else if (!TryDeserializeWrapperType(type, slot, reader))
+        Deserializer::ReadReflectedCollection(type, slot, reader);
+    return true;
+}
+
+bool TryDeserializeArray(Type type, const Slot& slot, Reader& reader) {
+    return TryDeserializeSequence(TypeKind::Array, type, slot, reader);
+}
+
+bool TryDeserializeList(Type type, const Slot& slot, Reader& reader) {
+    return TryDeserializeSequence(TypeKind::List, type, slot, reader);
+}
+
+// A dictionary: the reflected form alone.
+bool TryDeserializeDict(Type type, const Slot& slot, Reader& reader) {
+    if (type->Kind() != TypeKind::Dictionary)
+        return false;
+    Deserializer::ReadReflectedCollection(type, slot, reader);
+    return true;
+}
+
+// An enum, from its underlying value (0 at the end of data).
+bool TryDeserializeEnum(Type type, const Slot& slot, Reader& reader) {
+    if (!TypeModel::IsEnum(type))
+        return false;
+    const std::uint64_t bits = reader.DecompressAndReadEnum(type);
+    if (void* value = slot.Emplace(type))
+        type->EnumFromBits(value, bits);
+    return true;
+}
+
 void Dispatch(Type type, const Slot& slot, Reader& reader) {
     DepthGuard depth;
-    // 1, 2. Arrays and lists: a registered wrapper, else the reflected form.
-    if (type->IsArray() || type->Kind() == TypeKind::List) {
-        if (reader.EndOfReader()) {
-            slot.SetNull();
-            return;
-        }
-        if (!UseWrapper(type, slot, reader))
-            Deserializer::ReadReflectedCollection(type, slot, reader);
+    if (TryDeserializeArray(type, slot, reader) || TryDeserializeList(type, slot, reader) ||
+        TryDeserializeDict(type, slot, reader) || TryDeserializeWrapperType(type, slot, reader) ||
+        TryDeserializeEnum(type, slot, reader) || TryDeserializeCodeGenType(type, slot, reader))
         return;
-    }
-    // 3. Dictionaries: the reflected form alone.
-    if (type->Kind() == TypeKind::Dictionary) {
-        Deserializer::ReadReflectedCollection(type, slot, reader);
-        return;
-    }
-    // 4. A registered wrapper.
-    if (UseWrapper(type, slot, reader))
-        return;
-    // 5. An enum.
-    if (TypeModel::IsEnum(type)) {
-        const std::uint64_t bits = reader.DecompressAndReadEnum(type);
-        if (void* value = slot.Emplace(type))
-            type->EnumFromBits(value, bits);
-        return;
-    }
-    // 6. A code-generated helper.
-    if (UseGeneratedHelper(type, slot, reader))
-        return;
-    // 7. The reflected model.
     ReadModel(type, slot, reader);
 }
 
@@ -210,7 +237,7 @@ void Deserializer::DeserializeRoot(Type type, const Slot& slot, std::span<const 
     Reader& reader = *pooled;
     Prepare(reader, type, data, option);
     DepthGuard depth;
-    if (UseWrapper(type, slot, reader) || UseGeneratedHelper(type, slot, reader))
+    if (TryDeserializeWrapperType(type, slot, reader) || TryDeserializeCodeGenType(type, slot, reader))
         return;
     Dispatch(type, slot, reader);
 }
@@ -220,15 +247,13 @@ void Deserializer::DeserializeCollection(Type type, const Slot& slot, std::span<
     PooledReader pooled;
     Reader& reader = *pooled;
     Prepare(reader, type, data, option);
-    if (!UseWrapper(type, slot, reader))
+    if (!TryDeserializeWrapperType(type, slot, reader))
         ReadReflectedCollection(type, slot, reader);
 }
 
 void Deserializer::ReadReflectedCollection(Type type, const Slot& slot, Reader& reader) {
-    if (reader.EndOfReader() || reader.ReadByte() != Format::kPresent) {
-        slot.SetNull();
+    if (ReadNullCheck(slot, reader))
         return;
-    }
     const ContainerOps& ops = *type->Container();
     void* container = slot.Emplace(type);
     const std::int32_t count = reader.ReadLength();

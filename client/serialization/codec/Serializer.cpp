@@ -42,10 +42,83 @@ ConstValue Unbox(Type& type, ConstValue value) {
     throw Shared::InvalidCastException(Serializer::kValueNotOfType + type->FullName());
 }
 
-// Presence, count, then per element its run-time type's hash code and the element (per dictionary entry: the
-// key, then its value).
-void WriteReflected(Type type, const void* container, Writer& writer) {
-    writer.WriteCollection(type, container);
+using Bytes = std::vector<std::uint8_t>;
+
+// The result of a step that handled the value: the stored bytes for a top-level call (returnValue), else the
+// empty array, the bytes staying in `writer` for the caller. The pooled writer goes back with the top-level call.
+Bytes Return(bool returnValue, Writer& writer) {
+    return returnValue ? writer.ToBytes() : Shared::Mgr::ConstMgr::Null;
+}
+
+// The dispatch's steps, in its order. Each answers whether it handled the value; one that handles it leaves its
+// Return in `ret`, one that does not writes nothing (WriteNullCheck aside) and leaves `ret` empty.
+
+// A wrapper registered for `type`.
+bool TrySerializeWrapperType(Type type, ConstValue value, Writer& writer, bool returnValue, Bytes& ret) {
+    ret = Shared::Mgr::ConstMgr::Null;
+    IKavoWrapper<>* wrapper = nullptr;
+    if (!WrapperManifest::TryGetWrapper(type, wrapper))
+        return false;
+    wrapper->SerializeValue(value.ptr, writer);
+    ret = Return(returnValue, writer);
+    return true;
+}
+
+// An enum, by its underlying value (a null one as 0).
+bool TrySerializeEnumType(Type type, ConstValue value, Writer& writer, bool returnValue, Bytes& ret) {
+    ret = Shared::Mgr::ConstMgr::Null;
+    if (!TypeModel::IsEnum(type))
+        return false;
+    writer.CompressAndWriteEnum(type, value.IsNull() ? 0 : type->EnumToBits(value.ptr));
+    ret = Return(returnValue, writer);
+    return true;
+}
+
+// A code-generated helper, promoted to a registered wrapper so that later calls find it in the first step.
+bool TrySerializeCodeGenType(Type type, ConstValue value, Writer& writer, bool returnValue, Bytes& ret) {
+    ret = Shared::Mgr::ConstMgr::Null;
+    IKavoWrapper<>* helper = nullptr;
+    if (!TypeModel::TryGetWrapper(type, helper))
+        return false;
+    WrapperManifest::AddWrapper(type, helper);
+    helper->SerializeValue(value.ptr, writer);
+    ret = Return(returnValue, writer);
+    return true;
+}
+
+// A reflected collection of kind `kind`: presence, count, then per element its run-time type's hash code and the
+// element (per dictionary entry: the key, then its value). A null one is left to WriteNullCheck.
+bool TrySerializeCollection(TypeKind kind, Type type, ConstValue value, Writer& writer, bool returnValue, Bytes& ret) {
+    ret = Shared::Mgr::ConstMgr::Null;
+    if (value.IsNull() || type->Kind() != kind)
+        return false;
+    writer.WriteCollection(type, value.ptr);
+    ret = Return(returnValue, writer);
+    return true;
+}
+
+bool TrySerializeArray(Type type, ConstValue value, Writer& writer, bool returnValue, Bytes& ret) {
+    return TrySerializeCollection(TypeKind::Array, type, value, writer, returnValue, ret);
+}
+
+bool TrySerializeList(Type type, ConstValue value, Writer& writer, bool returnValue, Bytes& ret) {
+    return TrySerializeCollection(TypeKind::List, type, value, writer, returnValue, ret);
+}
+
+bool TrySerializeDict(Type type, ConstValue value, Writer& writer, bool returnValue, Bytes& ret) {
+    return TrySerializeCollection(TypeKind::Dictionary, type, value, writer, returnValue, ret);
+}
+
+// Null is the presence byte 0, and handled; any other value gets the presence byte 1 and goes on to its model.
+bool WriteNullCheck(ConstValue value, Writer& writer, bool returnValue, Bytes& ret) {
+    ret = Shared::Mgr::ConstMgr::Null;
+    if (!value.IsNull()) {
+        writer.Write(Format::kPresent);
+        return false;
+    }
+    writer.Write(Format::kNull);
+    ret = Return(returnValue, writer);
+    return true;
 }
 
 // A model without members writes no member, the same bytes on every call.
@@ -82,56 +155,32 @@ std::vector<std::uint8_t> Serializer::Serialize(Type type, ConstValue value, Wri
     DepthGuard depth;
     if (returnValue)
         writer->Init(TypeModel::IsNonCompressibleType(type) ? CompressOption::NoCompression : option);
-    auto finish = [&]() -> std::vector<std::uint8_t> {
-        return returnValue ? writer->ToBytes() : Shared::Mgr::ConstMgr::Null;
-    };
 
-    // 1. A registered wrapper.
-    IKavoWrapper<>* wrapper = nullptr;
-    if (WrapperManifest::TryGetWrapper(type, wrapper)) {
-        wrapper->SerializeValue(value.ptr, *writer);
-        return finish();
-    }
-    // 2. An enum.
-    if (TypeModel::IsEnum(type)) {
-        writer->CompressAndWriteEnum(type, value.IsNull() ? 0 : type->EnumToBits(value.ptr));
-        return finish();
-    }
-    // 3. A code-generated helper, promoted to a registered wrapper for later calls.
-    if (TypeModel::TryGetWrapper(type, wrapper)) {
-        WrapperManifest::AddWrapper(type, wrapper);
-        wrapper->SerializeValue(value.ptr, *writer);
-        return finish();
-    }
-    // 4. Arrays; lists and dictionaries (generic types). A null one is the presence byte 0 of step 5.
-    if (!value.IsNull() &&
-        (type->IsArray() || type->Kind() == TypeKind::List || type->Kind() == TypeKind::Dictionary)) {
-        WriteReflected(type, value.ptr, *writer);
-        return finish();
-    }
-    // 5. Null.
-    if (value.IsNull()) {
-        writer->Write(Format::kNull);
-        return finish();
-    }
-    // 6. The reflected model: a type without KavoSerializeAttribute raises here, on every call.
+    Bytes ret;
+    if (TrySerializeWrapperType(type, value, *writer, returnValue, ret) ||
+        TrySerializeEnumType(type, value, *writer, returnValue, ret) ||
+        TrySerializeCodeGenType(type, value, *writer, returnValue, ret) ||
+        TrySerializeArray(type, value, *writer, returnValue, ret) ||
+        TrySerializeList(type, value, *writer, returnValue, ret) ||
+        TrySerializeDict(type, value, *writer, returnValue, ret) || WriteNullCheck(value, *writer, returnValue, ret))
+        return ret;
+    // The reflected model: a type without KavoSerializeAttribute raises here, on every call.
     const TypeModel* model = nullptr;
     if (!TypeModel::TryGetModel(type, model))
         model = &TypeModel::CreateModel(type);
-    writer->Write(Format::kPresent);
     WriteModel(*model, value.ptr, *writer, option);
-    return finish();
+    return Return(returnValue, *writer);
 }
 
 std::vector<std::uint8_t> Serializer::SerializeCollection(Type type, const void* value, CompressOption option) {
     PooledWriter writer;
     (*writer).Init(option);
-    IKavoWrapper<>* wrapper = nullptr;
-    if (WrapperManifest::TryGetWrapper(type, wrapper))
-        wrapper->SerializeValue(value, *writer);
-    else
-        WriteReflected(type, value, *writer);
-    return (*writer).ToBytes();
+    Bytes ret;
+    if (!TrySerializeWrapperType(type, ConstValue{type, value}, *writer, true, ret)) {
+        (*writer).WriteCollection(type, value);
+        ret = (*writer).ToBytes();
+    }
+    return ret;
 }
 
 } // namespace Kavo::Serialization

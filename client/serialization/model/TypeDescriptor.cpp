@@ -132,6 +132,13 @@ std::vector<Type> TypeRegistry::All() {
     return all;
 }
 
+Type TypeRegistry::FindByHashCode(std::int32_t hashCode) {
+    Registry& registry = Shared();
+    std::shared_lock lock(registry.lock);
+    auto found = registry.byHash.find(hashCode);
+    return found == registry.byHash.end() ? nullptr : found->second;
+}
+
 Type TypeRegistry::FindByCppType(std::type_index cppType) {
     Registry& registry = Shared();
     std::shared_lock lock(registry.lock);

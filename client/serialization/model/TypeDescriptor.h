@@ -326,6 +326,9 @@ public:
     static Type FindByName(std::string_view name);
     // The registered type of a C++ type, or null.
     static Type FindByCppType(std::type_index cppType);
+    // The registered type whose full name has the type hash code `hashCode` (the first registered of containers
+    // that share their name), or null.
+    static Type FindByHashCode(std::int32_t hashCode);
     // Every registered type, in registration order.
     static std::vector<Type> All();
 };

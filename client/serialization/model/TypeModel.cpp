@@ -51,6 +51,11 @@ void AddUnder(std::map<std::uint32_t, const MemberDescriptor*>& sorted, std::uin
         throw ArgumentException(TypeDescriptor::kDuplicateKey);
 }
 
+// The basic types but string: their values have one width and are never compressed.
+bool IsFixedWidthBasic(Type type) {
+    return type->Kind() == TypeKind::Basic && type->GetTypeCode() != TypeCode::String;
+}
+
 } // namespace
 
 bool TypeModel::TryGetModel(Type type, const TypeModel*& model) {
@@ -108,7 +113,7 @@ const TypeModel& TypeModel::GetModel(Type type) {
 }
 
 bool TypeModel::IsNonCompressibleType(Type type) {
-    return type->IsEnum() || (type->Kind() == TypeKind::Basic && type->GetTypeCode() != TypeCode::String);
+    return type->IsEnum() || IsFixedWidthBasic(type);
 }
 
 bool TypeModel::IsEnum(Type type) {
@@ -133,6 +138,26 @@ void TypeModel::AddCacheTypes(std::span<const Type> types) {
             throw InvalidOperationException(std::string(TypeRegistry::kDuplicateHashCode) + at->second->FullName() +
                                             TypeRegistry::kDuplicateHashCodeAnd + type->FullName());
     }
+}
+
+const TypeModel* TypeModel::TypeModels(std::int32_t hashCode) {
+    Type type = TypeRegistry::FindByHashCode(hashCode);
+    return type == nullptr ? nullptr : Cached(type);
+}
+
+std::optional<TypeCode> TypeModel::TypeCodes(std::int32_t hashCode) {
+    Type type = TypeRegistry::FindByHashCode(hashCode);
+    return type == nullptr ? std::nullopt : std::optional<TypeCode>(GetTypeCode(type));
+}
+
+IKavoWrapper<>* TypeModel::GeneratedWrapper(std::int32_t hashCode) {
+    Type type = TypeRegistry::FindByHashCode(hashCode);
+    return type == nullptr ? nullptr : type->GeneratedHelper();
+}
+
+bool TypeModel::NoCompressionTypes(std::int32_t hashCode) {
+    Type type = TypeRegistry::FindByHashCode(hashCode);
+    return type != nullptr && IsFixedWidthBasic(type);
 }
 
 Type TypeModel::FindCacheType(std::int32_t hashCode) {

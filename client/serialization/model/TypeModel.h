@@ -3,7 +3,8 @@
 // TypeModel — which members of a registered class are serialized by reflection, and in which order; both sides of
 // the format read the same model, so they see the same members in the same order. Also the package's type
 // questions: the non-compressible types, enums, type codes, code-generated helpers and the element types that a
-// reflected collection may name by hash code.
+// reflected collection may name by hash code, each also readable as the map keyed by type hash code that asks it
+// (TypeModels, AllTypes, TypeCodes, GeneratedWrapper, NoCompressionTypes, IsEnumTypeCache).
 // - Indexed model (KAVO_SERIALIZE(false)): the members with exactly one KAVO_MEMBER, by ascending index across
 //   fields and properties together.
 // - Include-all model (KAVO_SERIALIZE(true)): every field not ignored in declaration order, then every property
@@ -17,6 +18,7 @@
 // inside it, so two first uses of a type make one model.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -82,6 +84,25 @@ public:
     }
     // The element type registered for `hashCode`, or null.
     static Type FindCacheType(std::int32_t hashCode);
+
+    // --- The type maps, by their names ---
+    // The model's per-type answers are kept on each type's descriptor rather than in maps of their own; these read
+    // them as the maps keyed by type hash code (the string hash of the full name) would answer. A hash code that
+    // no registered type has is an absent key. Nothing here makes a model, asks for a helper or raises.
+    //
+    // TypeModels: the cached model (valid or not), or null while none is made.
+    static const TypeModel* TypeModels(std::int32_t hashCode);
+    // AllTypes: as FindCacheType.
+    static Type AllTypes(std::int32_t hashCode) { return FindCacheType(hashCode); }
+    // TypeCodes: the type code (an enum's own code is its underlying type's, as GetTypeCode gives it).
+    static std::optional<TypeCode> TypeCodes(std::int32_t hashCode);
+    // GeneratedWrapper: the code-generated helper, or null for "none" (every basic type, every type without one).
+    static IKavoWrapper<>* GeneratedWrapper(std::int32_t hashCode);
+    // NoCompressionTypes: whether the type is one of the fourteen fixed-width basic types (the basic types but
+    // string); IsNonCompressibleType adds every enum.
+    static bool NoCompressionTypes(std::int32_t hashCode);
+    // IsEnumTypeCache, keyed by the type itself: whether it is an enum.
+    static bool IsEnumTypeCache(Type type) { return IsEnum(type); }
 };
 
 } // namespace Kavo::Serialization

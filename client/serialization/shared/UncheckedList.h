@@ -10,14 +10,18 @@
 //   carries on over the sorted order.
 // - Growth: capacity 0 -> 4 -> 8 -> 16 ..., or the needed count when more; 2147483647 once the capacity reaches 2^30.
 // - Slots beyond Count hold default T values (freed slots are cleared).
+// - AsUntyped() gives the untyped list, collection and enumerable (IList of UntypedCollections.h): values as
+//   std::any, a value of another type raising std::bad_any_cast on a store and matching nothing on a search.
 // Threads: not thread-safe; only the creation of SyncRoot() is atomic. SynchronizedList serialises its members on
 // the list's SyncRoot().
 #pragma once
 #include <algorithm>
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <ranges>
 #include <span>
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include "client/serialization/shared/FunctorComparer.h"
+#include "client/serialization/shared/UntypedCollections.h"
 #include "client/serialization/shared/detail/ContainerHelpers.h"
 #include "client/serialization/shared/detail/SyncRoot.h"
 
@@ -38,6 +43,7 @@ public:
     class Enumerator;
     class ReadOnlyView;
     class SynchronizedList;
+    class UntypedList;
 
     UncheckedList() = default;
     // Capacity 0 is the empty store; capacity must not be negative.
@@ -339,6 +345,8 @@ public:
     }
 
     ReadOnlyView AsReadOnly() const { return ReadOnlyView(*this); }
+    // The list as an untyped IList (UntypedCollections.h); a live view that must not outlive the list.
+    UntypedList AsUntyped() { return UntypedList(*this); }
     static SynchronizedList Synchronized(UncheckedList& list) { return SynchronizedList(list); }
 
     Enumerator GetEnumerator() const { return Enumerator(*this); }
@@ -438,6 +446,10 @@ public:
         Enumerator GetEnumerator() const {
             return Locked([&] { return list->GetEnumerator(); });
         }
+        // The untyped form of GetEnumerator (UntypedCollections.h), made under the lock as well.
+        std::unique_ptr<IEnumerator> GetUntypedEnumerator() const {
+            return Locked([&] { return list->AsUntyped().GetEnumerator(); });
+        }
 
     private:
         template <class Work> auto Locked(Work work) const {
@@ -446,6 +458,52 @@ public:
         }
         UncheckedList* list;
         std::recursive_mutex* root;
+    };
+
+    // The untyped list, collection and enumerable over one list: each member is the list's own, with the element
+    // cast from or to std::any (UntypedCollections.h has the rules for a value of another type).
+    class UntypedList final : public IList {
+    public:
+        explicit UntypedList(UncheckedList& list) : m_list(&list) {}
+        std::int32_t Count() const override { return m_list->Count(); }
+        bool IsSynchronized() const override { return m_list->IsSynchronized(); }
+        std::recursive_mutex& SyncRoot() const override { return m_list->SyncRoot(); }
+        bool IsFixedSize() const override { return m_list->IsFixedSize(); }
+        bool IsReadOnly() const override { return m_list->IsReadOnly(); }
+        std::unique_ptr<IEnumerator> GetEnumerator() const override {
+            return std::make_unique<detail::AnyEnumerator<Enumerator>>(m_list->GetEnumerator());
+        }
+        void CopyTo(std::span<std::any> array, std::int32_t index) const override {
+            detail::CopyWalk(*m_list, array, index);
+        }
+        std::any Get(std::int32_t index) const override { return (*m_list)[index]; }
+        void Set(std::int32_t index, const std::any& value) override {
+            m_list->Set(index, detail::CastElement<T>(value));
+        }
+        std::int32_t Add(const std::any& value) override {
+            m_list->Add(detail::CastElement<T>(value));
+            return m_list->Count() - 1;
+        }
+        bool Contains(const std::any& value) const override {
+            const std::optional<T> element = detail::TryElement<T>(value);
+            return element && m_list->Contains(*element);
+        }
+        std::int32_t IndexOf(const std::any& value) const override {
+            const std::optional<T> element = detail::TryElement<T>(value);
+            return element ? m_list->IndexOf(*element) : -1;
+        }
+        void Insert(std::int32_t index, const std::any& value) override {
+            m_list->Insert(index, detail::CastElement<T>(value));
+        }
+        void Remove(const std::any& value) override {
+            if (const std::optional<T> element = detail::TryElement<T>(value))
+                m_list->Remove(*element);
+        }
+        void RemoveAt(std::int32_t index) override { m_list->RemoveAt(index); }
+        void Clear() override { m_list->Clear(); }
+
+    private:
+        UncheckedList* m_list;
     };
 
 private:

@@ -7,12 +7,16 @@
 //   compared, so a walk over a changed stack goes on over whatever the slots then hold (freed slots are cleared
 //   to default T values). A walk past a store that TrimExcess shrank ends instead of reading outside it.
 // - T may be move-only (the pools keep std::unique_ptr); copying members need a copyable T.
+// - AsUntyped() gives the untyped collection and enumerable (ICollection of UntypedCollections.h), elements as
+//   std::any, top first.
 // Threads: not thread-safe; only the creation of SyncRoot() is atomic.
 #pragma once
 #include <algorithm>
+#include <any>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <ranges>
 #include <span>
@@ -20,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/serialization/shared/UntypedCollections.h"
 #include "client/serialization/shared/detail/ContainerHelpers.h"
 #include "client/serialization/shared/detail/SyncRoot.h"
 
@@ -30,6 +35,7 @@ public:
     static constexpr std::int32_t _defaultCapacity = 4;
 
     class Enumerator;
+    class UntypedStack;
 
     UncheckedStack() = default;
     // capacity must not be negative.
@@ -105,6 +111,8 @@ public:
     }
 
     Enumerator GetEnumerator() const { return Enumerator(*this); }
+    // The stack as an untyped ICollection (UntypedCollections.h); a live view that must not outlive the stack.
+    UntypedStack AsUntyped() const { return UntypedStack(*this); }
 
     using Iterator = detail::EnumeratorIterator<Enumerator, T>;
     Iterator begin() const { return Iterator(GetEnumerator()); }
@@ -139,6 +147,24 @@ public:
         std::int32_t _index = -2;
         [[maybe_unused]] std::uint32_t _version = 0; // kept, never compared
         T currentElement{};
+    };
+
+    // The untyped collection and enumerable over one stack: top first, each element as std::any; needs a copyable T.
+    class UntypedStack final : public ICollection {
+    public:
+        explicit UntypedStack(const UncheckedStack& stack) : m_stack(&stack) {}
+        std::int32_t Count() const override { return m_stack->Count(); }
+        bool IsSynchronized() const override { return m_stack->IsSynchronized(); }
+        std::recursive_mutex& SyncRoot() const override { return m_stack->SyncRoot(); }
+        std::unique_ptr<IEnumerator> GetEnumerator() const override {
+            return std::make_unique<detail::AnyEnumerator<Enumerator>>(m_stack->GetEnumerator());
+        }
+        void CopyTo(std::span<std::any> array, std::int32_t index) const override {
+            detail::CopyWalk(*m_stack, array, index);
+        }
+
+    private:
+        const UncheckedStack* m_stack;
     };
 
 private:

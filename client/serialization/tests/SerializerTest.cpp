@@ -310,6 +310,7 @@ TEST_F(SerializerTest, CustomImporterAndExporterMakeOneWrapper) {
 TEST_F(SerializerTest, GeneratedHelpersArePromotedToRegisteredWrappers) {
     IKavoWrapper<>* wrapper = nullptr;
     EXPECT_FALSE(WrapperManifest::TryGetWrapper(TypeOf<Generated>(), wrapper));
+    EXPECT_EQ(TypeModel::GeneratedWrapper(TypeOf<Generated>()->HashCode()), &Generated::KavoSerializationHelper);
     const Bytes bytes = Serializer::Serialize(std::vector<Generated>{Generated{300}}, kRaw);
     EXPECT_EQ(bytes, (Bytes{0x01, 0x0A, 0x01, 0x11, 0xA2, 0x6E, 0x5C, 0x01, 0x0D, 0x2C, 0x01}));
     ASSERT_TRUE(WrapperManifest::TryGetWrapper(TypeOf<Generated>(), wrapper));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "client/serialization/model/ConstMgr.h"
@@ -56,6 +57,10 @@ KAVO_END()
 
 struct Unmarked {};
 KAVO_TYPE(Unmarked, "TypeModelTest.Unmarked")
+KAVO_END()
+
+struct Memberless {};
+KAVO_TYPE(Memberless, "TypeModelTest.Memberless", KAVO_SERIALIZE(false))
 KAVO_END()
 
 // Two names that hash alike under the format's string hash.
@@ -142,6 +147,60 @@ TEST_F(TypeModelTest, TypeQuestions) {
     EXPECT_EQ(TypeModel::GetTypeCode(TypeOf<std::string>()), TypeCode::String);
     EXPECT_EQ(TypeModel::GetTypeCode(TypeOf<Object>()), TypeCode::Object);
     EXPECT_EQ(TypeModel::GetTypeCode(TypeOf<KavoTest::Record>()), TypeCode::Object);
+}
+
+// The model's maps read by their names, keyed by type hash code: the start-up type code table, the fourteen
+// never-compressed basic types (enums are the model's own addition), "none" for the basic types' helpers, and the
+// models as they are made. A code no registered type has is an absent key everywhere.
+TEST_F(TypeModelTest, TheTypeMapsAnswerByHashCode) {
+    const std::pair<Type, TypeCode> table[] = {
+        {TypeOf<Object>(), TypeCode::Object},        {TypeOf<bool>(), TypeCode::Boolean},
+        {TypeOf<char16_t>(), TypeCode::Char},        {TypeOf<std::int8_t>(), TypeCode::SByte},
+        {TypeOf<std::uint8_t>(), TypeCode::Byte},    {TypeOf<std::int16_t>(), TypeCode::Int16},
+        {TypeOf<std::uint16_t>(), TypeCode::UInt16}, {TypeOf<std::int32_t>(), TypeCode::Int32},
+        {TypeOf<std::uint32_t>(), TypeCode::UInt32}, {TypeOf<std::int64_t>(), TypeCode::Int64},
+        {TypeOf<std::uint64_t>(), TypeCode::UInt64}, {TypeOf<float>(), TypeCode::Single},
+        {TypeOf<double>(), TypeCode::Double},        {TypeOf<Decimal>(), TypeCode::Decimal},
+        {TypeOf<DateTime>(), TypeCode::DateTime},    {TypeOf<std::string>(), TypeCode::String},
+    };
+    for (const auto& [type, code] : table) {
+        const std::int32_t hash = type->HashCode();
+        EXPECT_EQ(TypeModel::TypeCodes(hash), code) << type->FullName();
+        const bool fixedWidth = code != TypeCode::Object && code != TypeCode::String;
+        EXPECT_EQ(TypeModel::NoCompressionTypes(hash), fixedWidth) << type->FullName();
+        EXPECT_EQ(TypeModel::GeneratedWrapper(hash), nullptr) << type->FullName();
+    }
+    const Type color = TypeOf<KavoTest::Color>();
+    EXPECT_FALSE(TypeModel::NoCompressionTypes(color->HashCode()));
+    EXPECT_TRUE(TypeModel::IsNonCompressibleType(color));
+    EXPECT_EQ(TypeModel::TypeCodes(color->HashCode()), TypeCode::Int32);
+    EXPECT_TRUE(TypeModel::IsEnumTypeCache(color));
+    EXPECT_FALSE(TypeModel::IsEnumTypeCache(TypeOf<std::int32_t>()));
+
+    const Type indexed = TypeOf<Indexed>();
+    EXPECT_EQ(TypeModel::TypeModels(indexed->HashCode()), nullptr);
+    const TypeModel& model = TypeModel::GetModel(indexed);
+    EXPECT_EQ(TypeModel::TypeModels(indexed->HashCode()), &model);
+    const Type memberless = TypeOf<Memberless>();
+    const TypeModel& invalid = TypeModel::GetModel(memberless);
+    ASSERT_EQ(TypeModel::TypeModels(memberless->HashCode()), &invalid);
+    EXPECT_FALSE(invalid.Valid);
+    const Type unmarked = TypeOf<Unmarked>();
+    EXPECT_THROW(TypeModel::GetModel(unmarked), InvalidOperationException);
+    EXPECT_EQ(TypeModel::TypeModels(unmarked->HashCode()), nullptr);
+
+    const Type circle = TypeOf<KavoTest::Circle>();
+    EXPECT_EQ(TypeModel::AllTypes(circle->HashCode()), nullptr);
+    TypeModel::AddCacheTypes({circle});
+    EXPECT_EQ(TypeModel::AllTypes(circle->HashCode()), circle);
+
+    const std::int32_t absent = Hash::GetStringHashCode(std::string_view("TypeModelTest.NoSuchType"));
+    ASSERT_EQ(TypeRegistry::FindByHashCode(absent), nullptr);
+    EXPECT_EQ(TypeModel::TypeModels(absent), nullptr);
+    EXPECT_EQ(TypeModel::TypeCodes(absent), std::nullopt);
+    EXPECT_EQ(TypeModel::GeneratedWrapper(absent), nullptr);
+    EXPECT_FALSE(TypeModel::NoCompressionTypes(absent));
+    EXPECT_EQ(TypeModel::AllTypes(absent), nullptr);
 }
 
 struct NameCase : Vorex::Testing::NamedCase {

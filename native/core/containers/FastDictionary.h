@@ -13,15 +13,17 @@
 // - Freed slots are reused last in, first out; a removed entry's key and value are reset at once.
 // - The enumerator (and begin/end) walks the used slots in order and raises std::logic_error
 //   ("EnumFailedVersion") after any add, set of a present key, removal or resize; Clear is no change, and an
-//   empty dictionary ends the walk quietly.
+//   empty dictionary ends the walk quietly. GetUntypedEnumerator gives the same walk untyped (IEnumerator.h).
 // Threads: none; a dictionary, its helpers, items and enumerators are used by one thread at a time.
 #pragma once
 #include <algorithm>
+#include <any>
 #include <cstdint>
 #include <memory>
 #include <utility>
 
 #include "native/core/containers/HashHelper.h"
+#include "native/core/containers/IEnumerator.h"
 #include "native/core/containers/detail/EnumeratorIterator.h"
 
 namespace Game::structs {
@@ -95,6 +97,13 @@ public:
             return false;
         }
         DictionaryItem Current() const { return _current; }
+        // The current item as std::any; std::logic_error("EnumOpCantHappen") before the first step, after the end
+        // (also once the dictionary was cleared under the enumerator) and after Dispose.
+        std::any UntypedCurrent() const {
+            if (!_dic || _index == 0 || _index > _dic->_usecount)
+                framework::Native::core::detail::ThrowEnumOpCantHappen();
+            return _current;
+        }
         // Back to the start; the recorded version stays.
         void Reset() {
             _index = 0;
@@ -268,6 +277,10 @@ public:
         return framework::Native::core::detail::EnumeratorIterator<FastDictionaryEnumerator>(GetEnumerator());
     }
     framework::Native::core::detail::EnumeratorEnd end() const { return {}; }
+    // GetEnumerator's walk behind the untyped interface (IEnumerator.h).
+    std::unique_ptr<framework::Native::core::IEnumerator> GetUntypedEnumerator() {
+        return framework::Native::core::detail::MakeUntypedEnumerator(GetEnumerator());
+    }
 
     bool IndexCheck(int index) const { return index >= 0 && index < _usecount; }
 

@@ -13,17 +13,20 @@
 // - Enumeration is in slot order (insertion order until a removed slot is reused). MapEnumerator and begin/end
 //   raise std::logic_error("EnumFailedVersion") when an entry was added or removed, or the map grew, between
 //   two steps; a write through a value is no change, and a cleared map ends the walk quietly.
+//   GetUntypedEnumerator gives the same walk untyped (IEnumerator.h); IMapIEnumerable names such maps.
 // - Equality and hash are by buffer address.
 // Threads: none of its own (INative.h).
 #pragma once
 #include <any>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 
 #include "native/core/containers/ContainerExceptions.h"
 #include "native/core/containers/HashMapBuffer.h"
+#include "native/core/containers/IEnumerator.h"
 #include "native/core/containers/INative.h"
 #include "native/core/containers/detail/BufferHandle.h"
 #include "native/core/containers/detail/ContainerText.h"
@@ -85,6 +88,13 @@ public:
         return false;
     }
     KV<TKey, TValue> Current() const { return _current; }
+    // The current entry's view as std::any; std::logic_error("EnumOpCantHappen") before the first step, after the
+    // end (also once the map was cleared under the enumerator) and after Dispose.
+    std::any UntypedCurrent() const {
+        if (!_map || _index == 0 || _index > _map->usecount())
+            detail::ThrowEnumOpCantHappen();
+        return _current;
+    }
     // Back to the start; the recorded version stays, so a changed map still raises.
     void Reset() {
         _index = 0;
@@ -222,6 +232,10 @@ public:
     detail::EnumeratorEnd end() const {
         return {};
     }
+    // GetEnumerator's walk behind the untyped interface (IEnumerator.h).
+    std::unique_ptr<IEnumerator> GetUntypedEnumerator() const {
+        return detail::MakeUntypedEnumerator(GetEnumerator());
+    }
 
     // "Null" without a buffer; else "Capacity=" c ",Count=" n "\n", then "[key=" k ",value=" v "]\n" per entry
     // in enumeration order.
@@ -241,5 +255,17 @@ public:
 };
 
 template <class TKey, class TValue> const NativeHashMap<TKey, TValue> NativeHashMap<TKey, TValue>::Null{};
+
+namespace detail {
+template <class> inline constexpr bool kIsMapEnumerator = false;
+template <class TKey, class TValue> inline constexpr bool kIsMapEnumerator<MapEnumerator<TKey, TValue>> = true;
+} // namespace detail
+
+// A map whose entries can also be walked untyped: GetEnumerator gives a MapEnumerator, GetUntypedEnumerator the
+// same walk as an IEnumerator.
+template <class T>
+concept IMapIEnumerable = IEnumerable<T> && requires(const T& map) {
+    requires detail::kIsMapEnumerator<decltype(map.GetEnumerator())>;
+};
 
 } // namespace framework::Native::core

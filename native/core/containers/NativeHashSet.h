@@ -10,19 +10,21 @@
 // - Add of a present element returns false (no error); CopyTo skips what the target holds.
 // - Enumeration is in slot order; SetEnumerator and begin/end hand out copies of the elements and raise
 //   std::logic_error("EnumFailedVersion") when the set changed between two steps; a cleared set ends the walk
-//   quietly.
+//   quietly. GetUntypedEnumerator gives the same walk untyped (IEnumerator.h); ISetIEnumerable names such sets.
 // - Equality and hash are by buffer address.
 // Threads: none of its own (INative.h).
 #pragma once
 #include <any>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 
 #include "native/core/containers/ContainerExceptions.h"
 #include "native/core/containers/EntryBuffer.h"
 #include "native/core/containers/HashHelper.h"
+#include "native/core/containers/IEnumerator.h"
 #include "native/core/containers/INative.h"
 #include "native/core/containers/NativeHashMap.h"
 #include "native/core/containers/detail/BufferHandle.h"
@@ -113,6 +115,13 @@ public:
         return false;
     }
     T Current() const { return _current; }
+    // A copy of the current element as std::any; std::logic_error("EnumOpCantHappen") before the first step and
+    // after the end (also once the set was cleared under the enumerator).
+    std::any UntypedCurrent() const {
+        if (_index == 0 || _index > _set.Usecount())
+            detail::ThrowEnumOpCantHappen();
+        return _current;
+    }
     // Back to the start; the recorded version stays.
     void Reset() {
         _index = 0;
@@ -211,6 +220,10 @@ public:
     detail::EnumeratorEnd end() const {
         return {};
     }
+    // GetEnumerator's walk behind the untyped interface (IEnumerator.h).
+    std::unique_ptr<IEnumerator> GetUntypedEnumerator() const {
+        return detail::MakeUntypedEnumerator(GetEnumerator());
+    }
 
     // "Null" when not allocated, "Empty" without elements, else "Capacity=" c ",Count=" n "\n", then
     // "[key=" element "]\n" per element in enumeration order.
@@ -230,5 +243,16 @@ public:
 };
 
 template <class T> const NativeHashSet<T> NativeHashSet<T>::Null{};
+
+namespace detail {
+template <class> inline constexpr bool kIsSetEnumerator = false;
+template <class T> inline constexpr bool kIsSetEnumerator<SetEnumerator<T>> = true;
+} // namespace detail
+
+// A set walked by GetEnumerator, which gives a SetEnumerator, and untyped by GetUntypedEnumerator.
+template <class T>
+concept ISetIEnumerable = IEnumerable<T> && requires(const T& set) {
+    requires detail::kIsSetEnumerator<decltype(set.GetEnumerator())>;
+};
 
 } // namespace framework::Native::core

@@ -6,6 +6,7 @@
 #include "native/core/containers/ContainerExceptions.h"
 #include "native/core/containers/EntryListData.h"
 #include "native/core/containers/HashHelper.h"
+#include "native/core/containers/IEnumerator.h"
 #include "native/core/containers/ListBuffer.h"
 #include "native/core/containers/NativeArray.h"
 #include "native/core/containers/NativeArrayFix.h"
@@ -81,6 +82,7 @@ const FixedText kMessages[] = {
     {"HashMapBuffer_kSameKey", HashMapBuffer::kSameKey, "NativeHashMap has same key {0}"},
     {"KV_kNullData", KV<int, int>::kNullData, "KeyValue data is null"},
     {"kEnumFailedVersion", detail::kEnumFailedVersion, "EnumFailedVersion"},
+    {"kEnumOpCantHappen", detail::kEnumOpCantHappen, "EnumOpCantHappen"},
     {"NativeList_kLengthMustBePositive", detail::kLengthMustBePositive, "Length must be > 0"},
     {"NativeList_kLengthParam", detail::kLengthParam, "length"},
     {"NativeList_kCountIsZero", detail::kCountIsZero, "count is zero"},
