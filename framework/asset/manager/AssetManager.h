@@ -186,6 +186,10 @@ public:
     static void ObserveOtherFile(const std::string& path,
                                  const std::function<std::string(const std::string&)>& getRecordName);
     static bool IsObservingAsset();
+    // The chunk list's digest, the part of the default level's subpackage catalogue's ChunkListName before its
+    // first "_" (the whole name when it holds none; empty without a catalogue or a name). Read when
+    // `checkIsUseSubpakkage` is false or subpackages are on; else the guard's warning and empty.
+    static std::string GetChunkListMD5(bool checkIsUseSubpakkage);
 
     // ---- Load hooks ----
 
