@@ -87,6 +87,7 @@ VOREX_PIN_FIXED_TEXTS(VersionData, kVersionData);
 const FixedText kLocalConfig[] = {
     {"LocalConfigLoadFailed", HotfixLocalConfigHelper::kLoadFailed,
      "load HotfixLocalConfig fail, use default, exception:"},
+    {"LocalConfigNull", HotfixLocalConfigHelper::kLocalConfigNull, "_localConfig is null"},
 };
 VOREX_PIN_FIXED_TEXTS(LocalConfig, kLocalConfig);
 

@@ -1,9 +1,13 @@
+#include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
 
 #include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/filesystem/VFileSystem.h"
+#include "framework/core/utility/FileUtil.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
+#include "platform/io/FileSystem.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
@@ -50,6 +54,31 @@ HotfixLocalConfig HotfixLocalConfigHelper::LoadLocalConfig() {
     }
     config.codeVersion = HotfixLocalConfig::HOTFIX_CODE_VERSION;
     return config;
+}
+
+bool HotfixLocalConfigHelper::SaveLocalConfig(HotfixLocalConfig* config) {
+    if (!config) {
+        Platform::Log::Error(kLocalConfigNull);
+        return false;
+    }
+    config->codeVersion = HotfixLocalConfig::HOTFIX_CODE_VERSION;
+    try {
+        const std::string realPath = VFileSystem::GetAssetsFolderRealPath(LocalConfigPath());
+        // An installed package addresses its content by URL into the archive ("jar:file://...!/assets/"): written
+        // as a path, it would make folders named after the URL beside the process.
+        if (realPath.find("://") != std::string::npos || realPath.find("!/") != std::string::npos) {
+            Platform::Log::Error(std::string(kSaveFailed) + kInsideArchive + realPath);
+            return false;
+        }
+        const std::string text = Platform::JsonRecord::ToJson(*config, true);
+        Core::FileUtil::EnsureFolder(realPath);
+        Platform::FileSystem::ReplaceAtomically(
+            realPath, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        return true;
+    } catch (const std::exception& e) {
+        Platform::Log::Error(std::string(kSaveFailed) + e.what());
+        return false;
+    }
 }
 
 std::vector<std::string> HotfixLocalConfigHelper::SplitUrls(const std::string& urls) {
