@@ -345,7 +345,7 @@ TEST_F(LocalConfigTest, SaveReplacesTheBuiltInFileInItsFolder) {
 TEST_F(LocalConfigTest, SaveRefusesNoConfigAndAnInstalledPackage) {
     Ship("{}");
     EXPECT_FALSE(HotfixLocalConfigHelper::SaveLocalConfig(nullptr));
-    EXPECT_TRUE(m_log.HasContaining(LogLevel::Error, HotfixLocalConfigHelper::kLocalConfigNull));
+    EXPECT_TRUE(m_log.Has(LogLevel::Error, Vorex::Testing::HotfixLine(HotfixLocalConfigHelper::kLocalConfigNull)));
 
     // The Android install of the fixture: the built-in content is an archive entry, addressed by URL.
     HotfixLocalConfig config;
