@@ -132,8 +132,8 @@ void JsonTexts() {
     Seed("fuzz_json_record", "deep", std::string(40, '[') + std::string(40, ']'));
     // The asset manager's settings file, with nested records, lists of records and enumerations.
     Vorex::Framework::Asset::AssetManagerSetting assets;
-    assets.bundleLoaderSetting.remoteURL = {"http://cdn/a", ""};
-    assets.bundleLoaderSetting.ScenesInBuild = {{"Assets/Scenes/Login.scene", true}};
+    assets.bundleLoaderSetting->remoteURL = {"http://cdn/a", ""};
+    assets.bundleLoaderSetting->ScenesInBuild = {{"Assets/Scenes/Login.scene", true}};
     Seed("fuzz_json_record", "asset-manager-setting", Platform::JsonRecord::ToJson(assets, true));
     Seed("fuzz_json_record", "asset-manager-setting-bad",
          R"({"assetLoaderType":7,"bundleLoaderSetting":{"ScenesInBuild":[null,{"Path":1}],"mode":-1}})");

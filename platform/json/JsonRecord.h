@@ -7,9 +7,12 @@
 // refuses a top-level value that is not an object). Wrap a list in a one-field record to carry it.
 //
 // Member types: bool, integers (range-checked on reading), float and double, enumerations (as their
-// underlying integer), std::string, std::vector and std::array of any of these, and nested records.
+// underlying integer), std::string, std::vector and std::array of any of these, nested records, and
+// std::shared_ptr of any of these for a value that may be absent (a null pointer is written as null).
 // Reading: members absent from the text keep their current values, members the record does not describe are
-// ignored, a null leaves a nested record unchanged and empties a string or list, and reads a float as NaN.
+// ignored, a null leaves a nested record unchanged, empties a string or list, resets a shared_ptr and reads a
+// float as NaN. A shared_ptr member read from a value is a new object (a copy of the current one, or a default
+// one, with the text laid over it): objects the old pointer is shared with are never written.
 // A member of the wrong JSON type raises JsonException naming its path ("items[2].name").
 //
 //     ReportConfig config = Platform::JsonRecord::FromJson<ReportConfig>(text);
@@ -22,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -50,6 +54,8 @@ template <class T> struct IsStdVector : std::false_type {};
 template <class E, class A> struct IsStdVector<std::vector<E, A>> : std::true_type {};
 template <class T> struct IsStdArray : std::false_type {};
 template <class E, std::size_t N> struct IsStdArray<std::array<E, N>> : std::true_type {};
+template <class T> struct IsSharedPtr : std::false_type {};
+template <class E> struct IsSharedPtr<std::shared_ptr<E>> : std::true_type {};
 template <class> inline constexpr bool kAlwaysFalse = false;
 
 template <class T> void WriteJsonValue(JsonWriteNode node, const T& value);
@@ -88,6 +94,11 @@ template <class T> void WriteJsonValue(JsonWriteNode node, const T& value) {
         node.MakeArray();
         for (const auto& element : value)
             WriteJsonValue<typename T::value_type>(node.Append(), element);
+    } else if constexpr (IsSharedPtr<T>::value) {
+        if (value)
+            WriteJsonValue<typename T::element_type>(node, *value);
+        else
+            node.SetNull();
     } else if constexpr (JsonRecordType<T>) {
         WriteJsonRecord(node, value);
     } else {
@@ -152,6 +163,15 @@ template <class T> void ReadJsonValue(JsonReadNode node, T& value, const JsonPat
             const JsonPath here{path, {}, i, true};
             ReadJsonValue(node.At(i), value[i], &here);
         }
+    } else if constexpr (IsSharedPtr<T>::value) {
+        using Element = typename T::element_type;
+        if (kind == JsonKind::Null) {
+            value.reset();
+            return;
+        }
+        auto fresh = value ? std::make_shared<Element>(*value) : std::make_shared<Element>();
+        ReadJsonValue(node, *fresh, path);
+        value = std::move(fresh);
     } else if constexpr (JsonRecordType<T>) {
         if (kind == JsonKind::Null)
             return;

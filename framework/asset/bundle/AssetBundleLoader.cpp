@@ -58,8 +58,9 @@ std::unique_ptr<AssetBundleLoaderSubpackage> AssetBundleLoader::MakeSubpackage()
         [this]() -> std::vector<std::string>& {
             // The asset manager's current settings: the service downloads from these, and a re-read of the
             // settings (after a hot update) replaces the object this loader was built on.
-            if (const auto& managerSetting = AssetManager::AssetSetting())
-                return managerSetting->bundleLoaderSetting.remoteURL;
+            if (const auto& managerSetting = AssetManager::AssetSetting();
+                managerSetting && managerSetting->bundleLoaderSetting)
+                return managerSetting->bundleLoaderSetting->remoteURL;
             return _setting->remoteURL;
         },
         [service = _downloadService]() -> std::optional<std::string> {
@@ -102,9 +103,9 @@ void AssetBundleLoader::RegistBuilder() {
         {[](const std::shared_ptr<AssetManagerSetting>& setting) -> std::shared_ptr<IResourceLoader> {
              AssetBundleUtils::Init();
              // The manager's own settings object, shared: its address list is the live one.
-             return std::make_shared<AssetBundleLoader>(
-                 setting ? std::shared_ptr<AssetBundleLoaderSetting>(setting, &setting->bundleLoaderSetting)
-                         : std::make_shared<AssetBundleLoaderSetting>());
+             return std::make_shared<AssetBundleLoader>(setting && setting->bundleLoaderSetting
+                                                            ? setting->bundleLoaderSetting
+                                                            : std::make_shared<AssetBundleLoaderSetting>());
          },
          [](const std::shared_ptr<IResourceLoader>& loader, const AssetLevel&) -> std::shared_ptr<ISubPackageLoader> {
              return std::dynamic_pointer_cast<AssetBundleLoader>(loader);

@@ -398,13 +398,14 @@ void AssetBundleLoaderSubpackage::SetCarrierDataNetworkDownloading(bool allowed)
     VOREX_FORWARD(SetCarrierDataNetworkDownloading(allowed));
 }
 bool AssetBundleLoaderSubpackage::GetCarrierDataNetworkDownloadingAllowed() {
-    if (const auto& setting = AssetManager::AssetSetting())
-        return setting->bundleLoaderSetting.isCarrierDataNetworkDownloadAllowed;
+    if (const auto& setting = AssetManager::AssetSetting(); setting && setting->bundleLoaderSetting)
+        return setting->bundleLoaderSetting->isCarrierDataNetworkDownloadAllowed;
     return AssetBundleLoaderSetting::GetCarrierDataNetworkDownloadingAllowed();
 }
 void AssetBundleLoaderSubpackage::SetAllowDownloadInBackground(bool allowed) {
     const auto& setting = AssetManager::AssetSetting();
-    if (allowed && setting && !setting->bundleLoaderSetting.isSupportBackgroundDownload) {
+    if (allowed && setting && setting->bundleLoaderSetting &&
+        !setting->bundleLoaderSetting->isSupportBackgroundDownload) {
         AssetsLogger::LogError({kNoBackgroundSupport});
         allowed = false;
     }
@@ -412,9 +413,9 @@ void AssetBundleLoaderSubpackage::SetAllowDownloadInBackground(bool allowed) {
     VOREX_FORWARD(SetAllowDownloadInBackground(allowed));
 }
 bool AssetBundleLoaderSubpackage::IsBackgroundDownloadAllowed() {
-    if (const auto& setting = AssetManager::AssetSetting())
-        return setting->bundleLoaderSetting.isSupportBackgroundDownload &&
-               setting->bundleLoaderSetting.isBackgroundDownloadAllowed;
+    if (const auto& setting = AssetManager::AssetSetting(); setting && setting->bundleLoaderSetting)
+        return setting->bundleLoaderSetting->isSupportBackgroundDownload &&
+               setting->bundleLoaderSetting->isBackgroundDownloadAllowed;
     return AssetBundleLoaderSetting::IsBackgroundDownloadAllowed();
 }
 void AssetBundleLoaderSubpackage::SetIsAutoRetryDownloading(bool value) {
@@ -422,8 +423,8 @@ void AssetBundleLoaderSubpackage::SetIsAutoRetryDownloading(bool value) {
     VOREX_FORWARD_QUIET(SetIsAutoRetryDownloading(value));
 }
 bool AssetBundleLoaderSubpackage::GetIsAutoRetryDownloading() {
-    if (const auto& setting = AssetManager::AssetSetting())
-        return setting->bundleLoaderSetting.isAutoRetryDownloading;
+    if (const auto& setting = AssetManager::AssetSetting(); setting && setting->bundleLoaderSetting)
+        return setting->bundleLoaderSetting->isAutoRetryDownloading;
     return AssetBundleLoaderSetting::IsAutoRetryDownloading();
 }
 

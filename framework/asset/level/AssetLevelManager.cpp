@@ -78,7 +78,7 @@ AssetLevelManager& AssetLevelManager::Instance() {
 
 AssetLevelManager::AssetLevelManager() : m_defaultMappter(std::make_unique<AssetLevelMapperDefault>()) {
     _setting = AssetManagerSetting::LoadSetting();
-    if (!_setting->bundleLoaderSetting.enableAssetLevel)
+    if (!_setting->bundleLoaderSetting || !_setting->bundleLoaderSetting->enableAssetLevel)
         return;
     for (const auto& entry : ReadLevels()) {
         if (!AssetLevelMapperRegistry::HasModule(entry.AssemblyName)) {
@@ -143,7 +143,7 @@ std::string AssetLevelManager::GetLevelByAsset(const std::string& assetName) con
 bool AssetLevelManager::LevelsOn() const {
     switch (_setting->assetLoaderType) {
     case AssetLoaderType::AssetBundle:
-        return _setting->bundleLoaderSetting.enableAssetLevel;
+        return _setting->bundleLoaderSetting && _setting->bundleLoaderSetting->enableAssetLevel;
     case AssetLoaderType::EditorAssets:
         return _setting->editorAssetSetting.enableAssetLevel;
     default:

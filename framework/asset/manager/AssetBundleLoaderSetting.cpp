@@ -24,10 +24,10 @@ void Store(const char* key, bool allowed) {
                                           : AssetBundleLoaderSetting::AssetBundleLoaderDontAllowInt);
 }
 
-// The bundle settings of the asset manager's current record, or null before it has one.
+// The bundle settings of the asset manager's current record, or null before it has them.
 AssetBundleLoaderSetting* Current() {
     const auto& setting = AssetManager::AssetSetting();
-    return setting ? &setting->bundleLoaderSetting : nullptr;
+    return setting ? setting->bundleLoaderSetting.get() : nullptr;
 }
 
 } // namespace

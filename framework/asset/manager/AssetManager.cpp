@@ -100,7 +100,7 @@ SceneCallback HookedSceneCallback(const std::string& key, SceneCallback callback
 bool EnableAssetLevel(const AssetManagerSetting& setting) {
     switch (setting.assetLoaderType) {
     case AssetLoaderType::AssetBundle:
-        return setting.bundleLoaderSetting.enableAssetLevel;
+        return setting.bundleLoaderSetting && setting.bundleLoaderSetting->enableAssetLevel;
     case AssetLoaderType::Resources:
         return setting.resourceLoaderSetting.enableAssetLevel;
     case AssetLoaderType::EditorAssets:
@@ -194,7 +194,8 @@ bool AssetManager::IsInited() {
 
 void AssetManager::InitSetting() {
     auto setting = AssetManagerSetting::Read();
-    setting->bundleLoaderSetting.Init();
+    if (setting->bundleLoaderSetting)
+        setting->bundleLoaderSetting->Init();
     State().setting = std::move(setting);
 }
 
@@ -232,9 +233,13 @@ bool AssetManager::IsUseSubpackage() {
         AssetsLogger::LogError({kSettingNull});
         return false;
     }
+    if (!setting->bundleLoaderSetting) {
+        AssetsLogger::LogError({kBundleSettingNull});
+        return false;
+    }
     switch (setting->assetLoaderType) {
     case AssetLoaderType::AssetBundle:
-        return setting->bundleLoaderSetting.useSubPackage;
+        return setting->bundleLoaderSetting->useSubPackage;
     case AssetLoaderType::Resources:
         return false;
     case AssetLoaderType::EditorAssets:
@@ -446,19 +451,20 @@ void AssetManager::SetBundleSubstitute(const std::string& abName, const std::str
 }
 
 void AssetManager::SetMaxAssetLoadRequests(std::int32_t count) {
-    if (auto& setting = State().setting)
-        setting->bundleLoaderSetting.maxAssetLoadRequests = count;
+    if (auto& setting = State().setting; setting && setting->bundleLoaderSetting)
+        setting->bundleLoaderSetting->maxAssetLoadRequests = count;
 }
 
 std::vector<std::string> AssetManager::GetCdnUrls() {
     if (!State().setting)
         InitSetting();
-    return State().setting->bundleLoaderSetting.remoteURL;
+    const auto& bundle = State().setting->bundleLoaderSetting;
+    return bundle ? bundle->remoteURL : std::vector<std::string>();
 }
 
 bool AssetManager::IsSupportBackgroundDownload() {
     const auto& setting = State().setting;
-    return setting && setting->bundleLoaderSetting.isSupportBackgroundDownload;
+    return setting && setting->bundleLoaderSetting && setting->bundleLoaderSetting->isSupportBackgroundDownload;
 }
 
 void AssetManager::ObserveOtherFile(const std::string& path,

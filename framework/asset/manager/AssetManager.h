@@ -53,6 +53,7 @@ public:
 
     static constexpr const char* kSubPackageNotOpen = "SubPackage is not open,check setting!";
     static constexpr const char* kSettingNull = "AssetManagerSetting is null.";
+    static constexpr const char* kBundleSettingNull = "AssetBundleLoaderSetting is null.";
     static constexpr const char* kSwitchLevelNotInited = "SwitchAssetLevel fail! AssetManager must be inited first!";
     static constexpr const char* kBeforeLoadExists =
         "AssetManager.SetLoadListener: onBeforeLoad already exists, please remove the last one!!";
@@ -91,7 +92,8 @@ public:
     // UnloadAll(false), reads the settings again and, in bundle mode, re-initialises the loader (kept).
     static void UnloadBundleAndReInit();
     // The subpackage guard: the bundle settings' useSubPackage in bundle mode, false in resources mode, true in
-    // editor mode; false with kSettingNull logged before the settings are read.
+    // editor mode; false with kSettingNull logged before the settings are read, and with kBundleSettingNull
+    // logged while the settings have no bundle settings (in every mode).
     static bool IsUseSubpackage();
     static void AssertThread(const std::string& functionName);
     static void OnLoad(const std::string& path);
@@ -178,14 +180,19 @@ public:
     static void SetCacheLifeCycle(float lifeCycle);
     static void AddBundleToBlacklist(const std::string& abName);
     static void SetBundleSubstitute(const std::string& abName, const std::string& substitute);
-    // Writes maxAssetLoadRequests of the current bundle settings (in memory).
+    // Writes maxAssetLoadRequests of the current bundle settings (in memory), when there are some.
     static void SetMaxAssetLoadRequests(std::int32_t count);
-    // The bundle settings' remoteURL, reading the settings first when there are none.
+    // The bundle settings' remoteURL, reading the settings first when there are none; empty without bundle
+    // settings.
     static std::vector<std::string> GetCdnUrls();
     static bool IsSupportBackgroundDownload();
     static void ObserveOtherFile(const std::string& path,
                                  const std::function<std::string(const std::string&)>& getRecordName);
     static bool IsObservingAsset();
+    // The chunk list's digest, the part of the default level's subpackage catalogue's ChunkListName before its
+    // first "_" (the whole name when it holds none; empty without a catalogue or a name). Read when
+    // `checkIsUseSubpakkage` is false or subpackages are on; else the guard's warning and empty.
+    static std::string GetChunkListMD5(bool checkIsUseSubpakkage);
 
     // ---- Load hooks ----
 

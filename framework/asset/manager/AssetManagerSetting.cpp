@@ -42,7 +42,8 @@ std::shared_ptr<AssetManagerSetting> AssetManagerSetting::Read() {
 std::shared_ptr<AssetManagerSetting> AssetManagerSetting::LoadSetting() {
     if (VFileSystem::Exists(FilePath())) {
         auto setting = Read();
-        setting->bundleLoaderSetting.Init();
+        if (setting->bundleLoaderSetting)
+            setting->bundleLoaderSetting->Init();
         return setting;
     }
     auto setting = std::make_shared<AssetManagerSetting>();
@@ -55,7 +56,8 @@ bool AssetManagerSetting::SaveSetting(const std::shared_ptr<AssetManagerSetting>
         AssetsLogger::LogError({kSettingNull});
         return false;
     }
-    setting->bundleLoaderSetting.RemoveAllInvalidURL();
+    if (setting->bundleLoaderSetting)
+        setting->bundleLoaderSetting->RemoveAllInvalidURL();
     try {
         // The writable copy, replaced through a temporary file and a rename: a full disk leaves the old file.
         VFileSystem::WriteAllText(FilePath(), Platform::JsonRecord::ToJson(*setting, true));

@@ -7,6 +7,7 @@
 //     {"assetLoaderType": 0, "removeFileExtension": false, "resourceLoaderSetting": {...},
 //      "bundleLoaderSetting": {...}, "editorAssetSetting": {...}}
 //
+// "bundleLoaderSetting" may be null: the record then has no bundle settings (see the field).
 // Read reads the file through the virtual file system (the writable copy first, else the built-in package) and
 // answers a default record, with "VorexAssetManagerSetting.json missing!" logged for a file that is absent,
 // unreadable or empty and "VorexAssetManagerSetting.json error!" (with the reason) for one that is not such an
@@ -68,7 +69,10 @@ public:
     // Not read at run time.
     bool removeFileExtension = false;
     ResourceLoaderSetting resourceLoaderSetting;
-    AssetBundleLoaderSetting bundleLoaderSetting;
+    // A default object in a new record and under a file without the key; null where the file gives null or a
+    // caller takes it away, until one is given: the subpackage guard then answers false with its error, and
+    // every reader takes the bundle settings' defaults. Shared, as the bundle loader reads the same object.
+    std::shared_ptr<AssetBundleLoaderSetting> bundleLoaderSetting = std::make_shared<AssetBundleLoaderSetting>();
     EditorAssetLoaderSetting editorAssetSetting;
 
     // "VorexSetting/VorexAssetManagerSetting.json".
@@ -79,8 +83,8 @@ public:
     // For tools and asset levels: the file's record with the bundle settings' Init run; when no source holds
     // the file, a default record, saved.
     static std::shared_ptr<AssetManagerSetting> LoadSetting();
-    // Drops the bundle settings' invalid addresses and scenes, then writes the record, indented, as the
-    // writable copy (never over the built-in package). False, with kSaveFailed and the reason logged, when the
+    // Drops the bundle settings' invalid addresses and scenes (when it has them), then writes the record, indented, as
+    // the writable copy (never over the built-in package). False, with kSaveFailed and the reason logged, when the
     // write fails (the old file is then whole); a null record logs kSettingNull.
     static bool SaveSetting(const std::shared_ptr<AssetManagerSetting>& setting);
 

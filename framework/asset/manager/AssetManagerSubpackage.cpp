@@ -1,4 +1,5 @@
 // The subpackage calls of the asset manager: each goes through the guard, then to the subpackage loader.
+#include <string>
 #include <utility>
 
 #include "framework/asset/base/AssetsLogger.h"
@@ -6,6 +7,7 @@
 #include "framework/asset/loader/ISubPackageLoader.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/manager/detail/AssetManagerState.h"
+#include "framework/subpackage/container/SubPackageBundleInfoContainer.h"
 
 namespace Vorex::Framework::Asset {
 namespace {
@@ -312,6 +314,19 @@ void AssetManager::CancelPreDownload() {
 std::optional<std::vector<std::string>> AssetManager::GetAssetTag(const std::string& assetPath) {
     return Forward(std::optional<std::vector<std::string>>(),
                    [&](ISubPackageLoader& l) { return l.GetAssetTag(assetPath); });
+}
+
+std::string AssetManager::GetChunkListMD5(bool checkIsUseSubpakkage) {
+    if (checkIsUseSubpakkage && !IsUseSubpackage()) {
+        AssetsLogger::LogWarning({kSubPackageNotOpen});
+        return {};
+    }
+    // Read from its file on each call: this layer caches no catalogue.
+    const auto catalogue = Subpackage::SubPackageBundleInfoContainer::LoadSubPackageInfo("");
+    if (!catalogue || !catalogue->ChunkListName)
+        return {};
+    const std::string& name = *catalogue->ChunkListName;
+    return name.substr(0, name.find('_'));
 }
 
 } // namespace Vorex::Framework::Asset

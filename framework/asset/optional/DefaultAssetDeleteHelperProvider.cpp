@@ -36,7 +36,7 @@ void DefaultAssetDeleteHelperProvider::ResetForTests() {
 
 bool DefaultAssetDeleteHelperProvider::EnableAccessTimeCheck() {
     auto setting = AssetManagerSetting::LoadSetting();
-    return setting && setting->bundleLoaderSetting.enableBundleAccessTimeCheck;
+    return setting && setting->bundleLoaderSetting && setting->bundleLoaderSetting->enableBundleAccessTimeCheck;
 }
 
 std::optional<std::vector<std::string>> DefaultAssetDeleteHelperProvider::GetAllOptionalTags() {

@@ -76,13 +76,13 @@ bool VorexSubPackageHelper::InitSettings() {
                              kWrongLoaderTypeEnd);
         return false;
     }
-    if (!setting->bundleLoaderSetting.useSubPackage) {
+    if (!setting->bundleLoaderSetting || !setting->bundleLoaderSetting->useSubPackage) {
         Platform::Log::Error(kSubPackageDisabled);
         return false;
     }
-    if (setting->bundleLoaderSetting.enableAssetsDeleteLog)
+    if (setting->bundleLoaderSetting->enableAssetsDeleteLog)
         _deleteAssetsStringBuilder = std::string();
-    EnableLog = setting->bundleLoaderSetting.enableAssetsDeleteLog;
+    EnableLog = setting->bundleLoaderSetting->enableAssetsDeleteLog;
     return true;
 }
 

@@ -168,14 +168,15 @@ std::vector<std::string>& SubpackageDownloadServiceBuilder::GetRemoteURL() {
     if (!AssetManager::AssetSetting())
         AssetManager::InitSetting();
     const auto& setting = AssetManager::AssetSetting();
-    if (!setting)
+    if (!setting || !setting->bundleLoaderSetting)
         throw VorexAssetException(kNoAssetSetting);
-    return setting->bundleLoaderSetting.remoteURL;
+    return setting->bundleLoaderSetting->remoteURL;
 }
 
 bool SubpackageDownloadServiceBuilder::GetEnableOptionalPackageHasDuplicateAssets() {
     const auto& setting = AssetManager::AssetSetting();
-    return setting && setting->bundleLoaderSetting.enableOptionalPackageHasDuplicateAssets;
+    return setting && setting->bundleLoaderSetting &&
+           setting->bundleLoaderSetting->enableOptionalPackageHasDuplicateAssets;
 }
 
 } // namespace Vorex::Framework::Asset

@@ -58,6 +58,7 @@ const FixedText kManager[] = {
     {"AssetsLogger_kTag", AssetsLogger::kTag, "Assets"},
     {"AssetManager_kSubPackageNotOpen", AssetManager::kSubPackageNotOpen, "SubPackage is not open,check setting!"},
     {"AssetManager_kSettingNull", AssetManager::kSettingNull, "AssetManagerSetting is null."},
+    {"AssetManager_kBundleSettingNull", AssetManager::kBundleSettingNull, "AssetBundleLoaderSetting is null."},
     {"AssetManager_kSwitchLevelNotInited", AssetManager::kSwitchLevelNotInited,
      "SwitchAssetLevel fail! AssetManager must be inited first!"},
     {"AssetManager_kBeforeLoadExists", AssetManager::kBeforeLoadExists,

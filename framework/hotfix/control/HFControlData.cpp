@@ -1,4 +1,5 @@
 #include "framework/hotfix/control/HFControlData.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <cctype>
 #include <exception>
@@ -16,7 +17,6 @@
 #include "framework/hotfix/error/HotfixException.h"
 #include "platform/io/FileSystem.h"
 #include "platform/json/JsonRecord.h"
-#include "platform/log/Log.h"
 
 namespace Vorex::Framework::Hotfix {
 
@@ -208,7 +208,7 @@ std::string HFPatchConfigData::GetAppStoreUrl(const std::string& appid) const {
             if (!item.appId.empty() && item.appId == appid && !item.url.empty())
                 return item.url;
     } catch (const std::exception& e) {
-        Platform::Log::Error(std::string(kGetAppStoreUrlFail) + e.what());
+        HotfixLogger::LogError({std::string(kGetAppStoreUrlFail) + e.what()});
     }
     return AppStoreUrl;
 }

@@ -1,4 +1,5 @@
 #include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <algorithm>
 #include <exception>
@@ -15,7 +16,6 @@
 #include "framework/hotfix/model/PatchProgressRecord.h"
 #include "platform/io/FileStream.h"
 #include "platform/io/FileSystem.h"
-#include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Hotfix {
@@ -132,7 +132,7 @@ void HFPatchInfo::StartPatch(const std::vector<DiffInfo>& infos, const std::stri
     HFPatchProgressInfo* current = Current();
     const std::string currentVersion = current ? current->ResVersion() : std::string();
     if (!current || resVersion != currentVersion) {
-        Platform::Log::Error(kPatchOrderError + currentVersion + kPatchOrderParam + resVersion);
+        HotfixLogger::LogError({kPatchOrderError + currentVersion + kPatchOrderParam + resVersion});
         return;
     }
     m_unsaved = true; // also when the merge stops part-way
@@ -188,12 +188,12 @@ void HFPatchInfo::EnterStep(PatchSubStep step) {
         if (current->PatchStep() == PatchSubStep::Unzip)
             current->SetPatchStep(PatchSubStep::Patch);
         else
-            Platform::Log::Error(kNotSetBeforeUnzip + PatchSubStepName(current->PatchStep()));
+            HotfixLogger::LogError({kNotSetBeforeUnzip + PatchSubStepName(current->PatchStep())});
     } else if (step == PatchSubStep::UpdateRes) {
         if (current->PatchStep() == PatchSubStep::Patch)
             current->SetPatchStep(PatchSubStep::UpdateRes);
         else
-            Platform::Log::Error(kNotSetBeforePatch + PatchSubStepName(current->PatchStep()));
+            HotfixLogger::LogError({kNotSetBeforePatch + PatchSubStepName(current->PatchStep())});
     }
 }
 
@@ -211,7 +211,7 @@ HotfixException HFPatchInfo::TriggerError(const HotfixException& e) {
     Lock lock(m_mutex);
     const std::string typeName = HotfixErrorName(e.errorType());
     if (!Contains(newErrorList, e)) {
-        Platform::Log::Error(Core::FormatNumbered(kNewException, {typeName, e.Message()}));
+        HotfixLogger::LogError({Core::FormatNumbered(kNewException, {typeName, e.Message()})});
         newErrorList.push_back(e);
         SaveLocked();
     }
@@ -238,7 +238,7 @@ bool HFPatchInfo::SaveLocked() {
         std::vector<std::uint8_t> bytes = PatchProgressRecord::Build(*this);
         const std::string path = HotfixPaths::PatchProgressRecordPath();
         if (!Core::FileUtil::EnsureFolder(path)) {
-            Platform::Log::Error(Core::FormatNumbered(kEnsureFolderFailed, {path}));
+            HotfixLogger::LogError({Core::FormatNumbered(kEnsureFolderFailed, {path})});
             return false;
         }
         const std::string journalPath = JournalPath();
@@ -265,7 +265,7 @@ bool HFPatchInfo::SaveLocked() {
         return true;
     } catch (const std::exception& e) {
         m_journal.reset();
-        Platform::Log::Error(std::string(kSaveFailed) + e.what());
+        HotfixLogger::LogError({std::string(kSaveFailed) + e.what()});
         return false;
     }
 }
@@ -282,7 +282,7 @@ bool HFPatchInfo::JournalLocked(std::uint8_t change, const DiffInfo& info) {
     } catch (const std::exception& e) {
         // A partial frame may be left at the end: no further frame goes after it (the next change saves whole).
         m_journal.reset();
-        Platform::Log::Error(std::string(kSaveFailed) + e.what());
+        HotfixLogger::LogError({std::string(kSaveFailed) + e.what()});
         return false;
     }
     return m_journalBytes < m_compactAt || SaveLocked();
@@ -307,7 +307,7 @@ bool HFPatchInfo::LoadProgressInfo() {
             SaveLocked();
         return true;
     } catch (const std::exception& e) {
-        Platform::Log::Error(std::string(kLoadFailed) + e.what());
+        HotfixLogger::LogError({std::string(kLoadFailed) + e.what()});
         return false;
     }
 }
@@ -318,7 +318,7 @@ bool HFPatchInfo::LoadProgressInfo(std::span<const std::uint8_t> bytes) {
         PatchProgressRecord::Read(bytes, Core::FileSystem::OuterPackage::GetRootPath(), *this);
         return true;
     } catch (const std::exception& e) {
-        Platform::Log::Error(std::string(kLoadFailed) + e.what());
+        HotfixLogger::LogError({std::string(kLoadFailed) + e.what()});
         return false;
     }
 }

@@ -1,4 +1,5 @@
 #include "framework/hotfix/model/PatchProgressRecord.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <flatbuffers/flatbuffers.h>
 
@@ -13,7 +14,6 @@
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/model/HFPatchProgressInfo.h"
 #include "framework/hotfix/record/HFPatchInfoFB_generated.h"
-#include "platform/log/Log.h"
 
 namespace Vorex::Framework::Hotfix {
 
@@ -172,7 +172,7 @@ void PatchProgressRecord::Read(std::span<const std::uint8_t> bytes, const std::s
         for (const fb::HFErrorMsgFB* error : *errors) {
             const std::string message = Text(error->ErrorMsg());
             into.loadedErrorList.emplace_back(message, static_cast<HotfixError>(error->ErrorType()));
-            Platform::Log::Error(HFPatchInfo::kLoadedError + message);
+            HotfixLogger::LogError({HFPatchInfo::kLoadedError + message});
         }
     }
 }

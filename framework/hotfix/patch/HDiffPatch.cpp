@@ -1,5 +1,6 @@
 // framework/hotfix/patch/HDiffPatch.cpp
 #include "framework/hotfix/patch/HDiffPatch.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <algorithm>
 #include <exception>
@@ -15,7 +16,6 @@
 #include "framework/hotfix/base/HotfixPaths.h"
 #include "framework/hotfix/error/HotfixException.h"
 #include "framework/hotfix/model/DiffInfo.h"
-#include "platform/log/Log.h"
 #include "platform/nativeload/NativeEntry.h"
 #include "platform/natives/hdiffz/VorexHdiffz.h"
 #include "platform/process/ProcessReset.h"
@@ -80,7 +80,7 @@ int32_t Patch(const std::string& path, const std::string& diffReal, const std::s
         try {
             res = Native().byName(VFileSystem::GetRealPath(path).c_str(), diffReal.c_str(), tempReal.c_str());
         } catch (const std::exception& e) {
-            Platform::Log::Error(FormatNumbered(HDiffPatch::kPatchException, {path, "DIFF", e.what()}));
+            HotfixLogger::LogError({FormatNumbered(HDiffPatch::kPatchException, {path, "DIFF", e.what()})});
             res = -1;
         }
     } else {
@@ -93,14 +93,14 @@ int32_t Patch(const std::string& path, const std::string& diffReal, const std::s
             if (entry->failed)
                 res = -1;
         } catch (const std::exception& e) {
-            Platform::Log::Error(FormatNumbered(HDiffPatch::kPatchStreamException, {path, "DIFF", e.what()}));
+            HotfixLogger::LogError({FormatNumbered(HDiffPatch::kPatchStreamException, {path, "DIFF", e.what()})});
             res = -1;
         }
         cache.ReleaseStream(path);
     }
     if (res != HDIFFZ_OK)
-        Platform::Log::Error(
-            FormatNumbered(HDiffPatch::kPatchResError, {path, diffReal, tempReal, std::to_string(res)}));
+        HotfixLogger::LogError(
+            {FormatNumbered(HDiffPatch::kPatchResError, {path, diffReal, tempReal, std::to_string(res)})});
     return res;
 }
 
@@ -117,7 +117,7 @@ HDiffPatchResult Verify(int32_t res, const DiffInfo& info, const std::string& pa
             VFileSystem::DeleteFile(tempVirtual);
             if (HasTargetMd5(path, info))
                 return HDiffPatchResult::Success; // the writable copy already is the new version
-            Platform::Log::Error(FormatNumbered(HDiffPatch::kMd5Error, {path, info.fileMd5, md5}));
+            HotfixLogger::LogError({FormatNumbered(HDiffPatch::kMd5Error, {path, info.fileMd5, md5})});
             return HDiffPatchResult::Error;
         }
         auto result = res == HDIFFZ_DISK_FULL ? HDiffPatchResult::HardDiskFull : HDiffPatchResult::Error;
@@ -126,10 +126,10 @@ HDiffPatchResult Verify(int32_t res, const DiffInfo& info, const std::string& pa
         if (HasTargetMd5(path, info))
             result = HDiffPatchResult::Success;
         if (res != HDIFFZ_OK)
-            Platform::Log::Error(FormatNumbered(HDiffPatch::kNativeRes, {path, std::to_string(res)}));
+            HotfixLogger::LogError({FormatNumbered(HDiffPatch::kNativeRes, {path, std::to_string(res)})});
         return result;
     } catch (const std::exception& e) {
-        Platform::Log::Error(std::string(HDiffPatch::kVerifyException) + e.what());
+        HotfixLogger::LogError({std::string(HDiffPatch::kVerifyException) + e.what()});
         return HDiffPatchResult::Error;
     }
 }
@@ -155,7 +155,7 @@ HDiffPatchResult Update(const DiffInfo& info, std::string_view diffRootPath, std
         try {
             VFileSystem::DeleteFile(path);
         } catch (const std::exception& e) {
-            Platform::Log::Error(FormatNumbered(HDiffPatch::kDeleteError, {e.what()}));
+            HotfixLogger::LogError({FormatNumbered(HDiffPatch::kDeleteError, {e.what()})});
             return HDiffPatchResult::Error;
         }
         // A delete that did not happen fails the step, as the step's rule says.
@@ -189,8 +189,8 @@ HDiffPatchResult HDiffPatch::HotfixUpdateFiles(const DiffInfo& diffInfo, std::st
     try {
         return Update(diffInfo, diffRootPath, tempFolder, outputVirtualPath);
     } catch (const std::exception& e) {
-        Platform::Log::Error(
-            FormatNumbered(kUpdateError, {diffInfo.virtualPath, TypeName(diffInfo.patchType), e.what()}));
+        HotfixLogger::LogError(
+            {FormatNumbered(kUpdateError, {diffInfo.virtualPath, TypeName(diffInfo.patchType), e.what()})});
         outputVirtualPath.clear();
         return HDiffPatchResult::Error;
     }
@@ -201,7 +201,7 @@ void HDiffPatch::ReadBytes(const char* fileName, std::int64_t offset, std::uint8
     try {
         entry = StreamCache().GetStream(fileName);
         if (!entry->stream) {
-            Platform::Log::Error(FormatNumbered(kNoStream, {fileName}));
+            HotfixLogger::LogError({FormatNumbered(kNoStream, {fileName})});
             entry->failed = true;
             std::fill(begin, end, std::uint8_t{0});
             return;
@@ -211,7 +211,7 @@ void HDiffPatch::ReadBytes(const char* fileName, std::int64_t offset, std::uint8
             stream.Seek(offset, Platform::SeekOrigin::Begin);
             entry->position = offset;
         } else {
-            Platform::Log::Error(kSeekError);
+            HotfixLogger::LogError({kSeekError});
             // A stream that cannot seek can only go on from where it stands: any other offset would hand the
             // patcher bytes of the wrong place.
             if (offset != entry->position) {
@@ -235,7 +235,7 @@ void HDiffPatch::ReadBytes(const char* fileName, std::int64_t offset, std::uint8
         }
     } catch (...) {
         // Nothing may cross back into the patcher.
-        Platform::Log::Error(FormatNumbered(kNoStream, {fileName}));
+        HotfixLogger::LogError({FormatNumbered(kNoStream, {fileName})});
         if (entry)
             entry->failed = true;
         std::fill(begin, end, std::uint8_t{0});

@@ -1,4 +1,5 @@
 #include "framework/hotfix/patch/HPatchUtils.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <chrono>
 #include <exception>
@@ -14,7 +15,6 @@
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/patch/HDiffPatch.h"
 #include "platform/engine/MainThread.h"
-#include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/threading/PoolTask.h"
 #include "platform/threading/ThreadPool.h"
@@ -125,7 +125,7 @@ void HPatchUtils::Run() {
     try {
         Platform::PoolTask::WaitAll(workers);
     } catch (const std::exception& e) {
-        Platform::Log::Error(FormatNumbered(kExecutePatchError, {e.what()}));
+        HotfixLogger::LogError({FormatNumbered(kExecutePatchError, {e.what()})});
         SetErrorOnce(HotfixError::Exception);
     }
     // Every task has ended: the rest belongs to the main thread, unless the run was cancelled (nobody waits for
@@ -181,7 +181,7 @@ void HPatchUtils::Worker(bool builtin) {
                 if (subPackageFiles && subPackageFiles->count(change.virtualPath)) {
                     res = HDiffPatchResult::Success; // a subpackage file not downloaded: nothing to patch
                 } else {
-                    Platform::Log::Error(kNoOldFile + change.virtualPath);
+                    HotfixLogger::LogError({kNoOldFile + change.virtualPath});
                     res = HDiffPatchResult::Error;
                 }
             } else {
@@ -190,7 +190,7 @@ void HPatchUtils::Worker(bool builtin) {
             }
             OnResult(change, res, output);
         } catch (const std::exception& e) {
-            Platform::Log::Error(FormatNumbered(kExecutePatchError, {e.what()}));
+            HotfixLogger::LogError({FormatNumbered(kExecutePatchError, {e.what()})});
             SetErrorOnce(HotfixError::Exception);
         }
         Processed();
@@ -237,7 +237,7 @@ void HPatchUtils::Consumer() {
                     model->PatchFailed(result.diffInfo);
                 }
             } catch (const std::exception& e) {
-                Platform::Log::Error(FormatNumbered(kFinishPatchError, {result.diffInfo.virtualPath, e.what()}));
+                HotfixLogger::LogError({FormatNumbered(kFinishPatchError, {result.diffInfo.virtualPath, e.what()})});
                 SetErrorOnce(HotfixError::Exception);
                 return;
             }

@@ -1,4 +1,5 @@
 #include "framework/hotfix/request/ControlDataRequester.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <array>
 #include <charconv>
@@ -12,7 +13,6 @@
 #include "framework/core/utility/UriUtil.h"
 #include "framework/hotfix/error/HotfixException.h"
 #include "platform/json/JsonException.h"
-#include "platform/log/Log.h"
 #include "platform/net/DownloadHandler.h"
 #include "platform/net/WebRequest.h"
 
@@ -124,7 +124,7 @@ void ControlDataRequester::OnAnswer(const std::shared_ptr<Platform::WebRequest>&
         try {
             serverDate = ParseHttpDate(date) + TimeSpan::FromSeconds(age);
         } catch (const std::exception& e) {
-            Platform::Log::Error(std::string(kDateParsePrefix) + date + kDateParseSuffix + e.what());
+            HotfixLogger::LogError({std::string(kDateParsePrefix) + date + kDateParseSuffix + e.what()});
             serverDate.reset();
         }
     }

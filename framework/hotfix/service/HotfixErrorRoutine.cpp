@@ -1,4 +1,5 @@
 #include "framework/hotfix/service/HotfixErrorRoutine.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <memory>
 #include <string>
@@ -15,7 +16,6 @@
 #include "framework/hotfix/version/ResVersionData.h"
 #include "platform/async/Routine.h"
 #include "platform/engine/Application.h"
-#include "platform/log/Log.h"
 
 namespace Vorex::Framework::Hotfix {
 
@@ -23,8 +23,8 @@ void HotfixErrorRoutine::Raise(HotfixService& service, const HotfixException& ra
     HotfixException e = raised;
     if (recordFirst && service.m_resVersion && service.m_resVersion->hFPatchInfo)
         e = service.m_resVersion->hFPatchInfo->TriggerError(raised);
-    Platform::Log::Error(std::string(kErrorLogPrefix) + HotfixErrorName(e.errorType()) + kErrorLogMessage +
-                         e.Message());
+    HotfixLogger::LogError(
+        {std::string(kErrorLogPrefix) + HotfixErrorName(e.errorType()) + kErrorLogMessage + e.Message()});
     service.m_currentStep.reset();
     // The dialog waits for the player: a routine on the core's host, resumed each frame.
     Platform::StartRoutine(

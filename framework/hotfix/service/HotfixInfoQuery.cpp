@@ -1,4 +1,5 @@
 #include "framework/hotfix/service/HotfixInfoQuery.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <algorithm>
 #include <memory>
@@ -14,7 +15,6 @@
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 #include "framework/hotfix/version/ResVersionData.h"
-#include "platform/log/Log.h"
 
 namespace Vorex::Framework::Hotfix {
 
@@ -30,12 +30,12 @@ void HotfixInfoQuery::Run(QuerySuccess success, QueryFail fail, const std::strin
         controls =
             controlDataUrls.empty() ? config.controlDataUrls : HotfixLocalConfigHelper::SplitUrls(controlDataUrls);
     if (!config.openHotfix) {
-        Platform::Log::Warning(kQueryClosed);
+        HotfixLogger::LogWarning({kQueryClosed});
         success(HotFixType::None, 0, false);
         return;
     }
     if (!HotfixFlags::HotfixCompletedOnce()) {
-        Platform::Log::Error(kQueryTooEarly);
+        HotfixLogger::LogError({kQueryTooEarly});
         success(HotFixType::None, 0, false);
         return;
     }

@@ -1,4 +1,5 @@
 #include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <algorithm>
 #include <exception>
@@ -162,7 +163,7 @@ bool HotfixService::IsTestMarkerValidFor(const HotfixLocalConfig& config) {
         const std::string marker = WritableRealPath(TestMarkerFile);
         return Platform::FileSystem::Exists(marker) && MD5Util::GetMD5FromFile(marker) == TestMarkerDigest();
     } catch (const std::exception& e) {
-        Platform::Log::Error(e.what());
+        HotfixLogger::LogError({e.what()});
         return false;
     }
 }
@@ -177,21 +178,21 @@ std::string HotfixService::UrlRefreshParamFor(const HotfixLocalConfig& config, c
 
 void HotfixService::SetCustomUrls(const std::string& urls) {
     if (urls.empty()) {
-        Platform::Log::Error(kCustomUrlsEmpty);
+        HotfixLogger::LogError({kCustomUrlsEmpty});
         return;
     }
     if (!SetCustom(urls, LocalConfig().serverUrls, m_customUrls))
-        Platform::Log::Error(kCustomUrlsNoConfig);
+        HotfixLogger::LogError({kCustomUrlsNoConfig});
 }
 
 void HotfixService::SetCustomIndependentControlDataUrls(const std::string& urls) {
     if (urls.empty()) {
-        Platform::Log::Error(kCustomControlUrlsEmpty);
+        HotfixLogger::LogError({kCustomControlUrlsEmpty});
         return;
     }
     const HotfixLocalConfig& config = LocalConfig();
     if (!config.independentControlDataUrl || !SetCustom(urls, config.controlDataUrls, m_customControlUrls))
-        Platform::Log::Error(kCustomControlUrlsNoConfig);
+        HotfixLogger::LogError({kCustomControlUrlsNoConfig});
 }
 
 void HotfixService::SetCustomChannel(const std::string& channel) {
@@ -200,7 +201,7 @@ void HotfixService::SetCustomChannel(const std::string& channel) {
 
 void HotfixService::SetCustomAppIdentifier(const std::string& id) {
     if (id.empty()) {
-        Platform::Log::Error(kEmptyCustomIdentifier);
+        HotfixLogger::LogError({kEmptyCustomIdentifier});
         return;
     }
     m_customAppIdentifier = id;

@@ -1,4 +1,5 @@
 #include "framework/hotfix/steps/HotFixCheck.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +14,6 @@
 #include "framework/hotfix/service/HotfixService.h"
 #include "platform/async/Routine.h"
 #include "platform/engine/Application.h"
-#include "platform/log/Log.h"
 
 namespace Vorex::Framework::Hotfix {
 
@@ -57,7 +57,7 @@ void HotFixCheck::OpenStore(HotfixService& service, const std::string& url) {
         return;
     // The address comes from the server's document: only store pages and secure web pages are opened.
     if (url.rfind("market:", 0) != 0 && url.rfind("https:", 0) != 0) {
-        Platform::Log::Error(kStoreUrlRefused + url);
+        HotfixLogger::LogError({kStoreUrlRefused + url});
         return;
     }
     Platform::Application::OpenURL(url);

@@ -1,4 +1,5 @@
 #include "framework/hotfix/steps/HotFixDownload.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <algorithm>
 #include <exception>
@@ -174,7 +175,7 @@ void HotFixDownload::OnEnd(bool success) {
     try {
         Core::Service::HttpBridge::DisposeAndroidJavaClass();
     } catch (const std::exception& e) {
-        Platform::Log::Error(e.what());
+        HotfixLogger::LogError({e.what()});
     }
     if (success) {
         if (HFPatchInfo* info = service.HFProgressInfo())

@@ -1,4 +1,5 @@
 #include "framework/hotfix/steps/HotFixPatchBase.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <algorithm>
 #include <exception>
@@ -21,7 +22,6 @@
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/steps/HotFixReDownload.h"
 #include "platform/async/Routine.h"
-#include "platform/log/Log.h"
 
 namespace Vorex::Framework::Hotfix {
 
@@ -50,7 +50,7 @@ void HotFixPatchBase::SetProcessorCountForTests(int count) {
 HotFixPatchBase::HotFixPatchBase(HotfixService& service_, HotfixStep step_) : HotfixStepBase(service_, step_, 0) {
     if (step_ != HotfixStep::CheckAndFinishLastPatch && step_ != HotfixStep::FinishLastPatch &&
         step_ != HotfixStep::Patch)
-        Platform::Log::Error(FormatNumbered(kStepError, {HotfixStepName(step_)}));
+        HotfixLogger::LogError({FormatNumbered(kStepError, {HotfixStepName(step_)})});
     // The manager's handlers run inside its own completion; this step (and the manager with it) may end in what
     // they start, so they go on from the main-thread queue once the manager has returned.
     reDownload = std::make_unique<HotFixReDownload>(
@@ -138,7 +138,7 @@ bool HotFixPatchBase::PatchChecksumFirst() {
         const DiffInfo copy = *change;
         const HotfixError res = ApplyOne(copy);
         if (res != HotfixError::Null) {
-            Platform::Log::Error(FormatNumbered(kChecksumError, {kChecksumPath}));
+            HotfixLogger::LogError({FormatNumbered(kChecksumError, {kChecksumPath})});
             OnError(res);
             return false;
         }
@@ -169,7 +169,7 @@ HotfixError HotFixPatchBase::ApplyOne(const DiffInfo& change) {
                 return HotfixError::Null;
             }
         } else if (!(checksumInfo && checksumInfo->SubPackageFiles().count(change.virtualPath))) {
-            Platform::Log::Error(HPatchUtils::kNoOldFile + change.virtualPath);
+            HotfixLogger::LogError({HPatchUtils::kNoOldFile + change.virtualPath});
             info->PatchFailed(change);
             reDownload->RedownloadFailed();
             return HotfixError::Null;
@@ -181,7 +181,7 @@ HotfixError HotFixPatchBase::ApplyOne(const DiffInfo& change) {
             checksumReady = true;
         return HotfixError::Null;
     } catch (const std::exception& e) {
-        Platform::Log::Error(FormatNumbered(HPatchUtils::kExecutePatchError, {e.what()}));
+        HotfixLogger::LogError({FormatNumbered(HPatchUtils::kExecutePatchError, {e.what()})});
         return HotfixError::Exception;
     }
 }
@@ -279,7 +279,7 @@ void HotFixPatchBase::OnRedownloaded(const DiffInfo& change, const std::string& 
             TryComplete();
         }
     } catch (const std::exception& e) {
-        Platform::Log::Error(kReDownloadException + std::string(e.what()));
+        HotfixLogger::LogError({kReDownloadException + std::string(e.what())});
         OnError(HotfixError::Exception);
     }
 }

@@ -1,4 +1,5 @@
 #include "framework/hotfix/steps/HotFixReDownload.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <exception>
 #include <utility>
@@ -96,8 +97,8 @@ std::shared_ptr<HotFixReDownloadTask> HotFixReDownload::CreateTask(const DiffInf
                             t->downloader->Dispose();
                             t->downloader.reset();
                         }
-                        Platform::Log::Error(
-                            Core::FormatNumbered(kReDownloadError, {t->diffInfo.virtualPath, DownloadErrorName(e)}));
+                        HotfixLogger::LogError(
+                            {Core::FormatNumbered(kReDownloadError, {t->diffInfo.virtualPath, DownloadErrorName(e)})});
                     }
                     t->onDone(code, *t);
                 });
@@ -168,7 +169,7 @@ void HotFixReDownload::Dispose() {
     try {
         Core::Service::HttpBridge::DisposeAndroidJavaClass();
     } catch (const std::exception& e) {
-        Platform::Log::Error(e.what());
+        HotfixLogger::LogError({e.what()});
     }
 }
 

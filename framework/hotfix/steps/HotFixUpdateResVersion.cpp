@@ -1,4 +1,5 @@
 #include "framework/hotfix/steps/HotFixUpdateResVersion.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <exception>
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/version/ResVersionData.h"
-#include "platform/log/Log.h"
 
 namespace Vorex::Framework::Hotfix {
 
@@ -42,7 +42,7 @@ HotFixUpdateResVersion::HotFixUpdateResVersion(HotfixService& service_, HotfixSt
     : HotfixStepBase(service_, step_, 3) {
     if (step_ != HotfixStep::UpdateUnfinishPatchResVersion && step_ != HotfixStep::UpdateUnfinishUnzipResVersion &&
         step_ != HotfixStep::UpdateResVersion)
-        Platform::Log::Error(Core::FormatNumbered(kStepError, {HotfixStepName(step_)}));
+        HotfixLogger::LogError({Core::FormatNumbered(kStepError, {HotfixStepName(step_)})});
 }
 
 void HotFixUpdateResVersion::Run() {
@@ -59,7 +59,7 @@ void HotFixUpdateResVersion::Run() {
                 fs::remove_all(folder);
             DeleteArchivesOf(target);
         } catch (const std::exception& e) {
-            Platform::Log::Error(Core::FormatNumbered(kDeleteFolderError, {old, e.what()}));
+            HotfixLogger::LogError({Core::FormatNumbered(kDeleteFolderError, {old, e.what()})});
         }
     }
     Succeed();

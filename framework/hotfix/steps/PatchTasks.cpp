@@ -1,4 +1,5 @@
 #include "framework/hotfix/steps/PatchTasks.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <algorithm>
 #include <exception>
@@ -12,7 +13,6 @@
 #include "framework/hotfix/error/HotfixException.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "platform/io/FileSystem.h"
-#include "platform/log/Log.h"
 
 namespace Vorex::Framework::Hotfix {
 
@@ -52,7 +52,7 @@ PatchTasks LoadFinishLastPatchTasks(HFPatchInfo& info) {
         }
         return PatchTasks{info.GetUnFinishedPatchTaskList(), info.GetFailedPatchTaskList(), info.CurPatchTargetRes()};
     } catch (const std::exception& e) {
-        Platform::Log::Error(kFinishLastPatchError + std::string(e.what()));
+        HotfixLogger::LogError({kFinishLastPatchError + std::string(e.what())});
         throw HotfixException(e.what(), HotfixError::Exception);
     }
 }

@@ -1,4 +1,5 @@
 // The hot-fix texts as stated: log lines, messages, file and folder names, package names and keys.
+#include "framework/hotfix/base/HotfixLogger.h"
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/model/PatchProgressRecord.h"
@@ -40,6 +41,7 @@ const FixedText kNames[] = {
     {"FullPackageName", HotfixService::FullPackageName, "VorexFullPackage__"},
     {"NoWritablePackage", HotfixService::kNoWritablePackage, "the writable package is not set up"},
     {"LocalConfigFile", HotfixLocalConfigHelper::kLocalConfigFile, "HotfixLocalConfig.json"},
+    {"LoggerTag", HotfixLogger::kTag, "Hotfix"},
 };
 VOREX_PIN_FIXED_TEXTS(Names, kNames);
 
@@ -87,6 +89,7 @@ VOREX_PIN_FIXED_TEXTS(VersionData, kVersionData);
 const FixedText kLocalConfig[] = {
     {"LocalConfigLoadFailed", HotfixLocalConfigHelper::kLoadFailed,
      "load HotfixLocalConfig fail, use default, exception:"},
+    {"LocalConfigNull", HotfixLocalConfigHelper::kLocalConfigNull, "_localConfig is null"},
 };
 VOREX_PIN_FIXED_TEXTS(LocalConfig, kLocalConfig);
 

@@ -186,8 +186,9 @@ TEST_F(HFPatchInfoTest, StartPatchForAnotherVersionChangesNothing) {
     HFPatchInfo info;
     RecordOne(info, {Change("a", PatchType::NEW)});
     info.StartPatch({Change("b", PatchType::NEW)}, "1.0.3");
-    EXPECT_TRUE(m_log.Has(LogLevel::Error, std::string(HFPatchInfo::kPatchOrderError) + "1.0.2" +
-                                               HFPatchInfo::kPatchOrderParam + "1.0.3"));
+    EXPECT_TRUE(
+        m_log.Has(LogLevel::Error, Vorex::Testing::HotfixLine(std::string(HFPatchInfo::kPatchOrderError) + "1.0.2" +
+                                                              HFPatchInfo::kPatchOrderParam + "1.0.3")));
     EXPECT_EQ(Paths(info.GetUnFinishedPatchTaskList()), (std::vector<std::string>{"a"}));
 }
 
@@ -200,12 +201,14 @@ TEST_F(HFPatchInfoTest, EnterStepMovesOneSubStepAtATime) {
     HFPatchInfo info;
     RecordOne(info);
     info.EnterStep(PatchSubStep::UpdateRes);
-    EXPECT_TRUE(m_log.Has(LogLevel::Error, std::string(HFPatchInfo::kNotSetBeforePatch) + "Unzip"));
+    EXPECT_TRUE(
+        m_log.Has(LogLevel::Error, Vorex::Testing::HotfixLine(std::string(HFPatchInfo::kNotSetBeforePatch) + "Unzip")));
     EXPECT_EQ(info.GetCurPatchStep(), PatchSubStep::Unzip);
     info.EnterStep(PatchSubStep::Patch);
     EXPECT_EQ(info.GetCurPatchStep(), PatchSubStep::Patch);
     info.EnterStep(PatchSubStep::Patch);
-    EXPECT_TRUE(m_log.Has(LogLevel::Error, std::string(HFPatchInfo::kNotSetBeforeUnzip) + "Patch"));
+    EXPECT_TRUE(
+        m_log.Has(LogLevel::Error, Vorex::Testing::HotfixLine(std::string(HFPatchInfo::kNotSetBeforeUnzip) + "Patch")));
     info.EnterStep(PatchSubStep::UpdateRes);
     EXPECT_EQ(info.GetCurPatchStep(), PatchSubStep::UpdateRes);
     info.EnterStep(PatchSubStep::Unzip); // not a forward move: ignored without a word
@@ -219,7 +222,8 @@ TEST_F(HFPatchInfoTest, NoSaveBeforeTheWritablePackageIsSetUp) {
     NewProcess();
     HFPatchInfo info;
     EXPECT_FALSE(info.SavePatchProgressInfo());
-    EXPECT_TRUE(m_log.Has(LogLevel::Error, std::string(HFPatchInfo::kSaveFailed) + HotfixService::kNoWritablePackage));
+    EXPECT_TRUE(m_log.Has(LogLevel::Error, Vorex::Testing::HotfixLine(std::string(HFPatchInfo::kSaveFailed) +
+                                                                      HotfixService::kNoWritablePackage)));
     EXPECT_FALSE(std::filesystem::exists(std::string("/") + HotfixService::HotfixTempFolder));
 }
 

@@ -42,7 +42,8 @@ TEST_F(TriggerErrorTest, RecordsEachDistinctErrorOncePerRun) {
     EXPECT_EQ(info.TriggerError(download).errorType(), HotfixError::DownloadError);
     EXPECT_FALSE(std::filesystem::exists(RecordPath())); // not new: not saved again
     EXPECT_EQ(m_log.Count(LogLevel::Error), 1u);
-    EXPECT_TRUE(m_log.Has(LogLevel::Error, "Hotfix New Exception DownloadError Message: " + download.Message()));
+    EXPECT_TRUE(m_log.Has(LogLevel::Error, Vorex::Testing::HotfixLine("Hotfix New Exception DownloadError Message: " +
+                                                                      download.Message())));
 
     // Same message, another type: a new error.
     info.TriggerError(HotfixException(download.BaseMessage(), HotfixError::CheckFail));

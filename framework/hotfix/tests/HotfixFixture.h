@@ -22,6 +22,11 @@
 
 namespace Vorex::Testing {
 
+// A line of the hot-fix library's log as the log receives it: the text under the library's tag.
+inline std::string HotfixLine(const std::string& text) {
+    return "[Hotfix] " + text + " \n";
+}
+
 class HotfixFixture : public FileSystemFixture {
 protected:
     using OptionalTagState = Vorex::Core::Service::OptionalTagState;

@@ -325,7 +325,8 @@ TEST_F(HotfixDecisionTest, ALaterStoreOfferReplacesTheStoreUpdateAndOnlySafeAddr
     HFPatchConfigData plain;
     plain.AppStoreUrl = "http://plain";
     HotFixCheck::OpenStore(*m_service, plain.AppStoreUrl);
-    EXPECT_TRUE(m_log.Has(Platform::LogLevel::Error, std::string(HotFixCheck::kStoreUrlRefused) + "http://plain"));
+    EXPECT_TRUE(m_log.Has(Platform::LogLevel::Error,
+                          Vorex::Testing::HotfixLine(std::string(HotFixCheck::kStoreUrlRefused) + "http://plain")));
     EXPECT_EQ(Platform::Journal::Count(Platform::Application::kJournalFacility, "OpenURL"), 2u);
 }
 
@@ -485,7 +486,7 @@ TEST_F(HotfixServiceTest, AddressesAndTheCacheBustingQuery) {
     EXPECT_EQ(m_service->CustomUrls(), (std::vector<std::string>{"http://a/res", "http://b/res"}));
     EXPECT_EQ(m_service->PatchDownloadUrls(), m_service->CustomUrls());
     m_service->SetCustomUrls("");
-    EXPECT_TRUE(m_log.Has(Platform::LogLevel::Error, HotfixService::kCustomUrlsEmpty));
+    EXPECT_TRUE(m_log.Has(Platform::LogLevel::Error, Vorex::Testing::HotfixLine(HotfixService::kCustomUrlsEmpty)));
 
     EXPECT_EQ(m_service->UrlRefreshParam().rfind("?Time=", 0), 0u);
     m_service->SetCustomTargetVersion("1.2.3");

@@ -530,7 +530,9 @@ TEST_P(HotfixUnzipTest, EndsInItsUnzipErrorAndWritesNothingOutside) {
     m_player->Execute();
     ASSERT_TRUE(RunUntil([&] { return !m_player->errors.empty(); }));
     EXPECT_EQ(m_player->errors, std::vector<HotfixError>{HotfixError::UnzipError});
-    EXPECT_TRUE(m_log.Has(Platform::LogLevel::Error, "HotfixService Error :UnzipError   msg:[UnzipError] " + c.message))
+    EXPECT_TRUE(
+        m_log.Has(Platform::LogLevel::Error,
+                  Vorex::Testing::HotfixLine("HotfixService Error :UnzipError   msg:[UnzipError] " + c.message)))
         << [&] {
                std::string all;
                for (const auto& entry : m_log.Entries())
@@ -696,7 +698,8 @@ TEST_F(HotfixUpdateTest, ASecondArchiveWithoutManifestDoesNotMergeTheFirstOnesAg
     ASSERT_TRUE(RunUntil([&] { return !m_player->errors.empty(); }));
     EXPECT_TRUE(
         m_log.Has(Platform::LogLevel::Error,
-                  std::string("HotfixService Error :UnzipError   msg:[UnzipError] ") + HotFixUnzipBase::kUnzipEmpty));
+                  Vorex::Testing::HotfixLine(std::string("HotfixService Error :UnzipError   msg:[UnzipError] ") +
+                                             HotFixUnzipBase::kUnzipEmpty)));
     // The first archive was merged once and left the record; the second is still owed.
     const auto unfinished = m_player->HFProgressInfo()->GetUnFinishedPatchTaskList();
     ASSERT_EQ(unfinished.size(), 1u);
@@ -760,8 +763,9 @@ TEST_F(HotfixUpdateTest, AFailedNewChangeFailsThePatchStep) {
     m_player->Execute();
     ASSERT_TRUE(RunUntil([&] { return !m_player->errors.empty(); }));
     EXPECT_EQ(m_player->errors, std::vector<HotfixError>{HotfixError::Exception});
-    EXPECT_TRUE(m_log.Has(Platform::LogLevel::Error, std::string("HotfixService Error :Exception   msg:[Exception] ") +
-                                                         HotFixPatchBase::kPatchFailed));
+    EXPECT_TRUE(m_log.Has(Platform::LogLevel::Error,
+                          Vorex::Testing::HotfixLine(std::string("HotfixService Error :Exception   msg:[Exception] ") +
+                                                     HotFixPatchBase::kPatchFailed)));
     EXPECT_EQ(patchFails, std::vector<std::string>{HotFixPatchBase::kPatchFailEvent});
     const auto unfinished = m_player->HFProgressInfo()->GetUnFinishedPatchTaskList();
     ASSERT_EQ(unfinished.size(), 1u);

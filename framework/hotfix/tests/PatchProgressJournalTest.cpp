@@ -217,7 +217,8 @@ TEST_P(PatchProgressJournalDamageTest, IsAReadFailureThatKeepsTheRecord) {
 
     HFPatchInfo info;
     EXPECT_FALSE(info.LoadProgressInfo());
-    EXPECT_TRUE(m_log.Has(LogLevel::Error, std::string(HFPatchInfo::kLoadFailed) + GetParam().text));
+    EXPECT_TRUE(m_log.Has(LogLevel::Error,
+                          Vorex::Testing::HotfixLine(std::string(HFPatchInfo::kLoadFailed) + GetParam().text)));
     std::vector<std::string> expected;
     for (const int i : GetParam().unfinished)
         expected.push_back(File(i).virtualPath);

@@ -107,7 +107,8 @@ TEST_F(PatchProgressRecordTest, FlatcReadsWhatTheModelWrites) {
     ASSERT_EQ(reloaded.LoadedErrorList().size(), 2u);
     EXPECT_EQ(reloaded.LoadedErrorList()[1].Message(), "[UnzipError] second");
     EXPECT_TRUE(reloaded.NewErrorList().empty());
-    EXPECT_TRUE(m_log.Has(LogLevel::Error, std::string(HFPatchInfo::kLoadedError) + "first"));
+    EXPECT_TRUE(
+        m_log.Has(LogLevel::Error, Vorex::Testing::HotfixLine(std::string(HFPatchInfo::kLoadedError) + "first")));
 
     // Errors of earlier runs stay ahead of this run's.
     reloaded.TriggerError(HotfixException("third", HotfixError::CheckFail));

@@ -15,6 +15,7 @@
 #include "framework/hotfix/tests/HotfixFixture.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 #include "framework/hotfix/version/ResVersionData.h"
+#include "platform/json/JsonRecord.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/NamedCase.h"
 #include "platform/testing/PrivateMount.h"
@@ -303,6 +304,55 @@ TEST_F(LocalConfigTest, BuiltInFileOrDefaults) {
     ResVersionData::InitHotfixLocalConfigSettingValue(nullptr);
     EXPECT_FALSE(ResVersionData::SaveInFile());
     EXPECT_EQ(ResVersionData::DefaultResVersion(), "3.2.1");
+}
+
+// The tools' save, where the built-in content is a folder (a desktop build): the whole file replaced, its folder
+// made first, and what a later read takes back.
+TEST_F(LocalConfigTest, SaveReplacesTheBuiltInFileInItsFolder) {
+    Ship("{}");
+    Platform::ApplicationConfig app = AppConfig(BasePath());
+    app.streamingAssetsPath = m_dir / "StreamingAssets";
+    Platform::Application::Configure(app);
+    NewProcess();
+    Start();
+    const std::filesystem::path file =
+        std::filesystem::path(m_dir / "StreamingAssets") / HotfixLocalConfigHelper::LocalConfigPath();
+
+    HotfixLocalConfig config;
+    config.ver = "1.2.3";
+    config.serverUrls = {"http://a", "http://b"};
+    config.testMode = HotfixTestMode::OnlyNormal;
+    config.codeVersion = 1;
+    ASSERT_TRUE(HotfixLocalConfigHelper::SaveLocalConfig(&config));
+    EXPECT_EQ(config.codeVersion, HotfixLocalConfig::HOTFIX_CODE_VERSION) << "set on the caller's record";
+    config.ver = "1.2.4";
+    ASSERT_TRUE(HotfixLocalConfigHelper::SaveLocalConfig(&config));
+
+    const std::string text = ReadFile(file.string());
+    EXPECT_NE(text.find('\n'), std::string::npos) << "indented";
+    const auto saved = Platform::JsonRecord::FromJson<HotfixLocalConfig>(text);
+    EXPECT_EQ(saved.ver, "1.2.4");
+    EXPECT_EQ(saved.serverUrls, config.serverUrls);
+    EXPECT_EQ(saved.testMode, HotfixTestMode::OnlyNormal);
+    EXPECT_EQ(saved.codeVersion, HotfixLocalConfig::HOTFIX_CODE_VERSION);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{HotfixLocalConfigHelper::kLocalConfigFile}) << "no temporary file stays";
+    EXPECT_EQ(m_log.Count(LogLevel::Error), 0u);
+}
+
+TEST_F(LocalConfigTest, SaveRefusesNoConfigAndAnInstalledPackage) {
+    Ship("{}");
+    EXPECT_FALSE(HotfixLocalConfigHelper::SaveLocalConfig(nullptr));
+    EXPECT_TRUE(m_log.Has(LogLevel::Error, Vorex::Testing::HotfixLine(HotfixLocalConfigHelper::kLocalConfigNull)));
+
+    // The Android install of the fixture: the built-in content is an archive entry, addressed by URL.
+    HotfixLocalConfig config;
+    EXPECT_FALSE(HotfixLocalConfigHelper::SaveLocalConfig(&config));
+    EXPECT_TRUE(m_log.HasContaining(LogLevel::Error, std::string(HotfixLocalConfigHelper::kSaveFailed) +
+                                                         HotfixLocalConfigHelper::kInsideArchive + "jar:file://"));
+    EXPECT_FALSE(std::filesystem::exists("jar:file:")) << "no folder named after the URL";
 }
 
 TEST_F(LocalConfigTest, MalformedFileGivesTheDefaults) {

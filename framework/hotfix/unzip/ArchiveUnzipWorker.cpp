@@ -1,4 +1,5 @@
 #include "framework/hotfix/unzip/ArchiveUnzipWorker.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <chrono>
 #include <utility>
@@ -6,7 +7,6 @@
 #include "framework/core/archive/VorexArchiveUtil.h"
 #include "framework/core/device/DiskUtilsBridge.h"
 #include "platform/io/FileSystem.h"
-#include "platform/log/Log.h"
 #include "platform/threading/ThreadPool.h"
 
 namespace Vorex::Framework::Hotfix {
@@ -105,7 +105,7 @@ void ArchiveUnzipWorker::Start() {
 
 void ArchiveUnzipWorker::Run() {
     if (m_disposed.load()) {
-        Platform::Log::Error(kDisposed);
+        HotfixLogger::LogError({kDisposed});
         m_error |= static_cast<std::int32_t>(UnzipErrorFlags::IOError);
         if (m_onFinish)
             m_onFinish();

@@ -1,4 +1,5 @@
 #include "framework/hotfix/unzip/ZipUnzipWorker.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <zip.h>
 
@@ -14,7 +15,6 @@
 #include "platform/io/FileStream.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
-#include "platform/log/Log.h"
 #include "platform/threading/ConcurrentQueue.h"
 #include "platform/threading/PoolTask.h"
 #include "platform/threading/ThreadPool.h"
@@ -121,7 +121,7 @@ ZipUnzipWorker::ZipUnzipWorker(std::string archivePath, int threads) : m_archive
         }
     } catch (const std::exception& e) {
         SetError(dynamic_cast<const WrongZipArchive*>(&e) ? UnzipErrorFlags::WrongArchive : UnzipErrorFlags::IOError);
-        Platform::Log::Error(kOpenFailed + std::string(e.what()));
+        HotfixLogger::LogError({kOpenFailed + std::string(e.what())});
     }
     if (m_totalSize == 0)
         SetError(UnzipErrorFlags::WrongArchive); // no file bytes: nothing this archive could deliver
@@ -235,7 +235,7 @@ void ZipUnzipWorker::Run() {
                 } catch (const std::exception& e) {
                     SetError(FlagFor(e));
                     cancel.Cancel(); // the other tasks stop at their next entry or read
-                    Platform::Log::Error(kTaskFailed + std::string(e.what()));
+                    HotfixLogger::LogError({kTaskFailed + std::string(e.what())});
                     try {
                         if (Platform::FileSystem::Exists(temp))
                             Platform::FileSystem::Delete(temp);
@@ -259,7 +259,7 @@ void ZipUnzipWorker::Run() {
         }
     } catch (const std::exception& e) {
         SetError(FlagFor(e));
-        Platform::Log::Error(kTaskFailed + std::string(e.what()));
+        HotfixLogger::LogError({kTaskFailed + std::string(e.what())});
     }
     m_elapsedMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();

@@ -1,4 +1,5 @@
 #include "framework/hotfix/version/ResVersionData.h"
+#include "framework/hotfix/base/HotfixLogger.h"
 
 #include <exception>
 #include <string>
@@ -17,7 +18,6 @@
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 #include "platform/io/FileSystem.h"
 #include "platform/json/JsonRecord.h"
-#include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Vorex::Framework::Hotfix {
@@ -91,7 +91,7 @@ std::string ReadStoredText() {
         if (Platform::FileSystem::Exists(path))
             return FileUtil::LoadFileText(path);
     } catch (const std::exception& e) {
-        Platform::Log::Error(std::string(ResVersionData::kLoadTextFailed) + e.what());
+        HotfixLogger::LogError({std::string(ResVersionData::kLoadTextFailed) + e.what()});
     }
     return std::string();
 }
@@ -106,8 +106,8 @@ void RemoveUndecryptable() {
     try {
         FileUtil::DeleteFile(path);
     } catch (const std::exception& e) {
-        Platform::Log::Error(std::string(ResVersionData::kDeleteWrongFile) + path + ResVersionData::kExceptionPart +
-                             e.what());
+        HotfixLogger::LogError(
+            {std::string(ResVersionData::kDeleteWrongFile) + path + ResVersionData::kExceptionPart + e.what()});
     }
 }
 
@@ -119,7 +119,7 @@ std::string DecodeStoredText(const std::string& stored) {
         return EncryptUtil::AesDecrypt(stored, StorageKey());
     } catch (const std::exception& e) {
         const char* prefix = S().saveInFile ? ResVersionData::kDecryptFileFailed : ResVersionData::kDecryptPrefFailed;
-        Platform::Log::Error(prefix + stored + ResVersionData::kExceptionPart + e.what());
+        HotfixLogger::LogError({prefix + stored + ResVersionData::kExceptionPart + e.what()});
         RemoveUndecryptable();
         return std::string();
     }
@@ -188,12 +188,12 @@ std::unique_ptr<ResVersionData> ResVersionData::Load() {
                 if (data->BuildGUID == OuterPackage::QueryInnerPackageVersion())
                     return data;
             } catch (const Platform::JsonException& e) {
-                Platform::Log::Error(kDeserializeFailed + text + kExceptionPart + e.what());
+                HotfixLogger::LogError({kDeserializeFailed + text + kExceptionPart + e.what()});
             }
         }
         return InitData();
     } catch (const std::exception& e) {
-        Platform::Log::Error(std::string(kLoadUnhandled) + e.what());
+        HotfixLogger::LogError({std::string(kLoadUnhandled) + e.what()});
         return nullptr;
     }
 }
@@ -208,7 +208,7 @@ std::unique_ptr<ResVersionData> ResVersionData::InitData() {
         if (Platform::FileSystem::DirectoryExists(patchTemp))
             Platform::FileSystem::DeleteDirectory(patchTemp, true);
     } catch (const std::exception& e) {
-        Platform::Log::Error(std::string(kDeletePatchFolderFailed) + e.what());
+        HotfixLogger::LogError({std::string(kDeletePatchFolderFailed) + e.what()});
     }
     if (!data->Save())
         return nullptr;
@@ -231,7 +231,7 @@ bool ResVersionData::Save() {
         if (S().saveInFile) {
             const std::string path = LocalVerDataPath();
             if (!FileUtil::EnsureFolder(path)) {
-                Platform::Log::Error(Core::FormatNumbered(kEnsureFolderFailed, {path}));
+                HotfixLogger::LogError({Core::FormatNumbered(kEnsureFolderFailed, {path})});
                 return false;
             }
             // Replaced, never deleted first: a crash must not leave the writable package without its version.
@@ -243,7 +243,7 @@ bool ResVersionData::Save() {
         }
         return true;
     } catch (const std::exception& e) {
-        Platform::Log::Error(std::string(kSaveFailed) + e.what());
+        HotfixLogger::LogError({std::string(kSaveFailed) + e.what()});
         return false;
     }
 }
@@ -268,7 +268,7 @@ void ResVersionData::Delete() {
         }
         HotfixFlags::ClearLaunchedGameFlag();
     } catch (const std::exception& e) {
-        Platform::Log::Error(std::string(kDeleteFailed) + e.what());
+        HotfixLogger::LogError({std::string(kDeleteFailed) + e.what()});
     }
 }
 

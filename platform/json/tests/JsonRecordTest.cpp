@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,30 @@ TEST(JsonRecordTest, NonFiniteFloatsTravelAsNull) {
     F f{std::numeric_limits<float>::infinity()};
     EXPECT_EQ(JsonRecord::ToJson(f), R"({"v":null})");
     EXPECT_TRUE(std::isnan(JsonRecord::FromJson<F>(R"({"v":null})").v));
+}
+
+TEST(JsonRecordTest, ASharedMemberMayBeAbsentAndIsNeverWrittenThroughTheOldPointer) {
+    struct Holder {
+        std::shared_ptr<Item> item = std::make_shared<Item>(Item{"start", 1});
+        static constexpr auto Fields() { return std::make_tuple(PLATFORM_JSON_FIELD(Holder, item)); }
+    };
+    Holder h;
+    EXPECT_EQ(JsonRecord::ToJson(h), R"({"item":{"name":"start","count":1}})");
+    const std::shared_ptr<Item> shared = h.item;
+    JsonRecord::FromJsonOverwrite(R"({"item":{"count":5}})", h);
+    ASSERT_TRUE(h.item);
+    EXPECT_EQ(*h.item, (Item{"start", 5})) << "the text laid over a copy of the current object";
+    EXPECT_EQ(*shared, (Item{"start", 1})) << "the object the old pointer is shared with is untouched";
+    JsonRecord::FromJsonOverwrite(R"({})", h);
+    EXPECT_TRUE(h.item) << "an absent member keeps its value";
+    JsonRecord::FromJsonOverwrite(R"({"item":null})", h);
+    EXPECT_FALSE(h.item);
+    EXPECT_EQ(JsonRecord::ToJson(h), R"({"item":null})");
+    JsonRecord::FromJsonOverwrite(R"({"item":{"name":"new"}})", h);
+    ASSERT_TRUE(h.item);
+    EXPECT_EQ(*h.item, (Item{"new", 0})) << "a default object under the text";
+    EXPECT_THROW(JsonRecord::FromJsonOverwrite(R"({"item":{"count":"x"}})", h), JsonException);
+    EXPECT_EQ(*h.item, (Item{"new", 0}));
 }
 
 TEST(JsonRecordTest, BadInputRaisesAndLeavesTheRecordUnchanged) {

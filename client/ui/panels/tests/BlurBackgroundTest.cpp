@@ -235,8 +235,7 @@ TEST_F(BlurBackgroundTest, WideScreenDefaultsRecordOneRoundAtAQuarterSize) {
     EXPECT_EQ(context.Executed().size(), 1u);
 }
 
-struct RoundsCase {
-    const char* name;
+struct RoundsCase : Testing::NamedCase {
     std::int32_t iterations;
 };
 
@@ -270,8 +269,8 @@ TEST_P(BlurRounds, PixelsMatchTheBlurComputedHere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Iterations, BlurRounds,
-                         ::testing::Values(RoundsCase{"None", 0}, RoundsCase{"One", 1}, RoundsCase{"Three", 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(RoundsCase{{"None"}, 0}, RoundsCase{{"One"}, 1}, RoundsCase{{"Three"}, 3}),
+                         Testing::CaseName{});
 
 TEST_F(BlurBackgroundTest, MaterialIsLoadedOnceAndSharedByEveryLayer) {
     StartAssets(ShaderBuild({BlurShaderAsset("Assets/Shaders/UIBlurLayer", "Hidden/UIBlurLayer"),

@@ -106,7 +106,7 @@ protected:
 
 TEST_F(AssetBundleLoaderRemoteTest, ASyncLoadOfABundleOnlyOnTheServerFetchesItUrgentlyAndLoadsOnArrival) {
     AssetManager::SetCdnUrl(server->BaseUrl());
-    EXPECT_EQ(AssetManager::AssetSetting()->bundleLoaderSetting.remoteURL, std::vector<std::string>{server->BaseUrl()})
+    EXPECT_EQ(AssetManager::AssetSetting()->bundleLoaderSetting->remoteURL, std::vector<std::string>{server->BaseUrl()})
         << "the addresses the service reads are the ones the loader sets";
     std::vector<std::pair<AssetLoadErrorType, std::string>> notices;
     AssetManager::SetAssetLoadExceptionObserver(
@@ -138,7 +138,8 @@ TEST_F(AssetBundleLoaderRemoteTest, ASyncLoadOfABundleOnlyOnTheServerFetchesItUr
 TEST_F(AssetBundleLoaderRemoteTest, AddressesSetAfterASettingsReReadAreTheOnesTheServiceReads) {
     AssetManager::UnloadBundleAndReInit(); // what a hot update does: a new settings object
     AssetManager::SetCdnUrl(server->BaseUrl());
-    EXPECT_EQ(AssetManager::AssetSetting()->bundleLoaderSetting.remoteURL, std::vector<std::string>{server->BaseUrl()});
+    EXPECT_EQ(AssetManager::AssetSetting()->bundleLoaderSetting->remoteURL,
+              std::vector<std::string>{server->BaseUrl()});
     EXPECT_FALSE(AssetManager::LoadAsset("Assets/Heroes/Aria.txt"));
     auto hero = loader->FindBundleRef("hero");
     ASSERT_TRUE(hero);

@@ -14,6 +14,7 @@
 #include "framework/asset/catalogue/VorexAssetBundleManifest.h"
 #include "framework/asset/catalogue/VorexBundleManifestFB_generated.h"
 #include "framework/asset/catalogue/tests/CatalogueFixture.h"
+#include "platform/testing/NamedCase.h"
 
 namespace {
 
@@ -56,13 +57,12 @@ void PutU32(Bytes& b, std::size_t at, std::uint32_t v) {
     std::memcpy(b.data() + at, &v, 4); // little-endian host, as the format
 }
 
-struct Damage {
-    const char* name;
+struct Damage : Vorex::Testing::NamedCase {
     std::function<Bytes(Catalogue, Bytes)> apply;
 };
 
 const Damage kDamages[] = {
-    {"RandomBytes",
+    {{"RandomBytes"},
      [](Catalogue, Bytes b) {
          std::uint32_t x = 2463534242u;
          for (auto& byte : b) {
@@ -71,42 +71,46 @@ const Damage kDamages[] = {
          }
          return b;
      }},
-    {"Truncated",
+    {{"Truncated"},
      [](Catalogue, Bytes b) {
          b.resize(b.size() / 2);
          return b;
      }},
-    {"ZeroLength", [](Catalogue, Bytes) { return Bytes(); }},
-    {"RootOffsetPastTheEnd",
+    {{"ZeroLength"}, [](Catalogue, Bytes) { return Bytes(); }},
+    {{"RootOffsetPastTheEnd"},
      [](Catalogue, Bytes b) {
          PutU32(b, 0, static_cast<std::uint32_t>(b.size() + 64));
          return b;
      }},
-    {"VectorLengthPastTheBuffer",
+    {{"VectorLengthPastTheBuffer"},
      [](Catalogue c, Bytes b) {
          PutU32(b, Find(c, b).vectorLength, 0x3FFFFFFF);
          return b;
      }},
-    {"StringWithoutTerminator",
+    {{"StringWithoutTerminator"},
      [](Catalogue c, Bytes b) {
          b[Find(c, b).stringEnd] = 'x';
          return b;
      }},
 };
 
-const std::pair<const char*, Catalogue> kCatalogues[] = {
-    {"BundleManifest", Catalogue::BundleManifest},
-    {"AssetMap", Catalogue::AssetMap},
-    {"UnloadableList", Catalogue::UnloadableList},
+struct CatalogueCase : Vorex::Testing::NamedCase {
+    Catalogue which;
 };
 
-using Row = std::tuple<std::pair<const char*, Catalogue>, Damage>;
+const CatalogueCase kCatalogues[] = {
+    {{"BundleManifest"}, Catalogue::BundleManifest},
+    {{"AssetMap"}, Catalogue::AssetMap},
+    {{"UnloadableList"}, Catalogue::UnloadableList},
+};
+
+using Row = std::tuple<CatalogueCase, Damage>;
 
 class HostileCatalogue : public CatalogueFixture, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(HostileCatalogue, TakesTheMissingFilePath) {
-    const auto [named, damage] = GetParam();
-    const Catalogue which = named.second;
+    const auto& [catalogue, damage] = GetParam();
+    const Catalogue which = catalogue.which;
     const char* file = which == Catalogue::BundleManifest ? CatalogueFormat::kBundleManifestFile
                        : which == Catalogue::AssetMap     ? CatalogueFormat::kAssetMapFile
                                                           : CatalogueFormat::kUnloadableFile;
@@ -147,7 +151,7 @@ TEST_P(HostileCatalogue, TakesTheMissingFilePath) {
 INSTANTIATE_TEST_SUITE_P(Damages, HostileCatalogue,
                          ::testing::Combine(::testing::ValuesIn(kCatalogues), ::testing::ValuesIn(kDamages)),
                          [](const ::testing::TestParamInfo<Row>& info) {
-                             return std::string(std::get<0>(info.param).first) + "_" + std::get<1>(info.param).name;
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
 } // namespace

@@ -76,7 +76,7 @@ class BundleLoaderSettingTest : public AssetFixture {
 protected:
     static nlohmann::json Json(const std::string& text) { return nlohmann::json::parse(text); }
     nlohmann::json SavedJson() const { return Json(ReadFile(WritableSettingsPath())); }
-    const AssetBundleLoaderSetting& Current() const { return AssetManager::AssetSetting()->bundleLoaderSetting; }
+    const AssetBundleLoaderSetting& Current() const { return *AssetManager::AssetSetting()->bundleLoaderSetting; }
 };
 
 TEST_F(BundleLoaderSettingTest, EveryFieldRoundTripsWithoutLoss) {
@@ -85,8 +85,8 @@ TEST_F(BundleLoaderSettingTest, EveryFieldRoundTripsWithoutLoss) {
     auto setting = AssetManagerSetting::LoadSetting();
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
     EXPECT_EQ(setting->assetLoaderType, AssetLoaderType::EditorAssets);
-    EXPECT_EQ(setting->bundleLoaderSetting.mode, SubpackageMode::AddUnrecordedAssetToFirstpackage);
-    EXPECT_EQ(setting->bundleLoaderSetting.assetAbsenceLogLevel, AssetAbsenceLogLevel::EditorOnly);
+    EXPECT_EQ(setting->bundleLoaderSetting->mode, SubpackageMode::AddUnrecordedAssetToFirstpackage);
+    EXPECT_EQ(setting->bundleLoaderSetting->assetAbsenceLogLevel, AssetAbsenceLogLevel::EditorOnly);
     ASSERT_TRUE(AssetManagerSetting::SaveSetting(setting));
     EXPECT_EQ(SavedJson(), Json(kEveryField));
 }
@@ -289,7 +289,7 @@ TEST_F(BundleLoaderSettingTest, ASaveOnAFullDiskKeepsTheOldFile) {
     FillUp(Persistent() + "/filler");
 
     auto setting = AssetManagerSetting::LoadSetting();
-    setting->bundleLoaderSetting.remoteURL.assign(64, std::string(256, 'u'));
+    setting->bundleLoaderSetting->remoteURL.assign(64, std::string(256, 'u'));
     EXPECT_FALSE(AssetManagerSetting::SaveSetting(setting));
     EXPECT_TRUE(log.HasContaining(LogLevel::Error, AssetManagerSetting::kSaveFailed));
     EXPECT_EQ(ReadFile(WritableSettingsPath()), old);

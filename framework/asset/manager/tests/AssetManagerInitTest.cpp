@@ -59,8 +59,9 @@ TEST_P(BadSettings, EndInTheStatedErrorAndTheDefaults) {
     const auto& setting = AssetManager::AssetSetting();
     ASSERT_TRUE(setting);
     EXPECT_EQ(setting->assetLoaderType, AssetLoaderType::AssetBundle);
-    EXPECT_FALSE(setting->bundleLoaderSetting.useSubPackage);
-    EXPECT_TRUE(setting->bundleLoaderSetting.remoteURL.empty());
+    ASSERT_TRUE(setting->bundleLoaderSetting) << "the defaults hold bundle settings";
+    EXPECT_FALSE(setting->bundleLoaderSetting->useSubPackage);
+    EXPECT_TRUE(setting->bundleLoaderSetting->remoteURL.empty());
     EXPECT_EQ(setting->resourceLoaderSetting.MaxLoadingNum, 10);
     EXPECT_TRUE(setting->editorAssetSetting.AddAssetPathPrefix);
     ASSERT_EQ(builders.built.size(), 1u);

@@ -408,5 +408,57 @@ TEST_F(SubpackageGuardSpecial, NotificationPermissionAnswersFalseOnlyWhenTheGuar
     EXPECT_EQ(answers, (std::vector<std::string>{"true", "false"}));
 }
 
+// A file may give null bundle settings: the record has none until a caller gives them, and nothing reads through
+// the missing object.
+TEST_F(SubpackageGuardSpecial, WithoutBundleSettingsTheGuardFailsWithItsErrorInEveryMode) {
+    for (const AssetLoaderType type :
+         {AssetLoaderType::AssetBundle, AssetLoaderType::Resources, AssetLoaderType::EditorAssets}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        log.Clear();
+        WriteSettings(R"({"assetLoaderType":)" + std::to_string(static_cast<int>(type)) +
+                      R"(,"bundleLoaderSetting":null})");
+        AssetManager::Init();
+        auto loader = builders.Last();
+        ASSERT_TRUE(loader);
+        ASSERT_FALSE(AssetManager::AssetSetting()->bundleLoaderSetting);
+
+        EXPECT_FALSE(AssetManager::IsUseSubpackage());
+        EXPECT_TRUE(log.HasContaining(LogLevel::Error, AssetManager::kBundleSettingNull));
+        EXPECT_FALSE(log.HasContaining(LogLevel::Error, AssetManager::kSettingNull));
+        loader->calls.clear();
+        EXPECT_TRUE(AssetManager::IsSubpackageReady(std::optional<std::string>("late")));
+        EXPECT_TRUE(log.HasContaining(LogLevel::Warning, AssetManager::kSubPackageNotOpen));
+        EXPECT_TRUE(loader->calls.empty());
+        EXPECT_TRUE(AssetManager::GetCdnUrls().empty());
+        EXPECT_FALSE(AssetManager::IsSupportBackgroundDownload());
+        AssetManager::SetMaxAssetLoadRequests(3);
+        EXPECT_FALSE(AssetManager::AssetSetting()->bundleLoaderSetting) << "nothing is made up behind the caller";
+    }
+
+    auto given = std::make_shared<AssetBundleLoaderSetting>();
+    given->useSubPackage = true;
+    WriteSettings(R"({"assetLoaderType":0,"bundleLoaderSetting":null})");
+    AssetManager::InitSetting();
+    AssetManager::AssetSetting()->bundleLoaderSetting = given;
+    log.Clear();
+    EXPECT_TRUE(AssetManager::IsUseSubpackage()) << "once given, the bundle settings answer";
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
+TEST_F(SubpackageGuardSpecial, ARecordWithoutBundleSettingsSavesAndReadsThemAsNull) {
+    auto setting = std::make_shared<AssetManagerSetting>();
+    setting->assetLoaderType = AssetLoaderType::Resources;
+    setting->bundleLoaderSetting = nullptr;
+    ASSERT_TRUE(AssetManagerSetting::SaveSetting(setting));
+    EXPECT_NE(ReadFile(WritableSettingsPath()).find(R"("bundleLoaderSetting": null)"), std::string::npos);
+    const auto read = AssetManagerSetting::LoadSetting();
+    EXPECT_EQ(read->assetLoaderType, AssetLoaderType::Resources);
+    EXPECT_FALSE(read->bundleLoaderSetting);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+
+    WriteSettings(R"({"assetLoaderType":1})");
+    EXPECT_TRUE(AssetManagerSetting::Read()->bundleLoaderSetting) << "a file without the key keeps the defaults";
+}
+
 } // namespace
 } // namespace Vorex::Testing::AssetTest

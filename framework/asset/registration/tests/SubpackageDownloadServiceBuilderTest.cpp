@@ -2,6 +2,7 @@
 // folder of the optional-tag marks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,7 +60,10 @@ std::vector<BridgeRow> Bridges() {
          [] {
              CoreBridge::UriUtil::CombineUri({"a", "b"});
          }},
-        {{"EnsureFolder"}, CoreBridge::FileUtil::kNoEnsureFolder, [] { CoreBridge::FileUtil::EnsureFolder("x/y"); }},
+        // A folder that exists: once filled, the call must not make folders beside the test.
+        {{"EnsureFolder"},
+         CoreBridge::FileUtil::kNoEnsureFolder,
+         [] { CoreBridge::FileUtil::EnsureFolder(std::filesystem::temp_directory_path().string() + "/y"); }},
         {{"DeleteFile"}, CoreBridge::FileUtil::kNoDeleteFile, [] { CoreBridge::FileUtil::DeleteFile("missing"); }},
         {{"LoadAllLines"},
          CoreBridge::FileUtil::kNoLoadAllLines,
