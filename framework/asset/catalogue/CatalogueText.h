@@ -49,9 +49,17 @@ inline std::string DirectoryOf(std::string_view path) {
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
-// An asset's key in the asset map: the lower-cased file name of the path.
+// An asset's key in the asset map: the lower-cased file name of the path. One pass and one copy: it is formed
+// on every lookup.
 inline std::string AssetKey(std::string_view path) {
-    return LowerAscii(FileNameOf(Slashed(path)));
+    const auto separator = path.find_last_of("/\\");
+    const std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
+    std::string key(name.size(), '\0');
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        key[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return key;
 }
 
 } // namespace Vorex::Framework::Asset::CatalogueText
