@@ -1,6 +1,6 @@
 // The bundle loader's cost, in two figures (one core):
-//  1. 5,000 asynchronous loads of small text assets from 200 bundles through the loader (its default cap of 50
-//     asset tasks holding a loading slot) against the same loads asked of the engine's bundles directly: every
+//  1. 5,000 asynchronous loads of small text assets from 200 bundles through the loader (its default settings: 4
+//     asset tasks hold a loading slot) against the same loads asked of the engine's bundles directly: every
 //     bundle opened asynchronously, then every asset asked of its bundle, all at once. Both sides step the same
 //     engine until every asset is in and every asset's text is checked; the bundles and catalogues are written once
 //     by the content builder into a built-in package before timing. Rounds are paired (loader, direct, ...) and the
@@ -128,6 +128,8 @@ struct World {
 
 struct LoadFrames {
     int loader = 0, direct = 0;
+    // Per round: as many engine frames as the loader needed, with nothing loading (the frames' own share).
+    std::vector<double> idle;
 } g_loadFrames;
 
 void BM_AsyncLoadsLoaderVsDirect(benchmark::State& state) {
@@ -199,6 +201,10 @@ void BM_AsyncLoadsLoaderVsDirect(benchmark::State& state) {
                 for (auto& open : opens)
                     open->assetBundle()->Unload(true);
             }
+            g_loadFrames.idle.push_back(Vorex::Bench::SecondsOf([&] {
+                for (int f = 0; f < g_loadFrames.loader; ++f)
+                    world.Step();
+            }));
         }
         state.SetIterationTime(pairs.Ours().median + pairs.Peer().median);
     }
@@ -260,7 +266,10 @@ int main(int argc, char** argv) {
                                                 " bundles, the loader vs the engine's bundles directly (goal: ratio "
                                                 "at most 1.1; one core)",
                                             "loader", "direct", Vorex::Bench::Pairs::Figure::Time, kLoads, "loads");
-    std::printf("  frames: loader %d, direct %d\n", g_loadFrames.loader, g_loadFrames.direct);
+    const auto idle = Vorex::Bench::SpreadOf(g_loadFrames.idle);
+    std::printf("  frames: loader %d, direct %d; %d engine frames with nothing loading: %.1f ms (%.1f-%.1f)\n",
+                g_loadFrames.loader, g_loadFrames.direct, g_loadFrames.loader, idle.median * 1e3, idle.min * 1e3,
+                idle.max * 1e3);
     if (g_frames.with1000 > 0)
         std::printf(
             "loader cycle (at most %d asset tasks hold a loading slot and are walked; the rest wait in the queue): "
