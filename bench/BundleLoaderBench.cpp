@@ -8,7 +8,8 @@
 //  2. The loader's per-frame cycle (its Update) with 100 and with 1,000 pending asset tasks, against the cycle of
 //     a loader with none. The tasks stay pending while timed: every call is made within one engine frame, and the
 //     engine's requests advance by frames. The cost per task should stay flat from 100 to 1,000 (linear growth);
-//     since only the tasks holding a loading slot (at most 50 by default) are walked, it may fall below that.
+//     since only the tasks holding a loading slot (at most maxAssetLoadRequests, 4 by default) are walked, it may fall
+//     below that.
 // Small sizes for a quick try: VOREX_BENCH_SMALL=1 (50 bundles, 1,000 loads).
 #include <benchmark/benchmark.h>
 
@@ -272,10 +273,11 @@ int main(int argc, char** argv) {
                 idle.max * 1e3);
     if (g_frames.with1000 > 0)
         std::printf(
-            "loader cycle (at most %d asset tasks hold a loading slot and are walked; the rest wait in the queue): "
+            "loader cycle (at most %d asset tasks, the default setting, hold a loading slot and are walked; the rest "
+            "wait in the queue): "
             "no tasks %.0f ns; 100 pending asset tasks %.0f ns (%.1f ns per task); 1000 pending %.0f ns (%.1f ns "
             "per task); per-task ratio 1000/100 %.2f (1 = linear)\n",
-            AssetBundleLoader::kDefaultMaxAssetLoadRequests, g_frames.empty * 1e9, g_frames.with100 * 1e9,
+            AssetBundleLoaderSetting{}.maxAssetLoadRequests, g_frames.empty * 1e9, g_frames.with100 * 1e9,
             (g_frames.with100 - g_frames.empty) * 1e9 / 100, g_frames.with1000 * 1e9,
             (g_frames.with1000 - g_frames.empty) * 1e9 / 1000,
             ((g_frames.with1000 - g_frames.empty) / 1000) / ((g_frames.with100 - g_frames.empty) / 100));
