@@ -49,16 +49,16 @@ inline std::string DirectoryOf(std::string_view path) {
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
-// An asset's key in the asset map: the lower-cased file name of the path. One pass and one copy: it is formed
-// on every lookup.
+// An asset's key in the asset map: the lower-cased file name of the path. One backward scan and one copy: it is
+// formed on every lookup (find_last_of with a set searches the set once per character).
 inline std::string AssetKey(std::string_view path) {
-    const auto separator = path.find_last_of("/\\");
-    const std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
-    std::string key(name.size(), '\0');
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        key[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    std::size_t start = path.size();
+    while (start > 0 && path[start - 1] != '/' && path[start - 1] != '\\')
+        --start;
+    std::string key(path.substr(start));
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return key;
 }
 
