@@ -9,7 +9,9 @@
 //     loaded from a built-in package, against std::unordered_map<std::string, std::string>::find of the same
 //     paths as keys. Ours also turns "\" into "/", takes and lower-cases the file name, hashes it and copies both
 //     answers out; the baseline only finds. One core, CPU bound.
-// Medians over paired rounds count (bench/PairedRuns.h); the ratios (ours / baseline time) are printed at the end.
+// Every benchmark runs once per round (15 rounds by default; VOREX_BENCH_PAIRS to change) in registration order,
+// so each round's samples pair (bench/PairedRuns.h); the per-round ratios (ours / baseline time) are printed at
+// the end as median, min-max and p90.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -233,21 +235,15 @@ int main(int argc, char** argv) {
         return PeakChild(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     F();
-    Vorex::Bench::RunRounds();
+    Vorex::Bench::RunRounds(15);
     benchmark::Shutdown();
-    using Vorex::Bench::MedianSeconds;
-    if (MedianSeconds("reader") && MedianSeconds("plain") && MedianSeconds("devnull"))
-        std::printf("asset map of %zu assets (%zu bytes): reader %.1f ms, plain walk %.1f ms (ratio %.2f), read to "
-                    "/dev/null %.1f ms (ratio %.2f)\n",
-                    kAssets, F().map.size(), *MedianSeconds("reader") * 1e3, *MedianSeconds("plain") * 1e3,
-                    *MedianSeconds("reader") / *MedianSeconds("plain"), *MedianSeconds("devnull") * 1e3,
-                    *MedianSeconds("reader") / *MedianSeconds("devnull"));
-    if (MedianSeconds("lookup") && MedianSeconds("find"))
-        std::printf("%zu TryGetAssetBundleName: %.1f ms (%.0f ns each); unordered_map find: %.1f ms (%.0f ns each); "
-                    "ratio %.2f\n",
-                    kLookups, *MedianSeconds("lookup") * 1e3, *MedianSeconds("lookup") / kLookups * 1e9,
-                    *MedianSeconds("find") * 1e3, *MedianSeconds("find") / kLookups * 1e9,
-                    *MedianSeconds("lookup") / *MedianSeconds("find"));
+    using Vorex::Bench::PrintRoundRatio;
+    PrintRoundRatio("asset map of " + std::to_string(kAssets) + " assets (" + std::to_string(F().map.size()) +
+                        " bytes): reader vs a plain walk",
+                    "reader", "plain", "none set");
+    PrintRoundRatio("asset map: reader vs reading the file to /dev/null", "reader", "devnull", "none set");
+    PrintRoundRatio(std::to_string(kLookups) + " TryGetAssetBundleName vs unordered_map find", "lookup", "find",
+                    "at most 1.2");
     const long idle = ChildPeakKiB("idle");
     const long reader = ChildPeakKiB("reader");
     const long plain = ChildPeakKiB("plain");

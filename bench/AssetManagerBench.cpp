@@ -27,9 +27,7 @@ using Vorex::Testing::AssetTest::RecordingLoader;
 using Vorex::Testing::AssetTest::TestAssetRef;
 
 constexpr int kCalls = 100000;
-const int kRounds = Vorex::Bench::PairCount(9); // paired rounds
-
-using Vorex::Bench::Median; // the median of the rounds, bench/PairedRuns.h
+const int kRounds = Vorex::Bench::PairCount(15); // paired rounds
 
 struct Counts {
     long callbacks = 0;
@@ -55,8 +53,6 @@ template <class Calls> double Round(RecordingLoader& loader, Counts& counts, Cal
     return seconds;
 }
 
-double g_facade = 0, g_direct = 0;
-
 void BM_LoadAssetAsyncFacadeVsDirect(benchmark::State& state) {
     Vorex::Core::VorexCore::ResetForTests();
     Platform::Engine engine(Platform::EngineOptions{});
@@ -74,25 +70,23 @@ void BM_LoadAssetAsyncFacadeVsDirect(benchmark::State& state) {
     };
     const Type type = typeid(Platform::Object);
 
-    std::vector<double> facade, direct;
+    Vorex::Bench::Pairs& pairs = Vorex::Bench::AllPairs()["facade"];
     for (auto _ : state) {
         for (int r = 0; r < kRounds; ++r) {
-            facade.push_back(Round(*loader, counts, [&] {
+            pairs.AddOurs(Round(*loader, counts, [&] {
                 for (int i = 0; i < kCalls; ++i)
                     AssetManager::LoadAssetAsync("UI/Icons/Sword.png", type, callback, std::any());
             }));
             Check(counts.afterHooks == kCalls, "an after-hook did not run");
-            direct.push_back(Round(*loader, counts, [&] {
+            pairs.AddPeer(Round(*loader, counts, [&] {
                 for (int i = 0; i < kCalls; ++i)
                     loader->LoadAssetAsync("sword.png", type, callback, std::any());
             }));
         }
-        state.SetIterationTime(Median(facade) + Median(direct));
+        state.SetIterationTime(pairs.Ours().median + pairs.Peer().median);
     }
-    g_facade = Median(facade);
-    g_direct = Median(direct);
-    state.counters["facade calls/s"] = kCalls / g_facade;
-    state.counters["direct calls/s"] = kCalls / g_direct;
+    state.counters["facade calls/s"] = kCalls / pairs.Ours().median;
+    state.counters["direct calls/s"] = kCalls / pairs.Peer().median;
     AssetManager::ResetForTests();
     AssetLoaderBuilders::Clear();
     Vorex::Core::VorexCore::ResetForTests();
@@ -106,11 +100,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_facade > 0 && g_direct > 0) {
-        std::printf("LoadAssetAsync with hooks through the facade: %.0f calls/s (%.0f ns/call); loader directly: "
-                    "%.0f calls/s (%.0f ns/call); ratio (facade/direct throughput): %.2f; one core, CPU bound\n",
-                    kCalls / g_facade, g_facade / kCalls * 1e9, kCalls / g_direct, g_direct / kCalls * 1e9,
-                    g_direct / g_facade);
-    }
+    using Figure = Vorex::Bench::Pairs::Figure;
+    const auto& pairs = Vorex::Bench::AllPairs()["facade"];
+    pairs.Print(std::to_string(kCalls) + " LoadAssetAsync with hooks, facade vs the loader directly (goal: ratio at "
+                                         "least 0.9; one core, CPU bound)",
+                "facade", "direct", Figure::Throughput, kCalls, "calls");
+    if (pairs.Rounds() > 0)
+        std::printf("  facade %.0f ns/call, direct %.0f ns/call\n", pairs.Ours().median / kCalls * 1e9,
+                    pairs.Peer().median / kCalls * 1e9);
     return 0;
 }

@@ -7,8 +7,9 @@
 //   - references: constructing the 10,000 BundleRefs (each runs its circular-count walk over the catalogue),
 //     against one strongly-connected-components pass (Tarjan) over the same graph read from the same catalogue,
 //     so the per-reference cost of the walk is known.
-// Medians over paired rounds count (bench/PairedRuns.h); the ratios (ours / baseline time) are printed at the end. One
-// core, CPU bound.
+// Every benchmark runs once per round (15 rounds by default; VOREX_BENCH_PAIRS to change), so each round's samples
+// pair (bench/PairedRuns.h); the per-round ratios (ours / baseline time) are printed at the end as median, min-max
+// and p90. One core, CPU bound.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -222,17 +223,13 @@ BENCHMARK(BM_StronglyConnectedComponents)->UseManualTime()->Iterations(5)->Unit(
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     F();
-    Vorex::Bench::RunRounds();
+    Vorex::Bench::RunRounds(15);
     benchmark::Shutdown();
-    using Vorex::Bench::MedianSeconds;
-    if (MedianSeconds("collect") && MedianSeconds("lru"))
-        std::printf("Collect of %d idle bundles, cache %d: %.2f ms; plain list+map LRU: %.2f ms; ratio %.2f\n",
-                    kBundles, kCache, *MedianSeconds("collect") * 1e3, *MedianSeconds("lru") * 1e3,
-                    *MedianSeconds("collect") / *MedianSeconds("lru"));
-    if (MedianSeconds("refs") && MedianSeconds("scc"))
-        std::printf("%d references with their circular walks: %.2f ms (%.0f ns each); one SCC pass: %.2f ms; ratio "
-                    "%.2f\n",
-                    kBundles, *MedianSeconds("refs") * 1e3, *MedianSeconds("refs") / kBundles * 1e9,
-                    *MedianSeconds("scc") * 1e3, *MedianSeconds("refs") / *MedianSeconds("scc"));
+    using Vorex::Bench::PrintRoundRatio;
+    PrintRoundRatio("Collect of " + std::to_string(kBundles) + " idle bundles, cache " + std::to_string(kCache) +
+                        " vs a plain list + map LRU",
+                    "collect", "lru", "at most 1.2");
+    PrintRoundRatio(std::to_string(kBundles) + " references with their circular walks vs one SCC pass", "refs", "scc",
+                    "none set");
     return 0;
 }

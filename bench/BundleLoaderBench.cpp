@@ -1,14 +1,15 @@
-// The bundle loader's cost, in two figures (one run, one core):
-//  1. 5,000 asynchronous loads of small text assets from 200 bundles through the loader (its default cap of 50
-//     asset tasks holding a loading slot) against the same loads asked of the engine's bundles directly: every
+// The bundle loader's cost, in two figures (one core):
+//  1. 5,000 asynchronous loads of small text assets from 200 bundles through the loader (its default settings: 4
+//     asset tasks hold a loading slot) against the same loads asked of the engine's bundles directly: every
 //     bundle opened asynchronously, then every asset asked of its bundle, all at once. Both sides step the same
 //     engine until every asset is in and every asset's text is checked; the bundles and catalogues are written once
 //     by the content builder into a built-in package before timing. Rounds are paired (loader, direct, ...) and the
-//     medians compared; the frames each side needed are printed beside the ratio.
+//     ratio of each round given as median, min-max and p90; the frames each side needed are printed beside the ratio.
 //  2. The loader's per-frame cycle (its Update) with 100 and with 1,000 pending asset tasks, against the cycle of
 //     a loader with none. The tasks stay pending while timed: every call is made within one engine frame, and the
 //     engine's requests advance by frames. The cost per task should stay flat from 100 to 1,000 (linear growth);
-//     since only the tasks holding a loading slot (at most 50 by default) are walked, it may fall below that.
+//     since only the tasks holding a loading slot (at most maxAssetLoadRequests, 4 by default) are walked, it may fall
+//     below that.
 // Small sizes for a quick try: VOREX_BENCH_SMALL=1 (50 bundles, 1,000 loads).
 #include <benchmark/benchmark.h>
 
@@ -43,7 +44,7 @@ namespace {
 using namespace Vorex::Framework::Asset;
 namespace CB = Vorex::Tools::ContentBuilder;
 
-const int kRounds = Vorex::Bench::PairCount(5); // paired rounds
+const int kRounds = Vorex::Bench::PairCount(15); // paired rounds
 const bool kSmall = std::getenv("VOREX_BENCH_SMALL") != nullptr;
 const int kBundles = kSmall ? 50 : 200;
 const int kLoads = kSmall ? 1000 : 5000;
@@ -126,10 +127,11 @@ struct World {
     void Step() { engine->Step(0.02f); }
 };
 
-struct LoadFigures {
-    double loader = 0, direct = 0;
-    int loaderFrames = 0, directFrames = 0;
-} g_loads;
+struct LoadFrames {
+    int loader = 0, direct = 0;
+    // Per round: as many engine frames as the loader needed, with nothing loading (the frames' own share).
+    std::vector<double> idle;
+} g_loadFrames;
 
 void BM_AsyncLoadsLoaderVsDirect(benchmark::State& state) {
     World world;
@@ -141,8 +143,7 @@ void BM_AsyncLoadsLoaderVsDirect(benchmark::State& state) {
         Check(Vorex::Core::FileSystem::InnerPackage::TryGetFileEntry(path, files[b].first, files[b].second),
               "a bundle is not in the package");
     }
-    std::vector<double> viaLoader, direct;
-    std::vector<int> loaderFrames, directFrames;
+    Vorex::Bench::Pairs& pairs = Vorex::Bench::AllPairs()["loads"];
     for (auto _ : state) {
         for (int r = 0; r < kRounds; ++r) {
             {
@@ -164,8 +165,8 @@ void BM_AsyncLoadsLoaderVsDirect(benchmark::State& state) {
                     world.Step();
                     Check(++frames < 100 * kLoads, "the loader stopped answering");
                 }
-                viaLoader.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-                loaderFrames.push_back(frames);
+                pairs.AddOurs(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                g_loadFrames.loader = frames;
                 for (int i = 0; i < kLoads; ++i)
                     CheckAsset(assets[i], i, "loader");
                 assets.clear();
@@ -194,17 +195,20 @@ void BM_AsyncLoadsLoaderVsDirect(benchmark::State& state) {
                 assets.reserve(kLoads);
                 for (auto& load : loads)
                     assets.push_back(load->asset());
-                direct.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-                directFrames.push_back(frames);
+                pairs.AddPeer(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                g_loadFrames.direct = frames;
                 for (int i = 0; i < kLoads; ++i)
                     CheckAsset(assets[i], i, "direct");
                 for (auto& open : opens)
                     open->assetBundle()->Unload(true);
             }
+            g_loadFrames.idle.push_back(Vorex::Bench::SecondsOf([&] {
+                for (int f = 0; f < g_loadFrames.loader; ++f)
+                    world.Step();
+            }));
         }
-        state.SetIterationTime(Median(viaLoader) + Median(direct));
+        state.SetIterationTime(pairs.Ours().median + pairs.Peer().median);
     }
-    g_loads = {Median(viaLoader), Median(direct), loaderFrames.back(), directFrames.back()};
 }
 
 BENCHMARK(BM_AsyncLoadsLoaderVsDirect)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -258,17 +262,22 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_loads.loader > 0 && g_loads.direct > 0)
-        std::printf("%d asynchronous loads from %d bundles: through the loader %.1f ms in %d frames; directly through "
-                    "the engine's bundles %.1f ms in %d frames; ratio %.2f; one core\n",
-                    kLoads, kBundles, g_loads.loader * 1e3, g_loads.loaderFrames, g_loads.direct * 1e3,
-                    g_loads.directFrames, g_loads.loader / g_loads.direct);
+    Vorex::Bench::AllPairs()["loads"].Print(std::to_string(kLoads) + " asynchronous loads from " +
+                                                std::to_string(kBundles) +
+                                                " bundles, the loader vs the engine's bundles directly (goal: ratio "
+                                                "at most 1.1; one core)",
+                                            "loader", "direct", Vorex::Bench::Pairs::Figure::Time, kLoads, "loads");
+    const auto idle = Vorex::Bench::SpreadOf(g_loadFrames.idle);
+    std::printf("  frames: loader %d, direct %d; %d engine frames with nothing loading: %.1f ms (%.1f-%.1f)\n",
+                g_loadFrames.loader, g_loadFrames.direct, g_loadFrames.loader, idle.median * 1e3, idle.min * 1e3,
+                idle.max * 1e3);
     if (g_frames.with1000 > 0)
         std::printf(
-            "loader cycle (at most %d asset tasks hold a loading slot and are walked; the rest wait in the queue): "
+            "loader cycle (at most %d asset tasks, the default setting, hold a loading slot and are walked; the rest "
+            "wait in the queue): "
             "no tasks %.0f ns; 100 pending asset tasks %.0f ns (%.1f ns per task); 1000 pending %.0f ns (%.1f ns "
             "per task); per-task ratio 1000/100 %.2f (1 = linear)\n",
-            AssetBundleLoader::kDefaultMaxAssetLoadRequests, g_frames.empty * 1e9, g_frames.with100 * 1e9,
+            AssetBundleLoaderSetting{}.maxAssetLoadRequests, g_frames.empty * 1e9, g_frames.with100 * 1e9,
             (g_frames.with100 - g_frames.empty) * 1e9 / 100, g_frames.with1000 * 1e9,
             (g_frames.with1000 - g_frames.empty) * 1e9 / 1000,
             ((g_frames.with1000 - g_frames.empty) / 1000) / ((g_frames.with100 - g_frames.empty) / 100));

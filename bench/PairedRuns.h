@@ -173,6 +173,23 @@ inline Spread RoundRatio(const std::string& ours, const std::string& peer) {
     return SpreadOf(ratios);
 }
 
+// One line for two names measured in the same rounds: the ratio ours / peer taken inside each round (median,
+// min-max, p90), the rounds, the load average and the goal it is read against (e.g. "at most 1.2").
+inline void PrintRoundRatio(const std::string& what, const std::string& ours, const std::string& peer,
+                            const char* goal) {
+    const auto a = RoundSamples().find(ours), b = RoundSamples().find(peer);
+    if (a == RoundSamples().end() || b == RoundSamples().end()) {
+        std::printf("%s: no complete pair\n", what.c_str());
+        return;
+    }
+    const Spread r = RoundRatio(ours, peer), x = SpreadOf(a->second), y = SpreadOf(b->second);
+    std::printf("%s:\n  %s %.2f ms (%.2f-%.2f), %s %.2f ms (%.2f-%.2f)\n  ratio (our time / peer time) %.2f "
+                "(%.2f-%.2f, p90 %.2f) over %zu rounds, goal %s, load average %s\n",
+                what.c_str(), ours.c_str(), x.median * 1e3, x.min * 1e3, x.max * 1e3, peer.c_str(), y.median * 1e3,
+                y.min * 1e3, y.max * 1e3, r.median, r.min, r.max, r.p90, std::min(a->second.size(), b->second.size()),
+                goal, LoadAverage().c_str());
+}
+
 // Reports nothing: the rounds after the first run silently.
 class QuietReporter : public benchmark::BenchmarkReporter {
 public:

@@ -3,8 +3,8 @@
 // against the same loads asked of the engine's resources folder all at once. Both sides step the same engine
 // until every load has its asset, and every asset is checked (10,000 text assets with the entry's bytes); the
 // package is written once by the content builder before timing. Rounds are paired (loader, engine, ...) and the
-// medians compared; the figure is what the cap and the loader's bookkeeping cost on one core, the frames each side
-// needed are printed beside it.
+// ratio of each round given as median, min-max and p90; the figure is what the cap and the loader's bookkeeping cost on
+// one core, the frames each side needed are printed beside it.
 #include <benchmark/benchmark.h>
 
 #include "bench/PairedRuns.h"
@@ -31,9 +31,7 @@ namespace {
 using namespace Vorex::Framework::Asset;
 
 constexpr int kLoads = 10000;
-const int kRounds = Vorex::Bench::PairCount(5); // paired rounds
-
-using Vorex::Bench::Median; // the median of the rounds, bench/PairedRuns.h
+const int kRounds = Vorex::Bench::PairCount(15); // paired rounds
 
 void Check(bool ok, const char* what) {
     if (!ok) {
@@ -51,10 +49,9 @@ void CheckAsset(const std::shared_ptr<Platform::Object>& object, int i) {
     Check(text && text->text() == Name(i), "an asset is missing or holds other bytes");
 }
 
-struct Figures {
-    double loader = 0, engine = 0;
-    int loaderFrames = 0, engineFrames = 0;
-} g_figures;
+struct Frames {
+    int loader = 0, engine = 0;
+} g_frames;
 
 void BM_ResourceLoadsLoaderVsEngine(benchmark::State& state) {
     Vorex::Testing::TempFolder folder;
@@ -76,8 +73,7 @@ void BM_ResourceLoadsLoaderVsEngine(benchmark::State& state) {
     Vorex::Core::VorexCore::Instance();
     const Type type = typeid(Platform::Object);
 
-    std::vector<double> viaLoader, viaEngine;
-    std::vector<int> loaderFrames, engineFrames;
+    Vorex::Bench::Pairs& pairs = Vorex::Bench::AllPairs()["loads"];
     for (auto _ : state) {
         for (int r = 0; r < kRounds; ++r) {
             {
@@ -97,8 +93,8 @@ void BM_ResourceLoadsLoaderVsEngine(benchmark::State& state) {
                     engine.Step(0.02f);
                     Check(++frames < 100 * kLoads, "the loader stopped answering");
                 }
-                viaLoader.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-                loaderFrames.push_back(frames);
+                pairs.AddOurs(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                g_frames.loader = frames;
                 for (int i = 0; i < kLoads; ++i)
                     CheckAsset(refs[i] ? refs[i]->AssetObject() : nullptr, i);
                 loader->Dispose();
@@ -118,15 +114,14 @@ void BM_ResourceLoadsLoaderVsEngine(benchmark::State& state) {
                 assets.reserve(kLoads);
                 for (auto& request : requests)
                     assets.push_back(request->asset());
-                viaEngine.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-                engineFrames.push_back(frames);
+                pairs.AddPeer(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                g_frames.engine = frames;
                 for (int i = 0; i < kLoads; ++i)
                     CheckAsset(assets[i], i);
             }
         }
-        state.SetIterationTime(Median(viaLoader) + Median(viaEngine));
+        state.SetIterationTime(pairs.Ours().median + pairs.Peer().median);
     }
-    g_figures = {Median(viaLoader), Median(viaEngine), loaderFrames.back(), engineFrames.back()};
     Vorex::Core::VorexCore::ResetForTests();
 }
 
@@ -138,10 +133,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_figures.loader > 0 && g_figures.engine > 0)
-        std::printf("%d asynchronous resources loads: through the loader (default cap) %.1f ms in %d frames; "
-                    "straight from the engine's resources folder %.1f ms in %d frames; ratio %.2f; one core\n",
-                    kLoads, g_figures.loader * 1e3, g_figures.loaderFrames, g_figures.engine * 1e3,
-                    g_figures.engineFrames, g_figures.loader / g_figures.engine);
+    Vorex::Bench::AllPairs()["loads"].Print(std::to_string(kLoads) +
+                                                " asynchronous resources loads, the loader (default cap) vs the "
+                                                "engine's resources folder at once (goal: ratio at most 1.2; one core)",
+                                            "loader", "engine", Vorex::Bench::Pairs::Figure::Time, kLoads, "loads");
+    std::printf("  frames: loader %d, engine %d\n", g_frames.loader, g_frames.engine);
     return 0;
 }

@@ -53,8 +53,17 @@ std::optional<std::string> AssetBundleLoaderBundles::CheckedBundlePath(const std
         std::string root = Core::FileSystem::OuterPackage::GetRootPath();
         while (root.size() > 1 && root.back() == '/')
             root.pop_back();
-        if (!root.empty())
-            Core::FileSystem::VirtualPath::Resolve(root, relative);
+        if (!root.empty()) {
+            // Confine resolves in full only when a link lies on the way (one lstat per existing part, where a
+            // full resolution costs several calls per part); a refusal is worded by Resolve, as it always was.
+            using Core::FileSystem::VirtualPath;
+            const std::string full = root + "/" + VirtualPath::Check(relative);
+            try {
+                VirtualPath::Confine(root, full);
+            } catch (const Core::FileSystem::VirtualPathRefused&) {
+                VirtualPath::Resolve(root, relative);
+            }
+        }
         return AssetBundleUtils::GetAssetBundlePath(fileName);
     } catch (const Core::FileSystem::VirtualPathRefused& e) {
         AssetsLogger::LogError({CatalogueText::Fill(AssetBundleLoader::kBundleNameRefused, {abName, e.what()})});

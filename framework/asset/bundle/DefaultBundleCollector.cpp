@@ -69,10 +69,9 @@ bool DefaultBundleCollector::IsFree(BundleRef& bundle) {
 
 bool DefaultBundleCollector::UnloadBundle(const std::shared_ptr<BundleRef>& bundle, BundleRefDict& cachedBundleDict,
                                           AssetRefDict& cachedAssetDict) {
-    if ((bundle->RefCount() > 0 && !bundle->CanReleaseCircularRef()) ||
-        !cachedBundleDict.Contains(bundle->BundleName()))
+    // Remove answers whether the bundle was there: one look-up where Contains and Remove took two.
+    if ((bundle->RefCount() > 0 && !bundle->CanReleaseCircularRef()) || !cachedBundleDict.Remove(bundle->BundleName()))
         return false;
-    cachedBundleDict.Remove(bundle->BundleName());
     for (const auto& asset : bundle->AssetRefList())
         cachedAssetDict.erase(asset->AssetPath());
     bundle->Unload(true);

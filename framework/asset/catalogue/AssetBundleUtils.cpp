@@ -39,7 +39,7 @@ std::string Fill(std::string_view pattern, std::string_view value) {
 }
 
 struct State {
-    std::optional<std::unordered_map<std::uint32_t, std::string>> assetHashMapBundles;
+    std::optional<AssetHashIndex> assetHashMapBundles;
     std::optional<std::unordered_map<std::string, std::string>> assetPathMapBundles;
     std::unordered_map<std::string, std::vector<std::string>> assetFolderMapper;
     std::unordered_map<std::string, std::vector<std::string>> bundleMapAsset;
@@ -277,9 +277,8 @@ bool AssetBundleUtils::TryGetAssetBundleName(std::string_view resPath, std::opti
     std::string fileName = CatalogueText::AssetKey(resPath);
     if (fileName.empty() || !s.assetHashMapBundles)
         return false;
-    if (const auto it = s.assetHashMapBundles->find(AssetUtils::GetHashCode(fileName));
-        it != s.assetHashMapBundles->end()) {
-        assetBundleName = it->second;
+    if (const std::string* bundle = s.assetHashMapBundles->Find(AssetUtils::GetHashCode(fileName))) {
+        assetBundleName = *bundle;
     } else if (s.assetPathMapBundles) {
         if (const auto at = s.assetPathMapBundles->find(fileName); at != s.assetPathMapBundles->end())
             assetBundleName = at->second;
@@ -303,9 +302,8 @@ bool AssetBundleUtils::TryGetBundleByAsset(std::string_view asset, std::string& 
     const State& s = S();
     bundle.clear();
     if (s.assetHashMapBundles)
-        if (const auto it = s.assetHashMapBundles->find(AssetUtils::GetHashCode(asset));
-            it != s.assetHashMapBundles->end()) {
-            bundle = it->second;
+        if (const std::string* found = s.assetHashMapBundles->Find(AssetUtils::GetHashCode(asset))) {
+            bundle = *found;
             return true;
         }
     if (s.assetPathMapBundles)

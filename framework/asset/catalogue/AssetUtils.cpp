@@ -13,6 +13,12 @@ std::uint32_t AssetUtils::GetHashCode(std::string_view content) {
     // Unsigned arithmetic wraps exactly as the signed two's-complement accumulator does.
     std::uint32_t h = 0;
     for (std::size_t pos = 0; pos < content.size();) {
+        // ASCII is its own UTF-16 unit: keys are nearly always ASCII, so they skip the decoder.
+        if (const auto byte = static_cast<unsigned char>(content[pos]); byte < 0x80) {
+            h = h * 131u + byte;
+            ++pos;
+            continue;
+        }
         char16_t units[2];
         const std::size_t count = Platform::Utf::EncodeUtf16(Platform::Utf::NextUtf8(content, pos), units);
         for (std::size_t k = 0; k < count; ++k)

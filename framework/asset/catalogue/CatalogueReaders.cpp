@@ -27,14 +27,12 @@ std::optional<AssetMapTables> CatalogueReaders::ReadAssetMap(std::span<const std
         return std::nullopt;
     const auto* root = GetAssetMapBundleFB(bytes.data());
     AssetMapTables t;
+    // Bundles of path entries that no hash entry names (the hash table counts its own).
     std::unordered_set<std::string> bundles;
     if (const auto* h2b = root->H2b()) {
-        t.hashToBundle.reserve(h2b->size());
-        for (const auto* entry : *h2b) {
-            std::string bundle(View(entry->Bundle()));
-            bundles.insert(bundle);
-            t.hashToBundle.insert_or_assign(entry->Hash(), std::move(bundle));
-        }
+        t.hashToBundle.Reserve(h2b->size());
+        for (const auto* entry : *h2b)
+            t.hashToBundle.Set(entry->Hash(), View(entry->Bundle()));
     }
     if (const auto* p2b = root->P2b(); p2b && p2b->size() > 0) {
         auto& paths = t.pathToBundle.emplace();
@@ -42,12 +40,13 @@ std::optional<AssetMapTables> CatalogueReaders::ReadAssetMap(std::span<const std
         for (const auto* entry : *p2b) {
             std::string path(View(entry->Path()));
             std::string bundle(View(entry->Bundle()));
-            bundles.insert(bundle);
+            if (!t.hashToBundle.HoldsBundle(bundle))
+                bundles.insert(bundle);
             t.folders[CatalogueText::DirectoryOf(path)].push_back(path);
             paths.insert_or_assign(std::move(path), std::move(bundle));
         }
     }
-    t.bundleCount = bundles.size();
+    t.bundleCount = t.hashToBundle.BundleNames().size() + bundles.size();
     return t;
 }
 

@@ -12,11 +12,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "framework/asset/catalogue/AssetHashIndex.h"
+
 namespace Vorex::Framework::Asset {
 
 struct AssetMapTables {
     // Name hash of the lower-cased file name -> bundle; a later entry replaces an earlier one.
-    std::unordered_map<std::uint32_t, std::string> hashToBundle;
+    AssetHashIndex hashToBundle;
     // Path -> bundle; none when the map has no path entries.
     std::optional<std::unordered_map<std::string, std::string>> pathToBundle;
     // Directory part of each path entry (as stored) -> the paths in it, in file order.

@@ -49,9 +49,17 @@ inline std::string DirectoryOf(std::string_view path) {
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
-// An asset's key in the asset map: the lower-cased file name of the path.
+// An asset's key in the asset map: the lower-cased file name of the path. One backward scan and one copy: it is
+// formed on every lookup (find_last_of with a set searches the set once per character).
 inline std::string AssetKey(std::string_view path) {
-    return LowerAscii(FileNameOf(Slashed(path)));
+    std::size_t start = path.size();
+    while (start > 0 && path[start - 1] != '/' && path[start - 1] != '\\')
+        --start;
+    std::string key(path.substr(start));
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return key;
 }
 
 } // namespace Vorex::Framework::Asset::CatalogueText

@@ -5,6 +5,7 @@
 
 #include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
+#include "framework/asset/catalogue/CatalogueText.h"
 #include "framework/asset/listener/AssetLoadListener.h"
 #include "framework/asset/listener/SceneLoadListener.h"
 #include "framework/asset/loader/AssetLoaderBuilders.h"
@@ -55,11 +56,9 @@ std::string FileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The lower-cased file name: the catalogue's own key, formed in one copy.
 std::string AssetKey(const std::string& path) {
-    std::string key = FileName(path);
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return key;
+    return CatalogueText::AssetKey(path);
 }
 
 IResourceLoader& RequireLoader() {

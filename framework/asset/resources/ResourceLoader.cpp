@@ -137,14 +137,21 @@ void ResourceLoader::LoadAssetAsync(const std::string& path, Type type, AssetCal
     auto task = std::make_shared<ResourceAssetLoadTask>(mapped, type);
     task->AddCallback(std::move(callback), std::move(param));
     _assetLoadTaskDict.emplace(mapped, task);
-    _pendingOrder.push_back(task);
+    OrderedTask pending{_nextOrder++, std::move(task)};
     // A direct start is admitted while the count is at most the cap; refills (CheckAssetLoadTask) stop at it.
     if (_setting->MaxLoadingNum > 0 && _parallelLoadCount > _setting->MaxLoadingNum) {
-        _assetToLoadTaskQueue.push_back(std::move(task));
+        _assetToLoadTaskQueue.push_back(std::move(pending));
     } else {
         ++_parallelLoadCount;
-        task->Start();
+        StartTask(std::move(pending));
     }
+}
+
+void ResourceLoader::StartTask(OrderedTask pending) {
+    // A queued task starts after later direct starts: it goes in at its place in request order.
+    const auto at = std::upper_bound(_runningOrder.begin(), _runningOrder.end(), pending.order,
+                                     [](std::uint64_t order, const OrderedTask& t) { return order < t.order; });
+    _runningOrder.insert(at, std::move(pending))->task->Start();
 }
 
 void ResourceLoader::LoadAssetUrgent(const std::string& path, Type type, AssetCallback callback, std::any param) {
@@ -160,15 +167,14 @@ void ResourceLoader::CheckAssetLoadTask() {
     if (_assetLoadTaskDict.empty())
         return;
     _tempTaskList.clear();
-    for (const auto& task : _pendingOrder) {
-        if (task->IsDone())
-            _tempTaskList.push_back(task);
-    }
+    std::erase_if(_runningOrder, [this](const OrderedTask& t) {
+        if (!t.task->IsDone())
+            return false;
+        _tempTaskList.push_back(t.task);
+        return true;
+    });
     if (_tempTaskList.empty())
         return;
-    std::erase_if(_pendingOrder, [this](const auto& task) {
-        return std::find(_tempTaskList.begin(), _tempTaskList.end(), task) != _tempTaskList.end();
-    });
     const auto finished = std::move(_tempTaskList);
     _tempTaskList.clear();
     for (const auto& task : finished)
@@ -185,9 +191,9 @@ void ResourceLoader::CheckAssetLoadTask() {
         task->ExecuteCallBack(assetRef);
     }
     while (_parallelLoadCount < _setting->MaxLoadingNum && !_assetToLoadTaskQueue.empty()) {
-        auto task = std::move(_assetToLoadTaskQueue.front());
+        auto pending = std::move(_assetToLoadTaskQueue.front());
         _assetToLoadTaskQueue.pop_front();
-        task->Start();
+        StartTask(std::move(pending));
         ++_parallelLoadCount;
     }
 }

@@ -162,17 +162,27 @@ public:
     std::size_t CachedCount() const { return _cachedAssetDict.size(); }
 
 private:
+    // A task with its place in request order.
+    struct OrderedTask {
+        std::uint64_t order;
+        std::shared_ptr<ResourceAssetLoadTask> task;
+    };
+
     void Update();
     void CheckAssetLoadTask();
+    void StartTask(OrderedTask pending);
     std::string MappedPath(const std::string& path) const;
     std::string SceneName(const std::string& path) const;
 
     std::shared_ptr<ResourceLoaderSetting> _setting;
     IResourceCollector::Cache _cachedAssetDict;
     std::unordered_map<std::string, std::shared_ptr<ResourceAssetLoadTask>> _assetLoadTaskDict;
-    // Pending tasks in request order, so that a pass finds finished tasks in a stable order.
-    std::vector<std::shared_ptr<ResourceAssetLoadTask>> _pendingOrder;
-    std::deque<std::shared_ptr<ResourceAssetLoadTask>> _assetToLoadTaskQueue;
+    // The started tasks, kept in request order, so that a pass finds finished tasks (and logs the missing ones)
+    // in a stable order; a task not started cannot be done, so a pass looks at these alone, not at every
+    // queued one.
+    std::vector<OrderedTask> _runningOrder;
+    std::uint64_t _nextOrder = 0;
+    std::deque<OrderedTask> _assetToLoadTaskQueue;
     std::int32_t _parallelLoadCount = 0;
     std::unique_ptr<IResourceCollector> _resourceCollector;
     std::vector<std::shared_ptr<ResourceAssetLoadTask>> _tempTaskList;

@@ -215,6 +215,31 @@ TEST_F(AssetBundleLoaderTest, ABundleNameThatEscapesTheBundleFolderIsRefused) {
     }
 }
 
+// A bundle folder of the outer package that links outside it: the name is refused before anything opens, as
+// the full resolution words it, whether the check took its short way or not.
+TEST_F(AssetBundleLoaderTest, ABundleFolderLinkedOutOfTheOuterPackageIsRefused) {
+    std::string root = Vorex::Core::FileSystem::OuterPackage::GetRootPath();
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    const std::filesystem::path outside = std::filesystem::path(root).parent_path() / "elsewhere";
+    const std::string platformFolder = root + "/Bundles/Android";
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directories(platformFolder);
+    std::filesystem::rename(platformFolder, outside / "Android");
+    std::filesystem::create_directory_symlink(outside / "Android", platformFolder);
+    log.Clear();
+    EXPECT_EQ(loader->LoadAsset("login.txt", kAny), nullptr);
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, "[vorex asset] bundle name refused as a file path: ui"));
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, "leaves its root"));
+
+    std::filesystem::remove(platformFolder); // a plain folder again: the bundle opens
+    std::filesystem::rename(outside / "Android", platformFolder);
+    log.Clear();
+    loader->UnloadAll(true);
+    EXPECT_NE(loader->LoadAsset("login.txt", kAny), nullptr);
+    EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Error, "refused"));
+}
+
 TEST_F(AssetBundleLoaderTest, ASynchronousLoadThatCannotProgressGivesUpAtOnce) {
     // A known bundle blacklisted afterwards: its reference never loads and no task is made for it, so the asset's
     // task waits for ever.

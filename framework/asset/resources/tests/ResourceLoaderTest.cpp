@@ -116,6 +116,21 @@ TEST_F(ResourceLoaderTest, WaitingLoadStaysQueuedWhileNothingFinishes) {
     ASSERT_TRUE(StepUntil([&] { return results.size() == 3; }));
 }
 
+TEST_F(ResourceLoaderTest, LoadsStartedPastTheQueueStillFinishInRequestOrder) {
+    Make(1);
+    for (int i = 0; i < 4; ++i)
+        Request("item" + std::to_string(i), i); // 0 and 1 start, 2 and 3 wait
+    ASSERT_TRUE(StepUntil([&] { return results.size() == 2; }));
+    EXPECT_EQ(loader->ParallelLoadCount(), 1); // 2 refilled up to the cap
+    Request("item4", 4);                       // at the cap: starts at once, ahead of the waiting 3
+    EXPECT_EQ(loader->ParallelLoadCount(), 2);
+    ASSERT_TRUE(StepUntil([&] { return results.size() == 5; }));
+    std::vector<int> order;
+    for (const auto& r : results)
+        order.push_back(r.param);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 4, 3}));
+}
+
 TEST_F(ResourceLoaderTest, NoCapStartsEveryRequest) {
     Make(0);
     for (int i = 0; i < 12; ++i)
