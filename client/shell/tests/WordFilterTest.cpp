@@ -102,6 +102,33 @@ TEST_F(WordFilterTest, MatchesTheListOrderLoop) {
     }
 }
 
+// A list of thousands of distinct ideographs is too wide for one row per state: the automaton keeps its sparse
+// edges and follows failures, with the same results.
+TEST_F(WordFilterTest, AWideListMatchesTheListOrderLoopToo) {
+    const auto ideograph = [](int i) {
+        return Kavo::Shared::Util::ToUtf8(std::u16string(1, static_cast<char16_t>(0x4E00 + i)));
+    };
+    std::string list;
+    for (int i = 0; i < 3000; ++i)
+        list += (list.empty() ? "" : "|") + ideograph(i) + ideograph(i + 1) + (i % 7 == 0 ? "a" : "");
+    list += "|" + ideograph(5) + "*"; // a word with a mask, after the words that leave one
+    WordFilter::SetWords(list);
+    std::mt19937 random(11);
+    int masked = 0;
+    for (int round = 0; round < 50; ++round) {
+        // Runs of consecutive ideographs, so listed pairs overlap and chain.
+        std::string text;
+        for (int n = 0, k = 0; n < 30; ++n) {
+            k = random() % 3 == 0 ? static_cast<int>(random() % 3002) : k + 1;
+            text += random() % 6 == 0 ? std::string(random() % 2 ? "a" : "*") : ideograph(k % 3002);
+        }
+        const std::string filtered = WordFilter::Filter(text, false);
+        ASSERT_EQ(filtered, ListOrderLoop(*WordFilter::filterWordArray, text)) << text;
+        masked += filtered != text;
+    }
+    EXPECT_GT(masked, 25); // the texts did hold listed words
+}
+
 TEST_F(WordFilterTest, EmptyWordsAreSkippedButKeptInThePattern) {
     WordFilter::SetWords("a||b");
     ASSERT_TRUE(WordFilter::filterWordArray);
