@@ -5,10 +5,9 @@
 // - reports per second through the worker's append and its POST to an in-process content server on 127.0.0.1,
 //   against plain open/write/close of the same texts to a file. The peer does not post: the ratio is what the
 //   HTTP round trip per report costs over the disk write both do.
-// Every output is checked (file size, requests received). Prints the ratios (ours / peer; above 1 means slower).
+// Every output is checked (every report in the file, requests received, file size). Rounds are paired
+// (bench/PairedRuns.h); prints the ratios (ours / peer; above 1 means slower) with their spread.
 //   CrashReporterBench
-#include <benchmark/benchmark.h>
-
 #include "bench/PairedRuns.h"
 
 #include <fcntl.h>
@@ -17,11 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "client/shell/crash/CrashReporter.h"
+#include "platform/engine/CallStack.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
@@ -57,26 +58,30 @@ std::unique_ptr<Platform::Engine> FreshEngine() {
     return std::make_unique<Platform::Engine>(options);
 }
 
-void BM_LogError_Hooked(benchmark::State& s) {
+// Ours: kErrors errors logged with the reporter hooked; the worker's writing is waited for after the timed region.
+double LogHooked() {
     auto engine = FreshEngine();
     std::filesystem::remove_all(Folder() + "/Crashes");
     CrashReporter::Start();
-    Vorex::Bench::Measure(s, "log-hooked", [&] {
+    const double seconds = Vorex::Bench::SecondsOf([] {
         for (int i = 0; i < kErrors; ++i)
             Platform::Log::Error("a failure in the frame");
-        return kErrors;
     });
     Check(CrashReporter::WaitIdle(), "the worker");
-    Check(std::filesystem::file_size(CrashReporter::FileName()) > 0, "the report file");
+    std::ifstream file(CrashReporter::FileName());
+    int reports = 0;
+    for (std::string line; std::getline(file, line);)
+        reports += line.rfind("msg=a failure in the frame", 0) == 0;
+    Check(reports == kErrors, "the report file");
     Platform::ProcessReset::ResetAll();
+    return seconds;
 }
 
-void BM_LogError_Plain(benchmark::State& s) {
+double LogPlain() {
     auto engine = FreshEngine();
-    Vorex::Bench::Measure(s, "log-plain", [&] {
+    return Vorex::Bench::SecondsOf([] {
         for (int i = 0; i < kErrors; ++i)
             Platform::Log::Error("a failure in the frame");
-        return kErrors;
     });
 }
 
@@ -87,70 +92,78 @@ std::vector<std::string> Texts() {
     return texts;
 }
 
-void BM_Reports_Reporter(benchmark::State& s) {
+double ReportsThroughReporter(Vorex::Tools::ContentServer& server, const std::vector<std::string>& texts,
+                              std::size_t& posted) {
     auto engine = FreshEngine();
-    std::filesystem::create_directories(Folder() + "/www");
-    Vorex::Tools::ContentServerOptions options;
-    options.root = Folder() + "/www";
-    Vorex::Tools::ContentServer server(options);
-    Check(server.Start(), "the content server");
-    server.AddPostHandler("/crash", [](const Vorex::Tools::HandlerRequest&) { return Vorex::Tools::HandlerReply{}; });
     CrashReporter::ExceptionUploadURL = server.Url("/crash");
     CrashReporter::Start();
-    const auto texts = Texts();
-    std::size_t rounds = 0;
-    Vorex::Bench::Measure(s, "reports-reporter", [&] {
+    const double seconds = Vorex::Bench::SecondsOf([&] {
         for (const std::string& text : texts)
             CrashReporter::SaveCrash(CrashReporter::FileName(), text);
         Check(CrashReporter::WaitIdle(), "the worker");
-        ++rounds;
-        return texts.size();
     });
-    Check(server.WaitForRequests(rounds * texts.size()), "every report posted");
-    server.Stop();
+    posted += texts.size();
+    Check(server.WaitForRequests(posted), "every report posted");
     Platform::ProcessReset::ResetAll();
+    return seconds;
 }
 
-void BM_Reports_Write(benchmark::State& s) {
-    const auto texts = Texts();
+double ReportsWritten(const std::vector<std::string>& texts) {
     const std::string file = Folder() + "/plain.log";
     std::filesystem::remove(file);
     std::size_t bytes = 0;
-    Vorex::Bench::Measure(s, "reports-write", [&] {
+    const double seconds = Vorex::Bench::SecondsOf([&] {
         for (const std::string& text : texts) {
             const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
             Check(fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()), "write");
             ::close(fd);
             bytes += text.size();
         }
-        return texts.size();
     });
     Check(std::filesystem::file_size(file) == bytes, "the plain file");
+    return seconds;
 }
-
-#define CRASH_BENCH(fn, iterations)                                                                                    \
-    BENCHMARK(fn)->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMicrosecond)
-CRASH_BENCH(BM_LogError_Hooked, 20);
-CRASH_BENCH(BM_LogError_Plain, 20);
-CRASH_BENCH(BM_Reports_Reporter, 5);
-CRASH_BENCH(BM_Reports_Write, 5);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Vorex::Bench::RunRounds();
-    benchmark::Shutdown();
-    const std::pair<const char*, const char*> pairs[] = {{"log-hooked", "log-plain"},
-                                                         {"reports-reporter", "reports-write"}};
-    for (const auto& [ours, peer] : pairs) {
-        auto a = Vorex::Bench::MedianSeconds(ours);
-        auto b = Vorex::Bench::MedianSeconds(peer);
-        if (a && b)
-            std::printf("%s %.1f us vs %s %.1f us: ratio %.2f\n", ours, *a * 1e6, peer, *b * 1e6, *a / *b);
+int main() {
+    using Vorex::Bench::Pairs;
+    const int rounds = Vorex::Bench::PairCount(21);
+    const std::string log = std::to_string(kErrors) + " main-thread errors logged, reporter hooked vs plain";
+    auto& logPairs = Vorex::Bench::AllPairs()[log];
+    std::vector<double> walks; // what the stated stack line costs by itself: the walk the hook must take
+    for (int round = 0; round < rounds; ++round) {
+        logPairs.AddOurs(LogHooked());
+        logPairs.AddPeer(LogPlain());
+        walks.push_back(Vorex::Bench::SecondsOf([] {
+            for (int i = 0; i < kErrors; ++i)
+                benchmark::DoNotOptimize(Platform::CallStack::Capture(1));
+        }));
     }
-    if (auto r = Vorex::Bench::MedianSeconds("reports-reporter"))
-        std::printf("reports per second through append and post: %.0f\n", kReports / *r);
+    logPairs.Print(log, "ours (hooked: frames taken, report queued)", "peer (Platform::Log::Error, no reporter)",
+                   Pairs::Figure::Time, kErrors, "errors");
+    const Vorex::Bench::Spread walk = Vorex::Bench::SpreadOf(walks);
+    std::printf("  of which the stack walk alone (CallStack::Capture): %.1f ms (%.1f-%.1f) = %.2fx the peer\n",
+                walk.median * 1e3, walk.min * 1e3, walk.max * 1e3, walk.median / logPairs.Peer().median);
+    std::printf("  goal: ratio within 5x: %s\n", logPairs.Ratio(Pairs::Figure::Time).median <= 5 ? "met" : "MISSED");
+
+    std::filesystem::create_directories(Folder() + "/www");
+    Vorex::Tools::ContentServerOptions options;
+    options.root = Folder() + "/www";
+    Vorex::Tools::ContentServer server(options);
+    Check(server.Start(), "the content server");
+    server.AddPostHandler("/crash", [](const Vorex::Tools::HandlerRequest&) { return Vorex::Tools::HandlerReply{}; });
+    const auto texts = Texts();
+    std::size_t posted = 0;
+    const std::string reports = std::to_string(kReports) + " reports appended and posted vs open/write/close";
+    auto& reportPairs = Vorex::Bench::AllPairs()[reports];
+    for (int round = 0; round < rounds; ++round) {
+        reportPairs.AddOurs(ReportsThroughReporter(server, texts, posted));
+        reportPairs.AddPeer(ReportsWritten(texts));
+    }
+    server.Stop();
+    reportPairs.Print(reports, "ours (worker: append, POST to 127.0.0.1)", "peer (append only, no post)",
+                      Pairs::Figure::Time, kReports, "reports");
     std::filesystem::remove_all(Folder());
     return 0;
 }

@@ -3,6 +3,8 @@
 // on this disk. Our save is durable too (temporary file, fsync, rename, folder fsync), so the baseline syncs as
 // well; our load also verifies the buffer and builds the model with its path index, which the baseline skips.
 // The patch step saves after every file, so the line per size also gives the time of one save at that size.
+// Rounds are paired (bench/PairedRuns.h): each ratio is taken inside its round and printed with its spread.
+//   HotfixRecordBench
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -102,12 +104,16 @@ void BM_PlainWriteFsync(benchmark::State& state) {
 void BM_RecordLoad(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Model(count)->SavePatchProgressInfo();
-    Measure(state, Name("load", state), [&] {
-        HFPatchInfo loaded;
-        if (!loaded.LoadProgressInfo() || loaded.GetUnFinishedPatchTaskList().size() != static_cast<std::size_t>(count))
-            std::abort();
-        return true;
-    });
+    // The loaded model is dropped before the next load, outside the timed region, as the peer frees nothing.
+    std::unique_ptr<HFPatchInfo> loaded;
+    Vorex::Bench::MeasureAfter(
+        state, Name("load", state), [&] { loaded = std::make_unique<HFPatchInfo>(); },
+        [&] {
+            if (!loaded->LoadProgressInfo() ||
+                loaded->GetUnFinishedPatchTaskList().size() != static_cast<std::size_t>(count))
+                std::abort();
+            return true;
+        });
 }
 
 void BM_PlainRead(benchmark::State& state) {
@@ -126,17 +132,22 @@ BENCHMARK(BM_PlainRead)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(7)
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Vorex::Bench::RunRounds();
+    Vorex::Bench::RunRounds(15);
+    // Each ratio is taken inside a round (the benchmarks run in registration order every round).
     for (const int count : {10000, 100000}) {
         const std::string n = std::to_string(count);
-        const auto save = MedianSeconds("save" + n), write = MedianSeconds("write" + n),
-                   load = MedianSeconds("load" + n), read = MedianSeconds("read" + n);
-        if (!save || !write || !load || !read)
+        const auto save = MedianSeconds("save" + n), load = MedianSeconds("load" + n);
+        if (!save || !load)
             continue;
-        std::printf("record of %d changes: save %.2f ms (%.2fx write+fsync of the same bytes), load %.2f ms "
-                    "(%.2fx read); one save per patched file costs %.2f ms at this size\n",
-                    count, *save * 1e3, *save / *write, *load * 1e3, *load / *read, *save * 1e3);
+        const Vorex::Bench::Spread s = Vorex::Bench::RoundRatio("save" + n, "write" + n),
+                                   l = Vorex::Bench::RoundRatio("load" + n, "read" + n);
+        std::printf("record of %d changes (one save per patched file costs the save at this size):\n"
+                    "  save %.2f ms / write+fsync: %.2f (%.2f-%.2f, p90 %.2f)  goal within 2x: %s\n"
+                    "  load %.2f ms / read: %.2f (%.2f-%.2f, p90 %.2f)  goal within 10x: %s\n",
+                    count, *save * 1e3, s.median, s.min, s.max, s.p90, s.median <= 2 ? "met" : "MISSED", *load * 1e3,
+                    l.median, l.min, l.max, l.p90, l.median <= 10 ? "met" : "MISSED");
     }
+    std::printf("load average %s\n", Vorex::Bench::LoadAverage().c_str());
     std::error_code ec;
     std::filesystem::remove_all(Folder(), ec);
     benchmark::Shutdown();

@@ -7,7 +7,7 @@
 // - Log.Info with four values into a sink that drops the line, against snprintf of the same line (colour tags,
 //   the server-zone clock time read and formatted, the four values) into a buffer.
 // Neither side touches the disk (the stored preferences save at quit). Every output is checked. Prints the ratios
-// (ours / peer; above 1 means ours is slower).
+// (ours / peer; above 1 means ours is slower), each taken inside a round, with their spread.
 //   ShellFoundationBench
 #include <benchmark/benchmark.h>
 
@@ -193,21 +193,28 @@ SHELL_BENCH(BM_Log_Snprintf, 50);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Vorex::Bench::RunRounds();
+    Vorex::Bench::RunRounds(15);
     benchmark::Shutdown();
-    const std::pair<const char*, const char*> pairs[] = {
-        {"get-hit-ldata", "get-playerprefs"},
-        {"get-miss-ldata", "get-playerprefs"},
-        {"save-int-ldata", "save-int-playerprefs"},
-        {"save-1k-ldata", "save-1k-playerprefs"},
-        {"log-info", "log-snprintf"},
+    struct Row {
+        const char *ours, *peer;
+        double goal; // ours / peer at most, 0: none stated
     };
-    for (const auto& [ours, peer] : pairs) {
-        auto a = Vorex::Bench::MedianSeconds(ours);
-        auto b = Vorex::Bench::MedianSeconds(peer);
-        if (a && b)
-            std::printf("%s %.1f us vs %s %.1f us per %d: ratio %.2f\n", ours, *a * 1e6, peer, *b * 1e6, kBatch,
-                        *a / *b);
+    const Row rows[] = {
+        {"get-hit-ldata", "get-playerprefs", 0},
+        {"get-miss-ldata", "get-playerprefs", 1.5},
+        {"save-int-ldata", "save-int-playerprefs", 0},
+        {"save-1k-ldata", "save-1k-playerprefs", 10},
+        {"log-info", "log-snprintf", 0},
+    };
+    // The ratios are taken inside each round (the benchmarks run in registration order every round).
+    for (const Row& row : rows) {
+        const Vorex::Bench::Spread r = Vorex::Bench::RoundRatio(row.ours, row.peer);
+        std::printf("%s / %s per %d: ratio %.2f (%.2f-%.2f, p90 %.2f)", row.ours, row.peer, kBatch, r.median, r.min,
+                    r.max, r.p90);
+        if (row.goal > 0)
+            std::printf("  goal within %.1fx: %s", row.goal, r.median <= row.goal ? "met" : "MISSED");
+        std::printf("\n");
     }
+    std::printf("load average %s\n", Vorex::Bench::LoadAverage().c_str());
     return 0;
 }

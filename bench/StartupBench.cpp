@@ -97,7 +97,7 @@ int main() {
     // The first start updates to version 2; its writable folder is what every timed start begins from.
     OurStart(package, work / "primed");
     auto& pairs = Vorex::Bench::AllPairs()["start to StartGame, nothing to update"];
-    for (int round = 0, rounds = Vorex::Bench::PairCount(5); round < rounds; ++round) {
+    for (int round = 0, rounds = Vorex::Bench::PairCount(15); round < rounds; ++round) {
         fs::remove_all(work / "run");
         fs::copy(work / "primed", work / "run", fs::copy_options::recursive);
         pairs.AddOurs(OurStart(package, work / "run"));
@@ -105,6 +105,8 @@ int main() {
     }
     pairs.Print("start to StartGame, nothing to update", "ours (entry, update check, signed code from memory)",
                 "peer (engine + dlopen from a file)");
+    std::printf("  goal: ratio within 10x: %s\n",
+                pairs.Ratio(Vorex::Bench::Pairs::Figure::Time).median <= 10 ? "met" : "MISSED");
     server.Stop();
     fs::remove_all(work);
     return 0;

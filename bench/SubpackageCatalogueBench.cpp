@@ -6,8 +6,8 @@
 //     (no verification, no checks, no tags: the lower bound).
 //   - peak resident memory: each load once in a fresh process of its own that has read the file, above a process
 //     that only read it, printed beside the file's size.
-// Medians over paired rounds count (bench/PairedRuns.h); the ratio (ours / baseline time) is printed at the end. One
-// run.
+// Paired rounds (bench/PairedRuns.h): the ratio (ours / baseline time) is taken inside each round and printed with
+// its spread at the end. One run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -153,19 +153,25 @@ int main(int argc, char** argv) {
         return PeakChild(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     F();
-    Vorex::Bench::RunRounds();
+    Vorex::Bench::RunRounds(15);
     benchmark::Shutdown();
     using Vorex::Bench::MedianSeconds;
-    if (MedianSeconds("ours") && MedianSeconds("plain"))
+    if (MedianSeconds("ours") && MedianSeconds("plain")) {
+        // Taken inside each round: the two loads run one after the other every round.
+        const Vorex::Bench::Spread r = Vorex::Bench::RoundRatio("ours", "plain");
         std::printf("subpackage catalogue of %zu entries in %zu tags (%zu bytes): LoadSubPackageInfo %.1f ms, plain "
-                    "walk %.1f ms, ratio %.2f\n",
+                    "walk %.1f ms, ratio %.2f (%.2f-%.2f, p90 %.2f)  goal within 1.1x: %s; load average %s\n",
                     kEntries, kTags, F().fileSize, *MedianSeconds("ours") * 1e3, *MedianSeconds("plain") * 1e3,
-                    *MedianSeconds("ours") / *MedianSeconds("plain"));
+                    r.median, r.min, r.max, r.p90, r.median <= 1.1 ? "met" : "MISSED",
+                    Vorex::Bench::LoadAverage().c_str());
+    }
     const long idle = ChildPeakKiB("idle");
     const long ours = ChildPeakKiB("ours");
     const long plain = ChildPeakKiB("plain");
     std::printf("peak resident memory above a process that only read the file (%ld KiB): LoadSubPackageInfo +%ld "
                 "KiB, plain walk +%ld KiB; file %zu KiB\n",
                 idle, ours - idle, plain - idle, F().fileSize / 1024);
+    std::printf("  goal: at most 1.5x the file above the idle process: %s\n",
+                static_cast<double>(ours - idle) * 1024 <= 1.5 * static_cast<double>(F().fileSize) ? "met" : "MISSED");
     return 0;
 }

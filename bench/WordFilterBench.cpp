@@ -2,10 +2,9 @@
 // same lines and words, in one run. The peer finds and prints every match (fixed strings, case-insensitive, one
 // pass with its multi-pattern matcher); ours masks every match, word by word, per UTF-16 code unit. Both read the
 // lines from memory or the page cache (the files are written before the timed region). Every output is checked: the
-// count of masked words equals grep's count of matches. Prints the ratio (ours / grep; above 1 means slower).
+// count of masked words equals grep's count of matches. Rounds are paired (bench/PairedRuns.h); prints the
+// ratio (ours / grep; above 1 means slower) with its spread beside the goal.
 //   WordFilterBench
-#include <benchmark/benchmark.h>
-
 #include "bench/PairedRuns.h"
 
 #include <cstdio>
@@ -67,62 +66,51 @@ const Corpus& Data() {
     return corpus;
 }
 
-std::size_t& Matches() {
-    static std::size_t matches = 0;
-    return matches;
+// Ours: every line filtered; the count of lines that came back masked.
+std::size_t FilterAll(const Corpus& c) {
+    std::size_t masked = 0;
+    for (const auto& line : c.lines)
+        masked += WordFilter::Filter(line, true) != line;
+    return masked;
 }
 
-void BM_Filter(benchmark::State& s) {
+// The peer: grep's count of printed matches.
+std::size_t GrepAll(const Corpus& c) {
+    FILE* pipe = ::popen(("grep -o -i -F -f '" + c.wordsFile + "' '" + c.linesFile + "'").c_str(), "r");
+    std::size_t found = 0;
+    char buffer[256];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe))
+        ++found;
+    if (pipe)
+        ::pclose(pipe);
+    return found;
+}
+
+} // namespace
+
+int main() {
     const Corpus& c = Data();
     std::string list;
     for (const auto& w : c.words)
         list += (list.empty() ? "" : "|") + w;
     WordFilter::SetWords(list);
-    Vorex::Bench::Measure(s, "filter", [&] {
-        std::size_t masked = 0;
-        for (const auto& line : c.lines) {
-            const std::string out = WordFilter::Filter(line, true);
-            masked += out != line;
+    const std::string what =
+        "Filter of " + std::to_string(kLines) + " lines with " + std::to_string(kWords) + " words vs grep -o -i -F -f";
+    auto& pairs = Vorex::Bench::AllPairs()[what];
+    for (int round = 0, rounds = Vorex::Bench::PairCount(21); round < rounds; ++round) {
+        std::size_t masked = 0, found = 0;
+        pairs.AddOurs(Vorex::Bench::SecondsOf([&] { masked = FilterAll(c); }));
+        pairs.AddPeer(Vorex::Bench::SecondsOf([&] { found = GrepAll(c); }));
+        if (found != masked || found == 0) {
+            std::fprintf(stderr, "WordFilterBench: grep found %zu matches, the filter masked %zu lines\n", found,
+                         masked);
+            return 1;
         }
-        Matches() = masked;
-        return masked;
-    });
-}
-
-void BM_Grep(benchmark::State& s) {
-    const Corpus& c = Data();
-    std::size_t found = 0;
-    Vorex::Bench::Measure(s, "grep", [&] {
-        FILE* pipe = ::popen(("grep -o -i -F -f '" + c.wordsFile + "' '" + c.linesFile + "'").c_str(), "r");
-        found = 0;
-        char buffer[256];
-        while (pipe && std::fgets(buffer, sizeof buffer, pipe))
-            ++found;
-        if (pipe)
-            ::pclose(pipe);
-        return found;
-    });
-    if (found != Matches()) {
-        std::fprintf(stderr, "WordFilterBench: grep found %zu matches, the filter masked %zu lines\n", found,
-                     Matches());
-        std::exit(1);
     }
-}
-
-BENCHMARK(BM_Filter)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Grep)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-
-} // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Vorex::Bench::RunRounds();
-    benchmark::Shutdown();
-    auto a = Vorex::Bench::MedianSeconds("filter");
-    auto b = Vorex::Bench::MedianSeconds("grep");
-    if (a && b)
-        std::printf("filter %.1f ms vs grep -o -i -F -f %.1f ms over %d lines and %d words: ratio %.1f\n", *a * 1e3,
-                    *b * 1e3, kLines, kWords, *a / *b);
+    pairs.Print(what, "ours (every line masked word by word)", "grep (a process, every match printed)",
+                Vorex::Bench::Pairs::Figure::Time, kLines, "lines");
+    std::printf("  goal: ratio at most 1.0 (at or ahead of grep): %s\n",
+                pairs.Ratio(Vorex::Bench::Pairs::Figure::Time).median <= 1.0 ? "met" : "MISSED");
     std::filesystem::remove_all(std::filesystem::temp_directory_path() / "vorex-word-filter-bench");
     return 0;
 }

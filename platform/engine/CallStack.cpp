@@ -36,15 +36,27 @@ std::string Frame(void* address) {
 
 } // namespace
 
+// Each of Current and Capture walks the stack itself, so both see it from the same depth (frame 0: the function).
 std::string CallStack::Current(int skipFrames) {
     void* frames[kMaxFrames];
     const int count = backtrace(frames, kMaxFrames);
+    const int first = 1 + (skipFrames > 0 ? skipFrames : 0);
+    return first < count ? Text(Frames(frames + first, frames + count)) : std::string();
+}
+
+CallStack::Frames CallStack::Capture(int skipFrames) {
+    void* frames[kMaxFrames];
+    const int count = backtrace(frames, kMaxFrames);
+    const int first = 1 + (skipFrames > 0 ? skipFrames : 0);
+    return first < count ? Frames(frames + first, frames + count) : Frames();
+}
+
+std::string CallStack::Text(const Frames& frames) {
     std::string text;
-    // Frame 0 is this function.
-    for (int i = 1 + (skipFrames > 0 ? skipFrames : 0); i < count; ++i) {
+    for (void* frame : frames) {
         if (!text.empty())
             text += '\n';
-        text += Frame(frames[i]);
+        text += Frame(frame);
     }
     return text;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/CallStack.h"
+#include "platform/engine/EngineLogFrames.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/detail/EngineState.h"
@@ -146,11 +147,15 @@ Engine::Engine(EngineOptions options) : m_state(std::make_unique<detail::EngineS
     state.logSinkId = Log::AddSink([](const LogEntry& entry) {
         thread_local bool raising = false;
         // Main thread first (the list is main-thread state); nobody listening: no call stack to take.
-        if (raising || !IsMainThread() || logMessageReceived.Empty())
+        if (raising || !IsMainThread() || (logMessageReceived.Empty() && EngineLogFrames::received.Empty()))
             return;
         raising = true;
         const bool withStack = entry.level == LogLevel::Error || entry.level == LogLevel::Exception;
-        logMessageReceived.Invoke(entry.message, withStack ? CallStack::Current(1) : std::string(), entry.level);
+        // One walk of the stack; named here only when a listener wants the text.
+        const CallStack::Frames frames = withStack ? CallStack::Capture(1) : CallStack::Frames();
+        if (!logMessageReceived.Empty())
+            logMessageReceived.Invoke(entry.message, CallStack::Text(frames), entry.level);
+        EngineLogFrames::received.Invoke(entry.message, frames, entry.level);
         raising = false;
     });
 }
@@ -158,6 +163,7 @@ Engine::Engine(EngineOptions options) : m_state(std::make_unique<detail::EngineS
 Engine::~Engine() {
     Log::RemoveSink(m_state->logSinkId);
     logMessageReceived.Clear();
+    EngineLogFrames::received.Clear();
     detail::DestroyAllSilently(*m_state);
     for (auto& list : m_state->systems) {
         for (auto& s : list)

@@ -23,6 +23,7 @@ constexpr int kIOErrorResult = -11;
 struct DeflateStreamNative::ZState {
     z_stream z{};
     bool compress = false;
+    bool gzip = false;
     bool started = false;  // zlib's init succeeded, so its end is owed
     bool finished = false; // the compressed stream's end was read
     std::uint8_t work[BufferSize];
@@ -35,6 +36,7 @@ struct DeflateStreamNative::ZState {
     static std::unique_ptr<ZState> Create(bool compress, bool gzip) {
         auto state = std::make_unique<ZState>();
         state->compress = compress;
+        state->gzip = gzip;
         const int windowBits = gzip ? 31 : -15;
         const int result =
             compress ? deflateInit2(&state->z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY)
@@ -171,6 +173,10 @@ void DeflateStreamNative::DisposeZStream() {
         zStream->z.avail_in = 0;
         result = Drain(Z_FINISH);
     }
+    // A state that ended cleanly is kept for the next ResetZStream: starting zlib afresh costs its whole window
+    // and hash (over 256 KiB, zeroed) per stream, a reset a fraction of that, with the same output.
+    if (result >= 0)
+        spent = std::move(zStream);
     zStream.reset();
     CheckResult(result, kFlush);
 }
@@ -178,7 +184,16 @@ void DeflateStreamNative::DisposeZStream() {
 void DeflateStreamNative::ResetZStream(CompressionMode mode, bool gzip) {
     zStream.reset();
     lastError = nullptr;
-    zStream = ZState::Create(mode == CompressionMode::Compress, gzip);
+    const bool compress = mode == CompressionMode::Compress;
+    std::unique_ptr<ZState> reused = std::move(spent);
+    if (reused && reused->compress == compress && reused->gzip == gzip &&
+        (compress ? deflateReset(&reused->z) : inflateReset(&reused->z)) == Z_OK) {
+        reused->finished = false;
+        zStream = std::move(reused);
+        return;
+    }
+    reused.reset();
+    zStream = ZState::Create(compress, gzip);
 }
 
 bool DeflateStreamNative::HasState() const {
@@ -187,6 +202,7 @@ bool DeflateStreamNative::HasState() const {
 
 void DeflateStreamNative::Dispose() {
     zStream.reset();
+    spent.reset();
     lastError = nullptr;
     disposed = true;
 }

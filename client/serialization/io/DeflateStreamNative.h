@@ -58,7 +58,8 @@ public:
     void Flush();
     // Ends the state; in compression this writes the final block into the base stream.
     void DisposeZStream();
-    // A fresh state in place of the current one, over the same base stream.
+    // A fresh state in place of the current one, over the same base stream (the last cleanly ended one, reset, when
+    // its kind matches: the same output as a new one).
     void ResetZStream(CompressionMode mode, bool gzip);
     // Frees the state without writing anything more.
     void Dispose();
@@ -80,6 +81,7 @@ private:
 
     FlexibleStream* baseStream;
     std::unique_ptr<ZState> zStream;
+    std::unique_ptr<ZState> spent; // ended cleanly by DisposeZStream; reset and reused by ResetZStream
     bool disposed = false;
     std::exception_ptr lastError; // raised by the base stream inside the feeder, rethrown by CheckResult
 };

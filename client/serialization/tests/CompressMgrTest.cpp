@@ -50,6 +50,19 @@ TEST_F(CompressMgrTest, BufferAndArrayFormsGiveTheSameRawStream) {
     EXPECT_TRUE(std::equal(data.begin(), data.end(), block.get()));
 }
 
+// The pooled compressor is reset between streams rather than started afresh: each stream must still be the one an
+// independent deflater makes at the default level, whatever came before it (and a decompressor likewise).
+TEST_F(CompressMgrTest, AReusedCompressorGivesWhatAFreshDeflaterGives) {
+    const Bytes large = Vorex::Testing::CompressibleBytes(100000);
+    const Bytes small = Vorex::Testing::CompressibleBytes(2000);
+    for (const Bytes* data : {&large, &small, &large}) {
+        const Bytes compressed = CompressMgr::Compress(*data);
+        EXPECT_EQ(compressed, KavoTest::PythonRawDeflate(*data)) << data->size() << " bytes";
+        EXPECT_EQ(CompressMgr::Decompress(compressed), *data);
+    }
+    EXPECT_EQ(CompressMgr::IdleCompressStreams(), 1);
+}
+
 TEST_F(CompressMgrTest, AnEmptyBufferIsAShortStreamOfNoData) {
     ExtensibleBuffer<std::uint8_t> buffer;
     const Bytes compressed = CompressMgr::Compress(buffer, 0);

@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/CallStack.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineLogFrames.h"
 #include "platform/engine/SystemInfo.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/WebUrl.h"
@@ -30,9 +32,50 @@ namespace Vorex::Shell {
 
 namespace {
 
+// The fields a report shows, as they were when it was logged.
+struct ReportFields {
+    std::int32_t versionClr = 0;
+    std::string username, account, platform, zoneId;
+};
+
+ReportFields CurrentFields() {
+    return {CrashReporter::VersionCLR_Version, CrashReporter::Username, CrashReporter::Account, CrashReporter::Platform,
+            CrashReporter::ZoneId};
+}
+
+std::string ReportText(const DateTime& time, const std::string& message, const std::string& stackTrace,
+                       const ReportFields& f) {
+    std::string text;
+    text += "Assert(" + DateTimeHelper::Format(time, "MM/dd/yyyy HH:mm:ss") + ")=>\n";
+    text += "msg=" + message + "\n";
+    text += stackTrace + "\n";
+    text += "version=" + std::string(VersionAOT::BUNDLE_VERSION) + "." + std::to_string(f.versionClr) + "\n";
+    text += "deviceModel=" + ::Platform::SystemInfo::DeviceModel() + "\n";
+    text += "deviceName=" + ::Platform::SystemInfo::DeviceName() + "\n";
+    text += "graphicsDeviceName=" + ::Platform::SystemInfo::GraphicsDeviceName() + "\n";
+    text += "graphicsDeviceVersion=" + ::Platform::SystemInfo::GraphicsDeviceVersion() + "\n";
+    text += "deviceUniqueIdentifier=" + ::Platform::SystemInfo::DeviceUniqueIdentifier() + "\n";
+    text += "user_cfg.username=" + f.username + "_" + f.account + "\n";
+    text += "user_cfg.channelName=" + VersionAOT::CHANNEL + "\n";
+    text += "user_cfg.platform=" + f.platform + "\n";
+    text += "user_cfg.recentServerID=" + f.zoneId + "\n";
+    return text;
+}
+
+// A report from the log hook is taken on the main thread as its parts (the time, the fields, the stack's frames)
+// and written out by the worker, where the frames are named: the main thread only walks the stack.
+struct LoggedReport {
+    DateTime time;
+    std::string message;
+    ::Platform::CallStack::Frames frames;
+    ReportFields fields;
+};
+
 struct Job {
+    std::string folder; // CrashPath when queued: made when missing, before the append
     std::string fileName;
     std::string text;
+    std::optional<LoggedReport> logged; // the text is still to be made from these
 };
 
 // The background worker: one thread, one report at a time, in order.
@@ -77,7 +120,7 @@ void StopWorker() {
     ::Platform::ProcessReset::Register(::Platform::ProcessReset::Layer::Client, "CrashReporter", [] {
         StopWorker();
         if (State().logHookId != 0)
-            ::Platform::Engine::logMessageReceived.Remove(State().logHookId);
+            ::Platform::EngineLogFrames::received.Remove(State().logHookId);
         State() = ReporterState{};
         CrashReporter::ExceptionUploadURL.clear();
         CrashReporter::VersionCLR_Version = 0;
@@ -123,7 +166,13 @@ void Append(const std::string& path, const std::string& text) {
 }
 
 // Worker thread: append, post, hook.
-void Handle(const Job& job) {
+void Handle(Job& job) {
+    if (job.logged) {
+        const LoggedReport& r = *job.logged;
+        job.text = ReportText(r.time, r.message, ::Platform::CallStack::Text(r.frames), r.fields);
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(job.folder, ec);
     try {
         Append(job.fileName, job.text);
     } catch (const std::exception& e) {
@@ -190,10 +239,37 @@ void Trim(const std::string& folder, const std::string& keep, std::uint64_t limi
     }
 }
 
-void OnLogMessage(const std::string& message, const std::string& stackTrace, ::Platform::LogLevel type) {
+Worker& RunningWorker() {
+    auto& s = State();
+    if (!s.worker) {
+        s.worker = std::make_unique<Worker>();
+        Worker& worker = *s.worker;
+        worker.thread = std::thread([&worker] { Run(worker); });
+    }
+    return *s.worker;
+}
+
+void Queue(Job job) {
+    Worker& worker = RunningWorker();
+    bool asleep = false;
+    {
+        // Hand-off: the main thread queues the report; the worker writes, posts and calls the hook.
+        std::lock_guard lock(worker.mutex);
+        // A busy worker, or one with jobs left, looks at the queue again before it waits: no wake-up needed.
+        asleep = worker.jobs.empty() && !worker.busy;
+        worker.jobs.push_back(std::move(job));
+    }
+    if (asleep)
+        worker.wake.notify_one();
+}
+
+void OnLogMessage(const std::string& message, const ::Platform::CallStack::Frames& frames, ::Platform::LogLevel type) {
     if (type != ::Platform::LogLevel::Error && type != ::Platform::LogLevel::Exception)
         return;
-    CrashReporter::SaveCrash(State().fileName, CrashReporter::BuildReport(message, stackTrace));
+    Queue({CrashReporter::CrashPath,
+           State().fileName,
+           {},
+           LoggedReport{DateTime::Now(), message, frames, CurrentFields()}});
 }
 
 } // namespace
@@ -208,7 +284,7 @@ void CrashReporter::Start() {
     s.fileName =
         CrashPath + "/" + FormatText(kFileNamePattern, {stamp, ::Platform::SystemInfo::DeviceUniqueIdentifier()});
     Trim(CrashPath, s.fileName, MaxCrashFolderBytes);
-    s.logHookId = ::Platform::Engine::logMessageReceived.Add(&OnLogMessage);
+    s.logHookId = ::Platform::EngineLogFrames::received.Add(&OnLogMessage);
 }
 
 std::string CrashReporter::FileName() {
@@ -216,38 +292,11 @@ std::string CrashReporter::FileName() {
 }
 
 std::string CrashReporter::BuildReport(const std::string& message, const std::string& stackTrace) {
-    std::string text;
-    text += "Assert(" + DateTimeHelper::Format(DateTime::Now(), "MM/dd/yyyy HH:mm:ss") + ")=>\n";
-    text += "msg=" + message + "\n";
-    text += stackTrace + "\n";
-    text += "version=" + std::string(VersionAOT::BUNDLE_VERSION) + "." + std::to_string(VersionCLR_Version) + "\n";
-    text += "deviceModel=" + ::Platform::SystemInfo::DeviceModel() + "\n";
-    text += "deviceName=" + ::Platform::SystemInfo::DeviceName() + "\n";
-    text += "graphicsDeviceName=" + ::Platform::SystemInfo::GraphicsDeviceName() + "\n";
-    text += "graphicsDeviceVersion=" + ::Platform::SystemInfo::GraphicsDeviceVersion() + "\n";
-    text += "deviceUniqueIdentifier=" + ::Platform::SystemInfo::DeviceUniqueIdentifier() + "\n";
-    text += "user_cfg.username=" + Username + "_" + Account + "\n";
-    text += "user_cfg.channelName=" + VersionAOT::CHANNEL + "\n";
-    text += "user_cfg.platform=" + Platform + "\n";
-    text += "user_cfg.recentServerID=" + ZoneId + "\n";
-    return text;
+    return ReportText(DateTime::Now(), message, stackTrace, CurrentFields());
 }
 
 void CrashReporter::SaveCrash(const std::string& fileName, const std::string& ex) {
-    std::error_code ec;
-    std::filesystem::create_directories(CrashPath, ec);
-    auto& s = State();
-    if (!s.worker) {
-        s.worker = std::make_unique<Worker>();
-        Worker& worker = *s.worker;
-        worker.thread = std::thread([&worker] { Run(worker); });
-    }
-    {
-        // Hand-off: the main thread queues the report; the worker writes, posts and calls the hook.
-        std::lock_guard lock(s.worker->mutex);
-        s.worker->jobs.push_back({fileName, ex});
-    }
-    s.worker->wake.notify_one();
+    Queue({CrashPath, fileName, ex, std::nullopt});
 }
 
 void CrashReporter::Upload(const std::string& ex) {

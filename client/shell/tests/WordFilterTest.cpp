@@ -5,6 +5,12 @@
 #include "client/shell/tests/ShellTestSupport.h"
 #include "client/shell/text/WordFilter.h"
 
+#include <unicode/uchar.h>
+
+#include <random>
+
+#include "client/serialization/shared/Utf16.h"
+
 namespace {
 
 using namespace Vorex::Shell;
@@ -28,6 +34,101 @@ TEST_F(WordFilterTest, MasksEveryListedWordCaseInsensitivelyInListOrder) {
     EXPECT_EQ(WordFilter::Filter("abc", false), "***");
 }
 
+// The filter's stated loop, word by word in list order over the whole text, as the reference for the filter that
+// finds the candidate words first.
+std::string ListOrderLoop(const std::vector<std::string>& words, std::string_view input) {
+    const auto upperOf = [](std::u16string t) {
+        for (char16_t& unit : t)
+            unit = static_cast<char16_t>(u_toupper(unit));
+        return t;
+    };
+    std::u16string text = Kavo::Shared::Util::ToUtf16(input);
+    std::u16string upper = upperOf(text);
+    for (const std::string& word : words) {
+        const std::u16string needle = upperOf(Kavo::Shared::Util::ToUtf16(word));
+        if (needle.empty())
+            continue;
+        for (std::size_t at = upper.find(needle); at != std::u16string::npos;
+             at = upper.find(needle, at + needle.size())) {
+            text.replace(at, needle.size(), needle.size(), u'*');
+            upper.replace(at, needle.size(), needle.size(), u'*');
+        }
+    }
+    return Kavo::Shared::Util::ToUtf8(text);
+}
+
+TEST_F(WordFilterTest, MatchesTheListOrderLoop) {
+    struct Case {
+        const char* words;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"he|she|his|hers", "ushers his shE hershe"}, // shared suffixes and prefixes
+        {"abcd|bc|c", "abcd abc bc c"},               // a shorter word inside a longer one, either order
+        {"c|bc|abcd", "abcd abc bc c"},               // an earlier mask hides a later word
+        {"ab|**c|b*", "abc ab*c a*b"},                // words holding "*" match masks and stars as given
+        {"aa|a", "aaaaa"},                            // non-overlapping, left to right
+        {"x|x|X", "xXx"},                             // a word listed twice
+        {"|", "anything"},                            // only empty words
+        {"\xc3\xa4rger|\xe5\x9d\x8f", "\xc3\x84RGER \xe5\x9d\x8f\xe4\xba\xba"}, // case folded outside ASCII
+        {"ok", "\xff\xfeok\xc3"}, // bytes that are no UTF-8 read as the conversion reads them
+        {"zz", "no listed word \xe4\xba\xba"},
+    };
+    for (const Case& c : cases) {
+        WordFilter::SetWords(c.words);
+        EXPECT_EQ(WordFilter::Filter(c.text, false), ListOrderLoop(*WordFilter::filterWordArray, c.text))
+            << c.words << " over " << c.text;
+    }
+
+    // Random lists and texts over a small alphabet, where words overlap, nest and meet masks often.
+    std::mt19937 random(7);
+    const std::string alphabet = "abAB*\xc3\xa4";
+    const auto piece = [&](int most) {
+        std::string out;
+        for (int n = 1 + static_cast<int>(random() % most); n > 0; --n) {
+            const std::size_t k = random() % 6;
+            out += k == 5 ? alphabet.substr(5) : alphabet.substr(k, 1);
+        }
+        return out;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string list;
+        for (int n = 1 + static_cast<int>(random() % 6); n > 0; --n)
+            list += (list.empty() ? "" : "|") + piece(3);
+        WordFilter::SetWords(list);
+        const std::string text = piece(24);
+        ASSERT_EQ(WordFilter::Filter(text, false), ListOrderLoop(*WordFilter::filterWordArray, text))
+            << list << " over " << text;
+    }
+}
+
+// A list of thousands of distinct ideographs is too wide for one row per state: the automaton keeps its sparse
+// edges and follows failures, with the same results.
+TEST_F(WordFilterTest, AWideListMatchesTheListOrderLoopToo) {
+    const auto ideograph = [](int i) {
+        return Kavo::Shared::Util::ToUtf8(std::u16string(1, static_cast<char16_t>(0x4E00 + i)));
+    };
+    std::string list;
+    for (int i = 0; i < 3000; ++i)
+        list += (list.empty() ? "" : "|") + ideograph(i) + ideograph(i + 1) + (i % 7 == 0 ? "a" : "");
+    list += "|" + ideograph(5) + "*"; // a word with a mask, after the words that leave one
+    WordFilter::SetWords(list);
+    std::mt19937 random(11);
+    int masked = 0;
+    for (int round = 0; round < 50; ++round) {
+        // Runs of consecutive ideographs, so listed pairs overlap and chain.
+        std::string text;
+        for (int n = 0, k = 0; n < 30; ++n) {
+            k = random() % 3 == 0 ? static_cast<int>(random() % 3002) : k + 1;
+            text += random() % 6 == 0 ? std::string(random() % 2 ? "a" : "*") : ideograph(k % 3002);
+        }
+        const std::string filtered = WordFilter::Filter(text, false);
+        ASSERT_EQ(filtered, ListOrderLoop(*WordFilter::filterWordArray, text)) << text;
+        masked += filtered != text;
+    }
+    EXPECT_GT(masked, 25); // the texts did hold listed words
+}
+
 TEST_F(WordFilterTest, EmptyWordsAreSkippedButKeptInThePattern) {
     WordFilter::SetWords("a||b");
     ASSERT_TRUE(WordFilter::filterWordArray);
@@ -44,9 +145,12 @@ TEST_F(WordFilterTest, ProcessStrRemovesLineBreakRunsAndTrims) {
         const char* out;
     };
     const Case cases[] = {
-        {"<p>Hi</p>", "<p>Hi</p>"}, {"  a\r\n b", "a\r b"},
-        {"a\n\rb", "ab"},           {"line1 \nline2", "line1 line2"},
-        {"\n\n x \n", "x"},         {"", ""},
+        {"<p>Hi</p>", "<p>Hi</p>"},
+        {"  a\r\n b", "a\r b"},
+        {"a\n\rb", "ab"},
+        {"line1 \nline2", "line1 line2"},
+        {"\n\n x \n", "x"},
+        {"", ""},
         {"<a->gone<scriptA->%-</SCRIPT>", "gone"}, // the literal forms the rules do match
     };
     for (const Case& c : cases)

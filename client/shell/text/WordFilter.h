@@ -4,6 +4,8 @@
 // line breaks through a fixed list of regular expressions (ProcessStr), and measures display width (StrLen).
 // Matching is ordinal and case-insensitive per UTF-16 code unit (each unit upper-cased on its own, by ICU's simple
 // case mapping). Before SetWords, Filter returns its text unchanged.
+// Cost: SetWords builds one automaton over the list, so Filter finds the words a text holds in one pass whatever the
+// list's length, and masks only those, in list order.
 // Threads: SetWords once before the filter is used; Filter, ProcessStr and StrLen from any thread afterwards.
 #pragma once
 #include <cstdint>

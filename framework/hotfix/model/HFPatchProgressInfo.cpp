@@ -26,13 +26,16 @@ HFPatchProgressInfo::HFPatchProgressInfo(const HFPatchConfigData& config)
 }
 
 HFPatchProgressInfo::HFPatchProgressInfo(std::string resVersion, PatchSubStep patchStep,
-                                         const std::vector<DiffInfo>& unfinished, const std::vector<DiffInfo>& failed,
+                                         std::vector<DiffInfo> unfinished, std::vector<DiffInfo> failed,
                                          std::vector<UnzipTask> unzipTasks)
     : m_resVersion(std::move(resVersion)), m_patchStep(patchStep), m_unzipTasks(std::move(unzipTasks)) {
-    for (const DiffInfo& info : unfinished)
-        Add(m_unfinished, m_unfinishedDict, info);
-    for (const DiffInfo& info : failed)
-        Add(m_failed, m_failedDict, info);
+    // A record read back holds thousands of changes: the indexes are sized once, the changes moved in.
+    m_unfinishedDict.reserve(unfinished.size());
+    for (DiffInfo& info : unfinished)
+        Add(m_unfinished, m_unfinishedDict, std::move(info));
+    m_failedDict.reserve(failed.size());
+    for (DiffInfo& info : failed)
+        Add(m_failed, m_failedDict, std::move(info));
 }
 
 const DiffInfo* HFPatchProgressInfo::FindUnFinished(const std::string& virtualPath) const {
@@ -40,11 +43,16 @@ const DiffInfo* HFPatchProgressInfo::FindUnFinished(const std::string& virtualPa
     return it == m_unfinishedDict.end() ? nullptr : &*it->second;
 }
 
-void HFPatchProgressInfo::Add(DiffList& list, Index& index, const DiffInfo& info) {
+void HFPatchProgressInfo::Add(DiffList& list, Index& index, DiffInfo info) {
     if (index.count(info.virtualPath) != 0)
         throw HotfixException(kDuplicatePath + info.virtualPath);
-    list.push_back(info);
-    index.emplace(info.virtualPath, std::prev(list.end()));
+    list.push_back(std::move(info));
+    try {
+        index.emplace(list.back().virtualPath, std::prev(list.end()));
+    } catch (...) {
+        list.pop_back();
+        throw;
+    }
 }
 
 bool HFPatchProgressInfo::Remove(DiffList& list, Index& index, const DiffInfo& info) {

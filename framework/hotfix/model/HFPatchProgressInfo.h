@@ -8,6 +8,7 @@
 #pragma once
 #include <list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -29,8 +30,8 @@ public:
     // save path of its package archives (all unpacked into the configuration's unzip folder).
     explicit HFPatchProgressInfo(const HFPatchConfigData& config);
     // An entry read back from the record. Raises HotfixException when a list holds a virtual path twice.
-    HFPatchProgressInfo(std::string resVersion, PatchSubStep patchStep, const std::vector<DiffInfo>& unfinished,
-                        const std::vector<DiffInfo>& failed, std::vector<UnzipTask> unzipTasks);
+    HFPatchProgressInfo(std::string resVersion, PatchSubStep patchStep, std::vector<DiffInfo> unfinished,
+                        std::vector<DiffInfo> failed, std::vector<UnzipTask> unzipTasks);
 
     HFPatchProgressInfo(const HFPatchProgressInfo&) = delete;
     HFPatchProgressInfo& operator=(const HFPatchProgressInfo&) = delete;
@@ -57,8 +58,10 @@ public:
     void AddPatchInfo(const std::vector<DiffInfo>& infos);
 
 private:
-    using Index = std::unordered_map<std::string, DiffList::iterator>;
-    static void Add(DiffList& list, Index& index, const DiffInfo& info);
+    // Keyed by a view of the listed change's own path: a list node never moves and a recorded path never
+    // changes, so the index holds no copy of it.
+    using Index = std::unordered_map<std::string_view, DiffList::iterator>;
+    static void Add(DiffList& list, Index& index, DiffInfo info);
     static bool Remove(DiffList& list, Index& index, const DiffInfo& info);
 
     std::string m_resVersion;

@@ -106,7 +106,14 @@ private:
 } // namespace
 
 std::vector<std::uint8_t> PatchProgressRecord::Build(const HFPatchInfo& info) {
-    FlatBufferBuilder builder;
+    // Sized once from the changes' texts: growing by doubling copied a record of 10,000 changes many times over.
+    // The bytes do not depend on the starting size.
+    std::size_t estimate = 1024;
+    for (const auto& entry : info.patchProgressList)
+        for (const auto* list : {&entry->UnFinishedPatchTaskList(), &entry->FailedPatchTaskList()})
+            for (const DiffInfo& change : *list)
+                estimate += change.virtualPath.size() + change.fileMd5.size() + change.downloadUrl.size() + 64;
+    FlatBufferBuilder builder(estimate);
     std::vector<Offset<fb::HFPatchProgressInfoFB>> entries;
     entries.reserve(info.patchProgressList.size());
     for (const auto& entry : info.patchProgressList) {

@@ -6,6 +6,8 @@
 
 #include "platform/engine/CallStack.h"
 #include "platform/engine/DeviceClock.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineLogFrames.h"
 #include "platform/engine/PerformanceCounter.h"
 #include "platform/testing/FreshProcess.h"
 #include "platform/threading/WaitClock.h"
@@ -102,6 +104,36 @@ TEST_F(DeviceClockTest, CallStackListsFramesInnermostFirst) {
     ASSERT_FALSE(stack.empty());
     EXPECT_EQ(stack.rfind("  at ", 0), 0u);
     EXPECT_NE(stack.find('\n'), std::string::npos);
+}
+
+// Named later, captured frames give the text Current gives at the same place; the engine's log event carries the
+// same stack in both forms.
+TEST_F(DeviceClockTest, CapturedFramesNameAsCurrentDoes) {
+    // The innermost frame is the place of each call; the frames above it are the same.
+    const auto above = [](const std::string& stack) { return stack.substr(stack.find('\n')); };
+    const std::string captured = Platform::CallStack::Text(Platform::CallStack::Capture());
+    const std::string current = Platform::CallStack::Current();
+    ASSERT_NE(captured.find('\n'), std::string::npos);
+    EXPECT_EQ(above(captured), above(current));
+    EXPECT_TRUE(Platform::CallStack::Text({}).empty());
+
+    Platform::Engine engine;
+    std::string text, named;
+    int frameEvents = 0;
+    Platform::Engine::logMessageReceived.Add(
+        [&](const std::string&, const std::string& stack, Platform::LogLevel) { text = stack; });
+    Platform::EngineLogFrames::received.Add(
+        [&](const std::string&, const Platform::CallStack::Frames& frames, Platform::LogLevel) {
+            ++frameEvents;
+            named = Platform::CallStack::Text(frames);
+        });
+    Platform::Log::Error("logged");
+    EXPECT_EQ(frameEvents, 1);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(named, text);
+    Platform::Log::Info("no stack");
+    EXPECT_EQ(frameEvents, 2);
+    EXPECT_TRUE(named.empty());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // follows the format's non-compressible-root rule (client/serialization/format/WholeBuffer.h). Not for use outside
 // client/shell/data.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -75,7 +76,11 @@ template <class T> std::vector<std::uint8_t> EncodeRoot(const T& value) {
     using Kavo::Serialization::CompressOption;
     std::vector<std::uint8_t> bytes;
     if constexpr (std::is_same_v<T, std::string>) {
-        const std::u16string text = Kavo::Shared::Util::ToUtf16(value);
+        // ASCII is its own UTF-16 units: widened in place of the general decoding, which dominated a save.
+        const bool ascii =
+            std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const std::u16string text =
+            ascii ? std::u16string(value.begin(), value.end()) : Kavo::Shared::Util::ToUtf16(value);
         bytes.resize(F::StringSize(std::u16string_view(text)));
         F::WriteString(bytes.data(), std::u16string_view(text));
     } else if constexpr (IsBuiltinRoot<T>) {
