@@ -39,6 +39,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "platform/log/ConsoleText.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/storage/BuiltinPackage.h"
@@ -241,48 +242,6 @@ std::vector<ContentFile> ListContentFiles(const std::string& root) {
     return files;
 }
 
-ClientOptions ParseClientOptions(int argc, char** argv, const std::string& program, bool acceptServer) {
-    ClientOptions options;
-    options.package = VOREX_SAMPLE_PACKAGE;
-    options.content = VOREX_SAMPLE_CONTENT;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s: %s needs a value\n", program.c_str(), arg.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (arg == "--seconds")
-            options.seconds = std::stod(next());
-        else if (arg == "--package")
-            options.package = next();
-        else if (arg == "--root")
-            options.root = next();
-        else if (arg == "--content")
-            options.content = next();
-        else if (arg == "--server" && acceptServer)
-            options.server = next();
-        else if (arg == "--kill-at")
-            options.killAt = next();
-        else if (arg == "--served" && !acceptServer)
-            options.served = next();
-        else if (arg == "--verbose")
-            options.verbose = true;
-        else {
-            std::fprintf(stderr,
-                         "usage: %s [--seconds S] [--package built-in.zip] [--root folder] %s[--content "
-                         "served-folder] [--kill-at STEP] [--verbose]\n",
-                         program.c_str(), acceptServer ? "[--server URL] " : "[--served folder] ");
-            std::exit(2);
-        }
-    }
-    if (options.root.empty())
-        options.root = (std::filesystem::temp_directory_path() / "vorex-client").string();
-    return options;
-}
-
 namespace {
 
 int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& downloads) {
@@ -292,7 +251,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     // Framework warnings and errors are printed as they come; information lines too with --verbose.
     Platform::Log::AddSink([verbose = options.verbose](const Platform::LogEntry& entry) {
         if (verbose || entry.level != Platform::LogLevel::Info || entry.message.starts_with(kGameLinePrefix))
-            std::fprintf(stderr, "[%s] %s\n", Platform::LogLevelName(entry.level), entry.message.c_str());
+            Platform::WriteConsoleLine(entry, stderr);
     });
 
     // The source is asked for first: a release source decides which package is installed.

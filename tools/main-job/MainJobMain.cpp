@@ -18,6 +18,7 @@
 #include "client/app/ClientRun.h"
 #include "client/app/ClientUpdate.h"
 #include "client/app/SamplePanel.h"
+#include "client/app/cli/ClientArguments.h"
 #include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-server/ContentServer.h"
 
@@ -50,7 +51,7 @@ std::function<bool()> MidDownload(Vorex::Tools::ContentServer& server, const fs:
 
 int main(int argc, char** argv) {
     using namespace Vorex::Client;
-    const ClientOptions options = ParseClientOptions(argc, argv, "vorex-main-job", false);
+    const ClientOptions options = ReadClientArguments(argc, argv, ClientProgram::MainJob);
     // Served where the package installed under the root by an earlier run expects its update server, if there is one.
     const std::string served = options.served.empty() ? VOREX_SAMPLE_SERVED : options.served;
     Vorex::Tools::ContentServerOptions serverOptions{served};
