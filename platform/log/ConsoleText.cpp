@@ -166,7 +166,11 @@ ConsoleStyle ConsoleStyleOf(std::FILE* stream) {
 }
 
 void WriteConsoleLine(const LogEntry& entry, std::FILE* stream) {
-    const std::string text = ConsoleText(entry.message, ConsoleStyleOf(stream));
+    // Some texts end in a space and a line end of their own; on a console that is only an empty line.
+    std::string_view message = entry.message;
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ' || message.back() == '\r'))
+        message.remove_suffix(1);
+    const std::string text = ConsoleText(message, ConsoleStyleOf(stream));
     std::fprintf(stream, "[%s] %s\n", LogLevelName(entry.level), text.c_str());
     std::fflush(stream);
 }

@@ -26,7 +26,8 @@ std::string ConsoleText(std::string_view message, ConsoleStyle style);
 // Ansi when `stream` is a terminal (and NO_COLOR is unset, TERM is not "dumb"), Plain otherwise.
 ConsoleStyle ConsoleStyleOf(std::FILE* stream);
 
-// Writes "[Level] text" and a line end to `stream`, in the style the stream calls for, and flushes it.
+// Writes "[Level] text" and a line end to `stream`, in the style the stream calls for (the text's own trailing
+// spaces and line ends dropped), and flushes it.
 void WriteConsoleLine(const LogEntry& entry, std::FILE* stream);
 
 } // namespace Platform

@@ -101,7 +101,7 @@ private:
 };
 
 TEST(ConsoleLineTest, ATerminalGetsColoursAFileOnlyTheText) {
-    const LogEntry entry{LogLevel::Warning, "<color=red>disk</color> low"};
+    const LogEntry entry{LogLevel::Warning, "<color=red>disk</color> low \n"};
     ScopedEnv noColor("NO_COLOR", nullptr);
     ScopedEnv term("TERM", "xterm");
 
