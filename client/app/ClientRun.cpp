@@ -14,6 +14,7 @@
 
 #include "client/app/AssetSteps.h"
 #include "client/app/ClientUpdate.h"
+#include "client/app/Progress.h"
 #include "client/shell/CodeLoader.h"
 #include "client/shell/ShellStartup.h"
 #include "client/shell/entry/Main.h"
@@ -99,19 +100,16 @@ bool DownloadContent(Platform::Engine& engine, const std::optional<DownloadSourc
     PrintLine("download: " + std::to_string(files.size()) + " files, " + std::to_string(total) + " bytes queued");
     service->Start();
 
-    // Frames go on at the engine's pace while the downloads run; progress is printed as it changes.
-    std::int64_t lastReported = -1;
+    // Frames go on at the engine's pace while the downloads run, with the progress line.
+    Progress progress("download", Progress::Unit::Bytes);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool done = false;
     while (!done && std::chrono::steady_clock::now() < deadline) {
         engine.RunFor(0.1);
-        auto complete = service->CompleteSize();
-        if (complete != lastReported) {
-            PrintLine("download: " + std::to_string(complete) + " of " + std::to_string(total) + " bytes");
-            lastReported = complete;
-        }
+        progress.Update(service->CompleteSize(), total);
         done = finished.load() == static_cast<int>(files.size());
     }
+    progress.Finish();
     service->Dispose();
     if (!done || failed.load() > 0) {
         PrintLine("download: " + std::to_string(failed.load()) + " failed, " + std::to_string(finished.load()) +
@@ -147,9 +145,12 @@ public:
 
     void Poll() {
         if (m_followed) {
-            if (m_killAt == kDownloadStep && m_downloadKillPoint && m_lastStep == kDownloadStep &&
+            // Once some bytes are written too, so that the next run has something to resume from.
+            if (m_killAt == kDownloadStep && m_downloadKillPoint && m_lastStep == kDownloadStep && m_lastCurrent > 0 &&
                 m_downloadKillPoint())
                 Kill(kDownloadStep);
+            if (m_progress)
+                m_progress->Tick();
             return;
         }
         auto root = m_canvas->GetSceneObject()->GetTransform();
@@ -161,7 +162,7 @@ public:
         m_controller = controller;
         m_followed = controller->hotfix;
         m_followed->RegistOnProcess({this, [this](Vorex::Framework::Hotfix::HotfixStep step, std::int64_t current,
-                                                  std::int64_t) { OnProcess(step, current); }});
+                                                  std::int64_t total) { OnProcess(step, current, total); }});
     }
 
     // The update has finished and the patch screen's code loading has ended, without the game (it was refused).
@@ -171,11 +172,17 @@ public:
     }
 
 private:
-    void OnProcess(Vorex::Framework::Hotfix::HotfixStep step, std::int64_t current) {
+    void OnProcess(Vorex::Framework::Hotfix::HotfixStep step, std::int64_t current, std::int64_t total) {
         const std::string name = Vorex::Framework::Hotfix::HotfixStepName(step);
-        if (name != m_lastStep && !m_quiet)
+        if (name != m_lastStep && !m_quiet) {
+            m_progress.reset();
             PrintLine("update: step " + name);
+            m_progress = StepProgress(name);
+        }
         m_lastStep = name;
+        m_lastCurrent = current;
+        if (m_progress)
+            m_progress->Update(current, total);
         const bool ownPoint = name == kDownloadStep && m_downloadKillPoint;
         if (!m_killAt.empty() && name == m_killAt && current >= 1 && !ownPoint)
             Kill(name);
@@ -186,6 +193,15 @@ private:
         ::kill(::getpid(), SIGKILL);
     }
 
+    // Downloading and unpacking count bytes, patching counts files.
+    static std::unique_ptr<Progress> StepProgress(const std::string& step) {
+        if (step == kDownloadStep || step == "Unzip")
+            return std::make_unique<Progress>("update: " + step, Progress::Unit::Bytes);
+        if (step == "Patch")
+            return std::make_unique<Progress>("update: " + step, Progress::Unit::Files);
+        return nullptr;
+    }
+
     static constexpr const char* kDownloadStep = "Download";
     std::shared_ptr<Platform::Canvas> m_canvas;
     std::string m_killAt;
@@ -194,6 +210,8 @@ private:
     std::weak_ptr<Vorex::Shell::TarselHotfixController> m_controller;
     std::shared_ptr<Vorex::Shell::TarselHotfixService> m_followed;
     std::string m_lastStep;
+    std::int64_t m_lastCurrent = 0;
+    std::unique_ptr<Progress> m_progress;
 };
 
 } // namespace
