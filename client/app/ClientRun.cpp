@@ -241,6 +241,7 @@ bool StartThroughEntry(Platform::Engine& engine, const std::string& killAt, bool
 }
 
 void PrintLine(const std::string& line) {
+    Platform::ClearTransientLine(); // an open progress line gives way
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }

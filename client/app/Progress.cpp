@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/log/ConsoleText.h"
+
 namespace Vorex::Client {
 namespace {
 
@@ -105,9 +107,13 @@ void Progress::Print(bool closing) {
     std::string line = m_label + ": " + Describe(m_unit, m_done, m_total, seconds, m_doneAtStart);
     if (closing)
         line += ", in " + Fixed(seconds) + " s";
-    if (m_terminal)
+    if (m_terminal) {
         std::fprintf(m_output.stream, "\r%s\x1b[K%s", line.c_str(), closing ? "\n" : "");
-    else
+        if (closing)
+            Platform::CloseTransientLine();
+        else
+            Platform::OpenTransientLine(m_output.stream);
+    } else
         std::fprintf(m_output.stream, "%s\n", line.c_str());
     std::fflush(m_output.stream);
     m_printed = true;

@@ -5,7 +5,8 @@
 // the total, the rate since the work began and the time left at that rate, e.g.
 //     "download: 1.5 MiB of 4.0 MiB (37%), 1.2 MiB/s, 2 s left"
 // On a terminal the line is rewritten in place (every 0.2 s); anywhere else (a pipe, a log file) a plain line is
-// printed every second. Finish closes it with the total time.
+// printed every second. Finish closes it with the total time. Other console lines written while the terminal
+// line is open clear it first (platform/log/ConsoleText.h); it is drawn again at the next update.
 // Threads: one instance is used from one thread (the client's main thread).
 #pragma once
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
@@ -110,6 +111,9 @@ struct Style {
 };
 constexpr Style kStyles[] = {{"b", "1", "22"}, {"i", "3", "23"}, {"u", "4", "24"}, {"s", "9", "29"}};
 
+// The stream of the open transient line, if any; lines may be written from any thread.
+std::atomic<std::FILE*> g_transient{nullptr};
+
 } // namespace
 
 std::string ConsoleText(std::string_view message, ConsoleStyle style) {
@@ -165,7 +169,23 @@ ConsoleStyle ConsoleStyleOf(std::FILE* stream) {
     return term && std::string_view(term) == "dumb" ? ConsoleStyle::Plain : ConsoleStyle::Ansi;
 }
 
+void OpenTransientLine(std::FILE* stream) {
+    g_transient.store(stream);
+}
+
+void CloseTransientLine() {
+    g_transient.store(nullptr);
+}
+
+void ClearTransientLine() {
+    if (std::FILE* stream = g_transient.exchange(nullptr)) {
+        std::fputs("\r\x1b[K", stream);
+        std::fflush(stream);
+    }
+}
+
 void WriteConsoleLine(const LogEntry& entry, std::FILE* stream) {
+    ClearTransientLine();
     // Some texts end in a space and a line end of their own; on a console that is only an empty line.
     std::string_view message = entry.message;
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ' || message.back() == '\r'))

@@ -30,4 +30,11 @@ ConsoleStyle ConsoleStyleOf(std::FILE* stream);
 // spaces and line ends dropped), and flushes it.
 void WriteConsoleLine(const LogEntry& entry, std::FILE* stream);
 
+// A line rewritten in place on a terminal (a progress line) stays open until its end. Every console line written
+// meanwhile (WriteConsoleLine, and the client's own lines) first clears it, so that the two never share a line; the
+// open line is drawn again by its owner at its next update.
+void OpenTransientLine(std::FILE* stream);
+void CloseTransientLine();
+void ClearTransientLine();
+
 } // namespace Platform

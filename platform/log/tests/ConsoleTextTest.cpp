@@ -130,6 +130,24 @@ TEST(ConsoleLineTest, ATerminalGetsColoursAFileOnlyTheText) {
     std::fclose(file);
 }
 
+TEST(ConsoleLineTest, AnOpenTransientLineIsClearedBeforeTheNextLine) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fputs("\rdownload: 50%", file);
+    OpenTransientLine(file);
+    WriteConsoleLine({LogLevel::Error, "failed"}, file);
+    WriteConsoleLine({LogLevel::Info, "next"}, file); // cleared once: nothing open any more
+    OpenTransientLine(file);
+    CloseTransientLine(); // ended by its owner: nothing to clear
+    WriteConsoleLine({LogLevel::Info, "last"}, file);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text += static_cast<char>(c);
+    EXPECT_EQ(text, "\rdownload: 50%\r\x1b[K[Error] failed\n[Info] next\n[Info] last\n");
+    std::fclose(file);
+}
+
 TEST(ConsoleLineTest, TheLogKeepsTheMarkupItWasGiven) {
     LogCapture capture;
     Log::Warning("<color=orange>slow</color>");
