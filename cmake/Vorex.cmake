@@ -116,8 +116,9 @@ function(vorex_flatbuffers)
     set(out ${out_dir}/${name}_generated.h)
     add_custom_command(OUTPUT ${out}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-      # Field names are the format, so flatc's naming warnings are expected.
-      COMMAND ${VOREX_FLATC} --cpp -o ${out_dir} ${abs}
+      # The stored field names are camelCase and are the format: flatc's "should be lowercase snake_case"
+      # warnings would only repeat that for every schema on every build.
+      COMMAND ${VOREX_FLATC} --cpp --no-warnings -o ${out_dir} ${abs}
       DEPENDS ${abs}
       COMMENT "flatc ${V_OUT_DIR}/${name}.fbs"
       VERBATIM)

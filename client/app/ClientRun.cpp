@@ -14,6 +14,7 @@
 
 #include "client/app/AssetSteps.h"
 #include "client/app/ClientUpdate.h"
+#include "client/app/Progress.h"
 #include "client/shell/CodeLoader.h"
 #include "client/shell/ShellStartup.h"
 #include "client/shell/entry/Main.h"
@@ -39,6 +40,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "platform/log/ConsoleText.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/storage/BuiltinPackage.h"
@@ -98,19 +100,16 @@ bool DownloadContent(Platform::Engine& engine, const std::optional<DownloadSourc
     PrintLine("download: " + std::to_string(files.size()) + " files, " + std::to_string(total) + " bytes queued");
     service->Start();
 
-    // Frames go on at the engine's pace while the downloads run; progress is printed as it changes.
-    std::int64_t lastReported = -1;
+    // Frames go on at the engine's pace while the downloads run, with the progress line.
+    Progress progress("download", Progress::Unit::Bytes);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool done = false;
     while (!done && std::chrono::steady_clock::now() < deadline) {
         engine.RunFor(0.1);
-        auto complete = service->CompleteSize();
-        if (complete != lastReported) {
-            PrintLine("download: " + std::to_string(complete) + " of " + std::to_string(total) + " bytes");
-            lastReported = complete;
-        }
+        progress.Update(service->CompleteSize(), total);
         done = finished.load() == static_cast<int>(files.size());
     }
+    progress.Finish();
     service->Dispose();
     if (!done || failed.load() > 0) {
         PrintLine("download: " + std::to_string(failed.load()) + " failed, " + std::to_string(finished.load()) +
@@ -146,9 +145,12 @@ public:
 
     void Poll() {
         if (m_followed) {
-            if (m_killAt == kDownloadStep && m_downloadKillPoint && m_lastStep == kDownloadStep &&
+            // Once some bytes are written too, so that the next run has something to resume from.
+            if (m_killAt == kDownloadStep && m_downloadKillPoint && m_lastStep == kDownloadStep && m_lastCurrent > 0 &&
                 m_downloadKillPoint())
                 Kill(kDownloadStep);
+            if (m_progress)
+                m_progress->Tick();
             return;
         }
         auto root = m_canvas->GetSceneObject()->GetTransform();
@@ -160,7 +162,7 @@ public:
         m_controller = controller;
         m_followed = controller->hotfix;
         m_followed->RegistOnProcess({this, [this](Vorex::Framework::Hotfix::HotfixStep step, std::int64_t current,
-                                                  std::int64_t) { OnProcess(step, current); }});
+                                                  std::int64_t total) { OnProcess(step, current, total); }});
     }
 
     // The update has finished and the patch screen's code loading has ended, without the game (it was refused).
@@ -170,11 +172,17 @@ public:
     }
 
 private:
-    void OnProcess(Vorex::Framework::Hotfix::HotfixStep step, std::int64_t current) {
+    void OnProcess(Vorex::Framework::Hotfix::HotfixStep step, std::int64_t current, std::int64_t total) {
         const std::string name = Vorex::Framework::Hotfix::HotfixStepName(step);
-        if (name != m_lastStep && !m_quiet)
+        if (name != m_lastStep && !m_quiet) {
+            m_progress.reset();
             PrintLine("update: step " + name);
+            m_progress = StepProgress(name);
+        }
         m_lastStep = name;
+        m_lastCurrent = current;
+        if (m_progress)
+            m_progress->Update(current, total);
         const bool ownPoint = name == kDownloadStep && m_downloadKillPoint;
         if (!m_killAt.empty() && name == m_killAt && current >= 1 && !ownPoint)
             Kill(name);
@@ -185,6 +193,15 @@ private:
         ::kill(::getpid(), SIGKILL);
     }
 
+    // Downloading and unpacking count bytes, patching counts files.
+    static std::unique_ptr<Progress> StepProgress(const std::string& step) {
+        if (step == kDownloadStep || step == "Unzip")
+            return std::make_unique<Progress>("update: " + step, Progress::Unit::Bytes);
+        if (step == "Patch")
+            return std::make_unique<Progress>("update: " + step, Progress::Unit::Files);
+        return nullptr;
+    }
+
     static constexpr const char* kDownloadStep = "Download";
     std::shared_ptr<Platform::Canvas> m_canvas;
     std::string m_killAt;
@@ -193,6 +210,8 @@ private:
     std::weak_ptr<Vorex::Shell::TarselHotfixController> m_controller;
     std::shared_ptr<Vorex::Shell::TarselHotfixService> m_followed;
     std::string m_lastStep;
+    std::int64_t m_lastCurrent = 0;
+    std::unique_ptr<Progress> m_progress;
 };
 
 } // namespace
@@ -222,6 +241,7 @@ bool StartThroughEntry(Platform::Engine& engine, const std::string& killAt, bool
 }
 
 void PrintLine(const std::string& line) {
+    Platform::ClearTransientLine(); // an open progress line gives way
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
@@ -241,48 +261,6 @@ std::vector<ContentFile> ListContentFiles(const std::string& root) {
     return files;
 }
 
-ClientOptions ParseClientOptions(int argc, char** argv, const std::string& program, bool acceptServer) {
-    ClientOptions options;
-    options.package = VOREX_SAMPLE_PACKAGE;
-    options.content = VOREX_SAMPLE_CONTENT;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s: %s needs a value\n", program.c_str(), arg.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (arg == "--seconds")
-            options.seconds = std::stod(next());
-        else if (arg == "--package")
-            options.package = next();
-        else if (arg == "--root")
-            options.root = next();
-        else if (arg == "--content")
-            options.content = next();
-        else if (arg == "--server" && acceptServer)
-            options.server = next();
-        else if (arg == "--kill-at")
-            options.killAt = next();
-        else if (arg == "--served" && !acceptServer)
-            options.served = next();
-        else if (arg == "--verbose")
-            options.verbose = true;
-        else {
-            std::fprintf(stderr,
-                         "usage: %s [--seconds S] [--package built-in.zip] [--root folder] %s[--content "
-                         "served-folder] [--kill-at STEP] [--verbose]\n",
-                         program.c_str(), acceptServer ? "[--server URL] " : "[--served folder] ");
-            std::exit(2);
-        }
-    }
-    if (options.root.empty())
-        options.root = (std::filesystem::temp_directory_path() / "vorex-client").string();
-    return options;
-}
-
 namespace {
 
 int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& downloads) {
@@ -292,7 +270,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     // Framework warnings and errors are printed as they come; information lines too with --verbose.
     Platform::Log::AddSink([verbose = options.verbose](const Platform::LogEntry& entry) {
         if (verbose || entry.level != Platform::LogLevel::Info || entry.message.starts_with(kGameLinePrefix))
-            std::fprintf(stderr, "[%s] %s\n", Platform::LogLevelName(entry.level), entry.message.c_str());
+            Platform::WriteConsoleLine(entry, stderr);
     });
 
     // The source is asked for first: a release source decides which package is installed.

@@ -72,12 +72,6 @@ void PrintLine(const std::string& line);
 // The non-empty files below `root`, by relative path in byte order, with their sizes and CRC-32.
 std::vector<ContentFile> ListContentFiles(const std::string& root);
 
-// Reads the client programs' command line: --seconds S, --package built-in.zip, --root folder,
-// --content served-folder, --kill-at STEP, --verbose, and --server URL where `acceptServer` (--served folder
-// where not). A wrong command line
-// prints the usage of `program` and exits with 2.
-ClientOptions ParseClientOptions(int argc, char** argv, const std::string& program, bool acceptServer);
-
 // Places the scene's entry object as a build does (Main with its start-up bar and canvas) and runs frames until the
 // game's code has started (its delegates are installed): the framework, the patch screen, the update and the
 // verified code on the way. False when the start-up does not get there: the code loading ended without the game

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/log/ConsoleText.h"
+
 namespace Platform {
 namespace {
 
@@ -46,7 +48,7 @@ void Log::Write(LogLevel level, std::string_view message) {
             sinks.push_back(sink);
     }
     if (registry.echo.load(std::memory_order_relaxed))
-        std::fprintf(stderr, "[%s] %s\n", LogLevelName(level), entry.message.c_str());
+        WriteConsoleLine(entry, stderr);
     for (auto& sink : sinks)
         (*sink)(entry);
 }

@@ -42,7 +42,8 @@ public:
     static int AddSink(LogSink sink);
     static void RemoveSink(int id);
 
-    // Echo every line to stderr ("[Level] message"). Off by default so tests stay quiet.
+    // Echo every line to stderr ("[Level] message", its markup as ConsoleText.h shows it). Off by default so tests
+    // stay quiet.
     static void SetConsoleEcho(bool on);
 
     // Creates the log's state now. A static object that may log from its destructor calls this in its

@@ -18,6 +18,7 @@
 #include "client/app/ClientRun.h"
 #include "client/app/ClientUpdate.h"
 #include "client/app/SamplePanel.h"
+#include "client/app/cli/ClientArguments.h"
 #include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-server/ContentServer.h"
 
@@ -25,9 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// For a run killed during the download: the server stalls the patch archive halfway, and the run is at its point
-// once the stall holds the client and the request log has the archive's request. (Whether the bytes before the
-// stall have reached the disk by then is the downloader's affair: the next run resumes or fetches again.)
+// For a run killed during the download: the downloader fetches the patch archive in ranges of 1 MiB on parallel
+// connections; the server stalls the first two responses a quarter of the archive in (or, for an archive of one
+// range, halfway), and the run is at its point once they hold the client and another range of the archive has
+// been served whole. (Whether the bytes before the kill have reached the disk by then is the downloader's affair:
+// the next run resumes or fetches again, and the served ranges it prints show which.)
 std::function<bool()> MidDownload(Vorex::Tools::ContentServer& server, const fs::path& served) {
     const fs::path archive = served / "release/patches/1_2.zip";
     const std::string path = "/" + archive.lexically_relative(served).generic_string();
@@ -37,12 +40,19 @@ std::function<bool()> MidDownload(Vorex::Tools::ContentServer& server, const fs:
         Vorex::Client::PrintLine("update: no patch archive at " + archive.string() + " to stall");
         return [] { return false; };
     }
-    server.AddFault({.kind = Vorex::Tools::ContentServerFault::Stall, .path = path, .afterBytes = size / 2});
-    return [&server, path] {
-        if (server.ActiveStalls() == 0)
+    constexpr std::uint64_t kRange = 1024 * 1024;
+    const bool ranged = size > 2 * kRange;
+    server.AddFault({.kind = Vorex::Tools::ContentServerFault::Stall,
+                     .path = path,
+                     .afterBytes = ranged ? kRange / 4 : size / 2,
+                     .times = ranged ? 2 : Vorex::Tools::FaultRule::kAlways});
+    return [&server, path, ranged] {
+        if (server.ActiveStalls() < (ranged ? 2u : 1u))
             return false;
         const auto requests = server.Requests();
-        return std::any_of(requests.begin(), requests.end(), [&](const auto& r) { return r.path == path; });
+        return std::any_of(requests.begin(), requests.end(), [&](const auto& r) {
+            return r.path == path && (!ranged || (r.complete && r.status == 206));
+        });
     };
 }
 
@@ -50,7 +60,7 @@ std::function<bool()> MidDownload(Vorex::Tools::ContentServer& server, const fs:
 
 int main(int argc, char** argv) {
     using namespace Vorex::Client;
-    const ClientOptions options = ParseClientOptions(argc, argv, "vorex-main-job", false);
+    const ClientOptions options = ReadClientArguments(argc, argv, ClientProgram::MainJob);
     // Served where the package installed under the root by an earlier run expects its update server, if there is one.
     const std::string served = options.served.empty() ? VOREX_SAMPLE_SERVED : options.served;
     Vorex::Tools::ContentServerOptions serverOptions{served};

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "client/app/ClientRun.h"
+#include "client/app/cli/ClientArguments.h"
 
 int main(int argc, char** argv) {
     using namespace Vorex::Client;
-    const ClientOptions options = ParseClientOptions(argc, argv, "vorex-client", true);
+    const ClientOptions options = ReadClientArguments(argc, argv, ClientProgram::Client);
     DownloadSourceFunc downloads;
     if (!options.server.empty()) {
         downloads = [&options]() -> std::optional<DownloadSource> {

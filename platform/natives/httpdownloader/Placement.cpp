@@ -90,8 +90,9 @@ Placement::Placed Placement::Place(ConnectionWrites& writes, std::int64_t offset
             return Placed::WriteFailed;
         }
         // A lost record only costs bytes fetched again, never wrong bytes: a failure to write it is not fatal
-        // (a failure to write the gathered bytes is).
-        if (range.useRecord && Clock::now() - range.recordAt >= kRecordInterval) {
+        // (a failure to write the gathered bytes is). A piece that has just finished is noted at once, so that a
+        // process killed while the other pieces still wait keeps it.
+        if (range.useRecord && (p->Complete() || Clock::now() - range.recordAt >= kRecordInterval)) {
             if (!FlushRange(range)) {
                 writes.NoteWriteError(&range);
                 return Placed::WriteFailed;

@@ -18,6 +18,7 @@
 #include "tools/content-builder/CodePackager.h"
 #include "tools/content-builder/PackageBuilder.h"
 #include "tools/content-builder/SubpackageBuilder.h"
+#include "tools/content-builder/cli/CliNumbers.h"
 
 namespace CB = Vorex::Tools::ContentBuilder;
 
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
                 const auto eq = v->find('=');
                 if (eq == std::string::npos || eq == 0)
                     return Usage("--code-module needs NAME=FILE");
+                if (!std::filesystem::is_regular_file(v->substr(eq + 1)))
+                    return Usage("--code-module " + v->substr(0, eq) + ": no code module file at " + v->substr(eq + 1));
                 code.modules.push_back({v->substr(0, eq), Platform::FileSystem::ReadAllBytes(v->substr(eq + 1))});
             } else if (a == "--code-aot")
                 code.aotModules.push_back(*v);
@@ -134,11 +137,17 @@ int main(int argc, char** argv) {
                 options.basePath = *v;
             else if (a == "--combine")
                 combined.push_back(*v);
-            else if (a == "--max-content-size")
-                maxContentSize = std::strtoull(v->c_str(), nullptr, 10);
-            else if (a == "--align")
-                options.packAlignment = static_cast<std::uint32_t>(std::strtoul(v->c_str(), nullptr, 10));
-            else if (a == "--split")
+            else if (a == "--max-content-size") {
+                const auto n = CB::ParseCliNumber(*v, 1, UINT64_MAX);
+                if (!n)
+                    return Usage("--max-content-size takes a number of bytes, 1 or more, not '" + *v + "'");
+                maxContentSize = *n;
+            } else if (a == "--align") {
+                const auto n = CB::ParseCliNumber(*v, 1, UINT32_MAX);
+                if (!n)
+                    return Usage("--align takes a number of bytes, 1 or more, not '" + *v + "'");
+                options.packAlignment = static_cast<std::uint32_t>(*n);
+            } else if (a == "--split")
                 options.splitPath = *v;
             else
                 options.patchExpansionPath = *v;
@@ -148,6 +157,15 @@ int main(int argc, char** argv) {
     }
     if (source.empty() || options.basePath.empty())
         return Usage("--source and --output are required");
+    for (const auto& [option, folder] : {std::pair<const char*, const std::string&>{"--source", source},
+                                         {"--resources", resources},
+                                         {"--bundles", bundles}})
+        if (!folder.empty() && !std::filesystem::is_directory(folder))
+            return Usage(std::string(option) + ": no folder at " + folder);
+    if (!codeKeyFile.empty() && !std::filesystem::is_regular_file(codeKeyFile))
+        return Usage("--code-signing-key: no key file at " + codeKeyFile);
+    if (!subpackage.empty() && !std::filesystem::is_regular_file(subpackage))
+        return Usage("--subpackage: no list file at " + subpackage);
     if (combined.empty())
         combined = {"LuaProject", "Bundles", "Vorex", "ToLua"};
     if (noCombine)

@@ -1,12 +1,14 @@
 // vorex-patch-maker: writes one version's patch files and manifest from an old and a new tree.
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/io/FileSystem.h"
 #include "tools/content-builder/PatchMaker.h"
+#include "tools/content-builder/cli/CliNumbers.h"
 
 namespace CB = Vorex::Tools::ContentBuilder;
 
@@ -14,7 +16,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: vorex-patch-maker --old DIR --new DIR --output DIR [options]\n"
-    "  --level N              compression level of the diffs (default: 19)\n"
+    "  --level N              compression level of the diffs, 1 to 22 (default: 19)\n"
     "  --whole-file-limit N   above N bytes of old plus new, write the new file whole (default: 1073741824)\n"
     "  --url-base URL         each record's download address is URL/<virtual path> (default: none)\n"
     "  --diff OLD NEW PATCH   write only the diff frame of one file pair\n";
@@ -54,11 +56,17 @@ int main(int argc, char** argv) {
                 newTree = *v;
             else if (a == "--output")
                 output = *v;
-            else if (a == "--level")
-                options.level = std::atoi(v->c_str());
-            else if (a == "--whole-file-limit")
-                options.wholeFileLimit = std::strtoull(v->c_str(), nullptr, 10);
-            else
+            else if (a == "--level") {
+                const auto n = CB::ParseCliNumber(*v, 1, 22);
+                if (!n)
+                    return Usage("--level takes a compression level from 1 to 22, not '" + *v + "'");
+                options.level = static_cast<int>(*n);
+            } else if (a == "--whole-file-limit") {
+                const auto n = CB::ParseCliNumber(*v, 0, UINT64_MAX);
+                if (!n)
+                    return Usage("--whole-file-limit takes a number of bytes, not '" + *v + "'");
+                options.wholeFileLimit = *n;
+            } else
                 options.downloadUrlBase = *v;
         } else {
             return Usage("unknown argument '" + a + "'");
@@ -73,6 +81,9 @@ int main(int argc, char** argv) {
         }
         if (oldTree.empty() || newTree.empty() || output.empty())
             return Usage("--old, --new and --output are required");
+        for (const auto& folder : {oldTree, newTree})
+            if (!std::filesystem::is_directory(folder))
+                return Usage("no folder at " + folder);
         const auto records = CB::PatchMaker::Make(oldTree, newTree, output, options);
         std::cout << "vorex-patch-maker: " << records.size() << " changes written to " << output << "\n";
         return 0;

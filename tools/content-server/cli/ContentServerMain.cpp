@@ -6,6 +6,7 @@
 // (a POST needs a body, even an empty one: without Content-Length the HTTP layer answers 400).
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: vorex-content-server --root DIR [--port N] [--host ADDR] [--threads N] [--control]\n"
+    "Serves the files below DIR over HTTP (ranges and multi-range requests too) until SIGINT or SIGTERM, and\n"
+    "prints its base URL as the only line on standard output once it accepts connections.\n"
+    "  --root DIR   the folder to serve, e.g. build/samples/release (the sample release)\n"
     "  --port N     port to listen on (default 0: the system chooses)\n"
     "  --host ADDR  address to bind (default 127.0.0.1)\n"
     "  --threads N  connections served at once (default 16)\n"
@@ -76,6 +80,8 @@ int main(int argc, char** argv) {
     }
     if (options.root.empty())
         return Usage("--root is required");
+    if (!std::filesystem::is_directory(options.root))
+        return Usage("--root: no folder at " + options.root);
 
     // Blocked before the server's threads exist, so that only sigwait below receives them.
     sigset_t signals;
