@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "client/app/UpdateAnswers.h"
+
 namespace Platform {
 class Engine;
 }
@@ -40,6 +42,8 @@ struct ClientOptions {
     // progress (or, for the download, at the source's own point: see DownloadSource), so that a later run shows it
     // resumes from there.
     std::string killAt;
+    // How the update's questions are answered (retries, back-off, the wait for disk space).
+    AnswerPolicy policy;
 };
 
 // One file to download, as the content folder lists it.
@@ -50,8 +54,8 @@ struct ContentFile {
 };
 
 // Where the downloads come from: the server's base URL and the files to fetch from it; or, when `releaseUrl` is
-// set, the release the resource update runs against instead (see ClientUpdate.h). `subpackageUrl`, when set,
-// serves the subpackage chunk files (RunSubpackageSteps, AssetSteps.h).
+// set, the release the resource update runs against instead (the base URL of a server over a release folder).
+// `subpackageUrl`, when set, serves the subpackage chunk files (RunSubpackageSteps, AssetSteps.h).
 struct DownloadSource {
     std::string baseUrl;
     std::vector<ContentFile> files;
@@ -61,6 +65,10 @@ struct DownloadSource {
     // step); unset: the step's first progress, as for the other steps.
     std::function<bool()> downloadKillPoint{};
 };
+
+// The release served at `baseUrl`: a content server over a release folder, with the subpackage's chunk files under
+// its subpackage/ folder (as the sample release is written).
+DownloadSource ReleaseAt(const std::string& baseUrl);
 
 // Asked once the framework runs, before the downloads; no value means no source could be had and the run
 // fails.
@@ -78,11 +86,41 @@ std::vector<ContentFile> ListContentFiles(const std::string& root);
 // prints the usage of `program` and exits with 2.
 ClientOptions ParseClientOptions(int argc, char** argv, const std::string& program, bool acceptServer);
 
+// Why a start-up through the entry did not reach the game: the update step it stopped at, the cause and what to do.
+struct UpdateFailure {
+    std::string step;
+    std::string cause;
+    std::string advice;
+};
+
+struct EntryOptions {
+    // See ClientOptions.
+    std::string killAt;
+    // Prints nothing but the answers to the update's questions.
+    bool quiet = false;
+    // See DownloadSource.
+    std::function<bool()> downloadKillPoint;
+    AnswerPolicy policy;
+    // The release's address (the base URL its control documents and archives are under); empty: the package's.
+    std::string releaseUrl;
+};
+
+struct EntryResult {
+    // The game's code started (its delegates are installed).
+    bool started = false;
+    // The update downloaded something on the way.
+    bool downloaded = false;
+    // Set when the update was given up (or the start-up's deadline passed); a refused code has none (the code
+    // loading logs which file failed).
+    std::optional<UpdateFailure> failure;
+};
+
 // Places the scene's entry object as a build does (Main with its start-up bar and canvas) and runs frames until the
-// game's code has started (its delegates are installed): the framework, the patch screen, the update and the
-// verified code on the way. False when the start-up does not get there: the code loading ended without the game
-// (the code was refused), or its deadline passed. `killAt`: see
-// ClientOptions, `downloadKillPoint`: see DownloadSource; `quiet` prints nothing.
+// game's code has started: the framework, the patch screen, the update (its questions answered by the options'
+// policy) and the verified code on the way. Ends early when the update is given up or the code loading ended
+// without the game (the code was refused); at the latest at the start-up's deadline.
+EntryResult StartThroughEntry(Platform::Engine& engine, const EntryOptions& options);
+// The same, answering by the default policy; true when the game's code started.
 bool StartThroughEntry(Platform::Engine& engine, const std::string& killAt = {}, bool quiet = false,
                        std::function<bool()> downloadKillPoint = {});
 
