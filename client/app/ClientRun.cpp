@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "client/app/AssetSteps.h"
@@ -182,6 +184,22 @@ void PrintCodeManifest() {
     PrintLine("code: manifest verified with the built-in key " + CodeManifest::Sha256Hex(*key).substr(0, 16) +
               ", version " + manifest->version + ", " + std::to_string(manifest->files.size()) +
               " files checked before loading");
+}
+
+// The resource version the last run left in the tree, noted beside it so that the next run can say where it starts.
+std::filesystem::path TreeVersionFile(const std::string& root) {
+    return std::filesystem::path(root) / "tree-version";
+}
+
+// Where the writable tree is and what an earlier run left there.
+void PrintTree(const std::string& root) {
+    std::string version;
+    std::ifstream(TreeVersionFile(root)) >> version;
+    if (version.empty())
+        PrintLine("tree: writable tree " + root + " is new; the run starts from the built-in package");
+    else
+        PrintLine("tree: already at version " + version + " from an earlier run in " + root +
+                  " (remove that folder to start over)");
 }
 
 // The game's own lines (its code module logs "[game v<version>] ...") are printed whatever the verbosity.
@@ -428,6 +446,20 @@ std::vector<ContentFile> ListContentFiles(const std::string& root) {
     return files;
 }
 
+namespace {
+// A number from 0 to `max` for `option`; anything else ends the program with 2.
+double Number(const std::string& program, const std::string& option, const std::string& text, double max) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(value >= 0 && value <= max)) {
+        std::fprintf(stderr, "%s: %s takes a number from 0 to %g, not '%s'\n", program.c_str(), option.c_str(), max,
+                     text.c_str());
+        std::exit(2);
+    }
+    return value;
+}
+} // namespace
+
 ClientOptions ParseClientOptions(int argc, char** argv, const std::string& program, bool acceptServer) {
     ClientOptions options;
     options.package = VOREX_SAMPLE_PACKAGE;
@@ -457,16 +489,23 @@ ClientOptions ParseClientOptions(int argc, char** argv, const std::string& progr
             options.served = next();
         else if (arg == "--verbose")
             options.verbose = true;
+        else if (arg == "--retries")
+            options.policy.networkRetries = static_cast<int>(Number(program, arg, next(), 100));
+        else if (arg == "--retry-wait")
+            options.policy.retryWaitSeconds = Number(program, arg, next(), 600);
+        else if (arg == "--disk-wait")
+            options.policy.diskWaitSeconds = Number(program, arg, next(), 3600);
         else {
             std::fprintf(stderr,
                          "usage: %s [--seconds S] [--package built-in.zip] [--root folder] %s[--content "
-                         "served-folder] [--kill-at STEP] [--verbose]\n",
+                         "served-folder] [--kill-at STEP] [--retries N] [--retry-wait S] [--disk-wait S] [--verbose]\n",
                          program.c_str(), acceptServer ? "[--server URL] " : "[--served folder] ");
             std::exit(2);
         }
     }
+    // One tree per build, so that another checkout or user starts from its own.
     if (options.root.empty())
-        options.root = (std::filesystem::temp_directory_path() / "vorex-client").string();
+        options.root = VOREX_DEFAULT_ROOT;
     return options;
 }
 
@@ -476,11 +515,18 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     try {
         std::filesystem::create_directories(options.root + "/files");
         std::filesystem::create_directories(options.root + "/cache");
+        // A tree that exists on a read-only disk is made without an error: a file written there tells.
+        const auto probe = std::filesystem::path(options.root) / "files" / ".writable";
+        if (!std::ofstream(probe).good())
+            throw std::filesystem::filesystem_error("cannot write", probe,
+                                                    std::make_error_code(std::errc::read_only_file_system));
+        std::filesystem::remove(probe);
     } catch (const std::filesystem::filesystem_error& e) {
-        PrintVerdict("the run did not start: the writable tree " + options.root + " cannot be made (" +
+        PrintVerdict("the run did not start: the writable tree " + options.root + " cannot be written (" +
                      e.code().message() + "); choose a writable folder with --root");
         return 1;
     }
+    PrintTree(options.root);
 
     // Framework warnings and errors are printed as they come; information lines too with --verbose. The code
     // loading's refusal is kept for the verdict.
@@ -554,6 +600,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
         const auto version = Vorex::Framework::Hotfix::ResVersionData::Load();
         reached = version ? version->ResVersion : std::string("unknown");
         PrintLine("update: resource version " + reached);
+        std::ofstream(TreeVersionFile(options.root)) << reached << "\n";
     }
     if (!startError.empty()) {
         PrintVerdict("the framework did not start: " + startError);

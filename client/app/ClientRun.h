@@ -28,7 +28,8 @@ struct ClientOptions {
     double seconds = 3.0;
     // The built-in package; the sample package of the build by default.
     std::string package;
-    // The folder under which the writable ("files") and temporary ("cache") folders are made.
+    // The folder under which the writable ("files") and temporary ("cache") folders are made; the build's run/
+    // folder by default.
     std::string root;
     // The folder that lists what the content server serves: the files to download, with their sizes and
     // CRC-32; the sample content by default.
