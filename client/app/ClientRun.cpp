@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -34,6 +35,7 @@
 #include "framework/core/start/VorexFramework.h"
 #include "framework/core/utility/PathUtil.h"
 #include "framework/hotfix/error/HotfixEnums.h"
+#include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/version/ResVersionData.h"
 #include "platform/async/Routine.h"
 #include "platform/codeload/CodeManifest.h"
@@ -339,6 +341,16 @@ private:
 
     void OnProcess(Vorex::Framework::Hotfix::HotfixStep step, std::int64_t current) {
         const std::string name = Vorex::Framework::Hotfix::HotfixStepName(step);
+        if (name == kPatchStep)
+            NoteFetchedWhole();
+        if (name != m_lastStep && m_lastStep == kPatchStep && !m_fetchedWhole.empty() && !m_options.quiet) {
+            std::string names;
+            for (const auto& path : m_fetchedWhole)
+                names += (names.empty() ? "" : ", ") + path;
+            PrintLine("update: the binary diff of " + std::to_string(m_fetchedWhole.size()) +
+                      " file(s) failed; fetched whole instead: " + names);
+            m_fetchedWhole.clear();
+        }
         if (name != m_lastStep && !m_options.quiet)
             PrintLine("update: step " + name);
         m_lastStep = name;
@@ -346,6 +358,15 @@ private:
         const bool ownPoint = name == kDownloadStep && m_options.downloadKillPoint;
         if (!m_options.killAt.empty() && name == m_options.killAt && current >= 1 && !ownPoint)
             Kill(name);
+    }
+
+    // The changes whose diff failed in this patch step, which the step fetches whole.
+    void NoteFetchedWhole() {
+        const auto service = m_service.lock();
+        const auto* progress = service ? service->HFProgressInfo() : nullptr;
+        if (progress)
+            for (const auto& change : progress->GetFailedPatchTaskList())
+                m_fetchedWhole.insert(change.virtualPath);
     }
 
     static std::int64_t Bytes(const std::any& param) {
@@ -364,6 +385,7 @@ private:
         bool yes;
     };
     static constexpr const char* kDownloadStep = "Download";
+    static constexpr const char* kPatchStep = "Patch";
     std::shared_ptr<Platform::Canvas> m_canvas;
     const EntryOptions& m_options;
     UpdateAnswers m_answers;
@@ -373,6 +395,7 @@ private:
     bool m_downloaded = false;
     std::string m_lastStep;
     std::string m_detail;
+    std::set<std::string> m_fetchedWhole;
     std::optional<Pending> m_pending;
     std::optional<UpdateFailure> m_failure;
 };
