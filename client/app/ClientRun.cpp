@@ -207,6 +207,7 @@ void PrintTree(const std::string& root) {
 // The game's own lines (its code module logs "[game v<version>] ...") are printed whatever the verbosity.
 constexpr const char* kGameLinePrefix = "[game v";
 constexpr double kStartDeadlineSeconds = 180.0;
+constexpr double kFrameGapSeconds = 0.001;
 
 // The update is followed from the service's own events, registered as its run starts (before its first step, so
 // that a step finishing an interrupted patch shows too): each step is printed when it begins, each question is
@@ -417,8 +418,10 @@ EntryResult StartThroughEntry(Platform::Engine& engine, const EntryOptions& opti
     while (!Vorex::Shell::CodeLoader::Update && !follower.EndedWithoutTheGame() && !follower.GaveUp() &&
            !(late = std::chrono::steady_clock::now() >= deadline)) {
         engine.Step(1.0f / 60);
-        if (const double sleep = follower.BetweenFrames(); sleep > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+        // The start-up waits on other threads (downloads, unpacking, patching) far more than it works per frame:
+        // a millisecond between frames costs it nothing measurable and keeps the main thread from spinning.
+        const double sleep = follower.BetweenFrames();
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::max(sleep, kFrameGapSeconds)));
     }
     EntryResult result;
     result.started = static_cast<bool>(Vorex::Shell::CodeLoader::Update);
