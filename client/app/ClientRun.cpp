@@ -208,6 +208,7 @@ void PrintTree(const std::string& root) {
 constexpr const char* kGameLinePrefix = "[game v";
 constexpr double kStartDeadlineSeconds = 180.0;
 constexpr double kFrameGapSeconds = 0.001;
+constexpr std::chrono::milliseconds kSpinTime{100};
 
 // The update is followed from the service's own events, registered as its run starts (before its first step, so
 // that a step finishing an interrupted patch shows too): each step is printed when it begins, each question is
@@ -413,15 +414,19 @@ EntryResult StartThroughEntry(Platform::Engine& engine, const EntryOptions& opti
     object->SetActive(true);
     if (!options.quiet)
         PrintLine("entry: Main placed; start-up runs");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartDeadlineSeconds);
+    const auto begin = std::chrono::steady_clock::now();
+    const auto deadline = begin + std::chrono::duration<double>(kStartDeadlineSeconds);
     bool late = false;
     while (!Vorex::Shell::CodeLoader::Update && !follower.EndedWithoutTheGame() && !follower.GaveUp() &&
            !(late = std::chrono::steady_clock::now() >= deadline)) {
         engine.Step(1.0f / 60);
-        // The start-up waits on other threads (downloads, unpacking, patching) far more than it works per frame:
-        // a millisecond between frames costs it nothing measurable and keeps the main thread from spinning.
+        // Past its first moments the start-up waits on other threads (downloads, unpacking, patching) far more
+        // than it works per frame: a millisecond between frames costs it nothing measurable and keeps the main
+        // thread from spinning. A quick start (nothing to update) is not slowed.
         const double sleep = follower.BetweenFrames();
-        std::this_thread::sleep_for(std::chrono::duration<double>(std::max(sleep, kFrameGapSeconds)));
+        const bool waiting = std::chrono::steady_clock::now() - begin > kSpinTime;
+        if (sleep > 0 || waiting)
+            std::this_thread::sleep_for(std::chrono::duration<double>(std::max(sleep, kFrameGapSeconds)));
     }
     EntryResult result;
     result.started = static_cast<bool>(Vorex::Shell::CodeLoader::Update);
