@@ -55,87 +55,6 @@
 namespace Vorex::Client {
 namespace {
 
-std::vector<std::string> SplitPath(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
-        parts.push_back(path.substr(start, slash - start));
-    parts.push_back(path.substr(start));
-    return parts;
-}
-
-// Downloads every file of the source through the HTTP download service into the writable folder, printing
-// progress, then checks each file's CRC-32.
-bool DownloadContent(Platform::Engine& engine, const std::optional<DownloadSource>& source) {
-    namespace Http = Vorex::Core::Service::Http;
-    if (!source)
-        return false;
-    const auto& files = source->files;
-    std::int64_t total = 0;
-    for (auto& f : files)
-        total += f.size;
-
-    std::atomic<int> finished{0}, failed{0};
-    auto& hub = Vorex::Core::VorexCore::Instance();
-    auto onResult = [&](const std::string& name, Http::ErrorType error) {
-        // Results arrive on the download worker thread; the line is printed on the main thread.
-        if (error != Http::ErrorType::None)
-            ++failed;
-        hub.AddMainThreadTask([&finished, name, error] {
-            PrintLine("download:   " + name +
-                      (error == Http::ErrorType::None
-                           ? std::string(" done")
-                           : " failed with error bits " + std::to_string(static_cast<int>(error))));
-            ++finished;
-        });
-        return true;
-    };
-    std::string baseUrl = source->baseUrl;
-    if (!baseUrl.ends_with('/'))
-        baseUrl += '/';
-    auto service = Vorex::Core::Service::ServiceFactory::GetHttpDownloadService(
-        [baseUrl] { return std::vector<std::string>{baseUrl}; }, onResult, onResult);
-    const std::string target = Platform::Application::PersistentDataPath() + "/Downloads";
-    std::filesystem::remove_all(target);
-    std::filesystem::create_directories(target);
-    auto handle = service->SetDownloadPathPrefix(target);
-    for (auto& f : files)
-        service->Download(f.relativePath, f.relativePath, handle, SplitPath(f.relativePath), 0, f.size - 1, f.crc32);
-    PrintLine("download: " + std::to_string(files.size()) + " files, " + std::to_string(total) + " bytes queued");
-    service->Start();
-
-    // Frames go on at the engine's pace while the downloads run; progress is printed as it changes.
-    std::int64_t lastReported = -1;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool done = false;
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-        engine.RunFor(0.1);
-        auto complete = service->CompleteSize();
-        if (complete != lastReported) {
-            PrintLine("download: " + std::to_string(complete) + " of " + std::to_string(total) + " bytes");
-            lastReported = complete;
-        }
-        done = finished.load() == static_cast<int>(files.size());
-    }
-    service->Dispose();
-    if (!done || failed.load() > 0) {
-        PrintLine("download: " + std::to_string(failed.load()) + " failed, " + std::to_string(finished.load()) +
-                  " of " + std::to_string(files.size()) + " reported");
-        return false;
-    }
-    int matching = 0;
-    for (auto& f : files) {
-        auto path = target + "/" + f.relativePath;
-        if (std::filesystem::exists(path) && Vorex::CRC32Util::GetCrc32FromFile(path) == f.crc32)
-            ++matching;
-        else
-            PrintLine("download:   " + f.relativePath + " does not match the served file");
-    }
-    PrintLine("download: checked " + std::to_string(matching) + " of " + std::to_string(files.size()) +
-              " files against the server's CRC-32");
-    return matching == static_cast<int>(files.size());
-}
-
 // The run's one closing line: how far the update road got and, on failure, where, why and what to do.
 void PrintVerdict(const std::string& text) {
     PrintLine("verdict: " + text);
@@ -454,27 +373,12 @@ DownloadSource ReleaseAt(const std::string& baseUrl) {
     std::string base = baseUrl;
     while (base.ends_with('/'))
         base.pop_back();
-    return DownloadSource{base, {}, base, base + "/subpackage"};
+    return DownloadSource{base, base, base + "/subpackage"};
 }
 
 void PrintLine(const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-}
-
-std::vector<ContentFile> ListContentFiles(const std::string& root) {
-    std::vector<ContentFile> files;
-    for (auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file() || entry.file_size() == 0)
-            continue;
-        ContentFile file;
-        file.relativePath = std::filesystem::relative(entry.path(), root).generic_string();
-        file.size = static_cast<std::int64_t>(entry.file_size());
-        file.crc32 = Vorex::CRC32Util::GetCrc32FromFile(entry.path().string());
-        files.push_back(file);
-    }
-    std::sort(files.begin(), files.end(), [](auto& a, auto& b) { return a.relativePath < b.relativePath; });
-    return files;
 }
 
 namespace {
@@ -494,7 +398,6 @@ double Number(const std::string& program, const std::string& option, const std::
 ClientOptions ParseClientOptions(int argc, char** argv, const std::string& program, bool acceptServer) {
     ClientOptions options;
     options.package = VOREX_SAMPLE_PACKAGE;
-    options.content = VOREX_SAMPLE_CONTENT;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -510,8 +413,6 @@ ClientOptions ParseClientOptions(int argc, char** argv, const std::string& progr
             options.package = next();
         else if (arg == "--root")
             options.root = next();
-        else if (arg == "--content")
-            options.content = next();
         else if (arg == "--server" && acceptServer)
             options.server = next();
         else if (arg == "--kill-at")
@@ -528,8 +429,8 @@ ClientOptions ParseClientOptions(int argc, char** argv, const std::string& progr
             options.policy.diskWaitSeconds = Number(program, arg, next(), 3600);
         else {
             std::fprintf(stderr,
-                         "usage: %s [--seconds S] [--package built-in.zip] [--root folder] %s[--content "
-                         "served-folder] [--kill-at STEP] [--retries N] [--retry-wait S] [--disk-wait S] [--verbose]\n",
+                         "usage: %s [--seconds S] [--package built-in.zip] [--root folder] %s[--kill-at STEP] "
+                         "[--retries N] [--retry-wait S] [--disk-wait S] [--verbose]\n",
                          program.c_str(), acceptServer ? "[--server URL] " : "[--served folder] ");
             std::exit(2);
         }
@@ -649,7 +550,8 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     }
     if (release)
         PrintCodeManifest();
-    PrintLine("framework: VorexFramework.Start returned " + Vorex::Framework::ToString(flag));
+    if (!release)
+        PrintLine("framework: VorexFramework.Start returned " + Vorex::Framework::ToString(flag));
 
     namespace FS = Vorex::Core::FileSystem;
     PrintLine(std::string("filesystem: built-in package uses combined content files: ") +
@@ -697,10 +599,6 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
         : entry.downloaded
             ? "updated to version " + reached + "; the code was verified and started"
             : "already at version " + reached + ", nothing downloaded; the code was verified and started";
-    if (source && !release && !DownloadContent(engine, source)) {
-        PrintVerdict(road + ", but the content download failed");
-        return quitWith(1);
-    }
     if (!RunAssetSteps(engine)) {
         PrintVerdict(road + ", but the asset steps failed (see the lines above)");
         return quitWith(1);

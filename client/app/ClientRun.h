@@ -2,19 +2,18 @@
 //
 // The headless client's run, shared by the product program (vorex-client) and the main job
 // (vorex-main-job): creates the engine on a built-in package; with a release source the entry behaviour runs the
-// whole start-up (the framework, the patch screen, the resource update, the verified game code), otherwise the
-// shell's start-up starts the framework and content is downloaded through the HTTP download service; runs frames
-// for a few seconds with a per-frame callback and a worker-thread result handed to the main thread, then quits,
-// printing what happened in plain lines. Where the content comes from is the caller's: the main job serves it itself,
-// the product is pointed at a server.
+// whole start-up (the framework, the patch screen, the resource update with its questions answered by a policy,
+// the verified game code), otherwise the shell's start-up starts the framework alone; then the asset steps, the
+// required subpackage, and frames for a few seconds with a per-frame callback and a worker-thread result handed to
+// the main thread; then it quits. It prints what happens in plain lines and ends with one verdict line: the
+// version reached and whether the code was verified and started, or the step, the cause and what to do. Where the
+// release comes from is the caller's: the main job serves it itself, the product is pointed at a server.
 //
 // Threads: everything here runs on the calling thread, which becomes the engine's main thread.
 #pragma once
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "client/app/UpdateAnswers.h"
 
@@ -31,12 +30,11 @@ struct ClientOptions {
     // The folder under which the writable ("files") and temporary ("cache") folders are made; the build's run/
     // folder by default.
     std::string root;
-    // The folder that lists what the content server serves: the files to download, with their sizes and
-    // CRC-32; the sample content by default.
-    std::string content;
-    // Base URL of a content server to download from (vorex-client's --server); empty: none.
+    // Base URL of a content server over a release folder (vorex-client's --server); empty: none, nothing is
+    // updated.
     std::string server;
-    // The folder the main job's content server serves (vorex-main-job's --served); empty: the build's samples.
+    // The release folder the main job's content server serves (vorex-main-job's --served); empty: the build's
+    // sample release.
     std::string served;
     bool verbose = false;
     // An update step ("Download", "Unzip", "Patch"): the run ends itself with SIGKILL once that step has made
@@ -47,19 +45,11 @@ struct ClientOptions {
     AnswerPolicy policy;
 };
 
-// One file to download, as the content folder lists it.
-struct ContentFile {
-    std::string relativePath;
-    std::int64_t size = 0;
-    std::int32_t crc32 = 0;
-};
-
-// Where the downloads come from: the server's base URL and the files to fetch from it; or, when `releaseUrl` is
-// set, the release the resource update runs against instead (the base URL of a server over a release folder).
-// `subpackageUrl`, when set, serves the subpackage chunk files (RunSubpackageSteps, AssetSteps.h).
+// Where the downloads come from: the server's base URL; with `releaseUrl` the release the resource update runs
+// against (the base URL of a server over a release folder). `subpackageUrl`, when set, serves the subpackage chunk
+// files (RunSubpackageSteps, AssetSteps.h).
 struct DownloadSource {
     std::string baseUrl;
-    std::vector<ContentFile> files;
     std::string releaseUrl{};
     std::string subpackageUrl{};
     // With --kill-at Download: true once the download is at the point to die (asked every frame of the download
@@ -78,13 +68,9 @@ using DownloadSourceFunc = std::function<std::optional<DownloadSource>()>;
 // One line on standard output, flushed at once so that progress shows as it happens.
 void PrintLine(const std::string& line);
 
-// The non-empty files below `root`, by relative path in byte order, with their sizes and CRC-32.
-std::vector<ContentFile> ListContentFiles(const std::string& root);
-
-// Reads the client programs' command line: --seconds S, --package built-in.zip, --root folder,
-// --content served-folder, --kill-at STEP, --verbose, and --server URL where `acceptServer` (--served folder
-// where not). A wrong command line
-// prints the usage of `program` and exits with 2.
+// Reads the client programs' command line: --seconds S, --package built-in.zip, --root folder, --kill-at STEP,
+// --retries N, --retry-wait S, --disk-wait S, --verbose, and --server URL where `acceptServer` (--served folder
+// where not). A wrong command line prints the usage of `program` and exits with 2.
 ClientOptions ParseClientOptions(int argc, char** argv, const std::string& program, bool acceptServer);
 
 // Why a start-up through the entry did not reach the game: the update step it stopped at, the cause and what to do.
