@@ -81,6 +81,17 @@ fs::path ReleaseWithArchive(const fs::path& at, const std::function<void(const f
     return at;
 }
 
+// The sample release served, and the client's root at `below` in a 1 MiB tmpfs mounted at `name` (kept mounted in
+// `mounts` until the test ends).
+auto OnTmpfs(std::vector<PrivateMount::Mount>& mounts, const char* name, bool readOnly, const char* below) {
+    return [&mounts, name, readOnly, below](const fs::path& work, fs::path& root) {
+        mounts.push_back(PrivateMount::MountTmpfs((work / name).string(), "size=1m", readOnly));
+        EXPECT_TRUE(mounts.back()) << mounts.back().Error();
+        root = work / name / below;
+        return std::string(VOREX_SAMPLE_RELEASE);
+    };
+}
+
 struct Case {
     const char* name;
     // Prepares the case in `work`: the folder to serve (empty: no server runs) and the client's root.
@@ -136,22 +147,10 @@ TEST(ClientFailures, EachEndsSoonWithOneVerdictAndAFailedExit) {
         {"tampered release", [](const fs::path&, fs::path&) { return std::string(VOREX_SAMPLE_TAMPERED_RELEASE); },
          "^verdict: the update reached version 2 but its code was not started: the code manifest refused "
          "Codes.dll.bytes: the release was changed after signing"},
-        {"full disk",
-         [&mounts](const fs::path& work, fs::path& root) {
-             mounts.push_back(PrivateMount::MountTmpfs((work / "full").string(), "size=1m", false));
-             EXPECT_TRUE(mounts.back()) << mounts.back().Error();
-             root = work / "full" / "root";
-             return std::string(VOREX_SAMPLE_RELEASE);
-         },
+        {"full disk", OnTmpfs(mounts, "full", false, "root"),
          "^verdict: the update failed at step Check: not enough free space in the writable folder: .* needed, .* "
          "free; free some space"},
-        {"read-only root",
-         [&mounts](const fs::path& work, fs::path& root) {
-             mounts.push_back(PrivateMount::MountTmpfs((work / "readonly").string(), "size=1m", true));
-             EXPECT_TRUE(mounts.back()) << mounts.back().Error();
-             root = work / "readonly";
-             return std::string(VOREX_SAMPLE_RELEASE);
-         },
+        {"read-only root", OnTmpfs(mounts, "readonly", true, ""),
          "^verdict: the run did not start: the writable tree .* cannot be written \\(.*\\); choose a writable "
          "folder with --root$"},
     };
