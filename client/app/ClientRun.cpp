@@ -140,7 +140,7 @@ public:
     using Controller = Vorex::Shell::TarselHotfixController;
 
     UpdateFollower(std::shared_ptr<Platform::Canvas> canvas, const EntryOptions& options)
-        : m_canvas(std::move(canvas)), m_options(options), m_answers(options.policy) {
+        : m_canvas(std::move(canvas)), m_options(options), m_answers(options.policy, options.releaseUrl) {
         Service::onStarting = [this](Service& service) { Attach(service); };
     }
     ~UpdateFollower() {

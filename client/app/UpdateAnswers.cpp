@@ -80,12 +80,13 @@ UpdateAnswer UpdateAnswers::ForError(HotfixError error, std::int64_t bytes, std:
     case HotfixError::NetError:
     case HotfixError::DownloadError: {
         if (m_networkRetriesUsed >= m_policy.networkRetries)
-            return GiveUp(
-                question,
-                error == HotfixError::NetError
-                    ? "the update server cannot be reached (" + std::to_string(m_networkRetriesUsed) + " retries)"
-                    : "a patch archive could not be downloaded (" + std::to_string(m_networkRetriesUsed) + " retries)",
-                "check that the content server runs and that --server names it, then run again");
+            return GiveUp(question,
+                          error == HotfixError::NetError
+                              ? "the update server " + (m_server.empty() ? std::string() : m_server + " ") +
+                                    "cannot be reached (" + std::to_string(m_networkRetriesUsed) + " retries)"
+                              : "a patch archive could not be downloaded (" + std::to_string(m_networkRetriesUsed) +
+                                    " retries)",
+                          "check that the content server runs and that --server names it, then run again");
         const double wait = m_policy.retryWaitSeconds * std::pow(2.0, m_networkRetriesUsed);
         ++m_networkRetriesUsed;
         return {Kind::Yes,

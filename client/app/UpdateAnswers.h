@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "framework/hotfix/error/HotfixEnums.h"
 
@@ -40,7 +41,9 @@ struct UpdateAnswer {
 
 class UpdateAnswers {
 public:
-    explicit UpdateAnswers(AnswerPolicy policy = {}) : m_policy(policy) {}
+    // `server`: the update server's address, named when it cannot be reached.
+    explicit UpdateAnswers(AnswerPolicy policy = {}, std::string server = {})
+        : m_policy(policy), m_server(std::move(server)) {}
 
     // An error dialog (the error routine's confirm or choice); `bytes` is the error's size, if any. `freeBytes`:
     // the writable folder's free space now.
@@ -55,6 +58,7 @@ private:
     UpdateAnswer WaitForDisk(const std::string& question, std::int64_t need, std::int64_t freeBytes);
 
     AnswerPolicy m_policy;
+    std::string m_server;
     int m_networkRetriesUsed = 0;
     double m_diskWaited = 0;
 };

@@ -116,7 +116,8 @@ TEST(ClientFailures, EachEndsSoonWithOneVerdictAndAFailedExit) {
     std::vector<PrivateMount::Mount> mounts;
     const Case cases[] = {
         {"dead server", [](const fs::path&, fs::path&) { return std::string(); },
-         "^verdict: the update failed at step RequestPatchData: the update server cannot be reached \\(3 retries\\); "
+         "^verdict: the update failed at step RequestPatchData: the update server http://127.0.0.1:[0-9]+ cannot be "
+         "reached \\(3 retries\\); "
          "check that the content server runs"},
         {"empty release",
          [](const fs::path& work, fs::path&) {
