@@ -463,23 +463,21 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     // Framework warnings and errors are printed as they come; information lines too with --verbose. The code
     // loading's refusal is kept for the verdict.
     auto refusal = std::make_shared<std::string>();
-    const int sink = Platform::Log::AddSink([verbose = options.verbose, refusal](const Platform::LogEntry& entry) {
+    Platform::Log::AddSink([verbose = options.verbose, refusal](const Platform::LogEntry& entry) {
         if (verbose || entry.level != Platform::LogLevel::Info || entry.message.starts_with(kGameLinePrefix))
             std::fprintf(stderr, "[%s] %s\n", Platform::LogLevelName(entry.level), entry.message.c_str());
         if (entry.level == Platform::LogLevel::Error && refusal->empty())
             *refusal = CodeRefusal(entry.message);
     });
-    struct SinkRemoval {
-        int id;
-        ~SinkRemoval() { Platform::Log::RemoveSink(id); }
-    } sinkRemoval{sink};
 
-    // The source is asked for first: a release source decides which package is installed.
+    // The source is asked for first, before the engine: the main job starts its server there.
     std::optional<DownloadSource> source;
-    if (downloads && !(source = downloads()))
+    if (downloads && !(source = downloads())) {
+        PrintVerdict("the run did not start: there is no release to update from (see the lines above)");
         return 1;
+    }
     const bool release = source && !source->releaseUrl.empty();
-    const std::string package = options.package;
+    const std::string& package = options.package;
     if (release)
         PrintLine("update: the release at " + source->releaseUrl + " is the update's address");
     Platform::EngineOptions engineOptions;
