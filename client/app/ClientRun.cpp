@@ -116,7 +116,12 @@ std::filesystem::path TreeVersionFile(const std::string& root) {
 void PrintTree(const std::string& root) {
     std::string version;
     std::ifstream(TreeVersionFile(root)) >> version;
-    if (version.empty())
+    std::error_code ec;
+    if (version.empty() && !std::filesystem::is_empty(std::filesystem::path(root) / "files", ec) && !ec)
+        PrintLine("tree: writable tree " + root +
+                  " holds the files of an earlier run that did not end; the update "
+                  "goes on from them (remove that folder to start over)");
+    else if (version.empty())
         PrintLine("tree: writable tree " + root + " is new; the run starts from the built-in package");
     else
         PrintLine("tree: already at version " + version + " from an earlier run in " + root +
@@ -180,6 +185,7 @@ public:
     // The policy gave up on a question: the update cannot go on.
     const std::optional<UpdateFailure>& GaveUp() const { return m_failure; }
     bool Downloaded() const { return m_downloaded; }
+    bool FinishedAnEarlierPatch() const { return m_finishedEarlier; }
 
 private:
     void Attach(Service& service) {
@@ -276,6 +282,10 @@ private:
             PrintLine("update: step " + name);
         m_lastStep = name;
         m_downloaded = m_downloaded || name == kDownloadStep;
+        // These report progress only when an earlier run left a patch half applied.
+        m_finishedEarlier = m_finishedEarlier ||
+                            step == Vorex::Framework::Hotfix::HotfixStep::CheckAndFinishLastPatch ||
+                            step == Vorex::Framework::Hotfix::HotfixStep::FinishLastPatch;
         const bool ownPoint = name == kDownloadStep && m_options.downloadKillPoint;
         if (!m_options.killAt.empty() && name == m_options.killAt && current >= 1 && !ownPoint)
             Kill(name);
@@ -314,6 +324,7 @@ private:
     std::weak_ptr<Service> m_service;
     bool m_attached = false;
     bool m_downloaded = false;
+    bool m_finishedEarlier = false;
     std::string m_lastStep;
     std::string m_detail;
     std::set<std::string> m_fetchedWhole;
@@ -350,6 +361,7 @@ EntryResult StartThroughEntry(Platform::Engine& engine, const EntryOptions& opti
     EntryResult result;
     result.started = static_cast<bool>(Vorex::Shell::CodeLoader::Update);
     result.downloaded = follower.Downloaded();
+    result.finishedEarlierPatch = follower.FinishedAnEarlierPatch();
     if (follower.GaveUp())
         result.failure = follower.GaveUp();
     else if (late)
@@ -593,9 +605,11 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
 
     // What the update road reached, for the verdict of a run that ends later.
     const std::string road =
-        !release ? std::string("the framework started (no --server: nothing was updated)")
-        : entry.downloaded
-            ? "updated to version " + reached + "; the code was verified and started"
+        !release           ? std::string("the framework started (no --server: nothing was updated)")
+        : entry.downloaded ? "updated to version " + reached + "; the code was verified and started"
+        : entry.finishedEarlierPatch
+            ? "updated to version " + reached +
+                  " by finishing the update an earlier run left half done; the code was verified and started"
             : "already at version " + reached + ", nothing downloaded; the code was verified and started";
     if (!RunAssetSteps(engine)) {
         PrintVerdict(road + ", but the asset steps failed (see the lines above)");

@@ -97,6 +97,8 @@ struct EntryResult {
     bool started = false;
     // The update downloaded something on the way.
     bool downloaded = false;
+    // The update finished a patch that an earlier run left half applied.
+    bool finishedEarlierPatch = false;
     // Set when the update was given up (or the start-up's deadline passed); a refused code has none (the code
     // loading logs which file failed).
     std::optional<UpdateFailure> failure;
