@@ -116,8 +116,9 @@ UpdateAnswer UpdateAnswers::ForTip(HotfixTips tips, std::int64_t bytes, std::int
         return answered(Kind::No, "pre-download the next version (" + Size(bytes) + ")?", "no");
     case HotfixTips::HardDiskFull:
         return WaitForDisk("the disk is full: " + Size(bytes) + " needed, retry?", bytes, freeBytes);
-    case HotfixTips::AppStoreDownload:
     case HotfixTips::AppStoreRecommandDownload:
+        return answered(Kind::No, "upgrade the client through the store (recommended)?", "no, later");
+    case HotfixTips::AppStoreDownload:
         return GiveUp("upgrade the client through the store?", "the release asks for a newer client program",
                       "install the newer client, then run again");
     }
