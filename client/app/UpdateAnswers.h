@@ -6,8 +6,9 @@
 // the server, damaged control data and every other error are given up at once, since asking again gets the same
 // answer. Offers to download are accepted, a pre-download and a recommended store upgrade declined, a required upgrade
 // through the store given up (a headless host cannot install one). Each answer carries the line that prints the
-// question and the answer; a given-up answer carries the cause and what to do, for the run's verdict. Threads: any; the
-// decisions touch nothing but the object's own counts.
+// question and the answer; a given-up answer carries the cause and what to do, for the run's verdict.
+//
+// Threads: any; the decisions touch nothing but the object's own counts.
 #pragma once
 #include <cstdint>
 #include <string>
