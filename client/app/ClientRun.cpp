@@ -150,8 +150,8 @@ public:
     }
     ~UpdateFollower() {
         Service::onStarting = nullptr;
-        if (auto service = m_service.lock())
-            Detach(*service);
+        if (m_service)
+            Detach(*m_service);
     }
     UpdateFollower(const UpdateFollower&) = delete;
     UpdateFollower& operator=(const UpdateFollower&) = delete;
@@ -189,7 +189,12 @@ public:
 
 private:
     void Attach(Service& service) {
+        // Held until the follower goes, so that its handlers are removed from a service that still exists.
         m_service = FindService(service);
+        if (!m_service) {
+            PrintLine("update: an update service started outside the patch screen; it is not followed");
+            return;
+        }
         m_attached = true;
         // The server is configuration of this run, not of the package: another address later updates the same
         // installed tree.
@@ -233,7 +238,7 @@ private:
         service.UnregistOnPatchFail({this, [](std::string, std::string, std::int32_t) {}});
     }
 
-    // The controller holds the service it started; the follower keeps only a weak reference.
+    // The service the patch screen made and started; null for any other.
     std::shared_ptr<Service> FindService(Service& service) {
         auto controller = FindController();
         return controller && controller->hotfix.get() == &service ? controller->hotfix : nullptr;
@@ -293,8 +298,7 @@ private:
 
     // The changes whose diff failed in this patch step, which the step fetches whole.
     void NoteFetchedWhole() {
-        const auto service = m_service.lock();
-        const auto* progress = service ? service->HFProgressInfo() : nullptr;
+        const auto* progress = m_service ? m_service->HFProgressInfo() : nullptr;
         if (progress)
             for (const auto& change : progress->GetFailedPatchTaskList())
                 m_fetchedWhole.insert(change.virtualPath);
@@ -321,7 +325,7 @@ private:
     const EntryOptions& m_options;
     UpdateAnswers m_answers;
     std::weak_ptr<Controller> m_controller;
-    std::weak_ptr<Service> m_service;
+    std::shared_ptr<Service> m_service;
     bool m_attached = false;
     bool m_downloaded = false;
     bool m_finishedEarlier = false;
