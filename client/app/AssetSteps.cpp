@@ -1,13 +1,16 @@
 #include "client/app/AssetSteps.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "client/app/ClientRun.h"
 #include "client/shell/ShellStartup.h"
@@ -95,6 +98,27 @@ std::string Trimmed(std::string text) {
 
 } // namespace
 
+namespace {
+
+// Each run dumps a snapshot and a screenshot into the writable tree; only the last few runs' are kept, so that the
+// tree does not grow with every run. The names begin with the time they were written, so the newest sort last.
+void KeepNewestSnapshots(const std::string& folder) {
+    constexpr std::size_t kKeptFiles = 2 * 3; // a snapshot and a screenshot for each of the last three runs
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec))
+            files.push_back(entry.path());
+    if (files.size() <= kKeptFiles)
+        return;
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
+    for (std::size_t i = 0; i + kKeptFiles < files.size(); ++i)
+        std::filesystem::remove(files[i], ec);
+}
+
+} // namespace
+
 bool RunAssetSteps(Platform::Engine& engine) {
     // The start-up's asset step; it does nothing where the entry behaviour has run it already.
     Vorex::Shell::ShellStartup::InitAssets();
@@ -159,6 +183,7 @@ bool RunAssetSteps(Platform::Engine& engine) {
                          file.ends_with(Asset::AssetDumpHelper::kScreenshotExtension);
     if (!Check(snapshotFiles >= 2, "dump logged, snapshot and screenshot in " + snapshots))
         return false;
+    KeepNewestSnapshots(snapshots);
     if (login)
         login->Release();
     Asset::AssetManager::UnloadAll(true);

@@ -2,7 +2,6 @@
 
 #include <zip.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -64,19 +63,6 @@ std::string FirstServerUrl(const std::filesystem::path& path) {
 }
 
 } // namespace
-
-int InstalledReleasePort(const std::string& package, const std::string& folder) {
-    const fs::path copy = CopyPath(package, folder);
-    if (!fs::exists(copy))
-        return 0;
-    const std::string url = FirstServerUrl(copy);
-    const auto scheme = url.find("://");
-    const auto colon = scheme == std::string::npos ? std::string::npos : url.find(':', scheme + 3);
-    if (colon == std::string::npos)
-        return 0;
-    const int port = std::atoi(url.c_str() + colon + 1);
-    return port > 0 && port < 65536 ? port : 0;
-}
 
 std::string PackageForRelease(const std::string& package, const std::string& folder, const std::string& releaseUrl) {
     fs::create_directories(folder);

@@ -40,7 +40,10 @@ int Fail(const std::string& why) {
 int RunSamplePanel(const std::string& bundlePath) {
     int code = 0;
     {
+        // The panel steps a manual clock, so that the long press is held for the same game time on any machine.
         Platform::Engine engine(Platform::EngineOptions{});
+        PrintLine("panel: game time is simulated (the panel's engine steps a manual clock of " +
+                  std::to_string(static_cast<int>(kFrame * 1000)) + " ms frames)");
         Vorex::Client::UI::UITemplateFields::Register();
         auto canvasObject = Platform::SceneObject::Create<Platform::RectTransform>("Canvas");
         auto canvasRect = std::dynamic_pointer_cast<Platform::RectTransform>(canvasObject->GetTransform());

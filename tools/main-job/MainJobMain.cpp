@@ -1,22 +1,21 @@
-// vorex-main-job — the main job's harness: serves the sample release (control documents and patch archives from
-// version 1 to 2, written by the release writer) from an in-process content server and runs the headless client
-// against it through its entry behaviour (start-up, the resource update with each step, the version-2 game code
-// verified and started, frames, quit). The sample subpackage's chunk files,
-// which content delivered after install is fetched from, are served by a second content server over their build
-// folder: the client downloads the required subpackage from it and fetches a bundle of an optional tag urgently. After
-// the client's run, the sample panel opens in an engine of its own (SamplePanel.h).
+// vorex-main-job — the main job's harness: serves the sample release folder (control documents and patch archives
+// from version 1 to 2, written by the release writer, and the subpackage's chunk files) from an in-process content
+// server and runs the product client's road against it (ClientRun.h: start-up, the resource update with each step,
+// the version-2 game code verified and started, the required subpackage, frames, quit). Only the release folder is
+// served: the signing key and the build's other files are not under it. After a client run that ended well, the
+// sample panel opens in an engine of its own (SamplePanel.h); a failed run ends the job there.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "client/app/ClientRun.h"
-#include "client/app/ClientUpdate.h"
 #include "client/app/SamplePanel.h"
 #include "client/app/cli/ClientArguments.h"
 #include "tools/content-builder/BundleBuilder.h"
@@ -32,7 +31,7 @@ namespace fs = std::filesystem;
 // been served whole. (Whether the bytes before the kill have reached the disk by then is the downloader's affair:
 // the next run resumes or fetches again, and the served ranges it prints show which.)
 std::function<bool()> MidDownload(Vorex::Tools::ContentServer& server, const fs::path& served) {
-    const fs::path archive = served / "release/patches/1_2.zip";
+    const fs::path archive = served / "patches/1_2.zip";
     const std::string path = "/" + archive.lexically_relative(served).generic_string();
     std::error_code ec;
     const std::uint64_t size = fs::file_size(archive, ec);
@@ -56,24 +55,36 @@ std::function<bool()> MidDownload(Vorex::Tools::ContentServer& server, const fs:
     };
 }
 
+// The port the last run over `root` served at, so that a run after a kill is served where the killed one was; 0
+// when none is remembered. Only a preference: a taken port gives another address, and the tree stays as it is.
+fs::path PortFile(const std::string& root) {
+    return fs::path(root) / "main-job-port";
+}
+int RememberedPort(const std::string& root) {
+    std::ifstream in(PortFile(root));
+    int port = 0;
+    return in >> port && port > 0 && port < 65536 ? port : 0;
+}
+void RememberPort(const std::string& root, int port) {
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    std::ofstream(PortFile(root)) << port << "\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace Vorex::Client;
     const ClientOptions options = ReadClientArguments(argc, argv, ClientProgram::MainJob);
-    // Served where the package installed under the root by an earlier run expects its update server, if there is one.
-    const std::string served = options.served.empty() ? VOREX_SAMPLE_SERVED : options.served;
+    const std::string served = options.served.empty() ? VOREX_SAMPLE_RELEASE : options.served;
     Vorex::Tools::ContentServerOptions serverOptions{served};
-    serverOptions.port = InstalledReleasePort(options.package, options.root);
+    serverOptions.port = RememberedPort(options.root);
     auto server = std::make_unique<Vorex::Tools::ContentServer>(serverOptions);
-    Vorex::Tools::ContentServer chunks(Vorex::Tools::ContentServerOptions{VOREX_SAMPLE_CHUNKS});
     // The server starts once the client runs, so that its lines come where the downloads begin.
     const int code = RunClient(options, [&]() -> std::optional<DownloadSource> {
         bool started = server->Start();
         if (!started && serverOptions.port != 0) {
-            // Taken by now: another address makes another build, whose first run updates afresh.
-            PrintLine("update: port " + std::to_string(serverOptions.port) +
-                      " is taken; the package is installed anew");
+            PrintLine("update: port " + std::to_string(serverOptions.port) + " is taken; serving on another");
             serverOptions.port = 0;
             server = std::make_unique<Vorex::Tools::ContentServer>(serverOptions);
             started = server->Start();
@@ -82,24 +93,22 @@ int main(int argc, char** argv) {
             PrintLine("update: the content server could not start over " + served);
             return std::nullopt;
         }
-        PrintLine("update: content server on " + server->BaseUrl() + " serving " + served);
-        if (!chunks.Start()) {
-            PrintLine(std::string("download: no subpackage chunk files served from ") + VOREX_SAMPLE_CHUNKS);
-            return std::nullopt;
-        }
-        PrintLine("download: subpackage chunk files on " + chunks.BaseUrl() + " serving " + VOREX_SAMPLE_CHUNKS);
-        DownloadSource source{server->BaseUrl(), {}, server->BaseUrl(), chunks.BaseUrl()};
+        RememberPort(options.root, server->Port());
+        PrintLine("update: content server on " + server->BaseUrl() + " serving the release folder " + served);
+        DownloadSource source = ReleaseAt(server->BaseUrl());
         if (options.killAt == "Download")
             source.downloadKillPoint = MidDownload(*server, served);
         return source;
     });
-    chunks.Stop();
     server->Stop();
     // The archives' requests, so that a run after a kill shows it fetched only what the killed run had not kept.
     for (const auto& request : server->Requests())
         if (request.path.ends_with(".zip"))
             PrintLine("update: served " + request.path + " range '" + request.range + "', " +
                       std::to_string(request.bodyBytes) + " bytes");
+    // A failed update ends the job with its verdict: the panel would only run on past it.
+    if (code != 0)
+        return code;
     // The sample panel's bundle, written by the content builder into a temporary folder.
     std::error_code ec;
     const fs::path out = fs::temp_directory_path() / ("vorex-sample-panel-" + std::to_string(::getpid()));
@@ -109,5 +118,5 @@ int main(int argc, char** argv) {
     PrintLine("panel: content builder wrote the sample panel bundle to " + out.string());
     const int panel = RunSamplePanel((out / "samplepanel").string());
     fs::remove_all(out, ec);
-    return code != 0 ? code : panel;
+    return panel;
 }

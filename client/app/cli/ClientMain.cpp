@@ -1,5 +1,7 @@
-// vorex-client — the headless client program: the engine, the shell's start-up and frames. With --server it
-// downloads the files of --content (the folder that server serves) from it through the HTTP download service.
+// vorex-client — the headless client program: the engine, the entry behaviour and frames. With --server it runs
+// the whole update road against the release that server serves (vorex-content-server --root build/samples/release):
+// the version check, download, unpack, patch, the signed code checked and started, the bundles, the required
+// subpackage, frames.
 #include <optional>
 #include <string>
 
@@ -10,11 +12,7 @@ int main(int argc, char** argv) {
     using namespace Vorex::Client;
     const ClientOptions options = ReadClientArguments(argc, argv, ClientProgram::Client);
     DownloadSourceFunc downloads;
-    if (!options.server.empty()) {
-        downloads = [&options]() -> std::optional<DownloadSource> {
-            PrintLine("download: content server on " + options.server + ", files listed from " + options.content);
-            return DownloadSource{options.server, ListContentFiles(options.content)};
-        };
-    }
+    if (!options.server.empty())
+        downloads = [&options]() -> std::optional<DownloadSource> { return ReleaseAt(options.server); };
     return RunClient(options, downloads);
 }

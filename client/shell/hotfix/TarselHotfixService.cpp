@@ -39,6 +39,8 @@ std::string DoubleText(double value) {
 TarselHotfixService::~TarselHotfixService() = default;
 
 void TarselHotfixService::StartHotfix() {
+    if (onStarting)
+        onStarting(*this);
     RegistCallbacks();
     // The run is driven by VorexCore's per-frame update (the framework's host), not by the patch screen.
     Execute();

@@ -8,6 +8,7 @@
 #pragma once
 #include <any>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,9 @@ public:
     // Registers the thirteen lifecycle handlers, then runs the pipeline (on VorexCore's frames, so it outlives
     // the patch screen).
     void StartHotfix();
+    // Told of each service as its run starts, before its first step: a host without a player (the headless
+    // client) follows the run from there and answers its questions. Empty: nobody is told.
+    static inline std::function<void(TarselHotfixService&)> onStarting;
 
     void OnProcess(HotfixStep step, std::int64_t current, std::int64_t target) override;
     void OnChoice(HotfixTips tips, YesOrNo yesOrNo, std::any param) override;
