@@ -5,9 +5,10 @@
 // whole start-up (the framework, the patch screen, the resource update with its questions answered by a policy,
 // the verified game code), otherwise the shell's start-up starts the framework alone; then the asset steps, the
 // required subpackage, and frames for a few seconds with a per-frame callback and a worker-thread result handed to
-// the main thread; then it quits. It prints what happens in plain lines and ends with one verdict line: the
-// version reached and whether the code was verified and started, or the step, the cause and what to do. Where the
-// release comes from is the caller's: the main job serves it itself, the product is pointed at a server.
+// the main thread; then it quits. It prints what happens in plain lines (a long update step with its progress, see
+// Progress.h) and ends with one verdict line: the version reached and whether the code was verified and started,
+// or the step, the cause and what to do. Where the release comes from is the caller's: the main job serves it
+// itself, the product is pointed at a server.
 //
 // Threads: everything here runs on the calling thread, which becomes the engine's main thread.
 #pragma once
