@@ -553,7 +553,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
         ++frames;
         if (frames % 60 == 0)
             PrintLine("frame: " + std::to_string(frames) + " frames, game time " +
-                      std::to_string(Platform::Time::TimeSinceStart()).substr(0, 5) + " s");
+                      FormatFixed(Platform::Time::TimeSinceStart(), 2) + " s");
     }));
     hub.RegisterOnApplicationQuit(Vorex::Core::Action(&frames, [&] { PrintLine("core: quit notice received"); }));
 

@@ -15,9 +15,7 @@ constexpr double kTerminalSeconds = 0.2; // between rewrites of the terminal lin
 constexpr double kPlainSeconds = 1.0;    // between plain lines
 
 std::string Fixed(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    return FormatFixed(value);
 }
 
 std::string Amount(Progress::Unit unit, double value) {
@@ -40,6 +38,12 @@ std::string Duration(double seconds) {
 }
 
 } // namespace
+
+std::string FormatFixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
 
 Progress::Progress(std::string label, Unit unit, Output output)
     : m_label(std::move(label)), m_unit(unit), m_output(std::move(output)),

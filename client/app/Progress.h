@@ -17,6 +17,9 @@
 
 namespace Vorex::Client {
 
+// `value` with `decimals` digits after the point ("1062.37"), the one number format of the client's lines.
+std::string FormatFixed(double value, int decimals = 1);
+
 // Where a Progress prints.
 struct ProgressOutput {
     std::FILE* stream = stdout;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/app/ClientRun.h"
+#include "client/app/Progress.h"
 #include "client/ui/controls/CButton.h"
 #include "client/ui/controls/UITemplateFields.h"
 #include "client/ui/panels/UIFacade.h"
@@ -81,7 +82,7 @@ int RunSamplePanel(const std::string& bundlePath) {
                 hold->onBeginLongPress().AddListener([&] {
                     longPressed = true;
                     PrintLine("panel: Hold long press began after " +
-                              std::to_string(Platform::Time::TimeSinceStart()).substr(0, 4) + " s of game time");
+                              FormatFixed(Platform::Time::TimeSinceStart(), 2) + " s of game time");
                 });
                 hold->onEndLongPress().AddListener([&](bool exit) {
                     ended = true;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "client/app/Progress.h"
+
 namespace Vorex::Client {
 namespace {
 
@@ -11,9 +13,7 @@ using Framework::Hotfix::HotfixTips;
 using Kind = UpdateAnswer::Kind;
 
 std::string Seconds(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", seconds);
-    return text;
+    return FormatFixed(seconds) + " s";
 }
 
 UpdateAnswer GiveUp(const std::string& question, std::string cause, std::string advice) {
