@@ -20,7 +20,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 apply="$build/bin/vorex-hdiffz-apply"
 maker="$build/bin/vorex-patch-maker"
-rounds=5
+rounds=15
 large=160
 sizes="16 64"
 while [ $# -gt 0 ]; do
@@ -54,6 +54,9 @@ div() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a / b }'; }
 # median and min-max of the numbers on stdin
 stats() { sort -g | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.3f (%.3f-%.3f)", m, v[1], v[NR]}'; }
 median() { sort -g | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.4f", m}'; }
+# median, min-max and 90th percentile (nearest rank) of the numbers on stdin
+spread() { sort -g | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; r=int((NR*9+9)/10);
+  printf "%.3f (%.3f-%.3f, p90 %.3f)", m, v[1], v[NR], v[r]}'; }
 
 check() { # $1 output, $2 expected
   cmp -s "$1" "$2" || { echo "patch_vs_bsdiff: $1 differs from $2" >&2; exit 1; }
@@ -72,12 +75,12 @@ paired() { # $1 label, $2 expected file, $3 out, then "--" separated commands a 
     read -r w c <<<"$(measure "${a[@]}")"; wa+=("$w"); ca+=("$c"); check "$out" "$expected"
     read -r w c <<<"$(measure "${b[@]}")"; wb+=("$w"); cb+=("$c"); check "$out" "$expected"
   done
-  local ma mb mca mcb
-  ma=$(printf '%s\n' "${wa[@]}" | median); mb=$(printf '%s\n' "${wb[@]}" | median)
+  local mca mcb ratios=()
   mca=$(printf '%s\n' "${ca[@]}" | median); mcb=$(printf '%s\n' "${cb[@]}" | median)
-  printf '  %-44s %s s vs %s s  ratio %.3f | cpu %.3f vs %.3f s  ratio %.3f\n' "$label" \
-    "$(printf '%s\n' "${wa[@]}" | stats)" "$(printf '%s\n' "${wb[@]}" | stats)" "$(div "$ma" "$mb")" \
-    "$mca" "$mcb" "$(div "$mca" "$mcb")"
+  for ((i = 0; i < rounds; i++)); do ratios+=("$(div "${wa[$i]}" "${wb[$i]}")"); done
+  printf '  %-44s %s s vs %s s\n    wall ratio per pair %s | cpu %.3f vs %.3f s  ratio %.3f\n' "$label" \
+    "$(printf '%s\n' "${wa[@]}" | stats)" "$(printf '%s\n' "${wb[@]}" | stats)" \
+    "$(printf '%s\n' "${ratios[@]}" | spread)" "$mca" "$mcb" "$(div "$mca" "$mcb")"
 }
 
 make_pair() { # $1 old, $2 new, $3 MiB, $4 edits|insertion
@@ -100,7 +103,8 @@ PY
 }
 
 echo "patch_vs_bsdiff: $rounds paired rounds per figure, wall medians (min-max) and CPU medians in seconds;"
-echo "  ratio = ours / peer; load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "  ratio = ours / peer, taken inside each pair: median (min-max, p90); load average at the start:" \
+  "$(cut -d' ' -f1-3 /proc/loadavg)"
 for mib in $sizes; do
   for kind in edits insertion; do
     old="$tmp/old" new="$tmp/new" out="$tmp/out"

@@ -133,13 +133,36 @@ struct DCtxFree {
 AnonymousMemory::AnonymousMemory(size_t size) : size_(size) {
     if (size_ == 0)
         return;
+    // A large buffer goes on huge pages where the kernel has them: one fault and one page-table entry per
+    // 2 MiB instead of per 4 KiB, which is most of the cost of a big patch's buffers. The mapping is one
+    // huge page longer so that its aligned part holds the whole buffer.
+    if (size_ >= kHugePage) {
+        mappedSize_ = size_ + kHugePage;
+        void* p = ::mmap(nullptr, mappedSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            mapped_ = p;
+            const auto aligned = (reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+            data_ = reinterpret_cast<uint8_t*>(aligned);
+            (void)::madvise(data_, size_, MADV_HUGEPAGE); // refused where huge pages are off: small pages then
+            if (::madvise(data_, size_, MADV_POPULATE_WRITE) == 0)
+                return;
+            // A kernel without populating advice: map again the plain way.
+            ::munmap(mapped_, mappedSize_);
+            mapped_ = nullptr;
+            data_ = nullptr;
+        }
+    }
     void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    data_ = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+    if (p == MAP_FAILED)
+        return;
+    mapped_ = p;
+    mappedSize_ = size_;
+    data_ = static_cast<uint8_t*>(p);
 }
 
 AnonymousMemory::~AnonymousMemory() {
-    if (data_ != nullptr)
-        ::munmap(data_, size_);
+    if (mapped_ != nullptr)
+        ::munmap(mapped_, mappedSize_);
 }
 
 int32_t CheckFrame(std::span<const uint8_t> patch, uint64_t maxSize, uint64_t& newSize) {

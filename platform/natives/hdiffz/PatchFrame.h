@@ -9,8 +9,9 @@
 
 namespace Vorex::Hdiffz {
 
-// Fresh zero-filled pages, faulted in at once (cheaper than one fault per page as they are first written).
-// A reader that fills less than asked leaves zeros, never stale bytes.
+// Fresh zero-filled pages, faulted in at once (cheaper than one fault per page as they are first written),
+// on huge pages for buffers of 2 MiB and more where the kernel allows. A reader that fills less than asked
+// leaves zeros, never stale bytes.
 class AnonymousMemory {
 public:
     explicit AnonymousMemory(size_t size);
@@ -21,8 +22,11 @@ public:
     std::span<uint8_t> bytes() const { return {data_, data_ ? size_ : 0}; }
 
 private:
+    static constexpr size_t kHugePage = size_t{2} << 20;
     size_t size_;
     uint8_t* data_ = nullptr;
+    void* mapped_ = nullptr; // the whole mapping, of which data_ is the aligned part
+    size_t mappedSize_ = 0;
 };
 
 // HDIFFZ_OK with `newSize` set when `patch` is exactly one frame with content size and checksum, no

@@ -90,7 +90,9 @@ int32_t WithPatch(const char* diffPath, const char* outPath, const MappedFile* o
     return apply(patch.bytes());
 }
 
-constexpr int64_t ReadSlice = 1 << 20;
+// Few, large reads: each callback may cost a seek and a system call, so the old file is asked for in
+// slices as large as a caller's plain size type still holds comfortably.
+constexpr int64_t ReadSlice = int64_t{64} << 20;
 
 } // namespace
 

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
+#include "platform/nativeload/NativeEntry.h"
 #include "platform/natives/hdiffz/PatchFrame.h"
 #include "platform/natives/hdiffz/tests/PatchFixtures.h"
-#include "platform/nativeload/NativeEntry.h"
 #include "platform/testing/Bytes.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/NamedCase.h"
@@ -144,7 +144,7 @@ TEST_P(PairTest, TheCommandsPatchesApplyByBothEntries) {
     }
 }
 
-TEST_F(HdiffzTest, TheStreamEntryReadsTheOldFileOnceInConsecutiveRanges) {
+TEST_F(HdiffzTest, TheStreamEntryReadsTheOldFileOnceInFewLargeRanges) {
     const Bytes oldBytes = RandomBytes(3 * 1024 * 1024 + 123, 5);
     const Bytes newBytes = Inserted(oldBytes, 2 * 1024 * 1024, 100);
     WriteFile(m_dir / "patch", PatchMaker::MakeDiff(oldBytes, newBytes, 3));
@@ -153,14 +153,9 @@ TEST_F(HdiffzTest, TheStreamEntryReadsTheOldFileOnceInConsecutiveRanges) {
 
     std::lock_guard guard(g_source.lock);
     EXPECT_EQ(g_source.name, "Lua/main.lua");
-    int64_t next = 0;
-    for (const auto& [offset, length] : g_source.ranges) {
-        EXPECT_EQ(offset, next);
-        EXPECT_GT(length, 0);
-        EXPECT_LE(length, 1 << 20);
-        next = offset + length;
-    }
-    EXPECT_EQ(next, static_cast<int64_t>(oldBytes.size()));
+    // Each callback may cost the caller a seek and a system call: a file of a few MiB is one call.
+    ASSERT_EQ(g_source.ranges.size(), 1u);
+    EXPECT_EQ(g_source.ranges[0], std::make_pair(int64_t{0}, static_cast<int64_t>(oldBytes.size())));
 }
 
 namespace {
