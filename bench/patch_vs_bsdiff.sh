@@ -102,6 +102,12 @@ open(new_path, "wb").write(new)
 PY
 }
 
+# The compressor's command reads only the one-frame form of our patches: the decoding comparisons use that
+# form, made apart when the maker wrote a segmented patch.
+one_frame() { # $1 old, $2 new, $3 the maker's patch, $4 the one-frame form
+  if [ "$(head -c 4 "$3")" = VXDS ]; then "$maker" --frame --diff "$1" "$2" "$4"; else cp "$3" "$4"; fi
+}
+
 echo "patch_vs_bsdiff: $rounds paired rounds per figure, wall medians (min-max) and CPU medians in seconds;"
 echo "  ratio = ours / peer, taken inside each pair: median (min-max, p90); load average at the start:" \
   "$(cut -d' ' -f1-3 /proc/loadavg)"
@@ -112,25 +118,26 @@ for mib in $sizes; do
     echo "$mib MiB, $kind:"
     # Making the patches (once each, timed; bsdiff is the slow side).
     t_ours=$(elapsed "$maker" --diff "$old" "$new" "$tmp/ours.patch")
+    one_frame "$old" "$new" "$tmp/ours.patch" "$tmp/ours.frame"
     t_bsdiff=$(elapsed bsdiff "$old" "$new" "$tmp/bs.patch")
     xdelta3 -e -f -s "$old" "$new" "$tmp/xd.patch" >/dev/null
     s_ours=$(stat -c %s "$tmp/ours.patch") s_bs=$(stat -c %s "$tmp/bs.patch") s_xd=$(stat -c %s "$tmp/xd.patch")
     printf '  make: ours %.3f s, bsdiff %.3f s; patch bytes: ours %d, bsdiff %d (ratio %.3f, goal <= 1.2), xdelta3 %d\n' \
       "$t_ours" "$t_bsdiff" "$s_ours" "$s_bs" "$(div "$s_ours" "$s_bs")" "$s_xd"
-    zstd -q -t --memory=2048MB --patch-from="$old" "$tmp/ours.patch"
+    zstd -q -t --memory=2048MB --patch-from="$old" "$tmp/ours.frame"
     paired "apply by path vs bspatch (goal <= 0.2)" "$new" "$out" \
       "$apply" name "$old" "$tmp/ours.patch" "$out" -- bspatch "$old" "$out" "$tmp/bs.patch"
     paired "apply by stream vs bspatch (goal <= 0.2)" "$new" "$out" \
       "$apply" stream "$old" "$tmp/ours.patch" "$out" -- bspatch "$old" "$out" "$tmp/bs.patch"
-    paired "apply by path vs zstd -d (goal <= 1.1)" "$new" "$out" \
-      "$apply" name "$old" "$tmp/ours.patch" "$out" -- \
-      zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.patch" -o "$out"
-    paired "apply by stream vs zstd -d (goal <= 1.1)" "$new" "$out" \
-      "$apply" stream "$old" "$tmp/ours.patch" "$out" -- \
-      zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.patch" -o "$out"
+    paired "apply by path vs zstd -d (one-frame form, goal <= 1.1)" "$new" "$out" \
+      "$apply" name "$old" "$tmp/ours.frame" "$out" -- \
+      zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.frame" -o "$out"
+    paired "apply by stream vs zstd -d (one-frame form, goal <= 1.1)" "$new" "$out" \
+      "$apply" stream "$old" "$tmp/ours.frame" "$out" -- \
+      zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.frame" -o "$out"
     paired "apply by path vs xdelta3 -d (its own patch)" "$new" "$out" \
       "$apply" name "$old" "$tmp/ours.patch" "$out" -- xdelta3 -d -f -s "$old" "$tmp/xd.patch" "$out"
-    rm -f "$tmp"/*.patch
+    rm -f "$tmp"/*.patch "$tmp"/*.frame
   done
 done
 
@@ -140,11 +147,12 @@ if [ "$large" -gt 0 ]; then
   echo "$large MiB, insertion (above the decoder's default window):"
   t_ours=$(elapsed "$maker" --diff "$old" "$new" "$tmp/ours.patch")
   printf '  make: ours %.3f s, patch bytes %d\n' "$t_ours" "$(stat -c %s "$tmp/ours.patch")"
-  zstd -q -t --memory=2048MB --patch-from="$old" "$tmp/ours.patch"
-  paired "apply by path vs zstd -d (goal <= 1.1)" "$new" "$out" \
-    "$apply" name "$old" "$tmp/ours.patch" "$out" -- \
-    zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.patch" -o "$out"
-  paired "apply by stream vs zstd -d (goal <= 1.1)" "$new" "$out" \
-    "$apply" stream "$old" "$tmp/ours.patch" "$out" -- \
-    zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.patch" -o "$out"
+  one_frame "$old" "$new" "$tmp/ours.patch" "$tmp/ours.frame"
+  zstd -q -t --memory=2048MB --patch-from="$old" "$tmp/ours.frame"
+  paired "apply by path vs zstd -d (one-frame form, goal <= 1.1)" "$new" "$out" \
+    "$apply" name "$old" "$tmp/ours.frame" "$out" -- \
+    zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.frame" -o "$out"
+  paired "apply by stream vs zstd -d (one-frame form, goal <= 1.1)" "$new" "$out" \
+    "$apply" stream "$old" "$tmp/ours.frame" "$out" -- \
+    zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.frame" -o "$out"
 fi

@@ -39,6 +39,16 @@ int32_t CheckFrame(std::span<const uint8_t> patch, uint64_t maxSize, uint64_t& n
 // HDIFFZ_INTERNAL when the decoder cannot be created).
 int32_t DecodeFrame(std::span<const uint8_t> patch, std::span<const uint8_t> old, std::span<uint8_t> out);
 
+// HDIFFZ_OK with `newSize` set when `patch` is a well-formed patch of either format (a bare frame, as
+// CheckFrame checks it, or a segmented patch, SegmentedPatch.h) for an old file of `oldSize` bytes;
+// HDIFFZ_BAD_FRAME for a malformed one, HDIFFZ_TOO_LARGE above `maxSize`, HDIFFZ_DECODE when a segmented
+// patch was made for an old file of another size. Reads nothing beyond `patch`, allocates nothing.
+int32_t CheckPatch(std::span<const uint8_t> patch, uint64_t oldSize, uint64_t maxSize, uint64_t& newSize);
+
+// Decodes a checked patch of either format against `old` into `out`, which holds exactly its new size. As
+// DecodeFrame; a segmented patch also fails with HDIFFZ_DECODE when its output's CRC-32 does not match.
+int32_t DecodePatch(std::span<const uint8_t> patch, std::span<const uint8_t> old, std::span<uint8_t> out);
+
 // Checks `patch`, decodes it against `old` and writes the result to `outPath` (created or truncated, its
 // file system's free space checked against the declared size first). On any failure the output is
 // removed. Returns a VxHdiffzResult.

@@ -158,11 +158,35 @@ TEST_F(HdiffzTest, TheStreamEntryReadsTheOldFileOnceInFewLargeRanges) {
     EXPECT_EQ(g_source.ranges[0], std::make_pair(int64_t{0}, static_cast<int64_t>(oldBytes.size())));
 }
 
+TEST_F(HdiffzTest, ALongInsertionCostsLittleMoreThanItsBytesAndAppliesByBothEntries) {
+    // Unchanged runs of MiBs before, between and after the changes: copies, not frame blocks per 128 KiB.
+    const Bytes oldBytes = RandomBytes(4 * 1024 * 1024, 31);
+    const Bytes newBytes = Edited(Inserted(oldBytes, 1536 * 1024, 4096), 4 * 1024 * 1024);
+    const Bytes patch = PatchMaker::MakeDiff(oldBytes, newBytes, 3);
+    WriteFile(m_dir / "patch", patch);
+    EXPECT_TRUE(std::equal(patch.begin(), patch.begin() + 4, Vorex::Hdiffz::Segmented::kMagic));
+    EXPECT_LT(patch.size(), 4096u + 512u);
+    ExpectBothApply(oldBytes, m_dir / "patch", newBytes);
+    EXPECT_EQ(g_source.ranges.size(), 1u);
+
+    uint64_t size = 0;
+    EXPECT_EQ(Vorex::Hdiffz::CheckPatch(patch, oldBytes.size(), HDIFFZ_MAX_FILE_SIZE, size), HDIFFZ_OK);
+    EXPECT_EQ(size, newBytes.size());
+}
+
+TEST_F(HdiffzTest, AHandMadeSegmentedPatchAppliesByBothEntries) {
+    const Bytes patch = SegmentedFixturePatch();
+    WriteFile(m_dir / "patch", patch);
+    ExpectBothApply(OldFile(), m_dir / "patch", NewFile());
+}
+
 namespace {
 
 class BadPatchTest : public HdiffzTest, public ::testing::WithParamInterface<BadPatch> {};
 
 INSTANTIATE_TEST_SUITE_P(BadInput, BadPatchTest, ::testing::ValuesIn(BadPatches()), Vorex::Testing::CaseName{});
+INSTANTIATE_TEST_SUITE_P(SegmentedBadInput, BadPatchTest, ::testing::ValuesIn(SegmentedBadPatches()),
+                         Vorex::Testing::CaseName{});
 
 } // namespace
 
