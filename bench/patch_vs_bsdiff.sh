@@ -108,6 +108,16 @@ one_frame() { # $1 old, $2 new, $3 the maker's patch, $4 the one-frame form
   if [ "$(head -c 4 "$3")" = VXDS ]; then "$maker" --frame --diff "$1" "$2" "$4"; else cp "$3" "$4"; fi
 }
 
+# Both entries against `zstd -d` decoding the one-frame form of the current pair ($old, $new, $out).
+against_zstd() {
+  local how
+  for how in name stream; do
+    paired "apply by ${how/name/path} vs zstd -d (one-frame form, goal <= 1.1)" "$new" "$out" \
+      "$apply" "$how" "$old" "$tmp/ours.frame" "$out" -- \
+      zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.frame" -o "$out"
+  done
+}
+
 echo "patch_vs_bsdiff: $rounds paired rounds per figure, wall medians (min-max) and CPU medians in seconds;"
 echo "  ratio = ours / peer, taken inside each pair: median (min-max, p90); load average at the start:" \
   "$(cut -d' ' -f1-3 /proc/loadavg)"
@@ -129,12 +139,7 @@ for mib in $sizes; do
       "$apply" name "$old" "$tmp/ours.patch" "$out" -- bspatch "$old" "$out" "$tmp/bs.patch"
     paired "apply by stream vs bspatch (goal <= 0.2)" "$new" "$out" \
       "$apply" stream "$old" "$tmp/ours.patch" "$out" -- bspatch "$old" "$out" "$tmp/bs.patch"
-    paired "apply by path vs zstd -d (one-frame form, goal <= 1.1)" "$new" "$out" \
-      "$apply" name "$old" "$tmp/ours.frame" "$out" -- \
-      zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.frame" -o "$out"
-    paired "apply by stream vs zstd -d (one-frame form, goal <= 1.1)" "$new" "$out" \
-      "$apply" stream "$old" "$tmp/ours.frame" "$out" -- \
-      zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.frame" -o "$out"
+    against_zstd
     paired "apply by path vs xdelta3 -d (its own patch)" "$new" "$out" \
       "$apply" name "$old" "$tmp/ours.patch" "$out" -- xdelta3 -d -f -s "$old" "$tmp/xd.patch" "$out"
     rm -f "$tmp"/*.patch "$tmp"/*.frame
@@ -149,10 +154,5 @@ if [ "$large" -gt 0 ]; then
   printf '  make: ours %.3f s, patch bytes %d\n' "$t_ours" "$(stat -c %s "$tmp/ours.patch")"
   one_frame "$old" "$new" "$tmp/ours.patch" "$tmp/ours.frame"
   zstd -q -t --memory=2048MB --patch-from="$old" "$tmp/ours.frame"
-  paired "apply by path vs zstd -d (one-frame form, goal <= 1.1)" "$new" "$out" \
-    "$apply" name "$old" "$tmp/ours.frame" "$out" -- \
-    zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.frame" -o "$out"
-  paired "apply by stream vs zstd -d (one-frame form, goal <= 1.1)" "$new" "$out" \
-    "$apply" stream "$old" "$tmp/ours.frame" "$out" -- \
-    zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.frame" -o "$out"
+  against_zstd
 fi
