@@ -565,7 +565,7 @@ std::vector<std::string> PreDownloadExtracter::TakeBatch(const std::string& firs
     while (batch.size() < kExtractBatch && priorityQueue.empty() && !packQueue.empty() &&
            State() == ExtractorState::Running && !disposing) {
         batch.push_back(packQueue.front());
-        packQueue.erase(packQueue.begin());
+        packQueue.pop_front();
         batchRes.insert(batch.back());
     }
     return batch;
@@ -621,7 +621,7 @@ void PreDownloadExtracter::NextRes() {
     }
     if (!packQueue.empty()) {
         currentRes = packQueue.front();
-        packQueue.erase(packQueue.begin());
+        packQueue.pop_front();
     }
 }
 

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -185,7 +186,7 @@ private:
     std::unordered_map<std::string, std::string> packAssetsPath;
     std::unordered_map<std::string, std::int64_t> decompressedByPack;
     std::set<std::string> countedRes;
-    std::vector<std::string> packQueue;
+    std::deque<std::string> packQueue; // taken from the front
     std::vector<std::string> priorityQueue;
     std::set<std::string> requestedRes;
     std::string currentRes, currentPack;
