@@ -2,25 +2,32 @@
 // benchmark times it as a process beside the other tools' commands.
 //   vorex-hdiffz-apply name OLD PATCH OUT     the by-path entry
 //   vorex-hdiffz-apply stream OLD PATCH OUT   the by-stream entry, the old file served through the callback
-//                                            from an open file in 4096-byte reads
+//                                            from an open file, each call's range in reads of its own size
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
-#include "platform/natives/hdiffz/VorexHdiffz.h"
 #include "platform/nativeload/NativeEntry.h"
+#include "platform/natives/hdiffz/VorexHdiffz.h"
 
 namespace {
 
-std::FILE* g_old = nullptr;
+int g_old = -1;
 
+// Serves a range the way a file-backed caller would at its best: positioned reads of the whole range asked
+// for, so the patcher's choice of range size is what the figure shows.
 void ServeOld(const char*, int64_t offset, uint8_t* begin, uint8_t* end) {
-    std::fseek(g_old, static_cast<long>(offset), SEEK_SET);
     while (begin < end) {
-        const size_t n = std::fread(begin, 1, std::min<size_t>(4096, static_cast<size_t>(end - begin)), g_old);
-        if (n == 0)
+        const ssize_t n = ::pread(g_old, begin, static_cast<size_t>(end - begin), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
             return;
         begin += n;
+        offset += n;
     }
 }
 
@@ -37,12 +44,12 @@ int main(int argc, char** argv) {
     if (how == "name") {
         result = VOREX_NATIVE_ENTRY(*library, patch_entry_with_name)(argv[2], argv[3], argv[4]);
     } else {
-        g_old = std::fopen(argv[2], "rb");
-        if (g_old == nullptr)
+        g_old = ::open(argv[2], O_RDONLY | O_CLOEXEC);
+        if (g_old < 0)
             return 1;
         const auto size = static_cast<int64_t>(std::filesystem::file_size(argv[2]));
         result = VOREX_NATIVE_ENTRY(*library, patch_entry_with_stream)(argv[2], size, argv[3], argv[4], ServeOld);
-        std::fclose(g_old);
+        ::close(g_old);
     }
     if (result != HDIFFZ_OK)
         std::fprintf(stderr, "vorex-hdiffz-apply: result %d\n", result);

@@ -3,9 +3,9 @@
 //     vorex-content-builder, each read whole with InnerPackage::ReadAllBytes;
 //     loose: the same files as loose files on disk, each read with open()/lseek()/read()/close();
 //     warm: both from the page cache (an untimed pass first reads every file both ways and compares the
-//     bytes with what was written); cold: the page cache, dentries and inodes dropped before each side
-//     (sync, then "3" into /proc/sys/vm/drop_caches: needs root, skipped with the reason otherwise), with the
-//     package already open as after start-up; cold + open: the same, and ours also opens the package
+//     bytes with what was written); cold: the fixture's own files evicted from the page cache before each side
+//     (fdatasync + posix_fadvise DONTNEED per file, never the machine's whole cache; dentries and inodes
+//     stay), with the package already open as after start-up; cold + open: the same, and ours also opens the package
 //     (InnerPackage::Init, its index and content files) inside its timed region.
 //     Every timed pass checks that it read the total byte count.
 //   - index: VFileIndex::Load (verify + build the lookup table) of a 100,000-entry "_vfileIndexV2.fb",
@@ -182,17 +182,29 @@ bool BytesMatch(std::string& why) {
     return true;
 }
 
-// Writes back dirty pages, then drops the page cache, dentries and inodes; the reason when not allowed.
-std::optional<std::string> DropCaches() {
-    ::sync();
-    int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::string("cannot open /proc/sys/vm/drop_caches: ") + std::strerror(errno) + " (needs root)";
-    const bool written = ::write(fd, "3", 1) == 1;
-    const int error = errno;
-    ::close(fd);
-    if (!written)
-        return std::string("cannot write /proc/sys/vm/drop_caches: ") + std::strerror(error);
+// Evicts the fixture's own files from the page cache, never the machine's: each file under the fixture's
+// folder is written back (fdatasync) and its cached pages dropped (posix_fadvise DONTNEED). Dentries and
+// inodes stay cached, so a cold pass measures reading the bytes, not looking the files up. The reason
+// when a file cannot be evicted.
+std::optional<std::string> EvictOwnFiles() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(F().dir, ec)) {
+        if (!entry.is_regular_file())
+            continue;
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return "cannot open " + entry.path().string() + ": " + std::strerror(errno);
+        const bool synced = ::fdatasync(fd) == 0;
+        const int advice = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        const int error = errno;
+        ::close(fd);
+        if (!synced)
+            return "cannot write back " + entry.path().string() + ": " + std::strerror(error);
+        if (advice != 0)
+            return "cannot evict " + entry.path().string() + ": " + std::strerror(advice);
+    }
+    if (ec)
+        return "cannot list " + F().dir.string() + ": " + ec.message();
     return std::nullopt;
 }
 
@@ -219,7 +231,7 @@ void ReadPair(benchmark::State& state, const char* name, Cache cache) {
         if (cache == Cache::ColdWithOpen)
             FS::InnerPackage::Reset();
         if (cold) {
-            if (auto reason = DropCaches()) {
+            if (auto reason = EvictOwnFiles()) {
                 g_coldSkipped = *reason;
                 state.SkipWithError(reason->c_str());
                 break;
@@ -231,7 +243,7 @@ void ReadPair(benchmark::State& state, const char* name, Cache cache) {
             packed = ReadAllPacked();
         });
         if (cold)
-            DropCaches();
+            EvictOwnFiles();
         const double peer = SecondsOf([&] { loose = ReadAllLoose(); });
         if (packed != total || loose != total) {
             state.SkipWithError("a pass read fewer bytes than were written");

@@ -1,8 +1,9 @@
 // Web avatars: 200 PNG pictures of 64 to 256 pixels on a side, served by the in-process content server.
-// - Cold: our loaders fetch, decode, re-encode and cache all 200 at once (one ImageSpriteWebLoader each), against
-//   one curl process fetching the same URLs one after another, and one with --parallel at the same concurrency.
-//   curl only stores the bytes (unsynced); the shares of decode, PNG re-encode and the durable replace (file and
-//   folder synced) in our cold time are printed beside.
+// - Cold: our loaders fetch, decode and cache all 200 at once (one ImageSpriteWebLoader each; decode and the
+//   durable replace on the thread pool, a PNG cached as received), against one curl process fetching the same URLs
+//   one after another, and one with --parallel at the same concurrency. curl only stores the bytes (unsynced); the
+//   costs of decode, PNG re-encode and the durable replace (file and folder synced), each done one after another,
+//   are printed against our cold time.
 // - Cached: our loaders read and decode the 200 cached files, against a plain read() plus libpng decode of the
 //   same files.
 // Every side's result is checked: all 200 sprites shown at their sizes, every curl output of the served length,
@@ -252,16 +253,19 @@ int main(int argc, char** argv) {
     Vorex::Bench::RunRounds();
     using Vorex::Bench::MedianSeconds;
     auto ratio = [](const char* what, const char* a, const char* b) {
-        if (MedianSeconds(a) && MedianSeconds(b))
-            std::printf("%-44s %8.1f ms / %8.1f ms = %.2f\n", what, *MedianSeconds(a) * 1e3, *MedianSeconds(b) * 1e3,
-                        *MedianSeconds(a) / *MedianSeconds(b));
+        if (MedianSeconds(a) && MedianSeconds(b)) {
+            const auto r = Vorex::Bench::RoundRatio(a, b);
+            std::printf("%-44s %8.1f ms / %8.1f ms, per round %.2f (%.2f-%.2f, p90 %.2f)\n", what,
+                        *MedianSeconds(a) * 1e3, *MedianSeconds(b) * 1e3, r.median, r.min, r.max, r.p90);
+        }
     };
     std::printf("\n%d avatars of 64 to 256 pixels (medians of paired rounds)\n", kAvatars);
     ratio("cold: ours / curl one after another", "ours-cold", "curl-sequential");
     ratio("cold: ours / curl --parallel", "ours-cold", "curl-parallel");
     ratio("cached: ours / read() + libpng", "ours-cached", "read-libpng");
     if (MedianSeconds("ours-cold") && MedianSeconds("decode") && MedianSeconds("encode") && MedianSeconds("replace"))
-        std::printf("share of the cold time: decode %.0f%%, PNG re-encode %.0f%%, durable replace %.0f%%\n",
+        std::printf("one after another, against our cold time: decode %.0f%%, PNG re-encode %.0f%% (skipped for a PNG "
+                    "received), durable replace %.0f%%\n",
                     *MedianSeconds("decode") / *MedianSeconds("ours-cold") * 100,
                     *MedianSeconds("encode") / *MedianSeconds("ours-cold") * 100,
                     *MedianSeconds("replace") / *MedianSeconds("ours-cold") * 100);

@@ -20,7 +20,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 apply="$build/bin/vorex-hdiffz-apply"
 maker="$build/bin/vorex-patch-maker"
-rounds=5
+rounds=15
 large=160
 sizes="16 64"
 while [ $# -gt 0 ]; do
@@ -54,6 +54,9 @@ div() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a / b }'; }
 # median and min-max of the numbers on stdin
 stats() { sort -g | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.3f (%.3f-%.3f)", m, v[1], v[NR]}'; }
 median() { sort -g | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.4f", m}'; }
+# median, min-max and 90th percentile (nearest rank) of the numbers on stdin
+spread() { sort -g | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; r=int((NR*9+9)/10);
+  printf "%.3f (%.3f-%.3f, p90 %.3f)", m, v[1], v[NR], v[r]}'; }
 
 check() { # $1 output, $2 expected
   cmp -s "$1" "$2" || { echo "patch_vs_bsdiff: $1 differs from $2" >&2; exit 1; }
@@ -72,12 +75,12 @@ paired() { # $1 label, $2 expected file, $3 out, then "--" separated commands a 
     read -r w c <<<"$(measure "${a[@]}")"; wa+=("$w"); ca+=("$c"); check "$out" "$expected"
     read -r w c <<<"$(measure "${b[@]}")"; wb+=("$w"); cb+=("$c"); check "$out" "$expected"
   done
-  local ma mb mca mcb
-  ma=$(printf '%s\n' "${wa[@]}" | median); mb=$(printf '%s\n' "${wb[@]}" | median)
+  local mca mcb ratios=()
   mca=$(printf '%s\n' "${ca[@]}" | median); mcb=$(printf '%s\n' "${cb[@]}" | median)
-  printf '  %-44s %s s vs %s s  ratio %.3f | cpu %.3f vs %.3f s  ratio %.3f\n' "$label" \
-    "$(printf '%s\n' "${wa[@]}" | stats)" "$(printf '%s\n' "${wb[@]}" | stats)" "$(div "$ma" "$mb")" \
-    "$mca" "$mcb" "$(div "$mca" "$mcb")"
+  for ((i = 0; i < rounds; i++)); do ratios+=("$(div "${wa[$i]}" "${wb[$i]}")"); done
+  printf '  %-44s %s s vs %s s\n    wall ratio per pair %s | cpu %.3f vs %.3f s  ratio %.3f\n' "$label" \
+    "$(printf '%s\n' "${wa[@]}" | stats)" "$(printf '%s\n' "${wb[@]}" | stats)" \
+    "$(printf '%s\n' "${ratios[@]}" | spread)" "$mca" "$mcb" "$(div "$mca" "$mcb")"
 }
 
 make_pair() { # $1 old, $2 new, $3 MiB, $4 edits|insertion
@@ -99,8 +102,25 @@ open(new_path, "wb").write(new)
 PY
 }
 
+# The compressor's command reads only the one-frame form of our patches: the decoding comparisons use that
+# form, made apart when the maker wrote a segmented patch.
+one_frame() { # $1 old, $2 new, $3 the maker's patch, $4 the one-frame form
+  if [ "$(head -c 4 "$3")" = VXDS ]; then "$maker" --frame --diff "$1" "$2" "$4"; else cp "$3" "$4"; fi
+}
+
+# Both entries against `zstd -d` decoding the one-frame form of the current pair ($old, $new, $out).
+against_zstd() {
+  local how
+  for how in name stream; do
+    paired "apply by ${how/name/path} vs zstd -d (one-frame form, goal <= 1.1)" "$new" "$out" \
+      "$apply" "$how" "$old" "$tmp/ours.frame" "$out" -- \
+      zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.frame" -o "$out"
+  done
+}
+
 echo "patch_vs_bsdiff: $rounds paired rounds per figure, wall medians (min-max) and CPU medians in seconds;"
-echo "  ratio = ours / peer; load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "  ratio = ours / peer, taken inside each pair: median (min-max, p90); load average at the start:" \
+  "$(cut -d' ' -f1-3 /proc/loadavg)"
 for mib in $sizes; do
   for kind in edits insertion; do
     old="$tmp/old" new="$tmp/new" out="$tmp/out"
@@ -108,25 +128,21 @@ for mib in $sizes; do
     echo "$mib MiB, $kind:"
     # Making the patches (once each, timed; bsdiff is the slow side).
     t_ours=$(elapsed "$maker" --diff "$old" "$new" "$tmp/ours.patch")
+    one_frame "$old" "$new" "$tmp/ours.patch" "$tmp/ours.frame"
     t_bsdiff=$(elapsed bsdiff "$old" "$new" "$tmp/bs.patch")
     xdelta3 -e -f -s "$old" "$new" "$tmp/xd.patch" >/dev/null
     s_ours=$(stat -c %s "$tmp/ours.patch") s_bs=$(stat -c %s "$tmp/bs.patch") s_xd=$(stat -c %s "$tmp/xd.patch")
     printf '  make: ours %.3f s, bsdiff %.3f s; patch bytes: ours %d, bsdiff %d (ratio %.3f, goal <= 1.2), xdelta3 %d\n' \
       "$t_ours" "$t_bsdiff" "$s_ours" "$s_bs" "$(div "$s_ours" "$s_bs")" "$s_xd"
-    zstd -q -t --memory=2048MB --patch-from="$old" "$tmp/ours.patch"
+    zstd -q -t --memory=2048MB --patch-from="$old" "$tmp/ours.frame"
     paired "apply by path vs bspatch (goal <= 0.2)" "$new" "$out" \
       "$apply" name "$old" "$tmp/ours.patch" "$out" -- bspatch "$old" "$out" "$tmp/bs.patch"
     paired "apply by stream vs bspatch (goal <= 0.2)" "$new" "$out" \
       "$apply" stream "$old" "$tmp/ours.patch" "$out" -- bspatch "$old" "$out" "$tmp/bs.patch"
-    paired "apply by path vs zstd -d (goal <= 1.1)" "$new" "$out" \
-      "$apply" name "$old" "$tmp/ours.patch" "$out" -- \
-      zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.patch" -o "$out"
-    paired "apply by stream vs zstd -d (goal <= 1.1)" "$new" "$out" \
-      "$apply" stream "$old" "$tmp/ours.patch" "$out" -- \
-      zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.patch" -o "$out"
+    against_zstd
     paired "apply by path vs xdelta3 -d (its own patch)" "$new" "$out" \
       "$apply" name "$old" "$tmp/ours.patch" "$out" -- xdelta3 -d -f -s "$old" "$tmp/xd.patch" "$out"
-    rm -f "$tmp"/*.patch
+    rm -f "$tmp"/*.patch "$tmp"/*.frame
   done
 done
 
@@ -136,11 +152,7 @@ if [ "$large" -gt 0 ]; then
   echo "$large MiB, insertion (above the decoder's default window):"
   t_ours=$(elapsed "$maker" --diff "$old" "$new" "$tmp/ours.patch")
   printf '  make: ours %.3f s, patch bytes %d\n' "$t_ours" "$(stat -c %s "$tmp/ours.patch")"
-  zstd -q -t --memory=2048MB --patch-from="$old" "$tmp/ours.patch"
-  paired "apply by path vs zstd -d (goal <= 1.1)" "$new" "$out" \
-    "$apply" name "$old" "$tmp/ours.patch" "$out" -- \
-    zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.patch" -o "$out"
-  paired "apply by stream vs zstd -d (goal <= 1.1)" "$new" "$out" \
-    "$apply" stream "$old" "$tmp/ours.patch" "$out" -- \
-    zstd -q -d -f --memory=2048MB --patch-from="$old" "$tmp/ours.patch" -o "$out"
+  one_frame "$old" "$new" "$tmp/ours.patch" "$tmp/ours.frame"
+  zstd -q -t --memory=2048MB --patch-from="$old" "$tmp/ours.frame"
+  against_zstd
 fi

@@ -1,5 +1,5 @@
 // Feeds patch files to the binary-diff patcher's by-path entry against one fixed old file. Invariants: the
-// result is one the interface names; a failure leaves no output; a success writes exactly the size its frame
+// result is one the interface names; a failure leaves no output; a success writes exactly the size its patch
 // declares; the old file and the patch are never changed.
 #include <cstdint>
 #include <filesystem>
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Vorex::Fuzz::Violated("a failed patch left its output");
     } else {
         std::uint64_t declared = 0;
-        if (Vorex::Hdiffz::CheckFrame(patch, HDIFFZ_MAX_FILE_SIZE, declared) != HDIFFZ_OK ||
+        if (Vorex::Hdiffz::CheckPatch(patch, place.oldBytes.size(), HDIFFZ_MAX_FILE_SIZE, declared) != HDIFFZ_OK ||
             fs::file_size(place.out, ec) != declared)
             Vorex::Fuzz::Violated("a success whose output is not the declared size");
         fs::remove(place.out, ec);

@@ -628,6 +628,7 @@ void PatchFrames() {
     namespace P = Vorex::Testing::Patches;
     const Bytes right = P::PatchMaker::MakeDiff(P::OldFile(), P::NewFile(), 3);
     Seed("fuzz_patch_frame", "right", right);
+    Seed("fuzz_patch_frame", "segmented", P::SegmentedFixturePatch());
     for (const auto& bad : P::BadPatches())
         if (!bad.missing)
             Seed("fuzz_patch_frame", bad.name, bad.make(right, P::OtherOldFile(), P::NewFile()));

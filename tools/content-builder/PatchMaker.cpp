@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <unordered_map>
+#include <zlib.h>
 #include <zstd.h>
 
 #include "platform/io/FileSystem.h"
+#include "platform/natives/hdiffz/SegmentedPatch.h"
 #include "tools/content-builder/Md5Hex.h"
 
 namespace Vorex::Tools::ContentBuilder {
@@ -68,10 +72,96 @@ PatchRecord RecordOf(const std::string& virtualPath, PatchKind kind, std::span<c
     return record;
 }
 
-} // namespace
+using Bytes = std::span<const std::uint8_t>;
+namespace Seg = Vorex::Hdiffz::Segmented;
 
-std::vector<std::uint8_t> PatchMaker::MakeDiff(std::span<const std::uint8_t> oldBytes,
-                                               std::span<const std::uint8_t> newBytes, int level) {
+// A run of the new file that is also in the old one, byte for byte.
+struct Run {
+    std::uint64_t newAt, oldAt, length;
+};
+
+// The old file is indexed by blocks at this alignment; any common run twice as long contains one.
+constexpr std::size_t kBlock = 64 * 1024;
+// Runs shorter than this stay inside a frame, where they cost little; longer ones become copies.
+constexpr std::uint64_t kMinRun = 1 << 20;
+// A gap's frame is made against the old bytes facing it, this much wider on each side, so that edited and
+// slightly moved bytes still find their old versions.
+constexpr std::uint64_t kWindowMargin = 4 << 20;
+
+constexpr std::uint64_t kHashFactor = 0x100000001b3ULL;
+
+std::uint64_t BlockHash(const std::uint8_t* bytes) {
+    std::uint64_t h = 0;
+    for (std::size_t i = 0; i < kBlock; ++i)
+        h = h * kHashFactor + bytes[i];
+    return h;
+}
+
+// How many bytes from a and b on are equal, at most `limit`.
+std::uint64_t CommonLength(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t limit) {
+    constexpr std::uint64_t kChunk = 4096;
+    std::uint64_t n = 0;
+    while (n + kChunk <= limit && std::memcmp(a + n, b + n, kChunk) == 0)
+        n += kChunk;
+    while (n < limit && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+// The long common runs in new-file order, none overlapping: a rolling hash of every block-long window of
+// the new file is looked up among the old file's aligned blocks, and a confirmed hit is widened both ways.
+std::vector<Run> LongRuns(Bytes oldBytes, Bytes newBytes) {
+    std::vector<Run> runs;
+    if (oldBytes.size() < kBlock || newBytes.size() < kBlock)
+        return runs;
+    std::unordered_map<std::uint64_t, std::uint64_t> blocks; // hash -> first old offset
+    for (std::uint64_t at = 0; at + kBlock <= oldBytes.size(); at += kBlock)
+        blocks.emplace(BlockHash(oldBytes.data() + at), at);
+    // A bit per hash prefix keeps the map lookups to the likely hits.
+    const int filterBits = std::clamp(static_cast<int>(std::bit_width(blocks.size() * 16)), 10, 26);
+    std::vector<bool> filter(std::size_t{1} << filterBits);
+    const auto slot = [filterBits](std::uint64_t h) { return static_cast<std::size_t>(h >> (64 - filterBits)); };
+    for (const auto& [h, at] : blocks)
+        filter[slot(h)] = true;
+    std::uint64_t outFactor = 1; // kHashFactor^(kBlock - 1): the weight of the byte leaving the window
+    for (std::size_t i = 1; i < kBlock; ++i)
+        outFactor *= kHashFactor;
+
+    const std::uint64_t n = newBytes.size();
+    std::uint64_t covered = 0; // the end of the last run
+    std::uint64_t p = 0;
+    std::uint64_t h = BlockHash(newBytes.data());
+    while (true) {
+        std::uint64_t next = p + 1;
+        if (filter[slot(h)]) {
+            const auto hit = blocks.find(h);
+            if (hit != blocks.end() && std::memcmp(newBytes.data() + p, oldBytes.data() + hit->second, kBlock) == 0) {
+                std::uint64_t newAt = p, oldAt = hit->second;
+                while (newAt > covered && oldAt > 0 && newBytes[newAt - 1] == oldBytes[oldAt - 1])
+                    --newAt, --oldAt;
+                const std::uint64_t length = CommonLength(newBytes.data() + newAt, oldBytes.data() + oldAt,
+                                                          std::min(n - newAt, oldBytes.size() - oldAt));
+                if (length >= kMinRun) {
+                    runs.push_back({newAt, oldAt, length});
+                    covered = newAt + length;
+                }
+                // A confirmed run, long or short, is not searched again.
+                next = std::max(next, newAt + length);
+            }
+        }
+        if (next + kBlock > n)
+            break;
+        if (next == p + 1)
+            h = (h - newBytes[p] * outFactor) * kHashFactor + newBytes[p + kBlock];
+        else
+            h = BlockHash(newBytes.data() + next);
+        p = next;
+    }
+    return runs;
+}
+
+// The one frame that turns `oldBytes` into `newBytes`, with the old bytes as its reference prefix.
+std::vector<std::uint8_t> FrameOf(Bytes oldBytes, Bytes newBytes, int level) {
     std::unique_ptr<ZSTD_CCtx, CCtxFree> cctx(ZSTD_createCCtx());
     if (!cctx)
         throw std::runtime_error("patch maker: out of memory");
@@ -98,6 +188,79 @@ std::vector<std::uint8_t> PatchMaker::MakeDiff(std::span<const std::uint8_t> old
     Check(n, "compress");
     frame.resize(n);
     return frame;
+}
+
+void PutLe(std::vector<std::uint8_t>& out, std::uint64_t value, int width) {
+    for (int i = 0; i < width; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void PutSegment(std::vector<std::uint8_t>& out, Seg::SegmentKind kind, std::uint64_t oldAt, std::uint64_t oldLength,
+                Bytes frame) {
+    out.push_back(static_cast<std::uint8_t>(kind));
+    PutLe(out, oldAt, 8);
+    PutLe(out, oldLength, 8);
+    PutLe(out, frame.size(), 8);
+    out.insert(out.end(), frame.begin(), frame.end());
+}
+
+// The segmented patch (SegmentedPatch.h): the runs as copies, each gap between them as a frame made against
+// the old bytes that face it.
+std::vector<std::uint8_t> MakeSegmented(Bytes oldBytes, Bytes newBytes, const std::vector<Run>& runs, int level) {
+    std::vector<std::uint8_t> out(Seg::kMagic, Seg::kMagic + sizeof(Seg::kMagic));
+    const std::size_t countAt = out.size();
+    PutLe(out, 0, 4); // the segment count, set below
+    PutLe(out, newBytes.size(), 8);
+    PutLe(out, oldBytes.size(), 8);
+    PutLe(out, crc32_z(0, newBytes.data(), newBytes.size()), 4);
+    PutLe(out, 0, 4);
+    std::uint32_t count = 0;
+    const auto diagonal = [](const Run& r) { return static_cast<std::int64_t>(r.oldAt - r.newAt); };
+    const auto gap = [&](std::uint64_t from, std::uint64_t to, const Run* before, const Run* after) {
+        if (from == to)
+            return;
+        // Where the gap's ends fall in the old file along the runs on either side of it.
+        std::int64_t lo = INT64_MAX, hi = INT64_MIN;
+        for (const Run* r : {before, after})
+            if (r != nullptr) {
+                lo = std::min(lo, static_cast<std::int64_t>(from) + diagonal(*r));
+                hi = std::max(hi, static_cast<std::int64_t>(to) + diagonal(*r));
+            }
+        const auto margin = static_cast<std::int64_t>(kWindowMargin);
+        const auto size = static_cast<std::int64_t>(oldBytes.size());
+        const std::int64_t windowAt = std::clamp<std::int64_t>(lo - margin, 0, size);
+        const std::int64_t windowEnd = std::clamp<std::int64_t>(hi + margin, windowAt, size);
+        const Bytes window = oldBytes.subspan(windowAt, windowEnd - windowAt);
+        const auto frame = FrameOf(window, newBytes.subspan(from, to - from), level);
+        PutSegment(out, Seg::SegmentKind::Frame, windowAt, window.size(), frame);
+        ++count;
+    };
+    std::uint64_t at = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        gap(at, runs[i].newAt, i > 0 ? &runs[i - 1] : nullptr, &runs[i]);
+        PutSegment(out, Seg::SegmentKind::Copy, runs[i].oldAt, runs[i].length, {});
+        ++count;
+        at = runs[i].newAt + runs[i].length;
+    }
+    gap(at, newBytes.size(), &runs.back(), nullptr);
+    for (int i = 0; i < 4; ++i)
+        out[countAt + i] = static_cast<std::uint8_t>(count >> (8 * i));
+    return out;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> PatchMaker::MakeDiff(std::span<const std::uint8_t> oldBytes,
+                                               std::span<const std::uint8_t> newBytes, int level) {
+    const std::vector<Run> runs = LongRuns(oldBytes, newBytes);
+    if (runs.empty())
+        return FrameOf(oldBytes, newBytes, level);
+    return MakeSegmented(oldBytes, newBytes, runs, level);
+}
+
+std::vector<std::uint8_t> PatchMaker::MakeFrame(std::span<const std::uint8_t> oldBytes,
+                                                std::span<const std::uint8_t> newBytes, int level) {
+    return FrameOf(oldBytes, newBytes, level);
 }
 
 std::vector<PatchRecord> PatchMaker::Make(const fs::path& oldTree, const fs::path& newTree, const fs::path& outDir,

@@ -5,9 +5,12 @@
 // the patch manifest "diffManifest.json" listing them (virtual path, kind, MD5 and size of the new file).
 //
 // A diff is one standard compressed frame made with the old file as its reference prefix, carrying the
-// new file's size and checksum; the platform's patcher "hdiffz" applies it, and so does the compressor's
-// own command with its patch-from option. The whole file is written instead (REPLACE) when old plus new
-// exceeds the configured limit, when the diff is not smaller than the file, and for an empty new file.
+// new file's size and checksum, which the compressor's own command also applies with its patch-from option;
+// when the new file shares runs of 1 MiB or more with the old one it is a segmented patch instead (those
+// runs as copies, the gaps as frames against the old bytes facing them: platform/natives/hdiffz/
+// SegmentedPatch.h), since a frame pays for a long unchanged run per 128 KiB block. The platform's patcher
+// "hdiffz" applies both. The whole file is written instead (REPLACE) when old plus new exceeds the
+// configured limit, when the diff is not smaller than the file, and for an empty new file.
 //
 // Output layout under the output folder: a diff at <virtual path> + ".patch", a new or replacing file at
 // <virtual path>, nothing for a delete, and the manifest last, so an interrupted run leaves no manifest.
@@ -46,9 +49,13 @@ public:
     static constexpr const char* kManifestFileName = "diffManifest.json";
     static constexpr const char* kDiffSuffix = ".patch";
 
-    // The diff frame that turns `oldBytes` into `newBytes`.
+    // The diff (a frame or a segmented patch) that turns `oldBytes` into `newBytes`.
     static std::vector<std::uint8_t> MakeDiff(std::span<const std::uint8_t> oldBytes,
                                               std::span<const std::uint8_t> newBytes, int level = 19);
+
+    // The diff as one frame whatever the files hold: what the compressor's own command also applies.
+    static std::vector<std::uint8_t> MakeFrame(std::span<const std::uint8_t> oldBytes,
+                                               std::span<const std::uint8_t> newBytes, int level = 19);
 
     // Compares the trees, writes the patch files and the manifest under `outDir`, and returns the records
     // in virtual-path order.

@@ -30,20 +30,17 @@ void ImageSpriteWebLoader::Load(const std::string& url, bool forceDownload) {
 Platform::Routine ImageSpriteWebLoader::Download() {
     Platform::Log::Info(std::string(kDownloadLog) + Platform::RedactUrl(requestUrl));
     auto fetched = std::make_shared<Fetched>();
-    co_yield Fetch(fetched);
+    // Only a download is written; the cache path is known once Load has returned.
+    StoreTarget storeTo = [this] { return fromCache ? std::string() : cachePath; };
+    co_yield Fetch(fetched, storeTo);
     if (!fetched->texture) {
         Platform::Log::Error(std::string(kLoadFailed) + Platform::RedactUrl(requestUrl) + ": " + fetched->error);
         co_return;
     }
     auto texture = fetched->texture;
-    // The cached file already holds these pixels as PNG; only a download is written.
-    if (!fromCache && !cachePath.empty()) {
-        try {
-            Platform::FileSystem::ReplaceAtomically(cachePath, Platform::ImageConversion::EncodeToPNG(*texture));
-        } catch (const std::exception& e) {
-            Platform::Log::Error(std::string(kCacheWriteFailed) + cachePath + ": " + e.what());
-            co_return;
-        }
+    if (!fetched->storeError.empty()) {
+        Platform::Log::Error(std::string(kCacheWriteFailed) + cachePath + ": " + fetched->storeError);
+        co_return;
     }
     if (image)
         image->SetSprite(Platform::Sprite::Create(

@@ -35,7 +35,8 @@ void RawImageTextureWebLoader::Load(const std::string& url, bool forceDownload) 
 Platform::Routine RawImageTextureWebLoader::Download() {
     Platform::Log::Info(std::string(kLoadLog) + Platform::RedactUrl(requestUrl));
     auto fetched = std::make_shared<Fetched>();
-    co_yield Fetch(fetched);
+    StoreTarget storeTo = [] { return ProfilePicturePath(); };
+    co_yield Fetch(fetched, storeTo, true);
     if (!fetched->texture) {
         Platform::Log::Error(std::string(kErrorLog) + fetched->error);
         co_return;
@@ -43,13 +44,8 @@ Platform::Routine RawImageTextureWebLoader::Download() {
     Platform::Log::Info(kSuccessLog);
     if (rawImage)
         rawImage->SetTexture(fetched->texture);
-    try {
-        Platform::FileSystem::CreateDirectory(Platform::Application::PersistentDataPath() + kProfileFolder);
-        Platform::FileSystem::ReplaceAtomically(ProfilePicturePath(),
-                                                Platform::ImageConversion::EncodeToPNG(*fetched->texture));
-    } catch (const std::exception& e) {
-        Platform::Log::Error(std::string(kProfileWriteFailed) + e.what());
-    }
+    if (!fetched->storeError.empty())
+        Platform::Log::Error(std::string(kProfileWriteFailed) + fetched->storeError);
 }
 
 } // namespace Vorex::Client::UI

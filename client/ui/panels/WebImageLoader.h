@@ -5,10 +5,14 @@
 // download routine at a time (a new Load stops the running one and drops its request; so does destroying the
 // component). A picture counts only after a 2xx answer and a successful decode, within the body and pixel limits;
 // a cached file is read and decoded from the cache folder directly. A name that cannot be a file of the cache
-// folder (control characters, ".", "..", empty, leaving the folder) is shown but not cached.
-// Threads: main thread only.
+// folder (control characters, ".", "..", empty, leaving the folder) is shown but not cached. A downloaded PNG is
+// cached as the bytes received; another format is re-encoded as PNG.
+// Threads: the component's calls on the main thread only. Reading, decoding, encoding and the durable replace of
+// a fetch run on the engine's thread pool, so that many pictures load side by side; the main thread only hands
+// the finished texture out.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,10 +40,12 @@ public:
 
     void OnDestroy() override;
 
-    // What a fetch gives: a picture, or the error text.
+    // What a fetch gives: a picture, or the error text; and why storing it failed (empty when stored or when
+    // there was nothing to store). Written by the pool item, read on the main thread once it completed.
     struct Fetched {
         std::shared_ptr<Platform::Texture2D> texture;
         std::string error;
+        std::string storeError;
     };
 
 protected:
@@ -47,8 +53,11 @@ protected:
     // (the cached file unless forced or absent) and start `Download()`. Gives the cache file ("" when refused).
     std::string StartLoad(const std::string& cacheFolder, const std::string& url, bool forceDownload);
     virtual Platform::Routine Download() = 0;
-    // Fills `out` from the chosen source.
-    Platform::Routine Fetch(std::shared_ptr<Fetched> out);
+    // Fills `out` from the chosen source; when the picture decodes and `storeTo` names a file (asked once the
+    // source is read), also replaces that file atomically with the picture as PNG (its folder made first with
+    // `makeFolder`) before the routine resumes.
+    using StoreTarget = std::function<std::string()>;
+    Platform::Routine Fetch(std::shared_ptr<Fetched> out, StoreTarget storeTo = {}, bool makeFolder = false);
     // Removes the folder and the files in it; nothing when it does not exist.
     static void ClearCacheFolder(const std::string& cacheFolder);
 

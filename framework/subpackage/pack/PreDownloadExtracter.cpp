@@ -16,6 +16,7 @@
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
+#include "platform/threading/PoolTask.h"
 #include "platform/threading/Sleeper.h"
 #include "platform/threading/ThreadPool.h"
 
@@ -318,6 +319,7 @@ void PreDownloadExtracter::RefreshState() {
     if (!completeElsewhere.empty())
         CancelAndRemove(completeElsewhere);
     currentRes.clear();
+    batchRes.clear();
     currentPack.clear();
     packQueue.clear();
 }
@@ -350,7 +352,7 @@ void PreDownloadExtracter::RequestRes(const std::string& resName) {
     }
     {
         Lock lock(stateLock);
-        if (requestedRes.insert(resName).second && resName != currentRes) {
+        if (requestedRes.insert(resName).second && resName != currentRes && !batchRes.count(resName)) {
             priorityQueue.push_back(resName);
             Erase(packQueue, resName);
         }
@@ -505,18 +507,28 @@ void PreDownloadExtracter::WorkerLoop() {
                 name = currentRes;
             }
             while (!name.empty()) {
-                auto code = ExtractRes(name);
-                bool requested;
-                {
-                    Lock lock(stateLock);
-                    currentRes.clear();
-                    requested = requestedRes.erase(name) > 0;
+                const std::vector<std::string> batch = TakeBatch(name);
+                // The checks (the reads) go side by side; the moves and their callbacks one by one, in order, each
+                // after a look at the state, so that a stop or a request is obeyed as between single files.
+                std::vector<PendingRes> checked = CheckBatch(batch);
+                for (std::size_t i = 0; i < batch.size(); ++i) {
+                    if (i > 0 && ReturnRest(batch, i))
+                        break;
+                    const ExtractResult code = FinishRes(batch[i], checked[i]);
+                    bool requested;
+                    {
+                        Lock lock(stateLock);
+                        if (i == 0)
+                            currentRes.clear();
+                        batchRes.erase(batch[i]);
+                        requested = requestedRes.erase(batch[i]) > 0;
+                    }
+                    // Callbacks run on this thread, outside the lock.
+                    if (requested && onRequestedResDone)
+                        onRequestedResDone(batch[i], code);
+                    if (code == ExtractResult::Success && onResExtracted)
+                        onResExtracted(batch[i]);
                 }
-                // Callbacks run on this thread, outside the lock.
-                if (requested && onRequestedResDone)
-                    onRequestedResDone(name, code);
-                if (code == ExtractResult::Success && onResExtracted)
-                    onResExtracted(name);
                 WaitForTransfers();
                 Lock lock(stateLock);
                 NextRes();
@@ -544,6 +556,52 @@ void PreDownloadExtracter::WorkerLoop() {
     }
 }
 
+std::vector<std::string> PreDownloadExtracter::TakeBatch(const std::string& first) {
+    std::vector<std::string> batch{first};
+    Lock lock(stateLock);
+    // Only pack files join, and only while nothing was requested: a request must not wait behind a long run.
+    if (requestedRes.count(first))
+        return batch;
+    while (batch.size() < kExtractBatch && priorityQueue.empty() && !packQueue.empty() &&
+           State() == ExtractorState::Running && !disposing) {
+        batch.push_back(packQueue.front());
+        packQueue.pop_front();
+        batchRes.insert(batch.back());
+    }
+    return batch;
+}
+
+std::vector<PreDownloadExtracter::PendingRes> PreDownloadExtracter::CheckBatch(const std::vector<std::string>& batch) {
+    std::vector<PendingRes> checked(batch.size());
+    // Each file is read for its checksum apart from the others: the batch's files go side by side, the first on
+    // this thread. CheckRes changes no shared state and catches everything.
+    std::vector<Platform::PoolTask> others;
+    for (std::size_t i = 1; i < batch.size(); ++i)
+        others.push_back(
+            Platform::PoolTaskFactory::StartNew([this, &batch, &checked, i] { checked[i] = CheckRes(batch[i]); }));
+    checked[0] = CheckRes(batch[0]);
+    Platform::PoolTask::WaitAll(others);
+    return checked;
+}
+
+bool PreDownloadExtracter::ReturnRest(const std::vector<std::string>& batch, std::size_t from) {
+    Lock lock(stateLock);
+    if (State() == ExtractorState::Running && !disposing && priorityQueue.empty())
+        return false;
+    // Back where they were, untouched: the pack's files to the front of its queue, a requested one among the
+    // requests.
+    std::vector<std::string> back;
+    for (std::size_t i = from; i < batch.size(); ++i) {
+        batchRes.erase(batch[i]);
+        if (requestedRes.count(batch[i]))
+            priorityQueue.push_back(batch[i]);
+        else
+            back.push_back(batch[i]);
+    }
+    packQueue.insert(packQueue.begin(), back.begin(), back.end());
+    return true;
+}
+
 void PreDownloadExtracter::NextRes() {
     currentRes.clear();
     if (!priorityQueue.empty()) {
@@ -563,7 +621,7 @@ void PreDownloadExtracter::NextRes() {
     }
     if (!packQueue.empty()) {
         currentRes = packQueue.front();
-        packQueue.erase(packQueue.begin());
+        packQueue.pop_front();
     }
 }
 
@@ -641,52 +699,10 @@ void PreDownloadExtracter::WaitForTransfers() {
     }
 }
 
-ExtractResult PreDownloadExtracter::ExtractRes(const std::string& resName) {
+template <class Step> ExtractResult PreDownloadExtracter::Guarded(Step&& step) {
     auto result = ExtractResult::Success;
     try {
-        auto info = downloadService.findRes ? downloadService.findRes(resName) : nullptr;
-        if (!info) {
-            result = ExtractResult::Failed;
-        } else {
-            const bool bundle = info->IsBundle();
-            // Catalogue and pack data name both ends: each must stay under its root before anything moves.
-            auto destination = VirtualPath::ResolveReal(
-                CoreBridge::OuterPackage::GetRootPath(),
-                bundle ? AssetsBridge::AssetBundleUtils::GetAssetBundleOuterPackagePath(resName)
-                       : CoreBridge::OuterPackage::GetRealPath(resName));
-            Platform::FileSystem::CreateDirectory(FolderOf(destination));
-            std::string assetsPath;
-            bool ready = false;
-            {
-                Lock lock(stateLock);
-                if (Platform::FileSystem::Exists(destination)) {
-                    CountRes(resName, info->FileSize());
-                    return result;
-                }
-                if (!resToPack || !resToPack->count(resName))
-                    throw std::runtime_error("res:" + resName + " is in no pack of this level");
-                const auto& pack = resToPack->at(resName);
-                auto assets = packAssetsPath.find(pack);
-                ready = Contains(readyPacks, pack) && assets != packAssetsPath.end();
-                if (ready)
-                    assetsPath = assets->second;
-            }
-            if (!ready) {
-                result = ExtractResult::Unavailable;
-            } else {
-                auto source = VirtualPath::Resolve(
-                    assetsPath, bundle ? AssetsBridge::AssetBundleUtils::GetAssetBundleRelativePath(resName) : resName);
-                if (!Platform::FileSystem::Exists(source)) {
-                    result = ExtractResult::Unavailable;
-                } else if (CoreBridge::CRC32Util::GetCrc32FromFile(source) != info->Crc32) {
-                    result = ExtractResult::Failed; // the source stays for a later look
-                } else {
-                    MoveWhole(source, destination);
-                    Lock lock(stateLock);
-                    CountRes(resName, info->FileSize());
-                }
-            }
-        }
+        result = step();
     } catch (const Platform::IOException& e) {
         if (e.HResult() == Platform::HResult::DiskFull || e.HResult() == Platform::HResult::HandleDiskFull) {
             Platform::Log::Error(kDiskFull);
@@ -705,6 +721,62 @@ ExtractResult PreDownloadExtracter::ExtractRes(const std::string& resName) {
     if (result != ExtractResult::Success)
         resultFlags.fetch_or(static_cast<std::int32_t>(result));
     return result;
+}
+
+PreDownloadExtracter::PendingRes PreDownloadExtracter::CheckRes(const std::string& resName) {
+    PendingRes pending;
+    pending.result = Guarded([&] {
+        auto info = downloadService.findRes ? downloadService.findRes(resName) : nullptr;
+        if (!info)
+            return ExtractResult::Failed;
+        pending.size = info->FileSize();
+        const bool bundle = info->IsBundle();
+        // Catalogue and pack data name both ends: each must stay under its root before anything moves.
+        pending.destination =
+            VirtualPath::ResolveReal(CoreBridge::OuterPackage::GetRootPath(),
+                                     bundle ? AssetsBridge::AssetBundleUtils::GetAssetBundleOuterPackagePath(resName)
+                                            : CoreBridge::OuterPackage::GetRealPath(resName));
+        Platform::FileSystem::CreateDirectory(FolderOf(pending.destination));
+        std::string assetsPath;
+        bool ready = false;
+        {
+            Lock lock(stateLock);
+            if (Platform::FileSystem::Exists(pending.destination)) {
+                pending.action = PendingRes::Action::Count;
+                return ExtractResult::Success;
+            }
+            if (!resToPack || !resToPack->count(resName))
+                throw std::runtime_error("res:" + resName + " is in no pack of this level");
+            const auto& pack = resToPack->at(resName);
+            auto assets = packAssetsPath.find(pack);
+            ready = Contains(readyPacks, pack) && assets != packAssetsPath.end();
+            if (ready)
+                assetsPath = assets->second;
+        }
+        if (!ready)
+            return ExtractResult::Unavailable;
+        pending.source = VirtualPath::Resolve(
+            assetsPath, bundle ? AssetsBridge::AssetBundleUtils::GetAssetBundleRelativePath(resName) : resName);
+        if (!Platform::FileSystem::Exists(pending.source))
+            return ExtractResult::Unavailable;
+        if (CoreBridge::CRC32Util::GetCrc32FromFile(pending.source) != info->Crc32)
+            return ExtractResult::Failed; // the source stays for a later look
+        pending.action = PendingRes::Action::Move;
+        return ExtractResult::Success;
+    });
+    return pending;
+}
+
+ExtractResult PreDownloadExtracter::FinishRes(const std::string& resName, const PendingRes& pending) {
+    if (pending.result != ExtractResult::Success || pending.action == PendingRes::Action::None)
+        return pending.result;
+    return Guarded([&] {
+        if (pending.action == PendingRes::Action::Move)
+            MoveWhole(pending.source, pending.destination);
+        Lock lock(stateLock);
+        CountRes(resName, pending.size);
+        return ExtractResult::Success;
+    });
 }
 
 void PreDownloadExtracter::ReleaseWorkingState() {
@@ -728,6 +800,7 @@ void PreDownloadExtracter::ReleaseWorkingState() {
     decompressedByPack.clear();
     packQueue.clear();
     currentRes.clear();
+    batchRes.clear();
     currentPack.clear();
 }
 

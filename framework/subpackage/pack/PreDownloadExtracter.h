@@ -7,13 +7,16 @@
 // Moves never lose a file: a rename on one file system; across file systems a copy to a temporary name, flushed
 // and renamed, and only then the source deleted. Source and destination are both confirmed under their roots.
 // Threads: the service calls from the main thread (OnResObtained from its download threads); the one worker runs
-// on the thread pool. `stateLock` guards the working lists; `obtainedCount` has its own lock; the three size
-// totals are atomics. Lock order: stateLock, then obtainedLock.
+// on the thread pool, and extracts a run of a pack's files side by side on pool items (a requested resource goes
+// alone, ahead of the pack's next run); their callbacks come on the worker, in the pack's order. `stateLock` guards the
+// working lists; `obtainedCount` has its own lock; the three size totals are atomics. Lock order: stateLock, then
+// obtainedLock.
 #pragma once
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -125,6 +128,9 @@ public:
     bool WorkerRunning() const { return workerRunning.load() != 0; }
 
 private:
+    // Pack files extracted side by side: a per-file cost of checksum, path checks and rename, spread over the pool.
+    static constexpr std::size_t kExtractBatch = 8;
+
     void Prepare();
     void PrepareFromSetting();                                      // under stateLock
     void CountExistingFiles(const std::vector<std::string>& names); // under stateLock
@@ -134,7 +140,29 @@ private:
     void NextRes();      // under stateLock
     void LoadNextPack(); // under stateLock
     void WaitForTransfers();
-    ExtractResult ExtractRes(const std::string& resName);
+    // What the checks of one resource found: its result so far and the step still to take.
+    struct PendingRes {
+        enum class Action { None, Count, Move };
+        ExtractResult result = ExtractResult::Unavailable;
+        Action action = Action::None; // Count: already at its destination
+        std::string source, destination;
+        std::int64_t size = 0;
+    };
+    // Runs one step of an extraction, turning what it throws into a result (logged) and or-ing a failure into
+    // resultFlags.
+    template <class Step> ExtractResult Guarded(Step&& step);
+    // The reads and path checks of one resource, changing nothing: any thread.
+    PendingRes CheckRes(const std::string& resName);
+    // The move (or the count) that the checks called for: on the worker.
+    ExtractResult FinishRes(const std::string& resName, const PendingRes& pending);
+    // The next batch: `first` (the worker's currentRes), then, unless it was requested, up to kExtractBatch - 1
+    // more files of the pack's queue (into batchRes) while nothing else is requested.
+    std::vector<std::string> TakeBatch(const std::string& first);
+    // CheckRes of every file of the batch side by side; the findings in the batch's order.
+    std::vector<PendingRes> CheckBatch(const std::vector<std::string>& batch);
+    // When the extractor no longer runs or a request waits: puts batch[from...] back (the pack's files to the
+    // front of its queue, a requested one among the requests) and gives true.
+    bool ReturnRest(const std::vector<std::string>& batch, std::size_t from);
     void ReleaseWorkingState();
     bool FileAtSavePath(const SubPackageResFileInfoPtr& info);
     std::int64_t ExtractSize(const std::string& pack); // under stateLock
@@ -158,10 +186,12 @@ private:
     std::unordered_map<std::string, std::string> packAssetsPath;
     std::unordered_map<std::string, std::int64_t> decompressedByPack;
     std::set<std::string> countedRes;
-    std::vector<std::string> packQueue;
+    std::deque<std::string> packQueue; // taken from the front
     std::vector<std::string> priorityQueue;
     std::set<std::string> requestedRes;
     std::string currentRes, currentPack;
+    // The pack files extracted beside currentRes in the worker's current batch.
+    std::set<std::string> batchRes;
     std::atomic<std::int64_t> _totalExtractFileSize{0};
     std::atomic<std::int64_t> _extractedFileSize{0};
     std::atomic<std::int64_t> _totalDecompressedSize{0};

@@ -2,15 +2,20 @@
 #define ZSTD_STATIC_LINKING_ONLY // the frame header query
 #include "platform/natives/hdiffz/PatchFrame.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <memory>
 #include <optional>
 #include <sys/mman.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 #include <zstd.h>
 
+#include "platform/natives/hdiffz/SegmentedPatch.h"
 #include "platform/natives/hdiffz/VorexHdiffz.h"
 
 namespace Vorex::Hdiffz {
@@ -124,6 +129,85 @@ std::optional<uint64_t> BlocksBound(std::span<const uint8_t> frame, size_t at) {
     return std::nullopt;
 }
 
+// ---- the segmented format (SegmentedPatch.h) ----
+
+namespace Seg = Segmented;
+
+uint64_t Le(std::span<const uint8_t> bytes, size_t at, size_t width) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+        value |= uint64_t{bytes[at + i]} << (8 * i);
+    return value;
+}
+
+bool IsSegmented(std::span<const uint8_t> patch) {
+    return patch.size() >= sizeof(Seg::kMagic) && std::memcmp(patch.data(), Seg::kMagic, sizeof(Seg::kMagic)) == 0;
+}
+
+struct Segment {
+    Seg::SegmentKind kind;
+    uint64_t oldOffset, oldLength, newLength;
+    std::span<const uint8_t> frame;
+};
+
+struct SegmentedPatch {
+    uint64_t newSize = 0, oldSize = 0;
+    uint32_t crc = 0;
+    std::vector<Segment> segments;
+};
+
+// Walks the header and every segment record; each frame is checked as a bare patch would be. The counts
+// are bounded by the patch's own length before anything is reserved for them.
+int32_t ParseSegmented(std::span<const uint8_t> patch, uint64_t maxSize, SegmentedPatch& parsed) {
+    if (patch.size() < Seg::kHeaderSize)
+        return HDIFFZ_BAD_FRAME;
+    const uint64_t count = Le(patch, 4, 4);
+    parsed.newSize = Le(patch, 8, 8);
+    parsed.oldSize = Le(patch, 16, 8);
+    parsed.crc = static_cast<uint32_t>(Le(patch, 24, 4));
+    if (Le(patch, 28, 4) != 0 || count > (patch.size() - Seg::kHeaderSize) / Seg::kSegmentHeaderSize)
+        return HDIFFZ_BAD_FRAME;
+    if (parsed.newSize > maxSize || parsed.oldSize > maxSize)
+        return HDIFFZ_TOO_LARGE;
+    parsed.segments.reserve(count);
+    size_t at = Seg::kHeaderSize;
+    uint64_t produced = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (patch.size() - at < Seg::kSegmentHeaderSize)
+            return HDIFFZ_BAD_FRAME;
+        Segment segment{static_cast<Seg::SegmentKind>(patch[at]), Le(patch, at + 1, 8), Le(patch, at + 9, 8), 0, {}};
+        const uint64_t frameSize = Le(patch, at + 17, 8);
+        at += Seg::kSegmentHeaderSize;
+        if (segment.oldOffset > parsed.oldSize || segment.oldLength > parsed.oldSize - segment.oldOffset)
+            return HDIFFZ_BAD_FRAME;
+        switch (segment.kind) {
+        case Seg::SegmentKind::Copy:
+            if (frameSize != 0)
+                return HDIFFZ_BAD_FRAME;
+            segment.newLength = segment.oldLength;
+            break;
+        case Seg::SegmentKind::Frame: {
+            if (frameSize > patch.size() - at)
+                return HDIFFZ_BAD_FRAME;
+            segment.frame = patch.subspan(at, static_cast<size_t>(frameSize));
+            at += static_cast<size_t>(frameSize);
+            if (const int32_t r = CheckFrame(segment.frame, maxSize, segment.newLength); r != HDIFFZ_OK)
+                return r;
+            break;
+        }
+        default:
+            return HDIFFZ_BAD_FRAME;
+        }
+        if (segment.newLength > parsed.newSize - produced)
+            return HDIFFZ_BAD_FRAME;
+        produced += segment.newLength;
+        parsed.segments.push_back(segment);
+    }
+    if (produced != parsed.newSize || at != patch.size())
+        return HDIFFZ_BAD_FRAME;
+    return HDIFFZ_OK;
+}
+
 struct DCtxFree {
     void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
 };
@@ -133,13 +217,36 @@ struct DCtxFree {
 AnonymousMemory::AnonymousMemory(size_t size) : size_(size) {
     if (size_ == 0)
         return;
+    // A large buffer goes on huge pages where the kernel has them: one fault and one page-table entry per
+    // 2 MiB instead of per 4 KiB, which is most of the cost of a big patch's buffers. The mapping is one
+    // huge page longer so that its aligned part holds the whole buffer.
+    if (size_ >= kHugePage) {
+        mappedSize_ = size_ + kHugePage;
+        void* p = ::mmap(nullptr, mappedSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            mapped_ = p;
+            const auto aligned = (reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+            data_ = reinterpret_cast<uint8_t*>(aligned);
+            (void)::madvise(data_, size_, MADV_HUGEPAGE); // refused where huge pages are off: small pages then
+            if (::madvise(data_, size_, MADV_POPULATE_WRITE) == 0)
+                return;
+            // A kernel without populating advice: map again the plain way.
+            ::munmap(mapped_, mappedSize_);
+            mapped_ = nullptr;
+            data_ = nullptr;
+        }
+    }
     void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    data_ = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+    if (p == MAP_FAILED)
+        return;
+    mapped_ = p;
+    mappedSize_ = size_;
+    data_ = static_cast<uint8_t*>(p);
 }
 
 AnonymousMemory::~AnonymousMemory() {
-    if (data_ != nullptr)
-        ::munmap(data_, size_);
+    if (mapped_ != nullptr)
+        ::munmap(mapped_, mappedSize_);
 }
 
 int32_t CheckFrame(std::span<const uint8_t> patch, uint64_t maxSize, uint64_t& newSize) {
@@ -181,9 +288,44 @@ int32_t DecodeFrame(std::span<const uint8_t> patch, std::span<const uint8_t> old
     return HDIFFZ_OK;
 }
 
+int32_t CheckPatch(std::span<const uint8_t> patch, uint64_t oldSize, uint64_t maxSize, uint64_t& newSize) {
+    if (!IsSegmented(patch))
+        return CheckFrame(patch, maxSize, newSize);
+    SegmentedPatch parsed;
+    if (const int32_t r = ParseSegmented(patch, maxSize, parsed); r != HDIFFZ_OK)
+        return r;
+    if (parsed.oldSize != oldSize)
+        return HDIFFZ_DECODE; // made for another old file
+    newSize = parsed.newSize;
+    return HDIFFZ_OK;
+}
+
+int32_t DecodePatch(std::span<const uint8_t> patch, std::span<const uint8_t> old, std::span<uint8_t> out) {
+    if (!IsSegmented(patch))
+        return DecodeFrame(patch, old, out);
+    SegmentedPatch parsed;
+    if (const int32_t r = ParseSegmented(patch, HDIFFZ_MAX_FILE_SIZE, parsed); r != HDIFFZ_OK)
+        return r;
+    if (parsed.oldSize != old.size() || parsed.newSize != out.size())
+        return HDIFFZ_DECODE;
+    size_t at = 0;
+    for (const Segment& segment : parsed.segments) {
+        const auto from = old.subspan(static_cast<size_t>(segment.oldOffset), static_cast<size_t>(segment.oldLength));
+        const auto to = out.subspan(at, static_cast<size_t>(segment.newLength));
+        if (segment.kind == Seg::SegmentKind::Copy)
+            std::copy(from.begin(), from.end(), to.begin());
+        else if (const int32_t r = DecodeFrame(segment.frame, from, to); r != HDIFFZ_OK)
+            return r;
+        at += to.size();
+    }
+    // The frames check themselves; the copies are only as right as the old file, which this catches.
+    const uint32_t crc = static_cast<uint32_t>(libdeflate_crc32(0, out.data(), out.size()));
+    return crc == parsed.crc ? HDIFFZ_OK : HDIFFZ_DECODE;
+}
+
 int32_t ApplyToFile(std::span<const uint8_t> patch, std::span<const uint8_t> old, const char* outPath) {
     uint64_t newSize = 0;
-    if (const int32_t r = CheckFrame(patch, HDIFFZ_MAX_FILE_SIZE, newSize); r != HDIFFZ_OK)
+    if (const int32_t r = CheckPatch(patch, old.size(), HDIFFZ_MAX_FILE_SIZE, newSize); r != HDIFFZ_OK)
         return r;
     Output output(outPath);
     if (!output.created())
@@ -194,7 +336,7 @@ int32_t ApplyToFile(std::span<const uint8_t> patch, std::span<const uint8_t> old
     if (!bytes.ok())
         return HDIFFZ_INTERNAL;
     const std::span<uint8_t> out = bytes.bytes();
-    if (const int32_t r = DecodeFrame(patch, old, out); r != HDIFFZ_OK)
+    if (const int32_t r = DecodePatch(patch, old, out); r != HDIFFZ_OK)
         return r;
     if (const int32_t r = output.Write(out); r != HDIFFZ_OK)
         return r;

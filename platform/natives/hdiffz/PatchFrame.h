@@ -9,8 +9,9 @@
 
 namespace Vorex::Hdiffz {
 
-// Fresh zero-filled pages, faulted in at once (cheaper than one fault per page as they are first written).
-// A reader that fills less than asked leaves zeros, never stale bytes.
+// Fresh zero-filled pages, faulted in at once (cheaper than one fault per page as they are first written),
+// on huge pages for buffers of 2 MiB and more where the kernel allows. A reader that fills less than asked
+// leaves zeros, never stale bytes.
 class AnonymousMemory {
 public:
     explicit AnonymousMemory(size_t size);
@@ -21,8 +22,11 @@ public:
     std::span<uint8_t> bytes() const { return {data_, data_ ? size_ : 0}; }
 
 private:
+    static constexpr size_t kHugePage = size_t{2} << 20;
     size_t size_;
     uint8_t* data_ = nullptr;
+    void* mapped_ = nullptr; // the whole mapping, of which data_ is the aligned part
+    size_t mappedSize_ = 0;
 };
 
 // HDIFFZ_OK with `newSize` set when `patch` is exactly one frame with content size and checksum, no
@@ -34,6 +38,16 @@ int32_t CheckFrame(std::span<const uint8_t> patch, uint64_t maxSize, uint64_t& n
 // when the frame decodes to exactly out.size() bytes and its checksum matches; else HDIFFZ_DECODE (or
 // HDIFFZ_INTERNAL when the decoder cannot be created).
 int32_t DecodeFrame(std::span<const uint8_t> patch, std::span<const uint8_t> old, std::span<uint8_t> out);
+
+// HDIFFZ_OK with `newSize` set when `patch` is a well-formed patch of either format (a bare frame, as
+// CheckFrame checks it, or a segmented patch, SegmentedPatch.h) for an old file of `oldSize` bytes;
+// HDIFFZ_BAD_FRAME for a malformed one, HDIFFZ_TOO_LARGE above `maxSize`, HDIFFZ_DECODE when a segmented
+// patch was made for an old file of another size. Reads nothing beyond `patch`, allocates nothing.
+int32_t CheckPatch(std::span<const uint8_t> patch, uint64_t oldSize, uint64_t maxSize, uint64_t& newSize);
+
+// Decodes a checked patch of either format against `old` into `out`, which holds exactly its new size. As
+// DecodeFrame; a segmented patch also fails with HDIFFZ_DECODE when its output's CRC-32 does not match.
+int32_t DecodePatch(std::span<const uint8_t> patch, std::span<const uint8_t> old, std::span<uint8_t> out);
 
 // Checks `patch`, decodes it against `old` and writes the result to `outPath` (created or truncated, its
 // file system's free space checked against the declared size first). On any failure the output is

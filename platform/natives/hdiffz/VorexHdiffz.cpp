@@ -14,7 +14,7 @@
 namespace {
 
 using Vorex::Hdiffz::ApplyToFile;
-using Vorex::Hdiffz::CheckFrame;
+using Vorex::Hdiffz::CheckPatch;
 
 bool Given(const char* path) {
     return path != nullptr && *path != '\0';
@@ -90,7 +90,9 @@ int32_t WithPatch(const char* diffPath, const char* outPath, const MappedFile* o
     return apply(patch.bytes());
 }
 
-constexpr int64_t ReadSlice = 1 << 20;
+// Few, large reads: each callback may cost a seek and a system call, so the old file is asked for in
+// slices as large as a caller's plain size type still holds comfortably.
+constexpr int64_t ReadSlice = int64_t{64} << 20;
 
 } // namespace
 
@@ -116,9 +118,10 @@ extern "C" int32_t patch_entry_with_stream(const char* oldName, int64_t oldSize,
         if (oldSize > HDIFFZ_MAX_FILE_SIZE)
             return HDIFFZ_TOO_LARGE;
         return WithPatch(diffPath, outPath, nullptr, [&](std::span<const uint8_t> patch) -> int32_t {
-            // The frame is checked before the old file is read: a bad patch costs no read.
+            // The patch is checked before the old file is read: a bad patch costs no read.
             uint64_t newSize = 0;
-            if (const int32_t r = CheckFrame(patch, HDIFFZ_MAX_FILE_SIZE, newSize); r != HDIFFZ_OK)
+            if (const int32_t r = CheckPatch(patch, static_cast<uint64_t>(oldSize), HDIFFZ_MAX_FILE_SIZE, newSize);
+                r != HDIFFZ_OK)
                 return r;
             Vorex::Hdiffz::AnonymousMemory old(static_cast<size_t>(oldSize));
             if (!old.ok())

@@ -56,7 +56,8 @@ typedef enum VxHdiffzResult {
 } VxHdiffzResult;
 
 /* Fills [begin, end) with the old file's bytes from `offset` on. Called on the thread that called
- * patch_entry_with_stream, for consecutive ranges from offset 0 to the old size, each at most 1 MiB. */
+ * patch_entry_with_stream, for consecutive ranges from offset 0 to the old size, each at most 64 MiB (a file
+ * up to that size is asked for in one call). */
 typedef void (*VxHdiffzReadFn)(const char* fileName, int64_t offset, uint8_t* begin, uint8_t* end);
 
 /*

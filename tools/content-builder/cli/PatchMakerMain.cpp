@@ -19,7 +19,8 @@ constexpr const char* kUsage =
     "  --level N              compression level of the diffs, 1 to 22 (default: 19)\n"
     "  --whole-file-limit N   above N bytes of old plus new, write the new file whole (default: 1073741824)\n"
     "  --url-base URL         each record's download address is URL/<virtual path> (default: none)\n"
-    "  --diff OLD NEW PATCH   write only the diff frame of one file pair\n";
+    "  --diff OLD NEW PATCH   write only the diff of one file pair\n"
+    "  --frame                with --diff: write it as one frame, the form the compressor's command applies\n";
 
 int Usage(const std::string& problem) {
     std::cerr << "vorex-patch-maker: " << problem << "\n" << kUsage;
@@ -31,6 +32,7 @@ int Usage(const std::string& problem) {
 int main(int argc, char** argv) {
     std::string oldTree, newTree, output;
     std::vector<std::string> single;
+    bool oneFrame = false;
     CB::PatchMakerOptions options;
     std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
+        } else if (a == "--frame") {
+            oneFrame = true;
         } else if (a == "--diff") {
             if (i + 3 >= args.size())
                 return Usage("--diff needs OLD NEW PATCH");
@@ -74,9 +78,11 @@ int main(int argc, char** argv) {
     }
     try {
         if (!single.empty()) {
-            const auto frame = CB::PatchMaker::MakeDiff(Platform::FileSystem::ReadAllBytes(single[0]),
-                                                        Platform::FileSystem::ReadAllBytes(single[1]), options.level);
-            Platform::FileSystem::WriteAllBytes(single[2], frame);
+            const auto oldBytes = Platform::FileSystem::ReadAllBytes(single[0]);
+            const auto newBytes = Platform::FileSystem::ReadAllBytes(single[1]);
+            const auto diff = oneFrame ? CB::PatchMaker::MakeFrame(oldBytes, newBytes, options.level)
+                                       : CB::PatchMaker::MakeDiff(oldBytes, newBytes, options.level);
+            Platform::FileSystem::WriteAllBytes(single[2], diff);
             return 0;
         }
         if (oldTree.empty() || newTree.empty() || output.empty())

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
+#include "platform/nativeload/NativeEntry.h"
 #include "platform/natives/hdiffz/PatchFrame.h"
 #include "platform/natives/hdiffz/tests/PatchFixtures.h"
-#include "platform/nativeload/NativeEntry.h"
 #include "platform/testing/Bytes.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/NamedCase.h"
@@ -144,7 +144,7 @@ TEST_P(PairTest, TheCommandsPatchesApplyByBothEntries) {
     }
 }
 
-TEST_F(HdiffzTest, TheStreamEntryReadsTheOldFileOnceInConsecutiveRanges) {
+TEST_F(HdiffzTest, TheStreamEntryReadsTheOldFileOnceInFewLargeRanges) {
     const Bytes oldBytes = RandomBytes(3 * 1024 * 1024 + 123, 5);
     const Bytes newBytes = Inserted(oldBytes, 2 * 1024 * 1024, 100);
     WriteFile(m_dir / "patch", PatchMaker::MakeDiff(oldBytes, newBytes, 3));
@@ -153,14 +153,31 @@ TEST_F(HdiffzTest, TheStreamEntryReadsTheOldFileOnceInConsecutiveRanges) {
 
     std::lock_guard guard(g_source.lock);
     EXPECT_EQ(g_source.name, "Lua/main.lua");
-    int64_t next = 0;
-    for (const auto& [offset, length] : g_source.ranges) {
-        EXPECT_EQ(offset, next);
-        EXPECT_GT(length, 0);
-        EXPECT_LE(length, 1 << 20);
-        next = offset + length;
-    }
-    EXPECT_EQ(next, static_cast<int64_t>(oldBytes.size()));
+    // Each callback may cost the caller a seek and a system call: a file of a few MiB is one call.
+    ASSERT_EQ(g_source.ranges.size(), 1u);
+    EXPECT_EQ(g_source.ranges[0], std::make_pair(int64_t{0}, static_cast<int64_t>(oldBytes.size())));
+}
+
+TEST_F(HdiffzTest, ALongInsertionCostsLittleMoreThanItsBytesAndAppliesByBothEntries) {
+    // Unchanged runs of MiBs before, between and after the changes: copies, not frame blocks per 128 KiB.
+    const Bytes oldBytes = RandomBytes(4 * 1024 * 1024, 31);
+    const Bytes newBytes = Edited(Inserted(oldBytes, 1536 * 1024, 4096), 4 * 1024 * 1024);
+    const Bytes patch = PatchMaker::MakeDiff(oldBytes, newBytes, 3);
+    WriteFile(m_dir / "patch", patch);
+    EXPECT_TRUE(std::equal(patch.begin(), patch.begin() + 4, Vorex::Hdiffz::Segmented::kMagic));
+    EXPECT_LT(patch.size(), 4096u + 512u);
+    ExpectBothApply(oldBytes, m_dir / "patch", newBytes);
+    EXPECT_EQ(g_source.ranges.size(), 1u);
+
+    uint64_t size = 0;
+    EXPECT_EQ(Vorex::Hdiffz::CheckPatch(patch, oldBytes.size(), HDIFFZ_MAX_FILE_SIZE, size), HDIFFZ_OK);
+    EXPECT_EQ(size, newBytes.size());
+}
+
+TEST_F(HdiffzTest, AHandMadeSegmentedPatchAppliesByBothEntries) {
+    const Bytes patch = SegmentedFixturePatch();
+    WriteFile(m_dir / "patch", patch);
+    ExpectBothApply(OldFile(), m_dir / "patch", NewFile());
 }
 
 namespace {
@@ -168,6 +185,8 @@ namespace {
 class BadPatchTest : public HdiffzTest, public ::testing::WithParamInterface<BadPatch> {};
 
 INSTANTIATE_TEST_SUITE_P(BadInput, BadPatchTest, ::testing::ValuesIn(BadPatches()), Vorex::Testing::CaseName{});
+INSTANTIATE_TEST_SUITE_P(SegmentedBadInput, BadPatchTest, ::testing::ValuesIn(SegmentedBadPatches()),
+                         Vorex::Testing::CaseName{});
 
 } // namespace
 

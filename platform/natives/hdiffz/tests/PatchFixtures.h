@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+#include <zlib.h>
 
+#include "platform/natives/hdiffz/SegmentedPatch.h"
 #include "platform/natives/hdiffz/VorexHdiffz.h"
 #include "platform/testing/Bytes.h"
 #include "platform/testing/NamedCase.h"
@@ -55,6 +57,48 @@ inline Bytes Concat(Bytes a, const Bytes& b) {
     return a;
 }
 
+// A segmented patch put together by hand from its records, as SegmentedPatch.h lays them out, so that tests
+// and fuzz seeds reach the format on small files (the maker writes it only for long common runs).
+struct SegmentRecord {
+    Hdiffz::Segmented::SegmentKind kind;
+    uint64_t oldOffset, oldLength;
+    Bytes frame;
+};
+
+inline void PutLe(Bytes& out, uint64_t value, int width) {
+    for (int i = 0; i < width; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+inline Bytes SegmentedPatch(const Bytes& oldBytes, const Bytes& newBytes, const std::vector<SegmentRecord>& records) {
+    Bytes out(Hdiffz::Segmented::kMagic, Hdiffz::Segmented::kMagic + 4);
+    PutLe(out, records.size(), 4);
+    PutLe(out, newBytes.size(), 8);
+    PutLe(out, oldBytes.size(), 8);
+    PutLe(out, crc32_z(0, newBytes.data(), newBytes.size()), 4);
+    PutLe(out, 0, 4);
+    for (const auto& r : records) {
+        out.push_back(static_cast<uint8_t>(r.kind));
+        PutLe(out, r.oldOffset, 8);
+        PutLe(out, r.oldLength, 8);
+        PutLe(out, r.frame.size(), 8);
+        out.insert(out.end(), r.frame.begin(), r.frame.end());
+    }
+    return out;
+}
+
+// `oldBytes` with 64 bytes inserted at 500 (the fixture's pair when given OldFile()) as copy, frame against
+// the whole old file, copy.
+inline Bytes SegmentedFixturePatch(const Bytes& oldBytes = OldFile()) {
+    using Hdiffz::Segmented::SegmentKind;
+    const Bytes newBytes = Inserted(oldBytes, 500, 64);
+    const Bytes inserted(newBytes.begin() + 500, newBytes.begin() + 564);
+    return SegmentedPatch(oldBytes, newBytes,
+                          {{SegmentKind::Copy, 0, 500, {}},
+                           {SegmentKind::Frame, 0, oldBytes.size(), PatchMaker::MakeDiff(oldBytes, inserted, 3)},
+                           {SegmentKind::Copy, 500, oldBytes.size() - 500, {}}});
+}
+
 struct BadPatch : Vorex::Testing::NamedCase {
     // From the right patch of the fixture's pair, the patch under test; empty with `missing`: no file.
     std::function<Bytes(const Bytes& right, const Bytes& otherOld, const Bytes& newBytes)> make;
@@ -90,6 +134,50 @@ inline std::vector<BadPatch> BadPatches() {
          [skippable](const Bytes& p, auto&, auto&) { return Concat(skippable, p); },
          {HDIFFZ_BAD_FRAME}},
         {{"missing_patch_file"}, [](auto&, auto&, auto&) { return Bytes{}; }, {HDIFFZ_DIFF_FILE}, true},
+    };
+}
+
+// Hostile segmented patches, each from the fixture's right one (the header's fields at their offsets in
+// SegmentedPatch.h; the first segment is the copy of the first 500 bytes).
+inline Bytes WithField(Bytes patch, size_t at, int width, uint64_t value) {
+    for (int i = 0; i < width; ++i)
+        patch[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    return patch;
+}
+
+inline std::vector<BadPatch> SegmentedBadPatches() {
+    const auto bad = [](const char* name, std::function<Bytes(const Bytes&)> change, std::vector<int32_t> results) {
+        return BadPatch{{name}, [change](auto&, auto&, auto&) { return change(SegmentedFixturePatch()); }, results};
+    };
+    const uint64_t oldSize = OldFile().size(), newSize = NewFile().size();
+    return {
+        bad("segmented_truncated", [](const Bytes& p) { return Bytes(p.begin(), p.begin() + p.size() / 2); },
+            {HDIFFZ_BAD_FRAME}),
+        bad("segmented_header_only", [](const Bytes& p) { return Bytes(p.begin(), p.begin() + 32); },
+            {HDIFFZ_BAD_FRAME}),
+        bad("segmented_trailing_bytes", [](const Bytes& p) { return Concat(p, ToBytes("xyz")); }, {HDIFFZ_BAD_FRAME}),
+        bad("segmented_more_segments_than_written", [](const Bytes& p) { return WithField(p, 4, 4, 4); },
+            {HDIFFZ_BAD_FRAME}),
+        bad("segmented_count_beyond_the_file", [](const Bytes& p) { return WithField(p, 4, 4, 0xFFFFFFFF); },
+            {HDIFFZ_BAD_FRAME}),
+        bad("segmented_declares_more_than_its_segments",
+            [newSize](const Bytes& p) { return WithField(p, 8, 8, newSize + 1); }, {HDIFFZ_BAD_FRAME}),
+        bad("segmented_declares_one_tebibyte", [](const Bytes& p) { return WithField(p, 8, 8, 1ULL << 40); },
+            {HDIFFZ_TOO_LARGE}),
+        bad("segmented_for_an_old_file_of_another_size",
+            [oldSize](const Bytes& p) { return WithField(p, 16, 8, oldSize + 1); }, {HDIFFZ_DECODE}),
+        bad("segmented_wrong_checksum", [](const Bytes& p) { return WithField(p, 24, 4, ~uint32_t(p[24])); },
+            {HDIFFZ_DECODE}),
+        bad("segmented_nonzero_reserved_word", [](const Bytes& p) { return WithField(p, 28, 4, 1); },
+            {HDIFFZ_BAD_FRAME}),
+        bad("segmented_unknown_kind", [](const Bytes& p) { return WithField(p, 32, 1, 7); }, {HDIFFZ_BAD_FRAME}),
+        bad("segmented_copy_past_the_old_file",
+            [oldSize](const Bytes& p) { return WithField(p, 33, 8, oldSize - 100); }, {HDIFFZ_BAD_FRAME}),
+        bad("segmented_copy_with_a_frame_size", [](const Bytes& p) { return WithField(p, 49, 8, 1); },
+            {HDIFFZ_BAD_FRAME}),
+        {{"segmented_made_for_another_old_file"},
+         [](auto&, const Bytes& other, auto&) { return SegmentedFixturePatch(other); },
+         {HDIFFZ_DECODE}},
     };
 }
 

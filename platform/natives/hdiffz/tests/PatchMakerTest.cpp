@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/natives/hdiffz/tests/PatchFixtures.h"
 #include "platform/nativeload/NativeEntry.h"
+#include "platform/natives/hdiffz/tests/PatchFixtures.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-builder/Md5Hex.h"
