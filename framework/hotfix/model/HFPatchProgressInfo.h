@@ -29,9 +29,10 @@ public:
     // A new entry for a patch configuration: its TargetVersion, step Unzip, one unzip task per distinct archive
     // save path of its package archives (all unpacked into the configuration's unzip folder).
     explicit HFPatchProgressInfo(const HFPatchConfigData& config);
-    // An entry read back from the record. Raises HotfixException when a list holds a virtual path twice.
-    HFPatchProgressInfo(std::string resVersion, PatchSubStep patchStep, std::vector<DiffInfo> unfinished,
-                        std::vector<DiffInfo> failed, std::vector<UnzipTask> unzipTasks);
+    // An entry read back from the record; the lists' nodes are taken over as they are (nothing is copied or
+    // moved per change). Raises HotfixException when a list holds a virtual path twice.
+    HFPatchProgressInfo(std::string resVersion, PatchSubStep patchStep, DiffList unfinished, DiffList failed,
+                        std::vector<UnzipTask> unzipTasks);
 
     HFPatchProgressInfo(const HFPatchProgressInfo&) = delete;
     HFPatchProgressInfo& operator=(const HFPatchProgressInfo&) = delete;
@@ -62,6 +63,8 @@ private:
     // changes, so the index holds no copy of it.
     using Index = std::unordered_map<std::string_view, DiffList::iterator>;
     static void Add(DiffList& list, Index& index, DiffInfo info);
+    // Indexes the node `at` of `list`; removes it and raises HotfixException when its path is indexed already.
+    static void IndexNode(DiffList& list, Index& index, DiffList::iterator at);
     static bool Remove(DiffList& list, Index& index, const DiffInfo& info);
 
     std::string m_resVersion;
