@@ -25,10 +25,11 @@ HFPatchProgressInfo::HFPatchProgressInfo(const HFPatchConfigData& config)
     }
 }
 
-HFPatchProgressInfo::HFPatchProgressInfo(std::string resVersion, PatchSubStep patchStep, DiffList unfinished,
-                                         DiffList failed, std::vector<UnzipTask> unzipTasks)
-    : m_resVersion(std::move(resVersion)), m_patchStep(patchStep), m_unfinished(std::move(unfinished)),
-      m_failed(std::move(failed)), m_unzipTasks(std::move(unzipTasks)) {
+HFPatchProgressInfo::HFPatchProgressInfo(std::string resVersion, PatchSubStep patchStep,
+                                         std::vector<UnzipTask> unzipTasks,
+                                         const std::function<void(DiffList&, DiffList&)>& readChanges)
+    : m_resVersion(std::move(resVersion)), m_patchStep(patchStep), m_unzipTasks(std::move(unzipTasks)) {
+    readChanges(m_unfinished, m_failed);
     // A record read back holds thousands of changes: the indexes are sized once and point at the nodes in place.
     for (auto [list, index] : {std::pair{&m_unfinished, &m_unfinishedDict}, std::pair{&m_failed, &m_failedDict}}) {
         index->reserve(list->size());

@@ -42,14 +42,12 @@ std::string Text(const flatbuffers::String* text) {
 }
 
 // Straight into the model's list: one node per change, its texts built in place.
-HFPatchProgressInfo::DiffList ReadChanges(const flatbuffers::Vector<Offset<fb::DiffInfoFB>>* list) {
-    HFPatchProgressInfo::DiffList changes;
+void ReadChanges(const flatbuffers::Vector<Offset<fb::DiffInfoFB>>* list, HFPatchProgressInfo::DiffList& into) {
     if (!list)
-        return changes;
+        return;
     for (const fb::DiffInfoFB* item : *list)
-        changes.emplace_back(Text(item->VirtualPath()), static_cast<PatchType>(item->PatchType()),
-                             Text(item->FileMd5()), item->FileSize(), Text(item->DownloadUrl()));
-    return changes;
+        into.emplace_back(Text(item->VirtualPath()), static_cast<PatchType>(item->PatchType()), Text(item->FileMd5()),
+                          item->FileSize(), Text(item->DownloadUrl()));
 }
 
 // ---- Journal bytes: little-endian integers, strings as u32 size then bytes ----
@@ -170,9 +168,11 @@ void PatchProgressRecord::Read(std::span<const std::uint8_t> bytes, const std::s
                 }
             }
             into.patchProgressList.push_back(std::make_unique<HFPatchProgressInfo>(
-                Text(entry->PatchResVersion()), static_cast<PatchSubStep>(entry->PatchStep()),
-                ReadChanges(entry->UnFinishedPatchTaskList()), ReadChanges(entry->FailedPatchTaskList()),
-                std::move(tasks)));
+                Text(entry->PatchResVersion()), static_cast<PatchSubStep>(entry->PatchStep()), std::move(tasks),
+                [entry](HFPatchProgressInfo::DiffList& unfinished, HFPatchProgressInfo::DiffList& failed) {
+                    ReadChanges(entry->UnFinishedPatchTaskList(), unfinished);
+                    ReadChanges(entry->FailedPatchTaskList(), failed);
+                }));
         }
     }
     if (const auto* errors = root->RecordErrorInfo()) {
