@@ -110,10 +110,11 @@ void DefaultBundleCollector::Step(BundleRefDict& cachedBundleDict, AssetRefDict&
                     ++released;
                     cycle = cycle || bundle->CircularDepCount() > 0;
                 }
-            } else if (!_bundleCache.ContainsKey(name)) {
+            } else if (const auto at = _bundleCache.Locate(name); !at.Found()) {
+                // One look-up of the cache serves both the membership test and the insert.
                 bundle->SetCachedTime(static_cast<float>(Platform::Time::RealtimeSinceStartup()));
                 std::shared_ptr<BundleRef> pushedOut;
-                if (_bundleCache.Add(name, bundle, pushedOut) && pushedOut &&
+                if (_bundleCache.Add(at, name, bundle, pushedOut) && pushedOut &&
                     UnloadBundle(pushedOut, cachedBundleDict, cachedAssetDict))
                     ++released;
             }
