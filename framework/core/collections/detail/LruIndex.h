@@ -107,10 +107,16 @@ public:
     TValue ReplaceLast(const TKey& key, TValue value) { return ReplaceLast(Locate(key), key, std::move(value)); }
 
     bool Erase(const TKey& key) {
-        Node* node = Find(key);
+        ThrowIfNullKey(key);
+        if (m_table.empty())
+            return false;
+        const std::size_t cell = FindCell(key, HashOf(key));
+        Node* node = m_table[cell].node;
         if (!node)
             return false;
-        Remove(node);
+        Unlink(node);
+        Vacate(cell); // the cell just found: no second probe
+        delete node;
         return true;
     }
 
@@ -183,9 +189,12 @@ private:
     // Takes the node out of the table (found by its own address, no key compared), closing the gap by moving
     // later cells of the same probe run back.
     void Unplace(Node* node) {
-        std::size_t hole = Home(node->second.hash);
-        while (m_table[hole].node != node)
-            hole = (hole + 1) & Mask();
+        std::size_t cell = Home(node->second.hash);
+        while (m_table[cell].node != node)
+            cell = (cell + 1) & Mask();
+        Vacate(cell);
+    }
+    void Vacate(std::size_t hole) {
         for (std::size_t i = (hole + 1) & Mask(); m_table[i].node; i = (i + 1) & Mask()) {
             const std::size_t home = Home(m_table[i].hash);
             // The cell may move back to the hole unless its home lies cyclically in (hole, i].
