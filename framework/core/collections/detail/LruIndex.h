@@ -2,21 +2,20 @@
 //
 // LruIndex — the machinery shared by LRUCache and DictionaryLRU: a hash index whose entries are also linked
 // into a recency list (most recently used first). Each entry is one node that holds the key once, the value,
-// the key's hash and the two list links; the index is an open-addressing table of (hash, node) pairs, so a
-// look-up touches one table line before it compares a key. Replacing the least recently used entry re-keys that
-// same node, and a Locate followed by an insert of the same key hashes the key once: a full cache allocates
-// nothing and hashes each new key once.
-// NOTE: node addresses stay valid until their entry is removed (growing the table moves no node).
-// Threads: none; the owner is used from one thread.
+// the key's hash and the two list links; the index is an open-addressing table of (hash, node) cells
+// (OpenCells), so a look-up touches one table line before it compares a key. Replacing the least recently used entry
+// re-keys that same node, and a Locate followed by an insert of the same key hashes the key once: a full cache
+// allocates nothing and hashes each new key once. NOTE: node addresses stay valid until their entry is removed (growing
+// the table moves no node). Threads: none; the owner is used from one thread.
 #pragma once
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/core/base/Exceptions.h"
+#include "framework/core/collections/detail/OpenCells.h"
 #include "framework/core/collections/detail/ValueText.h"
 
 namespace Vorex::Core::Collections::detail {
@@ -53,7 +52,7 @@ public:
     }
     ~LruIndex() { DeleteNodes(); }
 
-    int Count() const { return m_count; }
+    int Count() const { return m_table.Count(); }
     const Node* First() const { return m_first; }
     // Bumped by every change of the list, so enumerators can tell that they went stale.
     std::uint64_t Version() const { return m_version; }
@@ -67,7 +66,7 @@ public:
     Probe Locate(const TKey& key) const {
         ThrowIfNullKey(key);
         const std::uint64_t hash = HashOf(key);
-        return {m_table.empty() ? nullptr : m_table[FindCell(key, hash)].node, hash};
+        return {m_table.At(FindCell(key, hash)), hash};
     }
     Node* Find(const TKey& key) { return Locate(key).node; }
     bool Contains(const TKey& key) const { return Locate(key).node != nullptr; }
@@ -81,7 +80,7 @@ public:
 
     // `key` must be absent; `at` is its Locate.
     void InsertFront(const Probe& at, const TKey& key, TValue value) {
-        Grow();
+        m_table.Reserve(static_cast<std::size_t>(m_table.Count()) + 1); // may throw: before the node exists
         Node* node = new Node(key, Slot(std::move(value)));
         node->second.hash = at.hash;
         Place(node);
@@ -108,14 +107,12 @@ public:
 
     bool Erase(const TKey& key) {
         ThrowIfNullKey(key);
-        if (m_table.empty())
-            return false;
         const std::size_t cell = FindCell(key, HashOf(key));
-        Node* node = m_table[cell].node;
+        Node* node = m_table.At(cell);
         if (!node)
             return false;
         Unlink(node);
-        Vacate(cell); // the cell just found: no second probe
+        m_table.Vacate(cell); // the cell just found: no second probe
         delete node;
         return true;
     }
@@ -136,8 +133,7 @@ public:
 
     void Clear() {
         DeleteNodes();
-        m_table.clear();
-        m_count = 0;
+        m_table.Clear();
         m_first = m_last = nullptr;
         ++m_version;
     }
@@ -151,75 +147,19 @@ public:
 
 private:
     void Swap(LruIndex& other) noexcept {
-        m_table.swap(other.m_table);
-        std::swap(m_shift, other.m_shift);
-        std::swap(m_count, other.m_count);
+        m_table.Swap(other.m_table);
         std::swap(m_first, other.m_first);
         std::swap(m_last, other.m_last);
         std::swap(m_version, other.m_version);
     }
 
-    struct Cell {
-        std::uint64_t hash = 0;
-        Node* node = nullptr;
-    };
-
-    // Spread so that the top bits pick the cell even for hashes that are the key itself (integers).
-    static std::uint64_t HashOf(const TKey& key) {
-        return static_cast<std::uint64_t>(Hash{}(key)) * 0x9E3779B97F4A7C15ull;
-    }
-    std::size_t Home(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> m_shift); }
-    std::size_t Mask() const { return m_table.size() - 1; }
-
-    // The cell holding `key`, or the empty cell where the probe for it ends. The table must not be empty.
+    static std::uint64_t HashOf(const TKey& key) { return static_cast<std::uint64_t>(Hash{}(key)); }
     std::size_t FindCell(const TKey& key, std::uint64_t hash) const {
-        for (std::size_t i = Home(hash);; i = (i + 1) & Mask()) {
-            const Cell& cell = m_table[i];
-            if (!cell.node || (cell.hash == hash && KeyEqual{}(cell.node->first, key)))
-                return i;
-        }
+        return m_table.Find(hash, [&](const Node& node) { return KeyEqual{}(node.first, key); });
     }
-    void Place(Node* node) {
-        std::size_t i = Home(node->second.hash);
-        while (m_table[i].node)
-            i = (i + 1) & Mask();
-        m_table[i] = {node->second.hash, node};
-        ++m_count;
-    }
-    // Takes the node out of the table (found by its own address, no key compared), closing the gap by moving
-    // later cells of the same probe run back.
-    void Unplace(Node* node) {
-        std::size_t cell = Home(node->second.hash);
-        while (m_table[cell].node != node)
-            cell = (cell + 1) & Mask();
-        Vacate(cell);
-    }
-    void Vacate(std::size_t hole) {
-        for (std::size_t i = (hole + 1) & Mask(); m_table[i].node; i = (i + 1) & Mask()) {
-            const std::size_t home = Home(m_table[i].hash);
-            // The cell may move back to the hole unless its home lies cyclically in (hole, i].
-            const bool stays = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
-            if (!stays) {
-                m_table[hole] = m_table[i];
-                hole = i;
-            }
-        }
-        m_table[hole] = {};
-        --m_count;
-    }
-    // Keeps the table at most half full.
-    void Grow() {
-        if (static_cast<std::size_t>(m_count + 1) * 2 <= m_table.size())
-            return;
-        const std::size_t size = std::max<std::size_t>(16, m_table.size() * 2);
-        std::vector<Cell> old(size);
-        old.swap(m_table);
-        m_shift = 64 - std::countr_zero(size);
-        m_count = 0;
-        for (const Cell& cell : old)
-            if (cell.node)
-                Place(cell.node);
-    }
+    void Place(Node* node) { m_table.Place(node->second.hash, node); }
+    void Unplace(Node* node) { m_table.Remove(node->second.hash, node); }
+
     void Remove(Node* node) {
         Unlink(node);
         Unplace(node);
@@ -248,9 +188,7 @@ private:
         ++m_version;
     }
 
-    std::vector<Cell> m_table; // a power of two cells, or none
-    int m_shift = 64;
-    int m_count = 0;
+    OpenCells<Node> m_table;
     Node* m_first = nullptr;
     Node* m_last = nullptr;
     std::uint64_t m_version = 0;
