@@ -104,16 +104,25 @@ void BM_PlainWriteFsync(benchmark::State& state) {
 void BM_RecordLoad(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Model(count)->SavePatchProgressInfo();
-    // The loaded model is dropped before the next load, outside the timed region, as the peer frees nothing.
+    // The loaded model is checked and dropped before the next load, outside the timed region: the check copies
+    // every change (a getter's cost, not the load's) and the peer frees nothing.
     std::unique_ptr<HFPatchInfo> loaded;
+    const auto checkLoaded = [&] {
+        if (loaded && loaded->GetUnFinishedPatchTaskList().size() != static_cast<std::size_t>(count))
+            std::abort();
+    };
     Vorex::Bench::MeasureAfter(
-        state, Name("load", state), [&] { loaded = std::make_unique<HFPatchInfo>(); },
+        state, Name("load", state),
         [&] {
-            if (!loaded->LoadProgressInfo() ||
-                loaded->GetUnFinishedPatchTaskList().size() != static_cast<std::size_t>(count))
+            checkLoaded();
+            loaded = std::make_unique<HFPatchInfo>();
+        },
+        [&] {
+            if (!loaded->LoadProgressInfo())
                 std::abort();
             return true;
         });
+    checkLoaded();
 }
 
 void BM_PlainRead(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "framework/asset/bundle/DefaultBundleCollector.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -86,15 +87,18 @@ void DefaultBundleCollector::Step(BundleRefDict& cachedBundleDict, AssetRefDict&
     if (_bundleCache.Count() > 0)
         _bundleCache.Remove([](const std::shared_ptr<BundleRef>& b) { return b->RefCount() > 0; });
 
+    // Names are taken from the shared queue a batch at a time (one lock per batch, not per name); names queued
+    // meanwhile, unloads' own releases among them, come after the batch, as they would in the queue.
+    std::deque<std::string> batch;
     for (;;) {
-        std::string name;
-        {
+        if (batch.empty()) {
             std::lock_guard lock(m_queueMutex);
             if (_toCheckBundleQueue.empty())
                 break;
-            name = std::move(_toCheckBundleQueue.front());
-            _toCheckBundleQueue.pop_front();
+            batch.swap(_toCheckBundleQueue);
         }
+        std::string name = std::move(batch.front());
+        batch.pop_front();
         const auto bundle = cachedBundleDict.TryGet(name);
         if (!bundle)
             continue;
@@ -110,10 +114,11 @@ void DefaultBundleCollector::Step(BundleRefDict& cachedBundleDict, AssetRefDict&
                     ++released;
                     cycle = cycle || bundle->CircularDepCount() > 0;
                 }
-            } else if (!_bundleCache.ContainsKey(name)) {
+            } else if (const auto at = _bundleCache.Locate(name); !at.Found()) {
+                // One look-up of the cache serves both the membership test and the insert.
                 bundle->SetCachedTime(static_cast<float>(Platform::Time::RealtimeSinceStartup()));
                 std::shared_ptr<BundleRef> pushedOut;
-                if (_bundleCache.Add(name, bundle, pushedOut) && pushedOut &&
+                if (_bundleCache.Add(at, name, bundle, pushedOut) && pushedOut &&
                     UnloadBundle(pushedOut, cachedBundleDict, cachedAssetDict))
                     ++released;
             }
@@ -125,6 +130,9 @@ void DefaultBundleCollector::Step(BundleRefDict& cachedBundleDict, AssetRefDict&
     }
     {
         std::lock_guard lock(m_queueMutex);
+        // The names not taken stay queued, ahead of the ones queued since the batch was taken.
+        _toCheckBundleQueue.insert(_toCheckBundleQueue.begin(), std::make_move_iterator(batch.begin()),
+                                   std::make_move_iterator(batch.end()));
         for (auto& name : _delayCheckBundleQueue)
             _toCheckBundleQueue.push_back(std::move(name));
     }

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/core/collections/detail/LruIndex.h"
+
 namespace Vorex::Framework::Asset {
 
 class BundleRef;
@@ -21,39 +23,50 @@ class BundleRefDict {
 public:
     std::shared_ptr<BundleRef> TryGet(const std::string& name) const {
         std::lock_guard lock(m_mutex);
-        const auto it = m_map.find(name);
-        return it == m_map.end() ? nullptr : it->second;
+        const Entry* entry = m_map.Locate(name).node;
+        return entry ? entry->second.value : nullptr;
     }
     bool Contains(const std::string& name) const {
         std::lock_guard lock(m_mutex);
-        return m_map.contains(name);
+        return m_map.Contains(name);
     }
     void Set(const std::string& name, std::shared_ptr<BundleRef> bundle) {
         std::lock_guard lock(m_mutex);
-        m_map.insert_or_assign(name, std::move(bundle));
+        if (const auto at = m_map.Locate(name); at.node)
+            at.node->second.value = std::move(bundle);
+        else
+            m_map.InsertFront(at, name, std::move(bundle));
     }
     bool Remove(const std::string& name) {
         std::lock_guard lock(m_mutex);
-        return m_map.erase(name) > 0;
+        return m_map.Erase(name);
     }
     std::size_t Count() const {
         std::lock_guard lock(m_mutex);
-        return m_map.size();
+        return static_cast<std::size_t>(m_map.Count());
     }
     // Calls `visit(name, reference)` for a snapshot of the entries, outside the lock (a visit may change the map).
     template <class F> void ForEach(F&& visit) const {
         std::vector<std::pair<std::string, std::shared_ptr<BundleRef>>> entries;
         {
             std::lock_guard lock(m_mutex);
-            entries.assign(m_map.begin(), m_map.end());
+            entries.reserve(static_cast<std::size_t>(m_map.Count()));
+            for (const Entry* entry = m_map.First(); entry; entry = entry->second.next)
+                entries.emplace_back(entry->first, entry->second.value);
         }
         for (const auto& [name, ref] : entries)
             visit(name, ref);
     }
 
 private:
+    // The collector looks up every name it examines and removes every bundle it unloads, in a map of all loaded
+    // bundles: the open-addressing index reaches an entry with fewer cache misses than a node-based map (its
+    // recency order is not used).
+    using Map = Core::Collections::detail::LruIndex<std::string, std::shared_ptr<BundleRef>, std::hash<std::string>,
+                                                    std::equal_to<std::string>>;
+    using Entry = Map::Node;
     mutable std::mutex m_mutex;
-    std::unordered_map<std::string, std::shared_ptr<BundleRef>> m_map;
+    Map m_map;
 };
 
 using AssetRefDict = std::unordered_map<std::string, std::shared_ptr<BundleAssetRef>>;

@@ -9,7 +9,8 @@
 // nothing up at once (later additions of new keys each replace the least recently used entry, so Count()
 // stays where it was until entries are removed); a missing (null) key, as a null pointer or empty
 // optional, raises ArgumentNullException("key").
-// Cost: every operation but Remove(filter), ShowCache and enumeration is one hash look-up and a relink.
+// Cost: every operation but Remove(filter), ShowCache and enumeration is one hash look-up and a relink; Locate
+// then Add of the same key hash it once.
 // Threads: one thread; nothing locks.
 #pragma once
 #include <concepts>
@@ -56,21 +57,38 @@ public:
         return true;
     }
 
+    // A look-up that an Add of the same key reuses, so that "add unless present" hashes the key once. Valid
+    // until the cache changes.
+    class Position {
+    public:
+        bool Found() const { return m_probe.node != nullptr; }
+
+    private:
+        friend class LRUCache;
+        explicit Position(typename Index::Probe probe) : m_probe(probe) {}
+        typename Index::Probe m_probe;
+    };
+    Position Locate(const TKey& key) const { return Position(m_index.Locate(key)); }
+
     // A present key is used and keeps its value: false. A new key below capacity is stored in front: false.
     // A new key at or above capacity replaces the least recently used entry: true, and `outValue` holds the
     // value given up (its key is not reported). `outValue` is TValue{} whenever false is returned.
     bool Add(const TKey& key, TValue value, TValue& outValue) {
-        if (Node* node = m_index.Find(key)) {
+        return Add(Locate(key), key, std::move(value), outValue);
+    }
+    // The same with `at`, the Locate of `key` made since the last change of the cache.
+    bool Add(const Position& at, const TKey& key, TValue value, TValue& outValue) {
+        if (Node* node = at.m_probe.node) {
             m_index.MoveToFront(node);
             outValue = TValue{};
             return false;
         }
         if (m_index.Count() < m_maxCapacity) {
-            m_index.InsertFront(key, std::move(value));
+            m_index.InsertFront(at.m_probe, key, std::move(value));
             outValue = TValue{};
             return false;
         }
-        outValue = m_index.ReplaceLast(key, std::move(value));
+        outValue = m_index.ReplaceLast(at.m_probe, key, std::move(value));
         return true;
     }
 

@@ -26,16 +26,16 @@ HFPatchProgressInfo::HFPatchProgressInfo(const HFPatchConfigData& config)
 }
 
 HFPatchProgressInfo::HFPatchProgressInfo(std::string resVersion, PatchSubStep patchStep,
-                                         std::vector<DiffInfo> unfinished, std::vector<DiffInfo> failed,
-                                         std::vector<UnzipTask> unzipTasks)
+                                         std::vector<UnzipTask> unzipTasks,
+                                         const std::function<void(DiffList&, DiffList&)>& readChanges)
     : m_resVersion(std::move(resVersion)), m_patchStep(patchStep), m_unzipTasks(std::move(unzipTasks)) {
-    // A record read back holds thousands of changes: the indexes are sized once, the changes moved in.
-    m_unfinishedDict.reserve(unfinished.size());
-    for (DiffInfo& info : unfinished)
-        Add(m_unfinished, m_unfinishedDict, std::move(info));
-    m_failedDict.reserve(failed.size());
-    for (DiffInfo& info : failed)
-        Add(m_failed, m_failedDict, std::move(info));
+    readChanges(m_unfinished, m_failed);
+    // A record read back holds thousands of changes: the indexes are sized once and point at the nodes in place.
+    for (auto [list, index] : {std::pair{&m_unfinished, &m_unfinishedDict}, std::pair{&m_failed, &m_failedDict}}) {
+        index->reserve(list->size());
+        for (auto it = list->begin(); it != list->end(); ++it)
+            IndexNode(*list, *index, it);
+    }
 }
 
 const DiffInfo* HFPatchProgressInfo::FindUnFinished(const std::string& virtualPath) const {
@@ -44,14 +44,23 @@ const DiffInfo* HFPatchProgressInfo::FindUnFinished(const std::string& virtualPa
 }
 
 void HFPatchProgressInfo::Add(DiffList& list, Index& index, DiffInfo info) {
-    if (index.count(info.virtualPath) != 0)
-        throw HotfixException(kDuplicatePath + info.virtualPath);
     list.push_back(std::move(info));
+    IndexNode(list, index, std::prev(list.end()));
+}
+
+void HFPatchProgressInfo::IndexNode(DiffList& list, Index& index, DiffList::iterator at) {
+    // One look-up: the insert itself tells whether the path was there.
+    bool inserted = false;
     try {
-        index.emplace(list.back().virtualPath, std::prev(list.end()));
+        inserted = index.try_emplace(at->virtualPath, at).second;
     } catch (...) {
-        list.pop_back();
+        list.erase(at);
         throw;
+    }
+    if (!inserted) {
+        std::string path = std::move(at->virtualPath);
+        list.erase(at);
+        throw HotfixException(kDuplicatePath + path);
     }
 }
 

@@ -3,10 +3,14 @@
 // HFPatchProgressInfo — the pending work of one target version: file changes still to apply (in order of
 // arrival), changes whose apply failed (in order of failure), archives still to unpack, and the sub-step reached.
 // Each change list has an index by virtual path, so a path occurs at most once per list; the list and its index
-// hold the same DiffInfo object (a change altered through one is altered in the other).
+// hold the same DiffInfo object (a change altered through one is altered in the other). The lists' and indexes'
+// nodes come from the entry's own pool: a record read back makes thousands at once, and the general heap was most
+// of a load's cost.
 // Threads: none of its own; HFPatchInfo, which owns every entry, guards it.
 #pragma once
+#include <functional>
 #include <list>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,7 +25,7 @@ namespace Vorex::Framework::Hotfix {
 
 class HFPatchProgressInfo {
 public:
-    using DiffList = std::list<DiffInfo>;
+    using DiffList = std::pmr::list<DiffInfo>;
 
     // Raised when a virtual path is added to a list that already holds it. Message: kDuplicatePath + the path.
     static constexpr const char* kDuplicatePath = "An item with the same key has already been added. Key: ";
@@ -29,9 +33,10 @@ public:
     // A new entry for a patch configuration: its TargetVersion, step Unzip, one unzip task per distinct archive
     // save path of its package archives (all unpacked into the configuration's unzip folder).
     explicit HFPatchProgressInfo(const HFPatchConfigData& config);
-    // An entry read back from the record. Raises HotfixException when a list holds a virtual path twice.
-    HFPatchProgressInfo(std::string resVersion, PatchSubStep patchStep, std::vector<DiffInfo> unfinished,
-                        std::vector<DiffInfo> failed, std::vector<UnzipTask> unzipTasks);
+    // An entry read back from the record: `readChanges` appends the recorded changes to the (empty) unfinished and
+    // failed lists, which are then indexed. Raises HotfixException when a list holds a virtual path twice.
+    HFPatchProgressInfo(std::string resVersion, PatchSubStep patchStep, std::vector<UnzipTask> unzipTasks,
+                        const std::function<void(DiffList& unfinished, DiffList& failed)>& readChanges);
 
     HFPatchProgressInfo(const HFPatchProgressInfo&) = delete;
     HFPatchProgressInfo& operator=(const HFPatchProgressInfo&) = delete;
@@ -60,16 +65,19 @@ public:
 private:
     // Keyed by a view of the listed change's own path: a list node never moves and a recorded path never
     // changes, so the index holds no copy of it.
-    using Index = std::unordered_map<std::string_view, DiffList::iterator>;
+    using Index = std::pmr::unordered_map<std::string_view, DiffList::iterator>;
     static void Add(DiffList& list, Index& index, DiffInfo info);
+    // Indexes the node `at` of `list`; removes it and raises HotfixException when its path is indexed already.
+    static void IndexNode(DiffList& list, Index& index, DiffList::iterator at);
     static bool Remove(DiffList& list, Index& index, const DiffInfo& info);
 
+    std::pmr::unsynchronized_pool_resource m_nodes; // first: outlives the lists and indexes
     std::string m_resVersion;
     PatchSubStep m_patchStep = PatchSubStep::None;
-    DiffList m_unfinished;
-    Index m_unfinishedDict;
-    DiffList m_failed;
-    Index m_failedDict;
+    DiffList m_unfinished{&m_nodes};
+    Index m_unfinishedDict{&m_nodes};
+    DiffList m_failed{&m_nodes};
+    Index m_failedDict{&m_nodes};
     std::vector<UnzipTask> m_unzipTasks;
 };
 

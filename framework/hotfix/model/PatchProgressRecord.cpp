@@ -41,15 +41,13 @@ std::string Text(const flatbuffers::String* text) {
     return text ? text->str() : std::string();
 }
 
-std::vector<DiffInfo> ReadChanges(const flatbuffers::Vector<Offset<fb::DiffInfoFB>>* list) {
-    std::vector<DiffInfo> changes;
+// Straight into the model's list: one node per change, its texts built in place.
+void ReadChanges(const flatbuffers::Vector<Offset<fb::DiffInfoFB>>* list, HFPatchProgressInfo::DiffList& into) {
     if (!list)
-        return changes;
-    changes.reserve(list->size());
+        return;
     for (const fb::DiffInfoFB* item : *list)
-        changes.emplace_back(Text(item->VirtualPath()), static_cast<PatchType>(item->PatchType()),
-                             Text(item->FileMd5()), item->FileSize(), Text(item->DownloadUrl()));
-    return changes;
+        into.emplace_back(Text(item->VirtualPath()), static_cast<PatchType>(item->PatchType()), Text(item->FileMd5()),
+                          item->FileSize(), Text(item->DownloadUrl()));
 }
 
 // ---- Journal bytes: little-endian integers, strings as u32 size then bytes ----
@@ -170,9 +168,11 @@ void PatchProgressRecord::Read(std::span<const std::uint8_t> bytes, const std::s
                 }
             }
             into.patchProgressList.push_back(std::make_unique<HFPatchProgressInfo>(
-                Text(entry->PatchResVersion()), static_cast<PatchSubStep>(entry->PatchStep()),
-                ReadChanges(entry->UnFinishedPatchTaskList()), ReadChanges(entry->FailedPatchTaskList()),
-                std::move(tasks)));
+                Text(entry->PatchResVersion()), static_cast<PatchSubStep>(entry->PatchStep()), std::move(tasks),
+                [entry](HFPatchProgressInfo::DiffList& unfinished, HFPatchProgressInfo::DiffList& failed) {
+                    ReadChanges(entry->UnFinishedPatchTaskList(), unfinished);
+                    ReadChanges(entry->FailedPatchTaskList(), failed);
+                }));
         }
     }
     if (const auto* errors = root->RecordErrorInfo()) {
@@ -263,6 +263,10 @@ PatchProgressRecord::JournalRead PatchProgressRecord::ReadJournal(std::span<cons
     if (header.Int(4) != Crc(journal.first(kHeaderSize - 4)) || format != kJournalFormat)
         throw std::runtime_error(kJournalDamaged);
     JournalRead read;
+    // Without frames there is nothing to replay over any record, so the whole record's CRC (the largest cost of
+    // a load) is skipped: a stale empty journal is never appended to, since a load opens no journal.
+    if (journal.size() == kHeaderSize)
+        return read;
     if (recordSize != record.size() || recordCrc != Crc(record)) {
         read.stale = true;
         return read;

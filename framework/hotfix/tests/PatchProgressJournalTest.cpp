@@ -176,6 +176,26 @@ TEST_F(PatchProgressJournalTest, AJournalOverAnEarlierRecordIsNotReplayed) {
     EXPECT_EQ(JournalSize(), PatchProgressRecord::JournalHeader(ReadFileBytes(RecordPath())).size());
 }
 
+// An empty journal over an earlier record (a kill right after a compaction's new record) has nothing to replay:
+// the load leaves it, and the first change after the load saves whole, so the change survives the next load.
+TEST_F(PatchProgressJournalTest, AnEmptyJournalOverAnEarlierRecordIsLeftAndTheNextChangeSavesWhole) {
+    HFPatchInfo info;
+    Fill(info, 3);
+    const Bytes oldHeader = ReadFileBytes(JournalPath());
+    info.FinishPatch(File(0));
+    ASSERT_TRUE(info.SavePatchProgressInfo());
+    WriteFile(JournalPath(), oldHeader); // names the record before the finished file
+    HFPatchInfo reloaded;
+    ASSERT_TRUE(reloaded.LoadProgressInfo());
+    EXPECT_EQ(Paths(reloaded.GetUnFinishedPatchTaskList()), (std::vector<std::string>{"dir/file1", "dir/file2"}));
+    reloaded.FinishPatch(File(1));
+    EXPECT_EQ(JournalSize(), PatchProgressRecord::JournalHeader(ReadFileBytes(RecordPath())).size())
+        << "saved whole: a new record and its own empty journal";
+    HFPatchInfo again;
+    ASSERT_TRUE(again.LoadProgressInfo());
+    EXPECT_EQ(Paths(again.GetUnFinishedPatchTaskList()), (std::vector<std::string>{"dir/file2"}));
+}
+
 // The record rewritten with the very bytes the journal applies over (a change undone in memory before the next
 // save): a kill before the journal is reset must not replay frames over the state they no longer describe.
 TEST_F(PatchProgressJournalTest, AKilledCompactionBackToTheSameRecordReplaysNothing) {

@@ -152,3 +152,20 @@ TEST_F(DefaultBundleCollectorTest, RefusedSettingsOnlyWarn) {
 }
 
 } // namespace
+
+TEST_F(DefaultBundleCollectorTest, APerFrameLimitLeavesTheRestQueuedInOrder) {
+    DefaultBundleCollector c(Setting(0, 1));
+    auto first = Loaded(c, "common"), second = Loaded(c, "a"), third = Loaded(c, "b");
+    first.reset();
+    second.reset();
+    third.reset();
+    NextFrame();
+    const std::size_t queued = c.QueuedCount();
+    c.Collect(bundles, assets);
+    EXPECT_FALSE(bundles.Contains("common")) << "first queued, first examined";
+    EXPECT_TRUE(bundles.Contains("a") && bundles.Contains("b")) << "the limit stops the collection after one";
+    EXPECT_EQ(c.QueuedCount(), queued - 1);
+    c.Collect(bundles, assets);
+    EXPECT_FALSE(bundles.Contains("a")) << "the cycle member releases its partner in the same collection";
+    EXPECT_FALSE(bundles.Contains("b"));
+}

@@ -1,18 +1,21 @@
 // framework/core/collections/detail/LruIndex.h
 //
 // LruIndex — the machinery shared by LRUCache and DictionaryLRU: a hash index whose entries are also linked
-// into a recency list (most recently used first). Each entry lives in one hash-map node that holds the key
-// once, the value and the two list links, so an entry costs one allocation. Replacing the least recently
-// used entry re-keys that same node (extract, change key, re-insert), so a full cache allocates nothing.
-// NOTE: node addresses stay valid across rehashing and re-keying; map iterators do not, so none are kept.
-// Threads: none; the owner is used from one thread.
+// into a recency list (most recently used first). Each entry is one node that holds the key once, the value,
+// the key's hash and the two list links; the index is an open-addressing table of (hash, node) cells
+// (OpenCells), so a look-up touches one table line before it compares a key. Replacing the least recently used entry
+// re-keys that same node, and a Locate followed by an insert of the same key hashes the key once: a full cache
+// allocates nothing and hashes each new key once. NOTE: node addresses stay valid until their entry is removed (growing
+// the table moves no node). Threads: none; the owner is used from one thread.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "framework/core/base/Exceptions.h"
+#include "framework/core/collections/detail/OpenCells.h"
 #include "framework/core/collections/detail/ValueText.h"
 
 namespace Vorex::Core::Collections::detail {
@@ -20,15 +23,36 @@ namespace Vorex::Core::Collections::detail {
 template <class TKey, class TValue, class Hash, class KeyEqual> class LruIndex {
 public:
     struct Slot;
-    using Node = std::pair<const TKey, Slot>;
+    using Node = std::pair<TKey, Slot>;
     struct Slot {
         template <class V> explicit Slot(V&& v) : value(std::forward<V>(v)) {}
         TValue value;
         Node* prev = nullptr; // towards the most recently used entry
         Node* next = nullptr; // towards the least recently used entry
+        std::uint64_t hash = 0;
+    };
+    // What a look-up found (the node, or null) and the key's hash, for an insert of the same key right after.
+    struct Probe {
+        Node* node;
+        std::uint64_t hash;
     };
 
-    int Count() const { return static_cast<int>(m_map.size()); }
+    LruIndex() = default;
+    // A copy holds its own nodes, in the same order.
+    LruIndex(const LruIndex& other) {
+        for (const Node* node = other.m_last; node; node = node->second.prev)
+            InsertFront(Probe{nullptr, node->second.hash}, node->first, node->second.value);
+    }
+    LruIndex(LruIndex&& other) noexcept { Swap(other); }
+    LruIndex& operator=(LruIndex other) noexcept {
+        const std::uint64_t version = m_version; // enumerators of the old content must see a change
+        Swap(other);
+        m_version = std::max(version, m_version) + 1;
+        return *this;
+    }
+    ~LruIndex() { DeleteNodes(); }
+
+    int Count() const { return m_table.Count(); }
     const Node* First() const { return m_first; }
     // Bumped by every change of the list, so enumerators can tell that they went stale.
     std::uint64_t Version() const { return m_version; }
@@ -39,15 +63,13 @@ public:
             throw ArgumentNullException("key");
     }
 
-    Node* Find(const TKey& key) {
+    Probe Locate(const TKey& key) const {
         ThrowIfNullKey(key);
-        auto it = m_map.find(key);
-        return it == m_map.end() ? nullptr : &*it;
+        const std::uint64_t hash = HashOf(key);
+        return {m_table.At(FindCell(key, hash)), hash};
     }
-    bool Contains(const TKey& key) const {
-        ThrowIfNullKey(key);
-        return m_map.find(key) != m_map.end();
-    }
+    Node* Find(const TKey& key) { return Locate(key).node; }
+    bool Contains(const TKey& key) const { return Locate(key).node != nullptr; }
 
     void MoveToFront(Node* node) {
         if (node == m_first)
@@ -56,35 +78,42 @@ public:
         LinkFront(node);
     }
 
-    // `key` must be absent.
-    void InsertFront(const TKey& key, TValue value) {
-        ThrowIfNullKey(key);
-        auto result = m_map.try_emplace(key, std::move(value));
-        LinkFront(&*result.first);
+    // `key` must be absent; `at` is its Locate.
+    void InsertFront(const Probe& at, const TKey& key, TValue value) {
+        m_table.Reserve(static_cast<std::size_t>(m_table.Count()) + 1); // may throw: before the node exists
+        Node* node = new Node(key, Slot(std::move(value)));
+        node->second.hash = at.hash;
+        Place(node);
+        LinkFront(node);
     }
+    void InsertFront(const TKey& key, TValue value) { InsertFront(Locate(key), key, std::move(value)); }
 
-    // Gives the least recently used node the absent `key` and `value`, moves it to the front and returns
-    // the value it held. The list must not be empty.
-    TValue ReplaceLast(const TKey& key, TValue value) {
-        ThrowIfNullKey(key);
+    // Gives the least recently used node the absent `key` (whose Locate is `at`) and `value`, moves it to the
+    // front and returns the value it held. The list must not be empty.
+    TValue ReplaceLast(const Probe& at, const TKey& key, TValue value) {
+        TKey newKey(key); // the only step that may throw, taken before anything changes
         Node* last = m_last;
         Unlink(last);
-        auto handle = m_map.extract(m_map.find(last->first));
-        TValue given = std::move(handle.mapped().value);
-        handle.key() = key;
-        handle.mapped().value = std::move(value);
-        auto inserted = m_map.insert(std::move(handle));
-        LinkFront(&*inserted.position);
+        Unplace(last);
+        TValue given = std::move(last->second.value);
+        last->first = std::move(newKey);
+        last->second.value = std::move(value);
+        last->second.hash = at.hash;
+        Place(last);
+        LinkFront(last);
         return given;
     }
+    TValue ReplaceLast(const TKey& key, TValue value) { return ReplaceLast(Locate(key), key, std::move(value)); }
 
     bool Erase(const TKey& key) {
         ThrowIfNullKey(key);
-        auto it = m_map.find(key);
-        if (it == m_map.end())
+        const std::size_t cell = FindCell(key, HashOf(key));
+        Node* node = m_table.At(cell);
+        if (!node)
             return false;
-        Unlink(&*it);
-        m_map.erase(it);
+        Unlink(node);
+        m_table.Vacate(cell); // the cell just found: no second probe
+        delete node;
         return true;
     }
 
@@ -94,8 +123,7 @@ public:
         for (Node* node = m_first; node;) {
             Node* next = node->second.next;
             if (filter(static_cast<const TValue&>(node->second.value))) {
-                Unlink(node);
-                m_map.erase(m_map.find(node->first));
+                Remove(node);
                 ++removed;
             }
             node = next;
@@ -104,7 +132,8 @@ public:
     }
 
     void Clear() {
-        m_map.clear();
+        DeleteNodes();
+        m_table.Clear();
         m_first = m_last = nullptr;
         ++m_version;
     }
@@ -117,6 +146,33 @@ public:
     }
 
 private:
+    void Swap(LruIndex& other) noexcept {
+        m_table.Swap(other.m_table);
+        std::swap(m_first, other.m_first);
+        std::swap(m_last, other.m_last);
+        std::swap(m_version, other.m_version);
+    }
+
+    static std::uint64_t HashOf(const TKey& key) { return static_cast<std::uint64_t>(Hash{}(key)); }
+    std::size_t FindCell(const TKey& key, std::uint64_t hash) const {
+        return m_table.Find(hash, [&](const Node& node) { return KeyEqual{}(node.first, key); });
+    }
+    void Place(Node* node) { m_table.Place(node->second.hash, node); }
+    void Unplace(Node* node) { m_table.Remove(node->second.hash, node); }
+
+    void Remove(Node* node) {
+        Unlink(node);
+        Unplace(node);
+        delete node;
+    }
+    void DeleteNodes() {
+        for (Node* node = m_first; node;) {
+            Node* next = node->second.next;
+            delete node;
+            node = next;
+        }
+    }
+
     void Unlink(Node* node) {
         Slot& slot = node->second;
         (slot.prev ? slot.prev->second.next : m_first) = slot.next;
@@ -132,7 +188,7 @@ private:
         ++m_version;
     }
 
-    std::unordered_map<TKey, Slot, Hash, KeyEqual> m_map;
+    OpenCells<Node> m_table;
     Node* m_first = nullptr;
     Node* m_last = nullptr;
     std::uint64_t m_version = 0;

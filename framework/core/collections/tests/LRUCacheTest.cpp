@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,4 +164,77 @@ TEST(LRUCacheTest, RefusesMissingKeysAndCapacitiesBelowOne) {
 
     for (int capacity : {0, -3})
         EXPECT_THROW((LRUCache<int, int>(capacity)), Collections::ArgumentOutOfRangeException);
+}
+
+namespace {
+
+// Few distinct hashes, so probe runs are long, wrap around the table's end and are closed again on removal.
+struct CrowdedHash {
+    std::size_t operator()(int key) const { return static_cast<std::size_t>(key % 3); }
+};
+
+} // namespace
+
+// Random adds, uses, removals and filters against a plain list of (key, value), most recent first.
+TEST(LRUCacheTest, RandomOperationsMatchAPlainRecencyList) {
+    for (const int capacity : {1, 7, 40}) {
+        LRUCache<int, int, CrowdedHash> cache(capacity);
+        std::vector<std::pair<int, int>> model;
+        const auto find = [&](int key) {
+            return std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == key; });
+        };
+        unsigned seed = 12345u + static_cast<unsigned>(capacity);
+        const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+        for (int step = 0; step < 4000; ++step) {
+            const int key = static_cast<int>(next() % 90);
+            const unsigned op = next() % 10;
+            if (op < 5) {
+                int given = -1;
+                const auto at = cache.Locate(key);
+                ASSERT_EQ(at.Found(), find(key) != model.end());
+                const bool replaced = cache.Add(at, key, step, given);
+                if (auto it = find(key); it != model.end()) {
+                    std::rotate(model.begin(), it, it + 1);
+                    ASSERT_FALSE(replaced);
+                } else if (static_cast<int>(model.size()) < capacity) {
+                    model.insert(model.begin(), {key, step});
+                    ASSERT_FALSE(replaced);
+                } else {
+                    ASSERT_TRUE(replaced);
+                    ASSERT_EQ(given, model.back().second);
+                    model.pop_back();
+                    model.insert(model.begin(), {key, step});
+                }
+            } else if (op < 7) {
+                int value = -1;
+                const auto it = find(key);
+                ASSERT_EQ(cache.TryGetValue(key, value), it != model.end());
+                if (it != model.end()) {
+                    ASSERT_EQ(value, it->second);
+                    std::rotate(model.begin(), it, it + 1);
+                }
+            } else if (op < 9) {
+                const auto it = find(key);
+                ASSERT_EQ(cache.Remove(key), it != model.end());
+                if (it != model.end())
+                    model.erase(it);
+            } else {
+                const int odd = static_cast<int>(std::erase_if(model, [](const auto& e) { return e.second % 2; }));
+                ASSERT_EQ(cache.Remove([](const int& v) { return v % 2 != 0; }), odd);
+            }
+            std::string shown;
+            for (const auto& [k, v] : model)
+                shown += "[" + std::to_string(k) + ":" + std::to_string(v) + "]";
+            ASSERT_EQ(cache.ShowCache(), shown) << "step " << step;
+            ASSERT_EQ(cache.Count(), static_cast<int>(model.size()));
+            for (int k = 0; k < 90; ++k)
+                ASSERT_EQ(cache.ContainsKey(k), find(k) != model.end()) << "key " << k << " step " << step;
+        }
+        // A copy keeps the order and owns its entries.
+        const auto copy = cache;
+        EXPECT_EQ(copy.ShowCache(), cache.ShowCache());
+        cache.Clear();
+        EXPECT_EQ(copy.Count(), static_cast<int>(model.size()));
+        EXPECT_EQ(cache.Count(), 0);
+    }
 }

@@ -1,0 +1,110 @@
+// framework/core/collections/detail/OpenCells.h
+//
+// OpenCells<T> — an open-addressing table of (hash, T*) cells for indexes whose items live elsewhere (list
+// nodes, cache nodes): at most half full, linear probing, removal closes the gap by moving later cells of the
+// same probe run back, so no cell is ever a tombstone. It owns no item and never compares keys itself: the
+// caller gives the hash and a test of "same key". A look-up touches the cells before any item.
+// Threads: none; the owner is used from one thread.
+#pragma once
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace Vorex::Core::Collections::detail {
+
+template <class T> class OpenCells {
+public:
+    int Count() const { return m_count; }
+
+    // The cell holding the item with this hash that `same` accepts, or the empty cell that ends its probe;
+    // npos while the table has no cells.
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    template <class Same> std::size_t Find(std::uint64_t hash, Same&& same) const {
+        if (m_cells.empty())
+            return npos;
+        const std::uint64_t spread = Spread(hash);
+        for (std::size_t i = Home(spread);; i = (i + 1) & Mask()) {
+            const Cell& cell = m_cells[i];
+            if (!cell.item || (cell.hash == spread && same(*cell.item)))
+                return i;
+        }
+    }
+    T* At(std::size_t cell) const { return cell == npos ? nullptr : m_cells[cell].item; }
+
+    // Room for `count` items without growing again.
+    void Reserve(std::size_t count) {
+        if (count * 2 > m_cells.size())
+            Resize(std::bit_ceil(std::max<std::size_t>(16, count * 2)));
+    }
+    // `item` must not be in the table.
+    void Place(std::uint64_t hash, T* item) {
+        Reserve(static_cast<std::size_t>(m_count) + 1);
+        PlaceSpread(Spread(hash), item);
+    }
+    void Vacate(std::size_t hole) {
+        for (std::size_t i = (hole + 1) & Mask(); m_cells[i].item; i = (i + 1) & Mask()) {
+            const std::size_t home = Home(m_cells[i].hash);
+            // The cell may move back to the hole unless its home lies cyclically in (hole, i].
+            const bool stays = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
+            if (!stays) {
+                m_cells[hole] = m_cells[i];
+                hole = i;
+            }
+        }
+        m_cells[hole] = {};
+        --m_count;
+    }
+    // Takes out the item placed with this hash, found by its address (no key compared).
+    void Remove(std::uint64_t hash, const T* item) {
+        std::size_t cell = Home(Spread(hash));
+        while (m_cells[cell].item != item)
+            cell = (cell + 1) & Mask();
+        Vacate(cell);
+    }
+    void Clear() {
+        m_cells.clear();
+        m_count = 0;
+    }
+    void Swap(OpenCells& other) noexcept {
+        m_cells.swap(other.m_cells);
+        std::swap(m_shift, other.m_shift);
+        std::swap(m_count, other.m_count);
+    }
+
+private:
+    struct Cell {
+        std::uint64_t hash = 0; // spread
+        T* item = nullptr;
+    };
+
+    // Spread so that the top bits pick the cell even for hashes that are the key itself (integers).
+    static std::uint64_t Spread(std::uint64_t hash) { return hash * 0x9E3779B97F4A7C15ull; }
+    std::size_t Home(std::uint64_t spread) const { return static_cast<std::size_t>(spread >> m_shift); }
+    std::size_t Mask() const { return m_cells.size() - 1; }
+
+    void PlaceSpread(std::uint64_t spread, T* item) {
+        std::size_t i = Home(spread);
+        while (m_cells[i].item)
+            i = (i + 1) & Mask();
+        m_cells[i] = {spread, item};
+        ++m_count;
+    }
+    void Resize(std::size_t size) {
+        std::vector<Cell> old(size);
+        old.swap(m_cells);
+        m_shift = 64 - std::countr_zero(size);
+        m_count = 0;
+        for (const Cell& cell : old)
+            if (cell.item)
+                PlaceSpread(cell.hash, cell.item);
+    }
+
+    std::vector<Cell> m_cells; // a power of two cells, or none
+    int m_shift = 64;
+    int m_count = 0;
+};
+
+} // namespace Vorex::Core::Collections::detail
