@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -535,10 +536,10 @@ constexpr const char* kCrowdChild = "VOREX_SUBPACKAGE_CROWD_SERVER";
 // 2,000 small files under two required tags, in chunks of at most 2 MiB.
 CB::SubpackageBuildDescription Crowd() {
     CB::SubpackageBuildDescription d;
-    for (auto& r : Resources("crowd_a", 1000, 2000, "crowdA"))
-        d.resources.push_back(std::move(r));
-    for (auto& r : Resources("crowd_b", 1000, 2000, "crowdB"))
-        d.resources.push_back(std::move(r));
+    d.resources = Resources("crowd_a", 1000, 2000, "crowdA");
+    auto second = Resources("crowd_b", 1000, 2000, "crowdB");
+    d.resources.insert(d.resources.end(), std::make_move_iterator(second.begin()),
+                       std::make_move_iterator(second.end()));
     d.maxChunkSize = 2u << 20;
     return d;
 }
