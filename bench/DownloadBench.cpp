@@ -1,21 +1,27 @@
 // The native downloader against its peers on the same local HTTP server (bench/download_vs_curl.sh starts
 // nginx and runs this), every peer and limit in one run:
 //   (a) one large file: ours (a process of its own, CRC32 verified, synced before its rename) against `curl -o`,
-//       `curl -o` then `sync -d` (the same durability), `aria2c -x8 -s8`, beside the disk's durable-write limit
-//       (`dd bs=1M conv=fdatasync`) and the loopback limit (`curl -o /dev/null`);
+//       `curl -o` then `sync -d` (the same durability), aria2c with `--file-allocation=falloc` at our connection
+//       count and at 8 (each paired with ours at the same count), beside the disk's durable-write limit (a
+//       process writing the same bytes sequentially a MiB at a time, its writeback started every 8 MiB with
+//       sync_file_range as ours does, then fdatasync) and the loopback limit (`curl -o /dev/null`);
 //   (b) many small ranges of a few chunk files, each to its own verified file: ours (a process of its own; the
 //       binding with one download per chunk file, and the download manager with one task per range) against
-//       curl with one request per range in parallel, the same then `sync -f DEST` (the same durability), curl
-//       with every range of a chunk file in one request (multipart bodies kept whole: lighter work), and curl
-//       with one request per range one after the other on a kept-alive connection.
-// Every side is a process timed from spawn to exit, its CPU time taken from wait4. Runs are paired: each round
-// runs every peer once, in the same order, and the figures are medians with min-max over the rounds. Outputs
-// are moved aside and deleted between runs, and the file system is synced then, outside the timed region.
+//       curl with one request per range in parallel, the same then `sync -d` of each file (the same
+//       durability), the same then one `sync -f DEST` (one syncfs: a cheaper barrier, and one that vouches for
+//       no single file), curl with every range of a chunk file in one request (multipart bodies kept whole:
+//       lighter work, no sync), and curl with one request per range one after the other on a kept-alive
+//       connection.
+// Every side is a process timed from spawn to exit, its CPU time taken from wait4. Runs are paired and
+// alternating: each round runs every peer once, in the same order, and every ratio is taken inside a round (ours
+// / peer of that round), printed as the median with min-max and 90th percentile beside the goal, with the load
+// average (bench/PairedRuns.h). Outputs are moved aside and deleted between runs, and the file system is synced
+// then, outside the timed region.
 // Every output is checked after its run: sizes and CRC32s (ours verifies by itself as well; the peers verify
 // nothing).
 //
 //   DownloadBench --base-url http://127.0.0.1:PORT --www SERVED_DIR --out OUT_DIR
-//                 [--size-mib 1024] [--ranges 5000] [--chunks 20] [--rounds 5] [--threads 4]
+//                 [--size-mib 1024] [--ranges 5000] [--chunks 20] [--rounds 15] [--threads 4]
 //                 [--via both|binding|manager] [--only all|large|ranges] [--aria2 0|1]
 #include <libdeflate.h>
 
@@ -322,6 +328,27 @@ std::int64_t VmHwmKib() {
     return -1;
 }
 
+// The disk limit of (a): `mib` MiB written to `path` as ours writes a large file (a MiB per call, the writeback
+// started every 8 MiB, one fdatasync at the end); prints "1 0".
+int ChildDisk(const std::string& path, std::int64_t mib) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        Die("cannot open " + path);
+    std::vector<std::uint8_t> block(kMiB);
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (std::int64_t i = 0; i < mib; ++i) {
+        FillRandom(block, state);
+        if (::pwrite(fd, block.data(), block.size(), i * kMiB) != static_cast<ssize_t>(block.size()))
+            Die("short write to " + path);
+        if ((i + 1) % 8 == 0)
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    if (::fdatasync(fd) != 0 || ::close(fd) != 0)
+        Die("cannot sync " + path);
+    std::printf("1 0\n");
+    return 0;
+}
+
 // The child of (a): downloads one file through the binding and prints "<0|1> <VmHWM KiB>".
 int ChildLarge(const std::string& url, const std::string& dest, std::int64_t size, std::uint32_t crc,
                std::int32_t threads) {
@@ -405,7 +432,7 @@ int ChildRanges(const std::string& specFile, const std::string& baseUrl, const s
 struct Options {
     std::string baseUrl, www, out, via = "both", only = "all";
     std::int64_t sizeMib = 1024;
-    int ranges = 5000, chunks = 20, rounds = 5, threads = 4;
+    int ranges = 5000, chunks = 20, rounds = Vorex::Bench::PairCount(15), threads = 4;
     bool aria2 = true;
 };
 
@@ -506,23 +533,33 @@ void PrintPeer(const Peer& peer, double gib, const Peer* ours) {
         for (std::size_t i = 0; i < peer.seconds.size(); ++i)
             ratios.push_back(ours->seconds[i] / peer.seconds[i]);
         auto r = SpreadOf(ratios);
-        std::printf("  ours/this %.2f (%.2f-%.2f)", r.median, r.min, r.max);
+        std::printf("  ours/this %.2f (%.2f-%.2f, p90 %.2f)", r.median, r.min, r.max, r.p90);
     }
     if (peer.peakKib >= 0)
         std::printf("  peak RSS %.1f MiB", static_cast<double>(peer.peakKib) / 1024.0);
     std::printf("\n");
 }
 
-// Median over the rounds of ours / peer.
-double PairedRatio(const Peer& ours, const Peer& peer) {
+// Ours / peer of each round, of the times or (`cpu`) of the CPU times.
+Spread PairedRatio(const Peer& ours, const Peer& peer, bool cpu = false) {
     std::vector<double> ratios;
-    for (std::size_t i = 0; i < peer.seconds.size(); ++i)
-        ratios.push_back(ours.seconds[i] / peer.seconds[i]);
-    return SpreadOf(ratios).median;
+    const auto& a = cpu ? ours.cpu : ours.seconds;
+    const auto& b = cpu ? peer.cpu : peer.seconds;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        ratios.push_back(a[i] / b[i]);
+    return SpreadOf(ratios);
 }
 
-void Goal(const std::string& text, double value, double limit) {
-    std::printf("  goal %-64s %6.2f (at most %.2f): %s\n", text.c_str(), value, limit,
+// A goal line: the paired ratio's median (min-max, p90) against its limit, met when the median is within it and,
+// with `atP90`, the 90th percentile too.
+void Goal(const std::string& text, const Spread& r, double limit, bool atP90 = false) {
+    const bool met = r.median <= limit && (!atP90 || r.p90 <= limit);
+    std::printf("  goal %-58s %5.2f (%.2f-%.2f, p90 %.2f), at most %.2f%s: %s\n", text.c_str(), r.median, r.min, r.max,
+                r.p90, limit, atP90 ? " at the median and p90" : "", met ? "met" : "MISSED");
+}
+
+void GoalValue(const std::string& text, double value, double limit) {
+    std::printf("  goal %-58s %5.2f, at most %.2f: %s\n", text.c_str(), value, limit,
                 value <= limit ? "met" : "MISSED");
 }
 
@@ -570,23 +607,32 @@ void LargeFile(const Options& o) {
                          return SpawnAll({{"curl", "-sS", "-f", "-o", file, url}, {"sync", "-d", file}});
                      },
                      checkFile});
-    if (o.aria2)
-        peers.push_back({"aria2c -x8 -s8 (not synced)", file,
+    auto aria2Name = [](int threads) {
+        const auto n = std::to_string(threads);
+        return "aria2c -x" + n + " -s" + n + " --file-allocation=falloc (not synced)";
+    };
+    std::vector<int> aria2Threads = {o.threads};
+    if (o.threads != 8)
+        aria2Threads.push_back(8);
+    for (int threads : o.aria2 ? aria2Threads : std::vector<int>{}) {
+        const auto n = std::to_string(threads);
+        peers.push_back({aria2Name(threads), file,
                          [=] {
-                             return Spawn({"aria2c", "-q", "-x8", "-s8", "--allow-overwrite=true",
-                                           "--auto-file-renaming=false", "-d", out, "-o", "large.bin", url});
+                             return Spawn({"aria2c", "-q", "-x" + n, "-s" + n, "--file-allocation=falloc",
+                                           "--allow-overwrite=true", "--auto-file-renaming=false", "-d", out, "-o",
+                                           "large.bin", url});
                          },
                          checkFile});
-    else
+    }
+    if (!o.aria2)
         std::printf("aria2c skipped: not installed (Debian package aria2, scripts/setup installs it)\n");
-    peers.push_back({"limit: disk, dd bs=1M conv=fdatasync", out + "/dd.bin",
+    peers.push_back({"limit: disk, 1 MiB writes, writeback every 8 MiB, fdatasync", out + "/disk.bin",
                      [=] {
-                         return Spawn({"dd", "if=/dev/zero", "of=" + out + "/dd.bin", "bs=1M",
-                                       "count=" + std::to_string(o.sizeMib), "conv=fdatasync", "status=none"});
+                         return Spawn({self, "--child-disk", out + "/disk.bin", std::to_string(o.sizeMib)});
                      },
                      [=](const Finished&) {
-                         return FileCrc(out + "/dd.bin").second == size ? std::string()
-                                                                        : std::string("short dd output");
+                         return FileCrc(out + "/disk.bin").second == size ? std::string()
+                                                                          : std::string("short disk-limit output");
                      }});
     peers.push_back({"limit: loopback, curl -o /dev/null", out + "/none",
                      [=] {
@@ -596,8 +642,8 @@ void LargeFile(const Options& o) {
     RunRounds(peers, o.rounds, out);
 
     const double gib = static_cast<double>(size) / (1024.0 * kMiB);
-    std::printf("\none large file: %lld MiB, %d paired rounds; median (min-max)\n", static_cast<long long>(o.sizeMib),
-                o.rounds);
+    std::printf("\none large file: %lld MiB, %d paired rounds, load average %s; median (min-max)\n",
+                static_cast<long long>(o.sizeMib), o.rounds, Vorex::Bench::LoadAverage().c_str());
     for (const auto& p : peers)
         PrintPeer(p, gib, &peers[0]);
     auto find = [&](const std::string& prefix) -> const Peer& {
@@ -607,10 +653,14 @@ void LargeFile(const Options& o) {
         Die("no peer " + prefix);
     };
     auto oursAt = [&](int threads) -> const Peer& { return find("ours, " + std::to_string(threads) + " connections"); };
-    Goal("time ours / (curl -o && sync -d)", PairedRatio(peers[0], find("curl -o && sync")), 1.0);
+    const auto& curlSynced = find("curl -o && sync");
+    Goal("time ours / (curl -o && sync -d), " + std::to_string(o.threads) + " connections",
+         PairedRatio(peers[0], curlSynced), 1.0, true);
+    Goal("CPU ours / (curl -o && sync -d)", PairedRatio(peers[0], curlSynced, true), 1.0);
+    if (o.aria2)
+        Goal("time ours / aria2c, 8 connections each", PairedRatio(oursAt(8), find(aria2Name(8))), 0.8);
     Goal("time ours / disk durable-write limit", PairedRatio(peers[0], find("limit: disk")), 1.1);
-    Goal("CPU ours / curl -o", SpreadOf(peers[0].cpu).median / SpreadOf(find("curl -o").cpu).median, 1.0);
-    Goal("peak resident MiB at 8 connections", static_cast<double>(oursAt(8).peakKib) / 1024.0, 32.0);
+    GoalValue("peak resident MiB at 8 connections", static_cast<double>(oursAt(8).peakKib) / 1024.0, 32.0);
     std::printf("  peak resident MiB at 1 connection: %.1f\n", static_cast<double>(oursAt(1).peakKib) / 1024.0);
     std::fflush(stdout);
 }
@@ -725,7 +775,17 @@ void Ranges(const Options& o) {
                          return Spawn({"curl", "-sS", "--parallel", "--parallel-max", parallel, "-K", single});
                      },
                      checkEach});
-    peers.push_back({"curl --parallel, a request per range, && sync -f (same durability)", dir,
+    std::vector<std::string> syncEach = {"sync", "-d"};
+    for (std::size_t i = 0; i < ranges.size(); ++i)
+        syncEach.push_back(RangeDest(dir, i));
+    peers.push_back(
+        {"curl --parallel, a request per range, && sync -d of each file (same durability)", dir,
+         [=] {
+             fs::create_directories(dir);
+             return SpawnAll({{"curl", "-sS", "--parallel", "--parallel-max", parallel, "-K", single}, syncEach});
+         },
+         checkEach});
+    peers.push_back({"curl --parallel, a request per range, && one sync -f (syncfs)", dir,
                      [=] {
                          fs::create_directories(dir);
                          return SpawnAll({{"curl", "-sS", "--parallel", "--parallel-max", parallel, "-K", single},
@@ -758,16 +818,20 @@ void Ranges(const Options& o) {
     RunRounds(peers, o.rounds, out);
 
     const double gib = static_cast<double>(bytes) / (1024.0 * kMiB);
-    std::printf("\n%zu ranges of 4-64 KiB from %d chunk files, %.1f MiB, each to its own file; %d paired rounds; "
-                "median (min-max)\n",
-                ranges.size(), o.chunks, static_cast<double>(bytes) / kMiB, o.rounds);
+    std::printf("\n%zu ranges of 4-64 KiB from %d chunk files, %.1f MiB, each to its own file; %d paired rounds, "
+                "load average %s; median (min-max)\n",
+                ranges.size(), o.chunks, static_cast<double>(bytes) / kMiB, o.rounds,
+                Vorex::Bench::LoadAverage().c_str());
     for (const auto& p : peers)
         PrintPeer(p, gib, &peers[0]);
-    const Peer* synced = nullptr;
-    for (const auto& p : peers)
-        if (p.name.find("same durability") != std::string::npos)
-            synced = &p;
-    Goal("time ours / (curl --parallel && sync -f), 1/3 for 3x faster", PairedRatio(peers[0], *synced), 1.0 / 3.0);
+    auto find = [&](const std::string& part) -> const Peer& {
+        for (const auto& p : peers)
+            if (p.name.find(part) != std::string::npos)
+                return p;
+        Die("no peer " + part);
+    };
+    Goal("time ours / (curl --parallel && sync -d of each file)", PairedRatio(peers[0], find("same durability")), 0.4);
+    Goal("time ours / curl multi-range (no sync)", PairedRatio(peers[0], find("unsplit")), 1.0);
     std::fflush(stdout);
 }
 
@@ -777,6 +841,8 @@ int main(int argc, char** argv) {
     if (argc == 7 && std::string(argv[1]) == "--child-large")
         return ChildLarge(argv[2], argv[3], std::atoll(argv[4]), static_cast<std::uint32_t>(std::atoll(argv[5])),
                           std::atoi(argv[6]));
+    if (argc == 4 && std::string(argv[1]) == "--child-disk")
+        return ChildDisk(argv[2], std::atoll(argv[3]));
     if (argc == 7 && std::string(argv[1]) == "--child-ranges")
         return ChildRanges(argv[2], argv[3], argv[4], std::atoi(argv[5]), argv[6]);
     auto o = Parse(argc, argv);

@@ -1,14 +1,18 @@
 // The subpackage download service against curl on the same nginx on loopback: 2,000 resources of 4-256 KiB in
-// 10 chunk files (10 required tags of 200, about 255 MiB), each peer followed by `sync -f` of its output folder:
+// 10 chunk files (10 required tags of 200, about 255 MiB), each peer followed by a sync of its output:
 //   - ours: DownloadSubpackage of every required tag with 4 threads until Idle (the HTTP manager groups the
 //     resources of a chunk into multi-range requests), and again from a second nginx that answers several
 //     ranges whole (max_ranges 1), so the service's range probe switches it to one range per request;
-//   - curl --parallel --parallel-max 4 with one request per range, each range into a file of its own;
+//   - curl --parallel --parallel-max 4 with one request per range, each range into a file of its own, then one
+//     `sync -f` of the folder, and again then `sync -d` of each file (the durability ours gives each file);
 //   - curl --parallel --parallel-max 4 with one multi-range request per chunk file (its multipart answers are
 //     kept as they come: no split into files, so less work than ours; a lower bound for the transfer).
 // Every output is checked against the chunk files (ours and the per-range files byte for byte, the multipart
-// answers by size and part count). Paired rounds (bench/PairedRuns.h): each peer once per round, in that order,
-// after one untimed warm-up of ours (page cache); medians with min-max, ratios per round. Not part of scripts/test.
+// answers by size and part count). Each side is a process of its own, timed from its start to its exit: ours is
+// this program again (--child-ours) working in the prepared folder, the peers are curl and sync. Paired,
+// alternating rounds (bench/PairedRuns.h): each peer once per round, in that order, after one untimed warm-up of
+// ours (page cache); medians with min-max, ratios per round with their min-max and 90th percentile, and the load
+// average. Not part of scripts/test.
 // Needs nginx-light and curl (scripts/setup installs both).
 #include <sys/stat.h>
 
@@ -59,6 +63,15 @@ public:
     using DownloadServiceFixture::built;
     using DownloadServiceFixture::BundlePath;
 
+    std::string Folder() const { return m_dir.Path(); }
+
+    // In a child: the package the parent prepared in its folder (adopted), the chunks from `base`.
+    void Adopt(const std::string& base) {
+        Configure(BasePath());
+        InitPackages();
+        remote = {base};
+    }
+
     // The catalogues into the package, the chunks into nginx's folder; the ranges of every resource.
     bool Prepare() {
         if (const auto why = nginx.Start(); !why.empty()) {
@@ -97,6 +110,14 @@ public:
         return true;
     }
 
+    // Ours as a process of its own in this folder (the child runs Ours); false when it failed.
+    bool OursAsProcess() const {
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        auto base = nginx.Url("");
+        base.pop_back();
+        return Shell("'" + self + "' --child-ours '" + Folder() + "' '" + base + "'") == 0;
+    }
+
     // Ours, from nothing on disk; false when the batch did not end whole.
     bool Ours() {
         fs::remove_all(BundlePath(""));
@@ -110,7 +131,8 @@ public:
 
     std::string Url(const Range& r) const { return nginx.Url(r.chunk); }
 
-    bool CurlPerRange(const std::string& out) {
+    // With `syncEach`, `sync -d` of every file (the durability ours gives each), else one `sync -f` of the folder.
+    bool CurlPerRange(const std::string& out, bool syncEach) {
         fs::remove_all(out);
         fs::create_directories(out);
         std::ofstream config(out + ".cfg");
@@ -119,7 +141,9 @@ public:
                    << "-" << r.to << "\"\noutput = \"" << out << "/" << r.name << "\"\n";
         config.close();
         return Shell("curl -sS --no-progress-meter --fail --parallel --parallel-max " + std::to_string(kThreads) +
-                     " -K '" + out + ".cfg' && sync -f '" + out + "'") == 0;
+                     " -K '" + out + ".cfg' && " +
+                     (syncEach ? "cd '" + out + "' && find . -type f -exec sync -d {} +" : "sync -f '" + out + "'")) ==
+               0;
     }
 
     bool CurlMultiRange(const std::string& out) {
@@ -183,7 +207,14 @@ public:
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--child-ours") {
+        Platform::Log::SetConsoleEcho(false);
+        ::setenv("VOREX_TEST_ADOPT_FOLDER", argv[2], 1); // the parent's folder, left to it
+        Rig rig;
+        rig.Adopt(argv[3]);
+        return rig.Ours() ? 0 : 1;
+    }
     if (::access(Vorex::Testing::kNginx, X_OK) != 0 || std::system("command -v curl >/dev/null") != 0) {
         std::fprintf(stderr, "needs %s and curl: run scripts/setup\n", Vorex::Testing::kNginx);
         return 1;
@@ -192,7 +223,7 @@ int main() {
     // Paired rounds: ours, curl per range, curl multi-range in each round of the first server; the single-range
     // runs of ours in rounds of their own on the second.
     const int rounds = Vorex::Bench::PairCount(15);
-    Vorex::Bench::Pairs perRange, multi;
+    Vorex::Bench::Pairs perRange, perRangeEach, multi;
     std::vector<double> single;
     double mib = 0;
     bool ok = true;
@@ -204,13 +235,16 @@ int main() {
         mib = static_cast<double>(rig.bytes) / (1 << 20);
         std::printf("%zu resources, %.1f MiB in %zu chunk files, %d connections, nginx on 127.0.0.1\n",
                     rig.ranges.size(), mib, rig.built.chunks.size(), kThreads);
-        if (!rig.Ours()) // warm-up: the chunk files into the page cache
+        if (!rig.OursAsProcess()) // warm-up: the chunk files into the page cache
             return 1;
         for (int round = 0; round < rounds && ok; ++round) {
-            const double ours = Seconds([&] { ok = rig.Ours() && ok; });
+            const double ours = Seconds([&] { ok = rig.OursAsProcess() && ok; });
             ok = ok && rig.SameAsChunks([&](const Range& r) { return rig.BundlePath(r.name); });
             perRange.AddOurs(ours);
-            perRange.AddPeer(Seconds([&] { ok = rig.CurlPerRange(out + "/ranges") && ok; }));
+            perRange.AddPeer(Seconds([&] { ok = rig.CurlPerRange(out + "/ranges", false) && ok; }));
+            ok = ok && rig.SameAsChunks([&](const Range& r) { return out + "/ranges/" + r.name; });
+            perRangeEach.AddOurs(ours);
+            perRangeEach.AddPeer(Seconds([&] { ok = rig.CurlPerRange(out + "/ranges", true) && ok; }));
             ok = ok && rig.SameAsChunks([&](const Range& r) { return out + "/ranges/" + r.name; });
             multi.AddOurs(ours);
             multi.AddPeer(Seconds([&] { ok = rig.CurlMultiRange(out + "/multi") && ok; }));
@@ -219,14 +253,14 @@ int main() {
     }
     {
         // Without multi-range grouping: a server that answers several ranges whole; the service's range probe
-        // (in the warm-up, once per process) notes it and every later request asks for one range.
+        // (once per process, so in every run) notes it and every later request asks for one range.
         Rig rig;
         rig.nginx.maxRanges = 1;
-        if (!rig.Prepare() || !rig.Ours())
+        if (!rig.Prepare() || !rig.OursAsProcess())
             return 1;
         const std::size_t before = rig.nginx.AccessLog().size();
         for (int round = 0; round < rounds && ok; ++round) {
-            single.push_back(Seconds([&] { ok = rig.Ours() && ok; }));
+            single.push_back(Seconds([&] { ok = rig.OursAsProcess() && ok; }));
             ok = ok && rig.SameAsChunks([&](const Range& r) { return rig.BundlePath(r.name); });
         }
         rig.nginx.Stop(); // every log line written
@@ -242,8 +276,17 @@ int main() {
     }
     perRange.Print("ours with multi-range groups against curl one request per range (each with sync -f)", "ours",
                    "curl per range", Vorex::Bench::Pairs::Figure::Time, mib, "MiB");
+    perRangeEach.Print("ours with multi-range groups against curl one request per range, then sync -d of each file "
+                       "(the same durability)",
+                       "ours", "curl per range", Vorex::Bench::Pairs::Figure::Time, mib, "MiB");
     multi.Print("ours with multi-range groups against curl one multi-range request per chunk (each with sync -f)",
                 "ours", "curl multi-range", Vorex::Bench::Pairs::Figure::Time, mib, "MiB");
+    for (const auto* pairs : {&perRange, &perRangeEach}) {
+        const auto r = pairs->Ratio(Vorex::Bench::Pairs::Figure::Time);
+        std::printf("goal ours / curl per range (%s) %.2f (%.2f-%.2f, p90 %.2f), at most 0.50: %s\n",
+                    pairs == &perRange ? "sync -f" : "sync -d of each file", r.median, r.min, r.max, r.p90,
+                    r.median <= 0.5 ? "met" : "MISSED");
+    }
     const Vorex::Bench::Spread one = Vorex::Bench::SpreadOf(single);
     const double ours = perRange.Ours().median;
     std::printf("ours with single-range requests %.2f s (%.2f-%.2f) = %.0f MiB/s over %zu rounds; ratios of medians "

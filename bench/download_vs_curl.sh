@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The native downloader against curl and aria2c on the same local nginx, every peer and limit in one run (see
 # bench/DownloadBench.cpp for what each figure is): (a) one large file against `curl -o`, `curl -o && sync -d`,
-# `aria2c -x8 -s8`, the disk's durable-write limit and the loopback limit; (b) 5,000 ranges of 4-64 KiB from 20
-# chunk files against curl --parallel with a request per range (unsynced and then synced), curl with all ranges of
-# a file in one request, and curl with a request per range one after the other. Each is a process of its own,
-# paired rounds (every peer once a round), medians with min-max, CPU time per GiB and our peak resident memory;
+# aria2c with --file-allocation=falloc at our connection count and at 8, the disk's durable-write limit and the
+# loopback limit; (b) 5,000 ranges of 4-64 KiB from 20 chunk files against curl --parallel with a request per range
+# (unsynced, then with `sync -d` of each file, then with one syncfs), curl with all ranges of a file in one request,
+# and curl with a request per range one after the other. Each is a process of its own, paired alternating rounds
+# (every peer once a round), ratios per round with median, min-max and 90th percentile beside each goal, CPU time
+# per GiB and our peak resident memory;
 # every output is checked. Not part of scripts/test: it takes minutes and wants a quiet disk.
 #
 # Run after scripts/build (this script builds nothing; BUILD_DIR picks the build folder, default build/):
 #   bench/download_vs_curl.sh [--size-mib N]      # large file size, default 1024
-# Any other DownloadBench option may follow (--ranges, --chunks, --rounds (5), --threads (4),
+# Any other DownloadBench option may follow (--ranges, --chunks, --rounds (15, or VOREX_BENCH_PAIRS), --threads (4),
 # --via both|binding|manager, --only all|large|ranges, --out DIR to write the downloads somewhere else than the
 # temporary folder).
 # Needs nginx-light and curl, and aria2 for its peer (skipped with the reason printed when it is missing;

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <optional>
+#include <random>
 #include <set>
 
 #include "framework/subpackage/tests/DownloadServiceFixture.h"
@@ -531,6 +534,127 @@ TEST_F(DownloadServiceTest, AKilledRunIsFinishedByTheNextFromWhatIsOnDisk) {
     ExpectAllInPlace(CB::SubpackageBuildDescription{
         {game.resources.begin(), game.resources.begin() + 8}, {}, {}, "chunklist", 1u << 30});
     EXPECT_TRUE(s->IsSubpackageReady(""));
+}
+
+// --- many kills over a large batch ---
+
+constexpr const char* kCrowdChild = "VOREX_SUBPACKAGE_CROWD_SERVER";
+
+// 2,000 small files under two required tags, in chunks of at most 2 MiB.
+CB::SubpackageBuildDescription Crowd() {
+    CB::SubpackageBuildDescription d;
+    d.resources = Resources("crowd_a", 1000, 2000, "crowdA");
+    auto second = Resources("crowd_b", 1000, 2000, "crowdB");
+    d.resources.insert(d.resources.end(), std::make_move_iterator(second.begin()),
+                       std::make_move_iterator(second.end()));
+    d.maxChunkSize = 2u << 20;
+    return d;
+}
+
+// The child half of the kill loop: downloads the crowd from the parent's server until killed.
+TEST_F(DownloadServiceTest, ChildDownloadsTheCrowdUntilKilled) {
+    const char* url = std::getenv(kCrowdChild);
+    if (!url)
+        GTEST_SKIP()
+            << "runs only as the child of DownloadServiceTest.TwentyKillsAtRandomMomentsLoseNoFileAndMarkNoneAhead";
+    StartWith(CB::SubpackageBuilder::Build(Crowd()));
+    remote = {url};
+    auto s = MakeService();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {});
+    StepUntil([] { return false; }, std::chrono::seconds(600));
+}
+
+// Killed at 20 random moments of its batch (each a random share of the bytes still missing, up to all of them,
+// so that kills land in the syncs, renames and marks too), the service never leaves a file at its destination
+// that is not whole, never records a file that is not, and marks no tag ready ahead of its files; the run after
+// the last kill finishes the batch.
+TEST_F(DownloadServiceTest, TwentyKillsAtRandomMomentsLoseNoFileAndMarkNoneAhead) {
+    const auto crowd = Crowd();
+    Publish(crowd);
+    std::uint64_t total = 0;
+    for (const auto& r : crowd.resources)
+        total += r.bytes.size();
+    // About 4 MiB/s over four connections: the batch spans the kills.
+    const auto throttle = server->AddFault(
+        FaultRule{.kind = ContentServerFault::Throttle, .path = "/", .prefix = true, .bytesPerSecond = 1u << 20});
+    const std::string tagFolder = SettingReal(DownloadService::kReadyTagFolder);
+    const std::string record = tagFolder + "/" + DownloadService::kProcessedFileRecordFile;
+    const auto bytesOnDisk = [&] {
+        std::uint64_t n = 0;
+        std::error_code ec;
+        for (std::filesystem::recursive_directory_iterator it(BundlePath(""), ec), end; !ec && it != end;
+             it.increment(ec))
+            if (it->is_regular_file(ec))
+                n += it->file_size(ec);
+        return n;
+    };
+    // What a kill may leave: every destination absent or whole, every complete record line naming a whole file,
+    // and a tag's mark only beside all of its files whole.
+    const auto whole = [&](const CB::SubpackageResource& r) {
+        const std::string path = BundlePath(r.name);
+        return Platform::FileSystem::Exists(path) && Platform::FileSystem::ReadAllBytes(path) == r.bytes;
+    };
+    const auto expectNothingAhead = [&](int kill) {
+        std::map<std::string, const CB::SubpackageResource*> byName;
+        std::map<std::string, bool> tagWhole;
+        for (const auto& r : crowd.resources) {
+            byName[r.name] = &r;
+            const bool ok = whole(r);
+            tagWhole.emplace(r.tags[0], true).first->second &= ok;
+            EXPECT_TRUE(ok || !Platform::FileSystem::Exists(BundlePath(r.name)))
+                << "after kill " << kill << ": " << r.name << " is in place but not whole";
+        }
+        const std::string text =
+            Platform::FileSystem::Exists(record) ? Vorex::Testing::ReadFile(record) : std::string();
+        // The line a kill cut short has no line break yet and names nothing.
+        for (std::size_t at = 0, end; (end = text.find(DownloadService::kRecordLineBreak, at)) != std::string::npos;
+             at = end + 2) {
+            const auto it = byName.find(text.substr(at, end - at));
+            EXPECT_TRUE(it == byName.end() || whole(*it->second))
+                << "after kill " << kill << ": " << it->first << " is recorded but not whole";
+        }
+        const bool allMarked = Platform::FileSystem::Exists(tagFolder + "/" + DownloadService::kAllTagReadyMarkFile);
+        for (const auto& [tag, ok] : tagWhole) {
+            EXPECT_TRUE(ok || !Platform::FileSystem::Exists(tagFolder + "/" + tag))
+                << "after kill " << kill << ": " << tag << " is marked ready without its files";
+            EXPECT_TRUE(ok || !allMarked) << "after kill " << kill << ": all tags are marked ready without " << tag;
+        }
+    };
+
+    const auto seed = std::random_device{}();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    constexpr int kKills = 20;
+    for (int kill = 1; kill <= kKills; ++kill) {
+        const pid_t child = SpawnChildTest(
+            "DownloadServiceTest.ChildDownloadsTheCrowdUntilKilled",
+            {"VOREX_TEST_ADOPT_FOLDER=" + m_dir.Path(), std::string(kCrowdChild) + "=" + server->BaseUrl()});
+        ASSERT_GT(child, 0);
+        // A random share of what is missing, from none to all of it (twice the even share at most, so that the
+        // kills spread over the batch); at all of it the child is past its transfers.
+        const std::uint64_t before = bytesOnDisk();
+        const std::uint64_t missing = total > before ? total - before : 0;
+        const double share =
+            std::min(1.0, std::uniform_real_distribution<double>(0, 2.0 / (kKills - kill + 1))(random));
+        const std::uint64_t target = before + static_cast<std::uint64_t>(share * static_cast<double>(missing));
+        const bool reached = WaitUntil([&] { return bytesOnDisk() >= target; }, std::chrono::seconds(120),
+                                       [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(reached) << "kill " << kill << ": the child never reached " << target << " of " << total
+                             << " bytes";
+        expectNothingAhead(kill);
+        if (HasFailure())
+            return;
+    }
+    server->RemoveFault(throttle);
+    auto s = MakeService();
+    s->DownloadSubpackage(4, Recorder(), -1, false, {});
+    ASSERT_TRUE(StepUntilState(SubState::Idle));
+    ExpectAllInPlace(crowd);
+    EXPECT_TRUE(s->IsSubpackageReady(""));
+    expectNothingAhead(kKills + 1);
 }
 
 // One batch against nginx on loopback: its multipart answers and keep-alive are what production servers send.

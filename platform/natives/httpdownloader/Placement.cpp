@@ -164,7 +164,9 @@ void Placement::Settle(RangeState& range) {
     if (range.useRecord)
         NoteProgressLocked(range); // what the request left, for the next run
     bool complete = range.AllComplete();
-    if (range.fd >= 0 && complete)
+    // A large file's last bytes start their writeback now; a small one's are left to its batch's sync, which
+    // writes them with the others of the batch (a call per small file costs more than its writeback).
+    if (range.fd >= 0 && complete && range.held - range.flushedAt >= kWritebackStep / 8)
         StartWriteback(range);
     if (range.fd >= 0 && !(complete && range.HoldForSync()))
         range.CloseFile();
