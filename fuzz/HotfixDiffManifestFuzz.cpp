@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Platform::JsonException&) {
         return 0;
     }
-    HFPatchProgressInfo version("1.0.0", PatchSubStep::Unzip, {}, {}, {});
+    HFPatchProgressInfo version("1.0.0", PatchSubStep::Unzip, {},
+                                [](HFPatchProgressInfo::DiffList&, HFPatchProgressInfo::DiffList&) {});
     version.AddPatchInfo(manifest.diffInfos);
     std::set<std::string> paths;
     for (const DiffInfo& d : version.UnFinishedPatchTaskList())
