@@ -87,22 +87,26 @@ void SubPackageBundleInfoContainer::Init(const SubpackageInfoFB& infoFB) {
     const std::size_t entryCount = entries == nullptr ? 0 : entries->size();
     ResFileList = {};
     ResFileList.reserve(entryCount);
-    ResFileDic = {};
-    ResFileDic.reserve(entryCount);
+    auto block = std::make_shared<RecordBlock>(entryCount);
+    ResFileDic = ResFileNameMap(block);
     ChunkListName = infoFB.ChunkListName() == nullptr ? std::nullopt : std::optional(infoFB.ChunkListName()->str());
     const std::vector<std::string> chunkNames = detail::ReadStrings(infoFB.ChunNames());
 
     detail::SavePathGuard savePaths;
     for (std::size_t i = 0; i < entryCount; ++i) {
         const auto* entry = entries->Get(static_cast<flatbuffers::uoffset_t>(i));
-        const std::string key = detail::EntryKey(*entry);
-        if (ResFileDic.count(key) != 0)
+        std::string key = detail::EntryKey(*entry);
+        const auto probe = ResFileDic.Look(key);
+        if (probe.found || !detail::AcceptEntry(*entry, key, chunkNames.size(), savePaths))
             continue;
-        auto record = detail::MakeRecord(*entry, key, chunkNames, savePaths);
-        if (!record)
-            continue;
-        ResFileList.push_back(record);
-        ResFileDic.emplace(key, std::move(record));
+        const auto from = static_cast<std::uint32_t>(entry->Offset());
+        const std::string& chunk = chunkNames[static_cast<std::size_t>(entry->ChunNameIndex())];
+        if (entry->IsBundle())
+            block->Emplace<SubPackageBundleInfo>(std::move(key), entry->Crc32(), entry->Size(), chunk, from);
+        else
+            block->Emplace<SubPackageOtherInfo>(std::move(key), entry->Crc32(), entry->Size(), chunk, from);
+        ResFileDic.Insert(probe, block->Size() - 1);
+        ResFileList.push_back(ResFileDic.Share(block->Size() - 1));
     }
 
     const auto* tags = infoFB.TagInfos();
@@ -131,22 +135,17 @@ void SubPackageBundleInfoContainer::Init(const SubpackageInfoFB& infoFB) {
 }
 
 bool SubPackageBundleInfoContainer::TryGetResFileInfo(const std::string& name, SubPackageResFileInfoPtr& info) const {
-    const auto it = ResFileDic.find(name);
-    if (it == ResFileDic.end()) {
-        info = nullptr;
-        return false;
-    }
-    info = it->second;
-    return true;
+    info = ResFileDic.Find(name);
+    return info != nullptr;
 }
 
 bool SubPackageBundleInfoContainer::TryGetBundleInfo(const std::string& name,
                                                      std::shared_ptr<SubPackageBundleInfo>& info) const {
     info = nullptr;
-    const auto it = ResFileDic.find(name);
-    if (it == ResFileDic.end() || !it->second->IsBundle())
+    auto record = ResFileDic.Find(name);
+    if (record == nullptr || !record->IsBundle())
         return false;
-    info = std::static_pointer_cast<SubPackageBundleInfo>(it->second);
+    info = std::static_pointer_cast<SubPackageBundleInfo>(std::move(record));
     return true;
 }
 
@@ -165,9 +164,8 @@ bool SubPackageBundleInfoContainer::ContainsTag(const std::string& tagName) cons
 std::int64_t SubPackageBundleInfoContainer::GetResFileSize(const std::string& resFile) const {
     if (resFile.empty())
         return 0;
-    const auto it = ResFileDic.find(resFile);
-    if (it != ResFileDic.end())
-        return it->second->FileSize();
+    if (const auto record = ResFileDic.Find(resFile))
+        return record->FileSize();
     Platform::Log::Error(std::string(kResFileMissingBegin) + resFile + kResFileMissingEnd);
     return 0;
 }

@@ -64,13 +64,13 @@ void SavePathGuard::Confirm(const std::string& key, const std::string& relative)
     m_confirmedFolders.insert(std::move(folder));
 }
 
-SubPackageResFileInfoPtr MakeRecord(const SubpackageResFileInfoFB& entry, const std::string& key,
-                                    const std::vector<std::string>& chunkNames, SavePathGuard& savePaths) {
+bool AcceptEntry(const SubpackageResFileInfoFB& entry, const std::string& key, std::size_t chunkCount,
+                 SavePathGuard& savePaths) {
     const std::int32_t chunk = entry.ChunNameIndex();
-    if (chunk < 0 || static_cast<std::size_t>(chunk) >= chunkNames.size()) {
-        Platform::Log::Error(Core::FormatNumbered(kChunkIndexOutOfRange,
-                                                  {key, std::to_string(chunk), std::to_string(chunkNames.size())}));
-        return nullptr;
+    if (chunk < 0 || static_cast<std::size_t>(chunk) >= chunkCount) {
+        Platform::Log::Error(
+            Core::FormatNumbered(kChunkIndexOutOfRange, {key, std::to_string(chunk), std::to_string(chunkCount)}));
+        return false;
     }
     // The record keeps its byte range in 32 bits; a range it cannot hold would fetch the wrong bytes.
     const std::int64_t offset = entry.Offset();
@@ -79,7 +79,7 @@ SubPackageResFileInfoPtr MakeRecord(const SubpackageResFileInfoFB& entry, const 
                            (size == 0 || static_cast<std::uint64_t>(offset) + size - 1 < kRecordReach);
     if (!reachable) {
         Platform::Log::Error(Core::FormatNumbered(kRangeTooLarge, {key, std::to_string(offset), std::to_string(size)}));
-        return nullptr;
+        return false;
     }
     // The save path comes from downloadable data: it must stay under the writable root.
     try {
@@ -88,13 +88,20 @@ SubPackageResFileInfoPtr MakeRecord(const SubpackageResFileInfoFB& entry, const 
         savePaths.Confirm(key, relative);
     } catch (const Core::FileSystem::VirtualPathRefused& e) {
         Platform::Log::Error(Core::FormatNumbered(kUnsafeSavePath, {key, e.what()}));
-        return nullptr;
+        return false;
     }
-    const auto from = static_cast<std::uint32_t>(offset);
-    const std::string& chunkName = chunkNames[static_cast<std::size_t>(chunk)];
+    return true;
+}
+
+SubPackageResFileInfoPtr MakeRecord(const SubpackageResFileInfoFB& entry, const std::string& key,
+                                    const std::vector<std::string>& chunkNames, SavePathGuard& savePaths) {
+    if (!AcceptEntry(entry, key, chunkNames.size(), savePaths))
+        return nullptr;
+    const auto from = static_cast<std::uint32_t>(entry.Offset());
+    const std::string& chunkName = chunkNames[static_cast<std::size_t>(entry.ChunNameIndex())];
     if (entry.IsBundle())
-        return std::make_shared<SubPackageBundleInfo>(key, entry.Crc32(), size, chunkName, from);
-    return std::make_shared<SubPackageOtherInfo>(key, entry.Crc32(), size, chunkName, from);
+        return std::make_shared<SubPackageBundleInfo>(key, entry.Crc32(), entry.Size(), chunkName, from);
+    return std::make_shared<SubPackageOtherInfo>(key, entry.Crc32(), entry.Size(), chunkName, from);
 }
 
 std::chrono::system_clock::time_point LastModifyTime(const std::string& realPath) {

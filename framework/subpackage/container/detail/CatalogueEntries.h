@@ -67,6 +67,11 @@ private:
     std::unordered_set<std::string> m_confirmedFolders;
 };
 
+// Whether the entry under `key` may become a record (chunk index below `chunkCount`, a byte range the record can
+// hold, a save path under the root); logs the refusal when not.
+bool AcceptEntry(const SubpackageResFileInfoFB& entry, const std::string& key, std::size_t chunkCount,
+                 SavePathGuard& savePaths);
+
 // The record of one catalogue entry under `key` (the bundle name, or the separator-normalised path of another
 // file), or null with an error logged when the entry is refused.
 SubPackageResFileInfoPtr MakeRecord(const SubpackageResFileInfoFB& entry, const std::string& key,

@@ -1,0 +1,47 @@
+#include "framework/subpackage/container/ResFileNameMap.h"
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace Vorex::Framework::Asset::Subpackage {
+
+ResFileNameMap::ResFileNameMap(std::shared_ptr<RecordBlock> block) : m_block(std::move(block)) {
+    std::size_t slots = 16;
+    while (slots < m_block->Capacity() * 2)
+        slots *= 2;
+    m_slots.resize(slots);
+}
+
+ResFileNameMap::Probe ResFileNameMap::Look(std::string_view name) const {
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(name));
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const Slot& s = m_slots[slot];
+        if (s.position == 0)
+            return {slot, hash, false};
+        if (s.hash == hash && m_block->At(s.position - 1)->ResName == name)
+            return {slot, hash, true};
+    }
+}
+
+std::size_t ResFileNameMap::FindPosition(std::string_view name) const {
+    if (m_count == 0)
+        return kNone;
+    const Probe probe = Look(name);
+    return probe.found ? m_slots[probe.slot].position - 1 : kNone;
+}
+
+SubPackageResFileInfoPtr ResFileNameMap::Find(std::string_view name) const {
+    const std::size_t position = FindPosition(name);
+    return position == kNone ? nullptr : Share(position);
+}
+
+SubPackageResFileInfoPtr ResFileNameMap::at(std::string_view name) const {
+    const std::size_t position = FindPosition(name);
+    if (position == kNone)
+        throw std::out_of_range("no resource file named \"" + std::string(name) + "\"");
+    return Share(position);
+}
+
+} // namespace Vorex::Framework::Asset::Subpackage
