@@ -51,17 +51,51 @@ SavePathGuard::SavePathGuard() : m_root(CoreBridge::OuterPackage::GetRootPath())
         m_root.pop_back();
 }
 
+namespace {
+// True when VirtualPath::Check would take `path` as it stands: no NUL or back-slash, not absolute, no empty, "."
+// or ".." part. Most catalogue paths are like that, and this look allocates nothing; any other path goes through
+// Check itself, which refuses it with its own reason or gives its normalised form.
+bool IsPlainRelative(std::string_view path) {
+    if (path.empty() || path.front() == '/' ||
+        (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))))
+        return false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') {
+            if (path[i] == '\\' || path[i] == '\0')
+                return false;
+            continue;
+        }
+        const std::string_view part = path.substr(start, i - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+} // namespace
+
 void SavePathGuard::Confirm(const std::string& key, const std::string& relative) {
-    Core::FileSystem::VirtualPath::Check(key);
-    const std::string checked = Core::FileSystem::VirtualPath::Check(relative);
+    if (&key != &relative && key != relative && !IsPlainRelative(key))
+        Core::FileSystem::VirtualPath::Check(key);
+    std::string normalised;
+    std::string_view checked = relative;
+    if (!IsPlainRelative(relative)) {
+        normalised = Core::FileSystem::VirtualPath::Check(relative);
+        checked = normalised;
+    }
     const auto slash = checked.rfind('/');
-    if (slash == std::string::npos)
+    if (slash == std::string_view::npos)
         return; // directly in the root
-    std::string folder = checked.substr(0, slash);
-    if (m_confirmedFolders.count(folder) != 0)
+    const std::string_view folder = checked.substr(0, slash);
+    // Entries come grouped by folder: most of them ask for the folder the last one did.
+    if (folder == m_lastFolder)
         return;
-    Core::FileSystem::VirtualPath::Resolve(m_root, folder);
-    m_confirmedFolders.insert(std::move(folder));
+    if (m_confirmedFolders.find(folder) == m_confirmedFolders.end()) {
+        Core::FileSystem::VirtualPath::Resolve(m_root, folder);
+        m_confirmedFolders.emplace(folder);
+    }
+    m_lastFolder = folder;
 }
 
 bool AcceptEntry(const SubpackageResFileInfoFB& entry, const std::string& key, std::size_t chunkCount,
