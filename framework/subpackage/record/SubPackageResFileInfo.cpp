@@ -22,9 +22,7 @@ SubPackageResFileInfo::Strings SubPackageResFileInfo::GetSavePath() {
 }
 
 void SubPackageResFileInfo::AddTag(const std::string& tag) {
-    if (!Tags)
-        Tags.emplace();
-    Tags->push_back(tag);
+    Tags.Add(tag);
 }
 
 std::string SubPackageResFileInfo::TagToString() const {

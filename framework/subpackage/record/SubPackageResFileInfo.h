@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/core/service/http/IHttpDownloadParam.h"
+#include "framework/subpackage/record/TagList.h"
 
 namespace Vorex::Framework::Asset::Subpackage {
 
@@ -35,7 +36,7 @@ public:
     std::string ResName;
     std::string ChunkFile;
     // Absent until the first AddTag.
-    std::optional<Strings> Tags;
+    TagList Tags;
     std::uint32_t ChunkFrom = 0;
     std::uint32_t ChunkTo = 0;
     std::int32_t Crc32 = 0;

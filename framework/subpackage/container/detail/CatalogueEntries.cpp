@@ -163,13 +163,8 @@ std::vector<std::string> ReadStrings(const flatbuffers::Vector<flatbuffers::Offs
 namespace Vorex::Framework::Asset::Subpackage::detail {
 
 RecordJson RecordJson::Of(SubPackageResFileInfo& record) {
-    return RecordJson{record.ResName,
-                      record.ChunkFile,
-                      record.Tags,
-                      record.ChunkFrom,
-                      record.ChunkTo,
-                      record.Crc32,
-                      record.GetPathPrefixHandle()};
+    return RecordJson{record.ResName, record.ChunkFile, record.Tags.ToOptional(),    record.ChunkFrom,
+                      record.ChunkTo, record.Crc32,     record.GetPathPrefixHandle()};
 }
 
 std::string Indented(const std::string& json) {
