@@ -13,8 +13,11 @@ ResFileNameMap::ResFileNameMap(std::shared_ptr<RecordBlock> block) : m_block(std
     m_slots.resize(slots);
 }
 
-ResFileNameMap::Probe ResFileNameMap::Look(std::string_view name) const {
-    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(name));
+std::uint32_t ResFileNameMap::Hash(std::string_view name) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(name));
+}
+
+ResFileNameMap::Probe ResFileNameMap::Look(std::string_view name, std::uint32_t hash) const {
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const Slot& s = m_slots[slot];

@@ -82,7 +82,14 @@ public:
         std::uint32_t hash;
         bool found;
     };
-    Probe Look(std::string_view name) const;
+    Probe Look(std::string_view name) const { return Look(name, Hash(name)); }
+    Probe Look(std::string_view name, std::uint32_t hash) const;
+    static std::uint32_t Hash(std::string_view name);
+    // Asks the processor for the slot a name of `hash` starts at, ahead of its Look.
+    void Prefetch(std::uint32_t hash) const {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+    }
     // Puts the block's record at `position` into the free slot a Look for its name gave.
     void Insert(const Probe& probe, std::size_t position) {
         m_slots[probe.slot] = {static_cast<std::uint32_t>(position) + 1u, probe.hash};

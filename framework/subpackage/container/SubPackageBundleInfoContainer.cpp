@@ -92,11 +92,35 @@ void SubPackageBundleInfoContainer::Init(const SubpackageInfoFB& infoFB) {
     ChunkListName = infoFB.ChunkListName() == nullptr ? std::nullopt : std::optional(infoFB.ChunkListName()->str());
     const std::vector<std::string> chunkNames = detail::ReadStrings(infoFB.ChunNames());
 
+    // Each entry's key is made one entry ahead, so that its slot of the map is on its way from memory while the
+    // entry before it is checked; a key that fails is raised when its own entry's turn comes.
+    struct Ahead {
+        std::string key;
+        std::uint32_t hash = 0;
+        std::exception_ptr failed;
+    } next;
+    const auto makeAhead = [&](std::size_t i) {
+        try {
+            next.key = detail::EntryKey(*entries->Get(static_cast<flatbuffers::uoffset_t>(i)));
+            next.hash = ResFileNameMap::Hash(next.key);
+            ResFileDic.Prefetch(next.hash);
+        } catch (...) {
+            next.failed = std::current_exception();
+        }
+    };
+    if (entryCount > 0)
+        makeAhead(0);
+
     detail::SavePathGuard savePaths;
     for (std::size_t i = 0; i < entryCount; ++i) {
         const auto* entry = entries->Get(static_cast<flatbuffers::uoffset_t>(i));
-        std::string key = detail::EntryKey(*entry);
-        const auto probe = ResFileDic.Look(key);
+        if (next.failed)
+            std::rethrow_exception(next.failed);
+        std::string key = std::move(next.key);
+        const std::uint32_t hash = next.hash;
+        if (i + 1 < entryCount)
+            makeAhead(i + 1);
+        const auto probe = ResFileDic.Look(key, hash);
         if (probe.found || !detail::AcceptEntry(*entry, key, chunkNames.size(), savePaths))
             continue;
         const auto from = static_cast<std::uint32_t>(entry->Offset());

@@ -55,23 +55,30 @@ namespace {
 // True when VirtualPath::Check would take `path` as it stands: no NUL or back-slash, not absolute, no empty, "."
 // or ".." part. Most catalogue paths are like that, and this look allocates nothing; any other path goes through
 // Check itself, which refuses it with its own reason or gives its normalised form.
+bool IsPlainPart(std::string_view path, std::size_t from, std::size_t to) {
+    const std::size_t length = to - from;
+    return length > 2 || (length == 1 && path[from] != '.') ||
+           (length == 2 && (path[from] != '.' || path[from + 1] != '.'));
+}
+
 bool IsPlainRelative(std::string_view path) {
     if (path.empty() || path.front() == '/' ||
         (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))))
         return false;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != '/') {
-            if (path[i] == '\\' || path[i] == '\0')
-                return false;
-            continue;
-        }
-        const std::string_view part = path.substr(start, i - start);
-        if (part.empty() || part == "." || part == "..")
+    std::size_t partStart = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (c > '/' && c != '\\')
+            continue; // most characters: nothing to look at
+        if (c == '\\' || c == '\0')
             return false;
-        start = i + 1;
+        if (c == '/') {
+            if (!IsPlainPart(path, partStart, i))
+                return false;
+            partStart = i + 1;
+        }
     }
-    return true;
+    return IsPlainPart(path, partStart, path.size());
 }
 } // namespace
 
@@ -117,9 +124,10 @@ bool AcceptEntry(const SubpackageResFileInfoFB& entry, const std::string& key, s
     }
     // The save path comes from downloadable data: it must stay under the writable root.
     try {
-        const std::string relative =
-            entry.IsBundle() ? AssetsBridge::AssetBundleUtils::GetAssetBundleRelativePath(key) : key;
-        savePaths.Confirm(key, relative);
+        if (entry.IsBundle())
+            savePaths.Confirm(key, AssetsBridge::AssetBundleUtils::GetAssetBundleRelativePath(key));
+        else
+            savePaths.Confirm(key, key);
     } catch (const Core::FileSystem::VirtualPathRefused& e) {
         Platform::Log::Error(Core::FormatNumbered(kUnsafeSavePath, {key, e.what()}));
         return false;
