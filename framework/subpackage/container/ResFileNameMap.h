@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -41,6 +42,8 @@ public:
         return std::launder(reinterpret_cast<SubPackageResFileInfo*>(m_slots[i].bytes));
     }
     std::size_t Size() const { return m_size; }
+    // The catalogue's chunk names, which the block's records share (kept as long as the block).
+    std::vector<std::string>& ChunkNames() { return m_chunkNames; }
     std::size_t Capacity() const { return m_capacity; }
 
 private:
@@ -48,6 +51,7 @@ private:
         std::byte bytes[sizeof(SubPackageBundleInfo) > sizeof(SubPackageOtherInfo) ? sizeof(SubPackageBundleInfo)
                                                                                    : sizeof(SubPackageOtherInfo)];
     };
+    std::vector<std::string> m_chunkNames;
     std::unique_ptr<Slot[]> m_slots; // left uninitialised: each slot is made by Emplace
     std::size_t m_capacity = 0;
     std::size_t m_size = 0;

@@ -90,7 +90,7 @@ void SubPackageBundleInfoContainer::Init(const SubpackageInfoFB& infoFB) {
     auto block = std::make_shared<RecordBlock>(entryCount);
     ResFileDic = ResFileNameMap(block);
     ChunkListName = infoFB.ChunkListName() == nullptr ? std::nullopt : std::optional(infoFB.ChunkListName()->str());
-    const std::vector<std::string> chunkNames = detail::ReadStrings(infoFB.ChunNames());
+    const std::vector<std::string>& chunkNames = block->ChunkNames() = detail::ReadStrings(infoFB.ChunNames());
 
     // Each entry's key is made one entry ahead, so that its slot of the map is on its way from memory while the
     // entry before it is checked; a key that fails is raised when its own entry's turn comes.
@@ -125,10 +125,11 @@ void SubPackageBundleInfoContainer::Init(const SubpackageInfoFB& infoFB) {
             continue;
         const auto from = static_cast<std::uint32_t>(entry->Offset());
         const std::string& chunk = chunkNames[static_cast<std::size_t>(entry->ChunNameIndex())];
+        constexpr SubPackageResFileInfo::SharedChunkName shared;
         if (entry->IsBundle())
-            block->Emplace<SubPackageBundleInfo>(std::move(key), entry->Crc32(), entry->Size(), chunk, from);
+            block->Emplace<SubPackageBundleInfo>(shared, std::move(key), entry->Crc32(), entry->Size(), chunk, from);
         else
-            block->Emplace<SubPackageOtherInfo>(std::move(key), entry->Crc32(), entry->Size(), chunk, from);
+            block->Emplace<SubPackageOtherInfo>(shared, std::move(key), entry->Crc32(), entry->Size(), chunk, from);
         ResFileDic.Insert(probe, block->Size() - 1);
         ResFileList.push_back(ResFileDic.Share(block->Size() - 1));
     }

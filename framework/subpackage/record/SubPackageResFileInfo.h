@@ -34,7 +34,13 @@ public:
     static constexpr const char* kUnknownTagError = "get subpackage res tag error, unknown tag.";
 
     std::string ResName;
-    std::string ChunkFile;
+
+private:
+    std::string m_ownChunkFile; // the chunk name of a record that keeps its own (see ChunkFile)
+
+public:
+    // The record's own copy of the chunk name, or a catalogue's shared one (SharedChunkName).
+    const std::string& ChunkFile;
     // Absent until the first AddTag.
     TagList Tags;
     std::uint32_t ChunkFrom = 0;
@@ -43,6 +49,13 @@ public:
 
     SubPackageResFileInfo(std::string resName, std::int32_t crc32, std::uint32_t size, std::string chunk,
                           std::uint32_t from);
+    // A record of a catalogue whose records share its chunk names: `chunk` is not copied, and whoever makes the
+    // record keeps it for as long as the record lives (a container's RecordBlock holds both).
+    struct SharedChunkName {};
+    SubPackageResFileInfo(SharedChunkName, std::string resName, std::int32_t crc32, std::uint32_t size,
+                          const std::string& chunk, std::uint32_t from);
+    SubPackageResFileInfo(const SubPackageResFileInfo&) = delete;
+    SubPackageResFileInfo& operator=(const SubPackageResFileInfo&) = delete;
 
     // ChunkTo - ChunkFrom + 1 in 32-bit arithmetic.
     std::uint32_t FileSize() const { return ChunkTo - ChunkFrom + 1u; }
@@ -86,6 +99,9 @@ public:
     SubPackageBundleInfo(std::string name, std::int32_t crc32, std::uint32_t size, std::string chunk,
                          std::uint32_t from)
         : SubPackageResFileInfo(std::move(name), crc32, size, std::move(chunk), from) {}
+    SubPackageBundleInfo(SharedChunkName shared, std::string name, std::int32_t crc32, std::uint32_t size,
+                         const std::string& chunk, std::uint32_t from)
+        : SubPackageResFileInfo(shared, std::move(name), crc32, size, chunk, from) {}
 
     bool IsBundle() const override { return true; }
     std::string SavePath() override;
@@ -100,6 +116,9 @@ public:
     SubPackageOtherInfo(std::string relativePath, std::int32_t crc32, std::uint32_t size, std::string chunk,
                         std::uint32_t chunkFrom)
         : SubPackageResFileInfo(std::move(relativePath), crc32, size, std::move(chunk), chunkFrom) {}
+    SubPackageOtherInfo(SharedChunkName shared, std::string relativePath, std::int32_t crc32, std::uint32_t size,
+                        const std::string& chunk, std::uint32_t chunkFrom)
+        : SubPackageResFileInfo(shared, std::move(relativePath), crc32, size, chunk, chunkFrom) {}
 
     std::string SavePath() override;
     std::optional<Strings> SavePathParts() override;

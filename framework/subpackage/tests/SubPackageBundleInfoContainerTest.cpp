@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 
 #include "framework/core/base/TextFormat.h"
@@ -79,6 +80,24 @@ TEST_F(SubPackageBundleInfoContainerTest, LoadsTheBuiltCatalogue) {
 }
 
 // Every record's CRC against an independent CRC-32 (python's zlib) of its range in the chunk file.
+// Records share the container's block and chunk names: one handed out outlives the container, whole, and is the
+// same record the map gives.
+TEST_F(SubPackageBundleInfoContainerTest, ARecordHandedOutOutlivesItsContainer) {
+    StartWith(CB::SubpackageBuilder::Build(TwoTags()));
+    auto c = Container::LoadSubPackageInfo("");
+    ASSERT_EQ(c->GetResFileCount(), 4);
+    const std::string chunk = c->ResFileList[3]->ChunkFile;
+    SubPackageResFileInfoPtr hero = c->ResFileDic.at("hero");
+    EXPECT_EQ(hero, c->ResFileList[3]) << "the list and the map hold the same record";
+    EXPECT_THROW(c->ResFileDic.at("nope"), std::out_of_range);
+    EXPECT_EQ(c->ResFileDic.count("nope"), 0u);
+    c.reset();
+    EXPECT_EQ(hero->ResName, "hero");
+    EXPECT_EQ(hero->ChunkFile, chunk);
+    EXPECT_EQ(hero->GetRelativeUrlPath(), chunk);
+    EXPECT_EQ(*hero->Tags, Strings{"extra"});
+}
+
 TEST_F(SubPackageBundleInfoContainerTest, RecordsPointAtTheirBytesInTheChunks) {
     const auto built = CB::SubpackageBuilder::Build(TwoTags());
     StartWith(built);
