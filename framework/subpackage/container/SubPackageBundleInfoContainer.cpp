@@ -146,6 +146,7 @@ void SubPackageBundleInfoContainer::Init(const SubpackageInfoFB& infoFB) {
         const auto* indexes = tagInfo->FileIndexs();
         if (indexes == nullptr)
             continue;
+        it->second.reserve(std::min<std::size_t>(indexes->size(), ResFileList.size()));
         for (const std::int32_t index : *indexes) {
             if (index < 0 || static_cast<std::size_t>(index) >= ResFileList.size()) {
                 Platform::Log::Error(Core::FormatNumbered(

@@ -14,8 +14,8 @@ using Bridge::CoreBridge;
 
 SubPackageResFileInfo::SubPackageResFileInfo(std::string resName, std::int32_t crc32, std::uint32_t size,
                                              std::string chunk, std::uint32_t from)
-    : ResName(std::move(resName)), m_ownChunkFile(std::move(chunk)), ChunkFile(m_ownChunkFile), ChunkFrom(from),
-      ChunkTo(from + size - 1u), Crc32(crc32) {}
+    : ResName(std::move(resName)), m_ownChunkFile(std::make_unique<const std::string>(std::move(chunk))),
+      ChunkFile(*m_ownChunkFile), ChunkFrom(from), ChunkTo(from + size - 1u), Crc32(crc32) {}
 
 SubPackageResFileInfo::SubPackageResFileInfo(SharedChunkName, std::string resName, std::int32_t crc32,
                                              std::uint32_t size, const std::string& chunk, std::uint32_t from)

@@ -36,7 +36,7 @@ public:
     std::string ResName;
 
 private:
-    std::string m_ownChunkFile; // the chunk name of a record that keeps its own (see ChunkFile)
+    std::unique_ptr<const std::string> m_ownChunkFile; // the chunk name of a record that keeps its own
 
 public:
     // The record's own copy of the chunk name, or a catalogue's shared one (SharedChunkName).
