@@ -146,6 +146,7 @@ void SubPackageBundleInfoContainer::Init(const SubpackageInfoFB& infoFB) {
         const auto* indexes = tagInfo->FileIndexs();
         if (indexes == nullptr)
             continue;
+        const auto shared = std::make_shared<const std::string>(tag);
         it->second.reserve(std::min<std::size_t>(indexes->size(), ResFileList.size()));
         for (const std::int32_t index : *indexes) {
             if (index < 0 || static_cast<std::size_t>(index) >= ResFileList.size()) {
@@ -154,7 +155,7 @@ void SubPackageBundleInfoContainer::Init(const SubpackageInfoFB& infoFB) {
                 continue;
             }
             const auto& record = ResFileList[static_cast<std::size_t>(index)];
-            record->AddTag(tag);
+            record->AddTag(shared);
             it->second.push_back(record->ResName);
         }
     }

@@ -81,6 +81,8 @@ public:
 
     // Appends `tag`; a tag may stand twice.
     void AddTag(const std::string& tag);
+    // As AddTag, sharing the tag's text with the other records that list it.
+    void AddTag(const TagList::Text& tag) { Tags.Add(tag); }
     // The tags joined by ","; "Unknown" with the error line when there are none.
     std::string TagToString() const;
 

@@ -4,7 +4,8 @@
 // may stand twice). Read as the optional list of strings it stands for: `if (tags)`, `*tags` and `tags->` give
 // the list (size, front, indexing, iteration over const std::string&), value_or and ToOptional copy it out.
 // Nearly every record has one tag, so the first is kept inside the list itself and only later ones take an
-// allocation: a catalogue of many records makes no allocation per record for its tags.
+// allocation; a tag's text is shared, so a catalogue gives each of its tags to its records without a copy and
+// makes no allocation per record for its tags.
 // Threads: tags are added while a container is built, before it is handed out; then read-only.
 #pragma once
 #include <algorithm>
@@ -23,6 +24,8 @@ class TagList {
 public:
     using Strings = std::vector<std::string>;
     using value_type = std::string;
+    // One tag's text; tags are never changed once added, so lists may share them.
+    using Text = std::shared_ptr<const std::string>;
 
     class const_iterator {
     public:
@@ -66,7 +69,7 @@ public:
             m_present = other.m_present;
             m_first = other.m_first;
             m_count = other.m_count;
-            m_rest = other.m_rest ? std::make_unique<Strings>(*other.m_rest) : nullptr;
+            m_rest = other.m_rest ? std::make_unique<std::vector<Text>>(*other.m_rest) : nullptr;
         }
         return *this;
     }
@@ -83,16 +86,18 @@ public:
     }
 
     // Appends `tag`; the first call makes the list present.
-    void Add(const std::string& tag) {
+    void Add(const std::string& tag) { Add(std::make_shared<const std::string>(tag)); }
+    // Appends a tag whose text other lists share (a catalogue's tag, given to each of its records).
+    void Add(Text tag) {
         if (!m_present) {
             m_present = true;
-            m_first = tag;
+            m_first = std::move(tag);
             m_count = 1;
             return;
         }
         if (!m_rest)
-            m_rest = std::make_unique<Strings>();
-        m_rest->push_back(tag);
+            m_rest = std::make_unique<std::vector<Text>>();
+        m_rest->push_back(std::move(tag));
         ++m_count;
     }
 
@@ -109,8 +114,8 @@ public:
     // The list side (an absent list is empty).
     std::size_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
-    const std::string& operator[](std::size_t i) const { return i == 0 ? m_first : (*m_rest)[i - 1]; }
-    const std::string& front() const { return m_first; }
+    const std::string& operator[](std::size_t i) const { return i == 0 ? *m_first : *(*m_rest)[i - 1]; }
+    const std::string& front() const { return *m_first; }
     const std::string& back() const { return (*this)[m_count - 1]; }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, m_count}; }
@@ -125,8 +130,8 @@ public:
     }
 
 private:
-    std::string m_first;
-    std::unique_ptr<Strings> m_rest; // the tags after the first
+    Text m_first;
+    std::unique_ptr<std::vector<Text>> m_rest; // the tags after the first
     std::uint32_t m_count = 0;
     bool m_present = false;
 };

@@ -54,6 +54,7 @@ TEST_F(SubPackageBundleInfoContainerTest, LoadsTheBuiltCatalogue) {
     std::shared_ptr<SubPackageBundleInfo> bundle;
     EXPECT_TRUE(c->TryGetBundleInfo("common", bundle));
     EXPECT_EQ(*bundle->Tags, (Strings{"base", "extra"}));
+    EXPECT_EQ(&c->ResFileDic.at("ui")->Tags->front(), &bundle->Tags->front()) << "records share a tag's text";
     EXPECT_FALSE(c->TryGetBundleInfo("Lua/main.lua", bundle)) << "another file is no bundle";
     SubPackageResFileInfoPtr other;
     EXPECT_TRUE(c->TryGetResFileInfo("Lua/main.lua", other));
