@@ -1,5 +1,6 @@
 #include "framework/subpackage/container/ResFileNameMap.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -7,10 +8,8 @@
 namespace Vorex::Framework::Asset::Subpackage {
 
 ResFileNameMap::ResFileNameMap(std::shared_ptr<RecordBlock> block) : m_block(std::move(block)) {
-    std::size_t slots = 16;
-    while (slots < m_block->Capacity() * 2)
-        slots *= 2;
-    m_slots.resize(slots);
+    // At most 60% full: short probe runs, without rounding the table up to a power of two.
+    m_slots.resize(std::max<std::size_t>(16, m_block->Capacity() * 5 / 3 + 1));
 }
 
 std::uint32_t ResFileNameMap::Hash(std::string_view name) {
@@ -18,8 +17,7 @@ std::uint32_t ResFileNameMap::Hash(std::string_view name) {
 }
 
 ResFileNameMap::Probe ResFileNameMap::Look(std::string_view name, std::uint32_t hash) const {
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = Start(hash);; slot = slot + 1 == m_slots.size() ? 0 : slot + 1) {
         const Slot& s = m_slots[slot];
         if (s.position == 0)
             return {slot, hash, false};

@@ -92,7 +92,7 @@ public:
     // Asks the processor for the slot a name of `hash` starts at, ahead of its Look.
     void Prefetch(std::uint32_t hash) const {
         if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+            __builtin_prefetch(&m_slots[Start(hash)]);
     }
     // Puts the block's record at `position` into the free slot a Look for its name gave.
     void Insert(const Probe& probe, std::size_t position) {
@@ -108,9 +108,13 @@ private:
     };
 
     std::size_t FindPosition(std::string_view name) const;
+    // The slot a name of `hash` starts its probe at: the hash scaled to the table's size.
+    std::size_t Start(std::uint32_t hash) const {
+        return static_cast<std::size_t>((std::uint64_t{hash} * m_slots.size()) >> 32);
+    }
 
     std::shared_ptr<RecordBlock> m_block;
-    std::vector<Slot> m_slots; // a power of two in size, at most half full
+    std::vector<Slot> m_slots; // at most 60% full
     std::size_t m_count = 0;
 };
 

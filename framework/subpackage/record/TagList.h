@@ -66,9 +66,7 @@ public:
     TagList(const TagList& other) { *this = other; }
     TagList& operator=(const TagList& other) {
         if (this != &other) {
-            m_present = other.m_present;
             m_first = other.m_first;
-            m_count = other.m_count;
             m_rest = other.m_rest ? std::make_unique<std::vector<Text>>(*other.m_rest) : nullptr;
         }
         return *this;
@@ -79,46 +77,41 @@ public:
         if (this != &other) {
             m_first = std::move(other.m_first);
             m_rest = std::move(other.m_rest);
-            m_count = std::exchange(other.m_count, 0);
-            m_present = std::exchange(other.m_present, false);
         }
         return *this;
     }
 
     // Appends `tag`; the first call makes the list present.
     void Add(const std::string& tag) { Add(std::make_shared<const std::string>(tag)); }
-    // Appends a tag whose text other lists share (a catalogue's tag, given to each of its records).
+    // Appends a tag whose text other lists share (a catalogue's tag, given to each of its records); never null.
     void Add(Text tag) {
-        if (!m_present) {
-            m_present = true;
+        if (!m_first) {
             m_first = std::move(tag);
-            m_count = 1;
             return;
         }
         if (!m_rest)
             m_rest = std::make_unique<std::vector<Text>>();
         m_rest->push_back(std::move(tag));
-        ++m_count;
     }
 
     // The optional side.
-    bool has_value() const { return m_present; }
-    explicit operator bool() const { return m_present; }
+    bool has_value() const { return m_first != nullptr; }
+    explicit operator bool() const { return has_value(); }
     const TagList& operator*() const { return *this; }
     const TagList* operator->() const { return this; }
-    Strings value_or(Strings fallback) const { return m_present ? Strings(begin(), end()) : std::move(fallback); }
+    Strings value_or(Strings fallback) const { return has_value() ? Strings(begin(), end()) : std::move(fallback); }
     std::optional<Strings> ToOptional() const {
-        return m_present ? std::optional<Strings>(Strings(begin(), end())) : std::nullopt;
+        return has_value() ? std::optional<Strings>(Strings(begin(), end())) : std::nullopt;
     }
 
     // The list side (an absent list is empty).
-    std::size_t size() const { return m_count; }
-    bool empty() const { return m_count == 0; }
+    std::size_t size() const { return m_first ? 1 + (m_rest ? m_rest->size() : 0) : 0; }
+    bool empty() const { return !m_first; }
     const std::string& operator[](std::size_t i) const { return i == 0 ? *m_first : *(*m_rest)[i - 1]; }
     const std::string& front() const { return *m_first; }
-    const std::string& back() const { return (*this)[m_count - 1]; }
+    const std::string& back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, m_count}; }
+    const_iterator end() const { return {this, size()}; }
     const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
     const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
@@ -126,14 +119,12 @@ public:
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
     }
     friend bool operator==(const TagList& a, const TagList& b) {
-        return a.m_present == b.m_present && a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+        return a.has_value() == b.has_value() && a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
     }
 
 private:
-    Text m_first;
+    Text m_first;                              // null while the list is absent
     std::unique_ptr<std::vector<Text>> m_rest; // the tags after the first
-    std::uint32_t m_count = 0;
-    bool m_present = false;
 };
 
 } // namespace Vorex::Framework::Asset::Subpackage
