@@ -87,22 +87,51 @@ void SubPackageBundleInfoContainer::Init(const SubpackageInfoFB& infoFB) {
     const std::size_t entryCount = entries == nullptr ? 0 : entries->size();
     ResFileList = {};
     ResFileList.reserve(entryCount);
-    ResFileDic = {};
-    ResFileDic.reserve(entryCount);
+    auto block = std::make_shared<RecordBlock>(entryCount);
+    ResFileDic = ResFileNameMap(block);
     ChunkListName = infoFB.ChunkListName() == nullptr ? std::nullopt : std::optional(infoFB.ChunkListName()->str());
-    const std::vector<std::string> chunkNames = detail::ReadStrings(infoFB.ChunNames());
+    const std::vector<std::string>& chunkNames = block->ChunkNames() = detail::ReadStrings(infoFB.ChunNames());
+
+    // Each entry's key is made one entry ahead, so that its slot of the map is on its way from memory while the
+    // entry before it is checked; a key that fails is raised when its own entry's turn comes.
+    struct Ahead {
+        std::string key;
+        std::uint32_t hash = 0;
+        std::exception_ptr failed;
+    } next;
+    const auto makeAhead = [&](std::size_t i) {
+        try {
+            next.key = detail::EntryKey(*entries->Get(static_cast<flatbuffers::uoffset_t>(i)));
+            next.hash = ResFileNameMap::Hash(next.key);
+            ResFileDic.Prefetch(next.hash);
+        } catch (...) {
+            next.failed = std::current_exception();
+        }
+    };
+    if (entryCount > 0)
+        makeAhead(0);
 
     detail::SavePathGuard savePaths;
     for (std::size_t i = 0; i < entryCount; ++i) {
         const auto* entry = entries->Get(static_cast<flatbuffers::uoffset_t>(i));
-        const std::string key = detail::EntryKey(*entry);
-        if (ResFileDic.count(key) != 0)
+        if (next.failed)
+            std::rethrow_exception(next.failed);
+        std::string key = std::move(next.key);
+        const std::uint32_t hash = next.hash;
+        if (i + 1 < entryCount)
+            makeAhead(i + 1);
+        const auto probe = ResFileDic.Look(key, hash);
+        if (probe.found || !detail::AcceptEntry(*entry, key, chunkNames.size(), savePaths))
             continue;
-        auto record = detail::MakeRecord(*entry, key, chunkNames, savePaths);
-        if (!record)
-            continue;
-        ResFileList.push_back(record);
-        ResFileDic.emplace(key, std::move(record));
+        const auto from = static_cast<std::uint32_t>(entry->Offset());
+        const std::string& chunk = chunkNames[static_cast<std::size_t>(entry->ChunNameIndex())];
+        constexpr SubPackageResFileInfo::SharedChunkName shared;
+        if (entry->IsBundle())
+            block->Emplace<SubPackageBundleInfo>(shared, std::move(key), entry->Crc32(), entry->Size(), chunk, from);
+        else
+            block->Emplace<SubPackageOtherInfo>(shared, std::move(key), entry->Crc32(), entry->Size(), chunk, from);
+        ResFileDic.Insert(probe, block->Size() - 1);
+        ResFileList.push_back(ResFileDic.Share(block->Size() - 1));
     }
 
     const auto* tags = infoFB.TagInfos();
@@ -117,6 +146,8 @@ void SubPackageBundleInfoContainer::Init(const SubpackageInfoFB& infoFB) {
         const auto* indexes = tagInfo->FileIndexs();
         if (indexes == nullptr)
             continue;
+        const auto shared = std::make_shared<const std::string>(tag);
+        it->second.reserve(std::min<std::size_t>(indexes->size(), ResFileList.size()));
         for (const std::int32_t index : *indexes) {
             if (index < 0 || static_cast<std::size_t>(index) >= ResFileList.size()) {
                 Platform::Log::Error(Core::FormatNumbered(
@@ -124,29 +155,24 @@ void SubPackageBundleInfoContainer::Init(const SubpackageInfoFB& infoFB) {
                 continue;
             }
             const auto& record = ResFileList[static_cast<std::size_t>(index)];
-            record->AddTag(tag);
+            record->AddTag(shared);
             it->second.push_back(record->ResName);
         }
     }
 }
 
 bool SubPackageBundleInfoContainer::TryGetResFileInfo(const std::string& name, SubPackageResFileInfoPtr& info) const {
-    const auto it = ResFileDic.find(name);
-    if (it == ResFileDic.end()) {
-        info = nullptr;
-        return false;
-    }
-    info = it->second;
-    return true;
+    info = ResFileDic.Find(name);
+    return info != nullptr;
 }
 
 bool SubPackageBundleInfoContainer::TryGetBundleInfo(const std::string& name,
                                                      std::shared_ptr<SubPackageBundleInfo>& info) const {
     info = nullptr;
-    const auto it = ResFileDic.find(name);
-    if (it == ResFileDic.end() || !it->second->IsBundle())
+    auto record = ResFileDic.Find(name);
+    if (record == nullptr || !record->IsBundle())
         return false;
-    info = std::static_pointer_cast<SubPackageBundleInfo>(it->second);
+    info = std::static_pointer_cast<SubPackageBundleInfo>(std::move(record));
     return true;
 }
 
@@ -165,9 +191,8 @@ bool SubPackageBundleInfoContainer::ContainsTag(const std::string& tagName) cons
 std::int64_t SubPackageBundleInfoContainer::GetResFileSize(const std::string& resFile) const {
     if (resFile.empty())
         return 0;
-    const auto it = ResFileDic.find(resFile);
-    if (it != ResFileDic.end())
-        return it->second->FileSize();
+    if (const auto record = ResFileDic.Find(resFile))
+        return record->FileSize();
     Platform::Log::Error(std::string(kResFileMissingBegin) + resFile + kResFileMissingEnd);
     return 0;
 }

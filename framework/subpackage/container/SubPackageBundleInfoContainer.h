@@ -9,6 +9,7 @@
 // range-checked, byte ranges must fit the records' 32-bit fields and save paths must stay under the writable
 // root; a refused entry or index is logged and skipped, the rest loads.
 // Threads: built on one thread, then read-only; records are shared with their holders.
+// Memory: a load makes the records in one block (ResFileNameMap); a record a holder keeps holds that block.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "framework/subpackage/catalogue/SubpackageCatalogueFormat.h"
+#include "framework/subpackage/container/ResFileNameMap.h"
 #include "framework/subpackage/record/SubPackageResFileInfo.h"
 
 namespace Vorex::Framework::Asset::Subpackage {
@@ -41,7 +43,8 @@ public:
     Strings TagSequence;
     std::unordered_map<std::string, Strings> Tag2ResFileDic;
     std::vector<SubPackageResFileInfoPtr> ResFileList;
-    std::unordered_map<std::string, SubPackageResFileInfoPtr> ResFileDic;
+    // The records of ResFileList by name; they live in one block with the map (see ResFileNameMap).
+    ResFileNameMap ResFileDic;
     std::optional<std::string> ChunkListName;
 
     static std::string SubpackageBundleInfoPath();
@@ -57,7 +60,7 @@ public:
     // load logs it and keeps what was built).
     void Init(const SubpackageInfoFB& infoFB);
 
-    std::unordered_map<std::string, SubPackageResFileInfoPtr>& GetBundleInfoDic() { return ResFileDic; }
+    ResFileNameMap& GetBundleInfoDic() { return ResFileDic; }
     std::int32_t GetResFileCount() const { return static_cast<std::int32_t>(ResFileList.size()); }
     bool TryGetResFileInfo(const std::string& name, SubPackageResFileInfoPtr& info) const;
     // True only for a bundle record.

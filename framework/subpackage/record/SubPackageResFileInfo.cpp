@@ -14,17 +14,19 @@ using Bridge::CoreBridge;
 
 SubPackageResFileInfo::SubPackageResFileInfo(std::string resName, std::int32_t crc32, std::uint32_t size,
                                              std::string chunk, std::uint32_t from)
-    : ResName(std::move(resName)), ChunkFile(std::move(chunk)), ChunkFrom(from), ChunkTo(from + size - 1u),
-      Crc32(crc32) {}
+    : ResName(std::move(resName)), m_ownChunkFile(std::make_unique<const std::string>(std::move(chunk))),
+      ChunkFile(*m_ownChunkFile), ChunkFrom(from), ChunkTo(from + size - 1u), Crc32(crc32) {}
+
+SubPackageResFileInfo::SubPackageResFileInfo(SharedChunkName, std::string resName, std::int32_t crc32,
+                                             std::uint32_t size, const std::string& chunk, std::uint32_t from)
+    : ResName(std::move(resName)), ChunkFile(chunk), ChunkFrom(from), ChunkTo(from + size - 1u), Crc32(crc32) {}
 
 SubPackageResFileInfo::Strings SubPackageResFileInfo::GetSavePath() {
     return RelativeSavePathParts().value_or(Strings{});
 }
 
 void SubPackageResFileInfo::AddTag(const std::string& tag) {
-    if (!Tags)
-        Tags.emplace();
-    Tags->push_back(tag);
+    Tags.Add(tag);
 }
 
 std::string SubPackageResFileInfo::TagToString() const {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/core/service/http/IHttpDownloadParam.h"
+#include "framework/subpackage/record/TagList.h"
 
 namespace Vorex::Framework::Asset::Subpackage {
 
@@ -33,15 +34,28 @@ public:
     static constexpr const char* kUnknownTagError = "get subpackage res tag error, unknown tag.";
 
     std::string ResName;
-    std::string ChunkFile;
+
+private:
+    std::unique_ptr<const std::string> m_ownChunkFile; // the chunk name of a record that keeps its own
+
+public:
+    // The record's own copy of the chunk name, or a catalogue's shared one (SharedChunkName).
+    const std::string& ChunkFile;
     // Absent until the first AddTag.
-    std::optional<Strings> Tags;
+    TagList Tags;
     std::uint32_t ChunkFrom = 0;
     std::uint32_t ChunkTo = 0;
     std::int32_t Crc32 = 0;
 
     SubPackageResFileInfo(std::string resName, std::int32_t crc32, std::uint32_t size, std::string chunk,
                           std::uint32_t from);
+    // A record of a catalogue whose records share its chunk names: `chunk` is not copied, and whoever makes the
+    // record keeps it for as long as the record lives (a container's RecordBlock holds both).
+    struct SharedChunkName {};
+    SubPackageResFileInfo(SharedChunkName, std::string resName, std::int32_t crc32, std::uint32_t size,
+                          const std::string& chunk, std::uint32_t from);
+    SubPackageResFileInfo(const SubPackageResFileInfo&) = delete;
+    SubPackageResFileInfo& operator=(const SubPackageResFileInfo&) = delete;
 
     // ChunkTo - ChunkFrom + 1 in 32-bit arithmetic.
     std::uint32_t FileSize() const { return ChunkTo - ChunkFrom + 1u; }
@@ -67,6 +81,8 @@ public:
 
     // Appends `tag`; a tag may stand twice.
     void AddTag(const std::string& tag);
+    // As AddTag, sharing the tag's text with the other records that list it.
+    void AddTag(const TagList::Text& tag) { Tags.Add(tag); }
     // The tags joined by ","; "Unknown" with the error line when there are none.
     std::string TagToString() const;
 
@@ -85,6 +101,9 @@ public:
     SubPackageBundleInfo(std::string name, std::int32_t crc32, std::uint32_t size, std::string chunk,
                          std::uint32_t from)
         : SubPackageResFileInfo(std::move(name), crc32, size, std::move(chunk), from) {}
+    SubPackageBundleInfo(SharedChunkName shared, std::string name, std::int32_t crc32, std::uint32_t size,
+                         const std::string& chunk, std::uint32_t from)
+        : SubPackageResFileInfo(shared, std::move(name), crc32, size, chunk, from) {}
 
     bool IsBundle() const override { return true; }
     std::string SavePath() override;
@@ -99,6 +118,9 @@ public:
     SubPackageOtherInfo(std::string relativePath, std::int32_t crc32, std::uint32_t size, std::string chunk,
                         std::uint32_t chunkFrom)
         : SubPackageResFileInfo(std::move(relativePath), crc32, size, std::move(chunk), chunkFrom) {}
+    SubPackageOtherInfo(SharedChunkName shared, std::string relativePath, std::int32_t crc32, std::uint32_t size,
+                        const std::string& chunk, std::uint32_t chunkFrom)
+        : SubPackageResFileInfo(shared, std::move(relativePath), crc32, size, chunk, chunkFrom) {}
 
     std::string SavePath() override;
     std::optional<Strings> SavePathParts() override;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 
 #include "framework/core/base/TextFormat.h"
@@ -53,6 +54,7 @@ TEST_F(SubPackageBundleInfoContainerTest, LoadsTheBuiltCatalogue) {
     std::shared_ptr<SubPackageBundleInfo> bundle;
     EXPECT_TRUE(c->TryGetBundleInfo("common", bundle));
     EXPECT_EQ(*bundle->Tags, (Strings{"base", "extra"}));
+    EXPECT_EQ(&c->ResFileDic.at("ui")->Tags->front(), &bundle->Tags->front()) << "records share a tag's text";
     EXPECT_FALSE(c->TryGetBundleInfo("Lua/main.lua", bundle)) << "another file is no bundle";
     SubPackageResFileInfoPtr other;
     EXPECT_TRUE(c->TryGetResFileInfo("Lua/main.lua", other));
@@ -79,6 +81,24 @@ TEST_F(SubPackageBundleInfoContainerTest, LoadsTheBuiltCatalogue) {
 }
 
 // Every record's CRC against an independent CRC-32 (python's zlib) of its range in the chunk file.
+// Records share the container's block and chunk names: one handed out outlives the container, whole, and is the
+// same record the map gives.
+TEST_F(SubPackageBundleInfoContainerTest, ARecordHandedOutOutlivesItsContainer) {
+    StartWith(CB::SubpackageBuilder::Build(TwoTags()));
+    auto c = Container::LoadSubPackageInfo("");
+    ASSERT_EQ(c->GetResFileCount(), 4);
+    const std::string chunk = c->ResFileList[3]->ChunkFile;
+    SubPackageResFileInfoPtr hero = c->ResFileDic.at("hero");
+    EXPECT_EQ(hero, c->ResFileList[3]) << "the list and the map hold the same record";
+    EXPECT_THROW(c->ResFileDic.at("nope"), std::out_of_range);
+    EXPECT_EQ(c->ResFileDic.count("nope"), 0u);
+    c.reset();
+    EXPECT_EQ(hero->ResName, "hero");
+    EXPECT_EQ(hero->ChunkFile, chunk);
+    EXPECT_EQ(hero->GetRelativeUrlPath(), chunk);
+    EXPECT_EQ(*hero->Tags, Strings{"extra"});
+}
+
 TEST_F(SubPackageBundleInfoContainerTest, RecordsPointAtTheirBytesInTheChunks) {
     const auto built = CB::SubpackageBuilder::Build(TwoTags());
     StartWith(built);
@@ -204,6 +224,11 @@ const RefusedEntry kRefused[] = {
     {{"BundleParent"}, R"({ Name: "../evil", Size: 1, IsBundle: true })", "\"../evil\" would be saved outside"},
     {{"EmptyName"}, R"({ Name: "", Size: 1 })", "\"\" would be saved outside"},
     {{"Nul"}, R"({ Name: "a\u0000b", Size: 1 })", "would be saved outside"},
+    {{"EmptyPart"}, R"({ Name: "a//b", Size: 1 })", "\"a//b\" would be saved outside"},
+    {{"DotPart"}, R"({ Name: "a/./b", Size: 1 })", "\"a/./b\" would be saved outside"},
+    {{"TrailingSlash"}, R"({ Name: "a/", Size: 1 })", "\"a/\" would be saved outside"},
+    {{"ParentLast"}, R"({ Name: "a/..", Size: 1 })", "\"a/..\" would be saved outside"},
+    {{"BundleInnerParent"}, R"({ Name: "x/../../evil", Size: 1, IsBundle: true })", "would be saved outside"},
 };
 
 class RefusedEntries : public SubpackageFixture, public ::testing::WithParamInterface<RefusedEntry> {};
@@ -225,6 +250,24 @@ TEST_P(RefusedEntries, AreSkippedWithAnErrorAndTheRestLoads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, RefusedEntries, ::testing::ValuesIn(kRefused), Vorex::Testing::CaseName());
+
+// A folder of the writable root that links outside it refuses every entry saved in it, the second as the first,
+// while entries of a plain folder beside it load.
+TEST_F(SubPackageBundleInfoContainerTest, AFolderLinkedOutsideTheRootRefusesEachOfItsEntries) {
+    const std::string json = R"({ ResFileInfos: [ { Name: "Res/linked/a", Size: 1 }, { Name: "Res/plain/b", Size: 1 },
+      { Name: "Res/linked/c", Size: 1 }, { Name: "Res/plain/d", Size: 1 } ], ChunNames: ["c0"] })";
+    StartWith({}, {SettingFile("SubpackageBundleInfo.txt", FlatcBuffer("SubpackageInfoFB", json))});
+    TempFolder outside;
+    std::filesystem::create_directories(Outer("Res"));
+    std::filesystem::create_directory_symlink(outside.Path(), Outer("Res/linked"));
+    Platform::LogCapture log;
+    const auto c = Container::LoadSubPackageInfo("");
+    ASSERT_EQ(c->GetResFileCount(), 2);
+    EXPECT_EQ(c->ResFileList[0]->ResName, "Res/plain/b");
+    EXPECT_EQ(c->ResFileList[1]->ResName, "Res/plain/d");
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "\"Res/linked/a\" would be saved outside"));
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "\"Res/linked/c\" would be saved outside"));
+}
 
 // Bytes that are no catalogue take the missing-file path; indexes out of range skip what they name.
 struct HostileBytes : Vorex::Testing::NamedCase {

@@ -109,6 +109,33 @@ TEST_F(SubPackageResFileInfoTest, TagsAndTexts) {
               "BundleName: ui BundleCrc32: -1 BundleSize: 16 Tag:a,b,a ChunkFile: chunk_1 ChunkFrom: 32");
 }
 
+// The tag list reads as the optional list it stands for, the first tag kept inline and the rest beside it.
+TEST(TagListTest, ReadsAsAnOptionalListInTheOrderAdded) {
+    TagList tags;
+    EXPECT_FALSE(tags);
+    EXPECT_TRUE(tags.empty());
+    EXPECT_EQ(tags.value_or(Strings{"fallback"}), Strings{"fallback"});
+    EXPECT_FALSE(tags.ToOptional().has_value());
+
+    tags.Add("first-tag-longer-than-inline-text");
+    EXPECT_TRUE(tags);
+    EXPECT_EQ(tags.value_or(Strings{"fallback"}), Strings{"first-tag-longer-than-inline-text"});
+    tags.Add("b");
+    tags.Add("c");
+    EXPECT_EQ(*tags, (Strings{"first-tag-longer-than-inline-text", "b", "c"}));
+    EXPECT_EQ(tags->back(), "c");
+    EXPECT_EQ(Strings(tags.rbegin(), tags.rend()), (Strings{"c", "b", "first-tag-longer-than-inline-text"}));
+
+    TagList copy = tags;
+    copy.Add("d");
+    EXPECT_EQ(tags.size(), 3u) << "a copy owns its tags";
+    EXPECT_EQ(*copy.ToOptional(), (Strings{"first-tag-longer-than-inline-text", "b", "c", "d"}));
+    TagList moved = std::move(copy);
+    EXPECT_EQ(moved.size(), 4u);
+    EXPECT_FALSE(copy) << "a list moved from is absent"; // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(copy.empty());
+}
+
 TEST_F(SubPackageResFileInfoTest, PathPrefixHandleIsKeptAsGiven) {
     auto record = std::make_shared<SubPackageOtherInfo>("a", 0, 1, "c", 0);
     Vorex::Core::Service::Http::IHttpDownloadParam& param = *record;

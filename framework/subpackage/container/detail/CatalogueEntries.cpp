@@ -51,26 +51,67 @@ SavePathGuard::SavePathGuard() : m_root(CoreBridge::OuterPackage::GetRootPath())
         m_root.pop_back();
 }
 
-void SavePathGuard::Confirm(const std::string& key, const std::string& relative) {
-    Core::FileSystem::VirtualPath::Check(key);
-    const std::string checked = Core::FileSystem::VirtualPath::Check(relative);
-    const auto slash = checked.rfind('/');
-    if (slash == std::string::npos)
-        return; // directly in the root
-    std::string folder = checked.substr(0, slash);
-    if (m_confirmedFolders.count(folder) != 0)
-        return;
-    Core::FileSystem::VirtualPath::Resolve(m_root, folder);
-    m_confirmedFolders.insert(std::move(folder));
+namespace {
+// True when VirtualPath::Check would take `path` as it stands: no NUL or back-slash, not absolute, no empty, "."
+// or ".." part. Most catalogue paths are like that, and this look allocates nothing; any other path goes through
+// Check itself, which refuses it with its own reason or gives its normalised form.
+bool IsPlainPart(std::string_view path, std::size_t from, std::size_t to) {
+    const std::size_t length = to - from;
+    return length > 2 || (length == 1 && path[from] != '.') ||
+           (length == 2 && (path[from] != '.' || path[from + 1] != '.'));
 }
 
-SubPackageResFileInfoPtr MakeRecord(const SubpackageResFileInfoFB& entry, const std::string& key,
-                                    const std::vector<std::string>& chunkNames, SavePathGuard& savePaths) {
+bool IsPlainRelative(std::string_view path) {
+    if (path.empty() || path.front() == '/' ||
+        (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))))
+        return false;
+    std::size_t partStart = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (c > '/' && c != '\\')
+            continue; // most characters: nothing to look at
+        if (c == '\\' || c == '\0')
+            return false;
+        if (c == '/') {
+            if (!IsPlainPart(path, partStart, i))
+                return false;
+            partStart = i + 1;
+        }
+    }
+    return IsPlainPart(path, partStart, path.size());
+}
+} // namespace
+
+void SavePathGuard::Confirm(const std::string& key, const std::string& relative) {
+    if (&key != &relative && key != relative && !IsPlainRelative(key))
+        Core::FileSystem::VirtualPath::Check(key);
+    std::string normalised;
+    std::string_view checked = relative;
+    if (!IsPlainRelative(relative)) {
+        normalised = Core::FileSystem::VirtualPath::Check(relative);
+        checked = normalised;
+    }
+    const auto slash = checked.rfind('/');
+    if (slash == std::string_view::npos)
+        return; // directly in the root
+    const std::string_view folder = checked.substr(0, slash);
+    // Entries come grouped by folder: most of them ask for the folder the last one did.
+    if (folder == m_lastFolder)
+        return;
+    if (m_confirmedFolders.find(folder) == m_confirmedFolders.end()) {
+        Core::FileSystem::VirtualPath::Resolve(m_root, folder);
+        m_confirmedFolders.emplace(folder);
+    }
+    m_lastFolder = folder;
+}
+
+bool AcceptEntry(const SubpackageResFileInfoFB& entry, const std::string& key, std::size_t chunkCount,
+                 SavePathGuard& savePaths) {
     const std::int32_t chunk = entry.ChunNameIndex();
-    if (chunk < 0 || static_cast<std::size_t>(chunk) >= chunkNames.size()) {
-        Platform::Log::Error(Core::FormatNumbered(kChunkIndexOutOfRange,
-                                                  {key, std::to_string(chunk), std::to_string(chunkNames.size())}));
-        return nullptr;
+    if (chunk < 0 || static_cast<std::size_t>(chunk) >= chunkCount) {
+        Platform::Log::Error(
+            Core::FormatNumbered(kChunkIndexOutOfRange, {key, std::to_string(chunk), std::to_string(chunkCount)}));
+        return false;
     }
     // The record keeps its byte range in 32 bits; a range it cannot hold would fetch the wrong bytes.
     const std::int64_t offset = entry.Offset();
@@ -79,22 +120,30 @@ SubPackageResFileInfoPtr MakeRecord(const SubpackageResFileInfoFB& entry, const 
                            (size == 0 || static_cast<std::uint64_t>(offset) + size - 1 < kRecordReach);
     if (!reachable) {
         Platform::Log::Error(Core::FormatNumbered(kRangeTooLarge, {key, std::to_string(offset), std::to_string(size)}));
-        return nullptr;
+        return false;
     }
     // The save path comes from downloadable data: it must stay under the writable root.
     try {
-        const std::string relative =
-            entry.IsBundle() ? AssetsBridge::AssetBundleUtils::GetAssetBundleRelativePath(key) : key;
-        savePaths.Confirm(key, relative);
+        if (entry.IsBundle())
+            savePaths.Confirm(key, AssetsBridge::AssetBundleUtils::GetAssetBundleRelativePath(key));
+        else
+            savePaths.Confirm(key, key);
     } catch (const Core::FileSystem::VirtualPathRefused& e) {
         Platform::Log::Error(Core::FormatNumbered(kUnsafeSavePath, {key, e.what()}));
-        return nullptr;
+        return false;
     }
-    const auto from = static_cast<std::uint32_t>(offset);
-    const std::string& chunkName = chunkNames[static_cast<std::size_t>(chunk)];
+    return true;
+}
+
+SubPackageResFileInfoPtr MakeRecord(const SubpackageResFileInfoFB& entry, const std::string& key,
+                                    const std::vector<std::string>& chunkNames, SavePathGuard& savePaths) {
+    if (!AcceptEntry(entry, key, chunkNames.size(), savePaths))
+        return nullptr;
+    const auto from = static_cast<std::uint32_t>(entry.Offset());
+    const std::string& chunkName = chunkNames[static_cast<std::size_t>(entry.ChunNameIndex())];
     if (entry.IsBundle())
-        return std::make_shared<SubPackageBundleInfo>(key, entry.Crc32(), size, chunkName, from);
-    return std::make_shared<SubPackageOtherInfo>(key, entry.Crc32(), size, chunkName, from);
+        return std::make_shared<SubPackageBundleInfo>(key, entry.Crc32(), entry.Size(), chunkName, from);
+    return std::make_shared<SubPackageOtherInfo>(key, entry.Crc32(), entry.Size(), chunkName, from);
 }
 
 std::chrono::system_clock::time_point LastModifyTime(const std::string& realPath) {
@@ -122,13 +171,8 @@ std::vector<std::string> ReadStrings(const flatbuffers::Vector<flatbuffers::Offs
 namespace Vorex::Framework::Asset::Subpackage::detail {
 
 RecordJson RecordJson::Of(SubPackageResFileInfo& record) {
-    return RecordJson{record.ResName,
-                      record.ChunkFile,
-                      record.Tags,
-                      record.ChunkFrom,
-                      record.ChunkTo,
-                      record.Crc32,
-                      record.GetPathPrefixHandle()};
+    return RecordJson{record.ResName, record.ChunkFile, record.Tags.ToOptional(),    record.ChunkFrom,
+                      record.ChunkTo, record.Crc32,     record.GetPathPrefixHandle()};
 }
 
 std::string Indented(const std::string& json) {

@@ -8,6 +8,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,9 +64,20 @@ public:
     void Confirm(const std::string& key, const std::string& relative);
 
 private:
+    struct FolderHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
     std::string m_root;
-    std::unordered_set<std::string> m_confirmedFolders;
+    std::unordered_set<std::string, FolderHash, std::equal_to<>> m_confirmedFolders;
+    std::string m_lastFolder;
 };
+
+// Whether the entry under `key` may become a record (chunk index below `chunkCount`, a byte range the record can
+// hold, a save path under the root); logs the refusal when not.
+bool AcceptEntry(const SubpackageResFileInfoFB& entry, const std::string& key, std::size_t chunkCount,
+                 SavePathGuard& savePaths);
 
 // The record of one catalogue entry under `key` (the bundle name, or the separator-normalised path of another
 // file), or null with an error logged when the entry is refused.
