@@ -31,6 +31,7 @@
 #include "framework/core/start/VorexFramework.h"
 #include "framework/core/utility/PathUtil.h"
 #include "framework/hotfix/error/HotfixEnums.h"
+#include "framework/hotfix/service/HotfixStepBase.h"
 #include "framework/hotfix/version/ResVersionData.h"
 #include "platform/async/Routine.h"
 #include "platform/engine/Application.h"
@@ -40,6 +41,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
+#include "platform/net/WebRequest.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/storage/BuiltinPackage.h"
 #include "platform/threading/ThreadPool.h"
@@ -133,6 +135,9 @@ bool DownloadContent(Platform::Engine& engine, const std::optional<DownloadSourc
 // The game's own lines (its code module logs "[game v<version>] ...") are printed whatever the verbosity.
 constexpr const char* kGameLinePrefix = "[game v";
 constexpr double kStartDeadlineSeconds = 180.0;
+// The frame the start-up is stepped with, and its length on the wall clock.
+constexpr float kFrameTime = 1.0f / 60;
+constexpr std::chrono::milliseconds kFrameWait{16};
 
 // The update is followed through the patch screen's service once the screen has made it: each step is printed
 // when it begins, and with `killAt` the process ends itself by SIGKILL, as a crash would, once that step has made
@@ -161,6 +166,13 @@ public:
         m_followed = controller->hotfix;
         m_followed->RegistOnProcess({this, [this](Vorex::Framework::Hotfix::HotfixStep step, std::int64_t current,
                                                   std::int64_t) { OnProcess(step, current); }});
+    }
+
+    // The update asks the release server for its control documents: until the web worker hands the answer over,
+    // a frame has nothing to do.
+    bool WaitsForTheServer() const {
+        const auto* step = m_followed ? m_followed->CurrentStep() : nullptr;
+        return step && step->GetStep() == Vorex::Framework::Hotfix::HotfixStep::RequestPatchData;
     }
 
     // The update has finished and the patch screen's code loading has ended, without the game (it was refused).
@@ -211,8 +223,13 @@ bool StartThroughEntry(Platform::Engine& engine, const std::string& killAt, bool
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartDeadlineSeconds);
     while (!Vorex::Shell::CodeLoader::Update && !follower.EndedWithoutTheGame() &&
            std::chrono::steady_clock::now() < deadline) {
-        engine.Step(1.0f / 60);
+        engine.Step(kFrameTime);
         follower.Poll();
+        // Frames are stepped back to back; while the update waits for the server, the host waits on the web
+        // worker's hand-off instead (for at most one frame's time, as a paced frame would), so no run of empty
+        // frames, each a frame time on the engine's clock, passes while the answer is on its way.
+        if (follower.WaitsForTheServer())
+            Platform::WebRequest::WaitForFinishedTransfers(1, kFrameWait);
     }
     const bool started = static_cast<bool>(Vorex::Shell::CodeLoader::Update);
     if (!quiet)
