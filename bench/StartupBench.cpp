@@ -37,7 +37,9 @@ void Check(bool ok, const char* what) {
 
 Platform::EngineOptions Options(const std::string& package, const fs::path& root) {
     Platform::EngineOptions options;
-    options.manualClock = false;
+    // Frames are stepped as fast as the work allows, each one frame time (1/60 s) on the engine's clock as on a
+    // device, so a real-time wait of the start-up ends in the frame after it, as at 60 frames per second.
+    options.manualClock = true;
     options.app.platform = Platform::RuntimePlatform::Android;
     options.app.dataPath = package;
     options.app.persistentDataPath = (root / "files").string();

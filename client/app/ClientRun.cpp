@@ -37,6 +37,7 @@
 #include "framework/core/utility/PathUtil.h"
 #include "framework/hotfix/error/HotfixEnums.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
+#include "framework/hotfix/service/HotfixStepBase.h"
 #include "framework/hotfix/version/ResVersionData.h"
 #include "platform/async/Routine.h"
 #include "platform/codeload/CodeManifest.h"
@@ -48,6 +49,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/log/ConsoleText.h"
 #include "platform/log/Log.h"
+#include "platform/net/WebRequest.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/storage/BuiltinPackage.h"
 #include "platform/threading/ThreadPool.h"
@@ -135,6 +137,9 @@ constexpr const char* kGameLinePrefix = "[game v";
 constexpr double kStartDeadlineSeconds = 180.0;
 constexpr double kFrameGapSeconds = 0.001;
 constexpr std::chrono::milliseconds kSpinTime{100};
+// The frame the start-up is stepped with, and its length on the wall clock.
+constexpr float kFrameTime = 1.0f / 60;
+constexpr std::chrono::milliseconds kFrameWait{16};
 
 // The update is followed from the service's own events, registered as its run starts (before its first step, so
 // that a step finishing an interrupted patch shows too): each step is printed when it begins, each question is
@@ -180,6 +185,13 @@ public:
             m_pending.reset();
         }
         return 0;
+    }
+
+    // The update asks the release server for its control documents: until the web worker hands the answer over,
+    // a frame has nothing to do.
+    bool WaitsForTheServer() const {
+        const auto* step = m_service ? m_service->CurrentStep() : nullptr;
+        return step && step->GetStep() == Vorex::Framework::Hotfix::HotfixStep::RequestPatchData;
     }
 
     // The update has finished and the patch screen's code loading has ended, without the game (it was refused).
@@ -377,11 +389,17 @@ EntryResult StartThroughEntry(Platform::Engine& engine, const EntryOptions& opti
     bool late = false;
     while (!Vorex::Shell::CodeLoader::Update && !follower.EndedWithoutTheGame() && !follower.GaveUp() &&
            !(late = std::chrono::steady_clock::now() >= deadline)) {
-        engine.Step(1.0f / 60);
-        // Past its first moments the start-up waits on other threads (downloads, unpacking, patching) far more
-        // than it works per frame: a millisecond between frames costs it nothing measurable and keeps the main
-        // thread from spinning. A quick start (nothing to update) is not slowed.
+        engine.Step(kFrameTime);
         const double sleep = follower.BetweenFrames();
+        // While the update waits for the server, the host waits on the web worker's hand-off instead (for at most
+        // one frame's time, as a paced frame would), so no run of empty frames passes while the answer is on its
+        // way. Past its first moments the start-up waits on other threads (downloads, unpacking, patching) far
+        // more than it works per frame: a millisecond between frames costs it nothing measurable and keeps the
+        // main thread from spinning. A quick start (nothing to update) is not slowed.
+        if (sleep <= 0 && follower.WaitsForTheServer()) {
+            Platform::WebRequest::WaitForFinishedTransfers(1, kFrameWait);
+            continue;
+        }
         const bool waiting = std::chrono::steady_clock::now() - begin > kSpinTime;
         if (sleep > 0 || waiting)
             std::this_thread::sleep_for(std::chrono::duration<double>(std::max(sleep, kFrameGapSeconds)));

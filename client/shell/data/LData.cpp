@@ -36,9 +36,11 @@ const std::string& LData::CachedText(const std::string& key) {
 }
 
 bool LData::Expired(const std::string& key) {
-    const std::string expirationKey = ExpirationKey(key);
-    if (!Platform::PlayerPrefs::HasKey(expirationKey))
-        return false;
+    // One read answers both whether the key has an expiry and what it is: an absent key reads as 0, as a stored
+    // text that is no number does, and neither expires. The key's text is built in a buffer kept for the main
+    // thread, so a Get allocates nothing for it.
+    static std::string expirationKey;
+    expirationKey.assign(key).append(cacheExpirationKey);
     const std::int64_t expiry = GetLong(expirationKey);
     return expiry > 0 && LocalNowStamp() >= expiry;
 }

@@ -4,6 +4,8 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace Vorex::Core {
@@ -24,7 +26,36 @@ std::unique_ptr<BIO, BioFree> MemoryBio(std::string_view pem) {
     return std::unique_ptr<BIO, BioFree>(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
 }
 
+// An Ed25519 public key in the one PEM form the tools write: its SubjectPublicKeyInfo is this 12-byte header
+// and the 32 key bytes, 60 Base64 characters on one line. Read directly, since OpenSSL's PEM reader tries every
+// decoder it has and costs most of a verification; any other text goes to that reader.
+constexpr std::string_view kPublicBegin = "-----BEGIN PUBLIC KEY-----\n";
+constexpr std::string_view kPublicEnd = "\n-----END PUBLIC KEY-----";
+constexpr unsigned char kEd25519Header[] = {0x30, 0x2a, 0x30, 0x05, 0x06, 0x03, 0x2b, 0x65, 0x70, 0x03, 0x21, 0x00};
+constexpr std::size_t kEd25519Base64 = 60;
+
+KeyPtr ReadEd25519PublicKey(std::string_view pem) {
+    if (pem.ends_with('\n'))
+        pem.remove_suffix(1);
+    if (!pem.starts_with(kPublicBegin) || !pem.ends_with(kPublicEnd) ||
+        pem.size() != kPublicBegin.size() + kEd25519Base64 + kPublicEnd.size())
+        return nullptr;
+    const std::string_view text = pem.substr(kPublicBegin.size(), kEd25519Base64);
+    if (text.back() != '=' || text[text.size() - 2] == '=')
+        return nullptr;
+    unsigned char der[kEd25519Base64 / 4 * 3];
+    if (EVP_DecodeBlock(der, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size())) !=
+        static_cast<int>(sizeof der))
+        return nullptr;
+    if (!std::equal(std::begin(kEd25519Header), std::end(kEd25519Header), der) || der[sizeof der - 1] != 0)
+        return nullptr;
+    return KeyPtr(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, der + sizeof kEd25519Header, 32));
+}
+
 KeyPtr ReadKey(std::string_view pem, bool isPrivate) {
+    if (!isPrivate)
+        if (KeyPtr key = ReadEd25519PublicKey(pem))
+            return key;
     auto bio = MemoryBio(pem);
     if (!bio)
         return nullptr;

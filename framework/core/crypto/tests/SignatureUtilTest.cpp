@@ -77,5 +77,29 @@ TEST_F(SignatureUtilTest, RefusesOtherMessagesKeysAndShapes) {
     EXPECT_FALSE(SignatureUtil::VerifyEd25519(message, signature, SignatureUtil::PublicKeyPem(ecKey)));
 }
 
+// The one-line form the tools write is read directly, every other form through OpenSSL's reader: the forms of one
+// key must all check, and a key of another algorithm in the same shape must not.
+TEST_F(SignatureUtilTest, PublicKeyFormsAgree) {
+    const std::string key = MakeKey("key.pem");
+    const std::string publicKey = SignatureUtil::PublicKeyPem(key);
+    const auto message = ToBytes("manifest");
+    const auto signature = *SignatureUtil::SignEd25519(message, key);
+    std::string crlf;
+    for (char c : publicKey)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string forms[] = {publicKey, publicKey.substr(0, publicKey.size() - 1), crlf,
+                                 "a comment line\n" + publicKey};
+    for (const std::string& form : forms)
+        EXPECT_TRUE(SignatureUtil::VerifyEd25519(message, signature, form)) << form;
+
+    MakeKey("x.pem", "x25519");
+    const std::string pubout = "openssl pkey -in " + Path("x.pem") + " -pubout -out " + Path("x.pub") + " 2>/dev/null";
+    ASSERT_EQ(std::system(pubout.c_str()), 0);
+    const auto x25519 = Platform::FileSystem::ReadAllBytes(Path("x.pub"));
+    const std::string x25519Public(x25519.begin(), x25519.end());
+    ASSERT_EQ(x25519Public.size(), publicKey.size());
+    EXPECT_FALSE(SignatureUtil::VerifyEd25519(message, signature, x25519Public));
+}
+
 } // namespace
 } // namespace Vorex::Core
