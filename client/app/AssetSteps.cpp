@@ -51,8 +51,9 @@ bool StepUntil(Platform::Engine& engine, const std::function<bool()>& done, int 
 // Steps frames until `done` holds or `seconds` of wall time have passed: downloads run on their own threads.
 bool StepWhileWaiting(Platform::Engine& engine, const std::function<bool()>& done, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    FrameClock frameClock(engine);
     while (!done() && std::chrono::steady_clock::now() < end) {
-        engine.Step(1.0f / 60);
+        engine.Step(frameClock.Next());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done();

@@ -137,8 +137,7 @@ constexpr const char* kGameLinePrefix = "[game v";
 constexpr double kStartDeadlineSeconds = 180.0;
 constexpr double kFrameGapSeconds = 0.001;
 constexpr std::chrono::milliseconds kSpinTime{100};
-// The frame the start-up is stepped with, and its length on the wall clock.
-constexpr float kFrameTime = 1.0f / 60;
+// A frame's length on the wall clock, the longest the start-up waits for the web worker's hand-off.
 constexpr std::chrono::milliseconds kFrameWait{16};
 
 // The update is followed from the service's own events, registered as its run starts (before its first step, so
@@ -387,9 +386,10 @@ EntryResult StartThroughEntry(Platform::Engine& engine, const EntryOptions& opti
     const auto begin = std::chrono::steady_clock::now();
     const auto deadline = begin + std::chrono::duration<double>(kStartDeadlineSeconds);
     bool late = false;
+    FrameClock frameClock(engine);
     while (!Vorex::Shell::CodeLoader::Update && !follower.EndedWithoutTheGame() && !follower.GaveUp() &&
            !(late = std::chrono::steady_clock::now() >= deadline)) {
-        engine.Step(kFrameTime);
+        engine.Step(frameClock.Next());
         const double sleep = follower.BetweenFrames();
         // While the update waits for the server, the host waits on the web worker's hand-off instead (for at most
         // one frame's time, as a paced frame would), so no run of empty frames passes while the answer is on its
@@ -432,6 +432,20 @@ DownloadSource ReleaseAt(const std::string& baseUrl) {
     while (base.ends_with('/'))
         base.pop_back();
     return DownloadSource{base, base, base + "/subpackage"};
+}
+
+FrameClock::FrameClock(const Platform::Engine& engine)
+    : m_manual(engine.Options().manualClock), m_last(std::chrono::steady_clock::now()) {}
+
+float FrameClock::Next() {
+    constexpr float kManualFrame = 1.0f / 60;
+    constexpr double kLongestFrame = 0.1;
+    if (m_manual)
+        return kManualFrame;
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - m_last).count();
+    m_last = now;
+    return static_cast<float>(std::clamp(seconds, 0.0, kLongestFrame));
 }
 
 void PrintLine(const std::string& line) {

@@ -12,6 +12,7 @@
 //
 // Threads: everything here runs on the calling thread, which becomes the engine's main thread.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,6 +69,18 @@ using DownloadSourceFunc = std::function<std::optional<DownloadSource>()>;
 
 // One line on standard output, flushed at once so that progress shows as it happens.
 void PrintLine(const std::string& line);
+
+// The delta of each next frame, so that game time follows the clock the run uses: on the wall clock the time since
+// the previous frame (at most a tenth of a second, as a hitch would be clamped), on the manual clock 1/60 s.
+class FrameClock {
+public:
+    explicit FrameClock(const Platform::Engine& engine);
+    float Next();
+
+private:
+    bool m_manual;
+    std::chrono::steady_clock::time_point m_last;
+};
 
 // Why a start-up through the entry did not reach the game: the update step it stopped at, the cause and what to do.
 struct UpdateFailure {
