@@ -739,12 +739,14 @@ PreDownloadExtracter::PendingRes PreDownloadExtracter::CheckRes(const std::strin
         Platform::FileSystem::CreateDirectory(FolderOf(pending.destination));
         std::string assetsPath;
         bool ready = false;
+        // Only this worker moves files to their final names, so the look needs no lock: the batch's checks
+        // stay side by side instead of queueing on the state lock for a stat each.
+        if (Platform::FileSystem::Exists(pending.destination)) {
+            pending.action = PendingRes::Action::Count;
+            return ExtractResult::Success;
+        }
         {
             Lock lock(stateLock);
-            if (Platform::FileSystem::Exists(pending.destination)) {
-                pending.action = PendingRes::Action::Count;
-                return ExtractResult::Success;
-            }
             if (!resToPack || !resToPack->count(resName))
                 throw std::runtime_error("res:" + resName + " is in no pack of this level");
             const auto& pack = resToPack->at(resName);
