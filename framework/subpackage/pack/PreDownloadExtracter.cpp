@@ -1,6 +1,7 @@
 #include "framework/subpackage/pack/PreDownloadExtracter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -573,13 +574,18 @@ std::vector<std::string> PreDownloadExtracter::TakeBatch(const std::string& firs
 
 std::vector<PreDownloadExtracter::PendingRes> PreDownloadExtracter::CheckBatch(const std::vector<std::string>& batch) {
     std::vector<PendingRes> checked(batch.size());
-    // Each file is read for its checksum apart from the others: the batch's files go side by side, the first on
-    // this thread. CheckRes changes no shared state and catches everything.
+    // Each file is read for its checksum apart from the others: the batch's files go side by side, each lane (this
+    // thread one of them) taking the next file nobody took. CheckRes changes no shared state and catches
+    // everything.
+    std::atomic<std::size_t> next{0};
+    auto lane = [this, &batch, &checked, &next] {
+        for (std::size_t i = next.fetch_add(1); i < batch.size(); i = next.fetch_add(1))
+            checked[i] = CheckRes(batch[i]);
+    };
     std::vector<Platform::PoolTask> others;
-    for (std::size_t i = 1; i < batch.size(); ++i)
-        others.push_back(
-            Platform::PoolTaskFactory::StartNew([this, &batch, &checked, i] { checked[i] = CheckRes(batch[i]); }));
-    checked[0] = CheckRes(batch[0]);
+    for (std::size_t i = 1; i < std::min(batch.size(), kCheckLanes); ++i)
+        others.push_back(Platform::PoolTaskFactory::StartNew(lane));
+    lane();
     Platform::PoolTask::WaitAll(others);
     return checked;
 }
