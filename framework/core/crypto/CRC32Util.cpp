@@ -1,6 +1,6 @@
 #include "framework/core/crypto/CRC32Util.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <exception>
 #include <vector>
@@ -13,8 +13,10 @@ namespace Vorex {
 
 namespace {
 
-std::uint32_t ZlibAppend(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
-    return static_cast<std::uint32_t>(crc32_z(crc, data, size));
+// libdeflate's CRC-32 (the same polynomial and conditioning as zlib's, so every stored value stands): several
+// times faster, which matters where whole packs are checked before they move.
+std::uint32_t CrcAppend(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
+    return libdeflate_crc32(crc, data, size);
 }
 
 void CheckRange(std::size_t arrayLength, std::int32_t offset, std::int32_t length) {
@@ -35,7 +37,7 @@ std::uint32_t AppendStream(std::uint32_t crc, Platform::Stream& stream) {
         std::int32_t n = stream.Read(chunk);
         if (n <= 0)
             return crc;
-        crc = ZlibAppend(crc, chunk.data(), static_cast<std::size_t>(n));
+        crc = CrcAppend(crc, chunk.data(), static_cast<std::size_t>(n));
     }
 }
 
@@ -60,11 +62,11 @@ std::uint32_t CRC32Util::Crc32Algorithm::Append(std::uint32_t initial, std::span
     CheckRange(input.size(), offset, length);
     if (length == 0)
         return initial;
-    return ZlibAppend(initial, input.data() + offset, static_cast<std::size_t>(length));
+    return CrcAppend(initial, input.data() + offset, static_cast<std::size_t>(length));
 }
 
 std::uint32_t CRC32Util::Crc32Algorithm::Append(std::uint32_t initial, std::span<const std::uint8_t> input) {
-    return input.empty() ? initial : ZlibAppend(initial, input.data(), input.size());
+    return input.empty() ? initial : CrcAppend(initial, input.data(), input.size());
 }
 
 std::uint32_t CRC32Util::Crc32Algorithm::Compute(std::span<const std::uint8_t> input, std::int32_t offset,

@@ -28,7 +28,8 @@ namespace Vorex {
 
 class CRC32Util {
 public:
-    // The reflected CRC-32 polynomial. Documentation of the variant; the arithmetic is zlib's.
+    // The reflected CRC-32 polynomial. Documentation of the variant; the arithmetic is libdeflate's, bit for bit
+    // zlib's.
     static constexpr std::uint32_t Polynomial = 0xEDB88320u;
     // CRC of any data followed by its own CRC, least significant byte first.
     static constexpr std::uint32_t ResidueWithCrcAtEnd = 0x2144DF1Cu;

@@ -90,7 +90,11 @@ std::string VirtualPath::Resolve(std::string_view root, std::string_view untrust
     if (root.empty())
         throw VirtualPathRefused(relative, "no root to resolve against");
     std::string full = std::string(root) + "/" + relative;
-    // Parts are checked above, so only a symbolic link inside the root can lead elsewhere.
+    // Parts are checked above, so only a symbolic link inside the root can lead elsewhere: one lstat per part
+    // below the root finds none in the common case, and only a link (or a part that cannot be looked at) costs
+    // the full resolution of both ends.
+    if (!MayLeadElsewhere(root, full))
+        return full;
     const auto resolvedRoot = Resolved(std::string(root));
     if (!resolvedRoot)
         throw VirtualPathRefused(relative, "root cannot be resolved");

@@ -1,6 +1,7 @@
 #include "framework/subpackage/pack/PreDownloadExtracter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -573,13 +574,18 @@ std::vector<std::string> PreDownloadExtracter::TakeBatch(const std::string& firs
 
 std::vector<PreDownloadExtracter::PendingRes> PreDownloadExtracter::CheckBatch(const std::vector<std::string>& batch) {
     std::vector<PendingRes> checked(batch.size());
-    // Each file is read for its checksum apart from the others: the batch's files go side by side, the first on
-    // this thread. CheckRes changes no shared state and catches everything.
+    // Each file is read for its checksum apart from the others: the batch's files go side by side, each lane (this
+    // thread one of them) taking the next file nobody took. CheckRes changes no shared state and catches
+    // everything.
+    std::atomic<std::size_t> next{0};
+    auto lane = [this, &batch, &checked, &next] {
+        for (std::size_t i = next.fetch_add(1); i < batch.size(); i = next.fetch_add(1))
+            checked[i] = CheckRes(batch[i]);
+    };
     std::vector<Platform::PoolTask> others;
-    for (std::size_t i = 1; i < batch.size(); ++i)
-        others.push_back(
-            Platform::PoolTaskFactory::StartNew([this, &batch, &checked, i] { checked[i] = CheckRes(batch[i]); }));
-    checked[0] = CheckRes(batch[0]);
+    for (std::size_t i = 1; i < std::min(batch.size(), kCheckLanes); ++i)
+        others.push_back(Platform::PoolTaskFactory::StartNew(lane));
+    lane();
     Platform::PoolTask::WaitAll(others);
     return checked;
 }
@@ -739,12 +745,14 @@ PreDownloadExtracter::PendingRes PreDownloadExtracter::CheckRes(const std::strin
         Platform::FileSystem::CreateDirectory(FolderOf(pending.destination));
         std::string assetsPath;
         bool ready = false;
+        // Only this worker moves files to their final names, so the look needs no lock: the batch's checks
+        // stay side by side instead of queueing on the state lock for a stat each.
+        if (Platform::FileSystem::Exists(pending.destination)) {
+            pending.action = PendingRes::Action::Count;
+            return ExtractResult::Success;
+        }
         {
             Lock lock(stateLock);
-            if (Platform::FileSystem::Exists(pending.destination)) {
-                pending.action = PendingRes::Action::Count;
-                return ExtractResult::Success;
-            }
             if (!resToPack || !resToPack->count(resName))
                 throw std::runtime_error("res:" + resName + " is in no pack of this level");
             const auto& pack = resToPack->at(resName);

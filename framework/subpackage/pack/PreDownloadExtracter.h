@@ -129,7 +129,10 @@ public:
 
 private:
     // Pack files extracted side by side: a per-file cost of checksum, path checks and rename, spread over the pool.
-    static constexpr std::size_t kExtractBatch = 8;
+    // The batch is checked by kCheckLanes tasks that each take the next unchecked file, so a batch larger than the
+    // lanes costs no more wake-ups and one slow file holds up only its own lane, not a whole round.
+    static constexpr std::size_t kExtractBatch = 32;
+    static constexpr std::size_t kCheckLanes = 8;
 
     void Prepare();
     void PrepareFromSetting();                                      // under stateLock

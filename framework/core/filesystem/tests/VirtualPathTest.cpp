@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/testing/TempFolder.h"
 
@@ -34,6 +35,16 @@ TEST(VirtualPath, ResolveStaysUnderItsRootAlsoThroughLinks) {
     EXPECT_THROW(VirtualPath::Resolve(temp / "root", "link/x"), VirtualPathRefused);
     EXPECT_THROW(VirtualPath::Resolve(temp / "root", "../outside/x"), VirtualPathRefused);
     EXPECT_THROW(VirtualPath::Resolve("", "x"), VirtualPathRefused);
+    // Only a link below the root costs a full resolution: one deeper down or on the last part is still caught,
+    // and a root reached through a link of its own is no link below it.
+    std::filesystem::create_directory_symlink(temp / "outside", temp / "root/sub/deep");
+    std::ofstream(temp / "outside/f") << "x";
+    std::filesystem::create_symlink(temp / "outside/f", temp / "root/sub/f");
+    std::filesystem::create_directory_symlink(temp / "root", temp / "alias");
+    EXPECT_THROW(VirtualPath::Resolve(temp / "root", "sub/deep/x"), VirtualPathRefused);
+    EXPECT_THROW(VirtualPath::Resolve(temp / "root", "sub/f"), VirtualPathRefused);
+    EXPECT_EQ(VirtualPath::Resolve(temp / "alias", "sub/x.bin"), temp / "alias/sub/x.bin");
+    EXPECT_THROW(VirtualPath::Resolve(temp / "alias", "link/x"), VirtualPathRefused);
 
     // Real paths from records must start with the root and a separator; a sibling sharing its prefix is out.
     EXPECT_EQ(VirtualPath::ResolveReal(temp / "root", temp / "root/sub/x"), temp / "root/sub/x");
