@@ -8,13 +8,9 @@
 
 namespace Vorex::Framework::Asset {
 
-class AssetsLogger {
+class AssetsLogger : public Core::TaggedLogger<AssetsLogger> {
 public:
     static constexpr const char* kTag = "Assets";
-
-    static void Log(const Core::LogList& items);
-    static void LogError(const Core::LogList& items);
-    static void LogWarning(const Core::LogList& items);
 };
 
 } // namespace Vorex::Framework::Asset

@@ -89,4 +89,12 @@ public:
     static std::size_t OpenFileCount();
 };
 
+// A subsystem's log: `Owner::kTag` on every entry, at information, warning or error level
+// (struct MyLogger : TaggedLogger<MyLogger> { static constexpr const char* kTag = "My"; }).
+template <class Owner> struct TaggedLogger {
+    static void Log(const LogList& items) { Logger::Log(Owner::kTag, items); }
+    static void LogWarning(const LogList& items) { Logger::LogWarning(Owner::kTag, items); }
+    static void LogError(const LogList& items) { Logger::LogError(Owner::kTag, items); }
+};
+
 } // namespace Vorex::Core

@@ -10,14 +10,10 @@
 
 namespace Vorex::Framework::Hotfix {
 
-class HotfixLogger {
+// The library's one warning (a query made while the update is switched off) carries the tag too.
+class HotfixLogger : public Core::TaggedLogger<HotfixLogger> {
 public:
     static constexpr const char* kTag = "Hotfix";
-
-    static void Log(const Core::LogList& items);
-    static void LogError(const Core::LogList& items);
-    // The library's one warning (a query made while the update is switched off) carries the tag too.
-    static void LogWarning(const Core::LogList& items);
 };
 
 } // namespace Vorex::Framework::Hotfix
