@@ -208,6 +208,44 @@ int32_t ParseSegmented(std::span<const uint8_t> patch, uint64_t maxSize, Segment
     return HDIFFZ_OK;
 }
 
+// Copies are handed on in pieces of this size: each is checksummed and written while it is still in cache.
+constexpr size_t kCopyPiece = size_t{4} << 20;
+
+// Walks a parsed segmented patch in order, handing each segment's new bytes to `emit` and checking the
+// CRC-32 of all of them at the end. A copy's bytes are the old run itself; a frame decodes into the span that
+// `place` gives for its new length (empty when there is no memory for it).
+template <class Place, class Emit>
+int32_t Assemble(const SegmentedPatch& parsed, std::span<const uint8_t> old, Place&& place, Emit&& emit) {
+    uint32_t crc = 0;
+    const auto pass = [&](std::span<const uint8_t> bytes) {
+        crc = static_cast<uint32_t>(libdeflate_crc32(crc, bytes.data(), bytes.size()));
+        return emit(bytes);
+    };
+    for (const Segment& segment : parsed.segments) {
+        if (segment.kind == Seg::SegmentKind::Copy) {
+            for (uint64_t done = 0; done < segment.oldLength;) {
+                const size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyPiece, segment.oldLength - done));
+                if (const int32_t r = pass(old.subspan(static_cast<size_t>(segment.oldOffset + done), n));
+                    r != HDIFFZ_OK)
+                    return r;
+                done += n;
+            }
+            continue;
+        }
+        const size_t n = static_cast<size_t>(segment.newLength);
+        const std::span<uint8_t> to = place(n);
+        const auto from = old.subspan(static_cast<size_t>(segment.oldOffset), static_cast<size_t>(segment.oldLength));
+        if (to.size() != n)
+            return HDIFFZ_INTERNAL;
+        if (const int32_t r = DecodeFrame(segment.frame, from, to); r != HDIFFZ_OK)
+            return r;
+        if (const int32_t r = pass(to); r != HDIFFZ_OK)
+            return r;
+    }
+    // The frames check themselves; the copies are only as right as the old file, which this catches.
+    return crc == parsed.crc ? HDIFFZ_OK : HDIFFZ_DECODE;
+}
+
 struct DCtxFree {
     void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
 };
@@ -309,18 +347,14 @@ int32_t DecodePatch(std::span<const uint8_t> patch, std::span<const uint8_t> old
     if (parsed.oldSize != old.size() || parsed.newSize != out.size())
         return HDIFFZ_DECODE;
     size_t at = 0;
-    for (const Segment& segment : parsed.segments) {
-        const auto from = old.subspan(static_cast<size_t>(segment.oldOffset), static_cast<size_t>(segment.oldLength));
-        const auto to = out.subspan(at, static_cast<size_t>(segment.newLength));
-        if (segment.kind == Seg::SegmentKind::Copy)
-            std::copy(from.begin(), from.end(), to.begin());
-        else if (const int32_t r = DecodeFrame(segment.frame, from, to); r != HDIFFZ_OK)
-            return r;
-        at += to.size();
-    }
-    // The frames check themselves; the copies are only as right as the old file, which this catches.
-    const uint32_t crc = static_cast<uint32_t>(libdeflate_crc32(0, out.data(), out.size()));
-    return crc == parsed.crc ? HDIFFZ_OK : HDIFFZ_DECODE;
+    return Assemble(
+        parsed, old, [&](size_t n) { return out.subspan(at, n); },
+        [&](std::span<const uint8_t> bytes) {
+            if (bytes.data() != out.data() + at)
+                std::memcpy(out.data() + at, bytes.data(), bytes.size());
+            at += bytes.size();
+            return HDIFFZ_OK;
+        });
 }
 
 int32_t ApplyToFile(std::span<const uint8_t> patch, std::span<const uint8_t> old, const char* outPath) {
@@ -332,11 +366,28 @@ int32_t ApplyToFile(std::span<const uint8_t> patch, std::span<const uint8_t> old
         return WriteFailure(output.error());
     if (const int32_t r = output.Reserve(newSize); r != HDIFFZ_OK)
         return r;
+    if (IsSegmented(patch)) {
+        // Written segment by segment: a copy goes from the old bytes straight to the file, a frame through a
+        // buffer of its own size, so the new file is never held whole in memory.
+        SegmentedPatch parsed;
+        if (const int32_t r = ParseSegmented(patch, HDIFFZ_MAX_FILE_SIZE, parsed); r != HDIFFZ_OK)
+            return r;
+        std::optional<AnonymousMemory> frameBytes;
+        const auto place = [&](size_t n) -> std::span<uint8_t> {
+            if (!frameBytes || frameBytes->bytes().size() < n)
+                frameBytes.emplace(n);
+            return frameBytes->ok() ? frameBytes->bytes().first(n) : std::span<uint8_t>{};
+        };
+        if (const int32_t r = Assemble(parsed, old, place, [&](std::span<const uint8_t> b) { return output.Write(b); });
+            r != HDIFFZ_OK)
+            return r;
+        return output.Keep();
+    }
     AnonymousMemory bytes(static_cast<size_t>(newSize));
     if (!bytes.ok())
         return HDIFFZ_INTERNAL;
     const std::span<uint8_t> out = bytes.bytes();
-    if (const int32_t r = DecodePatch(patch, old, out); r != HDIFFZ_OK)
+    if (const int32_t r = DecodeFrame(patch, old, out); r != HDIFFZ_OK)
         return r;
     if (const int32_t r = output.Write(out); r != HDIFFZ_OK)
         return r;

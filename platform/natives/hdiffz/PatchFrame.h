@@ -50,8 +50,9 @@ int32_t CheckPatch(std::span<const uint8_t> patch, uint64_t oldSize, uint64_t ma
 int32_t DecodePatch(std::span<const uint8_t> patch, std::span<const uint8_t> old, std::span<uint8_t> out);
 
 // Checks `patch`, decodes it against `old` and writes the result to `outPath` (created or truncated, its
-// file system's free space checked against the declared size first). On any failure the output is
-// removed. Returns a VxHdiffzResult.
+// file system's free space checked against the declared size first; a segmented patch is written segment
+// by segment, its copies straight from `old`, never held whole in memory). On any failure, a CRC-32 mismatch
+// found after the last segment included, the output is removed. Returns a VxHdiffzResult.
 int32_t ApplyToFile(std::span<const uint8_t> patch, std::span<const uint8_t> old, const char* outPath);
 
 } // namespace Vorex::Hdiffz
