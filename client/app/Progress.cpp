@@ -14,20 +14,16 @@ constexpr double kQuietSeconds = 1.0;    // work shorter than this prints nothin
 constexpr double kTerminalSeconds = 0.2; // between rewrites of the terminal line
 constexpr double kPlainSeconds = 1.0;    // between plain lines
 
-std::string Fixed(double value) {
-    return FormatFixed(value);
-}
-
 std::string Amount(Progress::Unit unit, double value) {
     if (unit == Progress::Unit::Files)
         return std::to_string(static_cast<std::int64_t>(value));
     if (value < 1024)
         return std::to_string(static_cast<std::int64_t>(value)) + " B";
     if (value < 1024.0 * 1024)
-        return Fixed(value / 1024) + " KiB";
+        return FormatFixed(value / 1024) + " KiB";
     if (value < 1024.0 * 1024 * 1024)
-        return Fixed(value / (1024.0 * 1024)) + " MiB";
-    return Fixed(value / (1024.0 * 1024 * 1024)) + " GiB";
+        return FormatFixed(value / (1024.0 * 1024)) + " MiB";
+    return FormatFixed(value / (1024.0 * 1024 * 1024)) + " GiB";
 }
 
 std::string Duration(double seconds) {
@@ -67,7 +63,7 @@ std::string Progress::Describe(Unit unit, std::int64_t done, std::int64_t total,
     if (unit == Unit::Files)
         text += " files";
     const double rate = seconds > 0 ? static_cast<double>(done - doneAtStart) / seconds : 0;
-    text += ", " + (unit == Unit::Files ? Fixed(rate) + " files" : Amount(unit, rate)) + "/s";
+    text += ", " + (unit == Unit::Files ? FormatFixed(rate) + " files" : Amount(unit, rate)) + "/s";
     if (total > 0 && done < total)
         text += rate > 0 ? ", " + Duration(static_cast<double>(total - done) / rate) + " left" : ", time left unknown";
     return text;
@@ -110,7 +106,7 @@ void Progress::Print(bool closing) {
     const double seconds = Now() - m_start;
     std::string line = m_label + ": " + Describe(m_unit, m_done, m_total, seconds, m_doneAtStart);
     if (closing)
-        line += ", in " + Fixed(seconds) + " s";
+        line += ", in " + FormatFixed(seconds) + " s";
     if (m_terminal) {
         std::fprintf(m_output.stream, "\r%s\x1b[K%s", line.c_str(), closing ? "\n" : "");
         if (closing)

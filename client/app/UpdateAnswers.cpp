@@ -1,7 +1,6 @@
 #include "client/app/UpdateAnswers.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "client/app/Progress.h"
 
@@ -49,14 +48,11 @@ UpdateAnswer GiveUpOn(HotfixError error, const std::string& question) {
 } // namespace
 
 std::string UpdateAnswers::Size(std::int64_t bytes) {
-    char text[48];
     if (bytes >= 1048576)
-        std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / 1048576.0);
-    else if (bytes >= 1024)
-        std::snprintf(text, sizeof text, "%.0f KiB", static_cast<double>(bytes) / 1024.0);
-    else
-        std::snprintf(text, sizeof text, "%lld bytes", static_cast<long long>(bytes));
-    return text;
+        return FormatFixed(static_cast<double>(bytes) / 1048576.0) + " MiB";
+    if (bytes >= 1024)
+        return FormatFixed(static_cast<double>(bytes) / 1024.0, 0) + " KiB";
+    return std::to_string(bytes) + " bytes";
 }
 
 UpdateAnswer UpdateAnswers::WaitForDisk(const std::string& question, std::int64_t need, std::int64_t freeBytes) {
