@@ -2,6 +2,8 @@
 // without effects and against the plain population followed by a reference outline and shadow that appends
 // each quad's copies to a new list in one pass. At 250, 1,000 and 4,000 characters: the ratios must stay flat
 // as the text grows (the effects must not grow quadratically). Every side's vertex count is checked.
+// Then 200 KB of '<' (none closed: every one is a glyph) against 200 KB of letters, no effects: the tag scan of the
+// layout must stay linear, so the ratio must stay within 2.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -108,9 +110,37 @@ void BM_PlainThenReference(benchmark::State& state) {
     });
 }
 
+// 200 KB of text without effects, laid out and meshed; the stream's vertex count is kept for the check.
+constexpr int kLongText = 200'000;
+int g_longText[2];
+
+void LongText(benchmark::State& state, int which, const std::string& text) {
+    static std::shared_ptr<CHyperText> widgets[2];
+    if (!widgets[which]) {
+        widgets[which] = MakeText();
+        widgets[which]->m_BestFitOutlineParam.clear();
+        widgets[which]->m_ShadowParam.clear();
+    }
+    widgets[which]->SetText(text);
+    Vorex::Bench::Measure(state, which ? "long brackets" : "long letters", [&] {
+        widgets[which]->ForceMeshUpdate();
+        return g_longText[which] = widgets[which]->Mesh().CurrentIndexCount();
+    });
+}
+
+void BM_LongLetters(benchmark::State& state) {
+    LongText(state, 0, Letters(kLongText));
+}
+
+void BM_LongBrackets(benchmark::State& state) {
+    LongText(state, 1, std::string(kLongText, '<'));
+}
+
 BENCHMARK(BM_Effects)->DenseRange(0, 2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain)->DenseRange(0, 2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainThenReference)->DenseRange(0, 2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLetters)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongBrackets)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -120,7 +150,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     benchmark::Initialize(&argc, argv);
-    Vorex::Bench::RunRounds();
+    Vorex::Bench::RunRounds(15);
     benchmark::Shutdown();
     using Vorex::Bench::MedianSeconds;
     for (int i = 0; i < 3; ++i) {
@@ -135,5 +165,10 @@ int main(int argc, char** argv) {
                     "ratio ours/no effects %.2f, ours/reference %.2f\n",
                     kSizes[i], *e * 1e3, *p * 1e3, *r * 1e3, *e / *p, *e / *r);
     }
+    if (g_longText[0] != kLongText * 6 || g_longText[1] != g_longText[0])
+        std::printf("MISMATCH at 200 KB: letters %d, brackets %d stream vertices (both must be %d)\n", g_longText[0],
+                    g_longText[1], kLongText * 6);
+    Vorex::Bench::PrintRoundRatio("200 KB of unclosed '<' against 200 KB of letters, laid out and meshed",
+                                  "long brackets", "long letters", "at most 2");
     return 0;
 }

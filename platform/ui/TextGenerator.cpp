@@ -70,9 +70,14 @@ std::optional<std::string_view> Value(std::string_view inside, std::string_view 
     return std::nullopt;
 }
 
+// The longest tag name with its '=' ("/material", "material="), and one more so that no longer text equals one.
+constexpr std::size_t kNameLength = 10;
+
 bool ApplyTag(std::string_view inside, Styles& styles, float& quadAdvance, int currentSize) {
     quadAdvance = -1;
-    std::string lower = Lower(inside);
+    // Only the name decides which tag it is: lowering the whole candidate would make every failed one cost the
+    // length of the text up to its '>'.
+    std::string lower = Lower(inside.substr(0, kNameLength));
     auto pop = [](auto& stack) {
         if (stack.size() > 1)
             stack.pop_back();
@@ -237,20 +242,27 @@ bool TextGenerator::Layout(std::string_view utf8, const TextGenerationSettings& 
     Styles styles;
     styles.sizes.push_back(fontSize);
     styles.colors.push_back(settings.color);
+    // The first '>' after the current '<', found once for every '<' before it: a scan to the end from each '<'
+    // made a text of unclosed '<' quadratic.
+    std::size_t close = 0;
     for (std::size_t i = 0; i < n;) {
         if (settings.richText && text[i] == '<') {
-            std::size_t close = i + 1;
-            while (close < n && text[close] != '>')
-                ++close;
+            if (close <= i) {
+                close = i + 1;
+                while (close < n && text[close] != '>')
+                    ++close;
+            }
             if (close < n) {
                 std::string_view inside = utf8.substr(starts[i] + 1, starts[close] - starts[i] - 1);
                 float quad = -1;
-                Styles before = styles;
-                if (ApplyTag(inside, styles, quad, styles.sizes.back())) {
+                // The tag itself takes the style before it (a failed tag changes nothing).
+                const int sizeBefore = styles.sizes.back();
+                const Color colorBefore = styles.colors.back();
+                if (ApplyTag(inside, styles, quad, sizeBefore)) {
                     for (std::size_t k = i; k <= close; ++k)
-                        chars[k] = {Kind::Tag, before.sizes.back(), before.colors.back(), 0, 0};
+                        chars[k] = {Kind::Tag, sizeBefore, colorBefore, 0, 0};
                     if (quad >= 0)
-                        chars[i] = {Kind::Quad, before.sizes.back(), before.colors.back(), quad, quad};
+                        chars[i] = {Kind::Quad, sizeBefore, colorBefore, quad, quad};
                     i = close + 1;
                     continue;
                 }

@@ -88,6 +88,48 @@ TEST_F(TextGeneratorTest, EngineTagsTakeNoWidthAndAQuadTagIsOneGlyph) {
     EXPECT_FLOAT_EQ(generator.Characters()[0].charWidth, kMonoAdvance) << "without rich text a tag is text";
 }
 
+// A '<' with no '>' after it is text: long runs of them lay out exactly as the same text without rich text, and
+// the tags after such a run still apply.
+TEST_F(TextGeneratorTest, UnclosedTagsAreTextHoweverManyThereAre) {
+    auto s = Settings("DejaVuSansMono", {1000, 100000});
+    std::string sizes;
+    for (int i = 0; i < 20'000; ++i)
+        sizes += i % 7 ? "<size=" : "<size=3\n";
+    struct Row {
+        const char* name;
+        std::string text;
+    };
+    const Row rows[] = {{"brackets", std::string(100'000, '<')}, {"size tags", sizes}};
+    for (const auto& row : rows) {
+        s.richText = false;
+        ASSERT_TRUE(generator.Populate(row.text, s)) << row.name;
+        const auto characters = generator.Characters();
+        const auto verts = generator.Verts();
+        const auto lines = generator.Lines().size();
+        s.richText = true;
+        ASSERT_TRUE(generator.Populate(row.text, s)) << row.name;
+        ASSERT_EQ(generator.Characters().size(), characters.size()) << row.name;
+        for (std::size_t c = 0; c < characters.size(); ++c) {
+            ASSERT_EQ(generator.Characters()[c].cursorPos, characters[c].cursorPos) << row.name << " at " << c;
+            ASSERT_EQ(generator.Characters()[c].charWidth, characters[c].charWidth) << row.name << " at " << c;
+        }
+        EXPECT_TRUE(generator.Verts() == verts) << row.name;
+        EXPECT_EQ(generator.Lines().size(), lines) << row.name;
+    }
+
+    // Behind 1,000 '<', a '<' whose tag fails is text up to the next '<' that opens one.
+    const std::string tail = "<a<b>x</b><size=40>y</size><";
+    ASSERT_TRUE(generator.Populate(std::string(1'000, '<') + tail, s));
+    const auto& chars = generator.Characters();
+    ASSERT_EQ(chars.size(), 1'000 + tail.size());
+    const float pen = kMonoAdvance * 1'002;
+    EXPECT_FLOAT_EQ(chars[1'001].charWidth, kMonoAdvance) << "the 'a'";
+    EXPECT_FLOAT_EQ(chars[1'002].charWidth, 0) << "<b> is a tag";
+    EXPECT_FLOAT_EQ(chars[1'005].cursorPos.x, pen) << "x";
+    EXPECT_GT(chars[1'019].charWidth, 1.5f * kMonoAdvance) << "y at size 40";
+    EXPECT_FLOAT_EQ(chars.back().charWidth, kMonoAdvance) << "the last '<' is text";
+}
+
 TEST_F(TextGeneratorTest, LinesBreakAtNewlinesAndWrapAtBlanks) {
     auto s = Settings("DejaVuSansMono", {kMonoAdvance * 5.5f, 200});
     ASSERT_TRUE(generator.Populate("aaa bbb\ncc", s));
