@@ -4,10 +4,10 @@
 // the hostile shapes of the manifest tests.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 #include <string>
 
+#include "fuzz/support/FuzzSupport.h"
 #include "platform/codeload/CodeManifest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,13 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string text = manifest->ToJson();
     const auto again = CodeManifest::Parse(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    if (!again || again->version != manifest->version || again->files.size() != manifest->files.size())
-        std::abort();
+    using Vorex::Fuzz::Check;
+    Check(again.has_value(), "a manifest written back does not parse");
+    Check(again->version == manifest->version, "a manifest written back reads another version");
+    Check(again->files.size() == manifest->files.size(), "a manifest written back reads another number of files");
     for (std::size_t i = 0; i < manifest->files.size(); ++i) {
         const auto& a = manifest->files[i];
         const auto& b = again->files[i];
-        if (a.path != b.path || a.size != b.size || a.storedSha256 != b.storedSha256 || a.plainSha256 != b.plainSha256)
-            std::abort();
+        Check(a.path == b.path && a.size == b.size && a.storedSha256 == b.storedSha256 &&
+                  a.plainSha256 == b.plainSha256,
+              "file " + std::to_string(i) + " (" + Vorex::Fuzz::Printable(a.path) +
+                  ") of a manifest written back reads differently");
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 // Feeds untrusted bytes to the image reader as a web image body or a cached file would arrive. Invariant: no
 // throw; a picture comes back only with an empty error, from a complete PNG or JPEG header whose size it has and
 // whose width times height is within the limit; a refusal always says why. A decoded picture written as PNG
-// reads back to the same pixels.
+// reads back to the same pixels. Built twice: with the limit cut to 256 x 256 pixels, so that each input is quick,
+// and as fuzz_image_decode_production_limit (VOREX_FUZZ_PRODUCTION_LIMITS) with the readers' own limit.
 #include <cstdint>
 #include <span>
 
@@ -13,7 +14,11 @@ using Platform::ImageConversion;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
+#ifdef VOREX_FUZZ_PRODUCTION_LIMITS
+    const Platform::ImageLimits limits{};
+#else
     const Platform::ImageLimits limits{256 * 256};
+#endif
     auto header = ImageConversion::ReadHeader(bytes);
     auto decoded = ImageConversion::LoadImage(bytes, limits);
     if (!decoded.texture) {

@@ -2,15 +2,17 @@
 // a DeflateStream read in small pieces over a segment, and, when they inflate, back through the compressor. Every
 // input must end in the result or in Platform::IOException; any other error, a crash or a sanitizer report is a
 // finding. Seeds: the serializer tests' hostile-input fixtures (client/serialization/tests/fixtures/deflate).
+// Built twice: with the inflate limit cut to 4 MiB, so that a bomb ends quickly, and as
+// fuzz_kavo_deflate_stream_production_limit (VOREX_FUZZ_PRODUCTION_LIMITS) with the stream's own 256 MiB.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 #include <vector>
 
 #include "client/serialization/io/DeflateStream.h"
 #include "client/serialization/io/FlexibleStream.h"
 #include "client/serialization/mgr/CompressMgr.h"
+#include "fuzz/support/FuzzSupport.h"
 #include "platform/io/IOException.h"
 
 namespace {
@@ -20,8 +22,14 @@ using Kavo::Shared::IO::DeflateStream;
 using Kavo::Shared::IO::FlexibleStream;
 using Kavo::Shared::Mgr::CompressMgr;
 
+// What the stream read in pieces takes at most: small, since pieces of one byte are slow.
+constexpr std::int32_t kMaxInPieces = 4 << 20;
+#ifdef VOREX_FUZZ_PRODUCTION_LIMITS
+constexpr std::int32_t kMaxInflated = DeflateStream::kDefaultMaxInflatedLength;
+#else
 // Small enough that a bomb in the corpus ends quickly in the limit's error.
-constexpr std::int32_t kMaxInflated = 4 << 20;
+constexpr std::int32_t kMaxInflated = kMaxInPieces;
+#endif
 
 std::vector<std::uint8_t> ThroughManager(std::span<const std::uint8_t> input, bool& inflated) {
     try {
@@ -50,7 +58,7 @@ std::vector<std::uint8_t> InPieces(std::span<const std::uint8_t> input, bool& in
             if (n == 0)
                 break;
             out.insert(out.end(), chunk.begin(), chunk.begin() + n);
-            if (out.size() > static_cast<std::size_t>(kMaxInflated)) {
+            if (out.size() > static_cast<std::size_t>(kMaxInPieces)) {
                 inflated = false;
                 return {};
             }
@@ -75,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool piecesInflated = false;
     const std::vector<std::uint8_t> pieces = InPieces(input, piecesInflated);
     // Both paths read one stream: where both finish, they agree.
-    if (managerInflated && piecesInflated && whole != pieces)
-        std::abort();
-    if (managerInflated && CompressMgr::Decompress(CompressMgr::Compress(whole)) != whole)
-        std::abort();
+    Vorex::Fuzz::Check(!managerInflated || !piecesInflated || whole == pieces,
+                       "the manager and the stream read in pieces inflate to different bytes");
+    Vorex::Fuzz::Check(!managerInflated || CompressMgr::Decompress(CompressMgr::Compress(whole)) == whole,
+                       "inflated bytes compressed again inflate to other bytes");
     return 0;
 }

@@ -2,11 +2,12 @@
 // input must end in a code; an image accepted must write back to exactly the bytes given. Any other error, a crash
 // or a sanitizer report is a finding. Seeds: images as the content builder writes them and the hostile shapes of
 // the image tests.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 
+#include "fuzz/support/FuzzSupport.h"
 #include "platform/codeload/MetadataImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (MetadataImage::CheckShape(std::span(data, size), &image) != LoadImageErrorCode::OK)
         return 0;
     const auto written = image.Write();
-    if (written.size() != size || !std::equal(written.begin(), written.end(), data))
-        std::abort();
+    Vorex::Fuzz::Check(written.size() == size && std::equal(written.begin(), written.end(), data),
+                       "an accepted image writes back to other bytes");
     return 0;
 }

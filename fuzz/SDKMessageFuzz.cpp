@@ -4,11 +4,11 @@
 // sanitizer report is a finding. Seeds: the shell tests' incoming messages (client/shell/tests/fixtures/sdk).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 
 #include "client/shell/sdk/SDKMessage.h"
+#include "fuzz/support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using Tarsel::SDK::SDKMessage;
@@ -19,13 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::invalid_argument&) {
         return 0;
     }
+    using Vorex::Fuzz::Check;
     const auto written = message.ToJson();
-    if (!written)
-        return message.MethodName.empty() ? 0 : (std::abort(), 0);
+    if (!written) {
+        Check(message.MethodName.empty(), "a message with a method name is not written");
+        return 0;
+    }
     const SDKMessage again = SDKMessage::FromJson(*written);
-    const bool argsKept = (message.MethodArgs && !message.MethodArgs->empty()) ? again.MethodArgs == message.MethodArgs
-                                                                               : !again.MethodArgs.has_value();
-    if (again.MethodName != message.MethodName || !argsKept)
-        std::abort();
+    Check(again.MethodName == message.MethodName, "a message written back reads another method name");
+    Check((message.MethodArgs && !message.MethodArgs->empty()) ? again.MethodArgs == message.MethodArgs
+                                                               : !again.MethodArgs.has_value(),
+          "a message written back reads another argument");
     return 0;
 }
