@@ -869,6 +869,23 @@ void TagWithBundles() {
     SeedWithDamage("fuzz_tag_with_bundles", "none", Finished(none));
 }
 
+// Stored text files: the first byte picks the encoding asked for (0 UTF-8, 1 UTF-16 LE, 2 UTF-16 BE).
+void StoredTexts() {
+    using namespace std::string_view_literals;
+    const auto seed = [](const char* name, char encoding, std::string_view bytes) {
+        Seed("fuzz_stored_text_decode", name, std::string(1, encoding) + std::string(bytes));
+    };
+    seed("utf8-lines", 0, "{\"a\":1}\r\nline two\rthree\n\n"sv);
+    seed("utf8-mark", 1,
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"sv);
+    seed("utf16le-mark", 0,
+         "\xFF\xFE"
+         "a\0\r\0\n\0\x3D\xD8\x00\xDE"sv);
+    seed("utf16be-odd", 2, "\x00h\x00i\xD8"sv);
+    seed("damaged-utf8", 0, "\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xFF\xE2\x82"sv);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: vorex-fuzz-seeds <folder>\n");
@@ -898,5 +915,6 @@ int main(int argc, char** argv) {
     Images();
     CodeFormats();
     TagWithBundles();
+    StoredTexts();
     return 0;
 }
