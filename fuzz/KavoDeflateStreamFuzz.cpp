@@ -3,9 +3,15 @@
 // input must end in the result or in Platform::IOException; any other error, a crash or a sanitizer report is a
 // finding. Seeds: the serializer tests' hostile-input fixtures (client/serialization/tests/fixtures/deflate).
 // Built twice: with the inflate limit cut to 4 MiB, so that a bomb ends quickly, and as
-// fuzz_kavo_deflate_stream_production_limit (VOREX_FUZZ_PRODUCTION_LIMITS) with the stream's own 256 MiB.
+// fuzz_kavo_deflate_stream_production_limit (VOREX_FUZZ_PRODUCTION_LIMITS) with the stream's own 256 MiB. An input
+// of a few KiB inflates to a few MiB at most, so there an input whose first byte has its top bit set continues a
+// fixed stream that stops 1 MiB short of the limit: it must be kept exactly when the whole stays within the limit,
+// and the bytes before it must stay as they were.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <span>
 #include <vector>
 
@@ -14,6 +20,10 @@
 #include "client/serialization/mgr/CompressMgr.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "platform/io/IOException.h"
+
+#ifdef VOREX_FUZZ_PRODUCTION_LIMITS
+#include <zlib.h>
+#endif
 
 namespace {
 
@@ -71,12 +81,106 @@ std::vector<std::uint8_t> InPieces(std::span<const std::uint8_t> input, bool& in
     return out;
 }
 
+#ifdef VOREX_FUZZ_PRODUCTION_LIMITS
+
+// A raw DEFLATE stream of 8 MiB of noise and then zeros, 1 MiB short of the limit, left open at a byte boundary
+// (a sync flush) so that an input's blocks continue it. The noise makes the stream large, and the inflated block
+// grows in steps of ten times the stream's size: a few steps, not hundreds, keep each run near a second.
+struct NearLimit {
+    std::vector<std::uint8_t> stream;
+    std::vector<std::uint8_t> noise;
+    std::size_t inflated = 0;
+};
+
+const NearLimit& Prefix() {
+    static const NearLimit prefix = [] {
+        NearLimit p;
+        p.inflated = static_cast<std::size_t>(kMaxInflated) - (1 << 20);
+        p.noise.resize(8 << 20);
+        std::minstd_rand random(1);
+        for (auto& b : p.noise)
+            b = static_cast<std::uint8_t>(random());
+        z_stream z{};
+        Vorex::Fuzz::Check(deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK,
+                           "deflateInit2 failed");
+        const std::vector<std::uint8_t> zeros(1 << 20, 0);
+        std::vector<std::uint8_t> out(1 << 20);
+        auto feed = [&](const std::uint8_t* bytes, std::size_t n, int flush) {
+            z.next_in = const_cast<std::uint8_t*>(bytes);
+            z.avail_in = static_cast<uInt>(n);
+            do {
+                z.next_out = out.data();
+                z.avail_out = static_cast<uInt>(out.size());
+                deflate(&z, flush);
+                p.stream.insert(p.stream.end(), out.data(), z.next_out);
+            } while (z.avail_out == 0);
+        };
+        feed(p.noise.data(), p.noise.size(), Z_NO_FLUSH);
+        for (std::size_t left = p.inflated - p.noise.size(); left > 0;) {
+            const std::size_t n = std::min(left, zeros.size());
+            left -= n;
+            feed(zeros.data(), n, left == 0 ? Z_SYNC_FLUSH : Z_NO_FLUSH);
+        }
+        deflateEnd(&z);
+        return p;
+    }();
+    return prefix;
+}
+
+// Byte comparisons through memcmp: an instrumented loop over 255 MiB would take seconds.
+bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
+bool Zeros(const std::uint8_t* bytes, std::size_t n) {
+    static const std::vector<std::uint8_t> zeros(1 << 20, 0);
+    for (std::size_t at = 0; at < n; at += zeros.size())
+        if (!SameBytes(bytes + at, zeros.data(), std::min(zeros.size(), n - at)))
+            return false;
+    return true;
+}
+
+void BehindThePrefix(std::span<const std::uint8_t> tail) {
+    using Vorex::Fuzz::Check;
+    const NearLimit& prefix = Prefix();
+    std::vector<std::uint8_t> joined = prefix.stream;
+    joined.insert(joined.end(), tail.begin(), tail.end());
+    bool inflated = false;
+    const std::vector<std::uint8_t> whole = ThroughManager(joined, inflated);
+    if (inflated) {
+        Check(whole.size() <= static_cast<std::size_t>(kMaxInflated), "a buffer past the limit is handed out");
+        Check(whole.size() >= prefix.inflated && SameBytes(whole.data(), prefix.noise.data(), prefix.noise.size()) &&
+                  Zeros(whole.data() + prefix.noise.size(), prefix.inflated - prefix.noise.size()),
+              "the bytes before the input are not the fixed stream's");
+    }
+    // An input that inflates on its own refers to nothing before it, so behind the prefix it gives the same bytes.
+    // (No input at all is no stream: it reads as nothing on its own, while the prefix alone has no last block.)
+    bool alone = false;
+    const std::vector<std::uint8_t> own = ThroughManager(tail, alone);
+    if (!alone || tail.empty())
+        return;
+    Check(inflated == (prefix.inflated + own.size() <= static_cast<std::size_t>(kMaxInflated)),
+          inflated ? "a stream past the limit is kept" : "a stream within the limit is refused");
+    if (inflated)
+        Check(whole.size() == prefix.inflated + own.size() &&
+                  SameBytes(whole.data() + prefix.inflated, own.data(), own.size()),
+              "the input behind the fixed stream inflates to other bytes than on its own");
+}
+
+#endif
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool limited = (DeflateStream::SetMaxInflatedLength(kMaxInflated), true);
     (void)limited;
     const std::span<const std::uint8_t> input(data, size);
+#ifdef VOREX_FUZZ_PRODUCTION_LIMITS
+    if (size > 0 && (data[0] & 0x80) != 0) {
+        BehindThePrefix(input.subspan(1));
+        return 0;
+    }
+#endif
 
     bool managerInflated = false;
     const std::vector<std::uint8_t> whole = ThroughManager(input, managerInflated);

@@ -5,6 +5,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <flatbuffers/flatbuffers.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -886,6 +887,29 @@ void StoredTexts() {
     seed("damaged-utf8", 0, "\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xFF\xE2\x82"sv);
 }
 
+// For the deflate target at the production limit: inputs that continue its fixed stream (first byte 0x80), which
+// stops 1 MiB short of the limit; a text, and zeros that just fill the room and that pass it by one byte.
+void DeflateBehindTheLimit() {
+    const auto raw = [](const Bytes& plain) {
+        z_stream z{};
+        deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+        Bytes out(deflateBound(&z, static_cast<uLong>(plain.size())) + 1);
+        out[0] = 0x80;
+        z.next_in = const_cast<std::uint8_t*>(plain.data());
+        z.avail_in = static_cast<uInt>(plain.size());
+        z.next_out = out.data() + 1;
+        z.avail_out = static_cast<uInt>(out.size() - 1);
+        deflate(&z, Z_FINISH);
+        out.resize(out.size() - z.avail_out);
+        deflateEnd(&z);
+        return out;
+    };
+    const std::string s = "fuzz_kavo_deflate_stream_production_limit";
+    Seed(s, "behind-the-limit-text", raw(ToBytes("a text behind the stream, a text behind the stream")));
+    Seed(s, "behind-the-limit-room", raw(Bytes(1 << 20, 0)));
+    Seed(s, "behind-the-limit-past", raw(Bytes((1 << 20) + 1, 0)));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: vorex-fuzz-seeds <folder>\n");
@@ -916,5 +940,6 @@ int main(int argc, char** argv) {
     CodeFormats();
     TagWithBundles();
     StoredTexts();
+    DeflateBehindTheLimit();
     return 0;
 }
