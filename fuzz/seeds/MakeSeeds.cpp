@@ -825,6 +825,10 @@ void Images() {
                                                  0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
     Seed("fuzz_image_decode", "jpeg-frame-only", jpegFrame);
     Seed("fuzz_image_decode", "undecodable", "<html><body>404</body></html>");
+    // At the readers' own limit (4096 x 1024 pixels): a picture of exactly that many, and one row more.
+    const std::string full = "fuzz_image_decode_production_limit";
+    Seed(full, "at-the-limit", Vorex::Testing::BombPng(4096, 1024, 1024 * (4096 * 4 + 1)));
+    Seed(full, "past-the-limit", Vorex::Testing::BombPng(4096, 1025, 1025 * (4096 * 4 + 1)));
 }
 
 // Code manifests and metadata images as the content builder writes them, with the hostile shapes their tests use.
