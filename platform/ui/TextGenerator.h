@@ -11,7 +11,8 @@
 // With rich text on, the engine's tags are read: <b>, <i> (bold and italic runs are shaped with the family's
 // styled faces, Font::OpenFace(FontStyle), the regular face where the family has none), <size=N>,
 // <color=#..|name>, <material=..> and their closings take zero width; <quad size=S width=W> lays out as one glyph
-// of advance S × W carried by its '<', the other characters of the tag zero width. Unknown tags are text.
+// of advance S × W carried by its '<', the other characters of the tag zero width. Unknown tags are text, and so is
+// a '<' with no '>' after it. Reading the tags is one pass over the text, however many '<' stay unclosed.
 //
 // Coordinates: layout pixels, y up, with the origin at the pivot of the generation extents; the anchor places
 // each line left, centred or right (by its width) and the block of lines at the top, middle or bottom (by the
