@@ -60,7 +60,7 @@ std::vector<std::uint8_t> Written(const Map& map) {
     return {b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize()};
 }
 
-// The map Int stored from the writable copy holding `bytes`; false when Int refused it.
+// Int over the writable copy holding `bytes`: true when it read the file, false when it refused it.
 bool ThroughTheFile(const std::vector<std::uint8_t>& bytes) {
     using Vorex::Core::FileSystem::VFileSystem;
     static const std::string file = Vorex::Fuzz::ShadowedSetting(
