@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <regex>
 #include <sstream>
 
 #include "client/shell/VersionAOT.h"
@@ -16,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/journal/Journal.h"
 #include "platform/sdk/PushMessaging.h"
+#include "platform/testing/SmallStack.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/WaitUntil.h"
 
@@ -226,6 +228,50 @@ TEST_F(SDKBridgeTest, SymbolPrice) {
     EXPECT_EQ(product.price, "");
     product.SetSymbolPrice("$", "4.99");
     EXPECT_EQ(product.symbolPrice, "$4.99");
+}
+
+TEST_F(SDKBridgeTest, SymbolPriceKeepsItsPatternsSplit) {
+    // The searches the split was written as: every result of them stays.
+    const std::regex symbolPattern(R"([^\d.]+)");
+    const std::regex pricePattern(R"([\d.]+)");
+    const auto first = [](const std::string& text, const std::regex& pattern) {
+        std::smatch m;
+        return std::regex_search(text, m, pattern) ? m.str() : std::string();
+    };
+    const char* cases[] = {"",
+                           "$",
+                           "4.99",
+                           "$4.99",
+                           "4.99$",
+                           "US$ 1,234.56",
+                           "..",
+                           "a.b.c",
+                           "\n1\n2\n",
+                           "1 2 3",
+                           "\xef\xbc\x91.5",
+                           "\xe2\x82\xac"
+                           "9"};
+    for (const char* c : cases) {
+        const std::string text = c;
+        TarselProduct product;
+        product.SetSymbolPrice(text);
+        EXPECT_EQ(product.symbol, first(text, symbolPattern)) << '"' << text << '"';
+        EXPECT_EQ(product.price, first(text, pricePattern)) << '"' << text << '"';
+        EXPECT_EQ(product.symbolPrice, text);
+    }
+}
+
+TEST_F(SDKBridgeTest, LongPriceTextsSplitOnASmallStack) {
+    const std::string megabyte(1 << 20, '9');
+    Vorex::Testing::RunOnSmallStack([&] {
+        TarselProduct product;
+        product.SetSymbolPrice(megabyte + "$");
+        EXPECT_EQ(product.price.size(), megabyte.size());
+        EXPECT_EQ(product.symbol, "$");
+        product.SetSymbolPrice(std::string(1 << 20, '$') + "1");
+        EXPECT_EQ(product.symbol.size(), std::size_t{1} << 20);
+        EXPECT_EQ(product.price, "1");
+    });
 }
 
 } // namespace
