@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json/JsonDepth.h"
+
 namespace Tarsel::SDK {
 
 namespace {
@@ -37,6 +39,9 @@ std::string FirstRun(std::string_view text, bool inPrice) {
 } // namespace
 
 SDKMessage SDKMessage::FromJson(std::string_view json) {
+    // MethodArgs that are not a string are written back as text, one stack frame per level.
+    if (auto tooDeep = Platform::JsonDepthError(json))
+        throw std::invalid_argument(kTooDeep + *tooDeep);
     const nlohmann::ordered_json parsed =
         nlohmann::ordered_json::parse(json, nullptr, false); // no exceptions: discarded on error
     if (!parsed.is_object())

@@ -1,0 +1,144 @@
+// Every entry that takes JSON from outside (control data, diff manifest, code manifest, report records, the
+// attribution record, SDK messages, settings, the shell's JSON values) refuses text nested deeper than the one
+// bound, through its own error path, before anything walks the tree: 300,000 levels of arrays and of objects on a
+// thread with a small stack.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "client/shell/data/ASerializer.h"
+#include "client/shell/record/QMRecord.h"
+#include "client/shell/sdk/SDKMessage.h"
+#include "client/shell/tests/ShellTestSupport.h"
+#include "framework/core/filesystem/AABRuntimeSetting.h"
+#include "framework/core/report/ReportRecord.h"
+#include "framework/hotfix/control/HFControlData.h"
+#include "framework/hotfix/model/DiffInfo.h"
+#include "platform/codeload/CodeManifest.h"
+#include "platform/engine/Engine.h"
+#include "platform/json/JsonDepth.h"
+#include "platform/json/JsonException.h"
+#include "platform/json/JsonRecord.h"
+#include "platform/testing/SmallStack.h"
+#include "platform/testing/TempFolder.h"
+
+namespace {
+
+using namespace Vorex::Shell;
+
+// An engine, for the attribution record's scene object.
+class OutsideJsonDepthTest : public Testing::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        Platform::EngineOptions options;
+        options.app.persistentDataPath = folder.Path();
+        engine = std::make_unique<Platform::Engine>(options);
+    }
+    void TearDown() override {
+        engine.reset();
+        ShellTest::TearDown();
+    }
+    Vorex::Testing::TempFolder folder;
+    std::unique_ptr<Platform::Engine> engine;
+};
+
+constexpr int kLevels = 300000;
+
+// `levels` nested arrays, or objects of one member each, as the value of the member "MethodArgs" of an object.
+std::string Nested(int levels, bool objects) {
+    std::string text = R"({"MethodName":"m","MethodArgs":)";
+    text.reserve(text.size() + static_cast<std::size_t>(levels) * 6 + 2);
+    for (int i = 0; i < levels; ++i)
+        text += objects ? R"({"a":)" : "[";
+    text += objects ? "1" : "";
+    text.append(static_cast<std::size_t>(levels), objects ? '}' : ']');
+    return text + "}";
+}
+
+// Each entry's answer to `text`: the error it gave, empty when it took the text.
+struct Entry {
+    const char* name;
+    std::function<std::string(const std::string&)> error;
+};
+
+template <class Error, class Call> std::string Caught(Call call) {
+    try {
+        call();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+std::vector<Entry> Entries() {
+    using Platform::JsonException;
+    return {
+        {"ControlData",
+         [](const std::string& t) {
+             return Caught<JsonException>([&] { Vorex::Framework::Hotfix::HFControlData::FromJson(t); });
+         }},
+        {"DiffManifest",
+         [](const std::string& t) {
+             return Caught<JsonException>([&] { Vorex::Framework::Hotfix::DiffData::FromJson(t); });
+         }},
+        {"CodeManifest",
+         [](const std::string& t) {
+             std::string error;
+             const auto* bytes = reinterpret_cast<const std::uint8_t*>(t.data());
+             return Platform::CodeLoad::CodeManifest::Parse({bytes, t.size()}, &error) ? std::string() : error;
+         }},
+        {"ReportRecords",
+         [](const std::string& t) {
+             return Caught<JsonException>([&] { Vorex::Core::ReportSystem::ReportBatch::FromJson(t); });
+         }},
+        {"AttributionRecord",
+         [](const std::string& t) {
+             QMRecord& record = QMRecord::Instance();
+             record.SetSource("kept");
+             record.onConversionDataSuccess(R"({"media_source":)" + t + "}");
+             return record.GetSource() == "kept" ? std::string("kept its source") : std::string();
+         }},
+        {"SDKMessage",
+         [](const std::string& t) {
+             return Caught<std::invalid_argument>([&] { Tarsel::SDK::SDKMessage::FromJson(t); });
+         }},
+        {"Settings",
+         [](const std::string& t) {
+             return Caught<JsonException>(
+                 [&] { Platform::JsonRecord::FromJson<Vorex::Framework::Core::AAB::AABRuntimeSetting>(t); });
+         }},
+        {"ShellJsonValue",
+         [](const std::string& t) { return Caught<std::invalid_argument>([&] { ASerializer::Deserialize<int>(t); }); }},
+    };
+}
+
+TEST_F(OutsideJsonDepthTest, EveryEntryRefusesDeepNestingOnASmallStack) {
+    const std::string deep[] = {Nested(kLevels, false), Nested(kLevels, true)};
+    QMRecord::Instance(); // its scene object is made on the main thread
+    Vorex::Testing::RunOnSmallStack([&] {
+        for (const Entry& entry : Entries())
+            for (const std::string& text : deep) {
+                const std::string error = entry.error(text);
+                EXPECT_FALSE(error.empty()) << entry.name << " took " << text.substr(0, 40);
+                if (std::string_view(entry.name) != "AttributionRecord") {
+                    EXPECT_NE(error.find("JSON nested deeper than 512 levels"), std::string::npos)
+                        << entry.name << ": " << error;
+                }
+            }
+    });
+}
+
+TEST_F(OutsideJsonDepthTest, NestingWithinTheBoundStillReads) {
+    // The bound counts brackets outside strings only, and every level up to it.
+    const Tarsel::SDK::SDKMessage message =
+        Tarsel::SDK::SDKMessage::FromJson(Nested(Platform::kJsonMaxDepth - 1, false));
+    EXPECT_EQ(message.MethodArgs->size(), 2u * (Platform::kJsonMaxDepth - 1));
+    EXPECT_THROW(Tarsel::SDK::SDKMessage::FromJson(Nested(Platform::kJsonMaxDepth, false)), std::invalid_argument);
+    EXPECT_EQ(Platform::JsonDepthError(R"({"a":"[[[[\"[[[["})", 1), std::nullopt);
+    EXPECT_EQ(Platform::JsonDepthError("[[]]", 1), "JSON nested deeper than 1 levels at offset 1");
+    EXPECT_EQ(Platform::JsonDepthError("]]][[", 1), "JSON nested deeper than 1 levels at offset 4");
+}
+
+} // namespace
