@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <regex>
 #include <sstream>
 
 #include "client/serialization/codec/Serializer.h"
@@ -14,6 +13,7 @@
 #include "client/shell/data/ASerializer.h"
 #include "client/shell/data/BigInteger.h"
 #include "client/shell/data/LData.h"
+#include "client/shell/tests/RegexOracles.h"
 #include "client/shell/tests/ShellTestSupport.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -257,7 +257,7 @@ bool RefusedAsNotDecimal(const std::string& text) {
 
 TEST_F(LDataTest, BigIntegerDecimalCheckKeepsItsPatternsVerdicts) {
     // The pattern the check was written as: every verdict of it stays.
-    const std::regex decimal(R"(\s*[-+]?[0-9]+\s*)");
+    using Vorex::Shell::Testing::IsDecimalAsWritten;
     const char* cases[] = {"0",
                            "-12",
                            "+7",
@@ -282,7 +282,7 @@ TEST_F(LDataTest, BigIntegerDecimalCheckKeepsItsPatternsVerdicts) {
                            "1",
                            "1\xa0"};
     for (const char* text : cases)
-        EXPECT_EQ(RefusedAsNotDecimal(text), !std::regex_match(std::string(text), decimal)) << '"' << text << '"';
+        EXPECT_EQ(RefusedAsNotDecimal(text), !IsDecimalAsWritten(text)) << '"' << text << '"';
     // And over every text of up to three characters from the pattern's alphabet and its neighbours.
     const std::string alphabet = " \t-+09/:a";
     std::vector<std::string> texts{""};
@@ -294,7 +294,7 @@ TEST_F(LDataTest, BigIntegerDecimalCheckKeepsItsPatternsVerdicts) {
         from = to;
     }
     for (const std::string& text : texts)
-        EXPECT_EQ(RefusedAsNotDecimal(text), !std::regex_match(text, decimal)) << '"' << text << '"';
+        EXPECT_EQ(RefusedAsNotDecimal(text), !IsDecimalAsWritten(text)) << '"' << text << '"';
 }
 
 TEST_F(LDataTest, LongBigIntegerTextsAreCheckedOnASmallStack) {

@@ -4,13 +4,13 @@
 
 #include <fstream>
 #include <mutex>
-#include <regex>
 #include <sstream>
 
 #include "client/shell/VersionAOT.h"
 #include "client/shell/data/LData.h"
 #include "client/shell/native/NativeHelper.h"
 #include "client/shell/sdk/SDKHelper.h"
+#include "client/shell/tests/RegexOracles.h"
 #include "client/shell/tests/ShellTestSupport.h"
 #include "platform/android/JavaBridge.h"
 #include "platform/android/Permission.h"
@@ -232,12 +232,6 @@ TEST_F(SDKBridgeTest, SymbolPrice) {
 
 TEST_F(SDKBridgeTest, SymbolPriceKeepsItsPatternsSplit) {
     // The searches the split was written as: every result of them stays.
-    const std::regex symbolPattern(R"([^\d.]+)");
-    const std::regex pricePattern(R"([\d.]+)");
-    const auto first = [](const std::string& text, const std::regex& pattern) {
-        std::smatch m;
-        return std::regex_search(text, m, pattern) ? m.str() : std::string();
-    };
     const char* cases[] = {"",
                            "$",
                            "4.99",
@@ -255,8 +249,9 @@ TEST_F(SDKBridgeTest, SymbolPriceKeepsItsPatternsSplit) {
         const std::string text = c;
         TarselProduct product;
         product.SetSymbolPrice(text);
-        EXPECT_EQ(product.symbol, first(text, symbolPattern)) << '"' << text << '"';
-        EXPECT_EQ(product.price, first(text, pricePattern)) << '"' << text << '"';
+        const auto split = Vorex::Shell::Testing::SymbolPriceAsWritten(text);
+        EXPECT_EQ(product.symbol, split.symbol) << '"' << text << '"';
+        EXPECT_EQ(product.price, split.price) << '"' << text << '"';
         EXPECT_EQ(product.symbolPrice, text);
     }
 }

@@ -2,13 +2,13 @@
 // rules of ProcessStr; the display width.
 #include <gtest/gtest.h>
 
+#include "client/shell/tests/RegexOracles.h"
 #include "client/shell/tests/ShellTestSupport.h"
 #include "client/shell/text/WordFilter.h"
 
 #include <unicode/uchar.h>
 
 #include <random>
-#include <regex>
 
 #include "client/serialization/shared/Utf16.h"
 #include "platform/testing/SmallStack.h"
@@ -159,38 +159,12 @@ TEST_F(WordFilterTest, ProcessStrRemovesLineBreakRunsAndTrims) {
         EXPECT_EQ(WordFilter::ProcessStr(c.in), c.out) << c.in;
 }
 
-// The rules as they were first written, on the standard library's engine: the meaning the filter keeps.
-std::string ProcessStrAsWritten(const std::string& input) {
-    if (input.empty())
-        return input;
-    static const std::regex rules[] = {
-        std::regex("<script[%a%A]->[%a%A]-</script>", std::regex::icase),
-        std::regex("<style[%a%A]->[%a%A]-</style>", std::regex::icase),
-        std::regex("<[%a%A]->", std::regex::icase),
-        std::regex("\n\r", std::regex::icase),
-        std::regex("%s+\n", std::regex::icase),
-        std::regex("\n+", std::regex::icase),
-        std::regex("\n%s+", std::regex::icase),
-        std::regex("^%s+", std::regex::icase),
-    };
-    std::string text = input;
-    for (const std::regex& rule : rules)
-        text = std::regex_replace(text, rule, "");
-    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    std::size_t first = 0, last = text.size();
-    while (first < last && blank(text[first]))
-        ++first;
-    while (last > first && blank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
 TEST_F(WordFilterTest, ProcessStrKeepsTheRulesMeaning) {
     const char* cases[] = {
         "%s%s\nx",  "%S\n%sS",      "x\n%SSS y", "<SCRIPTa->A-</script>z", "<style%->a-</STYLE>", "<b->",
         "<A-><a->", "\n\r\n\r\r\n", "%s \n",     "\xc3\xa5<a->",           "<\xc5\xbf->",         "%\xc5\xbf\n"};
     for (const char* c : cases)
-        EXPECT_EQ(WordFilter::ProcessStr(c), ProcessStrAsWritten(c)) << c;
+        EXPECT_EQ(WordFilter::ProcessStr(c), Testing::ProcessStrAsWritten(c)) << c;
     // Random texts over the rules' characters and their neighbours.
     const std::string alphabet = "<>%-aAsSbB\n\r \t/";
     const std::string words[] = {"<script", "</script>", "<style", "</STYLE>", "->", "%s", "\n%"};
@@ -199,7 +173,7 @@ TEST_F(WordFilterTest, ProcessStrKeepsTheRulesMeaning) {
         std::string text;
         for (int n = static_cast<int>(random() % 12); n > 0; --n)
             text += random() % 3 ? std::string(1, alphabet[random() % alphabet.size()]) : words[random() % 7];
-        ASSERT_EQ(WordFilter::ProcessStr(text), ProcessStrAsWritten(text)) << text;
+        ASSERT_EQ(WordFilter::ProcessStr(text), Testing::ProcessStrAsWritten(text)) << text;
     }
 }
 
