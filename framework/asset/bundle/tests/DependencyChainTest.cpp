@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/asset/bundle/AssetBundleLoader.h"
+#include "framework/asset/bundle/AssetBundleLoaderBundles.h"
 #include "framework/asset/bundle/BundleRef.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/asset/catalogue/CatalogueFormat.h"
+#include "framework/asset/catalogue/CatalogueText.h"
+#include "framework/asset/catalogue/VorexAssetException.h"
 #include "framework/asset/catalogue/tests/CatalogueFixture.h"
+#include "framework/core/kernel/VorexCore.h"
 #include "platform/testing/SmallStack.h"
 
 namespace {
@@ -57,6 +62,39 @@ TEST_F(DependencyChainTest, LongChainsAreWalkedOnASmallStack) {
         const BundleRef first(Name(0), nullptr, 1);
         EXPECT_EQ(first.CircularDepCount(), closed ? 1 : 0);
     }
+}
+
+TEST_F(DependencyChainTest, ReferencesRefuseAChainDeeperThanTheBoundAndMakeNothingBelowIt) {
+    StartWith(Vorex::Testing::AssetTest::DefaultBuild());
+    WriteOuter(CatalogueFormat::kBundleManifestFile,
+               Vorex::Testing::AssetTest::Flatc("VorexBundleManifestFB.fbs", ChainManifest(false)));
+    AssetBundleUtils::ReInit();
+    Vorex::Core::VorexCore::Instance();
+    auto loader = std::make_shared<AssetBundleLoader>(std::make_shared<AssetBundleLoaderSetting>());
+    using Bundles = AssetBundleLoaderBundles;
+
+    // Within the bound: the reference and every one below it.
+    const int within = kChain - Bundles::kMaxDependencyDepth + 10;
+    EXPECT_NE(loader->CreateBundleRef(Name(within)), nullptr);
+    EXPECT_NE(loader->FindBundleRef(Name(kChain - 1)), nullptr);
+    EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Error, "chained deeper"));
+
+    // Past it: a reference without a bundle, the error logged, nothing made below it.
+    const std::string text =
+        CatalogueText::Fill(Bundles::kDependenciesTooDeep, {Name(0), std::to_string(Bundles::kMaxDependencyDepth)});
+    const auto refused = loader->CreateBundleRef(Name(0));
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->State(), BundleState::BUNDLE_LOADED) << "refused as a refused name is: loaded, no bundle";
+    EXPECT_TRUE(refused->ShouldLoadBundle());
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, text));
+    EXPECT_EQ(loader->FindBundleRef(Name(1)), nullptr);
+    try {
+        loader->LoadBundle(Name(1), "Assets/x.txt");
+        ADD_FAILURE() << "a chain past the bound loaded";
+    } catch (const VorexAssetException& e) {
+        EXPECT_NE(std::string(e.what()).find("chained deeper than 256 bundles"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(loader->FindBundleRef(Name(2)), nullptr);
 }
 
 } // namespace
