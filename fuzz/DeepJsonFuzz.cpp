@@ -1,32 +1,23 @@
-// libFuzzer target for deep JSON through every entry that takes JSON from outside: control data, the diff manifest,
-// the code manifest, report records, SDK messages, settings (a record of the file system's settings) and the shell's
-// JSON values. The input is the text itself (first byte below 0x80), or a program that builds it (from 0x80 on), so
-// that nesting of hundreds of thousands of levels is reachable from a few bytes: each byte is one step, its low
-// three bits the step (open an array, open an object member named MethodArgs, close, a string holding brackets, a
-// number, a comma, repeat the last opening n times, n being the next two bytes), whatever is open closed at the end.
+// libFuzzer target for deep JSON through every entry that takes JSON from outside (control data, the diff manifest,
+// the code manifest, report records, SDK messages, settings and the shell's JSON values, as
+// client/shell/tests/OutsideJsonEntries.h lists them). The input is the text as it stands (first byte below 0x80, as
+// every JSON text), or a program that builds it (from 0x80 on), so that nesting of hundreds of thousands of levels
+// is reachable from a few bytes: each byte is one step, its low three bits the step (open an array, open an object
+// member named MethodArgs, close, a string holding brackets, a number, a comma, repeat the last opening n times, n
+// being the next two bytes), whatever is open closed at the end.
 // Invariants: every entry takes the text or refuses it through its own error type; JsonDepthError refuses exactly
 // the texts whose nesting, as the JSON library's own (non-recursive) reader counts it, passes kJsonMaxDepth, and
 // each entry refuses those with the depth error. A crash, a stack overflow or a sanitizer report is a finding too.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "client/shell/data/ASerializer.h"
-#include "client/shell/sdk/SDKMessage.h"
-#include "framework/core/filesystem/FileSystemSetting.h"
-#include "framework/core/report/ReportRecord.h"
-#include "framework/hotfix/control/HFControlData.h"
-#include "framework/hotfix/model/DiffInfo.h"
+#include "client/shell/tests/OutsideJsonEntries.h"
 #include "fuzz/support/FuzzSupport.h"
-#include "platform/codeload/CodeManifest.h"
 #include "platform/json/JsonDepth.h"
-#include "platform/json/JsonException.h"
-#include "platform/json/JsonRecord.h"
 
 namespace {
 
@@ -99,16 +90,6 @@ struct DepthCounter : nlohmann::json_sax<nlohmann::json> {
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 };
 
-// One entry's answer: empty when it took the text, else its error.
-template <class Error, class Call> std::string Refusal(Call call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return {};
-}
-
 const char* const kDepthError = "JSON nested deeper than";
 
 } // namespace
@@ -117,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const std::string text =
-        data[0] < 0x80 ? std::string(reinterpret_cast<const char*>(data + 1), size - 1) : Built(data, size);
+        data[0] < 0x80 ? std::string(reinterpret_cast<const char*>(data), size) : Built(data, size);
     const auto tooDeep = Platform::JsonDepthError(text);
 
     DepthCounter counter;
@@ -125,44 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Vorex::Fuzz::Check(tooDeep.has_value() == (counter.deepest > Platform::kJsonMaxDepth),
                            "the depth check and the JSON reader disagree at depth " + std::to_string(counter.deepest));
 
-    using Platform::JsonException;
-    const std::vector<std::pair<const char*, std::function<std::string()>>> entries = {
-        {"control data",
-         [&] { return Refusal<JsonException>([&] { Vorex::Framework::Hotfix::HFControlData::FromJson(text); }); }},
-        {"diff manifest",
-         [&] { return Refusal<JsonException>([&] { Vorex::Framework::Hotfix::DiffData::FromJson(text); }); }},
-        {"code manifest",
-         [&] {
-             std::string error;
-             const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-             return Platform::CodeLoad::CodeManifest::Parse({bytes, text.size()}, &error) ? std::string() : error;
-         }},
-        {"report records",
-         [&] { return Refusal<JsonException>([&] { Vorex::Core::ReportSystem::ReportBatch::FromJson(text); }); }},
-        {"SDK message",
-         [&] { return Refusal<std::invalid_argument>([&] { Tarsel::SDK::SDKMessage::FromJson(text); }); }},
-        {"settings",
-         [&] {
-             return Refusal<JsonException>(
-                 [&] { Platform::JsonRecord::FromJson<Vorex::Core::FileSystem::FileSystemSettingConfig>(text); });
-         }},
-        {"shell JSON value",
-         [&] {
-             try {
-                 (void)Vorex::Shell::ASerializer::Deserialize<nlohmann::json>(text);
-             } catch (const std::invalid_argument& e) {
-                 return std::string(e.what());
-             } catch (const nlohmann::json::exception& e) {
-                 return std::string(e.what());
-             }
-             return std::string();
-         }},
-    };
-    for (const auto& [name, refusal] : entries) {
-        const std::string error = refusal();
+    for (const auto& entry : Vorex::Shell::Testing::OutsideJsonEntries()) {
+        const std::string error = entry.refusal(text);
         if (tooDeep)
             Vorex::Fuzz::Check(error.find(kDepthError) != std::string::npos,
-                               std::string(name) + " took or refused otherwise a text nested too deep: " + error);
+                               std::string(entry.name) + " took or refused otherwise a text nested too deep: " + error);
     }
     return 0;
 }

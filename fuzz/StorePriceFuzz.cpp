@@ -8,7 +8,7 @@
 #include <string>
 
 #include "client/shell/sdk/SDKMessage.h"
-#include "client/shell/tests/RegexOracles.h"
+#include "client/shell/tests/TextRuleOracles.h"
 #include "fuzz/support/ExpandedText.h"
 #include "fuzz/support/FuzzSupport.h"
 

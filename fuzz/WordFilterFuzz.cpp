@@ -6,16 +6,13 @@
 // - Filter masks as the list-order loop does: each listed word, in list order, replaced by "*" per UTF-16 unit
 //   wherever its upper case occurs in the upper-cased text as earlier words left it.
 // A crash, a stack overflow or a sanitizer report is a finding too.
-#include <unicode/uchar.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "client/serialization/shared/Utf16.h"
-#include "client/shell/tests/RegexOracles.h"
+#include "client/shell/tests/TextRuleOracles.h"
 #include "client/shell/text/WordFilter.h"
 #include "fuzz/support/ExpandedText.h"
 #include "fuzz/support/FuzzSupport.h"
@@ -26,28 +23,6 @@ using Vorex::Shell::WordFilter;
 
 // Texts the standard library's engine takes on the main thread's stack.
 constexpr std::size_t kOracleLimit = 2048;
-
-std::u16string Upper(std::u16string text) {
-    for (char16_t& unit : text)
-        unit = static_cast<char16_t>(u_toupper(unit));
-    return text;
-}
-
-std::string MaskedInListOrder(const std::vector<std::string>& words, std::string_view input) {
-    std::u16string text = Kavo::Shared::Util::ToUtf16(input);
-    std::u16string upper = Upper(text);
-    for (const std::string& word : words) {
-        const std::u16string needle = Upper(Kavo::Shared::Util::ToUtf16(word));
-        if (needle.empty())
-            continue;
-        for (std::size_t at = upper.find(needle); at != std::u16string::npos;
-             at = upper.find(needle, at + needle.size())) {
-            text.replace(at, needle.size(), needle.size(), u'*');
-            upper.replace(at, needle.size(), needle.size(), u'*');
-        }
-    }
-    return Kavo::Shared::Util::ToUtf8(text);
-}
 
 bool IsBlank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -76,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WordFilter::SetWords(list);
     Vorex::Fuzz::Check(WordFilter::filterWordArray.has_value(), "SetWords kept no list");
     const std::string masked = WordFilter::Filter(text, false);
-    Vorex::Fuzz::Check(masked == MaskedInListOrder(*WordFilter::filterWordArray, text),
+    Vorex::Fuzz::Check(masked == Vorex::Shell::Testing::ListOrderLoop(*WordFilter::filterWordArray, text),
                        "Filter differs from the list-order loop on " + Vorex::Fuzz::Printable(input));
     return 0;
 }

@@ -1,9 +1,10 @@
 // fuzz/support/ExpandedText.h
 //
 // ExpandedText — the text a fuzz input stands for, so that long runs (tens of thousands of one character, the
-// shape that overflowed per-character engines) are reachable from short inputs. A first byte below 0x80 means the
-// rest is the text as it is; from 0x80 on, the rest is read as runs of three bytes: a count (two bytes, little
-// endian, plus one) and the byte repeated, a last incomplete run taken as it is.
+// shape that overflowed per-character engines) are reachable from short inputs. An input whose first byte is below
+// 0x80 is the text as it stands (so that texts are seeds as they are); from 0x80 on, the rest is read as runs of
+// three bytes: a count (two bytes, little endian, plus one) and the byte repeated, a last incomplete run taken as it
+// is.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,7 @@ inline std::string ExpandedText(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return {};
     if (data[0] < 0x80)
-        return std::string(reinterpret_cast<const char*>(data + 1), size - 1);
+        return std::string(reinterpret_cast<const char*>(data), size);
     std::string text;
     std::size_t at = 1;
     for (; at + 3 <= size && text.size() < kExpandedTextLimit; at += 3) {

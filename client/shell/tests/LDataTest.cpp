@@ -13,7 +13,7 @@
 #include "client/shell/data/ASerializer.h"
 #include "client/shell/data/BigInteger.h"
 #include "client/shell/data/LData.h"
-#include "client/shell/tests/RegexOracles.h"
+#include "client/shell/tests/TextRuleOracles.h"
 #include "client/shell/tests/ShellTestSupport.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/PlayerPrefs.h"

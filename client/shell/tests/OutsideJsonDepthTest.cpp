@@ -4,22 +4,14 @@
 // thread with a small stack.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <stdexcept>
 
-#include "client/shell/data/ASerializer.h"
 #include "client/shell/record/QMRecord.h"
 #include "client/shell/sdk/SDKMessage.h"
+#include "client/shell/tests/OutsideJsonEntries.h"
 #include "client/shell/tests/ShellTestSupport.h"
-#include "framework/core/filesystem/AABRuntimeSetting.h"
-#include "framework/core/report/ReportRecord.h"
-#include "framework/hotfix/control/HFControlData.h"
-#include "framework/hotfix/model/DiffInfo.h"
-#include "platform/codeload/CodeManifest.h"
 #include "platform/engine/Engine.h"
 #include "platform/json/JsonDepth.h"
-#include "platform/json/JsonException.h"
-#include "platform/json/JsonRecord.h"
 #include "platform/testing/SmallStack.h"
 #include "platform/testing/TempFolder.h"
 
@@ -57,70 +49,25 @@ std::string Nested(int levels, bool objects) {
     return text + "}";
 }
 
-// Each entry's answer to `text`: the error it gave, empty when it took the text.
-struct Entry {
-    const char* name;
-    std::function<std::string(const std::string&)> error;
-};
-
-template <class Error, class Call> std::string Caught(Call call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return {};
-}
-
-std::vector<Entry> Entries() {
-    using Platform::JsonException;
-    return {
-        {"ControlData",
-         [](const std::string& t) {
-             return Caught<JsonException>([&] { Vorex::Framework::Hotfix::HFControlData::FromJson(t); });
-         }},
-        {"DiffManifest",
-         [](const std::string& t) {
-             return Caught<JsonException>([&] { Vorex::Framework::Hotfix::DiffData::FromJson(t); });
-         }},
-        {"CodeManifest",
-         [](const std::string& t) {
-             std::string error;
-             const auto* bytes = reinterpret_cast<const std::uint8_t*>(t.data());
-             return Platform::CodeLoad::CodeManifest::Parse({bytes, t.size()}, &error) ? std::string() : error;
-         }},
-        {"ReportRecords",
-         [](const std::string& t) {
-             return Caught<JsonException>([&] { Vorex::Core::ReportSystem::ReportBatch::FromJson(t); });
-         }},
-        {"AttributionRecord",
-         [](const std::string& t) {
-             QMRecord& record = QMRecord::Instance();
-             record.SetSource("kept");
-             record.onConversionDataSuccess(R"({"media_source":)" + t + "}");
-             return record.GetSource() == "kept" ? std::string("kept its source") : std::string();
-         }},
-        {"SDKMessage",
-         [](const std::string& t) {
-             return Caught<std::invalid_argument>([&] { Tarsel::SDK::SDKMessage::FromJson(t); });
-         }},
-        {"Settings",
-         [](const std::string& t) {
-             return Caught<JsonException>(
-                 [&] { Platform::JsonRecord::FromJson<Vorex::Framework::Core::AAB::AABRuntimeSetting>(t); });
-         }},
-        {"ShellJsonValue",
-         [](const std::string& t) { return Caught<std::invalid_argument>([&] { ASerializer::Deserialize<int>(t); }); }},
-    };
+// Every outside entry, and the attribution record, which answers a text it cannot take by keeping its source.
+std::vector<Testing::OutsideJsonEntry> Entries() {
+    auto entries = Testing::OutsideJsonEntries();
+    entries.push_back({"AttributionRecord", [](const std::string& t) {
+                           QMRecord& record = QMRecord::Instance();
+                           record.SetSource("kept");
+                           record.onConversionDataSuccess(R"({"media_source":)" + t + "}");
+                           return record.GetSource() == "kept" ? std::string("kept its source") : std::string();
+                       }});
+    return entries;
 }
 
 TEST_F(OutsideJsonDepthTest, EveryEntryRefusesDeepNestingOnASmallStack) {
     const std::string deep[] = {Nested(kLevels, false), Nested(kLevels, true)};
     QMRecord::Instance(); // its scene object is made on the main thread
     Vorex::Testing::RunOnSmallStack([&] {
-        for (const Entry& entry : Entries())
+        for (const Testing::OutsideJsonEntry& entry : Entries())
             for (const std::string& text : deep) {
-                const std::string error = entry.error(text);
+                const std::string error = entry.refusal(text);
                 EXPECT_FALSE(error.empty()) << entry.name << " took " << text.substr(0, 40);
                 if (std::string_view(entry.name) != "AttributionRecord") {
                     EXPECT_NE(error.find("JSON nested deeper than 512 levels"), std::string::npos)

@@ -10,7 +10,7 @@
 #include "client/shell/data/LData.h"
 #include "client/shell/native/NativeHelper.h"
 #include "client/shell/sdk/SDKHelper.h"
-#include "client/shell/tests/RegexOracles.h"
+#include "client/shell/tests/TextRuleOracles.h"
 #include "client/shell/tests/ShellTestSupport.h"
 #include "platform/android/JavaBridge.h"
 #include "platform/android/Permission.h"

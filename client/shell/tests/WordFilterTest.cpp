@@ -2,8 +2,8 @@
 // rules of ProcessStr; the display width.
 #include <gtest/gtest.h>
 
-#include "client/shell/tests/RegexOracles.h"
 #include "client/shell/tests/ShellTestSupport.h"
+#include "client/shell/tests/TextRuleOracles.h"
 #include "client/shell/text/WordFilter.h"
 
 #include <unicode/uchar.h>
@@ -36,29 +36,6 @@ TEST_F(WordFilterTest, MasksEveryListedWordCaseInsensitivelyInListOrder) {
     EXPECT_EQ(WordFilter::Filter("abc", false), "***");
 }
 
-// The filter's stated loop, word by word in list order over the whole text, as the reference for the filter that
-// finds the candidate words first.
-std::string ListOrderLoop(const std::vector<std::string>& words, std::string_view input) {
-    const auto upperOf = [](std::u16string t) {
-        for (char16_t& unit : t)
-            unit = static_cast<char16_t>(u_toupper(unit));
-        return t;
-    };
-    std::u16string text = Kavo::Shared::Util::ToUtf16(input);
-    std::u16string upper = upperOf(text);
-    for (const std::string& word : words) {
-        const std::u16string needle = upperOf(Kavo::Shared::Util::ToUtf16(word));
-        if (needle.empty())
-            continue;
-        for (std::size_t at = upper.find(needle); at != std::u16string::npos;
-             at = upper.find(needle, at + needle.size())) {
-            text.replace(at, needle.size(), needle.size(), u'*');
-            upper.replace(at, needle.size(), needle.size(), u'*');
-        }
-    }
-    return Kavo::Shared::Util::ToUtf8(text);
-}
-
 TEST_F(WordFilterTest, MatchesTheListOrderLoop) {
     struct Case {
         const char* words;
@@ -78,7 +55,7 @@ TEST_F(WordFilterTest, MatchesTheListOrderLoop) {
     };
     for (const Case& c : cases) {
         WordFilter::SetWords(c.words);
-        EXPECT_EQ(WordFilter::Filter(c.text, false), ListOrderLoop(*WordFilter::filterWordArray, c.text))
+        EXPECT_EQ(WordFilter::Filter(c.text, false), Testing::ListOrderLoop(*WordFilter::filterWordArray, c.text))
             << c.words << " over " << c.text;
     }
 
@@ -99,7 +76,7 @@ TEST_F(WordFilterTest, MatchesTheListOrderLoop) {
             list += (list.empty() ? "" : "|") + piece(3);
         WordFilter::SetWords(list);
         const std::string text = piece(24);
-        ASSERT_EQ(WordFilter::Filter(text, false), ListOrderLoop(*WordFilter::filterWordArray, text))
+        ASSERT_EQ(WordFilter::Filter(text, false), Testing::ListOrderLoop(*WordFilter::filterWordArray, text))
             << list << " over " << text;
     }
 }
@@ -125,7 +102,7 @@ TEST_F(WordFilterTest, AWideListMatchesTheListOrderLoopToo) {
             text += random() % 6 == 0 ? std::string(random() % 2 ? "a" : "*") : ideograph(k % 3002);
         }
         const std::string filtered = WordFilter::Filter(text, false);
-        ASSERT_EQ(filtered, ListOrderLoop(*WordFilter::filterWordArray, text)) << text;
+        ASSERT_EQ(filtered, Testing::ListOrderLoop(*WordFilter::filterWordArray, text)) << text;
         masked += filtered != text;
     }
     EXPECT_GT(masked, 25); // the texts did hold listed words
