@@ -78,11 +78,18 @@ TEST_F(OutsideJsonDepthTest, EveryEntryRefusesDeepNestingOnASmallStack) {
 }
 
 TEST_F(OutsideJsonDepthTest, NestingWithinTheBoundStillReads) {
-    // The bound counts brackets outside strings only, and every level up to it.
-    const Tarsel::SDK::SDKMessage message =
-        Tarsel::SDK::SDKMessage::FromJson(Nested(Platform::kJsonMaxDepth - 1, false));
-    EXPECT_EQ(message.MethodArgs->size(), 2u * (Platform::kJsonMaxDepth - 1));
-    EXPECT_THROW(Tarsel::SDK::SDKMessage::FromJson(Nested(Platform::kJsonMaxDepth, false)), std::invalid_argument);
+    // The bound counts brackets outside strings only, and every level up to it; what it lets through is written
+    // back on a small stack too.
+    Vorex::Testing::RunOnSmallStack([] {
+        for (const bool objects : {false, true}) {
+            const Tarsel::SDK::SDKMessage message =
+                Tarsel::SDK::SDKMessage::FromJson(Nested(Platform::kJsonMaxDepth - 1, objects));
+            ASSERT_TRUE(message.MethodArgs);
+            EXPECT_EQ(message.MethodArgs->size(), (objects ? 6u : 2u) * (Platform::kJsonMaxDepth - 1) + objects);
+            EXPECT_THROW(Tarsel::SDK::SDKMessage::FromJson(Nested(Platform::kJsonMaxDepth, objects)),
+                         std::invalid_argument);
+        }
+    });
     EXPECT_EQ(Platform::JsonDepthError(R"({"a":"[[[[\"[[[["})", 1), std::nullopt);
     EXPECT_EQ(Platform::JsonDepthError("[[]]", 1), "JSON nested deeper than 1 levels at offset 1");
     EXPECT_EQ(Platform::JsonDepthError("]]][[", 1), "JSON nested deeper than 1 levels at offset 4");
