@@ -4,6 +4,9 @@
 // lines from memory or the page cache (the files are written before the timed region). Every output is checked: the
 // count of masked words equals grep's count of matches. Rounds are paired (bench/PairedRuns.h); prints the
 // ratio (ours / grep; above 1 means slower) with its spread beside the goal.
+// A second row runs ProcessStr's line rules over the same lines (every fifth with line feeds and rule matches in
+// it) on PCRE2's interpreter against the same rules on the standard library's engine, the form they replace (which
+// overflows the stack on long texts, so the lines stay short); every line's result is compared.
 //   WordFilterBench
 #include "bench/PairedRuns.h"
 
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "client/shell/tests/TextRuleOracles.h"
 #include "client/shell/text/WordFilter.h"
 
 namespace {
@@ -74,6 +78,15 @@ std::size_t FilterAll(const Corpus& c) {
     return masked;
 }
 
+// ProcessStr over every line; the total length of the results.
+std::size_t ProcessAll(const std::vector<std::string>& lines, bool standardEngine) {
+    std::size_t length = 0;
+    for (const auto& line : lines)
+        length +=
+            (standardEngine ? Vorex::Shell::Testing::ProcessStrAsWritten(line) : WordFilter::ProcessStr(line)).size();
+    return length;
+}
+
 // The peer: grep's count of printed matches.
 std::size_t GrepAll(const Corpus& c) {
     FILE* pipe = ::popen(("grep -o -i -F -f '" + c.wordsFile + "' '" + c.linesFile + "'").c_str(), "r");
@@ -111,6 +124,30 @@ int main() {
                 Vorex::Bench::Pairs::Figure::Time, kLines, "lines");
     std::printf("  goal: ratio at most 1.0 (at or ahead of grep): %s\n",
                 pairs.Ratio(Vorex::Bench::Pairs::Figure::Time).median <= 1.0 ? "met" : "MISSED");
+
+    std::vector<std::string> texts = c.lines;
+    for (std::size_t i = 0; i < texts.size(); i += 5)
+        texts[i] = "  " + texts[i] + "\n\n<a->%ss\n" + texts[(i + 1) % texts.size()] + "\n";
+    for (const auto& text : texts)
+        if (WordFilter::ProcessStr(text) != Vorex::Shell::Testing::ProcessStrAsWritten(text)) {
+            std::fprintf(stderr, "WordFilterBench: ProcessStr differs from its rules on the standard engine\n");
+            return 1;
+        }
+    const std::string rules = "ProcessStr of " + std::to_string(kLines) + " lines vs its rules on std::regex";
+    auto& rulePairs = Vorex::Bench::AllPairs()[rules];
+    for (int round = 0, rounds = Vorex::Bench::PairCount(21); round < rounds; ++round) {
+        std::size_t ours = 0, peer = 0;
+        rulePairs.AddOurs(Vorex::Bench::SecondsOf([&] { ours = ProcessAll(texts, false); }));
+        rulePairs.AddPeer(Vorex::Bench::SecondsOf([&] { peer = ProcessAll(texts, true); }));
+        if (ours != peer || ours == 0) {
+            std::fprintf(stderr, "WordFilterBench: ProcessStr gave %zu bytes, the standard engine %zu\n", ours, peer);
+            return 1;
+        }
+    }
+    rulePairs.Print(rules, "ours (PCRE2 interpreter, heap frames)", "std::regex (the same rules)",
+                    Vorex::Bench::Pairs::Figure::Time, kLines, "lines");
+    std::printf("  goal: ratio at most 1.0 (no slower than the engine it replaces): %s\n",
+                rulePairs.Ratio(Vorex::Bench::Pairs::Figure::Time).median <= 1.0 ? "met" : "MISSED");
     std::filesystem::remove_all(std::filesystem::temp_directory_path() / "vorex-word-filter-bench");
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/hotfix/version/HotfixReleaseFormat.h"
+#include "platform/json/JsonDepth.h"
 
 namespace Vorex::Client {
 namespace {
@@ -41,6 +42,8 @@ nlohmann::json ReadLocalConfig(zip_t* archive) {
             text.append(buffer, static_cast<std::size_t>(n));
         zip_fclose(file);
     }
+    if (Platform::JsonDepthError(text))
+        return nlohmann::json(); // none, as a configuration that does not parse
     return nlohmann::json::parse(text, nullptr, false);
 }
 

@@ -4,6 +4,9 @@
 #include <openssl/evp.h>
 
 #include <set>
+#include <string_view>
+
+#include "platform/json/JsonDepth.h"
 
 namespace Platform::CodeLoad {
 namespace {
@@ -46,6 +49,9 @@ std::string CodeManifest::ToJson() const {
 }
 
 std::optional<CodeManifest> CodeManifest::Parse(std::span<const std::uint8_t> bytes, std::string* error) {
+    if (auto tooDeep =
+            Platform::JsonDepthError(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+        return Fail(error, *tooDeep);
     const auto doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object())
         return Fail(error, "not a JSON object");

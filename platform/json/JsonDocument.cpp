@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/json/JsonDepth.h"
 #include "platform/json/JsonException.h"
 
 namespace Platform {
@@ -19,30 +20,6 @@ const Json& Of(const void* value) {
 }
 Json& Of(void* value) {
     return *static_cast<Json*>(value);
-}
-
-// The library's parser is not recursive, but the trees it builds are walked recursively when written, so
-// the depth is bounded here, before any tree exists.
-void CheckDepth(std::string_view text) {
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > JsonDocument::kMaxDepth)
-                throw JsonException("JSON nested deeper than " + std::to_string(JsonDocument::kMaxDepth) +
-                                    " levels at offset " + std::to_string(i));
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
 }
 
 template <class T> bool IntegralFromDouble(double d, T& out) {
@@ -190,7 +167,8 @@ JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
 JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
 
 JsonDocument JsonDocument::Parse(std::string_view text) {
-    CheckDepth(text);
+    if (auto tooDeep = JsonDepthError(text, kMaxDepth))
+        throw JsonException(*tooDeep);
     JsonDocument doc;
     try {
         doc.m_impl->root = Json::parse(text.begin(), text.end());

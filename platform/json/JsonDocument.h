@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/json/JsonDepth.h"
+
 namespace Platform {
 
 enum class JsonKind { Null, Boolean, Number, String, Array, Object };
@@ -58,8 +60,8 @@ private:
 
 class JsonDocument {
 public:
-    // Deeper nesting than this is refused before parsing, whatever the record types expect.
-    static constexpr int kMaxDepth = 512;
+    // Deeper nesting than this is refused before parsing, whatever the record types expect (JsonDepth.h).
+    static constexpr int kMaxDepth = kJsonMaxDepth;
 
     JsonDocument(); // a null root, to be filled through MutableRoot()
     ~JsonDocument();

@@ -1,7 +1,7 @@
 #include "client/shell/data/ASerializer.h"
 
 #include <atomic>
-#include <regex>
+#include <string_view>
 
 #include "client/shell/data/BigInteger.h"
 #include "platform/process/ProcessReset.h"
@@ -18,6 +18,29 @@ std::atomic<bool> s_inited{false};
         detail::CustomHooks<BigInteger>::importer = nullptr;
         detail::CustomHooks<BigInteger>::exporter = nullptr;
     });
+
+// White space as the regular-expression class \s has it in the "C" locale.
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The shape \s*[-+]?[0-9]+\s* over the whole text, in one pass: a regular-expression engine that recurses per
+// character would overflow the stack on a long stored text, which must read as the default instead.
+bool IsDecimalText(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    const std::size_t digits = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    if (i == digits)
+        return false;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
+    return i == text.size();
+}
 
 } // namespace
 
@@ -45,8 +68,7 @@ BigInteger BigIntegerExporter(std::span<const std::uint8_t> data, std::size_t& p
     if (!text)
         throw std::invalid_argument(kBigIntegerTextMissing);
     // Decimal only, as the importer writes it: cpp_int would also take hexadecimal and octal forms.
-    static const std::regex decimal(R"(\s*[-+]?[0-9]+\s*)");
-    if (!std::regex_match(*text, decimal))
+    if (!IsDecimalText(*text))
         throw std::invalid_argument("The big integer text is not a decimal integer: " + *text);
     std::string digits = *text;
     digits.erase(0, digits.find_first_not_of(" \t\r\n"));

@@ -10,6 +10,7 @@
 // Threads: any thread; Init once on the main thread before use.
 #pragma once
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@
 #include "client/shell/data/detail/KavoRoot.h"
 #include "client/shell/foundation/Log.h"
 #include "platform/engine/CallStack.h"
+#include "platform/json/JsonDepth.h"
 
 namespace Vorex::Shell {
 
@@ -48,8 +50,13 @@ public:
     }
 
     template <class T> static std::string Serialize(const T& obj) { return nlohmann::json(obj).dump(); }
-    // The JSON library's errors reach the caller.
-    template <class T> static T Deserialize(std::string_view json) { return nlohmann::json::parse(json).get<T>(); }
+    // The JSON library's errors reach the caller; text nested deeper than Platform::kJsonMaxDepth raises
+    // std::invalid_argument with the nesting error.
+    template <class T> static T Deserialize(std::string_view json) {
+        if (auto tooDeep = Platform::JsonDepthError(json))
+            throw std::invalid_argument(*tooDeep);
+        return nlohmann::json::parse(json).get<T>();
+    }
 
     // Registers the big-integer hooks, once.
     static void Init();

@@ -11,6 +11,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/SystemInfo.h"
+#include "platform/json/JsonDepth.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/sdk/Attribution.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -128,6 +129,8 @@ void QMRecord::SetInstallTime(std::int64_t value) {
 }
 
 void QMRecord::onConversionDataSuccess(const std::string& conversionData) {
+    if (Platform::JsonDepthError(conversionData))
+        return; // as any other text that is no object: a media source nested deeper could not be written back
     const nlohmann::json data = nlohmann::json::parse(conversionData, nullptr, false);
     if (!data.is_object())
         return;

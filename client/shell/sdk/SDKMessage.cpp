@@ -1,9 +1,10 @@
 #include "client/shell/sdk/SDKMessage.h"
 
-#include <regex>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/json/JsonDepth.h"
 
 namespace Tarsel::SDK {
 
@@ -19,14 +20,28 @@ std::optional<std::string> Field(const nlohmann::ordered_json& object, const cha
     return it->dump();
 }
 
-std::string FirstMatch(const std::string& text, const std::regex& pattern) {
-    std::smatch m;
-    return std::regex_search(text, m, pattern) ? m.str() : std::string();
+bool IsPriceChar(char c) {
+    return (c >= '0' && c <= '9') || c == '.';
+}
+
+// The first run of characters that are (or, with `inPrice` false, are not) digits or ".", as a search for [\d.]+
+// (or [^\d.]+) finds it, in one pass: a price text comes from outside and may be long.
+std::string FirstRun(std::string_view text, bool inPrice) {
+    std::size_t begin = 0;
+    while (begin < text.size() && IsPriceChar(text[begin]) != inPrice)
+        ++begin;
+    std::size_t end = begin;
+    while (end < text.size() && IsPriceChar(text[end]) == inPrice)
+        ++end;
+    return std::string(text.substr(begin, end - begin));
 }
 
 } // namespace
 
 SDKMessage SDKMessage::FromJson(std::string_view json) {
+    // MethodArgs that are not a string are written back as text, one stack frame per level.
+    if (auto tooDeep = Platform::JsonDepthError(json))
+        throw std::invalid_argument(kTooDeep + *tooDeep);
     const nlohmann::ordered_json parsed =
         nlohmann::ordered_json::parse(json, nullptr, false); // no exceptions: discarded on error
     if (!parsed.is_object())
@@ -48,11 +63,9 @@ std::optional<std::string> SDKMessage::ToJson() const {
 }
 
 void TarselProduct::SetSymbolPrice(const std::string& text) {
-    static const std::regex symbolPattern(R"([^\d.]+)");
-    static const std::regex pricePattern(R"([\d.]+)");
     symbolPrice = text;
-    symbol = FirstMatch(text, symbolPattern);
-    price = FirstMatch(text, pricePattern);
+    symbol = FirstRun(text, false);
+    price = FirstRun(text, true);
 }
 
 void TarselProduct::SetSymbolPrice(const std::string& symbolText, const std::string& priceText) {

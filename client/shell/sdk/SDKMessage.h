@@ -19,10 +19,13 @@ public:
     static constexpr const char* kMethodNameKey = "MethodName";
     static constexpr const char* kMethodArgsKey = "MethodArgs";
     static constexpr const char* kNotAnObject = "SDKMessage: the text is not a JSON object";
+    // Followed by the nesting error of Platform::JsonDepthError.
+    static constexpr const char* kTooDeep = "SDKMessage: ";
 
     SDKMessage() = default;
     // Parses `json`; a text that is not a JSON object (no JSON at all included) raises
-    // std::invalid_argument(kNotAnObject).
+    // std::invalid_argument(kNotAnObject), one nested deeper than Platform::kJsonMaxDepth
+    // std::invalid_argument(kTooDeep + the nesting error).
     static SDKMessage FromJson(std::string_view json);
     // The argument is the JSON text of `obj` (ASerializer::Serialize).
     template <class T> static SDKMessage WithObject(std::string methodName, const T& obj) {

@@ -14,8 +14,10 @@
 #include "client/shell/data/BigInteger.h"
 #include "client/shell/data/LData.h"
 #include "client/shell/tests/ShellTestSupport.h"
+#include "client/shell/tests/TextRuleOracles.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/testing/SmallStack.h"
 #include "platform/testing/TempFolder.h"
 
 namespace LDataTestTypes {
@@ -230,6 +232,85 @@ TEST_F(LDataTest, BigIntegersRoundTripThroughTheirHooks) {
     const std::vector<std::uint8_t> hex{1, 10, 4, '0', 0, 'x', 0};
     position = 0;
     EXPECT_THROW(BigIntegerExporter(hex, position), std::invalid_argument);
+}
+
+// The exporter's bytes of `text`: presence, length, UTF-16 units.
+std::vector<std::uint8_t> BigIntegerBytes(const std::string& text) {
+    const std::u16string units(text.begin(), text.end());
+    std::vector<std::uint8_t> bytes(Kavo::Serialization::Format::StringSize(std::u16string_view(units)));
+    Kavo::Serialization::Format::WriteString(bytes.data(), std::u16string_view(units));
+    return bytes;
+}
+
+// Whether the exporter's decimal check refuses `text` (other failures of the number itself do not count).
+bool RefusedAsNotDecimal(const std::string& text) {
+    const std::vector<std::uint8_t> bytes = BigIntegerBytes(text);
+    std::size_t position = 0;
+    try {
+        BigIntegerExporter(bytes, position);
+    } catch (const std::invalid_argument& e) {
+        return std::string_view(e.what()).starts_with("The big integer text is not a decimal integer");
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+TEST_F(LDataTest, BigIntegerDecimalCheckKeepsItsPatternsVerdicts) {
+    // The pattern the check was written as: every verdict of it stays.
+    using Vorex::Shell::Testing::IsDecimalAsWritten;
+    const char* cases[] = {"0",
+                           "-12",
+                           "+7",
+                           "  42  ",
+                           "\t\n\v\f\r9\r\n",
+                           "",
+                           " ",
+                           "-",
+                           "+-1",
+                           "--1",
+                           "1-",
+                           "1 2",
+                           "0x1F",
+                           "1e3",
+                           "1.0",
+                           "\xef\xbc\x91",
+                           "12a",
+                           "a12",
+                           " - 1",
+                           "007",
+                           "\x85"
+                           "1",
+                           "1\xa0"};
+    for (const char* text : cases)
+        EXPECT_EQ(RefusedAsNotDecimal(text), !IsDecimalAsWritten(text)) << '"' << text << '"';
+    // And over every text of up to three characters from the pattern's alphabet and its neighbours.
+    const std::string alphabet = " \t-+09/:a";
+    std::vector<std::string> texts{""};
+    for (std::size_t length = 0, from = 0; length < 3; ++length) {
+        const std::size_t to = texts.size();
+        for (std::size_t i = from; i < to; ++i)
+            for (char c : alphabet)
+                texts.push_back(texts[i] + c);
+        from = to;
+    }
+    for (const std::string& text : texts)
+        EXPECT_EQ(RefusedAsNotDecimal(text), !IsDecimalAsWritten(text)) << '"' << text << '"';
+}
+
+TEST_F(LDataTest, LongBigIntegerTextsAreCheckedOnASmallStack) {
+    ASerializer::Init();
+    const std::string megabyte(1 << 20, '1');
+    Vorex::Testing::RunOnSmallStack([&] {
+        // What a per-character engine walked furthest before failing: long runs refused at their end.
+        EXPECT_TRUE(RefusedAsNotDecimal(megabyte + "x"));
+        EXPECT_TRUE(RefusedAsNotDecimal(std::string(1 << 20, ' ') + "x"));
+        EXPECT_TRUE(RefusedAsNotDecimal("-" + megabyte + " x"));
+        // The stored text of 40,000 digits reads as its value.
+        const std::string digits(40000, '9');
+        const std::vector<std::uint8_t> bytes = BigIntegerBytes(digits);
+        std::size_t position = 0;
+        EXPECT_EQ(BigIntegerExporter(bytes, position), BigInteger(digits));
+    });
 }
 
 TEST_F(LDataTest, BigIntegersPerPlayerAndInTheirErrorLine) {

@@ -11,11 +11,13 @@
 #include "client/shell/native/NativeHelper.h"
 #include "client/shell/sdk/SDKHelper.h"
 #include "client/shell/tests/ShellTestSupport.h"
+#include "client/shell/tests/TextRuleOracles.h"
 #include "platform/android/JavaBridge.h"
 #include "platform/android/Permission.h"
 #include "platform/engine/Engine.h"
 #include "platform/journal/Journal.h"
 #include "platform/sdk/PushMessaging.h"
+#include "platform/testing/SmallStack.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/WaitUntil.h"
 
@@ -226,6 +228,45 @@ TEST_F(SDKBridgeTest, SymbolPrice) {
     EXPECT_EQ(product.price, "");
     product.SetSymbolPrice("$", "4.99");
     EXPECT_EQ(product.symbolPrice, "$4.99");
+}
+
+TEST_F(SDKBridgeTest, SymbolPriceKeepsItsPatternsSplit) {
+    // The searches the split was written as: every result of them stays.
+    const char* cases[] = {"",
+                           "$",
+                           "4.99",
+                           "$4.99",
+                           "4.99$",
+                           "US$ 1,234.56",
+                           "..",
+                           "a.b.c",
+                           "\n1\n2\n",
+                           "1 2 3",
+                           "\xef\xbc\x91.5",
+                           "\xe2\x82\xac"
+                           "9"};
+    for (const char* c : cases) {
+        const std::string text = c;
+        TarselProduct product;
+        product.SetSymbolPrice(text);
+        const auto split = Vorex::Shell::Testing::SymbolPriceAsWritten(text);
+        EXPECT_EQ(product.symbol, split.symbol) << '"' << text << '"';
+        EXPECT_EQ(product.price, split.price) << '"' << text << '"';
+        EXPECT_EQ(product.symbolPrice, text);
+    }
+}
+
+TEST_F(SDKBridgeTest, LongPriceTextsSplitOnASmallStack) {
+    const std::string megabyte(1 << 20, '9');
+    Vorex::Testing::RunOnSmallStack([&] {
+        TarselProduct product;
+        product.SetSymbolPrice(megabyte + "$");
+        EXPECT_EQ(product.price.size(), megabyte.size());
+        EXPECT_EQ(product.symbol, "$");
+        product.SetSymbolPrice(std::string(1 << 20, '$') + "1");
+        EXPECT_EQ(product.symbol.size(), std::size_t{1} << 20);
+        EXPECT_EQ(product.price, "1");
+    });
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/shell/tests/ShellTestSupport.h"
+#include "client/shell/tests/TextRuleOracles.h"
 #include "client/shell/text/WordFilter.h"
 
 #include <unicode/uchar.h>
@@ -10,6 +11,7 @@
 #include <random>
 
 #include "client/serialization/shared/Utf16.h"
+#include "platform/testing/SmallStack.h"
 
 namespace {
 
@@ -34,29 +36,6 @@ TEST_F(WordFilterTest, MasksEveryListedWordCaseInsensitivelyInListOrder) {
     EXPECT_EQ(WordFilter::Filter("abc", false), "***");
 }
 
-// The filter's stated loop, word by word in list order over the whole text, as the reference for the filter that
-// finds the candidate words first.
-std::string ListOrderLoop(const std::vector<std::string>& words, std::string_view input) {
-    const auto upperOf = [](std::u16string t) {
-        for (char16_t& unit : t)
-            unit = static_cast<char16_t>(u_toupper(unit));
-        return t;
-    };
-    std::u16string text = Kavo::Shared::Util::ToUtf16(input);
-    std::u16string upper = upperOf(text);
-    for (const std::string& word : words) {
-        const std::u16string needle = upperOf(Kavo::Shared::Util::ToUtf16(word));
-        if (needle.empty())
-            continue;
-        for (std::size_t at = upper.find(needle); at != std::u16string::npos;
-             at = upper.find(needle, at + needle.size())) {
-            text.replace(at, needle.size(), needle.size(), u'*');
-            upper.replace(at, needle.size(), needle.size(), u'*');
-        }
-    }
-    return Kavo::Shared::Util::ToUtf8(text);
-}
-
 TEST_F(WordFilterTest, MatchesTheListOrderLoop) {
     struct Case {
         const char* words;
@@ -76,7 +55,7 @@ TEST_F(WordFilterTest, MatchesTheListOrderLoop) {
     };
     for (const Case& c : cases) {
         WordFilter::SetWords(c.words);
-        EXPECT_EQ(WordFilter::Filter(c.text, false), ListOrderLoop(*WordFilter::filterWordArray, c.text))
+        EXPECT_EQ(WordFilter::Filter(c.text, false), Testing::ListOrderLoop(*WordFilter::filterWordArray, c.text))
             << c.words << " over " << c.text;
     }
 
@@ -97,7 +76,7 @@ TEST_F(WordFilterTest, MatchesTheListOrderLoop) {
             list += (list.empty() ? "" : "|") + piece(3);
         WordFilter::SetWords(list);
         const std::string text = piece(24);
-        ASSERT_EQ(WordFilter::Filter(text, false), ListOrderLoop(*WordFilter::filterWordArray, text))
+        ASSERT_EQ(WordFilter::Filter(text, false), Testing::ListOrderLoop(*WordFilter::filterWordArray, text))
             << list << " over " << text;
     }
 }
@@ -123,7 +102,7 @@ TEST_F(WordFilterTest, AWideListMatchesTheListOrderLoopToo) {
             text += random() % 6 == 0 ? std::string(random() % 2 ? "a" : "*") : ideograph(k % 3002);
         }
         const std::string filtered = WordFilter::Filter(text, false);
-        ASSERT_EQ(filtered, ListOrderLoop(*WordFilter::filterWordArray, text)) << text;
+        ASSERT_EQ(filtered, Testing::ListOrderLoop(*WordFilter::filterWordArray, text)) << text;
         masked += filtered != text;
     }
     EXPECT_GT(masked, 25); // the texts did hold listed words
@@ -155,6 +134,46 @@ TEST_F(WordFilterTest, ProcessStrRemovesLineBreakRunsAndTrims) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(WordFilter::ProcessStr(c.in), c.out) << c.in;
+}
+
+TEST_F(WordFilterTest, ProcessStrKeepsTheRulesMeaning) {
+    const char* cases[] = {
+        "%s%s\nx",  "%S\n%sS",      "x\n%SSS y", "<SCRIPTa->A-</script>z", "<style%->a-</STYLE>", "<b->",
+        "<A-><a->", "\n\r\n\r\r\n", "%s \n",     "\xc3\xa5<a->",           "<\xc5\xbf->",         "%\xc5\xbf\n"};
+    for (const char* c : cases)
+        EXPECT_EQ(WordFilter::ProcessStr(c), Testing::ProcessStrAsWritten(c)) << c;
+    // Random texts over the rules' characters and their neighbours.
+    const std::string alphabet = "<>%-aAsSbB\n\r \t/";
+    const std::string words[] = {"<script", "</script>", "<style", "</STYLE>", "->", "%s", "\n%"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int n = static_cast<int>(random() % 12); n > 0; --n)
+            text += random() % 3 ? std::string(1, alphabet[random() % alphabet.size()]) : words[random() % 7];
+        ASSERT_EQ(WordFilter::ProcessStr(text), Testing::ProcessStrAsWritten(text)) << text;
+    }
+}
+
+TEST_F(WordFilterTest, ProcessStrTakesLongTextsOnASmallStack) {
+    struct Case {
+        std::string in, out;
+    };
+    const std::size_t mega = std::size_t{1} << 20;
+    const Case cases[] = {
+        {std::string(mega, '\n'), ""},
+        {"a" + std::string(mega, '\n') + "b", "ab"},
+        {"a%" + std::string(mega, 's') + "\nb", "ab"},
+        {"a\n%" + std::string(mega, 'S') + "b", "a%" + std::string(mega, 'S') + "b"}, // the line feed goes first
+        {"%" + std::string(mega, 's') + "b", "b"},
+        {"a" + std::string(mega, ' ') + "b", "a" + std::string(mega, ' ') + "b"},
+        {std::string(mega, '<') + "a->", std::string(mega - 1, '<')},
+    };
+    Vorex::Testing::RunOnSmallStack([&] {
+        for (const Case& c : cases) {
+            const std::string out = WordFilter::ProcessStr(c.in);
+            EXPECT_TRUE(out == c.out) << "from " << c.in.substr(0, 4) << "..., " << out.size() << " bytes";
+        }
+    });
 }
 
 TEST_F(WordFilterTest, StrLenCountsAsciiUnitsOnceAndOthersTwice) {

@@ -1,9 +1,12 @@
 #include "client/shell/text/WordFilter.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <regex>
+#include <array>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -218,6 +221,67 @@ WordIndex& Index() {
         Index() = WordIndex();
     });
 
+// The rules of ProcessStr, in their regular-expression syntax, case-insensitive; "%" and "-" are ordinary
+// characters here: in ordinary text only the line-feed rules and the trim have an effect.
+constexpr std::array kProcessRules = {
+    "<script[%a%A]->[%a%A]-</script>",
+    "<style[%a%A]->[%a%A]-</style>",
+    "<[%a%A]->",
+    "\n\r",
+    "%s+\n",
+    "\n+",
+    "\n%s+",
+    "^%s+",
+};
+
+// Matching budget of one rule over one text. The interpreter (no JIT) keeps its backtracking frames on the heap,
+// never on the stack; the rules are fixed-length or single-character repeats, which need one frame whatever the
+// text's length, so these limits are far above what any text asks of them.
+constexpr std::uint32_t kRuleHeapLimitKiB = 1024;
+constexpr std::uint32_t kRuleDepthLimit = 1000;
+
+// The rules compiled once, byte by byte (no UTF mode: case-insensitive over ASCII letters only, as the rules
+// always were), and the match context that bounds them.
+class ProcessRules {
+public:
+    ProcessRules() : m_context(pcre2_match_context_create(nullptr), pcre2_match_context_free) {
+        pcre2_set_heap_limit(m_context.get(), kRuleHeapLimitKiB);
+        pcre2_set_depth_limit(m_context.get(), kRuleDepthLimit);
+        for (const char* rule : kProcessRules) {
+            int error = 0;
+            PCRE2_SIZE offset = 0;
+            m_codes.emplace_back(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(rule), PCRE2_ZERO_TERMINATED,
+                                               PCRE2_CASELESS, &error, &offset, nullptr),
+                                 pcre2_code_free);
+        }
+    }
+
+    // Every rule in order, each removing all its matches (left to right, not overlapping) from what the earlier
+    // rules left. A rule that exceeded its budget would leave the text as it found it.
+    std::string Apply(std::string text) const {
+        std::string out;
+        for (const auto& code : m_codes) {
+            if (!code)
+                continue;
+            out.resize(text.size() + 1); // removing matches never lengthens the text
+            PCRE2_SIZE length = out.size();
+            const int rc =
+                pcre2_substitute(code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0,
+                                 PCRE2_SUBSTITUTE_GLOBAL, nullptr, m_context.get(), reinterpret_cast<PCRE2_SPTR>(""), 0,
+                                 reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
+            if (rc < 0)
+                continue;
+            out.resize(length);
+            text.swap(out);
+        }
+        return text;
+    }
+
+private:
+    std::unique_ptr<pcre2_match_context, void (*)(pcre2_match_context*)> m_context;
+    std::vector<std::unique_ptr<pcre2_code, void (*)(pcre2_code*)>> m_codes;
+};
+
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -285,21 +349,8 @@ std::string WordFilter::Filter(std::string_view input, bool) {
 std::string WordFilter::ProcessStr(std::string_view inputStr) {
     if (inputStr.empty())
         return std::string(inputStr);
-    // "%" and "-" are ordinary characters here: in ordinary text only the line-feed rules and the trim have an
-    // effect.
-    static const std::regex rules[] = {
-        std::regex("<script[%a%A]->[%a%A]-</script>", std::regex::icase),
-        std::regex("<style[%a%A]->[%a%A]-</style>", std::regex::icase),
-        std::regex("<[%a%A]->", std::regex::icase),
-        std::regex("\n\r", std::regex::icase),
-        std::regex("%s+\n", std::regex::icase),
-        std::regex("\n+", std::regex::icase),
-        std::regex("\n%s+", std::regex::icase),
-        std::regex("^%s+", std::regex::icase),
-    };
-    std::string text(inputStr);
-    for (const std::regex& rule : rules)
-        text = std::regex_replace(text, rule, "");
+    static const ProcessRules rules;
+    const std::string text = rules.Apply(std::string(inputStr));
     std::size_t first = 0, last = text.size();
     while (first < last && IsBlank(text[first]))
         ++first;

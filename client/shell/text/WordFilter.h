@@ -5,7 +5,8 @@
 // Matching is ordinal and case-insensitive per UTF-16 code unit (each unit upper-cased on its own, by ICU's simple
 // case mapping). Before SetWords, Filter returns its text unchanged.
 // Cost: SetWords builds one automaton over the list, so Filter finds the words a text holds in one pass whatever the
-// list's length, and masks only those, in list order.
+// list's length, and masks only those, in list order. ProcessStr runs its rules on PCRE2's interpreter (no JIT),
+// whose backtracking lives on the heap under a fixed budget: time linear in the text, stack use independent of it.
 // Threads: SetWords once before the filter is used; Filter, ProcessStr and StrLen from any thread afterwards.
 #pragma once
 #include <cstdint>

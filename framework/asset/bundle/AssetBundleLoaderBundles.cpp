@@ -20,6 +20,52 @@ namespace Vorex::Framework::Asset {
 
 namespace {
 using Core::FileSystem::InnerPackage;
+
+// Calls of CreateBundleRef and LoadBundle active on this (the main) thread: the chain is measured once, by the
+// outermost call.
+int& WalkLevels() {
+    static int levels = 0;
+    return levels;
+}
+
+struct WalkLevel {
+    WalkLevel() { ++WalkLevels(); }
+    ~WalkLevel() { --WalkLevels(); }
+    WalkLevel(const WalkLevel&) = delete;
+    WalkLevel& operator=(const WalkLevel&) = delete;
+};
+
+// Whether the walk from `abName` that CreateBundleRef and LoadBundle make (depth first, into every dependency that
+// has no reference yet, each once) would nest deeper than kMaxDependencyDepth calls. Measured with a stack of its
+// own, before any reference is made, so that a refused chain leaves nothing half made.
+bool ChainTooDeep(const std::string& abName, const BundleRefDict& cached) {
+    std::unordered_set<std::string> seen{abName};
+    std::vector<std::pair<std::vector<std::string>, std::size_t>> stack;
+    if (auto deps = AssetBundleUtils::GetDirectDependencies(abName))
+        stack.emplace_back(std::move(*deps), 0);
+    while (!stack.empty()) {
+        if (static_cast<std::int32_t>(stack.size()) >= AssetBundleLoaderBundles::kMaxDependencyDepth)
+            return true;
+        auto& [deps, next] = stack.back();
+        if (next == deps.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::string dep = deps[next++];
+        if (cached.TryGet(dep) || !seen.insert(dep).second)
+            continue;
+        if (auto below = AssetBundleUtils::GetDirectDependencies(dep)) // `deps` is not used past this point
+            stack.emplace_back(std::move(*below), 0);
+        else
+            stack.emplace_back(std::vector<std::string>(), 0);
+    }
+    return false;
+}
+
+std::string TooDeepText(const std::string& abName) {
+    return CatalogueText::Fill(AssetBundleLoaderBundles::kDependenciesTooDeep,
+                               {abName, std::to_string(AssetBundleLoaderBundles::kMaxDependencyDepth)});
+}
 } // namespace
 
 AssetBundleLoaderBundles::AssetBundleLoaderBundles(AssetBundleLoader& loader)
@@ -74,6 +120,14 @@ std::optional<std::string> AssetBundleLoaderBundles::CheckedBundlePath(const std
 std::shared_ptr<BundleRef> AssetBundleLoaderBundles::CreateBundleRef(const std::string& abName) {
     if (auto ref = _cachedBundleDict.TryGet(abName))
         return ref;
+    if (WalkLevels() == 0 && ChainTooDeep(abName, _cachedBundleDict)) {
+        AssetsLogger::LogError({TooDeepText(abName)});
+        auto refused = std::make_shared<BundleRef>(abName, _bundleGcStrategy.get(), 0);
+        refused->SetAssetBundle(nullptr, true); // as a refused name: no bundle, and its load fails
+        _cachedBundleDict.Set(abName, refused);
+        return refused;
+    }
+    const WalkLevel level;
     const auto deps = AssetBundleUtils::GetDirectDependencies(abName);
     auto ref = std::make_shared<BundleRef>(abName, _bundleGcStrategy.get(),
                                            static_cast<std::int32_t>(deps ? deps->size() : 0));
@@ -151,6 +205,9 @@ std::shared_ptr<BundleRef> AssetBundleLoaderBundles::LoadBundle(const std::strin
     auto ref = _cachedBundleDict.TryGet(abName);
     if (ref && !ref->IsBundleUnloaded())
         return ref;
+    if (!ref && WalkLevels() == 0 && ChainTooDeep(abName, _cachedBundleDict))
+        throw VorexAssetException(TooDeepText(abName));
+    const WalkLevel level;
     std::shared_ptr<Platform::AssetBundle> bundle;
     bool remoteStarted = false;
     if (!_bundleBlacklist.contains(abName))

@@ -38,9 +38,18 @@ public:
     AssetRefDict& CachedAssets() { return _cachedAssetDict; }
     const AssetRefDict& CachedAssets() const { return _cachedAssetDict; }
 
-    // The bundle's reference, made (with its dependencies' references) when there is none yet.
+    // Dependencies chained deeper than this below one bundle (each a level of the walks below) are refused: a
+    // catalogue from outside may chain its bundles as long as its bytes go.
+    static constexpr std::int32_t kMaxDependencyDepth = 256;
+    static constexpr const char* kDependenciesTooDeep =
+        "[vorex asset] bundle {0}: its dependencies are chained deeper than {1} bundles";
+
+    // The bundle's reference, made (with its dependencies' references) when there is none yet. A bundle whose
+    // dependencies chain deeper than kMaxDependencyDepth gets a reference without a bundle, as a refused name
+    // does, and kDependenciesTooDeep is logged.
     std::shared_ptr<BundleRef> CreateBundleRef(const std::string& abName);
-    // Synchronous; throws VorexAssetException (or std::runtime_error for an unknown bundle file).
+    // Synchronous; throws VorexAssetException (kDependenciesTooDeep among others; or std::runtime_error for an
+    // unknown bundle file).
     std::shared_ptr<BundleRef> LoadBundle(const std::string& abName, const std::string& assetPath);
     std::optional<std::string> Substitute(const std::string& abName) const;
     void SetBundleSubstitute(const std::string& bundleName, const std::string& substituteBundleName);

@@ -98,13 +98,21 @@ BundleRef::BundleRef(std::string pBundleName, std::shared_ptr<Platform::AssetBun
 BundleRef::~BundleRef() = default;
 
 std::int32_t BundleRef::CountCircular(const std::vector<std::string>& names) {
+    // Every mention of this bundle in the lists of the bundles reachable from `names` (each walked once, through
+    // any bundle but this one). The walk keeps its own list: a catalogue from outside may chain its bundles as
+    // long as its bytes go.
     std::int32_t count = 0;
-    for (const auto& name : names) {
-        if (name == _bundleName) {
-            ++count;
-        } else if (CheckedSet().insert(name).second) {
-            const auto deps = AssetBundleUtils::GetDirectDependencies(name);
-            count += CountCircular(deps ? *deps : std::vector<std::string>());
+    std::vector<std::vector<std::string>> pending{names};
+    while (!pending.empty()) {
+        const std::vector<std::string> list = std::move(pending.back());
+        pending.pop_back();
+        for (const auto& name : list) {
+            if (name == _bundleName) {
+                ++count;
+            } else if (CheckedSet().insert(name).second) {
+                if (auto deps = AssetBundleUtils::GetDirectDependencies(name))
+                    pending.push_back(std::move(*deps));
+            }
         }
     }
     return count;
@@ -138,16 +146,25 @@ bool BundleRef::CanReleaseCircularRef() {
 }
 
 bool BundleRef::CanReleaseCircularRefInner() {
-    if (_circularDepCount < _refcount.load())
-        return false; // someone outside the cycle holds it
-    if (_depBundleList)
-        for (const auto& weak : *_depBundleList) {
-            const auto dep = weak.lock();
-            if (dep && CheckedSet().insert(dep->_bundleName).second && dep->_circularDepCount > 0 &&
-                !dep->CanReleaseCircularRefInner())
-                return false;
-        }
-    return true;
+    // Whether no bundle of the cycles reachable from this one (through bundles that are in a cycle, each walked
+    // once) is held from outside its cycle; the walk keeps its own list, however long the chain.
+    std::vector<std::shared_ptr<BundleRef>> pending;
+    std::shared_ptr<BundleRef> held; // the bundle walked, kept alive while it is
+    for (BundleRef* at = this;;) {
+        if (at->_circularDepCount < at->_refcount.load())
+            return false; // someone outside the cycle holds it
+        if (at->_depBundleList)
+            for (const auto& weak : *at->_depBundleList) {
+                auto dep = weak.lock();
+                if (dep && CheckedSet().insert(dep->_bundleName).second && dep->_circularDepCount > 0)
+                    pending.push_back(std::move(dep));
+            }
+        if (pending.empty())
+            return true;
+        held = std::move(pending.back());
+        pending.pop_back();
+        at = held.get();
+    }
 }
 
 bool BundleRef::IsDelayRelease() {

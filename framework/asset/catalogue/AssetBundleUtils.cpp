@@ -347,14 +347,28 @@ std::optional<std::vector<std::string>> AssetBundleUtils::GetDirectDependencies(
 }
 
 void AssetBundleUtils::GetDependencis(const std::string& abName, std::vector<std::string>& set) {
-    const auto deps = GetDirectDependencies(abName);
-    if (!deps)
-        return;
-    for (const auto& d : *deps) {
-        if (std::find(set.begin(), set.end(), d) != set.end())
+    // Depth first, each name added when first met and its dependencies walked at once; the walk keeps its own
+    // stack, as a catalogue from outside may chain its bundles as long as its bytes go.
+    std::unordered_set<std::string> seen(set.begin(), set.end());
+    struct Level {
+        std::vector<std::string> deps;
+        std::size_t next = 0;
+    };
+    std::vector<Level> stack;
+    if (auto deps = GetDirectDependencies(abName))
+        stack.push_back({std::move(*deps)});
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.deps.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::string d = level.deps[level.next++];
+        if (!seen.insert(d).second)
             continue;
         set.push_back(d);
-        GetDependencis(d, set);
+        if (auto deps = GetDirectDependencies(d)) // `level` is not used past this point
+            stack.push_back({std::move(*deps)});
     }
 }
 

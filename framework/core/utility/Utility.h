@@ -88,6 +88,10 @@ public:
 
     // Whether the ECMAScript regular expression matches somewhere in `input`. A bad pattern raises
     // std::regex_error.
+    // Cost: the pattern is compiled on every call, and the standard library's engine backtracks with one level of
+    // recursion per character a repeat takes, so a long text (some tens of thousands of characters for a pattern
+    // like "a+" on the main thread's stack, far fewer on a worker's) overflows the stack and ends the process.
+    // Only for short texts and trusted patterns; text from outside is matched with a fixed-shape scanner instead.
     static bool Regex_IsMatch(const std::string& input, const std::string& pattern);
 
     // The text of fileName under the persistent data folder; empty when it does not exist.
