@@ -133,22 +133,25 @@ NativePtr AllocatorManager::AllocBytes(std::int64_t size, AllocatorType allocato
     const std::int64_t total = rounded + BlockHeader::SIZE;
     if (size < 0 || total > 0x7FFFFFFF)
         throw NativeMemAllocException(allocatorType, size);
-    const NativePtr block = allocator.Alloc(static_cast<int>(total));
-    if (block.IsNull())
-        throw NativeMemAllocException(allocatorType, size);
-    std::uint8_t* p = block.ToPointer();
+    std::uint8_t* p = nullptr;
     BlockHeader header;
-    try {
-        if (allocatorType == AllocatorType::Temp) {
-            auto [index, id] = s.tempRecorder.Add(p);
-            header = {index, id};
-        } else {
+    if (allocatorType == AllocatorType::Temp) {
+        // Bump and record in the calling thread's region and batch: no lock unless either is used up.
+        const TempLocalAllocator::Recorded r = s.temp->AllocRecorded(static_cast<int>(total), s.tempRecorder);
+        p = r.block;
+        header = {r.index, r.id};
+    } else {
+        const NativePtr block = allocator.Alloc(static_cast<int>(total));
+        if (block.IsNull())
+            throw NativeMemAllocException(allocatorType, size);
+        p = block.ToPointer();
+        try {
             auto [index, id] = s.recorder.Add(p, allocatorType);
             header = {index, id};
+        } catch (...) {
+            allocator.Free(block); // no record: the block would be lost
+            throw;
         }
-    } catch (...) {
-        allocator.Free(block); // no record: the block would be lost
-        throw;
     }
     header.Write(p);
     if (clean)
