@@ -25,7 +25,7 @@ public:
 
     NativePtr Alloc(int size) override;
     // Alloc with its record in `recorder`, taken from the calling thread's batch.
-    TempLocalAllocator::Recorded AllocRecorded(int size, AllocRecorderTemp& recorder) {
+    [[gnu::always_inline]] TempLocalAllocator::Recorded AllocRecorded(int size, AllocRecorderTemp& recorder) {
         return _local->AllocRecorded(size, recorder);
     }
     void Free(NativePtr ptr) override;

@@ -66,7 +66,7 @@ public:
         std::int32_t index;
         std::uint32_t id;
     };
-    Recorded AllocRecorded(int size, AllocRecorderTemp& recorder) {
+    [[gnu::always_inline]] Recorded AllocRecorded(int size, AllocRecorderTemp& recorder) {
         const int slot = LocalIndex();
         LocalHeap& local = _heaps[static_cast<std::size_t>(slot)];
         if (slot < _threadCount) {
