@@ -10,9 +10,10 @@
 // - MemValidate against a plain null test, the containers' cost per liveness check.
 // Every peer writes the first and last byte of each block and reads them back before releasing it; the sums
 // are compared, so a peer that skipped work would show.
-// What the peers skip: ours checks every release against its record table (a stale or double free is a
-// no-op) and takes a lock per allocator and per table; malloc and the buffer resource check nothing; the
-// buffer resource and the bump pointer are single-threaded.
+// What the peers skip: ours records every block and checks every release against its record table (a stale or
+// double free is a no-op); a persistent block takes its heap's lock and the main table's lock, a temporary one
+// bumps in its thread's region and records in its thread's batch without a lock; malloc and the buffer resource
+// check nothing; the buffer resource and the bump pointer are single-threaded.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -181,8 +182,8 @@ void BM_TempFrames(benchmark::State& state) {
                  },
                  [&](std::vector<void*>&) { at = 0; });
          }},
-        // Where the time goes: the temporary allocator's own bump under its lock, without the manager's
-        // header, size checks and record table (the heap is reset by hand, as Clear does).
+        // Where the time goes: the temporary allocator's own per-thread bump, without the manager's header,
+        // size checks and record table.
         {"TempAllocator alone",
          [tempAllocator] {
              return RunFrames([&](int size) { return tempAllocator->Alloc((size + 15) & ~7).ToPointer(); },
