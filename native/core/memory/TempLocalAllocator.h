@@ -37,7 +37,8 @@ public:
         std::int32_t version;
     };
 
-    struct LocalHeap {
+    // A cache line each, so that threads bumping in neighbouring slots do not share one.
+    struct alignas(64) LocalHeap {
         std::uint8_t* heap = nullptr;          // the region's start in the shared heap; null before the first
         std::atomic<std::int32_t> position{0}; // bytes of the region handed out (written by the slot's thread)
         std::int32_t size = 0;                 // bytes of the region (written under the lock)
