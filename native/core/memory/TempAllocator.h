@@ -38,7 +38,6 @@ public:
     // Bytes of the heap handed out this frame, and this frame's fallback blocks.
     int position() const;
     int fallbackCount() const;
-    TempLocalAllocator& local() { return *_local; }
     // True when [p, p + len) lies inside the heap; no lock (the heap is fixed from OnInit to Dispose).
     bool Contains(const std::uint8_t* p, int len) const;
 

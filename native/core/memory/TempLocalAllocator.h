@@ -39,13 +39,13 @@ public:
 
     // A cache line each, so that threads bumping in neighbouring slots do not share one.
     struct alignas(64) LocalHeap {
-        std::uint8_t* heap = nullptr;          // the region's start in the shared heap; null before the first
+        std::uint8_t* heap = nullptr;          // the region's start in the shared heap; null before its first
         std::atomic<std::int32_t> position{0}; // bytes of the region handed out (written by the slot's thread)
         std::int32_t size = 0;                 // bytes of the region (written under the lock)
         NList<NativePtr> fallbackAllocs;       // this frame's persistent blocks (under the lock)
         AllocRecorderTemp::Batch records;      // the thread's reserved temporary records
 
-        // `size` bytes from the region, or null when it has no room.
+        // `bytes` bytes from the region, or null when it has no room.
         std::uint8_t* Alloc(int bytes) {
             const std::int32_t at = position.load(std::memory_order_relaxed);
             if (size - at < bytes)
