@@ -32,7 +32,7 @@ struct State {
     std::atomic<std::int32_t> allocCount{0};
 };
 
-State& TheState() {
+[[gnu::always_inline]] inline State& TheState() {
     static State state;
     return state;
 }

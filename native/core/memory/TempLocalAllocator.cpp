@@ -14,7 +14,7 @@ std::atomic<std::int32_t> g_versions{0};
 } // namespace
 
 std::atomic<std::int32_t> TempLocalAllocator::_version{0};
-thread_local TempLocalAllocator::ThreadValue TempLocalAllocator::_local;
+constinit thread_local TempLocalAllocator::ThreadValue TempLocalAllocator::_local;
 
 int TempLocalAllocator::NextVersion() {
     return g_versions.fetch_add(1, std::memory_order_relaxed) + 1;

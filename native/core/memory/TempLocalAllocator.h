@@ -118,7 +118,8 @@ private:
         const TempLocalAllocator* owner = nullptr;
         LocalHeapIndex local{-1, 0};
     };
-    static thread_local ThreadValue _local;
+    // Constant-initialised, so that other files read it without a call to set it up.
+    static constinit thread_local ThreadValue _local;
 
     const int _threadCount;
     std::unique_ptr<LocalHeap[]> _heaps; // _threadCount slots and the overflow slot
