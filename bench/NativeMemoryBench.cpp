@@ -250,24 +250,29 @@ std::uint64_t RunStream(const std::vector<Op>& ops, Alloc alloc, Release release
 
 using StreamRunner = std::function<std::uint64_t(const std::vector<Op>&)>;
 
-// Wall time until every thread has run its own stream, started together.
+// Wall time until every thread has run its own stream, started together: from the first thread's start to the
+// last one's end, as the threads themselves read the clock (on a loaded machine the main thread may wake from
+// the barrier only after the workers are done, so its own clock would miss their work).
 double OnThreads(int threads, const std::vector<std::vector<Op>>& streams, const StreamRunner& run,
                  std::uint64_t& sum) {
-    std::barrier start(threads + 1);
+    std::barrier start(threads);
     std::atomic<std::uint64_t> total{0};
+    std::vector<Clock::time_point> begins(static_cast<std::size_t>(threads)), ends(begins);
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back([&, t] {
             start.arrive_and_wait();
+            begins[static_cast<std::size_t>(t)] = Clock::now();
             total += run(streams[static_cast<std::size_t>(t)]);
+            ends[static_cast<std::size_t>(t)] = Clock::now();
         });
     }
-    start.arrive_and_wait();
-    const auto begin = Clock::now();
     for (auto& thread : pool)
         thread.join();
     sum = total.load();
-    return std::chrono::duration<double>(Clock::now() - begin).count();
+    return std::chrono::duration<double>(*std::max_element(ends.begin(), ends.end()) -
+                                         *std::min_element(begins.begin(), begins.end()))
+        .count();
 }
 
 void BM_Persistent(benchmark::State& state) {
