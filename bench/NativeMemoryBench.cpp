@@ -1,5 +1,6 @@
 // The native memory layer against the allocators users would otherwise pick, every peer on the same operation
-// stream in one process, rounds paired A B C ... A B C and compared by their medians:
+// stream in one process, rounds in alternating order (A B C, then C B A), every ratio taken inside a round and
+// given as a median with its spread (bench/PairedRuns.h):
 // - the frame pattern: a few thousand temporary blocks of 8 to 256 bytes per frame, then the frame ends
 //   (AllocatorManager Temp + ClearTemp; malloc and one free per block; a monotonic buffer resource over the
 //   same 1 MiB; a plain pointer bump, the floor);
@@ -9,9 +10,10 @@
 // - MemValidate against a plain null test, the containers' cost per liveness check.
 // Every peer writes the first and last byte of each block and reads them back before releasing it; the sums
 // are compared, so a peer that skipped work would show.
-// What the peers skip: ours checks every release against its record table (a stale or double free is a
-// no-op) and takes a lock per allocator and per table; malloc and the buffer resource check nothing; the
-// buffer resource and the bump pointer are single-threaded.
+// What the peers skip: ours records every block and checks every release against its record table (a stale or
+// double free is a no-op); a persistent block takes its heap's lock and the main table's lock, a temporary one
+// bumps in its thread's region and records in its thread's batch without a lock; malloc and the buffer resource
+// check nothing; the buffer resource and the bump pointer are single-threaded.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -46,14 +48,29 @@ using framework::Native::core::AllocatorType;
 using framework::Native::core::NativePtr;
 using Clock = std::chrono::steady_clock;
 
-const int kRounds = Vorex::Bench::PairCount(7); // paired rounds
+const int kRounds = Vorex::Bench::PairCount(15); // paired rounds
 
-using Vorex::Bench::Median; // the median of the rounds, bench/PairedRuns.h
+using Vorex::Bench::Pairs;
 
-// Medians in seconds per peer and scenario, and the check sums that must agree, for the summary.
-std::map<std::string, std::map<std::string, double>> g_medians;
+// Per scenario: every peer's round times, in round order (so round i of one peer pairs with round i of ours),
+// and the check sums that must agree, for the summary.
+std::map<std::string, std::map<std::string, std::vector<double>>> g_times;
 std::map<std::string, std::map<std::string, std::uint64_t>> g_sums;
 std::vector<std::string> g_notes;
+
+// Runs every peer once per round, in alternating order (A B C, then C B A), so that a drift of the machine's
+// load or of the caches does not always favour the same peer; `timed` runs one peer and returns its seconds.
+template <class PeerList, class Timed>
+void AlternatingRounds(const std::string& scenario, const PeerList& peers, Timed timed) {
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t k = 0; k < peers.size(); ++k) {
+            const auto& [name, run] = peers[round % 2 == 0 ? k : peers.size() - 1 - k];
+            std::uint64_t sum = 0;
+            g_times[scenario][name].push_back(timed(run, sum));
+            g_sums[scenario][name] = sum;
+        }
+    }
+}
 
 void Touch(void* p, int size, std::uint8_t v) {
     auto* b = static_cast<std::uint8_t*>(p);
@@ -165,28 +182,22 @@ void BM_TempFrames(benchmark::State& state) {
                  },
                  [&](std::vector<void*>&) { at = 0; });
          }},
-        // Where the time goes: the temporary allocator's own bump under its lock, without the manager's
-        // header, size checks and record table (the heap is reset by hand, as Clear does).
+        // Where the time goes: the temporary allocator's own per-thread bump, without the manager's header,
+        // size checks and record table.
         {"TempAllocator alone",
          [tempAllocator] {
              return RunFrames([&](int size) { return tempAllocator->Alloc((size + 15) & ~7).ToPointer(); },
                               [](std::vector<void*>&) { AllocatorManager::ClearTemp(); });
          }},
     };
-    std::map<std::string, std::vector<double>> times;
     for (auto _ : state) {
-        for (int round = 0; round < kRounds; ++round) {
-            for (auto& [name, run] : peers) {
-                const auto start = Clock::now();
-                const std::uint64_t sum = run();
-                times[name].push_back(std::chrono::duration<double>(Clock::now() - start).count());
-                g_sums["frames"][name] = sum;
-            }
-        }
-        state.SetIterationTime(Median(times["Temp"]));
+        AlternatingRounds("frames", peers, [](const std::function<std::uint64_t()>& run, std::uint64_t& sum) {
+            const auto start = Clock::now();
+            sum = run();
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        });
+        state.SetIterationTime(Vorex::Bench::Median(g_times["frames"]["Temp"]));
     }
-    for (auto& [name, t] : times)
-        g_medians["frames"][name] = Median(t);
     AllocatorManager::Dispose();
 }
 
@@ -239,24 +250,29 @@ std::uint64_t RunStream(const std::vector<Op>& ops, Alloc alloc, Release release
 
 using StreamRunner = std::function<std::uint64_t(const std::vector<Op>&)>;
 
-// Wall time until every thread has run its own stream, started together.
+// Wall time until every thread has run its own stream, started together: from the first thread's start to the
+// last one's end, as the threads themselves read the clock (on a loaded machine the main thread may wake from
+// the barrier only after the workers are done, so its own clock would miss their work).
 double OnThreads(int threads, const std::vector<std::vector<Op>>& streams, const StreamRunner& run,
                  std::uint64_t& sum) {
-    std::barrier start(threads + 1);
+    std::barrier start(threads);
     std::atomic<std::uint64_t> total{0};
+    std::vector<Clock::time_point> begins(static_cast<std::size_t>(threads)), ends(begins);
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back([&, t] {
             start.arrive_and_wait();
+            begins[static_cast<std::size_t>(t)] = Clock::now();
             total += run(streams[static_cast<std::size_t>(t)]);
+            ends[static_cast<std::size_t>(t)] = Clock::now();
         });
     }
-    start.arrive_and_wait();
-    const auto begin = Clock::now();
     for (auto& thread : pool)
         thread.join();
     sum = total.load();
-    return std::chrono::duration<double>(Clock::now() - begin).count();
+    return std::chrono::duration<double>(*std::max_element(ends.begin(), ends.end()) -
+                                         *std::min_element(begins.begin(), begins.end()))
+        .count();
 }
 
 void BM_Persistent(benchmark::State& state) {
@@ -288,19 +304,12 @@ void BM_Persistent(benchmark::State& state) {
                 [&](void* p) { peer.release(p); });
         });
     }
-    std::map<std::string, std::vector<double>> times;
     for (auto _ : state) {
-        for (int round = 0; round < kRounds; ++round) {
-            for (auto& [name, run] : peers) {
-                std::uint64_t sum = 0;
-                times[name].push_back(OnThreads(threads, streams, run, sum));
-                g_sums[scenario][name] = sum;
-            }
-        }
-        state.SetIterationTime(Median(times["Persistent"]));
+        AlternatingRounds(scenario, peers, [&](const StreamRunner& run, std::uint64_t& sum) {
+            return OnThreads(threads, streams, run, sum);
+        });
+        state.SetIterationTime(Vorex::Bench::Median(g_times[scenario]["Persistent"]));
     }
-    for (auto& [name, t] : times)
-        g_medians[scenario][name] = Median(t);
     AllocatorManager::Dispose();
 }
 
@@ -318,7 +327,7 @@ void BM_Validate(benchmark::State& state) {
         persistent.push_back(AllocatorManager::Alloc(24 + (i % 5) * 8, AllocatorType::Persistent).ToPointer());
         system.push_back(AllocatorManager::Alloc(24 + (i % 5) * 8, AllocatorType::System).ToPointer());
     }
-    std::map<std::string, std::vector<double>> times;
+    auto& times = g_times["validate"];
     auto timed = [&](const std::string& name, const std::vector<std::uint8_t*>& blocks, auto check) {
         const auto start = Clock::now();
         std::uint64_t live = 0;
@@ -334,14 +343,15 @@ void BM_Validate(benchmark::State& state) {
     auto validate = [](const std::uint8_t* p) { return AllocatorManager::MemValidate(p); };
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
+            if (round % 2 == 1)
+                timed("MemValidate system", system, validate);
             timed("MemValidate", persistent, validate);
             timed("null test", persistent, [](const std::uint8_t* p) { return p != nullptr; });
-            timed("MemValidate system", system, validate);
+            if (round % 2 == 0)
+                timed("MemValidate system", system, validate);
         }
-        state.SetIterationTime(Median(times["MemValidate"]));
+        state.SetIterationTime(Vorex::Bench::Median(times["MemValidate"]));
     }
-    for (auto& [name, t] : times)
-        g_medians["validate"][name] = Median(t);
     for (std::uint8_t* p : persistent)
         AllocatorManager::Free(p);
     for (std::uint8_t* p : system)
@@ -353,19 +363,47 @@ BENCHMARK(BM_TempFrames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMilli
 BENCHMARK(BM_Persistent)->Arg(1)->Arg(8)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Validate)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+Vorex::Bench::Spread RatioOf(const std::string& scenario, const std::string& ours, const std::string& peer) {
+    Pairs pairs;
+    for (double t : g_times[scenario][ours])
+        pairs.AddOurs(t);
+    for (double t : g_times[scenario][peer])
+        pairs.AddPeer(t);
+    return pairs.Ratio(Pairs::Figure::Time);
+}
+
+// Each peer's median time per operation (min-max, p90), and the ratio ours / peer taken inside each round
+// (median, min-max, p90), with the output check.
 void PrintScenario(const std::string& scenario, const std::string& ours, double perOp, const char* unit) {
-    const auto& medians = g_medians[scenario];
+    const auto& times = g_times[scenario];
     const auto& sums = g_sums[scenario];
-    if (!medians.contains(ours))
+    if (!times.contains(ours))
         return;
-    const double base = medians.at(ours);
-    std::printf("\n%s (medians of %d paired rounds; ratio = time / time of %s):\n", scenario.c_str(), kRounds,
-                ours.c_str());
-    for (const auto& [name, seconds] : medians) {
-        const bool same = sums.at(name) == sums.at(ours);
-        std::printf("  %-20s %9.2f %-10s ratio %7.3f%s\n", name.c_str(), seconds / perOp * 1e9, unit, seconds / base,
-                    same ? "" : "   OUTPUT DIFFERS");
+    std::printf("\n%s (%d rounds in alternating order; time per op: median (min-max, p90); ratio = our time / "
+                "peer time, per round):\n",
+                scenario.c_str(), kRounds);
+    for (const auto& [name, t] : times) {
+        const Vorex::Bench::Spread s = Vorex::Bench::SpreadOf(t);
+        const double k = 1e9 / perOp;
+        std::printf("  %-20s %9.2f %-8s (%.2f-%.2f, p90 %.2f)", name.c_str(), s.median * k, unit, s.min * k, s.max * k,
+                    s.p90 * k);
+        if (name != ours) {
+            const Vorex::Bench::Spread r = RatioOf(scenario, ours, name);
+            std::printf("  ratio %.3f (%.3f-%.3f, p90 %.3f)", r.median, r.min, r.max, r.p90);
+        }
+        std::printf("%s\n", sums.at(name) == sums.at(ours) ? "" : "   OUTPUT DIFFERS");
     }
+}
+
+// The goal line of one pair: ours / peer per round against `limit` (our time at most `limit` times the peer's).
+void PrintGoal(const std::string& scenario, const std::string& ours, const std::string& peer, double limit,
+               const char* goal) {
+    if (!g_times[scenario].contains(ours) || !g_times[scenario].contains(peer))
+        return;
+    const Vorex::Bench::Spread r = RatioOf(scenario, ours, peer);
+    std::printf("  goal: %s: %s / %s = %.3f (%.3f-%.3f, p90 %.3f), %s; load average %s\n", goal, ours.c_str(),
+                peer.c_str(), r.median, r.min, r.max, r.p90, r.median <= limit ? "met" : "MISSED",
+                Vorex::Bench::LoadAverage().c_str());
 }
 
 } // namespace
@@ -390,19 +428,20 @@ int main(int argc, char** argv) {
                 "cancels out of the ratios\n",
                 std::thread::hardware_concurrency());
     PrintScenario("frames", "Temp", static_cast<double>(kFrames) * kFrameBlocks, "ns/block");
-    if (g_medians["frames"].contains("Temp")) {
-        const auto& m = g_medians["frames"];
-        const double speedup = m.at("malloc/free") / m.at("Temp");
-        std::printf("  goal: Temp at least 5x faster than malloc/free: %.2fx, %s\n", speedup,
-                    speedup >= 5 ? "met" : "MISSED");
+    PrintGoal("frames", "Temp", "malloc/free", 0.2, "Temp + ClearTemp at least 5x faster than malloc/free");
+    if (g_times["frames"].contains("Temp")) {
+        auto median = [](const char* name) {
+            return Vorex::Bench::Median(g_times["frames"][name]) / (kFrames * kFrameBlocks) * 1e9;
+        };
         std::printf("  floor (pointer bump) %.2f ns/block; Temp spends %.2f ns/block above it, of which the "
-                    "temporary allocator's own lock and bump take %.2f\n",
-                    m.at("pointer bump") / (kFrames * kFrameBlocks) * 1e9,
-                    (m.at("Temp") - m.at("pointer bump")) / (kFrames * kFrameBlocks) * 1e9,
-                    (m.at("TempAllocator alone") - m.at("pointer bump")) / (kFrames * kFrameBlocks) * 1e9);
+                    "temporary allocator's own bump takes %.2f\n",
+                    median("pointer bump"), median("Temp") - median("pointer bump"),
+                    median("TempAllocator alone") - median("pointer bump"));
     }
     PrintScenario("persistent x1", "Persistent", kOps, "ns/op");
+    PrintGoal("persistent x1", "Persistent", "glibc malloc", 2.0, "Persistent within 2x of glibc malloc, 1 thread");
     PrintScenario("persistent x8", "Persistent", kOps, "ns/op"); // wall time over one thread's stream
+    PrintGoal("persistent x8", "Persistent", "glibc malloc", 2.0, "Persistent within 2x of glibc malloc, 8 threads");
     PrintScenario("validate", "MemValidate", static_cast<double>(kPasses) * kChecked, "ns/check");
     for (const std::string& note : g_notes)
         std::printf("note: %s\n", note.c_str());

@@ -6,42 +6,76 @@ namespace framework::Native::core {
 
 void AllocRecorderTemp::Init(int capacity) {
     std::lock_guard lock(_syncObject);
-    _allocMems.Init(capacity, false);
+    // Zero-filled, so that a reserved slot a batch never wrote cannot validate.
+    _allocMems.Init(capacity, true);
     _capacity.store(capacity, std::memory_order_release);
-    _count.store(0, std::memory_order_release);
+    _reserved.store(0, std::memory_order_release);
+    _batches.clear();
     _idIndex = 0;
     _version.store(1, std::memory_order_release);
 }
 
+void AllocRecorderTemp::EnsureCapacity(std::int32_t n) {
+    const std::int32_t reserved = _reserved.load(std::memory_order_relaxed);
+    std::int32_t cap = _capacity.load(std::memory_order_relaxed);
+    if (reserved + n <= cap)
+        return;
+    while (reserved + n > cap)
+        cap += std::max(1, std::min(kGrowLimit, cap / 2));
+    _allocMems.Grow(cap, true);
+    _capacity.store(cap, std::memory_order_release);
+}
+
 std::pair<std::int32_t, std::uint32_t> AllocRecorderTemp::Add(std::uint8_t* ptr) {
     std::lock_guard lock(_syncObject);
-    const std::int32_t n = _count.load(std::memory_order_relaxed);
-    const std::int32_t cap = _capacity.load(std::memory_order_relaxed);
-    if (n == cap) {
-        const std::int32_t grown = cap + std::max(1, std::min(kGrowLimit, n / 2));
-        _allocMems.Grow(grown, false);
-        _capacity.store(grown, std::memory_order_release);
-    }
+    EnsureCapacity(1);
+    const std::int32_t n = _reserved.load(std::memory_order_relaxed);
     if (++_idIndex == 0)
         ++_idIndex; // 0 marks a released record
     _allocMems.At(n)->Store(ptr, _version.load(std::memory_order_relaxed), _idIndex);
-    // Cross-thread hand-off: the record is written before a lock-free reader can see its slot below count.
-    _count.store(n + 1, std::memory_order_release);
+    // Cross-thread hand-off: the record is written before a lock-free reader can see its slot below _reserved.
+    _reserved.store(n + 1, std::memory_order_release);
     return {~n, _idIndex};
+}
+
+std::int32_t AllocRecorderTemp::Refill(Batch& batch) {
+    std::lock_guard lock(_syncObject);
+    EnsureCapacity(kBatch);
+    const std::int32_t first = _reserved.load(std::memory_order_relaxed);
+    batch.next.store(first, std::memory_order_relaxed);
+    batch.end = first + kBatch;
+    // kBatch ids, and one more when the range wraps through 0, which AddBatched skips.
+    batch.idNext = _idIndex + 1;
+    const bool wraps = _idIndex > 0xFFFFFFFFu - kBatch;
+    _idIndex += kBatch + (wraps ? 1u : 0u);
+    if (!batch.listed) {
+        _batches.push_back(&batch);
+        batch.listed = true;
+    }
+    _reserved.store(first + kBatch, std::memory_order_release);
+    return first;
+}
+
+std::int32_t AllocRecorderTemp::count() const {
+    std::lock_guard lock(_syncObject);
+    std::int32_t unused = 0;
+    for (const Batch* batch : _batches)
+        unused += batch->end - batch->next.load(std::memory_order_relaxed);
+    return _reserved.load(std::memory_order_relaxed) - unused;
 }
 
 bool AllocRecorderTemp::Matches(const std::uint8_t* ptr, std::int32_t index, std::uint32_t id) const {
     if (index >= 0 || id == 0)
         return false;
     const std::int32_t slot = ~index;
-    if (slot >= count())
+    if (slot >= _reserved.load(std::memory_order_acquire))
         return false;
     const NativeObject* record = _allocMems.At(slot);
     return record->LoadId() == id && record->LoadFlag() == version() && record->LoadAddress() == ptr;
 }
 
 void AllocRecorderTemp::Del(const std::uint8_t* ptr, std::int32_t index, std::uint32_t id) {
-    if (index >= 0 || id == 0 || ~index >= count())
+    if (index >= 0 || id == 0 || ~index >= _reserved.load(std::memory_order_acquire))
         return;
     std::lock_guard lock(_syncObject);
     if (Matches(ptr, index, id))
@@ -54,7 +88,8 @@ bool AllocRecorderTemp::CheckValidate(const std::uint8_t* ptr, std::int32_t inde
 
 void AllocRecorderTemp::Clear() {
     std::lock_guard lock(_syncObject);
-    _count.store(0, std::memory_order_release);
+    _reserved.store(0, std::memory_order_release);
+    _batches.clear();
     // Wrapping, so the version never overflows into undefined behaviour.
     _version.store(static_cast<std::int32_t>(static_cast<std::uint32_t>(_version.load()) + 1u),
                    std::memory_order_release);
@@ -64,7 +99,8 @@ void AllocRecorderTemp::Dispose() {
     std::lock_guard lock(_syncObject);
     _allocMems.Dispose();
     _capacity.store(0, std::memory_order_release);
-    _count.store(0, std::memory_order_release);
+    _reserved.store(0, std::memory_order_release);
+    _batches.clear();
 }
 
 std::uint32_t AllocRecorderTemp::idIndex() const {

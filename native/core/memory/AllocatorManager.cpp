@@ -32,7 +32,7 @@ struct State {
     std::atomic<std::int32_t> allocCount{0};
 };
 
-State& TheState() {
+[[gnu::always_inline]] inline State& TheState() {
     static State state;
     return state;
 }
@@ -118,42 +118,65 @@ std::pair<int, int> AllocatorManager::Dispose() {
     return {persistentPeak, tempPeak};
 }
 
+namespace {
+
+// In 64 bits, so that no size wraps into a small block: the rounded size and the header must stay a 32-bit size.
+std::int64_t BlockSize(std::int64_t size, AllocatorType kind) {
+    const std::int64_t rounded = (size + (NativePtr::Size - 1)) & ~static_cast<std::int64_t>(NativePtr::Size - 1);
+    const std::int64_t total = rounded + BlockHeader::SIZE;
+    if (size < 0 || total > 0x7FFFFFFF) [[unlikely]]
+        throw NativeMemAllocException(kind, size);
+    return total;
+}
+
+// Writes the header in front of the caller's bytes and clears them when asked.
+NativePtr Hand(std::uint8_t* p, BlockHeader header, std::int64_t total, bool clean) {
+    header.Write(p);
+    if (clean)
+        UnsafeUtility::Clear(p + BlockHeader::SIZE, static_cast<std::uint32_t>(total - BlockHeader::SIZE));
+    return NativePtr(p + BlockHeader::SIZE);
+}
+
+// The temporary kind on its own, short path: bump and record in the calling thread's region and batch, no lock
+// unless either is used up.
+NativePtr AllocTemp(std::int64_t size, bool clean) {
+    State& s = TheState();
+    if (!s.ready) [[unlikely]]
+        throw std::logic_error(AllocatorManager::kNotInitialised);
+    const std::int64_t total = BlockSize(size, AllocatorType::Temp);
+    const TempLocalAllocator::Recorded r = s.temp->AllocRecorded(static_cast<int>(total), s.tempRecorder);
+    return Hand(r.block, {r.index, r.id}, total, clean);
+}
+
+} // namespace
+
 NativePtr AllocatorManager::Alloc(int size, AllocatorType allocatorType, bool clean) {
+    if (allocatorType == AllocatorType::Temp)
+        return AllocTemp(size, clean);
     return AllocBytes(size, allocatorType, clean);
 }
 
 NativePtr AllocatorManager::AllocBytes(std::int64_t size, AllocatorType allocatorType, bool clean) {
+    if (allocatorType == AllocatorType::Temp)
+        return AllocTemp(size, clean);
     State& s = TheState();
     if (!s.ready)
         throw std::logic_error(kNotInitialised);
     IAllocator& allocator = *s.allocators[static_cast<std::size_t>(KindIndex(allocatorType))];
-    // In 64 bits, so that no size wraps into a small block: the rounded size and the header must stay a
-    // 32-bit size.
-    const std::int64_t rounded = (size + (NativePtr::Size - 1)) & ~static_cast<std::int64_t>(NativePtr::Size - 1);
-    const std::int64_t total = rounded + BlockHeader::SIZE;
-    if (size < 0 || total > 0x7FFFFFFF)
-        throw NativeMemAllocException(allocatorType, size);
+    const std::int64_t total = BlockSize(size, allocatorType);
     const NativePtr block = allocator.Alloc(static_cast<int>(total));
     if (block.IsNull())
         throw NativeMemAllocException(allocatorType, size);
     std::uint8_t* p = block.ToPointer();
     BlockHeader header;
     try {
-        if (allocatorType == AllocatorType::Temp) {
-            auto [index, id] = s.tempRecorder.Add(p);
-            header = {index, id};
-        } else {
-            auto [index, id] = s.recorder.Add(p, allocatorType);
-            header = {index, id};
-        }
+        auto [index, id] = s.recorder.Add(p, allocatorType);
+        header = {index, id};
     } catch (...) {
         allocator.Free(block); // no record: the block would be lost
         throw;
     }
-    header.Write(p);
-    if (clean)
-        UnsafeUtility::Clear(p + BlockHeader::SIZE, static_cast<std::uint32_t>(rounded));
-    return NativePtr(p + BlockHeader::SIZE);
+    return Hand(p, header, total, clean);
 }
 
 void AllocatorManager::Free(NativePtr ptr) {

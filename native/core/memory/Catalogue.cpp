@@ -1,6 +1,7 @@
 #include "native/core/memory/Catalogue.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -125,14 +126,53 @@ Page* Catalogue::CreatePage(PageFindContext& context, Pool& pool) {
     return page;
 }
 
+Page* Catalogue::NearPage(const Page* page) const {
+    const int number = page->_pageNumber;
+    const int r = number % _level1Len;
+    const int level2 = r / LEVEL3_LEN;
+    const int level3 = r % LEVEL3_LEN;
+    const NArray groups = _level2[_level1[number / _level1Len]];
+    // The nearest level-3 groups of the same level-1 slot, outwards, at most kNearGroups either way.
+    for (int d = 0; d <= kNearGroups; ++d) {
+        for (const int k : {level2 - d, level2 + d}) {
+            if (k < 0 || k >= _level2Len || (d == 0 && k != level2))
+                continue;
+            const int entry = groups[k];
+            if (entry == -1 || !_level3[entry].IsStayAt(entry))
+                continue;
+            const NArray group = _level3[entry];
+            Page* best = nullptr;
+            int bestDistance = 0;
+            for (int j = 0; j < LEVEL3_LEN; ++j) {
+                const int slot = group[j];
+                Page* other = slot == -1 ? nullptr : _pages[slot].ToPointer<Page>();
+                if (!other || other == page)
+                    continue;
+                const int distance = std::abs(8 * (k - level2) + j - level3);
+                if (!best || distance < bestDistance) {
+                    best = other;
+                    bestDistance = distance;
+                }
+            }
+            if (best)
+                return best;
+        }
+    }
+    return nullptr;
+}
+
 void Catalogue::SortPage(Page* page) {
     if (!_pageHead) {
         _pageHead = page;
         return;
     }
-    Page* start = _pages[0].ToPointer<Page>();
-    if (_pages.Count() >= 9 && start == _pageHead)
-        start = _pages[1].ToPointer<Page>();
+    // Any page of the list leads to the same place; one near in number makes the walk short.
+    Page* start = NearPage(page);
+    if (!start) {
+        start = _pages[0].ToPointer<Page>();
+        if (_pages.Count() >= 9 && start == _pageHead)
+            start = _pages[1].ToPointer<Page>();
+    }
     const int number = page->_pageNumber;
     if (number == start->_pageNumber)
         throw std::logic_error(kPageRepeated);

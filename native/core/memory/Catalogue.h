@@ -56,6 +56,10 @@ public:
 private:
     void CaculatePageIndex(int size, PageFindContext& context) const;
     void SortPage(Page* page);
+    // A listed page other than `page` whose number is near it, found through the index (the level-3 groups of
+    // its level-1 slot), or null when none of the nearest kNearGroups groups either way holds one.
+    Page* NearPage(const Page* page) const;
+    static constexpr int kNearGroups = 16;
 
     NArray _level1;
     NList<NArray> _level2;

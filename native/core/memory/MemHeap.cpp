@@ -1,6 +1,7 @@
 #include "native/core/memory/MemHeap.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "native/core/memory/CompositeFormat.h"
 #include "native/core/memory/UnsafeUtility.h"
@@ -84,6 +85,15 @@ void MemHeap::SplitWord(Word* word, int needAllocSize) {
     if (oldEnd != endChunk())
         reinterpret_cast<MemChunk*>(oldEnd)->UpdatePrev(oldAlloc - needAllocSize);
     word->mem = rest;
+    // The rest's data begins needAllocSize bytes further on; what lay behind the old stale bytes stays zero.
+    word->stale = std::max(0, word->stale - needAllocSize);
+}
+
+void MemHeap::ClearChunk(MemChunk* chunk, int stale) {
+#ifdef NATIVE_DEBUG
+    stale = chunk->_dataSize; // debug builds clear every byte, whatever the word says
+#endif
+    std::memset(chunk, 0, static_cast<std::size_t>(MemChunk::HEADER + stale));
 }
 
 MemChunk* MemHeap::TryCombineWord(MemChunk* curChunk, MemChunk*& preChunk, MemChunk*& nextChunk, int& preChunkSize,
@@ -91,28 +101,23 @@ MemChunk* MemHeap::TryCombineWord(MemChunk* curChunk, MemChunk*& preChunk, MemCh
     std::uint8_t* end = endChunk();
     MemChunk* pre = curChunk->prevChunk();
     MemChunk* next = curChunk->GetNextChunk(end);
-    preChunk = nullptr;
-    nextChunk = nullptr;
-    if (pre && pre->_state == ChunkState::Unused) {
-        preChunk = pre;
-        preChunkSize = pre->_dataSize;
-        pre->CombineSize(curChunk->allocSize());
-        MemChunk::FreeChunk(curChunk);
-        curChunk = pre;
-        if (next)
-            next->UpdatePrev(curChunk->allocSize());
+    preChunk = pre && pre->_state == ChunkState::Unused ? pre : nullptr;
+    nextChunk = next && next->_state == ChunkState::Unused ? next : nullptr;
+    preChunkSize = preChunk ? preChunk->_dataSize : 0;
+    nextChunkSize = nextChunk ? nextChunk->_dataSize : 0;
+    MemChunk* after = nextChunk ? nextChunk->GetNextChunk(end) : next;
+    MemChunk* merged = curChunk;
+    if (preChunk) {
+        // The released chunk's bytes are all its user's: cleared whole.
+        preChunk->CombineSize(curChunk->allocSize());
+        std::memset(curChunk, 0, static_cast<std::size_t>(curChunk->allocSize()));
+        merged = preChunk;
     }
-    if (next && next->_state == ChunkState::Unused) {
-        nextChunk = next;
-        nextChunkSize = next->_dataSize;
-        const int nextAlloc = next->allocSize();
-        MemChunk* after = next->GetNextChunk(end);
-        curChunk->CombineSize(nextAlloc);
-        MemChunk::FreeChunk(next);
-        if (after)
-            after->UpdatePrev(curChunk->allocSize());
-    }
-    return curChunk;
+    if (nextChunk)
+        merged->CombineSize(nextChunk->allocSize());
+    if (after)
+        after->UpdatePrev(merged->allocSize());
+    return merged;
 }
 
 void MemHeap::ReturnMem(MemChunk* chunk) {
@@ -121,24 +126,33 @@ void MemHeap::ReturnMem(MemChunk* chunk) {
     MemChunk* next = nullptr;
     int preSize = 0;
     int nextSize = 0;
+    const int ownSize = chunk->_dataSize;
     MemChunk* merged = TryCombineWord(chunk, pre, next, preSize, nextSize);
 
+    // The absorbed neighbours leave the catalogue; their words say how much of each is not zero yet.
     Page* prePage = nullptr;
     Page* nextPage = nullptr;
     PageFindContext context;
+    int stale = ownSize;
     if (pre) {
         prePage = _catalogue.FindPage(preSize, context);
-        _pool.ReturnPoolWord(prePage->EraseWord(pre, context.lineOffset));
+        Word* word = prePage->EraseWord(pre, context.lineOffset);
+        stale = word->stale;
+        _pool.ReturnPoolWord(word);
     }
     if (next) {
         nextPage = _catalogue.FindPage(nextSize, context);
-        _pool.ReturnPoolWord(nextPage->EraseWord(next, context.lineOffset));
+        Word* word = nextPage->EraseWord(next, context.lineOffset);
+        // Only its header and stale bytes are not zero yet.
+        ClearChunk(next, word->stale);
+        _pool.ReturnPoolWord(word);
     }
 
     if (merged->rootPtr() + merged->allocSize() != endChunk()) {
         Page* page = _catalogue.FindOrCreatePage(merged->_dataSize, context, _pool);
         Word* word = _pool.RentPoolWord();
         word->mem = merged;
+        word->stale = stale;
         page->WriteWord(word, context.lineOffset);
     } else {
         if (merged->_prev != 0) {
@@ -148,7 +162,7 @@ void MemHeap::ReturnMem(MemChunk* chunk) {
             _allocPos = 0;
             _lastAllocPos = 0;
         }
-        MemChunk::FreeChunk(merged);
+        ClearChunk(merged, stale);
     }
 
     if (nextPage && nextPage->wordCount() == 0)

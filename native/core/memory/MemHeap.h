@@ -2,7 +2,9 @@
 //
 // MemHeap — one heap of the persistent allocator: one large block from UnsafeUtility, carved front to back
 // into chunks (a bump pointer over the untouched rest), with released chunks merged with free neighbours and
-// filed by size class in the heap's Catalogue.
+// filed by size class in the heap's Catalogue. Bytes are cleared as they are absorbed or given back to the
+// untouched region, but only those that can be non-zero: a released chunk's own bytes, and the header and stale
+// bytes (Word::stale) of a free neighbour, whose other bytes were cleared when it absorbed them.
 // Invariants (under the lock): the chunks of [0, allocPos) tile it; each chunk's _prev is the allocSize of the
 // chunk before it; no two Unused chunks are adjacent; no Unused chunk ends at allocPos; every Unused chunk is
 // filed under its data size.
@@ -55,6 +57,8 @@ public:
 
 private:
     void SplitWord(Word* word, int needAllocSize);
+    // Clears the header and the first `stale` data bytes of `chunk`, whose other bytes read zero already.
+    static void ClearChunk(MemChunk* chunk, int stale);
     MemChunk* TryCombineWord(MemChunk* curChunk, MemChunk*& preChunk, MemChunk*& nextChunk, int& preChunkSize,
                              int& nextChunkSize);
 

@@ -1,7 +1,9 @@
 // native/core/memory/Page.h
 //
 // The records of the free-chunk catalogue, all in unmanaged memory and guarded by their heap's lock:
-// - Word: files one free chunk; words of one size form a stack (a PageLine).
+// - Word: files one free chunk; words of one size form a stack (a PageLine). It also keeps how many bytes at the
+//   start of the chunk's data may still hold what its last user wrote: every byte behind them reads zero, so the
+//   heap clears only those bytes when it absorbs or gives back the chunk.
 // - PageLine: the stack of free chunks of exactly one data size.
 // - Page: eight lines covering the data sizes 128 p + 16 ... 128 p + 128 of page number p; pages also form one
 //   list sorted by page number, largest (the head) first.
@@ -18,9 +20,10 @@
 namespace framework::Native::core {
 
 struct Word {
-    static constexpr int SIZE = 16;
-    MemChunk* mem; // the free chunk this word files; null while pooled
-    Word* next;    // next word of the same line, or of the pool
+    static constexpr int SIZE = 24;
+    MemChunk* mem;      // the free chunk this word files; null while pooled
+    Word* next;         // next word of the same line, or of the pool
+    std::int32_t stale; // data bytes of `mem` that may be non-zero, from its data start; the rest reads zero
 };
 
 struct PageLine {
@@ -91,7 +94,7 @@ struct Page {
     void ProfileInfo(std::string& sb) const;
 };
 
-static_assert(sizeof(Word) == 16 && sizeof(PageLine) == 16);
+static_assert(sizeof(Word) == Word::SIZE && sizeof(PageLine) == 16);
 static_assert(offsetof(Page, pageIndexArray) == 16 && offsetof(Page, index) == 24 &&
               offsetof(Page, _pageNumber) == 28 && offsetof(Page, _wordCount) == 32);
 static_assert(offsetof(Page, _lines) == Page::HEADER && sizeof(Page) == 168);

@@ -37,6 +37,7 @@ void Pool::CreatePoolWord(int wordCount) {
     for (int i = 0; i < wordCount; ++i) {
         Word* word = block + i;
         word->mem = nullptr;
+        word->stale = 0;
         word->next = _wordPool;
         _wordPool = word;
     }

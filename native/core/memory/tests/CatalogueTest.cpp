@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -213,6 +214,36 @@ TEST_F(CatalogueTest, PagesStaySortedAndTheHeadMovesOnDelete) {
     }
     EXPECT_EQ(catalogue.maxPage(), nullptr);
     EXPECT_EQ(catalogue.pageCount(), 0);
+}
+
+TEST_F(CatalogueTest, PagesStaySortedAcrossGroupsAndLevel1Slots) {
+    // Page numbers spread over several level-1 slots of a 10 MiB heap (288 pages each) and over groups far
+    // apart, created and deleted in a random order: the list stays sorted wherever a new page is linked in.
+    Make(10485760);
+    std::mt19937 random(3);
+    std::map<int, std::pair<Page*, MemChunk*>> live;
+    for (int step = 0; step < 2000; ++step) {
+        if (live.size() < chunks.size() && (live.empty() || random() % 100 < 60)) {
+            const int number = static_cast<int>(random() % 2000);
+            if (live.contains(number))
+                continue;
+            MemChunk* chunk = nullptr;
+            for (MemChunk& c : chunks) {
+                if (std::none_of(live.begin(), live.end(), [&](const auto& e) { return e.second.second == &c; }))
+                    chunk = &c;
+            }
+            live[number] = {File(*chunk, Page::LineSize(number, 0)), chunk};
+        } else {
+            auto it = std::next(live.begin(), static_cast<long>(random() % live.size()));
+            pool.ReturnPoolWord(it->second.first->EraseWord(it->second.second, 0));
+            catalogue.DeletePage(it->second.first, pool);
+            live.erase(it);
+        }
+        std::vector<int> expected;
+        for (auto it = live.rbegin(); it != live.rend(); ++it)
+            expected.push_back(it->first);
+        ASSERT_EQ(Order(), expected) << "after step " << step;
+    }
 }
 
 TEST_F(CatalogueTest, RemoveAndSwapMovesTheLastItem) {

@@ -181,6 +181,79 @@ TEST_F(MemHeapTest, ProfileDescribesHeapPoolAndCatalogue) {
     EXPECT_NE(a->ToString().find(" DataSize:32 state:Unused)"), std::string::npos);
 }
 
+// The bytes a chunk reads when it is handed out, against a model of the heap's memory kept by the clearing rules
+// alone: a released chunk merged into a free predecessor is cleared whole, an absorbed free successor is cleared
+// whole, and a chunk given back to the untouched region is cleared whole; every other byte keeps what its last
+// user wrote. Each handed-out chunk must read as the model says wherever the model knows the byte (bytes never
+// written since the heap was made are unknown), and the untouched room below the peak must read zero.
+TEST_F(MemHeapTest, HandedOutChunksReadWhatTheClearingRulesLeave) {
+    constexpr int kSize = 65536;
+    Make(kSize);
+    std::vector<std::uint8_t> model(kSize, 0);
+    std::vector<bool> known(kSize, false);
+    auto clear = [&](MemChunk* c) {
+        const int at = Offset(c);
+        std::fill(model.begin() + at, model.begin() + at + c->allocSize(), 0);
+        std::fill(known.begin() + at, known.begin() + at + c->allocSize(), true);
+    };
+    std::mt19937 random(5);
+    std::vector<MemChunk*> live;
+    for (int step = 0; step < 6000; ++step) {
+        if (live.empty() || random() % 100 < 52) {
+            const int r = static_cast<int>(random() % 100);
+            const int size = 16 * (1 + static_cast<int>(random() % (r < 70 ? 16 : 256)));
+            MemChunk* c = heap.RentMem(size);
+            if (!c)
+                continue;
+            const int at = Offset(c) + MemChunk::HEADER;
+            for (int i = 0; i < c->_dataSize; ++i) {
+                if (known[static_cast<std::size_t>(at + i)]) {
+                    ASSERT_EQ(c->dataPtr()[i], model[static_cast<std::size_t>(at + i)])
+                        << "byte " << i << " of a chunk of " << c->_dataSize << " at step " << step;
+                }
+            }
+            const auto fill = static_cast<std::uint8_t>(1 + random() % 255);
+            std::memset(c->dataPtr(), fill, static_cast<std::size_t>(c->_dataSize));
+            std::fill(model.begin() + at, model.begin() + at + c->_dataSize, fill);
+            std::fill(known.begin() + at, known.begin() + at + c->_dataSize, true);
+            live.push_back(c);
+        } else {
+            const std::size_t i = random() % live.size();
+            MemChunk* c = live[i];
+            live[i] = live.back();
+            live.pop_back();
+            MemChunk* pre = c->prevChunk();
+            MemChunk* next = c->GetNextChunk(heap.endChunk());
+            MemChunk* merged = c;
+            int mergedAlloc = c->allocSize();
+            if (pre && pre->_state == ChunkState::Unused) {
+                clear(c);
+                merged = pre;
+                mergedAlloc += pre->allocSize();
+            }
+            if (next && next->_state == ChunkState::Unused) {
+                mergedAlloc += next->allocSize();
+                clear(next);
+            }
+            const int mergedAt = Offset(merged);
+            const bool givenBack = mergedAt + mergedAlloc == heap.allocPos();
+            heap.ReturnMem(c);
+            if (givenBack) {
+                std::fill(model.begin() + mergedAt, model.begin() + mergedAt + mergedAlloc, 0);
+                std::fill(known.begin() + mergedAt, known.begin() + mergedAt + mergedAlloc, true);
+            }
+            ASSERT_EQ(HeapProblem(heap), "") << "after step " << step;
+            ASSERT_TRUE(std::all_of(heap.mem() + heap.allocPos(), heap.mem() + heap.maxAllocSize(),
+                                    [](std::uint8_t b) { return b == 0; }))
+                << "untouched room not zero after step " << step;
+        }
+    }
+    for (MemChunk* c : live)
+        heap.ReturnMem(c);
+    EXPECT_EQ(heap.allocPos(), 0);
+    EXPECT_TRUE(std::all_of(heap.mem(), heap.mem() + heap.maxAllocSize(), [](std::uint8_t b) { return b == 0; }));
+}
+
 class PersistentTest : public testing::FreshLayer {
 protected:
     void TearDown() override {
