@@ -108,6 +108,8 @@ struct EntryResult {
     bool downloaded = false;
     // The update finished a patch that an earlier run left half applied.
     bool finishedEarlierPatch = false;
+    // The version the update refused before committing it (its code did not prove genuine); empty when none.
+    std::string refusedVersion;
     // Set when the update was given up (or the start-up's deadline passed); a refused code has none (the code
     // loading logs which file failed).
     std::optional<UpdateFailure> failure;

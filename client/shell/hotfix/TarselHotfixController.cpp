@@ -129,6 +129,12 @@ void TarselHotfixController::SetProgress(float value, const std::string& percent
 void TarselHotfixController::Start() {
     language = GetDeviceLanguage();
     hotfix = std::make_shared<TarselHotfixService>();
+    // The service runs on the hub's frames and may outlive this screen: without it no code is checked, none
+    // accepted.
+    hotfix->versionCheck = [weak = std::weak_ptr<Platform::Object>(weak_from_this())](const std::string& version) {
+        const auto self = std::static_pointer_cast<TarselHotfixController>(weak.lock());
+        return self && self->CheckCodeOf(version);
+    };
     RegistCallbacks();
     SetProgress(0, "0%", Text(kInitializing));
     const std::string current = hotfix->CurVersion();

@@ -194,6 +194,10 @@ public:
     // The asset's bytes, deciphered with `key` when it is not empty; null on any failure (logged). Only files
     // of the verified code manifest are returned.
     std::optional<std::vector<std::uint8_t>> LoadFile(const std::string& virtualPath, const std::string& key);
+    // Before `version` is committed, with its files in place: its signed code manifest must verify and be for
+    // `version`, and every file it lists must match it (the catalogues are read again first, so the new bundles
+    // are what is checked). False (logged, the same refusal lines as the code loading's) refuses the version.
+    bool CheckCodeOf(const std::string& version);
     // Starts the game from a module already loaded in the process; false (logged) when none has "CodesMain".
     bool CodesInAssets();
 

@@ -3,6 +3,7 @@
 // the bytes checked and its deciphered image checked against the manifest (a module's through the sealed copy the
 // loader maps).
 #include <chrono>
+#include <utility>
 
 #include "client/shell/CodeLoader.h"
 #include "client/shell/foundation/Log.h"
@@ -226,6 +227,34 @@ Platform::Routine TarselHotfixController::StartLoad_HotfixCodes() {
     entryType->InvokeStatic(kStartGame);
     SetProgress(1, "100%", Text(kPlay));
     co_yield ShortWait();
+}
+
+bool TarselHotfixController::CheckCodeOf(const std::string& version) {
+    using Core::FileSystem::VFileSystem;
+    Framework::Asset::AssetManager::UnloadBundleAndReInit();
+    const std::string installed = std::exchange(codeResVersion, version);
+    m_codeManifest = VerifyCodeManifest();
+    codeResVersion = installed;
+    const std::size_t keptBefore = m_keptAssets.size();
+    bool accepted = m_codeManifest.has_value();
+    const std::string settingsPath = VFileSystem::GetVorexSettingPath(TarselHotfixSettings::ConfigFileName);
+    for (std::size_t i = 0; accepted && i < m_codeManifest->files.size(); ++i) {
+        const std::string& path = m_codeManifest->files[i].path;
+        if (path == settingsPath) {
+            const auto stored = VFileSystem::ReadAllBytes(path);
+            accepted = stored && CheckStored(path, *stored);
+        } else {
+            accepted = LoadChecked(path).has_value();
+        }
+        if (!accepted && !Framework::Asset::AssetManager::LoadAsset(path))
+            Log::Error(kLoadFailedPrefix + path + kLoadFailedSuffix);
+    }
+    // What the check fetched is not kept: the code loading fetches the committed version's files again.
+    for (std::size_t i = keptBefore; i < m_keptAssets.size(); ++i)
+        m_keptAssets[i]->Release();
+    m_keptAssets.resize(keptBefore);
+    m_codeManifest.reset();
+    return accepted;
 }
 
 bool TarselHotfixController::CodesInAssets() {

@@ -8,6 +8,7 @@
 
 #include "framework/core/base/TextFormat.h"
 #include "framework/hotfix/base/HotfixPaths.h"
+#include "framework/hotfix/base/ReplacedFiles.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/service/HotfixService.h"
 #include "framework/hotfix/version/ResVersionData.h"
@@ -51,8 +52,18 @@ void HotFixUpdateResVersion::Run() {
     if (info && info->CanFinishHotfix() && info->GetCurPatchStep() == PatchSubStep::UpdateRes) {
         const std::string old = data->ResVersion;
         const std::string target = info->CurPatchTargetRes();
-        data->UpdateResVersion();
-        info->FinishHotfix();
+        const bool accepted = service.AcceptVersion(target);
+        if (accepted) {
+            data->UpdateResVersion();
+            info->FinishHotfix();
+            ReplacedFiles::Drop();
+        } else {
+            const std::size_t lost = ReplacedFiles::Restore();
+            while (info->HasUnFinishPatch())
+                info->FinishHotfix();
+            service.SetRefusedVersion(target);
+            HotfixLogger::LogError({Core::FormatNumbered(kVersionRefused, {target, old, std::to_string(lost)})});
+        }
         try {
             const std::string folder = HotfixPaths::WritableRealPath(ResVersionData::GetDownloadTempFolder(old));
             if (fs::exists(folder))
