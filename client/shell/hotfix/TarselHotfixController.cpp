@@ -448,6 +448,7 @@ Platform::Routine TarselHotfixController::ErrorChoiceRoutine(HotfixError error,
 void TarselHotfixController::OnFinish() {
     if (hotfix) {
         codeResVersion = hotfix->CurVersion();
+        m_repairBases = hotfix->PatchDownloadUrls();
         UnregistCallbacks();
         // The service is still inside its own finish when it calls this: it is released once the code loading has
         // waited its first frame, never while its method runs.
