@@ -48,17 +48,6 @@ bool StepUntil(Platform::Engine& engine, const std::function<bool()>& done, int 
     return done();
 }
 
-// Steps frames until `done` holds or `seconds` of wall time have passed: downloads run on their own threads.
-bool StepWhileWaiting(Platform::Engine& engine, const std::function<bool()>& done, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    FrameClock frameClock(engine);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        engine.Step(frameClock.Next());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
 constexpr double kDownloadSeconds = 60;
 // The sample's later-delivered assets: one in the required tag, one in the optional tag "heroes".
 constexpr const char* kRequiredAsset = "Assets/Extra/Notes.txt";
@@ -208,6 +197,16 @@ std::shared_ptr<Asset::IAssetRef> LoadFetching(Platform::Engine& engine, const c
 }
 
 } // namespace
+
+bool StepWhileWaiting(Platform::Engine& engine, const std::function<bool()>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    FrameClock frameClock(engine);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        engine.Step(frameClock.Next());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
 
 bool RunSubpackageSteps(Platform::Engine& engine, const std::string& chunkServerUrl) {
     using State = Vorex::Core::Service::Asset::SubpackageState;

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "client/app/AssetSteps.h"
+#include "client/app/InstalledVerify.h"
 #include "client/app/Progress.h"
 #include "client/app/UpdateAnswers.h"
 #include "client/shell/CodeLoader.h"
@@ -506,6 +507,19 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     PrintLine("engine: writable folder " + engineOptions.app.persistentDataPath);
 
     Platform::BuiltinPackage::Open();
+    if (options.verify) {
+        int code = 1;
+        try {
+            Vorex::Shell::ShellStartup::Init();
+            Vorex::Shell::ShellStartup::InitAssets();
+            code = VerifyInstalled(engine, options.server);
+        } catch (const std::exception& e) {
+            PrintLine(std::string("verify: the framework did not start: ") + e.what());
+        }
+        engine.Quit();
+        Platform::BuiltinPackage::Close();
+        return code;
+    }
     std::string startError;
     auto flag = Vorex::Framework::VorexLaunchErrorFlag::None;
     // With a release the entry behaviour runs the whole start-up: the framework, the patch screen, the update and

@@ -5,6 +5,7 @@
 
 #include "framework/asset/catalogue/AssetBundleUtils.h"
 #include "framework/core/crypto/CRC32Util.h"
+#include "framework/core/crypto/MD5Util.h"
 #include "framework/core/filesystem/InnerPackage.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/utility/UriUtil.h"
@@ -30,11 +31,11 @@ std::optional<StoredFileRepair::Item> DamagedBundle(const std::string& bundle) {
     try {
         stored = static_cast<std::uint32_t>(CRC32Util::GetCrc32FromFile(OuterPackage::GetRealPath(path)));
     } catch (const std::exception&) {
-        return StoredFileRepair::Item{path, crc};
+        return StoredFileRepair::Item{path, crc, std::nullopt, {}};
     }
     if (stored == crc)
         return std::nullopt;
-    return StoredFileRepair::Item{path, crc};
+    return StoredFileRepair::Item{path, crc, std::nullopt, {}};
 }
 
 } // namespace
@@ -62,14 +63,16 @@ Platform::Routine StoredFileRepair::Fetch(std::vector<Item> items, std::vector<s
         fs::remove(real, ec);
         bool placed = false;
         for (const std::string& base : bases) {
+            const std::string& from = item.version.empty() ? version : item.version;
             auto request =
-                Platform::WebRequest::Get(Core::UriUtil::CombineUri({base, "files", version, item.virtualPath}));
+                Platform::WebRequest::Get(Core::UriUtil::CombineUri({base, "files", from, item.virtualPath}));
             auto operation = request->SendWebRequest();
             co_yield operation;
             if (request->Result() != Platform::WebRequestResult::Success)
                 continue;
             const auto& bytes = request->GetDownloadHandler()->Data();
-            if (item.crc32 && CRC32Util::Crc32Algorithm::Compute(bytes) != *item.crc32)
+            if ((item.crc32 && CRC32Util::Crc32Algorithm::Compute(bytes) != *item.crc32) ||
+                (item.md5 && MD5Util::GetMD5FromBytes(bytes) != *item.md5))
                 continue;
             const std::string aside = real + ".vorextemp";
             fs::create_directories(fs::path(real).parent_path(), ec);

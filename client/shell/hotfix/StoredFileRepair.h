@@ -7,9 +7,9 @@
 // DamagedBundles lists the bundles of the catalogue whose writable copy does not have the catalogue's CRC-32.
 // Fetch is a routine (main thread, one request at a time): each item's writable copy goes first; the first base
 // that answers with bytes that pass the item's check (its CRC when it has one) puts them in place (written aside,
-// then renamed). An item no base can give falls back to the built-in package's version where the package has one,
-// and stays missing where it has none. Each outcome is logged with the path (the texts below) and counted.
-// Threads: main thread.
+// then renamed; an MD5 when it has one instead). An item no base can give falls back to the built-in package's version
+// where the package has one, and stays missing where it has none. Each outcome is logged with the path (the texts
+// below) and counted. Threads: main thread.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -32,6 +32,8 @@ public:
     struct Item {
         std::string virtualPath;
         std::optional<std::uint32_t> crc32; // what the fetched bytes must have, when the catalogue says
+        std::optional<std::string> md5;     // the same as lower-case hex MD5
+        std::string version;                // the installed version it is fetched for; empty: Fetch's
     };
     struct Outcome {
         std::vector<std::string> repaired, fellBack, lost;
@@ -41,7 +43,7 @@ public:
     static std::vector<Item> DamagedBundles();
     // The bundle item of the asset `assetPath` when its writable copy fails its CRC-32; none otherwise.
     static std::optional<Item> DamagedBundleOf(const std::string& assetPath);
-    // The routine above; `outcome` is filled as it goes.
+    // The routine above; `outcome` is filled as it goes. `version` is that of items that name none.
     static Platform::Routine Fetch(std::vector<Item> items, std::vector<std::string> bases, std::string version,
                                    std::shared_ptr<Outcome> outcome);
 };

@@ -214,7 +214,7 @@ Platform::Routine TarselHotfixController::StartLoad_HotfixCodes() {
                  {std::string(CodeManifest::kManifestFile), std::string(CodeManifest::kSignatureFile),
                   Core::FileSystem::VFileSystem::GetVorexSettingPath(TarselHotfixSettings::ConfigFileName)})
                 if (OuterPackage::Exists(path))
-                    items.push_back({path, std::nullopt});
+                    items.push_back({path, std::nullopt, std::nullopt, {}});
         if (items.empty())
             co_return;
         auto outcome = std::make_shared<StoredFileRepair::Outcome>();

@@ -108,6 +108,19 @@ void ReplacedFiles::Drop() {
     }
 }
 
+std::vector<std::string> ReplacedFiles::Paths() {
+    std::vector<std::string> paths;
+    try {
+        for (const char* part : {kKept, kAdded})
+            for (const fs::path& relative : FilesUnder(Root() / part))
+                if (!relative.string().ends_with(HotfixPaths::TempFileSuffix))
+                    paths.push_back(relative.generic_string());
+    } catch (const std::exception&) {
+        // no writable package: nothing was kept
+    }
+    return paths;
+}
+
 bool ReplacedFiles::Any() {
     try {
         std::error_code ec;

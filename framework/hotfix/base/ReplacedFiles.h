@@ -18,6 +18,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace Vorex::Framework::Hotfix {
 
@@ -37,6 +38,8 @@ public:
     static void Drop();
     // Whether anything is kept.
     static bool Any();
+    // The virtual paths noted (kept or added), in no order.
+    static std::vector<std::string> Paths();
 };
 
 } // namespace Vorex::Framework::Hotfix

@@ -11,6 +11,7 @@
 #include "framework/hotfix/base/ReplacedFiles.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/version/InstalledCatalogue.h"
 #include "framework/hotfix/version/ResVersionData.h"
 
 namespace Vorex::Framework::Hotfix {
@@ -56,6 +57,7 @@ void HotFixUpdateResVersion::Run() {
         if (accepted) {
             data->UpdateResVersion();
             info->FinishHotfix();
+            InstalledCatalogue::Record(ReplacedFiles::Paths(), target);
             ReplacedFiles::Drop();
         } else {
             const std::size_t lost = ReplacedFiles::Restore();

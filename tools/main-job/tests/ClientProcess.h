@@ -32,14 +32,15 @@ struct ClientEnded {
     std::string log;
 };
 
-// Runs the client to its end (killed, and the case failed, past the deadline).
+// Runs the client to its end (killed, and the case failed, past the deadline), with `more` arguments after the
+// server and the root.
 inline ClientEnded RunClient(const std::string& server, const std::filesystem::path& root,
-                             const std::filesystem::path& log) {
+                             const std::filesystem::path& log, const std::vector<std::string>& more = {}) {
     pid_t pid = 0;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(
-        SpawnLogged(pid, {VOREX_CLIENT, "--seconds", "0.2", "--server", server, "--root", root.string()}, log.string()),
-        0);
+    std::vector<std::string> args{VOREX_CLIENT, "--seconds", "0.2", "--server", server, "--root", root.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    EXPECT_EQ(SpawnLogged(pid, args, log.string()), 0);
     ClientEnded ended;
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
