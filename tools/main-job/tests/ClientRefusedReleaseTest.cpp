@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-builder/ReleaseWriter.h"
 #include "tools/content-server/ContentServer.h"
@@ -29,15 +30,6 @@ namespace Builder = Vorex::Tools::ContentBuilder;
 const fs::path kTrees = VOREX_SAMPLE_TREES;
 constexpr const char* kManifest = "VorexSetting/CodeManifest.json";
 constexpr const char* kCodeBundle = "Bundles/Android/hotfixcode";
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // The sample's version-2 release written again with `change` applied to its version-2 files (the overlay laid over
 // version 1, by virtual path), with the subpackage's chunk files beside it as the sample release has them.
@@ -79,19 +71,19 @@ TEST(ClientRefusedRelease, KeepsVersionOneRunningAndTheGenuineReleaseUpdatesAfte
         {"a byte of a code module flipped",
          [](const fs::path& work) {
              return ReleaseWith(work, [](const fs::path& overlay) {
-                 std::string bundle = ReadText(overlay / kCodeBundle);
+                 std::string bundle = Vorex::Testing::ReadFile(overlay / kCodeBundle);
                  bundle[bundle.size() - 100] ^= 0x01; // inside the last code file the bundle holds
-                 WriteText(overlay / kCodeBundle, bundle);
+                 Vorex::Testing::WriteFile(overlay / kCodeBundle, bundle);
              });
          },
          "the code manifest refused .*: the release was changed after signing"},
         {"the code manifest changed after signing",
          [](const fs::path& work) {
              return ReleaseWith(work, [](const fs::path& overlay) {
-                 std::string manifest = ReadText(overlay / kManifest);
+                 std::string manifest = Vorex::Testing::ReadFile(overlay / kManifest);
                  const auto digest = manifest.find("\"storedSha256\":\"") + 16;
                  manifest[digest] = manifest[digest] == '0' ? '1' : '0';
-                 WriteText(overlay / kManifest, manifest);
+                 Vorex::Testing::WriteFile(overlay / kManifest, manifest);
              });
          },
          "the code manifest's signature does not verify: the release was changed after signing, or signed with "
@@ -142,7 +134,7 @@ TEST(ClientRefusedRelease, KeepsVersionOneRunningAndTheGenuineReleaseUpdatesAfte
                 << verdicts[0];
             EXPECT_NE(refused.log.find("[game v1] StartGame"), std::string::npos) << refused.log;
             EXPECT_EQ(refused.log.find("[game v2]"), std::string::npos) << "refused code ran";
-            EXPECT_EQ(ReadText(root / "tree-version"), "1\n");
+            EXPECT_EQ(Vorex::Testing::ReadFile(root / "tree-version"), "1\n");
             // Version 1's code files are the built-in package's: the writable tree holds none of the refused ones.
             for (const char* path : {kManifest, "VorexSetting/CodeManifest.json.sig", kCodeBundle})
                 EXPECT_FALSE(fs::exists(files / path)) << path;
@@ -156,7 +148,7 @@ TEST(ClientRefusedRelease, KeepsVersionOneRunningAndTheGenuineReleaseUpdatesAfte
         ASSERT_EQ(verdicts.size(), 1u) << updated.log;
         EXPECT_EQ(verdicts[0], "verdict: updated to version 2; the code was verified and started") << updated.log;
         EXPECT_NE(updated.log.find("[game v2] StartGame"), std::string::npos) << updated.log;
-        EXPECT_EQ(ReadText(root / "tree-version"), "2\n");
+        EXPECT_EQ(Vorex::Testing::ReadFile(root / "tree-version"), "2\n");
     }
 }
 

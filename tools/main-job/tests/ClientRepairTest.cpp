@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-server/ContentServer.h"
 #include "tools/main-job/tests/ClientProcess.h"
@@ -19,11 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using Vorex::Testing::LinesStarting;
 using Vorex::Testing::RunClient;
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 struct RepairCase {
     const char* name;
@@ -51,7 +47,7 @@ TEST(ClientRepair, AStoredFileDamagedAfterInstallIsFetchedAgainByTheNextRun) {
         const auto installed = RunClient(server.BaseUrl(), root, work / "install.log");
         ASSERT_EQ(installed.exitCode, 0) << installed.log;
         const fs::path stored = root / "files" / "OuterPackage" / c.file;
-        const std::string good = ReadText(stored);
+        const std::string good = Vorex::Testing::ReadFile(stored);
         ASSERT_GT(good.size(), c.at + 32) << c.file;
         std::string damaged = good;
         for (std::size_t i = 0; i < 32; ++i)
@@ -66,7 +62,7 @@ TEST(ClientRepair, AStoredFileDamagedAfterInstallIsFetchedAgainByTheNextRun) {
         ASSERT_EQ(verdicts.size(), 1u) << next.log;
         EXPECT_EQ(verdicts[0], "verdict: already at version 2, nothing downloaded; the code was verified and started");
         EXPECT_NE(next.log.find("[game v2] StartGame"), std::string::npos) << next.log;
-        EXPECT_EQ(ReadText(stored), good) << c.file;
+        EXPECT_EQ(Vorex::Testing::ReadFile(stored), good) << c.file;
     }
 }
 
