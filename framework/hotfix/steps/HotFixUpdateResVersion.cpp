@@ -56,9 +56,11 @@ void HotFixUpdateResVersion::Run() {
         const bool accepted = service.AcceptVersion(target);
         if (accepted) {
             data->UpdateResVersion();
-            info->FinishHotfix();
+            // Forgotten before the entry leaves the record: a kept file left behind by a kill would be taken for
+            // the next version's old file.
             InstalledCatalogue::Record(ReplacedFiles::Paths(), target);
             ReplacedFiles::Drop();
+            info->FinishHotfix();
         } else {
             const std::size_t lost = ReplacedFiles::Restore();
             while (info->HasUnFinishPatch())

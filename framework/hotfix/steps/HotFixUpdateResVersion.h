@@ -7,11 +7,11 @@
 // The archives are deleted from the old version's download folder and, since a run stopped after the save reads
 // the new version as "old", every "<target>_" archive in any download folder goes too (empty folders after it).
 // Before the version is committed the service is asked whether it accepts the files in place (AcceptVersion, the
-// shell's check of the signed code). A refused version is undone instead: the files its patch replaced come back
-// (ReplacedFiles), its archives are deleted, every pending version leaves the record (later ones build on it) and
-// the resource version stays the old one, whose code is then what starts; kVersionRefused says so. A later run
-// against a genuine release updates as if the refused one had never been served.
-// Threads: main thread.
+// shell's check of the signed code). An accepted version records what it installed (InstalledCatalogue) and
+// forgets what its patch kept, before it leaves the record. A refused version is undone instead: the files its patch
+// replaced come back (ReplacedFiles), its archives are deleted, every pending version leaves the record (later ones
+// build on it) and the resource version stays the old one, whose code is then what starts; kVersionRefused says so. A
+// later run against a genuine release updates as if the refused one had never been served. Threads: main thread.
 #pragma once
 #include "framework/hotfix/service/HotfixStepBase.h"
 
