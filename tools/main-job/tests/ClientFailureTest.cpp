@@ -3,20 +3,13 @@
 // root that cannot be written is refused with the command line, in one line, before the run starts). The
 // client runs as its own process against a content server over a prepared copy of the sample release; the full
 // disk and the read-only tree are tmpfs mounts of a private mount namespace.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
