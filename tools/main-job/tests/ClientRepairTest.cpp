@@ -35,6 +35,8 @@ TEST(ClientRepair, AStoredFileDamagedAfterInstallIsFetchedAgainByTheNextRun) {
     const RepairCase cases[] = {
         {"code bundle", "Bundles/Android/hotfixcode", 160000,
          "repair: fetched again whole for the installed version: Bundles/Android/hotfixcode"},
+        {"code manifest", "VorexSetting/CodeManifest.json", 16,
+         "repair: fetched again whole for the installed version: VorexSetting/CodeManifest.json"},
         {"subpackage bundle", "Bundles/Android/extra", 16,
          "a stored subpackage file is damaged: it and the ready marks that vouch for it are dropped, it is fetched "
          "again: extra"},
