@@ -48,17 +48,6 @@ bool StepUntil(Platform::Engine& engine, const std::function<bool()>& done, int 
     return done();
 }
 
-// Steps frames until `done` holds or `seconds` of wall time have passed: downloads run on their own threads.
-bool StepWhileWaiting(Platform::Engine& engine, const std::function<bool()>& done, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    FrameClock frameClock(engine);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        engine.Step(frameClock.Next());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
 constexpr double kDownloadSeconds = 60;
 // The sample's later-delivered assets: one in the required tag, one in the optional tag "heroes".
 constexpr const char* kRequiredAsset = "Assets/Extra/Notes.txt";
@@ -191,6 +180,34 @@ bool RunAssetSteps(Platform::Engine& engine) {
     return Check(!Asset::AssetManager::IsAssetCached("login.txt"), "everything unloaded");
 }
 
+namespace {
+
+// A synchronous load that answers null while its bundle is fetched (not on the device yet, or found damaged and
+// dropped): `why` is printed, the frames run until the asset is ready, and it is loaded once more.
+std::shared_ptr<Asset::IAssetRef> LoadFetching(Platform::Engine& engine, const char* asset, const std::string& why) {
+    auto loaded = Asset::AssetManager::LoadAsset(asset);
+    if (loaded)
+        return loaded;
+    PrintLine(std::string("asset: ") + asset + why);
+    const Asset::Type any = typeid(Platform::Object);
+    StepWhileWaiting(
+        engine, [&] { return Asset::AssetManager::GetAssetStatus(asset, any) == Asset::LocalAssetStatus::Ready; },
+        kDownloadSeconds);
+    return Asset::AssetManager::LoadAsset(asset);
+}
+
+} // namespace
+
+bool StepWhileWaiting(Platform::Engine& engine, const std::function<bool()>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    FrameClock frameClock(engine);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        engine.Step(frameClock.Next());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
 bool RunSubpackageSteps(Platform::Engine& engine, const std::string& chunkServerUrl) {
     using State = Vorex::Core::Service::Asset::SubpackageState;
     using Error = Vorex::Core::Service::Asset::SubpackageError;
@@ -234,21 +251,15 @@ bool RunSubpackageSteps(Platform::Engine& engine, const std::string& chunkServer
     if (!Check(complete && Asset::AssetManager::IsRequiredSubpackageReady(),
                "required subpackage downloaded through the subpackage download service"))
         return false;
-    const std::string required = Trimmed(TextOf(Asset::AssetManager::LoadAsset(kRequiredAsset)));
+    // A ready tag is trusted without walking its files: a bundle of it damaged on the device fails to open here and
+    // is fetched again.
+    const std::string required = Trimmed(
+        TextOf(LoadFetching(engine, kRequiredAsset, " did not open from the device: its bundle is fetched again")));
     if (!Check(required == kRequiredText, std::string("synchronous load of ") + kRequiredAsset + ": " + required))
         return false;
 
     // Not on the device until asked for: the first synchronous load requests its bundle and answers null.
-    auto hero = Asset::AssetManager::LoadAsset(kOptionalAsset);
-    if (!hero) {
-        PrintLine(std::string("asset: ") + kOptionalAsset + " is not on the device: urgent download of its bundle");
-        const Asset::Type any = typeid(Platform::Object);
-        StepWhileWaiting(
-            engine,
-            [&] { return Asset::AssetManager::GetAssetStatus(kOptionalAsset, any) == Asset::LocalAssetStatus::Ready; },
-            kDownloadSeconds);
-        hero = Asset::AssetManager::LoadAsset(kOptionalAsset);
-    }
+    const auto hero = LoadFetching(engine, kOptionalAsset, " is not on the device: urgent download of its bundle");
     const std::string heroText = Trimmed(TextOf(hero));
     return Check(heroText == kOptionalText,
                  std::string("synchronous load of ") + kOptionalAsset + " from the optional tag: " + heroText);

@@ -7,6 +7,7 @@
 // loaded, and an asset whose bundle is only on the server (in an optional tag) loaded through the asset manager,
 // which fetches its bundle as an urgent download. Each step prints one plain line; the first failing step ends them.
 #pragma once
+#include <functional>
 #include <string>
 
 namespace Platform {
@@ -22,5 +23,9 @@ bool RunAssetSteps(Platform::Engine& engine);
 // True when every subpackage step passed against the chunk files served at `chunkServerUrl`. Main thread, after
 // RunAssetSteps.
 bool RunSubpackageSteps(Platform::Engine& engine, const std::string& chunkServerUrl);
+
+// Steps frames until `done` holds or `seconds` of wall time have passed (downloads run on their own threads);
+// whether it holds.
+bool StepWhileWaiting(Platform::Engine& engine, const std::function<bool()>& done, double seconds);
 
 } // namespace Vorex::Client

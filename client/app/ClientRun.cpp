@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "client/app/AssetSteps.h"
+#include "client/app/InstalledVerify.h"
 #include "client/app/Progress.h"
 #include "client/app/UpdateAnswers.h"
 #include "client/shell/CodeLoader.h"
@@ -89,7 +90,7 @@ std::string CodeRefusal(const std::string& message) {
         return "the code manifest's signature does not verify: the release was changed after signing, or signed "
                "with another key";
     if (has(Controller::kManifestVersion))
-        return "the code manifest is for version " + rest + ", not the one installed";
+        return "the code manifest is for version " + rest + ", not the one it came with";
     if (has(Controller::kManifestMissing))
         return "the release has no signed code manifest (" + fileName() + " missing)";
     return {};
@@ -202,6 +203,7 @@ public:
     const std::optional<UpdateFailure>& GaveUp() const { return m_failure; }
     bool Downloaded() const { return m_downloaded; }
     bool FinishedAnEarlierPatch() const { return m_finishedEarlier; }
+    std::string RefusedVersion() const { return m_service ? m_service->RefusedVersion() : std::string(); }
 
 private:
     void Attach(Service& service) {
@@ -408,6 +410,7 @@ EntryResult StartThroughEntry(Platform::Engine& engine, const EntryOptions& opti
     result.started = static_cast<bool>(Vorex::Shell::CodeLoader::Update);
     result.downloaded = follower.Downloaded();
     result.finishedEarlierPatch = follower.FinishedAnEarlierPatch();
+    result.refusedVersion = follower.RefusedVersion();
     if (follower.GaveUp())
         result.failure = follower.GaveUp();
     else if (late)
@@ -504,6 +507,19 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     PrintLine("engine: writable folder " + engineOptions.app.persistentDataPath);
 
     Platform::BuiltinPackage::Open();
+    if (options.verify) {
+        int code = 1;
+        try {
+            Vorex::Shell::ShellStartup::Init();
+            Vorex::Shell::ShellStartup::InitAssets();
+            code = VerifyInstalled(engine, options.server);
+        } catch (const std::exception& e) {
+            PrintLine(std::string("verify: the framework did not start: ") + e.what());
+        }
+        engine.Quit();
+        Platform::BuiltinPackage::Close();
+        return code;
+    }
     std::string startError;
     auto flag = Vorex::Framework::VorexLaunchErrorFlag::None;
     // With a release the entry behaviour runs the whole start-up: the framework, the patch screen, the update and
@@ -606,7 +622,11 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
 
     // What the update road reached, for the verdict of a run that ends later.
     const std::string road =
-        !release           ? std::string("the framework started (no --server: nothing was updated)")
+        !release ? std::string("the framework started (no --server: nothing was updated)")
+        : !entry.refusedVersion.empty()
+            ? "the update to version " + entry.refusedVersion + " was refused before it was installed: " +
+                  (refusal->empty() ? std::string("its code did not pass the check") : *refusal) + "; version " +
+                  reached + " was kept, its code was verified and started"
         : entry.downloaded ? "updated to version " + reached + "; the code was verified and started"
         : entry.finishedEarlierPatch
             ? "updated to version " + reached +
@@ -632,7 +652,8 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     if (!*workerDone)
         PrintLine("task: the worker result did not arrive");
 
-    const int code = quitWith(*workerDone ? 0 : 1);
+    // A refused update ran the kept version, and still failed what it was asked for.
+    const int code = quitWith(*workerDone && entry.refusedVersion.empty() ? 0 : 1);
     PrintLine("core: application quit " + std::string(Vorex::Core::VorexCore::IsApplicationQuit() ? "yes" : "no"));
     PrintVerdict(*workerDone ? road : road + ", but the worker thread's result did not arrive");
     return code;

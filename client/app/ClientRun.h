@@ -39,6 +39,9 @@ struct ClientOptions {
     // sample release.
     std::string served;
     bool verbose = false;
+    // vorex-client --verify: no update and no game; every installed file is checked against its catalogue and what
+    // fails is repaired (from `server`), with a summary line (InstalledVerify.h).
+    bool verify = false;
     // An update step ("Download", "Unzip", "Patch"): the run ends itself with SIGKILL once that step has made
     // progress (or, for the download, at the source's own point: see DownloadSource), so that a later run shows it
     // resumes from there.
@@ -108,6 +111,8 @@ struct EntryResult {
     bool downloaded = false;
     // The update finished a patch that an earlier run left half applied.
     bool finishedEarlierPatch = false;
+    // The version the update refused before committing it (its code did not prove genuine); empty when none.
+    std::string refusedVersion;
     // Set when the update was given up (or the start-up's deadline passed); a refused code has none (the code
     // loading logs which file failed).
     std::optional<UpdateFailure> failure;

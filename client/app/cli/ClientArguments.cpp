@@ -107,6 +107,9 @@ std::string ClientUsage(ClientProgram program) {
     else
         text += "  --served DIR       the release folder the main job's content server serves (default: the build's\n"
                 "                     sample release)\n";
+    if (client)
+        text += "  --verify           check every installed file against its catalogue (size and checksum) and\n"
+                "                     repair what fails from --server, then print a summary line; no update, no game\n";
     text += "  --kill-at STEP     end the run with SIGKILL, as a crash would, once the update step STEP has made\n"
             "                     progress, so that the next run shows it resumes; STEP is one of " +
             steps +
@@ -145,6 +148,10 @@ ClientArguments ParseClientArguments(const std::vector<std::string>& args, Clien
         }
         if (arg == "--verbose") {
             options.verbose = true;
+            continue;
+        }
+        if (client && arg == "--verify") {
+            options.verify = true;
             continue;
         }
         const bool takesValue = arg == "--seconds" || arg == "--package" || arg == "--root" || arg == "--kill-at" ||

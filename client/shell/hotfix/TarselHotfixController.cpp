@@ -129,6 +129,12 @@ void TarselHotfixController::SetProgress(float value, const std::string& percent
 void TarselHotfixController::Start() {
     language = GetDeviceLanguage();
     hotfix = std::make_shared<TarselHotfixService>();
+    // The service runs on the hub's frames and may outlive this screen: without it no code is checked, none
+    // accepted.
+    hotfix->versionCheck = [weak = std::weak_ptr<Platform::Object>(weak_from_this())](const std::string& version) {
+        const auto self = std::static_pointer_cast<TarselHotfixController>(weak.lock());
+        return self && self->CheckCodeOf(version);
+    };
     RegistCallbacks();
     SetProgress(0, "0%", Text(kInitializing));
     const std::string current = hotfix->CurVersion();
@@ -442,6 +448,7 @@ Platform::Routine TarselHotfixController::ErrorChoiceRoutine(HotfixError error,
 void TarselHotfixController::OnFinish() {
     if (hotfix) {
         codeResVersion = hotfix->CurVersion();
+        m_repairBases = hotfix->PatchDownloadUrls();
         UnregistCallbacks();
         // The service is still inside its own finish when it calls this: it is released once the code loading has
         // waited its first frame, never while its method runs.

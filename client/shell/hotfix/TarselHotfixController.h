@@ -194,6 +194,10 @@ public:
     // The asset's bytes, deciphered with `key` when it is not empty; null on any failure (logged). Only files
     // of the verified code manifest are returned.
     std::optional<std::vector<std::uint8_t>> LoadFile(const std::string& virtualPath, const std::string& key);
+    // Before `version` is committed, with its files in place: its signed code manifest must verify and be for
+    // `version`, and every file the code loading reads must match it (the catalogues are read again first, so the
+    // new bundles are what is checked). False (logged, the same refusal lines as the code loading's) refuses it.
+    bool CheckCodeOf(std::string version);
     // Starts the game from a module already loaded in the process; false (logged) when none has "CodesMain".
     bool CodesInAssets();
 
@@ -244,6 +248,20 @@ private:
     // not decipher or match, logged).
     std::shared_ptr<Platform::CodeLoad::CodeModule> LoadModule(const std::string& name, const CheckedFile& file,
                                                                const std::string& key);
+    // Every file the code loading reads, fetched once and checked against the verified manifest.
+    struct CodeFiles {
+        std::string settingsPath;
+        std::optional<std::vector<std::uint8_t>> storedSettings;
+        const Platform::CodeLoad::CodeManifestFile* settingsEntry = nullptr;
+        std::vector<std::string> list;    // the metadata list's entries
+        std::vector<std::string> modules; // ExtraFiles, then CodeFile
+        std::vector<CheckedFile> metadata, images;
+    };
+    // False (logged) when the manifest or a file fails; a metadata list that cannot be had raises on the `last`
+    // attempt (kLoadFailedPrefix + path + kLoadFailedSuffix).
+    bool FetchCheckedCode(CodeFiles& files, bool last);
+    // Releases the kept asset references from index `from` on.
+    void ReleaseKeptAssets(std::size_t from);
 
     std::shared_ptr<Client::UI::UIFacade> _facade;
     std::unordered_map<std::string, std::shared_ptr<Platform::Object>> _widgets;
@@ -252,6 +270,8 @@ private:
     std::shared_ptr<TarselHotfixService> m_finishedHotfix;
     // The loaded assets' references, kept for the process.
     std::vector<std::shared_ptr<Framework::Asset::IAssetRef>> m_keptAssets;
+    // Where the update fetched whole files from, noted at finish: a damaged stored code file comes from there again.
+    std::vector<std::string> m_repairBases;
 };
 
 } // namespace Vorex::Shell

@@ -2,10 +2,13 @@
 // the supplementary metadata and the code modules) fetched once and checked against it, then each deciphered from
 // the bytes checked and its deciphered image checked against the manifest (a module's through the sealed copy the
 // loader maps).
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "client/shell/CodeLoader.h"
 #include "client/shell/foundation/Log.h"
+#include "client/shell/hotfix/StoredFileRepair.h"
 #include "client/shell/hotfix/TarselHotfixController.h"
 #include "client/shell/hotfix/TarselHotfixSettings.h"
 #include "client/shell/record/QMRecord.h"
@@ -14,6 +17,7 @@
 #include "framework/core/crypto/EncryptUtil.h"
 #include "framework/core/crypto/SignatureUtil.h"
 #include "framework/core/filesystem/InnerPackage.h"
+#include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/core/json/JsonUtilityExtension.h"
 #include "platform/bundles/AssetBundle.h"
@@ -150,41 +154,84 @@ TarselHotfixController::LoadModule(const std::string& name, const CheckedFile& f
     }
 }
 
+void TarselHotfixController::ReleaseKeptAssets(std::size_t from) {
+    for (std::size_t i = from; i < m_keptAssets.size(); ++i)
+        m_keptAssets[i]->Release();
+    m_keptAssets.resize(std::min(from, m_keptAssets.size()));
+}
+
+bool TarselHotfixController::FetchCheckedCode(CodeFiles& files, bool last) {
+    using Core::FileSystem::VFileSystem;
+    m_codeManifest = VerifyCodeManifest();
+    if (!m_codeManifest)
+        return false;
+    files.settingsPath = VFileSystem::GetVorexSettingPath(TarselHotfixSettings::ConfigFileName);
+    files.storedSettings = VFileSystem::ReadAllBytes(files.settingsPath);
+    files.settingsEntry = files.storedSettings ? CheckStored(files.settingsPath, *files.storedSettings) : nullptr;
+    if (files.storedSettings && !files.settingsEntry)
+        return false;
+    const auto listFile = LoadChecked(MetaListPath());
+    if (!listFile) {
+        if (last)
+            throw std::runtime_error(kLoadFailedPrefix + MetaListPath() + kLoadFailedSuffix);
+        return false;
+    }
+    files.list = Core::JsonUtilityExtension::FromJsonArray<std::vector<std::string>>(
+        std::string(listFile->Stored().begin(), listFile->Stored().end()));
+    files.modules = CodeLoader::ExtraFiles;
+    files.modules.push_back(CodeLoader::CodeFile);
+    for (const auto& entry : files.list) {
+        auto file = LoadChecked(entry + ".bytes");
+        if (!file)
+            return false;
+        files.metadata.push_back(std::move(*file));
+    }
+    for (const auto& name : files.modules) {
+        auto file = LoadChecked(CodeFilePath(name));
+        if (!file)
+            return false;
+        files.images.push_back(std::move(*file));
+    }
+    return true;
+}
+
 Platform::Routine TarselHotfixController::StartLoad_HotfixCodes() {
     co_yield nullptr;
     m_finishedHotfix.reset();
 
     // Nothing is deciphered before the manifest is proven ours and every file it will read matches it. Each file
-    // is fetched and checked once here; its stored bytes are what is deciphered below.
-    m_codeManifest = VerifyCodeManifest();
-    if (!m_codeManifest)
-        co_return;
-    const std::string settingsPath =
-        Core::FileSystem::VFileSystem::GetVorexSettingPath(TarselHotfixSettings::ConfigFileName);
-    const auto storedSettings = Core::FileSystem::VFileSystem::ReadAllBytes(settingsPath);
-    const auto* settingsEntry = storedSettings ? CheckStored(settingsPath, *storedSettings) : nullptr;
-    if (storedSettings && !settingsEntry)
-        co_return;
-    const auto listFile = LoadChecked(MetaListPath());
-    if (!listFile)
-        throw std::runtime_error(kLoadFailedPrefix + MetaListPath() + kLoadFailedSuffix);
-    const auto list = Core::JsonUtilityExtension::FromJsonArray<std::vector<std::string>>(
-        std::string(listFile->Stored().begin(), listFile->Stored().end()));
-    std::vector<std::string> modules = CodeLoader::ExtraFiles;
-    modules.push_back(CodeLoader::CodeFile);
-    std::vector<CheckedFile> metadata, images;
-    for (const auto& entry : list) {
-        auto file = LoadChecked(entry + ".bytes");
-        if (!file)
+    // is fetched and checked once here; its stored bytes are what is deciphered below. A stored code file damaged
+    // on the device since its install would be refused at every start: what fails is fetched again whole for the
+    // installed version, once, and checked again. The damaged bundles are found by their catalogue's CRC; with
+    // none, the small manifest files are what is fetched.
+    const std::size_t kept = m_keptAssets.size();
+    CodeFiles files;
+    if (!FetchCheckedCode(files, false)) {
+        using Core::FileSystem::OuterPackage;
+        auto items = StoredFileRepair::DamagedBundles();
+        if (items.empty())
+            for (const std::string& path :
+                 {std::string(CodeManifest::kManifestFile), std::string(CodeManifest::kSignatureFile),
+                  Core::FileSystem::VFileSystem::GetVorexSettingPath(TarselHotfixSettings::ConfigFileName)})
+                if (OuterPackage::Exists(path))
+                    items.push_back({path, std::nullopt, std::nullopt, {}});
+        if (items.empty())
             co_return;
-        metadata.push_back(std::move(*file));
-    }
-    for (const auto& name : modules) {
-        auto file = LoadChecked(CodeFilePath(name));
-        if (!file)
+        auto outcome = std::make_shared<StoredFileRepair::Outcome>();
+        co_yield StoredFileRepair::Fetch(std::move(items), m_repairBases, codeResVersion, outcome);
+        files = CodeFiles{};
+        ReleaseKeptAssets(kept);
+        Framework::Asset::AssetManager::UnloadBundleAndReInit();
+        if (!FetchCheckedCode(files, true))
             co_return;
-        images.push_back(std::move(*file));
     }
+    const std::string& settingsPath = files.settingsPath;
+    const auto& storedSettings = files.storedSettings;
+    const auto* settingsEntry = files.settingsEntry;
+    const auto& list = files.list;
+    const auto& modules = files.modules;
+    auto& metadata = files.metadata;
+    auto& images = files.images;
 
     std::unique_ptr<TarselHotfixSettings> settings;
     if (storedSettings) {
@@ -226,6 +273,25 @@ Platform::Routine TarselHotfixController::StartLoad_HotfixCodes() {
     entryType->InvokeStatic(kStartGame);
     SetProgress(1, "100%", Text(kPlay));
     co_yield ShortWait();
+}
+
+bool TarselHotfixController::CheckCodeOf(std::string version) {
+    Framework::Asset::AssetManager::UnloadBundleAndReInit();
+    const std::string installed = std::exchange(codeResVersion, std::move(version));
+    const std::size_t kept = m_keptAssets.size();
+    CodeFiles files;
+    bool accepted = false;
+    try {
+        accepted = FetchCheckedCode(files, false);
+    } catch (const std::exception& e) {
+        Log::Error(e.what());
+    }
+    codeResVersion = installed;
+    // What the check fetched is not kept: the code loading fetches the committed version's files again.
+    files = CodeFiles{};
+    ReleaseKeptAssets(kept);
+    m_codeManifest.reset();
+    return accepted;
 }
 
 bool TarselHotfixController::CodesInAssets() {

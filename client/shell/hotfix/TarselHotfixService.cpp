@@ -134,6 +134,13 @@ void TarselHotfixService::OnErrorChoice(HotfixError error, YesOrNo yesOrNo, std:
     onErrorChoice.Invoke(error, std::move(yesOrNo), std::move(param));
 }
 
+bool TarselHotfixService::AcceptVersion(const std::string& version) {
+    if (!versionCheck)
+        return true;
+    needReload = true;
+    return versionCheck(version);
+}
+
 void TarselHotfixService::OnFinish() {
     UnregistCallbacks();
     onFinish.Invoke();

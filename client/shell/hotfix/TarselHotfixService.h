@@ -84,6 +84,12 @@ public:
     // ("loadingComplete"), then records "hotUpdateComplete".
     void OnFinish() override;
 
+    // The version's files are in place and not committed yet: `versionCheck` (the patch screen's check of the
+    // signed code) decides; none set accepts. The catalogues are re-initialised at finish after a check, since it
+    // reads the new ones and a refusal puts the old ones back.
+    bool AcceptVersion(const std::string& version) override;
+    std::function<bool(const std::string& version)> versionCheck;
+
     void SetNeedReload(bool value) { needReload = value; }
     bool NeedReload() const { return needReload; }
     // Whether a list has handlers (an empty list is none).

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "framework/asset/base/AssetsLogger.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
@@ -116,10 +117,18 @@ void AssetBundleLoadTask::Init(const std::string& bundleName, const std::optiona
             StartLoad(file, entryOffset + static_cast<std::uint64_t>(_offset), priority);
         } else {
             Touch(path);
+            _repairService = std::move(downloadService);
+            _repairObserver = std::move(observer);
             StartLoad(path, static_cast<std::uint64_t>(_offset), priority);
         }
         return;
     }
+    StartRemote(std::move(downloadService), std::move(observer));
+}
+
+void AssetBundleLoadTask::StartRemote(std::shared_ptr<DownloadService> downloadService, RemoteLoadObserver observer) {
+    const std::string& fileName = FileName();
+    _createRequest.reset();
     _downloadService = std::move(downloadService);
     _remoteLoadObserver = std::move(observer);
     _loadStep.store(static_cast<std::int32_t>(LoadStep::WaitingBundle), std::memory_order_release);
@@ -196,6 +205,15 @@ bool AssetBundleLoadTask::CheckSelfIsDone(bool isCheckAssetBundle) {
                 _createRequest->assetBundle();
             if (_createRequest && !_createRequest->IsFinished())
                 return false;
+            // A stored subpackage bundle that does not open as one is damaged: dropped with the ready marks that
+            // vouch for it, it is fetched again, once, as a missing one is.
+            if (_createRequest && !_createRequest->assetBundle() && _repairService) {
+                auto service = std::exchange(_repairService, nullptr);
+                if (service->DropDamagedFile(FileName())) {
+                    StartRemote(std::move(service), std::move(_repairObserver));
+                    return false;
+                }
+            }
             _bundleIsDone = true;
         }
     }
@@ -323,6 +341,8 @@ void AssetBundleLoadTask::ReSet() {
     _remoteLoadObserver = nullptr;
     _isRemoteLoading = false;
     _downloadService.reset();
+    _repairService.reset();
+    _repairObserver = nullptr;
     _notifiedToRemoteLoadObserver = false;
     _offset = 0;
     _loadStep.store(static_cast<std::int32_t>(LoadStep::LoadingBundle), std::memory_order_release);

@@ -91,6 +91,8 @@ private:
     const std::string& FileName() const { return _variantBundleName ? *_variantBundleName : *_bundleName; }
     void Touch(const std::string& path) const;
     void StartLoad(const std::string& path, std::uint64_t offset, std::optional<std::int32_t> priority);
+    // The bundle fetched by an urgent download, then opened (WaitingBundle).
+    void StartRemote(std::shared_ptr<DownloadService> downloadService, RemoteLoadObserver observer);
 
     std::optional<std::string> _bundleName;
     std::optional<std::string> _variantBundleName;
@@ -114,6 +116,10 @@ private:
     bool _allowAccessTimeModified;
     std::atomic<std::int32_t> _loadStep{static_cast<std::int32_t>(LoadStep::LoadingBundle)};
     std::shared_ptr<DownloadService> _downloadService;
+    // A writable copy being opened: the service that drops it when it does not open as a bundle and fetches it
+    // again, once (cleared when used), with the observer the fetch is reported to.
+    std::shared_ptr<DownloadService> _repairService;
+    RemoteLoadObserver _repairObserver;
     // What a download callback or a queued notice reaches the task through: cleared (under its lock) by ReSet and
     // the destructor, so a late callback of a pooled or gone task does nothing.
     struct Alive {

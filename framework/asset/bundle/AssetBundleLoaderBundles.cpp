@@ -152,6 +152,14 @@ AssetBundleLoaderBundles::OpenBundleNow(const std::string& abName, const std::st
     std::string file;
     std::uint64_t offset = 0;
     std::shared_ptr<Platform::AssetBundle> bundle;
+    // Fetched at once. The download's end only queues the name (any thread); the next update clears the
+    // reference's remote-loading mark.
+    const auto remoteLoad = [&] {
+        _loader._subpackage->RemoteLoadForSyncLoad(
+            assetPath, abName, Substitute(abName),
+            [queue = _loader._bundleTasks->CancelDelayReleaseQueue()](const std::string& name) { queue->Push(name); });
+        remoteStarted = _loader._downloadService != nullptr;
+    };
     if (InnerPackage::TryGetFileEntry(path, file, offset)) {
         bundle = Platform::AssetBundle::LoadFromFile(file, offset);
         if (!bundle)
@@ -170,15 +178,15 @@ AssetBundleLoaderBundles::OpenBundleNow(const std::string& abName, const std::st
             }
         }
         bundle = Platform::AssetBundle::LoadFromFile(path, 0);
-        if (!bundle)
+        if (!bundle) {
             AssetsLogger::LogError({CatalogueText::Fill(AssetBundleLoader::kSyncOuterFailed, {assetPath, path})});
+            // A stored subpackage bundle that does not open as one is damaged: dropped with the ready marks that
+            // vouch for it, it is fetched again at once, as a missing one is.
+            if (_loader._downloadService && _loader._downloadService->DropDamagedFile(fileName))
+                remoteLoad();
+        }
     } else {
-        // Not on the device: fetched at once. The download's end only queues the name (any thread); the next
-        // update clears the reference's remote-loading mark.
-        _loader._subpackage->RemoteLoadForSyncLoad(
-            assetPath, abName, Substitute(abName),
-            [queue = _loader._bundleTasks->CancelDelayReleaseQueue()](const std::string& name) { queue->Push(name); });
-        remoteStarted = _loader._downloadService != nullptr;
+        remoteLoad(); // not on the device
     }
     if (!bundle && remoteStarted)
         AssetsLogger::LogWarning({AssetBundleLoader::kBundleLoadFailed + path});

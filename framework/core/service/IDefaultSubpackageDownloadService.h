@@ -137,6 +137,10 @@ public:
         tag.clear();
         return false;
     }
+    // A stored file of a catalogue (bundle or resource name) found damaged when it was opened or checked: the file
+    // goes with every mark that vouches for it, so that it is fetched again (a ready mark is trusted without
+    // walking the files). False when no catalogue knows the name (nothing is touched).
+    virtual bool DropDamagedFile(const std::string& /*name*/) { return false; }
     virtual void CancelDownloadOptionalTag(const std::string& /*tag*/) {}
     virtual void ChangeOptionalTagState(const std::string& /*tag*/, OptionalTagState /*type*/) {}
     virtual OptionalTagState GetOptionalTagState(const std::string& /*tag*/) { return OptionalTagState::None; }

@@ -14,6 +14,7 @@
 #include "framework/core/filesystem/VirtualPath.h"
 #include "framework/core/utility/StreamUtils.h"
 #include "framework/hotfix/base/HotfixPaths.h"
+#include "framework/hotfix/base/ReplacedFiles.h"
 #include "framework/hotfix/error/HotfixException.h"
 #include "framework/hotfix/model/DiffInfo.h"
 #include "platform/nativeload/NativeEntry.h"
@@ -153,6 +154,7 @@ HDiffPatchResult Update(const DiffInfo& info, std::string_view diffRootPath, std
         if (!OuterPackage::Exists(path))
             return HDiffPatchResult::Success;
         try {
+            ReplacedFiles::Keep(path);
             VFileSystem::DeleteFile(path);
         } catch (const std::exception& e) {
             HotfixLogger::LogError({FormatNumbered(HDiffPatch::kDeleteError, {e.what()})});

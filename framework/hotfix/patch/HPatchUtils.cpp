@@ -1,5 +1,6 @@
 #include "framework/hotfix/patch/HPatchUtils.h"
 #include "framework/hotfix/base/HotfixLogger.h"
+#include "framework/hotfix/base/ReplacedFiles.h"
 
 #include <chrono>
 #include <exception>
@@ -230,8 +231,10 @@ void HPatchUtils::Consumer() {
                     model->FinishPatch(result.diffInfo);
                     if (g_betweenRecordAndMove)
                         g_betweenRecordAndMove(result.diffInfo);
-                    if (!result.outputVirtualPath.empty())
+                    if (!result.outputVirtualPath.empty()) {
+                        ReplacedFiles::Keep(result.diffInfo.virtualPath);
                         VFileSystem::MoveOuterPackageFile(result.outputVirtualPath, result.diffInfo.virtualPath, true);
+                    }
                     finishedCount.fetch_add(1);
                 } else {
                     model->PatchFailed(result.diffInfo);

@@ -95,6 +95,10 @@ void HotfixService::OnErrorChoice(HotfixError, std::shared_ptr<Core::WaitForYesO
 }
 void HotfixService::OnFinish() {}
 
+bool HotfixService::AcceptVersion(const std::string&) {
+    return true;
+}
+
 const HotfixLocalConfig& HotfixService::LocalConfig() {
     if (!m_localConfig)
         m_localConfig = HotfixLocalConfigHelper::LoadLocalConfig();

@@ -115,6 +115,13 @@ public:
     virtual void OnErrorConfirm(HotfixError error, std::shared_ptr<Core::WaitForTrigger> wait, std::any param);
     virtual void OnErrorChoice(HotfixError error, std::shared_ptr<Core::WaitForYesOrNo> wait, std::any param);
     virtual void OnFinish();
+    // Asked by the version update once every file of `version` is in place and before it is committed: false
+    // refuses the version (the step puts the old version's files back and drops the pending versions). This
+    // service accepts every version; the shell checks the code a version brings here.
+    virtual bool AcceptVersion(const std::string& version);
+    // The version this run refused at its end; empty when none was.
+    const std::string& RefusedVersion() const { return m_refusedVersion; }
+    void SetRefusedVersion(const std::string& version) { m_refusedVersion = version; }
 
     // Loaded on first use.
     const HotfixLocalConfig& LocalConfig();
@@ -233,6 +240,7 @@ private:
     bool m_canAllowOpenAppStoreURL = true;
     // What the last backward jump found: version, sub-step and the three counts.
     std::optional<std::string> m_lastJump;
+    std::string m_refusedVersion;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

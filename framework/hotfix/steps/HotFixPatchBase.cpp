@@ -15,6 +15,7 @@
 #include "framework/core/kernel/VorexCore.h"
 #include "framework/core/utility/PathUtil.h"
 #include "framework/hotfix/base/HotfixPaths.h"
+#include "framework/hotfix/base/ReplacedFiles.h"
 #include "framework/hotfix/error/HotfixException.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/patch/HDiffPatch.h"
@@ -195,6 +196,8 @@ void HotFixPatchBase::MoveIntoPlace(const std::string& output, const std::string
                              : virtualPath;
     target = Framework::PathUtil::FormatPathSeparator(target);
     VFileSystem::EnsureFolder(target);
+    if (virtualPath != kChecksumPath)
+        ReplacedFiles::Keep(target);
     VFileSystem::MoveOuterPackageFile(output, target, true);
 }
 
@@ -257,6 +260,7 @@ void HotFixPatchBase::Complete() {
                 fs::create_directories(final.parent_path());
             else if (fs::exists(final))
                 fs::remove(final);
+            ReplacedFiles::Keep(kChecksumPath);
             fs::rename(temp, final);
         }
     } catch (const std::exception&) {

@@ -4,6 +4,8 @@
 // record (its new content names the subpackage files that are not downloaded); then every other change on the
 // pool through HPatchUtils; changes whose diff failed are fetched whole (HotFixReDownload). When nothing is left
 // the work folders are deleted, the new checksum record takes its place, and the version moves to UpdateRes.
+// Before a change replaces or deletes a writable file, what stood there is kept (ReplacedFiles) until the version
+// is committed, so that a version refused at its end can be undone.
 // A full disk asks for the bytes of what is left and starts again once they fit; any other failure fails the
 // step with "hotfix patch failed" once every aborted download has stopped.
 // Two forms: HotFixPatch (the lists as recorded) and HotFixFinishLastPatch (first settles what an interrupted

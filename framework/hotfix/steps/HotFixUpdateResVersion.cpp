@@ -8,8 +8,10 @@
 
 #include "framework/core/base/TextFormat.h"
 #include "framework/hotfix/base/HotfixPaths.h"
+#include "framework/hotfix/base/ReplacedFiles.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/service/HotfixService.h"
+#include "framework/hotfix/version/InstalledCatalogue.h"
 #include "framework/hotfix/version/ResVersionData.h"
 
 namespace Vorex::Framework::Hotfix {
@@ -51,8 +53,21 @@ void HotFixUpdateResVersion::Run() {
     if (info && info->CanFinishHotfix() && info->GetCurPatchStep() == PatchSubStep::UpdateRes) {
         const std::string old = data->ResVersion;
         const std::string target = info->CurPatchTargetRes();
-        data->UpdateResVersion();
-        info->FinishHotfix();
+        const bool accepted = service.AcceptVersion(target);
+        if (accepted) {
+            data->UpdateResVersion();
+            // Forgotten before the entry leaves the record: a kept file left behind by a kill would be taken for
+            // the next version's old file.
+            InstalledCatalogue::Record(ReplacedFiles::Paths(), target);
+            ReplacedFiles::Drop();
+            info->FinishHotfix();
+        } else {
+            const std::size_t lost = ReplacedFiles::Restore();
+            while (info->HasUnFinishPatch())
+                info->FinishHotfix();
+            service.SetRefusedVersion(target);
+            HotfixLogger::LogError({Core::FormatNumbered(kVersionRefused, {target, old, std::to_string(lost)})});
+        }
         try {
             const std::string folder = HotfixPaths::WritableRealPath(ResVersionData::GetDownloadTempFolder(old));
             if (fs::exists(folder))

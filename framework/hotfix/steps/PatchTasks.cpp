@@ -10,6 +10,7 @@
 #include "framework/core/filesystem/RedundantFileCheckSumInfo.h"
 #include "framework/core/filesystem/VFileSystem.h"
 #include "framework/hotfix/base/HotfixPaths.h"
+#include "framework/hotfix/base/ReplacedFiles.h"
 #include "framework/hotfix/error/HotfixException.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "platform/io/FileSystem.h"
@@ -46,6 +47,8 @@ PatchTasks LoadFinishLastPatchTasks(HFPatchInfo& info) {
                         ? RedundantFileCheckSumInfo::TempRedundantFileCheckSumInfoFB_RelativePath
                         : relative;
                 VFileSystem::EnsureFolder(target);
+                if (target == relative)
+                    ReplacedFiles::Keep(target);
                 VFileSystem::MoveOuterPackageFile(std::string(HotfixPaths::PatchTempFolder) + "/" + relative, target,
                                                   true);
             }

@@ -27,6 +27,7 @@
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/filesystem/RedundantFileCheckSumInfo.h"
 #include "framework/core/filesystem/VFileSystem.h"
+#include "framework/hotfix/base/ReplacedFiles.h"
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/model/PatchProgressRecord.h"
@@ -85,6 +86,10 @@ public:
             wait->Trigger();
     }
     void OnFinish() override { ++finished; }
+    bool AcceptVersion(const std::string& version) override {
+        checked.push_back(version);
+        return version != refuse;
+    }
 
     std::vector<HotfixError> errors;
     std::vector<std::pair<HotfixTips, std::int64_t>> asked;
@@ -92,6 +97,8 @@ public:
     bool holdSpace = false;
     std::shared_ptr<Vorex::Core::WaitForTrigger> spaceWait;
     int finished = 0;
+    std::string refuse; // the version AcceptVersion refuses
+    std::vector<std::string> checked;
 };
 
 class HotfixUpdateTest : public Vorex::Testing::HotfixFixture {
@@ -260,6 +267,37 @@ TEST_F(HotfixUpdateTest, AZipThenAZstdArchiveEndInTheReferenceTree) {
     EXPECT_EQ(m_player->CurVersion(), "3");
     for (const auto& request : m_server->Requests())
         EXPECT_EQ(request.path.rfind("/res/ch/", 0), 0u) << request.path; // documents only
+}
+
+TEST_F(HotfixUpdateTest, ARefusedVersionPutsBackWhatItReplacedAndTheNextRunUpdates) {
+    const Release release = WriteRelease(m_dir);
+    ASSERT_FALSE(HasFailure());
+    Launch(release.v1, release.writable);
+    m_player->refuse = "2";
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(m_player->checked, std::vector<std::string>{"2"});
+    EXPECT_EQ(m_player->RefusedVersion(), "2");
+    // Version 1 as it was: the replaced and deleted writable files back, the added ones gone, nothing owed
+    // (version 3 builds on the refused 2 and leaves with it), no archive kept.
+    EXPECT_EQ(m_player->CurVersion(), "1");
+    EXPECT_FALSE(m_player->HFProgressInfo()->HasUnFinishPatch());
+    for (const auto& [path, bytes] : release.writable)
+        EXPECT_EQ(Vorex::Testing::ReadFileBytes(Outer(path)), bytes) << path;
+    for (const auto& [path, bytes] : release.v1) {
+        if (!release.writable.count(path)) {
+            EXPECT_FALSE(OuterPackage::Exists(path)) << path;
+        }
+    }
+    EXPECT_FALSE(OuterPackage::Exists("n/new.txt"));
+    EXPECT_FALSE(fs::exists(Outer(ReplacedFiles::Folder)));
+    EXPECT_FALSE(fs::exists(Outer("HotFixTemp/DownloadTemp/1")));
+
+    // Served again and accepted, the release updates as if the refused run had never been.
+    Launch(release.v1);
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(m_player->checked, (std::vector<std::string>{"2", "3"}));
+    ExpectVersion3(release.v3);
+    EXPECT_FALSE(fs::exists(Outer(ReplacedFiles::Folder)));
 }
 
 // ---- A run killed at a chosen point, and the next run ----

@@ -14,6 +14,7 @@
 #include "framework/core/utility/FileUtil.h"
 #include "framework/hotfix/base/HotfixFlags.h"
 #include "framework/hotfix/base/HotfixPaths.h"
+#include "framework/hotfix/base/ReplacedFiles.h"
 #include "framework/hotfix/version/EncodeSelfTest.h"
 #include "framework/hotfix/version/HotfixLocalConfig.h"
 #include "platform/io/FileSystem.h"
@@ -207,6 +208,7 @@ std::unique_ptr<ResVersionData> ResVersionData::InitData() {
         const std::string patchTemp = HotfixPaths::WritableRealPath(HotfixPaths::PatchTempFolder);
         if (Platform::FileSystem::DirectoryExists(patchTemp))
             Platform::FileSystem::DeleteDirectory(patchTemp, true);
+        ReplacedFiles::Drop(); // kept for a version no record owes any more
     } catch (const std::exception& e) {
         HotfixLogger::LogError({std::string(kDeletePatchFolderFailed) + e.what()});
     }

@@ -617,6 +617,38 @@ void DownloadRecords::ChangeOptionalTagState(const std::string& tag, OptionalTag
     }
 }
 
+void DownloadRecords::DropDamaged(const SubPackageResFileInfoPtr& info) {
+    Platform::Log::Warning(std::string(Constants::kDroppedDamaged) + info->ResName);
+    Strings optionalTags;
+    try {
+        processedRes.Remove(info->ResName);
+        CoreBridge::FileUtil::DeleteFile(info->SavePath());
+        const std::string readyDir = ReadyTagDir(); // takes recordLock itself
+        const std::string allReady = AllReadyMarkPath();
+        std::lock_guard lock(recordLock);
+        CoreBridge::FileUtil::DeleteFile(allReady);
+        // Rebuilt from the files in place at its next load, so the dropped name is no longer in it.
+        CoreBridge::FileUtil::DeleteFile(requiredRecordPath);
+        if (info->Tags)
+            for (const auto& tag : *info->Tags) {
+                if (catalogues.IsOptionalTag(tag))
+                    optionalTags.push_back(tag);
+                else if (CheckTagName(tag))
+                    CoreBridge::FileUtil::DeleteFile(readyDir + "/" + tag);
+            }
+    } catch (const std::exception& e) {
+        Platform::Log::Exception(e);
+    }
+    // Outside recordLock: the state change takes the optional lock first.
+    for (const auto& tag : optionalTags)
+        if (GetOptionalTagState(tag) == OptionalTagState::Complete)
+            ChangeOptionalTagState(tag, OptionalTagState::Process);
+        else if (CheckTagName(tag)) {
+            std::lock_guard lock(recordLock);
+            CoreBridge::FileUtil::DeleteFile(OptionalRecordPath(tag));
+        }
+}
+
 void DownloadRecords::OnDeleteRedundantFile() {
     for (const auto& tag : catalogues.Optional()->OptionalTags) {
         if (!detail::IsSafeFileNamePart(tag))

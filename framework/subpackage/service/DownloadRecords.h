@@ -113,6 +113,11 @@ public:
     OptionalTagState GetOptionalTagState(const std::string& tag);
     void ChangeOptionalTagState(const std::string& tag, OptionalTagState type);
     void OnDeleteRedundantFile();
+    // A stored file found damaged: it leaves the processed set and the disk, and every mark that vouches for it
+    // goes (the all-ready mark and the required record, the ready mark of each required tag it belongs to, the
+    // Complete state and record of each optional one), so the next ready check and batch fetch it again.
+    // Logged (kDroppedDamaged); failures are logged.
+    void DropDamaged(const SubPackageResFileInfoPtr& info);
 
     // --- sizes ---
     void GetSubPackageSize(double& totalSize, double& completeSize, bool includeOptional);

@@ -334,6 +334,19 @@ bool DownloadService::TryGetResFileInfo(const std::string& resFileName, bool& is
     return AnswerResFile(*info, crc32, size, chunk, from, tag);
 }
 
+bool DownloadService::DropDamagedFile(const std::string& name) {
+    SubPackageResFileInfoPtr info;
+    std::shared_ptr<SubPackageBundleInfo> bundle;
+    if (BundleInfoContainer()->TryGetBundleInfo(name, bundle) ||
+        OptionalTagInfoContainer()->TryGetOptionalBundleInfo(name, bundle))
+        info = bundle;
+    else if (!BundleInfoContainer()->TryGetResFileInfo(name, info) &&
+             !OptionalTagInfoContainer()->TryGetResFileInfo(name, info))
+        return false;
+    records->DropDamaged(info);
+    return true;
+}
+
 std::unordered_map<std::string, double> DownloadService::GetTag2SizeDic(bool includeOptional) {
     auto sizes = BundleInfoContainer()->GetTag2Size();
     if (includeOptional) {

@@ -132,6 +132,7 @@ public:
     std::shared_ptr<void> GetOptionalTagInfoData(const std::string& tag) override;
     void DisposeTagData(const std::string& tag) override;
     void OnDeleteRedundantFile() override;
+    bool DropDamagedFile(const std::string& name) override;
     void SetAutoCompleteRequiredTags(bool value) override;
     void ResumePreDownload() override { extracter->FetchPacks(); }
     void CancelPreDownload() override { extracter->CancelAndRemovePacks(); }

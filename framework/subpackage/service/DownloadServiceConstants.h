@@ -37,6 +37,10 @@ struct DownloadServiceConstants {
     static constexpr const char* kOnlyOptionalCancelBegin = "Only optional subpackage tag can cancel,tag(";
     static constexpr const char* kOnlyOptionalCancelEnd = ") is not optional tag,skip it.";
     static constexpr const char* kOptionalRecordFailed = "GetOptionalTagProcessedFileData fail:";
+    // Followed by the file's name.
+    static constexpr const char* kDroppedDamaged =
+        "a stored subpackage file is damaged: it and the ready marks that vouch for it are dropped, it is fetched "
+        "again: ";
     static constexpr const char* kInvalidTag = "invalid tag:";
     static constexpr const char* kIntegrityFailed =
         "processed subpackageRes enough, but CheckTagDataIntegrity failed: ";

@@ -3,78 +3,29 @@
 // root that cannot be written is refused with the command line, in one line, before the run starts). The
 // client runs as its own process against a content server over a prepared copy of the sample release; the full
 // disk and the read-only tree are tmpfs mounts of a private mount namespace.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/testing/Loopback.h"
 #include "platform/testing/PrivateMount.h"
-#include "platform/testing/Spawn.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-server/ContentServer.h"
+#include "tools/main-job/tests/ClientProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Vorex::Testing::LinesStarting;
 using Vorex::Testing::PrivateMount;
-
-// Far below the start-up's 180 s deadline, far above what a case needs.
-constexpr auto kCaseDeadline = std::chrono::seconds(60);
-
-struct Ended {
-    int exitCode = -1;
-    double seconds = 0;
-    std::string log;
-};
-
-// Runs the client to its end (killed, and the case failed, past the deadline).
-Ended RunClient(const std::string& server, const fs::path& root, const fs::path& log) {
-    pid_t pid = 0;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Vorex::Testing::SpawnLogged(
-                  pid, {VOREX_CLIENT, "--seconds", "0.2", "--server", server, "--root", root.string()}, log.string()),
-              0);
-    Ended ended;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() - start > kCaseDeadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the client was still running after " << kCaseDeadline.count() << " s";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ended.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ended.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream in(log);
-    ended.log.assign(std::istreambuf_iterator<char>(in), {});
-    return ended;
-}
-
-// The log's lines that start with `prefix`.
-std::vector<std::string> LinesStarting(const std::string& log, const std::string& prefix) {
-    std::vector<std::string> lines;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
-        if (line.starts_with(prefix))
-            lines.push_back(line);
-    return lines;
-}
+using Vorex::Testing::RunClient;
 
 // A copy of the sample release whose patch archive `change` alters.
 fs::path ReleaseWithArchive(const fs::path& at, const std::function<void(const fs::path&)>& change) {
@@ -150,9 +101,6 @@ TEST(ClientFailures, EachEndsSoonWithOneVerdictAndAFailedExit) {
                  .string();
          },
          "^verdict: the update failed at step Download: a patch archive could not be downloaded \\(3 retries\\)"},
-        {"tampered release", [](const fs::path&, fs::path&) { return std::string(VOREX_SAMPLE_TAMPERED_RELEASE); },
-         "^verdict: the update reached version 2 but its code was not started: the code manifest refused "
-         "Codes.dll.bytes: the release was changed after signing"},
         {"full disk", OnTmpfs(mounts, "full", false, "root"),
          "^verdict: the update failed at step Check: not enough free space in the writable folder: .* needed, .* "
          "free; free some space"},
@@ -172,7 +120,7 @@ TEST(ClientFailures, EachEndsSoonWithOneVerdictAndAFailedExit) {
             ASSERT_TRUE(server->Start());
             url = server->BaseUrl();
         }
-        const Ended ended = RunClient(url, root, work / "client.log");
+        const auto ended = RunClient(url, root, work / "client.log");
         const auto verdicts = LinesStarting(ended.log, c.exitCode == 1 ? "verdict:" : "vorex-client: ");
         std::printf("%-18s ended after %5.2f s with exit code %d\n", c.name, ended.seconds, ended.exitCode);
         EXPECT_EQ(ended.exitCode, c.exitCode) << ended.log;

@@ -3,6 +3,7 @@
 // loader's subpackage calls reach the service with their arguments.
 #include <gtest/gtest.h>
 
+#include <any>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "framework/http/downloader/NativeDownloadLibrary.h"
 #include "framework/http/manager/tests/ManagerTestSupport.h"
 #include "framework/http/service/HttpDownloadService.h"
+#include "framework/subpackage/service/DownloadServiceConstants.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/NamedCase.h"
@@ -133,6 +135,44 @@ TEST_F(AssetBundleLoaderRemoteTest, ASyncLoadOfABundleOnlyOnTheServerFetchesItUr
     for (const auto& r : server->Requests())
         chunkGets += r.method == "GET" && r.path.ends_with(".chunk");
     EXPECT_GE(chunkGets, 1u);
+}
+
+// A stored bundle that does not open as one (its header damaged after a good install) is dropped with the marks
+// that vouch for it and fetched again, by a synchronous load and by an asynchronous one alike.
+TEST_F(AssetBundleLoaderRemoteTest, AStoredBundleThatDoesNotOpenIsDroppedAndFetchedAgain) {
+    AssetManager::SetCdnUrl(server->BaseUrl());
+    const std::string heroPath = Outer(std::string(kBundleFolder) + "hero");
+    const std::string dropped =
+        std::string(Vorex::Framework::Asset::Subpackage::DownloadServiceConstants::kDroppedDamaged) + "hero";
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async ? "asynchronous load" : "synchronous load");
+        auto damaged = heroBytes;
+        for (std::size_t i = 16; i < 48; ++i)
+            damaged[i] ^= 0xFF;
+        Vorex::Testing::WriteFile(heroPath, damaged);
+        log.Clear();
+        std::string text;
+        if (async) {
+            bool called = false;
+            AssetManager::LoadAssetAsync("Assets/Heroes/Aria.txt",
+                                         [&](const std::shared_ptr<IAssetRef>& ref, const std::any&) {
+                                             called = true;
+                                             text = AssetText(ref);
+                                         },
+                                         {});
+            ASSERT_TRUE(StepUntil([&] { return called; }));
+        } else {
+            EXPECT_FALSE(AssetManager::LoadAsset("Assets/Heroes/Aria.txt")) << "dropped and fetched again";
+            auto hero = loader->FindBundleRef("hero");
+            ASSERT_TRUE(hero);
+            ASSERT_TRUE(StepUntil([&] { return !hero->HasFlag(BundleFlag::REMOTE_LOADING); }));
+            text = AssetText(AssetManager::LoadAsset("Assets/Heroes/Aria.txt"));
+        }
+        EXPECT_EQ(text, "Hero: Aria, level 1");
+        EXPECT_EQ(Platform::FileSystem::ReadAllBytes(heroPath), heroBytes);
+        EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Warning, dropped));
+        AssetManager::UnloadAll(true);
+    }
 }
 
 TEST_F(AssetBundleLoaderRemoteTest, AddressesSetAfterASettingsReReadAreTheOnesTheServiceReads) {
