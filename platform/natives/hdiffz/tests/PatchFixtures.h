@@ -52,6 +52,33 @@ inline Bytes FrameDeclaring(uint64_t size) {
     return frame;
 }
 
+// A frame header declaring `size` bytes with a checksum, then `blocks` compressed blocks that each hold `body`,
+// the last marked so, and a checksum: a claim spread over many blocks, each of which the frame check counts at
+// what its headers say it can produce.
+inline Bytes FrameOfBlocks(uint64_t size, size_t blocks, const Bytes& body) {
+    Bytes frame = FrameDeclaring(size);
+    frame.resize(frame.size() - 7); // the empty raw block and the checksum
+    for (size_t i = 0; i < blocks; ++i) {
+        const uint32_t header = (static_cast<uint32_t>(body.size()) << 3) | (2 << 1) | (i + 1 == blocks ? 1 : 0);
+        for (int b = 0; b < 3; ++b)
+            frame.push_back(static_cast<uint8_t>(header >> (8 * b)));
+        frame.insert(frame.end(), body.begin(), body.end());
+    }
+    const Bytes checksum = {0xEF, 0xBE, 0xAD, 0xDE};
+    frame.insert(frame.end(), checksum.begin(), checksum.end());
+    return frame;
+}
+
+// Compressed block bodies: none at all (the block can produce nothing), and no literals with one sequence
+// whose bits do not decode (the headers allow a whole block's worth, the decoder refuses it at once).
+inline const Bytes kEmptyBlock = {};
+inline const Bytes kUndecodableBlock = {0x00, 0x01, 0x00, 0x00};
+
+// Claims of `size` over as many blocks as a full frame of that size has (one per 128 KiB).
+inline Bytes ClaimOverBlocks(uint64_t size, const Bytes& body) {
+    return FrameOfBlocks(size, static_cast<size_t>(size >> 17), body);
+}
+
 inline Bytes Concat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
