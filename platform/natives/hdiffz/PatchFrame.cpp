@@ -30,13 +30,13 @@ int32_t WriteFailure(int error) {
     return IsSpaceError(error) ? HDIFFZ_DISK_FULL : HDIFFZ_WRITE;
 }
 
-// The output file: removed on destruction unless kept. It grows only as bytes are produced: disk is reserved a
-// piece at a time just ahead of the decoder, never for the whole declared size at once, so a patch that claims
-// more than it produces costs the disk of what it produced.
+// The output file: removed on destruction unless kept. It grows only as bytes are produced and written, never
+// reserved for the whole declared size at once, so a patch that claims more than it produces costs the disk of
+// what it produced.
 class Output {
 public:
     explicit Output(const char* path) : path_(path) {
-        // Read and write: frames are decoded into a shared mapping of the file.
+        // Read and write: a large frame's decoder reads back what was written through a mapping of the file.
         fd_ = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
         opened_ = fd_ >= 0;
         error_ = opened_ ? 0 : errno;
@@ -59,24 +59,6 @@ public:
         struct statvfs fs {};
         if (::fstatvfs(fd_, &fs) == 0 && static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize < size)
             return HDIFFZ_DISK_FULL;
-        return HDIFFZ_OK;
-    }
-
-    // Allocates [at, at + size) on disk (growing the file to its end), so that a mapped write there cannot fault
-    // for want of space; zeros are written where the file system cannot allocate ahead.
-    int32_t Reserve(uint64_t at, uint64_t size) {
-        if (size == 0)
-            return HDIFFZ_OK;
-        const int r = ::posix_fallocate(fd_, static_cast<off_t>(at), static_cast<off_t>(size));
-        if (r != EOPNOTSUPP && r != EINVAL)
-            return r == 0 ? HDIFFZ_OK : WriteFailure(r);
-        static const std::vector<uint8_t> zeros(size_t{64} << 10);
-        for (uint64_t done = 0; done < size;) {
-            const size_t n = static_cast<size_t>(std::min<uint64_t>(zeros.size(), size - done));
-            if (const int32_t w = WriteAt(at + done, std::span(zeros).first(n)); w != HDIFFZ_OK)
-                return w;
-            done += n;
-        }
         return HDIFFZ_OK;
     }
 
@@ -221,66 +203,101 @@ std::unique_ptr<ZSTD_DCtx, DCtxFree> MakeDecoder(std::span<const uint8_t> prefix
     return dctx;
 }
 
-// Pieces of the output a frame is decoded into: disk is reserved and pages are faulted in this much at a time,
-// ahead of the decoder; pages more than kKeptBehind behind it are let go every kDropStep (their bytes stay in the
-// file and come back from it if a later match reads them). What the decoder may write past its position in one
-// block is below kAhead.
-constexpr uint64_t kReservePiece = uint64_t{4} << 20;
+// How a large frame is decoded into the output file: into fresh anonymous memory (on huge pages where the kernel
+// has them), faulted in a piece at a time just ahead of the decoder; each whole piece behind it is written to
+// the file at once and its memory replaced by a read-only mapping of what was written, which is what a later
+// match reads back. Pages of that mapping more than kKeptBehind behind the decoder are let go every kDropStep.
+// What the decoder may write past its position within one block is below kAhead.
+constexpr uint64_t kPiece = uint64_t{2} << 20;
 constexpr uint64_t kKeptBehind = uint64_t{8} << 20;
-constexpr uint64_t kDropStep = uint64_t{2} << 20;
+constexpr uint64_t kDropStep = uint64_t{4} << 20;
 constexpr uint64_t kAhead = 2 * uint64_t{ZSTD_BLOCKSIZE_MAX};
+// Frames up to this size are decoded into a buffer instead (ApplyToFile).
+constexpr uint64_t kSmallFrame = uint64_t{4} << 20;
 
-// The output file's bytes [at, at + size), mapped shared for the decoder to write in place.
-class MappedRegion {
+// The output file's bytes [at, at + size) as the decoder writes and reads them. Offsets below are from the
+// start of the first page (`lead` bytes before `at`, which the file already holds).
+class DecodeWindow {
 public:
-    MappedRegion(int fd, uint64_t at, uint64_t size) {
+    DecodeWindow(Output& output, uint64_t at, uint64_t size) : output_(output) {
         const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
         lead_ = at % page;
-        length_ = static_cast<size_t>(lead_ + size);
-        if (size == 0)
+        fileAt_ = at - lead_;
+        length_ = lead_ + size;
+        flushed_ = lead_;
+        // Address space for the whole frame, committed only where touched; aligned for huge pages.
+        mappedSize_ = static_cast<size_t>(length_ + kPiece);
+        void* p =
+            ::mmap(nullptr, mappedSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED)
             return;
-        void* p = ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(at - lead_));
-        if (p == MAP_FAILED) {
-            error_ = errno;
-            return;
-        }
-        base_ = static_cast<uint8_t*>(p);
+        mapped_ = p;
+        base_ = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + kPiece - 1) & ~uintptr_t(kPiece - 1));
+        (void)::madvise(base_, static_cast<size_t>(length_), MADV_HUGEPAGE); // refused where huge pages are off
     }
-    MappedRegion(const MappedRegion&) = delete;
-    MappedRegion& operator=(const MappedRegion&) = delete;
-    ~MappedRegion() {
-        if (base_ != nullptr)
-            ::munmap(base_, length_);
+    DecodeWindow(const DecodeWindow&) = delete;
+    DecodeWindow& operator=(const DecodeWindow&) = delete;
+    ~DecodeWindow() {
+        if (mapped_ != nullptr)
+            ::munmap(mapped_, mappedSize_);
     }
 
-    // HDIFFZ_OK, or the failure to map (none for an empty region).
-    int32_t result() const { return error_ == 0 ? HDIFFZ_OK : error_ == ENOMEM ? HDIFFZ_INTERNAL : HDIFFZ_WRITE; }
+    bool ok() const { return mapped_ != nullptr; }
     uint8_t* data() const { return base_ + lead_; }
 
-    // Faults in the pages of [from, to) at once (cheaper than one fault per page as the decoder reaches them).
-    void Populate(uint64_t from, uint64_t to) const { Advise(from, to, MADV_POPULATE_WRITE); }
-    // Lets go of the pages wholly below `to`.
-    void Drop(uint64_t to) const { Advise(0, to, MADV_DONTNEED); }
-
-private:
-    void Advise(uint64_t from, uint64_t to, int advice) const {
-        const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-        const uint64_t begin = (lead_ + from) / page * page, end = advice == MADV_DONTNEED
-                                                                       ? (lead_ + to) / page * page
-                                                                       : std::min<uint64_t>(lead_ + to, length_);
-        if (base_ != nullptr && end > begin)
-            (void)::madvise(base_ + begin, static_cast<size_t>(end - begin), advice); // only advice: may be refused
+    // Before the decoder writes from `pos` (of the frame's output) on.
+    void Ahead(uint64_t pos) {
+        const uint64_t need = std::min(length_, lead_ + pos + kAhead);
+        if (need <= ready_)
+            return;
+        const uint64_t upTo = std::min(length_, std::max(need, ready_ + kPiece));
+        // Faults the piece in at once (cheaper than a fault per page); only advice, refused by older kernels.
+        (void)::madvise(base_ + ready_, static_cast<size_t>(upTo - ready_), MADV_POPULATE_WRITE);
+        ready_ = upTo;
     }
 
+    // After the decoder has produced the frame's output up to `pos`: writes every whole piece below it.
+    int32_t Produced(uint64_t pos) {
+        const uint64_t end = lead_ + pos;
+        while (end - flushed_ >= kPiece || (end == length_ && flushed_ < end)) {
+            const uint64_t pieceEnd = std::min(end, (flushed_ / kPiece + 1) * kPiece);
+            if (const int32_t r = Flush(pieceEnd); r != HDIFFZ_OK)
+                return r;
+        }
+        if (flushed_ > kKeptBehind && flushed_ - kKeptBehind >= dropped_ + kDropStep) {
+            dropped_ = (flushed_ - kKeptBehind) / kPiece * kPiece;
+            (void)::madvise(base_, static_cast<size_t>(dropped_), MADV_DONTNEED); // read again from the file
+        }
+        return HDIFFZ_OK;
+    }
+
+private:
+    int32_t Flush(uint64_t to) {
+        if (const int32_t r =
+                output_.WriteAt(fileAt_ + flushed_, {base_ + flushed_, static_cast<size_t>(to - flushed_)});
+            r != HDIFFZ_OK)
+            return r;
+        // A whole piece now lives in the file: its memory goes, its bytes stay readable from there.
+        const uint64_t pieceAt = flushed_ / kPiece * kPiece;
+        flushed_ = to;
+        if (to % kPiece != 0)
+            return HDIFFZ_OK;
+        void* p = ::mmap(base_ + pieceAt, static_cast<size_t>(kPiece), PROT_READ, MAP_SHARED | MAP_FIXED, output_.fd(),
+                         static_cast<off_t>(fileAt_ + pieceAt));
+        return p == MAP_FAILED ? HDIFFZ_INTERNAL : HDIFFZ_OK;
+    }
+
+    Output& output_;
+    uint64_t lead_ = 0, fileAt_ = 0, length_ = 0;
+    uint64_t ready_ = 0, flushed_ = 0, dropped_ = 0;
+    void* mapped_ = nullptr;
+    size_t mappedSize_ = 0;
     uint8_t* base_ = nullptr;
-    uint64_t lead_ = 0; // bytes of the first page before the region
-    size_t length_ = 0;
-    int error_ = 0;
 };
 
-// Decodes a checked frame against `prefix` straight into the output file's bytes [at, at + size), block by
-// block: before each block, disk and pages are made ready a piece ahead; after it, the block's new bytes go to
-// `produced` while they are still in cache. The memory this takes does not grow with the declared size.
+// Decodes a checked frame against `prefix` into the output file's bytes [at, at + size), block by block; each
+// block's new bytes go to `produced` while they are still in cache. The memory this takes does not grow with
+// the declared size, and the file grows only with what was produced.
 template <class Produced>
 int32_t DecodeInto(Output& output, uint64_t at, uint64_t size, std::span<const uint8_t> frame,
                    std::span<const uint8_t> prefix, Produced&& produced) {
@@ -290,12 +307,10 @@ int32_t DecodeInto(Output& output, uint64_t at, uint64_t size, std::span<const u
     const std::unique_ptr<ZSTD_DCtx, DCtxFree> dctx = MakeDecoder(prefix, true);
     if (!dctx)
         return HDIFFZ_INTERNAL;
-    const MappedRegion region(output.fd(), at, size);
-    if (const int32_t r = region.result(); r != HDIFFZ_OK)
-        return r;
-    uint8_t none = 0; // an empty region has no pages; the decoder needs a valid pointer
-    ZSTD_outBuffer out{size == 0 ? &none : region.data(), static_cast<size_t>(size), 0};
-    uint64_t ready = 0, dropped = 0;
+    DecodeWindow window(output, at, size);
+    if (!window.ok())
+        return HDIFFZ_INTERNAL;
+    ZSTD_outBuffer out{window.data(), static_cast<size_t>(size), 0};
     const auto feed = [&](size_t from, size_t to) {
         ZSTD_inBuffer in{frame.data() + from, to - from, 0};
         const size_t r = ZSTD_decompressStream(dctx.get(), &out, &in);
@@ -305,21 +320,12 @@ int32_t DecodeInto(Output& output, uint64_t at, uint64_t size, std::span<const u
     const std::optional<size_t> end = WalkBlocks(frame, header.headerSize, [&](const Block& block) {
         if (result != HDIFFZ_OK)
             return;
-        if (const uint64_t need = std::min(size, out.pos + kAhead); need > ready) {
-            const uint64_t upTo = std::min(size, std::max(need, ready + kReservePiece));
-            if ((result = output.Reserve(at + ready, upTo - ready)) != HDIFFZ_OK)
-                return;
-            region.Populate(ready, upTo);
-            ready = upTo;
-        }
+        window.Ahead(out.pos);
         const size_t before = out.pos;
         if ((result = feed(block.begin, block.end)) != HDIFFZ_OK)
             return;
-        produced(std::span<const uint8_t>(static_cast<const uint8_t*>(out.dst) + before, out.pos - before));
-        if (out.pos > kKeptBehind && out.pos - kKeptBehind >= dropped + kDropStep) {
-            dropped = out.pos - kKeptBehind;
-            region.Drop(dropped);
-        }
+        produced(std::span<const uint8_t>(window.data() + before, out.pos - before));
+        result = window.Produced(out.pos);
     });
     if (result != HDIFFZ_OK)
         return result;
@@ -553,21 +559,36 @@ int32_t ApplyToFile(std::span<const uint8_t> patch, std::span<const uint8_t> old
         return WriteFailure(output.error());
     if (const int32_t r = output.Fits(newSize); r != HDIFFZ_OK)
         return r;
+    // A small frame is decoded whole into one buffer, reused from frame to frame, and written: cheaper than a
+    // mapping for each of a segmented patch's many small frames, and its size is bounded all the same.
+    std::optional<AnonymousMemory> buffer;
+    const auto writeFrame = [&](std::span<const uint8_t> frame, uint64_t at, uint64_t size,
+                                std::span<const uint8_t> from, auto&& sum) -> int32_t {
+        if (size > kSmallFrame)
+            return DecodeInto(output, at, size, frame, from, sum);
+        if (!buffer || buffer->bytes().size() < size)
+            buffer.emplace(static_cast<size_t>(size));
+        if (!buffer->ok())
+            return HDIFFZ_INTERNAL;
+        const std::span<uint8_t> to = buffer->bytes().first(static_cast<size_t>(size));
+        if (const int32_t r = DecodeFrame(frame, from, to); r != HDIFFZ_OK)
+            return r;
+        sum(to);
+        return output.WriteAt(at, to);
+    };
     if (!IsSegmented(patch)) {
-        if (const int32_t r = DecodeInto(output, 0, newSize, patch, old, [](std::span<const uint8_t>) {});
-            r != HDIFFZ_OK)
+        if (const int32_t r = writeFrame(patch, 0, newSize, old, [](std::span<const uint8_t>) {}); r != HDIFFZ_OK)
             return r;
         return output.Keep();
     }
-    // Written segment by segment: a copy goes from the old bytes straight to the file, a frame is decoded into
-    // the file in place.
+    // Written segment by segment: a copy goes from the old bytes straight to the file.
     SegmentedPatch parsed;
     if (const int32_t r = ParseSegmented(patch, HDIFFZ_MAX_FILE_SIZE, parsed); r != HDIFFZ_OK)
         return r;
     if (const int32_t r = Assemble(
             parsed, old, [&](uint64_t at, std::span<const uint8_t> bytes) { return output.WriteAt(at, bytes); },
             [&](const Segment& segment, uint64_t at, std::span<const uint8_t> from, auto&& sum) {
-                return DecodeInto(output, at, segment.newLength, segment.frame, from, sum);
+                return writeFrame(segment.frame, at, segment.newLength, from, sum);
             });
         r != HDIFFZ_OK)
         return r;

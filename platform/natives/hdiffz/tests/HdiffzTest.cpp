@@ -382,7 +382,7 @@ TEST_F(HdiffzTest, ALargeNewFileIsDecodedIntoTheFileInBoundedMemory) {
     Bytes newBytes;
     for (int i = 0; i < 12; ++i)
         newBytes.insert(newBytes.end(), run.begin(), run.end());
-    const Bytes patch = PatchMaker::MakeDiff(oldBytes, newBytes, 1);
+    const Bytes patch = PatchMaker::MakeFrame(oldBytes, newBytes, 1);
     EXPECT_LT(patch.size(), run.size() + run.size() / 8);
     WriteFile(m_dir / "patch", patch);
     WriteFile(m_dir / "old", oldBytes);
