@@ -52,11 +52,12 @@ int32_t CheckPatch(std::span<const uint8_t> patch, uint64_t oldSize, uint64_t ma
 int32_t DecodePatch(std::span<const uint8_t> patch, std::span<const uint8_t> old, std::span<uint8_t> out);
 
 // Checks `patch`, decodes it against `old` and writes the result to `outPath` (created or truncated, its
-// file system's free space checked against the declared size first). Frames are decoded block by block into
-// a shared mapping of the file, disk reserved and pages faulted in a piece ahead of the decoder and pages
-// well behind it let go; a segmented patch's copies go straight from `old`. The new file is never held whole
-// in memory, and the disk it takes grows with what the patch produced, not with what it declares. On any
-// failure, a CRC-32 mismatch found after the last segment included, the output is removed. Returns a
+// file system's free space checked against the declared size first, nothing reserved). A frame up to 4 MiB is
+// decoded into a buffer and written; a larger one block by block into memory faulted in a piece ahead of the
+// decoder, each whole piece written to the file as soon as the decoder has passed it and read back from there
+// (pages well behind let go); a segmented patch's copies go straight from `old`. The new file is never held
+// whole in memory, and the disk it takes grows with what the patch produced, not with what it declares. On
+// any failure, a CRC-32 mismatch found after the last segment included, the output is removed. Returns a
 // VxHdiffzResult.
 int32_t ApplyToFile(std::span<const uint8_t> patch, std::span<const uint8_t> old, const char* outPath);
 

@@ -11,9 +11,9 @@
  * more than one frame, trailing bytes after the frame, and a declared new size (or old size) above
  * HDIFFZ_MAX_FILE_SIZE, or one its blocks cannot produce (each block counts for what its own headers
  * allow, a compressed block that can produce nothing is refused). The output is written to the path
- * given, after checking that its file system reports room for the declared size; it is decoded into
- * the file as it is produced, disk reserved a few MiB at a time just ahead of the decoder, so a patch
- * that claims more than it produces costs no more disk than it produced. On every failure but refused
+ * given, after checking that its file system reports room for the declared size (nothing is reserved);
+ * it is written as it is produced, a few MiB at a time, so a patch that claims more than it produces
+ * costs no more disk than it produced. On every failure but refused
  * arguments nothing is left at the output path (a partial output, or a stale file there, is removed).
  * The old file and the patch are only read; an output path that names either of them is refused.
  *

@@ -3,15 +3,12 @@
 #include "platform/natives/hdiffz/VorexHdiffz.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
 
 #include "platform/nativeload/NativeEntry.h"
 #include "platform/natives/hdiffz/PatchFrame.h"
@@ -293,41 +290,16 @@ TEST(HdiffzFrameTest, TheFrameCheckNeedsOneCompleteCheckedFrame) {
 
 namespace {
 
-// The blocks the file system has allocated to the files under `dir`, in 512-byte units.
-uint64_t AllocatedBlocks(const fs::path& dir) {
-    uint64_t blocks = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        struct stat st {};
-        if (::lstat(entry.path().c_str(), &st) == 0)
-            blocks += static_cast<uint64_t>(st.st_blocks);
-    }
-    return blocks;
-}
-
-uint64_t StatusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field, 0) == 0)
-            return std::stoull(line.substr(std::strlen(field)));
-    return 0;
-}
-
 // How far this process's peak resident size rose above where it stood while `run` ran (KiB); none where the
 // kernel cannot reset the peak.
 std::optional<uint64_t> PeakGrowthKiB(const std::function<void()>& run) {
-    {
-        std::ofstream reset("/proc/self/clear_refs");
-        if (!(reset << "5" << std::flush))
-            return std::nullopt;
-    }
+    if (!ResetPeakResident())
+        return std::nullopt;
     const uint64_t before = StatusKiB("VmRSS:");
     run();
     const uint64_t peak = StatusKiB("VmHWM:");
     return peak > before ? peak - before : 0;
 }
-
-// What an apply may hold beyond the old file, whatever its patch declares.
-constexpr uint64_t kMemoryBoundKiB = 64 * 1024;
 
 struct Claim : Vorex::Testing::NamedCase {
     uint64_t size;
@@ -370,7 +342,7 @@ TEST_P(ClaimTest, IsRefusedWithoutTheMemoryOrDiskItClaims) {
     EXPECT_FALSE(fs::exists(m_dir / "out.stream"));
     EXPECT_LE(AllocatedBlocks(m_dir.Path()), blocks);
     if (growth) {
-        EXPECT_LT(*growth, kMemoryBoundKiB);
+        EXPECT_LT(*growth, kApplyMemoryBoundKiB);
     }
 }
 
@@ -406,7 +378,7 @@ TEST_F(HdiffzTest, ALargeNewFileIsDecodedIntoTheFileInBoundedMemory) {
         });
         ASSERT_EQ(result, HDIFFZ_OK);
         if (growth) {
-            EXPECT_LT(*growth, kMemoryBoundKiB);
+            EXPECT_LT(*growth, kApplyMemoryBoundKiB);
         }
         EXPECT_TRUE(sameAsNew(m_dir / out));
         fs::remove(m_dir / out);

@@ -1,10 +1,16 @@
 // platform/natives/hdiffz/tests/PatchFixtures.h
 //
-// Patch fixtures shared by the patcher's tests and its fuzz seeds: edits of a file, and the hostile patches
-// derived from a right one (each with the results the patcher may give for it).
+// Patch fixtures shared by the patcher's tests and its fuzz seeds: edits of a file, the hostile patches
+// derived from a right one (each with the results the patcher may give for it), and what an apply costs (the
+// disk a folder holds, this process's peak resident size).
 #pragma once
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 #include <zlib.h>
 
@@ -207,5 +213,37 @@ inline std::vector<BadPatch> SegmentedBadPatches() {
          {HDIFFZ_DECODE}},
     };
 }
+
+// ---- what an apply costs ----
+
+// The blocks the file system has allocated to the files under `folder`, in 512-byte units.
+inline uint64_t AllocatedBlocks(const std::string& folder) {
+    uint64_t blocks = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+        struct stat st {};
+        if (::lstat(entry.path().c_str(), &st) == 0)
+            blocks += static_cast<uint64_t>(st.st_blocks);
+    }
+    return blocks;
+}
+
+// A size field of /proc/self/status ("VmRSS:", "VmHWM:"), in KiB; 0 when absent.
+inline uint64_t StatusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::stoull(line.substr(std::strlen(field)));
+    return 0;
+}
+
+// Sets this process's peak resident size (VmHWM) back to its current one; false where the kernel refuses.
+inline bool ResetPeakResident() {
+    std::ofstream reset("/proc/self/clear_refs");
+    return static_cast<bool>(reset << "5" << std::flush);
+}
+
+// What an apply may hold beyond the old file, whatever its patch declares.
+inline constexpr uint64_t kApplyMemoryBoundKiB = 64 * 1024;
 
 } // namespace Vorex::Testing::Patches
