@@ -181,6 +181,23 @@ TEST_F(HdiffzTest, AHandMadeSegmentedPatchAppliesByBothEntries) {
     ExpectBothApply(OldFile(), m_dir / "patch", NewFile());
 }
 
+TEST_F(HdiffzTest, ALargeFrameSegmentAfterAnOddLengthCopyAppliesByBothEntries) {
+    // A frame above the buffered size, decoded in pieces, starting mid-page in the new file: its first piece
+    // shares a page with the copy before it.
+    using Vorex::Hdiffz::Segmented::SegmentKind;
+    const Bytes oldBytes = OldFile();
+    const Bytes inserted = Concat(RandomBytes(5 * 1024 * 1024 + 77, 51), oldBytes);
+    const Bytes head(oldBytes.begin(), oldBytes.begin() + 1001);
+    const Bytes newBytes = Concat(Concat(head, inserted), Bytes(oldBytes.begin() + 1001, oldBytes.end()));
+    const Bytes patch =
+        SegmentedPatch(oldBytes, newBytes,
+                       {{SegmentKind::Copy, 0, 1001, {}},
+                        {SegmentKind::Frame, 0, oldBytes.size(), PatchMaker::MakeFrame(oldBytes, inserted, 1)},
+                        {SegmentKind::Copy, 1001, oldBytes.size() - 1001, {}}});
+    WriteFile(m_dir / "patch", patch);
+    ExpectBothApply(oldBytes, m_dir / "patch", newBytes);
+}
+
 namespace {
 
 class BadPatchTest : public HdiffzTest, public ::testing::WithParamInterface<BadPatch> {};
