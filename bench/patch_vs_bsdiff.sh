@@ -14,6 +14,10 @@
 #   bench/patch_vs_bsdiff.sh [--rounds N] [--sizes "16 64"] [--large-mib N]
 # A last pair above 128 MiB (default 160 MiB, 0 skips it; bsdiff would need 17 times its size in memory) is
 # applied by both entries and by `zstd -d`, whose window limit it exceeds.
+# Memory: the peak resident size of one apply by each entry (a fresh process's VmHWM) is printed for every pair
+# against the bound, 64 MiB plus the old file; first, patches of a few dozen KB claiming 1 GiB and 4 GiB over
+# many blocks (blocks that can produce nothing, and blocks whose sequences do not decode) must be refused
+# within the same bound, leaving no output.
 # Needs bsdiff, xdelta3 and zstd (scripts/setup installs them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -102,6 +106,41 @@ open(new_path, "wb").write(new)
 PY
 }
 
+# The peak resident size of one apply (a fresh process) against the bound, 64 MiB plus the old file; the result
+# must match the pattern given, and the output be the new file (success) or absent (failure).
+peak_row() { # $1 label, $2 name|stream, $3 old, $4 patch, $5 out, $6 result pattern
+  local result kib bound
+  read -r result kib <<<"$("$apply" --peak "$2" "$3" "$4" "$5" 2>/dev/null || true)"
+  bound=$((64 * 1024 + $(stat -c %s "$3") / 1024))
+  printf '  peak resident %-46s %8.1f MiB (bound %.1f MiB: %s), result %s\n' "$1" "$(div "$kib" 1024)" \
+    "$(div "$bound" 1024)" "$([ "$kib" -lt "$bound" ] && echo within || echo ABOVE)" "$result"
+  [[ $result =~ ^($6)$ ]] || { echo "patch_vs_bsdiff: $1 gave result $result" >&2; exit 1; }
+  if [ "$result" = 0 ]; then check "$5" "$new"; elif [ -e "$5" ]; then
+    echo "patch_vs_bsdiff: $1 left its output" >&2; exit 1
+  fi
+}
+
+peak_rows() { # the current pair ($old, $new, $out) by both entries
+  peak_row "of an apply by path" name "$old" "$tmp/ours.patch" "$out" 0
+  peak_row "of an apply by stream" stream "$old" "$tmp/ours.patch" "$out" 0
+}
+
+# A frame declaring $2 GiB over one compressed block per 128 KiB, each empty or holding one undecodable sequence.
+claim_patch() { # $1 file, $2 GiB, $3 empty|undecodable
+  python3 - "$@" <<'PY'
+import struct, sys
+path, gib, kind = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+size = gib << 30
+body = b"" if kind == "empty" else bytes([0, 1, 0, 0])
+blocks = size >> 17
+out = bytearray(b"\x28\xb5\x2f\xfd\xe4") + struct.pack("<Q", size)
+for i in range(blocks):
+    out += ((len(body) << 3) | (2 << 1) | (i == blocks - 1)).to_bytes(3, "little") + body
+out += b"\xef\xbe\xad\xde"
+open(path, "wb").write(out)
+PY
+}
+
 # The compressor's command reads only the one-frame form of our patches: the decoding comparisons use that
 # form, made apart when the maker wrote a segmented patch.
 one_frame() { # $1 old, $2 new, $3 the maker's patch, $4 the one-frame form
@@ -121,6 +160,20 @@ against_zstd() {
 echo "patch_vs_bsdiff: $rounds paired rounds per figure, wall medians (min-max) and CPU medians in seconds;"
 echo "  ratio = ours / peer, taken inside each pair: median (min-max, p90); load average at the start:" \
   "$(cut -d' ' -f1-3 /proc/loadavg)"
+echo "claims a patch cannot produce (old file 64 KiB; results: 4 a frame the check refuses, 6 a decode failure," \
+  "24 less free disk than claimed):"
+old="$tmp/old" new="$tmp/new" out="$tmp/out"
+head -c 65536 /dev/urandom >"$old"
+for gib in 1 4; do
+  for kind in empty undecodable; do
+    claim_patch "$tmp/claim.patch" "$gib" "$kind"
+    for how in name stream; do
+      peak_row "$gib GiB in $(stat -c %s "$tmp/claim.patch") B, $kind blocks, $how" "$how" "$old" "$tmp/claim.patch" \
+        "$out" "$([ "$kind" = empty ] && echo 4 || echo '6|24')"
+    done
+  done
+done
+rm -f "$tmp/claim.patch"
 for mib in $sizes; do
   for kind in edits insertion; do
     old="$tmp/old" new="$tmp/new" out="$tmp/out"
@@ -142,6 +195,7 @@ for mib in $sizes; do
     against_zstd
     paired "apply by path vs xdelta3 -d (its own patch)" "$new" "$out" \
       "$apply" name "$old" "$tmp/ours.patch" "$out" -- xdelta3 -d -f -s "$old" "$tmp/xd.patch" "$out"
+    peak_rows
     rm -f "$tmp"/*.patch "$tmp"/*.frame
   done
 done
@@ -155,4 +209,5 @@ if [ "$large" -gt 0 ]; then
   one_frame "$old" "$new" "$tmp/ours.patch" "$tmp/ours.frame"
   zstd -q -t --memory=2048MB --patch-from="$old" "$tmp/ours.frame"
   against_zstd
+  peak_rows
 fi

@@ -633,6 +633,12 @@ void PatchFrames() {
     for (const auto& bad : P::BadPatches())
         if (!bad.missing)
             Seed("fuzz_patch_frame", bad.name, bad.make(right, P::OtherOldFile(), P::NewFile()));
+    // The block mutator's: frames of one and of several blocks, and claims over many.
+    Seed("fuzz_patch_frame_blocks", "right", right);
+    Seed("fuzz_patch_frame_blocks", "blocks",
+         P::PatchMaker::MakeFrame(P::OldFile(), P::Inserted(P::OldFile(), 100, 600 * 1024), 3));
+    Seed("fuzz_patch_frame_blocks", "literals-only", P::FrameOfBlocks(10, 1, {0x50, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}));
+    Seed("fuzz_patch_frame_blocks", "undecodable-claim", P::ClaimOverBlocks(16 << 20, P::kUndecodableBlock));
 }
 
 } // namespace

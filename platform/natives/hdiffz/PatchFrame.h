@@ -30,8 +30,10 @@ private:
 };
 
 // HDIFFZ_OK with `newSize` set when `patch` is exactly one frame with content size and checksum, no
-// dictionary id, no trailing bytes, and a declared size within `maxSize` that its blocks can produce;
-// otherwise HDIFFZ_BAD_FRAME or HDIFFZ_TOO_LARGE. Reads nothing beyond `patch`.
+// dictionary id, no trailing bytes, and a declared size within `maxSize` that its blocks can produce (a block
+// counts for what its headers allow: a raw or RLE block its size, a compressed one its literals when it has no
+// sequences, else the largest block; a compressed block that can produce nothing is refused); otherwise
+// HDIFFZ_BAD_FRAME or HDIFFZ_TOO_LARGE. Reads nothing beyond `patch`.
 int32_t CheckFrame(std::span<const uint8_t> patch, uint64_t maxSize, uint64_t& newSize);
 
 // Decodes a checked frame against `old` into `out`, which holds exactly the declared size. HDIFFZ_OK only
@@ -50,9 +52,13 @@ int32_t CheckPatch(std::span<const uint8_t> patch, uint64_t oldSize, uint64_t ma
 int32_t DecodePatch(std::span<const uint8_t> patch, std::span<const uint8_t> old, std::span<uint8_t> out);
 
 // Checks `patch`, decodes it against `old` and writes the result to `outPath` (created or truncated, its
-// file system's free space checked against the declared size first; a segmented patch is written segment
-// by segment, its copies straight from `old`, never held whole in memory). On any failure, a CRC-32 mismatch
-// found after the last segment included, the output is removed. Returns a VxHdiffzResult.
+// file system's free space checked against the declared size first, nothing reserved). A frame up to 4 MiB is
+// decoded into a buffer and written; a larger one block by block into memory faulted in a piece ahead of the
+// decoder, each whole piece written to the file as soon as the decoder has passed it and read back from there
+// (pages well behind let go); a segmented patch's copies go straight from `old`. The new file is never held
+// whole in memory, and the disk it takes grows with what the patch produced, not with what it declares. On
+// any failure, a CRC-32 mismatch found after the last segment included, the output is removed. Returns a
+// VxHdiffzResult.
 int32_t ApplyToFile(std::span<const uint8_t> patch, std::span<const uint8_t> old, const char* outPath);
 
 } // namespace Vorex::Hdiffz

@@ -9,12 +9,17 @@
  *
  * Refused before anything is allocated: a frame without content size or checksum, a skippable frame,
  * more than one frame, trailing bytes after the frame, and a declared new size (or old size) above
- * HDIFFZ_MAX_FILE_SIZE, or one its blocks cannot produce. The output is written to the path given,
- * after checking that its file system has room for the declared size; on every failure but refused
+ * HDIFFZ_MAX_FILE_SIZE, or one its blocks cannot produce (each block counts for what its own headers
+ * allow, a compressed block that can produce nothing is refused). The output is written to the path
+ * given, after checking that its file system reports room for the declared size (nothing is reserved);
+ * it is written as it is produced, a few MiB at a time, so a patch that claims more than it produces
+ * costs no more disk than it produced. On every failure but refused
  * arguments nothing is left at the output path (a partial output, or a stale file there, is removed).
  * The old file and the patch are only read; an output path that names either of them is refused.
  *
- * Memory: about old size plus new size (the old file is addressed whole while decoding).
+ * Memory: the old file (addressed whole while decoding) plus under 64 MiB, whatever size the patch
+ * declares: the new file's pages are let go a few MiB behind the decoder (bytes that a match reads
+ * from further back come again from the file).
  *
  * Threads: every function may be called from any thread, several at once; none keeps state between
  * calls. No C++ exception crosses this interface.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 
 #include "platform/nativeload/NativeEntry.h"
 #include "platform/natives/hdiffz/PatchFrame.h"
@@ -180,6 +181,23 @@ TEST_F(HdiffzTest, AHandMadeSegmentedPatchAppliesByBothEntries) {
     ExpectBothApply(OldFile(), m_dir / "patch", NewFile());
 }
 
+TEST_F(HdiffzTest, ALargeFrameSegmentAfterAnOddLengthCopyAppliesByBothEntries) {
+    // A frame above the buffered size, decoded in pieces, starting mid-page in the new file: its first piece
+    // shares a page with the copy before it.
+    using Vorex::Hdiffz::Segmented::SegmentKind;
+    const Bytes oldBytes = OldFile();
+    const Bytes inserted = Concat(RandomBytes(5 * 1024 * 1024 + 77, 51), oldBytes);
+    const Bytes head(oldBytes.begin(), oldBytes.begin() + 1001);
+    const Bytes newBytes = Concat(Concat(head, inserted), Bytes(oldBytes.begin() + 1001, oldBytes.end()));
+    const Bytes patch =
+        SegmentedPatch(oldBytes, newBytes,
+                       {{SegmentKind::Copy, 0, 1001, {}},
+                        {SegmentKind::Frame, 0, oldBytes.size(), PatchMaker::MakeFrame(oldBytes, inserted, 1)},
+                        {SegmentKind::Copy, 1001, oldBytes.size() - 1001, {}}});
+    WriteFile(m_dir / "patch", patch);
+    ExpectBothApply(oldBytes, m_dir / "patch", newBytes);
+}
+
 namespace {
 
 class BadPatchTest : public HdiffzTest, public ::testing::WithParamInterface<BadPatch> {};
@@ -285,4 +303,120 @@ TEST(HdiffzFrameTest, TheFrameCheckNeedsOneCompleteCheckedFrame) {
         SCOPED_TRACE(cut);
         EXPECT_EQ(Vorex::Hdiffz::CheckFrame(std::span(frame).first(cut), HDIFFZ_MAX_FILE_SIZE, size), HDIFFZ_BAD_FRAME);
     }
+}
+
+namespace {
+
+// How far this process's peak resident size rose above where it stood while `run` ran (KiB); none where the
+// kernel cannot reset the peak.
+std::optional<uint64_t> PeakGrowthKiB(const std::function<void()>& run) {
+    if (!ResetPeakResident())
+        return std::nullopt;
+    const uint64_t before = StatusKiB("VmRSS:");
+    run();
+    const uint64_t peak = StatusKiB("VmHWM:");
+    return peak > before ? peak - before : 0;
+}
+
+struct Claim : Vorex::Testing::NamedCase {
+    uint64_t size;
+    Bytes body;
+    std::vector<int32_t> results; // any of these
+};
+
+class ClaimTest : public HdiffzTest, public ::testing::WithParamInterface<Claim> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Claims, ClaimTest,
+    ::testing::Values(
+        Claim{{"one_gibibyte_in_empty_blocks"}, 1ULL << 30, kEmptyBlock, {HDIFFZ_BAD_FRAME}},
+        Claim{{"four_gibibytes_in_empty_blocks"}, 4ULL << 30, kEmptyBlock, {HDIFFZ_BAD_FRAME}},
+        // The headers hold what the claim needs: only decoding finds out (or the free space check).
+        Claim{{"one_gibibyte_in_undecodable_blocks"}, 1ULL << 30, kUndecodableBlock, {HDIFFZ_DECODE, HDIFFZ_DISK_FULL}},
+        Claim{{"four_gibibytes_in_undecodable_blocks"},
+              4ULL << 30,
+              kUndecodableBlock,
+              {HDIFFZ_DECODE, HDIFFZ_DISK_FULL}}),
+    Vorex::Testing::CaseName{});
+
+} // namespace
+
+TEST_P(ClaimTest, IsRefusedWithoutTheMemoryOrDiskItClaims) {
+    const Claim& claim = GetParam();
+    const Bytes patch = ClaimOverBlocks(claim.size, claim.body);
+    EXPECT_LT(patch.size(), 256u * 1024);
+    WriteFile(m_dir / "patch", patch);
+    WriteFile(m_dir / "old", OldFile());
+    const uint64_t blocks = AllocatedBlocks(m_dir.Path());
+
+    const auto growth = PeakGrowthKiB([&] {
+        const int32_t byName = m_entries.byName(Path("old"), Path("patch"), Path("out.name"));
+        const int32_t byStream = ApplyByStream(OldFile(), m_dir / "patch", "out.stream");
+        for (const int32_t result : {byName, byStream})
+            EXPECT_NE(std::find(claim.results.begin(), claim.results.end(), result), claim.results.end()) << result;
+    });
+    EXPECT_FALSE(fs::exists(m_dir / "out.name"));
+    EXPECT_FALSE(fs::exists(m_dir / "out.stream"));
+    EXPECT_LE(AllocatedBlocks(m_dir.Path()), blocks);
+    if (growth) {
+        EXPECT_LT(*growth, kApplyMemoryBoundKiB);
+    }
+}
+
+TEST_F(HdiffzTest, ALargeNewFileIsDecodedIntoTheFileInBoundedMemory) {
+    // 192 MiB made of a 16 MiB run repeated: the frame's matches reach back past what the decoder keeps mapped,
+    // so its pages come back from the file.
+    const Bytes oldBytes = RandomBytes(64 * 1024, 41);
+    const Bytes run = RandomBytes(16 * 1024 * 1024, 42);
+    Bytes newBytes;
+    for (int i = 0; i < 12; ++i)
+        newBytes.insert(newBytes.end(), run.begin(), run.end());
+    const Bytes patch = PatchMaker::MakeFrame(oldBytes, newBytes, 1);
+    EXPECT_LT(patch.size(), run.size() + run.size() / 8);
+    WriteFile(m_dir / "patch", patch);
+    WriteFile(m_dir / "old", oldBytes);
+
+    const auto sameAsNew = [&](const fs::path& out) {
+        std::ifstream in(out, std::ios::binary);
+        Bytes piece(run.size());
+        for (int i = 0; i < 12; ++i)
+            if (!in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size())) ||
+                piece != run)
+                return false;
+        return in.peek() == std::char_traits<char>::eof();
+    };
+    for (const char* entry : {"name", "stream"}) {
+        SCOPED_TRACE(entry);
+        const std::string out = std::string("out.") + entry;
+        int32_t result = -1;
+        const auto growth = PeakGrowthKiB([&] {
+            result = entry == std::string("name") ? m_entries.byName(Path("old"), Path("patch"), Path(out))
+                                                  : ApplyByStream(oldBytes, m_dir / "patch", out.c_str());
+        });
+        ASSERT_EQ(result, HDIFFZ_OK);
+        if (growth) {
+            EXPECT_LT(*growth, kApplyMemoryBoundKiB);
+        }
+        EXPECT_TRUE(sameAsNew(m_dir / out));
+        fs::remove(m_dir / out);
+    }
+}
+
+TEST(HdiffzFrameTest, ACompressedBlockCountsForWhatItsHeadersCanProduce) {
+    // Raw literals of 10 bytes and no sequences: exactly 10 bytes.
+    const Bytes literalsOnly = {0x50, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x00};
+    uint64_t size = 0;
+    EXPECT_EQ(Vorex::Hdiffz::CheckFrame(FrameOfBlocks(10, 1, literalsOnly), HDIFFZ_MAX_FILE_SIZE, size), HDIFFZ_OK);
+    EXPECT_EQ(size, 10u);
+    EXPECT_EQ(Vorex::Hdiffz::CheckFrame(FrameOfBlocks(11, 1, literalsOnly), HDIFFZ_MAX_FILE_SIZE, size),
+              HDIFFZ_BAD_FRAME);
+    // With a sequence, a block may give a whole block's worth; with nothing at all, or headers past its end, none.
+    EXPECT_EQ(Vorex::Hdiffz::CheckFrame(FrameOfBlocks(128 * 1024, 1, kUndecodableBlock), HDIFFZ_MAX_FILE_SIZE, size),
+              HDIFFZ_OK);
+    EXPECT_EQ(Vorex::Hdiffz::CheckFrame(FrameOfBlocks(1, 1, kEmptyBlock), HDIFFZ_MAX_FILE_SIZE, size),
+              HDIFFZ_BAD_FRAME);
+    EXPECT_EQ(Vorex::Hdiffz::CheckFrame(FrameOfBlocks(1, 1, {0x00, 0x00}), HDIFFZ_MAX_FILE_SIZE, size),
+              HDIFFZ_BAD_FRAME);
+    EXPECT_EQ(Vorex::Hdiffz::CheckFrame(FrameOfBlocks(1, 1, {0x50, 0, 1}), HDIFFZ_MAX_FILE_SIZE, size),
+              HDIFFZ_BAD_FRAME);
 }

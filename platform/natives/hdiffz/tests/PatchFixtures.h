@@ -1,10 +1,16 @@
 // platform/natives/hdiffz/tests/PatchFixtures.h
 //
-// Patch fixtures shared by the patcher's tests and its fuzz seeds: edits of a file, and the hostile patches
-// derived from a right one (each with the results the patcher may give for it).
+// Patch fixtures shared by the patcher's tests and its fuzz seeds: edits of a file, the hostile patches
+// derived from a right one (each with the results the patcher may give for it), and what an apply costs (the
+// disk a folder holds, this process's peak resident size).
 #pragma once
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 #include <zlib.h>
 
@@ -50,6 +56,33 @@ inline Bytes FrameDeclaring(uint64_t size) {
     const Bytes tail = {0x01, 0x00, 0x00, 0xEF, 0xBE, 0xAD, 0xDE};
     frame.insert(frame.end(), tail.begin(), tail.end());
     return frame;
+}
+
+// A frame header declaring `size` bytes with a checksum, then `blocks` compressed blocks that each hold `body`,
+// the last marked so, and a checksum: a claim spread over many blocks, each of which the frame check counts at
+// what its headers say it can produce.
+inline Bytes FrameOfBlocks(uint64_t size, size_t blocks, const Bytes& body) {
+    Bytes frame = FrameDeclaring(size);
+    frame.resize(frame.size() - 7); // the empty raw block and the checksum
+    for (size_t i = 0; i < blocks; ++i) {
+        const uint32_t header = (static_cast<uint32_t>(body.size()) << 3) | (2 << 1) | (i + 1 == blocks ? 1 : 0);
+        for (int b = 0; b < 3; ++b)
+            frame.push_back(static_cast<uint8_t>(header >> (8 * b)));
+        frame.insert(frame.end(), body.begin(), body.end());
+    }
+    const Bytes checksum = {0xEF, 0xBE, 0xAD, 0xDE};
+    frame.insert(frame.end(), checksum.begin(), checksum.end());
+    return frame;
+}
+
+// Compressed block bodies: none at all (the block can produce nothing), and no literals with one sequence
+// whose bits do not decode (the headers allow a whole block's worth, the decoder refuses it at once).
+inline const Bytes kEmptyBlock = {};
+inline const Bytes kUndecodableBlock = {0x00, 0x01, 0x00, 0x00};
+
+// Claims of `size` over as many blocks as a full frame of that size has (one per 128 KiB).
+inline Bytes ClaimOverBlocks(uint64_t size, const Bytes& body) {
+    return FrameOfBlocks(size, static_cast<size_t>(size >> 17), body);
 }
 
 inline Bytes Concat(Bytes a, const Bytes& b) {
@@ -180,5 +213,37 @@ inline std::vector<BadPatch> SegmentedBadPatches() {
          {HDIFFZ_DECODE}},
     };
 }
+
+// ---- what an apply costs ----
+
+// The blocks the file system has allocated to the files under `folder`, in 512-byte units.
+inline uint64_t AllocatedBlocks(const std::string& folder) {
+    uint64_t blocks = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+        struct stat st {};
+        if (::lstat(entry.path().c_str(), &st) == 0)
+            blocks += static_cast<uint64_t>(st.st_blocks);
+    }
+    return blocks;
+}
+
+// A size field of /proc/self/status ("VmRSS:", "VmHWM:"), in KiB; 0 when absent.
+inline uint64_t StatusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::stoull(line.substr(std::strlen(field)));
+    return 0;
+}
+
+// Sets this process's peak resident size (VmHWM) back to its current one; false where the kernel refuses.
+inline bool ResetPeakResident() {
+    std::ofstream reset("/proc/self/clear_refs");
+    return static_cast<bool>(reset << "5" << std::flush);
+}
+
+// What an apply may hold beyond the old file, whatever its patch declares.
+inline constexpr uint64_t kApplyMemoryBoundKiB = 64 * 1024;
 
 } // namespace Vorex::Testing::Patches
