@@ -8,10 +8,47 @@
 
 namespace framework::Native::core {
 
+namespace detail {
+
+EntryBlockTable* EntryBlockTable::Build(EntryListData* first, int entrySize, AllocatorType allocator) {
+    int count = 0;
+    for (const EntryListData* block = first; block; block = block->next)
+        ++count;
+    const std::int64_t bytes = static_cast<std::int64_t>(sizeof(EntryBlockTable)) +
+                               static_cast<std::int64_t>(count) * static_cast<std::int64_t>(sizeof(Span));
+    auto* table = AllocatorManager::Alloc(static_cast<int>(bytes), allocator, false).ToPointer<EntryBlockTable>();
+    table->count = count;
+    Span* spans = table->Spans();
+    int index = 0;
+    for (EntryListData* block = first; block; block = block->next, ++index) {
+        spans[index].end = block->startOffset + block->capacity;
+        spans[index].origin = reinterpret_cast<std::uintptr_t>(block->Entries()) -
+                              static_cast<std::uintptr_t>(block->startOffset) * static_cast<unsigned>(entrySize);
+    }
+    // Width w holds the slots from 2^(w-1) (slot 0 alone for width 0). Widths past the last block have no
+    // slot inside the capacity; they name the last block.
+    int block = 0;
+    for (int width = 0; width < 32; ++width) {
+        const std::int64_t lowest = width == 0 ? 0 : std::int64_t{1} << (width - 1);
+        while (block + 1 < count && lowest >= spans[block].end)
+            ++block;
+        table->firstOfWidth[width] = block;
+    }
+    return table;
+}
+
+} // namespace detail
+
+void EntryBuffer::SetCapacity(int newCapacity) {
+    capacity = newCapacity;
+    _capacityInverse = HashHelper::ModuloInverse(newCapacity);
+}
+
 void EntryBuffer::Init(AllocatorType allocator, int entrySize, int capacity_) {
     _entrySize = UnsafeUtility::AlignSize(entrySize, 4);
     _dataList = EntryListData::CreateListData(allocator, 0, capacity_, _entrySize);
-    capacity = capacity_;
+    _blocks = nullptr;
+    SetCapacity(capacity_);
     usecount = 0;
     _freecount = 0;
     _freelist = -1;
@@ -26,7 +63,22 @@ void EntryBuffer::RequireNoShrink(int newCapacity) const {
 void EntryBuffer::AllocMore(int newCapacity, AllocatorType allocator) {
     RequireNoShrink(newCapacity);
     EntryListData::AddNext(_dataList, allocator, capacity, newCapacity - capacity, _entrySize);
-    capacity = newCapacity;
+    detail::EntryBlockTable* table = nullptr;
+    try {
+        table = detail::EntryBlockTable::Build(_dataList, _entrySize, allocator);
+    } catch (...) {
+        // Unchain the new block, so that a failed growth leaves the store as it was.
+        EntryListData* last = _dataList;
+        while (last->next->next)
+            last = last->next;
+        AllocatorManager::Free(last->next);
+        last->next = nullptr;
+        throw;
+    }
+    if (_blocks)
+        AllocatorManager::Free(_blocks);
+    _blocks = table;
+    SetCapacity(newCapacity);
 }
 
 void EntryBuffer::AllocMoreWithCopy(int newCapacity, AllocatorType allocator) {
@@ -39,7 +91,7 @@ void EntryBuffer::AllocMoreWithCopy(int newCapacity, AllocatorType allocator) {
                            static_cast<std::uint32_t>(old->capacity) * static_cast<std::uint32_t>(_entrySize));
     AllocatorManager::Free(old);
     _dataList = grown;
-    capacity = newCapacity;
+    SetCapacity(newCapacity);
 }
 
 void EntryBuffer::Clear() {
@@ -53,6 +105,9 @@ void EntryBuffer::Dispose() {
         return;
     EntryListData::Dispose(_dataList);
     _dataList = nullptr;
+    if (_blocks)
+        AllocatorManager::Free(_blocks);
+    _blocks = nullptr;
 }
 
 } // namespace framework::Native::core

@@ -7,6 +7,10 @@
 // removes entries, grows it before it is full, and finally calls Dispose and frees the record.
 // What a caller must know:
 // - Entries never move. Growth (AllocMore) chains a block; an entry's address holds until Dispose.
+// - A slot is found in constant time however many blocks the chain has: beside the chain, a store that grew
+//   keeps a table of its blocks (EntryBlockTable) from which the slot's block follows by arithmetic.
+// - _capacityInverse is the capacity's inverse for HashHelper::FastModulo, kept with every change of capacity,
+//   for the hash owners' buckets.
 // - AddNewEntry never grows the store: the owner decides (on isFull, or on needExpand for hash owners). An add
 //   to a full store raises EntryListData's locate error with the counters unchanged.
 // - A fresh or reused entry has next = -1 and the given hash; the rest keeps what the slot held (zeros for a
@@ -19,25 +23,65 @@
 // The entry operations are templates over the owner's header type (IEntry.h).
 // Threads: none. One thread at a time per store, and per owning container.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "native/core/containers/EntryListData.h"
+#include "native/core/containers/HashHelper.h"
 #include "native/core/containers/IEntry.h"
 #include "native/core/memory/AllocatorType.h"
 
 namespace framework::Native::core {
 
+namespace detail {
+
+// The blocks of a chained store, in chain order, beside the chain: for each block the slot past its last and the
+// address slot 0 would have in it (so a slot's entry is origin + slot x entry size), and for each bit width of a
+// slot number the block that holds the lowest slot of that width. A slot's block is that block or a later one;
+// blocks that grow geometrically (doubling owners) leave at most a step or two to take.
+// One allocation from the store's kind, replaced at every growth; the chain stays the record of the blocks.
+struct alignas(8) EntryBlockTable {
+    struct Span {
+        std::int32_t end;
+        std::uintptr_t origin;
+    };
+
+    std::int32_t count;
+    std::int32_t firstOfWidth[32];
+
+    Span* Spans() { return reinterpret_cast<Span*>(this + 1); }
+    const Span* Spans() const { return reinterpret_cast<const Span*>(this + 1); }
+    // The entry of slot `offset`, 0 <= offset < the store's capacity.
+    std::uint8_t* At(int offset, int entrySize) const {
+        const Span* spans = Spans();
+        int block = firstOfWidth[std::bit_width(static_cast<std::uint32_t>(offset))];
+        while (offset >= spans[block].end)
+            ++block;
+        return reinterpret_cast<std::uint8_t*>(spans[block].origin +
+                                               static_cast<std::uintptr_t>(offset) * static_cast<unsigned>(entrySize));
+    }
+
+    // A table of the chain at `first`, allocated from `allocator`.
+    static EntryBlockTable* Build(EntryListData* first, int entrySize, AllocatorType allocator);
+};
+
+static_assert(sizeof(EntryBlockTable) % alignof(EntryBlockTable::Span) == 0);
+
+} // namespace detail
+
 struct EntryBuffer {
     static constexpr const char* kShrinkRefused = "entry store capacity {0} can not shrink to {1}";
     static constexpr const char* kChainedCopyRefused = "a chained entry store can not be copied into one block";
 
-    EntryListData* _dataList; // the first block; null after Dispose
-    std::int32_t capacity;    // slots over all blocks
-    std::int32_t usecount;    // slots [0, usecount) have been handed out at least once
-    std::int32_t _freelist;   // the most recently freed slot, -1 when none
-    std::int32_t _freecount;  // slots on the free list
-    std::int32_t _entrySize;  // bytes per entry, a multiple of 4
+    EntryListData* _dataList;         // the first block; null after Dispose
+    std::int32_t capacity;            // slots over all blocks
+    std::int32_t usecount;            // slots [0, usecount) have been handed out at least once
+    std::int32_t _freelist;           // the most recently freed slot, -1 when none
+    std::int32_t _freecount;          // slots on the free list
+    std::int32_t _entrySize;          // bytes per entry, a multiple of 4
+    detail::EntryBlockTable* _blocks; // null while the store is one block
+    std::uint64_t _capacityInverse;   // HashHelper::ModuloInverse(capacity)
 
     // An empty store of `capacity` slots of `entrySize` bytes (rounded up to a multiple of 4) in one block.
     void Init(AllocatorType allocator, int entrySize, int capacity);
@@ -112,13 +156,20 @@ struct EntryBuffer {
     void Dispose();
 
 private:
-    template <IEntry E> E* Locate(int offset) { return EntryListData::GetEntry<E>(_dataList, offset, _entrySize); }
+    // By the table within the capacity; by the chain in a store of one block, and for the locate error.
+    template <IEntry E> E* Locate(int offset) {
+        if (_blocks && offset < capacity)
+            return reinterpret_cast<E*>(_blocks->At(offset, _entrySize));
+        return EntryListData::GetEntry<E>(_dataList, offset, _entrySize);
+    }
     void RequireNoShrink(int newCapacity) const;
+    void SetCapacity(int newCapacity);
 };
 
-static_assert(sizeof(EntryBuffer) == 32 && offsetof(EntryBuffer, _dataList) == 0 &&
+static_assert(sizeof(EntryBuffer) == 48 && offsetof(EntryBuffer, _dataList) == 0 &&
               offsetof(EntryBuffer, capacity) == 8 && offsetof(EntryBuffer, usecount) == 12 &&
               offsetof(EntryBuffer, _freelist) == 16 && offsetof(EntryBuffer, _freecount) == 20 &&
-              offsetof(EntryBuffer, _entrySize) == 24);
+              offsetof(EntryBuffer, _entrySize) == 24 && offsetof(EntryBuffer, _blocks) == 32 &&
+              offsetof(EntryBuffer, _capacityInverse) == 40);
 
 } // namespace framework::Native::core

@@ -76,11 +76,7 @@ public:
             m_current = m_next++;
             return true;
         }
-        T& Current() const {
-            EntryBuffer* entries = m_buffer->_entries;
-            return *reinterpret_cast<T*>(
-                ListBuffer::GetValue(entries->EntryAt<ListEntry>(m_buffer->_indexArray[m_current], m_cursor)));
-        }
+        T& Current() const { return *reinterpret_cast<T*>(m_buffer->GetValueAt(m_current)); }
         void Reset() { m_next = 0; }
 
     private:
@@ -88,7 +84,6 @@ public:
         std::int32_t m_version = 0;
         int m_next = 0;
         int m_current = -1;
-        mutable detail::BlockCursor m_cursor;
     };
 
     constexpr NativeList() = default;

@@ -21,9 +21,13 @@ void ClearBuckets(std::int32_t* buckets, EntryBuffer* entries);
 // Frees the store's blocks, its record and the bucket array, and nulls both pointers.
 void DisposeBuckets(std::int32_t*& buckets, EntryBuffer*& entries);
 
+// The bucket of a masked hash in a store of the capacity it has now: hash % capacity, without a division.
+inline int BucketOf(int h, const EntryBuffer* entries) {
+    return HashHelper::FastModulo(h, entries->_capacityInverse, entries->capacity);
+}
+
 // A key's place: its slot and entry (-1 and null when absent), the chain slot and entry before it (-1 and null
-// when first) and its bucket. Entries are located once per step of the walk: each costs a walk of the store's
-// block chain beyond the first block.
+// when first) and its bucket. Entries are located once per step of the walk.
 template <IEntry E> struct ChainPlace {
     int slot;
     E* entry;
@@ -35,7 +39,7 @@ template <IEntry E> struct ChainPlace {
 // Walks the chain of `key` (hash `h`, already masked) for an entry whose hash is h and whose key equals it.
 template <IEntry E, class TKey, class KeyOf>
 ChainPlace<E> FindInChain(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, int h, KeyOf keyOf) {
-    ChainPlace<E> place{-1, nullptr, -1, nullptr, h % entries->capacity};
+    ChainPlace<E> place{-1, nullptr, -1, nullptr, BucketOf(h, entries)};
     for (int slot = buckets[place.bucket]; slot >= 0;) {
         E* entry = entries->EntryAt<E>(slot);
         if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key)) {
@@ -87,7 +91,7 @@ void GrowAndRehash(std::int32_t*& buckets, EntryBuffer* entries, int newCapacity
         E* entry = entries->EntryAt<E>(slot, cursor);
         if (entry->hash() < 0)
             continue;
-        const int bucket = entry->hash() % newCapacity;
+        const int bucket = BucketOf(entry->hash(), entries);
         entry->SetNext(rebuilt[bucket]);
         rebuilt[bucket] = slot;
     }

@@ -217,6 +217,23 @@ TEST_P(EntryBufferKindTest, GrowthChainsBlocksAndMovesNothing) {
         EXPECT_EQ(AllocatorManager::GetAllocator(NativePtr(const_cast<EntryListData*>(block))), Kind());
 }
 
+// However the store grew (blocks of one slot, doubling blocks, one large block), every slot is found where the
+// chain of blocks says it is, and past the capacity the locate error still comes from the chain.
+TEST_P(EntryBufferKindTest, EverySlotLiesWhereTheChainSaysAfterAnyGrowth) {
+    EntryStore s(Kind(), 3);
+    for (const int capacity : {7, 8, 9, 10, 17, 37, 38, 89, 197, 1000, 1024, 1025, 5000})
+        s.Grow(capacity);
+    for (int slot = 0; slot < s.store->capacity; ++slot) {
+        ASSERT_EQ(s.store->EntryAt<ListEntry>(slot),
+                  (EntryListData::GetEntry<ListEntry>(s.store->_dataList, slot, s.store->_entrySize)))
+            << slot;
+    }
+    for (int i = 0; i < s.store->capacity; ++i)
+        s.Add(i);
+    EXPECT_THROW(s.Add(-1), std::runtime_error);
+    EXPECT_EQ(s.store->usecount, 5000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EntryBufferKindTest, ::testing::ValuesIn(testing::kKinds), Vorex::Testing::CaseName{});
 
 TEST_F(ManagerTest, ClearForgetsTheEntriesAndKeepsTheBlocks) {
