@@ -1,5 +1,7 @@
 #include "native/core/containers/EntryBuffer.h"
 
+#include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 #include "native/core/memory/AllocatorManager.h"
@@ -10,29 +12,34 @@ namespace framework::Native::core {
 
 namespace detail {
 
-EntryBlockTable* EntryBlockTable::Build(EntryListData* first, int entrySize, AllocatorType allocator) {
-    int count = 0;
-    for (const EntryListData* block = first; block; block = block->next)
-        ++count;
-    const std::int64_t bytes = static_cast<std::int64_t>(sizeof(EntryBlockTable)) +
-                               static_cast<std::int64_t>(count) * static_cast<std::int64_t>(sizeof(Span));
+EntryBlockTable* EntryBlockTable::Build(EntryListData* first, int capacity, int entrySize, AllocatorType allocator) {
+    const int rows = 32 - std::countl_zero(static_cast<std::uint32_t>(capacity - 1) | 1u);
+    const auto originOf = [entrySize](const EntryListData* block) {
+        return reinterpret_cast<std::uintptr_t>(const_cast<EntryListData*>(block)->Entries()) -
+               static_cast<std::uintptr_t>(block->startOffset) * static_cast<unsigned>(entrySize);
+    };
+    const std::int64_t bytes = kRowsOffset + static_cast<std::int64_t>(rows) * static_cast<std::int64_t>(sizeof(Row));
     auto* table = AllocatorManager::Alloc(static_cast<int>(bytes), allocator, false).ToPointer<EntryBlockTable>();
-    table->count = count;
-    Span* spans = table->Spans();
-    int index = 0;
-    for (EntryListData* block = first; block; block = block->next, ++index) {
-        spans[index].end = block->startOffset + block->capacity;
-        spans[index].origin = reinterpret_cast<std::uintptr_t>(block->Entries()) -
-                              static_cast<std::uintptr_t>(block->startOffset) * static_cast<unsigned>(entrySize);
-    }
-    // Width w holds the slots from 2^(w-1) (slot 0 alone for width 0). Widths past the last block have no
-    // slot inside the capacity; they name the last block.
-    int block = 0;
-    for (int width = 0; width < 32; ++width) {
-        const std::int64_t lowest = width == 0 ? 0 : std::int64_t{1} << (width - 1);
-        while (block + 1 < count && lowest >= spans[block].end)
-            ++block;
-        table->firstOfWidth[width] = block;
+    table->rows = rows;
+    const EntryListData* block = first;
+    for (int power = 0; power < rows; ++power) {
+        const std::int64_t lowest = power == 0 ? 0 : std::int64_t{1} << power;
+        const std::int64_t highest = std::min<std::int64_t>((std::int64_t{2} << power) - 1, capacity - 1);
+        while (lowest >= block->startOffset + block->capacity)
+            block = block->next;
+        Row& row = table->Rows()[power];
+        row.below = originOf(block);
+        row.split = 0x7FFFFFFF;
+        row.above = row.below;
+        if (highest >= block->startOffset + block->capacity) {
+            const EntryListData* later = block->next;
+            if (highest >= later->startOffset + later->capacity) {
+                AllocatorManager::Free(table); // a third block inside the range: growth of another shape
+                return nullptr;
+            }
+            row.split = later->startOffset;
+            row.above = originOf(later);
+        }
     }
     return table;
 }
@@ -65,7 +72,7 @@ void EntryBuffer::AllocMore(int newCapacity, AllocatorType allocator) {
     EntryListData::AddNext(_dataList, allocator, capacity, newCapacity - capacity, _entrySize);
     detail::EntryBlockTable* table = nullptr;
     try {
-        table = detail::EntryBlockTable::Build(_dataList, _entrySize, allocator);
+        table = detail::EntryBlockTable::Build(_dataList, newCapacity, _entrySize, allocator);
     } catch (...) {
         // Unchain the new block, so that a failed growth leaves the store as it was.
         EntryListData* last = _dataList;

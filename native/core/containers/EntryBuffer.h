@@ -8,7 +8,8 @@
 // What a caller must know:
 // - Entries never move. Growth (AllocMore) chains a block; an entry's address holds until Dispose.
 // - A slot is found in constant time however many blocks the chain has: beside the chain, a store that grew
-//   keeps a table of its blocks (EntryBlockTable) from which the slot's block follows by arithmetic.
+//   keeps a table of its blocks (EntryBlockTable) from which the slot's entry follows by arithmetic. That holds
+//   for growth by at least doubling, as every owner grows; a store grown in smaller steps walks its chain.
 // - _capacityInverse is the capacity's inverse for HashHelper::FastModulo, kept with every change of capacity,
 //   for the hash owners' buckets.
 // - AddNewEntry never grows the store: the owner decides (on isFull, or on needExpand for hash owners). An add
@@ -26,6 +27,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 #include "native/core/containers/EntryListData.h"
 #include "native/core/containers/HashHelper.h"
@@ -36,37 +38,41 @@ namespace framework::Native::core {
 
 namespace detail {
 
-// The blocks of a chained store, in chain order, beside the chain: for each block the slot past its last and the
-// address slot 0 would have in it (so a slot's entry is origin + slot x entry size), and for each bit width of a
-// slot number the block that holds the lowest slot of that width. A slot's block is that block or a later one;
-// blocks that grow geometrically (doubling owners) leave at most a step or two to take.
+// Where the slots of a chained store lie, beside the chain, so that a slot's entry is found by arithmetic: one row
+// per power of two 2^p below the capacity, for the slots [2^p, 2^(p+1)) (row 0: slots 0 and 1). A row holds the
+// first slot of the one block that may begin inside its range (past the range when none does) and, for each of
+// the two blocks, the address slot 0 would have in it, so that the entry of slot s is origin + s x entry size.
+// That covers every store whose blocks at least double the slots before them, as every owner here grows
+// (doubling, or the next table prime past double); a store grown otherwise has no table and walks its chain.
 // One allocation from the store's kind, replaced at every growth; the chain stays the record of the blocks.
-struct alignas(8) EntryBlockTable {
-    struct Span {
-        std::int32_t end;
-        std::uintptr_t origin;
+struct EntryBlockTable {
+    struct Row {
+        std::int32_t split;   // slots from here lie in the later block
+        std::uintptr_t below; // origin for the slots below split
+        std::uintptr_t above; // origin for the slots from split
     };
 
-    std::int32_t count;
-    std::int32_t firstOfWidth[32];
+    std::int32_t rows;
 
-    Span* Spans() { return reinterpret_cast<Span*>(this + 1); }
-    const Span* Spans() const { return reinterpret_cast<const Span*>(this + 1); }
-    // The entry of slot `offset`, 0 <= offset < the store's capacity.
+    Row* Rows() { return reinterpret_cast<Row*>(reinterpret_cast<std::uint8_t*>(this) + kRowsOffset); }
+    const Row* Rows() const {
+        return reinterpret_cast<const Row*>(reinterpret_cast<const std::uint8_t*>(this) + kRowsOffset);
+    }
+    // The entry of slot `offset`, 0 <= offset < the store's capacity: a row, a comparison and a choice of two
+    // origins, with no branch on the slot.
     std::uint8_t* At(int offset, int entrySize) const {
-        const Span* spans = Spans();
-        int block = firstOfWidth[std::bit_width(static_cast<std::uint32_t>(offset))];
-        while (offset >= spans[block].end)
-            ++block;
-        return reinterpret_cast<std::uint8_t*>(spans[block].origin +
+        const Row& row = Rows()[31 ^ std::countl_zero(static_cast<std::uint32_t>(offset) | 1u)];
+        const std::uintptr_t origin = offset < row.split ? row.below : row.above;
+        return reinterpret_cast<std::uint8_t*>(origin +
                                                static_cast<std::uintptr_t>(offset) * static_cast<unsigned>(entrySize));
     }
 
-    // A table of the chain at `first`, allocated from `allocator`.
-    static EntryBlockTable* Build(EntryListData* first, int entrySize, AllocatorType allocator);
-};
+    // A table of the chain at `first` (of `capacity` slots) from `allocator`, or null when some range of a row
+    // holds more than one block's start.
+    static EntryBlockTable* Build(EntryListData* first, int capacity, int entrySize, AllocatorType allocator);
 
-static_assert(sizeof(EntryBlockTable) % alignof(EntryBlockTable::Span) == 0);
+    static constexpr int kRowsOffset = 8;
+};
 
 } // namespace detail
 
@@ -135,12 +141,36 @@ struct EntryBuffer {
         return entry;
     }
 
+    // Where the slots lie, read once from the record: for walks over many slots (a bucket chain, the used
+    // slots), which keep it in registers. Valid until the store grows.
+    struct Slots {
+        const detail::EntryBlockTable* table;
+        EntryListData* first;
+        std::int32_t capacity;
+        std::int32_t entrySize;
+
+        // By the table within the capacity; by the chain in a store of one block, and for the locate error.
+        // An owner that knows its entry size at compile time (kEntrySize, equal to entrySize) saves the
+        // multiplication by a loaded size on every step of a walk.
+        template <IEntry E, int kEntrySize = 0> E* At(int offset) const {
+            const int size = kEntrySize != 0 ? kEntrySize : entrySize;
+#ifdef NATIVE_DEBUG
+            if (size != entrySize)
+                throw std::logic_error("entry size of the walk differs from the store's");
+#endif
+            if (table && static_cast<unsigned>(offset) < static_cast<unsigned>(capacity))
+                return reinterpret_cast<E*>(table->At(offset, size));
+            return EntryListData::GetEntry<E>(first, offset, size);
+        }
+    };
+    Slots slots() const {
+        return {_blocks, _dataList, capacity, _entrySize};
+    }
+
     // The entry of slot `offset` as it lies, live or free, without the checks of GetEntry: for owners walking
     // their own links or the used slots. The locate error of EntryListData beyond the last block.
-    template <IEntry E> E* EntryAt(int offset) { return Locate<E>(offset); }
-    // The same through `cursor`, for walks over neighbouring slots.
-    template <IEntry E> E* EntryAt(int offset, detail::BlockCursor& cursor) {
-        return cursor.At<E>(_dataList, offset, _entrySize);
+    template <IEntry E> E* EntryAt(int offset) {
+        return Locate<E>(offset);
     }
 
     // Chains a zero-filled block for the slots [capacity, newCapacity); nothing moves.
@@ -156,11 +186,8 @@ struct EntryBuffer {
     void Dispose();
 
 private:
-    // By the table within the capacity; by the chain in a store of one block, and for the locate error.
     template <IEntry E> E* Locate(int offset) {
-        if (_blocks && offset < capacity)
-            return reinterpret_cast<E*>(_blocks->At(offset, _entrySize));
-        return EntryListData::GetEntry<E>(_dataList, offset, _entrySize);
+        return slots().At<E>(offset);
     }
     void RequireNoShrink(int newCapacity) const;
     void SetCapacity(int newCapacity);

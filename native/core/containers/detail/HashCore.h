@@ -37,11 +37,14 @@ template <IEntry E> struct ChainPlace {
 };
 
 // Walks the chain of `key` (hash `h`, already masked) for an entry whose hash is h and whose key equals it.
-template <IEntry E, class TKey, class KeyOf>
-ChainPlace<E> FindInChain(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, int h, KeyOf keyOf) {
+// kEntrySize: the store's entry size when the owner knows it at compile time, else 0.
+template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
+inline ChainPlace<E> FindInChain(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, int h,
+                                 KeyOf keyOf) {
     ChainPlace<E> place{-1, nullptr, -1, nullptr, BucketOf(h, entries)};
+    const EntryBuffer::Slots slots = entries->slots();
     for (int slot = buckets[place.bucket]; slot >= 0;) {
-        E* entry = entries->EntryAt<E>(slot);
+        E* entry = slots.At<E, kEntrySize>(slot);
         if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key)) {
             place.slot = slot;
             place.entry = entry;
@@ -56,14 +59,23 @@ ChainPlace<E> FindInChain(const std::int32_t* buckets, EntryBuffer* entries, con
 
 // The live entry holding `key`: by a scan of the used slots, keys compared alone, while at most ARRAY_LIMIT slots
 // are used; by its chain after that. Null when absent.
-template <IEntry E, class TKey, class KeyOf>
-E* FindEntry(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, KeyOf keyOf) {
+template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
+inline E* FindEntry(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, KeyOf keyOf) {
     const int usecount = entries->usecount;
-    if (usecount > HashHelper::ARRAY_LIMIT)
-        return FindInChain<E>(buckets, entries, key, HashHelper::GetHash(key), keyOf).entry;
-    BlockCursor cursor;
+    const EntryBuffer::Slots slots = entries->slots();
+    if (usecount > HashHelper::ARRAY_LIMIT) {
+        // FindInChain's walk without the place kept for an unlink: the lookups' own loop.
+        const int h = HashHelper::GetHash(key);
+        for (int slot = buckets[BucketOf(h, entries)]; slot >= 0;) {
+            E* entry = slots.At<E, kEntrySize>(slot);
+            if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key))
+                return entry;
+            slot = entry->next();
+        }
+        return nullptr;
+    }
     for (int slot = 0; slot < usecount; ++slot) {
-        E* entry = entries->EntryAt<E>(slot, cursor);
+        E* entry = slots.At<E, kEntrySize>(slot);
         if (entry->hash() >= 0 && HashHelper::KeyEquals(keyOf(entry), key))
             return entry;
     }
@@ -86,9 +98,9 @@ void GrowAndRehash(std::int32_t*& buckets, EntryBuffer* entries, int newCapacity
     entries->AllocMore(newCapacity, allocator);
     std::int32_t* rebuilt = CreateBuckets(allocator, newCapacity);
     const int usecount = entries->usecount;
-    BlockCursor cursor;
+    const EntryBuffer::Slots slots = entries->slots();
     for (int slot = 0; slot < usecount; ++slot) {
-        E* entry = entries->EntryAt<E>(slot, cursor);
+        E* entry = slots.At<E>(slot);
         if (entry->hash() < 0)
             continue;
         const int bucket = BucketOf(entry->hash(), entries);
