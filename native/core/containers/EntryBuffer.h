@@ -89,6 +89,9 @@ struct EntryBuffer {
     detail::EntryBlockTable* _blocks; // null while the store is one block
     std::uint64_t _capacityInverse;   // HashHelper::ModuloInverse(capacity)
 
+    // The entry size Init stores for entries of header E and `payload` bytes after it.
+    template <IEntry E> static constexpr int EntrySizeFor(int payload) { return (E::HEADER + payload + 3) / 4 * 4; }
+
     // An empty store of `capacity` slots of `entrySize` bytes (rounded up to a multiple of 4) in one block.
     void Init(AllocatorType allocator, int entrySize, int capacity);
 

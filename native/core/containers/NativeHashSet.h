@@ -52,7 +52,7 @@ struct HashSetBuffer {
     template <class T> static constexpr auto ElementOf = [](SetEntry* entry) -> T& { return GetValue<T>(entry); };
     // The entry size of elements of T, as Init stores it.
     template <class T>
-    static constexpr int kEntrySize = detail::AlignUp(static_cast<int>(sizeof(T)) + SetEntry::HEADER, 4);
+    static constexpr int kEntrySize = EntryBuffer::EntrySizeFor<SetEntry>(static_cast<int>(sizeof(T)));
 
     // `capacity` (already a prime) slots of `keySize`-byte elements, then as many buckets; version 0.
     void Init(int capacity, int keySize, AllocatorType allocator);

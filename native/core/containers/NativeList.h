@@ -52,6 +52,7 @@ template <class T> class NativeList : public detail::BufferHandle<NativeList<T>,
 #endif
     static_assert(std::is_trivially_copyable_v<T>, "native lists hold trivially copyable elements");
     static_assert(alignof(T) <= 8, "native blocks are 8-byte aligned");
+    static constexpr int kEntrySize = EntryBuffer::EntrySizeFor<ListEntry>(static_cast<int>(sizeof(T)));
 
 public:
     // Named here because the base depends on the template parameters.
@@ -76,7 +77,7 @@ public:
             m_current = m_next++;
             return true;
         }
-        T& Current() const { return *reinterpret_cast<T*>(m_buffer->GetValueAt(m_current)); }
+        T& Current() const { return *reinterpret_cast<T*>(m_buffer->template GetValueAt<kEntrySize>(m_current)); }
         void Reset() { m_next = 0; }
 
     private:
@@ -121,7 +122,7 @@ public:
 
     T& operator[](int index) const {
         NATIVE_CHECK(IndexValidate(index, Count()));
-        return *reinterpret_cast<T*>(_buffer->GetValueAt(index));
+        return *reinterpret_cast<T*>(_buffer->template GetValueAt<kEntrySize>(index));
     }
     T& AddRef() {
         return InsertAtRef(Count());
