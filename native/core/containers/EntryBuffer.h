@@ -165,6 +165,13 @@ struct EntryBuffer {
                 return reinterpret_cast<E*>(table->At(offset, size));
             return EntryListData::GetEntry<E>(first, offset, size);
         }
+        // At for a store known to have a table.
+        template <IEntry E, int kEntrySize = 0> E* AtGrown(int offset) const {
+            const int size = kEntrySize != 0 ? kEntrySize : entrySize;
+            if (static_cast<unsigned>(offset) < static_cast<unsigned>(capacity))
+                return reinterpret_cast<E*>(table->At(offset, size));
+            return EntryListData::GetEntry<E>(first, offset, size);
+        }
     };
     Slots slots() const {
         return {_blocks, _dataList, capacity, _entrySize};

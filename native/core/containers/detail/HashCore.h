@@ -64,15 +64,21 @@ inline E* FindEntry(const std::int32_t* buckets, EntryBuffer* entries, const TKe
     const int usecount = entries->usecount;
     const EntryBuffer::Slots slots = entries->slots();
     if (usecount > HashHelper::ARRAY_LIMIT) {
-        // FindInChain's walk without the place kept for an unlink: the lookups' own loop.
+        // FindInChain's walk without the place kept for an unlink: the lookups' own loop, in one copy for a grown
+        // store and one for a store of one block, so that no step asks which it is.
         const int h = HashHelper::GetHash(key);
-        for (int slot = buckets[BucketOf(h, entries)]; slot >= 0;) {
-            E* entry = slots.At<E, kEntrySize>(slot);
-            if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key))
-                return entry;
-            slot = entry->next();
-        }
-        return nullptr;
+        const auto walk = [&](auto at) -> E* {
+            for (int slot = buckets[BucketOf(h, entries)]; slot >= 0;) {
+                E* entry = at(slot);
+                if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key))
+                    return entry;
+                slot = entry->next();
+            }
+            return nullptr;
+        };
+        if (slots.table)
+            return walk([&](int slot) { return slots.AtGrown<E, kEntrySize>(slot); });
+        return walk([&](int slot) { return slots.At<E, kEntrySize>(slot); });
     }
     for (int slot = 0; slot < usecount; ++slot) {
         E* entry = slots.At<E, kEntrySize>(slot);
