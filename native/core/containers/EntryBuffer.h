@@ -86,7 +86,7 @@ struct EntryBuffer {
     std::int32_t _freelist;           // the most recently freed slot, -1 when none
     std::int32_t _freecount;          // slots on the free list
     std::int32_t _entrySize;          // bytes per entry, a multiple of 4
-    detail::EntryBlockTable* _blocks; // null while the store is one block
+    detail::EntryBlockTable* _blocks; // null while the store is one block, and after growth in small steps
     std::uint64_t _capacityInverse;   // HashHelper::ModuloInverse(capacity)
 
     // The entry size Init stores for entries of header E and `payload` bytes after it.
@@ -152,25 +152,26 @@ struct EntryBuffer {
         std::int32_t capacity;
         std::int32_t entrySize;
 
-        // By the table within the capacity; by the chain in a store of one block, and for the locate error.
+        // By the table within the capacity; by the chain in a store without a table, and for the locate error.
         // An owner that knows its entry size at compile time (kEntrySize, equal to entrySize) saves the
         // multiplication by a loaded size on every step of a walk.
         template <IEntry E, int kEntrySize = 0> E* At(int offset) const {
-            const int size = kEntrySize != 0 ? kEntrySize : entrySize;
-#ifdef NATIVE_DEBUG
-            if (size != entrySize)
-                throw std::logic_error("entry size of the walk differs from the store's");
-#endif
-            if (table && static_cast<unsigned>(offset) < static_cast<unsigned>(capacity))
-                return reinterpret_cast<E*>(table->At(offset, size));
-            return EntryListData::GetEntry<E>(first, offset, size);
+            if (table)
+                return AtGrown<E, kEntrySize>(offset);
+            return EntryListData::GetEntry<E>(first, offset, Size<kEntrySize>());
         }
         // At for a store known to have a table.
         template <IEntry E, int kEntrySize = 0> E* AtGrown(int offset) const {
-            const int size = kEntrySize != 0 ? kEntrySize : entrySize;
             if (static_cast<unsigned>(offset) < static_cast<unsigned>(capacity))
-                return reinterpret_cast<E*>(table->At(offset, size));
-            return EntryListData::GetEntry<E>(first, offset, size);
+                return reinterpret_cast<E*>(table->At(offset, Size<kEntrySize>()));
+            return EntryListData::GetEntry<E>(first, offset, Size<kEntrySize>());
+        }
+        template <int kEntrySize> int Size() const {
+#ifdef NATIVE_DEBUG
+            if (kEntrySize != 0 && kEntrySize != entrySize)
+                throw std::logic_error("entry size of the walk differs from the store's");
+#endif
+            return kEntrySize != 0 ? kEntrySize : entrySize;
         }
     };
     Slots slots() const {
