@@ -1,9 +1,11 @@
 // The native hash containers, the fast dictionary and the list against the standard library and the flat hash
-// tables of absl, every peer in the same process on the same keys, rounds paired A B A B and compared by their
-// medians (bench/PairedRounds.h):
+// tables of absl, every peer in the same process on the same keys, rounds paired and alternating (A B C, C B A,
+// ...), each ratio taken inside a round and printed as the median of the rounds with its min-max and p90
+// (bench/PairedRuns.h):
 // - NativeHashMap against std::unordered_map and absl::flat_hash_map, 32-bit keys, insert (from empty, growth
-//   included), find hit, find miss and erase at 1e3, 1e5 and 1e6 keys; the same for NativeHashSet against
-//   std::unordered_set and absl::flat_hash_set, and for maps keyed by feature bitmaps;
+//   included), find hit (the keys probed in a random order, not the order of insertion), find miss and erase at
+//   1e3, 1e5 and 1e6 keys; the same for NativeHashSet against std::unordered_set and absl::flat_hash_set, and for
+//   maps keyed by feature bitmaps;
 // - NativeList append and iterate against std::vector, from a capacity of 1 (18 chained blocks at 1e5) and in one
 //   block;
 // - FastDictionary access by key and slot (TryGetValueRef, SetRef of a present key) against
@@ -13,11 +15,16 @@
 // Every peer sums what it found, and the sums are compared. Set-up and clean-up stay outside the timed regions
 // except where they are the work (insert includes the growth and the release of the table, for every peer).
 // What the peers do differently: the native map keeps its entries in an entry store that never moves them (a
-// value reference survives growth), so growth chains a block and reaching slot s walks the chain of blocks;
-// std::unordered_map allocates one node per key; the flat tables move their slots on growth and probe with
-// SIMD groups. The native map also grows to the next table prime and takes key % prime per lookup.
+// value reference survives growth), so growth chains a block and a slot is found through the store's table of
+// blocks; std::unordered_map allocates one node per key; the flat tables move their slots on growth and probe
+// with SIMD groups. The native map also grows to the next table prime and takes key % prime per lookup (by a
+// multiplicative inverse), and chains its buckets. Keyed by bitmaps, the native map and std::unordered_map use
+// the bitmap's own XOR hash (prime buckets spread it); absl::flat_hash_map, whose power-of-two groups need a
+// mixing hash, gets absl::Hash of the bitmap's words, its ordinary configuration.
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
+#include <absl/hash/hash.h>
+#include <absl/types/span.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -100,6 +107,12 @@ struct Feature {
 };
 struct FeatureHash {
     std::size_t operator()(const Feature& f) const { return static_cast<std::uint32_t>(f.GetHashCode()); }
+};
+// absl's own hash of the bitmap's words, for the flat table.
+struct FeatureAbslHash {
+    std::size_t operator()(const Feature& f) const {
+        return absl::HashOf(absl::MakeConstSpan(f.bits.GetDataPtr(), static_cast<std::size_t>(f.bits.Length())));
+    }
 };
 
 // The same key under a 64-bit mixing finaliser of its words.
@@ -269,8 +282,11 @@ template <class K, class Ours, class... Peers>
 void KeyedScenarios(const std::string& what, const std::vector<K>& hits, const std::vector<K>& misses) {
     const std::string suffix = " " + what + " " + CountText(hits.size());
     const double n = static_cast<double>(hits.size());
+    // Hits probed in insertion order would walk the slots (and the nodes) in the order they were allocated.
+    std::vector<K> shuffled = hits;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(13));
     RunPaired("insert" + suffix, n, "ns/key", {InsertPeer<Ours>(hits), InsertPeer<Peers>(hits)...}, TimeWhole);
-    RunPaired("find hit" + suffix, n, "ns/key", {FindPeer<Ours>(hits, hits), FindPeer<Peers>(hits, hits)...},
+    RunPaired("find hit" + suffix, n, "ns/key", {FindPeer<Ours>(hits, shuffled), FindPeer<Peers>(hits, shuffled)...},
               TimeInner);
     RunPaired("find miss" + suffix, n, "ns/key", {FindPeer<Ours>(hits, misses), FindPeer<Peers>(hits, misses)...},
               TimeInner);
@@ -300,8 +316,8 @@ void FeatureScenarios() {
         const std::vector<Feature> misses(all.begin() + n, all.end());
         KeyedScenarios<Feature, NativeMapOps<Feature>,
                        StdMapOps<std::unordered_map<Feature, std::int32_t, FeatureHash>, kStdMap>,
-                       StdMapOps<absl::flat_hash_map<Feature, std::int32_t, FeatureHash>, kAbslMap>>("map bitmap keys",
-                                                                                                     hits, misses);
+                       StdMapOps<absl::flat_hash_map<Feature, std::int32_t, FeatureAbslHash>, kAbslMap>>(
+            "map bitmap keys", hits, misses);
         for (Feature& f : all)
             f.bits.Dispose();
     }
@@ -519,13 +535,18 @@ void ChainScenario() {
     std::vector<MixedFeature> mixed;
     for (const Feature& f : features)
         mixed.push_back({f.bits});
+    std::vector<Feature> probes = features;
+    std::shuffle(probes.begin(), probes.end(), std::mt19937(17));
+    std::vector<MixedFeature> mixedProbes;
+    for (const Feature& f : probes)
+        mixedProbes.push_back({f.bits});
     RunPaired("bitmap keys, stated hash against a mixing hash, find hit 1e5", n, "ns/key",
-              {FindPeer<NativeMapOps<Feature>>(features, features),
+              {FindPeer<NativeMapOps<Feature>>(features, probes),
                {"NativeHashMap, mixing hash",
                 [&] {
                     auto table = Build<NativeMapOps<MixedFeature>>(mixed);
                     const auto start = Clock::now();
-                    const std::uint64_t sum = FindAll<NativeMapOps<MixedFeature>>(table, mixed);
+                    const std::uint64_t sum = FindAll<NativeMapOps<MixedFeature>>(table, mixedProbes);
                     g_lastSeconds = Since(start);
                     table.Dispose();
                     return sum;

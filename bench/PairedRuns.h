@@ -8,8 +8,9 @@
 //   - Rounds of a Google Benchmark program (Measure, RunRounds): the program's registered benchmarks run once per
 //     round, in registration order each round, so each benchmark's samples pair with its peers' of the same
 //     round; a sample is the median iteration of one run, and MedianSeconds gives the median over the rounds.
-//   - Rounds of several peers of one scenario (RunPaired): every peer once per round, in the same order each
-//     round, each peer's output sum checked against the others so a peer that skipped work shows.
+//   - Rounds of several peers of one scenario (RunPaired): every peer once per round, the order reversed every
+//     other round (A B C, C B A, ...), each peer's output sum checked against the others so a peer that skipped
+//     work shows; a ratio of two peers is taken inside each round and given with its spread.
 // A change of load between rounds reaches every side alike, so it mostly cancels out of the ratios.
 //   VOREX_BENCH_PAIRS=N    rounds per comparison (default: the program's own)
 #pragma once
@@ -224,15 +225,17 @@ inline double Median(std::vector<double> v) {
     return SpreadOf(std::move(v)).median;
 }
 
-// Per scenario: the median seconds, their spread and the output sum of each peer, and the work count for the
-// per-item figure.
+// Per scenario: each peer's seconds per round, their median and spread, the output sum of each peer, and the
+// work count for the per-item figure.
 struct Scenario {
+    std::map<std::string, std::vector<double>> times;
     std::map<std::string, double> medians;
     std::map<std::string, Spread> spreads;
     std::map<std::string, std::uint64_t> sums;
     double items = 1;
     std::string unit;
     int rounds = 0;
+    std::string load; // the load average when the rounds ended
 };
 
 inline std::map<std::string, Scenario> g_scenarios;
@@ -243,28 +246,31 @@ inline std::set<std::string> g_otherOutput;
 using Peer = std::pair<std::string, std::function<std::uint64_t()>>;
 using Timing = std::function<std::uint64_t(const std::function<std::uint64_t()>&, double&)>;
 
-// Runs every peer once per round (PairCount(kRounds) rounds), in the same order each round, and records
-// medians, spreads and sums.
+// Runs every peer once per round (PairCount(kRounds) rounds), in the given order in even rounds and reversed in
+// odd ones, so that no peer always runs after the same one (warm caches, a heap left by the previous peer), and
+// records times, medians, spreads and sums.
 inline void RunPaired(const std::string& scenario, double items, const std::string& unit,
                       const std::vector<Peer>& peers, const Timing& timed) {
-    std::map<std::string, std::vector<double>> times;
     Scenario& s = g_scenarios[scenario];
     if (std::find(g_order.begin(), g_order.end(), scenario) == g_order.end())
         g_order.push_back(scenario);
     s.items = items;
     s.unit = unit;
     s.rounds = PairCount(kRounds);
+    s.times.clear();
     for (int round = 0; round < s.rounds; ++round) {
-        for (const auto& [name, run] : peers) {
+        for (std::size_t i = 0; i < peers.size(); ++i) {
+            const auto& [name, run] = peers[round % 2 == 0 ? i : peers.size() - 1 - i];
             double seconds = 0;
             s.sums[name] = timed(run, seconds);
-            times[name].push_back(seconds);
+            s.times[name].push_back(seconds);
         }
     }
-    for (auto& [name, t] : times) {
+    for (auto& [name, t] : s.times) {
         s.spreads[name] = SpreadOf(t);
         s.medians[name] = s.spreads[name].median;
     }
+    s.load = LoadAverage();
 }
 
 // Times the whole call.
@@ -283,14 +289,24 @@ inline std::uint64_t TimeInner(const std::function<std::uint64_t()>& run, double
     return sum;
 }
 
-inline double Ratio(const std::string& scenario, const std::string& ours, const std::string& peer) {
+// The ratios ours / peer taken inside each round of the scenario: median, min-max, p90.
+inline Spread RatioSpread(const std::string& scenario, const std::string& ours, const std::string& peer) {
     const Scenario& s = g_scenarios.at(scenario);
-    return s.medians.at(ours) / s.medians.at(peer);
+    const std::vector<double>&a = s.times.at(ours), &b = s.times.at(peer);
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        ratios.push_back(a[i] / b[i]);
+    return SpreadOf(ratios);
+}
+
+inline double Ratio(const std::string& scenario, const std::string& ours, const std::string& peer) {
+    return RatioSpread(scenario, ours, peer).median;
 }
 
 inline void PrintScenario(const std::string& name) {
     const Scenario& s = g_scenarios.at(name);
-    std::printf("\n%s (medians of %d paired rounds, min-max):\n", name.c_str(), s.rounds);
+    std::printf("\n%s (medians of %d paired rounds, min-max; load average %s):\n", name.c_str(), s.rounds,
+                s.load.c_str());
     for (const auto& [peer, seconds] : s.medians) {
         const bool differs = !g_otherOutput.contains(name + "/" + peer) && s.sums.at(peer) != s.sums.begin()->second;
         const Spread& spread = s.spreads.at(peer);
@@ -300,16 +316,17 @@ inline void PrintScenario(const std::string& name) {
     }
 }
 
-// The ratio with a verdict against `goal` (ours / peer at most `goal`).
+// The per-round ratio with its spread and a verdict on the median against `goal` (ours / peer at most `goal`).
 inline void PrintGoal(const std::string& scenario, const std::string& ours, const std::string& peer, double goal,
                       const char* goalText) {
-    const double r = Ratio(scenario, ours, peer);
-    std::printf("  %s / %s: %.3f  goal %s: %s\n", ours.c_str(), peer.c_str(), r, goalText,
-                r <= goal ? "met" : "MISSED");
+    const Spread r = RatioSpread(scenario, ours, peer);
+    std::printf("  %s / %s: %.3f (%.3f-%.3f, p90 %.3f)  goal %s: %s\n", ours.c_str(), peer.c_str(), r.median, r.min,
+                r.max, r.p90, goalText, r.median <= goal ? "met" : "MISSED");
 }
 
 inline void PrintRatio(const std::string& scenario, const std::string& ours, const std::string& peer) {
-    std::printf("  %s / %s: %.3f\n", ours.c_str(), peer.c_str(), Ratio(scenario, ours, peer));
+    const Spread r = RatioSpread(scenario, ours, peer);
+    std::printf("  %s / %s: %.3f (%.3f-%.3f, p90 %.3f)\n", ours.c_str(), peer.c_str(), r.median, r.min, r.max, r.p90);
 }
 
 } // namespace Vorex::Bench

@@ -1,5 +1,7 @@
 #include "native/core/containers/EntryBuffer.h"
 
+#include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 #include "native/core/memory/AllocatorManager.h"
@@ -8,10 +10,52 @@
 
 namespace framework::Native::core {
 
+namespace detail {
+
+EntryBlockTable* EntryBlockTable::Build(EntryListData* first, int capacity, int entrySize, AllocatorType allocator) {
+    const int rows = 32 - std::countl_zero(static_cast<std::uint32_t>(capacity - 1) | 1u);
+    const auto originOf = [entrySize](const EntryListData* block) {
+        return reinterpret_cast<std::uintptr_t>(const_cast<EntryListData*>(block)->Entries()) -
+               static_cast<std::uintptr_t>(block->startOffset) * static_cast<unsigned>(entrySize);
+    };
+    const std::int64_t bytes = kRowsOffset + static_cast<std::int64_t>(rows) * static_cast<std::int64_t>(sizeof(Row));
+    auto* table = AllocatorManager::Alloc(static_cast<int>(bytes), allocator, false).ToPointer<EntryBlockTable>();
+    table->rows = rows;
+    const EntryListData* block = first;
+    for (int power = 0; power < rows; ++power) {
+        const std::int64_t lowest = power == 0 ? 0 : std::int64_t{1} << power;
+        const std::int64_t highest = std::min<std::int64_t>((std::int64_t{2} << power) - 1, capacity - 1);
+        while (lowest >= block->startOffset + block->capacity)
+            block = block->next;
+        Row& row = table->Rows()[power];
+        row.below = originOf(block);
+        row.split = 0x7FFFFFFF;
+        row.above = row.below;
+        if (highest >= block->startOffset + block->capacity) {
+            const EntryListData* later = block->next;
+            if (highest >= later->startOffset + later->capacity) {
+                AllocatorManager::Free(table); // a third block inside the range: growth of another shape
+                return nullptr;
+            }
+            row.split = later->startOffset;
+            row.above = originOf(later);
+        }
+    }
+    return table;
+}
+
+} // namespace detail
+
+void EntryBuffer::SetCapacity(int newCapacity) {
+    capacity = newCapacity;
+    _capacityInverse = HashHelper::ModuloInverse(newCapacity);
+}
+
 void EntryBuffer::Init(AllocatorType allocator, int entrySize, int capacity_) {
     _entrySize = UnsafeUtility::AlignSize(entrySize, 4);
     _dataList = EntryListData::CreateListData(allocator, 0, capacity_, _entrySize);
-    capacity = capacity_;
+    _blocks = nullptr;
+    SetCapacity(capacity_);
     usecount = 0;
     _freecount = 0;
     _freelist = -1;
@@ -26,7 +70,22 @@ void EntryBuffer::RequireNoShrink(int newCapacity) const {
 void EntryBuffer::AllocMore(int newCapacity, AllocatorType allocator) {
     RequireNoShrink(newCapacity);
     EntryListData::AddNext(_dataList, allocator, capacity, newCapacity - capacity, _entrySize);
-    capacity = newCapacity;
+    detail::EntryBlockTable* table = nullptr;
+    try {
+        table = detail::EntryBlockTable::Build(_dataList, newCapacity, _entrySize, allocator);
+    } catch (...) {
+        // Unchain the new block, so that a failed growth leaves the store as it was.
+        EntryListData* last = _dataList;
+        while (last->next->next)
+            last = last->next;
+        AllocatorManager::Free(last->next);
+        last->next = nullptr;
+        throw;
+    }
+    if (_blocks)
+        AllocatorManager::Free(_blocks);
+    _blocks = table;
+    SetCapacity(newCapacity);
 }
 
 void EntryBuffer::AllocMoreWithCopy(int newCapacity, AllocatorType allocator) {
@@ -39,7 +98,7 @@ void EntryBuffer::AllocMoreWithCopy(int newCapacity, AllocatorType allocator) {
                            static_cast<std::uint32_t>(old->capacity) * static_cast<std::uint32_t>(_entrySize));
     AllocatorManager::Free(old);
     _dataList = grown;
-    capacity = newCapacity;
+    SetCapacity(newCapacity);
 }
 
 void EntryBuffer::Clear() {
@@ -53,6 +112,9 @@ void EntryBuffer::Dispose() {
         return;
     EntryListData::Dispose(_dataList);
     _dataList = nullptr;
+    if (_blocks)
+        AllocatorManager::Free(_blocks);
+    _blocks = nullptr;
 }
 
 } // namespace framework::Native::core

@@ -7,6 +7,11 @@
 // removes entries, grows it before it is full, and finally calls Dispose and frees the record.
 // What a caller must know:
 // - Entries never move. Growth (AllocMore) chains a block; an entry's address holds until Dispose.
+// - A slot is found in constant time however many blocks the chain has: beside the chain, a store that grew
+//   keeps a table of its blocks (EntryBlockTable) from which the slot's entry follows by arithmetic. That holds
+//   for growth by at least doubling, as every owner grows; a store grown in smaller steps walks its chain.
+// - _capacityInverse is the capacity's inverse for HashHelper::FastModulo, kept with every change of capacity,
+//   for the hash owners' buckets.
 // - AddNewEntry never grows the store: the owner decides (on isFull, or on needExpand for hash owners). An add
 //   to a full store raises EntryListData's locate error with the counters unchanged.
 // - A fresh or reused entry has next = -1 and the given hash; the rest keeps what the slot held (zeros for a
@@ -19,25 +24,73 @@
 // The entry operations are templates over the owner's header type (IEntry.h).
 // Threads: none. One thread at a time per store, and per owning container.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 #include "native/core/containers/EntryListData.h"
+#include "native/core/containers/HashHelper.h"
 #include "native/core/containers/IEntry.h"
 #include "native/core/memory/AllocatorType.h"
 
 namespace framework::Native::core {
 
+namespace detail {
+
+// Where the slots of a chained store lie, beside the chain, so that a slot's entry is found by arithmetic: one row
+// per power of two 2^p below the capacity, for the slots [2^p, 2^(p+1)) (row 0: slots 0 and 1). A row holds the
+// first slot of the one block that may begin inside its range (past the range when none does) and, for each of
+// the two blocks, the address slot 0 would have in it, so that the entry of slot s is origin + s x entry size.
+// That covers every store whose blocks at least double the slots before them, as every owner here grows
+// (doubling, or the next table prime past double); a store grown otherwise has no table and walks its chain.
+// One allocation from the store's kind, replaced at every growth; the chain stays the record of the blocks.
+struct EntryBlockTable {
+    struct Row {
+        std::int32_t split;   // slots from here lie in the later block
+        std::uintptr_t below; // origin for the slots below split
+        std::uintptr_t above; // origin for the slots from split
+    };
+
+    std::int32_t rows;
+
+    Row* Rows() { return reinterpret_cast<Row*>(reinterpret_cast<std::uint8_t*>(this) + kRowsOffset); }
+    const Row* Rows() const {
+        return reinterpret_cast<const Row*>(reinterpret_cast<const std::uint8_t*>(this) + kRowsOffset);
+    }
+    // The entry of slot `offset`, 0 <= offset < the store's capacity: a row, a comparison and a choice of two
+    // origins, with no branch on the slot.
+    std::uint8_t* At(int offset, int entrySize) const {
+        const Row& row = Rows()[31 ^ std::countl_zero(static_cast<std::uint32_t>(offset) | 1u)];
+        const std::uintptr_t origin = offset < row.split ? row.below : row.above;
+        return reinterpret_cast<std::uint8_t*>(origin +
+                                               static_cast<std::uintptr_t>(offset) * static_cast<unsigned>(entrySize));
+    }
+
+    // A table of the chain at `first` (of `capacity` slots) from `allocator`, or null when some range of a row
+    // holds more than one block's start.
+    static EntryBlockTable* Build(EntryListData* first, int capacity, int entrySize, AllocatorType allocator);
+
+    static constexpr int kRowsOffset = 8;
+};
+
+} // namespace detail
+
 struct EntryBuffer {
     static constexpr const char* kShrinkRefused = "entry store capacity {0} can not shrink to {1}";
     static constexpr const char* kChainedCopyRefused = "a chained entry store can not be copied into one block";
 
-    EntryListData* _dataList; // the first block; null after Dispose
-    std::int32_t capacity;    // slots over all blocks
-    std::int32_t usecount;    // slots [0, usecount) have been handed out at least once
-    std::int32_t _freelist;   // the most recently freed slot, -1 when none
-    std::int32_t _freecount;  // slots on the free list
-    std::int32_t _entrySize;  // bytes per entry, a multiple of 4
+    EntryListData* _dataList;         // the first block; null after Dispose
+    std::int32_t capacity;            // slots over all blocks
+    std::int32_t usecount;            // slots [0, usecount) have been handed out at least once
+    std::int32_t _freelist;           // the most recently freed slot, -1 when none
+    std::int32_t _freecount;          // slots on the free list
+    std::int32_t _entrySize;          // bytes per entry, a multiple of 4
+    detail::EntryBlockTable* _blocks; // null while the store is one block, and after growth in small steps
+    std::uint64_t _capacityInverse;   // HashHelper::ModuloInverse(capacity)
+
+    // The entry size Init stores for entries of header E and `payload` bytes after it.
+    template <IEntry E> static constexpr int EntrySizeFor(int payload) { return (E::HEADER + payload + 3) / 4 * 4; }
 
     // An empty store of `capacity` slots of `entrySize` bytes (rounded up to a multiple of 4) in one block.
     void Init(AllocatorType allocator, int entrySize, int capacity);
@@ -91,12 +144,44 @@ struct EntryBuffer {
         return entry;
     }
 
+    // Where the slots lie, read once from the record: for walks over many slots (a bucket chain, the used
+    // slots), which keep it in registers. Valid until the store grows.
+    struct Slots {
+        const detail::EntryBlockTable* table;
+        EntryListData* first;
+        std::int32_t capacity;
+        std::int32_t entrySize;
+
+        // By the table within the capacity; by the chain in a store without a table, and for the locate error.
+        // An owner that knows its entry size at compile time (kEntrySize, equal to entrySize) saves the
+        // multiplication by a loaded size on every step of a walk.
+        template <IEntry E, int kEntrySize = 0> E* At(int offset) const {
+            if (table)
+                return AtGrown<E, kEntrySize>(offset);
+            return EntryListData::GetEntry<E>(first, offset, Size<kEntrySize>());
+        }
+        // At for a store known to have a table.
+        template <IEntry E, int kEntrySize = 0> E* AtGrown(int offset) const {
+            if (static_cast<unsigned>(offset) < static_cast<unsigned>(capacity))
+                return reinterpret_cast<E*>(table->At(offset, Size<kEntrySize>()));
+            return EntryListData::GetEntry<E>(first, offset, Size<kEntrySize>());
+        }
+        template <int kEntrySize> int Size() const {
+#ifdef NATIVE_DEBUG
+            if (kEntrySize != 0 && kEntrySize != entrySize)
+                throw std::logic_error("entry size of the walk differs from the store's");
+#endif
+            return kEntrySize != 0 ? kEntrySize : entrySize;
+        }
+    };
+    Slots slots() const {
+        return {_blocks, _dataList, capacity, _entrySize};
+    }
+
     // The entry of slot `offset` as it lies, live or free, without the checks of GetEntry: for owners walking
     // their own links or the used slots. The locate error of EntryListData beyond the last block.
-    template <IEntry E> E* EntryAt(int offset) { return Locate<E>(offset); }
-    // The same through `cursor`, for walks over neighbouring slots.
-    template <IEntry E> E* EntryAt(int offset, detail::BlockCursor& cursor) {
-        return cursor.At<E>(_dataList, offset, _entrySize);
+    template <IEntry E> E* EntryAt(int offset) {
+        return Locate<E>(offset);
     }
 
     // Chains a zero-filled block for the slots [capacity, newCapacity); nothing moves.
@@ -112,13 +197,17 @@ struct EntryBuffer {
     void Dispose();
 
 private:
-    template <IEntry E> E* Locate(int offset) { return EntryListData::GetEntry<E>(_dataList, offset, _entrySize); }
+    template <IEntry E> E* Locate(int offset) {
+        return slots().At<E>(offset);
+    }
     void RequireNoShrink(int newCapacity) const;
+    void SetCapacity(int newCapacity);
 };
 
-static_assert(sizeof(EntryBuffer) == 32 && offsetof(EntryBuffer, _dataList) == 0 &&
+static_assert(sizeof(EntryBuffer) == 48 && offsetof(EntryBuffer, _dataList) == 0 &&
               offsetof(EntryBuffer, capacity) == 8 && offsetof(EntryBuffer, usecount) == 12 &&
               offsetof(EntryBuffer, _freelist) == 16 && offsetof(EntryBuffer, _freecount) == 20 &&
-              offsetof(EntryBuffer, _entrySize) == 24);
+              offsetof(EntryBuffer, _entrySize) == 24 && offsetof(EntryBuffer, _blocks) == 32 &&
+              offsetof(EntryBuffer, _capacityInverse) == 40);
 
 } // namespace framework::Native::core

@@ -34,14 +34,6 @@ std::uint8_t* EntryListData::LocateBeyondFirst(EntryListData* first, int offset,
     throw std::runtime_error(Format(kNotFound, offset, first->capacity, 0));
 }
 
-EntryListData* EntryListData::FindBlock(EntryListData* first, int offset) {
-    for (EntryListData* block = first; block; block = block->next) {
-        if (offset < block->startOffset + block->capacity)
-            return block;
-    }
-    throw std::runtime_error(Format(kNotFound, offset, first->capacity, 0));
-}
-
 void EntryListData::Dispose(EntryListData* first) {
     EntryListData* block = first->next;
     while (block) {

@@ -35,8 +35,6 @@ struct EntryListData {
             return reinterpret_cast<E*>(first->Entries() + static_cast<std::ptrdiff_t>(offset) * entrySize);
         return reinterpret_cast<E*>(LocateBeyondFirst(first, offset, entrySize));
     }
-    // The block holding slot `offset` (>= 0); the locate error when the chain ends before it.
-    static EntryListData* FindBlock(EntryListData* first, int offset);
     // Frees every block of the chain, the first one last.
     static void Dispose(EntryListData* first);
 
@@ -45,25 +43,6 @@ struct EntryListData {
 private:
     static std::uint8_t* LocateBeyondFirst(EntryListData* first, int offset, int entrySize);
 };
-
-namespace detail {
-
-// Remembers the block of the last slot it located, so that a walk over neighbouring slots (an enumeration in slot
-// order) finds most of them without following the chain from the first block.
-class BlockCursor {
-public:
-    template <IEntry E> E* At(EntryListData* first, int offset, int entrySize) {
-        if (!m_block || offset < m_block->startOffset || offset >= m_block->startOffset + m_block->capacity)
-            m_block = EntryListData::FindBlock(first, offset);
-        return reinterpret_cast<E*>(m_block->Entries() +
-                                    static_cast<std::ptrdiff_t>(offset - m_block->startOffset) * entrySize);
-    }
-
-private:
-    EntryListData* m_block = nullptr;
-};
-
-} // namespace detail
 
 static_assert(sizeof(EntryListData) == EntryListData::HEADER && offsetof(EntryListData, next) == 0 &&
               offsetof(EntryListData, startOffset) == 8 && offsetof(EntryListData, capacity) == 12);

@@ -8,6 +8,8 @@
 //   integer of up to 32 bits, the two halves XORed for a 64-bit one, and std::hash folded the same way for
 //   anything else (the fast dictionary's text keys). GetHash clears the sign bit, so a
 //   bucket is GetHash(key) % capacity.
+// - ModuloInverse and FastModulo give that remainder exactly, for any 32-bit divisor and dividend, with two
+//   multiplications instead of a division: the divisor's inverse is computed once per capacity.
 // - Key equality is the key's Equals(const Key&) when it has one, else ==.
 // Threads: no state but the constant table.
 #pragma once
@@ -53,6 +55,18 @@ public:
     }
     // The key's hash with the sign bit cleared.
     template <class TKey> static std::int32_t GetHash(const TKey& key) { return KeyHash(key) & 0x7FFFFFFF; }
+
+    // The inverse of `divisor` (>= 1) for FastModulo: 2^64 / divisor, rounded up (0 for 1, which FastModulo
+    // maps to remainder 0 as it should).
+    static constexpr std::uint64_t ModuloInverse(std::int32_t divisor) {
+        return ~std::uint64_t{0} / static_cast<std::uint32_t>(divisor) + 1;
+    }
+    // `value` % `divisor` for a non-negative value and a positive divisor, `inverse` being ModuloInverse(divisor).
+    static std::int32_t FastModulo(std::int32_t value, std::uint64_t inverse, std::int32_t divisor) {
+        const std::uint64_t fraction = inverse * static_cast<std::uint32_t>(value);
+        return static_cast<std::int32_t>(
+            (static_cast<unsigned __int128>(fraction) * static_cast<std::uint32_t>(divisor)) >> 64);
+    }
 
     template <class TKey> static bool KeyEquals(const TKey& stored, const TKey& key) {
         if constexpr (requires {

@@ -66,6 +66,9 @@ struct HashMapBuffer {
         return *reinterpret_cast<TKey*>(reinterpret_cast<std::uint8_t*>(entry) +
                                         detail::AlignUp(HashMapEntry::HEADER, alignof(TKey)));
     }
+    // GetKey as a function object, which the chain walks inline.
+    template <class TKey>
+    static constexpr auto KeyOf = [](HashMapEntry* entry) -> TKey& { return GetKey<TKey>(entry); };
     template <class TKey, class TValue> static TValue& GetValue(HashMapEntry* entry) {
         return *reinterpret_cast<TValue*>(reinterpret_cast<std::uint8_t*>(entry) +
                                           detail::MapLayout<TKey, TValue>::kValueOffset);
@@ -105,8 +108,9 @@ struct HashMapBuffer {
         exsit = false;
         return FindOrInsert<TKey, TValue>(key, exsit);
     }
-    template <class TKey> bool Remove(const TKey& key) {
-        const auto place = Find(key);
+    // kEntrySize as for GetHashMapEntry.
+    template <class TKey, int kEntrySize = 0> bool Remove(const TKey& key) {
+        const auto place = Find<TKey, kEntrySize>(key);
         if (!place.entry)
             return false;
         detail::Unlink(_buckets, place);
@@ -114,7 +118,7 @@ struct HashMapBuffer {
     }
     // As Remove, handing back the removed value, or zero bytes when absent.
     template <class TKey, class TValue> bool RemoveWith(const TKey& key, TValue& value) {
-        const auto place = Find(key);
+        const auto place = Find<TKey, detail::MapLayout<TKey, TValue>::kEntrySize>(key);
         if (!place.entry) {
             std::memset(static_cast<void*>(&value), 0, sizeof(TValue));
             return false;
@@ -123,19 +127,22 @@ struct HashMapBuffer {
         value = GetValue<TKey, TValue>(place.entry);
         return RemoveEntry(place.slot);
     }
-    template <class TKey> HashMapEntry* GetHashMapEntry(const TKey& key) {
-        return detail::FindEntry<HashMapEntry>(_buckets, _entries, key, &GetKey<TKey>);
+    // kEntrySize: MapLayout's entry size when the caller knows the value type (the handle), else 0.
+    template <class TKey, int kEntrySize = 0> HashMapEntry* GetHashMapEntry(const TKey& key) {
+        return detail::FindEntry<HashMapEntry, kEntrySize>(_buckets, _entries, key, KeyOf<TKey>);
     }
 
 private:
     void InitSized(int capacity, int keySize, int entrySize, AllocatorType allocator);
 
-    template <class TKey> detail::ChainPlace<HashMapEntry> Find(const TKey& key) {
-        return detail::FindInChain<HashMapEntry>(_buckets, _entries, key, HashHelper::GetHash(key), &GetKey<TKey>);
+    template <class TKey, int kEntrySize> detail::ChainPlace<HashMapEntry> Find(const TKey& key) {
+        return detail::FindInChain<HashMapEntry, kEntrySize>(_buckets, _entries, key, HashHelper::GetHash(key),
+                                                             KeyOf<TKey>);
     }
     template <class TKey, class TValue> TValue& FindOrInsert(const TKey& key, bool& found) {
         const int h = HashHelper::GetHash(key);
-        const auto place = detail::FindInChain<HashMapEntry>(_buckets, _entries, key, h, &GetKey<TKey>);
+        const auto place = detail::FindInChain<HashMapEntry, detail::MapLayout<TKey, TValue>::kEntrySize>(
+            _buckets, _entries, key, h, KeyOf<TKey>);
         if (place.entry) {
             found = true;
             return GetValue<TKey, TValue>(place.entry);

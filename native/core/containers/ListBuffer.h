@@ -47,8 +47,10 @@ struct ListBuffer {
     std::uint8_t* InsertValueAt(int position, AllocatorType allocator);
     // Removes the element at `position`; std::runtime_error(kRemoveAtFailed) when its slot is not live.
     void RemoveValueAt(int position);
-    // The element at `position`.
-    std::uint8_t* GetValueAt(int position) { return GetValue(_entries->EntryAt<ListEntry>(_indexArray[position])); }
+    // The element at `position`; kEntrySize: the entry size when the caller knows the element type, else 0.
+    template <int kEntrySize = 0> std::uint8_t* GetValueAt(int position) {
+        return GetValue(_entries->slots().At<ListEntry, kEntrySize>(_indexArray[position]));
+    }
 };
 
 static_assert(sizeof(ListBuffer) == 24 && offsetof(ListBuffer, _indexArray) == 0 &&

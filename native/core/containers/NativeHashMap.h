@@ -76,7 +76,7 @@ public:
         if (_map->version != _version)
             detail::ThrowEnumFailedVersion();
         while (_index < usecount) {
-            HashMapEntry* entry = _map->_entries->template EntryAt<HashMapEntry>(_index, _cursor);
+            HashMapEntry* entry = _map->_entries->template EntryAt<HashMapEntry>(_index);
             _index += 1;
             if (entry->hash() < 0)
                 continue;
@@ -107,7 +107,6 @@ private:
     KV<TKey, TValue> _current{};
     std::int32_t _version = 0;
     std::int32_t _index = 0;
-    detail::BlockCursor _cursor;
 };
 
 template <class TKey, class TValue>
@@ -133,6 +132,10 @@ public:
     static const NativeHashMap Null;
     static constexpr const char* kSameKey = HashMapBuffer::kSameKey;
 
+private:
+    static constexpr int kEntrySize = detail::MapLayout<TKey, TValue>::kEntrySize;
+
+public:
     constexpr NativeHashMap() = default;
     // An empty map of GetPrime(capacity) slots. NativeArgumentOutOfRangeException ("capacity", "must be > 0"),
     // nothing allocated, when `capacity` < 1.
@@ -178,19 +181,19 @@ public:
     }
     bool ContainsKey(const TKey& key) const {
         NATIVE_CHECK(SafeCheck());
-        return _buffer->GetHashMapEntry(key) != nullptr;
+        return _buffer->template GetHashMapEntry<TKey, kEntrySize>(key) != nullptr;
     }
     // A view of the key's entry, or an empty view and false.
     bool TryGetValue(const TKey& key, KV<TKey, TValue>& valueHelper) const {
         NATIVE_CHECK(SafeCheck());
-        HashMapEntry* entry = _buffer->GetHashMapEntry(key);
+        HashMapEntry* entry = _buffer->template GetHashMapEntry<TKey, kEntrySize>(key);
         valueHelper = entry ? KV<TKey, TValue>{entry, _buffer} : KV<TKey, TValue>{};
         return entry != nullptr;
     }
     // A copy of the key's value, or zero bytes and false.
     bool TryGetValueCopy(const TKey& key, TValue& value) const {
         NATIVE_CHECK(SafeCheck());
-        HashMapEntry* entry = _buffer->GetHashMapEntry(key);
+        HashMapEntry* entry = _buffer->template GetHashMapEntry<TKey, kEntrySize>(key);
         if (!entry) {
             std::memset(static_cast<void*>(&value), 0, sizeof(TValue));
             return false;
@@ -200,7 +203,7 @@ public:
     }
     bool Remove(const TKey& key) {
         NATIVE_CHECK(SafeCheck());
-        return _buffer->Remove(key);
+        return _buffer->template Remove<TKey, kEntrySize>(key);
     }
     bool RemoveWith(const TKey& key, TValue& value) {
         NATIVE_CHECK(SafeCheck());

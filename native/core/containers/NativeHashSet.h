@@ -48,6 +48,12 @@ struct HashSetBuffer {
         return *reinterpret_cast<T*>(reinterpret_cast<std::uint8_t*>(entry) + SetEntry::HEADER);
     }
 
+    // GetValue as a function object, which the chain walks inline.
+    template <class T> static constexpr auto ElementOf = [](SetEntry* entry) -> T& { return GetValue<T>(entry); };
+    // The entry size of elements of T, as Init stores it.
+    template <class T>
+    static constexpr int kEntrySize = EntryBuffer::EntrySizeFor<SetEntry>(static_cast<int>(sizeof(T)));
+
     // `capacity` (already a prime) slots of `keySize`-byte elements, then as many buckets; version 0.
     void Init(int capacity, int keySize, AllocatorType allocator);
     void Clear() { detail::ClearBuckets(_buckets, _entries); }
@@ -62,7 +68,7 @@ struct HashSetBuffer {
         if (_entries->needExpand())
             AllocMoreAndRehash(HashHelper::GetPrime(capacity() * 2), allocator);
         const int h = HashHelper::GetHash(key);
-        const auto place = detail::FindInChain<SetEntry>(_buckets, _entries, key, h, &GetValue<T>);
+        const auto place = detail::FindInChain<SetEntry, kEntrySize<T>>(_buckets, _entries, key, h, ElementOf<T>);
         if (place.entry)
             return false;
         int slot = -1;
@@ -73,15 +79,15 @@ struct HashSetBuffer {
         return true;
     }
     template <class T> bool Remove(const T& key) {
-        const auto place =
-            detail::FindInChain<SetEntry>(_buckets, _entries, key, HashHelper::GetHash(key), &GetValue<T>);
+        const auto place = detail::FindInChain<SetEntry, kEntrySize<T>>(_buckets, _entries, key,
+                                                                        HashHelper::GetHash(key), ElementOf<T>);
         if (!place.entry)
             return false;
         detail::Unlink(_buckets, place);
         return RemoveEntry(place.slot);
     }
     template <class T> bool ContainsKey(const T& key) {
-        return detail::FindEntry<SetEntry>(_buckets, _entries, key, &GetValue<T>) != nullptr;
+        return detail::FindEntry<SetEntry, kEntrySize<T>>(_buckets, _entries, key, ElementOf<T>) != nullptr;
     }
 };
 
@@ -103,7 +109,7 @@ public:
         if (_set.Version() != _version)
             detail::ThrowEnumFailedVersion();
         while (_index < usecount) {
-            SetEntry* entry = _set.EntryAt(_index, _cursor);
+            SetEntry* entry = _set.EntryAt(_index);
             _index += 1;
             if (entry->hash() < 0)
                 continue;
@@ -134,7 +140,6 @@ private:
     T _current{};
     std::int32_t _version = 0;
     std::int32_t _index = 0;
-    detail::BlockCursor _cursor;
 };
 
 template <class T> class NativeHashSet : public detail::BufferHandle<NativeHashSet<T>, HashSetBuffer> {
@@ -184,9 +189,9 @@ public:
     SetEntry* GetEntry(int index) const {
         return _buffer->GetEntry(index);
     }
-    // Slot `index` as it lies, found through `cursor` (the enumerator's walk).
-    SetEntry* EntryAt(int index, detail::BlockCursor& cursor) const {
-        return _buffer->_entries->template EntryAt<SetEntry>(index, cursor);
+    // Slot `index` as it lies (the enumerator's walk).
+    SetEntry* EntryAt(int index) const {
+        return _buffer->_entries->template EntryAt<SetEntry>(index);
     }
 
     bool Add(const T& key) {

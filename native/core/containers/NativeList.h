@@ -52,6 +52,7 @@ template <class T> class NativeList : public detail::BufferHandle<NativeList<T>,
 #endif
     static_assert(std::is_trivially_copyable_v<T>, "native lists hold trivially copyable elements");
     static_assert(alignof(T) <= 8, "native blocks are 8-byte aligned");
+    static constexpr int kEntrySize = EntryBuffer::EntrySizeFor<ListEntry>(static_cast<int>(sizeof(T)));
 
 public:
     // Named here because the base depends on the template parameters.
@@ -76,11 +77,7 @@ public:
             m_current = m_next++;
             return true;
         }
-        T& Current() const {
-            EntryBuffer* entries = m_buffer->_entries;
-            return *reinterpret_cast<T*>(
-                ListBuffer::GetValue(entries->EntryAt<ListEntry>(m_buffer->_indexArray[m_current], m_cursor)));
-        }
+        T& Current() const { return *reinterpret_cast<T*>(m_buffer->template GetValueAt<kEntrySize>(m_current)); }
         void Reset() { m_next = 0; }
 
     private:
@@ -88,7 +85,6 @@ public:
         std::int32_t m_version = 0;
         int m_next = 0;
         int m_current = -1;
-        mutable detail::BlockCursor m_cursor;
     };
 
     constexpr NativeList() = default;
@@ -126,7 +122,7 @@ public:
 
     T& operator[](int index) const {
         NATIVE_CHECK(IndexValidate(index, Count()));
-        return *reinterpret_cast<T*>(_buffer->GetValueAt(index));
+        return *reinterpret_cast<T*>(_buffer->template GetValueAt<kEntrySize>(index));
     }
     T& AddRef() {
         return InsertAtRef(Count());

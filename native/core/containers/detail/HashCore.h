@@ -21,9 +21,13 @@ void ClearBuckets(std::int32_t* buckets, EntryBuffer* entries);
 // Frees the store's blocks, its record and the bucket array, and nulls both pointers.
 void DisposeBuckets(std::int32_t*& buckets, EntryBuffer*& entries);
 
+// The bucket of a masked hash in a store of the capacity it has now: hash % capacity, without a division.
+inline int BucketOf(int h, const EntryBuffer* entries) {
+    return HashHelper::FastModulo(h, entries->_capacityInverse, entries->capacity);
+}
+
 // A key's place: its slot and entry (-1 and null when absent), the chain slot and entry before it (-1 and null
-// when first) and its bucket. Entries are located once per step of the walk: each costs a walk of the store's
-// block chain beyond the first block.
+// when first) and its bucket. Entries are located once per step of the walk.
 template <IEntry E> struct ChainPlace {
     int slot;
     E* entry;
@@ -33,11 +37,14 @@ template <IEntry E> struct ChainPlace {
 };
 
 // Walks the chain of `key` (hash `h`, already masked) for an entry whose hash is h and whose key equals it.
-template <IEntry E, class TKey, class KeyOf>
-ChainPlace<E> FindInChain(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, int h, KeyOf keyOf) {
-    ChainPlace<E> place{-1, nullptr, -1, nullptr, h % entries->capacity};
+// kEntrySize: the store's entry size when the owner knows it at compile time, else 0.
+template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
+inline ChainPlace<E> FindInChain(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, int h,
+                                 KeyOf keyOf) {
+    ChainPlace<E> place{-1, nullptr, -1, nullptr, BucketOf(h, entries)};
+    const EntryBuffer::Slots slots = entries->slots();
     for (int slot = buckets[place.bucket]; slot >= 0;) {
-        E* entry = entries->EntryAt<E>(slot);
+        E* entry = slots.At<E, kEntrySize>(slot);
         if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key)) {
             place.slot = slot;
             place.entry = entry;
@@ -52,14 +59,29 @@ ChainPlace<E> FindInChain(const std::int32_t* buckets, EntryBuffer* entries, con
 
 // The live entry holding `key`: by a scan of the used slots, keys compared alone, while at most ARRAY_LIMIT slots
 // are used; by its chain after that. Null when absent.
-template <IEntry E, class TKey, class KeyOf>
-E* FindEntry(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, KeyOf keyOf) {
+template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
+inline E* FindEntry(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, KeyOf keyOf) {
     const int usecount = entries->usecount;
-    if (usecount > HashHelper::ARRAY_LIMIT)
-        return FindInChain<E>(buckets, entries, key, HashHelper::GetHash(key), keyOf).entry;
-    BlockCursor cursor;
+    const EntryBuffer::Slots slots = entries->slots();
+    if (usecount > HashHelper::ARRAY_LIMIT) {
+        // FindInChain's walk without the place kept for an unlink: the lookups' own loop, in one copy for a grown
+        // store and one for a store of one block, so that no step asks which it is.
+        const int h = HashHelper::GetHash(key);
+        const auto walk = [&](auto at) -> E* {
+            for (int slot = buckets[BucketOf(h, entries)]; slot >= 0;) {
+                E* entry = at(slot);
+                if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key))
+                    return entry;
+                slot = entry->next();
+            }
+            return nullptr;
+        };
+        if (slots.table)
+            return walk([&](int slot) { return slots.AtGrown<E, kEntrySize>(slot); });
+        return walk([&](int slot) { return slots.At<E, kEntrySize>(slot); });
+    }
     for (int slot = 0; slot < usecount; ++slot) {
-        E* entry = entries->EntryAt<E>(slot, cursor);
+        E* entry = slots.At<E, kEntrySize>(slot);
         if (entry->hash() >= 0 && HashHelper::KeyEquals(keyOf(entry), key))
             return entry;
     }
@@ -82,12 +104,12 @@ void GrowAndRehash(std::int32_t*& buckets, EntryBuffer* entries, int newCapacity
     entries->AllocMore(newCapacity, allocator);
     std::int32_t* rebuilt = CreateBuckets(allocator, newCapacity);
     const int usecount = entries->usecount;
-    BlockCursor cursor;
+    const EntryBuffer::Slots slots = entries->slots();
     for (int slot = 0; slot < usecount; ++slot) {
-        E* entry = entries->EntryAt<E>(slot, cursor);
+        E* entry = slots.At<E>(slot);
         if (entry->hash() < 0)
             continue;
-        const int bucket = entry->hash() % newCapacity;
+        const int bucket = BucketOf(entry->hash(), entries);
         entry->SetNext(rebuilt[bucket]);
         rebuilt[bucket] = slot;
     }

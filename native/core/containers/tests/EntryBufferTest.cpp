@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "native/core/containers/EntryBuffer.h"
@@ -216,6 +217,46 @@ TEST_P(EntryBufferKindTest, GrowthChainsBlocksAndMovesNothing) {
     for (const EntryListData* block = s.store->_dataList; block; block = block->next)
         EXPECT_EQ(AllocatorManager::GetAllocator(NativePtr(const_cast<EntryListData*>(block))), Kind());
 }
+
+// However the store grew, every slot is found where the chain of blocks says it is, and past the capacity the
+// locate error still comes from the chain: by the table after growth to the next prime past double (the hash
+// owners), past an exact double, or after a first block of one slot; by the chain after smaller steps.
+struct GrowthCase : Vorex::Testing::NamedCase {
+    int first;
+    std::vector<int> capacities;
+    bool table;
+};
+const GrowthCase kGrowths[] = {
+    {{"NextPrimePastDouble"}, 3, {7, 17, 37, 89, 197, 431, 919, 1931, 4049}, true},
+    {{"ExactDoubling"}, 5, {10, 20, 40, 80, 160, 320, 640, 1280, 2560}, true},
+    {{"FromOneSlot"}, 1, {2, 4, 8, 16, 32, 64, 128, 256, 512, 1024}, true},
+    {{"SmallSteps"}, 3, {7, 8, 9, 10, 17, 37, 38, 89, 197, 1000, 1024, 1025, 5000}, false},
+};
+
+class EntryBufferGrowthTest : public ManagerTest, public ::testing::WithParamInterface<GrowthCase> {};
+
+TEST_P(EntryBufferGrowthTest, EverySlotLiesWhereTheChainSays) {
+    EntryStore s(AllocatorType::Persistent, GetParam().first);
+    for (const int capacity : GetParam().capacities)
+        s.Grow(capacity);
+    EXPECT_EQ(s.store->_blocks != nullptr, GetParam().table);
+    for (int slot = 0; slot < s.store->capacity; ++slot) {
+        ASSERT_EQ(s.store->EntryAt<ListEntry>(slot),
+                  (EntryListData::GetEntry<ListEntry>(s.store->_dataList, slot, s.store->_entrySize)))
+            << slot;
+    }
+    for (int i = 0; i < s.store->capacity; ++i)
+        ASSERT_EQ(s.Add(i), i);
+    try {
+        s.Add(-1);
+        ADD_FAILURE() << "an add to a full store succeeded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "can not find node=" + std::to_string(s.store->capacity) +
+                                             " capacity=" + std::to_string(GetParam().first) + " nextCapacity=0");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Growths, EntryBufferGrowthTest, ::testing::ValuesIn(kGrowths), Vorex::Testing::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EntryBufferKindTest, ::testing::ValuesIn(testing::kKinds), Vorex::Testing::CaseName{});
 

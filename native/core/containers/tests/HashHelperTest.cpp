@@ -101,5 +101,28 @@ TEST(HashHelperTest, GetHashClearsTheSignBit) {
     EXPECT_EQ(HashHelper::KeyHash(std::int64_t{0x0000000100000002}), 3);
 }
 
+// The buckets' remainder without a division is the remainder, for the table's primes, the sizes past it and the
+// extremes of both operands (a divisor of 1 and the largest ones).
+TEST(HashHelperTest, FastModuloIsTheRemainder) {
+    std::vector<std::int32_t> divisors(HashHelper::primes.begin(), HashHelper::primes.end());
+    for (const std::int32_t d : {1, 2, 8, 7199371, 123456791, HashHelper::MaxPrimeArrayLength, 0x7FFFFFFF})
+        divisors.push_back(d);
+    std::vector<std::int32_t> values = {0, 1, 2, 0x7FFFFFFE, 0x7FFFFFFF};
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        x = x * 1664525u + 1013904223u;
+        values.push_back(static_cast<std::int32_t>(x & 0x7FFFFFFF));
+    }
+    for (const std::int32_t d : divisors) {
+        const std::uint64_t inverse = HashHelper::ModuloInverse(d);
+        for (const std::int32_t v : {d - 1, d, d + 1, 2 * d - 1})
+            if (v >= 0)
+                values.push_back(v);
+        for (const std::int32_t v : values)
+            ASSERT_EQ(HashHelper::FastModulo(v, inverse, d), v % d) << v << " % " << d;
+        values.resize(2005);
+    }
+}
+
 } // namespace
 } // namespace framework::Native::core

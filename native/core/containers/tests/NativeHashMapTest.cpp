@@ -199,6 +199,32 @@ TEST_F(NativeHashMapTest, ViewsAndReferencesSurviveGrowth) {
     EXPECT_EQ(view.key(), 1);
 }
 
+// The address of every entry holds from its insertion on, across every growth and rehash of a map grown from the
+// smallest capacity to 100,000 keys, and across removals of other keys and the reuse of their slots.
+TEST_F(NativeHashMapTest, EntriesKeepTheirAddressesAcross100000Insertions) {
+    constexpr int kKeys = 100000;
+    Map& map = Make(1);
+    std::vector<int*> values;
+    for (int k = 0; k < kKeys; ++k) {
+        int& value = map[k * 7919];
+        value = k;
+        values.push_back(&value);
+    }
+    for (int k = 0; k < kKeys; k += 3)
+        ASSERT_TRUE(map.Remove(k * 7919));
+    for (int k = 0; k < kKeys; k += 3)
+        map[-1 - k] = -k;
+    for (int k = 0; k < kKeys; ++k) {
+        if (k % 3 == 0)
+            continue;
+        KV<int, int> view;
+        ASSERT_TRUE(map.TryGetValue(k * 7919, view)) << k;
+        ASSERT_EQ(&view.value(), values[static_cast<std::size_t>(k)]) << k;
+        ASSERT_EQ(*values[static_cast<std::size_t>(k)], k);
+    }
+    EXPECT_EQ(map.Count(), kKeys);
+}
+
 // Up to eight used slots a lookup compares keys alone; from nine on it hashes. Remove always hashes.
 TEST_F(NativeHashMapTest, SmallMapsAreScannedWithoutHashing) {
     NativeHashMap<CountedKey, int> map(32, AllocatorType::Persistent);

@@ -72,6 +72,31 @@ TEST_F(NativeListTest, InsertAtTheFrontKeepsReferences) {
     EXPECT_EQ(a, 1);
 }
 
+// Grown from 4 to 100,000 elements (16 growth steps), with inserts at the front on the way: every element keeps
+// its address, and the indexer and the iterators read the list's order.
+TEST_F(NativeListTest, ReferencesHoldAcross100000Appends) {
+    constexpr int kElements = 100000;
+    std::vector<int*> addresses;
+    for (int v = 0; v < kElements; ++v) {
+        if (v % 1000 == 0) {
+            list.InsertAt(v, 0);
+            addresses.insert(addresses.begin(), &list[0]);
+        } else {
+            list.Add(v);
+            addresses.push_back(&list[list.Count() - 1]);
+        }
+    }
+    ASSERT_EQ(list.Count(), kElements);
+    int position = 0;
+    for (const int v : list) {
+        ASSERT_EQ(&list[position], addresses[static_cast<std::size_t>(position)]) << position;
+        ASSERT_EQ(v, *addresses[static_cast<std::size_t>(position)]) << position;
+        ++position;
+    }
+    EXPECT_EQ(list[0], 99000);
+    EXPECT_EQ(list[100], 1);
+}
+
 TEST_F(NativeListTest, AddRefAfterRemoveAtHandsOutTheRemovedBytes) {
     for (int v : {1, 2, 3})
         list.Add(v);
