@@ -12,8 +12,17 @@
 namespace Kavo::Serialization {
 namespace {
 
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+// Widens `text` to UTF-16 code units at `out` (two bytes per char) as if it were ASCII; answers whether it was,
+// the stores being wasted when not. One pass with no branch per char, so the compiler vectorises it.
+bool WidenAscii(std::string_view text, std::uint8_t* out) {
+    unsigned char seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        seen |= c;
+        out[2 * i] = c;
+        out[2 * i + 1] = 0;
+    }
+    return seen < 0x80;
 }
 
 } // namespace
@@ -79,16 +88,15 @@ void Writer::CompressAndWriteEnum(const Object& val) {
 }
 
 void Writer::Write(std::string_view val) {
-    if (IsAscii(val)) {
-        const std::int32_t bytes = static_cast<std::int32_t>(val.size()) * 2;
-        Write(Format::kPresent);
-        CompressAndWrite(bytes);
-        std::uint8_t* out = Room(static_cast<std::size_t>(bytes));
-        for (std::size_t i = 0; i < val.size(); ++i) {
-            out[2 * i] = static_cast<std::uint8_t>(val[i]);
-            out[2 * i + 1] = 0;
-        }
-        m_position += bytes;
+    // ASCII text (the common case) is its UTF-16 form byte for byte: presence, the tagged length, then the units,
+    // written straight into the buffer behind the header; other text goes through the converter.
+    const std::int32_t bytes = static_cast<std::int32_t>(val.size()) * 2;
+    const std::size_t header = 1 + 1 + Format::PayloadWidth(Format::SignedTag(bytes));
+    std::uint8_t* out = Room(header + static_cast<std::size_t>(bytes));
+    if (WidenAscii(val, out + header)) {
+        out[0] = Format::kPresent;
+        Format::WriteTagged(out + 1, bytes);
+        m_position += static_cast<std::int32_t>(header) + bytes;
         return;
     }
     const std::u16string units = Shared::Util::ToUtf16(val);

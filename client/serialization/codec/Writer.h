@@ -10,6 +10,7 @@
 // - Write(Array<std::uint8_t>) and Write(span of bytes) write a length and the bytes, with no presence byte.
 // Threads: one thread at a time; pooled writers are handed between threads by ObjectPool's lock.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -142,8 +143,14 @@ private:
         std::memcpy(Room(n), bytes, n);
         m_position += static_cast<std::int32_t>(n);
     }
+    // The tag and all eight payload bytes in two stores; the position moves past the tag's width only, so the
+    // bytes beyond it are overwritten by what comes next (the room is there: kMaxTaggedSize).
     void Tagged(CompressType tag, std::uint64_t bits) {
-        m_position += static_cast<std::int32_t>(Format::WriteTagged(Room(Format::kMaxTaggedSize), tag, bits));
+        static_assert(std::endian::native == std::endian::little, "the format is little-endian");
+        std::uint8_t* out = Room(Format::kMaxTaggedSize);
+        out[0] = static_cast<std::uint8_t>(tag);
+        std::memcpy(out + 1, &bits, sizeof bits);
+        m_position += static_cast<std::int32_t>(1 + Format::PayloadWidth(tag));
     }
 
     std::unique_ptr<Shared::IO::ExtensibleBuffer<std::uint8_t>> m_buffer;
