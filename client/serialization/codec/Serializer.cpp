@@ -96,15 +96,22 @@ bool WriteNullCheck(ConstValue value, Writer& writer) {
 
 // One member's value by the full dispatch, or, for the common member (declared as a type with a wrapper and
 // holding exactly that type), straight through the wrapper: what the dispatch would do, without its other steps.
-void WriteMember(Type declared, ConstValue value, Writer& writer, CompressOption option) {
+// Out of line, so that the member's value is not copied whole on the common path (see WriteModel).
+[[gnu::noinline]] void WriteByDispatch(Type declared, Type type, const void* ptr, Writer& writer,
+                                       CompressOption option) {
+    Serializer::Serialize(declared, ConstValue{type, ptr}, &writer, option, false);
+}
+
+void WriteMember(Type declared, Type type, const void* ptr, Writer& writer, CompressOption option) {
+    // The root went through TryGetWrapper, so the registry is ready.
     IKavoWrapper<>* wrapper = nullptr;
-    if ((value.type == nullptr || value.type == declared) && declared->Kind() != TypeKind::Object &&
-        WrapperManifest::TryGetWrapper(declared, wrapper)) {
+    if ((type == nullptr || type == declared) && declared->Kind() != TypeKind::Object &&
+        (wrapper = WrapperManifest::FindReady(declared)) != nullptr) {
         DepthGuard depth;
-        wrapper->SerializeValue(value.ptr, writer);
+        wrapper->SerializeValue(ptr, writer);
         return;
     }
-    Serializer::Serialize(declared, value, &writer, option, false);
+    WriteByDispatch(declared, type, ptr, writer, option);
 }
 
 // A model without members writes no member, the same bytes on every call.
@@ -116,8 +123,11 @@ void WriteModel(const TypeModel& model, const void* instance, Writer& writer, Co
             writer.Write(member.Name());
             writer.Write(member.DeclaredType->AssemblyQualifiedName());
         }
-        member.Descriptor->Access->Visit(
-            instance, [&](ConstValue value) { WriteMember(member.DeclaredType, value, writer, option); });
+        // By reference, read word by word: taken by value, the callback's copy was stored as two words and read
+        // back as one, a stalled store-to-load forward per member.
+        member.Descriptor->Access->Visit(instance, [&](const ConstValue& value) {
+            WriteMember(member.DeclaredType, value.type, value.ptr, writer, option);
+        });
     }
 }
 

@@ -1,6 +1,6 @@
 #include "client/serialization/codec/Writer.h"
 
-#include <algorithm>
+#include <bit>
 
 #include "client/serialization/codec/Serializer.h"
 #include "client/serialization/codec/detail/CodecSupport.h"
@@ -12,17 +12,34 @@
 namespace Kavo::Serialization {
 namespace {
 
+// Two chars per 32 bits to four bytes each (c0, 0, c1, 0 ...): the low half of `word` spread over 64 bits.
+std::uint64_t Spread4(std::uint64_t word) {
+    word &= 0xFFFFFFFFu;
+    word = (word | (word << 16)) & 0x0000FFFF0000FFFFull;
+    return (word | (word << 8)) & 0x00FF00FF00FF00FFull;
+}
+
 // Widens `text` to UTF-16 code units at `out` (two bytes per char) as if it were ASCII; answers whether it was,
-// the stores being wasted when not. One pass with no branch per char, so the compiler vectorises it.
+// the stores being wasted when not. Eight chars per step, with no branch per char.
 bool WidenAscii(std::string_view text, std::uint8_t* out) {
-    unsigned char seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    static_assert(std::endian::native == std::endian::little, "the format is little-endian");
+    std::uint64_t seen = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        seen |= word;
+        const std::uint64_t low = Spread4(word), high = Spread4(word >> 32);
+        std::memcpy(out + 2 * i, &low, sizeof low);
+        std::memcpy(out + 2 * i + 8, &high, sizeof high);
+    }
+    for (; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         seen |= c;
         out[2 * i] = c;
         out[2 * i + 1] = 0;
     }
-    return seen < 0x80;
+    return (seen & 0x8080808080808080ull) == 0;
 }
 
 } // namespace
