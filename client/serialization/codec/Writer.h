@@ -55,21 +55,18 @@ public:
     const Shared::IO::ExtensibleBuffer<std::uint8_t>* Buffer() const { return m_buffer.get(); }
 
     // --- Fixed-width values ---
-    void Write(std::uint8_t num) { Append(&num, 1); }
-    void Write(std::int8_t num) { Append(&num, 1); }
-    void Write(bool value) {
-        const std::uint8_t byte = value ? 1 : 0;
-        Append(&byte, 1);
-    }
-    void Write(char16_t value) { Append(&value, 2); }
-    void Write(std::int16_t num) { Append(&num, 2); }
-    void Write(std::uint16_t num) { Append(&num, 2); }
-    void Write(std::int32_t num) { Append(&num, 4); }
-    void Write(std::uint32_t num) { Append(&num, 4); }
-    void Write(float value) { Append(&value, 4); }
-    void Write(std::int64_t num) { Append(&num, 8); }
-    void Write(std::uint64_t num) { Append(&num, 8); }
-    void Write(double value) { Append(&value, 8); }
+    void Write(std::uint8_t num) { Put(num); }
+    void Write(std::int8_t num) { Put(num); }
+    void Write(bool value) { Put(static_cast<std::uint8_t>(value ? 1 : 0)); }
+    void Write(char16_t value) { Put(value); }
+    void Write(std::int16_t num) { Put(num); }
+    void Write(std::uint16_t num) { Put(num); }
+    void Write(std::int32_t num) { Put(num); }
+    void Write(std::uint32_t num) { Put(num); }
+    void Write(float value) { Put(value); }
+    void Write(std::int64_t num) { Put(num); }
+    void Write(std::uint64_t num) { Put(num); }
+    void Write(double value) { Put(value); }
     // The OLE Automation date as a double.
     void Write(DateTime value);
     // flags, hi, lo, mid.
@@ -136,6 +133,12 @@ private:
     std::uint8_t* Room(std::size_t n) {
         m_buffer->EnsureCapacity(m_position + static_cast<std::int32_t>(n));
         return m_buffer->Data() + m_position;
+    }
+    // A fixed-width value: a store of known size, not a call to memcpy.
+    template <class T> void Put(T value) {
+        static_assert(std::endian::native == std::endian::little, "the format is little-endian");
+        std::memcpy(Room(sizeof(T)), &value, sizeof(T));
+        m_position += static_cast<std::int32_t>(sizeof(T));
     }
     void Append(const void* bytes, std::size_t n) {
         if (n == 0)
