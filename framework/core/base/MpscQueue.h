@@ -10,7 +10,11 @@
 // have grown), and an item is either in the producers' vector or in the batch, never half-way. Measured under
 // load this beats linked lock-free shapes, whose consumer walks nodes that other cores wrote.
 // Nothing but the lock is shared per item: a counter that producers and the consumer all wrote would bounce
-// its cache line between every core on every item. Count never includes an item that was taken.
+// its cache line between every core on every item. Count never includes an item that was taken. For the same
+// reason what the producers touch (the lock and their vector) and what the consumer writes per item (its batch
+// and position) are on cache lines of their own.
+// Drain runs every item available (items enqueued while it runs included), a batch per swap, each item moved out
+// once and run where it lies, with less work per item than a TryDequeue loop.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -45,6 +49,22 @@ public:
         return true;
     }
 
+    // Consumer thread only. Runs `run(item)` on every item available, in order, until none is left (items that
+    // runs enqueue are run too); returns how many ran. Each item is taken out of the queue before it runs, so a
+    // `run` that throws loses only its own item, and one that drains again (re-entrantly) goes on from the next.
+    template <class Run> std::size_t Drain(Run&& run) {
+        std::size_t ran = 0;
+        while (m_next < m_batch.size() || TakeIncoming()) {
+            std::optional<T>& slot = m_batch[m_next++];
+            m_batchLeft.store(m_batch.size() - m_next, std::memory_order_relaxed); // uncounted before it runs
+            T item(std::move(*slot));
+            slot.reset(); // a taken item is not kept alive by the batch
+            ++ran;
+            run(item);
+        }
+        return ran;
+    }
+
     // Items enqueued and not yet taken (any thread; a snapshot).
     int Count() const {
         std::lock_guard guard(m_lock);
@@ -61,11 +81,14 @@ private:
         return !m_batch.empty();
     }
 
-    mutable std::mutex m_lock;
-    std::vector<std::optional<T>> m_incoming; // under m_lock
-    std::vector<std::optional<T>> m_batch;    // the consumer's alone
-    std::size_t m_next = 0;                   // the next item of m_batch
-    std::atomic<std::size_t> m_batchLeft{0};  // written by the consumer only
+    // A cache line is 64 bytes on the targets (x86-64, ARMv8).
+    static constexpr std::size_t kLine = 64;
+    alignas(kLine) mutable std::mutex m_lock;
+    std::vector<std::optional<T>> m_incoming;             // under m_lock
+    alignas(kLine) std::vector<std::optional<T>> m_batch; // the consumer's alone
+    std::size_t m_next = 0;                               // the next item of m_batch
+    std::atomic<std::size_t> m_batchLeft{0};              // written by the consumer only
+    alignas(kLine) char m_end = 0;                        // keeps what follows the queue off the consumer's line
 };
 
 } // namespace Vorex::Core
