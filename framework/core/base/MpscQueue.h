@@ -31,15 +31,15 @@ public:
     MpscQueue(const MpscQueue&) = delete;
     MpscQueue& operator=(const MpscQueue&) = delete;
 
-    // Any thread.
-    void Enqueue(T value) {
+    // Any thread. Takes what a T is made of (a T, or what converts to one), so the value moves once, into place.
+    template <class U = T> void Enqueue(U&& value) {
         std::lock_guard guard(m_lock);
-        m_incoming.emplace_back(std::move(value));
+        m_incoming.emplace_back(std::forward<U>(value));
     }
 
     // Consumer thread only. False when no item is available.
     bool TryDequeue(T& out) {
-        if (m_next == m_batch.size() && !TakeIncoming())
+        if (m_next == m_batch.size() && (m_running > 0 || !TakeIncoming()))
             return false;
         std::optional<T>& slot = m_batch[m_next++];
         // Uncounted before it is handed out, so Count never includes a taken item.
@@ -50,17 +50,26 @@ public:
     }
 
     // Consumer thread only. Runs `run(item)` on every item available, in order, until none is left (items that
-    // runs enqueue are run too); returns how many ran. Each item is taken out of the queue before it runs, so a
-    // `run` that throws loses only its own item, and one that drains again (re-entrantly) goes on from the next.
+    // runs enqueue are run too); returns how many ran. Each item runs where it lies in the batch and is destroyed
+    // right after (also when `run` throws: the exception leaves with that item's slot released). A drain or
+    // TryDequeue inside `run` goes on with the rest of the batch but takes no new one while an item runs (the
+    // outer drain takes it), since that would free the running item's storage.
     template <class Run> std::size_t Drain(Run&& run) {
         std::size_t ran = 0;
-        while (m_next < m_batch.size() || TakeIncoming()) {
+        while (m_next < m_batch.size() || (m_running == 0 && TakeIncoming())) {
             std::optional<T>& slot = m_batch[m_next++];
             m_batchLeft.store(m_batch.size() - m_next, std::memory_order_relaxed); // uncounted before it runs
-            T item(std::move(*slot));
-            slot.reset(); // a taken item is not kept alive by the batch
+            struct Release {
+                MpscQueue& queue;
+                std::optional<T>& slot;
+                ~Release() {
+                    slot.reset(); // a taken item is not kept alive by the batch
+                    --queue.m_running;
+                }
+            } release{*this, slot};
+            ++m_running;
             ++ran;
-            run(item);
+            run(*slot);
         }
         return ran;
     }
@@ -87,6 +96,7 @@ private:
     std::vector<std::optional<T>> m_incoming;             // under m_lock
     alignas(kLine) std::vector<std::optional<T>> m_batch; // the consumer's alone
     std::size_t m_next = 0;                               // the next item of m_batch
+    int m_running = 0;                                    // items of m_batch running in Drain (nested drains count too)
     std::atomic<std::size_t> m_batchLeft{0};              // written by the consumer only
     alignas(kLine) char m_end = 0;                        // keeps what follows the queue off the consumer's line
 };
