@@ -35,6 +35,7 @@ public:
     template <class U = T> void Enqueue(U&& value) {
         std::lock_guard guard(m_lock);
         m_incoming.emplace_back(std::forward<U>(value));
+        m_hasIncoming.store(true, std::memory_order_release);
     }
 
     // Consumer thread only. False when no item is available.
@@ -82,10 +83,15 @@ public:
 
 private:
     bool TakeIncoming() {
+        // An empty poll reads the producers' line and takes no lock: a consumer polling an empty queue does not
+        // contend with the producers it waits for. A stale "no" is answered on the next poll.
+        if (!m_hasIncoming.load(std::memory_order_acquire))
+            return false;
         m_batch.clear();
         m_next = 0;
         std::lock_guard guard(m_lock);
         m_batch.swap(m_incoming);
+        m_hasIncoming.store(false, std::memory_order_relaxed);
         m_batchLeft.store(m_batch.size(), std::memory_order_relaxed); // under the lock: Count sees one or the other
         return !m_batch.empty();
     }
@@ -94,6 +100,7 @@ private:
     static constexpr std::size_t kLine = 64;
     alignas(kLine) mutable std::mutex m_lock;
     std::vector<std::optional<T>> m_incoming;             // under m_lock
+    std::atomic<bool> m_hasIncoming{false};               // m_incoming is not empty (set under m_lock)
     alignas(kLine) std::vector<std::optional<T>> m_batch; // the consumer's alone
     std::size_t m_next = 0;                               // the next item of m_batch
     int m_running = 0;                                    // items of m_batch running in Drain (nested drains count too)
