@@ -220,6 +220,10 @@ std::vector<std::uint8_t> DeflateStreamNative::DeflateWhole(std::span<const std:
 }
 
 void DeflateStreamNative::ResetZStream(CompressionMode mode, bool gzip) {
+    // An inflater that read its stream's end is as clean as a spent state: reset, not freed and made again (its
+    // window, 32 KiB, was allocated and freed per stream).
+    if (!spent && zStream && !zStream->compress && zStream->finished)
+        spent = std::move(zStream);
     zStream.reset();
     lastError = nullptr;
     const bool compress = mode == CompressionMode::Compress;
