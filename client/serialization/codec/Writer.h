@@ -8,7 +8,8 @@
 // - Write(collection) writes the reflected-collection form: presence, count, and per element the type hash code
 //   of its run-time type and the element by the full dispatch. A null element raises NullReferenceException.
 // - Write(Array<std::uint8_t>) and Write(span of bytes) write a length and the bytes, with no presence byte.
-// Threads: one thread at a time; pooled writers are handed between threads by ObjectPool's lock.
+// Threads: one thread at a time. The serializer keeps a thread's writer for that thread's next top-level call and
+// otherwise hands writers between threads through ObjectPool's lock.
 #pragma once
 #include <bit>
 #include <cstdint>
