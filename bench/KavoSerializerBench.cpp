@@ -2,22 +2,31 @@
 // - a 20-member record, a list of 10,000 integers and a list of 1,000 strings, each encoded and decoded with
 //   NoCompression and with Zlib. msgpack's Zlib rows are msgpack followed by zlib's raw deflate at the same
 //   parameters (default level, window 2^15, memory level 8, default strategy), and inflate before unpacking, so
-//   both sides do the same work; msgpack packs into a buffer reused between rounds (its strongest ordinary form),
-//   Kavo takes its pooled writer and reader. A memcpy of the Kavo bytes of each value is printed as the floor.
-// - the record encoded and decoded by 1, 4 and 8 threads at once (each thread its own values), Kavo against
-//   msgpack, to show the cost of the serializer's pools and of its one compression lock.
-// Every output is decoded and compared with its input before timing. Prints the ratios (Kavo / msgpack; above 1
-// means Kavo is slower).
-//   KavoSerializerBench
-//   KavoSerializerBench --benchmark_filter=Threads
+//   both sides do the same work. Each side reuses what it can: msgpack packs into a buffer kept between calls and
+//   its deflate and inflate states are reset, not made afresh, with their output buffers kept (its strongest
+//   ordinary form); Kavo takes its pooled writer, reader and compressors. A memcpy of the Kavo bytes of each value
+//   is printed as the floor.
+// - the record encoded and decoded (Zlib) by 1, 4 and 8 threads at once, each thread its own values and, on the
+//   msgpack side, its own reused packer and zlib states: the cost of the serializer's pools and compressors.
+// Rounds are paired and interleaved (bench/PairedRuns.h): each round times a batch of calls of one side, then of
+// the other, the order alternating between rounds; a row prints both sides' medians (min-max), the ratio per
+// round (Kavo / msgpack: above 1 means Kavo is slower) with min-max and p90, the goal of the row where it has one,
+// and both sides' encoded sizes. Every output is decoded and compared with its input before timing.
+//   KavoSerializerBench                 every row, 15 rounds each
+//   KavoSerializerBench threads         the rows whose name holds "threads"
+//   VOREX_BENCH_PAIRS=31 KavoSerializerBench record
 #define MSGPACK_NO_BOOST
 #include <benchmark/benchmark.h>
 #include <msgpack.hpp>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -123,142 +132,166 @@ const std::vector<std::string>& Strings() {
     return strings;
 }
 
-// zlib's raw deflate and inflate at the serializer's parameters, a fresh state per call as the serializer uses.
-Bytes Deflate(const char* data, std::size_t size) {
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&z, size));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    z.avail_in = static_cast<uInt>(size);
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
-        throw std::runtime_error("deflate");
-    out.resize(out.size() - z.avail_out);
-    deflateEnd(&z);
-    return out;
-}
-std::vector<char> Inflate(const Bytes& compressed) {
-    z_stream z{};
-    inflateInit2(&z, -15);
-    std::vector<char> out(compressed.size() * 4 + 64);
-    z.next_in = const_cast<Bytef*>(compressed.data());
-    z.avail_in = static_cast<uInt>(compressed.size());
-    int result = Z_OK;
-    while (result != Z_STREAM_END) {
-        z.next_out = reinterpret_cast<Bytef*>(out.data() + z.total_out);
-        z.avail_out = static_cast<uInt>(out.size() - z.total_out);
-        result = inflate(&z, Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END)
-            throw std::runtime_error("inflate");
-        if (result == Z_OK && z.avail_out == 0)
-            out.resize(out.size() * 2);
+// msgpack into a buffer kept between calls; with Zlib, raw deflate and inflate through states reset per call and
+// output buffers kept, as a caller that cares for speed holds them.
+template <class T> class Msgpack {
+public:
+    Msgpack() {
+        if (deflateInit2(&m_deflate, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK ||
+            inflateInit2(&m_inflate, -15) != Z_OK)
+            throw std::runtime_error("zlib init");
     }
-    out.resize(z.total_out);
-    inflateEnd(&z);
-    return out;
-}
+    ~Msgpack() {
+        deflateEnd(&m_deflate);
+        inflateEnd(&m_inflate);
+    }
+    Msgpack(const Msgpack&) = delete;
+    Msgpack& operator=(const Msgpack&) = delete;
 
-// msgpack packing into a reused buffer; with `zlib`, the packed bytes deflated.
-template <class T> struct Msgpack {
-    msgpack::sbuffer buffer;
-    std::size_t Pack(const T& value, bool zlib) {
-        buffer.clear();
-        msgpack::pack(buffer, value);
-        return zlib ? Deflate(buffer.data(), buffer.size()).size() : buffer.size();
+    // The stored bytes of `value`, valid until the next call.
+    std::span<const std::uint8_t> Pack(const T& value, bool zlib) {
+        m_buffer.clear();
+        msgpack::pack(m_buffer, value);
+        const auto* packed = reinterpret_cast<const std::uint8_t*>(m_buffer.data());
+        if (!zlib)
+            return {packed, m_buffer.size()};
+        deflateReset(&m_deflate);
+        m_compressed.resize(deflateBound(&m_deflate, m_buffer.size()));
+        m_deflate.next_in = const_cast<Bytef*>(packed);
+        m_deflate.avail_in = static_cast<uInt>(m_buffer.size());
+        m_deflate.next_out = m_compressed.data();
+        m_deflate.avail_out = static_cast<uInt>(m_compressed.size());
+        if (deflate(&m_deflate, Z_FINISH) != Z_STREAM_END)
+            throw std::runtime_error("deflate");
+        return {m_compressed.data(), m_compressed.size() - m_deflate.avail_out};
     }
-    Bytes Packed(const T& value, bool zlib) {
-        buffer.clear();
-        msgpack::pack(buffer, value);
-        return zlib ? Deflate(buffer.data(), buffer.size()) : Bytes(buffer.data(), buffer.data() + buffer.size());
-    }
-    static T Unpack(const Bytes& stored, bool zlib) {
-        if (zlib) {
-            const std::vector<char> raw = Inflate(stored);
-            return msgpack::unpack(raw.data(), raw.size())->as<T>();
+    T Unpack(std::span<const std::uint8_t> stored, bool zlib) {
+        if (!zlib)
+            return msgpack::unpack(reinterpret_cast<const char*>(stored.data()), stored.size())->template as<T>();
+        inflateReset(&m_inflate);
+        m_inflated.resize(std::max<std::size_t>(m_inflated.size(), stored.size() * 4 + 64));
+        m_inflate.next_in = const_cast<Bytef*>(stored.data());
+        m_inflate.avail_in = static_cast<uInt>(stored.size());
+        int result = Z_OK;
+        while (result != Z_STREAM_END) {
+            m_inflate.next_out = reinterpret_cast<Bytef*>(m_inflated.data() + m_inflate.total_out);
+            m_inflate.avail_out = static_cast<uInt>(m_inflated.size() - m_inflate.total_out);
+            result = inflate(&m_inflate, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END)
+                throw std::runtime_error("inflate");
+            if (result == Z_OK && m_inflate.avail_out == 0)
+                m_inflated.resize(m_inflated.size() * 2);
         }
-        return msgpack::unpack(reinterpret_cast<const char*>(stored.data()), stored.size())->as<T>();
+        return msgpack::unpack(m_inflated.data(), m_inflate.total_out)->template as<T>();
     }
+
+private:
+    msgpack::sbuffer m_buffer;
+    z_stream m_deflate{}, m_inflate{};
+    Bytes m_compressed;
+    std::vector<char> m_inflated;
 };
 
 CompressOption OptionOf(bool zlib) {
     return zlib ? CompressOption::Zlib : CompressOption::NoCompression;
 }
 
-template <class T> void KavoEncode(benchmark::State& s, const T& value, bool zlib, const std::string& name) {
-    Check(Deserializer::Deserialize<T>(Serializer::Serialize(value, OptionOf(zlib)), OptionOf(zlib)) == value, name);
-    Vorex::Bench::Measure(s, name, [&] { return Serializer::Serialize(value, OptionOf(zlib)).size(); });
+// The rows to run: all, or those whose name holds the program's argument.
+std::string g_filter;
+bool Selected(const std::string& name) {
+    return g_filter.empty() || name.find(g_filter) != std::string::npos;
 }
-template <class T> void KavoDecode(benchmark::State& s, const T& value, bool zlib, const std::string& name) {
-    const Bytes stored = Serializer::Serialize(value, OptionOf(zlib));
-    Check(Deserializer::Deserialize<T>(stored, OptionOf(zlib)) == value, name);
-    Vorex::Bench::Measure(s, name, [&] { return Deserializer::Deserialize<T>(stored, OptionOf(zlib)); });
+
+// The seconds per call of `calls` calls of `work` (its results kept from the optimiser).
+template <class Work> double PerCall(int calls, Work& work) {
+    return Vorex::Bench::SecondsOf([&] {
+               for (int i = 0; i < calls; ++i)
+                   benchmark::DoNotOptimize(work());
+           }) /
+           calls;
 }
-template <class T> void MsgpackEncode(benchmark::State& s, const T& value, bool zlib, const std::string& name) {
-    Msgpack<T> packer;
-    Check(Msgpack<T>::Unpack(packer.Packed(value, zlib), zlib) == value, name);
-    Vorex::Bench::Measure(s, name, [&] { return packer.Pack(value, zlib); });
+
+// Rounds of `calls` calls of each side, interleaved, the side that goes first alternating per round; then the
+// row's line, its goal (Kavo / msgpack at most `goal`, none when 0) and the sides' encoded sizes.
+template <class Ours, class Peer>
+void Row(const std::string& name, int calls, Ours ours, Peer peer, double goal, const std::string& sizes) {
+    if (!Selected(name))
+        return;
+    Vorex::Bench::Pairs pairs;
+    const int rounds = Vorex::Bench::PairCount(15);
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            pairs.AddOurs(PerCall(calls, ours));
+            pairs.AddPeer(PerCall(calls, peer));
+        } else {
+            pairs.AddPeer(PerCall(calls, peer));
+            pairs.AddOurs(PerCall(calls, ours));
+        }
+    }
+    // Per-call times are microseconds: printed here rather than by Pairs::Print, which gives milliseconds.
+    const Vorex::Bench::Spread a = pairs.Ours(), b = pairs.Peer(), r = pairs.Ratio(Vorex::Bench::Pairs::Figure::Time);
+    std::printf("%s:\n  kavo %.3f us (%.3f-%.3f), msgpack %.3f us (%.3f-%.3f), %d calls per round\n", name.c_str(),
+                a.median * 1e6, a.min * 1e6, a.max * 1e6, b.median * 1e6, b.min * 1e6, b.max * 1e6, calls);
+    std::printf("  ratio (kavo / msgpack time) %.2f (%.2f-%.2f, p90 %.2f) over %zu pairs, load average %s\n", r.median,
+                r.min, r.max, r.p90, pairs.Rounds(), Vorex::Bench::LoadAverage().c_str());
+    if (goal > 0)
+        std::printf("  goal: at most %.2f: %s\n", goal, r.median <= goal ? "met" : "MISSED");
+    std::printf("  encoded: %s\n", sizes.c_str());
 }
-template <class T> void MsgpackDecode(benchmark::State& s, const T& value, bool zlib, const std::string& name) {
-    Msgpack<T> packer;
-    const Bytes stored = packer.Packed(value, zlib);
-    Check(Msgpack<T>::Unpack(stored, zlib) == value, name);
-    Vorex::Bench::Measure(s, name, [&] { return Msgpack<T>::Unpack(stored, zlib); });
+
+std::string SizesOf(std::size_t kavo, std::size_t msgpack) {
+    return "kavo " + std::to_string(kavo) + " B, msgpack " + std::to_string(msgpack) + " B";
 }
-template <class T> void Memcpy(benchmark::State& s, const T& value, const std::string& name) {
+
+// Per value: encode and decode, raw and zlib, Kavo against msgpack; `goals` the rows' goals in that order (0:
+// none); then the memcpy floor.
+template <class T> void ValueRows(const std::string& tag, const T& value, int calls, const double (&goals)[4]) {
+    for (bool zlib : {false, true}) {
+        const CompressOption option = OptionOf(zlib);
+        const std::string kind = zlib ? "zlib" : "raw";
+        const Bytes kavoStored = Serializer::Serialize(value, option);
+        Check(Deserializer::Deserialize<T>(kavoStored, option) == value, tag + " kavo " + kind);
+        Msgpack<T> packer, unpacker;
+        const auto packed = packer.Pack(value, zlib);
+        const Bytes peerStored(packed.begin(), packed.end());
+        Check(unpacker.Unpack(peerStored, zlib) == value, tag + " msgpack " + kind);
+        const std::string sizes = SizesOf(kavoStored.size(), peerStored.size());
+        Row(
+            tag + " encode " + kind, calls, [&] { return Serializer::Serialize(value, option).size(); },
+            [&] { return packer.Pack(value, zlib).size(); }, goals[zlib ? 2 : 0], sizes);
+        Row(
+            tag + " decode " + kind, calls, [&] { return Deserializer::Deserialize<T>(kavoStored, option); },
+            [&] { return unpacker.Unpack(peerStored, zlib); }, goals[zlib ? 3 : 1], sizes);
+    }
+    if (!Selected(tag + " memcpy"))
+        return;
     const Bytes stored = Serializer::Serialize(value, CompressOption::NoCompression);
     Bytes copy(stored.size());
-    Vorex::Bench::Measure(s, name, [&] {
+    auto work = [&] {
         std::memcpy(copy.data(), stored.data(), stored.size());
         benchmark::ClobberMemory();
         return copy[0];
-    });
-    Check(copy == stored, name);
+    };
+    std::vector<double> floor;
+    for (int round = 0; round < Vorex::Bench::PairCount(15); ++round)
+        floor.push_back(PerCall(calls, work));
+    Check(copy == stored, tag + " memcpy");
+    const Vorex::Bench::Spread s = Vorex::Bench::SpreadOf(floor);
+    std::printf("%s memcpy floor of the %zu Kavo bytes: %.3f us (%.3f-%.3f)\n", tag.c_str(), stored.size(),
+                s.median * 1e6, s.min * 1e6, s.max * 1e6);
 }
 
-// Per value: kavo and msgpack, encode and decode, raw and zlib, and the floor.
-#define KAVO_VALUE_BENCHES(tag, value)                                                                                 \
-    void BM_##tag##_EncodeRaw_Kavo(benchmark::State& s) {                                                              \
-        KavoEncode(s, value, false, #tag "-encode-raw-kavo");                                                          \
-    }                                                                                                                  \
-    void BM_##tag##_EncodeRaw_Msgpack(benchmark::State& s) {                                                           \
-        MsgpackEncode(s, value, false, #tag "-encode-raw-msgpack");                                                    \
-    }                                                                                                                  \
-    void BM_##tag##_DecodeRaw_Kavo(benchmark::State& s) {                                                              \
-        KavoDecode(s, value, false, #tag "-decode-raw-kavo");                                                          \
-    }                                                                                                                  \
-    void BM_##tag##_DecodeRaw_Msgpack(benchmark::State& s) {                                                           \
-        MsgpackDecode(s, value, false, #tag "-decode-raw-msgpack");                                                    \
-    }                                                                                                                  \
-    void BM_##tag##_EncodeZlib_Kavo(benchmark::State& s) {                                                             \
-        KavoEncode(s, value, true, #tag "-encode-zlib-kavo");                                                          \
-    }                                                                                                                  \
-    void BM_##tag##_EncodeZlib_Msgpack(benchmark::State& s) {                                                          \
-        MsgpackEncode(s, value, true, #tag "-encode-zlib-msgpack");                                                    \
-    }                                                                                                                  \
-    void BM_##tag##_DecodeZlib_Kavo(benchmark::State& s) {                                                             \
-        KavoDecode(s, value, true, #tag "-decode-zlib-kavo");                                                          \
-    }                                                                                                                  \
-    void BM_##tag##_DecodeZlib_Msgpack(benchmark::State& s) {                                                          \
-        MsgpackDecode(s, value, true, #tag "-decode-zlib-msgpack");                                                    \
-    }                                                                                                                  \
-    void BM_##tag##_Memcpy(benchmark::State& s) {                                                                      \
-        Memcpy(s, value, #tag "-memcpy");                                                                              \
-    }
-
-KAVO_VALUE_BENCHES(record, Record())
-KAVO_VALUE_BENCHES(ints, Ints())
-KAVO_VALUE_BENCHES(strings, Strings())
-
-// `threads` threads each encoding and decoding its own record kRounds times (Zlib).
-constexpr int kRounds = 200;
-template <class RoundTrip> bool OnThreads(int threads, RoundTrip roundTrip) {
+// `threads` threads each making `kRoundTrips` zlib round trips of its own record through `roundTrip` (one per
+// thread, made on that thread, so a side may keep per-thread state); true when every result equals its input.
+constexpr int kRoundTrips = 200;
+template <class MakeRoundTrip> bool OnThreads(int threads, MakeRoundTrip makeRoundTrip) {
     std::vector<std::thread> pool;
     std::vector<char> ok(static_cast<std::size_t>(threads), 1);
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back([&, t] {
+            auto roundTrip = makeRoundTrip();
             const Bench::Record20 record = MakeRecord(t);
-            for (int i = 0; i < kRounds; ++i)
+            for (int i = 0; i < kRoundTrips; ++i)
                 if (!(roundTrip(record) == record))
                     ok[static_cast<std::size_t>(t)] = 0;
         });
@@ -267,92 +300,46 @@ template <class RoundTrip> bool OnThreads(int threads, RoundTrip roundTrip) {
         thread.join();
     return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
 }
-void ThreadsKavo(benchmark::State& s, int threads) {
-    const std::string name = "threads" + std::to_string(threads) + "-kavo";
-    Vorex::Bench::Measure(s, name, [&] {
-        const bool ok = OnThreads(threads, [](const Bench::Record20& r) {
-            return Deserializer::Deserialize<Bench::Record20>(Serializer::Serialize(r));
-        });
-        Check(ok, name);
-        return ok;
-    });
-}
-void ThreadsMsgpack(benchmark::State& s, int threads) {
-    const std::string name = "threads" + std::to_string(threads) + "-msgpack";
-    Vorex::Bench::Measure(s, name, [&] {
-        const bool ok = OnThreads(threads, [](const Bench::Record20& r) {
-            Msgpack<Bench::Record20> packer;
-            return Msgpack<Bench::Record20>::Unpack(packer.Packed(r, true), true);
-        });
-        Check(ok, name);
-        return ok;
-    });
-}
-void BM_Threads1_Kavo(benchmark::State& s) {
-    ThreadsKavo(s, 1);
-}
-void BM_Threads1_Msgpack(benchmark::State& s) {
-    ThreadsMsgpack(s, 1);
-}
-void BM_Threads4_Kavo(benchmark::State& s) {
-    ThreadsKavo(s, 4);
-}
-void BM_Threads4_Msgpack(benchmark::State& s) {
-    ThreadsMsgpack(s, 4);
-}
-void BM_Threads8_Kavo(benchmark::State& s) {
-    ThreadsKavo(s, 8);
-}
-void BM_Threads8_Msgpack(benchmark::State& s) {
-    ThreadsMsgpack(s, 8);
-}
 
-#define KAVO_BENCH(fn, iterations) BENCHMARK(fn)->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMicrosecond)
-#define KAVO_VALUE_REGISTER(tag, iterations)                                                                           \
-    KAVO_BENCH(BM_##tag##_EncodeRaw_Kavo, iterations);                                                                 \
-    KAVO_BENCH(BM_##tag##_EncodeRaw_Msgpack, iterations);                                                              \
-    KAVO_BENCH(BM_##tag##_DecodeRaw_Kavo, iterations);                                                                 \
-    KAVO_BENCH(BM_##tag##_DecodeRaw_Msgpack, iterations);                                                              \
-    KAVO_BENCH(BM_##tag##_EncodeZlib_Kavo, iterations);                                                                \
-    KAVO_BENCH(BM_##tag##_EncodeZlib_Msgpack, iterations);                                                             \
-    KAVO_BENCH(BM_##tag##_DecodeZlib_Kavo, iterations);                                                                \
-    KAVO_BENCH(BM_##tag##_DecodeZlib_Msgpack, iterations);                                                             \
-    KAVO_BENCH(BM_##tag##_Memcpy, iterations)
-KAVO_VALUE_REGISTER(record, 5000);
-KAVO_VALUE_REGISTER(ints, 300);
-KAVO_VALUE_REGISTER(strings, 300);
-KAVO_BENCH(BM_Threads1_Kavo, 10);
-KAVO_BENCH(BM_Threads1_Msgpack, 10);
-KAVO_BENCH(BM_Threads4_Kavo, 10);
-KAVO_BENCH(BM_Threads4_Msgpack, 10);
-KAVO_BENCH(BM_Threads8_Kavo, 10);
-KAVO_BENCH(BM_Threads8_Msgpack, 10);
+void ThreadRows() {
+    for (int threads : {1, 4, 8}) {
+        const std::string name = "threads " + std::to_string(threads) + ": record zlib round trips";
+        auto kavo = [threads, name] {
+            const bool ok = OnThreads(threads, [] {
+                return [](const Bench::Record20& r) {
+                    return Deserializer::Deserialize<Bench::Record20>(Serializer::Serialize(r));
+                };
+            });
+            Check(ok, name + " kavo");
+            return ok;
+        };
+        auto peer = [threads, name] {
+            const bool ok = OnThreads(threads, [] {
+                return [packer = std::make_shared<Msgpack<Bench::Record20>>()](const Bench::Record20& r) {
+                    return packer->Unpack(packer->Pack(r, true), true);
+                };
+            });
+            Check(ok, name + " msgpack");
+            return ok;
+        };
+        Msgpack<Bench::Record20> packer;
+        const std::string sizes =
+            SizesOf(Serializer::Serialize(Record()).size(), packer.Pack(Record(), true).size()) + " (one record)";
+        Row(name + " (" + std::to_string(kRoundTrips) + " per thread)", 3, kavo, peer, threads == 8 ? 1.0 : 0, sizes);
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Vorex::Bench::RunRounds();
-    benchmark::Shutdown();
-    std::printf("Kavo serializer (ratio = kavo/msgpack; the floor is a memcpy of the Kavo bytes):\n");
-    for (const char* tag : {"record", "ints", "strings"}) {
-        for (const char* op : {"encode-raw", "decode-raw", "encode-zlib", "decode-zlib"}) {
-            const auto kavo = Vorex::Bench::MedianSeconds(std::string(tag) + "-" + op + "-kavo");
-            const auto peer = Vorex::Bench::MedianSeconds(std::string(tag) + "-" + op + "-msgpack");
-            const auto floor = Vorex::Bench::MedianSeconds(std::string(tag) + "-memcpy");
-            if (!kavo || !peer)
-                continue;
-            std::printf("  %-8s %-12s kavo %9.1f us  msgpack %9.1f us  ratio %5.2f  memcpy %7.2f us\n", tag, op,
-                        *kavo * 1e6, *peer * 1e6, *kavo / *peer, floor ? *floor * 1e6 : 0.0);
-        }
-    }
-    for (int threads : {1, 4, 8}) {
-        const auto kavo = Vorex::Bench::MedianSeconds("threads" + std::to_string(threads) + "-kavo");
-        const auto peer = Vorex::Bench::MedianSeconds("threads" + std::to_string(threads) + "-msgpack");
-        if (kavo && peer)
-            std::printf("  %d thread(s), %d zlib round trips each: kavo %.1f ms  msgpack %.1f ms  ratio %.2f\n",
-                        threads, kRounds, *kavo * 1e3, *peer * 1e3, *kavo / *peer);
-    }
-    std::printf("threads: %u hardware threads here\n", std::thread::hardware_concurrency());
+    if (argc > 1)
+        g_filter = argv[1];
+    // Goals per value: encode raw, decode raw, encode zlib, decode zlib (0: none).
+    ValueRows("record", Record(), 2000, {1.0, 1.0, 0, 0});
+    ValueRows("ints", Ints(), 30, {0, 0, 0, 0});
+    ValueRows("strings", Strings(), 100, {0, 0, 1.0, 0});
+    ThreadRows();
+    std::printf("threads: %u hardware threads here, load average %s\n", std::thread::hardware_concurrency(),
+                Vorex::Bench::LoadAverage().c_str());
     return 0;
 }

@@ -1,7 +1,7 @@
 // Tasks handed to the main thread from 8 producer threads while the main thread drains them: the hub's
 // task queue (AddMainThreadTask, drained by the hub's frame update, as the engine calls it, without the rest of the
 // engine's frame) against a plain mutex-and-vector queue
-// drained by swapping the vector. Rounds are paired (the hub, then the baseline; bench/PairedRuns.h), and
+// drained by swapping the vector. Rounds are paired, the side that goes first alternating (bench/PairedRuns.h), and
 // every round checks that each task ran exactly once and each producer's tasks ran in its order. Prints
 // tasks per second of both (medians with min-max) and the throughput ratio per round (hub / baseline; above
 // 1 means the hub is faster), with the load average.
@@ -99,13 +99,27 @@ void BM_HubVsMutexVector(benchmark::State& state) {
     Platform::Engine engine(Platform::EngineOptions{});
     auto& hub = Vorex::Core::VorexCore::Instance();
     auto& pairs = Vorex::Bench::AllPairs()["tasks"];
+    int round = 0;
     for (auto _ : state) {
         bool hubDelivered = false, peerDelivered = false;
-        const double ours = RunOnce([&](std::function<void()> t) { hub.AddMainThreadTask(std::move(t)); },
-                                    [&] { hub.Update(); }, hubDelivered);
-        MutexVectorQueue queue;
-        const double peer =
-            RunOnce([&](std::function<void()> t) { queue.Add(std::move(t)); }, [&] { queue.Drain(); }, peerDelivered);
+        auto runOurs = [&] {
+            return RunOnce([&](std::function<void()> t) { hub.AddMainThreadTask(std::move(t)); }, [&] { hub.Update(); },
+                           hubDelivered);
+        };
+        auto runPeer = [&] {
+            MutexVectorQueue queue;
+            return RunOnce([&](std::function<void()> t) { queue.Add(std::move(t)); }, [&] { queue.Drain(); },
+                           peerDelivered);
+        };
+        // The side that goes first alternates between rounds, so neither always runs on a cold start.
+        double ours = 0, peer = 0;
+        if (round++ % 2 == 0) {
+            ours = runOurs();
+            peer = runPeer();
+        } else {
+            peer = runPeer();
+            ours = runOurs();
+        }
         if (!hubDelivered || !peerDelivered) {
             std::printf("DELIVERY BROKEN: hub %s, mutex+vector %s\n", hubDelivered ? "ok" : "broken",
                         peerDelivered ? "ok" : "broken");

@@ -105,7 +105,11 @@ public:
                 return;
             }
         }
-        detail::ElementCodec<T>::Write(writer, val != nullptr ? *val : T{});
+        // Not `val ? *val : T{}`: that copies the value (a string: an allocation) for every write.
+        if (val != nullptr)
+            detail::ElementCodec<T>::Write(writer, *val);
+        else
+            detail::ElementCodec<T>::Write(writer, T{});
     }
     std::optional<T> Deserialize(Reader& reader) override {
         if constexpr (std::is_same_v<T, std::string>)

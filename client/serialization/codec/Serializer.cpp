@@ -4,7 +4,6 @@
 #include <string>
 
 #include "client/serialization/codec/detail/CodecSupport.h"
-#include "client/serialization/model/ConstMgr.h"
 #include "client/serialization/model/TypeModel.h"
 #include "client/serialization/shared/Exceptions.h"
 
@@ -12,7 +11,41 @@ namespace Kavo::Serialization {
 namespace {
 
 using Shared::InvalidOperationException;
-using PooledWriter = detail::Pooled<Writer>;
+using WriterPool = Shared::Mgr::ObjectPool<Writer>;
+
+// The writer a thread keeps between its top-level calls; back to the pool when the thread ends.
+struct KeptWriter {
+    std::unique_ptr<Writer> writer;
+    ~KeptWriter() {
+        if (writer)
+            WriterPool::Return(std::move(writer));
+    }
+};
+
+// The writer of one top-level call: the calling thread's kept one when it is idle (no lock on the way), else one
+// from the pool (a nested top-level call, or the thread's first). It goes back on every way out, errors
+// included: to the thread when the thread keeps none, else to the pool.
+class PooledWriter {
+public:
+    PooledWriter() : m_value(Kept() ? std::move(Kept()) : WriterPool::Request()) {}
+    ~PooledWriter() {
+        if (!Kept())
+            Kept() = std::move(m_value);
+        else
+            WriterPool::Return(std::move(m_value));
+    }
+    PooledWriter(const PooledWriter&) = delete;
+    PooledWriter& operator=(const PooledWriter&) = delete;
+    Writer& operator*() const { return *m_value; }
+    Writer* get() const { return m_value.get(); }
+
+private:
+    static std::unique_ptr<Writer>& Kept() {
+        thread_local KeptWriter kept;
+        return kept.writer;
+    }
+    std::unique_ptr<Writer> m_value;
+};
 
 class DepthGuard : public detail::DepthGuard<InvalidOperationException> {
 public:
@@ -44,81 +77,75 @@ ConstValue Unbox(Type& type, ConstValue value) {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The result of a step that handled the value: the stored bytes for a top-level call (returnValue), else the
-// empty array, the bytes staying in `writer` for the caller. The pooled writer goes back with the top-level call.
-Bytes Return(bool returnValue, Writer& writer) {
-    return returnValue ? writer.ToBytes() : Shared::Mgr::ConstMgr::Null;
-}
-
-// The dispatch's steps, in its order. Each answers whether it handled the value; one that handles it leaves its
-// Return in `ret`, one that does not writes nothing (WriteNullCheck aside) and leaves `ret` empty.
+// The dispatch's steps, in its order. Each answers whether it handled the value; one that does not writes nothing
+// (WriteNullCheck aside). The caller stores the bytes of a top-level call once a step has handled it.
 
 // A wrapper registered for `type`.
-bool TrySerializeWrapperType(Type type, ConstValue value, Writer& writer, bool returnValue, Bytes& ret) {
-    ret = Shared::Mgr::ConstMgr::Null;
+bool TrySerializeWrapperType(Type type, ConstValue value, Writer& writer) {
     IKavoWrapper<>* wrapper = nullptr;
     if (!WrapperManifest::TryGetWrapper(type, wrapper))
         return false;
     wrapper->SerializeValue(value.ptr, writer);
-    ret = Return(returnValue, writer);
     return true;
 }
 
 // An enum, by its underlying value (a null one as 0).
-bool TrySerializeEnumType(Type type, ConstValue value, Writer& writer, bool returnValue, Bytes& ret) {
-    ret = Shared::Mgr::ConstMgr::Null;
+bool TrySerializeEnumType(Type type, ConstValue value, Writer& writer) {
     if (!TypeModel::IsEnum(type))
         return false;
     writer.CompressAndWriteEnum(type, value.IsNull() ? 0 : type->EnumToBits(value.ptr));
-    ret = Return(returnValue, writer);
     return true;
 }
 
 // A code-generated helper, promoted to a registered wrapper so that later calls find it in the first step.
-bool TrySerializeCodeGenType(Type type, ConstValue value, Writer& writer, bool returnValue, Bytes& ret) {
-    ret = Shared::Mgr::ConstMgr::Null;
+bool TrySerializeCodeGenType(Type type, ConstValue value, Writer& writer) {
     IKavoWrapper<>* helper = nullptr;
     if (!TypeModel::TryGetWrapper(type, helper))
         return false;
     WrapperManifest::AddWrapper(type, helper);
     helper->SerializeValue(value.ptr, writer);
-    ret = Return(returnValue, writer);
     return true;
 }
 
-// A reflected collection of kind `kind`: presence, count, then per element its run-time type's hash code and the
-// element (per dictionary entry: the key, then its value). A null one is left to WriteNullCheck.
-bool TrySerializeCollection(TypeKind kind, Type type, ConstValue value, Writer& writer, bool returnValue, Bytes& ret) {
-    ret = Shared::Mgr::ConstMgr::Null;
-    if (value.IsNull() || type->Kind() != kind)
+// A reflected collection (array, list or dictionary, by its type's kind): presence, count, then per element its
+// run-time type's hash code and the element (per dictionary entry: the key, then its value). A null one is left
+// to WriteNullCheck.
+bool TrySerializeCollection(Type type, ConstValue value, Writer& writer) {
+    const TypeKind kind = type->Kind();
+    if (value.IsNull() || (kind != TypeKind::Array && kind != TypeKind::List && kind != TypeKind::Dictionary))
         return false;
     writer.WriteCollection(type, value.ptr);
-    ret = Return(returnValue, writer);
     return true;
-}
-
-bool TrySerializeArray(Type type, ConstValue value, Writer& writer, bool returnValue, Bytes& ret) {
-    return TrySerializeCollection(TypeKind::Array, type, value, writer, returnValue, ret);
-}
-
-bool TrySerializeList(Type type, ConstValue value, Writer& writer, bool returnValue, Bytes& ret) {
-    return TrySerializeCollection(TypeKind::List, type, value, writer, returnValue, ret);
-}
-
-bool TrySerializeDict(Type type, ConstValue value, Writer& writer, bool returnValue, Bytes& ret) {
-    return TrySerializeCollection(TypeKind::Dictionary, type, value, writer, returnValue, ret);
 }
 
 // Null is the presence byte 0, and handled; any other value gets the presence byte 1 and goes on to its model.
-bool WriteNullCheck(ConstValue value, Writer& writer, bool returnValue, Bytes& ret) {
-    ret = Shared::Mgr::ConstMgr::Null;
+bool WriteNullCheck(ConstValue value, Writer& writer) {
     if (!value.IsNull()) {
         writer.Write(Format::kPresent);
         return false;
     }
     writer.Write(Format::kNull);
-    ret = Return(returnValue, writer);
     return true;
+}
+
+// One member's value by the full dispatch, or, for the common member (declared as a type with a wrapper and
+// holding exactly that type), straight through the wrapper: what the dispatch would do, without its other steps.
+// Out of line, so that the member's value is not copied whole on the common path (see WriteModel).
+[[gnu::noinline]] void WriteByDispatch(Type declared, Type type, const void* ptr, Writer& writer,
+                                       CompressOption option) {
+    Serializer::Serialize(declared, ConstValue{type, ptr}, &writer, option, false);
+}
+
+void WriteMember(Type declared, Type type, const void* ptr, Writer& writer, CompressOption option) {
+    // The root went through TryGetWrapper, so the registry is ready.
+    IKavoWrapper<>* wrapper = nullptr;
+    if ((type == nullptr || type == declared) && declared->Kind() != TypeKind::Object &&
+        (wrapper = WrapperManifest::FindReady(declared)) != nullptr) {
+        DepthGuard depth;
+        wrapper->SerializeValue(ptr, writer);
+        return;
+    }
+    WriteByDispatch(declared, type, ptr, writer, option);
 }
 
 // A model without members writes no member, the same bytes on every call.
@@ -130,8 +157,10 @@ void WriteModel(const TypeModel& model, const void* instance, Writer& writer, Co
             writer.Write(member.Name());
             writer.Write(member.DeclaredType->AssemblyQualifiedName());
         }
-        member.Descriptor->Access->Visit(instance, [&](ConstValue value) {
-            Serializer::Serialize(member.DeclaredType, value, &writer, option, false);
+        // By reference, read word by word: taken by value, the callback's copy was stored as two words and read
+        // back as one, a stalled store-to-load forward per member.
+        member.Descriptor->Access->Visit(instance, [&](const ConstValue& value) {
+            WriteMember(member.DeclaredType, value.type, value.ptr, writer, option);
         });
     }
 }
@@ -156,31 +185,25 @@ std::vector<std::uint8_t> Serializer::Serialize(Type type, ConstValue value, Wri
     if (returnValue)
         writer->Init(TypeModel::IsNonCompressibleType(type) ? CompressOption::NoCompression : option);
 
-    Bytes ret;
-    if (TrySerializeWrapperType(type, value, *writer, returnValue, ret) ||
-        TrySerializeEnumType(type, value, *writer, returnValue, ret) ||
-        TrySerializeCodeGenType(type, value, *writer, returnValue, ret) ||
-        TrySerializeArray(type, value, *writer, returnValue, ret) ||
-        TrySerializeList(type, value, *writer, returnValue, ret) ||
-        TrySerializeDict(type, value, *writer, returnValue, ret) || WriteNullCheck(value, *writer, returnValue, ret))
-        return ret;
-    // The reflected model: a type without KavoSerializeAttribute raises here, on every call.
-    const TypeModel* model = nullptr;
-    if (!TypeModel::TryGetModel(type, model))
-        model = &TypeModel::CreateModel(type);
-    WriteModel(*model, value.ptr, *writer, option);
-    return Return(returnValue, *writer);
+    if (!(TrySerializeWrapperType(type, value, *writer) || TrySerializeEnumType(type, value, *writer) ||
+          TrySerializeCodeGenType(type, value, *writer) || TrySerializeCollection(type, value, *writer) ||
+          WriteNullCheck(value, *writer))) {
+        // The reflected model: a type without KavoSerializeAttribute raises here, on every call.
+        const TypeModel* model = nullptr;
+        if (!TypeModel::TryGetModel(type, model))
+            model = &TypeModel::CreateModel(type);
+        WriteModel(*model, value.ptr, *writer, option);
+    }
+    // A nested call leaves its bytes in the writer; a top-level one stores them.
+    return returnValue ? writer->ToBytes() : Bytes();
 }
 
 std::vector<std::uint8_t> Serializer::SerializeCollection(Type type, const void* value, CompressOption option) {
     PooledWriter writer;
     (*writer).Init(option);
-    Bytes ret;
-    if (!TrySerializeWrapperType(type, ConstValue{type, value}, *writer, true, ret)) {
+    if (!TrySerializeWrapperType(type, ConstValue{type, value}, *writer))
         (*writer).WriteCollection(type, value);
-        ret = (*writer).ToBytes();
-    }
-    return ret;
+    return (*writer).ToBytes();
 }
 
 } // namespace Kavo::Serialization

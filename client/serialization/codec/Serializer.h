@@ -11,7 +11,8 @@
 //   (sets, queues and stacks held by a reflected member included: only the typed entry points write them).
 // - A member declared as a base type is written with the base type's members; one declared as Object, and every
 //   element of a reflected collection, as its value's run-time type.
-// Threads: any thread; each call has its own writer. Register custom importers before use.
+// Threads: any thread; each call has its own writer (a top-level call takes its thread's kept one, without a lock,
+// when it is idle). Register custom importers before use.
 #pragma once
 #include <cstdint>
 #include <functional>

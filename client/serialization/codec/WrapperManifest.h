@@ -24,6 +24,9 @@ public:
     static constexpr std::int32_t BuiltInCount = 45;
 
     static bool TryGetWrapper(Type type, IKavoWrapper<>*& wrapper);
+    // The wrapper of `type`, or null: TryGetWrapper's one atomic load, inline, for a caller inside an encoding or
+    // decoding whose root already went through TryGetWrapper (so the built-ins are in).
+    static IKavoWrapper<>* FindReady(Type type) { return type->Cache().wrapper.load(std::memory_order_acquire); }
     // Stores or replaces the entry for `type`; a wrapper whose WrappedType() is another type raises
     // ArgumentException(kWrongWrappedType + name) and changes nothing.
     static void AddWrapper(Type type, std::shared_ptr<IKavoWrapper<>> wrapper);

@@ -1,6 +1,6 @@
 #include "client/serialization/codec/Writer.h"
 
-#include <algorithm>
+#include <bit>
 
 #include "client/serialization/codec/Serializer.h"
 #include "client/serialization/codec/detail/CodecSupport.h"
@@ -12,8 +12,34 @@
 namespace Kavo::Serialization {
 namespace {
 
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+// Two chars per 32 bits to four bytes each (c0, 0, c1, 0 ...): the low half of `word` spread over 64 bits.
+std::uint64_t Spread4(std::uint64_t word) {
+    word &= 0xFFFFFFFFu;
+    word = (word | (word << 16)) & 0x0000FFFF0000FFFFull;
+    return (word | (word << 8)) & 0x00FF00FF00FF00FFull;
+}
+
+// Widens `text` to UTF-16 code units at `out` (two bytes per char) as if it were ASCII; answers whether it was,
+// the stores being wasted when not. Eight chars per step, with no branch per char.
+bool WidenAscii(std::string_view text, std::uint8_t* out) {
+    static_assert(std::endian::native == std::endian::little, "the format is little-endian");
+    std::uint64_t seen = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        seen |= word;
+        const std::uint64_t low = Spread4(word), high = Spread4(word >> 32);
+        std::memcpy(out + 2 * i, &low, sizeof low);
+        std::memcpy(out + 2 * i + 8, &high, sizeof high);
+    }
+    for (; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        seen |= c;
+        out[2 * i] = c;
+        out[2 * i + 1] = 0;
+    }
+    return (seen & 0x8080808080808080ull) == 0;
 }
 
 } // namespace
@@ -79,16 +105,15 @@ void Writer::CompressAndWriteEnum(const Object& val) {
 }
 
 void Writer::Write(std::string_view val) {
-    if (IsAscii(val)) {
-        const std::int32_t bytes = static_cast<std::int32_t>(val.size()) * 2;
-        Write(Format::kPresent);
-        CompressAndWrite(bytes);
-        std::uint8_t* out = Room(static_cast<std::size_t>(bytes));
-        for (std::size_t i = 0; i < val.size(); ++i) {
-            out[2 * i] = static_cast<std::uint8_t>(val[i]);
-            out[2 * i + 1] = 0;
-        }
-        m_position += bytes;
+    // ASCII text (the common case) is its UTF-16 form byte for byte: presence, the tagged length, then the units,
+    // written straight into the buffer behind the header; other text goes through the converter.
+    const std::int32_t bytes = static_cast<std::int32_t>(val.size()) * 2;
+    const std::size_t header = 1 + 1 + Format::PayloadWidth(Format::SignedTag(bytes));
+    std::uint8_t* out = Room(header + static_cast<std::size_t>(bytes));
+    if (WidenAscii(val, out + header)) {
+        out[0] = Format::kPresent;
+        Format::WriteTagged(out + 1, bytes);
+        m_position += static_cast<std::int32_t>(header) + bytes;
         return;
     }
     const std::u16string units = Shared::Util::ToUtf16(val);

@@ -8,8 +8,10 @@
 // - Write(collection) writes the reflected-collection form: presence, count, and per element the type hash code
 //   of its run-time type and the element by the full dispatch. A null element raises NullReferenceException.
 // - Write(Array<std::uint8_t>) and Write(span of bytes) write a length and the bytes, with no presence byte.
-// Threads: one thread at a time; pooled writers are handed between threads by ObjectPool's lock.
+// Threads: one thread at a time. The serializer keeps a thread's writer for that thread's next top-level call and
+// otherwise hands writers between threads through ObjectPool's lock.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -54,21 +56,18 @@ public:
     const Shared::IO::ExtensibleBuffer<std::uint8_t>* Buffer() const { return m_buffer.get(); }
 
     // --- Fixed-width values ---
-    void Write(std::uint8_t num) { Append(&num, 1); }
-    void Write(std::int8_t num) { Append(&num, 1); }
-    void Write(bool value) {
-        const std::uint8_t byte = value ? 1 : 0;
-        Append(&byte, 1);
-    }
-    void Write(char16_t value) { Append(&value, 2); }
-    void Write(std::int16_t num) { Append(&num, 2); }
-    void Write(std::uint16_t num) { Append(&num, 2); }
-    void Write(std::int32_t num) { Append(&num, 4); }
-    void Write(std::uint32_t num) { Append(&num, 4); }
-    void Write(float value) { Append(&value, 4); }
-    void Write(std::int64_t num) { Append(&num, 8); }
-    void Write(std::uint64_t num) { Append(&num, 8); }
-    void Write(double value) { Append(&value, 8); }
+    void Write(std::uint8_t num) { Put(num); }
+    void Write(std::int8_t num) { Put(num); }
+    void Write(bool value) { Put(static_cast<std::uint8_t>(value ? 1 : 0)); }
+    void Write(char16_t value) { Put(value); }
+    void Write(std::int16_t num) { Put(num); }
+    void Write(std::uint16_t num) { Put(num); }
+    void Write(std::int32_t num) { Put(num); }
+    void Write(std::uint32_t num) { Put(num); }
+    void Write(float value) { Put(value); }
+    void Write(std::int64_t num) { Put(num); }
+    void Write(std::uint64_t num) { Put(num); }
+    void Write(double value) { Put(value); }
     // The OLE Automation date as a double.
     void Write(DateTime value);
     // flags, hi, lo, mid.
@@ -136,14 +135,26 @@ private:
         m_buffer->EnsureCapacity(m_position + static_cast<std::int32_t>(n));
         return m_buffer->Data() + m_position;
     }
+    // A fixed-width value: a store of known size, not a call to memcpy.
+    template <class T> void Put(T value) {
+        static_assert(std::endian::native == std::endian::little, "the format is little-endian");
+        std::memcpy(Room(sizeof(T)), &value, sizeof(T));
+        m_position += static_cast<std::int32_t>(sizeof(T));
+    }
     void Append(const void* bytes, std::size_t n) {
         if (n == 0)
             return; // an empty run may come without storage
         std::memcpy(Room(n), bytes, n);
         m_position += static_cast<std::int32_t>(n);
     }
+    // The tag and all eight payload bytes in two stores; the position moves past the tag's width only, so the
+    // bytes beyond it are overwritten by what comes next (the room is there: kMaxTaggedSize).
     void Tagged(CompressType tag, std::uint64_t bits) {
-        m_position += static_cast<std::int32_t>(Format::WriteTagged(Room(Format::kMaxTaggedSize), tag, bits));
+        static_assert(std::endian::native == std::endian::little, "the format is little-endian");
+        std::uint8_t* out = Room(Format::kMaxTaggedSize);
+        out[0] = static_cast<std::uint8_t>(tag);
+        std::memcpy(out + 1, &bits, sizeof bits);
+        m_position += static_cast<std::int32_t>(1 + Format::PayloadWidth(tag));
     }
 
     std::unique_ptr<Shared::IO::ExtensibleBuffer<std::uint8_t>> m_buffer;

@@ -29,53 +29,6 @@ std::uint32_t Word(std::span<const std::uint8_t> data, std::size_t at) {
 
 } // namespace
 
-CompressType SignedTag(std::int64_t value) {
-    if (value >= 0) {
-        if (value < 256)
-            return CompressType::Byte;
-        if (value < 32768)
-            return CompressType::UInt16;
-        if (value < 2147483648LL)
-            return CompressType::UInt32;
-        return CompressType::UInt64;
-    }
-    if (value >= -128)
-        return CompressType::SByte;
-    if (value >= -32768)
-        return CompressType::Int16;
-    if (value >= -2147483648LL)
-        return CompressType::Int32;
-    return CompressType::Int64;
-}
-
-CompressType UnsignedTag(std::uint64_t value) {
-    if (value <= 255)
-        return CompressType::Byte;
-    if (value <= 65535)
-        return CompressType::UInt16;
-    if (value <= 4294967295ULL)
-        return CompressType::UInt32;
-    return CompressType::UInt64;
-}
-
-std::size_t PayloadWidth(CompressType tag) {
-    switch (tag) {
-    case CompressType::Byte:
-    case CompressType::SByte:
-        return 1;
-    case CompressType::Int16:
-    case CompressType::UInt16:
-        return 2;
-    case CompressType::Int32:
-    case CompressType::UInt32:
-        return 4;
-    case CompressType::Int64:
-    case CompressType::UInt64:
-        return 8;
-    }
-    return 0;
-}
-
 bool IsSignedTag(CompressType tag) {
     return tag == CompressType::SByte || tag == CompressType::Int16 || tag == CompressType::Int32 ||
            tag == CompressType::Int64;
@@ -84,14 +37,6 @@ bool IsSignedTag(CompressType tag) {
 bool IsCompressType(std::uint8_t byte) {
     return byte >= static_cast<std::uint8_t>(CompressType::Byte) &&
            byte <= static_cast<std::uint8_t>(CompressType::UInt64);
-}
-
-std::size_t WriteTagged(std::uint8_t* out, CompressType tag, std::uint64_t bits) {
-    out[0] = static_cast<std::uint8_t>(tag);
-    const std::size_t width = PayloadWidth(tag);
-    for (std::size_t i = 0; i < width; ++i)
-        out[1 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    return 1 + width;
 }
 
 std::optional<TaggedInteger> ReadTagged(std::span<const std::uint8_t> data, std::size_t& position) {

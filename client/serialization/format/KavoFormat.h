@@ -81,23 +81,59 @@ inline constexpr std::size_t kDecimalSize = 16;
 
 // --- Tagged integers ---
 
-// The tag a value of a signed or an unsigned type takes.
-CompressType SignedTag(std::int64_t value);
-CompressType UnsignedTag(std::uint64_t value);
+// The tag a value of a signed or an unsigned type takes. Inline, with the payload's width and the store: the
+// writer runs them for every integer it writes.
+inline CompressType SignedTag(std::int64_t value) {
+    if (value >= 0) {
+        if (value < 256)
+            return CompressType::Byte;
+        if (value < 32768)
+            return CompressType::UInt16;
+        if (value < 2147483648LL)
+            return CompressType::UInt32;
+        return CompressType::UInt64;
+    }
+    if (value >= -128)
+        return CompressType::SByte;
+    if (value >= -32768)
+        return CompressType::Int16;
+    if (value >= -2147483648LL)
+        return CompressType::Int32;
+    return CompressType::Int64;
+}
+inline CompressType UnsignedTag(std::uint64_t value) {
+    if (value <= 255)
+        return CompressType::Byte;
+    if (value <= 65535)
+        return CompressType::UInt16;
+    if (value <= 4294967295ULL)
+        return CompressType::UInt32;
+    return CompressType::UInt64;
+}
 template <std::integral T> CompressType TagFor(T value) {
     if constexpr (std::is_signed_v<T>)
         return SignedTag(value);
     else
         return UnsignedTag(value);
 }
-// Payload bytes after the tag: 1, 2, 4 or 8.
-std::size_t PayloadWidth(CompressType tag);
+// Payload bytes after the tag: 1, 2, 4 or 8 (0 for a byte that is not a tag).
+inline std::size_t PayloadWidth(CompressType tag) {
+    // The tags go in pairs of one width each, from Byte and SByte (1) to Int64 and UInt64 (8).
+    const unsigned index = static_cast<unsigned>(tag) - static_cast<unsigned>(CompressType::Byte);
+    return index < 8 ? std::size_t{1} << (index / 2) : 0;
+}
 // Whether the payload sign-extends (SByte, Int16, Int32, Int64).
 bool IsSignedTag(CompressType tag);
 // Whether `byte` is a tag at all (10..17).
 bool IsCompressType(std::uint8_t byte);
 
-std::size_t WriteTagged(std::uint8_t* out, CompressType tag, std::uint64_t bits);
+inline std::size_t WriteTagged(std::uint8_t* out, CompressType tag, std::uint64_t bits) {
+    out[0] = static_cast<std::uint8_t>(tag);
+    const std::size_t width = PayloadWidth(tag);
+    for (std::size_t i = 0; i < width; ++i)
+        out[1 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    return 1 + width;
+}
 template <std::integral T> std::size_t WriteTagged(std::uint8_t* out, T value) {
     return WriteTagged(out, TagFor(value), static_cast<std::uint64_t>(value));
 }

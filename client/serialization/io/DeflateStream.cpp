@@ -137,6 +137,13 @@ void DeflateStream::Finish() {
     native->DisposeZStream();
 }
 
+std::vector<std::uint8_t> DeflateStream::CompressWhole(std::span<const std::uint8_t> data) {
+    CheckNotDisposed();
+    if (!CanWrite())
+        throw Platform::NotSupportedException(kCannotWrite);
+    return native->DeflateWhole(data);
+}
+
 void DeflateStream::Reset() {
     baseStream->SetPosition(0);
     baseStream->SetLength(0);

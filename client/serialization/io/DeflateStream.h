@@ -75,6 +75,10 @@ public:
     void Flush() override;
     // Ends the compressed stream: its final block goes into the base stream.
     void Finish();
+    // Compress mode, after Reset or construction with nothing written: the whole raw stream of `data`, ended, as
+    // Write and Finish would put it into the base stream, but returned and in as few zlib calls as the output
+    // allows (one for up to DeflateStreamNative::kWholeBufferSize bytes). The base stream is not written.
+    std::vector<std::uint8_t> CompressWhole(std::span<const std::uint8_t> data);
     // Base stream back to position and length 0, and a fresh zlib state (raw DEFLATE).
     void Reset();
     // Inflates everything into a new unmanaged block and its length. `minLen` is the compressed size: the block

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "client/serialization/io/FlexibleStream.h"
 #include "platform/io/IOException.h"
@@ -27,6 +28,7 @@ struct DeflateStreamNative::ZState {
     bool started = false;  // zlib's init succeeded, so its end is owed
     bool finished = false; // the compressed stream's end was read
     std::uint8_t work[BufferSize];
+    std::vector<std::uint8_t> whole; // DeflateWhole's output, at most kWholeBufferSize, kept for the next stream
 
     ~ZState() {
         if (started)
@@ -181,7 +183,47 @@ void DeflateStreamNative::DisposeZStream() {
     CheckResult(result, kFlush);
 }
 
+std::vector<std::uint8_t> DeflateStreamNative::DeflateWhole(std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> out;
+    int result = Z_OK;
+    if (!zStream || !zStream->compress) {
+        result = Z_STREAM_ERROR;
+    } else if (data.size() > UINT32_MAX) {
+        result = kInvalidArgumentsResult;
+    } else {
+        ZState& s = *zStream;
+        // deflateBound is what the whole stream can take, so a small input ends in the one call.
+        const std::size_t bound = deflateBound(&s.z, static_cast<uLong>(data.size()));
+        if (s.whole.size() < std::min(bound, kWholeBufferSize))
+            s.whole.resize(std::min(bound, kWholeBufferSize));
+        s.z.next_in = const_cast<Bytef*>(data.data()); // zlib reads it only
+        s.z.avail_in = static_cast<uInt>(data.size());
+        int deflated = Z_OK;
+        while (deflated == Z_OK) {
+            s.z.next_out = s.whole.data();
+            s.z.avail_out = static_cast<uInt>(s.whole.size());
+            deflated = deflate(&s.z, Z_FINISH);
+            if (deflated != Z_OK && deflated != Z_STREAM_END) {
+                result = deflated;
+                break;
+            }
+            out.insert(out.end(), s.whole.data(), s.whole.data() + (s.whole.size() - s.z.avail_out));
+        }
+        s.z.next_in = nullptr;
+        s.z.avail_in = 0;
+        if (result == Z_OK)
+            spent = std::move(zStream); // ended cleanly: ResetZStream reuses it
+        zStream.reset();
+    }
+    CheckResult(result, kWriteInternal);
+    return out;
+}
+
 void DeflateStreamNative::ResetZStream(CompressionMode mode, bool gzip) {
+    // An inflater that read its stream's end is as clean as a spent state: reset, not freed and made again (its
+    // window, 32 KiB, was allocated and freed per stream).
+    if (!spent && zStream && !zStream->compress && zStream->finished)
+        spent = std::move(zStream);
     zStream.reset();
     lastError = nullptr;
     const bool compress = mode == CompressionMode::Compress;

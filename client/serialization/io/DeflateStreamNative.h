@@ -15,6 +15,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "client/serialization/io/CompressionMode.h"
 
@@ -26,6 +27,8 @@ class DeflateStreamNative {
 public:
     // The work buffer of compression: the most bytes one write into the base stream carries.
     static constexpr std::int32_t BufferSize = 4096;
+    // The most output DeflateWhole takes from zlib in one call; kept by the state between streams.
+    static constexpr std::size_t kWholeBufferSize = 256 * 1024;
     // Where a failure happened, as its message ends.
     static constexpr const char* kReadInternal = "ReadInternal";
     static constexpr const char* kWriteInternal = "WriteInternal";
@@ -58,6 +61,11 @@ public:
     void Flush();
     // Ends the state; in compression this writes the final block into the base stream.
     void DisposeZStream();
+    // Compression on a state nothing was written to yet: deflates all of `data` and ends the stream, returning its
+    // bytes instead of writing them into the base stream; the same bytes as WriteZStream and DisposeZStream give,
+    // in one zlib call whenever the output fits the state's whole-stream buffer (kWholeBufferSize). The state is
+    // then ended as by DisposeZStream. Failures are raised as by WriteZStream.
+    std::vector<std::uint8_t> DeflateWhole(std::span<const std::uint8_t> data);
     // A fresh state in place of the current one, over the same base stream (the last cleanly ended one, reset, when
     // its kind matches: the same output as a new one).
     void ResetZStream(CompressionMode mode, bool gzip);

@@ -3,11 +3,13 @@
 // CompressMgr — whole-buffer raw DEFLATE compression and inflation through pooled deflate streams (no zlib or gzip
 // header, default level, window 2^15, memory level 8, default strategy). One compressor and one decompressor are
 // made before first use; each call takes an idle one (or makes one), resets it and gives it back when it succeeds.
-// A decompressor that failed is dropped, never reused.
+// A compressor or decompressor that failed is dropped, never reused. A compression is one zlib call for outputs up
+// to DeflateStreamNative::kWholeBufferSize, with the same bytes as a stream written in pieces.
 // - Corrupt, truncated or oversized input raises Platform::IOException (DeflateStreamNative.h, DeflateStream.h);
 //   nothing is returned and no block is left behind.
-// Threads: any thread. Compressions run one at a time under one lock, decompressions one at a time under another,
-// the two in parallel; a failure releases the lock it held.
+// Threads: any thread; calls run in parallel. Each thread keeps the compressor and the decompressor of its last call
+// for its next one, so a call takes no lock; a thread's first call takes them from the shared pools (a lock held
+// for a pop), and they go back to the pools when the thread ends. The kept ones count as idle.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -51,11 +51,13 @@ TEST_F(CompressMgrTest, BufferAndArrayFormsGiveTheSameRawStream) {
 }
 
 // The pooled compressor is reset between streams rather than started afresh: each stream must still be the one an
-// independent deflater makes at the default level, whatever came before it (and a decompressor likewise).
+// independent deflater makes at the default level, whatever came before it (and a decompressor likewise). An
+// output beyond one zlib call's buffer (the random bytes) is the same stream too.
 TEST_F(CompressMgrTest, AReusedCompressorGivesWhatAFreshDeflaterGives) {
     const Bytes large = Vorex::Testing::CompressibleBytes(100000);
     const Bytes small = Vorex::Testing::CompressibleBytes(2000);
-    for (const Bytes* data : {&large, &small, &large}) {
+    const Bytes random = Vorex::Testing::RandomBytes(Kavo::Shared::IO::DeflateStreamNative::kWholeBufferSize + 40000);
+    for (const Bytes* data : {&large, &small, &random, &large}) {
         const Bytes compressed = CompressMgr::Compress(*data);
         EXPECT_EQ(compressed, KavoTest::PythonRawDeflate(*data)) << data->size() << " bytes";
         EXPECT_EQ(CompressMgr::Decompress(compressed), *data);
@@ -132,7 +134,11 @@ TEST_F(CompressMgrTest, TwoThreadsCompressingAtOnceGetTheirOwnResults) {
         ASSERT_EQ(compressed, fromB.front());
     EXPECT_EQ(KavoTest::PythonRawInflate(fromA.front()), first);
     EXPECT_EQ(KavoTest::PythonRawInflate(fromB.front()), second);
-    EXPECT_EQ(CompressMgr::IdleCompressStreams(), 1) << "one at a time: one compressor served both";
+    // Each thread keeps its own compressor while it lives, so none waits for the other: the first thread took the
+    // pooled one, the second made its own unless the first had already ended and given it back.
+    const std::int32_t idle = CompressMgr::IdleCompressStreams();
+    EXPECT_GE(idle, 1);
+    EXPECT_LE(idle, 2);
 }
 
 TEST_F(CompressMgrTest, CompressionAndDecompressionRunSideBySideOnManyThreads) {

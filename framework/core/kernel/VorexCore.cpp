@@ -89,28 +89,25 @@ void VorexCore::Update() {
     DrainMainThreadTasks();
 }
 
+namespace {
+
+// A task's failure is logged and the drain goes on.
+template <class Task> void RunLogged(const Task& task) {
+    try {
+        task();
+    } catch (const std::exception& e) {
+        Platform::Log::Exception(e);
+    } catch (...) {
+        Platform::Log::Exception("unknown exception in a main-thread task");
+    }
+}
+
+} // namespace
+
 void VorexCore::DrainMainThreadTasks() {
-    std::function<void()> task;
-    // TryDequeue alone decides: a counted item that is not linked yet is taken on the next drain.
-    while (m_mainThreadTasks.TryDequeue(task)) {
-        try {
-            task();
-        } catch (const std::exception& e) {
-            Platform::Log::Exception(e);
-        } catch (...) {
-            Platform::Log::Exception("unknown exception in a main-thread task");
-        }
-    }
-    MainThreadStateTask stateTask;
-    while (m_mainThreadStateTasks.TryDequeue(stateTask)) {
-        try {
-            stateTask.Run();
-        } catch (const std::exception& e) {
-            Platform::Log::Exception(e);
-        } catch (...) {
-            Platform::Log::Exception("unknown exception in a main-thread task");
-        }
-    }
+    // Batch by batch: a counted item that is not linked yet is taken on the next drain.
+    m_mainThreadTasks.Drain([](std::function<void()>& task) { RunLogged(task); });
+    m_mainThreadStateTasks.Drain([](MainThreadStateTask& task) { RunLogged([&task] { task.Run(); }); });
 }
 
 void VorexCore::LateUpdate() {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -92,6 +94,37 @@ TEST(MpscQueueTest, ItemsOutliveTheirProducerAndTheQueueDestroysWhatIsLeft) {
     }
     for (int i = 0; i < kItems; ++i)
         EXPECT_TRUE(watched[i].expired()) << "item " << i;
+}
+
+// Drain runs every item in order, items enqueued by a running item included; a drain from inside a running item
+// goes on with the rest of the batch (never freeing the running item's storage); an item that throws is released
+// and the next drain goes on after it.
+TEST(MpscQueueTest, DrainRunsInOrderThroughNestingAndThrows) {
+    MpscQueue<std::shared_ptr<int>> queue;
+    std::vector<int> seen;
+    std::weak_ptr<int> thrown;
+    for (int i = 0; i < 4; ++i)
+        queue.Enqueue(std::make_shared<int>(i));
+    std::function<void(std::shared_ptr<int>&)> run = [&](std::shared_ptr<int>& item) {
+        seen.push_back(*item);
+        if (*item == 0)
+            queue.Enqueue(std::make_shared<int>(10)); // enqueued while running: runs in this drain, last
+        if (*item == 1) {
+            queue.Drain(run); // nested: takes 2 and 3, not the new batch
+            seen.push_back(-*item);
+        }
+        if (*item == 10) {
+            thrown = item;
+            throw std::runtime_error("task failed");
+        }
+    };
+    EXPECT_THROW(queue.Drain(run), std::runtime_error);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, -1, 10}));
+    EXPECT_TRUE(thrown.expired()) << "the item that threw stayed in the queue";
+    queue.Enqueue(std::make_shared<int>(11));
+    EXPECT_EQ(queue.Drain(run), 1u);
+    EXPECT_EQ(seen.back(), 11);
+    EXPECT_EQ(queue.Count(), 0);
 }
 
 } // namespace
