@@ -43,12 +43,16 @@ void TypeTool::InitCache() {
             continue;
         const std::int32_t id = IDTool::CreateInstId(c._typeIdIndex, std::numeric_limits<std::int32_t>::min());
         c._idToTypeCache.emplace(id, type);
-        c._typeNameToIdCache.emplace(GetTypeName(*type), id);
+        c._typeNameToIdCache.emplace(type->FullName(), id);
         c.idOrder.push_back(type);
     }
 }
 
 const std::string& TypeTool::GetTypeName(const Type& type) {
+    // A type gets its name when its module registers: an unregistered one is not cached, or it would keep the
+    // empty name after registering.
+    if (!type.IsRegistered())
+        return type.FullName();
     auto& names = State()._typeToNameMap;
     auto it = names.find(&type);
     if (it == names.end())
