@@ -1,7 +1,6 @@
 // Run-time type ids: the order of first requests, one id under concurrent first requests (real threads), the
 // common space's 16-bit limit and the subtype test over the registry's bases and interfaces.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <latch>
@@ -12,7 +11,7 @@
 
 #include "app-core/util/CommonTypeID.h"
 #include "app-core/util/TypeIDProvider.h"
-#include "platform/testing/ChildTest.h"
+#include "app-core/util/tests/InChild.h"
 
 namespace {
 
@@ -23,13 +22,6 @@ using Platform::Reflection::Type;
 using Platform::Reflection::TypeOf;
 
 constexpr const char* kChildEnv = "APP_CORE_TYPE_IDS_CHILD";
-
-// Runs `test` of this program in a child process (for state of the whole process); true when it passed.
-bool PassesInChild(const char* test) {
-    const pid_t child = Vorex::Testing::SpawnChildTest(test, {std::string(kChildEnv) + "=1"});
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 TEST(TypeIDProvider, NumbersTypesInOrderOfFirstRequest) {
     struct A {};
@@ -78,7 +70,7 @@ TEST(TypeIDProvider, ConcurrentFirstRequestsShareOneId) {
 }
 
 TEST(CommonTypeID, FailsAtTheSeventeenthBit) {
-    ASSERT_TRUE(PassesInChild("CommonTypeIDChild.OverflowsAt65536"));
+    ASSERT_TRUE(OrbCore::Testing::PassesInChild("CommonTypeIDChild.OverflowsAt65536", kChildEnv));
 }
 
 TEST(CommonTypeIDChild, OverflowsAt65536) {

@@ -1,7 +1,6 @@
 // TypeTool over the application core's registered classes: ids in table order from -2,147,483,647, lookups by
 // name and id, and TypeId failing with "type error" until another lookup has filled the tables.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -11,7 +10,7 @@
 #include "app-core/util/AppCoreTypes.h"
 #include "app-core/util/TypeIDProvider.h"
 #include "app-core/util/TypeTool.h"
-#include "platform/testing/ChildTest.h"
+#include "app-core/util/tests/InChild.h"
 
 namespace {
 
@@ -22,12 +21,7 @@ using Platform::Reflection::TypeOf;
 constexpr const char* kChildEnv = "APP_CORE_TYPE_TOOL_CHILD";
 
 TEST(TypeTool, TypeIdFailsBeforeAnyOtherLookup) {
-    const pid_t child =
-        Vorex::Testing::SpawnChildTest("TypeToolChild.TypeIdBeforeTheTables", {std::string(kChildEnv) + "=1"});
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed";
+    EXPECT_TRUE(OrbCore::Testing::PassesInChild("TypeToolChild.TypeIdBeforeTheTables", kChildEnv));
 }
 
 TEST(TypeToolChild, TypeIdBeforeTheTables) {
