@@ -16,11 +16,12 @@ const std::array<std::string, 60>& TimeStrings() {
     return texts;
 }
 
-} // namespace
-
-const std::string& TimeUtils::TimeStr(int value) {
+// The stored two-digit text of 0 to 59.
+const std::string& TimeStr(int value) {
     return TimeStrings()[static_cast<std::size_t>(value)];
 }
+
+} // namespace
 
 std::string TimeUtils::SecToMMSS(int duration) {
     if (duration < 0)

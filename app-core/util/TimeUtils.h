@@ -20,8 +20,6 @@ public:
     static constexpr std::int64_t DAY = 86400000;
 
     static std::string SecToMMSS(int duration);
-    // The stored two-digit text of 0 to 59.
-    static const std::string& TimeStr(int value);
 };
 
 } // namespace OrbCore
