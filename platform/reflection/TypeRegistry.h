@@ -16,6 +16,8 @@
 // A module's declaration is all or nothing: a type registered a second time (here or by another module), a full
 // name already taken or a module name used twice raises std::logic_error with the texts below, and nothing of
 // that module is kept.
+// One table and one TypeOf<T>() identity per program (function statics of inline functions); a shared object
+// built with hidden symbols would have its own, so code modules describe their types here by Declare.
 // Still to come on the same table: attributes (inherited along the base chain), abstract types and factories
 // taking an argument list.
 // Threads: registration and the lookups here lock the table; Type objects are read-only once registered and may
