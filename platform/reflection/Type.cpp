@@ -1,0 +1,58 @@
+#include "platform/reflection/Type.h"
+
+#include <algorithm>
+
+namespace Platform::Reflection {
+
+const Type& Type::Object() {
+    static const Type& root = []() -> const Type& {
+        static Type type;
+        type.m_name = "Object";
+        type.m_fullName = "Object";
+        return type;
+    }();
+    return root;
+}
+
+std::vector<const Type*> Type::GetInterfaces() const {
+    std::vector<const Type*> found;
+    // Depth first through each type's declarations, then the next base up; a contract met twice is listed once.
+    auto add = [&found](const Type* contract) {
+        if (std::find(found.begin(), found.end(), contract) != found.end())
+            return false;
+        found.push_back(contract);
+        return true;
+    };
+    std::vector<const Type*> stack;
+    for (const Type* type = this; type != nullptr; type = type->m_base) {
+        for (auto it = type->m_interfaces.rbegin(); it != type->m_interfaces.rend(); ++it)
+            stack.push_back(*it);
+        while (!stack.empty()) {
+            const Type* contract = stack.back();
+            stack.pop_back();
+            if (!add(contract))
+                continue;
+            for (auto it = contract->m_interfaces.rbegin(); it != contract->m_interfaces.rend(); ++it)
+                stack.push_back(*it);
+        }
+    }
+    return found;
+}
+
+bool Type::IsSubclassOf(const Type& other) const {
+    for (const Type* type = m_base; type != nullptr; type = type->m_base)
+        if (type == &other)
+            return true;
+    return false;
+}
+
+bool Type::IsAssignableFrom(const Type& from) const {
+    if (&from == this || from.IsSubclassOf(*this))
+        return true;
+    if (!IsInterface())
+        return false;
+    const std::vector<const Type*> contracts = from.GetInterfaces();
+    return std::find(contracts.begin(), contracts.end(), this) != contracts.end();
+}
+
+} // namespace Platform::Reflection

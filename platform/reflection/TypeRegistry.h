@@ -1,0 +1,146 @@
+// platform/reflection/TypeRegistry.h
+//
+// TypeRegistry — the program's one table of described types, grouped by module. A module registers once, listing
+// its types in declaration order through a ModuleBuilder; modules are kept in the order they registered, which is
+// the order the program loaded them (statically linked libraries register when first asked for, code modules as
+// they are loaded, as CodeModules::Loaded() lists them). Types are described by template (TypeOf<T>() is the
+// identity of T, with or without a description) or, for types only a loaded module knows, by a Type object the
+// caller keeps:
+//
+//     TypeRegistry::EnsureModule("OrbCore", [](ModuleBuilder& m) {
+//         m.Interface<IPool>("OrbCore.IPool");
+//         m.Class<ObjectPool>("OrbCore.ObjectPool").Implements<IPool>();
+//         m.Enum<Mode>("OrbCore.Mode", {PLATFORM_ENUM_MEMBER(Mode, Off), PLATFORM_ENUM_MEMBER(Mode, On)});
+//     });
+//
+// A module's declaration is all or nothing: a type registered a second time (here or by another module), a full
+// name already taken or a module name used twice raises std::logic_error with the texts below, and nothing of
+// that module is kept.
+// One table and one TypeOf<T>() identity per program (function statics of inline functions); a shared object
+// built with hidden symbols would have its own, so code modules describe their types here by Declare.
+// Still to come on the same table: attributes (inherited along the base chain), abstract types and factories
+// taking an argument list.
+// Threads: registration and the lookups here lock the table; Type objects are read-only once registered and may
+// be read from any thread without it.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/reflection/Type.h"
+
+// One enumeration member for ModuleBuilder::Enum, named as declared.
+#define PLATFORM_ENUM_MEMBER(E, member) std::pair<const char*, E>(#member, E::member)
+
+namespace Platform::Reflection {
+
+namespace detail {
+template <class T> Type& Slot() {
+    static Type type; // one per T in the program: the function is inline
+    return type;
+}
+} // namespace detail
+
+// The identity of T; described once a module registers T.
+template <class T> const Type& TypeOf() {
+    return detail::Slot<std::remove_cv_t<std::remove_reference_t<T>>>();
+}
+
+// A registered module: its name and its types in declaration order.
+class RegisteredModule {
+public:
+    RegisteredModule(std::string name, std::vector<const Type*> types)
+        : m_name(std::move(name)), m_types(std::move(types)) {}
+    const std::string& Name() const { return m_name; }
+    const std::vector<const Type*>& Types() const { return m_types; }
+
+private:
+    std::string m_name;
+    std::vector<const Type*> m_types;
+};
+
+class ModuleBuilder;
+
+// Adds to the description of one type being declared; valid while its module's declaration runs.
+class TypeBuilder {
+public:
+    TypeBuilder& Base(const Type& base);
+    TypeBuilder& Implements(const Type& contract);
+    TypeBuilder& Member(std::string name, std::int64_t value);
+
+    template <class B> TypeBuilder& Base() { return Base(TypeOf<B>()); }
+    template <class... I> TypeBuilder& Implements() {
+        (Implements(TypeOf<I>()), ...);
+        return *this;
+    }
+
+private:
+    friend class ModuleBuilder;
+    TypeBuilder(ModuleBuilder& module, std::size_t index) : m_module(module), m_index(index) {}
+    ModuleBuilder& m_module;
+    std::size_t m_index;
+};
+
+// Collects a module's types in declaration order; TypeRegistry checks and keeps them when the declaration ends.
+class ModuleBuilder {
+public:
+    template <class T> TypeBuilder Class(std::string fullName) {
+        return Declare(detail::Slot<T>(), std::move(fullName), TypeKind::Class);
+    }
+    template <class T> TypeBuilder Interface(std::string fullName) {
+        return Declare(detail::Slot<T>(), std::move(fullName), TypeKind::Interface);
+    }
+    template <class T> TypeBuilder Value(std::string fullName) {
+        return Declare(detail::Slot<T>(), std::move(fullName), TypeKind::Value);
+    }
+    template <class E>
+    TypeBuilder Enum(std::string fullName, std::initializer_list<std::pair<const char*, E>> members) {
+        static_assert(std::is_enum_v<E>, "Enum<E> describes enumerations only");
+        TypeBuilder type = Declare(detail::Slot<E>(), std::move(fullName), TypeKind::Enum);
+        for (const auto& [name, value] : members)
+            type.Member(name, static_cast<std::int64_t>(value));
+        return type;
+    }
+    // A type without a C++ counterpart (one a loaded code module declares); `type` must live for the process.
+    TypeBuilder Declare(Type& type, std::string fullName, TypeKind kind);
+
+private:
+    friend class TypeBuilder;
+    friend class TypeRegistry;
+    struct Pending {
+        Type* type;
+        std::string fullName;
+        TypeKind kind;
+        const Type* base = nullptr;
+        std::vector<const Type*> interfaces;
+        std::vector<EnumMember> members;
+    };
+    std::vector<Pending> m_types;
+};
+
+class TypeRegistry {
+public:
+    static constexpr const char* kTypeTwice = "type registered twice: ";
+    static constexpr const char* kNameTwice = "type name registered twice: ";
+    static constexpr const char* kModuleTwice = "module registered twice: ";
+
+    // Registers the module `name` with the types `declare` lists; raises std::logic_error (see above).
+    static const RegisteredModule& RegisterModule(const std::string& name,
+                                                  const std::function<void(ModuleBuilder&)>& declare);
+    // The module `name`, registered now by `declare` when it is not yet.
+    static const RegisteredModule& EnsureModule(const std::string& name,
+                                                const std::function<void(ModuleBuilder&)>& declare);
+    // Every registered module, in registration order.
+    static std::vector<const RegisteredModule*> Modules();
+    // The module of that name, or null.
+    static const RegisteredModule* FindModule(std::string_view name);
+    // The registered type of that full name, or null.
+    static const Type* Find(std::string_view fullName);
+};
+
+} // namespace Platform::Reflection
