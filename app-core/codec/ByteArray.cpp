@@ -1,0 +1,381 @@
+#include "app-core/codec/ByteArray.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace OrbCore {
+
+namespace {
+
+constexpr int64_t kMaxInt32 = std::numeric_limits<int32_t>::max();
+
+std::string RangeText(int32_t len, int32_t index, size_t length) {
+    return "len" + std::to_string(len) + " and index" + std::to_string(index) +
+           " is error, b.Length=" + std::to_string(length);
+}
+
+// Puts the read position back when a read that already moved it fails later on.
+class ReadRollback {
+public:
+    ReadRollback(ByteArray& array) : _array(array), _start(array.readOffset()) {}
+    ~ReadRollback() {
+        if (!_done)
+            _array.SetReadPosition(_start);
+    }
+    void Done() { _done = true; }
+
+private:
+    ByteArray& _array;
+    int32_t _start;
+    bool _done = false;
+};
+
+} // namespace
+
+ByteArray::ByteArray(std::vector<uint8_t>* data, CodingType type) : _endingType(type) {
+    if (data == nullptr)
+        throw std::invalid_argument(kByteArrayNullBytes);
+    if (data->size() > static_cast<size_t>(kMaxInt32))
+        throw std::out_of_range("ByteArray storage above 2147483647 bytes");
+    _bytes = data->data();
+    _length = static_cast<int32_t>(data->size());
+    _writeOffset = _length;
+    _capacity = _length;
+}
+
+ByteArray::ByteArray(int32_t capacity, CodingType type) : _endingType(type) {
+    if (capacity < 0)
+        throw std::out_of_range("ByteArray capacity below zero");
+    _own.assign(static_cast<size_t>(capacity), 0);
+    _bytes = _own.data();
+    _length = capacity;
+    _capacity = capacity;
+}
+
+void ByteArray::capacity(int32_t value) {
+    if (value < 1)
+        throw std::invalid_argument(kCapacityNotPositive);
+    if (value == _capacity)
+        return;
+    _capacity = value;
+    _readOffset = std::min(_readOffset, value);
+    _writeOffset = std::min(_writeOffset, value);
+    if (_length < value) {
+        std::vector<uint8_t> grown(static_cast<size_t>(value), 0);
+        std::memcpy(grown.data(), _bytes, static_cast<size_t>(_writeOffset));
+        _own = std::move(grown);
+        _bytes = _own.data();
+        _length = value;
+    }
+}
+
+void ByteArray::SetReadPosition(int32_t v) {
+    if (v < 0 || v > _capacity)
+        throw std::out_of_range("read position " + std::to_string(v) + " outside 0.." + std::to_string(_capacity));
+    _readOffset = v;
+}
+
+void ByteArray::SetWritePosition(int32_t v) {
+    if (v < 0 || v > _capacity)
+        throw std::out_of_range("write position " + std::to_string(v) + " outside 0.." + std::to_string(_capacity));
+    _writeOffset = v;
+}
+
+void ByteArray::Clear() {
+    _readOffset = 0;
+    _writeOffset = 0;
+}
+
+void ByteArray::Trim() {
+    if (_length == 0 || _readOffset < 1 || _writeOffset < 1)
+        return;
+    // A read position set past the write position leaves nothing unread.
+    const int32_t unread = std::max(0, _writeOffset - _readOffset);
+    std::memmove(_bytes, _bytes + _readOffset, static_cast<size_t>(unread));
+    _writeOffset = unread;
+    _readOffset = 0;
+}
+
+void ByteArray::Expend(int32_t needSize) {
+    const int64_t shortfall = int64_t{_writeOffset} + needSize - _capacity;
+    const int64_t wanted = _capacity + 2 * shortfall;
+    if (shortfall > 0 && wanted <= kMaxInt32)
+        capacity(static_cast<int32_t>(wanted));
+}
+
+void ByteArray::TryAllocateMore(int64_t newCapacity) {
+    // The sound form of a write past 2,147,483,647: refused before anything is written.
+    if (newCapacity > kMaxInt32)
+        throw std::length_error("ByteArray cannot hold more than 2147483647 bytes");
+    if (newCapacity < _capacity)
+        return;
+    capacity(static_cast<int32_t>(newCapacity + std::min<int64_t>(128, kMaxInt32 - newCapacity)));
+}
+
+void ByteArray::Append(const uint8_t* data, int32_t count) {
+    TryAllocateMore(int64_t{_writeOffset} + count);
+    if (count > 0)
+        std::memcpy(_bytes + _writeOffset, data, static_cast<size_t>(count));
+    _writeOffset += count;
+}
+
+void ByteArray::WriteFixed(uint64_t bits, int width) {
+    uint8_t out[8];
+    for (int i = 0; i < width; ++i) {
+        const int shift = _endingType == CodingType::BIG ? 8 * (width - 1 - i) : 8 * i;
+        out[i] = static_cast<uint8_t>(bits >> shift);
+    }
+    Append(out, width);
+}
+
+uint64_t ByteArray::ReadFixed(int width) {
+    DataCheck(width);
+    uint64_t bits = 0;
+    const uint8_t* in = _bytes + _readOffset;
+    for (int i = 0; i < width; ++i) {
+        const int shift = _endingType == CodingType::BIG ? 8 * (width - 1 - i) : 8 * i;
+        bits |= uint64_t{in[i]} << shift;
+    }
+    _readOffset += width;
+    return bits;
+}
+
+void ByteArray::DataCheck(int64_t readCount) const {
+    if (int64_t{_writeOffset} - _readOffset < readCount)
+        throw std::runtime_error(kBytesNotEnough);
+}
+
+void ByteArray::writeByte(uint8_t a) {
+    Append(&a, 1);
+}
+
+void ByteArray::writeBool(bool a) {
+    writeByte(a ? 1 : 0);
+}
+
+void ByteArray::writeInt16(int16_t a) {
+    WriteFixed(static_cast<uint16_t>(a), 2);
+}
+
+void ByteArray::_writeInt32(int32_t a) {
+    WriteFixed(static_cast<uint32_t>(a), 4);
+}
+
+void ByteArray::writeInt32(int32_t a) {
+    if (enableVarint)
+        WriteVarint32(a);
+    else
+        _writeInt32(a);
+}
+
+void ByteArray::writeInt64(int64_t a) {
+    WriteFixed(static_cast<uint64_t>(a), 8);
+}
+
+void ByteArray::writeFloat(float a) {
+    _writeInt32(std::bit_cast<int32_t>(a));
+}
+
+void ByteArray::WriteVarint32(int32_t i32) {
+    WriteVarint32_u(intToZigZag(i32));
+}
+
+void ByteArray::WriteVarint32_u(uint32_t n) {
+    uint8_t out[5];
+    int count = 0;
+    while (n >= 128) {
+        out[count++] = static_cast<uint8_t>((n & 0x7F) | 0x80);
+        n >>= 7;
+    }
+    out[count++] = static_cast<uint8_t>(n);
+    Append(out, count);
+}
+
+uint32_t ByteArray::ReadVarint32_u() {
+    // Walks a copy of the position: a varint cut short or too long consumes nothing.
+    int32_t offset = _readOffset;
+    uint32_t result = 0;
+    for (int shift = 0;; shift += 7) {
+        if (offset >= _writeOffset)
+            throw std::runtime_error(kBytesNotEnough);
+        const uint8_t b = _bytes[offset++];
+        result |= uint32_t{b & 0x7Fu} << shift;
+        if ((b & 0x80) == 0)
+            break;
+        if (shift == 28)
+            throw std::runtime_error(kVarintTooLong);
+    }
+    _readOffset = offset;
+    return result;
+}
+
+uint32_t ByteArray::intToZigZag(int32_t n) {
+    return (static_cast<uint32_t>(n) << 1) ^ static_cast<uint32_t>(n >> 31);
+}
+
+int32_t ByteArray::zigzagToInt(uint32_t n) {
+    return static_cast<int32_t>((n >> 1) ^ (0u - (n & 1u)));
+}
+
+void ByteArray::writeBytes(std::span<const uint8_t> b, int32_t index, int32_t len) {
+    if (len < 1 || index < 0 || int64_t(b.size()) - index < len)
+        throw std::out_of_range(RangeText(len, index, b.size()));
+    Append(b.data() + index, len);
+}
+
+void ByteArray::writeBytes(std::span<const uint8_t> b, int32_t writeLen) {
+    if (b.empty() || writeLen < 0 || uint64_t(writeLen) > b.size())
+        throw std::out_of_range(RangeText(writeLen, 0, b.size()));
+    if (b.size() > static_cast<size_t>(kMaxInt32))
+        throw std::length_error("ByteArray cannot hold more than 2147483647 bytes");
+    Append(b.data(), writeLen == 0 ? static_cast<int32_t>(b.size()) : writeLen);
+}
+
+void ByteArray::writeUTF8Str(std::optional<std::string_view> str) {
+    if (!str) {
+        writeInt16(-1);
+        return;
+    }
+    if (str->size() > static_cast<size_t>(std::numeric_limits<int16_t>::max()))
+        throw std::invalid_argument(kShortStringTooLong);
+    writeInt16(static_cast<int16_t>(str->size()));
+    Append(reinterpret_cast<const uint8_t*>(str->data()), static_cast<int32_t>(str->size()));
+}
+
+void ByteArray::writeUTF8StrLong(std::optional<std::string_view> str) {
+    if (!str) {
+        _writeInt32(-1);
+        return;
+    }
+    if (str->size() > static_cast<size_t>(kMaxInt32))
+        throw std::length_error("ByteArray cannot hold more than 2147483647 bytes");
+    _writeInt32(static_cast<int32_t>(str->size()));
+    Append(reinterpret_cast<const uint8_t*>(str->data()), static_cast<int32_t>(str->size()));
+}
+
+uint8_t ByteArray::readByte() {
+    return static_cast<uint8_t>(ReadFixed(1));
+}
+
+bool ByteArray::readBool() {
+    return readByte() == 1;
+}
+
+int16_t ByteArray::readInt16() {
+    return static_cast<int16_t>(ReadFixed(2));
+}
+
+int32_t ByteArray::_readInt32() {
+    return static_cast<int32_t>(ReadFixed(4));
+}
+
+int32_t ByteArray::readInt32() {
+    return enableVarint ? ReadVarint32() : _readInt32();
+}
+
+int64_t ByteArray::readInt64() {
+    return static_cast<int64_t>(ReadFixed(8));
+}
+
+float ByteArray::readFloat() {
+    return std::bit_cast<float>(_readInt32());
+}
+
+int32_t ByteArray::ReadVarint32() {
+    return zigzagToInt(ReadVarint32_u());
+}
+
+std::vector<uint8_t> ByteArray::readBytes(int32_t len) {
+    if (len < 1)
+        return {};
+    DataCheck(len); // before the allocation: a length from outside may be anything
+    std::vector<uint8_t> target(static_cast<size_t>(len));
+    readBytes(target);
+    return target;
+}
+
+void ByteArray::readBytes(std::span<uint8_t> target) {
+    readBytes(target, 0, static_cast<int32_t>(std::min<size_t>(target.size(), kMaxInt32)));
+}
+
+void ByteArray::readBytes(std::span<uint8_t> target, int32_t start, int32_t len) {
+    if (target.empty() || start < 0 || len < 0 || static_cast<size_t>(len) > target.size())
+        return;
+    DataCheck(int64_t{start} + len);
+    std::memcpy(target.data(), _bytes + _readOffset + start, static_cast<size_t>(len));
+    _readOffset += start + len;
+}
+
+std::optional<std::string> ByteArray::ReadString(int64_t len) {
+    if (len == -1)
+        return std::nullopt;
+    if (len < 0)
+        throw std::runtime_error(kBytesNotEnough);
+    DataCheck(len);
+    std::string text(reinterpret_cast<const char*>(_bytes + _readOffset), static_cast<size_t>(len));
+    _readOffset += static_cast<int32_t>(len);
+    return text;
+}
+
+std::optional<std::string> ByteArray::readUTF8Str() {
+    ReadRollback rollback(*this);
+    auto text = ReadString(readInt16());
+    rollback.Done();
+    return text;
+}
+
+std::optional<std::string> ByteArray::readUTF8Str(int16_t len) {
+    return ReadString(len);
+}
+
+std::optional<std::string> ByteArray::readUTF8StrLong() {
+    ReadRollback rollback(*this);
+    auto text = ReadString(_readInt32());
+    rollback.Done();
+    return text;
+}
+
+std::optional<std::string> ByteArray::readUTF8StrLong(int32_t len) {
+    return ReadString(len);
+}
+
+std::vector<uint8_t> ByteArray::getReadBytes() const {
+    if (_writeOffset < 1)
+        return {};
+    return {_bytes, _bytes + _writeOffset};
+}
+
+void ByteArray::copyBytes(std::span<uint8_t> target, int32_t start, int32_t len) const {
+    if (start < 0 || len < 0)
+        throw std::out_of_range(RangeText(len, start, static_cast<size_t>(_length)));
+    if (target.size() < static_cast<size_t>(len))
+        throw std::invalid_argument(kTargetShorterThanLength);
+    if (int64_t{_length} < int64_t{start} + len)
+        throw std::invalid_argument(kDataShorterThanRange);
+    if (len > 0)
+        std::memcpy(target.data(), _bytes + start, static_cast<size_t>(len));
+}
+
+std::string ByteArray::byteStr() const {
+    std::string out;
+    for (int32_t i = 0; i < _length; ++i)
+        out += std::to_string(_bytes[i]);
+    return out;
+}
+
+std::string ByteArray::byteStrHex() const {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(static_cast<size_t>(_length) * 3);
+    for (int32_t i = 0; i < _length; ++i) {
+        out += kDigits[_bytes[i] >> 4];
+        out += kDigits[_bytes[i] & 0xF];
+        out += ' ';
+    }
+    return out;
+}
+
+} // namespace OrbCore

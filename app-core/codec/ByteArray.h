@@ -1,0 +1,165 @@
+// app-core/codec/ByteArray.h
+//
+// ByteArray — the game code's binary reader and writer: one growable byte buffer with an independent read
+// position and write position. Multi-byte values are laid out in the buffer's byte order (BIG, most significant
+// byte first, unless chosen otherwise); writeInt32/readInt32 switch to the zigzag variable-length form while
+// varints are enabled. The byte layout of every operation is a stored format (messages, saved data): keep it.
+//
+// Promises:
+// - 0 <= read position, write position <= capacity <= storage length, always. Set*Position refuses anything
+//   else, so no read and no write ever touches memory outside the storage.
+// - A failed read moves nothing: the read position stays where it was (strings and varints included, whose
+//   length or continuation bytes were looked at). A failed write leaves the write position where it was.
+// - Reads check the unread bytes before anything else: a length prefix beyond them fails with "bytes not
+//   enough" before any storage for it is allocated.
+// - Writes grow the storage to the need + at most 128 bytes; callers that know the size call Expend first.
+// Strings are UTF-8 bytes in and out, unchanged; null strings are std::nullopt. In place of a null byte array a
+// read returns an empty vector.
+// Threads: one thread at a time; ByteArrayPool may be shared when made concurrent.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace OrbCore {
+
+// The byte order of the multi-byte values of one buffer.
+enum class CodingType : int32_t {
+    BIG = 0,   // most significant byte first
+    SMALL = 1, // least significant byte first
+};
+
+// Failure texts, quoted by callers and tests.
+inline constexpr const char* kByteArrayNullBytes = "ByteArray cannot get a null bytes[]";
+inline constexpr const char* kCapacityNotPositive = "capactiy must greater zero";
+inline constexpr const char* kBytesNotEnough = "bytes not enough";
+inline constexpr const char* kTargetShorterThanLength = "target buffer lenght is less than set length";
+inline constexpr const char* kDataShorterThanRange = "data buffer lenght is less than start+length";
+// A UTF-8 string whose byte count does not fit the signed 16-bit length of writeUTF8Str.
+inline constexpr const char* kShortStringTooLong = "string too long for a 16-bit length";
+// A varint whose fifth byte still asks for more: no writer makes one.
+inline constexpr const char* kVarintTooLong = "varint longer than 5 bytes";
+
+class ByteArray {
+public:
+    // Wraps the caller's array in place (not copied) until a write needs more room, when the buffer moves to storage
+    // of its own; write position and capacity = its length. The array must outlive the wrapping or the first growth.
+    // Throws std::invalid_argument(kByteArrayNullBytes) when data is null.
+    explicit ByteArray(std::vector<uint8_t>* data, CodingType type = CodingType::BIG);
+    // New zeroed storage of `capacity` bytes, both positions 0. A negative capacity is std::out_of_range.
+    explicit ByteArray(int32_t capacity, CodingType type = CodingType::BIG);
+
+    ByteArray(const ByteArray&) = delete;
+    ByteArray& operator=(const ByteArray&) = delete;
+
+    int32_t readOffset() const { return _readOffset; }
+    int32_t writeOffset() const { return _writeOffset; }
+    // The storage itself (its whole length, which may exceed the capacity).
+    std::span<uint8_t> bytes() { return {_bytes, static_cast<size_t>(_length)}; }
+    std::span<const uint8_t> bytes() const { return {_bytes, static_cast<size_t>(_length)}; }
+    int32_t writeSpace() const { return _capacity - _writeOffset; }
+    int32_t dataAvailable() const { return _writeOffset - _readOffset; }
+    CodingType endingType() const { return _endingType; }
+    bool varintEnabled() const { return enableVarint; }
+
+    int32_t capacity() const { return _capacity; }
+    // value < 1: std::invalid_argument(kCapacityNotPositive). Lowers positions above `value` to it; replaces a
+    // storage shorter than `value` by zeroed storage of exactly `value` bytes, the written bytes copied over.
+    void capacity(int32_t value);
+
+    // std::out_of_range, positions unchanged, for a value outside 0 to the capacity.
+    void SetReadPosition(int32_t v);
+    void SetWritePosition(int32_t v);
+    // Both positions to 0; storage, capacity and settings stay.
+    void Clear();
+    // Moves the unread bytes to the start of the storage when both positions are at least 1.
+    void Trim();
+    // Makes room for `needSize` more bytes at twice the shortfall; nothing when there is room or it would overflow.
+    void Expend(int32_t needSize);
+    void SetVarintEnabled(bool enable) { enableVarint = enable; }
+    // Byte order used from here on (a pooled buffer is handed out with BIG again).
+    void SetCodingType(CodingType type) { _endingType = type; }
+
+    void writeByte(uint8_t a);
+    void writeBool(bool a);
+    void writeInt16(int16_t a);
+    void writeInt32(int32_t a);
+    void writeInt64(int64_t a);
+    void writeFloat(float a);
+    void WriteVarint32(int32_t i32);
+    // len < 1, index < 0 or fewer than `len` source bytes from `index` (an empty source among them):
+    // std::out_of_range "len{len} and index{index} is error, b.Length={length}".
+    void writeBytes(std::span<const uint8_t> b, int32_t index, int32_t len);
+    // The first `writeLen` bytes of the source, 0 meaning all of it. An empty source, or writeLen negative or above
+    // the source length: std::out_of_range (the text above, index 0).
+    void writeBytes(std::span<const uint8_t> b, int32_t writeLen = 0);
+    // 16-bit length then the bytes; null writes length -1, "" length 0. A string of 32,768 bytes or more is refused
+    // with std::invalid_argument(kShortStringTooLong), nothing written.
+    void writeUTF8Str(std::optional<std::string_view> str);
+    // As writeUTF8Str with the fixed 4-byte length, even while varints are enabled.
+    void writeUTF8StrLong(std::optional<std::string_view> str);
+
+    // Every read throws std::runtime_error(kBytesNotEnough) when the unread bytes are too few, moving nothing.
+    uint8_t readByte();
+    // True only for the byte 1.
+    bool readBool();
+    int16_t readInt16();
+    int32_t readInt32();
+    int64_t readInt64();
+    float readFloat();
+    // Also fails (kVarintTooLong, nothing moved) when the fifth byte still has its top bit set.
+    int32_t ReadVarint32();
+    // A new array of `len` unread bytes; empty (in place of null) when len < 1.
+    std::vector<uint8_t> readBytes(int32_t len);
+    void readBytes(std::span<uint8_t> target);
+    // Skips `start` unread bytes and copies the next `len` into target[0..len). Nothing happens, nothing is
+    // consumed, when target is empty, start or len is negative, or len exceeds the target's length.
+    void readBytes(std::span<uint8_t> target, int32_t start, int32_t len);
+    // Length by readInt16: -1 gives null, 0 "", any other negative length fails with kBytesNotEnough.
+    std::optional<std::string> readUTF8Str();
+    std::optional<std::string> readUTF8Str(int16_t len);
+    // Length in the fixed 4-byte form.
+    std::optional<std::string> readUTF8StrLong();
+    std::optional<std::string> readUTF8StrLong(int32_t len);
+
+    // A copy of storage bytes 0 up to the write position (not from the read position); empty when nothing written.
+    std::vector<uint8_t> getReadBytes() const;
+    // Storage bytes [start, start + len) into target[0..len). Negative start or len: std::out_of_range; target
+    // shorter than len: std::invalid_argument(kTargetShorterThanLength); storage shorter than start + len:
+    // std::invalid_argument(kDataShorterThanRange).
+    void copyBytes(std::span<uint8_t> target, int32_t start, int32_t len) const;
+    // The decimal value of every storage byte, without separators.
+    std::string byteStr() const;
+    // Every storage byte as two upper-case hexadecimal digits and one space.
+    std::string byteStrHex() const;
+
+protected:
+    void _writeInt32(int32_t a);
+    int32_t _readInt32();
+
+private:
+    void DataCheck(int64_t readCount) const;
+    void TryAllocateMore(int64_t newCapacity);
+    void WriteFixed(uint64_t bits, int width);
+    uint64_t ReadFixed(int width);
+    void Append(const uint8_t* data, int32_t count);
+    void WriteVarint32_u(uint32_t n);
+    uint32_t ReadVarint32_u();
+    std::optional<std::string> ReadString(int64_t len);
+    static uint32_t intToZigZag(int32_t n);
+    static int32_t zigzagToInt(uint32_t n);
+
+    CodingType _endingType;
+    std::vector<uint8_t> _own; // the storage when this buffer made it
+    uint8_t* _bytes;           // the storage: _own's, or the wrapped caller's array
+    int32_t _length;           // storage length
+    bool enableVarint = false;
+    int32_t _readOffset = 0;
+    int32_t _writeOffset = 0;
+    int32_t _capacity;
+};
+
+} // namespace OrbCore
