@@ -65,7 +65,8 @@ void ByteArray::capacity(int32_t value) {
     _writeOffset = std::min(_writeOffset, value);
     if (_length < value) {
         std::vector<uint8_t> grown(static_cast<size_t>(value), 0);
-        std::memcpy(grown.data(), _bytes, static_cast<size_t>(_writeOffset));
+        if (_writeOffset > 0)
+            std::memcpy(grown.data(), _bytes, static_cast<size_t>(_writeOffset));
         _own = std::move(grown);
         _bytes = _own.data();
         _length = value;
@@ -305,7 +306,8 @@ void ByteArray::readBytes(std::span<uint8_t> target, int32_t start, int32_t len)
     if (target.empty() || start < 0 || len < 0 || static_cast<size_t>(len) > target.size())
         return;
     DataCheck(int64_t{start} + len);
-    std::memcpy(target.data(), _bytes + _readOffset + start, static_cast<size_t>(len));
+    if (len > 0)
+        std::memcpy(target.data(), _bytes + _readOffset + start, static_cast<size_t>(len));
     _readOffset += start + len;
 }
 
@@ -315,6 +317,8 @@ std::optional<std::string> ByteArray::ReadString(int64_t len) {
     if (len < 0)
         throw std::runtime_error(kBytesNotEnough);
     DataCheck(len);
+    if (len == 0)
+        return std::string();
     std::string text(reinterpret_cast<const char*>(_bytes + _readOffset), static_cast<size_t>(len));
     _readOffset += static_cast<int32_t>(len);
     return text;
