@@ -17,22 +17,6 @@ std::string RangeText(int32_t len, int32_t index, size_t length) {
            " is error, b.Length=" + std::to_string(length);
 }
 
-// Puts the read position back when a read that already moved it fails later on.
-class ReadRollback {
-public:
-    ReadRollback(ByteArray& array) : _array(array), _start(array.readOffset()) {}
-    ~ReadRollback() {
-        if (!_done)
-            _array.SetReadPosition(_start);
-    }
-    void Done() { _done = true; }
-
-private:
-    ByteArray& _array;
-    int32_t _start;
-    bool _done = false;
-};
-
 } // namespace
 
 ByteArray::ByteArray(std::vector<uint8_t>* data, CodingType type) : _endingType(type) {
@@ -49,8 +33,8 @@ ByteArray::ByteArray(std::vector<uint8_t>* data, CodingType type) : _endingType(
 ByteArray::ByteArray(int32_t capacity, CodingType type) : _endingType(type) {
     if (capacity < 0)
         throw std::out_of_range("ByteArray capacity below zero");
-    _own.assign(static_cast<size_t>(capacity), 0);
-    _bytes = _own.data();
+    _own.reset(new uint8_t[static_cast<size_t>(capacity)]());
+    _bytes = _own.get();
     _length = capacity;
     _capacity = capacity;
 }
@@ -64,11 +48,13 @@ void ByteArray::capacity(int32_t value) {
     _readOffset = std::min(_readOffset, value);
     _writeOffset = std::min(_writeOffset, value);
     if (_length < value) {
-        std::vector<uint8_t> grown(static_cast<size_t>(value), 0);
+        // Only the bytes past the copied ones need zeroing: the +128 rule makes this copy often.
+        std::unique_ptr<uint8_t[]> grown(new uint8_t[static_cast<size_t>(value)]);
         if (_writeOffset > 0)
-            std::memcpy(grown.data(), _bytes, static_cast<size_t>(_writeOffset));
+            std::memcpy(grown.get(), _bytes, static_cast<size_t>(_writeOffset));
+        std::memset(grown.get() + _writeOffset, 0, static_cast<size_t>(value - _writeOffset));
         _own = std::move(grown);
-        _bytes = _own.data();
+        _bytes = _own.get();
         _length = value;
     }
 }
@@ -123,85 +109,41 @@ void ByteArray::Append(const uint8_t* data, int32_t count) {
     _writeOffset += count;
 }
 
-void ByteArray::WriteFixed(uint64_t bits, int width) {
-    uint8_t out[8];
-    for (int i = 0; i < width; ++i) {
-        const int shift = _endingType == CodingType::BIG ? 8 * (width - 1 - i) : 8 * i;
-        out[i] = static_cast<uint8_t>(bits >> shift);
-    }
-    Append(out, width);
-}
-
-uint64_t ByteArray::ReadFixed(int width) {
-    DataCheck(width);
-    uint64_t bits = 0;
-    const uint8_t* in = _bytes + _readOffset;
-    for (int i = 0; i < width; ++i) {
-        const int shift = _endingType == CodingType::BIG ? 8 * (width - 1 - i) : 8 * i;
-        bits |= uint64_t{in[i]} << shift;
-    }
-    _readOffset += width;
-    return bits;
-}
-
-void ByteArray::DataCheck(int64_t readCount) const {
-    if (int64_t{_writeOffset} - _readOffset < readCount)
-        throw std::runtime_error(kBytesNotEnough);
-}
-
-void ByteArray::writeByte(uint8_t a) {
-    Append(&a, 1);
-}
-
-void ByteArray::writeBool(bool a) {
-    writeByte(a ? 1 : 0);
-}
-
-void ByteArray::writeInt16(int16_t a) {
-    WriteFixed(static_cast<uint16_t>(a), 2);
-}
-
-void ByteArray::_writeInt32(int32_t a) {
-    WriteFixed(static_cast<uint32_t>(a), 4);
-}
-
-void ByteArray::writeInt32(int32_t a) {
-    if (enableVarint)
-        WriteVarint32(a);
-    else
-        _writeInt32(a);
-}
-
-void ByteArray::writeInt64(int64_t a) {
-    WriteFixed(static_cast<uint64_t>(a), 8);
-}
-
-void ByteArray::writeFloat(float a) {
-    _writeInt32(std::bit_cast<int32_t>(a));
-}
-
-void ByteArray::WriteVarint32(int32_t i32) {
-    WriteVarint32_u(intToZigZag(i32));
+void ByteArray::NotEnough() {
+    throw std::runtime_error(kBytesNotEnough);
 }
 
 void ByteArray::WriteVarint32_u(uint32_t n) {
-    uint8_t out[5];
-    int count = 0;
-    while (n >= 128) {
-        out[count++] = static_cast<uint8_t>((n & 0x7F) | 0x80);
+    // The exact length first: growth depends on where the write ends.
+    const int count = 1 + (31 - std::countl_zero(n | 1u)) / 7;
+    uint8_t* out = Room(count);
+    for (int i = 0; i < count - 1; ++i) {
+        out[i] = static_cast<uint8_t>((n & 0x7F) | 0x80);
         n >>= 7;
     }
-    out[count++] = static_cast<uint8_t>(n);
-    Append(out, count);
+    out[count - 1] = static_cast<uint8_t>(n);
+    _writeOffset += count;
 }
 
 uint32_t ByteArray::ReadVarint32_u() {
     // Walks a copy of the position: a varint cut short or too long consumes nothing.
     int32_t offset = _readOffset;
+    if (_writeOffset - offset >= 5) { // all five there: no bounds check per byte
+        const uint8_t* in = _bytes + offset;
+        uint32_t result = 0;
+        for (int i = 0; i < 5; ++i) {
+            result |= uint32_t{in[i] & 0x7Fu} << (7 * i);
+            if ((in[i] & 0x80) == 0) {
+                _readOffset = offset + i + 1;
+                return result;
+            }
+        }
+        throw std::runtime_error(kVarintTooLong);
+    }
     uint32_t result = 0;
     for (int shift = 0;; shift += 7) {
         if (offset >= _writeOffset)
-            throw std::runtime_error(kBytesNotEnough);
+            NotEnough();
         const uint8_t b = _bytes[offset++];
         result |= uint32_t{b & 0x7Fu} << shift;
         if ((b & 0x80) == 0)
@@ -211,14 +153,6 @@ uint32_t ByteArray::ReadVarint32_u() {
     }
     _readOffset = offset;
     return result;
-}
-
-uint32_t ByteArray::intToZigZag(int32_t n) {
-    return (static_cast<uint32_t>(n) << 1) ^ static_cast<uint32_t>(n >> 31);
-}
-
-int32_t ByteArray::zigzagToInt(uint32_t n) {
-    return static_cast<int32_t>((n >> 1) ^ (0u - (n & 1u)));
 }
 
 void ByteArray::writeBytes(std::span<const uint8_t> b, int32_t index, int32_t len) {
@@ -257,38 +191,6 @@ void ByteArray::writeUTF8StrLong(std::optional<std::string_view> str) {
     Append(reinterpret_cast<const uint8_t*>(str->data()), static_cast<int32_t>(str->size()));
 }
 
-uint8_t ByteArray::readByte() {
-    return static_cast<uint8_t>(ReadFixed(1));
-}
-
-bool ByteArray::readBool() {
-    return readByte() == 1;
-}
-
-int16_t ByteArray::readInt16() {
-    return static_cast<int16_t>(ReadFixed(2));
-}
-
-int32_t ByteArray::_readInt32() {
-    return static_cast<int32_t>(ReadFixed(4));
-}
-
-int32_t ByteArray::readInt32() {
-    return enableVarint ? ReadVarint32() : _readInt32();
-}
-
-int64_t ByteArray::readInt64() {
-    return static_cast<int64_t>(ReadFixed(8));
-}
-
-float ByteArray::readFloat() {
-    return std::bit_cast<float>(_readInt32());
-}
-
-int32_t ByteArray::ReadVarint32() {
-    return zigzagToInt(ReadVarint32_u());
-}
-
 std::vector<uint8_t> ByteArray::readBytes(int32_t len) {
     if (len < 1)
         return {};
@@ -315,7 +217,7 @@ std::optional<std::string> ByteArray::ReadString(int64_t len) {
     if (len == -1)
         return std::nullopt;
     if (len < 0)
-        throw std::runtime_error(kBytesNotEnough);
+        NotEnough();
     DataCheck(len);
     if (len == 0)
         return std::string();
@@ -324,11 +226,20 @@ std::optional<std::string> ByteArray::ReadString(int64_t len) {
     return text;
 }
 
+std::optional<std::string> ByteArray::ReadPrefixed(int32_t prefix) {
+    // The length is looked at where it stands and consumed only with its string.
+    DataCheck(prefix);
+    const int32_t start = _readOffset;
+    const int64_t len = prefix == 2 ? int64_t{readInt16()} : int64_t{_readInt32()};
+    if (len < -1 || (len > 0 && int64_t{_writeOffset} - _readOffset < len)) {
+        _readOffset = start;
+        NotEnough();
+    }
+    return ReadString(len);
+}
+
 std::optional<std::string> ByteArray::readUTF8Str() {
-    ReadRollback rollback(*this);
-    auto text = ReadString(readInt16());
-    rollback.Done();
-    return text;
+    return ReadPrefixed(2);
 }
 
 std::optional<std::string> ByteArray::readUTF8Str(int16_t len) {
@@ -336,10 +247,7 @@ std::optional<std::string> ByteArray::readUTF8Str(int16_t len) {
 }
 
 std::optional<std::string> ByteArray::readUTF8StrLong() {
-    ReadRollback rollback(*this);
-    auto text = ReadString(_readInt32());
-    rollback.Done();
-    return text;
+    return ReadPrefixed(4);
 }
 
 std::optional<std::string> ByteArray::readUTF8StrLong(int32_t len) {

@@ -17,11 +17,15 @@
 // read returns an empty vector.
 // Threads: one thread at a time; ByteArrayPool may be shared when made concurrent.
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace OrbCore {
@@ -83,13 +87,18 @@ public:
     // Byte order used from here on (a pooled buffer is handed out with BIG again).
     void SetCodingType(CodingType type) { _endingType = type; }
 
-    void writeByte(uint8_t a);
-    void writeBool(bool a);
-    void writeInt16(int16_t a);
-    void writeInt32(int32_t a);
-    void writeInt64(int64_t a);
-    void writeFloat(float a);
-    void WriteVarint32(int32_t i32);
+    void writeByte(uint8_t a) { PutFixed(a); }
+    void writeBool(bool a) { PutFixed(uint8_t{a ? uint8_t{1} : uint8_t{0}}); }
+    void writeInt16(int16_t a) { PutFixed(static_cast<uint16_t>(a)); }
+    void writeInt32(int32_t a) {
+        if (enableVarint)
+            WriteVarint32(a);
+        else
+            _writeInt32(a);
+    }
+    void writeInt64(int64_t a) { PutFixed(static_cast<uint64_t>(a)); }
+    void writeFloat(float a) { PutFixed(std::bit_cast<uint32_t>(a)); }
+    void WriteVarint32(int32_t i32) { WriteVarint32_u(intToZigZag(i32)); }
     // len < 1, index < 0 or fewer than `len` source bytes from `index` (an empty source among them):
     // std::out_of_range "len{len} and index{index} is error, b.Length={length}".
     void writeBytes(std::span<const uint8_t> b, int32_t index, int32_t len);
@@ -103,15 +112,15 @@ public:
     void writeUTF8StrLong(std::optional<std::string_view> str);
 
     // Every read throws std::runtime_error(kBytesNotEnough) when the unread bytes are too few, moving nothing.
-    uint8_t readByte();
+    uint8_t readByte() { return GetFixed<uint8_t>(); }
     // True only for the byte 1.
-    bool readBool();
-    int16_t readInt16();
-    int32_t readInt32();
-    int64_t readInt64();
-    float readFloat();
+    bool readBool() { return GetFixed<uint8_t>() == 1; }
+    int16_t readInt16() { return static_cast<int16_t>(GetFixed<uint16_t>()); }
+    int32_t readInt32() { return enableVarint ? ReadVarint32() : _readInt32(); }
+    int64_t readInt64() { return static_cast<int64_t>(GetFixed<uint64_t>()); }
+    float readFloat() { return std::bit_cast<float>(GetFixed<uint32_t>()); }
     // Also fails (kVarintTooLong, nothing moved) when the fifth byte still has its top bit set.
-    int32_t ReadVarint32();
+    int32_t ReadVarint32() { return zigzagToInt(ReadVarint32_u()); }
     // A new array of `len` unread bytes; empty (in place of null) when len < 1.
     std::vector<uint8_t> readBytes(int32_t len);
     void readBytes(std::span<uint8_t> target);
@@ -137,25 +146,66 @@ public:
     std::string byteStrHex() const;
 
 protected:
-    void _writeInt32(int32_t a);
-    int32_t _readInt32();
+    void _writeInt32(int32_t a) { PutFixed(static_cast<uint32_t>(a)); }
+    int32_t _readInt32() { return static_cast<int32_t>(GetFixed<uint32_t>()); }
 
 private:
-    void DataCheck(int64_t readCount) const;
+    void DataCheck(int64_t readCount) const {
+        if (int64_t{_writeOffset} - _readOffset < readCount)
+            NotEnough();
+    }
+    [[noreturn]] static void NotEnough();
+    // Grows when a write would end at or past the capacity (the +128 rule); refuses more than 2,147,483,647 bytes.
     void TryAllocateMore(int64_t newCapacity);
-    void WriteFixed(uint64_t bits, int width);
-    uint64_t ReadFixed(int width);
+    // The storage for `count` more bytes at the write position, grown first when needed.
+    uint8_t* Room(int32_t count) {
+        const int64_t end = int64_t{_writeOffset} + count;
+        if (end >= _capacity)
+            TryAllocateMore(end);
+        return _bytes + _writeOffset;
+    }
+    // Unsigned values to and from this buffer's byte order.
+    template <class U> U Ordered(U v) const {
+        if constexpr (sizeof(U) == 1) {
+            return v;
+        } else {
+            const bool swap = (_endingType == CodingType::BIG) == (std::endian::native == std::endian::little);
+            if (!swap)
+                return v;
+            if constexpr (sizeof(U) == 2)
+                return __builtin_bswap16(v);
+            else if constexpr (sizeof(U) == 4)
+                return __builtin_bswap32(v);
+            else
+                return __builtin_bswap64(v);
+        }
+    }
+    template <class U> void PutFixed(U v) {
+        static_assert(std::is_unsigned_v<U>);
+        v = Ordered(v);
+        std::memcpy(Room(sizeof(U)), &v, sizeof(U));
+        _writeOffset += static_cast<int32_t>(sizeof(U));
+    }
+    template <class U> U GetFixed() {
+        DataCheck(sizeof(U));
+        U v;
+        std::memcpy(&v, _bytes + _readOffset, sizeof(U));
+        _readOffset += static_cast<int32_t>(sizeof(U));
+        return Ordered(v);
+    }
     void Append(const uint8_t* data, int32_t count);
     void WriteVarint32_u(uint32_t n);
     uint32_t ReadVarint32_u();
+    // A string of the length prefix `prefix` bytes wide at the read position; nothing moves when it fails.
+    std::optional<std::string> ReadPrefixed(int32_t prefix);
     std::optional<std::string> ReadString(int64_t len);
-    static uint32_t intToZigZag(int32_t n);
-    static int32_t zigzagToInt(uint32_t n);
+    static uint32_t intToZigZag(int32_t n) { return (static_cast<uint32_t>(n) << 1) ^ static_cast<uint32_t>(n >> 31); }
+    static int32_t zigzagToInt(uint32_t n) { return static_cast<int32_t>((n >> 1) ^ (0u - (n & 1u))); }
 
     CodingType _endingType;
-    std::vector<uint8_t> _own; // the storage when this buffer made it
-    uint8_t* _bytes;           // the storage: _own's, or the wrapped caller's array
-    int32_t _length;           // storage length
+    std::unique_ptr<uint8_t[]> _own; // the storage when this buffer made it
+    uint8_t* _bytes;                 // the storage: _own's, or the wrapped caller's array
+    int32_t _length;                 // storage length
     bool enableVarint = false;
     int32_t _readOffset = 0;
     int32_t _writeOffset = 0;
