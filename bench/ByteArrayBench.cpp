@@ -110,14 +110,15 @@ int main() {
         {"ByteArray",
          [&] {
              ours->Clear();
+             ByteArray& out = *ours;
              Vorex::Bench::g_lastSeconds = Timed([&] {
                  for (const Record& r : records) {
-                     ours->writeInt32(r.fixed);
-                     ours->WriteVarint32(r.small);
-                     ours->writeFloat(r.real);
-                     ours->writeInt64(r.wide);
-                     ours->writeUTF8Str(r.name);
-                     ours->writeBytes(std::span(r.run, kRun));
+                     out.writeInt32(r.fixed);
+                     out.WriteVarint32(r.small);
+                     out.writeFloat(r.real);
+                     out.writeInt64(r.wide);
+                     out.writeUTF8Str(r.name);
+                     out.writeBytes(std::span(r.run, kRun));
                  }
              });
              return Fnv(ours->bytes().data(), static_cast<std::size_t>(ours->writeOffset()));

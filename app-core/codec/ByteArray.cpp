@@ -102,27 +102,18 @@ void ByteArray::TryAllocateMore(int64_t newCapacity) {
     capacity(static_cast<int32_t>(newCapacity + std::min<int64_t>(128, kMaxInt32 - newCapacity)));
 }
 
-void ByteArray::Append(const uint8_t* data, int32_t count) {
-    TryAllocateMore(int64_t{_writeOffset} + count);
-    if (count > 0)
-        std::memcpy(_bytes + _writeOffset, data, static_cast<size_t>(count));
-    _writeOffset += count;
+void ByteArray::BadSource(size_t length, int32_t len, int32_t index) {
+    if (length > kMaxBytes)
+        throw std::length_error("ByteArray cannot hold more than 2147483647 bytes");
+    throw std::out_of_range(RangeText(len, index, length));
+}
+
+void ByteArray::ShortStringTooLong() {
+    throw std::invalid_argument(kShortStringTooLong);
 }
 
 void ByteArray::NotEnough() {
     throw std::runtime_error(kBytesNotEnough);
-}
-
-void ByteArray::WriteVarint32_u(uint32_t n) {
-    // The exact length first: growth depends on where the write ends.
-    const int count = 1 + (31 - std::countl_zero(n | 1u)) / 7;
-    uint8_t* out = Room(count);
-    for (int i = 0; i < count - 1; ++i) {
-        out[i] = static_cast<uint8_t>((n & 0x7F) | 0x80);
-        n >>= 7;
-    }
-    out[count - 1] = static_cast<uint8_t>(n);
-    _writeOffset += count;
 }
 
 uint32_t ByteArray::ReadVarint32_u() {
@@ -157,27 +148,8 @@ uint32_t ByteArray::ReadVarint32_u() {
 
 void ByteArray::writeBytes(std::span<const uint8_t> b, int32_t index, int32_t len) {
     if (len < 1 || index < 0 || int64_t(b.size()) - index < len)
-        throw std::out_of_range(RangeText(len, index, b.size()));
+        BadSource(std::min(b.size(), kMaxBytes), len, index);
     Append(b.data() + index, len);
-}
-
-void ByteArray::writeBytes(std::span<const uint8_t> b, int32_t writeLen) {
-    if (b.empty() || writeLen < 0 || uint64_t(writeLen) > b.size())
-        throw std::out_of_range(RangeText(writeLen, 0, b.size()));
-    if (b.size() > static_cast<size_t>(kMaxInt32))
-        throw std::length_error("ByteArray cannot hold more than 2147483647 bytes");
-    Append(b.data(), writeLen == 0 ? static_cast<int32_t>(b.size()) : writeLen);
-}
-
-void ByteArray::writeUTF8Str(std::optional<std::string_view> str) {
-    if (!str) {
-        writeInt16(-1);
-        return;
-    }
-    if (str->size() > static_cast<size_t>(std::numeric_limits<int16_t>::max()))
-        throw std::invalid_argument(kShortStringTooLong);
-    writeInt16(static_cast<int16_t>(str->size()));
-    Append(reinterpret_cast<const uint8_t*>(str->data()), static_cast<int32_t>(str->size()));
 }
 
 void ByteArray::writeUTF8StrLong(std::optional<std::string_view> str) {

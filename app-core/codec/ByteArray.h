@@ -104,10 +104,23 @@ public:
     void writeBytes(std::span<const uint8_t> b, int32_t index, int32_t len);
     // The first `writeLen` bytes of the source, 0 meaning all of it. An empty source, or writeLen negative or above
     // the source length: std::out_of_range (the text above, index 0).
-    void writeBytes(std::span<const uint8_t> b, int32_t writeLen = 0);
+    void writeBytes(std::span<const uint8_t> b, int32_t writeLen = 0) {
+        if (b.empty() || writeLen < 0 || static_cast<size_t>(writeLen) > b.size() || b.size() > kMaxBytes)
+            BadSource(b.size(), writeLen, 0);
+        Append(b.data(), writeLen == 0 ? static_cast<int32_t>(b.size()) : writeLen);
+    }
     // 16-bit length then the bytes; null writes length -1, "" length 0. A string of 32,768 bytes or more is refused
     // with std::invalid_argument(kShortStringTooLong), nothing written.
-    void writeUTF8Str(std::optional<std::string_view> str);
+    void writeUTF8Str(std::optional<std::string_view> str) {
+        if (!str) {
+            writeInt16(-1);
+            return;
+        }
+        if (str->size() > 32767)
+            ShortStringTooLong();
+        writeInt16(static_cast<int16_t>(str->size()));
+        Append(reinterpret_cast<const uint8_t*>(str->data()), static_cast<int32_t>(str->size()));
+    }
     // As writeUTF8Str with the fixed 4-byte length, even while varints are enabled.
     void writeUTF8StrLong(std::optional<std::string_view> str);
 
@@ -183,8 +196,11 @@ private:
     template <class U> void PutFixed(U v) {
         static_assert(std::is_unsigned_v<U>);
         v = Ordered(v);
-        std::memcpy(Room(sizeof(U)), &v, sizeof(U));
-        _writeOffset += static_cast<int32_t>(sizeof(U));
+        uint8_t* out = Room(sizeof(U));
+        // The new position before the store: a byte store may alias any field, so it would be read again.
+        const int32_t next = _writeOffset + static_cast<int32_t>(sizeof(U));
+        std::memcpy(out, &v, sizeof(U));
+        _writeOffset = next;
     }
     template <class U> U GetFixed() {
         DataCheck(sizeof(U));
@@ -193,8 +209,28 @@ private:
         _readOffset += static_cast<int32_t>(sizeof(U));
         return Ordered(v);
     }
-    void Append(const uint8_t* data, int32_t count);
-    void WriteVarint32_u(uint32_t n);
+    static constexpr size_t kMaxBytes = 2147483647;
+    [[noreturn]] static void BadSource(size_t length, int32_t len, int32_t index);
+    [[noreturn]] static void ShortStringTooLong();
+    void Append(const uint8_t* data, int32_t count) {
+        uint8_t* out = Room(count);
+        const int32_t next = _writeOffset + count;
+        if (count > 0)
+            std::memcpy(out, data, static_cast<size_t>(count));
+        _writeOffset = next;
+    }
+    void WriteVarint32_u(uint32_t n) {
+        // The exact length first: growth depends on where the write ends.
+        const int count = 1 + (31 - std::countl_zero(n | 1u)) / 7;
+        uint8_t* out = Room(count);
+        const int32_t next = _writeOffset + count;
+        for (int i = 0; i < count - 1; ++i) {
+            out[i] = static_cast<uint8_t>((n & 0x7F) | 0x80);
+            n >>= 7;
+        }
+        out[count - 1] = static_cast<uint8_t>(n);
+        _writeOffset = next;
+    }
     uint32_t ReadVarint32_u();
     // A string of the length prefix `prefix` bytes wide at the read position; nothing moves when it fails.
     std::optional<std::string> ReadPrefixed(int32_t prefix);
