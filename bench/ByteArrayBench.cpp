@@ -76,6 +76,15 @@ std::uint64_t SumOf(std::int32_t fixed, std::int32_t small, float real, std::int
            run[kRun - 1];
 }
 
+void WriteRecord(ByteArray& out, const Record& r) {
+    out.writeInt32(r.fixed);
+    out.WriteVarint32(r.small);
+    out.writeFloat(r.real);
+    out.writeInt64(r.wide);
+    out.writeUTF8Str(r.name);
+    out.writeBytes(std::span(r.run, kRun));
+}
+
 template <class Work> double Timed(Work&& work) {
     return Vorex::Bench::SecondsOf(std::forward<Work>(work));
 }
@@ -90,12 +99,7 @@ int main() {
     std::vector<std::int32_t> starts;
     for (const Record& r : records) {
         starts.push_back(reference.writeOffset());
-        reference.writeInt32(r.fixed);
-        reference.WriteVarint32(r.small);
-        reference.writeFloat(r.real);
-        reference.writeInt64(r.wide);
-        reference.writeUTF8Str(r.name);
-        reference.writeBytes(std::span(r.run, kRun));
+        WriteRecord(reference, r);
     }
     starts.push_back(reference.writeOffset());
     const Bytes encoded = reference.getReadBytes();
@@ -106,20 +110,20 @@ int main() {
     // Writers: the time of the writing alone; the sum is the digest of what was written.
     auto ours = std::make_unique<ByteArray>(static_cast<std::int32_t>(encoded.size() + 256), CodingType::SMALL);
     Bytes pbOut(encoded.size() + 256), copyOut(encoded.size() + 256);
+    // The limit: each record's bytes copied as one piece.
+    const auto copyRecords = [&] {
+        for (std::size_t i = 0; i + 1 < starts.size(); ++i)
+            std::memcpy(copyOut.data() + starts[i], encoded.data() + starts[i],
+                        static_cast<std::size_t>(starts[i + 1] - starts[i]));
+    };
     const std::vector<Peer> write = {
         {"ByteArray",
          [&] {
              ours->Clear();
              ByteArray& out = *ours;
              Vorex::Bench::g_lastSeconds = Timed([&] {
-                 for (const Record& r : records) {
-                     out.writeInt32(r.fixed);
-                     out.WriteVarint32(r.small);
-                     out.writeFloat(r.real);
-                     out.writeInt64(r.wide);
-                     out.writeUTF8Str(r.name);
-                     out.writeBytes(std::span(r.run, kRun));
-                 }
+                 for (const Record& r : records)
+                     WriteRecord(out, r);
              });
              return Fnv(ours->bytes().data(), static_cast<std::size_t>(ours->writeOffset()));
          }},
@@ -148,11 +152,7 @@ int main() {
          }},
         {"memcpy",
          [&] {
-             Vorex::Bench::g_lastSeconds = Timed([&] {
-                 for (std::size_t i = 0; i + 1 < starts.size(); ++i)
-                     std::memcpy(copyOut.data() + starts[i], encoded.data() + starts[i],
-                                 static_cast<std::size_t>(starts[i + 1] - starts[i]));
-             });
+             Vorex::Bench::g_lastSeconds = Timed(copyRecords);
              return Fnv(copyOut.data(), encoded.size());
          }},
     };
@@ -201,11 +201,7 @@ int main() {
          }},
         {"memcpy",
          [&] {
-             Vorex::Bench::g_lastSeconds = Timed([&] {
-                 for (std::size_t i = 0; i + 1 < starts.size(); ++i)
-                     std::memcpy(copyOut.data() + starts[i], encoded.data() + starts[i],
-                                 static_cast<std::size_t>(starts[i + 1] - starts[i]));
-             });
+             Vorex::Bench::g_lastSeconds = Timed(copyRecords);
              return expectedSum; // the limit reads nothing; its bytes are checked in the write rows
          }},
     };

@@ -16,20 +16,9 @@
 using OrbCore::ByteArray;
 using OrbCore::CodingType;
 using Vorex::Fuzz::Check;
+using Vorex::Fuzz::Script;
 
 namespace {
-
-class Script {
-public:
-    Script(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_pos < m_size; }
-    std::uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-};
 
 std::uint64_t Plain(const std::vector<std::uint8_t>& data, std::int32_t at, int width, bool big) {
     std::uint64_t v = 0;

@@ -61,7 +61,7 @@ public:
 
     int32_t readOffset() const { return _readOffset; }
     int32_t writeOffset() const { return _writeOffset; }
-    // The storage itself (its whole length, which may exceed the capacity).
+    // The storage itself (its whole length, which may exceed the capacity); a growth replaces it.
     std::span<uint8_t> bytes() { return {_bytes, static_cast<size_t>(_length)}; }
     std::span<const uint8_t> bytes() const { return {_bytes, static_cast<size_t>(_length)}; }
     int32_t writeSpace() const { return _capacity - _writeOffset; }
