@@ -172,10 +172,6 @@ std::vector<uint8_t> ByteArray::readBytes(int32_t len) {
     return target;
 }
 
-void ByteArray::readBytes(std::span<uint8_t> target) {
-    readBytes(target, 0, static_cast<int32_t>(std::min<size_t>(target.size(), kMaxInt32)));
-}
-
 void ByteArray::readBytes(std::span<uint8_t> target, int32_t start, int32_t len) {
     if (target.empty() || start < 0 || len < 0 || static_cast<size_t>(len) > target.size())
         return;
@@ -208,10 +204,6 @@ std::optional<std::string> ByteArray::ReadPrefixed(int32_t prefix) {
         NotEnough();
     }
     return ReadString(len);
-}
-
-std::optional<std::string> ByteArray::readUTF8Str() {
-    return ReadPrefixed(2);
 }
 
 std::optional<std::string> ByteArray::readUTF8Str(int16_t len) {

@@ -17,6 +17,7 @@
 // read returns an empty vector.
 // Threads: one thread at a time; ByteArrayPool may be shared when made concurrent.
 #pragma once
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -133,15 +134,50 @@ public:
     int64_t readInt64() { return static_cast<int64_t>(GetFixed<uint64_t>()); }
     float readFloat() { return std::bit_cast<float>(GetFixed<uint32_t>()); }
     // Also fails (kVarintTooLong, nothing moved) when the fifth byte still has its top bit set.
-    int32_t ReadVarint32() { return zigzagToInt(ReadVarint32_u()); }
+    int32_t ReadVarint32() {
+        // All five bytes there: no bounds check per byte; the rest (near the end, too long) out of line.
+        if (_writeOffset - _readOffset >= 5) {
+            const uint8_t* in = _bytes + _readOffset;
+            uint32_t result = 0;
+            for (int i = 0; i < 5; ++i) {
+                result |= uint32_t{in[i] & 0x7Fu} << (7 * i);
+                if ((in[i] & 0x80) == 0) {
+                    _readOffset += i + 1;
+                    return zigzagToInt(result);
+                }
+            }
+        }
+        return zigzagToInt(ReadVarint32_u());
+    }
     // A new array of `len` unread bytes; empty (in place of null) when len < 1.
     std::vector<uint8_t> readBytes(int32_t len);
-    void readBytes(std::span<uint8_t> target);
+    void readBytes(std::span<uint8_t> target) {
+        const int32_t len = static_cast<int32_t>(std::min<size_t>(target.size(), kMaxBytes));
+        if (len == 0)
+            return;
+        DataCheck(len);
+        const int32_t next = _readOffset + len;
+        CopySmall(target.data(), _bytes + _readOffset, static_cast<size_t>(len));
+        _readOffset = next;
+    }
     // Skips `start` unread bytes and copies the next `len` into target[0..len). Nothing happens, nothing is
     // consumed, when target is empty, start or len is negative, or len exceeds the target's length.
     void readBytes(std::span<uint8_t> target, int32_t start, int32_t len);
     // Length by readInt16: -1 gives null, 0 "", any other negative length fails with kBytesNotEnough.
-    std::optional<std::string> readUTF8Str();
+    std::optional<std::string> readUTF8Str() {
+        // The common case inline: a length that is there, with its bytes.
+        if (int64_t{_writeOffset} - _readOffset >= 2) {
+            uint16_t raw;
+            std::memcpy(&raw, _bytes + _readOffset, 2);
+            const int32_t len = static_cast<int16_t>(Ordered(raw));
+            if (len >= 0 && _writeOffset - _readOffset - 2 >= len) {
+                const char* at = reinterpret_cast<const char*>(_bytes + _readOffset + 2);
+                _readOffset += 2 + len;
+                return std::string(at, static_cast<size_t>(len));
+            }
+        }
+        return ReadPrefixed(2);
+    }
     std::optional<std::string> readUTF8Str(int16_t len);
     // Length in the fixed 4-byte form.
     std::optional<std::string> readUTF8StrLong();
@@ -212,11 +248,29 @@ private:
     static constexpr size_t kMaxBytes = 2147483647;
     [[noreturn]] static void BadSource(size_t length, int32_t len, int32_t index);
     [[noreturn]] static void ShortStringTooLong();
+    // A copy of n bytes; short runs (strings, small byte runs) as two overlapping fixed-size moves, never outside
+    // [from, from + n), rather than a call.
+    static void CopySmall(uint8_t* to, const uint8_t* from, size_t n) {
+        if (n >= 16 && n <= 32) {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + n - 16, from + n - 16, 16);
+        } else if (n >= 8 && n < 16) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n > 32) {
+            std::memcpy(to, from, n);
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                to[i] = from[i];
+        }
+    }
     void Append(const uint8_t* data, int32_t count) {
         uint8_t* out = Room(count);
         const int32_t next = _writeOffset + count;
-        if (count > 0)
-            std::memcpy(out, data, static_cast<size_t>(count));
+        CopySmall(out, data, static_cast<size_t>(count));
         _writeOffset = next;
     }
     void WriteVarint32_u(uint32_t n) {
