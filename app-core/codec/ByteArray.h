@@ -232,11 +232,8 @@ private:
     template <class U> void PutFixed(U v) {
         static_assert(std::is_unsigned_v<U>);
         v = Ordered(v);
-        uint8_t* out = Room(sizeof(U));
-        // The new position before the store: a byte store may alias any field, so it would be read again.
-        const int32_t next = _writeOffset + static_cast<int32_t>(sizeof(U));
-        std::memcpy(out, &v, sizeof(U));
-        _writeOffset = next;
+        std::memcpy(Room(sizeof(U)), &v, sizeof(U));
+        _writeOffset += static_cast<int32_t>(sizeof(U));
     }
     template <class U> U GetFixed() {
         DataCheck(sizeof(U));
