@@ -208,9 +208,9 @@ private:
     void TryAllocateMore(int64_t newCapacity);
     // The storage for `count` more bytes at the write position, grown first when needed.
     uint8_t* Room(int32_t count) {
-        const int64_t end = int64_t{_writeOffset} + count;
-        if (end >= _capacity)
-            TryAllocateMore(end);
+        // capacity - write position never overflows: both stay within 0..capacity.
+        if (count >= _capacity - _writeOffset)
+            TryAllocateMore(int64_t{_writeOffset} + count);
         return _bytes + _writeOffset;
     }
     // Unsigned values to and from this buffer's byte order.
