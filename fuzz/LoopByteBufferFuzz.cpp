@@ -15,26 +15,9 @@
 
 using Vorex::Core::LoopByteBuffer;
 using Vorex::Fuzz::Check;
+using Vorex::Fuzz::Script;
 
 namespace {
-
-class Script {
-public:
-    Script(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_pos < m_size; }
-    std::uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    std::vector<std::uint8_t> Bytes(std::size_t n) {
-        std::vector<std::uint8_t> out;
-        while (out.size() < n && m_pos < m_size)
-            out.push_back(m_data[m_pos++]);
-        return out;
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-};
 
 // A stored byte, or -1 for one committed by SeekWrite whose value the buffer does not promise.
 using Model = std::deque<int>;

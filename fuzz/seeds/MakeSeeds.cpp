@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app-core/codec/tests/MixedStream.h"
 #include "client/ui/richtext/tests/HyperTextFixtures.h"
 #include "client/ui/richtext/tests/MarkupFixtures.h"
 #include "framework/asset/catalogue/Bundle2AtlasListFB_generated.h"
@@ -623,6 +624,24 @@ void BufferScripts() {
     }
 }
 
+// The codec's golden records, each with the script that reads it field by field and one that reads it in other
+// forms; see ByteArrayReadFuzz.cpp for the input layout.
+void ByteArrayScripts() {
+    const Bytes inOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10};
+    const Bytes otherwise = {6, 6, 12, 0, 5, 11, 4, 1, 3, 13, 0, 9, 10, 200, 14, 8, 0, 15};
+    for (int settings = 0; settings < 4; ++settings) {
+        const auto order = (settings & 1) ? OrbCore::CodingType::SMALL : OrbCore::CodingType::BIG;
+        const Bytes record = OrbCore::Testing::MixedStream(order, (settings & 2) != 0);
+        for (const Bytes* script : {&inOrder, &otherwise}) {
+            Bytes input = {static_cast<std::uint8_t>(settings), static_cast<std::uint8_t>(script->size())};
+            input.insert(input.end(), script->begin(), script->end());
+            input.insert(input.end(), record.begin(), record.end());
+            Seed("fuzz_byte_array_read",
+                 "record" + std::to_string(settings) + (script == &inOrder ? "-in-order" : "-otherwise"), input);
+        }
+    }
+}
+
 // ---- Binary-diff patches ----
 
 void PatchFrames() {
@@ -939,6 +958,7 @@ int main(int argc, char** argv) {
     Archives();
     Stores();
     BufferScripts();
+    ByteArrayScripts();
     HotfixRecords();
     HotfixControlDocuments();
     HotfixManifests();

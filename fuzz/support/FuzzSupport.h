@@ -51,6 +51,26 @@ inline void Check(bool holds, std::string_view what) {
         Violated(what);
 }
 
+// The bytes of an input read as a script, one at a time; past the end every byte reads 0.
+class Script {
+public:
+    Script(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    bool More() const { return m_pos < m_size; }
+    std::uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
+    // Up to n bytes, fewer where the input ends.
+    std::vector<std::uint8_t> Bytes(std::size_t n) {
+        std::vector<std::uint8_t> out;
+        while (out.size() < n && m_pos < m_size)
+            out.push_back(m_data[m_pos++]);
+        return out;
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+};
+
 // A fresh folder under $TMPDIR (else /tmp) for this process, removed at normal exit. Targets build their fixed
 // trees in it once and clean what each input made.
 inline const std::string& ScratchFolder() {
