@@ -1,0 +1,90 @@
+// app-core/collections/SwapQueue.h
+//
+// SwapQueue<T> — a double-buffered producer/consumer hand-off: producers fill the input queue, the consumer
+// exchanges it for the drained output queue in one short locked step and then drains a whole batch unlocked.
+// - Swap() exchanges the queues only when the output queue is empty and the input queue is not (then true);
+//   otherwise it returns false and changes nothing.
+// - TryDequeue takes from the output queue only: an item enqueued after the last Swap is not seen before the
+//   next one.
+// Threads: any number of producers may call Enqueue; one consumer thread alone calls Swap, TryDequeue,
+// CanSwap and ClearOutput. With hasLock = true Enqueue, Swap and Clear hold the queue's mutex; with false the
+// caller keeps to one thread. CanSwap is an unlocked snapshot (it may miss an item being enqueued).
+#pragma once
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "app-core/collections/RyQueue.h"
+
+namespace OrbCore {
+
+template <class T> class SwapQueue {
+public:
+    static constexpr int DEFAULT_SIZE = 8;
+
+    explicit SwapQueue(int capacity = DEFAULT_SIZE, bool hasLock = true)
+        : m_inputQueue(std::make_unique<RyQueue<T>>(capacity)), m_outputQueue(std::make_unique<RyQueue<T>>(capacity)),
+          hasLock(hasLock) {}
+
+    void Enqueue(T item) {
+        auto guard = Lock();
+        m_inputQueue->Enqueue(std::move(item));
+    }
+
+    bool Swap() {
+        auto guard = Lock();
+        if (m_outputQueue->Count() != 0 || m_inputQueue->Count() == 0)
+            return false;
+        std::swap(m_inputQueue, m_outputQueue);
+        return true;
+    }
+
+    bool TryDequeue(T& data) {
+        if (m_outputQueue->Count() == 0) {
+            data = T{};
+            return false;
+        }
+        data = m_outputQueue->Dequeue();
+        return true;
+    }
+
+    bool CanSwap() const { return m_outputQueue->Count() == 0 && m_inputQueue->Count() != 0; }
+
+    // Empties both queues; with `onRelease`, each item of the input queue and then of the output queue goes to it.
+    void Clear(const std::function<void(T)>& onRelease = {}) {
+        auto guard = Lock();
+        Drain(*m_inputQueue, onRelease);
+        Drain(*m_outputQueue, onRelease);
+    }
+
+    void ClearOutput(const std::function<void(T)>& onRelease) { Drain(*m_outputQueue, onRelease); }
+
+    std::string ToString() const {
+        return "in:" + std::to_string(m_inputQueue->Count()) + ", out:" + std::to_string(m_outputQueue->Count());
+    }
+
+private:
+    std::unique_lock<std::mutex> Lock() {
+        return hasLock ? std::unique_lock<std::mutex>(m_syncObj) : std::unique_lock<std::mutex>();
+    }
+
+    static void Drain(RyQueue<T>& queue, const std::function<void(T)>& onRelease) {
+        if (!onRelease) {
+            queue.Clear();
+            return;
+        }
+        while (queue.Count() != 0)
+            onRelease(queue.Dequeue());
+    }
+
+    // Only the consumer exchanges the two pointers (under the lock), so the consumer's own unlocked reads of
+    // m_outputQueue never race with producers, who reach m_inputQueue under the lock alone.
+    std::unique_ptr<RyQueue<T>> m_inputQueue;
+    std::unique_ptr<RyQueue<T>> m_outputQueue;
+    std::mutex m_syncObj;
+    bool hasLock;
+};
+
+} // namespace OrbCore
