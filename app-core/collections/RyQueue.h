@@ -9,6 +9,7 @@
 // at once; head and tail read an element and are only meaningful while no other thread changes the queue.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,10 @@
 namespace OrbCore {
 
 template <class T> class RyQueue {
+    // Indices and counts are wider than the usual element types, so that a store of an element cannot alias
+    // them and the unsynchronised path keeps them in registers.
+    using Index = std::ptrdiff_t;
+
 public:
     static constexpr int DEFAULT_SIZE = 8;
 
@@ -27,12 +32,13 @@ public:
     explicit RyQueue(int capacity, bool sync = false) : _sync(sync) {
         detail::RequireCapacity(capacity);
         _buffer.resize(static_cast<size_t>(capacity));
+        _capacity = capacity;
         if (sync)
             _syncObj.emplace();
     }
 
-    int Count() const { return _size.load(std::memory_order_relaxed); }
-    int Capacity() const { return static_cast<int>(_buffer.size()); }
+    int Count() const { return _sync ? _publishedSize.load(std::memory_order_relaxed) : static_cast<int>(_size); }
+    int Capacity() const { return static_cast<int>(_capacity); }
     bool isSync() const { return _sync; }
 
     T head() const {
@@ -47,65 +53,96 @@ public:
     }
 
     void Enqueue(T item) {
-        auto guard = Lock();
-        const int size = _size.load(std::memory_order_relaxed);
-        if (size == Capacity())
-            Grow(size);
-        _buffer[static_cast<size_t>(_tail)] = std::move(item);
-        if (++_tail == Capacity())
-            _tail = 0;
-        _size.store(size + 1, std::memory_order_relaxed);
+        if (_sync) {
+            std::lock_guard<std::mutex> guard(*_syncObj);
+            EnqueueUnlocked(std::move(item));
+        } else {
+            EnqueueUnlocked(std::move(item));
+        }
     }
 
     T Dequeue() {
-        auto guard = Lock();
-        const int size = _size.load(std::memory_order_relaxed);
+        if (_sync) {
+            std::lock_guard<std::mutex> guard(*_syncObj);
+            return DequeueUnlocked();
+        }
+        return DequeueUnlocked();
+    }
+
+    void Clear() {
+        if (_sync) {
+            std::lock_guard<std::mutex> guard(*_syncObj);
+            ClearUnlocked();
+        } else {
+            ClearUnlocked();
+        }
+    }
+
+private:
+    void SetSize(Index size) {
+        _size = size;
+        if (_sync)
+            _publishedSize.store(static_cast<int>(size), std::memory_order_relaxed);
+    }
+
+    // The work of each operation; the public ones take the lock around it when synchronised, and keep the
+    // unsynchronised path free of it so that it inlines.
+    void EnqueueUnlocked(T&& item) {
+        const Index size = _size;
+        if (size == _capacity) [[unlikely]]
+            Grow(size);
+        _buffer[static_cast<size_t>(_tail)] = std::move(item);
+        if (++_tail == _capacity)
+            _tail = 0;
+        SetSize(size + 1);
+    }
+
+    T DequeueUnlocked() {
+        const Index size = _size;
         if (size == 0)
             return T{};
         T item = std::move(_buffer[static_cast<size_t>(_head)]);
         _buffer[static_cast<size_t>(_head)] = T{};
-        if (++_head == Capacity())
+        if (++_head == _capacity)
             _head = 0;
-        _size.store(size - 1, std::memory_order_relaxed);
+        SetSize(size - 1);
         return item;
     }
 
-    void Clear() {
-        auto guard = Lock();
-        const int size = _size.load(std::memory_order_relaxed);
+    void ClearUnlocked() {
+        const Index size = _size;
         if (size == 0)
             return;
-        for (int i = 0, slot = _head; i < size; ++i) {
+        for (Index i = 0, slot = _head; i < size; ++i) {
             _buffer[static_cast<size_t>(slot)] = T{};
-            if (++slot == Capacity())
+            if (++slot == _capacity)
                 slot = 0;
         }
         _head = _tail = 0;
-        _size.store(0, std::memory_order_relaxed);
+        SetSize(0);
     }
 
-private:
-    std::unique_lock<std::mutex> Lock() {
-        return _sync ? std::unique_lock<std::mutex>(*_syncObj) : std::unique_lock<std::mutex>();
-    }
-
-    void Grow(int size) {
-        std::vector<T> grown(static_cast<size_t>(detail::Grown(size, DEFAULT_SIZE)));
-        for (int i = 0, slot = _head; i < size; ++i) {
+    [[gnu::noinline]] void Grow(Index size) {
+        std::vector<T> grown(static_cast<size_t>(detail::Grown(static_cast<int>(size), DEFAULT_SIZE)));
+        for (Index i = 0, slot = _head; i < size; ++i) {
             grown[static_cast<size_t>(i)] = std::move(_buffer[static_cast<size_t>(slot)]);
             if (++slot == Capacity())
                 slot = 0;
         }
         _buffer.swap(grown);
+        _capacity = static_cast<int>(_buffer.size());
         _head = 0;
         _tail = size;
     }
 
     std::vector<T> _buffer;
-    // Atomic only so that the unlocked Count snapshot is no data race; every change is made under the lock.
-    std::atomic<int> _size{0};
-    int _head = 0;
-    int _tail = 0;
+    Index _size = 0;
+    // A synchronised container's size for the unlocked Count snapshot, so that it is no data race; written
+    // under the lock beside _size. Unsynchronised ones keep to _size alone (one thread).
+    std::atomic<int> _publishedSize{0};
+    Index _head = 0;
+    Index _tail = 0;
+    Index _capacity = 0; // _buffer's size
     std::optional<std::mutex> _syncObj;
     bool _sync;
 };

@@ -31,7 +31,7 @@ public:
     }
 
     bool sync() const { return _sync; }
-    int Count() const { return _size.load(std::memory_order_relaxed); }
+    int Count() const { return _sync ? _publishedSize.load(std::memory_order_relaxed) : _size; }
     int Capacity() const { return static_cast<int>(_buffer.size()); }
 
     T Top() const {
@@ -41,21 +41,21 @@ public:
 
     void Push(T item) {
         auto guard = Lock();
-        const int size = _size.load(std::memory_order_relaxed);
+        const int size = _size;
         if (size == Capacity())
             _buffer.resize(static_cast<size_t>(detail::Grown(Capacity(), DEFAULT_SIZE)));
         _buffer[static_cast<size_t>(size)] = std::move(item);
-        _size.store(size + 1, std::memory_order_relaxed);
+        SetSize(size + 1);
     }
 
     T Pop() {
         auto guard = Lock();
-        const int size = _size.load(std::memory_order_relaxed);
+        const int size = _size;
         if (size == 0)
             return T{};
         T item = std::move(_buffer[static_cast<size_t>(size - 1)]);
         _buffer[static_cast<size_t>(size - 1)] = T{};
-        _size.store(size - 1, std::memory_order_relaxed);
+        SetSize(size - 1);
         return item;
     }
 
@@ -66,13 +66,13 @@ public:
 
     // RemoveAt without the lock, for a caller that holds it or has no other thread.
     T RemoveAtInternal(int index) {
-        const int size = _size.load(std::memory_order_relaxed);
+        const int size = _size;
         detail::RequireIndex(index, size);
         T item = std::move(_buffer[static_cast<size_t>(index)]);
         for (int i = index + 1; i < size; ++i)
             _buffer[static_cast<size_t>(i - 1)] = std::move(_buffer[static_cast<size_t>(i)]);
         _buffer[static_cast<size_t>(size - 1)] = T{};
-        _size.store(size - 1, std::memory_order_relaxed);
+        SetSize(size - 1);
         return item;
     }
 
@@ -80,10 +80,16 @@ public:
         auto guard = Lock();
         for (auto& slot : _buffer)
             slot = T{};
-        _size.store(0, std::memory_order_relaxed);
+        SetSize(0);
     }
 
 private:
+    void SetSize(int size) {
+        _size = size;
+        if (_sync)
+            _publishedSize.store(size, std::memory_order_relaxed);
+    }
+
     std::unique_lock<std::mutex> Lock() {
         return _sync ? std::unique_lock<std::mutex>(*_syncObject) : std::unique_lock<std::mutex>();
     }
@@ -91,8 +97,10 @@ private:
     std::optional<std::mutex> _syncObject;
     bool _sync;
     std::vector<T> _buffer;
-    // Atomic only so that the unlocked Count snapshot is no data race; every change is made under the lock.
-    std::atomic<int> _size{0};
+    int _size = 0;
+    // A synchronised container's size for the unlocked Count snapshot, so that it is no data race; written
+    // under the lock beside _size. Unsynchronised ones keep to _size alone (one thread).
+    std::atomic<int> _publishedSize{0};
 };
 
 } // namespace OrbCore
