@@ -39,6 +39,13 @@ public:
         return size == 0 ? T{} : _buffer[static_cast<size_t>(size - 1)];
     }
 
+    // The top item in place, for a caller that only compares it; valid until the stack next changes. Count()
+    // must be above 0 (else ArgumentOutOfRangeException).
+    const T& Peek() const {
+        detail::RequireIndex(_size - 1, _size);
+        return _buffer[static_cast<size_t>(_size - 1)];
+    }
+
     void Push(T item) {
         auto guard = Lock();
         const int size = _size;

@@ -101,7 +101,7 @@ public:
             return;
         if (m_ActionOnRelease)
             m_ActionOnRelease(*element);
-        if (m_Stack.Top() != element)
+        if (m_Stack.Count() == 0 || m_Stack.Peek() != element)
             m_Stack.Push(element);
     }
 

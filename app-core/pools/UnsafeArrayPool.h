@@ -22,6 +22,7 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "app-core/collections/CoreErrors.h"
 #include "app-core/collections/RyStack.h"
@@ -87,7 +88,7 @@ public:
     void ReturnAllRents() {
         auto guard = Lock();
         while (!m_rentItems.empty())
-            ReturnInternal(m_rentItems.begin()->second.view, false);
+            ReturnInternal(m_rentItems.begin()->second.storage->view, false);
     }
 
     static void SetArrayLength(ArrayView<T>& item, int length) {
@@ -108,8 +109,13 @@ private:
     };
     struct PoolItem {
         int realLength = 0;
-        std::shared_ptr<Storage> value;
+        std::unique_ptr<Storage> value;
     };
+    struct RentRecord {
+        int realLength = 0;
+        std::unique_ptr<Storage> storage;
+    };
+    using RentMap = std::unordered_map<T*, RentRecord>;
 
     std::unique_lock<std::mutex> Lock() {
         return _IS_CONCURRENT ? std::unique_lock<std::mutex>(*lockObj) : std::unique_lock<std::mutex>();
@@ -122,7 +128,7 @@ private:
         if (!item.value ? size > 0 : item.realLength < size) {
             const int real = item.value ? std::max(size, (item.realLength + DEFAULT_ARRAY_GROWTH) / kElementSize)
                                         : std::max(size, DEFAULT_ARRAY_LENGTH / kElementSize);
-            item.value = std::make_shared<Storage>();
+            item.value = std::make_unique<Storage>();
             item.value->elements = std::make_unique<T[]>(static_cast<size_t>(real));
             item.value->view = {item.value->elements.get(), real, real};
             item.realLength = real;
@@ -130,9 +136,19 @@ private:
         if (!item.value)
             return {};
         SetArrayLength(item.value->view, size);
-        m_rentItems.emplace(item.value->view.data, RentRecord{item.realLength, item.value->view, item.value});
+        const ArrayView<T> view = item.value->view;
+        // A map node kept from an earlier Return carries the record, so a steady rent allocates nothing.
+        if (m_spareNodes.empty()) {
+            m_rentItems.emplace(view.data, RentRecord{item.realLength, std::move(item.value)});
+        } else {
+            auto node = std::move(m_spareNodes.back());
+            m_spareNodes.pop_back();
+            node.key() = view.data;
+            node.mapped() = RentRecord{item.realLength, std::move(item.value)};
+            m_rentItems.insert(std::move(node));
+        }
         m_rentCount.store(static_cast<int>(m_rentItems.size()), std::memory_order_relaxed);
-        return item.value->view;
+        return view;
     }
 
     void ReturnInternal(const ArrayView<T>& item, bool clear) {
@@ -141,25 +157,21 @@ private:
         auto found = m_rentItems.find(item.data);
         if (found == m_rentItems.end())
             return;
-        RentRecord record = std::move(found->second);
-        m_rentItems.erase(found);
+        auto node = m_rentItems.extract(found);
         m_rentCount.store(static_cast<int>(m_rentItems.size()), std::memory_order_relaxed);
+        RentRecord& record = node.mapped();
         if (clear)
             std::fill_n(record.storage->elements.get(), record.storage->view.Length, T{});
         m_pool.Push(PoolItem{record.realLength, std::move(record.storage)});
+        m_spareNodes.push_back(std::move(node));
     }
-
-    struct RentRecord {
-        int realLength;
-        ArrayView<T> view;
-        std::shared_ptr<Storage> storage;
-    };
 
     bool _IS_CONCURRENT;
     std::optional<std::mutex> lockObj;
     RyStack<PoolItem> m_pool;
-    std::unordered_map<T*, RentRecord> m_rentItems; // by storage address
-    std::atomic<int> m_rentCount{0};                // m_rentItems' size, for the unlocked IsLeak
+    RentMap m_rentItems; // by storage address
+    std::vector<typename RentMap::node_type> m_spareNodes;
+    std::atomic<int> m_rentCount{0}; // m_rentItems' size, for the unlocked IsLeak
 };
 
 } // namespace OrbCore
