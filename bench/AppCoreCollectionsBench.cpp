@@ -192,11 +192,17 @@ std::uint64_t RunMakeShared() {
 
 constexpr int kArraySteps = 1'000'000;
 
-std::uint64_t RunArrayPool() {
+// Sizes 16 to 47 in turn: with the pool's growth rule a size above the free array's real length makes a new one
+// (the size itself), so this pattern replaces the array about every other rent. kSteadySizes stays within the
+// first array's real length (32 ints from 128 / 4), the ECS's pattern of sorting arrays of similar sizes.
+constexpr int kCycleSizes = 32;
+constexpr int kSteadySizes = 16;
+
+std::uint64_t RunArrayPool(int sizes) {
     OrbCore::UnsafeArrayPool<int> pool;
     std::uint64_t sum = 0;
     for (int i = 0; i < kArraySteps; ++i) {
-        auto array = pool.Rent(16 + i % 32);
+        auto array = pool.Rent(16 + i % sizes);
         array.data[0] = i;
         sum += static_cast<std::uint64_t>(array.data[0]) + static_cast<std::uint64_t>(array.Length);
         pool.Return(array);
@@ -204,10 +210,10 @@ std::uint64_t RunArrayPool() {
     return sum;
 }
 
-std::uint64_t RunFreshVector() {
+std::uint64_t RunFreshVector(int sizes) {
     std::uint64_t sum = 0;
     for (int i = 0; i < kArraySteps; ++i) {
-        std::vector<int> array(static_cast<size_t>(16 + i % 32));
+        std::vector<int> array(static_cast<size_t>(16 + i % sizes));
         array[0] = i;
         benchmark::DoNotOptimize(array.data());
         sum += static_cast<std::uint64_t>(array[0]) + array.size();
@@ -235,15 +241,23 @@ int main() {
     }
     RunPaired("ObjectPool Get/Release vs make_shared, 2,000,000", kPoolSteps, "ns/use",
               {{"ObjectPool", RunObjectPool}, {"make_shared", RunMakeShared}}, TimeWhole);
-    RunPaired("UnsafeArrayPool Rent/Return vs fresh std::vector, 1,000,000", kArraySteps, "ns/use",
-              {{"UnsafeArrayPool", RunArrayPool}, {"std::vector", RunFreshVector}}, TimeWhole);
+    for (int sizes : {kSteadySizes, kCycleSizes}) {
+        const std::string name =
+            "UnsafeArrayPool Rent/Return vs fresh std::vector, 1,000,000, sizes 16 to " + std::to_string(15 + sizes);
+        RunPaired(name, kArraySteps, "ns/use",
+                  {{"UnsafeArrayPool", [sizes] { return RunArrayPool(sizes); }},
+                   {"std::vector", [sizes] { return RunFreshVector(sizes); }}},
+                  TimeWhole);
+    }
 
     const std::pair<const char*, const char*> pairs[] = {{"RyQueue", "std::deque"},
                                                          {"SwapQueue", "mutex+deque"},
                                                          {"BetterList.Sort", "std::stable_sort"},
                                                          {"BetterList.Sort", "std::stable_sort"},
                                                          {"ObjectPool", "make_shared"},
+                                                         {"UnsafeArrayPool", "std::vector"},
                                                          {"UnsafeArrayPool", "std::vector"}};
+    static_assert(std::size(pairs) == 7, "one row per scenario, in the order they ran");
     for (size_t i = 0; i < g_order.size(); ++i) {
         PrintScenario(g_order[i]);
         PrintGoal(g_order[i], pairs[i].first, pairs[i].second, 1.0, peerGoal);

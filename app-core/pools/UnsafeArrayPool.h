@@ -17,10 +17,10 @@
 #pragma once
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,8 +45,102 @@ template <class T> struct ArrayView {
 };
 
 namespace detail {
+
 inline constexpr const char* kLengthLargerThanReal = "length is larger than realLength";
-}
+
+// A hash map from a storage address to a value, open-addressed with linear probing in a power-of-two table, so
+// a lookup costs a multiply and a few compares (no division) and a steady insert/erase allocates nothing.
+// Erase shifts the following entries back, so there are no tombstones. Null is not a valid key.
+template <class Key, class Value> class AddressMap {
+public:
+    explicit AddressMap(size_t capacity) : _slots(Fit(capacity)) {}
+
+    size_t size() const { return _count; }
+    bool empty() const { return _count == 0; }
+
+    Value* Find(const Key* key) {
+        for (size_t i = Home(key);; i = Next(i)) {
+            if (_slots[i].key == key)
+                return &_slots[i].value;
+            if (_slots[i].key == nullptr)
+                return nullptr;
+        }
+    }
+
+    // `key` must not be present.
+    void Insert(const Key* key, Value value) {
+        if ((_count + 1) * 4 > _slots.size() * 3)
+            Rehash(_slots.size() * 2);
+        size_t i = Home(key);
+        while (_slots[i].key != nullptr)
+            i = Next(i);
+        _slots[i] = {key, std::move(value)};
+        ++_count;
+    }
+
+    // Removes `key` and gives its value; `key` must be present (found by Find).
+    Value Take(const Key* key) {
+        size_t i = Home(key);
+        while (_slots[i].key != key)
+            i = Next(i);
+        Value taken = std::move(_slots[i].value);
+        // Backward-shift: move up each later entry of the run whose home is not between the hole and it.
+        for (size_t j = Next(i);; j = Next(j)) {
+            if (_slots[j].key == nullptr)
+                break;
+            const size_t home = Home(_slots[j].key);
+            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (stays)
+                continue;
+            _slots[i] = std::move(_slots[j]);
+            i = j;
+        }
+        _slots[i] = {};
+        --_count;
+        return taken;
+    }
+
+    // Any present key, for draining; the map must not be empty.
+    const Key* AnyKey() const {
+        for (const auto& slot : _slots)
+            if (slot.key != nullptr)
+                return slot.key;
+        return nullptr;
+    }
+
+private:
+    struct Slot {
+        const Key* key = nullptr;
+        Value value{};
+    };
+
+    static size_t Fit(size_t capacity) {
+        size_t n = 8;
+        while (n < capacity * 2)
+            n *= 2;
+        return n;
+    }
+    size_t Home(const Key* key) const {
+        // Fibonacci hashing of the address; the top bits pick the slot.
+        const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(bits >> 32) & (_slots.size() - 1);
+    }
+    size_t Next(size_t i) const { return (i + 1) & (_slots.size() - 1); }
+
+    void Rehash(size_t size) {
+        std::vector<Slot> old(size);
+        old.swap(_slots);
+        _count = 0;
+        for (auto& slot : old)
+            if (slot.key != nullptr)
+                Insert(slot.key, std::move(slot.value));
+    }
+
+    std::vector<Slot> _slots;
+    size_t _count = 0;
+};
+
+} // namespace detail
 
 template <class T> class UnsafeArrayPool {
 public:
@@ -68,7 +162,6 @@ public:
     explicit UnsafeArrayPool(bool isConcurrent = false) : _IS_CONCURRENT(isConcurrent), m_pool(DEFAULT_STORE_CAPACITY) {
         if (isConcurrent)
             lockObj.emplace();
-        m_rentItems.reserve(64);
     }
     UnsafeArrayPool(const UnsafeArrayPool&) = delete;
     UnsafeArrayPool& operator=(const UnsafeArrayPool&) = delete;
@@ -88,7 +181,7 @@ public:
     void ReturnAllRents() {
         auto guard = Lock();
         while (!m_rentItems.empty())
-            ReturnInternal(m_rentItems.begin()->second.storage->view, false);
+            ReturnInternal(ArrayView<T>{const_cast<T*>(m_rentItems.AnyKey()), 0, 0}, false);
     }
 
     static void SetArrayLength(ArrayView<T>& item, int length) {
@@ -115,7 +208,6 @@ private:
         int realLength = 0;
         std::unique_ptr<Storage> storage;
     };
-    using RentMap = std::unordered_map<T*, RentRecord>;
 
     std::unique_lock<std::mutex> Lock() {
         return _IS_CONCURRENT ? std::unique_lock<std::mutex>(*lockObj) : std::unique_lock<std::mutex>();
@@ -137,16 +229,7 @@ private:
             return {};
         SetArrayLength(item.value->view, size);
         const ArrayView<T> view = item.value->view;
-        // A map node kept from an earlier Return carries the record, so a steady rent allocates nothing.
-        if (m_spareNodes.empty()) {
-            m_rentItems.emplace(view.data, RentRecord{item.realLength, std::move(item.value)});
-        } else {
-            auto node = std::move(m_spareNodes.back());
-            m_spareNodes.pop_back();
-            node.key() = view.data;
-            node.mapped() = RentRecord{item.realLength, std::move(item.value)};
-            m_rentItems.insert(std::move(node));
-        }
+        m_rentItems.Insert(view.data, RentRecord{item.realLength, std::move(item.value)});
         m_rentCount.store(static_cast<int>(m_rentItems.size()), std::memory_order_relaxed);
         return view;
     }
@@ -154,24 +237,20 @@ private:
     void ReturnInternal(const ArrayView<T>& item, bool clear) {
         if (item.data == nullptr)
             return;
-        auto found = m_rentItems.find(item.data);
-        if (found == m_rentItems.end())
+        if (m_rentItems.Find(item.data) == nullptr)
             return;
-        auto node = m_rentItems.extract(found);
+        RentRecord record = m_rentItems.Take(item.data);
         m_rentCount.store(static_cast<int>(m_rentItems.size()), std::memory_order_relaxed);
-        RentRecord& record = node.mapped();
         if (clear)
             std::fill_n(record.storage->elements.get(), record.storage->view.Length, T{});
         m_pool.Push(PoolItem{record.realLength, std::move(record.storage)});
-        m_spareNodes.push_back(std::move(node));
     }
 
     bool _IS_CONCURRENT;
     std::optional<std::mutex> lockObj;
     RyStack<PoolItem> m_pool;
-    RentMap m_rentItems; // by storage address
-    std::vector<typename RentMap::node_type> m_spareNodes;
-    std::atomic<int> m_rentCount{0}; // m_rentItems' size, for the unlocked IsLeak
+    detail::AddressMap<T, RentRecord> m_rentItems{64}; // by storage address
+    std::atomic<int> m_rentCount{0};                   // m_rentItems' size, for the unlocked IsLeak
 };
 
 } // namespace OrbCore
