@@ -227,8 +227,13 @@ private:
         }
         if (!item.value)
             return {};
-        SetArrayLength(item.value->view, size);
-        const ArrayView<T> view = item.value->view;
+        // The view handed out is built from its parts: reading it back whole right after the narrow store of
+        // its length would stall the load.
+        Storage& storage = *item.value;
+        if (size > storage.view.realLength) [[unlikely]]
+            throw ArgumentOutOfRangeException(detail::kLengthLargerThanReal, "length");
+        storage.view.Length = size;
+        const ArrayView<T> view{storage.view.data, size, storage.view.realLength};
         m_rentItems.Insert(view.data, RentRecord{item.realLength, std::move(item.value)});
         m_rentCount.store(static_cast<int>(m_rentItems.size()), std::memory_order_relaxed);
         return view;
