@@ -192,9 +192,9 @@ std::uint64_t RunMakeShared() {
 
 constexpr int kArraySteps = 1'000'000;
 
-// Sizes 16 to 47 in turn: with the pool's growth rule a size above the free array's real length makes a new one
-// (the size itself), so this pattern replaces the array about every other rent. kSteadySizes stays within the
-// first array's real length (32 ints from 128 / 4), the ECS's pattern of sorting arrays of similar sizes.
+// Sizes 16 to 31 stay within the first array's real length (32 ints from 128 / 4), the ECS's pattern of
+// sorting arrays of similar sizes; sizes 16 to 47 make the pool replace its array on each larger size of the
+// first cycle (the growth rule takes the size itself), and reuse the last one (47) afterwards.
 constexpr int kCycleSizes = 32;
 constexpr int kSteadySizes = 16;
 

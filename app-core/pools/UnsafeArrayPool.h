@@ -58,15 +58,6 @@ public:
     size_t size() const { return _count; }
     bool empty() const { return _count == 0; }
 
-    Value* Find(const Key* key) {
-        for (size_t i = Home(key);; i = Next(i)) {
-            if (_slots[i].key == key)
-                return &_slots[i].value;
-            if (_slots[i].key == nullptr)
-                return nullptr;
-        }
-    }
-
     // `key` must not be present.
     void Insert(const Key* key, Value value) {
         if ((_count + 1) * 4 > _slots.size() * 3)
@@ -78,12 +69,15 @@ public:
         ++_count;
     }
 
-    // Removes `key` and gives its value; `key` must be present (found by Find).
-    Value Take(const Key* key) {
+    // Removes `key` and gives its value; nothing when `key` is absent.
+    std::optional<Value> Take(const Key* key) {
         size_t i = Home(key);
-        while (_slots[i].key != key)
+        while (_slots[i].key != key) {
+            if (_slots[i].key == nullptr)
+                return std::nullopt;
             i = Next(i);
-        Value taken = std::move(_slots[i].value);
+        }
+        std::optional<Value> taken(std::move(_slots[i].value));
         // Backward-shift: move up each later entry of the run whose home is not between the hole and it.
         for (size_t j = Next(i);; j = Next(j)) {
             if (_slots[j].key == nullptr)
@@ -196,17 +190,14 @@ public:
     int FreeCount() const { return m_pool.Count(); }
 
 private:
-    struct Storage {
-        std::unique_ptr<T[]> elements;
-        ArrayView<T> view;
-    };
     struct PoolItem {
         int realLength = 0;
-        std::unique_ptr<Storage> value;
+        std::unique_ptr<T[]> value;
     };
     struct RentRecord {
         int realLength = 0;
-        std::unique_ptr<Storage> storage;
+        int length = 0; // the visible length it was rented with
+        std::unique_ptr<T[]> value;
     };
 
     std::unique_lock<std::mutex> Lock() {
@@ -220,21 +211,15 @@ private:
         if (!item.value ? size > 0 : item.realLength < size) {
             const int real = item.value ? std::max(size, (item.realLength + DEFAULT_ARRAY_GROWTH) / kElementSize)
                                         : std::max(size, DEFAULT_ARRAY_LENGTH / kElementSize);
-            item.value = std::make_unique<Storage>();
-            item.value->elements = std::make_unique<T[]>(static_cast<size_t>(real));
-            item.value->view = {item.value->elements.get(), real, real};
+            item.value = std::make_unique<T[]>(static_cast<size_t>(real));
             item.realLength = real;
         }
         if (!item.value)
             return {};
-        // The view handed out is built from its parts: reading it back whole right after the narrow store of
-        // its length would stall the load.
-        Storage& storage = *item.value;
-        if (size > storage.view.realLength) [[unlikely]]
+        if (size > item.realLength) [[unlikely]]
             throw ArgumentOutOfRangeException(detail::kLengthLargerThanReal, "length");
-        storage.view.Length = size;
-        const ArrayView<T> view{storage.view.data, size, storage.view.realLength};
-        m_rentItems.Insert(view.data, RentRecord{item.realLength, std::move(item.value)});
+        const ArrayView<T> view{item.value.get(), size, item.realLength};
+        m_rentItems.Insert(view.data, RentRecord{item.realLength, size, std::move(item.value)});
         m_rentCount.store(static_cast<int>(m_rentItems.size()), std::memory_order_relaxed);
         return view;
     }
@@ -242,13 +227,13 @@ private:
     void ReturnInternal(const ArrayView<T>& item, bool clear) {
         if (item.data == nullptr)
             return;
-        if (m_rentItems.Find(item.data) == nullptr)
+        std::optional<RentRecord> record = m_rentItems.Take(item.data);
+        if (!record)
             return;
-        RentRecord record = m_rentItems.Take(item.data);
         m_rentCount.store(static_cast<int>(m_rentItems.size()), std::memory_order_relaxed);
         if (clear)
-            std::fill_n(record.storage->elements.get(), record.storage->view.Length, T{});
-        m_pool.Push(PoolItem{record.realLength, std::move(record.storage)});
+            std::fill_n(record->value.get(), record->length, T{});
+        m_pool.Push(PoolItem{record->realLength, std::move(record->value)});
     }
 
     bool _IS_CONCURRENT;
