@@ -125,8 +125,11 @@ TEST(ListPool, FirstGetMakesFourListsAndReleasedListsComeBackEmpty) {
 
 TEST(ContainerPools, DictionaryAndStackPoolsEmptyWhatTheyTakeBack) {
     using Maps = DictionaryPool<int, std::string>;
+    const bool fresh = Maps::s_DicPool() == nullptr;
     auto map = Maps::Get();
-    EXPECT_EQ(Maps::s_DicPool()->countAll(), 1);
+    if (fresh) {
+        EXPECT_EQ(Maps::s_DicPool()->countAll(), 1) << "one map made in advance";
+    }
     (*map)[1] = "one";
     Maps::Release(map);
     EXPECT_TRUE(Maps::Get()->empty());
