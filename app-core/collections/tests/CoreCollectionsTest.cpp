@@ -238,33 +238,41 @@ TEST(RyQueue, ClearResetsWrappedSlots) {
     EXPECT_EQ(queue.Dequeue(), "f");
 }
 
+// Values 1 to kThreads * kEach, each pushed once by one of kThreads threads.
+constexpr int kThreads = 4;
+constexpr int kEach = 20000;
+constexpr long long kAll = static_cast<long long>(kThreads) * kEach;
+constexpr long long kSumOfAll = kAll * (kAll + 1) / 2;
+
+// Runs body(t) for t in 0 to n - 1, each on its own thread at once, and joins them.
+template <class Body> void OnThreads(int n, Body body) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < n; ++t)
+        threads.emplace_back(body, t);
+    for (auto& thread : threads)
+        thread.join();
+}
+
 TEST(RyQueue, SynchronisedQueueLosesNothingUnderThreads) {
     RyQueue<int> queue(2, true);
-    constexpr int kProducers = 4;
-    constexpr int kEach = 20000;
     std::atomic<long long> taken{0};
     std::atomic<int> takenCount{0};
-    std::vector<std::thread> threads;
-    for (int p = 0; p < kProducers; ++p)
-        threads.emplace_back([&, p] {
-            for (int i = 1; i <= kEach; ++i)
-                queue.Enqueue(p * kEach + i);
-        });
     const auto deadline = std::chrono::steady_clock::now() + Vorex::Testing::kWaitDeadline;
-    for (int c = 0; c < 2; ++c)
-        threads.emplace_back([&] {
-            while (takenCount.load() < kProducers * kEach && std::chrono::steady_clock::now() < deadline) {
-                const int v = queue.Dequeue();
-                if (v != 0) {
-                    taken += v;
-                    ++takenCount;
-                }
+    OnThreads(kThreads + 2, [&](int t) {
+        if (t < kThreads) {
+            for (int i = 1; i <= kEach; ++i)
+                queue.Enqueue(t * kEach + i);
+            return;
+        }
+        while (takenCount.load() < kAll && std::chrono::steady_clock::now() < deadline) {
+            const int v = queue.Dequeue();
+            if (v != 0) {
+                taken += v;
+                ++takenCount;
             }
-        });
-    for (auto& t : threads)
-        t.join();
-    const long long n = kProducers * kEach;
-    EXPECT_EQ(taken.load(), n * (n + 1) / 2);
+        }
+    });
+    EXPECT_EQ(taken.load(), kSumOfAll);
     EXPECT_EQ(queue.Count(), 0);
 }
 
@@ -337,24 +345,17 @@ TEST(RyStack, GrowthRemoveAtAndEmptyReads) {
 
 TEST(RyStack, SynchronisedStackLosesNothingUnderThreads) {
     RyStack<int> stack(1, true);
-    constexpr int kThreads = 4;
-    constexpr int kEach = 20000;
     std::atomic<long long> taken{0};
-    std::vector<std::thread> threads;
-    for (int p = 0; p < kThreads; ++p)
-        threads.emplace_back([&, p] {
-            for (int i = 1; i <= kEach; ++i) {
-                stack.Push(p * kEach + i);
-                if (i % 2 == 0)
-                    taken += stack.Pop();
-            }
-        });
-    for (auto& t : threads)
-        t.join();
+    OnThreads(kThreads, [&](int t) {
+        for (int i = 1; i <= kEach; ++i) {
+            stack.Push(t * kEach + i);
+            if (i % 2 == 0)
+                taken += stack.Pop();
+        }
+    });
     while (stack.Count() != 0)
         taken += stack.Pop();
-    const long long n = kThreads * kEach;
-    EXPECT_EQ(taken.load(), n * (n + 1) / 2);
+    EXPECT_EQ(taken.load(), kSumOfAll);
 }
 
 TEST(SwapQueue, ItemsShowOnlyAfterASwapOfAnEmptyOutput) {
