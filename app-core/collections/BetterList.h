@@ -27,14 +27,8 @@ public:
     int GetCount() const { return size; }
     int Capacity() const { return static_cast<int>(buffer.size()); }
 
-    T& operator[](int index) {
-        detail::RequireIndex(index, Capacity());
-        return buffer[static_cast<size_t>(index)];
-    }
-    const T& operator[](int index) const {
-        detail::RequireIndex(index, Capacity());
-        return buffer[static_cast<size_t>(index)];
-    }
+    T& operator[](int index) { return detail::SlotOf(buffer, index); }
+    const T& operator[](int index) const { return detail::SlotOf(buffer, index); }
 
     void Clear() { size = 0; }
     void Release() {

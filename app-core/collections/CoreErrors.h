@@ -65,6 +65,13 @@ inline void RequireIndex(int index, int bound) {
         throw ArgumentOutOfRangeException(kIndexOutOfRange, "index");
 }
 
+// The slot `index` of a backing array, refused unless it lies inside the storage: what the indexers that are
+// "checked against the capacity" use.
+template <class Storage> auto& SlotOf(Storage& storage, int index) {
+    RequireIndex(index, static_cast<int>(storage.size()));
+    return storage[static_cast<size_t>(index)];
+}
+
 // ArgumentOutOfRangeException unless [index, index + count) lies within [0, size).
 inline void RequireRange(int index, int count, int size) {
     if (index < 0 || count < 0 || index > size - count)

@@ -40,14 +40,8 @@ public:
     int Count() const { return _count; }
     int Capacity() const { return static_cast<int>(_buffer.size()); }
 
-    T& operator[](int index) {
-        detail::RequireIndex(index, Capacity());
-        return _buffer[static_cast<size_t>(index)];
-    }
-    const T& operator[](int index) const {
-        detail::RequireIndex(index, Capacity());
-        return _buffer[static_cast<size_t>(index)];
-    }
+    T& operator[](int index) { return detail::SlotOf(_buffer, index); }
+    const T& operator[](int index) const { return detail::SlotOf(_buffer, index); }
 
     void Clear() {
         for (int i = 0; i < _count; ++i)

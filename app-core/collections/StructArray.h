@@ -47,14 +47,8 @@ public:
     int Capacity() const { return static_cast<int>(_items.size()); }
 
     T& operator[](int index) { return GetUnsafe(index); }
-    const T& operator[](int index) const {
-        detail::RequireIndex(index, Capacity());
-        return _items[static_cast<size_t>(index)];
-    }
-    T& GetUnsafe(int index) {
-        detail::RequireIndex(index, Capacity());
-        return _items[static_cast<size_t>(index)];
-    }
+    const T& operator[](int index) const { return detail::SlotOf(_items, index); }
+    T& GetUnsafe(int index) { return detail::SlotOf(_items, index); }
 
     class StructArrayEnumerator {
     public:
