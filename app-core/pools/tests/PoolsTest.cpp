@@ -2,7 +2,9 @@
 // self-pooling bases, the array pool's visible lengths, and the concurrent pools under real threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -351,4 +353,28 @@ TEST(UnsafeArrayPool, ConcurrentPoolNeverHandsOneArrayToTwoThreads) {
         thread.join();
     EXPECT_EQ(clashes.load(), 0);
     EXPECT_FALSE(pool.IsLeak());
+}
+
+TEST(UnsafeArrayPool, ManyRentsReturnedInAnyOrderAreEachFoundOnce) {
+    // Enough arrays to make the rent records collide and grow their table; returns in shuffled order, each
+    // twice, exercise the removal that closes gaps in a collision run.
+    UnsafeArrayPool<int> pool;
+    std::vector<ArrayView<int>> rented;
+    for (int i = 0; i < 300; ++i)
+        rented.push_back(pool.Rent(1 + i % 7));
+    std::mt19937 rng(3);
+    std::shuffle(rented.begin(), rented.end(), rng);
+    for (size_t i = 0; i < rented.size(); ++i) {
+        pool.Return(rented[i]);
+        pool.Return(rented[i]);
+        ASSERT_EQ(pool.FreeCount(), static_cast<int>(i + 1)) << "return " << i << " was lost or doubled";
+        ASSERT_EQ(pool.IsLeak(), i + 1 < rented.size());
+    }
+    std::set<int*> again;
+    for (size_t i = 0; i < rented.size(); ++i)
+        again.insert(pool.Rent(1).data);
+    std::set<int*> before;
+    for (const auto& view : rented)
+        before.insert(view.data);
+    EXPECT_EQ(again, before) << "every returned array is handed out again, none twice";
 }
