@@ -413,7 +413,10 @@ TEST(SwapQueue, FourProducersOneConsumerKeepPerProducerOrder) {
     int received = 0;
     bool ordered = true;
     const bool all = Vorex::Testing::WaitUntil([&] {
-        queue.Swap();
+        if (queue.CanSwap()) { // the consumer's unlocked look while producers enqueue
+            EXPECT_TRUE(queue.Swap());
+        }
+        queue.ToString();
         int v = 0;
         while (queue.TryDequeue(v)) {
             const int p = v / kEach;
