@@ -7,9 +7,9 @@
 // - TryDequeue takes from the output queue only: an item enqueued after the last Swap is not seen before the
 //   next one.
 // Threads: any number of producers may call Enqueue; one consumer thread alone calls Swap, TryDequeue,
-// CanSwap, ClearOutput and ToString. With hasLock = true Enqueue, Swap and Clear hold the queue's mutex (Swap
-// only when it has something to exchange); with false the caller keeps to one thread. CanSwap is an unlocked
-// snapshot (it may miss an item being enqueued).
+// CanSwap, ClearOutput and ToString (which reads the input count under the lock). With hasLock = true Enqueue, Swap and
+// Clear hold the queue's mutex (Swap only when it has something to exchange); with false the caller keeps to one
+// thread. CanSwap is an unlocked snapshot (it may miss an item being enqueued).
 #pragma once
 #include <atomic>
 #include <functional>
@@ -33,19 +33,21 @@ public:
     void Enqueue(T item) {
         auto guard = Lock();
         m_inputQueue->Enqueue(std::move(item));
-        m_inputCount.store(m_inputQueue->Count(), std::memory_order_relaxed);
+        // Written only when the input turns non-empty, so that the line the consumer polls changes once per batch.
+        if (m_inputQueue->Count() == 1)
+            m_inputFilled.store(true, std::memory_order_relaxed);
     }
 
     bool Swap() {
         // The consumer owns the output queue, and an input seen empty is a swap ordered before the enqueue that
         // is still on its way: either answer needs no lock.
-        if (m_outputQueue->Count() != 0 || m_inputCount.load(std::memory_order_relaxed) == 0)
+        if (m_outputQueue->Count() != 0 || !m_inputFilled.load(std::memory_order_relaxed))
             return false;
         auto guard = Lock();
         if (m_inputQueue->Count() == 0)
             return false;
         std::swap(m_inputQueue, m_outputQueue);
-        m_inputCount.store(0, std::memory_order_relaxed);
+        m_inputFilled.store(false, std::memory_order_relaxed);
         return true;
     }
 
@@ -58,21 +60,25 @@ public:
         return true;
     }
 
-    bool CanSwap() const { return m_outputQueue->Count() == 0 && m_inputCount.load(std::memory_order_relaxed) != 0; }
+    bool CanSwap() const { return m_outputQueue->Count() == 0 && m_inputFilled.load(std::memory_order_relaxed); }
 
     // Empties both queues; with `onRelease`, each item of the input queue and then of the output queue goes to it.
     void Clear(const std::function<void(T)>& onRelease = {}) {
         auto guard = Lock();
         Drain(*m_inputQueue, onRelease);
-        m_inputCount.store(0, std::memory_order_relaxed);
+        m_inputFilled.store(false, std::memory_order_relaxed);
         Drain(*m_outputQueue, onRelease);
     }
 
     void ClearOutput(const std::function<void(T)>& onRelease) { Drain(*m_outputQueue, onRelease); }
 
-    std::string ToString() const {
-        return "in:" + std::to_string(m_inputCount.load(std::memory_order_relaxed)) +
-               ", out:" + std::to_string(m_outputQueue->Count());
+    std::string ToString() {
+        int in = 0;
+        {
+            auto guard = Lock();
+            in = m_inputQueue->Count();
+        }
+        return "in:" + std::to_string(in) + ", out:" + std::to_string(m_outputQueue->Count());
     }
 
 private:
@@ -93,10 +99,10 @@ private:
     // m_outputQueue never race with producers, who reach m_inputQueue under the lock alone.
     std::unique_ptr<RyQueue<T>> m_inputQueue;
     std::unique_ptr<RyQueue<T>> m_outputQueue;
-    // The input queue's count for the consumer's unlocked reads (CanSwap, Swap's early answer, ToString),
-    // written under the lock beside every change of the input queue.
-    std::atomic<int> m_inputCount{0};
-    std::mutex m_syncObj;
+    // Whether the input queue holds items, for the consumer's unlocked reads (CanSwap, Swap's early answer);
+    // written under the lock. On a line of its own: the consumer polls it while producers hold the lock.
+    alignas(64) std::atomic<bool> m_inputFilled{false};
+    alignas(64) std::mutex m_syncObj;
     bool hasLock;
 };
 
