@@ -110,15 +110,29 @@ void ReadIncludeAll(const TypeModel& model, void* instance, Reader& reader) {
     }
 }
 
+// One member's value by the full dispatch, or, for the common member (declared as a type with a wrapper, not a
+// dictionary), straight through the wrapper: what the dispatch would do with the data not yet at its end, without
+// its other steps. The model is read only after a wrapper lookup, so the registry is ready.
+void ReadMember(Type declared, const Slot& slot, Reader& reader) {
+    if (declared->Kind() != TypeKind::Dictionary) {
+        if (IKavoWrapper<>* wrapper = WrapperManifest::FindReady(declared)) {
+            DepthGuard depth;
+            wrapper->DeserializeValue(reader, slot);
+            return;
+        }
+    }
+    Nested(declared, slot, reader);
+}
+
 void ReadIndexed(const TypeModel& model, void* instance, Reader& reader) {
     for (const TypeModel::Member& member : model.Members) {
         if (reader.EndOfReader())
             return; // later members keep their constructor values
         if (instance == nullptr) {
-            Nested(member.DeclaredType, Slot::Discard(member.DeclaredType), reader);
+            ReadMember(member.DeclaredType, Slot::Discard(member.DeclaredType), reader);
             continue;
         }
-        SetMember(member, instance, [&](Slot slot) { Nested(member.DeclaredType, slot, reader); });
+        SetMember(member, instance, [&](Slot slot) { ReadMember(member.DeclaredType, slot, reader); });
     }
 }
 

@@ -21,17 +21,6 @@
 #endif
 
 namespace Kavo::Serialization {
-namespace {
-
-std::uint64_t SignExtend(std::uint64_t bits, std::size_t width) {
-    if (width >= 8)
-        return bits;
-    const std::uint64_t signBit = 1ULL << (8 * width - 1);
-    return (bits ^ signBit) - signBit;
-}
-
-} // namespace
-
 void Reader::Init(std::span<const std::uint8_t> data, std::int32_t outputLength, CompressOption compressOption) {
     switch (compressOption) {
     case CompressOption::Zlib: {
@@ -78,6 +67,7 @@ void Reader::Fill(const std::uint8_t* data, std::int32_t length, CompressOption 
         m_buffer = detail::TakeByteBuffer(BufferBlockSize);
     if (length > 0)
         m_buffer->CopyFrom(data, 0, 0, length);
+    m_data = m_buffer->Data();
     m_position = 0;
     m_length = length;
     m_option = option;
@@ -110,25 +100,9 @@ std::uint64_t Reader::DecompressAndReadNumber() {
     return ReadTagged(8);
 }
 
-std::uint64_t Reader::ReadTagged(std::size_t width) {
-    if (EndOfReader())
-        return 0;
-    const std::uint8_t byte = Data()[m_position++];
-    if (!Format::IsCompressType(byte))
-        throw Shared::InvalidOperationException(Format::kInvalidCompressType);
-    const auto tag = static_cast<CompressType>(byte);
-    const std::size_t payload = Format::PayloadWidth(tag);
-    if (payload > width)
-        throw Shared::InvalidOperationException(kTagWiderThanTarget);
-    if (static_cast<std::size_t>(Remaining()) < payload) {
-        SkipToEnd();
-        return 0;
-    }
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < payload; ++i)
-        bits |= static_cast<std::uint64_t>(Data()[m_position + static_cast<std::int32_t>(i)]) << (8 * i);
-    m_position += static_cast<std::int32_t>(payload);
-    return Format::IsSignedTag(tag) ? SignExtend(bits, payload) : bits;
+void Reader::ThrowAfterTag(const char* message) {
+    ++m_position;
+    throw Shared::InvalidOperationException(message);
 }
 
 std::uint64_t Reader::DecompressAndReadEnum(Type enumType) {
@@ -193,18 +167,21 @@ std::optional<std::string> Reader::ReadString() {
         SkipToEnd();
         return std::nullopt;
     }
-    const std::uint8_t* bytes = Data() + m_position;
+    const std::uint8_t* bytes = m_data + m_position;
     const std::size_t units = static_cast<std::size_t>(length) / 2;
     m_position += length;
-    bool ascii = true;
-    for (std::size_t i = 0; i < units && ascii; ++i)
-        ascii = bytes[2 * i] < 0x80 && bytes[2 * i + 1] == 0;
-    if (ascii) {
-        std::string text(units, '\0');
-        for (std::size_t i = 0; i < units; ++i)
-            text[i] = static_cast<char>(bytes[2 * i]);
-        return text;
+    // Narrowed in one pass with no early exit (the loop vectorises); any unit above 0x7F sends the whole string
+    // to the UTF-16 conversion instead.
+    std::string text(units, '\0');
+    char* out = text.data();
+    std::uint16_t seen = 0;
+    for (std::size_t i = 0; i < units; ++i) {
+        const auto unit = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        seen |= unit;
+        out[i] = static_cast<char>(unit);
     }
+    if (seen < 0x80)
+        return text;
     return Shared::Util::ToUtf8(Platform::Utf::Utf16Units({bytes, 2 * units}, false));
 }
 

@@ -11,41 +11,7 @@ namespace Kavo::Serialization {
 namespace {
 
 using Shared::InvalidOperationException;
-using WriterPool = Shared::Mgr::ObjectPool<Writer>;
-
-// The writer a thread keeps between its top-level calls; back to the pool when the thread ends.
-struct KeptWriter {
-    std::unique_ptr<Writer> writer;
-    ~KeptWriter() {
-        if (writer)
-            WriterPool::Return(std::move(writer));
-    }
-};
-
-// The writer of one top-level call: the calling thread's kept one when it is idle (no lock on the way), else one
-// from the pool (a nested top-level call, or the thread's first). It goes back on every way out, errors
-// included: to the thread when the thread keeps none, else to the pool.
-class PooledWriter {
-public:
-    PooledWriter() : m_value(Kept() ? std::move(Kept()) : WriterPool::Request()) {}
-    ~PooledWriter() {
-        if (!Kept())
-            Kept() = std::move(m_value);
-        else
-            WriterPool::Return(std::move(m_value));
-    }
-    PooledWriter(const PooledWriter&) = delete;
-    PooledWriter& operator=(const PooledWriter&) = delete;
-    Writer& operator*() const { return *m_value; }
-    Writer* get() const { return m_value.get(); }
-
-private:
-    static std::unique_ptr<Writer>& Kept() {
-        thread_local KeptWriter kept;
-        return kept.writer;
-    }
-    std::unique_ptr<Writer> m_value;
-};
+using PooledWriter = detail::Pooled<Writer>;
 
 class DepthGuard : public detail::DepthGuard<InvalidOperationException> {
 public:
