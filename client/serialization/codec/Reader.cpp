@@ -1,6 +1,8 @@
 #include "client/serialization/codec/Reader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "client/serialization/codec/Deserializer.h"
 #include "client/serialization/codec/detail/CodecSupport.h"
@@ -21,6 +23,34 @@
 #endif
 
 namespace Kavo::Serialization {
+namespace {
+
+// Narrows `units` UTF-16LE units at `bytes` to `out` while all are ASCII; false at the first that is not. Four
+// units a word at a time: a 64-bit load, one mask test, three shifts.
+bool NarrowAscii(const std::uint8_t* bytes, std::size_t units, char* out) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= units; i += 4) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + 2 * i, sizeof word);
+            if ((word & 0xFF80FF80FF80FF80ULL) != 0)
+                return false;
+            word = (word | (word >> 8)) & 0x0000FFFF0000FFFFULL;
+            word = word | (word >> 16);
+            const auto four = static_cast<std::uint32_t>(word);
+            std::memcpy(out + i, &four, sizeof four);
+        }
+    }
+    for (; i < units; ++i) {
+        if (bytes[2 * i] >= 0x80 || bytes[2 * i + 1] != 0)
+            return false;
+        out[i] = static_cast<char>(bytes[2 * i]);
+    }
+    return true;
+}
+
+} // namespace
+
 void Reader::Init(std::span<const std::uint8_t> data, std::int32_t outputLength, CompressOption compressOption) {
     switch (compressOption) {
     case CompressOption::Zlib: {
@@ -170,17 +200,8 @@ std::optional<std::string> Reader::ReadString() {
     const std::uint8_t* bytes = m_data + m_position;
     const std::size_t units = static_cast<std::size_t>(length) / 2;
     m_position += length;
-    // Narrowed in one pass with no early exit (the loop vectorises); any unit above 0x7F sends the whole string
-    // to the UTF-16 conversion instead.
     std::string text(units, '\0');
-    char* out = text.data();
-    std::uint16_t seen = 0;
-    for (std::size_t i = 0; i < units; ++i) {
-        const auto unit = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-        seen |= unit;
-        out[i] = static_cast<char>(unit);
-    }
-    if (seen < 0x80)
+    if (NarrowAscii(bytes, units, text.data()))
         return text;
     return Shared::Util::ToUtf8(Platform::Utf::Utf16Units({bytes, 2 * units}, false));
 }
