@@ -117,6 +117,10 @@ public:
         else
             return detail::ElementCodec<T>::Read(reader);
     }
+    // The base's steps with the value read by a direct call (the class is final).
+    void DeserializeValue(Reader& reader, const Slot& slot) override {
+        this->Store(slot, ScalarWrapper::Deserialize(reader));
+    }
 };
 
 // Presence, count, elements; C is Array<E> or std::vector<E>.
