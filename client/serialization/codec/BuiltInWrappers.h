@@ -93,10 +93,22 @@ template <class E, class C> void WriteElements(Writer& writer, const C& elements
     }
 }
 
+// The non-generic pair of a final wrapper W bound to W's own Serialize and Deserialize: one virtual call per
+// value, not two.
+template <class W, class T> class DirectWrapper : public KavoWrapperBase<T> {
+public:
+    void SerializeValue(const void* val, Writer& writer) override {
+        static_cast<W*>(this)->W::Serialize(static_cast<const T*>(val), writer);
+    }
+    void DeserializeValue(Reader& reader, const Slot& slot) override {
+        this->Store(slot, static_cast<W*>(this)->W::Deserialize(reader));
+    }
+};
+
 } // namespace detail
 
 // The value alone.
-template <class T> class ScalarWrapper final : public KavoWrapperBase<T> {
+template <class T> class ScalarWrapper final : public detail::DirectWrapper<ScalarWrapper<T>, T> {
 public:
     void Serialize(const T* val, Writer& writer) override {
         if constexpr (std::is_same_v<T, std::string>) {
@@ -117,14 +129,11 @@ public:
         else
             return detail::ElementCodec<T>::Read(reader);
     }
-    // The base's steps with the value read by a direct call (the class is final).
-    void DeserializeValue(Reader& reader, const Slot& slot) override {
-        this->Store(slot, ScalarWrapper::Deserialize(reader));
-    }
 };
 
 // Presence, count, elements; C is Array<E> or std::vector<E>.
-template <class C, class E = typename C::value_type> class SequenceWrapper final : public KavoWrapperBase<C> {
+template <class C, class E = typename C::value_type>
+class SequenceWrapper final : public detail::DirectWrapper<SequenceWrapper<C, E>, C> {
 public:
     void Serialize(const C* val, Writer& writer) override {
         if (val == nullptr) {
