@@ -132,6 +132,10 @@ void ReadIndexed(const TypeModel& model, void* instance, Reader& reader) {
             ReadMember(member.DeclaredType, Slot::Discard(member.DeclaredType), reader);
             continue;
         }
+        if (const Slot field = member.Descriptor->Access->DirectSlot(instance); field.storage != nullptr) {
+            ReadMember(member.DeclaredType, field, reader); // a field held directly: no callback
+            continue;
+        }
         SetMember(member, instance, [&](Slot slot) { ReadMember(member.DeclaredType, slot, reader); });
     }
 }

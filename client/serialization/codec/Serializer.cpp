@@ -123,9 +123,15 @@ void WriteModel(const TypeModel& model, const void* instance, Writer& writer, Co
             writer.Write(member.Name());
             writer.Write(member.DeclaredType->AssemblyQualifiedName());
         }
+        // A field holding its value directly: its address and declared type, with no callback.
+        const MemberAccess& access = *member.Descriptor->Access;
+        if (const Slot field = access.DirectSlot(const_cast<void*>(instance)); field.storage != nullptr) {
+            WriteMember(member.DeclaredType, member.DeclaredType, field.storage, writer, option);
+            continue;
+        }
         // By reference, read word by word: taken by value, the callback's copy was stored as two words and read
         // back as one, a stalled store-to-load forward per member.
-        member.Descriptor->Access->Visit(instance, [&](const ConstValue& value) {
+        access.Visit(instance, [&](const ConstValue& value) {
             WriteMember(member.DeclaredType, value.type, value.ptr, writer, option);
         });
     }
