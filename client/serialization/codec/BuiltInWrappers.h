@@ -54,7 +54,11 @@ template <> struct ElementCodec<std::string> {
     static constexpr bool kBlock = false;
     static constexpr std::int32_t kMinSize = 1;
     static void Write(Writer& writer, const std::string& value) { writer.Write(value); }
-    static std::string Read(Reader& reader) { return reader.ReadString().value_or(std::string()); }
+    static std::string Read(Reader& reader) {
+        std::string text;
+        (void)reader.ReadString(text); // null: empty
+        return text;
+    }
 };
 template <> struct ElementCodec<std::optional<std::string>> {
     static constexpr bool kBlock = false;
@@ -128,6 +132,18 @@ public:
             return reader.ReadString();
         else
             return detail::ElementCodec<T>::Read(reader);
+    }
+    // A string field held directly is read in place (its storage reused); null leaves it empty, as SetNull does.
+    void DeserializeValue(Reader& reader, const Slot& slot) override {
+        if constexpr (std::is_same_v<T, std::string>) {
+            if (slot.ops == &detail::kHolderOps<std::string>) {
+                auto& text = *static_cast<std::string*>(slot.storage);
+                if (!reader.ReadString(text))
+                    text = std::string();
+                return;
+            }
+        }
+        detail::DirectWrapper<ScalarWrapper<T>, T>::DeserializeValue(reader, slot);
     }
 };
 

@@ -186,24 +186,33 @@ void Reader::ReadToBuffer(void* ptr, std::int32_t len) {
 }
 
 std::optional<std::string> Reader::ReadString() {
+    std::optional<std::string> text(std::in_place);
+    if (!ReadString(*text))
+        text.reset();
+    return text;
+}
+
+bool Reader::ReadString(std::string& out) {
     if (EndOfReader())
-        return std::nullopt;
+        return false;
     if (ReadByte() != Format::kPresent)
-        return std::nullopt;
+        return false;
     const std::int32_t length = DecompressAndReadNumber<std::int32_t>();
-    if (length == 0)
-        return std::string();
+    if (length == 0) {
+        out.clear();
+        return true;
+    }
     if (length < 0 || length > Remaining()) {
         SkipToEnd();
-        return std::nullopt;
+        return false;
     }
     const std::uint8_t* bytes = m_data + m_position;
     const std::size_t units = static_cast<std::size_t>(length) / 2;
     m_position += length;
-    std::string text(units, '\0');
-    if (NarrowAscii(bytes, units, text.data()))
-        return text;
-    return Shared::Util::ToUtf8(Platform::Utf::Utf16Units({bytes, 2 * units}, false));
+    out.resize(units);
+    if (!NarrowAscii(bytes, units, out.data()))
+        out = Shared::Util::ToUtf8(Platform::Utf::Utf16Units({bytes, 2 * units}, false));
+    return true;
 }
 
 Object Reader::ReadCommonVal(Type type) {

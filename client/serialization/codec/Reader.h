@@ -146,6 +146,9 @@ public:
     void ReadToBuffer(void* ptr, std::int32_t len);
     // std::nullopt for the null string and at the end of data.
     std::optional<std::string> ReadString();
+    // The same into `out`, whose storage is reused: false, with `out` unchanged, where ReadString gives
+    // std::nullopt.
+    bool ReadString(std::string& out);
 
     // --- Nested values ---
     // The value at the position by the deserializer's full dispatch for `type`.

@@ -143,6 +143,31 @@ TEST(Reader, StringsNarrowedOrConvertedAtEveryLengthAndPlace) {
     }
 }
 
+// A string read in place replaces what its target held: shorter text, the empty string, null (empty, as a slot's
+// null is) and text that is not ASCII; a length past the data leaves the target as it was.
+TEST(Reader, StringsReadInPlaceReplaceTheOldText) {
+    const Bytes bytes{0x01, 0x0A, 0x04, 0x61, 0x00, 0x62, 0x00, 0x01, 0x0A, 0x00,
+                      0x00, 0x01, 0x0A, 0x02, 0xE9, 0x00, 0x01, 0x0A, 0x08, 0x61};
+    const std::string old = "an earlier and much longer text than any read here";
+    Reader reader(bytes, static_cast<std::int32_t>(bytes.size()), kRaw);
+    std::string text = old;
+    reader.ReadInto(TypeOf<std::string>(), SlotOf(text));
+    EXPECT_EQ(text, "ab");
+    text = old;
+    reader.ReadInto(TypeOf<std::string>(), SlotOf(text));
+    EXPECT_EQ(text, "");
+    text = old;
+    reader.ReadInto(TypeOf<std::string>(), SlotOf(text));
+    EXPECT_EQ(text, "") << "null";
+    text = old;
+    reader.ReadInto(TypeOf<std::string>(), SlotOf(text));
+    EXPECT_EQ(text, "\xC3\xA9");
+    text = old;
+    EXPECT_FALSE(reader.ReadString(text)) << "a length past the data";
+    EXPECT_EQ(text, old);
+    EXPECT_TRUE(reader.EndOfReader());
+}
+
 TEST(Reader, BadAndWiderTagsAreRefused) {
     for (std::uint8_t tag : {std::uint8_t{9}, std::uint8_t{18}}) {
         Reader reader(Bytes{tag, 0x01}, 2, kRaw);
