@@ -101,6 +101,7 @@ template <class E, class C> void WriteElements(Writer& writer, const C& elements
 // value, not two.
 template <class W, class T> class DirectWrapper : public KavoWrapperBase<T> {
 public:
+    DirectWrapper() { this->m_leaf = true; } // basic values and sequences of them: no nested dispatch
     void SerializeValue(const void* val, Writer& writer) override {
         static_cast<W*>(this)->W::Serialize(static_cast<const T*>(val), writer);
     }

@@ -102,11 +102,17 @@ bool WriteNullCheck(ConstValue value, Writer& writer) {
     Serializer::Serialize(declared, ConstValue{type, ptr}, &writer, option, false);
 }
 
-void WriteMember(Type declared, Type type, const void* ptr, Writer& writer, CompressOption option) {
+// `fits`: a member's nesting level fits under the bound (DepthGuard::Fits), so a leaf wrapper, which makes no
+// nested call, needs no count.
+void WriteMember(Type declared, Type type, const void* ptr, Writer& writer, CompressOption option, bool fits) {
     // The root went through TryGetWrapper, so the registry is ready.
     IKavoWrapper<>* wrapper = nullptr;
     if ((type == nullptr || type == declared) && declared->Kind() != TypeKind::Object &&
         (wrapper = WrapperManifest::FindReady(declared)) != nullptr) {
+        if (fits && wrapper->IsLeaf()) {
+            wrapper->SerializeValue(ptr, writer);
+            return;
+        }
         DepthGuard depth;
         wrapper->SerializeValue(ptr, writer);
         return;
@@ -118,6 +124,7 @@ void WriteMember(Type declared, Type type, const void* ptr, Writer& writer, Comp
 void WriteModel(const TypeModel& model, const void* instance, Writer& writer, CompressOption option) {
     if (model.IncludeAll)
         writer.CompressAndWrite(static_cast<std::int32_t>(model.Members.size()));
+    const bool fits = DepthGuard::Fits(Serializer::kMaxDepth); // the same for every member: guards are balanced
     for (const TypeModel::Member& member : model.Members) {
         if (model.IncludeAll) {
             writer.Write(member.Name());
@@ -126,13 +133,13 @@ void WriteModel(const TypeModel& model, const void* instance, Writer& writer, Co
         // A field holding its value directly: its address and declared type, with no callback.
         const MemberAccess& access = *member.Descriptor->Access;
         if (const Slot field = access.DirectSlot(const_cast<void*>(instance)); field.storage != nullptr) {
-            WriteMember(member.DeclaredType, member.DeclaredType, field.storage, writer, option);
+            WriteMember(member.DeclaredType, member.DeclaredType, field.storage, writer, option, fits);
             continue;
         }
         // By reference, read word by word: taken by value, the callback's copy was stored as two words and read
         // back as one, a stalled store-to-load forward per member.
         access.Visit(instance, [&](const ConstValue& value) {
-            WriteMember(member.DeclaredType, value.type, value.ptr, writer, option);
+            WriteMember(member.DeclaredType, value.type, value.ptr, writer, option, fits);
         });
     }
 }

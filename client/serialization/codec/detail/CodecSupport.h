@@ -74,6 +74,8 @@ public:
         }
     }
     ~DepthGuard() { --Depth(); }
+    // Whether one more level fits: a guard made now would not raise.
+    static bool Fits(std::int32_t maxDepth) { return Depth() < maxDepth; }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
 
