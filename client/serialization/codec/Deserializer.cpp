@@ -118,12 +118,8 @@ void ReadIncludeAll(const TypeModel& model, void* instance, Reader& reader) {
 void ReadMember(Type declared, const Slot& slot, Reader& reader, bool fits) {
     if (declared->Kind() != TypeKind::Dictionary) {
         if (IKavoWrapper<>* wrapper = WrapperManifest::FindReady(declared)) {
-            if (fits && wrapper->IsLeaf()) {
-                wrapper->DeserializeValue(reader, slot);
-                return;
-            }
-            DepthGuard depth;
-            wrapper->DeserializeValue(reader, slot);
+            detail::AtMemberLevel<DepthGuard>(!(fits && wrapper->IsLeaf()),
+                                              [&] { wrapper->DeserializeValue(reader, slot); });
             return;
         }
     }

@@ -109,12 +109,7 @@ void WriteMember(Type declared, Type type, const void* ptr, Writer& writer, Comp
     IKavoWrapper<>* wrapper = nullptr;
     if ((type == nullptr || type == declared) && declared->Kind() != TypeKind::Object &&
         (wrapper = WrapperManifest::FindReady(declared)) != nullptr) {
-        if (fits && wrapper->IsLeaf()) {
-            wrapper->SerializeValue(ptr, writer);
-            return;
-        }
-        DepthGuard depth;
-        wrapper->SerializeValue(ptr, writer);
+        detail::AtMemberLevel<DepthGuard>(!(fits && wrapper->IsLeaf()), [&] { wrapper->SerializeValue(ptr, writer); });
         return;
     }
     WriteByDispatch(declared, type, ptr, writer, option);
