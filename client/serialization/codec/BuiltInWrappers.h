@@ -54,7 +54,11 @@ template <> struct ElementCodec<std::string> {
     static constexpr bool kBlock = false;
     static constexpr std::int32_t kMinSize = 1;
     static void Write(Writer& writer, const std::string& value) { writer.Write(value); }
-    static std::string Read(Reader& reader) { return reader.ReadString().value_or(std::string()); }
+    static std::string Read(Reader& reader) {
+        std::string text;
+        (void)reader.ReadString(text); // null: empty
+        return text;
+    }
 };
 template <> struct ElementCodec<std::optional<std::string>> {
     static constexpr bool kBlock = false;
@@ -93,10 +97,23 @@ template <class E, class C> void WriteElements(Writer& writer, const C& elements
     }
 }
 
+// The non-generic pair of a final wrapper W bound to W's own Serialize and Deserialize: one virtual call per
+// value, not two.
+template <class W, class T> class DirectWrapper : public KavoWrapperBase<T> {
+public:
+    DirectWrapper() { this->m_leaf = true; } // basic values and sequences of them: no nested dispatch
+    void SerializeValue(const void* val, Writer& writer) override {
+        static_cast<W*>(this)->W::Serialize(static_cast<const T*>(val), writer);
+    }
+    void DeserializeValue(Reader& reader, const Slot& slot) override {
+        this->Store(slot, static_cast<W*>(this)->W::Deserialize(reader));
+    }
+};
+
 } // namespace detail
 
 // The value alone.
-template <class T> class ScalarWrapper final : public KavoWrapperBase<T> {
+template <class T> class ScalarWrapper final : public detail::DirectWrapper<ScalarWrapper<T>, T> {
 public:
     void Serialize(const T* val, Writer& writer) override {
         if constexpr (std::is_same_v<T, std::string>) {
@@ -117,10 +134,23 @@ public:
         else
             return detail::ElementCodec<T>::Read(reader);
     }
+    // A string field held directly is read in place (its storage reused); null leaves it empty, as SetNull does.
+    void DeserializeValue(Reader& reader, const Slot& slot) override {
+        if constexpr (std::is_same_v<T, std::string>) {
+            if (slot.ops == &detail::kHolderOps<std::string>) {
+                auto& text = *static_cast<std::string*>(slot.storage);
+                if (!reader.ReadString(text))
+                    text = std::string();
+                return;
+            }
+        }
+        detail::DirectWrapper<ScalarWrapper<T>, T>::DeserializeValue(reader, slot);
+    }
 };
 
 // Presence, count, elements; C is Array<E> or std::vector<E>.
-template <class C, class E = typename C::value_type> class SequenceWrapper final : public KavoWrapperBase<C> {
+template <class C, class E = typename C::value_type>
+class SequenceWrapper final : public detail::DirectWrapper<SequenceWrapper<C, E>, C> {
 public:
     void Serialize(const C* val, Writer& writer) override {
         if (val == nullptr) {

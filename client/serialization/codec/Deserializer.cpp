@@ -110,15 +110,36 @@ void ReadIncludeAll(const TypeModel& model, void* instance, Reader& reader) {
     }
 }
 
+// One member's value by the full dispatch, or, for the common member (declared as a type with a wrapper, not a
+// dictionary), straight through the wrapper: what the dispatch would do with the data not yet at its end, without
+// its other steps. The model is read only after a wrapper lookup, so the registry is ready.
+// `fits`: a member's nesting level fits under the bound (DepthGuard::Fits), so a leaf wrapper, which makes no
+// nested call, needs no count.
+void ReadMember(Type declared, const Slot& slot, Reader& reader, bool fits) {
+    if (declared->Kind() != TypeKind::Dictionary) {
+        if (IKavoWrapper<>* wrapper = WrapperManifest::FindReady(declared)) {
+            detail::AtMemberLevel<DepthGuard>(!(fits && wrapper->IsLeaf()),
+                                              [&] { wrapper->DeserializeValue(reader, slot); });
+            return;
+        }
+    }
+    Nested(declared, slot, reader);
+}
+
 void ReadIndexed(const TypeModel& model, void* instance, Reader& reader) {
+    const bool fits = DepthGuard::Fits(Serializer::kMaxDepth); // the same for every member: guards are balanced
     for (const TypeModel::Member& member : model.Members) {
         if (reader.EndOfReader())
             return; // later members keep their constructor values
         if (instance == nullptr) {
-            Nested(member.DeclaredType, Slot::Discard(member.DeclaredType), reader);
+            ReadMember(member.DeclaredType, Slot::Discard(member.DeclaredType), reader, fits);
             continue;
         }
-        SetMember(member, instance, [&](Slot slot) { Nested(member.DeclaredType, slot, reader); });
+        if (const Slot field = member.Descriptor->Access->DirectSlot(instance); field.storage != nullptr) {
+            ReadMember(member.DeclaredType, field, reader, fits); // a field held directly: no callback
+            continue;
+        }
+        SetMember(member, instance, [&](Slot slot) { ReadMember(member.DeclaredType, slot, reader, fits); });
     }
 }
 

@@ -1,6 +1,8 @@
 #include "client/serialization/codec/Reader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "client/serialization/codec/Deserializer.h"
 #include "client/serialization/codec/detail/CodecSupport.h"
@@ -23,11 +25,28 @@
 namespace Kavo::Serialization {
 namespace {
 
-std::uint64_t SignExtend(std::uint64_t bits, std::size_t width) {
-    if (width >= 8)
-        return bits;
-    const std::uint64_t signBit = 1ULL << (8 * width - 1);
-    return (bits ^ signBit) - signBit;
+// Narrows `units` UTF-16LE units at `bytes` to `out` while all are ASCII; false at the first that is not. Four
+// units a word at a time: a 64-bit load, one mask test, three shifts.
+bool NarrowAscii(const std::uint8_t* bytes, std::size_t units, char* out) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= units; i += 4) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + 2 * i, sizeof word);
+            if ((word & 0xFF80FF80FF80FF80ULL) != 0)
+                return false;
+            word = (word | (word >> 8)) & 0x0000FFFF0000FFFFULL;
+            word = word | (word >> 16);
+            const auto four = static_cast<std::uint32_t>(word);
+            std::memcpy(out + i, &four, sizeof four);
+        }
+    }
+    for (; i < units; ++i) {
+        if (bytes[2 * i] >= 0x80 || bytes[2 * i + 1] != 0)
+            return false;
+        out[i] = static_cast<char>(bytes[2 * i]);
+    }
+    return true;
 }
 
 } // namespace
@@ -78,6 +97,7 @@ void Reader::Fill(const std::uint8_t* data, std::int32_t length, CompressOption 
         m_buffer = detail::TakeByteBuffer(BufferBlockSize);
     if (length > 0)
         m_buffer->CopyFrom(data, 0, 0, length);
+    m_data = m_buffer->Data();
     m_position = 0;
     m_length = length;
     m_option = option;
@@ -110,25 +130,9 @@ std::uint64_t Reader::DecompressAndReadNumber() {
     return ReadTagged(8);
 }
 
-std::uint64_t Reader::ReadTagged(std::size_t width) {
-    if (EndOfReader())
-        return 0;
-    const std::uint8_t byte = Data()[m_position++];
-    if (!Format::IsCompressType(byte))
-        throw Shared::InvalidOperationException(Format::kInvalidCompressType);
-    const auto tag = static_cast<CompressType>(byte);
-    const std::size_t payload = Format::PayloadWidth(tag);
-    if (payload > width)
-        throw Shared::InvalidOperationException(kTagWiderThanTarget);
-    if (static_cast<std::size_t>(Remaining()) < payload) {
-        SkipToEnd();
-        return 0;
-    }
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < payload; ++i)
-        bits |= static_cast<std::uint64_t>(Data()[m_position + static_cast<std::int32_t>(i)]) << (8 * i);
-    m_position += static_cast<std::int32_t>(payload);
-    return Format::IsSignedTag(tag) ? SignExtend(bits, payload) : bits;
+void Reader::ThrowAfterTag(const char* message) {
+    ++m_position;
+    throw Shared::InvalidOperationException(message);
 }
 
 std::uint64_t Reader::DecompressAndReadEnum(Type enumType) {
@@ -182,30 +186,33 @@ void Reader::ReadToBuffer(void* ptr, std::int32_t len) {
 }
 
 std::optional<std::string> Reader::ReadString() {
+    std::optional<std::string> text(std::in_place);
+    if (!ReadString(*text))
+        text.reset();
+    return text;
+}
+
+bool Reader::ReadString(std::string& out) {
     if (EndOfReader())
-        return std::nullopt;
+        return false;
     if (ReadByte() != Format::kPresent)
-        return std::nullopt;
+        return false;
     const std::int32_t length = DecompressAndReadNumber<std::int32_t>();
-    if (length == 0)
-        return std::string();
+    if (length == 0) {
+        out.clear();
+        return true;
+    }
     if (length < 0 || length > Remaining()) {
         SkipToEnd();
-        return std::nullopt;
+        return false;
     }
-    const std::uint8_t* bytes = Data() + m_position;
+    const std::uint8_t* bytes = m_data + m_position;
     const std::size_t units = static_cast<std::size_t>(length) / 2;
     m_position += length;
-    bool ascii = true;
-    for (std::size_t i = 0; i < units && ascii; ++i)
-        ascii = bytes[2 * i] < 0x80 && bytes[2 * i + 1] == 0;
-    if (ascii) {
-        std::string text(units, '\0');
-        for (std::size_t i = 0; i < units; ++i)
-            text[i] = static_cast<char>(bytes[2 * i]);
-        return text;
-    }
-    return Shared::Util::ToUtf8(Platform::Utf::Utf16Units({bytes, 2 * units}, false));
+    out.resize(units);
+    if (!NarrowAscii(bytes, units, out.data()))
+        out = Shared::Util::ToUtf8(Platform::Utf::Utf16Units({bytes, 2 * units}, false));
+    return true;
 }
 
 Object Reader::ReadCommonVal(Type type) {

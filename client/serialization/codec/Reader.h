@@ -11,6 +11,7 @@
 // - Collections never allocate more elements than the remaining bytes can hold.
 // Threads: one thread at a time; pooled readers are handed between threads by ObjectPool's lock.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -97,7 +98,7 @@ public:
             SkipToEnd();
             return;
         }
-        std::memcpy(&val, Data() + m_position, static_cast<std::size_t>(width));
+        std::memcpy(&val, m_data + m_position, static_cast<std::size_t>(width));
         m_position += len;
     }
 
@@ -145,6 +146,9 @@ public:
     void ReadToBuffer(void* ptr, std::int32_t len);
     // std::nullopt for the null string and at the end of data.
     std::optional<std::string> ReadString();
+    // The same into `out`, whose storage is reused: false, with `out` unchanged, where ReadString gives
+    // std::nullopt.
+    bool ReadString(std::string& out);
 
     // --- Nested values ---
     // The value at the position by the deserializer's full dispatch for `type`.
@@ -179,7 +183,7 @@ public:
     // The reflected-collection form of container type `type` into `slot`.
     void ReadCollection(Type type, const Slot& slot);
 
-    const std::uint8_t* Data() const { return m_buffer ? m_buffer->Data() : nullptr; }
+    const std::uint8_t* Data() const { return m_data; }
     std::span<const std::uint8_t> Span() const { return {Data(), static_cast<std::size_t>(m_length)}; }
 
 private:
@@ -188,8 +192,59 @@ private:
         Read(val, sizeof(T));
         return val;
     }
-    // A tagged value for a target of `width` bytes, as 64 bits.
-    std::uint64_t ReadTagged(std::size_t width);
+    // A tagged value for a target of `width` bytes, as 64 bits. Inline, so that a read of a known width is a
+    // table-free switch on the tag and one load of its payload.
+    std::uint64_t ReadTagged(std::size_t width) {
+        if (EndOfReader())
+            return 0;
+        const std::uint8_t* at = m_data + m_position;
+        const unsigned index = static_cast<unsigned>(at[0]) - static_cast<unsigned>(CompressType::Byte);
+        if (index >= 8)
+            ThrowAfterTag(Format::kInvalidCompressType);
+        // Tags go in pairs of one width each: Byte and SByte 1, then 2, 4 and 8 bytes.
+        const std::size_t payload = std::size_t{1} << (index / 2);
+        if (payload > width)
+            ThrowAfterTag(kTagWiderThanTarget);
+        if (static_cast<std::size_t>(Remaining() - 1) < payload) {
+            SkipToEnd();
+            return 0;
+        }
+        m_position += 1 + static_cast<std::int32_t>(payload);
+        ++at;
+        switch (index) {
+        case 0:
+            return at[0];
+        case 1:
+            return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int8_t>(at[0])));
+        case 2:
+            return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int16_t>(LoadLE<2>(at))));
+        case 3:
+            return LoadLE<2>(at);
+        case 4:
+            return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(LoadLE<4>(at))));
+        case 5:
+            return LoadLE<4>(at);
+        default:
+            return LoadLE<8>(at);
+        }
+    }
+    // `N` little-endian bytes at `at`, widened.
+    template <std::size_t N> static std::uint64_t LoadLE(const std::uint8_t* at) {
+        if constexpr (std::endian::native == std::endian::little) {
+            using Word =
+                std::conditional_t<N == 2, std::uint16_t, std::conditional_t<N == 4, std::uint32_t, std::uint64_t>>;
+            Word word;
+            std::memcpy(&word, at, N);
+            return word;
+        } else {
+            std::uint64_t bits = 0;
+            for (std::size_t i = 0; i < N; ++i)
+                bits |= static_cast<std::uint64_t>(at[i]) << (8 * i);
+            return bits;
+        }
+    }
+    // Steps past the tag at the position and raises InvalidOperationException(message).
+    [[noreturn]] void ThrowAfterTag(const char* message);
     template <class C> std::optional<C> ReadReflected() {
         std::optional<C> result;
         ReadCollection(TypeOf<C>(), SlotOf(result));
@@ -199,6 +254,8 @@ private:
     void Guard(bool poison);
 
     std::unique_ptr<Shared::IO::ExtensibleBuffer<std::uint8_t>> m_buffer;
+    // The buffer's bytes, kept beside it for the per-value reads (the buffer never moves while it is read).
+    const std::uint8_t* m_data = nullptr;
     std::int32_t m_position = 0;
     std::int32_t m_length = 0;
     CompressOption m_option = CompressOption::Zlib;

@@ -11,41 +11,7 @@ namespace Kavo::Serialization {
 namespace {
 
 using Shared::InvalidOperationException;
-using WriterPool = Shared::Mgr::ObjectPool<Writer>;
-
-// The writer a thread keeps between its top-level calls; back to the pool when the thread ends.
-struct KeptWriter {
-    std::unique_ptr<Writer> writer;
-    ~KeptWriter() {
-        if (writer)
-            WriterPool::Return(std::move(writer));
-    }
-};
-
-// The writer of one top-level call: the calling thread's kept one when it is idle (no lock on the way), else one
-// from the pool (a nested top-level call, or the thread's first). It goes back on every way out, errors
-// included: to the thread when the thread keeps none, else to the pool.
-class PooledWriter {
-public:
-    PooledWriter() : m_value(Kept() ? std::move(Kept()) : WriterPool::Request()) {}
-    ~PooledWriter() {
-        if (!Kept())
-            Kept() = std::move(m_value);
-        else
-            WriterPool::Return(std::move(m_value));
-    }
-    PooledWriter(const PooledWriter&) = delete;
-    PooledWriter& operator=(const PooledWriter&) = delete;
-    Writer& operator*() const { return *m_value; }
-    Writer* get() const { return m_value.get(); }
-
-private:
-    static std::unique_ptr<Writer>& Kept() {
-        thread_local KeptWriter kept;
-        return kept.writer;
-    }
-    std::unique_ptr<Writer> m_value;
-};
+using PooledWriter = detail::Pooled<Writer>;
 
 class DepthGuard : public detail::DepthGuard<InvalidOperationException> {
 public:
@@ -136,13 +102,14 @@ bool WriteNullCheck(ConstValue value, Writer& writer) {
     Serializer::Serialize(declared, ConstValue{type, ptr}, &writer, option, false);
 }
 
-void WriteMember(Type declared, Type type, const void* ptr, Writer& writer, CompressOption option) {
+// `fits`: a member's nesting level fits under the bound (DepthGuard::Fits), so a leaf wrapper, which makes no
+// nested call, needs no count.
+void WriteMember(Type declared, Type type, const void* ptr, Writer& writer, CompressOption option, bool fits) {
     // The root went through TryGetWrapper, so the registry is ready.
     IKavoWrapper<>* wrapper = nullptr;
     if ((type == nullptr || type == declared) && declared->Kind() != TypeKind::Object &&
         (wrapper = WrapperManifest::FindReady(declared)) != nullptr) {
-        DepthGuard depth;
-        wrapper->SerializeValue(ptr, writer);
+        detail::AtMemberLevel<DepthGuard>(!(fits && wrapper->IsLeaf()), [&] { wrapper->SerializeValue(ptr, writer); });
         return;
     }
     WriteByDispatch(declared, type, ptr, writer, option);
@@ -152,15 +119,22 @@ void WriteMember(Type declared, Type type, const void* ptr, Writer& writer, Comp
 void WriteModel(const TypeModel& model, const void* instance, Writer& writer, CompressOption option) {
     if (model.IncludeAll)
         writer.CompressAndWrite(static_cast<std::int32_t>(model.Members.size()));
+    const bool fits = DepthGuard::Fits(Serializer::kMaxDepth); // the same for every member: guards are balanced
     for (const TypeModel::Member& member : model.Members) {
         if (model.IncludeAll) {
             writer.Write(member.Name());
             writer.Write(member.DeclaredType->AssemblyQualifiedName());
         }
+        // A field holding its value directly: its address and declared type, with no callback.
+        const MemberAccess& access = *member.Descriptor->Access;
+        if (const Slot field = access.DirectSlot(const_cast<void*>(instance)); field.storage != nullptr) {
+            WriteMember(member.DeclaredType, member.DeclaredType, field.storage, writer, option, fits);
+            continue;
+        }
         // By reference, read word by word: taken by value, the callback's copy was stored as two words and read
         // back as one, a stalled store-to-load forward per member.
-        member.Descriptor->Access->Visit(instance, [&](const ConstValue& value) {
-            WriteMember(member.DeclaredType, value.type, value.ptr, writer, option);
+        access.Visit(instance, [&](const ConstValue& value) {
+            WriteMember(member.DeclaredType, value.type, value.ptr, writer, option, fits);
         });
     }
 }

@@ -169,6 +169,13 @@ public:
     virtual void Visit(const void* instance, FunctionRef<void(ConstValue)> value) const = 0;
     // A slot over the member (a property: over a temporary that is then set).
     virtual void Decode(void* instance, FunctionRef<void(Slot)> decode) const = 0;
+    // For a field holding its value directly (not through std::optional or std::shared_ptr): the slot Decode
+    // would offer, whose storage is also the value Visit would give (of the declared type). Any other member: an
+    // empty slot. Lets the codec reach the common member with one call and no callback.
+    virtual Slot DirectSlot(void* instance) const {
+        (void)instance;
+        return {};
+    }
 };
 
 struct MemberDescriptor {

@@ -183,6 +183,12 @@ public:
     void Decode(void* instance, FunctionRef<void(Slot)> decode) const override {
         decode(SlotOf(static_cast<T*>(instance)->*m_member));
     }
+    Slot DirectSlot(void* instance) const override {
+        if constexpr (std::is_same_v<typename Holder<S>::Value, S>)
+            return SlotOf(static_cast<T*>(instance)->*m_member);
+        else
+            return MemberAccess::DirectSlot(instance);
+    }
 
 private:
     S T::*m_member;
@@ -227,6 +233,7 @@ public:
     void Decode(void* instance, FunctionRef<void(Slot)> decode) const override {
         m_base->Decode(m_upcast(instance), decode);
     }
+    Slot DirectSlot(void* instance) const override { return m_base->DirectSlot(m_upcast(instance)); }
 
 private:
     std::shared_ptr<const MemberAccess> m_base;

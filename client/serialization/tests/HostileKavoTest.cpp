@@ -65,6 +65,16 @@ KAVO_TYPE(Node, "HostileKavoTest.Node", KAVO_SERIALIZE(false))
 KAVO_FIELD(next, KAVO_MEMBER(0))
 KAVO_END()
 
+// A chain whose every level ends in an integer, read by a built-in wrapper after the level below.
+struct Leafy {
+    std::shared_ptr<Leafy> next;
+    std::int32_t value = 0;
+};
+KAVO_TYPE(Leafy, "HostileKavoTest.Leafy", KAVO_SERIALIZE(false))
+KAVO_FIELD(next, KAVO_MEMBER(0))
+KAVO_FIELD(value, KAVO_MEMBER(1))
+KAVO_END()
+
 } // namespace HostileKavoTestTypes
 
 namespace {
@@ -224,6 +234,54 @@ TEST(HostileKavo, NestingDeeperThanTheLimitStopsTheCall) {
     cycle->next = cycle;
     EXPECT_THROW(Serializer::Serialize(*cycle, kRaw), Kavo::Shared::InvalidOperationException);
     cycle->next.reset();
+}
+
+// The bound holds to the level for members read by built-in wrappers too: the deepest chain that decodes and the
+// first that raises are where they are for members read through the full dispatch.
+TEST(HostileKavo, NestingBoundIsExactForMembersOfBuiltInTypes) {
+    const auto chain = [](int levels) {
+        Bytes bytes(static_cast<std::size_t>(levels), 0x01); // presence of each level
+        bytes.push_back(0x00);                               // the deepest has no next
+        for (int level = 0; level < levels; ++level)
+            bytes.insert(bytes.end(), {0x0A, 0x07}); // each level's value, innermost first
+        return bytes;
+    };
+    int deepest = 0;
+    for (int levels = 1; levels < 400; ++levels) {
+        try {
+            const HostileKavoTestTypes::Leafy root =
+                Deserializer::Deserialize<HostileKavoTestTypes::Leafy>(chain(levels), kRaw);
+            EXPECT_EQ(root.value, 7);
+            deepest = levels;
+        } catch (const Kavo::Shared::InvalidOperationException& e) {
+            EXPECT_STREQ(e.what(), Serializer::kNestingTooDeep);
+            break;
+        }
+    }
+    EXPECT_EQ(deepest, 254);
+    // Encoding counts one step fewer at the root than decoding does: 255 links fit, and one more raises.
+    const auto build = [](int levels) {
+        auto root = std::make_shared<HostileKavoTestTypes::Leafy>();
+        auto at = root;
+        for (int level = 1; level < levels; ++level) {
+            at->value = 7;
+            at->next = std::make_shared<HostileKavoTestTypes::Leafy>();
+            at = at->next;
+        }
+        at->value = 7;
+        return root;
+    };
+    int written = 0;
+    for (int levels = 1; levels < 400; ++levels) {
+        try {
+            (void)Serializer::Serialize(*build(levels), kRaw);
+            written = levels;
+        } catch (const Kavo::Shared::InvalidOperationException& e) {
+            EXPECT_STREQ(e.what(), Serializer::kNestingTooDeep);
+            break;
+        }
+    }
+    EXPECT_EQ(written, 255);
 }
 
 } // namespace

@@ -98,6 +98,10 @@ const TaggedCase kTagged[] = {
     {{"UInt32_40000"}, {0x0F, 0x40, 0x9C, 0x00, 0x00}, 40000, 40000},
     {{"Int16Negative"}, {0x0C, 0xD4, 0xFE}, -300, 0xFFFFFFFFFFFFFED4ull},
     {{"TagWithoutPayload"}, {0x0F, 0x40}, 0, 0},
+    {{"UInt16Top"}, {0x0D, 0xFF, 0xFF}, 65535, 65535},
+    {{"Int32Negative"}, {0x0E, 0x60, 0x79, 0xFE, 0xFF}, -100000, 0xFFFFFFFFFFFE7960ull},
+    {{"UInt32Top"}, {0x0F, 0xFF, 0xFF, 0xFF, 0xFF}, -1, 0xFFFFFFFFull},
+    {{"Int16WithoutPayload"}, {0x0C}, 0, 0},
 };
 class TaggedReads : public ::testing::TestWithParam<TaggedCase> {};
 TEST_P(TaggedReads, IntoSigned32AndUnsigned64Targets) {
@@ -109,6 +113,60 @@ TEST_P(TaggedReads, IntoSigned32AndUnsigned64Targets) {
     EXPECT_EQ(reader.DecompressAndReadNumber<std::uint64_t>(), row.asUInt64);
 }
 INSTANTIATE_TEST_SUITE_P(Tags, TaggedReads, ::testing::ValuesIn(kTagged), Vorex::Testing::CaseName{});
+
+TEST(Reader, SixtyFourBitTagsKeepEveryBit) {
+    const Bytes bytes{0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, // Int64 minimum
+                      0x11, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0xF8, 0x10, 0x01};
+    Reader reader(bytes, static_cast<std::int32_t>(bytes.size()), kRaw);
+    EXPECT_EQ(reader.DecompressAndReadNumber<std::int64_t>(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(reader.DecompressAndReadNumber<std::uint64_t>(), 0xF807060504030201ull);
+    EXPECT_EQ(reader.DecompressAndReadNumber<std::int64_t>(), 0) << "a payload past the data gives zero";
+    EXPECT_TRUE(reader.EndOfReader());
+}
+
+// ASCII text is narrowed four code units at a time: every length around those steps, and a unit that is not
+// ASCII at every place (one whose low byte alone looks ASCII among them) must still decode as UTF-16.
+TEST(Reader, StringsNarrowedOrConvertedAtEveryLengthAndPlace) {
+    for (std::size_t length = 1; length <= 11; ++length) {
+        const std::string ascii = std::string("abcdefghijk").substr(0, length);
+        for (const char* other : {"\xC5\x81", "\xC2\x80", "\xC3\xBF"}) { // U+0141, U+0080, U+00FF
+            for (std::size_t at = 0; at <= length; ++at) {
+                const std::string text = at == length ? ascii : ascii.substr(0, at) + other + ascii.substr(at + 1);
+                Writer writer(kRaw);
+                writer.Write(text);
+                const Bytes bytes = writer.ToBytes();
+                Reader reader(bytes, static_cast<std::int32_t>(bytes.size()), kRaw);
+                EXPECT_EQ(reader.ReadString(), text) << "length " << length << ", other at " << at;
+                EXPECT_TRUE(reader.EndOfReader());
+            }
+        }
+    }
+}
+
+// A string read in place replaces what its target held: shorter text, the empty string, null (empty, as a slot's
+// null is) and text that is not ASCII; a length past the data leaves the target as it was.
+TEST(Reader, StringsReadInPlaceReplaceTheOldText) {
+    const Bytes bytes{0x01, 0x0A, 0x04, 0x61, 0x00, 0x62, 0x00, 0x01, 0x0A, 0x00,
+                      0x00, 0x01, 0x0A, 0x02, 0xE9, 0x00, 0x01, 0x0A, 0x08, 0x61};
+    const std::string old = "an earlier and much longer text than any read here";
+    Reader reader(bytes, static_cast<std::int32_t>(bytes.size()), kRaw);
+    std::string text = old;
+    reader.ReadInto(TypeOf<std::string>(), SlotOf(text));
+    EXPECT_EQ(text, "ab");
+    text = old;
+    reader.ReadInto(TypeOf<std::string>(), SlotOf(text));
+    EXPECT_EQ(text, "");
+    text = old;
+    reader.ReadInto(TypeOf<std::string>(), SlotOf(text));
+    EXPECT_EQ(text, "") << "null";
+    text = old;
+    reader.ReadInto(TypeOf<std::string>(), SlotOf(text));
+    EXPECT_EQ(text, "\xC3\xA9");
+    text = old;
+    EXPECT_FALSE(reader.ReadString(text)) << "a length past the data";
+    EXPECT_EQ(text, old);
+    EXPECT_TRUE(reader.EndOfReader());
+}
 
 TEST(Reader, BadAndWiderTagsAreRefused) {
     for (std::uint8_t tag : {std::uint8_t{9}, std::uint8_t{18}}) {

@@ -24,6 +24,12 @@ public:
     virtual void SerializeValue(const void* val, Writer& writer) = 0;
     // Decodes one value into `slot`, whose declared type is WrappedType() or a base of it.
     virtual void DeserializeValue(Reader& reader, const Slot& slot) = 0;
+    // True for a wrapper that never reaches the codec's dispatch for a nested value (the built-in ones), so that
+    // a member it encodes needs no nesting count of its own.
+    bool IsLeaf() const { return m_leaf; }
+
+protected:
+    bool m_leaf = false;
 };
 
 template <class T> class IKavoWrapper : public IKavoWrapper<> {

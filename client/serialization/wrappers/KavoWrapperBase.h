@@ -17,12 +17,21 @@ public:
     void SerializeValue(const void* val, Writer& writer) override {
         this->Serialize(static_cast<const T*>(val), writer);
     }
-    void DeserializeValue(Reader& reader, const Slot& slot) override {
-        std::optional<T> value = this->Deserialize(reader);
+    void DeserializeValue(Reader& reader, const Slot& slot) override { Store(slot, this->Deserialize(reader)); }
+
+protected:
+    // Puts a decoded value into `slot`: nothing for a discarding slot, null for std::nullopt. A slot over a T
+    // itself (a field of the type) takes the value by one move, which is what emplacing a fresh T and moving the
+    // value into it comes to.
+    void Store(const Slot& slot, std::optional<T>&& value) {
         if (slot.IsDiscard())
             return;
         if (!value) {
             slot.SetNull();
+            return;
+        }
+        if (slot.ops == &detail::kHolderOps<T>) {
+            *static_cast<T*>(slot.storage) = std::move(*value);
             return;
         }
         *static_cast<T*>(slot.Emplace(WrappedType())) = std::move(*value);
