@@ -314,6 +314,49 @@ INSTANTIATE_TEST_SUITE_P(Disk, NativeDownloadFullDisk,
                                            FullDiskCase{"LeftCompleteByAnEarlierRun", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A range split over several connections fills the disk before its progress record is due: the record still
+// says what was written (over itself, as the disk has no room for a new one), and the run after space was
+// made asks only for the bytes that the record and the temporary file agree are missing.
+TEST_F(NativeDownload, RangeCutByAFullDiskResumesWhereItsRecordAndTemporaryAgree) {
+    VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    auto mount = PrivateMount::MountTmpfs(site.temp / "out/disk", "size=3m", false);
+    if (!mount)
+        GTEST_SKIP() << mount.Error();
+    constexpr std::int64_t kBig = 2 << 20;
+    auto bytes = RandomBytes(kBig, 6);
+    auto url = site.Serve("f.bin", bytes);
+    auto dest = site.Out("disk/f.bin");
+    auto filler = site.Out("disk/filler");
+    {
+        std::ofstream out(filler, std::ios::binary);
+        std::vector<char> block(64 << 10, 'f');
+        for (int i = 0; i < 40; ++i) // 2.5 MB of the 3: about 512 KB are left
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        ASSERT_TRUE(out.flush());
+    }
+    std::vector<DownloadRun::Range> ranges{{dest, 0, kBig - 1, Crc32Of(bytes)}};
+    {
+        DownloadRun run({url}, ranges, 3);
+        ASSERT_TRUE(run.Run());
+        EXPECT_FALSE(run.Succeeded());
+        EXPECT_EQ(run.downloader->TopPriorityError(), Dl::ErrorType::HardDiskFull) << run.downloader->Error();
+    }
+    ASSERT_TRUE(std::filesystem::exists(dest + "_temp_progress.temp"));
+    auto missing = Dl::HttpDownloader::CalcRealDownloadSize(dest, kBig);
+    EXPECT_LT(missing, kBig - (256 << 10)) << "the bytes written before the disk filled were not kept";
+
+    std::filesystem::remove(filler);
+    auto servedBefore = site.server.BytesServed("/f.bin");
+    DownloadRun run({url}, ranges, 3);
+    ASSERT_TRUE(run.Run());
+    EXPECT_TRUE(run.Succeeded());
+    EXPECT_EQ(ReadFileBytes(dest), bytes);
+    auto served = site.server.BytesServed("/f.bin") - servedBefore;
+    // The gaps may come in one multipart answer, whose part headers count as body bytes.
+    EXPECT_TRUE(served >= static_cast<std::uint64_t>(missing) && served < static_cast<std::uint64_t>(missing) + 1024)
+        << served << " served for " << missing << " missing";
+}
+
 pid_t SpawnChild(const std::string& test, std::vector<std::string> env) {
     return Vorex::Testing::SpawnChildTest(test, std::move(env));
 }
