@@ -445,9 +445,11 @@ bool ContentServer::Impl::ServeHandler(const httplib::Request& req, httplib::Res
         request.params.emplace(name, value);
     // A POST may be cut like a file: the handler has the request, the client never gets a whole answer.
     std::optional<std::uint64_t> dropAfter;
-    if (req.method == "POST")
-        if (const FaultRule* drop = TakeFaults(req.path).Get(ContentServerFault::DropConnection))
+    if (req.method == "POST") {
+        const ActiveFaults active = TakeFaults(req.path); // the rule points into it
+        if (const FaultRule* drop = active.Get(ContentServerFault::DropConnection))
             dropAfter = drop->afterBytes;
+    }
     HandlerReply reply = (*handler)(request);
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers)
