@@ -62,6 +62,7 @@ const VxCodeServices kServices = {
             CodeLoader::OnDeeplinkActivated = nullptr;
     },
     [](VxCodeTextFn fn) {
+        std::lock_guard lock(CodeLoader::crashHookMutex); // the crash reporter's worker may be reading it
         if (fn)
             CodeLoader::OnCrashReporter = [fn](const std::string& text) { fn(text.c_str()); };
         else

@@ -3,11 +3,13 @@
 // CodeLoader — the holder of what the hot-loaded code installs in the shell: the frame and application-event
 // delegates that the entry behaviour forwards to, the crash hook, and the type table of the main code module. The
 // code module sets the delegates through the services table (Services()), the only door it has into the client.
-// Threads: main thread, except OnCrashReporter, which the crash reporter calls on its background worker (the game
-// code sets it on the main thread before reports arrive).
+// Threads: main thread, except OnCrashReporter, which the crash reporter calls on its background worker: the game
+// code sets it on the main thread while reports of the start-up may already be on their way, so it is written
+// and read under crashHookMutex.
 #pragma once
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,7 +39,8 @@ public:
     static inline std::function<void(bool)> OnApplicationFocus;
     static inline std::function<void(bool)> OnApplicationPause;
     static inline std::function<void(const std::string&)> OnDeeplinkActivated;
-    static inline std::function<void(const std::string&)> OnCrashReporter;
+    static inline std::function<void(const std::string&)> OnCrashReporter; // under crashHookMutex
+    static inline std::mutex crashHookMutex;
 
     // Stores each type under its full name; a later type of the same name replaces the earlier one.
     static void AddTypes(const std::vector<Type>& types);

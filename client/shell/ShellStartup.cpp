@@ -39,11 +39,28 @@ void WriteNativeLine(VeRaze::DefaultDebug::LineKind kind, const std::string& lin
     }
 }
 
+void WriteInfo(const std::string& text) {
+    Platform::Log::Info(text);
+}
+
+void WriteError(const std::string& text) {
+    Platform::Log::Error(text);
+}
+
+// Installs `route` unless it is installed already: the entry behaviour's early InitLog has other threads
+// logging (the SDK's continuations) by the time Init routes the logs again, and writing the handler under
+// them would be a data race for no change.
+void Route(Log::Handler& handler, void (*route)(const std::string&)) {
+    auto* installed = handler.target<void (*)(const std::string&)>();
+    if (!installed || *installed != route)
+        handler = route;
+}
+
 } // namespace
 
 void ShellStartup::InitLog() {
-    Log::logHandler = [](const std::string& text) { Platform::Log::Info(text); };
-    Log::errorHandler = [](const std::string& text) { Platform::Log::Error(text); };
+    Route(Log::logHandler, &WriteInfo);
+    Route(Log::errorHandler, &WriteError);
     VeRaze::QmDebug::SetHandler(std::make_shared<VeRaze::DefaultDebug>(&WriteNativeLine));
 }
 

@@ -20,7 +20,8 @@ public:
     // The log route: the shell log's two handlers write into the platform log (information lines and errors),
     // and QmDebug's handler, the native layer's, words its lines as before (VeRaze::DefaultDebug) and writes them
     // through the shell log (Info, Warning, and Error for errors, exceptions and failed assertions). Replaces the
-    // handlers installed before. Part of Init; the entry behaviour calls it first, for the lines of its Awake.
+    // handlers installed before (its own are left in place, so that a second call changes nothing under threads
+    // that log). Part of Init; the entry behaviour calls it first, for the lines of its Awake.
     static void InitLog();
 
     // In this order: InitLog; ResVersionData::Delete as the writable package's after-clear hook (before the

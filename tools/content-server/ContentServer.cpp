@@ -363,13 +363,17 @@ void ContentServer::Impl::ServeFile(const httplib::Request& req, httplib::Respon
     }
     const auto size = static_cast<std::uint64_t>(st.st_size);
     const std::string tag = EntityTag(st), date = HttpDate(st.st_mtim.tv_sec);
+    const bool validators = !active.Get(ContentServerFault::NoValidators);
     res.set_header("Accept-Ranges", "bytes");
-    res.set_header("ETag", tag);
-    res.set_header("Last-Modified", date);
+    if (validators) {
+        res.set_header("ETag", tag);
+        res.set_header("Last-Modified", date);
+    }
 
     // A range of another version than the client holds would mix the two: it gets the whole file instead.
     ResolvedRanges ranges;
-    if (req.has_header("Range") && !active.Get(ContentServerFault::IgnoreRanges) && IfRangeHolds(req, tag, date))
+    if (req.has_header("Range") && !active.Get(ContentServerFault::IgnoreRanges) &&
+        (!validators || IfRangeHolds(req, tag, date)))
         ranges = ResolveRanges(req.get_header_value("Range"), size);
     if (ranges.result == RangeResult::Unsatisfiable) {
         res.status = 416;
@@ -441,9 +445,11 @@ bool ContentServer::Impl::ServeHandler(const httplib::Request& req, httplib::Res
         request.params.emplace(name, value);
     // A POST may be cut like a file: the handler has the request, the client never gets a whole answer.
     std::optional<std::uint64_t> dropAfter;
-    if (req.method == "POST")
-        if (const FaultRule* drop = TakeFaults(req.path).Get(ContentServerFault::DropConnection))
+    if (req.method == "POST") {
+        const ActiveFaults active = TakeFaults(req.path); // the rule points into it
+        if (const FaultRule* drop = active.Get(ContentServerFault::DropConnection))
             dropAfter = drop->afterBytes;
+    }
     HandlerReply reply = (*handler)(request);
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers)

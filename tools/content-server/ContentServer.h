@@ -5,8 +5,8 @@
 // multi-range requests (206, `multipart/byteranges`) and 416 for ranges past the end. Files carry a strong ETag
 // and Last-Modified; a range request whose If-Range names another version gets the whole file (200). Faults switched on
 // at run time per path make the server misbehave on purpose: drop the connection, flip bytes, stall, answer a fixed
-// status, ignore ranges, answer only the first of several ranges, send slowly; a POST to a handler can have its
-// answer cut (DropConnection) after the handler ran. Every request is logged.
+// status, ignore ranges, answer only the first of several ranges, send slowly, send no validators; a POST to a handler
+// can have its answer cut (DropConnection) after the handler ran. Every request is logged.
 //
 // Example (a test):
 //   ContentServer server({.root = dir});
@@ -47,6 +47,9 @@ enum class ContentServerFault {
     FirstRangeOnly,
     // Sends the body at about `bytesPerSecond`.
     Throttle,
+    // Sends neither ETag nor Last-Modified and, having no version to compare, serves ranges whatever If-Range
+    // names, as a plain server does.
+    NoValidators,
 };
 
 struct FaultRule {

@@ -116,6 +116,11 @@ void StopWorker() {
     State().worker.reset(); // the worker's destructor stops and joins it
 }
 
+// The worker reads shell fields (the channel, the build constants) that other resets of the client's layer put
+// back: it is stopped first, from the layer above.
+[[maybe_unused]] const bool kWorkerResetRegistered = ::Platform::ProcessReset::Register(
+    ::Platform::ProcessReset::Layer::ClientUI, "CrashReporter worker", [] { StopWorker(); });
+
 [[maybe_unused]] const bool kResetRegistered =
     ::Platform::ProcessReset::Register(::Platform::ProcessReset::Layer::Client, "CrashReporter", [] {
         StopWorker();
@@ -132,6 +137,7 @@ void StopWorker() {
         CrashReporter::invalid = false;
         CrashReporter::MaxCrashFolderBytes = CrashReporter::kDefaultMaxCrashFolderBytes;
         CrashReporter::UploadTimeoutMs = CrashReporter::kDefaultUploadTimeoutMs;
+        std::lock_guard lock(CodeLoader::crashHookMutex);
         CodeLoader::OnCrashReporter = nullptr;
     });
 
@@ -181,9 +187,14 @@ void Handle(Job& job) {
     }
     if (!CrashReporter::ExceptionUploadURL.empty())
         CrashReporter::Upload(job.text);
-    if (CodeLoader::OnCrashReporter) {
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard lock(CodeLoader::crashHookMutex); // the game code may be setting it
+        hook = CodeLoader::OnCrashReporter;
+    }
+    if (hook) {
         try {
-            CodeLoader::OnCrashReporter(job.text);
+            hook(job.text);
         } catch (...) {
             // the game code's hook must not end the worker
         }

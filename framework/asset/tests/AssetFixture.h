@@ -28,6 +28,15 @@ protected:
         Core::VorexCore::Instance();
         FillLoaderBuilders(builders);
     }
+    void TearDown() override {
+        // A load left pending holds its completion, which holds the asset manager's adapter, which holds the
+        // loader: dropped here, so that the reset below frees the three instead of leaving them in a cycle.
+        for (auto& loader : builders.built) {
+            loader->pendingAssets.clear();
+            loader->pendingScenes.clear();
+        }
+        EngineFileSystemFixture::TearDown();
+    }
 
     // Writes the built-in package (with the settings file when given) and sets up both packages.
     void StartPackages(const std::optional<std::string>& builtInSettings = std::nullopt) {

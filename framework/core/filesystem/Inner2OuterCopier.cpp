@@ -1,5 +1,6 @@
 #include "framework/core/filesystem/Inner2OuterCopier.h"
 
+#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,27 @@ std::mutex& RunMutex() {
     static std::mutex mutex;
     return mutex;
 }
+
+// Runs queued or running. A process-wide reset (between tests, and at the end of a client run) waits for them
+// before it resets the packages they read: a run would otherwise read archives and indexes as they are freed.
+struct Runs {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0; // under mutex
+};
+
+Runs& RunsInFlight() {
+    static Runs runs;
+    return runs;
+}
+
+// Registered a layer above the core's, so that it runs before any core state is reset.
+[[maybe_unused]] const bool kDrainRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::FrameworkHttp, "Inner2OuterCopier runs", [] {
+        auto& runs = RunsInFlight();
+        std::unique_lock lock(runs.mutex);
+        runs.ended.wait(lock, [&] { return runs.count == 0; });
+    });
 
 std::mutex g_hookMutex;
 FileHook g_hook;
@@ -144,7 +166,19 @@ void Inner2OuterCopier::Execute() {
             Platform::Log::Error(std::string(kNoHub) + e.what()); // the files are still copied
         }
     }
+    {
+        std::lock_guard lock(RunsInFlight().mutex);
+        ++RunsInFlight().count;
+    }
     Platform::ThreadPool::QueueUserWorkItem([callback = m_callback, hub] {
+        struct Ended {
+            ~Ended() {
+                auto& runs = RunsInFlight();
+                std::lock_guard lock(runs.mutex);
+                --runs.count;
+                runs.ended.notify_all();
+            }
+        } ended;
         bool finished = true;
         {
             std::lock_guard lock(RunMutex());

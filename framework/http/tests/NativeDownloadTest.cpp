@@ -314,6 +314,49 @@ INSTANTIATE_TEST_SUITE_P(Disk, NativeDownloadFullDisk,
                                            FullDiskCase{"LeftCompleteByAnEarlierRun", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A range split over several connections fills the disk before its progress record is due: the record still
+// says what was written (over itself, as the disk has no room for a new one), and the run after space was
+// made asks only for the bytes that the record and the temporary file agree are missing.
+TEST_F(NativeDownload, RangeCutByAFullDiskResumesWhereItsRecordAndTemporaryAgree) {
+    VOREX_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    auto mount = PrivateMount::MountTmpfs(site.temp / "out/disk", "size=3m", false);
+    if (!mount)
+        GTEST_SKIP() << mount.Error();
+    constexpr std::int64_t kBig = 2 << 20;
+    auto bytes = RandomBytes(kBig, 6);
+    auto url = site.Serve("f.bin", bytes);
+    auto dest = site.Out("disk/f.bin");
+    auto filler = site.Out("disk/filler");
+    {
+        std::ofstream out(filler, std::ios::binary);
+        std::vector<char> block(64 << 10, 'f');
+        for (int i = 0; i < 40; ++i) // 2.5 MB of the 3: about 512 KB are left
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        ASSERT_TRUE(out.flush());
+    }
+    std::vector<DownloadRun::Range> ranges{{dest, 0, kBig - 1, Crc32Of(bytes)}};
+    {
+        DownloadRun run({url}, ranges, 3);
+        ASSERT_TRUE(run.Run());
+        EXPECT_FALSE(run.Succeeded());
+        EXPECT_EQ(run.downloader->TopPriorityError(), Dl::ErrorType::HardDiskFull) << run.downloader->Error();
+    }
+    ASSERT_TRUE(std::filesystem::exists(dest + "_temp_progress.temp"));
+    auto missing = Dl::HttpDownloader::CalcRealDownloadSize(dest, kBig);
+    EXPECT_LT(missing, kBig - (256 << 10)) << "the bytes written before the disk filled were not kept";
+
+    std::filesystem::remove(filler);
+    auto servedBefore = site.server.BytesServed("/f.bin");
+    DownloadRun run({url}, ranges, 3);
+    ASSERT_TRUE(run.Run());
+    EXPECT_TRUE(run.Succeeded());
+    EXPECT_EQ(ReadFileBytes(dest), bytes);
+    auto served = site.server.BytesServed("/f.bin") - servedBefore;
+    // The gaps may come in one multipart answer, whose part headers count as body bytes.
+    EXPECT_TRUE(served >= static_cast<std::uint64_t>(missing) && served < static_cast<std::uint64_t>(missing) + 1024)
+        << served << " served for " << missing << " missing";
+}
+
 pid_t SpawnChild(const std::string& test, std::vector<std::string> env) {
     return Vorex::Testing::SpawnChildTest(test, std::move(env));
 }
@@ -331,11 +374,13 @@ TEST(NativeDownloadChild, DownloadsUntilKilled) {
 
 // One thread writes the range in order; several write pieces side by side, and the progress record tells.
 // When the remote file changes before the resume (same size, new content), the bytes held are of the old one:
-// the range, which has no checksum, starts again from its first byte instead of mixing the two.
+// the range, which has no checksum, starts again from its first byte instead of mixing the two; so it does when
+// the server names no version at all (no ETag, no Last-Modified), since nothing then tells the two apart.
 struct KillCase {
     const char* name;
     int threads;
     bool remoteChanges;
+    bool noValidators = false;
 };
 
 void PrintTo(const KillCase& c, std::ostream* os) {
@@ -351,6 +396,11 @@ TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
     auto url = site.Serve("f.bin", bytes);
     auto dest = site.Out("f.bin");
     site.server.AddFault({.kind = ContentServerFault::Throttle, .path = "/f.bin", .bytesPerSecond = 512 << 10});
+    auto noValidators = [&] {
+        if (GetParam().noValidators)
+            site.server.AddFault({.kind = ContentServerFault::NoValidators, .path = "/f.bin"});
+    };
+    noValidators();
 
     pid_t child = SpawnChild("NativeDownloadChild.DownloadsUntilKilled",
                              {"VOREX_DL_CHILD_URL=" + url, "VOREX_DL_CHILD_DEST=" + dest,
@@ -370,6 +420,7 @@ TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
     site.server.ClearFaults();
     // The cut transfers of the killed child, one per thread, each counted once the server has seen it end.
     ASSERT_TRUE(site.server.WaitForRequests(static_cast<std::size_t>(threads)));
+    noValidators();
     if (GetParam().remoteChanges) {
         auto changed = RandomBytes(kSize, 10);
         Republish(site.temp / "www/f.bin", changed);
@@ -379,11 +430,13 @@ TEST_P(NativeDownloadKill, KilledProcessResumesWithTheMissingBytes) {
         EXPECT_TRUE(run.Succeeded());
         EXPECT_TRUE(ReadFileBytes(dest) == changed) << "the old and the new file mixed";
         // The resume named the version it held (If-Range), and the server answered with the whole new file (that
-        // answer, cut by the client, may be logged a moment after the download ended).
+        // answer, cut by the client, may be logged a moment after the download ended); without a version to
+        // name, the range was asked again from its first byte.
         EXPECT_TRUE(WaitUntil([&] {
             auto log = site.server.Requests();
-            return std::any_of(log.begin() + static_cast<std::ptrdiff_t>(before), log.end(),
-                               [](const auto& r) { return r.status == 200; });
+            return std::any_of(log.begin() + static_cast<std::ptrdiff_t>(before), log.end(), [](const auto& r) {
+                return GetParam().noValidators ? r.range.rfind("bytes=0-", 0) == 0 : r.status == 200;
+            });
         }));
         for (const auto& entry : std::filesystem::directory_iterator(site.temp / "out"))
             EXPECT_EQ(entry.path().filename(), "f.bin");
@@ -409,7 +462,9 @@ INSTANTIATE_TEST_SUITE_P(Threads, NativeDownloadKill,
                          ::testing::Values(KillCase{"OneThreadInOrder", 1, false},
                                            KillCase{"ThreeThreadsSideBySide", 3, false},
                                            KillCase{"OneThreadRemoteChanged", 1, true},
-                                           KillCase{"ThreeThreadsRemoteChanged", 3, true}),
+                                           KillCase{"ThreeThreadsRemoteChanged", 3, true},
+                                           KillCase{"OneThreadRemoteChangedWithoutValidators", 1, true, true},
+                                           KillCase{"ThreeThreadsRemoteChangedWithoutValidators", 3, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A batch of many small files and one large one: the first request carries 32 small ranges (the most one

@@ -294,8 +294,25 @@ bool WriteProgressRecord(const std::string& dest, std::int64_t size, const std::
     return WriteProgressRecord(dest, size, RemoteVersion{}, &spans);
 }
 
+namespace {
+
+// Writes `text` over the record there (never creating one); false with errno set.
+bool OverwriteProgressRecord(const std::string& dest, const std::string& text) {
+    int fd = ::open(ProgressRecordPath(dest).c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    bool ok = ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+              ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+    int err = ok ? 0 : (errno ? errno : EIO);
+    ::close(fd);
+    errno = err;
+    return ok;
+}
+
+} // namespace
+
 bool WriteProgressRecord(const std::string& dest, std::int64_t size, const RemoteVersion& remote,
-                         const std::vector<HeldSpan>* spans) {
+                         const std::vector<HeldSpan>* spans, bool overwriteWhenFull) {
     std::string text = std::string(kRecordMagic) + "\n" + std::to_string(size) + "\n" + std::to_string(remote.total) +
                        "\n" + remote.validator + "\n" + (spans ? kListsSpans : kHeadHolds) + "\n";
     for (const auto& s : spans ? *spans : std::vector<HeldSpan>{})
@@ -303,15 +320,18 @@ bool WriteProgressRecord(const std::string& dest, std::int64_t size, const Remot
     auto fresh = FreshRecordPath(dest);
     ::unlink(fresh.c_str()); // a half-written one, or anything planted there: made anew, nothing followed
     int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     int err = errno;
-    ::close(fd);
-    if (ok && ::rename(fresh.c_str(), ProgressRecordPath(dest).c_str()) == 0)
+    if (fd >= 0) {
+        bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        err = errno;
+        ::close(fd);
+        if (ok && ::rename(fresh.c_str(), ProgressRecordPath(dest).c_str()) == 0)
+            return true;
+        err = ok ? errno : (err ? err : EIO);
+        ::unlink(fresh.c_str());
+    }
+    if (overwriteWhenFull && (err == ENOSPC || err == EDQUOT) && OverwriteProgressRecord(dest, text))
         return true;
-    err = ok ? errno : (err ? err : EIO);
-    ::unlink(fresh.c_str());
     errno = err;
     return false;
 }

@@ -88,8 +88,12 @@ std::vector<HeldSpan> HeldSpans(const std::string& dest, std::int64_t size, bool
 // Replaces the progress record at once (written beside it, then renamed over it); false with errno set. With
 // `spans` null the record says that the head file holds the range's first bytes. A record of the older layout
 // (no remote version) is read as one of an unknown version; records are written in the newer one.
+// With `overwriteWhenFull`, a disk too full for the new record has the one there written over in place (its
+// block is already allocated), so that the bytes written before the disk filled are kept for the next run.
+// NOTE: that write is not atomic; only a range with a checksum, which throws away bytes a torn record would
+// claim, may ask for it.
 bool WriteProgressRecord(const std::string& dest, std::int64_t size, const RemoteVersion& remote,
-                         const std::vector<HeldSpan>* spans);
+                         const std::vector<HeldSpan>* spans, bool overwriteWhenFull = false);
 // The spans of an unknown remote version.
 bool WriteProgressRecord(const std::string& dest, std::int64_t size, const std::vector<HeldSpan>& spans);
 // Removes the progress record and its half-written successor.

@@ -264,7 +264,8 @@ bool Placement::WriteRecord(RangeState& range) {
     std::vector<HeldSpan> spans;
     for (auto& p : range.pieces)
         spans.push_back({p->start, p->held});
-    if (!WriteProgressRecord(range.dest, range.size, range.remote, range.useRecord ? &spans : nullptr))
+    // A range with a checksum keeps, on a full disk, the record of what it wrote before the disk filled.
+    if (!WriteProgressRecord(range.dest, range.size, range.remote, range.useRecord ? &spans : nullptr, range.Checked()))
         return false;
     range.recordOnDisk = true;
     range.remoteRecorded = true;

@@ -121,6 +121,7 @@ bool RangePlanner::Plan(RangeState& range, bool listed, std::int64_t threads, st
         m_log.Fail(VXHD_ERROR_IO, "cannot read " + head + ": " + ErrnoText(errno));
         return false;
     }
+    range.takenOver = range.HoldsBytes();
     for (auto& p : range.pieces)
         m_downloaded += p->held;
     return true;

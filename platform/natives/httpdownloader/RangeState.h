@@ -71,6 +71,9 @@ struct RangeState {
     // version came, the version to start again with when no request holds a piece any more.
     RemoteVersion remote;
     bool remoteRecorded = false;
+    // Bytes of it were in its temporary file before this run asked for any: a server that names no version
+    // gives nothing to match them with.
+    bool takenOver = false;
     std::atomic<bool> restart{false};
     RemoteVersion restartWith;
 

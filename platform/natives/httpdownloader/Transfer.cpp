@@ -109,7 +109,9 @@ bool Transfer::PlanPieces(RangeState& range, bool listed) {
 // Compares the remote version this answer is of with the one the bytes of each range without a checksum are
 // of. A range holding bytes of another version starts again from its first byte once no request holds a piece
 // of it (the answer's bytes for it are dropped); one holding none takes this version. An answer of another
-// version counts as a failed request, so that a file that keeps changing ends the download.
+// version counts as a failed request, so that a file that keeps changing ends the download. An answer that
+// names no version cannot vouch for bytes an earlier run left: such a range starts again from its first byte
+// too (once), as resuming it could join two versions of the file.
 void Transfer::CheckRemote(Request& request, std::int64_t total) {
     RemoteVersion answer{request.Validator(), total};
     // A whole file answering an If-Range without naming its version says that the one asked for is gone.
@@ -123,7 +125,8 @@ void Transfer::CheckRemote(Request& request, std::int64_t total) {
         bool other = (!known.validator.empty() && !answer.validator.empty() && known.validator != answer.validator) ||
                      (known.total >= 0 && answer.total >= 0 && known.total != answer.total) ||
                      (wholeForIfRange && known.validator == request.ifRange);
-        if (!other || !range.HoldsBytes()) {
+        bool unproven = range.takenOver && answer.validator.empty();
+        if ((!other && !unproven) || !range.HoldsBytes()) {
             auto taken = other ? answer : known;
             if (taken.validator.empty())
                 taken.validator = answer.validator;
@@ -138,6 +141,11 @@ void Transfer::CheckRemote(Request& request, std::int64_t total) {
         range.restartWith = answer;
         range.restart = true;
         lock.unlock();
+        if (!other) {
+            m_log.Detail("no validator and no checksum for " + range.dest +
+                         ": the bytes an earlier run left are not resumed, it starts again from its first byte");
+            continue;
+        }
         m_retry.CountRemoteChange("the remote file changed under " + range.dest + " (" +
                                   (known.validator.empty() ? std::to_string(known.total) : known.validator) + " -> " +
                                   (answer.validator.empty() ? std::to_string(answer.total) : answer.validator) +

@@ -18,6 +18,7 @@ struct FaultCase {
     long status;
     // The body the client must end with, from the 100000-byte file.
     std::function<std::string(const std::string& file)> body{};
+    const char* ifRange = ""; // sent as If-Range when not empty
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
@@ -85,6 +86,14 @@ const FaultCase kFaultCases[] = {
      CURLE_OK,
      206,
      [](const std::string& f) { return f.substr(20, 10); }},
+    // No version to compare: the range is served whatever If-Range names.
+    {"NoValidators",
+     {.kind = ContentServerFault::NoValidators},
+     "bytes=10-19",
+     CURLE_OK,
+     206,
+     [](const std::string& f) { return f.substr(10, 10); },
+     "\"another version\""},
 };
 
 class FaultTest : public ServerTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -96,7 +105,7 @@ TEST_P(FaultTest, ClientSeesTheFaultOnce) {
     rule.times = 1;
     server->AddFault(rule);
 
-    HttpResult r = Fetch(server->Url("/a.bin"), {.range = c.range});
+    HttpResult r = Fetch(server->Url("/a.bin"), {.range = c.range, .ifRange = c.ifRange});
     EXPECT_EQ(r.code, c.code);
     EXPECT_EQ(r.status, c.status);
     std::string expected = c.body(file);
@@ -104,6 +113,10 @@ TEST_P(FaultTest, ClientSeesTheFaultOnce) {
     EXPECT_TRUE(r.body == expected);
     if (std::string(c.name) == "FirstRangeOnly") {
         EXPECT_EQ(r.Header("content-range"), "bytes 20-29/100000");
+    }
+    if (std::string(c.name) == "NoValidators") {
+        EXPECT_EQ(r.Header("etag"), "");
+        EXPECT_EQ(r.Header("last-modified"), "");
     }
 
     // Used up: the next request is served properly.

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -550,6 +551,70 @@ TEST_F(HttpDownloaderC, RecordOfTheOlderLayoutResumesAsBefore) {
     EXPECT_EQ(log[0].range, "bytes=100000-199999,250000-299999");
     EXPECT_FALSE(std::filesystem::exists(dest + "_temp_progress.temp"));
 }
+
+// Bytes an earlier run left of a range without a checksum, resumed from a server that names no version (no
+// ETag, no Last-Modified) after the file changed: nothing tells the old bytes from the new, so the range starts
+// again from its first byte, and the detail log says why, whatever the earlier run left to say what it held.
+struct UnvalidatedResumeCase {
+    const char* name;
+    const char* record; // "<dest>_temp_progress.temp", or null for none
+    std::int32_t threads;
+};
+
+void PrintTo(const UnvalidatedResumeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HttpDownloaderUnvalidatedResume : public HttpDownloaderC,
+                                        public ::testing::WithParamInterface<UnvalidatedResumeCase> {};
+
+TEST_P(HttpDownloaderUnvalidatedResume, StartsAgainFromTheFirstByte) {
+    constexpr std::size_t kSize = 300'000;
+    std::string old(kSize, '\0'), fresh(kSize, '\0');
+    for (std::size_t i = 0; i < kSize; ++i) {
+        old[i] = static_cast<char>(i * 7 + (i >> 9));
+        fresh[i] = static_cast<char>(i * 13 + 5);
+    }
+    auto url = Serve("f.bin", fresh);
+    m_server.AddFault({.kind = ContentServerFault::NoValidators, .path = "/f.bin"});
+    auto dest = Out("f.bin");
+    WriteFile(dest + ".temp", old.substr(0, 100'000) + std::string(100'000, 'x') + old.substr(200'000, 50'000));
+    if (GetParam().record)
+        WriteFile(dest + "_temp_progress.temp", GetParam().record);
+    auto mark = Out("detail-mark");
+    WriteFile(mark, "");
+    SetLogDetailInfo(mark.c_str());
+    struct DetailOff {
+        ~DetailOff() { SetLogDetailInfo(nullptr); }
+    } off;
+
+    auto h = Downloader(url, dest, 0, kSize - 1);
+    SetThreadLimit(h, GetParam().threads);
+    StartDownload(h);
+    auto finish = WaitForFinish(h);
+    ASSERT_TRUE(finish);
+    EXPECT_EQ(finish->success, 1);
+    EXPECT_TRUE(ReadFile(dest) == fresh) << "the bytes of the old file were kept";
+    ASSERT_TRUE(m_server.WaitForRequests(2));
+    auto log = m_server.Requests();
+    EXPECT_NE(log[0].range.rfind("bytes=0-", 0), 0u) << "the first request resumed nothing: " << log[0].range;
+    EXPECT_TRUE(
+        std::any_of(log.begin() + 1, log.end(), [](const auto& r) { return r.range.rfind("bytes=0-", 0) == 0; }));
+    EXPECT_NE(ReadFile(Out("HttpLogDetail.log"))
+                  .find("no validator and no checksum for " + dest +
+                        ": the bytes an earlier run left are not resumed, it starts again from its first byte"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dest + "_temp_progress.temp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, HttpDownloaderUnvalidatedResume,
+    ::testing::Values(UnvalidatedResumeCase{"HeadRecordWithoutValidator", "vxhd-progress 2\n300000\n300000\n\nhead\n",
+                                            1},
+                      UnvalidatedResumeCase{"NoRecord", nullptr, 1},
+                      UnvalidatedResumeCase{"SpansRecordWithoutValidator",
+                                            "vxhd-progress 2\n300000\n300000\n\nspans\n0 100000\n200000 50000\n", 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A start that has found its downloader while another thread deletes it is refused once the delete has
 // returned, as any later call is: the deleted downloader never runs, so no finish comes for it.
