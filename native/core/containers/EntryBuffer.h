@@ -156,15 +156,28 @@ struct EntryBuffer {
         // An owner that knows its entry size at compile time (kEntrySize, equal to entrySize) saves the
         // multiplication by a loaded size on every step of a walk.
         template <IEntry E, int kEntrySize = 0> E* At(int offset) const {
-            if (table)
-                return AtGrown<E, kEntrySize>(offset);
+            if (table) {
+                if (static_cast<unsigned>(offset) < static_cast<unsigned>(capacity))
+                    return reinterpret_cast<E*>(table->At(offset, Size<kEntrySize>()));
+                return EntryListData::GetEntry<E>(first, offset, Size<kEntrySize>());
+            }
             return EntryListData::GetEntry<E>(first, offset, Size<kEntrySize>());
         }
-        // At for a store known to have a table.
-        template <IEntry E, int kEntrySize = 0> E* AtGrown(int offset) const {
-            if (static_cast<unsigned>(offset) < static_cast<unsigned>(capacity))
-                return reinterpret_cast<E*>(table->At(offset, Size<kEntrySize>()));
+        // The entry of a slot that one of the owner's own links names (a bucket chain, a list's order array):
+        // such a slot was handed out, so it lies inside the capacity and the lookups' hot loops skip At's bound
+        // test. NATIVE_DEBUG builds keep the test, raising At's locate error beyond the capacity.
+        template <IEntry E, int kEntrySize = 0> E* Linked(int offset) const {
+            if (table)
+                return LinkedGrown<E, kEntrySize>(offset);
             return EntryListData::GetEntry<E>(first, offset, Size<kEntrySize>());
+        }
+        // Linked for a store known to have a table.
+        template <IEntry E, int kEntrySize = 0> E* LinkedGrown(int offset) const {
+#ifdef NATIVE_DEBUG
+            if (static_cast<unsigned>(offset) >= static_cast<unsigned>(capacity))
+                return EntryListData::GetEntry<E>(first, offset, Size<kEntrySize>());
+#endif
+            return reinterpret_cast<E*>(table->At(offset, Size<kEntrySize>()));
         }
         template <int kEntrySize> int Size() const {
 #ifdef NATIVE_DEBUG

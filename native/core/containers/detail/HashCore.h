@@ -44,7 +44,7 @@ inline ChainPlace<E> FindInChain(const std::int32_t* buckets, EntryBuffer* entri
     ChainPlace<E> place{-1, nullptr, -1, nullptr, BucketOf(h, entries)};
     const EntryBuffer::Slots slots = entries->slots();
     for (int slot = buckets[place.bucket]; slot >= 0;) {
-        E* entry = slots.At<E, kEntrySize>(slot);
+        E* entry = slots.Linked<E, kEntrySize>(slot);
         if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key)) {
             place.slot = slot;
             place.entry = entry;
@@ -63,12 +63,14 @@ template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
 inline E* FindEntry(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, KeyOf keyOf) {
     const int usecount = entries->usecount;
     const EntryBuffer::Slots slots = entries->slots();
-    if (usecount > HashHelper::ARRAY_LIMIT) {
+    if (usecount > HashHelper::ARRAY_LIMIT) [[likely]] {
         // FindInChain's walk without the place kept for an unlink: the lookups' own loop, in one copy for a grown
-        // store and one for a store of one block, so that no step asks which it is.
+        // store and one for a store of one block, so that no step asks which it is. The cached hash is compared
+        // before the key, and an empty bucket ends the lookup before any entry is read.
         const int h = HashHelper::GetHash(key);
+        int slot = buckets[BucketOf(h, entries)];
         const auto walk = [&](auto at) -> E* {
-            for (int slot = buckets[BucketOf(h, entries)]; slot >= 0;) {
+            while (slot >= 0) {
                 E* entry = at(slot);
                 if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key))
                     return entry;
@@ -76,9 +78,9 @@ inline E* FindEntry(const std::int32_t* buckets, EntryBuffer* entries, const TKe
             }
             return nullptr;
         };
-        if (slots.table)
-            return walk([&](int slot) { return slots.AtGrown<E, kEntrySize>(slot); });
-        return walk([&](int slot) { return slots.At<E, kEntrySize>(slot); });
+        if (slots.table) [[likely]]
+            return walk([&](int s) { return slots.LinkedGrown<E, kEntrySize>(s); });
+        return walk([&](int s) { return slots.Linked<E, kEntrySize>(s); });
     }
     for (int slot = 0; slot < usecount; ++slot) {
         E* entry = slots.At<E, kEntrySize>(slot);
