@@ -133,6 +133,12 @@ struct EntryBuffer {
         E* entry = GetEntry<E>(offset);
         if (!entry)
             return nullptr;
+        ReleaseLive(offset, entry);
+        return entry;
+    }
+    // RemoveEntry for an owner that already holds the live entry of slot `offset` (found by its own walk): the
+    // same freeing without locating the slot again.
+    template <IEntry E> void ReleaseLive(int offset, E* entry) {
         if (offset + 1 == usecount) {
             usecount = offset;
         } else {
@@ -141,7 +147,6 @@ struct EntryBuffer {
             _freecount += 1;
         }
         entry->SetHash(-1);
-        return entry;
     }
 
     // Where the slots lie, read once from the record: for walks over many slots (a bucket chain, the used

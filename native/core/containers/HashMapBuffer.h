@@ -113,8 +113,9 @@ struct HashMapBuffer {
         const auto place = Find<TKey, kEntrySize>(key);
         if (!place.entry)
             return false;
-        detail::Unlink(_buckets, place);
-        return RemoveEntry(place.slot);
+        detail::UnlinkAndRelease(_buckets, _entries, place);
+        version += 1;
+        return true;
     }
     // As Remove, handing back the removed value, or zero bytes when absent.
     template <class TKey, class TValue> bool RemoveWith(const TKey& key, TValue& value) {
@@ -123,9 +124,10 @@ struct HashMapBuffer {
             std::memset(static_cast<void*>(&value), 0, sizeof(TValue));
             return false;
         }
-        detail::Unlink(_buckets, place);
         value = GetValue<TKey, TValue>(place.entry);
-        return RemoveEntry(place.slot);
+        detail::UnlinkAndRelease(_buckets, _entries, place);
+        version += 1;
+        return true;
     }
     // kEntrySize: MapLayout's entry size when the caller knows the value type (the handle), else 0.
     template <class TKey, int kEntrySize = 0> HashMapEntry* GetHashMapEntry(const TKey& key) {

@@ -83,8 +83,9 @@ struct HashSetBuffer {
                                                                         HashHelper::GetHash(key), ElementOf<T>);
         if (!place.entry)
             return false;
-        detail::Unlink(_buckets, place);
-        return RemoveEntry(place.slot);
+        detail::UnlinkAndRelease(_buckets, _entries, place);
+        version += 1;
+        return true;
     }
     template <class T> bool ContainsKey(const T& key) {
         return detail::FindEntry<SetEntry, kEntrySize<T>>(_buckets, _entries, key, ElementOf<T>) != nullptr;

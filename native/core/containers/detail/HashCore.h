@@ -99,6 +99,13 @@ template <IEntry E> void Unlink(std::int32_t* buckets, const ChainPlace<E>& plac
         place.prevEntry->SetNext(following);
 }
 
+// Takes the live entry of `place` out of its chain and frees its slot, as Unlink and the store's RemoveEntry do
+// one after the other, without locating the slot again.
+template <IEntry E> void UnlinkAndRelease(std::int32_t* buckets, EntryBuffer* entries, const ChainPlace<E>& place) {
+    Unlink(buckets, place);
+    entries->ReleaseLive(place.slot, place.entry);
+}
+
 // Chains a block for the slots up to `newCapacity`, then rebuilds the buckets from slot 0 upward, so that each
 // chain lists its entries from the highest slot down. No entry moves.
 template <IEntry E>
