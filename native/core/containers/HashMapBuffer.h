@@ -82,7 +82,12 @@ struct HashMapBuffer {
     void Dispose() { detail::DisposeBuckets(_buckets, _entries); }
 
     // A slot for a new entry (its number in `offset`) with hash `hash`, next -1 and keySize set; version + 1.
-    HashMapEntry* AddNewEntry(int& offset, int hash);
+    HashMapEntry* AddNewEntry(int& offset, int hash) {
+        HashMapEntry* entry = _entries->AddNewEntry<HashMapEntry>(offset, hash);
+        entry->keySize = _keySize;
+        version += 1;
+        return entry;
+    }
     // Frees a live slot (version + 1); false, nothing changed, for any other.
     bool RemoveEntry(int index);
     // The live entry of slot `index`, or null.

@@ -58,7 +58,11 @@ struct HashSetBuffer {
     void Init(int capacity, int keySize, AllocatorType allocator);
     void Clear() { detail::ClearBuckets(_buckets, _entries); }
     void Dispose() { detail::DisposeBuckets(_buckets, _entries); }
-    SetEntry* AddNewEntry(int& offset, int hash);
+    SetEntry* AddNewEntry(int& offset, int hash) {
+        SetEntry* entry = _entries->AddNewEntry<SetEntry>(offset, hash);
+        version += 1;
+        return entry;
+    }
     bool RemoveEntry(int index);
     SetEntry* GetEntry(int index) { return _entries->GetEntry<SetEntry>(index); }
     void AllocMoreAndRehash(int newCapacity, AllocatorType allocator);

@@ -5,6 +5,8 @@
 // `hash` (the key's hash masked to 31 bits) while live. Each buffer keeps its own fields in its own order and
 // passes them in; the key of an entry is read through the buffer's `key(entry)`.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "native/core/containers/EntryBuffer.h"
@@ -112,15 +114,21 @@ template <IEntry E>
 void GrowAndRehash(std::int32_t*& buckets, EntryBuffer* entries, int newCapacity, AllocatorType allocator) {
     entries->AllocMore(newCapacity, allocator);
     std::int32_t* rebuilt = CreateBuckets(allocator, newCapacity);
+    // Block by block along the chain (slots ascend through it), each block's entries stepped through in place.
     const int usecount = entries->usecount;
-    const EntryBuffer::Slots slots = entries->slots();
-    for (int slot = 0; slot < usecount; ++slot) {
-        E* entry = slots.At<E>(slot);
-        if (entry->hash() < 0)
-            continue;
-        const int bucket = BucketOf(entry->hash(), entries);
-        entry->SetNext(rebuilt[bucket]);
-        rebuilt[bucket] = slot;
+    const std::ptrdiff_t size = entries->_entrySize;
+    int slot = 0;
+    for (EntryListData* block = entries->_dataList; block && slot < usecount; block = block->next) {
+        const int end = std::min(usecount, block->startOffset + block->capacity);
+        std::uint8_t* at = block->Entries() + (slot - block->startOffset) * size;
+        for (; slot < end; ++slot, at += size) {
+            E* entry = reinterpret_cast<E*>(at);
+            if (entry->hash() < 0)
+                continue;
+            const int bucket = BucketOf(entry->hash(), entries);
+            entry->SetNext(rebuilt[bucket]);
+            rebuilt[bucket] = slot;
+        }
     }
     FreeBuckets(buckets);
     buckets = rebuilt;
