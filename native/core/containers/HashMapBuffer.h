@@ -135,7 +135,7 @@ struct HashMapBuffer {
         return true;
     }
     // kEntrySize: MapLayout's entry size when the caller knows the value type (the handle), else 0.
-    template <class TKey, int kEntrySize = 0> HashMapEntry* GetHashMapEntry(const TKey& key) {
+    template <class TKey, int kEntrySize = 0> [[gnu::always_inline]] HashMapEntry* GetHashMapEntry(const TKey& key) {
         return detail::FindEntry<HashMapEntry, kEntrySize>(_buckets, _entries, key, KeyOf<TKey>);
     }
 

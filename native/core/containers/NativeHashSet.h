@@ -91,7 +91,7 @@ struct HashSetBuffer {
         version += 1;
         return true;
     }
-    template <class T> bool ContainsKey(const T& key) {
+    template <class T> [[gnu::always_inline]] bool ContainsKey(const T& key) {
         return detail::FindEntry<SetEntry, kEntrySize<T>>(_buckets, _entries, key, ElementOf<T>) != nullptr;
     }
 };
