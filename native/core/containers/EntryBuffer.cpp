@@ -18,8 +18,8 @@ EntryBlockTable* EntryBlockTable::Build(EntryListData* first, int capacity, int 
         return reinterpret_cast<std::uintptr_t>(const_cast<EntryListData*>(block)->Entries()) -
                static_cast<std::uintptr_t>(block->startOffset) * static_cast<unsigned>(entrySize);
     };
-    const std::int64_t bytes = kRowsOffset + static_cast<std::int64_t>(rows) * static_cast<std::int64_t>(sizeof(Row));
-    auto* table = AllocatorManager::Alloc(static_cast<int>(bytes), allocator, false).ToPointer<EntryBlockTable>();
+    auto* table = AllocatorManager::Alloc(static_cast<int>(sizeof(EntryBlockTable)), allocator, false)
+                      .ToPointer<EntryBlockTable>();
     table->rows = rows;
     const EntryListData* block = first;
     for (int power = 0; power < rows; ++power) {
@@ -27,18 +27,17 @@ EntryBlockTable* EntryBlockTable::Build(EntryListData* first, int capacity, int 
         const std::int64_t highest = std::min<std::int64_t>((std::int64_t{2} << power) - 1, capacity - 1);
         while (lowest >= block->startOffset + block->capacity)
             block = block->next;
-        Row& row = table->Rows()[power];
-        row.below = originOf(block);
-        row.split = 0x7FFFFFFF;
-        row.above = row.below;
+        table->below[power] = originOf(block);
+        table->split[power] = 0x7FFFFFFF;
+        table->above[power] = table->below[power];
         if (highest >= block->startOffset + block->capacity) {
             const EntryListData* later = block->next;
             if (highest >= later->startOffset + later->capacity) {
                 AllocatorManager::Free(table); // a third block inside the range: growth of another shape
                 return nullptr;
             }
-            row.split = later->startOffset;
-            row.above = originOf(later);
+            table->split[power] = later->startOffset;
+            table->above[power] = originOf(later);
         }
     }
     return table;

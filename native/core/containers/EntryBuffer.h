@@ -10,6 +10,9 @@
 // - A slot is found in constant time however many blocks the chain has: beside the chain, a store that grew
 //   keeps a table of its blocks (EntryBlockTable) from which the slot's entry follows by arithmetic. That holds
 //   for growth by at least doubling, as every owner grows; a store grown in smaller steps walks its chain.
+// - A slot named by one of the owner's own links (a bucket chain, an order array) was handed out and lies inside
+//   the capacity: Slots::Linked locates it without At's bound test (kept in NATIVE_DEBUG builds), and
+//   ReleaseLive frees a live slot the owner has already located, as RemoveEntry would.
 // - _capacityInverse is the capacity's inverse for HashHelper::FastModulo, kept with every change of capacity,
 //   for the hash owners' buckets.
 // - AddNewEntry never grows the store: the owner decides (on isFull, or on needExpand for hash owners). An add
@@ -46,23 +49,19 @@ namespace detail {
 // (doubling, or the next table prime past double); a store grown otherwise has no table and walks its chain.
 // One allocation from the store's kind, replaced at every growth; the chain stays the record of the blocks.
 struct EntryBlockTable {
-    struct Row {
-        std::int32_t split;   // slots from here lie in the later block
-        std::uintptr_t below; // origin for the slots below split
-        std::uintptr_t above; // origin for the slots from split
-    };
+    static constexpr int kMaxRows = 32;
 
+    // Row p (of `rows`) in three columns, so that a row is read by its index with no scaling by a row size.
+    std::uintptr_t below[kMaxRows]; // origin for the slots below split
+    std::uintptr_t above[kMaxRows]; // origin for the slots from split
+    std::int32_t split[kMaxRows];   // slots from here lie in the later block
     std::int32_t rows;
 
-    Row* Rows() { return reinterpret_cast<Row*>(reinterpret_cast<std::uint8_t*>(this) + kRowsOffset); }
-    const Row* Rows() const {
-        return reinterpret_cast<const Row*>(reinterpret_cast<const std::uint8_t*>(this) + kRowsOffset);
-    }
     // The entry of slot `offset`, 0 <= offset < the store's capacity: a row, a comparison and a choice of two
     // origins, with no branch on the slot.
     std::uint8_t* At(int offset, int entrySize) const {
-        const Row& row = Rows()[31 ^ std::countl_zero(static_cast<std::uint32_t>(offset) | 1u)];
-        const std::uintptr_t origin = offset < row.split ? row.below : row.above;
+        const int row = 31 ^ std::countl_zero(static_cast<std::uint32_t>(offset) | 1u);
+        const std::uintptr_t origin = offset < split[row] ? below[row] : above[row];
         return reinterpret_cast<std::uint8_t*>(origin +
                                                static_cast<std::uintptr_t>(offset) * static_cast<unsigned>(entrySize));
     }
@@ -70,8 +69,6 @@ struct EntryBlockTable {
     // A table of the chain at `first` (of `capacity` slots) from `allocator`, or null when some range of a row
     // holds more than one block's start.
     static EntryBlockTable* Build(EntryListData* first, int capacity, int entrySize, AllocatorType allocator);
-
-    static constexpr int kRowsOffset = 8;
 };
 
 } // namespace detail
@@ -133,6 +130,12 @@ struct EntryBuffer {
         E* entry = GetEntry<E>(offset);
         if (!entry)
             return nullptr;
+        ReleaseLive(offset, entry);
+        return entry;
+    }
+    // RemoveEntry for an owner that already holds the live entry of slot `offset` (found by its own walk): the
+    // same freeing without locating the slot again.
+    template <IEntry E> void ReleaseLive(int offset, E* entry) {
         if (offset + 1 == usecount) {
             usecount = offset;
         } else {
@@ -141,7 +144,6 @@ struct EntryBuffer {
             _freecount += 1;
         }
         entry->SetHash(-1);
-        return entry;
     }
 
     // Where the slots lie, read once from the record: for walks over many slots (a bucket chain, the used
@@ -156,15 +158,28 @@ struct EntryBuffer {
         // An owner that knows its entry size at compile time (kEntrySize, equal to entrySize) saves the
         // multiplication by a loaded size on every step of a walk.
         template <IEntry E, int kEntrySize = 0> E* At(int offset) const {
-            if (table)
-                return AtGrown<E, kEntrySize>(offset);
+            if (table) {
+                if (static_cast<unsigned>(offset) < static_cast<unsigned>(capacity))
+                    return reinterpret_cast<E*>(table->At(offset, Size<kEntrySize>()));
+                return EntryListData::GetEntry<E>(first, offset, Size<kEntrySize>());
+            }
             return EntryListData::GetEntry<E>(first, offset, Size<kEntrySize>());
         }
-        // At for a store known to have a table.
-        template <IEntry E, int kEntrySize = 0> E* AtGrown(int offset) const {
-            if (static_cast<unsigned>(offset) < static_cast<unsigned>(capacity))
-                return reinterpret_cast<E*>(table->At(offset, Size<kEntrySize>()));
+        // The entry of a slot that one of the owner's own links names (a bucket chain, a list's order array):
+        // such a slot was handed out, so it lies inside the capacity and the lookups' hot loops skip At's bound
+        // test. NATIVE_DEBUG builds keep the test, raising At's locate error beyond the capacity.
+        template <IEntry E, int kEntrySize = 0> E* Linked(int offset) const {
+            if (table)
+                return LinkedGrown<E, kEntrySize>(offset);
             return EntryListData::GetEntry<E>(first, offset, Size<kEntrySize>());
+        }
+        // Linked for a store known to have a table.
+        template <IEntry E, int kEntrySize = 0> E* LinkedGrown(int offset) const {
+#ifdef NATIVE_DEBUG
+            if (static_cast<unsigned>(offset) >= static_cast<unsigned>(capacity))
+                return EntryListData::GetEntry<E>(first, offset, Size<kEntrySize>());
+#endif
+            return reinterpret_cast<E*>(table->At(offset, Size<kEntrySize>()));
         }
         template <int kEntrySize> int Size() const {
 #ifdef NATIVE_DEBUG

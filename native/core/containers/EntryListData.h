@@ -41,7 +41,8 @@ struct EntryListData {
     std::uint8_t* Entries() { return reinterpret_cast<std::uint8_t*>(this) + HEADER; }
 
 private:
-    static std::uint8_t* LocateBeyondFirst(EntryListData* first, int offset, int entrySize);
+    // Reads the chain alone (pure), so that callers may keep what they read of the store in registers across it.
+    [[gnu::pure]] static std::uint8_t* LocateBeyondFirst(EntryListData* first, int offset, int entrySize);
 };
 
 static_assert(sizeof(EntryListData) == EntryListData::HEADER && offsetof(EntryListData, next) == 0 &&

@@ -12,13 +12,6 @@ void HashMapBuffer::InitSized(int capacity_, int keySize, int entrySize, Allocat
     _entries->Init(allocator, entrySize, capacity_);
 }
 
-HashMapEntry* HashMapBuffer::AddNewEntry(int& offset, int hash) {
-    HashMapEntry* entry = _entries->AddNewEntry<HashMapEntry>(offset, hash);
-    entry->keySize = _keySize;
-    version += 1;
-    return entry;
-}
-
 bool HashMapBuffer::RemoveEntry(int index) {
     if (!_entries->RemoveEntry<HashMapEntry>(index))
         return false;

@@ -82,7 +82,12 @@ struct HashMapBuffer {
     void Dispose() { detail::DisposeBuckets(_buckets, _entries); }
 
     // A slot for a new entry (its number in `offset`) with hash `hash`, next -1 and keySize set; version + 1.
-    HashMapEntry* AddNewEntry(int& offset, int hash);
+    HashMapEntry* AddNewEntry(int& offset, int hash) {
+        HashMapEntry* entry = _entries->AddNewEntry<HashMapEntry>(offset, hash);
+        entry->keySize = _keySize;
+        version += 1;
+        return entry;
+    }
     // Frees a live slot (version + 1); false, nothing changed, for any other.
     bool RemoveEntry(int index);
     // The live entry of slot `index`, or null.
@@ -113,8 +118,9 @@ struct HashMapBuffer {
         const auto place = Find<TKey, kEntrySize>(key);
         if (!place.entry)
             return false;
-        detail::Unlink(_buckets, place);
-        return RemoveEntry(place.slot);
+        detail::UnlinkAndRelease(_buckets, _entries, place);
+        version += 1;
+        return true;
     }
     // As Remove, handing back the removed value, or zero bytes when absent.
     template <class TKey, class TValue> bool RemoveWith(const TKey& key, TValue& value) {
@@ -123,12 +129,13 @@ struct HashMapBuffer {
             std::memset(static_cast<void*>(&value), 0, sizeof(TValue));
             return false;
         }
-        detail::Unlink(_buckets, place);
         value = GetValue<TKey, TValue>(place.entry);
-        return RemoveEntry(place.slot);
+        detail::UnlinkAndRelease(_buckets, _entries, place);
+        version += 1;
+        return true;
     }
     // kEntrySize: MapLayout's entry size when the caller knows the value type (the handle), else 0.
-    template <class TKey, int kEntrySize = 0> HashMapEntry* GetHashMapEntry(const TKey& key) {
+    template <class TKey, int kEntrySize = 0> [[gnu::always_inline]] HashMapEntry* GetHashMapEntry(const TKey& key) {
         return detail::FindEntry<HashMapEntry, kEntrySize>(_buckets, _entries, key, KeyOf<TKey>);
     }
 

@@ -9,12 +9,6 @@ void HashSetBuffer::Init(int capacity_, int keySize, AllocatorType allocator) {
     _buckets = detail::CreateBuckets(allocator, capacity_);
 }
 
-SetEntry* HashSetBuffer::AddNewEntry(int& offset, int hash) {
-    SetEntry* entry = _entries->AddNewEntry<SetEntry>(offset, hash);
-    version += 1;
-    return entry;
-}
-
 bool HashSetBuffer::RemoveEntry(int index) {
     if (!_entries->RemoveEntry<SetEntry>(index))
         return false;

@@ -45,11 +45,26 @@ struct ListBuffer {
     // A new element at `position` (0 to count), the later ones moving up; growing by doubling when full. The
     // element's bytes are what its slot held.
     std::uint8_t* InsertValueAt(int position, AllocatorType allocator);
+    // InsertValueAt(count) without a call while the store has a fresh slot and room (no freed slot to reuse, no
+    // growth): the same slot, bytes and version; null, nothing changed, when InsertValueAt must do it.
+    template <int kEntrySize = 0> std::uint8_t* TryAppendValue() {
+        EntryBuffer& store = *_entries;
+        const int slot = store.usecount;
+        if (store._freecount != 0 || slot == store.capacity)
+            return nullptr;
+        ListEntry* entry = store.slots().Linked<ListEntry, kEntrySize>(slot);
+        store.usecount = slot + 1;
+        entry->SetNext(-1);
+        entry->SetHash(0);
+        _indexArray[slot] = slot;
+        version += 2; // taking the entry, placing it
+        return GetValue(entry);
+    }
     // Removes the element at `position`; std::runtime_error(kRemoveAtFailed) when its slot is not live.
     void RemoveValueAt(int position);
     // The element at `position`; kEntrySize: the entry size when the caller knows the element type, else 0.
     template <int kEntrySize = 0> std::uint8_t* GetValueAt(int position) {
-        return GetValue(_entries->slots().At<ListEntry, kEntrySize>(_indexArray[position]));
+        return GetValue(_entries->slots().Linked<ListEntry, kEntrySize>(_indexArray[position]));
     }
 };
 

@@ -58,7 +58,11 @@ struct HashSetBuffer {
     void Init(int capacity, int keySize, AllocatorType allocator);
     void Clear() { detail::ClearBuckets(_buckets, _entries); }
     void Dispose() { detail::DisposeBuckets(_buckets, _entries); }
-    SetEntry* AddNewEntry(int& offset, int hash);
+    SetEntry* AddNewEntry(int& offset, int hash) {
+        SetEntry* entry = _entries->AddNewEntry<SetEntry>(offset, hash);
+        version += 1;
+        return entry;
+    }
     bool RemoveEntry(int index);
     SetEntry* GetEntry(int index) { return _entries->GetEntry<SetEntry>(index); }
     void AllocMoreAndRehash(int newCapacity, AllocatorType allocator);
@@ -83,10 +87,11 @@ struct HashSetBuffer {
                                                                         HashHelper::GetHash(key), ElementOf<T>);
         if (!place.entry)
             return false;
-        detail::Unlink(_buckets, place);
-        return RemoveEntry(place.slot);
+        detail::UnlinkAndRelease(_buckets, _entries, place);
+        version += 1;
+        return true;
     }
-    template <class T> bool ContainsKey(const T& key) {
+    template <class T> [[gnu::always_inline]] bool ContainsKey(const T& key) {
         return detail::FindEntry<SetEntry, kEntrySize<T>>(_buckets, _entries, key, ElementOf<T>) != nullptr;
     }
 };

@@ -125,6 +125,9 @@ public:
         return *reinterpret_cast<T*>(_buffer->template GetValueAt<kEntrySize>(index));
     }
     T& AddRef() {
+        NATIVE_CHECK(SafeCheck());
+        if (std::uint8_t* value = _buffer->template TryAppendValue<kEntrySize>())
+            return *reinterpret_cast<T*>(value);
         return InsertAtRef(Count());
     }
     void Add(const T& t) {

@@ -5,6 +5,8 @@
 // `hash` (the key's hash masked to 31 bits) while live. Each buffer keeps its own fields in its own order and
 // passes them in; the key of an entry is read through the buffer's `key(entry)`.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "native/core/containers/EntryBuffer.h"
@@ -39,12 +41,12 @@ template <IEntry E> struct ChainPlace {
 // Walks the chain of `key` (hash `h`, already masked) for an entry whose hash is h and whose key equals it.
 // kEntrySize: the store's entry size when the owner knows it at compile time, else 0.
 template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
-inline ChainPlace<E> FindInChain(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, int h,
-                                 KeyOf keyOf) {
+[[gnu::always_inline]] inline ChainPlace<E> FindInChain(const std::int32_t* buckets, EntryBuffer* entries,
+                                                        const TKey& key, int h, KeyOf keyOf) {
     ChainPlace<E> place{-1, nullptr, -1, nullptr, BucketOf(h, entries)};
     const EntryBuffer::Slots slots = entries->slots();
     for (int slot = buckets[place.bucket]; slot >= 0;) {
-        E* entry = slots.At<E, kEntrySize>(slot);
+        E* entry = slots.Linked<E, kEntrySize>(slot);
         if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key)) {
             place.slot = slot;
             place.entry = entry;
@@ -57,35 +59,45 @@ inline ChainPlace<E> FindInChain(const std::int32_t* buckets, EntryBuffer* entri
     return place;
 }
 
-// The live entry holding `key`: by a scan of the used slots, keys compared alone, while at most ARRAY_LIMIT slots
-// are used; by its chain after that. Null when absent.
-template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
-inline E* FindEntry(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key, KeyOf keyOf) {
+// FindEntry's scan of the used slots of a store of at most ARRAY_LIMIT of them, kept out of the lookups' line.
+template <IEntry E, int kEntrySize, class TKey, class KeyOf>
+[[gnu::noinline]] E* ScanUsed(EntryBuffer* entries, const TKey& key, KeyOf keyOf) {
     const int usecount = entries->usecount;
     const EntryBuffer::Slots slots = entries->slots();
-    if (usecount > HashHelper::ARRAY_LIMIT) {
-        // FindInChain's walk without the place kept for an unlink: the lookups' own loop, in one copy for a grown
-        // store and one for a store of one block, so that no step asks which it is.
-        const int h = HashHelper::GetHash(key);
-        const auto walk = [&](auto at) -> E* {
-            for (int slot = buckets[BucketOf(h, entries)]; slot >= 0;) {
-                E* entry = at(slot);
-                if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key))
-                    return entry;
-                slot = entry->next();
-            }
-            return nullptr;
-        };
-        if (slots.table)
-            return walk([&](int slot) { return slots.AtGrown<E, kEntrySize>(slot); });
-        return walk([&](int slot) { return slots.At<E, kEntrySize>(slot); });
-    }
     for (int slot = 0; slot < usecount; ++slot) {
         E* entry = slots.At<E, kEntrySize>(slot);
         if (entry->hash() >= 0 && HashHelper::KeyEquals(keyOf(entry), key))
             return entry;
     }
     return nullptr;
+}
+
+// The live entry holding `key`: by a scan of the used slots, keys compared alone, while at most ARRAY_LIMIT slots
+// are used; by its chain after that. Null when absent. Always inlined, so that a lookup makes no call on its way
+// to the entry.
+template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
+[[gnu::always_inline]] inline E* FindEntry(const std::int32_t* buckets, EntryBuffer* entries, const TKey& key,
+                                           KeyOf keyOf) {
+    if (entries->usecount <= HashHelper::ARRAY_LIMIT) [[unlikely]]
+        return ScanUsed<E, kEntrySize>(entries, key, keyOf);
+    // FindInChain's walk without the place kept for an unlink: the lookups' own loop, in one copy for a grown
+    // store and one for a store of one block, so that no step asks which it is. The cached hash is compared
+    // before the key, and an empty bucket ends the lookup before any entry is read.
+    const EntryBuffer::Slots slots = entries->slots();
+    const int h = HashHelper::GetHash(key);
+    int slot = buckets[BucketOf(h, entries)];
+    const auto walk = [&](auto at) -> E* {
+        while (slot >= 0) {
+            E* entry = at(slot);
+            if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key))
+                return entry;
+            slot = entry->next();
+        }
+        return nullptr;
+    };
+    if (slots.table) [[likely]]
+        return walk([&](int s) { return slots.LinkedGrown<E, kEntrySize>(s); });
+    return walk([&](int s) { return slots.Linked<E, kEntrySize>(s); });
 }
 
 // Takes the entry of `place` out of its chain.
@@ -97,21 +109,34 @@ template <IEntry E> void Unlink(std::int32_t* buckets, const ChainPlace<E>& plac
         place.prevEntry->SetNext(following);
 }
 
+// Takes the live entry of `place` out of its chain and frees its slot, as Unlink and the store's RemoveEntry do
+// one after the other, without locating the slot again.
+template <IEntry E> void UnlinkAndRelease(std::int32_t* buckets, EntryBuffer* entries, const ChainPlace<E>& place) {
+    Unlink(buckets, place);
+    entries->ReleaseLive(place.slot, place.entry);
+}
+
 // Chains a block for the slots up to `newCapacity`, then rebuilds the buckets from slot 0 upward, so that each
 // chain lists its entries from the highest slot down. No entry moves.
 template <IEntry E>
 void GrowAndRehash(std::int32_t*& buckets, EntryBuffer* entries, int newCapacity, AllocatorType allocator) {
     entries->AllocMore(newCapacity, allocator);
     std::int32_t* rebuilt = CreateBuckets(allocator, newCapacity);
+    // Block by block along the chain (slots ascend through it), each block's entries stepped through in place.
     const int usecount = entries->usecount;
-    const EntryBuffer::Slots slots = entries->slots();
-    for (int slot = 0; slot < usecount; ++slot) {
-        E* entry = slots.At<E>(slot);
-        if (entry->hash() < 0)
-            continue;
-        const int bucket = BucketOf(entry->hash(), entries);
-        entry->SetNext(rebuilt[bucket]);
-        rebuilt[bucket] = slot;
+    const std::ptrdiff_t size = entries->_entrySize;
+    int slot = 0;
+    for (EntryListData* block = entries->_dataList; block && slot < usecount; block = block->next) {
+        const int end = std::min(usecount, block->startOffset + block->capacity);
+        std::uint8_t* at = block->Entries() + (slot - block->startOffset) * size;
+        for (; slot < end; ++slot, at += size) {
+            E* entry = reinterpret_cast<E*>(at);
+            if (entry->hash() < 0)
+                continue;
+            const int bucket = BucketOf(entry->hash(), entries);
+            entry->SetNext(rebuilt[bucket]);
+            rebuilt[bucket] = slot;
+        }
     }
     FreeBuckets(buckets);
     buckets = rebuilt;

@@ -106,6 +106,46 @@ TEST_F(NativeListTest, AddRefAfterRemoveAtHandsOutTheRemovedBytes) {
     EXPECT_EQ(list.AddRef(), 2);
 }
 
+// Add appends in place while a fresh slot has room and through InsertAt otherwise: both leave the record as
+// InsertAt(Count) does (slot, order, counters, version, the entry's links), with room, when full and when a
+// removed slot is to be reused.
+TEST_F(NativeListTest, AddLeavesTheRecordAsInsertAtTheEnd) {
+    struct Case {
+        const char* name;
+        int before; // elements added first (capacity 4)
+        bool removeOne;
+    };
+    for (const Case& c : {Case{"room", 2, false}, Case{"full", 4, false}, Case{"freed slot", 3, true}}) {
+        SCOPED_TRACE(c.name);
+        List added(4, AllocatorType::Persistent);
+        List inserted(4, AllocatorType::Persistent);
+        for (List* l : {&added, &inserted}) {
+            for (int v = 0; v < c.before; ++v)
+                l->Add(v);
+            if (c.removeOne)
+                l->RemoveAt(0);
+        }
+        added.Add(7);
+        inserted.InsertAt(7, inserted.Count());
+        const auto* a = added.ToPtr().ToPointer<ListBuffer>();
+        const auto* b = inserted.ToPtr().ToPointer<ListBuffer>();
+        EXPECT_EQ(a->version, b->version);
+        EXPECT_EQ(a->capacity(), b->capacity());
+        EXPECT_EQ(a->_entries->usecount, b->_entries->usecount);
+        EXPECT_EQ(a->_entries->_freecount, b->_entries->_freecount);
+        ASSERT_EQ(a->count(), b->count());
+        for (int i = 0; i < a->count(); ++i)
+            EXPECT_EQ(a->_indexArray[i], b->_indexArray[i]) << i;
+        const int slot = a->_indexArray[a->count() - 1];
+        ListEntry* entry = a->_entries->EntryAt<ListEntry>(slot);
+        EXPECT_EQ(entry->next(), -1);
+        EXPECT_EQ(entry->hash(), 0);
+        EXPECT_EQ(Values(added), Values(inserted));
+        added.Dispose();
+        inserted.Dispose();
+    }
+}
+
 TEST_F(NativeListTest, SearchAndRemoval) {
     for (int v : {1, 2, 1})
         list.Add(v);
