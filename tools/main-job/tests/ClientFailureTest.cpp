@@ -114,7 +114,8 @@ TEST(ClientFailures, EachEndsSoonWithOneVerdictAndAFailedExit) {
         fs::path root = work / "root";
         const std::string served = c.prepare(work, root);
         std::unique_ptr<Vorex::Tools::ContentServer> server;
-        std::string url = "http://127.0.0.1:" + std::to_string(Vorex::Testing::UnusedLoopbackPort());
+        const Vorex::Testing::DeadLoopbackPort dead; // no server: the port refuses for the whole run
+        std::string url = "http://127.0.0.1:" + std::to_string(dead.Port());
         if (!served.empty()) {
             server = std::make_unique<Vorex::Tools::ContentServer>(Vorex::Tools::ContentServerOptions{served});
             ASSERT_TRUE(server->Start());
