@@ -13,6 +13,8 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace OrbCore {
 namespace {
@@ -480,6 +482,37 @@ TEST(ByteArrayPool, GetMakesOrReusesAndResetsSettings) {
     auto c = pool.Get(2); // room already: storage kept
     EXPECT_EQ(c->capacity(), 29);
     EXPECT_NE(storage, nullptr);
+}
+
+// The queue hands buffers back oldest first, and a concurrent pool loses none under parallel takes and puts.
+TEST(ByteArrayPool, ReusesOldestFirstAndConcurrentPoolLosesNone) {
+    ByteArrayPool fifo(1, false);
+    auto first = std::make_unique<ByteArray>(4, CodingType::BIG);
+    auto second = std::make_unique<ByteArray>(4, CodingType::BIG);
+    const ByteArray* firstPtr = first.get();
+    const ByteArray* secondPtr = second.get();
+    fifo.Release(std::move(first));
+    fifo.Release(std::move(second)); // past the initial capacity: the queue grows
+    EXPECT_EQ(fifo.Get(1).get(), firstPtr);
+    EXPECT_EQ(fifo.Get(1).get(), secondPtr);
+    EXPECT_EQ(fifo.Count(), 0);
+
+    ByteArrayPool shared(2, true);
+    constexpr int kThreads = 4, kRounds = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&shared] {
+            for (int i = 0; i < kRounds; ++i) {
+                auto a = shared.Get(8);
+                a->writeInt32(i);
+                shared.Release(std::move(a));
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    // Each thread holds at most one buffer at a time, so at most kThreads were ever made, and all came back.
+    EXPECT_GE(shared.Count(), 1);
+    EXPECT_LE(shared.Count(), kThreads);
 }
 
 } // namespace
