@@ -15,8 +15,12 @@
 // - Writes grow the storage to the need + at most 128 bytes; callers that know the size call Expend first.
 // Strings are UTF-8 bytes in and out, unchanged; null strings are std::nullopt. In place of a null byte array a
 // read returns an empty vector.
+// Errors: a refused argument is the core's ArgumentException, a refused index, length or position its
+// ArgumentOutOfRangeException (app-core/collections/CoreErrors.h); a read short of bytes is std::runtime_error.
 // Threads: one thread at a time; ByteArrayPool may be shared when made concurrent.
 #pragma once
+#include "app-core/collections/CoreErrors.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -52,9 +56,9 @@ class ByteArray {
 public:
     // Wraps the caller's array in place (not copied) until a write needs more room, when the buffer moves to storage
     // of its own; write position and capacity = its length. The array must outlive the wrapping or the first growth.
-    // Throws std::invalid_argument(kByteArrayNullBytes) when data is null.
+    // Throws ArgumentException(kByteArrayNullBytes) when data is null.
     explicit ByteArray(std::vector<uint8_t>* data, CodingType type = CodingType::BIG);
-    // New zeroed storage of `capacity` bytes, both positions 0. A negative capacity is std::out_of_range.
+    // New zeroed storage of `capacity` bytes, both positions 0. A negative capacity is ArgumentOutOfRangeException.
     explicit ByteArray(int32_t capacity, CodingType type = CodingType::BIG);
 
     ByteArray(const ByteArray&) = delete;
@@ -71,11 +75,11 @@ public:
     bool varintEnabled() const { return enableVarint; }
 
     int32_t capacity() const { return _capacity; }
-    // value < 1: std::invalid_argument(kCapacityNotPositive). Lowers positions above `value` to it; replaces a
+    // value < 1: ArgumentException(kCapacityNotPositive). Lowers positions above `value` to it; replaces a
     // storage shorter than `value` by zeroed storage of exactly `value` bytes, the written bytes copied over.
     void capacity(int32_t value);
 
-    // std::out_of_range, positions unchanged, for a value outside 0 to the capacity.
+    // ArgumentOutOfRangeException, positions unchanged, for a value outside 0 to the capacity.
     void SetReadPosition(int32_t v);
     void SetWritePosition(int32_t v);
     // Both positions to 0; storage, capacity and settings stay.
@@ -101,17 +105,17 @@ public:
     void writeFloat(float a) { PutFixed(std::bit_cast<uint32_t>(a)); }
     void WriteVarint32(int32_t i32) { WriteVarint32_u(intToZigZag(i32)); }
     // len < 1, index < 0 or fewer than `len` source bytes from `index` (an empty source among them):
-    // std::out_of_range "len{len} and index{index} is error, b.Length={length}".
+    // ArgumentOutOfRangeException "len{len} and index{index} is error, b.Length={length}".
     void writeBytes(std::span<const uint8_t> b, int32_t index, int32_t len);
     // The first `writeLen` bytes of the source, 0 meaning all of it. An empty source, or writeLen negative or above
-    // the source length: std::out_of_range (the text above, index 0).
+    // the source length: ArgumentOutOfRangeException (the text above, index 0).
     void writeBytes(std::span<const uint8_t> b, int32_t writeLen = 0) {
         if (b.empty() || writeLen < 0 || static_cast<size_t>(writeLen) > b.size() || b.size() > kMaxBytes)
             BadSource(b.size(), writeLen, 0);
         Append(b.data(), writeLen == 0 ? static_cast<int32_t>(b.size()) : writeLen);
     }
     // 16-bit length then the bytes; null writes length -1, "" length 0. A string of 32,768 bytes or more is refused
-    // with std::invalid_argument(kShortStringTooLong), nothing written.
+    // with ArgumentException(kShortStringTooLong), nothing written.
     void writeUTF8Str(std::optional<std::string_view> str) {
         if (!str) {
             writeInt16(-1);
@@ -185,9 +189,9 @@ public:
 
     // A copy of storage bytes 0 up to the write position (not from the read position); empty when nothing written.
     std::vector<uint8_t> getReadBytes() const;
-    // Storage bytes [start, start + len) into target[0..len). Negative start or len: std::out_of_range; target
-    // shorter than len: std::invalid_argument(kTargetShorterThanLength); storage shorter than start + len:
-    // std::invalid_argument(kDataShorterThanRange).
+    // Storage bytes [start, start + len) into target[0..len). Negative start or len: ArgumentOutOfRangeException;
+    // target shorter than len: ArgumentException(kTargetShorterThanLength); storage shorter than start + len:
+    // ArgumentException(kDataShorterThanRange).
     void copyBytes(std::span<uint8_t> target, int32_t start, int32_t len) const;
     // The decimal value of every storage byte, without separators.
     std::string byteStr() const;

@@ -218,7 +218,7 @@ TEST(ByteArray, ShortStringOf32768BytesIsRefusedWritingNothing) {
     ByteArray a(0);
     a.writeByte(7);
     const std::string longest(32767, 'x');
-    EXPECT_THROW(a.writeUTF8Str(std::string(32768, 'x')), std::invalid_argument);
+    EXPECT_THROW(a.writeUTF8Str(std::string(32768, 'x')), ArgumentException);
     EXPECT_EQ(a.getReadBytes(), Bytes{7});
     a.writeUTF8Str(longest);
     EXPECT_EQ(a.readByte(), 7);
@@ -299,7 +299,7 @@ TEST(ByteArray, CapacitySetterKeepsLargerStorageAndLowersPositions) {
     try {
         a.capacity(0);
         ADD_FAILURE();
-    } catch (const std::invalid_argument& e) {
+    } catch (const ArgumentException& e) {
         EXPECT_STREQ(e.what(), kCapacityNotPositive);
     }
     a.capacity(4);
@@ -338,7 +338,7 @@ TEST(ByteArray, WrappingUsesTheCallersArrayInPlace) {
     try {
         ByteArray(nullptr, CodingType::BIG);
         ADD_FAILURE();
-    } catch (const std::invalid_argument& e) {
+    } catch (const ArgumentException& e) {
         EXPECT_STREQ(e.what(), kByteArrayNullBytes);
     }
 }
@@ -395,14 +395,14 @@ TEST(ByteArray, WriteBytesRangesOutsideTheSourceAreRefused) {
         try {
             a.writeBytes(src, c.index, c.len);
             ADD_FAILURE() << c.text;
-        } catch (const std::out_of_range& e) {
+        } catch (const ArgumentOutOfRangeException& e) {
             EXPECT_STREQ(e.what(), c.text);
         }
     }
-    EXPECT_THROW(a.writeBytes(src, 4), std::out_of_range);
-    EXPECT_THROW(a.writeBytes(src, -1), std::out_of_range);
-    EXPECT_THROW(a.writeBytes(Bytes{}), std::out_of_range);
-    EXPECT_THROW(a.writeBytes(std::span<const uint8_t>{}, 0, 1), std::out_of_range);
+    EXPECT_THROW(a.writeBytes(src, 4), ArgumentOutOfRangeException);
+    EXPECT_THROW(a.writeBytes(src, -1), ArgumentOutOfRangeException);
+    EXPECT_THROW(a.writeBytes(Bytes{}), ArgumentOutOfRangeException);
+    EXPECT_THROW(a.writeBytes(std::span<const uint8_t>{}, 0, 1), ArgumentOutOfRangeException);
     EXPECT_EQ(a.writeOffset(), 0);
     a.writeBytes(src, 1, 2);
     a.writeBytes(src, 2);
@@ -437,8 +437,8 @@ TEST(ByteArray, PositionsOutsideTheCapacityAreRefused) {
     ByteArray a(8);
     a.writeInt32(5);
     for (int32_t v : {-1, 9, std::numeric_limits<int32_t>::max()}) {
-        EXPECT_THROW(a.SetReadPosition(v), std::out_of_range) << v;
-        EXPECT_THROW(a.SetWritePosition(v), std::out_of_range) << v;
+        EXPECT_THROW(a.SetReadPosition(v), ArgumentOutOfRangeException) << v;
+        EXPECT_THROW(a.SetWritePosition(v), ArgumentOutOfRangeException) << v;
     }
     EXPECT_EQ(a.readOffset(), 0);
     EXPECT_EQ(a.writeOffset(), 4);
