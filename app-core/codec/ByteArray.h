@@ -123,8 +123,19 @@ public:
         }
         if (str->size() > 32767)
             ShortStringTooLong();
-        writeInt16(static_cast<int16_t>(str->size()));
-        Append(reinterpret_cast<const uint8_t*>(str->data()), static_cast<int32_t>(str->size()));
+        const auto size = static_cast<int32_t>(str->size());
+        const int32_t pos = _writeOffset;
+        // Room for both at once grows nothing, as room for each in turn would not; else each as its own write.
+        if (2 + size >= _capacity - pos) [[unlikely]] {
+            writeInt16(static_cast<int16_t>(size));
+            Append(reinterpret_cast<const uint8_t*>(str->data()), size);
+            return;
+        }
+        const uint16_t prefix = Ordered(static_cast<uint16_t>(size));
+        uint8_t* out = _bytes + pos;
+        std::memcpy(out, &prefix, 2);
+        CopySmall(out + 2, reinterpret_cast<const uint8_t*>(str->data()), static_cast<size_t>(size));
+        _writeOffset = pos + 2 + size;
     }
     // As writeUTF8Str with the fixed 4-byte length, even while varints are enabled.
     void writeUTF8StrLong(std::optional<std::string_view> str);
@@ -210,12 +221,14 @@ private:
     [[noreturn]] static void NotEnough();
     // Grows when a write would end at or past the capacity (the +128 rule); refuses more than 2,147,483,647 bytes.
     void TryAllocateMore(int64_t newCapacity);
-    // The storage for `count` more bytes at the write position, grown first when needed.
-    uint8_t* Room(int32_t count) {
+    // The storage for `count` more bytes at `pos` (the write position, read once by the caller), grown first when
+    // needed. Growth never moves the write position. The writers keep the position in a local and store it once
+    // after their bytes: a byte store may alias the members, so rereading them after it would cost a load each.
+    uint8_t* Room(int32_t pos, int32_t count) {
         // capacity - write position never overflows: both stay within 0..capacity.
-        if (count >= _capacity - _writeOffset)
-            TryAllocateMore(int64_t{_writeOffset} + count);
-        return _bytes + _writeOffset;
+        if (count >= _capacity - pos) [[unlikely]]
+            TryAllocateMore(int64_t{pos} + count);
+        return _bytes + pos;
     }
     // Unsigned values to and from this buffer's byte order.
     template <class U> U Ordered(U v) const {
@@ -236,8 +249,9 @@ private:
     template <class U> void PutFixed(U v) {
         static_assert(std::is_unsigned_v<U>);
         v = Ordered(v);
-        std::memcpy(Room(sizeof(U)), &v, sizeof(U));
-        _writeOffset += static_cast<int32_t>(sizeof(U));
+        const int32_t pos = _writeOffset;
+        std::memcpy(Room(pos, sizeof(U)), &v, sizeof(U));
+        _writeOffset = pos + static_cast<int32_t>(sizeof(U));
     }
     template <class U> U GetFixed() {
         DataCheck(sizeof(U));
@@ -269,22 +283,26 @@ private:
         }
     }
     void Append(const uint8_t* data, int32_t count) {
-        uint8_t* out = Room(count);
-        const int32_t next = _writeOffset + count;
-        CopySmall(out, data, static_cast<size_t>(count));
-        _writeOffset = next;
+        const int32_t pos = _writeOffset;
+        CopySmall(Room(pos, count), data, static_cast<size_t>(count));
+        _writeOffset = pos + count;
     }
+    static constexpr int32_t kMaxVarint32 = 5;
     void WriteVarint32_u(uint32_t n) {
-        // The exact length first: growth depends on where the write ends.
-        const int count = 1 + (31 - std::countl_zero(n | 1u)) / 7;
-        uint8_t* out = Room(count);
-        const int32_t next = _writeOffset + count;
-        for (int i = 0; i < count - 1; ++i) {
-            out[i] = static_cast<uint8_t>((n & 0x7F) | 0x80);
+        const int32_t pos = _writeOffset;
+        // Growth depends on where the write ends; with room for the longest form no length can grow it, so the
+        // length need not be known before the bytes.
+        if (kMaxVarint32 >= _capacity - pos) [[unlikely]] {
+            Room(pos, 1 + (31 - std::countl_zero(n | 1u)) / 7);
+        }
+        uint8_t* out = _bytes + pos;
+        int32_t count = 0;
+        while (n >= 0x80) {
+            out[count++] = static_cast<uint8_t>((n & 0x7F) | 0x80);
             n >>= 7;
         }
-        out[count - 1] = static_cast<uint8_t>(n);
-        _writeOffset = next;
+        out[count++] = static_cast<uint8_t>(n);
+        _writeOffset = pos + count;
     }
     uint32_t ReadVarint32_u();
     // A string of the length prefix `prefix` bytes wide at the read position; nothing moves when it fails.

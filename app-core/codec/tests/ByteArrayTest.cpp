@@ -280,6 +280,31 @@ TEST(ByteArray, WritesGrowByTheNeedPlus128) {
     EXPECT_EQ(roomy.writeSpace(), 4);
 }
 
+// Strings and varints grow at the same capacities as their pieces written one by one would: each piece that
+// ends at or past the capacity grows to its end + 128. Around that edge, from every room left.
+TEST(ByteArray, StringsAndVarintsGrowWhereTheirPiecesWould) {
+    const std::string text = "abcdefghij"; // prefix 2 + 10 bytes
+    for (int32_t capacity = 0; capacity <= 16; ++capacity) {
+        SCOPED_TRACE(capacity);
+        ByteArray whole(capacity), pieces(capacity);
+        whole.writeUTF8Str(text);
+        pieces.writeInt16(static_cast<int16_t>(text.size()));
+        pieces.writeBytes(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        EXPECT_EQ(whole.capacity(), pieces.capacity());
+        EXPECT_EQ(whole.writeOffset(), 12);
+        EXPECT_EQ(whole.getReadBytes(), pieces.getReadBytes());
+    }
+    // 300 zigzags to 600: two varint bytes.
+    for (int32_t capacity = 0; capacity <= 8; ++capacity) {
+        SCOPED_TRACE(capacity);
+        ByteArray a(capacity);
+        a.WriteVarint32(300);
+        EXPECT_EQ(a.writeOffset(), 2);
+        EXPECT_EQ(a.capacity(), 2 >= capacity ? 130 : capacity);
+        EXPECT_EQ(a.getReadBytes(), (Bytes{0xD8, 0x04}));
+    }
+}
+
 TEST(ByteArray, ExpendDoublesTheShortfall) {
     ByteArray a(10);
     a.writeBytes(Bytes(6, 1));
