@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(fixed == 0 || available < fixed, "a fixed-width read with its bytes there failed");
             Check(want == 0 || available < want, "a read with its bytes there failed");
             continue;
-        } catch (const std::out_of_range&) {
+        } catch (const OrbCore::ArgumentOutOfRangeException&) {
             Check(op == 13, "only a position may be refused as out of range");
             continue;
         }

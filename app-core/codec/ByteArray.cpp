@@ -21,9 +21,9 @@ std::string RangeText(int32_t len, int32_t index, size_t length) {
 
 ByteArray::ByteArray(std::vector<uint8_t>* data, CodingType type) : _endingType(type) {
     if (data == nullptr)
-        throw std::invalid_argument(kByteArrayNullBytes);
+        throw ArgumentException(kByteArrayNullBytes, "data");
     if (data->size() > static_cast<size_t>(kMaxInt32))
-        throw std::out_of_range("ByteArray storage above 2147483647 bytes");
+        throw ArgumentOutOfRangeException("ByteArray storage above 2147483647 bytes", "data");
     _bytes = data->data();
     _length = static_cast<int32_t>(data->size());
     _writeOffset = _length;
@@ -32,7 +32,7 @@ ByteArray::ByteArray(std::vector<uint8_t>* data, CodingType type) : _endingType(
 
 ByteArray::ByteArray(int32_t capacity, CodingType type) : _endingType(type) {
     if (capacity < 0)
-        throw std::out_of_range("ByteArray capacity below zero");
+        throw ArgumentOutOfRangeException("ByteArray capacity below zero", "capacity");
     _own.reset(new uint8_t[static_cast<size_t>(capacity)]());
     _bytes = _own.get();
     _length = capacity;
@@ -41,7 +41,7 @@ ByteArray::ByteArray(int32_t capacity, CodingType type) : _endingType(type) {
 
 void ByteArray::capacity(int32_t value) {
     if (value < 1)
-        throw std::invalid_argument(kCapacityNotPositive);
+        throw ArgumentException(kCapacityNotPositive, "value");
     if (value == _capacity)
         return;
     _capacity = value;
@@ -61,13 +61,15 @@ void ByteArray::capacity(int32_t value) {
 
 void ByteArray::SetReadPosition(int32_t v) {
     if (v < 0 || v > _capacity)
-        throw std::out_of_range("read position " + std::to_string(v) + " outside 0.." + std::to_string(_capacity));
+        throw ArgumentOutOfRangeException(
+            "read position " + std::to_string(v) + " outside 0.." + std::to_string(_capacity), "v");
     _readOffset = v;
 }
 
 void ByteArray::SetWritePosition(int32_t v) {
     if (v < 0 || v > _capacity)
-        throw std::out_of_range("write position " + std::to_string(v) + " outside 0.." + std::to_string(_capacity));
+        throw ArgumentOutOfRangeException(
+            "write position " + std::to_string(v) + " outside 0.." + std::to_string(_capacity), "v");
     _writeOffset = v;
 }
 
@@ -105,11 +107,11 @@ void ByteArray::TryAllocateMore(int64_t newCapacity) {
 void ByteArray::BadSource(size_t length, int32_t len, int32_t index) {
     if (length > kMaxBytes)
         throw std::length_error("ByteArray cannot hold more than 2147483647 bytes");
-    throw std::out_of_range(RangeText(len, index, length));
+    throw ArgumentOutOfRangeException(RangeText(len, index, length), "len");
 }
 
 void ByteArray::ShortStringTooLong() {
-    throw std::invalid_argument(kShortStringTooLong);
+    throw ArgumentException(kShortStringTooLong, "str");
 }
 
 void ByteArray::NotEnough() {
@@ -226,11 +228,12 @@ std::vector<uint8_t> ByteArray::getReadBytes() const {
 
 void ByteArray::copyBytes(std::span<uint8_t> target, int32_t start, int32_t len) const {
     if (start < 0 || len < 0)
-        throw std::out_of_range(RangeText(len, start, static_cast<size_t>(_length)));
+        throw ArgumentOutOfRangeException(RangeText(len, start, static_cast<size_t>(_length)),
+                                          start < 0 ? "start" : "len");
     if (target.size() < static_cast<size_t>(len))
-        throw std::invalid_argument(kTargetShorterThanLength);
+        throw ArgumentException(kTargetShorterThanLength, "target");
     if (int64_t{_length} < int64_t{start} + len)
-        throw std::invalid_argument(kDataShorterThanRange);
+        throw ArgumentException(kDataShorterThanRange, "len");
     if (len > 0)
         std::memcpy(target.data(), _bytes + start, static_cast<size_t>(len));
 }

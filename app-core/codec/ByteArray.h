@@ -15,8 +15,12 @@
 // - Writes grow the storage to the need + at most 128 bytes; callers that know the size call Expend first.
 // Strings are UTF-8 bytes in and out, unchanged; null strings are std::nullopt. In place of a null byte array a
 // read returns an empty vector.
+// Errors: a refused argument is the core's ArgumentException, a refused index, length or position its
+// ArgumentOutOfRangeException (app-core/collections/CoreErrors.h); a read short of bytes is std::runtime_error.
 // Threads: one thread at a time; ByteArrayPool may be shared when made concurrent.
 #pragma once
+#include "app-core/collections/CoreErrors.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -52,9 +56,9 @@ class ByteArray {
 public:
     // Wraps the caller's array in place (not copied) until a write needs more room, when the buffer moves to storage
     // of its own; write position and capacity = its length. The array must outlive the wrapping or the first growth.
-    // Throws std::invalid_argument(kByteArrayNullBytes) when data is null.
+    // Throws ArgumentException(kByteArrayNullBytes) when data is null.
     explicit ByteArray(std::vector<uint8_t>* data, CodingType type = CodingType::BIG);
-    // New zeroed storage of `capacity` bytes, both positions 0. A negative capacity is std::out_of_range.
+    // New zeroed storage of `capacity` bytes, both positions 0. A negative capacity is ArgumentOutOfRangeException.
     explicit ByteArray(int32_t capacity, CodingType type = CodingType::BIG);
 
     ByteArray(const ByteArray&) = delete;
@@ -71,11 +75,11 @@ public:
     bool varintEnabled() const { return enableVarint; }
 
     int32_t capacity() const { return _capacity; }
-    // value < 1: std::invalid_argument(kCapacityNotPositive). Lowers positions above `value` to it; replaces a
+    // value < 1: ArgumentException(kCapacityNotPositive). Lowers positions above `value` to it; replaces a
     // storage shorter than `value` by zeroed storage of exactly `value` bytes, the written bytes copied over.
     void capacity(int32_t value);
 
-    // std::out_of_range, positions unchanged, for a value outside 0 to the capacity.
+    // ArgumentOutOfRangeException, positions unchanged, for a value outside 0 to the capacity.
     void SetReadPosition(int32_t v);
     void SetWritePosition(int32_t v);
     // Both positions to 0; storage, capacity and settings stay.
@@ -101,17 +105,17 @@ public:
     void writeFloat(float a) { PutFixed(std::bit_cast<uint32_t>(a)); }
     void WriteVarint32(int32_t i32) { WriteVarint32_u(intToZigZag(i32)); }
     // len < 1, index < 0 or fewer than `len` source bytes from `index` (an empty source among them):
-    // std::out_of_range "len{len} and index{index} is error, b.Length={length}".
+    // ArgumentOutOfRangeException "len{len} and index{index} is error, b.Length={length}".
     void writeBytes(std::span<const uint8_t> b, int32_t index, int32_t len);
     // The first `writeLen` bytes of the source, 0 meaning all of it. An empty source, or writeLen negative or above
-    // the source length: std::out_of_range (the text above, index 0).
+    // the source length: ArgumentOutOfRangeException (the text above, index 0).
     void writeBytes(std::span<const uint8_t> b, int32_t writeLen = 0) {
         if (b.empty() || writeLen < 0 || static_cast<size_t>(writeLen) > b.size() || b.size() > kMaxBytes)
             BadSource(b.size(), writeLen, 0);
         Append(b.data(), writeLen == 0 ? static_cast<int32_t>(b.size()) : writeLen);
     }
     // 16-bit length then the bytes; null writes length -1, "" length 0. A string of 32,768 bytes or more is refused
-    // with std::invalid_argument(kShortStringTooLong), nothing written.
+    // with ArgumentException(kShortStringTooLong), nothing written.
     void writeUTF8Str(std::optional<std::string_view> str) {
         if (!str) {
             writeInt16(-1);
@@ -119,8 +123,19 @@ public:
         }
         if (str->size() > 32767)
             ShortStringTooLong();
-        writeInt16(static_cast<int16_t>(str->size()));
-        Append(reinterpret_cast<const uint8_t*>(str->data()), static_cast<int32_t>(str->size()));
+        const auto size = static_cast<int32_t>(str->size());
+        const int32_t pos = _writeOffset;
+        // Room for both at once grows nothing, as room for each in turn would not; else each as its own write.
+        if (2 + size >= _capacity - pos) [[unlikely]] {
+            writeInt16(static_cast<int16_t>(size));
+            Append(reinterpret_cast<const uint8_t*>(str->data()), size);
+            return;
+        }
+        const uint16_t prefix = Ordered(static_cast<uint16_t>(size));
+        uint8_t* out = _bytes + pos;
+        std::memcpy(out, &prefix, 2);
+        CopySmall(out + 2, reinterpret_cast<const uint8_t*>(str->data()), static_cast<size_t>(size));
+        _writeOffset = pos + 2 + size;
     }
     // As writeUTF8Str with the fixed 4-byte length, even while varints are enabled.
     void writeUTF8StrLong(std::optional<std::string_view> str);
@@ -185,9 +200,9 @@ public:
 
     // A copy of storage bytes 0 up to the write position (not from the read position); empty when nothing written.
     std::vector<uint8_t> getReadBytes() const;
-    // Storage bytes [start, start + len) into target[0..len). Negative start or len: std::out_of_range; target
-    // shorter than len: std::invalid_argument(kTargetShorterThanLength); storage shorter than start + len:
-    // std::invalid_argument(kDataShorterThanRange).
+    // Storage bytes [start, start + len) into target[0..len). Negative start or len: ArgumentOutOfRangeException;
+    // target shorter than len: ArgumentException(kTargetShorterThanLength); storage shorter than start + len:
+    // ArgumentException(kDataShorterThanRange).
     void copyBytes(std::span<uint8_t> target, int32_t start, int32_t len) const;
     // The decimal value of every storage byte, without separators.
     std::string byteStr() const;
@@ -206,12 +221,14 @@ private:
     [[noreturn]] static void NotEnough();
     // Grows when a write would end at or past the capacity (the +128 rule); refuses more than 2,147,483,647 bytes.
     void TryAllocateMore(int64_t newCapacity);
-    // The storage for `count` more bytes at the write position, grown first when needed.
-    uint8_t* Room(int32_t count) {
+    // The storage for `count` more bytes at `pos` (the write position, read once by the caller), grown first when
+    // needed. Growth never moves the write position. The writers keep the position in a local and store it once
+    // after their bytes: a byte store may alias the members, so rereading them after it would cost a load each.
+    uint8_t* Room(int32_t pos, int32_t count) {
         // capacity - write position never overflows: both stay within 0..capacity.
-        if (count >= _capacity - _writeOffset)
-            TryAllocateMore(int64_t{_writeOffset} + count);
-        return _bytes + _writeOffset;
+        if (count >= _capacity - pos) [[unlikely]]
+            TryAllocateMore(int64_t{pos} + count);
+        return _bytes + pos;
     }
     // Unsigned values to and from this buffer's byte order.
     template <class U> U Ordered(U v) const {
@@ -232,8 +249,9 @@ private:
     template <class U> void PutFixed(U v) {
         static_assert(std::is_unsigned_v<U>);
         v = Ordered(v);
-        std::memcpy(Room(sizeof(U)), &v, sizeof(U));
-        _writeOffset += static_cast<int32_t>(sizeof(U));
+        const int32_t pos = _writeOffset;
+        std::memcpy(Room(pos, sizeof(U)), &v, sizeof(U));
+        _writeOffset = pos + static_cast<int32_t>(sizeof(U));
     }
     template <class U> U GetFixed() {
         DataCheck(sizeof(U));
@@ -265,22 +283,26 @@ private:
         }
     }
     void Append(const uint8_t* data, int32_t count) {
-        uint8_t* out = Room(count);
-        const int32_t next = _writeOffset + count;
-        CopySmall(out, data, static_cast<size_t>(count));
-        _writeOffset = next;
+        const int32_t pos = _writeOffset;
+        CopySmall(Room(pos, count), data, static_cast<size_t>(count));
+        _writeOffset = pos + count;
     }
+    static constexpr int32_t kMaxVarint32 = 5;
     void WriteVarint32_u(uint32_t n) {
-        // The exact length first: growth depends on where the write ends.
-        const int count = 1 + (31 - std::countl_zero(n | 1u)) / 7;
-        uint8_t* out = Room(count);
-        const int32_t next = _writeOffset + count;
-        for (int i = 0; i < count - 1; ++i) {
-            out[i] = static_cast<uint8_t>((n & 0x7F) | 0x80);
+        const int32_t pos = _writeOffset;
+        // Growth depends on where the write ends; with room for the longest form no length can grow it, so the
+        // length need not be known before the bytes.
+        if (kMaxVarint32 >= _capacity - pos) [[unlikely]] {
+            Room(pos, 1 + (31 - std::countl_zero(n | 1u)) / 7);
+        }
+        uint8_t* out = _bytes + pos;
+        int32_t count = 0;
+        while (n >= 0x80) {
+            out[count++] = static_cast<uint8_t>((n & 0x7F) | 0x80);
             n >>= 7;
         }
-        out[count - 1] = static_cast<uint8_t>(n);
-        _writeOffset = next;
+        out[count++] = static_cast<uint8_t>(n);
+        _writeOffset = pos + count;
     }
     uint32_t ReadVarint32_u();
     // A string of the length prefix `prefix` bytes wide at the read position; nothing moves when it fails.

@@ -2,21 +2,11 @@
 
 namespace OrbCore {
 
-ByteArrayPool::ByteArrayPool(int32_t capacity, bool isConcurrent) : _isConcurrent(isConcurrent) {
-    (void)capacity; // a deque grows by blocks; the hint has nothing to size
-}
+ByteArrayPool::ByteArrayPool(int32_t capacity, bool isConcurrent) : pool(capacity, isConcurrent) {}
 
 std::unique_ptr<ByteArray> ByteArrayPool::Get(int32_t length) {
-    std::unique_ptr<ByteArray> array;
-    {
-        std::unique_lock guard(_lock, std::defer_lock);
-        if (_isConcurrent)
-            guard.lock();
-        if (!pool.empty()) {
-            array = std::move(pool.front());
-            pool.pop_front();
-        }
-    }
+    // An empty queue yields a null buffer.
+    std::unique_ptr<ByteArray> array = pool.Dequeue();
     if (!array)
         return std::make_unique<ByteArray>(length + 1, CodingType::BIG);
     array->Clear();
@@ -30,17 +20,11 @@ std::unique_ptr<ByteArray> ByteArrayPool::Get(int32_t length) {
 void ByteArrayPool::Release(std::unique_ptr<ByteArray> array) {
     if (!array)
         return;
-    std::unique_lock guard(_lock, std::defer_lock);
-    if (_isConcurrent)
-        guard.lock();
-    pool.push_back(std::move(array));
+    pool.Enqueue(std::move(array));
 }
 
 int32_t ByteArrayPool::Count() const {
-    std::unique_lock guard(_lock, std::defer_lock);
-    if (_isConcurrent)
-        guard.lock();
-    return static_cast<int32_t>(pool.size());
+    return pool.Count();
 }
 
 } // namespace OrbCore

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -55,61 +56,74 @@ public:
     void Enqueue(T item) {
         if (_sync) {
             std::lock_guard<std::mutex> guard(*_syncObj);
-            EnqueueUnlocked(std::move(item));
+            EnqueueUnlocked<true>(std::move(item));
         } else {
-            EnqueueUnlocked(std::move(item));
+            EnqueueUnlocked<false>(std::move(item));
         }
     }
 
     T Dequeue() {
         if (_sync) {
             std::lock_guard<std::mutex> guard(*_syncObj);
-            return DequeueUnlocked();
+            return DequeueUnlocked<true>();
         }
-        return DequeueUnlocked();
+        return DequeueUnlocked<false>();
     }
 
     void Clear() {
         if (_sync) {
             std::lock_guard<std::mutex> guard(*_syncObj);
-            ClearUnlocked();
+            ClearUnlocked<true>();
         } else {
-            ClearUnlocked();
+            ClearUnlocked<false>();
         }
     }
 
 private:
-    void SetSize(Index size) {
+    // `Sync` is _sync, known at the call so that the unsynchronised path tests it once per operation.
+    template <bool Sync> void SetSize(Index size) {
         _size = size;
-        if (_sync)
+        if constexpr (Sync)
             _publishedSize.store(static_cast<int>(size), std::memory_order_relaxed);
     }
 
     // The work of each operation; the public ones take the lock around it when synchronised, and keep the
-    // unsynchronised path free of it so that it inlines.
-    void EnqueueUnlocked(T&& item) {
+    // unsynchronised path free of it so that it inlines. Each works on locals and stores the counters once at its
+    // end.
+    template <bool Sync> void EnqueueUnlocked(T&& item) {
         const Index size = _size;
-        if (size == _capacity) [[unlikely]]
+        Index capacity = _capacity;
+        Index tail = _tail;
+        if (size == capacity) [[unlikely]] {
             Grow(size);
-        _buffer[static_cast<size_t>(_tail)] = std::move(item);
-        if (++_tail == _capacity)
-            _tail = 0;
-        SetSize(size + 1);
+            capacity = _capacity;
+            tail = _tail;
+        }
+        _buffer[static_cast<size_t>(tail)] = std::move(item);
+        if (++tail == capacity)
+            tail = 0;
+        _tail = tail;
+        SetSize<Sync>(size + 1);
     }
 
-    T DequeueUnlocked() {
+    template <bool Sync> T DequeueUnlocked() {
         const Index size = _size;
         if (size == 0)
             return T{};
-        T item = std::move(_buffer[static_cast<size_t>(_head)]);
-        _buffer[static_cast<size_t>(_head)] = T{};
-        if (++_head == _capacity)
-            _head = 0;
-        SetSize(size - 1);
+        Index head = _head;
+        T& slot = _buffer[static_cast<size_t>(head)];
+        T item = std::move(slot);
+        // The slot lets go of what it held; a value with nothing to let go of is left as it is.
+        if constexpr (!std::is_trivially_copyable_v<T>)
+            slot = T{};
+        if (++head == _capacity)
+            head = 0;
+        _head = head;
+        SetSize<Sync>(size - 1);
         return item;
     }
 
-    void ClearUnlocked() {
+    template <bool Sync> void ClearUnlocked() {
         const Index size = _size;
         if (size == 0)
             return;
@@ -119,18 +133,23 @@ private:
                 slot = 0;
         }
         _head = _tail = 0;
-        SetSize(0);
+        SetSize<Sync>(0);
     }
 
-    [[gnu::noinline]] void Grow(Index size) {
+    // Rare: the copy is out of line and cold, off the enqueue's path. `items` holds `size` items from `head` round a
+    // ring of `capacity`; the result holds them in order.
+    [[gnu::noinline, gnu::cold]] static std::vector<T> Grown(T* items, Index capacity, Index head, Index size) {
         std::vector<T> grown(static_cast<size_t>(detail::Grown(static_cast<int>(size), DEFAULT_SIZE)));
-        for (Index i = 0, slot = _head; i < size; ++i) {
-            grown[static_cast<size_t>(i)] = std::move(_buffer[static_cast<size_t>(slot)]);
-            if (++slot == Capacity())
+        for (Index i = 0, slot = head; i < size; ++i) {
+            grown[static_cast<size_t>(i)] = std::move(items[slot]);
+            if (++slot == capacity)
                 slot = 0;
         }
-        _buffer.swap(grown);
-        _capacity = static_cast<int>(_buffer.size());
+        return grown;
+    }
+    void Grow(Index size) {
+        _buffer = Grown(_buffer.data(), _capacity, _head, size);
+        _capacity = static_cast<Index>(_buffer.size());
         _head = 0;
         _tail = size;
     }

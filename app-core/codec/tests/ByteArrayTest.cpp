@@ -13,6 +13,8 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace OrbCore {
 namespace {
@@ -216,7 +218,7 @@ TEST(ByteArray, ShortStringOf32768BytesIsRefusedWritingNothing) {
     ByteArray a(0);
     a.writeByte(7);
     const std::string longest(32767, 'x');
-    EXPECT_THROW(a.writeUTF8Str(std::string(32768, 'x')), std::invalid_argument);
+    EXPECT_THROW(a.writeUTF8Str(std::string(32768, 'x')), ArgumentException);
     EXPECT_EQ(a.getReadBytes(), Bytes{7});
     a.writeUTF8Str(longest);
     EXPECT_EQ(a.readByte(), 7);
@@ -278,6 +280,31 @@ TEST(ByteArray, WritesGrowByTheNeedPlus128) {
     EXPECT_EQ(roomy.writeSpace(), 4);
 }
 
+// Strings and varints grow at the same capacities as their pieces written one by one would: each piece that
+// ends at or past the capacity grows to its end + 128. Around that edge, from every room left.
+TEST(ByteArray, StringsAndVarintsGrowWhereTheirPiecesWould) {
+    const std::string text = "abcdefghij"; // prefix 2 + 10 bytes
+    for (int32_t capacity = 0; capacity <= 16; ++capacity) {
+        SCOPED_TRACE(capacity);
+        ByteArray whole(capacity), pieces(capacity);
+        whole.writeUTF8Str(text);
+        pieces.writeInt16(static_cast<int16_t>(text.size()));
+        pieces.writeBytes(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        EXPECT_EQ(whole.capacity(), pieces.capacity());
+        EXPECT_EQ(whole.writeOffset(), 12);
+        EXPECT_EQ(whole.getReadBytes(), pieces.getReadBytes());
+    }
+    // 300 zigzags to 600: two varint bytes.
+    for (int32_t capacity = 0; capacity <= 8; ++capacity) {
+        SCOPED_TRACE(capacity);
+        ByteArray a(capacity);
+        a.WriteVarint32(300);
+        EXPECT_EQ(a.writeOffset(), 2);
+        EXPECT_EQ(a.capacity(), 2 >= capacity ? 130 : capacity);
+        EXPECT_EQ(a.getReadBytes(), (Bytes{0xD8, 0x04}));
+    }
+}
+
 TEST(ByteArray, ExpendDoublesTheShortfall) {
     ByteArray a(10);
     a.writeBytes(Bytes(6, 1));
@@ -297,7 +324,7 @@ TEST(ByteArray, CapacitySetterKeepsLargerStorageAndLowersPositions) {
     try {
         a.capacity(0);
         ADD_FAILURE();
-    } catch (const std::invalid_argument& e) {
+    } catch (const ArgumentException& e) {
         EXPECT_STREQ(e.what(), kCapacityNotPositive);
     }
     a.capacity(4);
@@ -336,7 +363,7 @@ TEST(ByteArray, WrappingUsesTheCallersArrayInPlace) {
     try {
         ByteArray(nullptr, CodingType::BIG);
         ADD_FAILURE();
-    } catch (const std::invalid_argument& e) {
+    } catch (const ArgumentException& e) {
         EXPECT_STREQ(e.what(), kByteArrayNullBytes);
     }
 }
@@ -393,14 +420,14 @@ TEST(ByteArray, WriteBytesRangesOutsideTheSourceAreRefused) {
         try {
             a.writeBytes(src, c.index, c.len);
             ADD_FAILURE() << c.text;
-        } catch (const std::out_of_range& e) {
+        } catch (const ArgumentOutOfRangeException& e) {
             EXPECT_STREQ(e.what(), c.text);
         }
     }
-    EXPECT_THROW(a.writeBytes(src, 4), std::out_of_range);
-    EXPECT_THROW(a.writeBytes(src, -1), std::out_of_range);
-    EXPECT_THROW(a.writeBytes(Bytes{}), std::out_of_range);
-    EXPECT_THROW(a.writeBytes(std::span<const uint8_t>{}, 0, 1), std::out_of_range);
+    EXPECT_THROW(a.writeBytes(src, 4), ArgumentOutOfRangeException);
+    EXPECT_THROW(a.writeBytes(src, -1), ArgumentOutOfRangeException);
+    EXPECT_THROW(a.writeBytes(Bytes{}), ArgumentOutOfRangeException);
+    EXPECT_THROW(a.writeBytes(std::span<const uint8_t>{}, 0, 1), ArgumentOutOfRangeException);
     EXPECT_EQ(a.writeOffset(), 0);
     a.writeBytes(src, 1, 2);
     a.writeBytes(src, 2);
@@ -435,8 +462,8 @@ TEST(ByteArray, PositionsOutsideTheCapacityAreRefused) {
     ByteArray a(8);
     a.writeInt32(5);
     for (int32_t v : {-1, 9, std::numeric_limits<int32_t>::max()}) {
-        EXPECT_THROW(a.SetReadPosition(v), std::out_of_range) << v;
-        EXPECT_THROW(a.SetWritePosition(v), std::out_of_range) << v;
+        EXPECT_THROW(a.SetReadPosition(v), ArgumentOutOfRangeException) << v;
+        EXPECT_THROW(a.SetWritePosition(v), ArgumentOutOfRangeException) << v;
     }
     EXPECT_EQ(a.readOffset(), 0);
     EXPECT_EQ(a.writeOffset(), 4);
@@ -480,6 +507,37 @@ TEST(ByteArrayPool, GetMakesOrReusesAndResetsSettings) {
     auto c = pool.Get(2); // room already: storage kept
     EXPECT_EQ(c->capacity(), 29);
     EXPECT_NE(storage, nullptr);
+}
+
+// The queue hands buffers back oldest first, and a concurrent pool loses none under parallel takes and puts.
+TEST(ByteArrayPool, ReusesOldestFirstAndConcurrentPoolLosesNone) {
+    ByteArrayPool fifo(1, false);
+    auto first = std::make_unique<ByteArray>(4, CodingType::BIG);
+    auto second = std::make_unique<ByteArray>(4, CodingType::BIG);
+    const ByteArray* firstPtr = first.get();
+    const ByteArray* secondPtr = second.get();
+    fifo.Release(std::move(first));
+    fifo.Release(std::move(second)); // past the initial capacity: the queue grows
+    EXPECT_EQ(fifo.Get(1).get(), firstPtr);
+    EXPECT_EQ(fifo.Get(1).get(), secondPtr);
+    EXPECT_EQ(fifo.Count(), 0);
+
+    ByteArrayPool shared(2, true);
+    constexpr int kThreads = 4, kRounds = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&shared] {
+            for (int i = 0; i < kRounds; ++i) {
+                auto a = shared.Get(8);
+                a->writeInt32(i);
+                shared.Release(std::move(a));
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    // Each thread holds at most one buffer at a time, so at most kThreads were ever made, and all came back.
+    EXPECT_GE(shared.Count(), 1);
+    EXPECT_LE(shared.Count(), kThreads);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -236,6 +237,17 @@ TEST(RyQueue, ClearResetsWrappedSlots) {
     EXPECT_EQ(queue.Dequeue(), "");
     queue.Enqueue("f");
     EXPECT_EQ(queue.Dequeue(), "f");
+}
+
+// A dequeued or grown-over item is held by the caller alone: the queue keeps no share of it.
+TEST(RyQueue, KeepsNoShareOfWhatLeftIt) {
+    auto item = std::make_shared<int>(7);
+    RyQueue<std::shared_ptr<int>> queue(1);
+    queue.Enqueue(item);
+    queue.Enqueue(std::make_shared<int>(8)); // grows: the old storage lets go too
+    EXPECT_EQ(item.use_count(), 2);
+    EXPECT_EQ(queue.Dequeue(), item);
+    EXPECT_EQ(item.use_count(), 1);
 }
 
 // Values 1 to kThreads * kEach, each pushed once by one of kThreads threads.

@@ -2,12 +2,19 @@
 // name and id, and TypeId failing with "type error" until another lookup has filled the tables.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app-core/codec/ByteArray.h"
+#include "app-core/codec/ByteArrayPool.h"
+#include "app-core/collections/RyQueue.h"
+#include "app-core/pools/ObjectPool.h"
 #include "app-core/util/AppCoreTypes.h"
+#include "app-core/util/TimeUtils.h"
 #include "app-core/util/TypeIDProvider.h"
 #include "app-core/util/TypeTool.h"
 #include "app-core/util/tests/InChild.h"
@@ -58,6 +65,54 @@ TEST(TypeTool, NumbersTheModulesClassesInTableOrder) {
         EXPECT_EQ(TypeTool::GetTypeName(*type), type->FullName());
         ++expected;
     }
+}
+
+// The other folders' types follow the utilities, so the utilities keep their numbers; a class template is
+// numbered once, as its definition, and interfaces and enumerations take no number.
+TEST(TypeTool, NumbersTheOtherFoldersAfterTheUtilities) {
+    using OrbCore::AppCoreTypes;
+    struct Case {
+        const char* name;
+        const Type* type;
+        std::int32_t id; // 0: in the table but no class
+    };
+    const Case cases[] = {
+        {"OrbCore.TimeUtils", &TypeOf<OrbCore::TimeUtils>(), -2147483639}, // the last utility, as before
+        {"OrbCore.ArrayUtils", nullptr, -2147483638},                      // the first appended
+        {"OrbCore.RyQueue", &AppCoreTypes::DefinitionOf<OrbCore::RyQueue>(), 0},
+        {"OrbCore.ObjectPool", &AppCoreTypes::DefinitionOf<OrbCore::ObjectPool>(), 0},
+        {"OrbCore.IObjectPool", &TypeOf<OrbCore::IObjectPool>(), 0},
+        {"OrbCore.CodingType", &TypeOf<OrbCore::CodingType>(), 0},
+        {"OrbCore.ByteArray", &TypeOf<OrbCore::ByteArray>(), 0},
+        {"OrbCore.ByteArrayPool", &TypeOf<OrbCore::ByteArrayPool>(), 0},
+    };
+    const auto& types = AppCoreTypes::Module().Types();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Type* found = nullptr;
+        for (const Type* type : types)
+            if (type->FullName() == c.name)
+                found = type;
+        ASSERT_NE(found, nullptr);
+        if (c.type != nullptr) {
+            EXPECT_EQ(found, c.type);
+        }
+        if (!found->IsClass()) {
+            EXPECT_EQ(TypeTool::GetTypeId(c.name), 0);
+            continue;
+        }
+        EXPECT_EQ(TypeTool::GetTypeByName(c.name), found);
+        if (c.id != 0) {
+            EXPECT_EQ(TypeTool::GetTypeId(c.name), c.id);
+        }
+    }
+    // The last class of the table takes the last number.
+    std::int32_t classes = 0;
+    for (const Type* type : types)
+        classes += type->IsClass() ? 1 : 0;
+    EXPECT_EQ(TypeTool::GetTypeId("OrbCore.ByteArrayPool"), std::numeric_limits<std::int32_t>::min() + classes);
+    // An instantiation is a type of its own, outside the table.
+    EXPECT_THROW(TypeTool::TypeId(TypeOf<OrbCore::RyQueue<int>>()), std::runtime_error);
 }
 
 TEST(TypeTool, UnknownNamesIdsAndTypes) {
