@@ -1,10 +1,11 @@
 // platform/testing/SmallStack.h
 //
-// RunOnSmallStack — runs a piece of work on a thread of its own whose stack is small (256 KiB by default, set
-// through the thread attributes), and waits for it. Code that recurses once per byte or per nesting level of
-// outside input overflows such a stack at once on a long input, where the main thread's 8 MiB would hide it: a
-// test of "no recursion proportional to the input" runs the input here. An exception the work throws is carried
-// back and thrown again on the calling thread; a stack overflow ends the process (that is the failure shown).
+// RunOnSmallStack — runs a piece of work on a thread of its own whose stack is small (256 KiB by default, 2 MiB in
+// the address build; set through the thread attributes), and waits for it. Code that recurses once per byte or per
+// nesting level of outside input overflows such a stack at once on a long input, where the main thread's 8 MiB
+// would hide it: a test of "no recursion proportional to the input" runs the input here. An exception the work throws
+// is carried back and thrown again on the calling thread; a stack overflow ends the process (that is the failure
+// shown).
 #pragma once
 #include <pthread.h>
 
@@ -16,7 +17,13 @@
 
 namespace Vorex::Testing {
 
+// AddressSanitizer's red zones make every frame several times larger, so the address build gives the thread eight
+// times the stack: still far below what recursion per level of a long input needs.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t kSmallStack = 8 * 256 * 1024;
+#else
 inline constexpr std::size_t kSmallStack = 256 * 1024;
+#endif
 
 inline void RunOnSmallStack(const std::function<void()>& work, std::size_t stackBytes = kSmallStack) {
     struct Job {

@@ -37,10 +37,18 @@ protected:
             m_engine->Step(0.02f);
     }
     static void Click(const std::shared_ptr<Tarsel::UI::CButton>& button) { button->onClick().Invoke(); }
-    // The controller's click handlers, as Start wires them.
+    // The controller's click handlers, as Start wires them. The buttons are among the widgets the controller keeps,
+    // so the handlers hold it weakly: a strong hold would be a cycle that outlives the engine.
     void WireButtons() {
-        m_screen.red->onClick().AddListener([c = m_screen.controller] { c->OnClick_btnRed(); });
-        m_screen.green->onClick().AddListener([c = m_screen.controller] { c->OnClick_btnGreen(); });
+        std::weak_ptr<TarselHotfixController> weak = m_screen.controller;
+        m_screen.red->onClick().AddListener([weak] {
+            if (auto c = weak.lock())
+                c->OnClick_btnRed();
+        });
+        m_screen.green->onClick().AddListener([weak] {
+            if (auto c = weak.lock())
+                c->OnClick_btnGreen();
+        });
     }
 
     Vorex::Testing::TempFolder m_dir;

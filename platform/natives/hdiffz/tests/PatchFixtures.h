@@ -63,7 +63,8 @@ inline Bytes FrameDeclaring(uint64_t size) {
 // what its headers say it can produce.
 inline Bytes FrameOfBlocks(uint64_t size, size_t blocks, const Bytes& body) {
     Bytes frame = FrameDeclaring(size);
-    frame.resize(frame.size() - 7); // the empty raw block and the checksum
+    // erase, not resize: g++ 12 under the address build warns that a resize might grow by a wrapped size.
+    frame.erase(frame.end() - 7, frame.end()); // the empty raw block and the checksum
     for (size_t i = 0; i < blocks; ++i) {
         const uint32_t header = (static_cast<uint32_t>(body.size()) << 3) | (2 << 1) | (i + 1 == blocks ? 1 : 0);
         for (int b = 0; b < 3; ++b)
