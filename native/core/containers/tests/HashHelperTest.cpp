@@ -115,9 +115,11 @@ TEST(HashHelperTest, FastModuloIsTheRemainder) {
     }
     for (const std::int32_t d : divisors) {
         const std::uint64_t inverse = HashHelper::ModuloInverse(d);
-        for (const std::int32_t v : {d - 1, d, d + 1, 2 * d - 1})
-            if (v >= 0)
-                values.push_back(v);
+        // Worked out wide: d + 1 and 2d - 1 pass the int range for the largest divisors.
+        for (const std::int64_t v :
+             {std::int64_t{d} - 1, std::int64_t{d}, std::int64_t{d} + 1, 2 * std::int64_t{d} - 1})
+            if (v >= 0 && v <= 0x7FFFFFFF)
+                values.push_back(static_cast<std::int32_t>(v));
         for (const std::int32_t v : values)
             ASSERT_EQ(HashHelper::FastModulo(v, inverse, d), v % d) << v << " % " << d;
         values.resize(2005);
