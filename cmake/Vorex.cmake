@@ -97,6 +97,10 @@ function(vorex_native_library)
   set_target_properties(${V_NAME}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
   vorex_warnings(${V_NAME}_objects)
+  # The library's few thread-locals go in the static TLS block that the loader keeps spare for loaded objects:
+  # no per-thread block allocated on first use, and nothing for a leak checker to find through the dynamic TLS
+  # vector (whose scan crashes on this glibc).
+  target_compile_options(${V_NAME}_objects PRIVATE -ftls-model=initial-exec)
   add_library(${V_NAME} SHARED $<TARGET_OBJECTS:${V_NAME}_objects>)
   target_link_libraries(${V_NAME} PRIVATE ${V_DEPS} Threads::Threads)
 endfunction()
