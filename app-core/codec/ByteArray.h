@@ -287,15 +287,33 @@ private:
         CopySmall(Room(pos, count), data, static_cast<size_t>(count));
         _writeOffset = pos + count;
     }
-    static constexpr int32_t kMaxVarint32 = 5;
     void WriteVarint32_u(uint32_t n) {
         const int32_t pos = _writeOffset;
         // Growth depends on where the write ends; with room for the longest form no length can grow it, so the
         // length need not be known before the bytes.
-        if (kMaxVarint32 >= _capacity - pos) [[unlikely]] {
-            Room(pos, 1 + (31 - std::countl_zero(n | 1u)) / 7);
+        if (8 >= _capacity - pos) [[unlikely]] {
+            WriteVarint32Near(pos, n);
+            return;
         }
+        // Room for eight bytes: the groups are spread into one word and stored with the bytes after them as they
+        // were (they stay visible in the storage), so the length costs no branch: lengths vary from value to
+        // value, and a loop on them mispredicts.
+        const auto count = static_cast<int32_t>(((32 - std::countl_zero(n | 1u)) * 9 + 64) / 64);
+        const uint64_t v = n;
+        const uint64_t groups =
+            (v & 0x7Fu) | (v << 1 & 0x7F00u) | (v << 2 & 0x7F0000u) | (v << 3 & 0x7F000000u) | (v << 4 & 0x7F00000000u);
+        const uint64_t keep = ~uint64_t{0} << (8 * count);
+        const uint64_t more = 0x8080808080u & ~(keep >> 8); // every byte but the last
         uint8_t* out = _bytes + pos;
+        uint64_t word;
+        std::memcpy(&word, out, 8);
+        word = (word & keep) | groups | more;
+        std::memcpy(out, &word, 8);
+        _writeOffset = pos + count;
+    }
+    // The byte-at-a-time form, for the end of the room (which it grows first when needed).
+    void WriteVarint32Near(int32_t pos, uint32_t n) {
+        uint8_t* out = Room(pos, 1 + (31 - std::countl_zero(n | 1u)) / 7);
         int32_t count = 0;
         while (n >= 0x80) {
             out[count++] = static_cast<uint8_t>((n & 0x7F) | 0x80);

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, ByteArrayOrderTest, ::testing::Values(CodingTyp
                          [](const auto& info) { return std::string(OrderName(info.param)); });
 
 TEST(ByteArray, ZigzagVarintsMatchTheProtobufEncoder) {
-    for (int32_t v : {0, -1, 1, 63, 64, -65, 300, std::numeric_limits<int32_t>::max(),
+    for (int32_t v : {0, -1, 1, 63, 64, -65, 300, 1 << 14, std::numeric_limits<int32_t>::max(),
                       std::numeric_limits<int32_t>::min(), 1 << 20, -(1 << 27)}) {
         const Bytes& golden = GoldenOf("varint_" + std::to_string(v));
         for (CodingType order : {CodingType::BIG, CodingType::SMALL}) {
@@ -178,6 +178,15 @@ TEST(ByteArray, ZigzagVarintsMatchTheProtobufEncoder) {
             EXPECT_EQ(a.readInt32(), v);
             EXPECT_EQ(a.dataAvailable(), 0);
         }
+        // With room to spare (the word-at-a-time form), into storage whose later bytes must stay as they were.
+        Bytes storage(16, 0xAA);
+        ByteArray roomy = Wrapping(storage);
+        roomy.SetWritePosition(3);
+        roomy.WriteVarint32(v);
+        Bytes expected(16, 0xAA);
+        std::copy(golden.begin(), golden.end(), expected.begin() + 3);
+        EXPECT_EQ(Bytes(roomy.bytes().begin(), roomy.bytes().end()), expected) << v;
+        EXPECT_EQ(roomy.writeOffset(), 3 + static_cast<int32_t>(golden.size())) << v;
     }
 }
 

@@ -53,7 +53,7 @@ def main():
             lines.append(("float_%s_%s" % (name, v), struct.pack(order + "f", float(v))))
         lines.append(("mixed_%s_fixed" % name, mixed(order, False)))
         lines.append(("mixed_%s_varint" % name, mixed(order, True)))
-    for v in (0, -1, 1, 63, 64, -65, 300, 2147483647, -2147483648, 1 << 20, -(1 << 27)):
+    for v in (0, -1, 1, 63, 64, -65, 300, 1 << 14, 2147483647, -2147483648, 1 << 20, -(1 << 27)):
         lines.append(("varint_%d" % v, varint(v)))
     for name, data in lines:
         sys.stdout.write("%s %s\n" % (name, data.hex()))
