@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "app-core/timers/TimerManager.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -79,15 +80,17 @@ void SignalPinchEnd() {
 
 // Finger `index` lifted alone: when it is still lifted (and still part of the pinch) after the delay, it ends the
 // pinch. A pinch that both fingers ended meanwhile has been signalled already.
-[[maybe_unused]] void LiftCheck(int index) {
+void LiftCheck(int index) {
     if (!Lifted(index) || !TakesPart(index))
         return;
     TakesPart(index) = false;
     SignalPinchEnd();
 }
 
+// Without a clock the timer manager adds nothing, and the pinch waits for the other finger to lift.
 void ScheduleLiftCheck(int index) {
-    (void)index; // PENDING timer manager
+    TimerManager::AddCalllater(
+        InputMouseHelper::kPinchEndDelay, false, [index] { LiftCheck(index); }, true);
 }
 
 } // namespace

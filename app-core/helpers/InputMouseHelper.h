@@ -22,7 +22,7 @@ public:
     using PinchCallback = std::function<void(float x, float y, float distance)>;
 
     // Time units (the timer manager's time clock) a lifted finger waits before it ends the pinch.
-    static constexpr long long kPinchEndDelay = 200;
+    static constexpr int kPinchEndDelay = 200;
 
     static Platform::Rect pinchRect;
     static Platform::Vector3 mousePosition;

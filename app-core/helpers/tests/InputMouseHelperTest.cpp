@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app-core/helpers/InputMouseHelper.h"
+#include "app-core/timers/TimerManager.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/testing/FreshProcess.h"
@@ -18,6 +20,14 @@ namespace {
 using OrbCore::InputMouseHelper;
 using Platform::Input;
 using Platform::Vector3;
+
+// The timers' clock: milliseconds of game time.
+struct GameMilliseconds : OrbCore::ILocalTime {
+    std::int64_t NowTime() const override {
+        return static_cast<std::int64_t>(Platform::Time::TimeSinceStart() * 1000.0 + 0.5);
+    }
+    std::int32_t NowFrame() const override { return Platform::Time::FrameCount(); }
+};
 
 struct Pinched {
     float x, y, distance;
@@ -39,11 +49,15 @@ protected:
         InputMouseHelper::onUp = note("up");
         InputMouseHelper::onClick = note("click");
     }
-    void TearDown() override { Vorex::Testing::FreshProcess(); }
+    void TearDown() override {
+        OrbCore::TimerManager::Dispose();
+        Vorex::Testing::FreshProcess();
+    }
 
-    // One frame of `seconds`, then the helper's update, as the game runs it.
+    // One frame of `seconds`: the timers, then the helper's update, as the game runs them.
     void Frame(float seconds = 0.5f) {
         engine.Step(seconds);
+        OrbCore::TimerManager::Update();
         InputMouseHelper::Update();
     }
     void UsePinch() {
@@ -94,6 +108,8 @@ TEST_F(InputMouseHelperTest, MouseClickGivesPressUpClickAndAThrowingCallbackIsLo
 }
 
 TEST_F(InputMouseHelperTest, TwoFingersInsideTheRectanglePinchAndLiftingBothEndsItOnce) {
+    // With a clock, so the delayed check of the finger lifted first runs too, and finds the pinch ended.
+    OrbCore::TimerManager::Init(std::make_shared<GameMilliseconds>());
     UsePinch();
     Input::TouchBegin(0, {100, 100});
     Frame();
@@ -112,6 +128,39 @@ TEST_F(InputMouseHelperTest, TwoFingersInsideTheRectanglePinchAndLiftingBothEnds
     for (int i = 0; i < 3; ++i)
         Frame();
     EXPECT_EQ(std::count(pinches.begin(), pinches.end(), Pinched{1, 1, 0}), 1);
+}
+
+TEST_F(InputMouseHelperTest, OneFingerLiftedEndsThePinchAfterTheDelayUnlessItTouchesAgain) {
+    OrbCore::TimerManager::Init(std::make_shared<GameMilliseconds>());
+    UsePinch();
+    const Pinched end{1, 1, 0};
+    auto ends = [this, end] { return std::count(pinches.begin(), pinches.end(), end); };
+    Input::TouchBegin(0, {100, 100});
+    Input::TouchBegin(1, {300, 100});
+    Frame(0.1f);
+    Frame(0.1f);
+    Input::TouchEnd(1, {300, 100});
+    Frame(0.1f);
+    Frame(0.1f); // 100 units after the lift
+    EXPECT_EQ(ends(), 0);
+    EXPECT_TRUE(InputMouseHelper::pinchSecond);
+    Frame(0.1f);
+    Frame(0.1f); // 300
+    EXPECT_EQ(ends(), 1);
+    EXPECT_FALSE(InputMouseHelper::pinchSecond);
+    EXPECT_TRUE(InputMouseHelper::pinchFirst);
+
+    // Touching again within the delay keeps the pinch going.
+    Input::TouchBegin(1, {300, 100});
+    Frame(0.1f);
+    Input::TouchEnd(1, {300, 100});
+    Frame(0.1f);
+    Input::TouchBegin(1, {320, 100});
+    Frame(0.1f);
+    for (int i = 0; i < 4; ++i)
+        Frame(0.1f);
+    EXPECT_EQ(ends(), 1);
+    EXPECT_EQ(pinches.back(), (Pinched{210, 100, 220}));
 }
 
 TEST_F(InputMouseHelperTest, AFingerOutsideTheRectangleTakesNoPart) {
