@@ -6,7 +6,7 @@
 // asset makes it the Instance, takes its configured mode into use and selects level 0.
 // A level outside the mode's list, or a mode without a list, is refused with std::out_of_range or
 // std::invalid_argument (texts below) and changes nothing; enabling an asset whose level 0 is refused logs that
-// error and leaves the pipelines as they were.
+// error and leaves the pipelines as they were. Like every engine object, the asset is held by a std::shared_ptr.
 // Threads: main thread only.
 #pragma once
 #include <cstdint>
