@@ -60,6 +60,8 @@ TEST_F(PipelineAssetManagerTest, EnablingTakesTheConfiguredModeAtLevelZero) {
 
     asset->SetLevel(1);
     EXPECT_EQ(Current(), "phone1");
+    asset->Enable(); // already enabled: no second notice, the level stays
+    EXPECT_EQ(asset->level(), 1);
     // The mode changes at the current level.
     EXPECT_FALSE(asset->SetMode(GraphicMode::Phone));
     EXPECT_TRUE(asset->SetMode(GraphicMode::VR));
