@@ -1,6 +1,7 @@
 #include "app-core/util/TimeUtils.h"
 
 #include <array>
+#include <atomic>
 
 namespace OrbCore {
 
@@ -21,7 +22,21 @@ const std::string& TimeStr(int value) {
     return TimeStrings()[static_cast<std::size_t>(value)];
 }
 
+std::atomic<TimeUtils::ServerNowSource>& ServerNow() {
+    static std::atomic<TimeUtils::ServerNowSource> source{nullptr};
+    return source;
+}
+
 } // namespace
+
+bool TimeUtils::TimePassCurrent(std::int64_t futureTime) {
+    const ServerNowSource source = ServerNow().load();
+    return (source ? source() : 0) < futureTime;
+}
+
+void TimeUtils::SetServerNowSource(ServerNowSource source) {
+    ServerNow().store(source);
+}
 
 std::string TimeUtils::SecToMMSS(int duration) {
     if (duration < 0)

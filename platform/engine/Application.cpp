@@ -13,6 +13,7 @@ struct State {
     ApplicationConfig config;
     std::atomic<NetworkReachability> reachability{NetworkReachability::ReachableViaLocalAreaNetwork};
     std::atomic<bool> playing{true};
+    std::atomic<bool> runInBackground{false};
     std::atomic<bool> focused{true};
     std::atomic<bool> paused{false};
     std::atomic<bool> quitting{false};
@@ -38,6 +39,7 @@ void Application::Configure(const ApplicationConfig& config) {
         s.config.streamingAssetsPath = "jar:file://" + s.config.dataPath + "!/assets";
     s.reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
     s.playing = true;
+    s.runInBackground = false;
     s.focused = true;
     s.paused = false;
     s.quitting = false;
@@ -123,6 +125,13 @@ bool Application::IsPlaying() {
 }
 void Application::SetPlaying(bool value) {
     S().playing = value;
+}
+
+bool Application::RunInBackground() {
+    return S().runInBackground.load();
+}
+void Application::SetRunInBackground(bool value) {
+    S().runInBackground = value;
 }
 
 bool Application::IsFocused() {

@@ -87,6 +87,11 @@ public:
     static bool IsPlaying();
     static void SetPlaying(bool value);
 
+    // Whether the player keeps running its frames while the application is in the background. Off unless set;
+    // Configure turns it back off. Headless frames run regardless: the flag is state the game sets and reads.
+    static bool RunInBackground();
+    static void SetRunInBackground(bool value);
+
     static bool IsFocused();
     static bool IsPaused();
     static bool IsQuitting();

@@ -47,14 +47,14 @@ template <class F> void ForEachLiveBehaviour(detail::EngineState& state, F&& cal
 
 void RunPhase(detail::EngineState& state, PlayerLoopPhase phase, const std::function<void()>& engineWork) {
     auto systems = state.systems[static_cast<std::size_t>(phase)]; // as it is when the phase starts
-    for (auto& s : systems)
-        if (s->atFront && s->live)
+    for (auto& s : systems) {
+        if (s->engineWork) {
+            if (engineWork)
+                engineWork();
+        } else if (s->live) {
             detail::Guarded(s->fn);
-    if (engineWork)
-        engineWork();
-    for (auto& s : systems)
-        if (!s->atFront && s->live)
-            detail::Guarded(s->fn);
+        }
+    }
 }
 
 template <class F> void ForEachUpdating(detail::EngineState& state, F&& call) {
@@ -135,6 +135,7 @@ Engine::Engine(EngineOptions options) : m_state(std::make_unique<detail::EngineS
         options.targetFrameRate = 60;
     state.options = std::move(options);
     state.startTime = std::chrono::steady_clock::now();
+    detail::InitPlayerLoop(state);
     Application::Configure(state.options.app);
     detail::SetMainThread(std::this_thread::get_id());
     detail::ResetTime(state.options.manualClock, state.startTime);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -26,11 +27,13 @@
 namespace Platform::detail {
 
 struct LoopSystem {
-    int id;
+    int id; // 0 for the engine's own work
     std::string name;
-    std::function<void()> fn;
+    std::function<void()> fn; // empty for the engine's own work
     bool atFront;
     bool live = true;
+    std::type_index type = typeid(PlayerLoop::InsertedSystem);
+    bool engineWork = false;
 };
 
 struct PendingDestroy {
@@ -84,6 +87,9 @@ struct EngineState {
     std::mutex noticeMutex;
     std::vector<std::function<void()>> notices;
 };
+
+// The engine's own entries in a new engine's loop: one in each phase that has engine work.
+void InitPlayerLoop(EngineState& state);
 
 // The current engine's state; throws std::logic_error("<what> needs a Platform::Engine") without one.
 EngineState& State(const char* what);

@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLogFrames.h"
 #include "platform/engine/PerformanceCounter.h"
+#include "platform/engine/Stopwatch.h"
 #include "platform/testing/FreshProcess.h"
 #include "platform/threading/WaitClock.h"
 
@@ -96,6 +97,32 @@ TEST_F(DeviceClockTest, PerformanceCounterRunsOnTheWaitClock) {
     Platform::WaitClock::Advance(1s);
     EXPECT_EQ(Platform::PerformanceCounter::Read(), 123'467'789);
     EXPECT_THROW(Platform::PerformanceCounter::SetFrequency(0), std::invalid_argument);
+    Platform::WaitClock::UseReal();
+}
+
+// The stopwatch adds up its running intervals on the counter, whole milliseconds rounded down.
+TEST_F(DeviceClockTest, StopwatchMeasuresOnTheCounter) {
+    Platform::WaitClock::UseManual();
+    Platform::PerformanceCounter::SetFrequency(1000 * 1000);
+    Platform::Stopwatch idle;
+    Platform::WaitClock::Advance(5ms);
+    EXPECT_EQ(idle.ElapsedMilliseconds(), 0) << "a new watch is stopped";
+    auto watch = Platform::Stopwatch::StartNew();
+    Platform::WaitClock::Advance(1999us);
+    EXPECT_EQ(watch.ElapsedMilliseconds(), 1);
+    watch.Stop();
+    Platform::WaitClock::Advance(10ms);
+    watch.Start();
+    Platform::WaitClock::Advance(1ms);
+    EXPECT_EQ(watch.ElapsedTicks(), 2999) << "the stopped gap is not counted";
+    Platform::PerformanceCounter::SetCount(1'000'000'000);
+    Platform::WaitClock::Advance(3ms);
+    watch.Restart();
+    Platform::WaitClock::Advance(4ms);
+    EXPECT_EQ(watch.ElapsedMilliseconds(), 4);
+    watch.Reset();
+    EXPECT_FALSE(watch.IsRunning());
+    EXPECT_EQ(watch.ElapsedTicks(), 0);
     Platform::WaitClock::UseReal();
 }
 

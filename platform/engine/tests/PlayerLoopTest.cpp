@@ -57,3 +57,89 @@ TEST_F(PlayerLoopTest, RemovalDuringAFrameTakesEffectAtOnceAndInsertionNextTime)
     EXPECT_FALSE(PlayerLoop::RemoveSystem(throwing));
     EXPECT_THROW(PlayerLoop::InsertSystem(PlayerLoopPhase::Update, "empty", nullptr), std::invalid_argument);
 }
+
+namespace {
+struct FirstMarker {};
+
+PlayerLoop::Phase& PhaseOf(std::vector<PlayerLoop::Phase>& loop, PlayerLoopPhase phase) {
+    return loop[static_cast<std::size_t>(phase)];
+}
+} // namespace
+
+TEST_F(PlayerLoopTest, TheLoopReadsWholeAndAChangedCopyRunsInItsOrder) {
+    Journal journal;
+    auto note = [&journal](std::string text) { return [&journal, text] { journal.push_back(text); }; };
+    const int back = PlayerLoop::InsertSystem(PlayerLoopPhase::Update, "back", note("back"));
+    const int front = PlayerLoop::InsertSystem(PlayerLoopPhase::Update, "front", note("front"), true);
+    const int dropped = PlayerLoop::InsertSystem(PlayerLoopPhase::PreUpdate, "dropped", note("dropped"));
+    SceneObject::Create("B")->AddComponent<Recorder>(&journal, "b");
+
+    auto loop = PlayerLoop::GetCurrentPlayerLoop();
+    ASSERT_EQ(loop.size(), static_cast<std::size_t>(kPlayerLoopPhaseCount));
+    auto& update = PhaseOf(loop, PlayerLoopPhase::Update).subSystems;
+    ASSERT_EQ(update.size(), 3u);
+    EXPECT_EQ(update[0].id, front);
+    EXPECT_EQ(update[1].type, std::type_index(typeid(PlayerLoop::EngineWork)));
+    EXPECT_FALSE(update[1].updateDelegate);
+    EXPECT_EQ(update[2].id, back);
+    EXPECT_TRUE(PhaseOf(loop, PlayerLoopPhase::PreUpdate).subSystems.size() == 1);
+    EXPECT_TRUE(PhaseOf(loop, PlayerLoopPhase::Initialization).subSystems.empty());
+
+    // New marker entry first, the back system moved before the engine's work, the front one after it, one dropped.
+    std::vector<PlayerLoop::Entry> changed{
+        {typeid(FirstMarker), "first", note("first"), 0}, update[2], update[1], update[0]};
+    update = changed;
+    PhaseOf(loop, PlayerLoopPhase::PreUpdate).subSystems.clear();
+    PlayerLoop::SetPlayerLoop(loop);
+    PlayerLoop::InsertSystem(PlayerLoopPhase::Update, "front2", note("front2"), true);
+    journal.clear();
+    Frame();
+    EXPECT_EQ(journal,
+              (Journal{"b.Start", "b.FixedUpdate", "first", "back", "front2", "b.Update", "front", "b.LateUpdate"}))
+        << "a front insertion after the install lands before the engine's work";
+    EXPECT_FALSE(PlayerLoop::RemoveSystem(dropped)) << "left out: removed";
+    auto again = PlayerLoop::GetCurrentPlayerLoop();
+    EXPECT_EQ(PhaseOf(again, PlayerLoopPhase::Update).subSystems[0].type, std::type_index(typeid(FirstMarker)));
+    EXPECT_GT(PhaseOf(again, PlayerLoopPhase::Update).subSystems[0].id, 0);
+}
+
+TEST_F(PlayerLoopTest, ABrokenLoopIsRefusedWholeAndChangesNothing) {
+    const int id = PlayerLoop::InsertSystem(PlayerLoopPhase::Update, "kept", [] {});
+    const auto before = PlayerLoop::GetCurrentPlayerLoop();
+    using Edit = std::function<void(std::vector<PlayerLoop::Phase>&)>;
+    const std::vector<std::pair<const char*, Edit>> cases{
+        {"a phase missing", [](auto& l) { l.pop_back(); }},
+        {"phases swapped", [](auto& l) { std::swap(l[0], l[1]); }},
+        {"engine work dropped",
+         [](auto& l) {
+             PhaseOf(l, PlayerLoopPhase::Update)
+                 .subSystems.erase(PhaseOf(l, PlayerLoopPhase::Update).subSystems.begin() + 0);
+         }},
+        {"engine work moved to another phase",
+         [](auto& l) {
+             PhaseOf(l, PlayerLoopPhase::PreUpdate)
+                 .subSystems.push_back(PhaseOf(l, PlayerLoopPhase::Update).subSystems[0]);
+         }},
+        {"an entry without a delegate",
+         [](auto& l) {
+             PhaseOf(l, PlayerLoopPhase::Initialization).subSystems.push_back({typeid(int), "x", {}, 0});
+         }},
+        {"an unknown id",
+         [](auto& l) {
+             PhaseOf(l, PlayerLoopPhase::Initialization).subSystems.push_back({typeid(int), "x", [] {}, 999});
+         }},
+        {"an id twice",
+         [](auto& l) {
+             PhaseOf(l, PlayerLoopPhase::Initialization)
+                 .subSystems.push_back(PhaseOf(l, PlayerLoopPhase::Update).subSystems[1]);
+         }},
+    };
+    for (const auto& [name, edit] : cases) {
+        auto loop = before;
+        edit(loop);
+        EXPECT_THROW(PlayerLoop::SetPlayerLoop(loop), std::invalid_argument) << name;
+        EXPECT_EQ(PlayerLoop::SystemNames(PlayerLoopPhase::Update), (std::vector<std::string>{"kept"})) << name;
+        EXPECT_TRUE(PlayerLoop::SystemNames(PlayerLoopPhase::Initialization).empty()) << name;
+    }
+    EXPECT_TRUE(PlayerLoop::RemoveSystem(id));
+}
