@@ -14,6 +14,11 @@ if(SANITIZE)
     add_compile_options(${VOREX_CLANG_UBSAN_FIX})
   endif()
   add_link_options(-fsanitize=${SANITIZE})
+  # The thread sanitizer does not model a stand-alone fence, and g++ warns at each one. The project's fences
+  # sit beside acquire and release operations on the same atomics, which carry the ordering the sanitizer checks.
+  if(SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-tsan)
+  endif()
 endif()
 
 # The fuzz build: every library carries libFuzzer's coverage hooks and both sanitizers, and undefined behaviour
