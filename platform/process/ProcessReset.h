@@ -40,6 +40,11 @@ public:
     enum class Layer : int {
         Platform = 0,
         NativeCore = 50,
+        // The game layers stand on the native containers, one above the other as they are built.
+        Ecs = 60,
+        AppCore = 70,
+        Engine = 80,
+        World = 90,
         FrameworkCore = 100,
         FrameworkHttp = 200,
         // The subpackage side stands on the core alone; the asset side stands on it.
