@@ -30,7 +30,7 @@ FpsState& S() {
 }
 
 [[maybe_unused]] const bool kResetRegistered =
-    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::NativeCore, "FpsManager", [] { S() = {}; });
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::AppCore, "FpsManager", [] { S() = {}; });
 
 float RealTime() {
     return static_cast<float>(Platform::Time::RealtimeSinceStartup());

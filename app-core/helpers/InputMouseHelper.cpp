@@ -32,7 +32,7 @@ bool InputMouseHelper::pressed = false;
 namespace {
 
 [[maybe_unused]] const bool kResetRegistered =
-    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::NativeCore, "InputMouseHelper", [] {
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::AppCore, "InputMouseHelper", [] {
         using H = InputMouseHelper;
         H::pinchRect = {};
         H::mousePosition = H::pressPostion = {};

@@ -20,8 +20,8 @@ Maps& TheMaps() {
     return maps;
 }
 
-[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
-    Platform::ProcessReset::Layer::NativeCore, "LocalDataHolder", [] { TheMaps() = {}; });
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::AppCore, "LocalDataHolder", [] { TheMaps() = {}; });
 
 const std::string& KeyText(std::int32_t key) {
     const auto& texts = TheMaps().stringMap;

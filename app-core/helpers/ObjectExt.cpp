@@ -34,7 +34,7 @@ DelayState& State() {
 }
 
 [[maybe_unused]] const bool kResetRegistered =
-    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::NativeCore, "ObjectExt", [] { State() = {}; });
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::AppCore, "ObjectExt", [] { State() = {}; });
 
 Platform::Vector3 Cross(Platform::Vector3 a, Platform::Vector3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};

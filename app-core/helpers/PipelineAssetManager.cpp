@@ -19,7 +19,7 @@ std::weak_ptr<PipelineAssetManager>& TheInstance() {
 }
 
 [[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
-    Platform::ProcessReset::Layer::NativeCore, "PipelineAssetManager", [] { TheInstance().reset(); });
+    Platform::ProcessReset::Layer::AppCore, "PipelineAssetManager", [] { TheInstance().reset(); });
 
 } // namespace
 
