@@ -215,10 +215,8 @@ Env::~Env() {
     Dispose(true);
 }
 
-lua_State* Env::L() const {
-    if (rawL == nullptr)
-        throw std::logic_error(kDisposed);
-    return rawL;
+void Env::ThrowDisposed() {
+    throw std::logic_error(kDisposed);
 }
 
 int Env::Top() const {
@@ -315,8 +313,16 @@ int Env::PrepareGlobal(const std::string& key, int val) {
 int Env::PreparePcall(const std::string& methodName) {
     lua_State* state = L();
     const int top = lua_gettop(state);
-    const int handler = load_error_func(state, errorFuncRef);
-    PushRawGlobal(state, methodName);
+    lua_rawgeti(state, LUA_REGISTRYINDEX, errorFuncRef);
+    const int handler = top + 1;
+    // Without a metatable on _G the lookup cannot raise; lua_getglobal also reuses the engine's cache of the name.
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    const bool plainGlobals = !lua_getmetatable(state, -1);
+    lua_pop(state, plainGlobals ? 1 : 2);
+    if (plainGlobals)
+        lua_getglobal(state, methodName.c_str());
+    else
+        PushRawGlobal(state, methodName);
     if (!lua_isfunction(state, -1)) {
         // Not a plain global: ask again through _G's metatable, protected.
         lua_pop(state, 1);

@@ -94,7 +94,11 @@ public:
     Env(const Env&) = delete;
     Env& operator=(const Env&) = delete;
 
-    lua_State* L() const;
+    lua_State* L() const {
+        if (rawL == nullptr) [[unlikely]]
+            ThrowDisposed();
+        return rawL;
+    }
     int Top() const;
     int ErrorFuncRef() const { return errorFuncRef; }
 
@@ -146,6 +150,7 @@ public:
     void SetGcStepmul(int value);
 
 private:
+    [[noreturn]] static void ThrowDisposed();
     int LoadChunk(std::span<const std::uint8_t> chunk, const std::string& chunkName);
     void AddSearcher(lua_CSFunction searcher, int index);
     int ProbeGc(int option);
