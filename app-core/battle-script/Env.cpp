@@ -15,9 +15,14 @@ std::string& PendingErrorText() {
 }
 
 int RaisePending(lua_State* L) {
+    ReturnPending(L);
+    return lua_error(L);
+}
+
+int ReturnPending(lua_State* L) {
     const std::string& text = PendingErrorText();
     lua_pushlstring(L, text.data(), text.size());
-    return lua_error(L);
+    return 1;
 }
 } // namespace detail
 
@@ -61,10 +66,8 @@ int PrintBody(lua_State* L) {
             return kRaiseTop;
         std::size_t length = 0;
         const char* text = lua_tolstring(L, -1, &length);
-        if (text == nullptr) {
-            lua_pushstring(L, "'tostring' must return a string to 'print'");
-            return kRaiseTop;
-        }
+        if (text == nullptr)
+            return RaiseText("'tostring' must return a string to 'print'");
         if (i > 1)
             line += '\t';
         line.append(text, length);
@@ -75,10 +78,11 @@ int PrintBody(lua_State* L) {
 }
 
 std::string ModuleName(lua_State* L) {
+    // Only a string: converting a number in place would allocate, and could raise, inside the body.
+    if (lua_type(L, 1) != LUA_TSTRING)
+        throw std::invalid_argument("the module name is not a string");
     std::size_t length = 0;
     const char* name = lua_tolstring(L, 1, &length);
-    if (name == nullptr)
-        throw std::invalid_argument("the module name is not a string");
     return std::string(name, length);
 }
 
@@ -88,11 +92,8 @@ int SearcherBody(lua_State* L) {
         throw std::runtime_error(FormatText(StaticCallbacks::kNoLoader, name));
     std::string asked = name;
     const ScriptChunk chunk = StaticCallbacks::_Loader(asked);
-    if (!chunk.bytes) {
-        const std::string notFound = FormatText(StaticCallbacks::kNotFound, name);
-        lua_pushlstring(L, notFound.data(), notFound.size());
-        return 1;
-    }
+    if (!chunk.bytes)
+        return ReturnText(FormatText(StaticCallbacks::kNotFound, name));
     const auto& bytes = *chunk.bytes;
     const std::size_t size =
         chunk.size < 0 || static_cast<std::size_t>(chunk.size) > bytes.size() ? bytes.size() : chunk.size;
@@ -104,8 +105,7 @@ int SearcherBody(lua_State* L) {
         const char* why = lua_tostring(L, -1);
         const std::string message = FormatText(StaticCallbacks::kLoadError, name, why ? why : "");
         lua_pop(L, 1);
-        lua_pushlstring(L, message.data(), message.size());
-        return kRaiseTop;
+        return RaiseText(message);
     }
     return 1;
 }
@@ -113,12 +113,10 @@ int SearcherBody(lua_State* L) {
 int BuiltinBody(lua_State* L) {
     const std::string name = ModuleName(L);
     if (const lua_CSFunction opener = Env::FindBuildin(name)) {
-        lua_pushcfunction(L, opener);
-    } else {
-        const std::string text = FormatText(StaticCallbacks::kNoBuiltin, name);
-        lua_pushlstring(L, text.data(), text.size());
+        lua_pushcfunction(L, opener); // a light C function: nothing allocated
+        return 1;
     }
-    return 1;
+    return ReturnText(FormatText(StaticCallbacks::kNoBuiltin, name));
 }
 
 int RequirefBody(lua_State* L) {
