@@ -74,8 +74,10 @@ void ScriptManager::InstallSocketLibrary() {
 void ScriptManager::RunRequire(const std::string& luaModule) {
     lua_State* L = m_luaEnv->L();
     const int handler = load_error_func(L, m_luaEnv->ErrorFuncRef());
+    // A raw lookup: a metatable the scripts put on _G cannot raise outside the protected call.
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_getfield(L, -1, "require");
+    lua_pushliteral(L, "require");
+    lua_rawget(L, -2);
     lua_remove(L, -2);
     lua_pushlstring(L, luaModule.data(), luaModule.size());
     if (lua_pcall(L, 1, 0, handler) != LUA_OK) {
@@ -90,11 +92,15 @@ void ScriptManager::Boot(const std::string& luaModule, int debugPort, ScriptExeE
     try {
         Env& env = *m_luaEnv;
         lua_State* L = env.L();
+        // A failing set (a raising __newindex on _G) leaves its message: the top is put back either way.
+        const int top = lua_gettop(L);
         lua_pushboolean(L, 1);
         xlua_setglobal(L, "IsClient");
+        lua_settop(L, top);
         env.PrepareGlobal("mode", std::string("client"));
         lua_pushboolean(L, isNewbie ? 1 : 0);
         xlua_setglobal(L, "IsNewbie");
+        lua_settop(L, top);
         m_debugPort = debugPort;
         // The debugger port opens a listener in the scripts: development builds only.
         if (debugPort > 0 && m_settings.developmentSetting)

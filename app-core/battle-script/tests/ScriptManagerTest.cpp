@@ -197,6 +197,15 @@ TEST_F(ScriptManagerTest, HostileModuleNameIsJustNotFound) {
     }
 }
 
+TEST_F(ScriptManagerTest, BootSurvivesScriptsThatTookRequireAway) {
+    Create();
+    manager.luaEnv()->DoString("require = nil setmetatable(_G, {__index = function(_, k) error('no ' .. k) end, "
+                               "__newindex = function(_, k) error('read-only ' .. k) end})");
+    manager.Boot("battle.main", -1, ScriptExeEnv::IsSingle, false);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "BootLScript battle.main Exception:LScript error - "));
+    EXPECT_EQ(manager.Top(), 0);
+}
+
 TEST_F(ScriptManagerTest, CreateAgainClosesTheOldState) {
     loader->Write("entry_point", "holder = setmetatable({}, {__gc = function() print('old state closed') end})");
     Create();
