@@ -60,15 +60,19 @@ function(vorex_subsystem)
   vorex_warnings(${V_NAME})
 endfunction()
 
-# vorex_subsystem_tests(NAME exe LABEL label DIRS folders... [DEPS ...])
-# One GoogleTest program from every .cpp under the tests/ folders below DIRS.
+# vorex_subsystem_tests(NAME exe LABEL label DIRS folders... [DEPS ...] [EXCLUDE regexes...])
+# One GoogleTest program from every .cpp under the tests/ folders below DIRS (a library of its own inside a
+# folder is left out with EXCLUDE, as vorex_subsystem does).
 function(vorex_subsystem_tests)
-  cmake_parse_arguments(V "" "NAME;LABEL" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(V "" "NAME;LABEL" "DIRS;DEPS;EXCLUDE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS V_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
     list(FILTER found INCLUDE REGEX "/tests/")
     list(APPEND sources ${found})
+  endforeach()
+  foreach(ex IN LISTS V_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ex}")
   endforeach()
   if(NOT sources)
     add_custom_target(${V_NAME})
