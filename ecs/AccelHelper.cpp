@@ -6,12 +6,6 @@
 namespace ECS {
 namespace {
 
-template <class W> W Load(const void* base, std::uint32_t i) {
-    W w;
-    std::memcpy(&w, static_cast<const std::uint8_t*>(base) + i * sizeof(W), sizeof(W));
-    return w;
-}
-
 std::uint16_t LoadU16(const std::uint8_t* p) {
     std::uint16_t v;
     std::memcpy(&v, p, sizeof v);
@@ -32,27 +26,6 @@ std::int32_t Scale(float value, float factor) {
 }
 
 } // namespace
-
-bool AccelHelper::BitmapContainsAnyOf(const void* src, const void* target, std::uint32_t len) {
-    std::uint32_t acc = 0;
-    for (std::uint32_t i = 0; i < len; ++i)
-        acc |= Load<std::uint32_t>(src, i) & Load<std::uint32_t>(target, i);
-    return acc != 0;
-}
-
-bool AccelHelper::BitmapContainsAll(const void* src, const void* elem, std::uint32_t length) {
-    std::uint32_t acc = 0;
-    for (std::uint32_t i = 0; i < length; ++i)
-        acc |= Load<std::uint32_t>(elem, i) & ~Load<std::uint32_t>(src, i);
-    return acc == 0;
-}
-
-bool AccelHelper::BitmapContains(const void* src, const void* elem, std::uint32_t length) {
-    std::uint64_t acc = 0;
-    for (std::uint32_t i = 0; i < length; ++i)
-        acc |= Load<std::uint64_t>(elem, i) & ~Load<std::uint64_t>(src, i);
-    return acc == 0;
-}
 
 void AccelHelper::UnmanagedComponentCopy(const std::uint8_t* src, std::uint8_t* target) {
     const int targetCount = target[kCountByte];

@@ -9,6 +9,7 @@
 // 2n 32-bit words.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 namespace ECS {
 
@@ -24,6 +25,8 @@ public:
     static bool BitmapContainsAll(const void* src, const void* elem, std::uint32_t length);
     // The same all-of test over 64-bit words.
     static bool BitmapContains(const void* src, const void* elem, std::uint32_t length);
+    // The any-of test over 64-bit words.
+    static bool BitmapContainsAnyOf64(const void* src, const void* target, std::uint32_t length);
 
     // For each component block of the target record in order, the first live block (clear byte 0) of the
     // source record with the same type id is copied over it, header and source data size; target blocks
@@ -64,5 +67,42 @@ public:
     static float To(double value);
     static float To000(double value);
 };
+
+namespace detail {
+template <class W> inline W LoadWord(const void* base, std::uint32_t i) {
+    W w;
+    std::memcpy(&w, static_cast<const std::uint8_t*>(base) + i * sizeof(W), sizeof(W));
+    return w;
+}
+} // namespace detail
+
+// Inline: the matching loops run per archetype and per entity, and a call costs as much as the few words.
+inline bool AccelHelper::BitmapContainsAnyOf(const void* src, const void* target, std::uint32_t len) {
+    std::uint32_t acc = 0;
+    for (std::uint32_t i = 0; i < len; ++i)
+        acc |= detail::LoadWord<std::uint32_t>(src, i) & detail::LoadWord<std::uint32_t>(target, i);
+    return acc != 0;
+}
+
+inline bool AccelHelper::BitmapContainsAll(const void* src, const void* elem, std::uint32_t length) {
+    std::uint32_t acc = 0;
+    for (std::uint32_t i = 0; i < length; ++i)
+        acc |= detail::LoadWord<std::uint32_t>(elem, i) & ~detail::LoadWord<std::uint32_t>(src, i);
+    return acc == 0;
+}
+
+inline bool AccelHelper::BitmapContains(const void* src, const void* elem, std::uint32_t length) {
+    std::uint64_t acc = 0;
+    for (std::uint32_t i = 0; i < length; ++i)
+        acc |= detail::LoadWord<std::uint64_t>(elem, i) & ~detail::LoadWord<std::uint64_t>(src, i);
+    return acc == 0;
+}
+
+inline bool AccelHelper::BitmapContainsAnyOf64(const void* src, const void* target, std::uint32_t length) {
+    std::uint64_t acc = 0;
+    for (std::uint32_t i = 0; i < length; ++i)
+        acc |= detail::LoadWord<std::uint64_t>(src, i) & detail::LoadWord<std::uint64_t>(target, i);
+    return acc != 0;
+}
 
 } // namespace ECS

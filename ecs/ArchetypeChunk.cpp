@@ -181,7 +181,9 @@ int ArchetypeChunk::RemoveEntityInternal(Entity entity, ArchetypeChunk archetype
 ArchetypeChunk ArchetypeChunk::GetEntityDataByIndex(int entityIndex, EntityData& data, int& chunkOffset) {
     auto& lookup = statics().entityDataLookup;
     EntityLookupData found;
-    if (lookup.isAllocated() && lookup.TryGetValueCopy(entityIndex, found)) {
+    // A null test, not isAllocated: validating the block against the allocator's records costs more than the
+    // lookup itself on this path.
+    if (!lookup.ToPtr().IsNull() && lookup.TryGetValueCopy(entityIndex, found)) {
         chunkOffset = found.chunkOffset;
         data = found.archetypeChunk.GetArchetypeChunkData(found.chunkOffset);
         return found.archetypeChunk;

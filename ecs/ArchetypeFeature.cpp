@@ -60,10 +60,13 @@ void ArchetypeFilter::Add(const ComponentType& type) {
 }
 
 bool ArchetypeFilter::MatchArchetype(const ArchetypeFeature& feature) const {
+    // The words of native bitmaps are aligned 64-bit words: tested as such (the same answer as the 32-bit tests
+    // over twice the length), both tests always run, one branch at the end.
     const std::int64_t* words = feature.componentTypeArrays.GetDataPtr();
-    if (AccelHelper::BitmapContainsAnyOf(words, _none.GetDataPtr(), static_cast<std::uint32_t>(_none.Length()) * 2u))
-        return false;
-    return AccelHelper::BitmapContainsAll(words, _all.GetDataPtr(), static_cast<std::uint32_t>(_all.Length()) * 2u);
+    const bool excluded =
+        AccelHelper::BitmapContainsAnyOf64(words, _none.GetDataPtr(), static_cast<std::uint32_t>(_none.Length()));
+    const bool held = AccelHelper::BitmapContains(words, _all.GetDataPtr(), static_cast<std::uint32_t>(_all.Length()));
+    return !excluded & held;
 }
 
 void ArchetypeFilter::CopyTo(ArchetypeFilter target) const {

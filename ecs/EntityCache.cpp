@@ -13,14 +13,14 @@ namespace {
 constexpr int kWaySlots = EntityCache::LINE_COUNT * EntityCache::LINE_SLOT_COUNT;
 
 struct CacheState {
-    EntityCache::LineSlot** _cache = nullptr; // WAY pointers, each to kWaySlots slots
     std::thread::id _mainThread;
     bool threadLocalMade = false;
 };
 
+CacheState g_state;
+
 CacheState& state() {
-    static CacheState s;
-    return s;
+    return g_state;
 }
 
 // The calling thread's own slot; a thread's first value is (0, -1, null).
@@ -44,12 +44,12 @@ bool EntityCache::enable = true;
 
 void EntityCache::Init() {
     CacheState& s = state();
-    if (s._cache)
+    if (s_ways)
         return;
     s._mainThread = std::this_thread::get_id();
-    s._cache = NC::AllocatorManager::AllocArray<LineSlot*>(WAY, NC::AllocatorType::System, true);
+    s_ways = NC::AllocatorManager::AllocArray<LineSlot*>(WAY, NC::AllocatorType::System, true);
     for (int w = 0; w < WAY; ++w)
-        s._cache[w] = NC::AllocatorManager::AllocArray<LineSlot>(kWaySlots, NC::AllocatorType::System, true);
+        s_ways[w] = NC::AllocatorManager::AllocArray<LineSlot>(kWaySlots, NC::AllocatorType::System, true);
     s.threadLocalMade = true;
 }
 
@@ -59,23 +59,15 @@ void EntityCache::Dispose() {
         return;
     s._mainThread = std::thread::id();
     for (int w = 0; w < WAY; ++w)
-        NC::AllocatorManager::Free(s._cache[w]);
-    NC::AllocatorManager::Free(s._cache);
-    s._cache = nullptr;
+        NC::AllocatorManager::Free(s_ways[w]);
+    NC::AllocatorManager::Free(s_ways);
+    s_ways = nullptr;
     s.threadLocalMade = false;
     t_slot = LineSlot{};
 }
 
 bool EntityCache::IsInitialised() {
-    return state()._cache != nullptr;
-}
-
-EntityCache::LineSlot* EntityCache::GetSlot(int entityIndex) {
-    CacheState& s = state();
-    if (!s._cache || entityIndex < 0)
-        return nullptr;
-    const int line = entityIndex % LINE_COUNT;
-    return s._cache[entityIndex % WAY] + line * LINE_SLOT_COUNT + entityIndex % LINE_SLOT_COUNT;
+    return s_ways != nullptr;
 }
 
 EntityCache::LineSlot& EntityCache::ThreadSlot() {
@@ -100,7 +92,7 @@ EntityData EntityCache::FindEntityData(int entityIndex, int& entityOffset) {
     if (entityIndex < 1)
         return EntityData::Null;
     CacheState& s = state();
-    const bool cached = enable && s._cache;
+    const bool cached = enable && s_ways;
     if (cached) {
         EntityData data;
         const LineSlot* slot = GetSlot(entityIndex);

@@ -40,9 +40,17 @@ public:
     // -1 when not alive.
     static int FindEntityOffset(int entityIndex);
     // The index's shared slot (null before Init).
-    static LineSlot* GetSlot(int entityIndex);
+    static LineSlot* GetSlot(int entityIndex) {
+        if (!s_ways || entityIndex < 0)
+            return nullptr;
+        return s_ways[entityIndex % WAY] + (entityIndex % LINE_COUNT) * LINE_SLOT_COUNT + entityIndex % LINE_SLOT_COUNT;
+    }
     // The calling thread's own slot.
     static LineSlot& ThreadSlot();
+
+private:
+    // WAY pointers, each to LINE_COUNT x LINE_SLOT_COUNT slots; null before Init and after Dispose.
+    static inline LineSlot** s_ways = nullptr;
 };
 
 } // namespace ECS

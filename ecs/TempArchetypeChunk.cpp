@@ -135,8 +135,12 @@ void TempArchetypeChunk::AddComponent(int typeId, int size, const void* data, in
     const int offset = reuse >= 0 ? reuse : _unmanagedComponentPosition - UnmanagedChunk::COMPONENT_HEADER;
     if (reuse < 0)
         AllocUnmanagedChunk(_unmanagedComponentPosition + size + ComponentBlock::HEADER);
-    ComponentType ct = ComponentType::Create(static_cast<std::uint16_t>(typeId), static_cast<std::uint16_t>(size),
-                                             offset, static_cast<std::int8_t>(tagIndex));
+    // The caller says whether the type needs disposal, so the registry is not asked per component.
+    ComponentType ct;
+    ct.id = static_cast<std::uint16_t>(typeId);
+    ct.size = static_cast<std::uint16_t>(size);
+    ct.chunkOffset = offset;
+    ct.tagIndex = static_cast<std::int8_t>(tagIndex);
     ct.needDispose = needDispose;
     _feature.AddComponentType(typeId);
     AddSortType(ct, _feature.Count() - 1);

@@ -172,22 +172,28 @@ bool World::DestroyEntity(Entity entity) {
 
 void World::ExecuteDestroyEntity(const std::function<void(Entity)>& onDestroyEnt) {
     const int n = m_despawnArray.Count();
+    const bool withCallback = static_cast<bool>(onDestroyEnt);
     for (int i = 0; i < n; ++i) {
         const int index = m_despawnArray[i].Index;
-        // Out of the set first: the entity queued again from its own callback is a new entry for the next pass.
-        m_despawnSet.Remove(index);
-        if (GetEntityByIndex(index).IsNull())
+        // Out of the set before the callback: the entity queued again from its own callback is a new entry for
+        // the next pass. Without a callback nothing can be queued meanwhile, and the set is emptied at the end.
+        if (withCallback)
+            m_despawnSet.Remove(index);
+        int offset = -1;
+        EntityData data = EntityCache::FindEntityData(index, offset);
+        if (data.IsNull())
             continue;
-        if (onDestroyEnt) {
+        if (withCallback) {
             onDestroyEnt(Entity(index));
             // The callback may have changed the chunk (or destroyed the entity): locate again.
+            data = EntityCache::FindEntityData(index, offset);
+            if (data.IsNull())
+                continue;
         }
-        ArchetypeChunk archetype;
-        int offset = -1;
-        const EntityData data = ArchetypeChunk::GetEntityData(index, offset, archetype);
-        if (!data.IsNull())
-            DestroyEntityInternal(index, archetype, offset);
+        DestroyEntityInternal(index, data.Archetype(), offset);
     }
+    if (!withCallback)
+        m_despawnSet.Clear();
     // Only the processed entries go; those queued during the pass move to the front.
     const int queued = m_despawnArray.Count() - n;
     for (int i = 0; i < queued; ++i)
