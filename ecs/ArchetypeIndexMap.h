@@ -48,7 +48,7 @@ struct ArchetypeIndexMap {
         return map;
     }
     friend bool operator==(const ArchetypeIndexMap& a, const ArchetypeIndexMap& b) { return a._buffer == b._buffer; }
-    std::int32_t GetHashCode() const { return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(_buffer)); }
+    std::int32_t GetHashCode() const { return detail::AddressHash(_buffer); }
 };
 
 struct FlagMatchData {

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "ecs/SimpleList.h"
 #include "native/core/containers/NativeArrayFix.h"
 #include "native/core/containers/NativeHashMap.h"
 #include "native/core/memory/AllocatorManager.h"
@@ -39,7 +40,7 @@ struct SimpleIntArraySet {
     friend bool operator==(const SimpleIntArraySet& a, const SimpleIntArraySet& b) {
         return a._arrayPtr == b._arrayPtr;
     }
-    std::int32_t GetHashCode() const { return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(_arrayPtr)); }
+    std::int32_t GetHashCode() const { return detail::AddressHash(_arrayPtr); }
 
 private:
     framework::Native::core::NativeArrayFix<std::int32_t> List() const {
@@ -135,7 +136,7 @@ template <class T> struct NativeMapList {
     framework::Native::core::NativePtr ToPtr() const { return framework::Native::core::NativePtr(_buffer); }
     void Convert(framework::Native::core::NativePtr ptr) { _buffer = ptr.ToPointer<NativeMapListPtr>(); }
     friend bool operator==(const NativeMapList& a, const NativeMapList& b) { return a._buffer == b._buffer; }
-    std::int32_t GetHashCode() const { return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(_buffer)); }
+    std::int32_t GetHashCode() const { return detail::AddressHash(_buffer); }
 };
 
 } // namespace ECS

@@ -19,6 +19,21 @@
 
 namespace ECS {
 
+namespace detail {
+// The int32 header fields of the collections' blocks and their address hash.
+inline int ReadField(const std::uint8_t* block, int at) {
+    std::int32_t v;
+    std::memcpy(&v, block + at, sizeof v);
+    return v;
+}
+inline void WriteField(std::uint8_t* block, int at, int v) {
+    std::memcpy(block + at, &v, sizeof v);
+}
+inline std::int32_t AddressHash(const void* p) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+} // namespace detail
+
 struct SimpleList {
     static constexpr int HEADER = 12;
 
@@ -63,15 +78,11 @@ struct SimpleList {
     void Dispose();
 
     friend bool operator==(const SimpleList& a, const SimpleList& b) { return a._array == b._array; }
-    std::int32_t GetHashCode() const { return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(_array)); }
+    std::int32_t GetHashCode() const { return detail::AddressHash(_array); }
 
 private:
-    int Field(int at) const {
-        std::int32_t v;
-        std::memcpy(&v, _array + at, sizeof v);
-        return v;
-    }
-    void SetField(int at, int v) { std::memcpy(_array + at, &v, sizeof v); }
+    int Field(int at) const { return detail::ReadField(_array, at); }
+    void SetField(int at, int v) { detail::WriteField(_array, at, v); }
 };
 
 struct SimpleArray {
@@ -104,15 +115,11 @@ struct SimpleArray {
     void Dispose();
 
     friend bool operator==(const SimpleArray& a, const SimpleArray& b) { return a._array == b._array; }
-    std::int32_t GetHashCode() const { return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(_array)); }
+    std::int32_t GetHashCode() const { return detail::AddressHash(_array); }
 
 private:
-    int Field(int at) const {
-        std::int32_t v;
-        std::memcpy(&v, _array + at, sizeof v);
-        return v;
-    }
-    void SetField(int at, int v) { std::memcpy(_array + at, &v, sizeof v); }
+    int Field(int at) const { return detail::ReadField(_array, at); }
+    void SetField(int at, int v) { detail::WriteField(_array, at, v); }
 };
 
 } // namespace ECS

@@ -140,25 +140,22 @@ const ComponentType* World::GetArchetypeSortTypes(EntityData entity, int& typeCo
 }
 
 void World::AddFlagTypeNow(Entity entity, int flag) {
-    const EntityData data = GetEntityByIndex(entity.Index);
-    if (data.IsNull())
-        return;
-    std::uint8_t* flags = UnmanagedChunk::GetflagMap(data.chunkPtr());
-    FlagTypeBuffer::IndexValidate(flags, flag);
-    CompleteMatchFlagJob(-1);
-    FlagTypeBuffer::Set(flags, flag, true);
-    data.SetFlagVersion(data.flagVersion() + 1);
-    AddMatchingData(data);
+    SetFlagNow(entity, flag, true);
 }
 
 void World::RemoveFlagTypeNow(Entity entity, int flag) {
+    SetFlagNow(entity, flag, false);
+}
+
+void World::SetFlagNow(Entity entity, int flag, bool value) {
     const EntityData data = GetEntityByIndex(entity.Index);
     if (data.IsNull())
         return;
     std::uint8_t* flags = UnmanagedChunk::GetflagMap(data.chunkPtr());
     FlagTypeBuffer::IndexValidate(flags, flag);
     CompleteMatchFlagJob(-1);
-    FlagTypeBuffer::Set(flags, flag, false);
+    FlagTypeBuffer::Set(flags, flag, value);
+    // Raised also when the bit did not change: matching runs again for every call.
     data.SetFlagVersion(data.flagVersion() + 1);
     AddMatchingData(data);
 }

@@ -92,6 +92,7 @@ public:
 
 private:
     void PlaybackMainThreadCommands();
+    void SetFlagNow(Entity entity, int flag, bool value);
 
     int _currentMode = 0;
     std::thread::id _mainThread;
