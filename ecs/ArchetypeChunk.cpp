@@ -239,13 +239,6 @@ int ArchetypeChunk::LookupCount() {
     return lookup.isAllocated() ? lookup.Count() : 0;
 }
 
-std::uint8_t* ArchetypeChunk::RecordAt(int chunkOffset) const {
-    const ChunkBuffer& b = *_buffer;
-    if (chunkOffset < b.entityCapacity)
-        return b.unmanagedChunks + static_cast<std::ptrdiff_t>(chunkOffset) * b.unmanagedChunkSize;
-    return b.delayAddChunks[chunkOffset - b.entityCapacity];
-}
-
 EntityData ArchetypeChunk::AddEntityToChunk(Entity entity, int& chunkOffset) {
     ChunkBuffer& b = *_buffer;
     if (b.entityCount >= kMaxEntities)

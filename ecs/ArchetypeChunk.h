@@ -14,6 +14,7 @@
 // Equality: same buffer pointer; hash: its low 32 bits. Threads: main thread only; job workers read records
 // only while the main thread runs no chunk operation.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -114,7 +115,12 @@ struct ArchetypeChunk {
     EntityData GetArchetypeChunkData(int chunkOffset) const;
     // The array slot only.
     EntityData LoopEntityData(int chunkOffset) const;
-    std::uint8_t* RecordAt(int chunkOffset) const;
+    std::uint8_t* RecordAt(int chunkOffset) const {
+        const ChunkBuffer& b = *_buffer;
+        if (chunkOffset < b.entityCapacity)
+            return b.unmanagedChunks + static_cast<std::ptrdiff_t>(chunkOffset) * b.unmanagedChunkSize;
+        return b.delayAddChunks[chunkOffset - b.entityCapacity];
+    }
     void CombineDelayEntity();
     void AllocMoreChunks(int newCapacity);
     bool HasComponent(int typeId) const;

@@ -87,7 +87,7 @@ void EntityCache::RemoveEntityFromCache(int entityIndex) {
         slot->entityIndex = 0;
 }
 
-EntityData EntityCache::FindEntityData(int entityIndex, int& entityOffset) {
+EntityData EntityCache::FindEntityDataSlow(int entityIndex, int& entityOffset) {
     entityOffset = -1;
     if (entityIndex < 1)
         return EntityData::Null;

@@ -10,8 +10,10 @@
 // alone uses and repairs; it must not look up while the main thread changes chunks.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "ecs/ArchetypeChunk.h"
+#include "ecs/Entity.h"
 
 namespace ECS {
 
@@ -36,7 +38,26 @@ public:
     static bool IsInitialised();
     static void AddEntityToCache(int entityIndex, ArchetypeChunk archetype, int chunkOffset);
     static void RemoveEntityFromCache(int entityIndex);
-    static EntityData FindEntityData(int entityIndex, int& entityOffset);
+    // A verified hit of the shared slot is answered inline; everything else (a miss, another thread, the cache
+    // disabled) goes through FindEntityDataSlow.
+    static EntityData FindEntityData(int entityIndex, int& entityOffset) {
+        if (entityIndex >= 1 && enable && s_ways) {
+            const LineSlot& slot = *GetSlot(entityIndex);
+            const ChunkBuffer* chunk = slot.archetype._buffer;
+            const int offset = slot.entityOffset;
+            if (slot.entityIndex == entityIndex && chunk && offset >= 0 && offset < chunk->entityCount) {
+                std::uint8_t* record = slot.archetype.RecordAt(offset);
+                std::int32_t index;
+                std::memcpy(&index, record, sizeof index);
+                if (index == entityIndex) {
+                    entityOffset = offset;
+                    return EntityData(record, slot.archetype);
+                }
+            }
+        }
+        return FindEntityDataSlow(entityIndex, entityOffset);
+    }
+    static EntityData FindEntityDataSlow(int entityIndex, int& entityOffset);
     // -1 when not alive.
     static int FindEntityOffset(int entityIndex);
     // The index's shared slot (null before Init).
