@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "client/app/AssetSteps.h"
+#include "client/app/EcsSample.h"
 #include "client/app/InstalledVerify.h"
 #include "client/app/LuaSample.h"
 #include "client/app/Progress.h"
@@ -648,6 +649,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
 
     auto start = std::chrono::steady_clock::now();
     const auto luaSample = LuaSample::Start();
+    RunEcsSample(engine);
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");

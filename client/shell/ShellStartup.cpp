@@ -1,5 +1,6 @@
 #include "client/shell/ShellStartup.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -16,12 +17,25 @@
 #include "framework/core/start/VorexFramework.h"
 #include "framework/hotfix/version/ResVersionData.h"
 #include "framework/http/service/HttpDownloadService.h"
+#include "native/core/memory/AllocatorManager.h"
 #include "native/core/memory/DefaultDebug.h"
 #include "native/core/memory/QmDebug.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MainThread.h"
+#include "platform/engine/PlayerLoop.h"
 #include "platform/log/Log.h"
 
 namespace Vorex::Shell {
 namespace {
+
+namespace NativeCore = framework::Native::core;
+
+// Application quit releases the native memory, after every behaviour's quit notice (the game's worlds are
+// disposed by then). Nothing when the manager was never started or is gone already.
+[[maybe_unused]] const bool kNativeMemoryQuitRegistered = Platform::Engine::AddQuitSave("AllocatorManager.Dispose", [] {
+    if (NativeCore::AllocatorManager::IsInitialised())
+        NativeCore::AllocatorManager::Dispose();
+});
 
 void WriteNativeLine(VeRaze::DefaultDebug::LineKind kind, const std::string& line) {
     using Kind = VeRaze::DefaultDebug::LineKind;
@@ -64,8 +78,31 @@ void ShellStartup::InitLog() {
     VeRaze::QmDebug::SetHandler(std::make_shared<VeRaze::DefaultDebug>(&WriteNativeLine));
 }
 
+void ShellStartup::InitNativeMemory() {
+    if (!NativeCore::AllocatorManager::IsInitialised())
+        NativeCore::AllocatorManager::Init();
+    // No engine, no frame loop to reset the temporary heap in (a tool's start-up).
+    if (!Platform::IsMainThread())
+        return;
+    using Platform::PlayerLoop;
+    using Platform::PlayerLoopPhase;
+    const auto names = PlayerLoop::SystemNames(PlayerLoopPhase::Initialization);
+    if (std::find(names.begin(), names.end(), kClearTempSystem) != names.end())
+        return;
+    // The first work of each frame, so after everything of the frame before: the game's LoopEnd at the back of
+    // PostLateUpdate has merged the records it kept in temporary blocks by then.
+    PlayerLoop::InsertSystem(
+        PlayerLoopPhase::Initialization, kClearTempSystem,
+        [] {
+            if (NativeCore::AllocatorManager::IsInitialised())
+                NativeCore::AllocatorManager::ClearTemp();
+        },
+        true);
+}
+
 Framework::VorexLaunchErrorFlag ShellStartup::Init() {
     InitLog();
+    InitNativeMemory();
     using Core::FileSystem::OuterPackage;
     const auto afterClear = OuterPackage::AfterClearFunc::From(&Framework::Hotfix::ResVersionData::Delete);
     // Removed before added: one registration however often the start-up runs.

@@ -24,8 +24,16 @@ public:
     // that log). Part of Init; the entry behaviour calls it first, for the lines of its Awake.
     static void InitLog();
 
-    // In this order: InitLog; ResVersionData::Delete as the writable package's after-clear hook (before the
-    // start, whose launch may clear the package); CoreInjector::Regist, HttpDownloadService::Regist, the
+    static constexpr const char* kClearTempSystem = "AllocatorManager.ClearTemp";
+
+    // The native memory: AllocatorManager::Init (once; later calls find it initialised), and with an engine the
+    // frame loop's reset of the temporary heap, ClearTemp as the first system of each frame's Initialization
+    // (installed once per engine), so that it follows the game's LoopEnd of the frame before. Application quit
+    // calls AllocatorManager::Dispose (an engine quit save).
+    static void InitNativeMemory();
+
+    // In this order: InitLog; InitNativeMemory; ResVersionData::Delete as the writable package's after-clear hook
+    // (before the start, whose launch may clear the package); CoreInjector::Regist, HttpDownloadService::Regist, the
     // file-system launcher as the framework's only launcher, VorexFramework::Start. Returns the flag (None); a
     // flag other than None raises VorexException with kStartFailed. Whatever a step raises (the framework already
     // started, a launcher's failure) passes through unchanged.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,10 +27,12 @@
 #include "framework/core/utility/PathUtil.h"
 #include "framework/hotfix/version/ResVersionData.h"
 #include "framework/http/web/HttpManager.h"
+#include "native/core/memory/AllocatorManager.h"
 #include "native/core/memory/CompositeFormat.h"
 #include "native/core/memory/DefaultDebug.h"
 #include "native/core/memory/QmDebug.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/PlayerLoop.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/log/Log.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -120,6 +123,25 @@ TEST_F(ShellStartupTest, SecondInitIsRefusedAndKeepsTheFirstStart) {
         EXPECT_STREQ(e.what(), VorexFramework::kAlreadyStarted);
     }
     EXPECT_EQ(FS::VFileSystem::ReadAllText("sample/readme.txt"), "built-in text");
+}
+
+TEST_F(ShellStartupTest, OwnsTheNativeMemoryFromStartToQuit) {
+    namespace NC = framework::Native::core;
+    ASSERT_EQ(ShellStartup::Init(), VorexLaunchErrorFlag::None);
+    ASSERT_TRUE(NC::AllocatorManager::IsInitialised());
+    ShellStartup::InitNativeMemory(); // again: still one reset per frame
+    const auto names = Platform::PlayerLoop::SystemNames(Platform::PlayerLoopPhase::Initialization);
+    ASSERT_EQ(std::count(names.begin(), names.end(), std::string(ShellStartup::kClearTempSystem)), 1);
+    EXPECT_EQ(names.front(), ShellStartup::kClearTempSystem);
+    const auto block = NC::AllocatorManager::Alloc(64, NC::AllocatorType::Temp);
+    const auto kept = NC::AllocatorManager::Alloc(64, NC::AllocatorType::Persistent);
+    EXPECT_TRUE(NC::AllocatorManager::MemValidate(block.ToPointer()));
+    m_engine->RunFrames(1, 1.0f / 30.0f);
+    EXPECT_FALSE(NC::AllocatorManager::MemValidate(block.ToPointer())); // the frame reset the temporary heap
+    EXPECT_TRUE(NC::AllocatorManager::MemValidate(kept.ToPointer()));
+    NC::AllocatorManager::Free(kept);
+    m_engine->Quit();
+    EXPECT_FALSE(NC::AllocatorManager::IsInitialised());
 }
 
 // A folder where the launch must copy a file makes the copy step fail: the start-up raises the flag's text.

@@ -93,6 +93,14 @@ public:
     template <class T> static int MemCompare(const T* item1, const T* item2, std::uint32_t size) {
         return MemCompare(Bytes(item1), Bytes(item2), ByteCount<T>(size));
     }
+    // `count` 64-bit words; the word count is checked like the typed forms' element counts.
+    static void MemCopy_long(const std::int64_t* src, std::int64_t* dst, int count) {
+        MemCopy(Bytes(src), Bytes(dst), ByteCount<std::int64_t>(WordCount(count)));
+    }
+    // 0 when the `count` words are equal; otherwise the sign of the first differing byte, as MemCompare.
+    static int MemCompare_long(const std::int64_t* a, const std::int64_t* b, int count) {
+        return MemCompare(Bytes(a), Bytes(b), ByteCount<std::int64_t>(WordCount(count)));
+    }
     template <class T> static T* AsPtr(T& value) { return &value; }
     template <class T> static std::uint8_t* AsBytePtr(T& value) { return reinterpret_cast<std::uint8_t*>(&value); }
     template <class T> static NativePtr AsNative(T& value) { return NativePtr(AsBytePtr(value)); }
@@ -128,6 +136,11 @@ private:
         if (bytes > 0x7FFFFFFFu)
             throw std::out_of_range("element count " + std::to_string(count) + " is beyond a signed 32-bit byte count");
         return static_cast<std::uint32_t>(bytes);
+    }
+    static std::uint32_t WordCount(int count) {
+        if (count < 0)
+            throw std::out_of_range("word count " + std::to_string(count) + " is negative");
+        return static_cast<std::uint32_t>(count);
     }
     template <class T> static int ByteOffset(int index) {
         const std::int64_t bytes = static_cast<std::int64_t>(index) * static_cast<std::int64_t>(sizeof(T));

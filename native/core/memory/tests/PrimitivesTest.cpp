@@ -94,6 +94,19 @@ TEST(UnsafeUtility, TypedFormsCountInElements) {
     EXPECT_EQ(values[1], 0);
 }
 
+TEST(UnsafeUtility, LongFormsCountInWords) {
+    const std::int64_t src[3] = {-1, 0x0102030405060708, 7};
+    std::int64_t dst[4] = {0, 0, 0, 99};
+    UnsafeUtility::MemCopy_long(src, dst, 3);
+    EXPECT_EQ((std::array<std::int64_t, 4>{dst[0], dst[1], dst[2], dst[3]}),
+              (std::array<std::int64_t, 4>{-1, 0x0102030405060708, 7, 99})); // the fourth word is untouched
+    EXPECT_EQ(UnsafeUtility::MemCompare_long(src, dst, 3), 0);
+    dst[2] = 8;
+    EXPECT_EQ(UnsafeUtility::MemCompare_long(src, dst, 2), 0);
+    EXPECT_NE(UnsafeUtility::MemCompare_long(src, dst, 3), 0);
+    EXPECT_THROW(UnsafeUtility::MemCopy_long(src, dst, -1), std::out_of_range);
+}
+
 TEST(UnsafeUtility, LengthsBeyondASigned32BitCountAreRefused) {
     std::int64_t value = 7;
     // 2^29 eight-byte elements would wrap a 32-bit byte count to 0.

@@ -1,0 +1,135 @@
+#include "ecs/EntityCache.h"
+
+#include <thread>
+
+#include "ecs/Entity.h"
+#include "ecs/UnmanagedChunk.h"
+#include "native/core/memory/AllocatorManager.h"
+
+namespace ECS {
+namespace NC = framework::Native::core;
+namespace {
+
+constexpr int kWaySlots = EntityCache::LINE_COUNT * EntityCache::LINE_SLOT_COUNT;
+
+struct CacheState {
+    std::thread::id _mainThread;
+    bool threadLocalMade = false;
+};
+
+CacheState g_state;
+
+CacheState& state() {
+    return g_state;
+}
+
+// The calling thread's own slot; a thread's first value is (0, -1, null).
+thread_local EntityCache::LineSlot t_slot;
+
+bool Verified(const EntityCache::LineSlot& slot, int entityIndex, EntityData& data) {
+    if (slot.entityIndex != entityIndex || slot.archetype.IsNull())
+        return false;
+    if (slot.entityOffset < 0 || slot.entityOffset >= slot.archetype.entityCount())
+        return false;
+    std::uint8_t* record = slot.archetype.RecordAt(slot.entityOffset);
+    if (UnmanagedChunk::Index(record) != entityIndex)
+        return false;
+    data = EntityData(record, slot.archetype);
+    return true;
+}
+
+} // namespace
+
+bool EntityCache::enable = true;
+
+void EntityCache::Init() {
+    CacheState& s = state();
+    if (s_ways)
+        return;
+    s._mainThread = std::this_thread::get_id();
+    s_ways = NC::AllocatorManager::AllocArray<LineSlot*>(WAY, NC::AllocatorType::System, true);
+    for (int w = 0; w < WAY; ++w)
+        s_ways[w] = NC::AllocatorManager::AllocArray<LineSlot>(kWaySlots, NC::AllocatorType::System, true);
+    s.threadLocalMade = true;
+}
+
+void EntityCache::Dispose() {
+    CacheState& s = state();
+    if (!s.threadLocalMade)
+        return;
+    s._mainThread = std::thread::id();
+    for (int w = 0; w < WAY; ++w)
+        NC::AllocatorManager::Free(s_ways[w]);
+    NC::AllocatorManager::Free(s_ways);
+    s_ways = nullptr;
+    s.threadLocalMade = false;
+    t_slot = LineSlot{};
+}
+
+bool EntityCache::IsInitialised() {
+    return s_ways != nullptr;
+}
+
+EntityCache::LineSlot& EntityCache::ThreadSlot() {
+    return t_slot;
+}
+
+void EntityCache::AddEntityToCache(int entityIndex, ArchetypeChunk archetype, int chunkOffset) {
+    if (entityIndex <= 0 || !enable)
+        return;
+    if (LineSlot* slot = GetSlot(entityIndex))
+        *slot = LineSlot{entityIndex, chunkOffset, archetype};
+}
+
+void EntityCache::RemoveEntityFromCache(int entityIndex) {
+    LineSlot* slot = GetSlot(entityIndex);
+    if (slot && slot->entityIndex == entityIndex)
+        slot->entityIndex = 0;
+}
+
+EntityData EntityCache::FindEntityDataSlow(int entityIndex, int& entityOffset) {
+    entityOffset = -1;
+    if (entityIndex < 1)
+        return EntityData::Null;
+    CacheState& s = state();
+    const bool cached = enable && s_ways;
+    if (cached) {
+        EntityData data;
+        const LineSlot* slot = GetSlot(entityIndex);
+        if (Verified(*slot, entityIndex, data)) {
+            entityOffset = slot->entityOffset;
+            return data;
+        }
+    }
+    const bool mainThread = std::this_thread::get_id() == s._mainThread;
+    if (cached && !mainThread) {
+        EntityData data;
+        if (Verified(t_slot, entityIndex, data)) {
+            entityOffset = t_slot.entityOffset;
+            return data;
+        }
+        if (t_slot.entityIndex == entityIndex)
+            t_slot.entityIndex = 0; // stale: repaired below or left empty
+    }
+    ArchetypeChunk archetype;
+    int offset = -1;
+    const EntityData data = ArchetypeChunk::GetEntityData(entityIndex, offset, archetype);
+    if (data.IsNull())
+        return EntityData::Null;
+    entityOffset = offset;
+    if (cached) {
+        if (mainThread)
+            *GetSlot(entityIndex) = LineSlot{entityIndex, offset, archetype};
+        else
+            t_slot = LineSlot{entityIndex, offset, archetype};
+    }
+    return data;
+}
+
+int EntityCache::FindEntityOffset(int entityIndex) {
+    int offset = -1;
+    FindEntityData(entityIndex, offset);
+    return offset;
+}
+
+} // namespace ECS
