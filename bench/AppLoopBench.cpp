@@ -19,31 +19,11 @@
 
 #include "app-core/app/GameLoop.h"
 #include "app-core/timers/TimerManager.h"
+#include "bench/CountingNew.h"
 #include "bench/PairedRuns.h"
 #include "platform/engine/Engine.h"
 
 using namespace Vorex::Bench;
-
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-} // namespace
-
-// The counting operator new hands out malloc'd blocks, so free is the matching release; g++ cannot see that
-// through the inlined allocator and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -69,7 +49,7 @@ struct TimerRun {
     int frames;
 };
 
-std::uint64_t g_steadyAllocations = 0;
+long g_steadyAllocations = 0;
 
 std::uint64_t RunTimerManager(TimerRun run) {
     auto clock = std::make_shared<ManualTime>();
@@ -80,14 +60,15 @@ std::uint64_t RunTimerManager(TimerRun run) {
         OrbCore::TimerManager::AddClock(
             kLongTotal, false, [&sum](int t) { sum += static_cast<std::uint64_t>(t); }, nullptr, IntervalOf(i), true);
     double seconds = 0;
-    const std::uint64_t before = g_allocations.load();
-    seconds = SecondsOf([&] {
-        for (int f = 1; f <= run.frames; ++f) {
-            clock->now = static_cast<std::int64_t>(f) * kFrameMs;
-            OrbCore::TimerManager::Update();
-        }
+    const long allocations = AllocationsOf([&] {
+        seconds = SecondsOf([&] {
+            for (int f = 1; f <= run.frames; ++f) {
+                clock->now = static_cast<std::int64_t>(f) * kFrameMs;
+                OrbCore::TimerManager::Update();
+            }
+        });
     });
-    g_steadyAllocations = std::max(g_steadyAllocations, g_allocations.load() - before);
+    g_steadyAllocations = std::max(g_steadyAllocations, allocations);
     g_lastSeconds = seconds;
     OrbCore::TimerManager::Dispose();
     return sum;
@@ -168,15 +149,16 @@ std::uint64_t RunPhases() {
     OrbCore::GameLoop::SetUpdateLoopItems(items.update);
     OrbCore::GameLoop::SetPreLateUpdateLoopItems(items.preLate);
     OrbCore::GameLoop::SetLateUpdateLoopItems(items.late);
-    const std::uint64_t before = g_allocations.load();
-    g_lastSeconds = SecondsOf([] {
-        for (int f = 0; f < kPhaseFrames; ++f) {
-            OrbCore::GameLoop::Update();
-            OrbCore::GameLoop::PreLateUpdate();
-            OrbCore::GameLoop::LateUpdate();
-        }
+    const long allocations = AllocationsOf([] {
+        g_lastSeconds = SecondsOf([] {
+            for (int f = 0; f < kPhaseFrames; ++f) {
+                OrbCore::GameLoop::Update();
+                OrbCore::GameLoop::PreLateUpdate();
+                OrbCore::GameLoop::LateUpdate();
+            }
+        });
     });
-    g_steadyAllocations = std::max(g_steadyAllocations, g_allocations.load() - before);
+    g_steadyAllocations = std::max(g_steadyAllocations, allocations);
     OrbCore::GameLoop::Dispose();
     return sum;
 }
