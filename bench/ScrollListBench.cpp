@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/CountingNew.h"
 #include "bench/PairedRuns.h"
 #include "client/ui/scroll/CCyclicList.h"
 #include "client/ui/scroll/CScrollRect.h"
@@ -29,30 +30,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-// The counting operator new hands out malloc'd blocks, so free is the matching release; g++ cannot see that
-// through the inlined allocator and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+namespace {} // namespace
 
 namespace {
 
@@ -162,11 +140,7 @@ struct Scene {
             if (frame % 100 == 0)
                 scroll->SetVelocity({0, (frame / 100) % 2 == 0 ? 6000.0f : -6000.0f});
             engine.Step(kDt);
-            const long before = g_allocations.load();
-            g_counting = true;
-            Recycle();
-            g_counting = false;
-            allocations += g_allocations.load() - before;
+            allocations += Vorex::Bench::AllocationsOf([&] { Recycle(); });
         }
         return allocations;
     }

@@ -65,12 +65,13 @@ std::int64_t GetNow(const TimerData& data) {
     return s.localTime ? s.localTime->NowTime() : 0;
 }
 
-// The live record of `id`, or null for an invalid, unknown or replaced one. The pointer dies at the next add.
+// The live record of `id`, or null for an invalid, unknown or replaced one, or one already removed (it waits in
+// the run list for the update that drops it). The pointer dies at the next add.
 TimerData* Find(TimerID id) {
     if (id.uid == 0)
         return nullptr;
     Table::DictionaryHelper helper;
-    if (!S().timerDic.TryGetValueRef(id.uid, id.index, helper))
+    if (!S().timerDic.TryGetValueRef(id.uid, id.index, helper) || helper.value().disposed)
         return nullptr;
     return &helper.value();
 }
@@ -226,7 +227,7 @@ TimerID TimerManager::AddRepeatCalllater(int waitTime, bool useFrame, int repeat
 
 bool TimerManager::Start(TimerID id) {
     TimerData* data = Find(id);
-    if (!data || data->disposed || data->state == TimerState::Running || data->state == TimerState::Completed)
+    if (!data || data->state == TimerState::Running || data->state == TimerState::Completed)
         return false;
     InternalStart(*data, id);
     return true;

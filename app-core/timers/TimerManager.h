@@ -11,6 +11,7 @@
 // - A stopped timer stays listed and is skipped until started again; a paused one started again counts its ticks
 //   from the new start (time spent paused is not carried over).
 // - Restart lists a timer that is not in the run list; Remove of a timer that was never listed drops it at once.
+//   A removed timer answers like a stale one (false), so its complete handlers run once.
 // - A throwing callback ends that update (the game loop reports it); the tick it threw in counts as delivered and
 //   everything else stays as it was for the next frame.
 // Threads: main thread only; callbacks run inside Update.
@@ -124,7 +125,7 @@ public:
     // The timers in the table and the entries of the run list (an id may be listed more than once).
     static int Count();
     static int RunListCount();
-    // A copy of a timer's record; false for an invalid, unknown or stale id.
+    // A copy of a timer's record; false for an invalid, unknown, stale or removed id.
     static bool TryGetTimer(TimerID id, TimerData& data);
 
     // The game loop's item.

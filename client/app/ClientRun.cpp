@@ -16,6 +16,7 @@
 #include <system_error>
 #include <thread>
 
+#include "client/app/AppSample.h"
 #include "client/app/AssetSteps.h"
 #include "client/app/EcsSample.h"
 #include "client/app/InstalledVerify.h"
@@ -650,6 +651,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     auto start = std::chrono::steady_clock::now();
     const auto luaSample = LuaSample::Start();
     RunEcsSample(engine);
+    AppSample::Start();
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");

@@ -128,3 +128,52 @@ protected:
 };
 
 } // namespace OrbCore::Testing
+
+#include "app-core/app/BlockList.h"
+#include "native/core/memory/IQmDebug.h"
+
+namespace OrbCore::Testing {
+
+// A start-up item that notes "<name>.Run" and finishes when the test says (or inside Run when `sync`), or throws
+// from Run.
+class StepItem : public IBlockItem {
+public:
+    StepItem(Journal* journal, std::string name, bool sync = false, bool throws = false)
+        : m_journal(journal), m_name(std::move(name)), m_sync(sync), m_throws(throws) {}
+    void Run(const std::function<void()>& complete, const std::function<void(float)>& progress) override {
+        m_journal->push_back(m_name + ".Run");
+        m_complete = complete;
+        m_progress = progress;
+        if (m_throws)
+            throw std::runtime_error(m_name + " failed");
+        if (m_sync)
+            complete();
+    }
+    void Dispose() override { m_journal->push_back(m_name + ".Dispose"); }
+    void Finish() { m_complete(); }
+    void Progress(float value) { m_progress(value); }
+    const std::string& name() const { return m_name; }
+
+private:
+    Journal* m_journal;
+    std::string m_name;
+    bool m_sync;
+    bool m_throws;
+    std::function<void()> m_complete;
+    std::function<void(float)> m_progress;
+};
+
+// Keeps the error lines of the native log facade.
+class CapturingDebug : public VeRaze::IQmDebug {
+public:
+    bool DebugEnabled() const override { return true; }
+    void SetDebugEnabled(bool) override {}
+    void Log(const std::string&) override {}
+    void LogWarning(const std::string&) override {}
+    void LogError(const std::string& message) override { errors.push_back(message); }
+    void LogException(const std::exception& exception) override { errors.push_back(exception.what()); }
+    void AssetFormat(bool, const std::string&) override {}
+    std::vector<std::string> errors;
+};
+
+} // namespace OrbCore::Testing

@@ -128,6 +128,7 @@ TEST_F(TimerManagerTest, RemoveCallsCompleteAtOnceAndDropsATimerThatNeverRan) {
     const TimerID running = TimerManager::AddClock(1000, false, Ticks(), Note("running done"), 100, true);
     At(100);
     EXPECT_TRUE(TimerManager::Remove(running, true));
+    EXPECT_FALSE(TimerManager::Remove(running, true)) << "removed, though still listed: its complete runs once";
     EXPECT_EQ(log, (std::vector<std::string>{"100", "running done"}));
     At(900);
     EXPECT_EQ(log.size(), 2u) << "no tick after removal";
