@@ -24,23 +24,28 @@ void RenderBatch::Init() {
 }
 
 void RenderBatch::ClearInstancedData(std::unique_ptr<InstancedData> data) {
+    if (m_Type != LODType && m_Type != SingleType) {
+        Platform::Log::Error(kCannotRecycle);
+        return;
+    }
     if (!data)
         return;
     if (m_Type == LODType)
         DataStructPool<InstancedData_LOD>::Instance().Recycle(
             std::unique_ptr<InstancedData_LOD>(static_cast<InstancedData_LOD*>(data.release())));
-    else if (m_Type == SingleType)
+    else
         DataStructPool<InstancedData_Single>::Instance().Recycle(
             std::unique_ptr<InstancedData_Single>(static_cast<InstancedData_Single*>(data.release())));
-    else
-        Platform::Log::Error(kCannotRecycle);
 }
 
 void RenderBatch::Clear(bool bClearData) {
+    const int count = m_InstanceCount;
     m_InstanceCount = 0;
     if (m_RenderDataList) {
+        // Only the live slots: a stale slot's record has left (it may be in another batch now, or gone).
         if (bClearData)
-            for (RenderData* record : m_RenderDataList->items) {
+            for (int i = 0; i < count && i < static_cast<int>(m_RenderDataList->items.size()); ++i) {
+                RenderData* record = m_RenderDataList->items[static_cast<std::size_t>(i)];
                 record->Clear();
                 record->m_Index = -1;
             }

@@ -25,10 +25,11 @@ RenderSystem::RenderSystem() : m_SupportsInstancing(Platform::SystemInfo::Suppor
     DataStructPool<UnInstancingMaterial>::Instance();
 }
 
+// The records may already be gone (their entities own them): the batches let go without touching them.
 RenderSystem::~RenderSystem() {
     std::lock_guard lock(m_objlock);
     for (auto& batch : m_RenderBatchList)
-        batch->Clear(true);
+        batch->Clear(false);
     m_RenderBatchList.clear();
 }
 
