@@ -63,9 +63,16 @@ public:
     virtual void UnloadSceneAsync(const std::string& path, SceneProgressCallback callback, std::any param) = 0;
 };
 
-// A multicast event whose subscription is lock-free: each change builds a new list and swaps it in.
+// A multicast event whose subscription is lock-free: each change builds a new handler list and swaps it in by
+// compare and swap, retrying when another thread changed it in between. A list that was replaced is kept (never
+// freed while the event lives), so a raise that still walks it stays safe; subscriptions are rare.
 class AssetEvent {
 public:
+    AssetEvent();
+    ~AssetEvent();
+    AssetEvent(const AssetEvent&) = delete;
+    AssetEvent& operator=(const AssetEvent&) = delete;
+
     // Returns the handler's id for Remove.
     int Add(AssetDelegate handler);
     void Remove(int id);
@@ -78,8 +85,14 @@ private:
         int id;
         AssetDelegate fn;
     };
-    using List = std::vector<Handler>;
-    std::atomic<std::shared_ptr<const List>> m_list{std::make_shared<const List>()};
+    struct List {
+        std::vector<Handler> handlers;
+        List* retiredNext = nullptr;
+    };
+    void Retire(List* list);
+
+    std::atomic<List*> m_list;
+    std::atomic<List*> m_retired{nullptr};
     std::atomic<int> m_nextId{1};
 };
 
