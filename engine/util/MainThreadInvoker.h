@@ -23,13 +23,15 @@ public:
 
     void Invoke(std::function<void()> action);
     template <class F, class A> void Invoke(F action, A arg) {
-        if (action)
-            Invoke(std::function<void()>([action = std::move(action), arg = std::move(arg)] { action(arg); }));
+        std::function<void(A)> fn = std::move(action);
+        if (fn)
+            Invoke(std::function<void()>([fn = std::move(fn), arg = std::move(arg)] { fn(arg); }));
     }
     template <class F, class A1, class A2> void Invoke(F action, A1 arg1, A2 arg2) {
-        if (action)
+        std::function<void(A1, A2)> fn = std::move(action);
+        if (fn)
             Invoke(std::function<void()>(
-                [action = std::move(action), arg1 = std::move(arg1), arg2 = std::move(arg2)] { action(arg1, arg2); }));
+                [fn = std::move(fn), arg1 = std::move(arg1), arg2 = std::move(arg2)] { fn(arg1, arg2); }));
     }
 
     void Update() override;

@@ -47,11 +47,11 @@ std::vector<std::uint8_t> ImageConversion::EncodeToTGA(const Texture2D& texture)
     out[14] = static_cast<std::uint8_t>(h & 0xff);
     out[15] = static_cast<std::uint8_t>(h >> 8);
     out[16] = 32;
-    out[17] = 8; // 8 alpha bits, origin at the bottom left
+    out[17] = 8 | 0x20; // 8 alpha bits, rows top first (the origin flag readers agree on)
     std::size_t at = 18;
-    for (int y = 0; y < h; ++y)
+    for (int row = 0; row < h; ++row)
         for (int x = 0; x < w; ++x) {
-            const Color c = texture.GetPixel(x, y);
+            const Color c = texture.GetPixel(x, h - 1 - row);
             out[at++] = Byte(c.b);
             out[at++] = Byte(c.g);
             out[at++] = Byte(c.r);
