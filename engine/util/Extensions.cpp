@@ -124,13 +124,7 @@ Platform::Bounds Extensions::CalculateBounds(const Platform::Bounds& aabb, const
 }
 
 bool Extensions::IntersectAABBFrustum(const std::array<Platform::Plane, 6>& planes, const Platform::Bounds& aabb) {
-    for (const auto& p : planes) {
-        const float reach = aabb.extents.x * std::fabs(p.normal.x) + aabb.extents.y * std::fabs(p.normal.y) +
-                            aabb.extents.z * std::fabs(p.normal.z);
-        if (p.GetDistanceToPoint(aabb.center) + reach < 0)
-            return false;
-    }
-    return true;
+    return Platform::GeometryUtility::TestPlanesAABB(planes, aabb);
 }
 
 bool Extensions::InRange(const Rect& rect, Vector3 pos) {
