@@ -33,6 +33,22 @@ RenderSystem::~RenderSystem() {
     m_RenderBatchList.clear();
 }
 
+std::size_t RenderSystem::BatchKeyHash::operator()(const BatchKey& k) const noexcept {
+    std::size_t h = std::hash<const void*>()(k.mesh);
+    const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<const void*>()(k.material));
+    mix(static_cast<std::size_t>(k.layer));
+    mix(static_cast<std::size_t>(k.subMesh) | static_cast<std::size_t>(static_cast<std::uint8_t>(k.lightmap)) << 8 |
+        static_cast<std::size_t>(k.type) << 16 | static_cast<std::size_t>(k.casting) << 24 |
+        static_cast<std::size_t>(k.receiveShadows) << 32 | static_cast<std::size_t>(k.probe) << 40);
+    return h;
+}
+
+RenderSystem::BatchKey RenderSystem::KeyOf(const RenderBatch& b) {
+    return {b.m_Type,           b.m_Mesh.get(),    b.m_Material.get(), b.m_InstancedLayer, b.m_SubMeshIndex,
+            b.m_LightmapIndex, b.m_CastingMode, b.m_ReceiveShadows, b.m_LightProbe};
+}
+
 bool RenderSystem::AddRenderer(const RendererKey& key, RenderData& rd_data) {
     std::lock_guard lock(m_objlock);
     return AddRenderer(key.pMesh, key.pMaterial, rd_data, key.nInstancedLayer, key.nSubMeshIndex, key.kCastingMode,
@@ -46,20 +62,16 @@ bool RenderSystem::AddRenderer(const std::shared_ptr<Platform::Mesh>& pMesh,
                                Platform::LightProbeUsage kLightProbe, bool bNewBatch) {
     if (rd_data.m_Index != -1)
         return false;
+    const BatchKey key{rd_data.GetDataType(), pMesh.get(), pMaterial.get(), nInstancedLayer, nSubMeshIndex,
+                       rd_data.m_LightmapIndex, kCastingMode, bReceiveShadows, kLightProbe};
+    std::vector<RenderBatch*>& sameKey = m_BatchIndex[key];
     RenderBatch* target = nullptr;
-    if (!bNewBatch) {
-        const RenderDataType type = rd_data.GetDataType();
-        for (auto& batch : m_RenderBatchList) {
-            if (batch->m_Type == type && batch->m_Mesh == pMesh && batch->m_Material == pMaterial &&
-                batch->m_InstancedLayer == nInstancedLayer && batch->m_SubMeshIndex == nSubMeshIndex &&
-                batch->m_LightmapIndex == rd_data.m_LightmapIndex && batch->m_CastingMode == kCastingMode &&
-                batch->m_ReceiveShadows == bReceiveShadows && batch->m_LightProbe == kLightProbe &&
-                !batch->FullUtilization(m_SupportsInstancing)) {
-                target = batch.get();
+    if (!bNewBatch)
+        for (RenderBatch* batch : sameKey)
+            if (!batch->FullUtilization(m_SupportsInstancing)) {
+                target = batch;
                 break;
             }
-        }
-    }
     if (!target) {
         std::unique_ptr<RenderBatch> batch = DataStructPool<RenderBatch>::Instance().Allocation();
         batch->m_Type = rd_data.GetDataType();
@@ -76,6 +88,7 @@ bool RenderSystem::AddRenderer(const std::shared_ptr<Platform::Mesh>& pMesh,
         batch->Init();
         batch->m_Enable = true;
         target = batch.get();
+        sameKey.push_back(target);
         m_RenderBatchList.push_back(std::move(batch));
     }
     rd_data.m_RenderBatch = target;
@@ -96,6 +109,8 @@ void RenderSystem::ApplyRenderData(RenderData* remove_data, RenderData* add_data
 void RenderSystem::RemoveUnlocked(RenderData& rd_data) {
     RenderBatch* batch = rd_data.m_RenderBatch;
     if (batch && batch->RemoveInstanceData(rd_data) <= 0) {
+        if (auto it = m_BatchIndex.find(KeyOf(*batch)); it != m_BatchIndex.end())
+            std::erase(it->second, batch);
         batch->Clear(true);
         auto it = std::find_if(m_RenderBatchList.begin(), m_RenderBatchList.end(),
                                [batch](const auto& b) { return b.get() == batch; });
@@ -152,6 +167,7 @@ void RenderSystem::Clear() {
             DataStructPool<RenderBatch>::Instance().Recycle(std::move(batch));
         }
         m_RenderBatchList.clear();
+        m_BatchIndex.clear();
     }
     m_MaterialPair.ClearBrothers();
 }

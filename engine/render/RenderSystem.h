@@ -15,6 +15,7 @@
 #pragma once
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/MaterialPair.h"
@@ -76,10 +77,29 @@ public:
     MaterialPair& Pairs() { return m_MaterialPair; }
 
 private:
+    // The key fields of a batch; the index keeps each key's batches in list order, so the first batch of a key
+    // that is not full is the one the walk of the list would find first.
+    struct BatchKey {
+        RenderDataType type;
+        const Platform::Mesh* mesh;
+        const Platform::Material* material;
+        std::int32_t layer;
+        std::uint8_t subMesh;
+        std::int8_t lightmap;
+        Platform::ShadowCastingMode casting;
+        bool receiveShadows;
+        Platform::LightProbeUsage probe;
+        friend bool operator==(const BatchKey&, const BatchKey&) = default;
+    };
+    struct BatchKeyHash {
+        std::size_t operator()(const BatchKey& k) const noexcept;
+    };
+    static BatchKey KeyOf(const RenderBatch& batch);
     void RemoveUnlocked(RenderData& rd_data);
 
     std::recursive_mutex m_objlock; // guards m_RenderBatchList and every batch in it
     std::vector<std::unique_ptr<RenderBatch>> m_RenderBatchList;
+    std::unordered_map<BatchKey, std::vector<RenderBatch*>, BatchKeyHash> m_BatchIndex; // under m_objlock
     bool m_SupportsInstancing = true;
     MaterialPair m_MaterialPair;
 };
