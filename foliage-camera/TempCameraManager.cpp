@@ -11,7 +11,9 @@ TempCameraManager& TheManager() {
     static TempCameraManager manager;
     return manager;
 }
-bool Lives(const std::shared_ptr<Platform::Camera>& camera) { return camera && !camera->IsDestroyed(); }
+bool Lives(const std::shared_ptr<Platform::Camera>& camera) {
+    return camera && !camera->IsDestroyed();
+}
 [[maybe_unused]] const bool kResetRegistered =
     Platform::ProcessReset::Register(Platform::ProcessReset::Layer::Platform, "TempCameraManager", [] {
         TheManager().m_GameCamera.reset();

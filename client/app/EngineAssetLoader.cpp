@@ -47,7 +47,9 @@ void EngineAssetLoader::Release(const std::shared_ptr<ElvoraEngine::IAssetRef>& 
         wrapped->Host()->Release();
 }
 
-void EngineAssetLoader::UnloadAllAsset() { Vorex::Framework::Asset::AssetManager::UnloadAll(false); }
+void EngineAssetLoader::UnloadAllAsset() {
+    Vorex::Framework::Asset::AssetManager::UnloadAll(false);
+}
 
 void EngineAssetLoader::LoadSceneAsync(const std::string& path, Platform::LoadSceneMode loadMode,
                                        ElvoraEngine::SceneProgressCallback callback, std::any param) {

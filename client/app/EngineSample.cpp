@@ -40,8 +40,8 @@ struct Sample {
     void Fun_AddRecords(const ElvoraEngine::CommandObject&, ElvoraEngine::CommandParameters) {
         ElvoraEngine::ElvoraThread::CheckChildThreadCall();
         for (std::size_t i = 0; i < records.size(); ++i) {
-            records[i].m_Matrix = Platform::Matrix4x4::Translate({static_cast<float>(i % 40), 0,
-                                                                  static_cast<float>(i / 40)});
+            records[i].m_Matrix =
+                Platform::Matrix4x4::Translate({static_cast<float>(i % 40), 0, static_cast<float>(i / 40)});
             ElvoraEngine::RenderSystem::Instance().AddRenderer(i < kFirstKeyRecords ? first : second, records[i]);
         }
     }
@@ -82,8 +82,8 @@ void StartEngineSample() {
     ElvoraEngine::ElvoraEngineTick::Init();
     if (auto tick = ElvoraEngine::ElvoraEngineTick::Instance())
         tick->m_TickBySelf = false; // the player-loop system below ticks it
-    sample.systemId = Platform::PlayerLoop::InsertSystem(Platform::PlayerLoopPhase::Update, kSystemName,
-                                                        [] { g_sample->Frame(); });
+    sample.systemId =
+        Platform::PlayerLoop::InsertSystem(Platform::PlayerLoopPhase::Update, kSystemName, [] { g_sample->Frame(); });
     Platform::Engine::quitting.Add([] { g_sample->Quit(); });
     ElvoraEngine::ElvoraThread::Instance().EnqueueCommand(
         ElvoraEngine::CommandFuntion::Bind<&Sample::Fun_AddRecords>(&sample), nullptr, false);

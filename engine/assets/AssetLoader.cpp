@@ -15,8 +15,8 @@ void ReportEachFrame(std::shared_ptr<Platform::AsyncOperation> op, SceneProgress
     }
     if (callback)
         callback(false, op->Progress(), param);
-    MainThreadInvoker::Instance()->Invoke(std::function<void()>(
-        [op, callback, param] { ReportEachFrame(op, callback, param); }));
+    MainThreadInvoker::Instance()->Invoke(
+        std::function<void()>([op, callback, param] { ReportEachFrame(op, callback, param); }));
 }
 } // namespace
 

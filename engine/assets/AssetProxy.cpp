@@ -5,7 +5,8 @@
 
 namespace ElvoraEngine {
 
-AssetProxy::AssetProxy(std::string assetPath, std::any param) : assetInfo{std::move(assetPath), kAnyAssetType, std::move(param)} {}
+AssetProxy::AssetProxy(std::string assetPath, std::any param)
+    : assetInfo{std::move(assetPath), kAnyAssetType, std::move(param)} {}
 AssetProxy::AssetProxy(std::string assetPath, std::string type, std::any param)
     : assetInfo{std::move(assetPath), std::move(type), std::move(param)} {}
 AssetProxy::AssetProxy(AssetInfo info) : assetInfo(std::move(info)) {}

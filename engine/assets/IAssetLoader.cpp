@@ -57,7 +57,9 @@ void AssetEvent::Raise(const std::string& assetPath) const {
         handler.fn(assetPath);
 }
 
-bool AssetEvent::HasHandlers() const { return !m_list.load(std::memory_order_acquire)->handlers.empty(); }
+bool AssetEvent::HasHandlers() const {
+    return !m_list.load(std::memory_order_acquire)->handlers.empty();
+}
 
 namespace {
 std::shared_ptr<IAssetLoader>& Slot() {
@@ -67,7 +69,11 @@ std::shared_ptr<IAssetLoader>& Slot() {
 }
 } // namespace
 
-std::shared_ptr<IAssetLoader> AssetLoaderAdaptor::AssetLoader() { return Slot(); }
-void AssetLoaderAdaptor::SetAssetLoader(std::shared_ptr<IAssetLoader> loader) { Slot() = std::move(loader); }
+std::shared_ptr<IAssetLoader> AssetLoaderAdaptor::AssetLoader() {
+    return Slot();
+}
+void AssetLoaderAdaptor::SetAssetLoader(std::shared_ptr<IAssetLoader> loader) {
+    Slot() = std::move(loader);
+}
 
 } // namespace ElvoraEngine

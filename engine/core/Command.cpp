@@ -4,7 +4,9 @@
 
 namespace ElvoraEngine {
 
-std::unique_ptr<Command> Command::NewCommand() { return DataStructPool<Command>::Instance().Allocation(); }
+std::unique_ptr<Command> Command::NewCommand() {
+    return DataStructPool<Command>::Instance().Allocation();
+}
 
 void Command::Recycle(std::unique_ptr<Command> command) {
     DataStructPool<Command>::Instance().Recycle(std::move(command));

@@ -44,9 +44,8 @@ public:
     }
     // An unbound function taking (obj, parameters).
     template <auto Function> static CommandFuntion Static() {
-        return CommandFuntion(nullptr, [](void*, const CommandObject& obj, CommandParameters parameters) {
-            Function(obj, parameters);
-        });
+        return CommandFuntion(
+            nullptr, [](void*, const CommandObject& obj, CommandParameters parameters) { Function(obj, parameters); });
     }
 
     explicit operator bool() const { return m_invoke != nullptr; }

@@ -26,7 +26,9 @@ void ElvoraEngineTick::Init() {
     ElvoraThread::Instance().Start();
 }
 
-void ElvoraEngineTick::Tick() { Time::Update(); }
+void ElvoraEngineTick::Tick() {
+    Time::Update();
+}
 
 void ElvoraEngineTick::DestroyTickObject() {
     if (m_sceneobject) {
@@ -42,9 +44,13 @@ void ElvoraEngineTick::Update() {
         Tick();
 }
 
-void ElvoraEngineTick::OnDestroy() { ShutdownLayer(); }
+void ElvoraEngineTick::OnDestroy() {
+    ShutdownLayer();
+}
 
-void ElvoraEngineTick::OnApplicationQuit() { ShutdownLayer(); }
+void ElvoraEngineTick::OnApplicationQuit() {
+    ShutdownLayer();
+}
 
 void ElvoraEngineTick::ShutdownLayer() {
     if (m_shutDown)

@@ -1,6 +1,7 @@
 #include "engine/core/ElvoraThread.h"
 
 #include <exception>
+#include <vector>
 
 #include "engine/render/DataStructPool.h"
 #include "platform/engine/CallStack.h"
@@ -14,7 +15,9 @@ ElvoraThread& ElvoraThread::Instance() {
 }
 
 // The command pool is made first, so it outlives the worker that recycles into it at the process's end.
-ElvoraThread::ElvoraThread() { DataStructPool<Command>::Instance(); }
+ElvoraThread::ElvoraThread() {
+    DataStructPool<Command>::Instance();
+}
 
 ElvoraThread::~ElvoraThread() {
     if (m_Worker.Joinable()) {
@@ -74,19 +77,35 @@ void ElvoraThread::EnqueueCommand(CommandFuntion pAction, CommandObject pObject,
     command->m_Action = pAction;
     command->m_Object = std::move(pObject);
     command->m_Parameters = parameters;
+    bool wake = false;
     {
         std::lock_guard lock(m_Locker);
         m_Commands.push_back(std::move(command));
+        wake = m_workerWaiting;
     }
-    m_wake.notify_one();
+    // A worker that is busy takes the command when it next looks; only a sleeping one needs the wake.
+    if (wake)
+        m_wake.notify_one();
 }
 
 void ElvoraThread::WorkerLoop() {
+    // Finished commands go back to the pool a few at a time (and whenever the queue runs dry), so the pool's lock
+    // is not taken once per command against the main thread's takes.
+    constexpr std::size_t kRecycleBatch = 32;
+    std::vector<std::unique_ptr<Command>> finished;
+    finished.reserve(kRecycleBatch);
     for (;;) {
         std::unique_ptr<Command> command;
         {
             std::unique_lock lock(m_Locker);
+            if (m_Commands.empty() && !finished.empty()) {
+                lock.unlock();
+                DataStructPool<Command>::Instance().RecycleAll(finished);
+                lock.lock();
+            }
+            m_workerWaiting = true;
             m_wake.wait(lock, [this] { return !m_Commands.empty(); });
+            m_workerWaiting = false;
             command = std::move(m_Commands.front());
             m_Commands.pop_front();
         }
@@ -99,8 +118,11 @@ void ElvoraThread::WorkerLoop() {
         } catch (...) {
             Platform::Log::Error(std::string("unknown exception") + "\r\n" + Platform::CallStack::Current());
         }
-        Command::Recycle(std::move(command));
+        finished.push_back(std::move(command));
+        if (finished.size() == kRecycleBatch)
+            DataStructPool<Command>::Instance().RecycleAll(finished);
     }
+    DataStructPool<Command>::Instance().RecycleAll(finished);
     std::lock_guard lock(m_Locker);
     m_workerAlive.store(false, std::memory_order_release);
 }

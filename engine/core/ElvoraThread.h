@@ -66,12 +66,13 @@ private:
 
     static inline std::atomic<std::int32_t> m_MainThreadID{-1};
 
-    mutable std::mutex m_Locker;         // guards m_Commands and m_stopping
-    std::condition_variable m_wake;      // the worker waits here while m_Commands is empty
+    mutable std::mutex m_Locker;                     // guards m_Commands and m_stopping
+    std::condition_variable m_wake;                  // the worker waits here while m_Commands is empty
     std::deque<std::unique_ptr<Command>> m_Commands; // oldest first; a null entry is the stop signal
-    bool m_stopping = false;             // a stop signal was queued for the live worker
+    bool m_stopping = false;                         // a stop signal was queued for the live worker
+    bool m_workerWaiting = false;                    // the worker sleeps on m_wake (under m_Locker)
     std::atomic<bool> m_workerAlive{false};
-    Platform::NamedThread m_Worker;      // started and joined on the main thread only
+    Platform::NamedThread m_Worker; // started and joined on the main thread only
 };
 
 } // namespace ElvoraEngine

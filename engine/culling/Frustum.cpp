@@ -28,7 +28,9 @@ FrustumDetector& FrustumDetector::Instance() {
     return detector;
 }
 
-void FrustumDetector::OnEnable() { m_Camera = Foliage::TempCameraManager::m_Instance->GetCullingCamera(); }
+void FrustumDetector::OnEnable() {
+    m_Camera = Foliage::TempCameraManager::m_Instance->GetCullingCamera();
+}
 
 bool FrustumDetector::Update() {
     if (!m_Camera || m_Camera->IsDestroyed())
@@ -64,8 +66,7 @@ bool FrustumDetector::Intersect_Sphere_AABB(Platform::Vector3 sphere, float radi
 }
 
 bool FrustumDetector::Intersects(const Frustum& frustum, Platform::Vector3 origin, Platform::Vector3 center,
-                                 Platform::Vector3 extent, Platform::Vector3 vMin, Platform::Vector3 vMax,
-                                 float dist) {
+                                 Platform::Vector3 extent, Platform::Vector3 vMin, Platform::Vector3 vMax, float dist) {
     return IntersectAABBFrustum(frustum, center, extent) && Intersect_Sphere_AABB(origin, dist, vMin, vMax);
 }
 

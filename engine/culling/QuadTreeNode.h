@@ -99,7 +99,8 @@ public:
             if (child)
                 child->Trigger(frustum);
         for (T* item : m_ItemList)
-            item->SetVisible(FrustumDetector::IntersectAABBFrustum(frustum, item->m_Bounds.center, item->m_Bounds.extents));
+            item->SetVisible(
+                FrustumDetector::IntersectAABBFrustum(frustum, item->m_Bounds.center, item->m_Bounds.extents));
     }
 
     void Trigger(const std::array<Platform::Plane, 6>& planes, const TriggerHandle<T>& handle) {

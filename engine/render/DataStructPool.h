@@ -53,6 +53,20 @@ public:
         ++m_count;
     }
 
+    // Recycle of every object of `objects` in order, under one taking of the lock; `objects` is left empty.
+    void RecycleAll(std::vector<std::unique_ptr<T>>& objects) {
+        std::lock_guard lock(m_lock);
+        for (auto& t : objects) {
+            if (!t)
+                continue;
+            if (m_count == m_ring.size())
+                Grow();
+            m_ring[(m_head + m_count) % m_ring.size()] = std::move(t);
+            ++m_count;
+        }
+        objects.clear();
+    }
+
     void Clear() {
         std::vector<std::unique_ptr<T>> dropped;
         {

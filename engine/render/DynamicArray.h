@@ -23,8 +23,8 @@ public:
     static constexpr std::int32_t kDefaultLimit = 65535;
 
     DynamicArray() : data(kDefaultCapacity), limitCapacity(kDefaultLimit) {}
-    DynamicArray(std::int32_t size, std::int32_t limit) : data(static_cast<std::size_t>(std::max(size, 0))),
-                                                          limitCapacity(limit) {}
+    DynamicArray(std::int32_t size, std::int32_t limit)
+        : data(static_cast<std::size_t>(std::max(size, 0))), limitCapacity(limit) {}
 
     T& operator[](std::int32_t index) { return data[static_cast<std::size_t>(index)]; }
     const T& operator[](std::int32_t index) const { return data[static_cast<std::size_t>(index)]; }

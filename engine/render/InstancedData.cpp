@@ -46,10 +46,16 @@ void InstancedData::Update(RenderBatch& batch) {
     m_IsDirty = false;
 }
 
-float InstancedData::FadeStartTimeOf(int /*index*/) const { return 0; }
+float InstancedData::FadeStartTimeOf(int /*index*/) const {
+    return 0;
+}
 
-void InstancedData::InitImpl() { m_LightmapScaleOffset.Init(); }
-void InstancedData::DestroyImpl() { m_LightmapScaleOffset.Init(); }
+void InstancedData::InitImpl() {
+    m_LightmapScaleOffset.Init();
+}
+void InstancedData::DestroyImpl() {
+    m_LightmapScaleOffset.Init();
+}
 
 void InstancedData::ApplyImpl(RenderBatch& batch) {
     if (batch.DrawsInstanced() && !m_PropertyBlock)

@@ -85,7 +85,8 @@ std::shared_ptr<Platform::Material> MaterialPair::GetBrotherMaterial(const std::
     return brother;
 }
 
-std::shared_ptr<Platform::Material> MaterialPair::GetVarietyMaterialPool(const std::shared_ptr<Platform::Material>& mat) {
+std::shared_ptr<Platform::Material>
+MaterialPair::GetVarietyMaterialPool(const std::shared_ptr<Platform::Material>& mat) {
     {
         std::lock_guard lock(m_lock);
         auto& queue = m_VarietyMaterialMap[mat.get()];

@@ -109,7 +109,9 @@ bool RenderBatch::FullUtilization(bool supportsInstancing) const {
                               : m_InstanceCount >= RenderDefine::InstancedCombine();
 }
 
-bool RenderBatch::DrawsInstanced() const { return RenderDefine::InstancedCombine() < m_InstanceCount; }
+bool RenderBatch::DrawsInstanced() const {
+    return RenderDefine::InstancedCombine() < m_InstanceCount;
+}
 
 int RenderBatch::GetBatches() const {
     if (DrawsInstanced())

@@ -45,7 +45,7 @@ std::size_t RenderSystem::BatchKeyHash::operator()(const BatchKey& k) const noex
 }
 
 RenderSystem::BatchKey RenderSystem::KeyOf(const RenderBatch& b) {
-    return {b.m_Type,           b.m_Mesh.get(),    b.m_Material.get(), b.m_InstancedLayer, b.m_SubMeshIndex,
+    return {b.m_Type,          b.m_Mesh.get(),  b.m_Material.get(), b.m_InstancedLayer, b.m_SubMeshIndex,
             b.m_LightmapIndex, b.m_CastingMode, b.m_ReceiveShadows, b.m_LightProbe};
 }
 
@@ -62,7 +62,7 @@ bool RenderSystem::AddRenderer(const std::shared_ptr<Platform::Mesh>& pMesh,
                                Platform::LightProbeUsage kLightProbe, bool bNewBatch) {
     if (rd_data.m_Index != -1)
         return false;
-    const BatchKey key{rd_data.GetDataType(), pMesh.get(), pMaterial.get(), nInstancedLayer, nSubMeshIndex,
+    const BatchKey key{rd_data.GetDataType(),   pMesh.get(),  pMaterial.get(), nInstancedLayer, nSubMeshIndex,
                        rd_data.m_LightmapIndex, kCastingMode, bReceiveShadows, kLightProbe};
     std::vector<RenderBatch*>& sameKey = m_BatchIndex[key];
     RenderBatch* target = nullptr;

@@ -90,14 +90,18 @@ void WritePicture(const std::string& name, const std::string& extension, const s
 }
 } // namespace
 
-Vector3 Extensions::Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+Vector3 Extensions::Abs(Vector3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
 Vector3 Extensions::ToDir(float angle) {
     const float a = angle * kDegToRad;
     return {std::sin(a), 0, std::cos(a)};
 }
 
-float Extensions::ToAngle(Vector3 dir) { return std::atan2(dir.x, dir.z) * kRadToDeg; }
+float Extensions::ToAngle(Vector3 dir) {
+    return std::atan2(dir.x, dir.z) * kRadToDeg;
+}
 
 Vector3 Extensions::Lerp(Vector3 a, Vector3 b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
@@ -142,8 +146,7 @@ Rect Extensions::Extend(const Rect& rect, float f) {
 }
 
 bool Extensions::Intersects(const Rect& r1, const Rect& r2) {
-    return !(r2.x + r2.width < r1.x || r1.x + r1.width < r2.x || r2.y + r2.height < r1.y ||
-             r1.y + r1.height < r2.y);
+    return !(r2.x + r2.width < r1.x || r1.x + r1.width < r2.x || r2.y + r2.height < r1.y || r1.y + r1.height < r2.y);
 }
 
 bool Extensions::Intersects(const Rect& r1, const std::vector<Rect>& rects) {
@@ -196,8 +199,7 @@ std::any Extensions::Parse(const std::string& s, const std::type_info& t) {
 }
 
 std::optional<std::vector<std::uint8_t>> Extensions::GetFileBytes(const std::string& sFilePath,
-                                                                  const std::string& sBegin,
-                                                                  const std::string& sEnd) {
+                                                                  const std::string& sBegin, const std::string& sEnd) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(sFilePath, error))
         return std::nullopt;
@@ -273,7 +275,11 @@ std::string Extensions::GetSceneObjectPath(const std::shared_ptr<Platform::Scene
     return path;
 }
 
-bool Extensions::IsPlaying() { return Platform::Application::IsPlaying(); }
-bool Extensions::IsEditor() { return Platform::Application::IsEditor(); }
+bool Extensions::IsPlaying() {
+    return Platform::Application::IsPlaying();
+}
+bool Extensions::IsEditor() {
+    return Platform::Application::IsEditor();
+}
 
 } // namespace ElvoraEngine

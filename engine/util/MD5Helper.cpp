@@ -70,8 +70,14 @@ std::string MD5Helper::EncryptFile(const std::string& filePath) {
     return *digest;
 }
 
-void ElvoraLog::PrintLog(const std::string& msg) { Platform::Log::Info("<color=yellow>" + msg + "</color>"); }
-void ElvoraLog::PrintWarning(const std::string& msg) { Platform::Log::Info("<color=yellow>" + msg + "</color>"); }
-void ElvoraLog::PrintError(const std::string& msg) { Platform::Log::Info("<color=red>" + msg + "</color>"); }
+void ElvoraLog::PrintLog(const std::string& msg) {
+    Platform::Log::Info("<color=yellow>" + msg + "</color>");
+}
+void ElvoraLog::PrintWarning(const std::string& msg) {
+    Platform::Log::Info("<color=yellow>" + msg + "</color>");
+}
+void ElvoraLog::PrintError(const std::string& msg) {
+    Platform::Log::Info("<color=red>" + msg + "</color>");
+}
 
 } // namespace ElvoraEngine

@@ -21,8 +21,8 @@ std::array<Plane, 6> GeometryUtility::CalculateFrustumPlanes(const Matrix4x4& m)
     for (int axis : axes) {
         planes[axis * 2] = Normalised(row(3, 0) + row(axis, 0), row(3, 1) + row(axis, 1), row(3, 2) + row(axis, 2),
                                       row(3, 3) + row(axis, 3));
-        planes[axis * 2 + 1] = Normalised(row(3, 0) - row(axis, 0), row(3, 1) - row(axis, 1),
-                                          row(3, 2) - row(axis, 2), row(3, 3) - row(axis, 3));
+        planes[axis * 2 + 1] = Normalised(row(3, 0) - row(axis, 0), row(3, 1) - row(axis, 1), row(3, 2) - row(axis, 2),
+                                          row(3, 3) - row(axis, 3));
     }
     return planes;
 }

@@ -26,9 +26,9 @@ std::int64_t DrawRecording::InstanceCount() const {
 
 void Graphics::DrawMeshInstanced(std::shared_ptr<Mesh> mesh, int subMeshIndex, std::shared_ptr<Material> material,
                                  const Matrix4x4* matrices, int count,
-                                 std::shared_ptr<const MaterialPropertyBlock> properties,
-                                 ShadowCastingMode castShadows, bool receiveShadows, int layer,
-                                 std::shared_ptr<Camera> camera, LightProbeUsage lightProbeUsage) {
+                                 std::shared_ptr<const MaterialPropertyBlock> properties, ShadowCastingMode castShadows,
+                                 bool receiveShadows, int layer, std::shared_ptr<Camera> camera,
+                                 LightProbeUsage lightProbeUsage) {
     if (count < 1 || count > kMaxInstances)
         throw std::invalid_argument("DrawMeshInstanced: " + std::to_string(count) + " instances, 1 to " +
                                     std::to_string(kMaxInstances) + " allowed");
@@ -37,20 +37,21 @@ void Graphics::DrawMeshInstanced(std::shared_ptr<Mesh> mesh, int subMeshIndex, s
     DrawRecording& record = Record();
     const std::size_t first = record.matrices.size();
     record.matrices.insert(record.matrices.end(), matrices, matrices + count);
-    record.instanced.push_back({std::move(mesh), subMeshIndex, std::move(material), first, count,
-                                std::move(properties), castShadows, receiveShadows, layer, std::move(camera),
-                                lightProbeUsage});
+    record.instanced.push_back({std::move(mesh), subMeshIndex, std::move(material), first, count, std::move(properties),
+                                castShadows, receiveShadows, layer, std::move(camera), lightProbeUsage});
 }
 
 void Graphics::DrawMesh(std::shared_ptr<Mesh> mesh, const Matrix4x4& matrix, std::shared_ptr<Material> material,
                         int layer, std::shared_ptr<Camera> camera, int subMeshIndex,
-                        std::shared_ptr<const MaterialPropertyBlock> properties, bool castShadows,
-                        bool receiveShadows, bool useLightProbes) {
+                        std::shared_ptr<const MaterialPropertyBlock> properties, bool castShadows, bool receiveShadows,
+                        bool useLightProbes) {
     Record().plain.push_back({std::move(mesh), matrix, std::move(material), layer, std::move(camera), subMeshIndex,
                               std::move(properties), castShadows, receiveShadows, useLightProbes});
 }
 
-const DrawRecording& Graphics::Recording() { return Record(); }
+const DrawRecording& Graphics::Recording() {
+    return Record();
+}
 
 void Graphics::BeginFrame() {
     DrawRecording& record = Record();

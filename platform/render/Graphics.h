@@ -73,8 +73,8 @@ public:
                                   std::shared_ptr<Camera> camera, LightProbeUsage lightProbeUsage);
     static void DrawMesh(std::shared_ptr<Mesh> mesh, const Matrix4x4& matrix, std::shared_ptr<Material> material,
                          int layer, std::shared_ptr<Camera> camera, int subMeshIndex,
-                         std::shared_ptr<const MaterialPropertyBlock> properties, bool castShadows,
-                         bool receiveShadows, bool useLightProbes);
+                         std::shared_ptr<const MaterialPropertyBlock> properties, bool castShadows, bool receiveShadows,
+                         bool useLightProbes);
 
     static const DrawRecording& Recording();
     // Empties the record for a new frame.

@@ -15,7 +15,9 @@
 namespace Platform {
 
 namespace {
-std::uint8_t Byte(float v) { return Color32::From({v, 0, 0, 0}).r; }
+std::uint8_t Byte(float v) {
+    return Color32::From({v, 0, 0, 0}).r;
+}
 
 // The encoder's output stream, into memory.
 class MemoryOut : public Imf::OStream {
@@ -66,7 +68,8 @@ std::vector<std::uint8_t> ImageConversion::EncodeToEXR(const Texture2D& texture)
     for (int row = 0; row < h; ++row)
         for (int x = 0; x < w; ++x) {
             const Color c = texture.GetPixel(x, h - 1 - row);
-            float* p = &rgba[(static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4];
+            float* p =
+                &rgba[(static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4];
             p[0] = c.r;
             p[1] = c.g;
             p[2] = c.b;

@@ -12,7 +12,11 @@ std::vector<LightmapData>& Table() {
     ProcessReset::Register(ProcessReset::Layer::Platform, "LightmapSettings", [] { Table().clear(); });
 } // namespace
 
-const std::vector<LightmapData>& LightmapSettings::Lightmaps() { return Table(); }
-void LightmapSettings::SetLightmaps(std::vector<LightmapData> lightmaps) { Table() = std::move(lightmaps); }
+const std::vector<LightmapData>& LightmapSettings::Lightmaps() {
+    return Table();
+}
+void LightmapSettings::SetLightmaps(std::vector<LightmapData> lightmaps) {
+    Table() = std::move(lightmaps);
+}
 
 } // namespace Platform

@@ -19,7 +19,9 @@ std::int32_t ManagedThreadId() {
     return t_managedId;
 }
 
-const std::string& ThreadName() { return t_threadName; }
+const std::string& ThreadName() {
+    return t_threadName;
+}
 
 NamedThread::NamedThread(std::string name, std::function<void()> body) : m_name(std::move(name)) {
     m_thread = std::thread([threadName = m_name, body = std::move(body)] {
@@ -38,7 +40,9 @@ NamedThread& NamedThread::operator=(NamedThread&& other) noexcept {
     return *this;
 }
 
-NamedThread::~NamedThread() { Join(); }
+NamedThread::~NamedThread() {
+    Join();
+}
 
 void NamedThread::Join() {
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())

@@ -36,10 +36,12 @@ protected:
 
 TEST_F(EngineAssetLoaderTest, AProxyLoadsThroughTheManagerAndItsReleaseBalancesTheLoad) {
     std::vector<std::string> delivered;
-    auto proxy = ElvoraEngine::AssetProxy::AssetLoadAsync(
-        "Trees/Bark.png", [&](std::shared_ptr<ElvoraEngine::IAssetRef> ref, std::any) {
-            delivered.push_back(ref->AssetObject() ? "object" : "none");
-        }, {});
+    auto proxy =
+        ElvoraEngine::AssetProxy::AssetLoadAsync("Trees/Bark.png",
+                                                 [&](std::shared_ptr<ElvoraEngine::IAssetRef> ref, std::any) {
+                                                     delivered.push_back(ref->AssetObject() ? "object" : "none");
+                                                 },
+                                                 {});
     ASSERT_TRUE(StepUntil([&] { return !delivered.empty(); }));
     EXPECT_EQ((std::vector<std::string>{"object"}), delivered);
     ASSERT_TRUE(proxy->IsLoadDone());

@@ -72,9 +72,11 @@ class AssetProxyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AssetLoaderAdaptor::SetAssetLoader(loader);
-        ids = {AssetLoaderAdaptor::onAssetLoadStart.Add([this](const std::string& p) { events.push_back("start " + p); }),
-               AssetLoaderAdaptor::onAssetLoadFinish.Add([this](const std::string& p) { events.push_back("finish " + p); }),
-               AssetLoaderAdaptor::onAssetUnload.Add([this](const std::string& p) { events.push_back("unload " + p); })};
+        ids = {
+            AssetLoaderAdaptor::onAssetLoadStart.Add([this](const std::string& p) { events.push_back("start " + p); }),
+            AssetLoaderAdaptor::onAssetLoadFinish.Add(
+                [this](const std::string& p) { events.push_back("finish " + p); }),
+            AssetLoaderAdaptor::onAssetUnload.Add([this](const std::string& p) { events.push_back("unload " + p); })};
     }
     void TearDown() override {
         AssetLoaderAdaptor::onAssetLoadStart.Remove(ids[0]);
@@ -93,7 +95,8 @@ protected:
 TEST_F(AssetProxyTest, TheCallbackRunsOnTheMainThreadAFrameAfterTheAnswer) {
     std::vector<std::string> delivered;
     auto proxy = AssetProxy::AssetLoadAsync(
-        "tree.mesh", [&](std::shared_ptr<IAssetRef> ref, std::any param) {
+        "tree.mesh",
+        [&](std::shared_ptr<IAssetRef> ref, std::any param) {
             EXPECT_TRUE(Platform::IsMainThread());
             delivered.push_back(ref->AssetObject()->GetName() + " " + std::any_cast<std::string>(param));
         },
@@ -119,8 +122,8 @@ TEST_F(AssetProxyTest, TheCallbackRunsOnTheMainThreadAFrameAfterTheAnswer) {
 TEST_F(AssetProxyTest, AReleaseWhileLoadingGivesTheArrivingReferenceBackAndCallsNothing) {
     int calls = 0;
     auto proxy = AssetProxy::AssetLoadAsync(
-        "rock.mesh", kAnyAssetType, [&](std::shared_ptr<IAssetRef>, std::any) { ++calls; },
-        [&](std::any) { ++calls; }, {});
+        "rock.mesh", kAnyAssetType, [&](std::shared_ptr<IAssetRef>, std::any) { ++calls; }, [&](std::any) { ++calls; },
+        {});
     proxy->Release();
     loader->Answer("rock.mesh");
     Frame();
@@ -133,9 +136,8 @@ TEST_F(AssetProxyTest, AReleaseWhileLoadingGivesTheArrivingReferenceBackAndCalls
 
 TEST_F(AssetProxyTest, AReleaseBeforeTheDeliveryFrameDropsTheDelivery) {
     std::vector<std::shared_ptr<IAssetRef>> delivered;
-    auto proxy = AssetProxy::AssetLoadAsync("bush.mesh", [&](std::shared_ptr<IAssetRef> ref, std::any) {
-        delivered.push_back(ref);
-    }, {});
+    auto proxy = AssetProxy::AssetLoadAsync(
+        "bush.mesh", [&](std::shared_ptr<IAssetRef> ref, std::any) { delivered.push_back(ref); }, {});
     loader->Answer("bush.mesh");
     proxy->Release(); // the reference goes back before the callback's frame
     Frame();
@@ -214,7 +216,8 @@ TEST_F(AssetProxyTest, AFailedMemberLeavesTheGroupLoadingUntilReleased) {
 
 TEST_F(AssetProxyTest, AnAdditiveSceneReleasedWhileLoadingIsUnloadedWhenTheLoadEnds) {
     std::vector<std::string> calls;
-    auto scene = AdditiveSceneProxy::AssetLoadAsync("Lightmaps", [&](std::any) { calls.push_back("loaded"); }, 3);
+    auto scene = AdditiveSceneProxy::AssetLoadAsync(
+        "Lightmaps", [&](std::any) { calls.push_back("loaded"); }, 3);
     scene->Release([&](std::any param) { calls.push_back("unloaded " + std::to_string(std::any_cast<int>(param))); });
     ASSERT_EQ(1u, loader->scenes.size());
     loader->scenes[0].first(false, 0.5f, loader->scenes[0].second); // progress only
@@ -247,10 +250,12 @@ TEST_F(AssetProxyTest, TheDefaultLoaderFailsEveryRequestAFrameLater) {
 
     bool done = false;
     float progress = 0;
-    fallback->UnloadSceneAsync("NotLoaded", [&](bool isFinish, float p, std::any) {
-        done = isFinish;
-        progress = p;
-    }, {});
+    fallback->UnloadSceneAsync("NotLoaded",
+                               [&](bool isFinish, float p, std::any) {
+                                   done = isFinish;
+                                   progress = p;
+                               },
+                               {});
     EXPECT_TRUE(done);
     EXPECT_EQ(1.0f, progress);
 }

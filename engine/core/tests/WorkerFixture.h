@@ -90,7 +90,9 @@ struct Handlers {
     ElvoraEngine::CommandFuntion Cull() { return ElvoraEngine::CommandFuntion::Bind<&Handlers::Fun_Cull>(this); }
     ElvoraEngine::CommandFuntion Throw() { return ElvoraEngine::CommandFuntion::Bind<&Handlers::Fun_Throw>(this); }
 
-    static ElvoraEngine::CommandObject Named(std::string name) { return std::make_shared<std::string>(std::move(name)); }
+    static ElvoraEngine::CommandObject Named(std::string name) {
+        return std::make_shared<std::string>(std::move(name));
+    }
     static ElvoraEngine::CommandParameters Matrix(float first) {
         ElvoraEngine::CommandParameters p;
         p.m_WorldToProjectionMatrix.m[0] = first;

@@ -41,7 +41,7 @@ TEST(Frustum, PlanesOfAKnownProjectionMatchTheHandComputedOnes) {
 
     EXPECT_TRUE(FrustumDetector::IntersectAABBFrustum(frustum, {0, 0, -50}, {1, 1, 1}));
     EXPECT_TRUE(FrustumDetector::IntersectAABBFrustum(frustum, {0, 0, -100}, {1, 1, 1})); // straddles far
-    EXPECT_FALSE(FrustumDetector::IntersectAABBFrustum(frustum, {0, 0, 5}, {1, 1, 1}));  // behind
+    EXPECT_FALSE(FrustumDetector::IntersectAABBFrustum(frustum, {0, 0, 5}, {1, 1, 1}));   // behind
     EXPECT_FALSE(FrustumDetector::IntersectAABBFrustum(frustum, {60, 0, -50}, {1, 1, 1}));
     EXPECT_TRUE(FrustumDetector::Intersect_Sphere_AABB({0, 0, 0}, 1, {1, 0, 0}, {2, 1, 1}));
     EXPECT_FALSE(FrustumDetector::Intersect_Sphere_AABB({0, 0, 0}, 0.99f, {1, 0, 0}, {2, 1, 1}));
@@ -60,7 +60,9 @@ struct Item : IQuadTreeItem {
 
 using Node = QuadTreeNode<Item>;
 
-Node World2048() { return Node({0, 0, 0}, {2048, 4096, 2048}); }
+Node World2048() {
+    return Node({0, 0, 0}, {2048, 4096, 2048});
+}
 
 TEST(QuadTreeNode, A2048WideWorldSplitsDownToNodesOfSize32) {
     Node root = World2048();

@@ -33,7 +33,9 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 TEST(MainThreadInvoker, RunsTheActionInTheNextFrame) {
     Platform::Engine engine;
@@ -166,7 +168,8 @@ TEST_F(PictureTest, SavedPicturesOpenInTheToolsWithTheTexturesPixels) {
     EXPECT_EQ(18u + 3 * 2 * 4, fs::file_size(In("shot.tga")));
     EXPECT_EQ(std::optional<std::uint64_t>(0),
               Vorex::Testing::DifferingPixels(In("shot.png").string(), In("shot.tga").string()))
-        << Output("convert '" + In("shot.png").string() + "' txt:") << Output("convert '" + In("shot.tga").string() + "' txt:");
+        << Output("convert '" + In("shot.png").string() + "' txt:")
+        << Output("convert '" + In("shot.tga").string() + "' txt:");
     const std::string header = Output("exrheader '" + In("shot.exr").string() + "'");
     EXPECT_NE(std::string::npos, header.find("(0 0) - (2 1)")) << header;
     for (const char* channel : {"A, 32-bit floating-point", "B, 32-bit floating-point", "G, 32-bit floating-point",
@@ -177,8 +180,8 @@ TEST_F(PictureTest, SavedPicturesOpenInTheToolsWithTheTexturesPixels) {
 TEST_F(PictureTest, NamesThatAreNotPlainFileNamesWriteNothing) {
     const auto tex = Picture();
     fs::create_directories(In("sub"));
-    for (const std::string& name : std::vector<std::string>{"sub/shot", "../shot", "..", ".", "", "/tmp/shot",
-                                                           std::string("a\0b", 3), "a\\b"}) {
+    for (const std::string& name :
+         std::vector<std::string>{"sub/shot", "../shot", "..", ".", "", "/tmp/shot", std::string("a\0b", 3), "a\\b"}) {
         EXPECT_THROW(Extensions::SaveToPNG(tex, name), std::invalid_argument) << name;
         EXPECT_THROW(Extensions::SaveToTGA(tex, name), std::invalid_argument) << name;
         EXPECT_THROW(Extensions::SaveToEXR(tex, name), std::invalid_argument) << name;
