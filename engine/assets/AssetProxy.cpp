@@ -70,13 +70,9 @@ void AssetProxy::AssetLoadDone(std::shared_ptr<IAssetRef> asset, std::uint64_t g
         return;
     }
     if (asset && wantfree) {
-        AssetLoaderAdaptor::OnAssetUnload(assetInfo.path);
-        if (auto loader = AssetLoaderAdaptor::AssetLoader())
-            loader->Release(asset);
-        status = kIdle;
-        assetRef.reset();
-        callback = nullptr;
-        failCallback = nullptr;
+        // Released while loading: the arriving reference goes straight back, no caller callback runs.
+        assetRef = std::move(asset);
+        OnRelease();
         return;
     }
     if (asset) {

@@ -99,30 +99,36 @@ void InstancedData::PutLightmapTextures(const Platform::LightmapData& entry) {
 }
 
 void InstancedData::SetLightmapTextures(Platform::Material& material, const Platform::LightmapData& entry) {
-    material.SetTexture("_Lightmap", entry.lightmapColor);
-    material.SetTexture("_LightmapInd", entry.lightmapDir);
-    material.SetTexture("_ShadowMask", entry.shadowMask);
+    material.SetTexture(RenderDefine::kLightmapName, entry.lightmapColor);
+    material.SetTexture(RenderDefine::kLightmapIndName, entry.lightmapDir);
+    material.SetTexture(RenderDefine::kShadowMaskName, entry.shadowMask);
 }
 
-void InstancedData_Single::ApplyImpl(RenderBatch& batch) {
-    InstancedData::ApplyImpl(batch);
+void InstancedData::ApplyValues(RenderBatch& batch, bool shadowMaskAlways,
+                                const std::function<void(Platform::Material&, int)>& perSlot) {
     const Platform::LightmapData* entry = UsableLightmap(batch);
-    const int n = batch.GetInstanceCount();
     if (batch.DrawsInstanced()) {
         if (entry) {
-            SetLightmapKeywords(*batch.m_Material, *entry, false);
+            SetLightmapKeywords(*batch.m_Material, *entry, shadowMaskAlways);
             PutLightmapTextures(*entry);
         }
         return;
     }
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < batch.GetInstanceCount(); ++i) {
         auto material = batch.Pairs().GetBrotherMaterial(batch.m_Material, *this, i, *batch.UnInstancingMaterials());
+        if (perSlot)
+            perSlot(*material, i);
         if (!entry)
             continue;
-        SetLightmapKeywords(*material, *entry, false);
+        SetLightmapKeywords(*material, *entry, shadowMaskAlways);
         SetLightmapTextures(*material, *entry);
-        material->SetVector("_LightmapST", m_LightmapScaleOffset[i]);
+        material->SetVector(RenderDefine::kLightmapSTName, m_LightmapScaleOffset[i]);
     }
+}
+
+void InstancedData_Single::ApplyImpl(RenderBatch& batch) {
+    InstancedData::ApplyImpl(batch);
+    ApplyValues(batch, false, nullptr);
 }
 
 float InstancedData_LOD::FadeStartTimeOf(int index) const {
@@ -153,25 +159,12 @@ void InstancedData_LOD::ApplyImpl(RenderBatch& batch) {
     InstancedData::ApplyImpl(batch);
     if (UnInstancingMaterial* holder = batch.UnInstancingMaterials())
         holder->Clear(batch.Pairs());
-    const Platform::LightmapData* entry = UsableLightmap(batch);
-    const int n = batch.GetInstanceCount();
-    if (batch.DrawsInstanced()) {
+    if (batch.DrawsInstanced())
         m_PropertyBlock->SetVectorArray(RenderDefine::_FadeTime, m_FadeParam.Data(), m_FadeParam.Count());
-        if (entry) {
-            SetLightmapKeywords(*batch.m_Material, *entry, true);
-            PutLightmapTextures(*entry);
-        }
-        return;
-    }
-    for (int i = 0; i < n; ++i) {
-        auto material = batch.Pairs().GetBrotherMaterial(batch.m_Material, *this, i, *batch.UnInstancingMaterials());
-        material->SetVector(RenderDefine::kFadeTimeName, m_FadeParam[i]);
-        if (!entry)
-            continue;
-        SetLightmapKeywords(*material, *entry, true);
-        SetLightmapTextures(*material, *entry);
-        material->SetVector("_LightmapST", m_LightmapScaleOffset[i]);
-    }
+    // The shadow-mask keyword is switched on for LOD batches whether or not the entry has a mask.
+    ApplyValues(batch, true, [this](Platform::Material& material, int slot) {
+        material.SetVector(RenderDefine::kFadeTimeName, m_FadeParam[slot]);
+    });
 }
 
 } // namespace ElvoraEngine

@@ -6,6 +6,7 @@
 // or the per-slot materials of the plain path) only when something changed since the last draw (the dirty flag).
 // Threads: owned by its batch, under the render system's lock.
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "engine/render/DynamicArray.h"
@@ -61,6 +62,10 @@ protected:
                                     bool shadowMaskAlways);
     void PutLightmapTextures(const Platform::LightmapData& entry);
     static void SetLightmapTextures(Platform::Material& material, const Platform::LightmapData& entry);
+    // The lightmap values of both kinds: on the shared material and the property block when the batch draws
+    // instanced, else on each slot's plain-draw material after `perSlot` (the kind's own per-slot values).
+    void ApplyValues(RenderBatch& batch, bool shadowMaskAlways,
+                     const std::function<void(Platform::Material&, int)>& perSlot);
 };
 
 class InstancedData_Single : public InstancedData {

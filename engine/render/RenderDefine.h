@@ -16,6 +16,14 @@ public:
     static constexpr const char* kShadowMaskKeyword = "SHADOWS_SHADOWMASK";
     static constexpr const char* kDirLightmapKeyword = "DIRLIGHTMAP_COMBINED";
     static constexpr int kNoInstancingThreshold = 128;
+    // The recording renderer's names of the per-object lightmap bindings.
+    static constexpr const char* kLightmapSTName = "_LightmapST";
+    static constexpr const char* kShadowMaskName = "_ShadowMask";
+    static constexpr const char* kShadowMasksName = "_ShadowMasks";
+    static constexpr const char* kLightmapName = "_Lightmap";
+    static constexpr const char* kLightmapsName = "_Lightmaps";
+    static constexpr const char* kLightmapIndName = "_LightmapInd";
+    static constexpr const char* kLightmapsIndName = "_LightmapsInd";
 
     static const int _FadeTime;
     static const int LightmapSTId;
