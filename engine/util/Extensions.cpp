@@ -14,6 +14,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/io/FileSystem.h"
+#include "platform/reflection/TypeRegistry.h"
 #include "platform/render/ImageConversion.h"
 #include "platform/render/Texture2D.h"
 
@@ -273,6 +274,36 @@ std::string Extensions::GetSceneObjectPath(const std::shared_ptr<Platform::Scene
         path = path.empty() ? n : n + "/" + path;
     }
     return path;
+}
+
+std::vector<const Platform::Reflection::FieldMember*> Extensions::UsableFields(const Platform::Reflection::Type& type,
+                                                                               bool nonPublic, bool includeStatic) {
+    std::vector<const Platform::Reflection::FieldMember*> fields;
+    for (const auto& f : type.Fields())
+        if ((f.isPublic || nonPublic) && (!f.isStatic || includeStatic) && !f.isLiteral && !f.isPointer &&
+            !f.notSerialized)
+            fields.push_back(&f);
+    return fields;
+}
+
+std::vector<const Platform::Reflection::PropertyMember*>
+Extensions::UsableProperties(const Platform::Reflection::Type& type, bool nonPublic, bool skipItems) {
+    std::vector<const Platform::Reflection::PropertyMember*> properties;
+    for (const auto& p : type.Properties())
+        if ((p.isPublic || nonPublic) && !p.isStatic && p.canWrite && !(skipItems && p.isIndexer && p.name == "Item"))
+            properties.push_back(&p);
+    return properties;
+}
+
+std::vector<const Platform::Reflection::Type*> Extensions::Subtypes(const Platform::Reflection::Type& parent) {
+    std::vector<const Platform::Reflection::Type*> types;
+    const auto* module = Platform::Reflection::TypeRegistry::FindModule(parent.Module());
+    if (!module)
+        return types;
+    for (const Platform::Reflection::Type* t : module->Types())
+        if (t->IsClass() && t->IsSubclassOf(parent))
+            types.push_back(t);
+    return types;
 }
 
 bool Extensions::IsPlaying() {

@@ -28,6 +28,11 @@
 namespace Platform {
 class SceneObject;
 class Texture2D;
+namespace Reflection {
+class Type;
+struct FieldMember;
+struct PropertyMember;
+} // namespace Reflection
 } // namespace Platform
 
 namespace ElvoraEngine {
@@ -84,6 +89,17 @@ public:
     static void SaveToEXR(const Platform::Texture2D& tex, const std::string& name);
     // Where SaveTo* puts `name` with `extension`; std::invalid_argument when `name` is not a plain file name.
     static std::string PicturePath(const std::string& name, const std::string& extension);
+
+    // From the type registry's member lists: the fields worth storing (instance fields, public plus non-public and
+    // static when asked; never literals, pointers or fields marked not to be serialized), the writable instance
+    // properties (public plus non-public when asked; the indexer "Item" left out with skipItems), and the classes
+    // of the parent's module that derive from it. Computed whole; the registry knows no abstract classes, so
+    // every derived class is listed.
+    static std::vector<const Platform::Reflection::FieldMember*> UsableFields(const Platform::Reflection::Type& type,
+                                                                              bool nonPublic, bool includeStatic);
+    static std::vector<const Platform::Reflection::PropertyMember*>
+    UsableProperties(const Platform::Reflection::Type& type, bool nonPublic, bool skipItems);
+    static std::vector<const Platform::Reflection::Type*> Subtypes(const Platform::Reflection::Type& parent);
 
     static std::shared_ptr<Platform::SceneObject> FindChild(const std::shared_ptr<Platform::SceneObject>& go,
                                                             const std::string& name);
