@@ -1,5 +1,6 @@
 #include "engine/util/Extensions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -161,6 +162,99 @@ bool Extensions::Contains(const Rect& r1, const Rect& r2) {
     return r2.x > r1.x && r2.y > r1.y && r2.x + r2.width < r1.x + r1.width && r2.y + r2.height < r1.y + r1.height;
 }
 
+Rect Extensions::Clamp(const Rect& rect, float p) {
+    return {rect.x, rect.y, rect.width * p, rect.height};
+}
+Rect Extensions::Clamp(const Rect& rect, int p) {
+    return {rect.x, rect.y, static_cast<float>(p), rect.height};
+}
+
+Rect Extensions::ClampFromLeft(const Rect& rect, float p) {
+    const float width = rect.width * p;
+    return {rect.x + rect.width - width, rect.y, width, rect.height};
+}
+
+Rect Extensions::ClampFromLeft(const Rect& rect, int p) {
+    const float width = static_cast<float>(p);
+    return {rect.x + rect.width - width, rect.y, width, rect.height};
+}
+
+void Extensions::Subtract(std::vector<float>& data, const std::vector<float>& mask) {
+    for (std::size_t i = 0; i < data.size() && i < mask.size(); ++i) {
+        const float v = data[i] - mask[i];
+        data[i] = v <= 0 ? 0 : v;
+    }
+}
+
+void Extensions::Normalize(std::vector<float>& array, int width, int height, int layers, int pinnedLayer) {
+    const auto at = [&](int x, int y, int layer) -> float& {
+        return array[static_cast<std::size_t>((layer * height + y) * width + x)];
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            float& pinned = at(x, y, pinnedLayer);
+            pinned = std::clamp(pinned, 0.0f, 1.0f);
+            float others = 0;
+            for (int layer = 0; layer < layers; ++layer)
+                if (layer != pinnedLayer)
+                    others += at(x, y, layer);
+            for (int layer = 0; layer < layers; ++layer)
+                if (layer != pinnedLayer)
+                    at(x, y, layer) = others <= 0 ? 0 : at(x, y, layer) * (1 - pinned) / others;
+        }
+}
+
+std::shared_ptr<Platform::Texture2D> Extensions::ColorTexture(int width, int height, Platform::Color color) {
+    auto tex = std::make_shared<Platform::Texture2D>(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            tex->SetPixel(x, y, color);
+    tex->Apply();
+    return tex;
+}
+
+void Extensions::WriteZeroToTexture(Platform::Texture2D& tex) {
+    for (int y = 0; y < tex.Height(); ++y)
+        for (int x = 0; x < tex.Width(); ++x)
+            tex.SetPixel(x, y, {0, 0, 0, 0});
+    tex.Apply();
+}
+
+void Extensions::WriteToTexture(Platform::Texture2D& tex, const std::vector<float>& buffer) {
+    for (int y = 0; y < tex.Height(); ++y)
+        for (int x = 0; x < tex.Width(); ++x) {
+            const auto i = static_cast<std::size_t>(y * tex.Width() + x);
+            tex.SetPixel(x, y, {0, 0, 0, i < buffer.size() ? buffer[i] : 0});
+        }
+}
+
+void Extensions::WriteToTexture01(Platform::Texture2D& tex, const std::vector<float>& buffer) {
+    WriteToTexture(tex, buffer);
+    tex.Apply();
+}
+
+void Extensions::CopyTexture(const Platform::Texture2D& src, Platform::Texture2D& des) {
+    const float r = static_cast<float>(src.Width()) / static_cast<float>(des.Width());
+    for (int i = 0; i < des.Width(); ++i)
+        for (int j = 0; j < des.Width(); ++j)
+            des.SetPixel(
+                j, i,
+                src.GetPixel(static_cast<int>(r * static_cast<float>(j)), static_cast<int>(r * static_cast<float>(i))));
+    des.Apply();
+}
+
+std::vector<Platform::Color> Extensions::ToColors(const std::vector<Platform::Vector4>& vectors) {
+    std::vector<Platform::Color> colors;
+    colors.reserve(vectors.size());
+    for (const auto& v : vectors)
+        colors.push_back({v.x, v.y, v.z, v.w});
+    return colors;
+}
+
+bool Extensions::IdenticalTo(const Platform::AnimationCurve* c1, const Platform::AnimationCurve* c2) {
+    return c1 && c2 && c1->keys == c2->keys;
+}
+
 std::any Extensions::Parse(const std::string& s, const std::type_info& t) {
     const auto eq = s.find('=');
     const std::string text = eq == std::string::npos ? s : s.substr(eq + 1);
@@ -261,6 +355,19 @@ std::shared_ptr<Platform::SceneObject> Extensions::FindChild(const std::shared_p
         if (child && child->GetName() == name)
             return child;
     }
+    return nullptr;
+}
+
+std::shared_ptr<Platform::SceneObject> Extensions::FindChildRecursive(const std::shared_ptr<Platform::SceneObject>& go,
+                                                                      const std::string& name) {
+    if (!go || go->GetTransform()->ChildCount() == 0)
+        return nullptr;
+    if (auto direct = FindChild(go, name))
+        return direct;
+    auto t = go->GetTransform();
+    for (int i = 0; i < t->ChildCount(); ++i)
+        if (auto hit = FindChildRecursive(t->GetChild(i)->GetSceneObject(), name))
+            return hit;
     return nullptr;
 }
 

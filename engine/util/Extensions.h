@@ -17,10 +17,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Matrix4x4.h"
 #include "platform/render/GeometryUtility.h"
@@ -61,6 +64,52 @@ public:
     static bool Intersects(const Platform::Rect& r1, const Platform::Rect& r2);
     static bool Intersects(const Platform::Rect& r1, const std::vector<Platform::Rect>& rects);
     static bool Contains(const Platform::Rect& r1, const Platform::Rect& r2);
+
+    // Width times `p` / width `p`; the FromLeft forms keep the right edge in place.
+    static Platform::Rect Clamp(const Platform::Rect& rect, float p);
+    static Platform::Rect Clamp(const Platform::Rect& rect, int p);
+    static Platform::Rect ClampFromLeft(const Platform::Rect& rect, float p);
+    static Platform::Rect ClampFromLeft(const Platform::Rect& rect, int p);
+    // data[i] -= mask[i], 0 where that is 0 or less (over the shorter of the two).
+    static void Subtract(std::vector<float>& data, const std::vector<float>& mask);
+    // A (width x height x layers) array, x fastest then y then layer: at every (x, y) the pinned layer is clamped
+    // to 0..1 and the other layers scaled to share (1 - pinned), or set to 0 when they sum to 0 or less.
+    static void Normalize(std::vector<float>& array, int width, int height, int layers, int pinnedLayer);
+
+    // Textures (each writer but WriteToTexture applies the texture).
+    static std::shared_ptr<Platform::Texture2D> ColorTexture(int width, int height, Platform::Color color);
+    static void WriteZeroToTexture(Platform::Texture2D& tex);
+    static void WriteToTexture01(Platform::Texture2D& tex, const std::vector<float>& buffer);
+    static void WriteToTexture(Platform::Texture2D& tex, const std::vector<float>& buffer);
+    // Nearest-sample copy between square textures.
+    static void CopyTexture(const Platform::Texture2D& src, Platform::Texture2D& des);
+    static std::vector<Platform::Color> ToColors(const std::vector<Platform::Vector4>& vectors);
+
+    static bool IdenticalTo(const Platform::AnimationCurve* c1, const Platform::AnimationCurve* c2);
+    static std::vector<Platform::Keyframe> Copy(const std::vector<Platform::Keyframe>& keys) { return keys; }
+    static Platform::AnimationCurve Copy(const Platform::AnimationCurve& curve) { return {curve.keys}; }
+
+    template <class T> static void CheckAdd(std::set<T>& set, const T& obj) { set.insert(obj); }
+    template <class K, class V>
+    static void CheckAdd(std::unordered_map<K, V>& dict, const K& key, const V& value, bool replace) {
+        auto [it, added] = dict.emplace(key, value);
+        if (!added && replace)
+            it->second = value;
+    }
+    template <class K, class V> static std::optional<V> CheckGet(const std::unordered_map<K, V>& dict, const K& key) {
+        auto it = dict.find(key);
+        return it == dict.end() ? std::nullopt : std::optional<V>(it->second);
+    }
+    template <class T> static void CheckRemove(std::set<T>& set, const T& obj) { set.erase(obj); }
+    template <class K, class V> static void CheckRemove(std::unordered_map<K, V>& dict, const K& key) {
+        dict.erase(key);
+    }
+    template <class T> static void SetState(std::set<T>& set, const T& obj, bool state) {
+        if (state)
+            set.insert(obj);
+        else
+            set.erase(obj);
+    }
 
     template <class T> static std::string ToStringArray(const std::vector<T>& array) {
         std::string text;
@@ -103,10 +152,25 @@ public:
 
     static std::shared_ptr<Platform::SceneObject> FindChild(const std::shared_ptr<Platform::SceneObject>& go,
                                                             const std::string& name);
+    static std::shared_ptr<Platform::SceneObject> FindChildRecursive(const std::shared_ptr<Platform::SceneObject>& go,
+                                                                     const std::string& name);
     static std::string GetSceneObjectPath(const std::shared_ptr<Platform::SceneObject>& go);
+    template <class C> static std::shared_ptr<C> GetOrAddComponent(const std::shared_ptr<Platform::SceneObject>& go);
     static bool IsPlaying();
     static bool IsEditor();
     static std::string GetCurPlatform() { return "Standalone"; }
 };
+
+} // namespace ElvoraEngine
+
+#include "platform/engine/SceneObject.h"
+
+namespace ElvoraEngine {
+
+template <class C> std::shared_ptr<C> Extensions::GetOrAddComponent(const std::shared_ptr<Platform::SceneObject>& go) {
+    if (auto existing = go->GetComponent<C>())
+        return existing;
+    return go->AddComponent<C>();
+}
 
 } // namespace ElvoraEngine

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
 
 #include "engine/util/Extensions.h"
 #include "engine/util/MD5Helper.h"
@@ -10,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
 #include "platform/io/IOException.h"
 #include "platform/render/Texture2D.h"
 #include "platform/testing/ImageTools.h"
@@ -133,6 +135,58 @@ TEST(Extensions, AnglesRectanglesAndBounds) {
     EXPECT_NEAR(5.0f, world.center.x, 1e-5f);
     EXPECT_NEAR(1.0f, world.extents.x, 1e-5f); // the doubled z now lies along x
     EXPECT_NEAR(0.5f, world.extents.z, 1e-5f);
+}
+
+TEST(Extensions, LayerWeightsMasksAndClamps) {
+    // 1 x 2 pixels, 3 layers, layer 0 pinned: pixel 0 shares 0.5 over 1 : 3; pixel 1 has no other weight.
+    std::vector<float> weights{0.5f, 1.5f, 1, 0, 3, 0};
+    Extensions::Normalize(weights, 1, 2, 3, 0);
+    EXPECT_EQ((std::vector<float>{0.5f, 1, 0.125f, 0, 0.375f, 0}), weights);
+    std::vector<float> data{1, 0.5f, 2};
+    Extensions::Subtract(data, {0.25f, 1, 2});
+    EXPECT_EQ((std::vector<float>{0.75f, 0, 0}), data);
+    const Platform::Rect r{10, 0, 8, 4};
+    EXPECT_EQ((Platform::Rect{10, 0, 4, 4}), Extensions::Clamp(r, 0.5f));
+    EXPECT_EQ((Platform::Rect{15, 0, 3, 4}), Extensions::ClampFromLeft(r, 3));
+
+    std::unordered_map<std::string, int> dict;
+    Extensions::CheckAdd(dict, std::string("a"), 1, false);
+    Extensions::CheckAdd(dict, std::string("a"), 2, false);
+    EXPECT_EQ(1, *Extensions::CheckGet(dict, std::string("a")));
+    Extensions::CheckAdd(dict, std::string("a"), 3, true);
+    EXPECT_EQ(3, *Extensions::CheckGet(dict, std::string("a")));
+    EXPECT_FALSE(Extensions::CheckGet(dict, std::string("b")));
+
+    Platform::AnimationCurve curve{{{0, 1, 0, 0}, {1, 2, 0.5f, 0.5f}}};
+    Platform::AnimationCurve copy = Extensions::Copy(curve);
+    EXPECT_TRUE(Extensions::IdenticalTo(&curve, &copy));
+    copy.keys[1].outTangent = 0;
+    EXPECT_FALSE(Extensions::IdenticalTo(&curve, &copy));
+    EXPECT_FALSE(Extensions::IdenticalTo(&curve, nullptr));
+}
+
+TEST(Extensions, TexturesAndSceneObjectLookups) {
+    Platform::Engine engine;
+    auto src = Extensions::ColorTexture(4, 4, {1, 0, 0, 1});
+    src->SetPixel(3, 3, {0, 1, 0, 1});
+    Platform::Texture2D des(2, 2);
+    Extensions::CopyTexture(*src, des);
+    EXPECT_EQ((Platform::Color{1, 0, 0, 1}), des.GetPixel(1, 1)); // (2, 2) of the source
+    EXPECT_EQ(1, des.ApplyCount());
+    Extensions::WriteToTexture01(des, {0.25f, 0.5f, 0.75f, 1});
+    EXPECT_EQ((Platform::Color{0, 0, 0, 0.5f}), des.GetPixel(1, 0));
+
+    auto root = Platform::SceneObject::Create("root");
+    auto a = Platform::SceneObject::Create("a");
+    auto deep = Platform::SceneObject::Create("deep");
+    a->GetTransform()->SetParent(root->GetTransform());
+    deep->GetTransform()->SetParent(a->GetTransform());
+    EXPECT_EQ(deep, Extensions::FindChildRecursive(root, "deep"));
+    EXPECT_EQ(nullptr, Extensions::FindChild(root, "deep"));
+    EXPECT_EQ("root/a/deep", Extensions::GetSceneObjectPath(deep));
+    EXPECT_EQ("", Extensions::GetSceneObjectPath(nullptr));
+    auto invoker = Extensions::GetOrAddComponent<MainThreadInvoker>(deep);
+    EXPECT_EQ(invoker, Extensions::GetOrAddComponent<MainThreadInvoker>(deep));
 }
 
 // A 3 x 2 texture with a different colour in every pixel, each exact in 8 bits.
