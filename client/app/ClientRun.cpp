@@ -19,6 +19,7 @@
 #include "client/app/AppSample.h"
 #include "client/app/AssetSteps.h"
 #include "client/app/EcsSample.h"
+#include "client/app/EngineSample.h"
 #include "client/app/InstalledVerify.h"
 #include "client/app/LuaSample.h"
 #include "client/app/Progress.h"
@@ -652,6 +653,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     const auto luaSample = LuaSample::Start();
     RunEcsSample(engine);
     AppSample::Start();
+    StartEngineSample();
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");

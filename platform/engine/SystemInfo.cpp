@@ -56,6 +56,7 @@ struct Facts {
     std::string operatingSystem = SystemInfo::kDefaultOperatingSystem;
     long long memory = MachineMemory();
     std::vector<std::string> addresses = MachineAddresses();
+    bool supportsInstancing = true;
 };
 
 struct InfoState {
@@ -135,6 +136,18 @@ std::vector<std::string> SystemInfo::HostAddresses() {
     std::lock_guard lock(s.mutex);
     return s.facts.addresses;
 }
+bool SystemInfo::SupportsInstancing() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.facts.supportsInstancing;
+}
+
+void SystemInfo::SetSupportsInstancing(bool value) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.facts.supportsInstancing = value;
+}
+
 void SystemInfo::SetSystemMemorySize(long long megabytes) {
     auto& s = State();
     std::lock_guard lock(s.mutex);

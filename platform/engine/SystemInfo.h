@@ -31,6 +31,9 @@ public:
     // set (an IPv6-only host is a list without IPv4 entries).
     static std::vector<std::string> HostAddresses();
 
+    // Whether the graphics device draws GPU-instanced meshes (true unless a test says otherwise).
+    static bool SupportsInstancing();
+    static void SetSupportsInstancing(bool value);
     static void SetDeviceModel(std::string value);
     static void SetDeviceName(std::string value);
     static void SetGraphicsDeviceName(std::string value);

@@ -25,6 +25,30 @@ struct EnumMember {
     std::int64_t value;
 };
 
+// One data member of a class or value type, as declared. `type` is null for a member whose type no module
+// describes.
+struct FieldMember {
+    std::string name;
+    const class Type* type = nullptr;
+    bool isPublic = true;
+    bool isStatic = false;
+    // A compile-time constant (literal) rather than a stored value.
+    bool isLiteral = false;
+    bool isPointer = false;
+    // Marked to be left out of serialization.
+    bool notSerialized = false;
+};
+
+// One property (a getter and maybe a setter) of a class or value type, as declared. An indexer is named "Item".
+struct PropertyMember {
+    std::string name;
+    const class Type* type = nullptr;
+    bool isPublic = true;
+    bool isStatic = false;
+    bool canWrite = true;
+    bool isIndexer = false;
+};
+
 class Type {
 public:
     // An identity of its own with nothing described yet (used by TypeOf<T>() and for types that only a loaded
@@ -61,6 +85,9 @@ public:
 
     // The members of an enumeration in declaration order; empty for other kinds.
     const std::vector<EnumMember>& EnumMembers() const { return m_members; }
+    // The fields and properties this type declares itself, in declaration order (not those of its bases).
+    const std::vector<FieldMember>& Fields() const { return m_fields; }
+    const std::vector<PropertyMember>& Properties() const { return m_properties; }
 
     // True when `other` is a base class of this one, directly or further up (not for the type itself).
     bool IsSubclassOf(const Type& other) const;
@@ -80,6 +107,8 @@ private:
     std::string m_module;
     int m_order = -1;
     std::vector<EnumMember> m_members;
+    std::vector<FieldMember> m_fields;
+    std::vector<PropertyMember> m_properties;
 };
 
 } // namespace Platform::Reflection

@@ -39,13 +39,23 @@ TypeBuilder& TypeBuilder::Implements(const Type& contract) {
     return *this;
 }
 
+TypeBuilder& TypeBuilder::Field(FieldMember field) {
+    m_module.m_types[m_index].fields.push_back(std::move(field));
+    return *this;
+}
+
+TypeBuilder& TypeBuilder::Property(PropertyMember property) {
+    m_module.m_types[m_index].properties.push_back(std::move(property));
+    return *this;
+}
+
 TypeBuilder& TypeBuilder::Member(std::string name, std::int64_t value) {
     m_module.m_types[m_index].members.push_back({std::move(name), value});
     return *this;
 }
 
 TypeBuilder ModuleBuilder::Declare(Type& type, std::string fullName, TypeKind kind) {
-    m_types.push_back({&type, std::move(fullName), kind, {}, {}, {}});
+    m_types.push_back({&type, std::move(fullName), kind, {}, {}, {}, {}, {}});
     return TypeBuilder(*this, m_types.size() - 1);
 }
 
@@ -79,6 +89,8 @@ const RegisteredModule& TypeRegistry::RegisterModule(const std::string& name,
         type.m_base = p.kind != TypeKind::Class ? nullptr : p.base != nullptr ? p.base : &Type::Object();
         type.m_interfaces = std::move(p.interfaces);
         type.m_members = std::move(p.members);
+        type.m_fields = std::move(p.fields);
+        type.m_properties = std::move(p.properties);
         type.m_module = name;
         type.m_order = order++;
         table.byFullName.emplace(type.m_fullName, &type);

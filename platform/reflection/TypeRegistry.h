@@ -72,6 +72,9 @@ public:
     TypeBuilder& Base(const Type& base);
     TypeBuilder& Implements(const Type& contract);
     TypeBuilder& Member(std::string name, std::int64_t value);
+    // Declares a data member or a property of a class or value type, in declaration order.
+    TypeBuilder& Field(FieldMember field);
+    TypeBuilder& Property(PropertyMember property);
 
     template <class B> TypeBuilder& Base() { return Base(TypeOf<B>()); }
     template <class... I> TypeBuilder& Implements() {
@@ -119,6 +122,8 @@ private:
         const Type* base = nullptr;
         std::vector<const Type*> interfaces;
         std::vector<EnumMember> members;
+        std::vector<FieldMember> fields;
+        std::vector<PropertyMember> properties;
     };
     std::vector<Pending> m_types;
 };

@@ -32,6 +32,28 @@ std::shared_ptr<Camera> Camera::Main() {
     return nullptr;
 }
 
+std::vector<std::shared_ptr<Camera>> Camera::AllCameras() {
+    std::erase_if(Enabled(), [](const std::weak_ptr<Camera>& c) { return !IsAlive(c.lock()); });
+    std::vector<std::shared_ptr<Camera>> cameras;
+    for (auto& weak : Enabled())
+        cameras.push_back(weak.lock());
+    return cameras;
+}
+
+Matrix4x4 Camera::WorldToCameraMatrix() const {
+    auto t = GetTransform();
+    const Vector3 position = t ? t->GetPosition() : Vector3{};
+    const Quaternion rotation = t ? t->GetRotation() : Quaternion::Identity();
+    // The inverse of the camera's pose, then z flipped: the view space looks down -z.
+    return Matrix4x4::Scale({1, 1, -1}) * Matrix4x4::TRS(position, rotation, {1, 1, 1}).InverseRigid();
+}
+
+Matrix4x4 Camera::ProjectionMatrix() const {
+    const Rect pixels = PixelRect();
+    const float aspect = pixels.height == 0 ? 1 : pixels.width / pixels.height;
+    return Matrix4x4::Perspective(m_fieldOfView, aspect, m_near, m_far);
+}
+
 Rect Camera::PixelRect() const {
     const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
     return {m_rect.x * w, m_rect.y * h, m_rect.width * w, m_rect.height * h};

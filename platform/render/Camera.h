@@ -11,6 +11,7 @@
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Matrix4x4.h"
 
 namespace Platform {
 
@@ -23,6 +24,8 @@ public:
     static constexpr std::int32_t kEverything = -1;
 
     static std::shared_ptr<Camera> Main();
+    // Every enabled camera, in the order they were enabled.
+    static std::vector<std::shared_ptr<Camera>> AllCameras();
 
     std::int32_t CullingMask() const { return m_cullingMask; }
     void SetCullingMask(std::int32_t mask) { m_cullingMask = mask; }
@@ -40,6 +43,13 @@ public:
     void SetRect(Rect rect) { m_rect = rect; }
     // The viewport in screen pixels.
     Rect PixelRect() const;
+
+    // The engine's matrix conventions (column vectors): the view matrix looks down -z (the camera's forward axis
+    // mapped to -z), the projection is perspective from the field of view, the pixel rect's aspect and the clips,
+    // and the culling matrix is projection * view, world to clip space.
+    Matrix4x4 WorldToCameraMatrix() const;
+    Matrix4x4 ProjectionMatrix() const;
+    Matrix4x4 CullingMatrix() const { return ProjectionMatrix() * WorldToCameraMatrix(); }
 
     Vector3 WorldToScreenPoint(Vector3 world) const;
     // The world point at screen (x, y) and distance z along the forward axis.

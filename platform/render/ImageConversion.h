@@ -51,6 +51,11 @@ public:
     // std::runtime_error when the encoder fails.
     static std::vector<std::uint8_t> EncodeRgbaToPNG(std::uint32_t width, std::uint32_t height,
                                                      std::span<const std::uint8_t> rgba);
+    // Uncompressed 32-bit TGA of the texture (BGRA with 8 alpha bits, rows top first as the header says).
+    static std::vector<std::uint8_t> EncodeToTGA(const Texture2D& texture);
+    // OpenEXR of the texture with 32-bit float R, G, B and A channels (rows top first); std::runtime_error when
+    // the encoder fails.
+    static std::vector<std::uint8_t> EncodeToEXR(const Texture2D& texture);
 };
 
 } // namespace Platform

@@ -34,6 +34,9 @@ public:
     const std::string& GetShaderName() const { return m_shaderName; }
     void SetShaderName(std::string shaderName) { m_shaderName = std::move(shaderName); }
     int GetRenderQueue() const { return m_renderQueue; }
+    // Whether draws of this material may be GPU-instanced (off for a material made for one-at-a-time draws).
+    bool GetEnableInstancing() const { return m_enableInstancing; }
+    void SetEnableInstancing(bool on) { m_enableInstancing = on; }
     void SetRenderQueue(int queue) { m_renderQueue = queue; }
 
     void SetFloat(const std::string& name, float value) { m_floats[name] = value; }
@@ -73,6 +76,7 @@ private:
     std::shared_ptr<Shader> m_shader;
     std::string m_shaderName;
     int m_renderQueue = 2000;
+    bool m_enableInstancing = false;
     std::map<std::string, float> m_floats;
     std::map<std::string, Color> m_colors;
     std::map<std::string, Vector4> m_vectors;

@@ -1,0 +1,104 @@
+// platform/engine/Matrix4x4.h
+//
+// Matrix4x4 — a 4x4 float matrix as the engine stores transforms: column-major (m[column * 4 + row]), acting on
+// column vectors, so M * p transforms the point p and A * B applies B first. Equal only when every element is
+// exactly equal. Projection follows the engine's convention: a view space looking down -z, clip z from -w to w.
+// Threads: a plain value.
+#pragma once
+#include <array>
+#include <cmath>
+
+#include "platform/engine/Math.h"
+
+namespace Platform {
+
+struct Matrix4x4 {
+    std::array<float, 16> m{};
+
+    static constexpr Matrix4x4 Zero() { return {}; }
+    static constexpr Matrix4x4 Identity() {
+        Matrix4x4 r;
+        r.m[0] = r.m[5] = r.m[10] = r.m[15] = 1;
+        return r;
+    }
+    float& At(int row, int column) { return m[column * 4 + row]; }
+    float At(int row, int column) const { return m[column * 4 + row]; }
+
+    friend bool operator==(const Matrix4x4& a, const Matrix4x4& b) { return a.m == b.m; }
+    friend Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
+        Matrix4x4 r;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column) {
+                float sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += a.At(row, k) * b.At(k, column);
+                r.At(row, column) = sum;
+            }
+        return r;
+    }
+    Vector4 operator*(Vector4 v) const {
+        return {At(0, 0) * v.x + At(0, 1) * v.y + At(0, 2) * v.z + At(0, 3) * v.w,
+                At(1, 0) * v.x + At(1, 1) * v.y + At(1, 2) * v.z + At(1, 3) * v.w,
+                At(2, 0) * v.x + At(2, 1) * v.y + At(2, 2) * v.z + At(2, 3) * v.w,
+                At(3, 0) * v.x + At(3, 1) * v.y + At(3, 2) * v.z + At(3, 3) * v.w};
+    }
+    // The point p transformed, divided by w (affine matrices leave w at 1).
+    Vector3 MultiplyPoint(Vector3 p) const {
+        Vector4 r = *this * Vector4{p.x, p.y, p.z, 1};
+        return r.w != 0 && r.w != 1 ? Vector3{r.x / r.w, r.y / r.w, r.z / r.w} : Vector3{r.x, r.y, r.z};
+    }
+
+    static Matrix4x4 Translate(Vector3 t) {
+        Matrix4x4 r = Identity();
+        r.At(0, 3) = t.x;
+        r.At(1, 3) = t.y;
+        r.At(2, 3) = t.z;
+        return r;
+    }
+    static Matrix4x4 Scale(Vector3 s) {
+        Matrix4x4 r;
+        r.At(0, 0) = s.x;
+        r.At(1, 1) = s.y;
+        r.At(2, 2) = s.z;
+        r.At(3, 3) = 1;
+        return r;
+    }
+    static Matrix4x4 Rotate(Quaternion q) {
+        const float x = q.x, y = q.y, z = q.z, w = q.w;
+        Matrix4x4 r = Identity();
+        r.At(0, 0) = 1 - 2 * (y * y + z * z);
+        r.At(0, 1) = 2 * (x * y - z * w);
+        r.At(0, 2) = 2 * (x * z + y * w);
+        r.At(1, 0) = 2 * (x * y + z * w);
+        r.At(1, 1) = 1 - 2 * (x * x + z * z);
+        r.At(1, 2) = 2 * (y * z - x * w);
+        r.At(2, 0) = 2 * (x * z - y * w);
+        r.At(2, 1) = 2 * (y * z + x * w);
+        r.At(2, 2) = 1 - 2 * (x * x + y * y);
+        return r;
+    }
+    static Matrix4x4 TRS(Vector3 t, Quaternion q, Vector3 s) { return Translate(t) * Rotate(q) * Scale(s); }
+    // Perspective projection: vertical field of view in degrees, width / height, near and far distances.
+    static Matrix4x4 Perspective(float fovDegrees, float aspect, float zNear, float zFar) {
+        const float f = 1.0f / std::tan(fovDegrees * 3.14159265358979f / 360.0f);
+        Matrix4x4 r;
+        r.At(0, 0) = f / aspect;
+        r.At(1, 1) = f;
+        r.At(2, 2) = (zFar + zNear) / (zNear - zFar);
+        r.At(2, 3) = 2 * zFar * zNear / (zNear - zFar);
+        r.At(3, 2) = -1;
+        return r;
+    }
+    // Inverse of a rigid transform (rotation and translation only), as view matrices need.
+    Matrix4x4 InverseRigid() const {
+        Matrix4x4 r = Identity();
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                r.At(row, column) = At(column, row);
+        for (int row = 0; row < 3; ++row)
+            r.At(row, 3) = -(r.At(row, 0) * At(0, 3) + r.At(row, 1) * At(1, 3) + r.At(row, 2) * At(2, 3));
+        return r;
+    }
+};
+
+} // namespace Platform

@@ -1,0 +1,84 @@
+// platform/render/Graphics.h
+//
+// Graphics — the recording back end of immediate draws: instanced draws (one mesh's sub-mesh, a shared material,
+// up to kMaxInstances matrices, a property block, shadow and probe settings, a layer, a camera or every camera)
+// and plain draws (one matrix, one material). Nothing is drawn; each call lands in one inspectable record that
+// the host (or a test) empties at the start of its frame with BeginFrame, keeping the storage it grew, so a steady
+// frame of draws allocates nothing.
+// An instanced draw of more than kMaxInstances instances, or fewer than one, is refused (std::invalid_argument)
+// and records nothing. The record keeps the property block and the material by reference, as the draw found them.
+// Threads: main thread only.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Matrix4x4.h"
+#include "platform/render/Renderer.h"
+
+namespace Platform {
+
+class Camera;
+class Material;
+class MaterialPropertyBlock;
+class Mesh;
+
+enum class LightProbeUsage : int { Off = 0, BlendProbes = 1, UseProxyVolume = 2, CustomProvided = 4 };
+
+struct InstancedDrawRecord {
+    std::shared_ptr<Mesh> mesh;
+    int subMeshIndex = 0;
+    std::shared_ptr<Material> material;
+    // The instances' matrices: Graphics::Recording().matrices[firstMatrix .. firstMatrix + count).
+    std::size_t firstMatrix = 0;
+    int count = 0;
+    std::shared_ptr<const MaterialPropertyBlock> properties;
+    ShadowCastingMode castShadows = ShadowCastingMode::On;
+    bool receiveShadows = true;
+    int layer = 0;
+    std::shared_ptr<Camera> camera;
+    LightProbeUsage lightProbeUsage = LightProbeUsage::BlendProbes;
+};
+
+struct MeshDrawRecord {
+    std::shared_ptr<Mesh> mesh;
+    Matrix4x4 matrix;
+    std::shared_ptr<Material> material;
+    int layer = 0;
+    std::shared_ptr<Camera> camera;
+    int subMeshIndex = 0;
+    std::shared_ptr<const MaterialPropertyBlock> properties;
+    bool castShadows = true;
+    bool receiveShadows = true;
+    bool useLightProbes = true;
+};
+
+struct DrawRecording {
+    std::vector<InstancedDrawRecord> instanced;
+    std::vector<MeshDrawRecord> plain;
+    std::vector<Matrix4x4> matrices;
+    // Instances over every instanced draw.
+    std::int64_t InstanceCount() const;
+    const Matrix4x4* MatricesOf(const InstancedDrawRecord& draw) const { return matrices.data() + draw.firstMatrix; }
+};
+
+class Graphics {
+public:
+    static constexpr int kMaxInstances = 1023;
+
+    static void DrawMeshInstanced(std::shared_ptr<Mesh> mesh, int subMeshIndex, std::shared_ptr<Material> material,
+                                  const Matrix4x4* matrices, int count,
+                                  std::shared_ptr<const MaterialPropertyBlock> properties,
+                                  ShadowCastingMode castShadows, bool receiveShadows, int layer,
+                                  std::shared_ptr<Camera> camera, LightProbeUsage lightProbeUsage);
+    static void DrawMesh(std::shared_ptr<Mesh> mesh, const Matrix4x4& matrix, std::shared_ptr<Material> material,
+                         int layer, std::shared_ptr<Camera> camera, int subMeshIndex,
+                         std::shared_ptr<const MaterialPropertyBlock> properties, bool castShadows, bool receiveShadows,
+                         bool useLightProbes);
+
+    static const DrawRecording& Recording();
+    // Empties the record for a new frame.
+    static void BeginFrame();
+};
+
+} // namespace Platform

@@ -1,0 +1,41 @@
+// platform/render/MaterialPropertyBlock.h
+//
+// MaterialPropertyBlock — per-draw values handed beside a shared material to an instanced draw: vector arrays and
+// textures by property id (Shader::PropertyToID). Setting a vector array copies it (its length is kept); Clear
+// empties the block but keeps the storage it grew, so a block refilled every change allocates only when it grows.
+// Threads: main thread only.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+
+namespace Platform {
+
+class MaterialPropertyBlock {
+public:
+    void SetVectorArray(int id, const Vector4* values, int count);
+    // The array set under `id`, or an empty one.
+    const std::vector<Vector4>& GetVectorArray(int id) const;
+    void SetTexture(int id, std::shared_ptr<Object> texture);
+    // The texture set under `id`, or null.
+    std::shared_ptr<Object> GetTexture(int id) const;
+    void Clear();
+    bool IsEmpty() const;
+
+private:
+    struct VectorSlot {
+        int id;
+        bool set;
+        std::vector<Vector4> values;
+    };
+    struct TextureSlot {
+        int id;
+        std::shared_ptr<Object> texture;
+    };
+    std::vector<VectorSlot> m_vectors;
+    std::vector<TextureSlot> m_textures;
+};
+
+} // namespace Platform
