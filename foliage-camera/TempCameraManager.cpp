@@ -15,7 +15,7 @@ bool Lives(const std::shared_ptr<Platform::Camera>& camera) {
     return camera && !camera->IsDestroyed();
 }
 [[maybe_unused]] const bool kResetRegistered =
-    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::Platform, "TempCameraManager", [] {
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::Engine, "TempCameraManager", [] {
         TheManager().m_GameCamera.reset();
         TheManager().m_SceneCamera.reset();
     });
