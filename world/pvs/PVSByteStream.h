@@ -6,8 +6,8 @@
 // it. The writer appends to a byte vector.
 // Threads: one reader or writer per thread; the bytes must outlive the reader.
 #pragma once
-#include <cstdint>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <stdexcept>
@@ -59,11 +59,13 @@ public:
         if (n > limit)
             Fail(field, "count " + std::to_string(n) + " above " + std::to_string(limit));
         if (std::uint64_t(n) * minRecordBytes > Remaining())
-            Fail(field, "count " + std::to_string(n) + " needs more than the " + std::to_string(Remaining()) +
-                            " bytes left");
+            Fail(field,
+                 "count " + std::to_string(n) + " needs more than the " + std::to_string(Remaining()) + " bytes left");
         return n;
     }
-    [[noreturn]] void Fail(const char* field, const std::string& why) const { throw PVSFormatError(m_file, field, why); }
+    [[noreturn]] void Fail(const char* field, const std::string& why) const {
+        throw PVSFormatError(m_file, field, why);
+    }
 
 private:
     std::size_t Need(std::uint64_t count, const char* field) const {

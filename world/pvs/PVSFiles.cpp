@@ -67,14 +67,12 @@ GridBaseInfo ReadGridBaseInfo(PVSByteReader& br) {
                                            " offsets need more than the " + std::to_string(br.Remaining()) +
                                            " bytes left");
     g.cellReadOffset.resize(static_cast<std::size_t>(columns));
-    br.Words(reinterpret_cast<std::uint64_t*>(g.cellReadOffset.data()), g.cellReadOffset.size(),
-             "column offset table");
+    br.Words(reinterpret_cast<std::uint64_t*>(g.cellReadOffset.data()), g.cellReadOffset.size(), "column offset table");
     g.groupsStart = br.Position();
     for (auto off : g.cellReadOffset)
         if (off < static_cast<std::int64_t>(g.groupsStart) || off >= static_cast<std::int64_t>(br.Size()))
             br.Fail("column offset table", "offset " + std::to_string(off) + " outside the cell groups [" +
-                                               std::to_string(g.groupsStart) + ", " + std::to_string(br.Size()) +
-                                               ")");
+                                               std::to_string(g.groupsStart) + ", " + std::to_string(br.Size()) + ")");
     return g;
 }
 
@@ -92,17 +90,19 @@ StreamingBaseInfo ReadStreamingBaseInfo(PVSByteReader& br) {
     s.n = br.Count("N", PVSConfig::kMaxObjectPerWorld, 8);
     s.manifestIds = ReadManifestIds(br, s.n);
     if (std::int64_t(s.xCount) * s.zCount > StreamingBaseInfo::kMaxColumns)
-        br.Fail("XCount", "grid of " + std::to_string(s.xCount) + " x " + std::to_string(s.zCount) +
-                              " columns above " + std::to_string(StreamingBaseInfo::kMaxColumns));
+        br.Fail("XCount", "grid of " + std::to_string(s.xCount) + " x " + std::to_string(s.zCount) + " columns above " +
+                              std::to_string(StreamingBaseInfo::kMaxColumns));
     if (s.blockCellSize < 1)
         br.Fail("BlockCellSize", "no columns per block");
-    const auto cover = [&](std::int32_t cells) { return (std::int64_t(cells) + s.blockCellSize - 1) / s.blockCellSize; };
+    const auto cover = [&](std::int32_t cells) {
+        return (std::int64_t(cells) + s.blockCellSize - 1) / s.blockCellSize;
+    };
     if (s.xBlockCount != cover(s.xCount))
-        br.Fail("XBlockCount", std::to_string(s.xBlockCount) + " blocks do not cover " + std::to_string(s.xCount) +
-                                   " columns");
+        br.Fail("XBlockCount",
+                std::to_string(s.xBlockCount) + " blocks do not cover " + std::to_string(s.xCount) + " columns");
     if (s.zBlockCount != cover(s.zCount))
-        br.Fail("ZBlockCount", std::to_string(s.zBlockCount) + " blocks do not cover " + std::to_string(s.zCount) +
-                                   " columns");
+        br.Fail("ZBlockCount",
+                std::to_string(s.zBlockCount) + " blocks do not cover " + std::to_string(s.zCount) + " columns");
     return s;
 }
 

@@ -18,8 +18,7 @@ bool PrecomputedVisibilityCellRunTime::IsVisible(std::int32_t visibilityId) cons
 }
 
 void PrecomputedVisibilityCellRunTime::SetVisible(std::int32_t /*blockID*/, std::int32_t visibilityId) {
-    if (m_VisibilityData && visibilityId >= 0 &&
-        static_cast<std::size_t>(visibilityId / 64) < m_VisibilityData->size())
+    if (m_VisibilityData && visibilityId >= 0 && static_cast<std::size_t>(visibilityId / 64) < m_VisibilityData->size())
         PrecomputedVisibilityUtils::SetBitArray(*m_VisibilityData, visibilityId);
 }
 
@@ -56,8 +55,12 @@ void PrecomputedVisibilityCellRunTime::ReadClient(PVSByteReader& br, float cellS
     std::fill(bits.begin() + w, bits.end(), 0);
 }
 
-void PrecomputedVisibilityCellRunTime::Write(PVSByteWriter& bw) const { WriteClient(bw); }
-void PrecomputedVisibilityCellRunTime::Read(PVSByteReader& br, float cellSize) { ReadClient(br, cellSize); }
+void PrecomputedVisibilityCellRunTime::Write(PVSByteWriter& bw) const {
+    WriteClient(bw);
+}
+void PrecomputedVisibilityCellRunTime::Read(PVSByteReader& br, float cellSize) {
+    ReadClient(br, cellSize);
+}
 
 void PrecomputedVisibilityCellRunTimeServer::Write(PVSByteWriter& bw) const {
     bw.I32(m_VisibilityId);

@@ -41,7 +41,9 @@ void PrecomputedVisibilityUtils::SetBitArray(std::span<std::uint64_t> bitArray, 
     bitArray[static_cast<std::size_t>(index / 64)] |= std::uint64_t{1} << (index & 63);
 }
 
-int PrecomputedVisibilityUtils::LowestBit(std::uint64_t b) { return kLowestBit[(b - (b & (b - 1))) % 67]; }
+int PrecomputedVisibilityUtils::LowestBit(std::uint64_t b) {
+    return kLowestBit[(b - (b & (b - 1))) % 67];
+}
 
 void PrecomputedVisibilityUtils::CalculateInvisible(std::span<const std::uint64_t> current,
                                                     std::span<std::int32_t> result, std::int32_t maxCount,

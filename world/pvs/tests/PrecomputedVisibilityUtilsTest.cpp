@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-#include "world/pvs/PVSMD5.h"
 #include "platform/log/Log.h"
+#include "world/pvs/PVSMD5.h"
 
 using namespace PVS;
 using U = PrecomputedVisibilityUtils;
