@@ -1,5 +1,6 @@
 #include "world/pvs/PVSMgr.h"
 
+#include "platform/engine/SceneObject.h"
 #include "world/pvs/PVSAssetLoader.h"
 #include "world/pvs/PVSLog.h"
 #include "world/pvs/PVSVisibilityItemMgr.h"
