@@ -3,9 +3,12 @@
 #include "world/pvs/PVSFiles.h"
 
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "platform/log/Log.h"
+#include "platform/testing/SourceTree.h"
+#include "world/pvs/PVSMD5.h"
 #include "world/pvs/PrecomputedVisibilityCellRunTime.h"
 #include "world/pvs/tests/PvsFixtures.h"
 
@@ -206,6 +209,48 @@ TEST(PVSFiles, EveryTruncationIsRefused) {
             EXPECT_THROW(ReadAll(reader, cut), PVSFormatError) << "length " << len;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::uint8_t> Fixture(const std::string& name) {
+    std::ifstream f(Vorex::Testing::SourceFile("world/pvs/tests/fixtures/" + name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// The checked-in files come from the independent writer; the C++ writer's copy of the same description is equal.
+TEST(PVSFiles, IndependentWritersFixturesReadBack) {
+    EXPECT_EQ(Fixture("grid_pvs_data.bytes"), WriteGridBaseFile(Fixtures::SmallGrid()));
+    EXPECT_EQ(Fixture("world_pvs_base.bytes"), WriteStreamingBaseFile(Fixtures::SmallStreaming()));
+
+    const auto server = Fixture("grid_pvs_server_data.bytes");
+    PVSByteReader br(server, "grid_pvs_server_data.bytes");
+    const auto g = ReadGridBaseInfo(br);
+    EXPECT_EQ(g.manifestIds, (std::vector<std::int64_t>{7, (std::int64_t{1} << 32) | 8}));
+    EXPECT_FLOAT_EQ(g.startX, -5);
+    ASSERT_EQ(br.U8("C"), 1);
+    PrecomputedVisibilityCellRunTimeServer cell;
+    cell.InitVisibilityData(g.n);
+    cell.Read(br, g.cellSize);
+    EXPECT_EQ(cell.m_VisibilityId, 42);
+    EXPECT_EQ((*cell.VisibilityData())[0], 5u);
+    EXPECT_FLOAT_EQ(cell.Bounds().size.y, 4);
+
+    const auto block = Fixture("world_pvs_0.bytes");
+    PVSByteReader bb(block, "world_pvs_0.bytes");
+    ASSERT_EQ(bb.Count("T", 100, 20), 2);
+    PrecomputedVisibilityCellRunTime a, b;
+    a.InitVisibilityData(100);
+    b.InitVisibilityData(100);
+    a.Read(bb, 10);
+    b.Read(bb, 10);
+    EXPECT_FALSE(a.IsVisible(0));
+    EXPECT_TRUE(a.IsVisible(99));
+    EXPECT_FALSE(b.IsVisible(99)); // W = 0: all culled
+    EXPECT_FLOAT_EQ(b.Bounds().center.y, 5.5f);
+    EXPECT_EQ(PVSMD5::ReadMD5(Fixture("pvs_md5.bytes")), "abc");
 }
 
 } // namespace
