@@ -47,6 +47,8 @@ public:
     // Copies count 64-bit words into out (which holds at least count).
     void Words(std::uint64_t* out, std::size_t count, const char* field) {
         const std::size_t at = Need(std::uint64_t{count} * 8, field);
+        if (count == 0)
+            return; // an empty table has no storage to copy into
         std::memcpy(out, m_bytes.data() + at, count * 8);
         m_pos += count * 8;
     }

@@ -254,3 +254,30 @@ TEST(PVSFiles, IndependentWritersFixturesReadBack) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::uint8_t> Regression(const std::string& path) {
+    std::ifstream f(Vorex::Testing::SourceFile("fuzz/regressions/" + path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Inputs the fuzz targets found: empty tables (no storage to copy into) and an overlong length prefix.
+TEST(PVSFiles, FuzzFindingsReadWithoutFault) {
+    for (const auto& [reader, file] : {std::pair{Reader::Grid, "fuzz_pvs_grid_base/empty-table-copy"},
+                                       std::pair{Reader::Streaming, "fuzz_pvs_streaming_base/empty-table-copy"}}) {
+        const auto bytes = Regression(file);
+        ASSERT_FALSE(bytes.empty()) << file;
+        try {
+            ReadAll(reader, bytes);
+        } catch (const PVSFormatError&) {
+        }
+    }
+    const auto empty = WriteStreamingBaseFile(Fixtures::SmallStreaming(0));
+    PVSByteReader br(empty, "empty.bytes");
+    EXPECT_EQ(ReadStreamingBaseInfo(br).n, 0);
+    const auto md5 = Regression("fuzz_pvs_md5_record/overlong-length-prefix");
+    EXPECT_EQ(PVSMD5::ReadMD5(md5).size(), 40u);
+}
+
+} // namespace
