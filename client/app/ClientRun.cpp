@@ -19,6 +19,7 @@
 #include "client/app/AssetSteps.h"
 #include "client/app/InstalledVerify.h"
 #include "client/app/Progress.h"
+#include "client/app/PvsSample.h"
 #include "client/app/UpdateAnswers.h"
 #include "client/shell/CodeLoader.h"
 #include "client/shell/ShellStartup.h"
@@ -646,6 +647,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     }
 
     auto start = std::chrono::steady_clock::now();
+    RunPvsSample(engine);
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");
