@@ -252,8 +252,7 @@ void GridLoad(int rounds) {
     bool ok = true;
     for (int r = 0; r < rounds; ++r) {
         p.AddOurs(Vorex::Bench::SecondsOf([&] {
-            const auto buf = readAll();
-            PrecomputedVisibilityScene<PrecomputedVisibilityCellRunTime> scene(buf, 0);
+            PrecomputedVisibilityScene<PrecomputedVisibilityCellRunTime> scene(readAll(), 0);
             ok = ok && scene.Loaded && scene.CullingObjCount() == 65536;
         }));
         p.AddPeer(Vorex::Bench::SecondsOf([&] { ok = ok && readAll().size() == bytes.size(); }));

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <stdexcept>
 
 #include "world/pvs/PrecomputedVisibilityCellRunTime.h"
@@ -107,17 +106,22 @@ StreamingBaseInfo ReadStreamingBaseInfo(PVSByteReader& br) {
 }
 
 std::optional<std::int32_t> BlockIndexFromName(std::string_view name) {
-    static const std::regex pattern("_pvs_([0-9]+)");
-    std::match_results<std::string_view::const_iterator> m;
-    if (!std::regex_search(name.begin(), name.end(), m, pattern))
-        return std::nullopt;
-    std::int64_t v = 0;
-    for (char c : m[1].str()) {
-        v = v * 10 + (c - '0');
-        if (v > std::numeric_limits<std::int32_t>::max())
-            return std::nullopt;
+    // The leftmost match of "_pvs_([0-9]+)", found by hand: <regex> trips g++ 12's uninitialized-use warning in
+    // the sanitizer builds, and a name needs nothing more than this scan.
+    constexpr std::string_view kTag = "_pvs_";
+    for (std::size_t at = name.find(kTag); at != std::string_view::npos; at = name.find(kTag, at + 1)) {
+        std::size_t i = at + kTag.size();
+        if (i >= name.size() || name[i] < '0' || name[i] > '9')
+            continue;
+        std::int64_t v = 0;
+        for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
+            v = v * 10 + (name[i] - '0');
+            if (v > std::numeric_limits<std::int32_t>::max())
+                return std::nullopt;
+        }
+        return static_cast<std::int32_t>(v);
     }
-    return static_cast<std::int32_t>(v);
+    return std::nullopt;
 }
 
 std::vector<std::uint8_t> WriteGridBaseFile(const GridBaseDesc& d) {

@@ -56,7 +56,8 @@ struct StreamingBaseInfo {
 // BlockCellSize columns, since the scene sizes its tables by them and the file holds nothing that backs them.
 StreamingBaseInfo ReadStreamingBaseInfo(PVSByteReader& br);
 
-// The block index of a block file's name: the digits after the first "_pvs_"; none when absent or too large.
+// The block index of a block file's name: the digits after the first "_pvs_" followed by digits; none when absent or
+// too large for 32 bits.
 std::optional<std::int32_t> BlockIndexFromName(std::string_view name);
 
 // Writer descriptions.

@@ -50,7 +50,11 @@ public:
 
     PrecomputedVisibilityScene(std::span<const std::uint8_t> buffer, std::int32_t blockID,
                                std::string fileName = "grid")
-        : BlockID(blockID), m_Bytes(buffer.begin(), buffer.end()), m_BinaryReader(m_Bytes, std::move(fileName)) {
+        : PrecomputedVisibilityScene(std::vector<std::uint8_t>(buffer.begin(), buffer.end()), blockID,
+                                     std::move(fileName)) {}
+    // Takes the file's bytes over instead of copying them (the scene keeps them for seeking).
+    PrecomputedVisibilityScene(std::vector<std::uint8_t>&& buffer, std::int32_t blockID, std::string fileName = "grid")
+        : BlockID(blockID), m_Bytes(std::move(buffer)), m_BinaryReader(m_Bytes, std::move(fileName)) {
         for (int i = 0; i < kMaxGridCount; ++i)
             m_CellArrayPool.push_back(std::make_unique<FixedCellArray<T>>(kMaxCellPerGrid));
         try {

@@ -99,6 +99,7 @@ TEST(PVSFiles, GridBaseFileReadsBackWithItsOffsets) {
 TEST(PVSFiles, BlockIndexIsTheDigitsAfterPvs) {
     EXPECT_EQ(BlockIndexFromName("world_pvs_12"), 12);
     EXPECT_EQ(BlockIndexFromName("a_pvs_7_pvs_9.x"), 7);
+    EXPECT_EQ(BlockIndexFromName("a_pvs_x_pvs_9"), 9); // the first "_pvs_" with digits after it
     EXPECT_EQ(BlockIndexFromName("pvs_12"), std::nullopt);
     EXPECT_EQ(BlockIndexFromName("w_pvs_"), std::nullopt);
     EXPECT_EQ(BlockIndexFromName("w_pvs_99999999999"), std::nullopt);
