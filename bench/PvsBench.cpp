@@ -31,6 +31,7 @@
 #include "world/pvs/PrecomputedVisibilitySceneBlockLoader.h"
 #include "world/pvs/PrecomputedVisibilityUtils.h"
 #include "world/pvs/VisibilityItemComponent.h"
+#include "world/pvs/tests/PvsFixtures.h"
 
 using namespace PVS;
 using Vorex::Bench::Pairs;
@@ -98,15 +99,7 @@ void CellDiff(int rounds) {
 void ItemChange(int rounds) {
     Platform::Engine engine;
     constexpr int kN = 65536;
-    StreamingBaseDesc d;
-    d.xCount = 2;
-    d.zCount = 1;
-    d.xBlockCount = d.zBlockCount = 1;
-    d.blockCellSize = 2;
-    d.blockSize = 20;
-    d.cellSize = 10;
-    for (int i = 0; i < kN; ++i)
-        d.manifestIds.push_back(i);
+    const auto d = PVS::Fixtures::Streaming(2, 1, 2, kN);
     const std::vector<CellDesc> cells{{{5, 5, 5}, 10, std::vector<std::uint64_t>(kN / 64, ~0ull)},
                                       {{15, 5, 5}, 10, std::vector<std::uint64_t>(kN / 64, 0)}};
     const auto base = WriteStreamingBaseFile(d);
@@ -174,14 +167,7 @@ void ItemChange(int rounds) {
 // ---- block decoding ----
 void BlockDecode(int rounds, bool clearPool) {
     constexpr int kW = 1024;
-    StreamingBaseDesc d;
-    d.xCount = d.zCount = 4;
-    d.xBlockCount = d.zBlockCount = 1;
-    d.blockCellSize = 4;
-    d.blockSize = 40;
-    d.cellSize = 10;
-    for (int i = 0; i < kW * 64; ++i)
-        d.manifestIds.push_back(i);
+    const auto d = PVS::Fixtures::Streaming(4, 4, 4, kW * 64);
     std::vector<CellDesc> cells;
     for (int i = 0; i < 50; ++i) {
         std::vector<std::uint64_t> words(kW);

@@ -9,19 +9,12 @@
 #include "world/pvs/PVSFiles.h"
 #include "world/pvs/PrecomputedVisibilitySceneAsync.h"
 #include "world/pvs/PrecomputedVisibilitySceneBlockLoader.h"
+#include "world/pvs/tests/PvsFixtures.h"
 
 using Vorex::Fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    PVS::StreamingBaseDesc d;
-    d.xCount = d.zCount = 4;
-    d.xBlockCount = d.zBlockCount = 1;
-    d.blockCellSize = 4;
-    d.blockSize = 40;
-    d.cellSize = 10;
-    for (int i = 0; i < 100; ++i)
-        d.manifestIds.push_back(i);
-    PVS::PrecomputedVisibilitySceneAsync scene(PVS::WriteStreamingBaseFile(d));
+    PVS::PrecomputedVisibilitySceneAsync scene(PVS::WriteStreamingBaseFile(PVS::Fixtures::Streaming(4, 4, 4, 100)));
     PVS::PrecomputedVisibilitySceneBlockLoader::SetReceiver(&scene);
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
     PVS::PrecomputedVisibilitySceneBlockLoader loader(bytes, 0, {10, 0, 0, 4, 4, 2}, "fuzz_pvs_0");

@@ -61,7 +61,7 @@ public:
             m_Info = ReadGridBaseInfo(m_BinaryReader);
             changedVisibilityIds.assign(std::size_t(m_Info.n), 0);
             m_Visible = std::make_unique<bool[]>(std::size_t(m_Info.n));
-            m_LastVisibilty = PrecomputedVisibilityUtils::AllocBitArray(m_Info.n);
+            m_Last.bits = PrecomputedVisibilityUtils::AllocBitArray(m_Info.n);
             m_AllCells.resize(m_Info.cellReadOffset.size());
             Loaded = true;
         } catch (const std::exception& e) {
@@ -102,25 +102,13 @@ public:
         showCount = hideCount = 0;
         if (!Loaded)
             return;
-        if (m_CurrentCell) {
-            if (m_LastXPos != m_XPos || m_LastYPos != m_YPos || m_LastZPos != m_ZPos) {
-                CacheVisibility(*m_CurrentCell->VisibilityData());
-                m_LastXPos = m_XPos;
-                m_LastYPos = m_YPos;
-                m_LastZPos = m_ZPos;
-            }
-            m_LastFlag = 1;
-        } else {
-            m_LastXPos = m_LastYPos = m_LastZPos = -1;
-            m_LastFlag = 0;
-        }
+        m_Last.Begin(m_CurrentCell ? m_CurrentCell->VisibilityData() : nullptr, m_XPos, m_YPos, m_ZPos);
         UpdateGrid(position);
         m_CurrentCell = FindCell(position);
-        const bool same = m_LastXPos == m_XPos && m_LastYPos == m_YPos && m_LastZPos == m_ZPos;
-        ComputeVisibilityDiff(m_LastVisibilty, m_LastFlag == 1,
-                              m_CurrentCell ? m_CurrentCell->VisibilityData() : nullptr, same, m_Info.manifestIds,
-                              {changedVisibilityIds, {m_Visible.get(), std::size_t(m_Info.n)}},
-                              {show, showCount, hide, hideCount});
+        ComputeVisibilityDiff(
+            m_Last.Bits(), m_Last.flag == 1, m_CurrentCell ? m_CurrentCell->VisibilityData() : nullptr,
+            m_Last.Is(m_XPos, m_YPos, m_ZPos), m_Info.manifestIds,
+            {changedVisibilityIds, {m_Visible.get(), std::size_t(m_Info.n)}}, {show, showCount, hide, hideCount});
     }
 
     void GetCulledList(std::vector<std::int64_t>& culledList) {
@@ -135,7 +123,7 @@ public:
     }
 
     void CacheVisibility(const std::vector<std::uint64_t>& bits) {
-        std::copy_n(bits.begin(), std::min(bits.size(), m_LastVisibilty.size()), m_LastVisibilty.begin());
+        std::copy_n(bits.begin(), std::min(bits.size(), m_Last.bits.size()), m_Last.bits.begin());
     }
 
     // Recycles the decoded neighbourhood (nothing is left behind in the column table) and forgets the cell.
@@ -257,13 +245,11 @@ private:
     std::vector<std::unique_ptr<T>> m_CellPool;
     const T* m_CurrentCell = nullptr;
     std::int32_t m_XPos = -1, m_ZPos = -1, m_YPos = -1;
-    std::int32_t m_LastXPos = -1, m_LastYPos = -1, m_LastZPos = -1;
-    std::int32_t m_LastFlag = 0;
+    LastCell m_Last;
     std::int32_t numOldGrid = 0, numNewGrid = 0;
     std::array<Coord, 10> oldGrids{}, newGrids{};
     std::vector<std::int32_t> changedVisibilityIds;
     std::unique_ptr<bool[]> m_Visible;
-    std::vector<std::uint64_t> m_LastVisibilty;
 };
 
 } // namespace PVS

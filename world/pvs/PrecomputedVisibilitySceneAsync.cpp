@@ -22,7 +22,7 @@ PrecomputedVisibilitySceneAsync::PrecomputedVisibilitySceneAsync(std::span<const
         m_CullingObjCount = m_Info.n;
         changedVisibilityIds.assign(static_cast<std::size_t>(m_Info.n), 0);
         visible = std::make_unique<bool[]>(static_cast<std::size_t>(m_Info.n));
-        m_LastVisibilty.assign(static_cast<std::size_t>(PrecomputedVisibilityUtils::GetBitArraySize(m_Info.n)), 0);
+        m_Last.bits.assign(static_cast<std::size_t>(PrecomputedVisibilityUtils::GetBitArraySize(m_Info.n)), 0);
         const std::size_t columns = std::size_t(m_Info.xCount) * std::size_t(m_Info.zCount);
         m_NumCells.assign(columns, 0);
         m_AllCells.resize(columns * NUM_MAX_CELL_PER_POS);
@@ -103,21 +103,7 @@ void PrecomputedVisibilitySceneAsync::UpdateCameraPos(Float3 cameraPos, std::spa
     if (!m_IsLoaded)
         return;
     m_CameraPos = cameraPos;
-    if (m_CurrentCell) {
-        if (m_LastXGrid != m_XGrid || m_LastYGrid != m_YGrid || m_LastZGrid != m_ZGrid) {
-            const auto& bits = *m_CurrentCell->VisibilityData();
-            std::copy_n(bits.begin(), std::min(bits.size(), m_LastVisibilty.size()), m_LastVisibilty.begin());
-            m_LastXGrid = m_XGrid;
-            m_LastYGrid = m_YGrid;
-            m_LastZGrid = m_ZGrid;
-        }
-        m_LastFlag = 1;
-    } else if (m_HeldLast) {
-        m_LastFlag = 1; // the bits of the cell taken away are cached, its indices forgotten
-    } else {
-        m_LastXGrid = m_LastYGrid = m_LastZGrid = -1;
-        m_LastFlag = 0;
-    }
+    m_Last.Begin(m_CurrentCell ? m_CurrentCell->VisibilityData() : nullptr, m_XGrid, m_YGrid, m_ZGrid, m_HeldLast);
     m_HeldLast = false;
     UpdateGrid(cameraPos);
     {
@@ -128,11 +114,9 @@ void PrecomputedVisibilitySceneAsync::UpdateCameraPos(Float3 cameraPos, std::spa
             PVSLog::Error(e.what());
         }
     }
-    const bool same = m_LastXGrid == m_XGrid && m_LastYGrid == m_YGrid && m_LastZGrid == m_ZGrid;
-    ComputeVisibilityDiff(m_LastFlag ? std::span<const std::uint64_t>(m_LastVisibilty)
-                                     : std::span<const std::uint64_t>{},
-                          m_LastFlag == 1, m_CurrentCell ? m_CurrentCell->VisibilityData() : nullptr, same,
-                          m_ManifestIds, {changedVisibilityIds, {visible.get(), std::size_t(m_CullingObjCount)}},
+    ComputeVisibilityDiff(m_Last.Bits(), m_Last.flag == 1, m_CurrentCell ? m_CurrentCell->VisibilityData() : nullptr,
+                          m_Last.Is(m_XGrid, m_YGrid, m_ZGrid), m_ManifestIds,
+                          {changedVisibilityIds, {visible.get(), std::size_t(m_CullingObjCount)}},
                           {showlist, showCount, hideList, hideCount});
 }
 
@@ -199,14 +183,12 @@ void PrecomputedVisibilitySceneAsync::TryUnloadBlock(std::int32_t xBlock, std::i
 void PrecomputedVisibilitySceneAsync::ForgetCurrentCell() {
     if (!m_CurrentCell)
         return;
-    const auto& bits = *m_CurrentCell->VisibilityData();
-    std::copy_n(bits.begin(), std::min(bits.size(), m_LastVisibilty.size()), m_LastVisibilty.begin());
+    m_Last.Hold(*m_CurrentCell->VisibilityData());
     {
         std::unique_lock lock(m_Locker);
         m_CurrentCell = nullptr;
     }
     m_HeldLast = true;
-    m_LastXGrid = m_LastYGrid = m_LastZGrid = -2; // never equal to a cell found later
 }
 
 void PrecomputedVisibilitySceneAsync::UnloadBlock(std::int32_t xBlock, std::int32_t zBlock) {
@@ -288,7 +270,7 @@ void PrecomputedVisibilitySceneAsync::Unload() {
     m_NumCells.clear();
     m_ManifestIds.clear();
     changedVisibilityIds.clear();
-    m_LastVisibilty.clear();
+    m_Last.bits.clear();
     visible.reset();
     PrecomputeVisibilityCellPool::Instance().Clear();
 }

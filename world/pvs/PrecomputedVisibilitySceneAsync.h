@@ -18,6 +18,7 @@
 
 #include "world/pvs/PVSFiles.h"
 #include "world/pvs/PrecomputedVisibilityCellRunTime.h"
+#include "world/pvs/VisibilityDiff.h"
 
 namespace PVS {
 
@@ -89,12 +90,10 @@ private:
     std::vector<std::unique_ptr<Cell>> m_AllCells; // 15 slots per column
     const Cell* m_CurrentCell = nullptr;           // replaced and cleared under m_Locker's write lock
     std::int32_t m_XGrid = -1, m_ZGrid = -1, m_YGrid = -1;
-    std::int32_t m_LastXGrid = -1, m_LastZGrid = -1, m_LastYGrid = -1;
-    std::int32_t m_LastFlag = 0;
-    bool m_HeldLast = false; // the current cell was taken away with its block; its bits are in m_LastVisibilty
+    LastCell m_Last;
+    bool m_HeldLast = false; // the current cell was taken away with its block; its bits are held in m_Last
     std::vector<std::int32_t> changedVisibilityIds;
     std::unique_ptr<bool[]> visible;
-    std::vector<std::uint64_t> m_LastVisibilty;
     PVSAssetLoader* m_PVSAssetLoader = nullptr;
     mutable std::shared_mutex m_Locker;
     Float3 playerPos;

@@ -18,7 +18,7 @@ PrecomputedVisibilitySceneStatic::PrecomputedVisibilitySceneStatic(std::span<con
         m_AllCells.resize(std::size_t(m_GridCount));
         changedVisibilityIds.assign(std::size_t(m_Info.n), 0);
         m_Visible = std::make_unique<bool[]>(std::size_t(m_Info.n));
-        m_LastVisibilty = PrecomputedVisibilityUtils::AllocBitArray(m_Info.n);
+        m_Last.bits = PrecomputedVisibilityUtils::AllocBitArray(m_Info.n);
     } catch (const std::exception& e) {
         PVSLog::Error(e.what());
         m_Failed = true;
@@ -83,19 +83,7 @@ void PrecomputedVisibilitySceneStatic::Update(Float3 position, std::span<std::in
     showCount = hideCount = 0;
     if (!m_Loaded)
         return;
-    if (m_CurrentCell) {
-        if (m_LastXPos != m_XPos || m_LastYPos != m_YPos || m_LastZPos != m_ZPos) {
-            const auto& bits = *m_CurrentCell->VisibilityData();
-            std::copy_n(bits.begin(), std::min(bits.size(), m_LastVisibilty.size()), m_LastVisibilty.begin());
-            m_LastXPos = m_XPos;
-            m_LastYPos = m_YPos;
-            m_LastZPos = m_ZPos;
-        }
-        m_LastFlag = 1;
-    } else {
-        m_LastXPos = m_LastYPos = m_LastZPos = -1;
-        m_LastFlag = 0;
-    }
+    m_Last.Begin(m_CurrentCell ? m_CurrentCell->VisibilityData() : nullptr, m_XPos, m_YPos, m_ZPos);
     const auto x = ColumnOf(position.x, m_Info.startX, m_Info.cellSize);
     const auto z = ColumnOf(position.z, m_Info.startZ, m_Info.cellSize);
     if (InOcclusionArea(x, z)) {
@@ -103,9 +91,9 @@ void PrecomputedVisibilitySceneStatic::Update(Float3 position, std::span<std::in
         m_ZPos = z;
     }
     m_CurrentCell = FindCell(position);
-    const bool same = m_LastXPos == m_XPos && m_LastYPos == m_YPos && m_LastZPos == m_ZPos;
-    ComputeVisibilityDiff(m_LastVisibilty, m_LastFlag == 1, m_CurrentCell ? m_CurrentCell->VisibilityData() : nullptr,
-                          same, m_Info.manifestIds, {changedVisibilityIds, {m_Visible.get(), std::size_t(m_Info.n)}},
+    ComputeVisibilityDiff(m_Last.Bits(), m_Last.flag == 1, m_CurrentCell ? m_CurrentCell->VisibilityData() : nullptr,
+                          m_Last.Is(m_XPos, m_YPos, m_ZPos), m_Info.manifestIds,
+                          {changedVisibilityIds, {m_Visible.get(), std::size_t(m_Info.n)}},
                           {show, showCount, hide, hideCount});
 }
 

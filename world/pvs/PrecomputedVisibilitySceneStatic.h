@@ -13,6 +13,7 @@
 
 #include "world/pvs/PVSFiles.h"
 #include "world/pvs/PrecomputedVisibilityCellRunTime.h"
+#include "world/pvs/VisibilityDiff.h"
 
 namespace PVS {
 
@@ -52,11 +53,9 @@ private:
     std::vector<std::vector<std::unique_ptr<Cell>>> m_AllCells;
     const Cell* m_CurrentCell = nullptr;
     std::int32_t m_XPos = -1, m_ZPos = -1, m_YPos = -1;
-    std::int32_t m_LastXPos = -1, m_LastYPos = -1, m_LastZPos = -1;
-    std::int32_t m_LastFlag = 0;
+    LastCell m_Last;
     std::vector<std::int32_t> changedVisibilityIds;
     std::unique_ptr<bool[]> m_Visible;
-    std::vector<std::uint64_t> m_LastVisibilty;
     std::int32_t m_GridCount = 0;
     std::int32_t m_LoadingGrid = 0;
     std::int32_t m_LoadedGridFrame = 0;

@@ -9,14 +9,6 @@ namespace PVS {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 67> MakeTable() {
-    std::array<std::uint8_t, 67> t{};
-    for (int k = 0; k < 64; ++k)
-        t[(std::uint64_t{1} << k) % 67] = static_cast<std::uint8_t>(k);
-    return t;
-}
-constexpr std::array<std::uint8_t, 67> kLowestBit = MakeTable();
-
 constexpr const char* kInvisibleError = "calculate invisible : empty array or array length is zero!";
 constexpr const char* kDiffError = "calculate diff : empty array or differnt array length";
 constexpr const char* kRateError = " CalculateCullingRate : empty array or array length is zero!";
@@ -39,10 +31,6 @@ bool PrecomputedVisibilityUtils::TestBitArray(std::span<const std::uint64_t> bit
 
 void PrecomputedVisibilityUtils::SetBitArray(std::span<std::uint64_t> bitArray, std::int32_t index) {
     bitArray[static_cast<std::size_t>(index / 64)] |= std::uint64_t{1} << (index & 63);
-}
-
-int PrecomputedVisibilityUtils::LowestBit(std::uint64_t b) {
-    return kLowestBit[(b - (b & (b - 1))) % 67];
 }
 
 void PrecomputedVisibilityUtils::CalculateInvisible(std::span<const std::uint64_t> current,

@@ -6,11 +6,23 @@
 // ids that are not below N. The diff and culled-list scans find set bits lowest first through a 67-entry table of
 // 2^k mod 67 (2 is a primitive root modulo 67). All functions are pure and safe from any thread.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace PVS {
+
+namespace detail {
+// table[(2^k) mod 67] = k for k = 0 .. 63.
+constexpr std::array<std::uint8_t, 67> MakeLowestBitTable() {
+    std::array<std::uint8_t, 67> t{};
+    for (int k = 0; k < 64; ++k)
+        t[(std::uint64_t{1} << k) % 67] = static_cast<std::uint8_t>(k);
+    return t;
+}
+inline constexpr std::array<std::uint8_t, 67> kLowestBit = MakeLowestBitTable();
+} // namespace detail
 
 // A value pair declared for diff results; nothing fills it.
 struct BitChange {
@@ -33,8 +45,8 @@ public:
     static bool TestBitArray(std::span<const std::uint64_t> bitArray, std::int32_t visibilityId);
     static void SetBitArray(std::span<std::uint64_t> bitArray, std::int32_t index);
 
-    // Index of the lowest set bit of a non-zero word, through the mod-67 table.
-    static int LowestBit(std::uint64_t b);
+    // Index of the lowest set bit of a non-zero word, through the mod-67 table (inline: the scans call it per bit).
+    static int LowestBit(std::uint64_t b) { return detail::kLowestBit[(b - (b & (b - 1))) % 67]; }
 
     // Culled ids of `current` in ascending order into `result`, at most min(maxCount, result.size()).
     // Throws std::invalid_argument "calculate invisible : empty array or array length is zero!" on an empty array.

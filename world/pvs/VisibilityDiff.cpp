@@ -1,5 +1,7 @@
 #include "world/pvs/VisibilityDiff.h"
 
+#include <algorithm>
+
 #include "world/pvs/PrecomputedVisibilityUtils.h"
 
 namespace PVS {
@@ -10,6 +12,29 @@ void Put(std::span<std::int64_t> list, std::int32_t& count, std::span<const std:
         list[static_cast<std::size_t>(count++)] = ids[static_cast<std::size_t>(id)];
 }
 } // namespace
+
+void LastCell::Begin(const std::vector<std::uint64_t>* current, std::int32_t cx, std::int32_t cy, std::int32_t cz,
+                     bool held) {
+    if (current) {
+        if (!Is(cx, cy, cz)) {
+            std::copy_n(current->begin(), std::min(current->size(), bits.size()), bits.begin());
+            x = cx;
+            y = cy;
+            z = cz;
+        }
+        flag = 1;
+    } else if (held) {
+        flag = 1;
+    } else {
+        x = y = z = -1;
+        flag = 0;
+    }
+}
+
+void LastCell::Hold(const std::vector<std::uint64_t>& current) {
+    std::copy_n(current.begin(), std::min(current.size(), bits.size()), bits.begin());
+    x = y = z = -2; // never the indices of a cell found later
+}
 
 void CulledManifestIds(const std::vector<std::uint64_t>* bits, std::span<const std::int64_t> manifestIds,
                        std::span<std::int32_t> scratch, std::span<std::int64_t> out, std::int32_t& count) {

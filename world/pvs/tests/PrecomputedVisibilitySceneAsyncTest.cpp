@@ -24,11 +24,7 @@ std::shared_ptr<PvsTextAsset> Asset(std::vector<std::uint8_t> bytes, std::string
 
 // One 4 x 4 block of 16 columns, so a 120-cell block file fits (8 cells per column).
 StreamingBaseDesc OneBlock() {
-    auto d = Fixtures::SmallStreaming();
-    d.xBlockCount = d.zBlockCount = 1;
-    d.blockCellSize = 4;
-    d.blockSize = 40;
-    return d;
+    return Fixtures::Streaming(4, 4, 4, 100);
 }
 
 std::vector<CellDesc> SpreadCells(int t) {

@@ -37,17 +37,22 @@ inline GridBaseDesc SmallGrid() {
     return d;
 }
 
-inline StreamingBaseDesc SmallStreaming(int n = 100) {
+// xCount x zCount columns of 10 from (0, 0) in blocks of blockCellSize columns; N ids 0 .. n - 1.
+inline StreamingBaseDesc Streaming(int xCount, int zCount, int blockCellSize, int n) {
     StreamingBaseDesc d;
-    d.xCount = 4;
-    d.zCount = 4;
-    d.xBlockCount = 2;
-    d.zBlockCount = 2;
-    d.blockCellSize = 2;
-    d.blockSize = 20;
+    d.xCount = xCount;
+    d.zCount = zCount;
+    d.blockCellSize = blockCellSize;
+    d.xBlockCount = (xCount + blockCellSize - 1) / blockCellSize;
+    d.zBlockCount = (zCount + blockCellSize - 1) / blockCellSize;
     d.cellSize = 10;
+    d.blockSize = 10.f * float(blockCellSize);
     d.manifestIds = Ids(n);
     return d;
+}
+
+inline StreamingBaseDesc SmallStreaming(int n = 100) {
+    return Streaming(4, 4, 2, n);
 }
 
 // T cells of W words in column (x, z) of the streaming fixture, all culling id `culled`.

@@ -23,6 +23,7 @@
 #include "world/pvs/PVSVisibilityItemMgr.h"
 #include "world/pvs/PrecomputeVisibilityCellPool.h"
 #include "world/pvs/VisibilityItemComponent.h"
+#include "world/pvs/tests/PvsFixtures.h"
 
 namespace PVS::Testing {
 
@@ -69,17 +70,7 @@ protected:
             Platform::Object::DestroyImmediate(host);
         SetPvsLoader(nullptr, nullptr);
     }
-    virtual StreamingBaseDesc StreamingDesc() {
-        StreamingBaseDesc d;
-        d.xCount = d.zCount = 4;
-        d.xBlockCount = d.zBlockCount = 2;
-        d.blockCellSize = 2;
-        d.blockSize = 20;
-        d.cellSize = 10;
-        for (int i = 0; i < 100; ++i)
-            d.manifestIds.push_back(i);
-        return d;
-    }
+    virtual StreamingBaseDesc StreamingDesc() { return Fixtures::SmallStreaming(); }
     void InstallLoader() {
         SetPvsLoader(
             [this](const std::string& file, auto done) {
