@@ -166,6 +166,15 @@ TEST_F(StreamingRuntime, UnloadClearsThePoolForGood) {
     pool.Recycle(pool.Get());
     EXPECT_EQ(pool.Size(), 0); // a cleared pool keeps nothing
     EXPECT_NE(pool.Get(), nullptr);
+
+    ObjectPool<int> ints(1);
+    ints.Recycle(std::make_unique<int>(1));
+    ints.Recycle(std::make_unique<int>(2)); // full: doubles
+    EXPECT_EQ(ints.Count(), 2);
+    EXPECT_EQ(*ints.GetObject(), 2);
+    ints.Clear();
+    ints.Recycle(std::make_unique<int>(3));
+    EXPECT_EQ(ints.Count(), 0); // capacity 0 doubles to 0
 }
 
 TEST_F(StreamingRuntime, GrassQueryReadsTheBitsWhileTheCameraMoves) {
