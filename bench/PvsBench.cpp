@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/CountingNew.h"
 #include "bench/PairedRuns.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -137,16 +138,21 @@ void ItemChange(int rounds) {
     engine.Step(0.02f);
     Pairs p;
     bool ok = true;
+    long allocations = 0;
     for (int r = 0; r < rounds; ++r) {
         // Ours: into the culling cell and back again (65536 hides, then 65536 shows), one frame each.
-        p.AddOurs(Vorex::Bench::SecondsOf([&] {
-            mgr->UpdateCameraPos({15, 5, 5});
-            mgr->Update();
-            ok = ok && renderers[kN - 1]->ForceRenderingOff();
-            mgr->UpdateCameraPos({5, 5, 5});
-            mgr->Update();
-            ok = ok && !renderers[kN - 1]->ForceRenderingOff();
-        }));
+        double seconds = 0;
+        allocations += Vorex::Bench::AllocationsOf([&] {
+            seconds = Vorex::Bench::SecondsOf([&] {
+                mgr->UpdateCameraPos({15, 5, 5});
+                mgr->Update();
+                ok = ok && renderers[kN - 1]->ForceRenderingOff();
+                mgr->UpdateCameraPos({5, 5, 5});
+                mgr->Update();
+                ok = ok && !renderers[kN - 1]->ForceRenderingOff();
+            });
+        });
+        p.AddOurs(seconds);
         p.AddPeer(Vorex::Bench::SecondsOf([&] {
             for (auto& rr : renderers)
                 rr->SetForceRenderingOff(true);
@@ -155,6 +161,8 @@ void ItemChange(int rounds) {
         }));
     }
     Expect(ok, "every item hidden and shown again");
+    std::printf("  allocations in the measured frames: %ld\n", allocations);
+    Expect(allocations == 0, "no allocation in a cell change frame");
     p.Print("a cell change of 65536 ids, there and back (two frames)", "manager + item table",
             "plain loop over the renderers");
     Goal(p, 1.5);
@@ -184,23 +192,34 @@ void BlockDecode(int rounds, bool clearPool) {
     // (a warm pool hands them out again; a cleared one drops them and the next frame makes every cell anew).
     auto scene = std::make_unique<PrecomputedVisibilitySceneAsync>(WriteStreamingBaseFile(d));
     PrecomputedVisibilitySceneBlockLoader::SetReceiver(scene.get());
+    constexpr int kFrames = 8; // frames per sample, each a fresh 50-cell block
+    long allocations = 0;
     for (int r = 0; r < rounds; ++r) {
-        if (clearPool)
-            PrecomputeVisibilityCellPool::Instance().Clear();
-        PrecomputedVisibilitySceneBlockLoader loader(bytes, 0, layout, "bench_pvs_0");
-        loader.Start();
-        const auto before = scene->CellsReceived();
-        p.AddOurs(Vorex::Bench::SecondsOf([&] { loader.LodAsync(10); }));
-        ok = ok && scene->CellsReceived() - before == 50 &&
-             scene->CellAt(1, 0, 0)->VisibilityData()->at(5) == 0x9E3779B97F4A7C15ull + 5;
-        scene->UpdateBlock({1e6f, 0, 1e6f}); // out of range: the block unloads
-        ok = ok && scene->NumCells(0, 0) == 0;
-        p.AddPeer(Vorex::Bench::SecondsOf([&] { std::memcpy(copy.data(), bytes->data(), bytes->size()); }));
-        ok = ok && copy == *bytes;
+        double ours = 0, peer = 0;
+        for (int f = 0; f < kFrames; ++f) {
+            if (clearPool)
+                PrecomputeVisibilityCellPool::Instance().Clear();
+            PrecomputedVisibilitySceneBlockLoader loader(bytes, 0, layout, "bench_pvs_0");
+            loader.Start();
+            const auto before = scene->CellsReceived();
+            allocations +=
+                Vorex::Bench::AllocationsOf([&] { ours += Vorex::Bench::SecondsOf([&] { loader.LodAsync(10); }); });
+            ok = ok && scene->CellsReceived() - before == 50 &&
+                 scene->CellAt(1, 0, 0)->VisibilityData()->at(5) == 0x9E3779B97F4A7C15ull + 5;
+            scene->UpdateBlock({1e6f, 0, 1e6f}); // out of range: the block unloads
+            ok = ok && scene->NumCells(0, 0) == 0;
+            peer += Vorex::Bench::SecondsOf([&] { std::memcpy(copy.data(), bytes->data(), bytes->size()); });
+            ok = ok && copy == *bytes;
+        }
+        p.AddOurs(ours);
+        p.AddPeer(peer);
     }
+    std::printf("allocations in the decoding frames (%s): %ld\n", clearPool ? "after Clear" : "warm pool", allocations);
+    if (!clearPool)
+        Expect(allocations == 0, "no allocation in a decoding frame with a warm pool");
     PrecomputedVisibilitySceneBlockLoader::SetReceiver(nullptr);
     Expect(ok, "the decoded cells hold the file's words");
-    p.Print(std::string("one frame of block decoding, 50 records of 20 + 8 x 1024 bytes") +
+    p.Print(std::string("8 frames of block decoding, each 50 records of 20 + 8 x 1024 bytes") +
                 (clearPool ? ", right after a cell pool Clear" : ", warm cell pool"),
             "LodAsync", "memcpy");
     Goal(p, 1.5);

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/CountingNew.h"
 #include "bench/PairedRuns.h"
 #include "client/ui/scroll/CCyclicList.h"
 #include "client/ui/scroll/CScrollRect.h"
@@ -31,34 +32,11 @@
 
 namespace {
 
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-// The counting operator new hands out malloc'd blocks, so free is the matching release; g++ cannot see that
-// through the inlined allocator and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
-
 using Platform::RectTransform;
 using Platform::SceneObject;
 using Platform::Vector2;
+using Vorex::Bench::g_allocations;
+using Vorex::Bench::g_counting;
 
 constexpr int kItems = 10'000;
 constexpr int kFrames = 600;
