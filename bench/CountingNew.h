@@ -1,20 +1,19 @@
 // bench/CountingNew.h
 //
-// The allocation counter of the benchmarks that check "no allocation in a steady frame": the global operator new
-// is replaced by one that counts its calls while g_counting is set and hands out malloc'd blocks. It replaces the
-// program's operator new, so a benchmark program includes it from its one source file only.
-// Threads: any; the counter and the switch are atomic.
+// The counting global operator new of the benchmarks that check "no allocation in a steady frame": while
+// g_counting is set on a thread, every allocation that thread makes adds one to g_allocations (the engine's
+// other threads do not count against the frame being measured). Include it in exactly one file of a program (it
+// replaces the program's operator new and delete).
 #pragma once
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace Vorex::Bench {
-
-inline std::atomic<bool> g_counting{false};
+inline thread_local bool g_counting = false;
 inline std::atomic<long> g_allocations{0};
 
-// The allocations `work` makes.
+// Allocations made by `work`.
 template <class Work> long AllocationsOf(Work&& work) {
     const long before = g_allocations.load();
     g_counting = true;
@@ -22,14 +21,14 @@ template <class Work> long AllocationsOf(Work&& work) {
     g_counting = false;
     return g_allocations.load() - before;
 }
-
 } // namespace Vorex::Bench
 
-// free is the matching release of the malloc'd blocks; g++ cannot see that through the inlined allocator and warns.
+// The counting operator new hands out malloc'd blocks, so free is the matching release; g++ cannot see that
+// through the inlined allocator and warns.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t size) {
-    if (Vorex::Bench::g_counting.load(std::memory_order_relaxed))
+    if (Vorex::Bench::g_counting)
         Vorex::Bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1))
         return p;

@@ -30,13 +30,13 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 
-namespace {} // namespace
-
 namespace {
 
 using Platform::RectTransform;
 using Platform::SceneObject;
 using Platform::Vector2;
+using Vorex::Bench::g_allocations;
+using Vorex::Bench::g_counting;
 
 constexpr int kItems = 10'000;
 constexpr int kFrames = 600;
@@ -140,7 +140,11 @@ struct Scene {
             if (frame % 100 == 0)
                 scroll->SetVelocity({0, (frame / 100) % 2 == 0 ? 6000.0f : -6000.0f});
             engine.Step(kDt);
-            allocations += Vorex::Bench::AllocationsOf([&] { Recycle(); });
+            const long before = g_allocations.load();
+            g_counting = true;
+            Recycle();
+            g_counting = false;
+            allocations += g_allocations.load() - before;
         }
         return allocations;
     }

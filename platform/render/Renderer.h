@@ -39,6 +39,9 @@ public:
     int GetMaterialCount() const { return static_cast<int>(m_materials.size()); }
     bool IsEnabled() const { return m_enabled; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
+    // Keeps the renderer (and its object) enabled but stops drawing it, so no component runs a change.
+    bool ForceRenderingOff() const { return m_forceRenderingOff; }
+    void SetForceRenderingOff(bool off) { m_forceRenderingOff = off; }
     // Order among renderers of one sorting layer (higher drawn later).
     int SortingOrder() const { return m_sortingOrder; }
     void SetSortingOrder(int order) { m_sortingOrder = order; }
@@ -55,6 +58,7 @@ private:
     enum class Slot { Shared, Made, Given }; // Made: an instance copy this renderer made (and destroys)
     std::vector<Slot> m_slots;
     bool m_enabled = true;
+    bool m_forceRenderingOff = false;
     int m_sortingOrder = 0;
     ShadowCastingMode m_shadowCasting = ShadowCastingMode::On;
     bool m_receiveShadows = true;

@@ -17,6 +17,7 @@
 #include "tools/content-builder/CheckSumRecordWriter.h"
 #include "tools/content-builder/CodePackager.h"
 #include "tools/content-builder/PackageBuilder.h"
+#include "tools/content-builder/PvsCellFiles.h"
 #include "tools/content-builder/SubpackageBuilder.h"
 #include "tools/content-builder/cli/CliNumbers.h"
 
@@ -35,6 +36,7 @@ constexpr const char* kUsage =
     "  --align N              packed files start at multiples of N bytes (default: 1)\n"
     "  --split FILE           app bundle: write the assets into this install-time split archive\n"
     "  --patch-expansion FILE write content file 0 as this patch expansion file\n"
+    "  --pvs FILE             baked visibility files from a JSON description, as \"pvs/<name>\" (repeatable)\n"
     "  --resources DIR        the engine's built-in resources: every file below DIR as \"resources/<path>\"\n"
     "  --checksums            write the build's checksum record (MD5 of every file) as a loose asset\n"
     "  --bundles DIR          asset bundles: every folder of DIR is a bundle of the files below it (asset\n"
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
     CB::CodePackageDescription code;
     std::string codeKeyFile;
     std::string codeBundle, tree;
+    std::vector<std::string> pvsDescriptions;
     std::vector<CB::BundleAssetDescription> codeAssets;
     std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -99,7 +102,7 @@ int main(int argc, char** argv) {
                    a == "--align" || a == "--split" || a == "--patch-expansion" || a == "--resources" ||
                    a == "--bundles" || a == "--platform" || a == "--subpackage" || a == "--chunks" ||
                    a == "--code-module" || a == "--code-aot" || a == "--code-dll-key" || a == "--code-version" ||
-                   a == "--code-signing-key" || a == "--code-bundle" || a == "--tree") {
+                   a == "--code-signing-key" || a == "--code-bundle" || a == "--tree" || a == "--pvs") {
             if (!(v = value()))
                 return Usage(a + " needs a value");
             if (a == "--code-module") {
@@ -119,6 +122,8 @@ int main(int argc, char** argv) {
                 codeKeyFile = *v;
             else if (a == "--code-bundle")
                 codeBundle = *v;
+            else if (a == "--pvs")
+                pvsDescriptions.push_back(*v);
             else if (a == "--tree")
                 tree = *v;
             else if (a == "--source")
@@ -186,6 +191,13 @@ int main(int argc, char** argv) {
             file.virtualPath = std::filesystem::relative(full, source).generic_string();
             file.bytes = Platform::FileSystem::ReadAllBytes(full);
             inputs.push_back(std::move(file));
+        }
+        for (const auto& path : pvsDescriptions) {
+            std::ifstream in(path);
+            if (!in)
+                return Usage("--pvs: no description at " + path);
+            for (auto& f : CB::EncodePvsFiles(nlohmann::json::parse(in)))
+                inputs.push_back({"pvs/" + f.name, std::move(f.bytes)});
         }
         if (!code.modules.empty()) {
             if (codeKeyFile.empty() || code.resourceVersion.empty())
