@@ -13,7 +13,8 @@
 //    item, OnAppStart after the last one.
 // An exception in step 3 or 4 goes to the reporter (dropped without one) and skips the rest; the application stays
 // current. The hooks are virtual, so they run from Create rather than from the base's constructor, where T does not
-// exist yet. Create returns the current application, null when it was destroyed during its own start.
+// exist yet. Create returns the current application, null when it was destroyed during its own start. When the game
+// loop cannot be set up (no engine), Create raises that error and no application is current.
 // DestroyApp disposes the current application (unsubscribes, disposes the waiting start-up items, OnApplicationQuit,
 // GameLoop::Dispose) and destroys it; a new one may then be made.
 // The component keeps the name App in its own namespace (Components), since App<T> holds the name here.
@@ -90,7 +91,12 @@ public:
         _bugReport = std::move(report);
         _curAppInstance = std::move(app);
         Platform::Application::SetRunInBackground(true);
-        GameLoop::SetupLoop(_bugReport);
+        try {
+            GameLoop::SetupLoop(_bugReport);
+        } catch (...) {
+            _curAppInstance.reset(); // no loop (no engine): no half-made application stays current
+            throw;
+        }
         self->_rootSceneObject = std::move(rootObject);
         self->StartUp();
         return Instance();

@@ -155,4 +155,11 @@ TEST_F(AppTest, AnApplicationDestroyedByItsOwnStartHookIsNotReturned) {
     EXPECT_TRUE(journal.empty());
 }
 
+TEST(AppWithoutEngine, CreateFailsAndLeavesNoApplication) {
+    Journal journal;
+    EXPECT_THROW(TestApp::Create(nullptr, nullptr, &journal, TestApp::Init{}, TestApp::Init{}), std::logic_error);
+    EXPECT_EQ(TestApp::Instance(), nullptr);
+    EXPECT_TRUE(journal.empty());
+}
+
 } // namespace
