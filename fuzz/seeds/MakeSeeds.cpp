@@ -258,7 +258,8 @@ void MultipartBodies() {
              std::string(1, '\x05') + type + "\n" + Part(range, "0123456789") + Close());
     }
     Seed("fuzz_multipart_parser", "quoted",
-         "\x02multipart/byteranges; charset=x; boundary=\"a b\"\n--a b\r\n"
+         "\x02"
+         "multipart/byteranges; charset=x; boundary=\"a b\"\n--a b\r\n"
          "Content-Range: bytes 1-2/3\r\n\r\nxy\r\n--a b--");
 }
 
@@ -939,6 +940,28 @@ void DeflateBehindTheLimit() {
     Seed(s, "behind-the-limit-past", raw(Bytes((1 << 20) + 1, 0)));
 }
 
+// ---- Battle scripts ----
+
+// Inputs of the module searcher's target: a size selector byte (the size the loader reports: 3 is exact, 1 none,
+// 2 half), the module name up to the first newline, then the module: a plain module, one that requires another,
+// one that raises, one reported half and one named by a dotted path and reported empty.
+void BattleScriptModules() {
+    const std::pair<const char*, std::string_view> modules[] = {
+        {"plain", "\x03"
+                  "rules\nlocal M = {} function M.hp(x) return x * 2 end return M"},
+        {"requires", "\x03"
+                     "battle.rules\nlocal other = require('rules') return { other = other }"},
+        {"raises", "\x03"
+                   "bad\nerror({ code = 7 })"},
+        {"half-reported", "\x02"
+                          "rules\nreturn { value = 'half of this text is reported' }"},
+        {"none-reported", "\x01"
+                          "skill.fire.ball\nreturn 1"},
+    };
+    for (const auto& [name, text] : modules)
+        Seed("fuzz_battle_script_module", name, text);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: vorex-fuzz-seeds <folder>\n");
@@ -971,5 +994,6 @@ int main(int argc, char** argv) {
     TagWithBundles();
     StoredTexts();
     DeflateBehindTheLimit();
+    BattleScriptModules();
     return 0;
 }
