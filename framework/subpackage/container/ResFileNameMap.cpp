@@ -8,8 +8,9 @@
 namespace Vorex::Framework::Asset::Subpackage {
 
 ResFileNameMap::ResFileNameMap(std::shared_ptr<RecordBlock> block) : m_block(std::move(block)) {
-    // At most 60% full: short probe runs, without rounding the table up to a power of two.
-    m_slots.resize(std::max<std::size_t>(16, m_block->Capacity() * 5 / 3 + 1));
+    // At most 75% full: probe runs stay within a cache line or two, without rounding the table up to a power of
+    // two, and a large catalogue's table stays small beside its records.
+    m_slots.resize(std::max<std::size_t>(16, m_block->Capacity() * 4 / 3 + 1));
 }
 
 std::uint32_t ResFileNameMap::Hash(std::string_view name) {

@@ -114,7 +114,7 @@ private:
     }
 
     std::shared_ptr<RecordBlock> m_block;
-    std::vector<Slot> m_slots; // at most 60% full
+    std::vector<Slot> m_slots; // at most 75% full
     std::size_t m_count = 0;
 };
 

@@ -57,9 +57,16 @@ SubPackageBundleInfoContainer::LoadSubPackageInfo(const std::string& assetLevel)
             return std::make_shared<SubPackageBundleInfoContainer>();
         const std::string path = GetContainerFilePath(assetLevel);
         // A buffer that fails the verifier is treated as no catalogue at all.
-        if (const auto bytes = detail::ReadVerified<SubpackageInfoFB>(path)) {
+        if (auto bytes = detail::ReadVerified<SubpackageInfoFB>(path)) {
             container = std::make_shared<SubPackageBundleInfoContainer>();
-            container->Init(*flatbuffers::GetRoot<SubpackageInfoFB>(bytes->data()));
+            const SubpackageInfoFB& root = *flatbuffers::GetRoot<SubpackageInfoFB>(bytes->data());
+            container->InitRecords(root);
+            // The buffer goes before the tags' name lists are made: the file and those lists are never held at
+            // once, which keeps the load's peak memory near the file and the records.
+            auto tags = CopyTags(root);
+            bytes.reset();
+            container->ListRecords();
+            container->InitTags(tags);
             return container;
         }
         Platform::Log::Error(kCatalogueMissing);
@@ -81,12 +88,35 @@ SubPackageBundleInfoContainer::GetSubPackageInfoLastModifyTime(const std::string
 }
 
 void SubPackageBundleInfoContainer::Init(const SubpackageInfoFB& infoFB) {
+    InitRecords(infoFB);
+    ListRecords();
+    InitTags(CopyTags(infoFB));
+}
+
+std::vector<SubPackageBundleInfoContainer::TagEntry>
+SubPackageBundleInfoContainer::CopyTags(const SubpackageInfoFB& infoFB) {
+    std::vector<TagEntry> copied;
+    const auto* tags = infoFB.TagInfos();
+    if (tags == nullptr)
+        return copied;
+    copied.reserve(tags->size());
+    for (const auto* tagInfo : *tags) {
+        TagEntry& entry = copied.emplace_back();
+        entry.tag = tagInfo->Tag() == nullptr ? std::string() : tagInfo->Tag()->str();
+        if (const auto* indexes = tagInfo->FileIndexs()) {
+            entry.hasIndexes = true;
+            entry.indexes.assign(indexes->begin(), indexes->end());
+        }
+    }
+    return copied;
+}
+
+void SubPackageBundleInfoContainer::InitRecords(const SubpackageInfoFB& infoFB) {
     Tag2ResFileDic.clear();
     TagSequence.clear();
     const auto* entries = infoFB.ResFileInfos();
     const std::size_t entryCount = entries == nullptr ? 0 : entries->size();
     ResFileList = {};
-    ResFileList.reserve(entryCount);
     auto block = std::make_shared<RecordBlock>(entryCount);
     ResFileDic = ResFileNameMap(block);
     ChunkListName = infoFB.ChunkListName() == nullptr ? std::nullopt : std::optional(infoFB.ChunkListName()->str());
@@ -131,24 +161,29 @@ void SubPackageBundleInfoContainer::Init(const SubpackageInfoFB& infoFB) {
         else
             block->Emplace<SubPackageOtherInfo>(shared, std::move(key), entry->Crc32(), entry->Size(), chunk, from);
         ResFileDic.Insert(probe, block->Size() - 1);
-        ResFileList.push_back(ResFileDic.Share(block->Size() - 1));
     }
+}
 
-    const auto* tags = infoFB.TagInfos();
-    if (tags == nullptr)
-        return;
-    for (const auto* tagInfo : *tags) {
-        const std::string tag = tagInfo->Tag() == nullptr ? std::string() : tagInfo->Tag()->str();
+void SubPackageBundleInfoContainer::ListRecords() {
+    // The block holds the records in catalogue order, each at its map position.
+    ResFileList.reserve(ResFileDic.size());
+    for (std::size_t i = 0; i < ResFileDic.size(); ++i)
+        ResFileList.push_back(ResFileDic.Share(i));
+}
+
+void SubPackageBundleInfoContainer::InitTags(const std::vector<TagEntry>& tags) {
+    for (const TagEntry& tagEntry : tags) {
+        const std::string& tag = tagEntry.tag;
         TagSequence.push_back(tag);
         auto [it, added] = Tag2ResFileDic.try_emplace(tag);
         if (!added)
             throw VorexAssetException(Core::FormatNumbered(kDuplicateTag, {tag}));
-        const auto* indexes = tagInfo->FileIndexs();
-        if (indexes == nullptr)
+        if (!tagEntry.hasIndexes)
             continue;
+        const auto& indexes = tagEntry.indexes;
         const auto shared = std::make_shared<const std::string>(tag);
-        it->second.reserve(std::min<std::size_t>(indexes->size(), ResFileList.size()));
-        for (const std::int32_t index : *indexes) {
+        it->second.reserve(std::min<std::size_t>(indexes.size(), ResFileList.size()));
+        for (const std::int32_t index : indexes) {
             if (index < 0 || static_cast<std::size_t>(index) >= ResFileList.size()) {
                 Platform::Log::Error(Core::FormatNumbered(
                     detail::kFileIndexOutOfRange, {tag, std::to_string(index), std::to_string(ResFileList.size())}));

@@ -9,7 +9,9 @@
 // range-checked, byte ranges must fit the records' 32-bit fields and save paths must stay under the writable
 // root; a refused entry or index is logged and skipped, the rest loads.
 // Threads: built on one thread, then read-only; records are shared with their holders.
-// Memory: a load makes the records in one block (ResFileNameMap); a record a holder keeps holds that block.
+// Memory: a load makes the records in one block (ResFileNameMap); a record a holder keeps holds that block. The
+// load lets the file's buffer go before it makes ResFileList and the tags' name lists, so those and the buffer
+// are never held at once.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -77,6 +79,21 @@ public:
     std::int64_t GetResFileTotalSize(const Strings* tags) const;
     // The container as indented JSON, written with the SaveFileText bridge. A diagnostic only.
     void DumpContent(const std::string& filePath) const;
+
+private:
+    // One tag of a catalogue copied out of its buffer, so that a load may let the buffer go before the tags are
+    // given their name lists.
+    struct TagEntry {
+        std::string tag;
+        bool hasIndexes = false;
+        std::vector<std::int32_t> indexes;
+    };
+    static std::vector<TagEntry> CopyTags(const SubpackageInfoFB& infoFB);
+    // Init in three steps: the records with their map, ResFileList over them, then the tags (which may raise as
+    // Init states). A load runs the last two after the buffer is gone.
+    void InitRecords(const SubpackageInfoFB& infoFB);
+    void ListRecords();
+    void InitTags(const std::vector<TagEntry>& tags);
 };
 
 } // namespace Vorex::Framework::Asset::Subpackage

@@ -3,9 +3,9 @@
 // TagList — the tags of one resource record: absent until the first Add, then the tags in the order added (a tag
 // may stand twice). Read as the optional list of strings it stands for: `if (tags)`, `*tags` and `tags->` give
 // the list (size, front, indexing, iteration over const std::string&), value_or and ToOptional copy it out.
-// Nearly every record has one tag, so the first is kept inside the list itself and only later ones take an
-// allocation; a tag's text is shared, so a catalogue gives each of its tags to its records without a copy and
-// makes no allocation per record for its tags.
+// The tags are one immutable list that copies share; a list that grows is copied first. Nearly every record has
+// one tag, and the records given one tag in turn share one list of it, so a catalogue gives each of its tags to
+// its records without a copy and makes no allocation per record for its tags.
 // Threads: tags are added while a container is built, before it is handed out; then read-only.
 #pragma once
 #include <algorithm>
@@ -63,39 +63,22 @@ public:
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
     TagList() = default;
-    TagList(const TagList& other) { *this = other; }
-    TagList& operator=(const TagList& other) {
-        if (this != &other) {
-            m_first = other.m_first;
-            m_rest = other.m_rest ? std::make_unique<std::vector<Text>>(*other.m_rest) : nullptr;
-        }
-        return *this;
-    }
-    // A list moved from is absent.
-    TagList(TagList&& other) noexcept { *this = std::move(other); }
-    TagList& operator=(TagList&& other) noexcept {
-        if (this != &other) {
-            m_first = std::move(other.m_first);
-            m_rest = std::move(other.m_rest);
-        }
-        return *this;
-    }
 
     // Appends `tag`; the first call makes the list present.
     void Add(const std::string& tag) { Add(std::make_shared<const std::string>(tag)); }
     // Appends a tag whose text other lists share (a catalogue's tag, given to each of its records); never null.
     void Add(Text tag) {
-        if (!m_first) {
-            m_first = std::move(tag);
+        if (!m_tags) {
+            m_tags = OneTag(std::move(tag));
             return;
         }
-        if (!m_rest)
-            m_rest = std::make_unique<std::vector<Text>>();
-        m_rest->push_back(std::move(tag));
+        auto grown = std::make_shared<List>(*m_tags); // the list may be shared: it is never changed in place
+        grown->push_back(std::move(tag));
+        m_tags = std::move(grown);
     }
 
     // The optional side.
-    bool has_value() const { return m_first != nullptr; }
+    bool has_value() const { return m_tags != nullptr; }
     explicit operator bool() const { return has_value(); }
     const TagList& operator*() const { return *this; }
     const TagList* operator->() const { return this; }
@@ -105,10 +88,10 @@ public:
     }
 
     // The list side (an absent list is empty).
-    std::size_t size() const { return m_first ? 1 + (m_rest ? m_rest->size() : 0) : 0; }
-    bool empty() const { return !m_first; }
-    const std::string& operator[](std::size_t i) const { return i == 0 ? *m_first : *(*m_rest)[i - 1]; }
-    const std::string& front() const { return *m_first; }
+    std::size_t size() const { return m_tags ? m_tags->size() : 0; }
+    bool empty() const { return !m_tags; }
+    const std::string& operator[](std::size_t i) const { return *(*m_tags)[i]; }
+    const std::string& front() const { return *m_tags->front(); }
     const std::string& back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
@@ -123,8 +106,21 @@ public:
     }
 
 private:
-    Text m_first;                              // null while the list is absent
-    std::unique_ptr<std::vector<Text>> m_rest; // the tags after the first
+    using List = std::vector<Text>;
+
+    // A list of `tag` alone. Lists made one after the other for the same text are one list, so the records a
+    // catalogue gives one tag share a single list.
+    static std::shared_ptr<const List> OneTag(Text tag) {
+        thread_local std::weak_ptr<const List> last;
+        if (auto list = last.lock(); list && list->front() == tag)
+            return list;
+        auto list = std::make_shared<const List>(List{std::move(tag)});
+        last = list;
+        return list;
+    }
+
+    // Null while the list is absent; never changed once made, so copies share it.
+    std::shared_ptr<const List> m_tags;
 };
 
 } // namespace Vorex::Framework::Asset::Subpackage

@@ -109,7 +109,8 @@ TEST_F(SubPackageResFileInfoTest, TagsAndTexts) {
               "BundleName: ui BundleCrc32: -1 BundleSize: 16 Tag:a,b,a ChunkFile: chunk_1 ChunkFrom: 32");
 }
 
-// The tag list reads as the optional list it stands for, the first tag kept inline and the rest beside it.
+// The tag list reads as the optional list it stands for, in the order added; lists that share a tag's text (and
+// so its one-tag list) stay apart when one of them grows.
 TEST(TagListTest, ReadsAsAnOptionalListInTheOrderAdded) {
     TagList tags;
     EXPECT_FALSE(tags);
@@ -134,6 +135,15 @@ TEST(TagListTest, ReadsAsAnOptionalListInTheOrderAdded) {
     EXPECT_EQ(moved.size(), 4u);
     EXPECT_FALSE(copy) << "a list moved from is absent"; // NOLINT(bugprone-use-after-move)
     EXPECT_TRUE(copy.empty());
+
+    const auto shared = std::make_shared<const std::string>("shared");
+    TagList a, b;
+    a.Add(shared);
+    b.Add(shared);
+    b.Add("own");
+    a.Add(std::make_shared<const std::string>("other"));
+    EXPECT_EQ(*a, (Strings{"shared", "other"}));
+    EXPECT_EQ(*b, (Strings{"shared", "own"}));
 }
 
 TEST_F(SubPackageResFileInfoTest, PathPrefixHandleIsKeptAsGiven) {
