@@ -51,17 +51,18 @@ namespace detail {
 struct EntryBlockTable {
     static constexpr int kMaxRows = 32;
 
-    // Row p (of `rows`) in three columns, so that a row is read by its index with no scaling by a row size.
-    std::uintptr_t below[kMaxRows]; // origin for the slots below split
-    std::uintptr_t above[kMaxRows]; // origin for the slots from split
-    std::int32_t split[kMaxRows];   // slots from here lie in the later block
+    // Row p (of `rows`) in columns of fixed size, so that a row is read by its index with no scaling by a row
+    // size. origin[0] serves the slots below split, origin[1] those from split.
+    std::uintptr_t origin[2][kMaxRows];
+    std::int32_t split[kMaxRows]; // slots from here lie in the later block
     std::int32_t rows;
 
     // The entry of slot `offset`, 0 <= offset < the store's capacity: a row, a comparison and a choice of two
-    // origins, with no branch on the slot.
+    // origins. The comparison indexes the origin column instead of steering a branch: slots of a random walk
+    // fall on either side of a split alike, and a mispredicted branch there cost more than the lookup's misses.
     std::uint8_t* At(int offset, int entrySize) const {
         const int row = 31 ^ std::countl_zero(static_cast<std::uint32_t>(offset) | 1u);
-        const std::uintptr_t origin = offset < split[row] ? below[row] : above[row];
+        const std::uintptr_t origin = this->origin[offset >= split[row]][row];
         return reinterpret_cast<std::uint8_t*>(origin +
                                                static_cast<std::uintptr_t>(offset) * static_cast<unsigned>(entrySize));
     }
