@@ -46,7 +46,7 @@ template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
     ChainPlace<E> place{-1, nullptr, -1, nullptr, BucketOf(h, entries)};
     const EntryBuffer::Slots slots = entries->slots();
     for (int slot = buckets[place.bucket]; slot >= 0;) {
-        E* entry = slots.Linked<E, kEntrySize>(slot);
+        E* entry = slots.Linked<E, kEntrySize, true>(slot);
         if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key)) {
             place.slot = slot;
             place.entry = entry;
@@ -96,8 +96,8 @@ template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
         return nullptr;
     };
     if (slots.table) [[likely]]
-        return walk([&](int s) { return slots.LinkedGrown<E, kEntrySize>(s); });
-    return walk([&](int s) { return slots.Linked<E, kEntrySize>(s); });
+        return walk([&](int s) { return slots.LinkedGrown<E, kEntrySize, true>(s); });
+    return walk([&](int s) { return slots.Linked<E, kEntrySize, true>(s); });
 }
 
 // Takes the entry of `place` out of its chain.
