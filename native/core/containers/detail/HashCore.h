@@ -39,14 +39,16 @@ template <IEntry E> struct ChainPlace {
 };
 
 // Walks the chain of `key` (hash `h`, already masked) for an entry whose hash is h and whose key equals it.
-// kEntrySize: the store's entry size when the owner knows it at compile time, else 0.
+// kEntrySize: the store's entry size when the owner knows it at compile time, else 0. Slots are located with the
+// predicted branch (not FindEntry's scattered choice): inserts and removals often follow the order the keys came
+// in, where the branch is right, and measured ~10% faster that way; in no order at all they lose about as much.
 template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
 [[gnu::always_inline]] inline ChainPlace<E> FindInChain(const std::int32_t* buckets, EntryBuffer* entries,
                                                         const TKey& key, int h, KeyOf keyOf) {
     ChainPlace<E> place{-1, nullptr, -1, nullptr, BucketOf(h, entries)};
     const EntryBuffer::Slots slots = entries->slots();
     for (int slot = buckets[place.bucket]; slot >= 0;) {
-        E* entry = slots.Linked<E, kEntrySize, true>(slot);
+        E* entry = slots.Linked<E, kEntrySize>(slot);
         if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key)) {
             place.slot = slot;
             place.entry = entry;
