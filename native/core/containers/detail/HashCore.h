@@ -74,6 +74,9 @@ template <IEntry E, int kEntrySize, class TKey, class KeyOf>
     return nullptr;
 }
 
+// The entry bytes from which a store's lookups choose a slot's block without a branch (see FindEntry).
+inline constexpr std::int64_t kScatteredStoreBytes = std::int64_t{512} << 10;
+
 // The live entry holding `key`: by a scan of the used slots, keys compared alone, while at most ARRAY_LIMIT slots
 // are used; by its chain after that. Null when absent. Always inlined, so that a lookup makes no call on its way
 // to the entry.
@@ -97,9 +100,15 @@ template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
         }
         return nullptr;
     };
-    if (slots.table) [[likely]]
+    if (!slots.table) [[unlikely]]
+        return walk([&](int s) { return slots.Linked<E, kEntrySize>(s); });
+    // A grown store larger than about a core's second-level cache takes the branchless choice of block: there a
+    // lookup waits on its misses, which overlap from one lookup to the next only without mispredictions. A
+    // smaller store stays in the caches, where the predicted branch's shorter path wins (measured: 1e3 and 1e4
+    // keys ~10-18% faster with the branch, 3e4 to 1e6 keys ~10-15% slower).
+    if (static_cast<std::int64_t>(slots.capacity) * slots.Size<kEntrySize>() >= kScatteredStoreBytes)
         return walk([&](int s) { return slots.LinkedGrown<E, kEntrySize, true>(s); });
-    return walk([&](int s) { return slots.Linked<E, kEntrySize, true>(s); });
+    return walk([&](int s) { return slots.LinkedGrown<E, kEntrySize>(s); });
 }
 
 // Takes the entry of `place` out of its chain.
