@@ -74,8 +74,10 @@ template <IEntry E, int kEntrySize, class TKey, class KeyOf>
     return nullptr;
 }
 
-// The entry bytes from which a store's lookups choose a slot's block without a branch (see FindEntry).
+// The entry bytes of a store whose lookups choose a slot's block without a branch, from the first up to the
+// second (see FindEntry).
 inline constexpr std::int64_t kScatteredStoreBytes = std::int64_t{512} << 10;
+inline constexpr std::int64_t kScatteredStoreLimit = std::int64_t{16} << 20;
 
 // The live entry holding `key`: by a scan of the used slots, keys compared alone, while at most ARRAY_LIMIT slots
 // are used; by its chain after that. Null when absent. Always inlined, so that a lookup makes no call on its way
@@ -102,11 +104,13 @@ template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
     };
     if (!slots.table) [[unlikely]]
         return walk([&](int s) { return slots.Linked<E, kEntrySize>(s); });
-    // A grown store larger than about a core's second-level cache takes the branchless choice of block: there a
-    // lookup waits on its misses, which overlap from one lookup to the next only without mispredictions. A
-    // smaller store stays in the caches, where the predicted branch's shorter path wins (measured: 1e3 and 1e4
-    // keys ~10-18% faster with the branch, 3e4 to 1e6 keys ~10-15% slower).
-    if (static_cast<std::int64_t>(slots.capacity) * slots.Size<kEntrySize>() >= kScatteredStoreBytes)
+    // A grown store between about a core's second-level cache and a last-level cache takes the branchless choice
+    // of block: there a lookup waits on cache misses, which overlap from one lookup to the next only without
+    // mispredictions. A smaller store stays in the near caches, where the predicted branch's shorter path wins;
+    // in a larger one every lookup waits on memory, and a mispredicted path's loads still bring their lines in.
+    // Measured: the branch ~15% ahead at 1e3 and 1e4 keys and ~10% at 1e6, ~10-15% behind from 3e4 to 3e5.
+    const std::int64_t bytes = static_cast<std::int64_t>(slots.capacity) * slots.Size<kEntrySize>();
+    if (bytes >= kScatteredStoreBytes && bytes < kScatteredStoreLimit)
         return walk([&](int s) { return slots.LinkedGrown<E, kEntrySize, true>(s); });
     return walk([&](int s) { return slots.LinkedGrown<E, kEntrySize>(s); });
 }
