@@ -27,9 +27,9 @@ EntryBlockTable* EntryBlockTable::Build(EntryListData* first, int capacity, int 
         const std::int64_t highest = std::min<std::int64_t>((std::int64_t{2} << power) - 1, capacity - 1);
         while (lowest >= block->startOffset + block->capacity)
             block = block->next;
-        table->below[power] = originOf(block);
+        table->origin[0][power] = originOf(block);
         table->split[power] = 0x7FFFFFFF;
-        table->above[power] = table->below[power];
+        table->origin[1][power] = table->origin[0][power];
         if (highest >= block->startOffset + block->capacity) {
             const EntryListData* later = block->next;
             if (highest >= later->startOffset + later->capacity) {
@@ -37,7 +37,7 @@ EntryBlockTable* EntryBlockTable::Build(EntryListData* first, int capacity, int 
                 return nullptr;
             }
             table->split[power] = later->startOffset;
-            table->above[power] = originOf(later);
+            table->origin[1][power] = originOf(later);
         }
     }
     return table;

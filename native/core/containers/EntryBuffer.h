@@ -51,24 +51,36 @@ namespace detail {
 struct EntryBlockTable {
     static constexpr int kMaxRows = 32;
 
-    // Row p (of `rows`) in three columns, so that a row is read by its index with no scaling by a row size.
-    std::uintptr_t below[kMaxRows]; // origin for the slots below split
-    std::uintptr_t above[kMaxRows]; // origin for the slots from split
-    std::int32_t split[kMaxRows];   // slots from here lie in the later block
+    // Row p (of `rows`) in columns of fixed size, so that a row is read by its index with no scaling by a row
+    // size. origin[0] serves the slots below split, origin[1] those from split.
+    std::uintptr_t origin[2][kMaxRows];
+    std::int32_t split[kMaxRows]; // slots from here lie in the later block
     std::int32_t rows;
 
     // The entry of slot `offset`, 0 <= offset < the store's capacity: a row, a comparison and a choice of two
-    // origins, with no branch on the slot.
+    // origins. For walks in slot order (a list's positions), where the comparison's branch is predicted.
     std::uint8_t* At(int offset, int entrySize) const {
-        const int row = 31 ^ std::countl_zero(static_cast<std::uint32_t>(offset) | 1u);
-        const std::uintptr_t origin = offset < split[row] ? below[row] : above[row];
-        return reinterpret_cast<std::uint8_t*>(origin +
-                                               static_cast<std::uintptr_t>(offset) * static_cast<unsigned>(entrySize));
+        const int row = RowOf(offset);
+        return Entry(offset < split[row] ? origin[0][row] : origin[1][row], offset, entrySize);
+    }
+    // At for slots in no order (a hash chain): the comparison indexes the origin column instead of steering a
+    // branch, since such slots fall on either side of a split alike and the mispredictions cost more than the
+    // lookup's misses.
+    std::uint8_t* AtScattered(int offset, int entrySize) const {
+        const int row = RowOf(offset);
+        return Entry(origin[offset >= split[row]][row], offset, entrySize);
     }
 
     // A table of the chain at `first` (of `capacity` slots) from `allocator`, or null when some range of a row
     // holds more than one block's start.
     static EntryBlockTable* Build(EntryListData* first, int capacity, int entrySize, AllocatorType allocator);
+
+private:
+    static int RowOf(int offset) { return 31 ^ std::countl_zero(static_cast<std::uint32_t>(offset) | 1u); }
+    static std::uint8_t* Entry(std::uintptr_t origin, int offset, int entrySize) {
+        return reinterpret_cast<std::uint8_t*>(origin +
+                                               static_cast<std::uintptr_t>(offset) * static_cast<unsigned>(entrySize));
+    }
 };
 
 } // namespace detail
@@ -168,17 +180,21 @@ struct EntryBuffer {
         // The entry of a slot that one of the owner's own links names (a bucket chain, a list's order array):
         // such a slot was handed out, so it lies inside the capacity and the lookups' hot loops skip At's bound
         // test. NATIVE_DEBUG builds keep the test, raising At's locate error beyond the capacity.
-        template <IEntry E, int kEntrySize = 0> E* Linked(int offset) const {
+        // kScattered: the owner's walk visits slots in no order (a bucket chain), so the table picks the block
+        // without a branch (EntryBlockTable::AtScattered).
+        template <IEntry E, int kEntrySize = 0, bool kScattered = false> E* Linked(int offset) const {
             if (table)
-                return LinkedGrown<E, kEntrySize>(offset);
+                return LinkedGrown<E, kEntrySize, kScattered>(offset);
             return EntryListData::GetEntry<E>(first, offset, Size<kEntrySize>());
         }
         // Linked for a store known to have a table.
-        template <IEntry E, int kEntrySize = 0> E* LinkedGrown(int offset) const {
+        template <IEntry E, int kEntrySize = 0, bool kScattered = false> E* LinkedGrown(int offset) const {
 #ifdef NATIVE_DEBUG
             if (static_cast<unsigned>(offset) >= static_cast<unsigned>(capacity))
                 return EntryListData::GetEntry<E>(first, offset, Size<kEntrySize>());
 #endif
+            if constexpr (kScattered)
+                return reinterpret_cast<E*>(table->AtScattered(offset, Size<kEntrySize>()));
             return reinterpret_cast<E*>(table->At(offset, Size<kEntrySize>()));
         }
         template <int kEntrySize> int Size() const {

@@ -26,7 +26,7 @@ namespace framework::Native::core {
 class AllocRecorderTemp {
 public:
     static constexpr int kGrowLimit = 512;
-    static constexpr int kBatch = 32;
+    static constexpr int kBatch = 256;
 
     // Slots [next, end) and the ids from idNext on, reserved for one thread; emptied by Clear (with the
     // allocator that owns it).

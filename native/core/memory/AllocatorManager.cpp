@@ -121,7 +121,7 @@ std::pair<int, int> AllocatorManager::Dispose() {
 namespace {
 
 // In 64 bits, so that no size wraps into a small block: the rounded size and the header must stay a 32-bit size.
-std::int64_t BlockSize(std::int64_t size, AllocatorType kind) {
+[[gnu::always_inline]] inline std::int64_t BlockSize(std::int64_t size, AllocatorType kind) {
     const std::int64_t rounded = (size + (NativePtr::Size - 1)) & ~static_cast<std::int64_t>(NativePtr::Size - 1);
     const std::int64_t total = rounded + BlockHeader::SIZE;
     if (size < 0 || total > 0x7FFFFFFF) [[unlikely]]

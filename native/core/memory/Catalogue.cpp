@@ -29,6 +29,7 @@ void Catalogue::Init(int totalSize) {
     if (64 * _level2Len * _level2Len <= Page::PageNumberOf(std::max(16, totalSize - MemChunk::HEADER)))
         ++_level2Len;
     _level1Len = 8 * _level2Len;
+    _level1Inverse = ~std::uint64_t{0} / static_cast<std::uint32_t>(_level1Len) + 1;
     _level1 = NArray(_level1Len, 0xFF);
     _level2 = NList<NArray>(_level2Len);
     _level3 = NList<NArray>(_level2Len);
@@ -60,8 +61,8 @@ void Catalogue::Dispose() {
 void Catalogue::CaculatePageIndex(int size, PageFindContext& context) const {
     const int p = Page::PageNumberOf(size);
     context.lineOffset = Page::LineOf(size);
-    context.level1 = p / _level1Len;
-    const int r = p % _level1Len;
+    const auto [level1, r] = SplitLevel1(p);
+    context.level1 = level1;
     context.level2 = r / LEVEL3_LEN;
     context.level3 = r % LEVEL3_LEN;
 }
@@ -128,10 +129,10 @@ Page* Catalogue::CreatePage(PageFindContext& context, Pool& pool) {
 
 Page* Catalogue::NearPage(const Page* page) const {
     const int number = page->_pageNumber;
-    const int r = number % _level1Len;
+    const auto [level1, r] = SplitLevel1(number);
     const int level2 = r / LEVEL3_LEN;
     const int level3 = r % LEVEL3_LEN;
-    const NArray groups = _level2[_level1[number / _level1Len]];
+    const NArray groups = _level2[_level1[level1]];
     // The nearest level-3 groups of the same level-1 slot, outwards, at most kNearGroups either way.
     for (int d = 0; d <= kNearGroups; ++d) {
         for (const int k : {level2 - d, level2 + d}) {

@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "native/core/memory/NArray.h"
 #include "native/core/memory/NList.h"
@@ -55,6 +56,15 @@ public:
 
 private:
     void CaculatePageIndex(int size, PageFindContext& context) const;
+    // `number` / _level1Len and the remainder, by a multiplication with _level1Inverse instead of a division
+    // (each lookup splits one or two page numbers, and the divisor is fixed from Init on).
+    std::pair<int, int> SplitLevel1(int number) const {
+        if (number < 0) [[unlikely]]
+            return {number / _level1Len, number % _level1Len};
+        const auto quotient = static_cast<int>(
+            (static_cast<unsigned __int128>(_level1Inverse) * static_cast<std::uint32_t>(number)) >> 64);
+        return {quotient, number - quotient * _level1Len};
+    }
     void SortPage(Page* page);
     // A listed page other than `page` whose number is near it, found through the index (the level-3 groups of
     // its level-1 slot), or null when none of the nearest kNearGroups groups either way holds one.
@@ -68,6 +78,7 @@ private:
     Page* _pageHead = nullptr;
     std::int32_t _level2Len = 0;
     std::int32_t _level1Len = 0;
+    std::uint64_t _level1Inverse = 0; // 2^64 / _level1Len rounded up (_level1Len >= 8): exact 32-bit quotients
 };
 
 } // namespace framework::Native::core

@@ -39,7 +39,9 @@ template <IEntry E> struct ChainPlace {
 };
 
 // Walks the chain of `key` (hash `h`, already masked) for an entry whose hash is h and whose key equals it.
-// kEntrySize: the store's entry size when the owner knows it at compile time, else 0.
+// kEntrySize: the store's entry size when the owner knows it at compile time, else 0. Slots are located with the
+// predicted branch (not FindEntry's scattered choice): inserts and removals often follow the order the keys came
+// in, where the branch is right, and measured ~10% faster that way; in no order at all they lose about as much.
 template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
 [[gnu::always_inline]] inline ChainPlace<E> FindInChain(const std::int32_t* buckets, EntryBuffer* entries,
                                                         const TKey& key, int h, KeyOf keyOf) {
@@ -72,6 +74,11 @@ template <IEntry E, int kEntrySize, class TKey, class KeyOf>
     return nullptr;
 }
 
+// The entry bytes of a store whose lookups choose a slot's block without a branch, from the first up to the
+// second (see FindEntry).
+inline constexpr std::int64_t kScatteredStoreBytes = std::int64_t{512} << 10;
+inline constexpr std::int64_t kScatteredStoreLimit = std::int64_t{16} << 20;
+
 // The live entry holding `key`: by a scan of the used slots, keys compared alone, while at most ARRAY_LIMIT slots
 // are used; by its chain after that. Null when absent. Always inlined, so that a lookup makes no call on its way
 // to the entry.
@@ -95,9 +102,17 @@ template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
         }
         return nullptr;
     };
-    if (slots.table) [[likely]]
-        return walk([&](int s) { return slots.LinkedGrown<E, kEntrySize>(s); });
-    return walk([&](int s) { return slots.Linked<E, kEntrySize>(s); });
+    if (!slots.table) [[unlikely]]
+        return walk([&](int s) { return slots.Linked<E, kEntrySize>(s); });
+    // A grown store between about a core's second-level cache and a last-level cache takes the branchless choice
+    // of block: there a lookup waits on cache misses, which overlap from one lookup to the next only without
+    // mispredictions. A smaller store stays in the near caches, where the predicted branch's shorter path wins;
+    // in a larger one every lookup waits on memory, and a mispredicted path's loads still bring their lines in.
+    // Measured: the branch ~15% ahead at 1e3 and 1e4 keys and ~10% at 1e6, ~10-15% behind from 3e4 to 3e5.
+    const std::int64_t bytes = static_cast<std::int64_t>(slots.capacity) * slots.Size<kEntrySize>();
+    if (bytes >= kScatteredStoreBytes && bytes < kScatteredStoreLimit)
+        return walk([&](int s) { return slots.LinkedGrown<E, kEntrySize, true>(s); });
+    return walk([&](int s) { return slots.LinkedGrown<E, kEntrySize>(s); });
 }
 
 // Takes the entry of `place` out of its chain.

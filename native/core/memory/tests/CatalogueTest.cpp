@@ -119,11 +119,28 @@ TEST_P(CatalogueSizeTest, LevelsCoverTheLargestChunkTheHeapCanFile) {
     EXPECT_EQ(Order(), (std::vector<int>{Page::PageNumberOf(largest), 0}));
 }
 
+// The levels of every page number the heap can file, on both sides of each level-1 slot's end, are the plain
+// quotient and remainders by the level lengths.
+TEST_P(CatalogueSizeTest, LevelsOfEveryPageNumberAreItsQuotientAndRemainders) {
+    Make(GetParam().heapSize);
+    const int l1 = catalogue.level1Len();
+    const int last = Page::PageNumberOf((GetParam().heapSize - 64) & ~15);
+    for (int page = 0; page <= last; ++page) {
+        PageFindContext context;
+        catalogue.FindPage(Page::LineSize(page, 7), context);
+        ASSERT_EQ((std::array<int, 3>{context.level1, context.level2, context.level3}),
+                  (std::array<int, 3>{page / l1, page % l1 / 8, page % l1 % 8}))
+            << "page " << page << " of level-1 length " << l1;
+        ASSERT_EQ(catalogue.GetPageNumber(context), page);
+    }
+}
+
 const HeapSizeCase kHeapSizes[] = {
     {"TenMiB", 10485760, 36},
     {"FiveMiB", 5242880, 26},
     // 8 MiB is 1024 units of 8 KiB, a square: rounding down alone would leave its largest chunks unfiled.
     {"JustAboveASquare", 8388608 + 4096, 0},
+    {"SixtyFourMiB", 67108864, 91},
 };
 INSTANTIATE_TEST_SUITE_P(Heaps, CatalogueSizeTest, ::testing::ValuesIn(kHeapSizes), Vorex::Testing::CaseName{});
 
