@@ -1,6 +1,7 @@
 #include "ecs/systems/SystemGroup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <locale>
 #include <unordered_set>
 
@@ -287,6 +288,18 @@ void SystemGroup::BatchSort(std::vector<SysAndDep>& sortArray) {
         batches.push_back(std::move(emitted));
     }
     m_BatchedSystemsToUpdate = std::move(batches);
+}
+
+} // namespace ECS
+
+namespace ECS {
+
+UpdateIntervalAttribute::UpdateIntervalAttribute(float interval, std::int32_t lvl) {
+    // Approximate equality with zero, as the engine's float comparison has it.
+    if (std::fabs(interval) < 1e-6f)
+        throw ArgumentNullException("interval");
+    data.Interval = interval;
+    data.GraphicLevel = lvl;
 }
 
 } // namespace ECS
