@@ -31,22 +31,24 @@ public:
     const Platform::Reflection::Type* GroupType;
 };
 
-class UpdateBeforeAttribute : public Platform::Reflection::Attribute {
+// A system type the attributed system is ordered against.
+class SystemOrderAttribute : public Platform::Reflection::Attribute {
 public:
-    explicit UpdateBeforeAttribute(const Platform::Reflection::Type* systemType) : SystemType(systemType) {
+    explicit SystemOrderAttribute(const Platform::Reflection::Type* systemType) : SystemType(systemType) {
         if (!systemType)
             throw ArgumentNullException("systemType");
     }
     const Platform::Reflection::Type* SystemType;
 };
 
-class UpdateAfterAttribute : public Platform::Reflection::Attribute {
+class UpdateBeforeAttribute : public SystemOrderAttribute {
 public:
-    explicit UpdateAfterAttribute(const Platform::Reflection::Type* systemType) : SystemType(systemType) {
-        if (!systemType)
-            throw ArgumentNullException("systemType");
-    }
-    const Platform::Reflection::Type* SystemType;
+    using SystemOrderAttribute::SystemOrderAttribute;
+};
+
+class UpdateAfterAttribute : public SystemOrderAttribute {
+public:
+    using SystemOrderAttribute::SystemOrderAttribute;
 };
 
 struct UpdateIntervalData {

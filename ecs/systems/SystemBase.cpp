@@ -85,28 +85,28 @@ bool SystemBase::OverBudget() {
     return true;
 }
 
-bool SystemBase::WalkComponents(bool timed) {
-    if (!timed && useJob)
-        return false;
-    const std::vector<ArchetypeChunk>& chunks = EntityGroupForTick.MatchedArchetypes();
-    if (chunks.empty())
-        return false;
+template <class ChunkAt, class Pass>
+bool SystemBase::Walk(bool timed, int chunkCount, ChunkAt chunkAt, Pass pass, bool skipEmpty) {
     if (timed)
         _timer->Restart();
     bool handed = false;
-    for (std::size_t c = 0; c < chunks.size(); ++c) {
-        ArchetypeChunk chunk = chunks[c];
-        const int count = chunk.entityCount();
-        if (count == 0)
+    for (int c = 0; c < chunkCount; ++c) {
+        ArchetypeChunk chunk = chunkAt(c);
+        // The component walk visits the count it read before the merge, and skips an empty chunk.
+        const int before = chunk.entityCount();
+        if (skipEmpty && before == 0)
             continue;
         if (chunk.hasDelayedRecords()) {
             // The merge moves records a running matching job may be reading.
             m_World->CompleteMatchFlagJob(-1);
             chunk.CombineDelayEntity();
         }
+        const int count = skipEmpty ? before : chunk.entityCount();
         for (int i = 0; i < count; ++i) {
             const EntityData data(chunk.RecordAt(i), chunk);
             if (ignoreInvalidateEntity && !data.validate())
+                continue;
+            if (!pass(data))
                 continue;
             OnEntityDataUpdate(data);
             handed = true;
@@ -115,6 +115,17 @@ bool SystemBase::WalkComponents(bool timed) {
             break;
     }
     return handed;
+}
+
+bool SystemBase::WalkComponents(bool timed) {
+    if (!timed && useJob)
+        return false;
+    const std::vector<ArchetypeChunk>& chunks = EntityGroupForTick.MatchedArchetypes();
+    if (chunks.empty())
+        return false;
+    return Walk(
+        timed, static_cast<int>(chunks.size()), [&](int c) { return chunks[c]; }, [](EntityData) { return true; },
+        true);
 }
 
 bool SystemBase::WalkFlags(bool timed) {
@@ -128,38 +139,18 @@ bool SystemBase::WalkFlags(bool timed) {
         return false;
     MatchCache* page = FlagFilterCache::GetCachePage(_groupFlagUniqueId);
     const FlagFilter& filter = EntityGroupForTick.SystemFlagFilters()[_groupFlagIndex];
-    if (timed)
-        _timer->Restart();
-    bool handed = false;
-    for (int c = 0; c < chunks.Count(); ++c) {
-        ArchetypeChunk chunk = chunks[c];
-        if (chunk.hasDelayedRecords()) {
-            m_World->CompleteMatchFlagJob(-1);
-            chunk.CombineDelayEntity();
-        }
-        const int count = chunk.entityCount();
-        for (int i = 0; i < count; ++i) {
-            const EntityData data(chunk.RecordAt(i), chunk);
-            if (ignoreInvalidateEntity && !data.validate())
-                continue;
-            const int index = data.Index();
-            const int version = data.flagVersion();
-            MatchCache& cached = page[index % FlagFilterCache::ONE_FLAG_CACHE_SIZE];
-            if (!cached.Hit(index, version)) {
-                const bool match = filter.MatchFlag(data.GetFlagType());
-                cached.Store(version, index, match ? MatchResult::Matched : MatchResult::NotMatch);
-                if (!match)
-                    continue;
-            } else if (cached.result() != MatchResult::Matched) {
-                continue;
-            }
-            OnEntityDataUpdate(data);
-            handed = true;
-        }
-        if (timed && OverBudget())
-            break;
-    }
-    return handed;
+    auto pass = [page, &filter](EntityData data) {
+        const int index = data.Index();
+        const int version = data.flagVersion();
+        MatchCache& cached = page[index % FlagFilterCache::ONE_FLAG_CACHE_SIZE];
+        if (cached.Hit(index, version))
+            return cached.result() == MatchResult::Matched;
+        const bool match = filter.MatchFlag(data.GetFlagType());
+        cached.Store(version, index, match ? MatchResult::Matched : MatchResult::NotMatch);
+        return match;
+    };
+    return Walk(
+        timed, chunks.Count(), [&](int c) { return chunks[c]; }, pass, false);
 }
 
 void SystemBase::CreateInstance(World* world, int createdOrder) {

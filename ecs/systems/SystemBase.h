@@ -122,6 +122,8 @@ private:
     void RunCycle(float curTime);
     bool WalkComponents(bool timed);
     bool WalkFlags(bool timed);
+    template <class ChunkAt, class Pass>
+    bool Walk(bool timed, int chunkCount, ChunkAt chunkAt, Pass pass, bool skipEmpty);
     bool OverBudget();
     static std::vector<ComponentType>& SharedTypeList();
 };

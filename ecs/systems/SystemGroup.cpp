@@ -133,13 +133,8 @@ void SystemGroup::SortSystemUpdateList() {
     auto skip = [&](const Type& own, const Type* t) {
         return !t || !t->IsSubclassOf(Platform::Reflection::TypeOf<SystemBase>()) || t == &own || !childOfType(t);
     };
-    // The lookup is made from the array as it stands: later duplicates win.
     auto indexOf = [&](const Type* t) {
-        if (!lookupMade) {
-            for (std::size_t i = 0; i < sortArray.size(); ++i)
-                lookupDictionary[&sortArray[i].system->GetType()] = static_cast<int>(i);
-            lookupMade = true;
-        }
+        EnsureLookup(sortArray);
         auto it = lookupDictionary.find(t);
         return it == lookupDictionary.end() ? -1 : it->second;
     };
@@ -166,6 +161,15 @@ void SystemGroup::SortSystemUpdateList() {
     m_systemSortDirty = false;
 }
 
+// The lookup is made from the array as it stands on first use: later duplicates win.
+void SystemGroup::EnsureLookup(const std::vector<SysAndDep>& sortArray) {
+    if (lookupMade)
+        return;
+    for (std::size_t i = 0; i < sortArray.size(); ++i)
+        lookupDictionary[&sortArray[i].system->GetType()] = static_cast<int>(i);
+    lookupMade = true;
+}
+
 int SystemGroup::Successor(const Type* type, std::vector<SysAndDep>& sortArray) {
     auto it = lookupDictionary.find(type);
     const int index = it == lookupDictionary.end() ? -1 : it->second;
@@ -177,11 +181,7 @@ int SystemGroup::Successor(const Type* type, std::vector<SysAndDep>& sortArray) 
 }
 
 void SystemGroup::OriginSort(std::vector<SysAndDep>& sortArray) {
-    if (!lookupMade) {
-        for (std::size_t i = 0; i < sortArray.size(); ++i)
-            lookupDictionary[&sortArray[i].system->GetType()] = static_cast<int>(i);
-        lookupMade = true;
-    }
+    EnsureLookup(sortArray);
     Heap<TypeHeapElement> heap(static_cast<int>(sortArray.size()));
     std::vector<SystemBase*> sorted;
     sorted.reserve(sortArray.size());
@@ -209,11 +209,7 @@ void SystemGroup::OriginSort(std::vector<SysAndDep>& sortArray) {
 }
 
 void SystemGroup::BatchSort(std::vector<SysAndDep>& sortArray) {
-    if (!lookupMade) {
-        for (std::size_t i = 0; i < sortArray.size(); ++i)
-            lookupDictionary[&sortArray[i].system->GetType()] = static_cast<int>(i);
-        lookupMade = true;
-    }
+    EnsureLookup(sortArray);
     std::vector<BatchedSystems> batches;
     std::vector<int> ready;
     for (std::size_t i = 0; i < sortArray.size(); ++i)

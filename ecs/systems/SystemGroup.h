@@ -145,7 +145,7 @@ protected:
     std::vector<BatchedSystems> m_BatchedSystemsToUpdate;
 
 private:
-    int IndexOf(const Platform::Reflection::Type* type);
+    void EnsureLookup(const std::vector<SysAndDep>& sortArray);
     void OriginSort(std::vector<SysAndDep>& sortArray);
     void BatchSort(std::vector<SysAndDep>& sortArray);
     int Successor(const Platform::Reflection::Type* type, std::vector<SysAndDep>& sortArray);
