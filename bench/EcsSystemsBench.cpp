@@ -18,6 +18,7 @@
 #include "ecs/EntityCreateContext.h"
 #include "ecs/EntityGroup.h"
 #include "ecs/TypeID.h"
+#include "ecs/UnmanagedChunk.h"
 #include "ecs/World.h"
 #include "ecs/systems/SystemBase.h"
 #include "ecs/systems/SystemCommandBuffer.h"
@@ -90,11 +91,20 @@ protected:
         RequireHaveFlag(kFlag);
         RequireNotHaveFlag(kNotFlag);
     }
+    // The component's offset resolved once per archetype, as a game system over many entities would.
     void OnEntityDataUpdate(ECS::EntityData data) override {
+        if (data.Archetype() != m_archetype) {
+            m_archetype = data.Archetype();
+            m_offset = m_archetype.GetComponentOffset(ECS::TypeID<SPos>::id);
+        }
         SPos p;
-        std::memcpy(&p, data.GetComponentPtr(ECS::TypeID<SPos>::id), sizeof p);
+        std::memcpy(&p, ECS::UnmanagedChunk::ReadComponentPtr(data.chunkPtr(), m_offset), sizeof p);
         sum += static_cast<std::uint32_t>(p.x);
     }
+
+private:
+    ECS::ArchetypeChunk m_archetype;
+    int m_offset = -1;
 };
 
 void RegisterSystems() {
@@ -198,7 +208,7 @@ void MatchScenario(int groups) {
     for (int g = 0; g < groups; ++g) {
         ECS::ComponentType pos;
         pos.id = static_cast<std::uint16_t>(ECS::TypeID<SPos>::id);
-        list.push_back(world.GetEntityGroup(pos, ECS::ComponentType::Subtractive(static_cast<std::uint16_t>(600 + g))));
+        list.push_back(world.GetEntityGroup(pos, ECS::ComponentType::Subtractive(static_cast<std::uint16_t>(560 + g))));
         filters.emplace_back(NC::AllocatorType::Persistent);
         filters.back().AddFlag(40 + g % 60, ECS::FlagFilter::MatchType::And);
         std::uint32_t id = 0;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <stdexcept>
 
+#include "ecs/UnmanagedChunk.h"
 #include "ecs/World.h"
 #include "ecs/systems/SystemAttributes.h"
 #include "ecs/systems/SystemCommandBuffer.h"
@@ -104,7 +105,7 @@ bool SystemBase::Walk(bool timed, int chunkCount, ChunkAt chunkAt, Pass pass, bo
         const int count = skipEmpty ? before : chunk.entityCount();
         for (int i = 0; i < count; ++i) {
             const EntityData data(chunk.RecordAt(i), chunk);
-            if (ignoreInvalidateEntity && !data.validate())
+            if (ignoreInvalidateEntity && !UnmanagedChunk::Validate(data.chunkPtr()))
                 continue;
             if (!pass(data))
                 continue;
@@ -140,12 +141,13 @@ bool SystemBase::WalkFlags(bool timed) {
     MatchCache* page = FlagFilterCache::GetCachePage(_groupFlagUniqueId);
     const FlagFilter& filter = EntityGroupForTick.SystemFlagFilters()[_groupFlagIndex];
     auto pass = [page, &filter](EntityData data) {
-        const int index = data.Index();
-        const int version = data.flagVersion();
+        // Straight from the record (inline), as the walk reads every entity of the chunk.
+        const int index = UnmanagedChunk::Index(data.chunkPtr());
+        const int version = UnmanagedChunk::FlagVersion(data.chunkPtr());
         MatchCache& cached = page[index % FlagFilterCache::ONE_FLAG_CACHE_SIZE];
         if (cached.Hit(index, version))
             return cached.result() == MatchResult::Matched;
-        const bool match = filter.MatchFlag(data.GetFlagType());
+        const bool match = filter.MatchFlag(FlagType(UnmanagedChunk::GetflagMap(data.chunkPtr())));
         cached.Store(version, index, match ? MatchResult::Matched : MatchResult::NotMatch);
         return match;
     };
