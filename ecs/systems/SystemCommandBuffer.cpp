@@ -92,6 +92,7 @@ void SystemCommandBuffer::Dispose() {
 
 void SystemCommandBuffer::Clear() {
     _order.clear();
+    _bytes.clear();
     _index.clear();
     for (int i = 0; i < _listsUsed; ++i)
         _lists[i]->clear();
@@ -159,7 +160,8 @@ void SystemCommandBuffer::AddUnmanagedComponent(int entity, int typeId, int size
                                                 bool needDispose) {
     UnmanagedComponentCmd cmd;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    cmd._data.assign(bytes, bytes + size);
+    cmd._dataOffset = static_cast<std::int32_t>(_bytes.size());
+    _bytes.insert(_bytes.end(), bytes, bytes + size);
     cmd._type.id = static_cast<std::uint16_t>(typeId);
     cmd._type.size = static_cast<std::uint16_t>(size);
     cmd._type.tagIndex = static_cast<std::int8_t>(tagIndex);
@@ -192,8 +194,8 @@ void SystemCommandBuffer::Execute(SystemBase* /*sys*/) {
         if (archetypeChanged) {
             for (const UnmanagedComponentCmd& cmd : *buffer._unmanagedComponentCmdsPtr) {
                 if (cmd._cmdType == SystemCommandType::AddComponent)
-                    _tempArchetype.AddComponent(cmd._type.id, cmd._type.size, cmd._data.data(), cmd._type.tagIndex,
-                                                cmd._type.needDispose);
+                    _tempArchetype.AddComponent(cmd._type.id, cmd._type.size, _bytes.data() + cmd._dataOffset,
+                                                cmd._type.tagIndex, cmd._type.needDispose);
                 else if (cmd._cmdType == SystemCommandType::RemoveComponent)
                     _tempArchetype.RemoveComponent(cmd._type);
             }
@@ -207,6 +209,7 @@ void SystemCommandBuffer::Execute(SystemBase* /*sys*/) {
         _world->RefreshEntityEnd(_tempArchetype, buffer._entity, archetypeChanged);
     }
     order.clear();
+    _bytes.clear();
     _index.clear();
     if (_order.empty())
         _order.swap(order); // keeps the capacity

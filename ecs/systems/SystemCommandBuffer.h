@@ -29,7 +29,7 @@ class SystemBase;
 enum class SystemCommandType : std::uint8_t { None = 0, AddComponent = 1, RemoveComponent = 2 };
 
 struct UnmanagedComponentCmd {
-    std::vector<std::uint8_t> _data; // the component's bytes (AddComponent)
+    std::int32_t _dataOffset = -1; // the component's bytes in the buffer's byte store (AddComponent)
     ComponentType _type;
     SystemCommandType _cmdType = SystemCommandType::None;
 
@@ -109,6 +109,7 @@ private:
     std::vector<Buffer> _order;                                              // insertion order
     std::unordered_map<int, int> _index;                                     // entity -> position in _order
     std::vector<std::unique_ptr<std::vector<UnmanagedComponentCmd>>> _lists; // reused between playbacks
+    std::vector<std::uint8_t> _bytes; // component data of the recorded additions, emptied by playback
     int _listsUsed = 0;
     World* _world = nullptr;
     TempArchetypeChunk _tempArchetype;
