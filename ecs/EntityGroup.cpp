@@ -168,6 +168,14 @@ void EntityGroup::RemoveEmptyArchetype(int archetypeId) {
         m.Remove(archetypeId, swapped);
 }
 
+NC::NativeArray<ArchetypeChunkLoop> EntityGroup::GetAllMatchChunkTemp(int& len) const {
+    len = static_cast<int>(_buffer->matchedArchetypes.size());
+    NC::NativeArray<ArchetypeChunkLoop> loops(len, NC::AllocatorType::Temp); // length 0: the empty array
+    for (int i = 0; i < len; ++i)
+        loops[i] = ArchetypeChunkLoop{_buffer->matchedArchetypes[i]};
+    return loops;
+}
+
 void EntityGroup::SeedFilter(int filterIndex) {
     EntityGroupBuffer& b = *_buffer;
     const FlagFilter& filter = b.systemFlagFilters[filterIndex];

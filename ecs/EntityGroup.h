@@ -21,6 +21,7 @@
 #include "ecs/ArchetypeIndexMap.h"
 #include "ecs/EcsFwd.h"
 #include "ecs/FlagType.h"
+#include "native/core/containers/NativeArray.h"
 #include "native/core/containers/NativeBitMap.h"
 
 namespace ECS {
@@ -133,6 +134,9 @@ struct EntityGroup {
     // Every chunk that holds an entity passing filter `filterIndex` into that filter's map (a filter made after
     // the entities). The cache is not written.
     void SeedFilter(int filterIndex);
+    // len = the matched chunk count; a loop per matched chunk, in order, from the temporary allocator (the
+    // empty array when there is none).
+    framework::Native::core::NativeArray<ArchetypeChunkLoop> GetAllMatchChunkTemp(int& len) const;
     // The add step for this group's pending entries; empties the flag map.
     void MatchFlagAdd(ArchetypeEntityFlagMap& archetypeFlagMap, bool useJob);
 

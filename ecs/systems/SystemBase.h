@@ -96,6 +96,23 @@ protected:
     void AddFlag(EntityData entity, int flag);
     void RemoveFlag(EntityData entity, int flag);
 
+    // Component changes through the main-thread command buffer (applied at the playback after this update);
+    // reads straight from the entity's record.
+    template <class T> void AddUnmanagedComponent(Entity entity, const T& value);
+    template <class T> void RemoveUnmanagedComponent(Entity entity);
+    template <class T> bool HasComponent(EntityData data) const { return data.HasComponent(TypeID<T>::id); }
+    template <class T> bool HasComponent(Entity entity) const { return HasComponent<T>(entity.TryCorrect()); }
+    // A copy of the component (records are unaligned: no pointer into them is handed out); a zeroed T and
+    // exsit false when absent. The write-back is TypeID<T>::TrySet.
+    template <class T> T GetUnmanagedComponent(EntityData data, bool& exsit) const {
+        T value{};
+        exsit = !data.IsNull() && TypeID<T>::TryGet(data, value);
+        return value;
+    }
+    template <class T> T GetUnmanagedComponent(Entity entity, bool& exsit) const {
+        return GetUnmanagedComponent<T>(entity.TryCorrect(), exsit);
+    }
+
     bool ComponentMatchLoop();
     bool ComponentMatchLoopOpt();
     bool FlagMatchLoop2();
@@ -127,5 +144,19 @@ private:
     bool OverBudget();
     static std::vector<ComponentType>& SharedTypeList();
 };
+
+} // namespace ECS
+
+#include "ecs/systems/SystemCommandBuffer.h"
+
+namespace ECS {
+
+template <class T> void SystemBase::AddUnmanagedComponent(Entity entity, const T& value) {
+    SystemCommandBuffer::mainThreadBuffer()->AddUnmanagedComponent(entity.Index, value);
+}
+
+template <class T> void SystemBase::RemoveUnmanagedComponent(Entity entity) {
+    SystemCommandBuffer::mainThreadBuffer()->RemoveUnmanagedComponent<T>(entity.Index);
+}
 
 } // namespace ECS

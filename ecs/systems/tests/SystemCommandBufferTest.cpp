@@ -98,3 +98,51 @@ TEST_F(SystemCommandBufferTest, CommandsOfAnEntityGoneBeforePlaybackAreDropped) 
 
 } // namespace
 } // namespace ECS
+
+namespace ECS {
+namespace {
+using namespace ECS::testing;
+
+// A system changing components of the entities it walks: the changes land at the playback after its update.
+class GrowSystem : public FlagSystem {
+protected:
+    void OnEntityDataUpdate(EntityData data) override {
+        FlagSystem::OnEntityDataUpdate(data);
+        bool exsit = false;
+        const Position p = GetUnmanagedComponent<Position>(data, exsit);
+        if (exsit && !HasComponent<Health>(data))
+            AddUnmanagedComponent(data.ToEntity(), Health{static_cast<std::int32_t>(p.x)});
+    }
+};
+
+using SystemComponentTest = SystemTest;
+
+TEST_F(SystemComponentTest, ComponentChangesOfAWalkLandAtTheNextPlayback) {
+    Platform::Reflection::TypeRegistry::EnsureModule("EcsTest.GrowSystem", [](Platform::Reflection::ModuleBuilder& m) {
+        m.Class<GrowSystem>("EcsTest.GrowSystem").Base<FlagSystem>().Constructor<GrowSystem>();
+    });
+    auto* s = world->CreateSystem<GrowSystem>();
+    const Entity a = MakeFlagged(4, {kSeen}), b = MakeFlagged(5, {kSeen});
+    Match();
+    s->Update(1);
+    ASSERT_EQ(s->seen.back().size(), 2u);
+    Health h{};
+    EXPECT_TRUE(TypeID<Health>::TryGet(a.TryCorrect(), h));
+    EXPECT_EQ(h.hp, 4);
+    EXPECT_TRUE(TypeID<Health>::TryGet(b.TryCorrect(), h));
+    EXPECT_EQ(h.hp, 5);
+    // The moved entities are matched again: the next walks see them in their new chunk, once each.
+    Match();
+    s->Update(2);
+    EXPECT_EQ(std::set<int>(s->seen.back().begin(), s->seen.back().end()), (std::set<int>{a.Index, b.Index}));
+    EXPECT_EQ(s->seen.back().size(), 2u);
+    int len = -1;
+    EXPECT_EQ(s->entityGroupForTick().GetAllMatchChunkTemp(len).Length(), 2);
+    EXPECT_EQ(len, 2);
+    EXPECT_EQ(
+        world->GetEntityGroup(ComponentType::Subtractive(TypeID<Position>::id)).GetAllMatchChunkTemp(len).Length(), 0);
+    EXPECT_EQ(len, 0);
+}
+
+} // namespace
+} // namespace ECS
