@@ -656,6 +656,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     AppSample::Start();
     StartEngineSample();
     RunPvsSample(engine);
+    StartEcsSystemsSample();
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");

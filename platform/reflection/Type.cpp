@@ -1,6 +1,7 @@
 #include "platform/reflection/Type.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace Platform::Reflection {
 
@@ -37,6 +38,32 @@ std::vector<const Type*> Type::GetInterfaces() const {
         }
     }
     return found;
+}
+
+std::vector<const Attribute*> Type::GetAttributes(bool inherit) const {
+    std::vector<const Attribute*> found;
+    for (const Type* type = this; type != nullptr; type = inherit ? type->m_base : nullptr)
+        for (const auto& attribute : type->m_attributes)
+            found.push_back(attribute.get());
+    return found;
+}
+
+std::unique_ptr<Reflection::Object> Type::CreateInstance(const std::vector<std::any>& arguments) const {
+    if (!m_abstract) {
+        for (const Constructor& constructor : m_constructors) {
+            if (constructor.parameters.size() != arguments.size())
+                continue;
+            bool match = true;
+            for (std::size_t i = 0; i < arguments.size() && match; ++i)
+                match = *constructor.parameters[i] == arguments[i].type();
+            if (match)
+                return constructor.make(arguments);
+        }
+    }
+    std::string message(kMissingConstructor);
+    const std::string_view slot = "{0}";
+    message.replace(message.find(slot), slot.size(), m_fullName);
+    throw MissingMemberException(message);
 }
 
 bool Type::IsSubclassOf(const Type& other) const {

@@ -8,11 +8,19 @@
 // no module and order -1.
 // Classes without a declared base derive from the root, Type::Object(); interfaces, value types and enumerations
 // have no base.
+// A type may also be marked abstract, carry attributes (objects deriving from Attribute, read with those of its
+// base classes when asked to inherit) and list constructors; CreateInstance picks the one whose parameter types
+// equal the arguments' and raises MissingMemberException (kMissingConstructor) when none does.
 // Threads: fields are written only while a module registers (main thread, before readers start); afterwards a
 // Type is read-only and may be read from any thread.
 #pragma once
+#include <any>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace Platform::Reflection {
@@ -49,8 +57,32 @@ struct PropertyMember {
     bool isIndexer = false;
 };
 
+// The root of the objects the registry can construct: what CreateInstance returns, cast down by the caller.
+class Object {
+public:
+    virtual ~Object() = default;
+};
+
+// The base of every attribute a type carries.
+class Attribute : public Object {};
+
+// No constructor of the type matches the arguments.
+class MissingMemberException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One constructor: the parameter types, in order, and the body that builds the object from matching arguments.
+struct Constructor {
+    std::vector<const std::type_info*> parameters;
+    std::function<std::unique_ptr<Object>(const std::vector<std::any>&)> make;
+};
+
 class Type {
 public:
+    // {0}: the type's full name.
+    static constexpr const char* kMissingConstructor = "Constructor on type '{0}' not found.";
+
     // An identity of its own with nothing described yet (used by TypeOf<T>() and for types that only a loaded
     // code module knows). Not copyable: the address is the identity.
     Type() = default;
@@ -89,6 +121,21 @@ public:
     const std::vector<FieldMember>& Fields() const { return m_fields; }
     const std::vector<PropertyMember>& Properties() const { return m_properties; }
 
+    bool IsAbstract() const { return m_abstract; }
+    // The attributes declared on this type, then (with `inherit`) those of each base class up the chain.
+    std::vector<const Attribute*> GetAttributes(bool inherit = true) const;
+    // The attributes of kind A (A or derived from it), in the order GetAttributes gives.
+    template <class A> std::vector<const A*> GetCustomAttributes(bool inherit = true) const {
+        std::vector<const A*> found;
+        for (const Attribute* attribute : GetAttributes(inherit))
+            if (const A* a = dynamic_cast<const A*>(attribute))
+                found.push_back(a);
+        return found;
+    }
+    template <class A> bool HasAttribute(bool inherit = true) const { return !GetCustomAttributes<A>(inherit).empty(); }
+    // A new instance from the constructor whose parameter types equal the arguments' held types; an abstract type
+    // or no such constructor raises MissingMemberException(kMissingConstructor).
+    std::unique_ptr<Reflection::Object> CreateInstance(const std::vector<std::any>& arguments = {}) const;
     // True when `other` is a base class of this one, directly or further up (not for the type itself).
     bool IsSubclassOf(const Type& other) const;
     // True when a value of `from` can stand where this type is asked for: the same type, a class derived from
@@ -109,6 +156,9 @@ private:
     std::vector<EnumMember> m_members;
     std::vector<FieldMember> m_fields;
     std::vector<PropertyMember> m_properties;
+    bool m_abstract = false;
+    std::vector<std::shared_ptr<const Attribute>> m_attributes;
+    std::vector<Constructor> m_constructors;
 };
 
 } // namespace Platform::Reflection

@@ -15,6 +15,7 @@ struct Table {
     std::recursive_mutex mutex; // a module's declaration may ask for another module first
     std::deque<RegisteredModule> modules;
     std::unordered_map<std::string, const Type*> byFullName;
+    std::unordered_map<std::type_index, const Type*> byTypeInfo;
 };
 
 Table& Registry() {
@@ -54,8 +55,27 @@ TypeBuilder& TypeBuilder::Member(std::string name, std::int64_t value) {
     return *this;
 }
 
+TypeBuilder& TypeBuilder::Abstract() {
+    m_module.m_types[m_index].abstract = true;
+    return *this;
+}
+
+TypeBuilder& TypeBuilder::Attribute(std::shared_ptr<const Reflection::Attribute> attribute) {
+    m_module.m_types[m_index].attributes.push_back(std::move(attribute));
+    return *this;
+}
+
+TypeBuilder& TypeBuilder::Constructor(Reflection::Constructor constructor) {
+    m_module.m_types[m_index].constructors.push_back(std::move(constructor));
+    return *this;
+}
+
 TypeBuilder ModuleBuilder::Declare(Type& type, std::string fullName, TypeKind kind) {
-    m_types.push_back({&type, std::move(fullName), kind, {}, {}, {}, {}, {}});
+    return Declare(type, std::move(fullName), kind, nullptr);
+}
+
+TypeBuilder ModuleBuilder::Declare(Type& type, std::string fullName, TypeKind kind, const std::type_info* info) {
+    m_types.push_back({&type, std::move(fullName), kind, {}, {}, {}, {}, {}, info, false, {}, {}});
     return TypeBuilder(*this, m_types.size() - 1);
 }
 
@@ -91,9 +111,14 @@ const RegisteredModule& TypeRegistry::RegisterModule(const std::string& name,
         type.m_members = std::move(p.members);
         type.m_fields = std::move(p.fields);
         type.m_properties = std::move(p.properties);
+        type.m_abstract = p.abstract;
+        type.m_attributes = std::move(p.attributes);
+        type.m_constructors = std::move(p.constructors);
         type.m_module = name;
         type.m_order = order++;
         table.byFullName.emplace(type.m_fullName, &type);
+        if (p.info != nullptr)
+            table.byTypeInfo.emplace(std::type_index(*p.info), &type);
         types.push_back(&type);
     }
     return table.modules.emplace_back(name, std::move(types));
@@ -130,6 +155,17 @@ const Type* TypeRegistry::Find(std::string_view fullName) {
     std::lock_guard lock(table.mutex);
     auto it = table.byFullName.find(std::string(fullName));
     return it == table.byFullName.end() ? nullptr : it->second;
+}
+
+} // namespace Platform::Reflection
+
+namespace Platform::Reflection {
+
+const Type* TypeRegistry::Find(const std::type_info& info) {
+    Table& table = Registry();
+    std::lock_guard lock(table.mutex);
+    auto it = table.byTypeInfo.find(std::type_index(info));
+    return it == table.byTypeInfo.end() ? nullptr : it->second;
 }
 
 } // namespace Platform::Reflection

@@ -18,17 +18,21 @@
 // that module is kept.
 // One table and one TypeOf<T>() identity per program (function statics of inline functions); a shared object
 // built with hidden symbols would have its own, so code modules describe their types here by Declare.
-// Still to come on the same table: attributes (inherited along the base chain), abstract types and factories
-// taking an argument list.
+// A type's description may add: Abstract(), attributes (Attribute<A>(args...)) and constructors
+// (Constructor<T, Args...>(), T built from arguments of exactly those types; T derives from Object).
 // Threads: registration and the lookups here lock the table; Type objects are read-only once registered and may
 // be read from any thread without it.
 #pragma once
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -76,6 +80,17 @@ public:
     TypeBuilder& Field(FieldMember field);
     TypeBuilder& Property(PropertyMember property);
 
+    TypeBuilder& Abstract();
+    TypeBuilder& Attribute(std::shared_ptr<const Reflection::Attribute> attribute);
+    TypeBuilder& Constructor(Reflection::Constructor constructor);
+    template <class A, class... Args> TypeBuilder& Attribute(Args&&... args) {
+        return Attribute(std::make_shared<const A>(std::forward<Args>(args)...));
+    }
+    template <class T, class... Args> TypeBuilder& Constructor() {
+        return Constructor(Reflection::Constructor{{&typeid(Args)...}, [](const std::vector<std::any>& a) {
+                                                       return Make<T, Args...>(a, std::index_sequence_for<Args...>{});
+                                                   }});
+    }
     template <class B> TypeBuilder& Base() { return Base(TypeOf<B>()); }
     template <class... I> TypeBuilder& Implements() {
         (Implements(TypeOf<I>()), ...);
@@ -83,6 +98,10 @@ public:
     }
 
 private:
+    template <class T, class... Args, std::size_t... I>
+    static std::unique_ptr<Object> Make(const std::vector<std::any>& a, std::index_sequence<I...>) {
+        return std::make_unique<T>(std::any_cast<Args>(a[I])...);
+    }
     friend class ModuleBuilder;
     TypeBuilder(ModuleBuilder& module, std::size_t index) : m_module(module), m_index(index) {}
     ModuleBuilder& m_module;
@@ -93,13 +112,13 @@ private:
 class ModuleBuilder {
 public:
     template <class T> TypeBuilder Class(std::string fullName) {
-        return Declare(detail::Slot<T>(), std::move(fullName), TypeKind::Class);
+        return Declare(detail::Slot<T>(), std::move(fullName), TypeKind::Class, &typeid(T));
     }
     template <class T> TypeBuilder Interface(std::string fullName) {
-        return Declare(detail::Slot<T>(), std::move(fullName), TypeKind::Interface);
+        return Declare(detail::Slot<T>(), std::move(fullName), TypeKind::Interface, &typeid(T));
     }
     template <class T> TypeBuilder Value(std::string fullName) {
-        return Declare(detail::Slot<T>(), std::move(fullName), TypeKind::Value);
+        return Declare(detail::Slot<T>(), std::move(fullName), TypeKind::Value, &typeid(T));
     }
     template <class E>
     TypeBuilder Enum(std::string fullName, std::initializer_list<std::pair<const char*, E>> members) {
@@ -111,6 +130,8 @@ public:
     }
     // A type without a C++ counterpart (one a loaded code module declares); `type` must live for the process.
     TypeBuilder Declare(Type& type, std::string fullName, TypeKind kind);
+    // The same for a C++ type, found again from its type_info (TypeRegistry::Find).
+    TypeBuilder Declare(Type& type, std::string fullName, TypeKind kind, const std::type_info* info);
 
 private:
     friend class TypeBuilder;
@@ -124,6 +145,10 @@ private:
         std::vector<EnumMember> members;
         std::vector<FieldMember> fields;
         std::vector<PropertyMember> properties;
+        const std::type_info* info = nullptr;
+        bool abstract = false;
+        std::vector<std::shared_ptr<const Reflection::Attribute>> attributes;
+        std::vector<Reflection::Constructor> constructors;
     };
     std::vector<Pending> m_types;
 };
@@ -146,6 +171,9 @@ public:
     static const RegisteredModule* FindModule(std::string_view name);
     // The registered type of that full name, or null.
     static const Type* Find(std::string_view fullName);
+    // The registered type of a C++ type declared by Class, Interface or Value (the dynamic type of a polymorphic
+    // object through typeid), or null.
+    static const Type* Find(const std::type_info& info);
 };
 
 } // namespace Platform::Reflection

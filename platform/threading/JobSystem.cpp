@@ -136,7 +136,9 @@ void MakeReady(const std::shared_ptr<JobState>& job) {
     }
     jobs.changed.notify_all();
     // Hand-off to the pool: each item takes whichever ready batch is first; one may find none left when a
-    // thread in Complete() took it already.
+    // thread in Complete() took it already. Without workers the completing thread runs them all.
+    if (ThreadPool::WorkerCount() == 0)
+        return;
     for (int i = 0; i < units; ++i) {
         ThreadPool::QueueUserWorkItem([] {
             std::unique_lock lock(TheJobs().mutex);

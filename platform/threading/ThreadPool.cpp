@@ -26,13 +26,23 @@ public:
     }
     ~Pool() { Stop(); }
 
-    void Queue(std::function<void()> item) {
+    // False when the pool has no worker: the caller runs the item itself.
+    bool Queue(std::function<void()>& item) {
         std::unique_lock lock(m_mutex);
+        if (m_configured == 0)
+            return false;
         if (m_workers.empty() && !m_stopping)
             StartLocked();
         m_items.push_back(std::move(item));
         lock.unlock();
         m_wake.notify_one();
+        return true;
+    }
+
+    void Configure(int count) {
+        Stop();
+        std::lock_guard lock(m_mutex);
+        m_configured = count;
     }
 
     int Count() {
@@ -65,6 +75,8 @@ private:
         unsigned count = std::thread::hardware_concurrency();
         if (count < 2)
             count = 2;
+        if (m_configured >= 0)
+            count = static_cast<unsigned>(m_configured);
         for (unsigned i = 0; i < count; ++i)
             m_workers.emplace_back([this] { Work(); });
     }
@@ -98,6 +110,7 @@ private:
     std::deque<std::function<void()>> m_items; // under m_mutex
     std::vector<std::thread> m_workers;        // under m_mutex
     bool m_stopping = false;                   // under m_mutex
+    int m_configured = -1;                     // under m_mutex; -1: hardware concurrency
 };
 
 Pool& ThePool() {
@@ -110,7 +123,8 @@ Pool& ThePool() {
 void ThreadPool::QueueUserWorkItem(std::function<void()> item) {
     if (!item)
         throw std::invalid_argument("ThreadPool::QueueUserWorkItem: empty work item");
-    ThePool().Queue(std::move(item));
+    if (!ThePool().Queue(item))
+        item();
 }
 
 bool ThreadPool::IsPoolThread() {
@@ -125,6 +139,14 @@ void ThreadPool::Shutdown() {
 
 int ThreadPool::WorkerCount() {
     return ThePool().Count();
+}
+
+void ThreadPool::SetWorkerCount(int count) {
+    if (t_isPoolThread)
+        throw std::logic_error(kShutdownOnWorkerError);
+    if (count < -1)
+        throw std::invalid_argument("ThreadPool::SetWorkerCount: count below -1");
+    ThePool().Configure(count);
 }
 
 } // namespace Platform

@@ -74,8 +74,9 @@ CASES = [
      ["client/serialization/extra/Extra.cpp: its folder has no place in the layer table "
       "(client/serialization/extra has no floor in the floor table of client/serialization)"]),
     ("a library with folders but no floor table fails",
-     {"ecs/systems/Group.cpp": '#include "ecs/World.h"\n'}, 1,
-     ["ecs/systems/Group.cpp: its folder has no place in the layer table (ecs has folders but no floor table)"]),
+     {"artcode-debug/panels/Panel.cpp": '#include "ecs/World.h"\n'}, 1,
+     ["artcode-debug/panels/Panel.cpp: its folder has no place in the layer table (artcode-debug has folders but no "
+      "floor table)"]),
     ("a link to a library above fails, and one from the ground floor to its own library",
      {"framework/core/CMakeLists.txt": CORE_CMAKE +
           "target_link_libraries(framework_core PRIVATE client_shell)\n"

@@ -11,6 +11,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/threading/Events.h"
+#include "platform/threading/JobSystem.h"
 
 namespace Platform {
 namespace {
@@ -103,6 +104,26 @@ TEST(ThreadPool, ShutdownFromAWorkerIsRefused) {
     ASSERT_TRUE(finished.WaitOne(kDeadlineMs));
     EXPECT_TRUE(refused.load());
     EXPECT_THROW(ThreadPool::QueueUserWorkItem({}), std::invalid_argument);
+}
+
+TEST(ThreadPool, WorkerCountSettingAndZeroWorkersLeaveTheWorkToTheCaller) {
+    ThreadPool::SetWorkerCount(1);
+    EXPECT_EQ(ThreadPool::WorkerCount(), 1);
+    ThreadPool::SetWorkerCount(0);
+    EXPECT_EQ(ThreadPool::WorkerCount(), 0);
+    // A work item runs at once on the queuing thread; a job's batches on the thread that completes it.
+    std::thread::id ranOn;
+    ThreadPool::QueueUserWorkItem([&] { ranOn = std::this_thread::get_id(); });
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    std::vector<std::thread::id> batches(8);
+    JobHandle job = ScheduleParallelFor(8, 1, [&](int i) { batches[i] = std::this_thread::get_id(); });
+    EXPECT_FALSE(job.IsCompleted());
+    job.Complete();
+    for (const std::thread::id& id : batches)
+        EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_THROW(ThreadPool::SetWorkerCount(-2), std::invalid_argument);
+    ThreadPool::SetWorkerCount(-1);
+    EXPECT_GE(ThreadPool::WorkerCount(), 2);
 }
 
 } // namespace

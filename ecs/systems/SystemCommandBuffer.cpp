@@ -1,0 +1,225 @@
+#include "ecs/systems/SystemCommandBuffer.h"
+
+#include <stdexcept>
+
+#include "ecs/TypeUtility.h"
+#include "ecs/UnmanagedChunk.h"
+#include "ecs/World.h"
+#include "native/core/memory/CompositeFormat.h"
+
+namespace ECS {
+namespace NC = framework::Native::core;
+namespace {
+
+const char* CommandName(SystemCommandType type) {
+    switch (type) {
+    case SystemCommandType::AddComponent:
+        return "AddComponent";
+    case SystemCommandType::RemoveComponent:
+        return "RemoveComponent";
+    default:
+        return "None";
+    }
+}
+
+} // namespace
+
+std::string UnmanagedComponentCmd::ToString() const {
+    return NC::Format("type={0} component:{1}", CommandName(_cmdType), TypeUtility::GetTypeNameByIndex(_type.id));
+}
+
+void SystemCommandBuffer::Buffer::CheckComponentCommand(const UnmanagedComponentCmd& target) const {
+    if (!_unmanagedComponentCmdsPtr)
+        return;
+    for (const UnmanagedComponentCmd& cmd : *_unmanagedComponentCmdsPtr)
+        if (cmd == target)
+            throw std::logic_error(NC::Format(kCommandTwice, TypeUtility::GetTypeNameByIndex(target._type.id),
+                                              CommandName(target._cmdType)));
+}
+
+std::string SystemCommandBuffer::Buffer::ToString() const {
+    std::string text;
+    if (_unmanagedComponentCmdsPtr)
+        for (const UnmanagedComponentCmd& cmd : *_unmanagedComponentCmdsPtr)
+            text += cmd.ToString() + ",";
+    return text;
+}
+
+SystemCommandBuffer*& SystemCommandBuffer::MainSlot() {
+    static SystemCommandBuffer* main = nullptr;
+    return main;
+}
+
+SystemCommandBuffer::SystemCommandBuffer(World* world, int jobIndex) : _world(world), _jobIndex(jobIndex) {
+    _order.reserve(kInitialCapacity);
+    _index.reserve(kInitialCapacity);
+}
+
+SystemCommandBuffer::~SystemCommandBuffer() {
+    Dispose();
+}
+
+SystemCommandBuffer* SystemCommandBuffer::mainThreadBuffer() {
+    if (!MainSlot() && World::Active())
+        CreateMainThreadBuffer(World::Active());
+    return MainSlot();
+}
+
+void SystemCommandBuffer::CreateMainThreadBuffer(World* world) {
+    if (MainSlot())
+        return;
+    MainSlot() = new SystemCommandBuffer(world, -1);
+    World::s_commandPlayback = [] {
+        if (SystemCommandBuffer* main = MainSlot())
+            main->Execute(nullptr);
+    };
+    World::s_commandDispose = &SystemCommandBuffer::DisposeAll;
+}
+
+void SystemCommandBuffer::DisposeAll() {
+    SystemCommandBuffer* main = MainSlot();
+    MainSlot() = nullptr;
+    delete main;
+}
+
+void SystemCommandBuffer::Dispose() {
+    Clear();
+    _tempArchetype.Dispose();
+    _world = nullptr;
+    if (MainSlot() == this)
+        MainSlot() = nullptr;
+}
+
+void SystemCommandBuffer::Clear() {
+    _order.clear();
+    _bytes.clear();
+    _index.clear();
+    for (int i = 0; i < _listsUsed; ++i)
+        _lists[i]->clear();
+    _listsUsed = 0;
+}
+
+void SystemCommandBuffer::AddFlag(Entity entity, int flag) {
+    SetFlag(entity.TryCorrect(), flag, true);
+}
+
+void SystemCommandBuffer::RemoveFlag(Entity entity, int flag) {
+    SetFlag(entity.TryCorrect(), flag, false);
+}
+
+void SystemCommandBuffer::AddFlag(EntityData entity, int flag) {
+    SetFlag(entity, flag, true);
+}
+
+void SystemCommandBuffer::RemoveFlag(EntityData entity, int flag) {
+    SetFlag(entity, flag, false);
+}
+
+void SystemCommandBuffer::SetFlag(EntityData data, int flag, bool value) {
+    if (data.IsNull())
+        return;
+    std::uint8_t* flags = UnmanagedChunk::GetflagMap(data.chunkPtr());
+    FlagTypeBuffer::IndexValidate(flags, flag);
+    // A running matching job reads flag bits and versions: it finishes before they change.
+    if (_world)
+        _world->CompleteMatchFlagJob(-1);
+    FlagTypeBuffer::Set(flags, flag, value);
+    data.SetFlagVersion(data.flagVersion() + 1);
+    GetOrCreateBuffer(data.Index(), BufferOper::Flagtype);
+}
+
+SystemCommandBuffer::Buffer SystemCommandBuffer::GetOrCreateBuffer(int entity, BufferOper oper) {
+    auto it = _index.find(entity);
+    if (it != _index.end() && oper == BufferOper::Flagtype)
+        return Buffer{};
+    Buffer* buffer = nullptr;
+    if (it != _index.end()) {
+        buffer = &_order[it->second];
+    } else {
+        _index.emplace(entity, static_cast<int>(_order.size()));
+        _order.push_back(Buffer{nullptr, entity});
+        buffer = &_order.back();
+    }
+    if (oper == BufferOper::UnmanagedComponent && !buffer->_unmanagedComponentCmdsPtr) {
+        if (_listsUsed == static_cast<int>(_lists.size())) {
+            _lists.push_back(std::make_unique<std::vector<UnmanagedComponentCmd>>());
+            _lists.back()->reserve(kCommandCapacity);
+        }
+        buffer->_unmanagedComponentCmdsPtr = _lists[_listsUsed++].get();
+    }
+    return *buffer;
+}
+
+void SystemCommandBuffer::Append(int entity, UnmanagedComponentCmd cmd) {
+    const Buffer buffer = GetOrCreateBuffer(entity, BufferOper::UnmanagedComponent);
+    buffer.CheckComponentCommand(cmd);
+    buffer._unmanagedComponentCmdsPtr->push_back(std::move(cmd));
+}
+
+void SystemCommandBuffer::AddUnmanagedComponent(int entity, int typeId, int size, const void* data, int tagIndex,
+                                                bool needDispose) {
+    UnmanagedComponentCmd cmd;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    cmd._dataOffset = static_cast<std::int32_t>(_bytes.size());
+    _bytes.insert(_bytes.end(), bytes, bytes + size);
+    cmd._type.id = static_cast<std::uint16_t>(typeId);
+    cmd._type.size = static_cast<std::uint16_t>(size);
+    cmd._type.tagIndex = static_cast<std::int8_t>(tagIndex);
+    cmd._type.needDispose = needDispose;
+    cmd._cmdType = SystemCommandType::AddComponent;
+    Append(entity, std::move(cmd));
+}
+
+void SystemCommandBuffer::RemoveUnmanagedComponent(int entity, int typeId) {
+    UnmanagedComponentCmd cmd;
+    cmd._type.id = static_cast<std::uint16_t>(typeId);
+    cmd._cmdType = SystemCommandType::RemoveComponent;
+    Append(entity, std::move(cmd));
+}
+
+void SystemCommandBuffer::Execute(SystemBase* /*sys*/) {
+    if (_order.empty() || !_world)
+        return;
+    int refused = 0;
+    // Entities are touched in order; the list is taken first so that a playback started from a hook
+    // (a refresh may run matching) cannot grow it under the walk.
+    std::vector<Buffer> order;
+    order.swap(_order);
+    for (const Buffer& buffer : order) {
+        const bool archetypeChanged = buffer._unmanagedComponentCmdsPtr && !buffer._unmanagedComponentCmdsPtr->empty();
+        // Gone before playback: its commands are dropped, never applied to another record.
+        if (_world->GetEntityByIndex(buffer._entity).IsNull())
+            continue;
+        _world->RefreshEntityBegin(_tempArchetype, buffer._entity, archetypeChanged);
+        if (archetypeChanged) {
+            for (const UnmanagedComponentCmd& cmd : *buffer._unmanagedComponentCmdsPtr) {
+                if (cmd._cmdType == SystemCommandType::AddComponent)
+                    _tempArchetype.AddComponent(cmd._type.id, cmd._type.size, _bytes.data() + cmd._dataOffset,
+                                                cmd._type.tagIndex, cmd._type.needDispose);
+                else if (cmd._cmdType == SystemCommandType::RemoveComponent)
+                    _tempArchetype.RemoveComponent(cmd._type);
+            }
+            if (_tempArchetype.feature().Count() == 0) {
+                if (refused == 0)
+                    refused = buffer._entity;
+                _tempArchetype.Reset();
+                continue;
+            }
+        }
+        _world->RefreshEntityEnd(_tempArchetype, buffer._entity, archetypeChanged);
+    }
+    order.clear();
+    _bytes.clear();
+    _index.clear();
+    if (_order.empty())
+        _order.swap(order); // keeps the capacity
+    for (std::size_t i = 0; i < _order.size(); ++i)
+        _index.emplace(_order[i]._entity, static_cast<int>(i));
+    for (int i = 0; i < _listsUsed; ++i)
+        _lists[i]->clear();
+    _listsUsed = 0;
+    if (refused != 0)
+        throw std::logic_error(NC::Format(kNoComponentLeft, refused));
+}
+
+} // namespace ECS

@@ -1,0 +1,119 @@
+// ecs/systems/SystemCommandBuffer.h
+//
+// SystemCommandBuffer — the changes systems may not make while they walk chunks, recorded per entity and
+// played back in one pass: at the end of every system update and in the world's LoopEnd. A flag change is
+// applied at once (bit and flag version) and only lists the entity, so that playback re-queues it for flag
+// matching; component additions and removals are recorded in order and move the entity to its new archetype
+// at playback. One buffer per entity between two playbacks, in the order entities were first touched.
+// Playback drops the commands of an entity no longer alive. A playback that would leave an entity without any
+// component refuses that entity (unchanged), plays back the others and then raises kNoComponentLeft naming it.
+// One main-thread buffer per world (made by its constructor, disposed by DisposeAll); none for jobs.
+// Threads: main thread.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ecs/ComponentType.h"
+#include "ecs/EcsFwd.h"
+#include "ecs/Entity.h"
+#include "ecs/TempArchetypeChunk.h"
+#include "ecs/TypeID.h"
+
+namespace ECS {
+
+class SystemBase;
+
+enum class SystemCommandType : std::uint8_t { None = 0, AddComponent = 1, RemoveComponent = 2 };
+
+struct UnmanagedComponentCmd {
+    std::int32_t _dataOffset = -1; // the component's bytes in the buffer's byte store (AddComponent)
+    ComponentType _type;
+    SystemCommandType _cmdType = SystemCommandType::None;
+
+    const ComponentType& type() const { return _type; }
+    SystemCommandType cmdType() const { return _cmdType; }
+    friend bool operator==(const UnmanagedComponentCmd& a, const UnmanagedComponentCmd& b) {
+        return a._type == b._type && a._cmdType == b._cmdType;
+    }
+    std::int32_t GetHashCode() const { return (_type.id * 397) ^ static_cast<int>(_cmdType); }
+    // "type={0} component:{1}".
+    std::string ToString() const;
+};
+
+class SystemCommandBuffer {
+public:
+    enum class BufferOper { UnmanagedComponent = 0, Flagtype = 1 };
+    static constexpr int kInitialCapacity = 128;
+    static constexpr int kCommandCapacity = 8;
+    // {0}: component type name, {1}: command type.
+    static constexpr const char* kCommandTwice = "component:{0} oper:{1}";
+    // {0}: the entity index.
+    static constexpr const char* kNoComponentLeft =
+        "entity {0}: removing its last component is refused, an entity keeps at least one component";
+
+    struct Buffer {
+        std::vector<UnmanagedComponentCmd>* _unmanagedComponentCmdsPtr = nullptr;
+        std::int32_t _entity = 0;
+
+        // Raises kCommandTwice when the buffer holds a command of the same type and kind.
+        void CheckComponentCommand(const UnmanagedComponentCmd& target) const;
+        std::string ToString() const;
+        friend bool operator==(const Buffer& a, const Buffer& b) { return a._entity == b._entity; }
+        std::int32_t GetHashCode() const { return _entity; }
+    };
+
+    SystemCommandBuffer(World* world, int jobIndex);
+    ~SystemCommandBuffer();
+    SystemCommandBuffer(const SystemCommandBuffer&) = delete;
+    SystemCommandBuffer& operator=(const SystemCommandBuffer&) = delete;
+
+    static SystemCommandBuffer* mainThreadBuffer();
+    static void CreateMainThreadBuffer(World* world);
+    static void DisposeAll();
+    static void CreateJobSystemCommandBuffers(World*, int) {}
+    static SystemCommandBuffer* GetJobSystemCommandBuffer(int) { return nullptr; }
+
+    void Dispose();
+    void Clear();
+    int count() const { return static_cast<int>(_order.size()); }
+    TempArchetypeChunk& tempArchetype() { return _tempArchetype; }
+
+    void AddFlag(Entity entity, int flag);
+    void RemoveFlag(Entity entity, int flag);
+    void AddFlag(EntityData entity, int flag);
+    void RemoveFlag(EntityData entity, int flag);
+    Buffer GetOrCreateBuffer(int entity, BufferOper oper);
+
+    // Records the addition of a component (its bytes copied now); kCommandTwice for a second identical one.
+    void AddUnmanagedComponent(int entity, int typeId, int size, const void* data, int tagIndex = -1,
+                               bool needDispose = false);
+    void RemoveUnmanagedComponent(int entity, int typeId);
+    template <class T> void AddUnmanagedComponent(int entity, const T& value) {
+        AddUnmanagedComponent(entity, TypeID<T>::id, TypeID<T>::size, &value, TypeID<T>::tagIndex,
+                              TypeID<T>::hasRegDispose);
+    }
+    template <class T> void RemoveUnmanagedComponent(int entity) { RemoveUnmanagedComponent(entity, TypeID<T>::id); }
+
+    // Plays back and empties the buffer (the system is not used).
+    void Execute(SystemBase* sys);
+
+private:
+    void SetFlag(EntityData data, int flag, bool value);
+    void Append(int entity, UnmanagedComponentCmd cmd);
+
+    static SystemCommandBuffer*& MainSlot();
+
+    std::vector<Buffer> _order;                                              // insertion order
+    std::unordered_map<int, int> _index;                                     // entity -> position in _order
+    std::vector<std::unique_ptr<std::vector<UnmanagedComponentCmd>>> _lists; // reused between playbacks
+    std::vector<std::uint8_t> _bytes; // component data of the recorded additions, emptied by playback
+    int _listsUsed = 0;
+    World* _world = nullptr;
+    TempArchetypeChunk _tempArchetype;
+    int _jobIndex = -1;
+};
+
+} // namespace ECS

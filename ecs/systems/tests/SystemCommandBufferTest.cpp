@@ -1,0 +1,148 @@
+// The main-thread command buffer: one buffer per entity, flag-only playbacks, component moves and the chunks
+// they empty, refused removals of the last component, and commands for entities gone before playback.
+#include <gtest/gtest.h>
+
+#include "ecs/systems/tests/SystemTestSupport.h"
+
+namespace ECS {
+namespace {
+using namespace ECS::testing;
+
+class SystemCommandBufferTest : public SystemTest {
+protected:
+    SystemCommandBuffer& buffer() { return *SystemCommandBuffer::mainThreadBuffer(); }
+};
+
+TEST_F(SystemCommandBufferTest, FlagChangesOfOneEntityGiveOneBufferAndMoveNothing) {
+    auto* s = world->CreateSystem<FlagSystem>();
+    world->WorldCreateComplete();
+    const EntityData data = Make(1);
+    Match();
+    const std::uint8_t* record = data.chunkPtr();
+    const int version = data.flagVersion();
+    buffer().AddFlag(data.ToEntity(), kSeen);
+    buffer().AddFlag(data, 9);
+    buffer().AddFlag(Entity(999), kSeen); // never alive: nothing recorded
+    EXPECT_EQ(buffer().count(), 1);
+    EXPECT_TRUE(data.HasFlag(kSeen)); // at once
+    EXPECT_EQ(data.flagVersion(), version + 2);
+
+    buffer().Execute(nullptr);
+    EXPECT_EQ(buffer().count(), 0);
+    EXPECT_EQ(world->GetEntityByIndex(data.Index()).chunkPtr(), record);
+    EXPECT_EQ(world->pendingGroupCount(), 1); // queued once for its one flag group
+    Match();
+    s->Update(1);
+    EXPECT_EQ(s->seen.back(), std::vector<int>{data.Index()});
+}
+
+TEST_F(SystemCommandBufferTest, ComponentCommandsMoveTheEntityAndDropTheEmptiedChunk) {
+    auto* s = world->CreateSystem<FlagSystem>();
+    world->WorldCreateComplete();
+    const Entity e = MakeFlagged(1, {kSeen});
+    Match();
+    const ArchetypeChunk old = e.TryCorrect().Archetype();
+    ASSERT_TRUE(s->entityGroupForTick().MatchedFlagtypes2()[0].Contains(old.id()));
+
+    buffer().AddUnmanagedComponent(e.Index, Velocity{1, 2, 3});
+    buffer().AddUnmanagedComponent(e.Index, Health{7});
+    buffer().RemoveUnmanagedComponent<Health>(e.Index);
+    EXPECT_THROW(buffer().AddUnmanagedComponent(e.Index, Velocity{}), std::logic_error);
+    EXPECT_EQ(buffer().count(), 1);
+    buffer().Execute(nullptr);
+
+    const EntityData moved = e.TryCorrect();
+    EXPECT_NE(moved.Archetype(), old);
+    EXPECT_EQ(old.entityCount(), 0);
+    EXPECT_FALSE(s->entityGroupForTick().MatchedFlagtypes2()[0].Contains(old.id()));
+    Velocity v{};
+    EXPECT_TRUE(TypeID<Velocity>::TryGet(moved, v));
+    EXPECT_EQ(v.z, 3);
+    EXPECT_FALSE(moved.HasComponent(TypeID<Health>::id));
+    EXPECT_EQ(X(moved), 1);
+    EXPECT_TRUE(moved.HasFlag(kSeen));
+    Match();
+    s->Update(1);
+    EXPECT_EQ(s->seen.back(), std::vector<int>{e.Index});
+}
+
+TEST_F(SystemCommandBufferTest, RemovingTheLastComponentIsRefusedAndTheOthersPlayBack) {
+    const Entity lonely = Make(1).ToEntity();
+    const Entity other = Make(2).ToEntity();
+    const std::uint8_t* record = lonely.TryCorrect().chunkPtr();
+    buffer().RemoveUnmanagedComponent<Position>(lonely.Index);
+    buffer().AddUnmanagedComponent(other.Index, Health{3});
+    try {
+        buffer().Execute(nullptr);
+        FAIL() << "refusal expected";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("entity " + std::to_string(lonely.Index)), std::string::npos);
+    }
+    EXPECT_EQ(lonely.TryCorrect().chunkPtr(), record);
+    EXPECT_EQ(X(lonely.TryCorrect()), 1);
+    EXPECT_TRUE(other.TryCorrect().HasComponent(TypeID<Health>::id));
+    EXPECT_EQ(buffer().count(), 0);
+}
+
+TEST_F(SystemCommandBufferTest, CommandsOfAnEntityGoneBeforePlaybackAreDropped) {
+    const Entity gone = Make(1).ToEntity();
+    buffer().AddUnmanagedComponent(gone.Index, Health{1});
+    world->DestroyEntity(gone);
+    world->ExecuteDestroyEntity();
+    const Entity next = Make(2).ToEntity();
+    buffer().Execute(nullptr);
+    EXPECT_FALSE(world->Exists(gone));
+    EXPECT_FALSE(next.TryCorrect().HasComponent(TypeID<Health>::id));
+    EXPECT_EQ(buffer().count(), 0);
+}
+
+} // namespace
+} // namespace ECS
+
+namespace ECS {
+namespace {
+using namespace ECS::testing;
+
+// A system changing components of the entities it walks: the changes land at the playback after its update.
+class GrowSystem : public FlagSystem {
+protected:
+    void OnEntityDataUpdate(EntityData data) override {
+        FlagSystem::OnEntityDataUpdate(data);
+        bool exsit = false;
+        const Position p = GetUnmanagedComponent<Position>(data, exsit);
+        if (exsit && !HasComponent<Health>(data))
+            AddUnmanagedComponent(data.ToEntity(), Health{static_cast<std::int32_t>(p.x)});
+    }
+};
+
+using SystemComponentTest = SystemTest;
+
+TEST_F(SystemComponentTest, ComponentChangesOfAWalkLandAtTheNextPlayback) {
+    Platform::Reflection::TypeRegistry::EnsureModule("EcsTest.GrowSystem", [](Platform::Reflection::ModuleBuilder& m) {
+        m.Class<GrowSystem>("EcsTest.GrowSystem").Base<FlagSystem>().Constructor<GrowSystem>();
+    });
+    auto* s = world->CreateSystem<GrowSystem>();
+    const Entity a = MakeFlagged(4, {kSeen}), b = MakeFlagged(5, {kSeen});
+    Match();
+    s->Update(1);
+    ASSERT_EQ(s->seen.back().size(), 2u);
+    Health h{};
+    EXPECT_TRUE(TypeID<Health>::TryGet(a.TryCorrect(), h));
+    EXPECT_EQ(h.hp, 4);
+    EXPECT_TRUE(TypeID<Health>::TryGet(b.TryCorrect(), h));
+    EXPECT_EQ(h.hp, 5);
+    // The moved entities are matched again: the next walks see them in their new chunk, once each.
+    Match();
+    s->Update(2);
+    EXPECT_EQ(std::set<int>(s->seen.back().begin(), s->seen.back().end()), (std::set<int>{a.Index, b.Index}));
+    EXPECT_EQ(s->seen.back().size(), 2u);
+    int len = -1;
+    EXPECT_EQ(s->entityGroupForTick().GetAllMatchChunkTemp(len).Length(), 2);
+    EXPECT_EQ(len, 2);
+    EXPECT_EQ(
+        world->GetEntityGroup(ComponentType::Subtractive(TypeID<Position>::id)).GetAllMatchChunkTemp(len).Length(), 0);
+    EXPECT_EQ(len, 0);
+}
+
+} // namespace
+} // namespace ECS
