@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -46,6 +50,47 @@ void SyncFolder(const std::string& folder) {
         return; // best effort: the rename itself already happened
     ::fsync(fd);
     ::close(fd);
+}
+
+// Folder syncs shared by the replaces that run at once in a folder: a replace returns after a sync of its
+// folder that began after its rename, and one sync covers every rename made before it began. Without the
+// sharing, N pictures cached at once cost N syncs of one folder, each also waiting for the others.
+struct SharedFolderSync {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::uint64_t requested = 0; // renames announced
+    std::uint64_t covered = 0;   // renames announced before the last ended sync began
+    bool syncing = false;
+};
+
+std::mutex g_folderSyncsMutex;
+std::map<std::string, std::unique_ptr<SharedFolderSync>> g_folderSyncs; // never shrinks: one per folder written
+
+void SyncFolderAfterRename(const std::string& folder) {
+    SharedFolderSync* shared = nullptr;
+    {
+        std::lock_guard lock(g_folderSyncsMutex);
+        auto& slot = g_folderSyncs[folder];
+        if (!slot)
+            slot = std::make_unique<SharedFolderSync>();
+        shared = slot.get();
+    }
+    std::unique_lock lock(shared->mutex);
+    const std::uint64_t mine = ++shared->requested;
+    while (shared->covered < mine) {
+        if (shared->syncing) {
+            shared->ended.wait(lock);
+            continue;
+        }
+        shared->syncing = true;
+        const std::uint64_t covers = shared->requested;
+        lock.unlock();
+        SyncFolder(folder);
+        lock.lock();
+        shared->syncing = false;
+        shared->covered = covers;
+        shared->ended.notify_all();
+    }
 }
 
 bool Match(const char* n, const char* p) {
@@ -290,7 +335,7 @@ void ReplaceAtomically(const std::string& path, std::span<const std::uint8_t> by
         ::unlink(temp.c_str());
         throw;
     }
-    SyncFolder(ParentOf(path));
+    SyncFolderAfterRename(ParentOf(path));
 }
 
 std::vector<std::string> GetFiles(const std::string& directory, const std::string& pattern, bool recursive) {

@@ -38,7 +38,8 @@ void SetLastAccessTimeNow(const std::string& path);
 // Creates or replaces the file with `bytes` (not atomic: see ReplaceAtomically).
 void WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes);
 // Replaces the file with `bytes` so that a reader or a crash sees either the old or the new content:
-// writes a temporary file in the same folder, syncs it, renames it over `path`, syncs the folder.
+// writes a temporary file in the same folder, syncs it, renames it over `path`, syncs the folder (replaces
+// running at once in one folder share that sync: each returns after a sync begun after its own rename).
 // On failure the temporary file is removed, the old file is left as it was, and the error is raised.
 // The temporary is "<path>.tmp-<process id>-<n>". A writer killed before its rename leaves it behind: the first
 // replace in that folder by a later process removes every such temporary whose writer no longer runs (never a

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <string>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/io/IOException.h"
@@ -104,6 +106,32 @@ TEST(FileSystem, WholeFilesAndAtomicReplace) {
     EXPECT_EQ(FileSystem::GetFiles(dir.Path()), std::vector<std::string>{dir / "f"});
     EXPECT_THROW(FileSystem::ReadAllBytes(dir / "missing"), FileNotFoundException);
     EXPECT_THROW(FileSystem::ReplaceAtomically(dir / "no/f", AsBytes("x")), DirectoryNotFoundException);
+}
+
+// Replaces at once in two folders, sharing their folder syncs: every one returns with its file whole and its
+// temporary gone, none waits for ever on a sync that never covers it.
+TEST(FileSystem, ReplacesAtOnceInAFolderAllLand) {
+    TempFolder dir;
+    FileSystem::CreateDirectory(dir / "a");
+    FileSystem::CreateDirectory(dir / "b");
+    constexpr int kThreads = 8, kEach = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const std::string name = std::string(t % 2 ? "a" : "b") + "/f" + std::to_string(t * kEach + i);
+                FileSystem::ReplaceAtomically(dir / name, AsBytes("old " + name));
+                FileSystem::ReplaceAtomically(dir / name, AsBytes(name));
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kEach; ++i) {
+            const std::string name = std::string(t % 2 ? "a" : "b") + "/f" + std::to_string(t * kEach + i);
+            EXPECT_EQ(ReadFile(dir / name), name);
+        }
+    EXPECT_EQ(FileSystem::GetFiles(dir.Path(), "*", true).size(), static_cast<std::size_t>(kThreads * kEach));
 }
 
 namespace {

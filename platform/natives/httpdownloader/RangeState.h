@@ -25,9 +25,10 @@ namespace VorexHttpDl {
 
 using Clock = std::chrono::steady_clock;
 
-// Complete files kept open for their batch's sync across the process; past it a file is closed and opened
-// again when its batch is submitted.
-inline constexpr std::int32_t kMaxFilesHeldForSync = 2048;
+// Complete files kept open for their batch's sync across the process: half the descriptor limit (a fixed
+// count would either pass a phone's 1,024 or cost a reopen per file past it on a desktop's tens of thousands);
+// past it a file is closed and opened again when its batch is submitted.
+std::int32_t MaxFilesHeldForSync();
 
 struct RangeState;
 
