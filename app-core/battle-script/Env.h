@@ -151,6 +151,9 @@ public:
 
 private:
     [[noreturn]] static void ThrowDisposed();
+    // The cold ends of PreparePcall and PCall, kept out of line so the frame path stays short.
+    [[gnu::cold, gnu::noinline]] int PrepareThroughMetatable(const std::string& methodName, int handler);
+    [[gnu::cold, gnu::noinline]] int PCallFailed(int status, int errFunc);
     int LoadChunk(std::span<const std::uint8_t> chunk, const std::string& chunkName);
     void AddSearcher(lua_CSFunction searcher, int index);
     int ProbeGc(int option);
