@@ -141,7 +141,7 @@ void FieldReads(int rounds) {
     static_cast<UserdataPtr*>(lua_newuserdatauv(L, sizeof(UserdataPtr), 0))->entityId = 3;
     lua_createtable(L, 0, 1);
     lua_createtable(L, 0, 1);
-    lua_pushcfunction(L, &GetId);
+    lua_pushcfunction(L, HostFunction<&GetId>()); // the same getter as the host's
     lua_setfield(L, -2, "id");
     lua_pushcclosure(L, &GetterIndex, 1);
     lua_setfield(L, -2, "__index");

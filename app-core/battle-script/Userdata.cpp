@@ -10,8 +10,13 @@ namespace OrbGame::BattleScript {
 
 namespace {
 
+// The upvalue positions as constant pseudo-indices: a field read is the hottest host path of all.
+constexpr int kGetters = lua_upvalueindex(Userdata::GETTER_IDX);
+constexpr int kMethods = lua_upvalueindex(Userdata::METHOD_IDX);
+constexpr int kSetters = lua_upvalueindex(Userdata::SETTER_IDX);
+
 int IndexBody(lua_State* L) {
-    const int getters = xlua_upvalueindex(Userdata::GETTER_IDX);
+    const int getters = kGetters;
     if (!lua_isnil(L, getters)) {
         lua_pushvalue(L, 2);
         if (lua_rawget(L, getters) == LUA_TFUNCTION) {
@@ -22,7 +27,7 @@ int IndexBody(lua_State* L) {
         }
         lua_pop(L, 1);
     }
-    const int methods = xlua_upvalueindex(Userdata::METHOD_IDX);
+    const int methods = kMethods;
     if (!lua_isnil(L, methods)) {
         lua_pushvalue(L, 2);
         if (lua_rawget(L, methods) != LUA_TNIL)
@@ -33,7 +38,7 @@ int IndexBody(lua_State* L) {
 }
 
 int NewIndexBody(lua_State* L) {
-    const int setters = xlua_upvalueindex(Userdata::SETTER_IDX);
+    const int setters = kSetters;
     if (!lua_isnil(L, setters)) {
         lua_pushvalue(L, 2);
         if (lua_rawget(L, setters) == LUA_TFUNCTION) {
