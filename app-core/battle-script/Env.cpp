@@ -326,12 +326,26 @@ int Env::PrepareThroughMetatable(const std::string& methodName, int handler) {
 
 int Env::PCall(int argCount, int resultCount, int errFunc) {
     lua_State* state = L();
+    // The engine does not check indices: a handler index that is not below the function and its arguments (0 from
+    // a PreparePcall that found nothing with raising off, or a stale one) would corrupt the stack.
+    if (errFunc < 1 || argCount < 0 || errFunc + 1 + argCount > lua_gettop(state)) [[unlikely]]
+        return PCallUnprepared(argCount, errFunc);
     const int status = lua_pcall(state, argCount, resultCount, errFunc);
     if (status == LUA_OK) [[likely]] {
         lua_remove(state, errFunc);
         return 0;
     }
     return PCallFailed(status, errFunc);
+}
+
+int Env::PCallUnprepared(int argCount, int errFunc) {
+    lua_State* state = rawL;
+    const int top = lua_gettop(state);
+    // The handler and what was pushed above it go, as after a failed call; without a handler only the arguments.
+    const int keep = errFunc >= 1 && errFunc <= top ? errFunc - 1 : std::max(0, top - std::max(0, argCount));
+    lua_settop(state, keep);
+    Platform::Log::Error(std::string(kErrorPrefix) + kNotPrepared);
+    return -1;
 }
 
 int Env::PCallFailed(int status, int errFunc) {

@@ -3,6 +3,7 @@
 // the development-only socket library and debugger port, destroying twice, library tables.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -224,6 +225,21 @@ TEST_F(ScriptManagerTest, DestroyTwiceDoesNothingTheSecondTime) {
     EXPECT_EQ(manager.LuaEnvPtr(), nullptr);
     manager.Destroy();
     EXPECT_EQ(log.Count(LogLevel::Exception), 0u);
+}
+
+TEST_F(ScriptManagerTest, UsesWithoutAnEnvironmentFailAsDisposed) {
+    for (const auto& use : std::initializer_list<std::function<void()>>{[&] { manager.PrepareGlobalMethod("OnFrame"); },
+                                                                        [&] { manager.CallGlobalMethod(0, 0, 1); },
+                                                                        [&] { manager.RegLuaModule("m", nullptr); }}) {
+        try {
+            use();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::logic_error& e) {
+            EXPECT_STREQ(e.what(), Env::kDisposed);
+        }
+    }
+    manager.Boot("battle.main", -1, ScriptExeEnv::IsSingle, false);
+    EXPECT_TRUE(log.Has(LogLevel::Error, std::string("BootLScript battle.main Exception:") + Env::kDisposed + " "));
 }
 
 struct PortCase {
