@@ -5,6 +5,7 @@
 #include <lauxlib.h>
 
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 
 namespace OrbGame::BattleScript {
 
@@ -168,6 +169,14 @@ std::string StaticCallbacks::LScriptStackTrace(lua_State* L) {
         return {};
     }
 }
+
+const bool Env::s_resetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::AppCore, "BattleScript.Env", [] {
+        buildin_initer.clear();
+        StaticCallbacks::Loader(nullptr);
+        StaticCallbacks::AdmitPrecompiled(false);
+        ScriptException::throwException = true;
+    });
 
 Env::Env() {
     rawL = luaL_newstate();

@@ -8,6 +8,8 @@
 // ScriptException — the host error of a script failure; with ScriptException::throwException off, Throw does
 // nothing and each operation returns the code its comment gives.
 // StaticCallbacks — the host functions the engine calls back: print, panic, the battle-script module searcher.
+// The statics here (built-in openers, loader, precompiled admission, throwException) go back to their start with
+// Platform::ProcessReset (layer AppCore).
 // Threads: one thread owns an Env and the statics here; nothing is synchronised.
 #pragma once
 #include <cstdint>
@@ -166,6 +168,8 @@ private:
     int errorFuncRef = -1;
     bool disposed = false;
     static inline std::unordered_map<std::string, lua_CSFunction> buildin_initer;
+    // The process-wide state of the host's statics (these, StaticCallbacks', ScriptException's) in ProcessReset.
+    static const bool s_resetRegistered;
 };
 
 // "{0}" (and "{1}") of a fixed text filled in.

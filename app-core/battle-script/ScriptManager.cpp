@@ -6,6 +6,7 @@
 #include <lualib.h>
 
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 
 namespace OrbGame::BattleScript {
 
@@ -21,6 +22,13 @@ int SocketRefusedBody(lua_State* L) {
 void AbstractScriptRegister::RegisterFunction(ScriptManager& mgr, const std::string& name, lua_CSFunction opener) {
     mgr.RegLuaModule(name, opener);
 }
+
+const bool ScriptManager::s_resetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::AppCore, "BattleScript.ScriptManager", [] {
+        _Instance.reset();
+        _loader.reset();
+        s_OpenIndex = 0;
+    });
 
 ScriptManager::ScriptManager() {
     StaticCallbacks::Loader([](std::string& filepath) -> ScriptChunk {

@@ -105,6 +105,8 @@ private:
     static inline std::unique_ptr<ScriptManager> _Instance;
     static inline std::shared_ptr<BattleScriptLoader> _loader;
     static inline std::int32_t s_OpenIndex = 0;
+    // The instance (its environment closed), the loader and the library-table counter in Platform::ProcessReset.
+    static const bool s_resetRegistered;
 };
 
 } // namespace OrbGame::BattleScript

@@ -5,6 +5,7 @@
 #include <lauxlib.h>
 
 #include "app-core/battle-script/Env.h"
+#include "platform/process/ProcessReset.h"
 
 namespace OrbGame::BattleScript {
 
@@ -129,6 +130,12 @@ int Userdata::CallFunction(lua_State* L, UserdataCallFunction function) const {
     lua_remove(L, 1);
     return function(L, entityId);
 }
+
+const bool UserdataFactory::s_resetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::AppCore, "BattleScript.UserdataFactory", [] {
+        userdatas.clear();
+        generalUserdatas.clear();
+    });
 
 void UserdataFactory::Register(std::shared_ptr<Userdata> data) {
     const int type = data->type();
