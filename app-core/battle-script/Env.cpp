@@ -5,6 +5,7 @@
 #include <lauxlib.h>
 
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 
 namespace OrbGame::BattleScript {
 
@@ -27,15 +28,6 @@ int ReturnPending(lua_State* L) {
 } // namespace detail
 
 namespace {
-
-// Whoever reads the environment's globals through a metatable of _G is not asked on this path: the lookup is raw,
-// so that a hostile metatable cannot raise outside a protected call.
-void PushRawGlobal(lua_State* L, const std::string& name) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_pushlstring(L, name.data(), name.size());
-    lua_rawget(L, -2);
-    lua_remove(L, -2);
-}
 
 // Run by the searcher's and print's trampolines: a host failure gets the callback's tag before it is raised.
 template <int (*Body)(lua_State*), const char* Where> int Tagged(lua_State* L) {
@@ -178,6 +170,14 @@ std::string StaticCallbacks::LScriptStackTrace(lua_State* L) {
     }
 }
 
+const bool Env::s_resetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::AppCore, "BattleScript.Env", [] {
+        buildin_initer.clear();
+        StaticCallbacks::Loader(nullptr);
+        StaticCallbacks::AdmitPrecompiled(false);
+        ScriptException::throwException = true;
+    });
+
 Env::Env() {
     rawL = luaL_newstate();
     if (rawL == nullptr)
@@ -310,36 +310,54 @@ int Env::PrepareGlobal(const std::string& key, int val) {
 
 int Env::PreparePcall(const std::string& methodName) {
     lua_State* state = L();
-    const int top = lua_gettop(state);
     lua_rawgeti(state, LUA_REGISTRYINDEX, errorFuncRef);
-    const int handler = top + 1;
-    // Without a metatable on _G the lookup cannot raise; lua_getglobal also reuses the engine's cache of the name.
+    const int handler = lua_gettop(state);
+    // Without a metatable on _G the lookup cannot raise outside a protected call (a metatable would be asked only
+    // for an absent name); lua_getglobal also reuses the engine's cache of the name's text.
     lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     const bool plainGlobals = !lua_getmetatable(state, -1);
-    lua_pop(state, plainGlobals ? 1 : 2);
-    if (plainGlobals)
-        lua_getglobal(state, methodName.c_str());
-    else
-        PushRawGlobal(state, methodName);
-    if (!lua_isfunction(state, -1)) {
-        // Not a plain global: ask again through _G's metatable, protected.
-        lua_pop(state, 1);
-        if (xlua_getglobal(state, methodName.c_str()) != XLUA_OK || !lua_isfunction(state, -1)) {
-            lua_settop(state, top);
-            ScriptException::Throw(kNoGlobalFunction + methodName);
-            return 0;
-        }
-    }
-    return handler;
+    lua_settop(state, handler);
+    if (plainGlobals && lua_getglobal(state, methodName.c_str()) == LUA_TFUNCTION) [[likely]]
+        return handler;
+    return PrepareThroughMetatable(methodName, handler);
+}
+
+int Env::PrepareThroughMetatable(const std::string& methodName, int handler) {
+    // Not a plain global: ask through _G's metatable, protected.
+    lua_State* state = rawL;
+    lua_settop(state, handler);
+    if (xlua_getglobal(state, methodName.c_str()) == XLUA_OK && lua_isfunction(state, -1))
+        return handler;
+    lua_settop(state, handler - 1);
+    ScriptException::Throw(kNoGlobalFunction + methodName);
+    return 0;
 }
 
 int Env::PCall(int argCount, int resultCount, int errFunc) {
     lua_State* state = L();
+    // The engine does not check indices: a handler index that is not below the function and its arguments (0 from
+    // a PreparePcall that found nothing with raising off, or a stale one) would corrupt the stack.
+    if (errFunc < 1 || argCount < 0 || errFunc + 1 + argCount > lua_gettop(state)) [[unlikely]]
+        return PCallUnprepared(argCount, errFunc);
     const int status = lua_pcall(state, argCount, resultCount, errFunc);
-    if (status == LUA_OK) {
+    if (status == LUA_OK) [[likely]] {
         lua_remove(state, errFunc);
         return 0;
     }
+    return PCallFailed(status, errFunc);
+}
+
+int Env::PCallUnprepared(int argCount, int errFunc) {
+    lua_State* state = rawL;
+    const int top = lua_gettop(state);
+    // The handler and what was pushed above it go, as after a failed call; without a handler only the arguments.
+    const int keep = errFunc >= 1 && errFunc <= top ? errFunc - 1 : std::max(0, top - std::max(0, argCount));
+    lua_settop(state, keep);
+    Platform::Log::Error(std::string(kErrorPrefix) + kNotPrepared);
+    return -1;
+}
+
+int Env::PCallFailed(int status, int errFunc) {
     try {
         ThrowExceptionFromError(errFunc - 1);
     } catch (const ScriptException& e) {

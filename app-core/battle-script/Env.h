@@ -8,6 +8,8 @@
 // ScriptException — the host error of a script failure; with ScriptException::throwException off, Throw does
 // nothing and each operation returns the code its comment gives.
 // StaticCallbacks — the host functions the engine calls back: print, panic, the battle-script module searcher.
+// The statics here (built-in openers, loader, precompiled admission, throwException) go back to their start with
+// Platform::ProcessReset (layer AppCore).
 // Threads: one thread owns an Env and the statics here; nothing is synchronised.
 #pragma once
 #include <cstdint>
@@ -83,6 +85,7 @@ public:
     static constexpr const char* kSetGlobalFailed = "call xlua_setglobal fail!";
     static constexpr const char* kGetGFailed = "get _G fail!";
     static constexpr const char* kNoSearcher = "Can not set searcher!";
+    static constexpr const char* kNotPrepared = "PCall without a function prepared by PreparePcall";
 
     // Marks host members meant for the editor only (a marker without fields).
     struct EditorOnly {};
@@ -121,7 +124,9 @@ public:
     int PreparePcall(const std::string& methodName);
     // Calls what PreparePcall left plus `argCount` pushed arguments. 0: the results start at `errFunc`. A failure is
     // logged at error level, everything since PreparePcall dropped, and -1 returned (the engine's status when
-    // raising is off).
+    // raising is off). A handler index not below the function and its arguments (0 from a PreparePcall that found
+    // nothing with raising off) calls nothing: the arguments (and a handler there) are dropped, kNotPrepared is
+    // logged after kErrorPrefix and -1 returned.
     int PCall(int argCount, int resultCount, int errFunc);
 
     // Adds a searcher entry for LoadBuiltinLib; the first registration of a name wins.
@@ -151,6 +156,10 @@ public:
 
 private:
     [[noreturn]] static void ThrowDisposed();
+    // The cold ends of PreparePcall and PCall, kept out of line so the frame path stays short.
+    [[gnu::cold, gnu::noinline]] int PrepareThroughMetatable(const std::string& methodName, int handler);
+    [[gnu::cold, gnu::noinline]] int PCallFailed(int status, int errFunc);
+    [[gnu::cold, gnu::noinline]] int PCallUnprepared(int argCount, int errFunc);
     int LoadChunk(std::span<const std::uint8_t> chunk, const std::string& chunkName);
     void AddSearcher(lua_CSFunction searcher, int index);
     int ProbeGc(int option);
@@ -159,6 +168,8 @@ private:
     int errorFuncRef = -1;
     bool disposed = false;
     static inline std::unordered_map<std::string, lua_CSFunction> buildin_initer;
+    // The process-wide state of the host's statics (these, StaticCallbacks', ScriptException's) in ProcessReset.
+    static const bool s_resetRegistered;
 };
 
 // "{0}" (and "{1}") of a fixed text filled in.

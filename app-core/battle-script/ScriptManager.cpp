@@ -1,9 +1,12 @@
 #include "app-core/battle-script/ScriptManager.h"
 
+#include <stdexcept>
+
 #include <lauxlib.h>
 #include <lualib.h>
 
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 
 namespace OrbGame::BattleScript {
 
@@ -19,6 +22,13 @@ int SocketRefusedBody(lua_State* L) {
 void AbstractScriptRegister::RegisterFunction(ScriptManager& mgr, const std::string& name, lua_CSFunction opener) {
     mgr.RegLuaModule(name, opener);
 }
+
+const bool ScriptManager::s_resetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::AppCore, "BattleScript.ScriptManager", [] {
+        _Instance.reset();
+        _loader.reset();
+        s_OpenIndex = 0;
+    });
 
 ScriptManager::ScriptManager() {
     StaticCallbacks::Loader([](std::string& filepath) -> ScriptChunk {
@@ -90,7 +100,7 @@ void ScriptManager::RunRequire(const std::string& luaModule) {
 
 void ScriptManager::Boot(const std::string& luaModule, int debugPort, ScriptExeEnv, bool isNewbie) {
     try {
-        Env& env = *m_luaEnv;
+        Env& env = LiveEnv();
         lua_State* L = env.L();
         // A failing set (a raising __newindex on _G) leaves its message: the top is put back either way.
         const int top = lua_gettop(L);
@@ -132,12 +142,19 @@ int ScriptManager::Top() const {
     return m_luaEnv ? m_luaEnv->Top() : 0;
 }
 
+Env& ScriptManager::LiveEnv() const {
+    // Before Create and after Destroy there is no state: a use fails as a use of a disposed environment does.
+    if (!m_luaEnv) [[unlikely]]
+        throw std::logic_error(Env::kDisposed);
+    return *m_luaEnv;
+}
+
 int ScriptManager::PrepareGlobalMethod(const std::string& methodName) {
-    return m_luaEnv->PreparePcall(methodName);
+    return LiveEnv().PreparePcall(methodName);
 }
 
 int ScriptManager::CallGlobalMethod(int argCount, int resultCount, int errFunc) {
-    return m_luaEnv->PCall(argCount, resultCount, errFunc);
+    return LiveEnv().PCall(argCount, resultCount, errFunc);
 }
 
 void ScriptManager::BeginOpenLibs(lua_State* L) {
@@ -163,7 +180,7 @@ void ScriptManager::EndOpenLibs(lua_State* L) {
 }
 
 int ScriptManager::RegLuaModule(const std::string& moduleName, lua_CSFunction opener) {
-    return m_luaEnv->RegLuaModule(moduleName, opener);
+    return LiveEnv().RegLuaModule(moduleName, opener);
 }
 
 } // namespace OrbGame::BattleScript

@@ -5,7 +5,9 @@
 // entry module "entry_point" with the globals IsClient, mode and IsNewbie. Boot runs the hello line as chunk
 // "Init" and then calls `require` with the module name as a string argument (never pasted into source); its
 // failures are logged "BootLScript {0} Exception:{1} " and never leave it. Destroy disposes the Env; a second
-// Destroy does nothing. The loader given to SetLoader serves module bytes to the searcher.
+// Destroy does nothing. The loader given to SetLoader serves module bytes to the searcher. Without an environment
+// (before Create, after Destroy) PrepareGlobalMethod, CallGlobalMethod and RegLuaModule fail with std::logic_error
+// "this lua env had disposed!", and Boot logs that failure like any other.
 // Settings: precompiled chunks are refused unless admitPrecompiled is on, and then only covered ones (see
 // ScriptChunk); the socket library and the debugger-port global exist only with developmentSetting on (the host
 // fills it from its development setting).
@@ -93,6 +95,7 @@ public:
     int RegLuaModule(const std::string& moduleName, lua_CSFunction opener);
 
 private:
+    Env& LiveEnv() const;
     void InstallSocketLibrary();
     void RunRequire(const std::string& luaModule);
 
@@ -102,6 +105,8 @@ private:
     static inline std::unique_ptr<ScriptManager> _Instance;
     static inline std::shared_ptr<BattleScriptLoader> _loader;
     static inline std::int32_t s_OpenIndex = 0;
+    // The instance (its environment closed), the loader and the library-table counter in Platform::ProcessReset.
+    static const bool s_resetRegistered;
 };
 
 } // namespace OrbGame::BattleScript

@@ -5,35 +5,49 @@
 #include <lauxlib.h>
 
 #include "app-core/battle-script/Env.h"
+#include "platform/process/ProcessReset.h"
 
 namespace OrbGame::BattleScript {
 
 namespace {
 
-int IndexBody(lua_State* L) {
-    const int getters = xlua_upvalueindex(Userdata::GETTER_IDX);
-    if (!lua_isnil(L, getters)) {
+// The upvalue positions as constant pseudo-indices: a field read is the hottest host path of all.
+constexpr int kGetters = lua_upvalueindex(Userdata::GETTER_IDX);
+constexpr int kMethods = lua_upvalueindex(Userdata::METHOD_IDX);
+constexpr int kSetters = lua_upvalueindex(Userdata::SETTER_IDX);
+
+int MethodBody(lua_State* L) {
+    if (!lua_isnil(L, kMethods)) {
         lua_pushvalue(L, 2);
-        if (lua_rawget(L, getters) == LUA_TFUNCTION) {
-            lua_pushvalue(L, 1);
-            // A failing getter leaves its error value, which is what the read returns.
-            lua_pcall(L, 1, 1, 0);
-            return 1;
-        }
-        lua_pop(L, 1);
-    }
-    const int methods = xlua_upvalueindex(Userdata::METHOD_IDX);
-    if (!lua_isnil(L, methods)) {
-        lua_pushvalue(L, 2);
-        if (lua_rawget(L, methods) != LUA_TNIL)
+        if (lua_rawget(L, kMethods) != LUA_TNIL)
             return 1;
         lua_pop(L, 1);
     }
     return 0;
 }
 
+// The closure over a getter table; RegisterIndexer gives a description without getters the one below instead, so
+// that a field read does not first ask whether upvalue 1 is nil.
+int IndexBody(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, kGetters) == LUA_TFUNCTION) {
+        lua_pushvalue(L, 1);
+        // A failing getter leaves its error value, which is what the read returns.
+        lua_pcall(L, 1, 1, 0);
+        return 1;
+    }
+    lua_pop(L, 1);
+    return MethodBody(L);
+}
+
+// Upvalue 1 is nil: methods only.
+int IndexWithoutGettersBody(lua_State* L) {
+    return MethodBody(L);
+}
+constexpr lua_CSFunction kIndexWithoutGetters = HostFunction<&IndexWithoutGettersBody>();
+
 int NewIndexBody(lua_State* L) {
-    const int setters = xlua_upvalueindex(Userdata::SETTER_IDX);
+    const int setters = kSetters;
     if (!lua_isnil(L, setters)) {
         lua_pushvalue(L, 2);
         if (lua_rawget(L, setters) == LUA_TFUNCTION) {
@@ -103,9 +117,10 @@ void Userdata::RegisterIndexer(lua_State* L) const {
         RegisterFunctions(L, *map);
     };
     if (luaL_newmetatable(L, m_metatableName.c_str())) {
+        const bool getters = getFunctions && !getFunctions->empty();
         pushTable(getFunctions);
         pushTable(methodFunctions);
-        lua_pushcclosure(L, __index, 2);
+        lua_pushcclosure(L, getters ? __index : kIndexWithoutGetters, 2);
         lua_setfield(L, -2, "__index");
         pushTable(setFunctions);
         lua_pushcclosure(L, __newIndex, 1);
@@ -124,6 +139,12 @@ int Userdata::CallFunction(lua_State* L, UserdataCallFunction function) const {
     lua_remove(L, 1);
     return function(L, entityId);
 }
+
+const bool UserdataFactory::s_resetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::AppCore, "BattleScript.UserdataFactory", [] {
+        userdatas.clear();
+        generalUserdatas.clear();
+    });
 
 void UserdataFactory::Register(std::shared_ptr<Userdata> data) {
     const int type = data->type();

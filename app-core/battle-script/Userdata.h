@@ -85,6 +85,7 @@ public:
 private:
     static inline std::unordered_map<int, std::shared_ptr<Userdata>> userdatas;
     static inline std::unordered_map<int, std::shared_ptr<Userdata>> generalUserdatas;
+    static const bool s_resetRegistered; // both registries emptied by Platform::ProcessReset (layer AppCore)
 };
 
 // Markers read by the game code when it fills descriptions; no behaviour of their own.

@@ -212,6 +212,27 @@ TEST(Env, RaisingOffGivesThePartsCodes) {
     EXPECT_EQ(env.Top(), top);
 }
 
+// A handler index that is not below a function and its arguments calls nothing and leaves no trace on the stack.
+TEST(Env, PCallWithoutAPreparedFunctionCallsNothing) {
+    Platform::LogCapture log;
+    Env env;
+    env.DoString("calls = 0 function f() calls = calls + 1 end");
+    const int top = env.Top();
+    {
+        RaisingOff off;
+        const int handler = env.PreparePcall("missing");
+        lua_pushinteger(env.L(), 1);
+        EXPECT_EQ(env.PCall(1, 0, handler), -1);
+        EXPECT_EQ(env.Top(), top);
+    }
+    const int handler = env.PreparePcall("f");
+    EXPECT_EQ(env.PCall(1, 0, handler), -1); // one argument announced, none pushed
+    EXPECT_EQ(env.Top(), top);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Error), 2u);
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, std::string(Env::kErrorPrefix) + Env::kNotPrepared));
+    EXPECT_EQ(Eval(env, "return calls"), "0");
+}
+
 int FirstOpener(lua_State* L) {
     lua_pushinteger(L, 1);
     return 1;

@@ -3,11 +3,14 @@
 // the development-only socket library and debugger port, destroying twice, library tables.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "app-core/battle-script/Userdata.h"
 #include "app-core/battle-script/tests/ScriptTestSupport.h"
 #include "platform/log/Log.h"
+#include "platform/testing/FreshProcess.h"
 
 namespace {
 
@@ -224,6 +227,55 @@ TEST_F(ScriptManagerTest, DestroyTwiceDoesNothingTheSecondTime) {
     EXPECT_EQ(manager.LuaEnvPtr(), nullptr);
     manager.Destroy();
     EXPECT_EQ(log.Count(LogLevel::Exception), 0u);
+}
+
+TEST_F(ScriptManagerTest, UsesWithoutAnEnvironmentFailAsDisposed) {
+    for (const auto& use : std::initializer_list<std::function<void()>>{[&] { manager.PrepareGlobalMethod("OnFrame"); },
+                                                                        [&] { manager.CallGlobalMethod(0, 0, 1); },
+                                                                        [&] { manager.RegLuaModule("m", nullptr); }}) {
+        try {
+            use();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::logic_error& e) {
+            EXPECT_STREQ(e.what(), Env::kDisposed);
+        }
+    }
+    manager.Boot("battle.main", -1, ScriptExeEnv::IsSingle, false);
+    EXPECT_TRUE(log.Has(LogLevel::Error, std::string("BootLScript battle.main Exception:") + Env::kDisposed + " "));
+}
+
+int OpenEmpty(lua_State* L) {
+    ScriptManager::BeginOpenLibs(L);
+    ScriptManager::EndOpenLibs(L);
+    return 1;
+}
+
+// The host's process-wide statics come back as a new process has them.
+TEST(BattleScriptStatics, FreshProcessPutsThemBack) {
+    Env::AddBuildin("reset.lib", &OpenEmpty);
+    UserdataFactory::Register(std::make_shared<Userdata>(77));
+    UserdataFactory::RegisterGeneral(std::make_shared<Userdata>(78));
+    ScriptManager::SetLoader(std::make_shared<FolderLoader>());
+    StaticCallbacks::AdmitPrecompiled(true);
+    ScriptException::throwException = false;
+    ScriptManager::Instance().SetSettings({.admitPrecompiled = true});
+    {
+        Env env;
+        env.RegLuaModule("opened", &OpenEmpty);
+    }
+    Vorex::Testing::FreshProcess();
+
+    EXPECT_EQ(Env::FindBuildin("reset.lib"), nullptr);
+    EXPECT_EQ(UserdataFactory::Get(77), nullptr);
+    EXPECT_EQ(UserdataFactory::GetGeneral(78), nullptr);
+    EXPECT_FALSE(ScriptManager::HasLoader());
+    EXPECT_FALSE(StaticCallbacks::PrecompiledAdmitted());
+    EXPECT_FALSE(StaticCallbacks::_Loader);
+    EXPECT_TRUE(ScriptException::throwException);
+    EXPECT_FALSE(ScriptManager::Instance().Settings().admitPrecompiled); // a new instance
+    Env env;
+    env.RegLuaModule("opened", &OpenEmpty);
+    EXPECT_EQ(Eval(env, "return opened._OPENINDEX"), "0");
 }
 
 struct PortCase {
