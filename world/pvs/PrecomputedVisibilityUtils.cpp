@@ -34,8 +34,21 @@ void PrecomputedVisibilityUtils::SetBitArray(std::span<std::uint64_t> bitArray, 
     bitArray[static_cast<std::size_t>(index / 64)] |= std::uint64_t{1} << (index & 63);
 }
 
-// The scans count in a local and store the count once: written through the reference on every bit, the count
-// had to be reloaded after each store into the (possibly aliasing) int32 result.
+namespace {
+// Calls emit(n, bit) for the set bits of `word` lowest first, n counting on from `n`, while n < limit. The scans
+// count in a local and store the count once (written through the reference on every bit, the count was reloaded
+// after each store into the int32 result), and a word that cannot reach the limit skips the per-bit check.
+template <class Emit> void TakeBits(std::uint64_t word, std::size_t& n, std::size_t limit, Emit&& emit) {
+    if (limit - n >= 64) {
+        for (; word != 0; word &= word - 1)
+            emit(n++, std::countr_zero(word));
+        return;
+    }
+    for (; word != 0 && n < limit; word &= word - 1)
+        emit(n++, std::countr_zero(word));
+}
+} // namespace
+
 void PrecomputedVisibilityUtils::CalculateInvisible(std::span<const std::uint64_t> current,
                                                     std::span<std::int32_t> result, std::int32_t maxCount,
                                                     std::int32_t& resultCount) {
@@ -46,8 +59,8 @@ void PrecomputedVisibilityUtils::CalculateInvisible(std::span<const std::uint64_
         static_cast<std::size_t>(std::clamp<std::int64_t>(maxCount, 0, static_cast<std::int64_t>(result.size())));
     std::size_t n = 0;
     for (std::size_t w = 0; w < current.size() && n < limit; ++w)
-        for (std::uint64_t b = ~current[w]; b != 0 && n < limit; b &= b - 1)
-            result[n++] = static_cast<std::int32_t>(w * 64) + std::countr_zero(b);
+        TakeBits(~current[w], n, limit,
+                 [&](std::size_t k, int bit) { result[k] = static_cast<std::int32_t>(w * 64) + bit; });
     resultCount = static_cast<std::int32_t>(n);
 }
 
@@ -60,8 +73,8 @@ void PrecomputedVisibilityUtils::CalculateBitArrayDiff(std::span<const std::uint
     const std::size_t limit = result.size();
     std::size_t n = 0;
     for (std::size_t i = 0; i < prev.size() && n < limit; ++i)
-        for (std::uint64_t d = prev[i] ^ current[i]; d != 0 && n < limit; d &= d - 1)
-            result[n++] = static_cast<std::int32_t>(i * 64) + std::countr_zero(d);
+        TakeBits(prev[i] ^ current[i], n, limit,
+                 [&](std::size_t k, int bit) { result[k] = static_cast<std::int32_t>(i * 64) + bit; });
     resultCount = static_cast<std::int32_t>(n);
 }
 
@@ -74,12 +87,13 @@ void PrecomputedVisibilityUtils::CalculateBitArrayDiff(std::span<const std::uint
         throw std::invalid_argument(kDiffError);
     const std::size_t limit = std::min(result.size(), visible.size());
     std::size_t n = 0;
-    for (std::size_t i = 0; i < prev.size() && n < limit; ++i)
-        for (std::uint64_t d = prev[i] ^ current[i]; d != 0 && n < limit; d &= d - 1) {
-            const int bit = std::countr_zero(d);
-            result[n] = static_cast<std::int32_t>(i * 64) + bit;
-            visible[n++] = (current[i] >> bit) & 1u;
-        }
+    for (std::size_t i = 0; i < prev.size() && n < limit; ++i) {
+        const std::uint64_t now = current[i];
+        TakeBits(prev[i] ^ now, n, limit, [&](std::size_t k, int bit) {
+            result[k] = static_cast<std::int32_t>(i * 64) + bit;
+            visible[k] = (now >> bit) & 1u;
+        });
+    }
     resultCount = static_cast<std::int32_t>(n);
 }
 
