@@ -2,41 +2,18 @@
 // file is refused with a "[PVS]" error naming its file and field, never read past its bytes.
 #include "world/pvs/PVSFiles.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <new>
 
 #include "platform/log/Log.h"
+#include "platform/testing/CountingNew.h"
 #include "platform/testing/SourceTree.h"
 #include "world/pvs/PVSMD5.h"
 #include "world/pvs/PrecomputedVisibilityCellRunTime.h"
 #include "world/pvs/tests/PvsFixtures.h"
 
 using namespace PVS;
-
-namespace {
-// Bytes asked of operator new on this thread while a test counts them (null: not counting).
-thread_local std::size_t* t_allocated = nullptr;
-} // namespace
-
-// Counting forms of the replaceable allocation functions, for the bound on what a hostile file may make us allocate.
-// They hand out malloc'd blocks, so free is the matching release; g++ cannot see that through inlined allocators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (t_allocated)
-        *t_allocated += size;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -209,18 +186,21 @@ class PVSBadFiles : public ::testing::TestWithParam<BadFile> {};
 // Counts are checked against the bytes left before anything is sized by them: what a refused file makes the
 // readers allocate stays within the file's own size (plus the error text).
 TEST_P(PVSBadFiles, AreRefusedNamingFileAndField) {
-    std::size_t allocated = 0;
+    namespace Counting = Vorex::Testing::CountingNew;
+    const std::size_t before = Counting::bytes.load();
+    std::string error;
+    Counting::counting = true;
     try {
-        t_allocated = &allocated;
         ReadAll(GetParam().reader, GetParam().bytes);
-        t_allocated = nullptr;
-        FAIL() << "accepted";
     } catch (const PVSFormatError& e) {
-        t_allocated = nullptr;
-        EXPECT_NE(std::string(e.what()).find("[PVS] bad file bad.bytes, field " + std::string(GetParam().field)),
-                  std::string::npos)
-            << e.what();
+        Counting::counting = false;
+        error = e.what();
     }
+    Counting::counting = false;
+    const std::size_t allocated = Counting::bytes.load() - before;
+    ASSERT_FALSE(error.empty()) << "accepted";
+    EXPECT_NE(error.find("[PVS] bad file bad.bytes, field " + std::string(GetParam().field)), std::string::npos)
+        << error;
     EXPECT_LE(allocated, GetParam().bytes.size() + 1024)
         << "bytes allocated for a " << GetParam().bytes.size() << "-byte file";
 }
