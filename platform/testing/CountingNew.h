@@ -15,6 +15,12 @@ inline thread_local bool counting = false;
 inline std::atomic<long> calls{0};
 inline std::atomic<std::size_t> bytes{0};
 
+inline void Note(std::size_t size) {
+    if (counting) {
+        calls.fetch_add(1, std::memory_order_relaxed);
+        bytes.fetch_add(size, std::memory_order_relaxed);
+    }
+}
 } // namespace Vorex::Testing::CountingNew
 
 // The counting operator new hands out malloc'd blocks, so free is the matching release; g++ cannot see that
@@ -22,10 +28,7 @@ inline std::atomic<std::size_t> bytes{0};
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t size) {
-    if (Vorex::Testing::CountingNew::counting) {
-        Vorex::Testing::CountingNew::calls.fetch_add(1, std::memory_order_relaxed);
-        Vorex::Testing::CountingNew::bytes.fetch_add(size, std::memory_order_relaxed);
-    }
+    Vorex::Testing::CountingNew::Note(size);
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
@@ -34,5 +37,14 @@ void operator delete(void* p) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+// The nothrow forms too, or a library's nothrow request (std::stable_sort's buffer) would come from another heap
+// and be released by the free above.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    Vorex::Testing::CountingNew::Note(size);
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
