@@ -1,6 +1,7 @@
 // The PVS runtime's costs, each against its limit or its peer, in paired alternating rounds:
-//   - the cell diff over 1024 words with the mod-67 lowest-bit table, against the same scan with std::countr_zero
-//     (results checked equal; goal: at or ahead);
+//   - the runtime's cell diff over 1024 words (bits located as the mod-67 lowest-bit table locates them, by the
+//     bit scan it is checked against), against an inline scan with std::countr_zero (results checked equal; goal:
+//     at or ahead);
 //   - a cell change of 65536 ids through the manager and the item table, against a plain loop that switches the
 //     same renderers (goal: within 1.5x);
 //   - one frame of block decoding (50 records of 20 + 8 x 1024 bytes) against memcpy of those bytes, with a warm
@@ -9,11 +10,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "bench/CountingNew.h"
@@ -92,7 +95,7 @@ void CellDiff(int rounds) {
                std::equal(va.get(), va.get() + na, vb.get()),
            "the two diffs agree");
     p.Print("cell diff over 1024 words (" + std::to_string(na) + " changed ids) x " + std::to_string(kReps),
-            "mod-67 table", "std::countr_zero");
+            "CalculateBitArrayDiff", "inline std::countr_zero scan");
     Goal(p, 1.0);
 }
 
@@ -269,13 +272,22 @@ void GridLoad(int rounds) {
 
 } // namespace
 
-int main() {
+// Rows by name ("decode", "diff", "items", "grid"); every row without one (a profile takes one row alone).
+int main(int argc, char** argv) {
     const int rounds = Vorex::Bench::PairCount(21);
+    const auto wanted = [&](std::string_view row) {
+        return argc < 2 || std::find(argv + 1, argv + argc, row) != argv + argc;
+    };
     // The warm-pool row first: every later scene's Unload clears the process-wide pool for good.
-    BlockDecode(rounds, false);
-    BlockDecode(rounds, true);
-    CellDiff(rounds);
-    ItemChange(rounds);
-    GridLoad(rounds);
+    if (wanted("decode")) {
+        BlockDecode(rounds, false);
+        BlockDecode(rounds, true);
+    }
+    if (wanted("diff"))
+        CellDiff(rounds);
+    if (wanted("items"))
+        ItemChange(rounds);
+    if (wanted("grid"))
+        GridLoad(rounds);
     return g_failures ? 1 : 0;
 }

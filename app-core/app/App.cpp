@@ -5,6 +5,9 @@ namespace {
 
 std::atomic<bool> s_disposed{false};
 
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::AppCore, "AppBase", [] { s_disposed.store(false); });
+
 } // namespace
 
 bool AppBase::disposed() {

@@ -38,6 +38,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/process/ProcessReset.h"
 #include "platform/reflection/TypeRegistry.h"
 
 namespace OrbCore {
@@ -82,6 +83,14 @@ public:
     template <class... A>
     static T* Create(std::shared_ptr<Platform::SceneObject> rootObject, std::shared_ptr<BugReport> report,
                      A&&... args) {
+        // One registration per application type, on its first Create (main thread).
+        [[maybe_unused]] static const bool resetRegistered =
+            Platform::ProcessReset::Register(Platform::ProcessReset::Layer::AppCore, "App", [] {
+                // Disposed, so no engine event keeps a handler of a destroyed application.
+                DestroyApp();
+                _bugReport.reset();
+                _mainThread = {};
+            });
         SetDisposed(false);
         _mainThread = std::this_thread::get_id();
         if (_curAppInstance)

@@ -8,6 +8,7 @@
 #include "app-core/timers/TimerManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerLoop.h"
+#include "platform/process/ProcessReset.h"
 
 namespace OrbCore {
 namespace {
@@ -28,6 +29,10 @@ State& S() {
     static State state;
     return state;
 }
+
+// The items and task lists are dropped without their Destroy: the engine they would reach may be gone already.
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::AppCore, "GameLoop", [] { S() = State{}; });
 
 struct Pass {
     Pass() { ++S().passDepth; }

@@ -8,6 +8,8 @@
 // time before it. Times are the engine's real time since start-up, in seconds.
 // The measuring is done by the span's Updater, an update item the game places into a game-loop phase; it runs
 // while sampling is on and ends the sampling when the loop tears it down.
+// The windowed low-rate rule (fpsLowPeriodThres, fpsLowMonitorLowPeriod, fpaLowMonitorPeriod and its interval
+// queue) is not built: its band runs from fpsLowThres to fpsLowPeriodThres, both 25, so it is empty and never fires.
 // All state is static (process state, put back by the process reset).
 // Threads: main thread only.
 #pragma once

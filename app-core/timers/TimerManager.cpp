@@ -8,6 +8,7 @@
 #include "app-core/util/TimeUtils.h"
 #include "native/core/containers/FastDictionary.h"
 #include "platform/engine/Time.h"
+#include "platform/process/ProcessReset.h"
 
 namespace OrbCore {
 namespace {
@@ -31,6 +32,10 @@ State& S() {
     static State state;
     return state;
 }
+
+// A new process has no timers, no clock and the first id again.
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::AppCore, "TimerManager", [] { TimerManager::Dispose(); });
 
 const std::string& ProfileName() {
     static const std::string name = TimerManager::kProfileName;

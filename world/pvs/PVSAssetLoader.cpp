@@ -1,10 +1,16 @@
 #include "world/pvs/PVSAssetLoader.h"
 
+#include "platform/process/ProcessReset.h"
 #include "world/pvs/PVSFiles.h"
 #include "world/pvs/PVSLog.h"
 #include "world/pvs/PrecomputedVisibilitySceneAsync.h"
 
 namespace PVS {
+namespace {
+// The host's callbacks belong to one run; a new process has none.
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::World, "PVSAssetLoader", [] { SetPvsLoader({}, {}); });
+} // namespace
 
 void SetPvsLoader(LoadAssetDelegate loadFun, ReleaseAssetDelegate releaseFun) {
     PVSAssetLoader::sLoadAssetDelegate = std::move(loadFun);

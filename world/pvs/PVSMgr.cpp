@@ -1,6 +1,7 @@
 #include "world/pvs/PVSMgr.h"
 
 #include "platform/engine/SceneObject.h"
+#include "platform/process/ProcessReset.h"
 #include "world/pvs/PVSAssetLoader.h"
 #include "world/pvs/PVSLog.h"
 #include "world/pvs/PVSVisibilityItemMgr.h"
@@ -9,6 +10,9 @@
 namespace PVS {
 
 namespace {
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::World, "PVSMgr", [] { PVSMgr::sAwakeCallBack = nullptr; });
+
 Float3 PositionOf(const std::shared_ptr<Platform::Transform>& t) {
     const auto p = t->GetPosition();
     return {p.x, p.y, p.z};

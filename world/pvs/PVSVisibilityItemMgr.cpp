@@ -44,9 +44,23 @@ VisibilityItemComponent* PVSVisibilityItemMgr::ItemAt(std::int64_t manifestId) c
 
 void PVSVisibilityItemMgr::SetPvs(std::span<const std::int64_t> ids, std::int32_t count, bool visible) {
     const auto n = std::min<std::size_t>(ids.size(), static_cast<std::size_t>(std::max(0, count)));
-    for (std::size_t i = 0; i < n; ++i)
+    // A cell change walks tens of thousands of items scattered on the heap, each reached through three dependent
+    // loads (item, its renderer list, the renderer): they are fetched ahead in three stages, each stage reading
+    // only what the one before fetched, so the walk waits on memory about once instead of three times per item.
+    constexpr std::size_t kStage = 8;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 3 * kStage < n)
+            if (const auto* ahead = ItemAt(ids[i + 3 * kStage]))
+                __builtin_prefetch(&ahead->m_CullingRenders);
+        if (i + 2 * kStage < n)
+            if (const auto* ahead = ItemAt(ids[i + 2 * kStage]); ahead && !ahead->m_CullingRenders.empty())
+                __builtin_prefetch(ahead->m_CullingRenders.data());
+        if (i + kStage < n)
+            if (const auto* ahead = ItemAt(ids[i + kStage]); ahead && !ahead->m_CullingRenders.empty())
+                __builtin_prefetch(ahead->m_CullingRenders.front().get());
         if (auto* item = ItemAt(ids[i]))
             item->SetVisible(visible, CullingFlags::PVS);
+    }
 }
 
 void PVSVisibilityItemMgr::ShowObjects(std::span<const std::int64_t> manifestIds, std::int32_t count) {

@@ -1,5 +1,7 @@
 #include "world/pvs/PrecomputeVisibilityCellPool.h"
 
+#include "platform/process/ProcessReset.h"
+
 namespace PVS {
 
 PrecomputeVisibilityCellPool::PrecomputeVisibilityCellPool() : m_Capacity(CELL_POOL_CAPACITY) {
@@ -8,6 +10,10 @@ PrecomputeVisibilityCellPool::PrecomputeVisibilityCellPool() : m_Capacity(CELL_P
 
 PrecomputeVisibilityCellPool& PrecomputeVisibilityCellPool::Instance() {
     static PrecomputeVisibilityCellPool pool; // made once, under the runtime's own guard
+    // Cells are sized by one run's item count: a new process starts from an empty pool of the first capacity.
+    [[maybe_unused]] static const bool resetRegistered =
+        Platform::ProcessReset::Register(Platform::ProcessReset::Layer::World, "PrecomputeVisibilityCellPool",
+                                         [] { pool = PrecomputeVisibilityCellPool(); });
     return pool;
 }
 

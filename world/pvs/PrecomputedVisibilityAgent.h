@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/process/ProcessReset.h"
 #include "world/pvs/PrecomputedVisibilityScene.h"
 
 namespace PVS {
@@ -27,6 +28,10 @@ public:
 
     static PrecomputedVisibilityAgent& Instance() {
         static PrecomputedVisibilityAgent agent;
+        // One registration per item type, on first use (main thread).
+        [[maybe_unused]] static const bool resetRegistered =
+            Platform::ProcessReset::Register(Platform::ProcessReset::Layer::World, "PrecomputedVisibilityAgent",
+                                             [] { agent = PrecomputedVisibilityAgent(); });
         return agent;
     }
 

@@ -7,6 +7,7 @@
 // When the current cell's block unloads, the current cell is cleared under the write lock before its cells go
 // back to the pool, and its bits stay cached, so the next update shows what it culled (or diffs against the cell
 // found then).
+// The debug drawing (OnDrawGizmosCall and its block and cell colours) is not built: the engine draws no gizmos.
 // Threads: everything on the main thread, except CheckVisibilitys, which another thread may call at any time: it
 // reads the current cell under the read lock; the current cell is only replaced or cleared under the write lock.
 #pragma once

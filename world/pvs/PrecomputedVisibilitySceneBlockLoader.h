@@ -5,6 +5,8 @@
 // receiver. The whole file is checked when the loader is built (T, every record's W against the grid's bit array
 // and the bytes left, every cell centre inside the grid), so a file that would fail half-way is refused before
 // the scene sees any of its cells: the loader is then in Exception and holds no bytes.
+// The scene's two callbacks (a cell group, a finished block) are one receiver pointer rather than two static
+// delegates: SetLoader installs both at once, so one scene receives the data, and its destruction takes both back.
 // Threads: main thread only.
 #pragma once
 #include <array>

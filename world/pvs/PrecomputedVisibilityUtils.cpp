@@ -1,5 +1,6 @@
 #include "world/pvs/PrecomputedVisibilityUtils.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -33,20 +34,34 @@ void PrecomputedVisibilityUtils::SetBitArray(std::span<std::uint64_t> bitArray, 
     bitArray[static_cast<std::size_t>(index / 64)] |= std::uint64_t{1} << (index & 63);
 }
 
+namespace {
+// Calls emit(n, bit) for the set bits of `word` lowest first, n counting on from `n`, while n < limit. The scans
+// count in a local and store the count once (written through the reference on every bit, the count was reloaded
+// after each store into the int32 result), and a word that cannot reach the limit skips the per-bit check.
+template <class Emit> void TakeBits(std::uint64_t word, std::size_t& n, std::size_t limit, Emit&& emit) {
+    if (limit - n >= 64) {
+        for (; word != 0; word &= word - 1)
+            emit(n++, std::countr_zero(word));
+        return;
+    }
+    for (; word != 0 && n < limit; word &= word - 1)
+        emit(n++, std::countr_zero(word));
+}
+} // namespace
+
 void PrecomputedVisibilityUtils::CalculateInvisible(std::span<const std::uint64_t> current,
                                                     std::span<std::int32_t> result, std::int32_t maxCount,
                                                     std::int32_t& resultCount) {
     resultCount = 0;
     if (current.empty())
         throw std::invalid_argument(kInvisibleError);
-    const std::int64_t limit = std::min<std::int64_t>(maxCount, static_cast<std::int64_t>(result.size()));
-    for (std::size_t w = 0; w < current.size(); ++w) {
-        for (std::uint64_t b = ~current[w]; b != 0; b &= b - 1) {
-            if (resultCount >= limit)
-                return;
-            result[static_cast<std::size_t>(resultCount++)] = static_cast<std::int32_t>(w * 64) + LowestBit(b);
-        }
-    }
+    const auto limit =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(maxCount, 0, static_cast<std::int64_t>(result.size())));
+    std::size_t n = 0;
+    for (std::size_t w = 0; w < current.size() && n < limit; ++w)
+        TakeBits(~current[w], n, limit,
+                 [&](std::size_t k, int bit) { result[k] = static_cast<std::int32_t>(w * 64) + bit; });
+    resultCount = static_cast<std::int32_t>(n);
 }
 
 void PrecomputedVisibilityUtils::CalculateBitArrayDiff(std::span<const std::uint64_t> prev,
@@ -56,13 +71,11 @@ void PrecomputedVisibilityUtils::CalculateBitArrayDiff(std::span<const std::uint
     if (prev.size() != current.size())
         throw std::invalid_argument(kDiffError);
     const std::size_t limit = result.size();
-    for (std::size_t i = 0; i < prev.size(); ++i) {
-        for (std::uint64_t d = prev[i] ^ current[i]; d != 0; d &= d - 1) {
-            if (static_cast<std::size_t>(resultCount) >= limit)
-                return;
-            result[static_cast<std::size_t>(resultCount++)] = static_cast<std::int32_t>(i * 64) + LowestBit(d);
-        }
-    }
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < prev.size() && n < limit; ++i)
+        TakeBits(prev[i] ^ current[i], n, limit,
+                 [&](std::size_t k, int bit) { result[k] = static_cast<std::int32_t>(i * 64) + bit; });
+    resultCount = static_cast<std::int32_t>(n);
 }
 
 void PrecomputedVisibilityUtils::CalculateBitArrayDiff(std::span<const std::uint64_t> prev,
@@ -73,16 +86,15 @@ void PrecomputedVisibilityUtils::CalculateBitArrayDiff(std::span<const std::uint
     if (prev.size() != current.size())
         throw std::invalid_argument(kDiffError);
     const std::size_t limit = std::min(result.size(), visible.size());
-    for (std::size_t i = 0; i < prev.size(); ++i) {
-        for (std::uint64_t d = prev[i] ^ current[i]; d != 0; d &= d - 1) {
-            if (static_cast<std::size_t>(resultCount) >= limit)
-                return;
-            const int bit = LowestBit(d);
-            result[static_cast<std::size_t>(resultCount)] = static_cast<std::int32_t>(i * 64) + bit;
-            visible[static_cast<std::size_t>(resultCount)] = (current[i] >> bit) & 1u;
-            ++resultCount;
-        }
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < prev.size() && n < limit; ++i) {
+        const std::uint64_t now = current[i];
+        TakeBits(prev[i] ^ now, n, limit, [&](std::size_t k, int bit) {
+            result[k] = static_cast<std::int32_t>(i * 64) + bit;
+            visible[k] = (now >> bit) & 1u;
+        });
     }
+    resultCount = static_cast<std::int32_t>(n);
 }
 
 float PrecomputedVisibilityUtils::CalculateCullingRate(std::span<const std::uint64_t> current,
@@ -93,7 +105,7 @@ float PrecomputedVisibilityUtils::CalculateCullingRate(std::span<const std::uint
     for (std::size_t w = 0; w < current.size(); ++w) {
         bool stop = false;
         for (std::uint64_t b = ~current[w]; b != 0; b &= b - 1) {
-            if (static_cast<std::int64_t>(w * 64) + LowestBit(b) >= maxObjCount) {
+            if (static_cast<std::int64_t>(w * 64) + std::countr_zero(b) >= maxObjCount) {
                 stop = true;
                 break;
             }

@@ -9,6 +9,7 @@
 #include "app-core/app/App.h"
 #include "app-core/app/tests/AppTestSupport.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/testing/FreshProcess.h"
 
 namespace {
 
@@ -163,3 +164,32 @@ TEST(AppWithoutEngine, CreateFailsAndLeavesNoApplication) {
 }
 
 } // namespace
+
+// A test that starts over as a new process finds no application, no loop items or task lists and no timers, and
+// the engine's events no longer reach the old application.
+TEST_F(AppTest, TheProcessResetDisposesTheApplicationAndClearsTheLoopAndTimers) {
+    auto local = std::make_shared<EngineTime>();
+    ASSERT_NE(Make([&](TestApp&) { TimerManager::Init(local); }), nullptr);
+    GameLoop::SetLateUpdateLoopItems({Item("late")});
+    GameLoop::AddCustomTaskQueue(std::make_shared<TaskList>(&journal, "tasks"));
+    TimerManager::SetSeverTime(5000);
+    const TimerID timer = TimerManager::AddClock(1000, false, nullptr, nullptr, 100, true);
+    ASSERT_TRUE(timer.validate());
+    journal.clear();
+
+    Vorex::Testing::FreshProcess();
+
+    EXPECT_EQ(TestApp::Instance(), nullptr);
+    EXPECT_EQ(journal, (Journal{"OnApplicationQuit", "late.Destroy"}));
+    EXPECT_FALSE(AppBase::disposed()) << "as a new process has it";
+    EXPECT_TRUE(GameLoop::updateLoopItems().empty());
+    EXPECT_TRUE(GameLoop::lateUpdateLoopItems().empty());
+    EXPECT_EQ(GameLoop::customTaskQueueCount(), 0);
+    EXPECT_EQ(TimerManager::GetServerNow(), 0);
+    EXPECT_FALSE(TimerManager::Remove(timer, false));
+    journal.clear();
+    Platform::Engine::focusChanged.Invoke(false);
+    Frame();
+    EXPECT_TRUE(journal.empty()) << "nothing of the old run is called";
+    EXPECT_NE(Make(), nullptr) << "a new application after the reset";
+}

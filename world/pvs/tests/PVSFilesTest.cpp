@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/log/Log.h"
+#include "platform/testing/CountingNew.h"
 #include "platform/testing/SourceTree.h"
 #include "world/pvs/PVSMD5.h"
 #include "world/pvs/PrecomputedVisibilityCellRunTime.h"
@@ -182,15 +183,26 @@ std::vector<BadFile> BadFiles() {
 
 class PVSBadFiles : public ::testing::TestWithParam<BadFile> {};
 
+// Counts are checked against the bytes left before anything is sized by them: what a refused file makes the
+// readers allocate stays within the file's own size (plus the error text).
 TEST_P(PVSBadFiles, AreRefusedNamingFileAndField) {
+    namespace Counting = Vorex::Testing::CountingNew;
+    const std::size_t before = Counting::bytes.load();
+    std::string error;
+    Counting::counting = true;
     try {
         ReadAll(GetParam().reader, GetParam().bytes);
-        FAIL() << "accepted";
     } catch (const PVSFormatError& e) {
-        EXPECT_NE(std::string(e.what()).find("[PVS] bad file bad.bytes, field " + std::string(GetParam().field)),
-                  std::string::npos)
-            << e.what();
+        Counting::counting = false;
+        error = e.what();
     }
+    Counting::counting = false;
+    const std::size_t allocated = Counting::bytes.load() - before;
+    ASSERT_FALSE(error.empty()) << "accepted";
+    EXPECT_NE(error.find("[PVS] bad file bad.bytes, field " + std::string(GetParam().field)), std::string::npos)
+        << error;
+    EXPECT_LE(allocated, GetParam().bytes.size() + 1024)
+        << "bytes allocated for a " << GetParam().bytes.size() << "-byte file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PVSBadFiles, ::testing::ValuesIn(BadFiles()),

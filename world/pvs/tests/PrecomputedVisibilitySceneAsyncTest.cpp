@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "platform/log/Log.h"
+#include "platform/testing/FreshProcess.h"
+#include "world/pvs/PrecomputedVisibilityAgent.h"
 #include "world/pvs/PrecomputedVisibilitySceneBlockLoader.h"
 #include "world/pvs/tests/PvsFixtures.h"
 #include "world/pvs/tests/PvsRuntimeFixture.h"
@@ -175,6 +177,35 @@ TEST_F(StreamingRuntime, UnloadClearsThePoolForGood) {
     ints.Clear();
     ints.Recycle(std::make_unique<int>(3));
     EXPECT_EQ(ints.Count(), 0); // capacity 0 doubles to 0
+}
+
+// A run leaves the pool cleared, the host's callbacks and the agent's scenes behind; a test that starts over as a
+// new process gets a pool of the first capacity, no callbacks and an empty agent.
+TEST_F(StreamingRuntime, TheProcessResetPutsThePoolCallbacksAndAgentBack) {
+    Build(5);
+    Frame();
+    Platform::Object::DestroyImmediate(host);
+    host.reset();
+    bool woke = false;
+    PVSMgr::sAwakeCallBack = [&] { woke = true; };
+    auto& agent = PrecomputedVisibilityAgent<PrecomputedVisibilityCellRunTime>::Instance();
+    agent.Load(agent.ConvertBlockID(0, 0), WriteGridBaseFile(Fixtures::SmallGrid()));
+    agent.hideObjectsCallBack = [](const std::vector<std::int64_t>&) {};
+    ASSERT_TRUE(agent.IsLoaded(0, 0));
+
+    Vorex::Testing::FreshProcess();
+
+    auto& pool = PrecomputeVisibilityCellPool::Instance();
+    EXPECT_EQ(pool.Capacity(), PrecomputeVisibilityCellPool::CELL_POOL_CAPACITY);
+    pool.Recycle(pool.Get());
+    EXPECT_EQ(pool.Size(), 1) << "the pool keeps cells again";
+    EXPECT_FALSE(agent.IsLoaded(0, 0));
+    EXPECT_FALSE(agent.hideObjectsCallBack);
+    EXPECT_FALSE(PVSMgr::sAwakeCallBack);
+    loads.clear();
+    Build(5);
+    EXPECT_FALSE(woke);
+    EXPECT_TRUE(loads.empty()) << "no host callbacks survive";
 }
 
 TEST_F(StreamingRuntime, GrassQueryReadsTheBitsWhileTheCameraMoves) {

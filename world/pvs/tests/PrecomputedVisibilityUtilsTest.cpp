@@ -2,9 +2,12 @@
 // table against the standard bit scan.
 #include "world/pvs/PrecomputedVisibilityUtils.h"
 
+#include <algorithm>
 #include <bit>
 #include <gtest/gtest.h>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/log/Log.h"
 #include "world/pvs/PVSMD5.h"
@@ -66,6 +69,41 @@ TEST(PrecomputedVisibilityUtils, InvisibleAndDiffGiveTheListedResults) {
     std::vector<std::uint64_t> none;
     U::CalculateBitArrayDiff(none, none, ids, n);
     EXPECT_EQ(n, 0);
+}
+
+// Every bit of three words differs: each result capacity, around a word's 64 bits and the total, takes exactly
+// the first ids in order and writes nothing past the capacity.
+TEST(PrecomputedVisibilityUtils, ScansStopExactlyAtTheResultCapacity) {
+    const std::vector<std::uint64_t> prev(3, 0), cur{~0ull, 0x5555555555555555ull, ~0ull};
+    const std::vector<std::uint64_t> flipped{~0ull, ~0ull, ~0ull};
+    for (const std::size_t capacity : {0u, 1u, 63u, 64u, 65u, 128u, 191u, 192u, 300u}) {
+        SCOPED_TRACE(capacity);
+        std::vector<std::int32_t> ids(capacity + 8, -7);
+        std::vector<std::uint8_t> raw(capacity + 8, 9); // bools with a sentinel byte
+        auto* visible = reinterpret_cast<bool*>(raw.data());
+        std::int32_t n = -1;
+        U::CalculateBitArrayDiff(prev, flipped, std::span(ids).first(capacity), n);
+        const auto expected = static_cast<std::int32_t>(std::min<std::size_t>(capacity, 192));
+        ASSERT_EQ(n, expected);
+        U::CalculateBitArrayDiff(prev, cur, std::span(ids).first(capacity), std::span(visible, capacity), n);
+        ASSERT_EQ(n, std::min<std::int32_t>(expected, 64 + 32 + 64));
+        for (std::int32_t k = 0; k < n; ++k) {
+            const std::int32_t id = ids[static_cast<std::size_t>(k)];
+            ASSERT_EQ(visible[k], ((cur[static_cast<std::size_t>(id / 64)] >> (id % 64)) & 1u) != 0) << id;
+        }
+        for (std::size_t k = capacity; k < ids.size(); ++k) {
+            ASSERT_EQ(ids[k], -7);
+            ASSERT_EQ(raw[k], 9);
+        }
+        U::CalculateInvisible(prev, std::span(ids).first(capacity), 1000, n);
+        ASSERT_EQ(n, expected);
+        for (std::int32_t k = 0; k < n; ++k)
+            ASSERT_EQ(ids[static_cast<std::size_t>(k)], k);
+    }
+    std::vector<std::int32_t> ids(4);
+    std::int32_t n = -1;
+    U::CalculateInvisible(prev, ids, -1, n);
+    EXPECT_EQ(n, 0) << "a negative cap takes nothing";
 }
 
 TEST(PrecomputedVisibilityUtils, ScansRefuseEmptyOrUnequalArraysWithTheirTexts) {
