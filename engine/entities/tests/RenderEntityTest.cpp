@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/SceneCommandQueue.h"
 #include "engine/core/Time.h"
+#include "engine/instances/InstancePrefabManager.h"
 #include "engine/render/DataStructPool.h"
 #include "engine/render/RenderSystem.h"
 #include "platform/engine/Engine.h"
@@ -14,7 +16,11 @@ using Platform::Vector4;
 
 class RenderEntityTest : public ::testing::Test {
 protected:
-    void TearDown() override { RenderSystem::Instance().Clear(); }
+    void TearDown() override {
+        InstancePrefabManager::Clear(); // the unloaded shadow part asked for its asset
+        SceneCommandQueue::Instance().Drain();
+        RenderSystem::Instance().Clear();
+    }
 
     // An inline description with one part per level (and a shadow render of two parts, the second not loaded).
     template <class Prefab> std::shared_ptr<Prefab> Description(int levels) {
