@@ -59,8 +59,10 @@ struct ShadowDraw {
 };
 
 ActorManager& ActorManager::Instance() {
-    static ActorManager manager;
-    return manager;
+    // Lives until the process ends and is never destroyed: its shadow render system must not outlive the
+    // render layer's statics at exit.
+    static ActorManager* manager = new ActorManager();
+    return *manager;
 }
 
 ActorManager::ActorManager() {
