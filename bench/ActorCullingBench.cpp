@@ -85,7 +85,8 @@ std::shared_ptr<Platform::SceneObject> Template() {
 CommandParameters Camera(Platform::Vector3 position) {
     CommandParameters p;
     p.m_WorldToProjectionMatrix =
-        Platform::Matrix4x4::Perspective(60, 16.0f / 9, 0.3f, 1000) * Platform::Matrix4x4::Translate(position * -1.0f);
+        Platform::Matrix4x4::Perspective(60, 16.0f / 9, 0.3f, 1000) * Platform::Matrix4x4::Scale({1, 1, -1}) *
+        Platform::Matrix4x4::Translate(position * -1.0f); // the view looks along +z, mapped to -z
     p.m_CameraPos = p.m_ComputePos = position;
     p.m_HalfAngle = std::tan(30 * 0.017453292f);
     return p;
@@ -216,14 +217,11 @@ void LatencyRow(int pairs) {
         ms.push_back(seconds * 1e3);
     }
     const auto f = Vorex::Bench::SpreadOf(frames), t = Vorex::Bench::SpreadOf(ms);
-    std::printf("camera move to changed render records, %d actors:
-  %.0f frames (%.0f-%.0f, p90 %.0f), %.1f ms "
-                "(%.1f-%.1f, p90 %.1f) over %d moves, load average %s
-",
+    std::printf("camera move to changed render records, %d actors:\n  %.0f frames (%.0f-%.0f, p90 %.0f), %.1f ms "
+                "(%.1f-%.1f, p90 %.1f) over %d moves, load average %s\n",
                 n, f.median, f.min, f.max, f.p90, t.median, t.min, t.max, t.p90, pairs,
                 Vorex::Bench::LoadAverage().c_str());
-    std::printf("  goal: the records change within the frame after the move (1 frame)
-");
+    std::printf("  goal: the records change within the frame after the move (1 frame)\n");
     manager.Clear();
     WaitWorker();
     SceneCommandQueue::Instance().Drain();
