@@ -169,6 +169,11 @@ void LODActor::UpdateAssetDistance(Platform::Vector3 computePos) {
 void LODActor::Retain(std::size_t lodIndex) {
     if (lodIndex < 8)
         m_ReqLODMask = static_cast<std::uint8_t>(m_ReqLODMask | (1u << lodIndex));
+    // The entities retain at most once per level: asking again would only walk to them to find that out.
+    if (lodIndex < 32 && (m_RetainedMask & (1u << lodIndex)))
+        return;
+    if (lodIndex < 32)
+        m_RetainedMask |= 1u << lodIndex;
     if (sceneEntity)
         sceneEntity->RetainLOD(lodIndex);
     if (renderObject)
@@ -178,6 +183,10 @@ void LODActor::Retain(std::size_t lodIndex) {
 void LODActor::Release(std::size_t lodIndex) {
     if (lodIndex < 8)
         m_ReqLODMask = static_cast<std::uint8_t>(m_ReqLODMask & ~(1u << lodIndex));
+    if (lodIndex < 32 && !(m_RetainedMask & (1u << lodIndex)))
+        return;
+    if (lodIndex < 32)
+        m_RetainedMask &= ~(1u << lodIndex);
     if (sceneEntity)
         sceneEntity->ReleaseLOD(lodIndex);
     if (renderObject)

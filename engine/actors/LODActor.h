@@ -82,6 +82,7 @@ public:
     Platform::Vector3 m_WorldReferencePoint{};
     std::vector<LODValue> m_LODValues;
     std::uint8_t m_ReqLODMask = 0;
+    std::uint32_t m_RetainedMask = 0; // levels the entities were asked to retain and not asked to release since
 };
 
 } // namespace ElvoraEngine

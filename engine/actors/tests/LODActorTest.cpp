@@ -96,7 +96,7 @@ TEST_F(LODActorTest, AShownLevelIsNeverReleasedByDistanceOnlyOnceItStopsBeingSho
     actor->UpdateLOD({0, 0, 5}, {0, 0, 5}, 0.1f, false);
     actor->UpdateLOD({0, 0, 5}, {0, 0, 5}, 0.35f, false);
     ASSERT_TRUE(actor->LODValues()[0].isVisible);
-    entity.RetainLOD(0);
+    actor->Retain(0);
     actor->UpdateAssetDistance({0, 0, 1000});
     EXPECT_TRUE(entity.m_LODs[0]->m_Retain);
     actor->m_LODValues[0].isVisible = false;
