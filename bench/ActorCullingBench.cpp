@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <thread>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bench/PairedRuns.h"
@@ -105,9 +105,9 @@ void CullRow(int n, int pairs) {
     };
     for (int i = 0; i < n; ++i) {
         const Platform::Vector3 at{next() * 2000 - 1000, 0, next() * 2000 - 1000};
-        auto actor = std::static_pointer_cast<LODActor>(ActorGenerator::Generate(
-            asset, static_cast<std::uint32_t>(i + 1), 70000, nullptr, nullptr, at, Platform::Quaternion::Identity(),
-            {1, 1, 1}));
+        auto actor = std::static_pointer_cast<LODActor>(
+            ActorGenerator::Generate(asset, static_cast<std::uint32_t>(i + 1), 70000, nullptr, nullptr, at,
+                                     Platform::Quaternion::Identity(), {1, 1, 1}));
         actors.push_back(actor);
         FlatActor f{actor->renderObject->m_Bounds, actor->WorldReferencePoint(), {}, 0};
         for (int l = 0; l < 3; ++l)
