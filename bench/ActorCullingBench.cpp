@@ -6,6 +6,7 @@
 // the same level histogram.
 //   ActorCullingBench                      default run (15 pairs per row)
 //   VOREX_BENCH_PAIRS=21 ActorCullingBench
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -177,12 +178,13 @@ void CullRow(int n, int pairs) {
     RenderSystem::Instance().Clear();
 }
 
-// Records of the shared render system (main thread, under its lock).
-std::int64_t Records() {
-    std::int64_t n = 0;
+// The shared render system's records: the instance count of each batch's mesh (main thread, under its lock).
+std::vector<std::pair<const Platform::Mesh*, int>> Records() {
+    std::vector<std::pair<const Platform::Mesh*, int>> records;
     for (const auto& batch : RenderSystem::Instance().GetRenderBatchList())
-        n += batch->GetInstanceCount();
-    return n;
+        records.emplace_back(batch->m_Mesh.get(), batch->GetInstanceCount());
+    std::sort(records.begin(), records.end());
+    return records;
 }
 
 // A camera move that changes levels for 50k actors: frames (main-thread ticks, each draining the scene queue and
@@ -200,11 +202,11 @@ void LatencyRow(int pairs) {
     std::vector<double> frames, ms;
     for (int round = 0; round < pairs; ++round) {
         const CommandParameters view = Camera({0, 20, round % 2 ? -300.0f : -40.0f});
-        const std::int64_t before = Records();
+        const auto before = Records();
         int frame = 0;
         const double seconds = Vorex::Bench::SecondsOf([&] {
             ElvoraThread::Instance().EnqueueCommand(manager.Cmd_Update, view, true);
-            std::int64_t now = before;
+            auto now = before;
             while (now == before && frame < 1000) {
                 ++frame;
                 SceneCommandQueue::Instance().Drain();

@@ -128,3 +128,35 @@ TEST_F(LODActorTest, ABiasChangeRecomputesLoadAndUnloadDistancesOnTheWorkerOnly)
 }
 
 } // namespace
+
+namespace {
+
+class LODActorFailureTest : public EngineTesting::ActorTest {};
+
+TEST_F(LODActorFailureTest, AFailedLevelLoadLeavesTheActorOnItsLevelWithTheAssetNamed) {
+    auto asset = std::make_shared<RenderEntityAsset>("failing");
+    asset->AABB = {{0, 0, 0}, {1, 1, 1}};
+    RenderInfoGroup inlineLevel;
+    inlineLevel.renderInfos = {Info(1)};
+    inlineLevel.renderCounts = {1};
+    asset->renderInfoGroups = {inlineLevel, EngineTesting::Streamed({1}, "missing/lod1")};
+    auto actor =
+        std::static_pointer_cast<LODActor>(Generate(EngineTesting::Placed(asset, {0.6f, 0.3f}, 10), 4, {0, 0, 10}));
+    Platform::LogCapture log;
+    Look({0, 0, 0});
+    Look({0.5f, 0, 0});
+    Look({0, 0, 0}); // the fade to level 0 has run its course (worker time passed)
+    auto mask = [&] {
+        std::uint32_t m = 0;
+        OnWorker([&] { m = actor->ActivedLODMask(); });
+        return m;
+    };
+    ASSERT_EQ(1u, mask() & 1u) << "level 0 is shown near the camera";
+    Look({0, 0, -30}); // 40 units away: level 1, whose asset cannot be found
+    Deliver();
+    Look({0.5f, 0, -30});
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Warning, "missing/lod1"));
+    EXPECT_EQ(1u, mask() & 3u) << "the actor stays on level 0";
+}
+
+} // namespace
