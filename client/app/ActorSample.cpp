@@ -193,8 +193,7 @@ void ActorSample::Frame() {
         if (draw.mesh && draw.mesh->GetName().starts_with(kMeshPrefix))
             ++draws;
     state.maxDraws = std::max(state.maxDraws, draws);
-    state.cameraObject->GetTransform()->SetPosition(CameraAt(++state.frame));
-    ActorManager::Instance().Update();
+    state.cameraObject->GetTransform()->SetPosition(CameraAt(++state.frame)); // the next tick culls for it
     ElvoraThread::Instance().EnqueueCommand(CommandFuntion::Bind<&State::Fun_Note>(&state), nullptr, false);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/actors/ActorGenerator.h"
+#include "engine/core/ElvoraEngineTick.h"
 #include "engine/core/ElvoraThread.h"
 #include "engine/core/MainThreadCheck.h"
 #include "engine/core/SceneCommandQueue.h"
@@ -77,6 +78,7 @@ ActorManager::ActorManager() {
     Cmd_SetActorVisible = CommandFuntion::Bind<&ActorManager::Fun_SetActorVisible>(this);
     Cmd_CollectShadow = CommandFuntion::Bind<&ActorManager::Fun_CollectShadow>(this);
     GlobalDefine::s_OnLoadBiasDirty = [] { ActorManager::Instance().SetLoadBiasDirty(); };
+    ElvoraEngineTick::s_TickStep = [] { ActorManager::Instance().Update(); };
 }
 
 void ActorManager::Init(Platform::Vector3 vCenter, Platform::Vector3 vSize) {
