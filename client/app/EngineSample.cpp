@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/app/ActorSample.h"
 #include "client/app/ClientRun.h"
 #include "engine/core/ElvoraEngineTick.h"
 #include "engine/core/ElvoraThread.h"
@@ -56,6 +57,9 @@ struct Sample {
             reported = true;
             PrintLine("engine: " + std::to_string(drawn.instanced.size() + drawn.plain.size()) + " batches, " +
                       std::to_string(instances) + " instances");
+            ActorSample::Start(); // the actors draw from the next frame on, after the records' line
+        } else if (reported) {
+            ActorSample::Frame();
         }
     }
 
@@ -67,6 +71,7 @@ struct Sample {
             std::this_thread::yield();
         PrintLine(ElvoraEngine::ElvoraThread::Instance().IsWorkerAlive() ? "engine: the worker did not stop"
                                                                          : "engine: worker stopped");
+        ActorSample::Quit();
     }
 };
 

@@ -2,7 +2,9 @@
 //
 // CommandParameters, CommandFuntion and Command — the units of work the engine layer's worker runs.
 //  - CommandParameters is copied whole into and out of every command: a matrix (the camera's world-to-projection
-//    matrix for a culling update), a 32-bit value (an actor guid) and a flag; default: zero, 0, false.
+//    matrix for a culling update), a 32-bit value (an actor guid) and a flag; default: zero, 0, false. A culling
+//    update also carries the camera's position, the position asset distances are measured from and the tangent
+//    of half the vertical field of view, all taken on the main thread, so the worker reads no camera or player.
 //  - CommandFuntion is a handler bound to a target (a member function of some object) or an unbound function.
 //    Two handlers are equal when they name the same function on the same target. An empty handler runs nothing.
 //  - Command is pooled (DataStructPool<Command>); NewCommand hands out one whose fields the caller overwrites.
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/engine/Math.h"
 #include "platform/engine/Matrix4x4.h"
 
 namespace ElvoraEngine {
@@ -19,6 +22,9 @@ struct CommandParameters {
     Platform::Matrix4x4 m_WorldToProjectionMatrix{};
     std::uint32_t m_CustomUintData = 0;
     bool m_CustomBooleanData = false;
+    Platform::Vector3 m_CameraPos{};
+    Platform::Vector3 m_ComputePos{};
+    float m_HalfAngle = 0.57735026f;
 
     const Platform::Matrix4x4& WorldToProjectionMatrix() const { return m_WorldToProjectionMatrix; }
     void SetWorldToProjectionMatrix(const Platform::Matrix4x4& value) { m_WorldToProjectionMatrix = value; }
@@ -73,6 +79,8 @@ public:
         if (m_Action)
             m_Action(m_Object, m_Parameters);
     }
+    // Execute, with an exception logged as an error (message, "\r\n", stack trace) instead of thrown.
+    void ExecuteLogged() const;
 
     CommandParameters m_Parameters;
     CommandObject m_Object;

@@ -28,6 +28,8 @@ void ElvoraEngineTick::Init() {
 
 void ElvoraEngineTick::Tick() {
     Time::Update();
+    if (s_TickStep)
+        s_TickStep();
 }
 
 void ElvoraEngineTick::DestroyTickObject() {

@@ -2,7 +2,8 @@
 //
 // ElvoraEngineTick — the engine layer's one per-frame entry point: a component on a scene object of its own
 // ("ElvoraEngineTick"). Init (called at every world initialisation) makes the object once while the game runs and
-// starts the worker (a worker that is already alive keeps running). Tick copies the frame clock; the component
+// starts the worker (a worker that is already alive keeps running). Tick copies the frame clock and runs the
+// actor manager's step (which installs itself as the tick's step, being a layer above); the component
 // ticks itself each frame while m_TickBySelf holds. When the component is destroyed, or the application quits,
 // it shuts the layer down in this order: both statics cleared, the shared render system cleared, the worker told
 // to stop (what is queued ahead still runs on it), every data-structure pool emptied, the brother materials
@@ -36,6 +37,8 @@ public:
 
     static inline std::shared_ptr<Platform::SceneObject> m_sceneobject;
     static inline std::shared_ptr<ElvoraEngineTick> m_Instance;
+    // The per-frame step of the layer above (the actor manager's Update), or none.
+    static inline void (*s_TickStep)() = nullptr;
     bool m_TickBySelf = true;
 
 private:

@@ -111,13 +111,7 @@ void ElvoraThread::WorkerLoop() {
         }
         if (!command)
             break;
-        try {
-            command->Execute();
-        } catch (const std::exception& e) {
-            Platform::Log::Error(std::string(e.what()) + "\r\n" + Platform::CallStack::Current());
-        } catch (...) {
-            Platform::Log::Error(std::string("unknown exception") + "\r\n" + Platform::CallStack::Current());
-        }
+        command->ExecuteLogged();
         finished.push_back(std::move(command));
         if (finished.size() == kRecycleBatch)
             DataStructPool<Command>::Instance().RecycleAll(finished);

@@ -195,6 +195,17 @@ std::shared_ptr<SceneObject> Object::Instantiate(const std::shared_ptr<SceneObje
     return copy;
 }
 
+std::shared_ptr<SceneObject> Object::Instantiate(const std::shared_ptr<SceneObject>& original, Vector3 position,
+                                                 Quaternion rotation, Vector3 scale,
+                                                 const std::shared_ptr<Transform>& parent) {
+    auto copy = Instantiate(original, parent);
+    auto transform = copy->GetTransform();
+    transform->SetPosition(position);
+    transform->SetRotation(rotation);
+    transform->SetLocalScale(scale);
+    return copy;
+}
+
 std::shared_ptr<Component> Object::InstantiateComponent(const std::shared_ptr<Component>& original,
                                                         bool (*isSameType)(const Component&)) {
     auto owner = original->GetSceneObject();

@@ -10,6 +10,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/engine/Math.h"
+
 namespace Platform {
 
 class Component;
@@ -64,6 +66,11 @@ public:
     // position) or at the root of the active scene. The copy is named "<name>(Clone)"; components are copied
     // through Component::Clone. Awake/OnEnable run once the whole copy is built (if it is active).
     static std::shared_ptr<SceneObject> Instantiate(const std::shared_ptr<SceneObject>& original,
+                                                    const std::shared_ptr<Transform>& parent = nullptr);
+    // As above, then the copy is placed at the world `position` and `rotation` with the local `scale` (applied
+    // scale first, then rotation, then translation), also when it is made a child of `parent`.
+    static std::shared_ptr<SceneObject> Instantiate(const std::shared_ptr<SceneObject>& original, Vector3 position,
+                                                    Quaternion rotation, Vector3 scale,
                                                     const std::shared_ptr<Transform>& parent = nullptr);
     // For a component: copies its scene object and returns the matching component of the copy.
     // For any other object (a material): a copy made with its copy constructor, named "<name>(Clone)".

@@ -23,8 +23,6 @@ class Material;
 class MaterialPropertyBlock;
 class Mesh;
 
-enum class LightProbeUsage : int { Off = 0, BlendProbes = 1, UseProxyVolume = 2, CustomProvided = 4 };
-
 struct InstancedDrawRecord {
     std::shared_ptr<Mesh> mesh;
     int subMeshIndex = 0;

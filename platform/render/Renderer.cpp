@@ -5,7 +5,10 @@ namespace Platform {
 Renderer::Renderer(const Renderer& other)
     : Component(other), m_materials(other.m_materials), m_slots(other.m_materials.size(), Slot::Shared),
       m_enabled(other.m_enabled), m_forceRenderingOff(other.m_forceRenderingOff), m_sortingOrder(other.m_sortingOrder),
-      m_shadowCasting(other.m_shadowCasting), m_receiveShadows(other.m_receiveShadows) {}
+      m_shadowCasting(other.m_shadowCasting), m_receiveShadows(other.m_receiveShadows),
+      m_lightmapIndex(other.m_lightmapIndex), m_lightmapScaleOffset(other.m_lightmapScaleOffset),
+      m_renderingLayerMask(other.m_renderingLayerMask), m_lightProbeUsage(other.m_lightProbeUsage),
+      m_bounds(other.m_bounds) {}
 
 void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
     m_materials = std::move(materials);

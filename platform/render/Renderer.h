@@ -5,7 +5,8 @@
 // slot's shared material is replaced by a copy named "<name> (Instance)", and later calls return the same
 // copies; a change to them shows on this renderer only. Materials set with SetMaterials count as the
 // renderer's own. Its own copies are destroyed with the renderer; a copied renderer (Instantiate) shares
-// them until it asks for its own.
+// them until it asks for its own. Force-off hides a renderer without disabling it; the lightmap index (-1: none)
+// and scale-offset, the render layer, the light-probe use and the world bounds are kept for the draw and copied.
 // Threads: main thread only.
 #pragma once
 #include <memory>
@@ -16,6 +17,8 @@
 #include "platform/render/Material.h"
 
 namespace Platform {
+
+enum class LightProbeUsage : int { Off = 0, BlendProbes = 1, UseProxyVolume = 2, CustomProvided = 4 };
 
 // The engine's shadow casting settings, with its numbers.
 enum class ShadowCastingMode : int { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
@@ -49,6 +52,16 @@ public:
     void SetShadowCastingMode(ShadowCastingMode mode) { m_shadowCasting = mode; }
     bool ReceiveShadows() const { return m_receiveShadows; }
     void SetReceiveShadows(bool value) { m_receiveShadows = value; }
+    int GetLightmapIndex() const { return m_lightmapIndex; }
+    void SetLightmapIndex(int value) { m_lightmapIndex = value; }
+    Vector4 GetLightmapScaleOffset() const { return m_lightmapScaleOffset; }
+    void SetLightmapScaleOffset(Vector4 value) { m_lightmapScaleOffset = value; }
+    unsigned GetRenderingLayerMask() const { return m_renderingLayerMask; }
+    void SetRenderingLayerMask(unsigned value) { m_renderingLayerMask = value; }
+    LightProbeUsage GetLightProbeUsage() const { return m_lightProbeUsage; }
+    void SetLightProbeUsage(LightProbeUsage value) { m_lightProbeUsage = value; }
+    Bounds GetBounds() const { return m_bounds; }
+    void SetBounds(Bounds value) { m_bounds = value; }
 
 protected:
     void OnObjectDestroyed() override;
@@ -62,6 +75,11 @@ private:
     int m_sortingOrder = 0;
     ShadowCastingMode m_shadowCasting = ShadowCastingMode::On;
     bool m_receiveShadows = true;
+    int m_lightmapIndex = -1;
+    Vector4 m_lightmapScaleOffset{1, 1, 0, 0};
+    unsigned m_renderingLayerMask = 1;
+    LightProbeUsage m_lightProbeUsage = LightProbeUsage::BlendProbes;
+    Bounds m_bounds{};
 };
 
 // A mesh as CPU data: its vertex positions (what the layer's callers copy and compare).

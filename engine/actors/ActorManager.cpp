@@ -1,0 +1,325 @@
+#include "engine/actors/ActorManager.h"
+
+#include <chrono>
+#include <string>
+
+#include "engine/actors/ActorGenerator.h"
+#include "engine/core/ElvoraEngineTick.h"
+#include "engine/core/ElvoraThread.h"
+#include "engine/core/MainThreadCheck.h"
+#include "engine/core/SceneCommandQueue.h"
+#include "engine/culling/Frustum.h"
+#include "engine/entities/LODEntity.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/log/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GeometryUtility.h"
+
+namespace ElvoraEngine {
+
+namespace {
+
+std::string WithArgument(const char* format, const std::string& value) {
+    std::string text = format;
+    if (auto at = text.find("{0}"); at != std::string::npos)
+        text.replace(at, 3, value);
+    return text;
+}
+
+std::int64_t NowTicks() {
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+    return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct InitRequest {
+    Platform::Vector3 center;
+    Platform::Vector3 size;
+};
+
+} // namespace
+
+// One shadow pass: planes and camera from the main thread, the parts the worker found (copies of their records,
+// so the worker may recycle the entities meanwhile), drawn on the main thread.
+struct ShadowDraw {
+    std::array<Platform::Plane, 6> planes{};
+    std::shared_ptr<Platform::Camera> camera;
+    std::vector<std::pair<RendererKey, std::unique_ptr<RenderData>>> parts;
+
+    static void Fun_Draw(const CommandObject& obj, CommandParameters) {
+        MainThreadCheck::Assert("ShadowDraw::Fun_Draw");
+        auto& draw = *static_cast<ShadowDraw*>(obj.get());
+        auto& manager = ActorManager::Instance();
+        if (!manager.pShadowRender)
+            manager.pShadowRender = std::make_unique<RenderSystem>();
+        for (auto& [key, record] : draw.parts)
+            manager.pShadowRender->AddRenderer(key, *record);
+        manager.pShadowRender->Render(draw.camera);
+        manager.pShadowRender->Clear();
+    }
+};
+
+ActorManager& ActorManager::Instance() {
+    // Lives until the process ends and is never destroyed: its shadow render system must not outlive the
+    // render layer's statics at exit.
+    static ActorManager* manager = new ActorManager();
+    return *manager;
+}
+
+ActorManager::ActorManager() {
+    Cmd_Update = CommandFuntion::Bind<&ActorManager::Fun_Update>(this);
+    Cmd_Clear = CommandFuntion::Bind<&ActorManager::Fun_Clear>(this);
+    Cmd_Init = CommandFuntion::Bind<&ActorManager::Fun_Init>(this);
+    Cmd_LoadBiasDirty = CommandFuntion::Bind<&ActorManager::Fun_LoadBiasDirty>(this);
+    Cmd_AddActor = CommandFuntion::Bind<&ActorManager::Fun_AddActor>(this);
+    Cmd_RemoveActor = CommandFuntion::Bind<&ActorManager::Fun_RemoveActor>(this);
+    Cmd_AddDummyActor = CommandFuntion::Bind<&ActorManager::Fun_AddDummyActor>(this);
+    Cmd_RemoveDummyActor = CommandFuntion::Bind<&ActorManager::Fun_RemoveDummyActor>(this);
+    Cmd_SetActorVisible = CommandFuntion::Bind<&ActorManager::Fun_SetActorVisible>(this);
+    Cmd_CollectShadow = CommandFuntion::Bind<&ActorManager::Fun_CollectShadow>(this);
+    GlobalDefine::s_OnLoadBiasDirty = [] { ActorManager::Instance().SetLoadBiasDirty(); };
+    ElvoraEngineTick::s_TickStep = [] { ActorManager::Instance().Update(); };
+}
+
+void ActorManager::Init(Platform::Vector3 vCenter, Platform::Vector3 vSize) {
+    MainThreadCheck::Assert("ActorManager::Init");
+    m_Active.store(true, std::memory_order_release);
+    ElvoraThread::Instance().EnqueueCommand(Cmd_Init, std::make_shared<InitRequest>(InitRequest{vCenter, vSize}),
+                                            false);
+}
+
+void ActorManager::Fun_Init(const CommandObject& obj, CommandParameters) {
+    const auto& request = *static_cast<const InitRequest*>(obj.get());
+    actors = std::make_unique<std::unordered_map<std::uint32_t, std::shared_ptr<Actor>>>();
+    dummyActors = std::make_unique<std::map<Entity*, std::shared_ptr<Actor>>>();
+    if (!m_QuadTree)
+        m_QuadTree = std::make_unique<QuadTreeNode<Entity>>(request.center, request.size);
+    m_Active.store(true, std::memory_order_release);
+}
+
+CommandParameters ActorManager::CullParameters() const {
+    const auto& detector = FrustumDetector::Instance();
+    CommandParameters p;
+    p.m_WorldToProjectionMatrix = detector.WorldToProjectionMatrix();
+    p.m_CameraPos = detector.Position();
+    p.m_ComputePos = detector.Position();
+    if (Platform::IsAlive(m_PlayerObject))
+        p.m_ComputePos = m_PlayerObject->GetTransform()->GetPosition();
+    p.m_HalfAngle = detector.HalfAngle();
+    return p;
+}
+
+void ActorManager::QueueUpdate() {
+    ElvoraThread::Instance().EnqueueCommand(Cmd_Update, CullParameters(), true);
+}
+
+void ActorManager::Update() {
+    MainThreadCheck::Assert("ActorManager::Update");
+    if (!IsActive())
+        return;
+    SceneCommandQueue::Instance().Drain();
+    if (FrustumDetector::Instance().Update())
+        QueueUpdate();
+}
+
+void ActorManager::AddActor(std::shared_ptr<Actor> actor) {
+    ElvoraThread::Instance().EnqueueCommand(Cmd_AddActor, std::move(actor), false);
+    QueueUpdate();
+}
+
+void ActorManager::RemoveActor(std::uint32_t guid) {
+    CommandParameters p;
+    p.m_CustomUintData = guid;
+    ElvoraThread::Instance().EnqueueCommand(Cmd_RemoveActor, p, false);
+    QueueUpdate();
+}
+
+void ActorManager::SetActorVisible(const std::shared_ptr<Actor>& actor, bool bVisible) {
+    if (!actor)
+        return;
+    CommandParameters p;
+    p.m_CustomUintData = actor->guid;
+    p.m_CustomBooleanData = bVisible;
+    ElvoraThread::Instance().EnqueueCommand(Cmd_SetActorVisible, p, false);
+}
+
+void ActorManager::SetLoadBiasDirty() {
+    ElvoraThread::Instance().EnqueueCommand(Cmd_LoadBiasDirty, CommandParameters{}, false);
+}
+
+void ActorManager::Clear() {
+    ElvoraThread::Instance().EnqueueCommand(Cmd_Clear, CommandParameters{}, false);
+}
+
+void ActorManager::DrawShadow(const std::shared_ptr<Platform::Camera>& pCamera) {
+    MainThreadCheck::Assert("ActorManager::DrawShadow");
+    if (!pCamera)
+        return;
+    auto draw = std::make_shared<ShadowDraw>();
+    draw->planes = Platform::GeometryUtility::CalculateFrustumPlanes(pCamera->CullingMatrix());
+    draw->camera = pCamera;
+    ElvoraThread::Instance().EnqueueCommand(Cmd_CollectShadow, std::move(draw), false);
+}
+
+void ActorManager::Fun_CollectShadow(const CommandObject& obj, CommandParameters) {
+    ElvoraThread::CheckChildThreadCall();
+    auto draw = std::static_pointer_cast<ShadowDraw>(obj);
+    if (!m_QuadTree)
+        return;
+    m_QuadTree->Trigger(draw->planes, [&](Entity* entity) {
+        entity->VisitShadowParts([&](const InstanceRenderData& part, const RenderData& record) {
+            std::unique_ptr<RenderData> copy;
+            if (record.GetDataType() == RenderDataType::LOD)
+                copy = std::make_unique<RenderData_LOD>(static_cast<const RenderData_LOD&>(record));
+            else
+                copy = std::make_unique<RenderData_Single>(static_cast<const RenderData_Single&>(record));
+            copy->m_Index = -1;
+            copy->m_RenderBatch = nullptr;
+            draw->parts.emplace_back(part.Key(), std::move(copy));
+        });
+    });
+    SceneCommandQueue::Instance().Enqueue(CommandFuntion::Static<&ShadowDraw::Fun_Draw>(), std::move(draw), {});
+}
+
+void ActorManager::EnqueueSceneCommand(CommandFuntion pAction, CommandObject pObject,
+                                       const CommandParameters& parameters) {
+    SceneCommandQueue::Instance().Enqueue(pAction, std::move(pObject), parameters);
+}
+
+void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters) {
+    if (!m_QuadTree || !actors)
+        return;
+    const std::int64_t now = NowTicks();
+    const float deltaTime = static_cast<float>(now - m_LastTick) * 1e-7f;
+    m_View = parameters;
+    LODModule::s_HalfAngle.store(parameters.m_HalfAngle, std::memory_order_relaxed);
+    const Platform::Vector3 cameraPos = parameters.m_CameraPos, computePos = parameters.m_ComputePos;
+    for (auto& [guid, actor] : *actors)
+        actor->OnPreLOD(cameraPos, computePos, deltaTime);
+    m_QuadTree->Trigger(Frustum(parameters.m_WorldToProjectionMatrix));
+    for (auto& [guid, actor] : *actors)
+        actor->OnPostLOD(cameraPos, computePos, deltaTime);
+    for (auto& [entity, actor] : *dummyActors)
+        actor->OnPostLOD(cameraPos, computePos, deltaTime);
+    m_LastTick = now;
+}
+
+void ActorManager::Fun_Clear(const CommandObject&, CommandParameters) {
+    ElvoraThread::CheckChildThreadCall();
+    if (m_QuadTree) {
+        m_QuadTree->Clear();
+        m_QuadTree.reset();
+    }
+    actors.reset();
+    dummyActors.reset();
+    m_Active.store(false, std::memory_order_release);
+    InstancePrefabManager::Clear();
+}
+
+void ActorManager::Fun_LoadBiasDirty(const CommandObject&, CommandParameters) {
+    ElvoraThread::CheckChildThreadCall();
+    if (actors)
+        for (auto& [guid, actor] : *actors)
+            actor->SetDirty();
+    if (dummyActors)
+        for (auto& [entity, actor] : *dummyActors)
+            actor->SetDirty();
+}
+
+void ActorManager::Fun_AddActor(const CommandObject& obj, CommandParameters) {
+    ElvoraThread::CheckChildThreadCall();
+    auto actor = std::static_pointer_cast<Actor>(obj);
+    if (!actors || !actor)
+        return;
+    if (actors->contains(actor->guid)) {
+        Platform::Log::Error(WithArgument(kDuplicateActor, std::to_string(actor->guid)));
+        return;
+    }
+    actor->OnAwake();
+    actors->emplace(actor->guid, std::move(actor));
+}
+
+void ActorManager::Fun_RemoveActor(const CommandObject&, CommandParameters parameters) {
+    ElvoraThread::CheckChildThreadCall();
+    if (!actors)
+        return;
+    auto it = actors->find(parameters.m_CustomUintData);
+    if (it == actors->end())
+        return;
+    it->second->OnClear();
+    actors->erase(it);
+}
+
+void ActorManager::Fun_SetActorVisible(const CommandObject&, CommandParameters parameters) {
+    if (!actors)
+        return;
+    if (auto it = actors->find(parameters.m_CustomUintData); it != actors->end())
+        it->second->SetVisible(parameters.m_CustomBooleanData);
+}
+
+void ActorManager::AddEntity(std::unique_ptr<Entity> pEntity) {
+    ElvoraThread::CheckChildThreadCall();
+    std::shared_ptr<Actor> actor;
+    if (auto* lod = dynamic_cast<LODEntity*>(pEntity.get())) {
+        auto lodActor = std::make_shared<LODActor>(0, nullptr);
+        ActorGenerator::InitLODData(*lodActor, *lod);
+        actor = lodActor;
+    } else {
+        actor = std::make_shared<Actor>(0, nullptr);
+    }
+    actor->renderObject = std::move(pEntity);
+    Fun_AddDummyActor(actor, {});
+}
+
+void ActorManager::RemoveEntity(Entity* pEntity) {
+    ElvoraThread::CheckChildThreadCall();
+    Fun_RemoveDummyActor(std::shared_ptr<void>(std::shared_ptr<void>{}, pEntity), {});
+}
+
+void ActorManager::Fun_AddDummyActor(const CommandObject& obj, CommandParameters) {
+    auto actor = std::static_pointer_cast<Actor>(obj);
+    if (!dummyActors || !actor)
+        return;
+    if (!actor->renderObject) {
+        Platform::Log::Error(kDummyWithoutEntity);
+        return;
+    }
+    Entity* key = actor->renderObject.get();
+    if (dummyActors->contains(key)) {
+        Platform::Log::Error(WithArgument(kDuplicateDummy, std::to_string(reinterpret_cast<std::uintptr_t>(key))));
+        return;
+    }
+    actor->OnAwake();
+    dummyActors->emplace(key, std::move(actor));
+}
+
+void ActorManager::Fun_RemoveDummyActor(const CommandObject& obj, CommandParameters) {
+    if (!dummyActors)
+        return;
+    auto it = dummyActors->find(static_cast<Entity*>(obj.get()));
+    if (it == dummyActors->end())
+        return;
+    it->second->OnClear();
+    dummyActors->erase(it);
+}
+
+void ActorManager::Fun_AddEntity(Entity* entity) {
+    if (!m_QuadTree || !entity)
+        return;
+    m_QuadTree->Insert(entity);
+}
+
+void ActorManager::Fun_RemoveEntity(Entity* entity) {
+    if (!entity || !entity->Node() || !m_QuadTree)
+        return;
+    m_QuadTree->Remove(entity);
+}
+
+std::shared_ptr<Actor> ActorManager::FindActor(std::uint32_t guid) const {
+    if (!actors)
+        return nullptr;
+    auto it = actors->find(guid);
+    return it == actors->end() ? nullptr : it->second;
+}
+
+} // namespace ElvoraEngine

@@ -1,0 +1,106 @@
+// engine/actors/ActorManager.h
+//
+// ActorManager — owns every actor and runs their per-frame work on the worker: each culling update runs the level
+// pre-pass, culls the quadtree against the camera frustum and runs the level post-pass, in that order. The public
+// operations queue commands and never wait. Update (once per tick, main thread) drains the scene command queue
+// and queues one culling update (de-duplicated) when the camera moved or turned; the update carries the matrix,
+// the camera position and the player's position (or the camera's) taken there, so the worker reads neither.
+//  - Init queues its reset on the worker, behind any clear still queued, so a world torn down and started again
+//    keeps every new actor. Clear drops the tree, both maps and the descriptions (releasing their assets); the
+//    actors' scene objects stay in the scene.
+//  - A duplicate guid is logged ("AddActor {0} Error. The same key already exists.") and that actor never wakes.
+//  - DrawShadow collects the shadow parts the shadow planes see on the worker and draws them at the next Update
+//    on the main thread, with the manager's own render system, cleared after.
+// Threads: Init, Update, the queueing operations, DrawShadow and Player on the main thread; every Fun_ handler,
+// AddEntity/RemoveEntity and EnqueueSceneCommand on the worker. Maps, tree and actors change on the worker only.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/actors/Actor.h"
+#include "engine/core/Command.h"
+#include "engine/culling/QuadTreeNode.h"
+#include "engine/render/RenderSystem.h"
+
+namespace Platform {
+class Camera;
+class SceneObject;
+} // namespace Platform
+
+namespace ElvoraEngine {
+
+class ActorManager {
+public:
+    static constexpr const char* kDuplicateActor = "AddActor {0} Error. The same key already exists.";
+    static constexpr const char* kDummyWithoutEntity = "AddDummyActor Error. Entity isnot exists.";
+    static constexpr const char* kDuplicateDummy = "AddDummyActor {0} Error. The same key already exists.";
+
+    static ActorManager& Instance();
+
+    void Init(Platform::Vector3 vCenter, Platform::Vector3 vSize);
+    void Update();
+    void AddActor(std::shared_ptr<Actor> actor);
+    void RemoveActor(std::uint32_t guid);
+    void SetActorVisible(const std::shared_ptr<Actor>& actor, bool bVisible);
+    void SetLoadBiasDirty();
+    void Clear();
+    bool IsActive() const { return m_Active.load(std::memory_order_acquire); }
+    std::shared_ptr<Platform::SceneObject> Player() const { return m_PlayerObject; }
+    void SetPlayer(std::shared_ptr<Platform::SceneObject> player) { m_PlayerObject = std::move(player); }
+    void DrawShadow(const std::shared_ptr<Platform::Camera>& pCamera);
+
+    // Worker.
+    void EnqueueSceneCommand(CommandFuntion pAction, CommandObject pObject, const CommandParameters& parameters);
+    void AddEntity(std::unique_ptr<Entity> pEntity);
+    void RemoveEntity(Entity* pEntity);
+    void AddEntityImmediate(Entity* pEntity) { Fun_AddEntity(pEntity); }
+    void RemoveEntityImmediate(Entity* pEntity) { Fun_RemoveEntity(pEntity); }
+    void Fun_AddEntity(Entity* entity);
+    void Fun_RemoveEntity(Entity* entity);
+    // The camera and compute positions of the last culling update (worker).
+    Platform::Vector3 CameraPos() const { return m_View.m_CameraPos; }
+    Platform::Vector3 GetComputePos() const { return m_View.m_ComputePos; }
+
+    // Worker-side views for tests and statistics (read them on the worker or once it is idle).
+    std::size_t ActorCount() const { return actors ? actors->size() : 0; }
+    std::size_t DummyCount() const { return dummyActors ? dummyActors->size() : 0; }
+    std::shared_ptr<Actor> FindActor(std::uint32_t guid) const;
+    QuadTreeNode<Entity>* QuadTree() const { return m_QuadTree.get(); }
+
+    // The culling parameters of this moment (main thread).
+    CommandParameters CullParameters() const;
+
+private:
+    ActorManager();
+    void Fun_Update(const CommandObject& obj, CommandParameters parameters);
+    void Fun_Clear(const CommandObject& obj, CommandParameters parameters);
+    void Fun_Init(const CommandObject& obj, CommandParameters parameters);
+    void Fun_LoadBiasDirty(const CommandObject& obj, CommandParameters parameters);
+    void Fun_AddActor(const CommandObject& obj, CommandParameters parameters);
+    void Fun_RemoveActor(const CommandObject& obj, CommandParameters parameters);
+    void Fun_AddDummyActor(const CommandObject& obj, CommandParameters parameters);
+    void Fun_RemoveDummyActor(const CommandObject& obj, CommandParameters parameters);
+    void Fun_SetActorVisible(const CommandObject& obj, CommandParameters parameters);
+    void Fun_CollectShadow(const CommandObject& obj, CommandParameters parameters);
+    void QueueUpdate();
+
+    std::unique_ptr<std::unordered_map<std::uint32_t, std::shared_ptr<Actor>>> actors;
+    std::unique_ptr<std::map<Entity*, std::shared_ptr<Actor>>> dummyActors;
+    std::unique_ptr<QuadTreeNode<Entity>> m_QuadTree;
+    std::atomic<bool> m_Active{false};
+    std::shared_ptr<Platform::SceneObject> m_PlayerObject;
+    std::unique_ptr<RenderSystem> pShadowRender; // made on first use, main thread
+    CommandParameters m_View;                    // worker: the last culling update's positions
+
+public:
+    CommandFuntion Cmd_Update, Cmd_Clear, Cmd_Init, Cmd_LoadBiasDirty, Cmd_AddActor, Cmd_RemoveActor, Cmd_AddDummyActor,
+        Cmd_RemoveDummyActor, Cmd_SetActorVisible, Cmd_CollectShadow;
+    static inline std::int64_t m_LastTick = 0;
+
+    friend struct ShadowDraw;
+};
+
+} // namespace ElvoraEngine

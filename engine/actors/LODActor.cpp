@@ -1,0 +1,229 @@
+#include "engine/actors/LODActor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/actors/ActorManager.h"
+#include "engine/core/Time.h"
+
+namespace ElvoraEngine {
+
+float LODModule::CalculatePerspectiveDistance(Platform::Vector3 objectPos, Platform::Vector3 cameraPos, float lodBias) {
+    const Platform::Vector3 d = objectPos - cameraPos;
+    const float scale = 2 * s_HalfAngle.load(std::memory_order_relaxed) / lodBias;
+    return (d.x * d.x + d.y * d.y + d.z * d.z) * scale * scale;
+}
+
+float LODModule::CalculateScreenPercent(Platform::Vector3 objectPos, Platform::Vector3 cameraPos) {
+    return CalculatePerspectiveDistance(objectPos, cameraPos, GlobalDefine::_LODBias.load(std::memory_order_relaxed));
+}
+
+std::uint32_t LODModule::CalculateCurIndex(Platform::Vector3 objectPos, Platform::Vector3 cameraPos,
+                                           const std::vector<LODValue>& lodValues, int& nIndex) {
+    const float metric = CalculateScreenPercent(objectPos, cameraPos);
+    int k = 0;
+    for (const auto& value : lodValues)
+        if (metric >= value.distance)
+            ++k;
+    nIndex = k;
+    return 1u << k;
+}
+
+LODActor::LODActor(std::uint32_t id, std::shared_ptr<Manifest> source) : Actor(id, std::move(source)) {}
+
+std::vector<LODValue> LODActor::MakeLODValues(float worldSize, const std::vector<float>& heights) {
+    const float loadBias = GlobalDefine::LoadDitancesBias(), unloadBias = GlobalDefine::UnloadDitancesBias();
+    std::vector<LODValue> values;
+    float previous = 0;
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        const float d = worldSize / heights[i];
+        const float load = std::max(previous - loadBias, 0.0f);
+        values.push_back({false, static_cast<std::uint8_t>(i < 8 ? 1u << i : 0), d * d, load * load,
+                          (d + unloadBias) * (d + unloadBias)});
+        previous = d;
+    }
+    return values;
+}
+
+void LODActor::InitLODValues(Platform::Vector3 referencePoint, std::vector<LODValue> values) {
+    m_WorldReferencePoint = referencePoint;
+    m_LODValues = std::move(values);
+    m_ActivedLODMask = 1u << m_LODValues.size();
+}
+
+void LODActor::OnAwake() {
+    Actor::OnAwake();
+    m_IsPreLOD = dynamic_cast<SceneLODEntity*>(sceneEntity.get()) != nullptr;
+    UpdateAssetDistance(ActorManager::Instance().GetComputePos());
+}
+
+void LODActor::SetDirty() {
+    const float loadBias = GlobalDefine::LoadDitancesBias(), unloadBias = GlobalDefine::UnloadDitancesBias();
+    for (std::size_t i = 0; i < m_LODValues.size(); ++i) {
+        const float load = i == 0 ? 0 : std::max(std::sqrt(m_LODValues[i - 1].distance) - loadBias, 0.0f);
+        m_LODValues[i].loadDistance = load * load;
+        const float unload = std::sqrt(m_LODValues[i].distance) + unloadBias;
+        m_LODValues[i].unloadDistance = unload * unload;
+    }
+}
+
+void LODActor::OnPreLOD(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime) {
+    if (m_IsPreLOD)
+        UpdateLOD(cameraPos, computePos, deltaTime, false);
+}
+
+void LODActor::OnPostLOD(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime) {
+    if (m_IsPreLOD || !renderObject)
+        return;
+    if (renderObject->IsVisible())
+        UpdateLOD(cameraPos, computePos, deltaTime, false);
+    else
+        UpdateAssetDistance(computePos);
+}
+
+void LODActor::UpdateLOD(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime, bool bForce) {
+    if (m_IsVisible) {
+        const AnimatedFade before = m_Fade;
+        const std::uint32_t nShowMask = CalculateFadeAndIndex(cameraPos, deltaTime, bForce);
+        if (bForce || m_Fade != before) {
+            if (!IsAssetsReady(nShowMask)) {
+                m_FadeTime = kNoFade;
+                return;
+            }
+            for (std::size_t i = m_LODValues.size(); i-- > 0;) {
+                auto& value = m_LODValues[i];
+                const bool shown = (value.indexMask & m_ActivedLODMask) != 0;
+                FadeState state = FadeState::kFadeNone;
+                if (m_Fade == AnimatedFade::kFade && shown)
+                    state = value.indexMask != nShowMask ? FadeState::kFadeOut : FadeState::kFadeIn;
+                SetLODSwitchFadeState(i, state);
+                value.isVisible = shown;
+            }
+            SetLODVisible(m_ActivedLODMask);
+        }
+    }
+    UpdateAssetDistance(computePos);
+}
+
+std::uint32_t LODActor::CalculateFadeAndIndex(Platform::Vector3 cameraPos, float deltaTime, bool& bForce) {
+    int index = 0;
+    const std::uint32_t mask = LODModule::CalculateCurIndex(m_WorldReferencePoint, cameraPos, m_LODValues, index);
+    CalculateAnimatedCrossFade(deltaTime / GlobalDefine::_FadeTimeScale.load(std::memory_order_relaxed), mask, bForce);
+    return mask;
+}
+
+void LODActor::CalculateAnimatedCrossFade(float animationStep, std::uint32_t lodMask, bool& bForce) {
+    if (!(animationStep > 0) || lodMask == m_ActivedLODMask) {
+        m_Fade = AnimatedFade::kNode;
+        return;
+    }
+    if (manifest && manifest->lodGroupValue && manifest->lodGroupValue->fadeMode == 0) {
+        if (IsAssetsReady(lodMask | m_ActivedLODMask)) {
+            m_ActivedLODMask = lodMask;
+            m_Fade = AnimatedFade::kNode;
+            m_FadeTime = 1;
+            bForce = true;
+        }
+        return;
+    }
+    if (m_Fade == AnimatedFade::kNode) {
+        if (IsAssetsReady(lodMask | m_ActivedLODMask)) {
+            m_Fade = AnimatedFade::kFade;
+            m_FadeTime = 0;
+            m_ActivedLODMask |= lodMask;
+        }
+        return;
+    }
+    m_FadeTime += animationStep;
+    if (m_FadeTime >= 1) {
+        m_ActivedLODMask = lodMask;
+        m_Fade = AnimatedFade::kNode;
+    }
+}
+
+bool LODActor::IsAssetsReady(std::uint32_t nShowMask) const {
+    for (std::size_t i = 0; i < m_LODValues.size(); ++i) {
+        if ((m_LODValues[i].indexMask & nShowMask & 0xFFu) == 0)
+            continue;
+        if (sceneEntity && !sceneEntity->IsReady(i))
+            return false;
+        if (renderObject && !renderObject->IsReady(i))
+            return false;
+    }
+    return true;
+}
+
+void LODActor::UpdateAssetDistance(Platform::Vector3 computePos) {
+    const float metric = LODModule::CalculateScreenPercent(m_WorldReferencePoint, computePos);
+    for (std::size_t i = 0; i < m_LODValues.size(); ++i) {
+        const auto& value = m_LODValues[i];
+        if (value.isVisible)
+            continue;
+        if (value.loadDistance <= metric && metric < value.unloadDistance)
+            Retain(i);
+        else
+            Release(i);
+    }
+}
+
+void LODActor::Retain(std::size_t lodIndex) {
+    if (lodIndex < 8)
+        m_ReqLODMask = static_cast<std::uint8_t>(m_ReqLODMask | (1u << lodIndex));
+    // The entities retain at most once per level: asking again would only walk to them to find that out.
+    if (lodIndex < 32 && (m_RetainedMask & (1u << lodIndex)))
+        return;
+    if (lodIndex < 32)
+        m_RetainedMask |= 1u << lodIndex;
+    if (sceneEntity)
+        sceneEntity->RetainLOD(lodIndex);
+    if (renderObject)
+        renderObject->RetainLOD(lodIndex);
+}
+
+void LODActor::Release(std::size_t lodIndex) {
+    if (lodIndex < 8)
+        m_ReqLODMask = static_cast<std::uint8_t>(m_ReqLODMask & ~(1u << lodIndex));
+    if (lodIndex < 32 && !(m_RetainedMask & (1u << lodIndex)))
+        return;
+    if (lodIndex < 32)
+        m_RetainedMask &= ~(1u << lodIndex);
+    if (sceneEntity)
+        sceneEntity->ReleaseLOD(lodIndex);
+    if (renderObject)
+        renderObject->ReleaseLOD(lodIndex);
+}
+
+void LODActor::OnAssetStandby(std::uint8_t lodIndex) {
+    Actor::OnAssetStandby(lodIndex);
+    CheckRequestAssets(lodIndex);
+}
+
+void LODActor::OnShadowAssetStandby() {
+    Actor::OnShadowAssetStandby();
+    for (std::size_t i = 0; i < m_LODValues.size(); ++i)
+        CheckRequestAssets(i);
+}
+
+void LODActor::CheckRequestAssets(std::size_t lodIndex) {
+    if (lodIndex >= 8 || !(m_ReqLODMask & (1u << lodIndex)) || !IsAssetsReady(1u << lodIndex))
+        return;
+    m_ReqLODMask = static_cast<std::uint8_t>(m_ReqLODMask & ~(1u << lodIndex));
+    auto& manager = ActorManager::Instance();
+    UpdateLOD(manager.CameraPos(), manager.GetComputePos(), Time::DeltaTime(), true);
+}
+
+void LODActor::SetLODVisible(std::uint32_t mask) {
+    if (sceneEntity)
+        sceneEntity->SetLODVisible(mask);
+    if (renderObject)
+        renderObject->SetLODVisible(mask);
+}
+
+void LODActor::SetLODSwitchFadeState(std::size_t lodIndex, FadeState fadeState) {
+    if (sceneEntity)
+        sceneEntity->SetLODSwitchFadeState(lodIndex, fadeState);
+    if (renderObject)
+        renderObject->SetLODSwitchFadeState(lodIndex, fadeState);
+}
+
+} // namespace ElvoraEngine

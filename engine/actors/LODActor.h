@@ -1,0 +1,88 @@
+// engine/actors/LODActor.h
+//
+// LODActor — an actor whose asset has levels of detail. On the worker it picks the shown level from the
+// perspective-corrected squared distance of its reference point (LODModule), cross-fades between the old and the
+// new level over _FadeTimeScale seconds (both shown meanwhile), starts a switch only once the assets of both are
+// ready, and retains the assets of the levels whose load window holds the distance measured from the player (or
+// camera), releasing the others; a shown level is never released by distance. At most 8 levels.
+// LODModule — the layer's level metric: |p - camera|² x (2h / bias)², h the tangent of half the vertical field
+// of view of the last culling update; k levels with a metric at or beyond their switch distance select level k
+// (mask 1 << k, the bit past the last level meaning nothing shown).
+// Threads: worker only.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/actors/Actor.h"
+
+namespace ElvoraEngine {
+
+struct LODValue {
+    bool isVisible = false;
+    std::uint8_t indexMask = 0;
+    float distance = 0;
+    float loadDistance = 0;
+    float unloadDistance = 0;
+};
+
+enum class AnimatedFade : std::int32_t { kNode = 0, kFade = 1 };
+
+class LODModule {
+public:
+    static float CalculatePerspectiveDistance(Platform::Vector3 objectPos, Platform::Vector3 cameraPos, float lodBias);
+    static float CalculateScreenPercent(Platform::Vector3 objectPos, Platform::Vector3 cameraPos);
+    static std::uint32_t CalculateCurIndex(Platform::Vector3 objectPos, Platform::Vector3 cameraPos,
+                                           const std::vector<LODValue>& lodValues, int& nIndex);
+    // The tangent of half the vertical field of view the metric uses (set by each culling update).
+    static inline std::atomic<float> s_HalfAngle{0.57735026f};
+};
+
+class LODActor : public Actor {
+public:
+    static constexpr float kNoFade = -std::numeric_limits<float>::max();
+
+    LODActor(std::uint32_t guid, std::shared_ptr<Manifest> manifest);
+
+    void OnAwake() override;
+    void SetDirty() override;
+    void OnPreLOD(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime) override;
+    void OnPostLOD(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime) override;
+    void OnAssetStandby(std::uint8_t lodIndex) override;
+    void OnShadowAssetStandby() override;
+
+    void InitLODValues(Platform::Vector3 referencePoint, std::vector<LODValue> values);
+    // The level values for a world size and switch heights with the current biases.
+    static std::vector<LODValue> MakeLODValues(float worldSize, const std::vector<float>& heights);
+
+    void UpdateLOD(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime, bool bForce);
+    void UpdateAssetDistance(Platform::Vector3 computePos);
+    bool IsAssetsReady(std::uint32_t nShowMask) const;
+    void CheckRequestAssets(std::size_t lodIndex);
+    void Retain(std::size_t lodIndex);
+    void Release(std::size_t lodIndex);
+    void SetLODVisible(std::uint32_t mask);
+    void SetLODSwitchFadeState(std::size_t lodIndex, FadeState fadeState);
+    std::uint32_t CalculateFadeAndIndex(Platform::Vector3 cameraPos, float deltaTime, bool& bForce);
+    void CalculateAnimatedCrossFade(float animationStep, std::uint32_t lodMask, bool& bForce);
+
+    bool IsPreLOD() const { return m_IsPreLOD; }
+    std::uint32_t ActivedLODMask() const { return m_ActivedLODMask; }
+    AnimatedFade Fade() const { return m_Fade; }
+    float FadeTime() const { return m_FadeTime; }
+    Platform::Vector3 WorldReferencePoint() const { return m_WorldReferencePoint; }
+    const std::vector<LODValue>& LODValues() const { return m_LODValues; }
+    std::uint8_t ReqLODMask() const { return m_ReqLODMask; }
+
+    bool m_IsPreLOD = false;
+    std::uint32_t m_ActivedLODMask = 0;
+    AnimatedFade m_Fade = AnimatedFade::kNode;
+    float m_FadeTime = kNoFade;
+    Platform::Vector3 m_WorldReferencePoint{};
+    std::vector<LODValue> m_LODValues;
+    std::uint8_t m_ReqLODMask = 0;
+    std::uint32_t m_RetainedMask = 0; // levels the entities were asked to retain and not asked to release since
+};
+
+} // namespace ElvoraEngine
