@@ -23,6 +23,7 @@
 #include "client/app/InstalledVerify.h"
 #include "client/app/LuaSample.h"
 #include "client/app/Progress.h"
+#include "client/app/RenderSample.h"
 #include "client/app/UpdateAnswers.h"
 #include "client/shell/CodeLoader.h"
 #include "client/shell/ShellStartup.h"
@@ -654,6 +655,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     RunEcsSample(engine);
     AppSample::Start();
     StartEngineSample();
+    StartRenderSample(options.seconds);
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");
