@@ -8,6 +8,7 @@
 //     empty frame of the recording pipeline, with the operations the features record per camera.
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/CountingNew.h"
@@ -101,8 +102,7 @@ void ParticleTick() {
     result.Print("particle group tick, " + std::to_string(kGroups) + " groups, " + std::to_string(kFrames) +
                      " frames a sample",
                  "ParticleLODGroupTick", "plain distance loop", Pairs::Figure::Time, kFrames / 1000.0, "k frames");
-    std::printf("  levels agree: %s (sum %lld / %lld)\n", checkOurs == checkPeer ? "yes" : "NO", checkOurs,
-                checkPeer);
+    std::printf("  levels agree: %s (sum %lld / %lld)\n", checkOurs == checkPeer ? "yes" : "NO", checkOurs, checkPeer);
     std::printf("  goal: time ratio within 1.5 (the peer is the limit)\n");
     const long allocations = Vorex::Bench::AllocationsOf([&] {
         for (int f = 0; f < 1000; ++f)
@@ -178,8 +178,12 @@ void PassSetup() {
 
 } // namespace
 
-int main() {
-    ParticleTick();
-    PassSetup();
+// Both rows, or the one named ("tick" or "setup") for profiling.
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
+    if (only.empty() || only == "tick")
+        ParticleTick();
+    if (only.empty() || only == "setup")
+        PassSetup();
     return 0;
 }

@@ -35,6 +35,28 @@ Shared& S() {
         ParticleLODGroup::sEditLODLevel = -1;
     });
 
+// Inside one tick pass the camera does not move: its position is read once for every group sharing it.
+struct TickCamera {
+    bool inTick = false;
+    const Transform* camera = nullptr;
+    Vector3 position{};
+};
+TickCamera g_tickCamera;
+
+Vector3 CameraPosition(const std::shared_ptr<Transform>& camera) {
+    if (!camera)
+        return {};
+    auto& cache = g_tickCamera;
+    if (cache.inTick && cache.camera == camera.get())
+        return cache.position;
+    const Vector3 position = camera->GetPosition();
+    if (cache.inTick) {
+        cache.camera = camera.get();
+        cache.position = position;
+    }
+    return position;
+}
+
 // True when m is 1 within the float comparison the engine uses.
 bool ApproximatelyOne(float m) {
     const float tolerance = std::max(0.000001f * std::max(std::fabs(m), 1.0f), std::numeric_limits<float>::min() * 8);
@@ -160,10 +182,12 @@ void ParticleLODGroup::OnEnable() {
     auto& enabled = S().enabled;
     if (std::none_of(enabled.begin(), enabled.end(), [&](const auto& w) { return w.lock() == self; }))
         enabled.push_back(self);
+    m_inEnabledSet = true;
     ParticleLODGroupTick::Instance();
 }
 
 void ParticleLODGroup::OnDisable() {
+    m_inEnabledSet = false;
     std::erase_if(S().enabled, [this](const auto& w) {
         auto p = w.lock();
         return !p || p.get() == this;
@@ -203,8 +227,10 @@ void ParticleLODGroup::SetAlwaysSimulate() {
 }
 
 int ParticleLODGroup::CalculateCurrentIndex() {
-    if (!IsAlive(m_CurCamera))
+    if (!IsAlive(m_CurCamera)) {
         m_CurCamera = Camera::Main();
+        m_cameraTransform = m_CurCamera ? m_CurCamera->GetTransform() : nullptr;
+    }
     if (!m_CurCamera)
         return 0;
     if (sDisableLod || m_DisableSelfLod)
@@ -214,11 +240,20 @@ int ParticleLODGroup::CalculateCurrentIndex() {
     const int n = static_cast<int>(m_LODDataList.size());
     if (n < 1)
         return CULLED_LEVEL;
-    auto self = GetTransform();
-    auto cam = m_CurCamera->GetTransform();
-    const float d =
-        CalculatePerspectiveDistance(self ? self->GetPosition() : Vector3{}, cam ? cam->GetPosition() : Vector3{},
-                                     m_CurCamera->FieldOfView(), QualitySettings::lodBias());
+    if (!m_selfTransform)
+        m_selfTransform = GetTransform();
+    // The field of view and bias rarely change between groups: the tangent is taken again only when they do.
+    static float lastFov = -1, lastBias = 0, lastScale = 0;
+    const float fov = m_CurCamera->FieldOfView();
+    const float bias = QualitySettings::lodBias();
+    if (fov != lastFov || bias != lastBias) {
+        lastFov = fov;
+        lastBias = bias;
+        lastScale = 2 * CalculateFOVHalfAngle(fov) / bias;
+    }
+    const Vector3 delta =
+        (m_selfTransform ? m_selfTransform->GetPosition() : Vector3{}) - CameraPosition(m_cameraTransform);
+    const float d = (delta.x * delta.x + delta.y * delta.y + delta.z * delta.z) * lastScale * lastScale;
     int result = CULLED_LEVEL;
     for (int i = 0; i < n; ++i) {
         const auto& level = m_LODDataList[static_cast<std::size_t>(i)];
@@ -335,9 +370,13 @@ void ParticleLODGroupTick::Tick() {
         m_head = 0;
         m_fxQueue.insert(m_fxQueue.end(), enabled.begin(), enabled.end());
     }
+    g_tickCamera = {true, nullptr, {}};
+    struct EndPass {
+        ~EndPass() { g_tickCamera = {}; }
+    } endPass;
     for (int i = 0; i < UPDATE_COUNT && m_head < m_fxQueue.size(); ++i) {
         auto group = m_fxQueue[m_head++].lock();
-        if (IsAlive(group) && group->IsActiveAndEnabled())
+        if (group && group->m_inEnabledSet && !group->IsDestroyed())
             group->UpdateParticleLODGroup(true);
     }
 }

@@ -139,6 +139,11 @@ public:
 private:
     void ApplyEntry(const EffectLODItemData& item);
     void DeactivateAll();
+    // Kept from the first evaluation: the tick reads both positions for every group it visits.
+    std::shared_ptr<Platform::Transform> m_selfTransform, m_cameraTransform;
+    // Between OnEnable and OnDisable: what the tick asks before it updates a queued group.
+    bool m_inEnabledSet = false;
+    friend class ParticleLODGroupTick;
 };
 
 class ParticleLODGroupTick : public Platform::Behaviour {
