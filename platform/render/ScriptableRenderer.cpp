@@ -83,7 +83,8 @@ void ScriptableRenderer::RenderCamera(ScriptableRenderContext& context, const st
     auto setup = CommandBufferPool::Get("Camera Setup");
     for (const auto& pass : queue)
         pass->OnCameraSetup(*setup, data);
-    context.ExecuteCommandBuffer(*setup);
+    if (!setup->Commands().empty())
+        context.ExecuteCommandBuffer(*setup);
     CommandBufferPool::Release(setup);
     for (const auto& pass : queue) {
         context.RecordPass(camera, pass);
@@ -92,7 +93,8 @@ void ScriptableRenderer::RenderCamera(ScriptableRenderContext& context, const st
     auto cleanup = CommandBufferPool::Get("Camera Cleanup");
     for (const auto& pass : queue)
         pass->FrameCleanup(cleanup.get());
-    context.ExecuteCommandBuffer(*cleanup);
+    if (!cleanup->Commands().empty())
+        context.ExecuteCommandBuffer(*cleanup);
     CommandBufferPool::Release(cleanup);
     CommandBuffer::ReleaseAllTemporaryTargets();
     m_cameraTarget.reset();

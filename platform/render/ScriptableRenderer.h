@@ -8,7 +8,8 @@
 // size that stands for the back buffer). Nothing is drawn headless: the screen target holds what a test or the
 // host put into it.
 // Passes run ordered by event value (any value, not only the named points). Before the passes of a camera run,
-// each gets OnCameraSetup with one setup list; after them, FrameCleanup with one cleanup list; temporary targets
+// each gets OnCameraSetup with one setup list; after them, FrameCleanup with one cleanup list (each list
+// executed, as "Camera Setup" and "Camera Cleanup", only when something was recorded into it); temporary targets
 // still held at the end of a camera are released. The context keeps, per camera, the passes that ran.
 // Feature base: a feature adds passes only while isActive() (m_Active and the quality flag internalActive);
 // SetActive sets m_Active and then re-creates (CreateRes) or frees (DestroyRes) its resources; writing
