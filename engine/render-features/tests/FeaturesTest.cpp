@@ -431,3 +431,31 @@ TEST_F(FeaturesTest, AlbedoMultiplyColourIsPublishedInverted) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace Platform;
+using namespace Elvora;
+
+class TerrainViewTest : public Testing::RenderFixture {};
+
+TEST_F(TerrainViewTest, TopDownViewAroundTheComponentAndTheFirstInstanceKept) {
+    auto object = SceneObject::Create("view");
+    object->GetTransform()->SetPosition({10, 5, 20});
+    auto view = object->AddComponent<TerrainBlendingVPMatrix>();
+    SceneObject::Create("second")->AddComponent<TerrainBlendingVPMatrix>();
+    EXPECT_EQ(TerrainBlendingVPMatrix::GetInstance(), view);
+    view->Update();
+    const Vector4 below = view->GetMatrixVP() * Vector4{13, 4, 22, 1}; // x + 3, one below, z + 2
+    EXPECT_FLOAT_EQ(below.x, 3);
+    EXPECT_FLOAT_EQ(below.y, 2);
+    EXPECT_FLOAT_EQ(below.z, -1);
+    EXPECT_FLOAT_EQ(view->forward.y, -1);
+    EXPECT_FLOAT_EQ(view->m_FrustumData.frusCenterPosWS.y, 5 - (50 - 0.01f) / 2);
+    // Corner 0 is -right -up -forward; corner 6 the opposite one.
+    EXPECT_FLOAT_EQ(view->m_Points[0].x, 10 - 128);
+    EXPECT_FLOAT_EQ(view->m_Points[0].z, 20 - 128);
+    EXPECT_FLOAT_EQ(view->m_Points[6].y, 5 - (50 - 0.01f) / 2);
+}
+
+} // namespace

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -82,7 +81,11 @@ TEST_F(BakeToolTest, WritesTheRenderedImageThatAnIndependentDecoderReads) {
     GiveCamera();
     const std::string path = tool->Bake();
     ASSERT_FALSE(path.empty());
-    EXPECT_TRUE(std::regex_match(path, std::regex(".*/Assets/__Test/aaa__[0-9]+\\.png"))) << path;
+    const std::string prefix = temp.Path() + "/Assets/__Test/aaa__";
+    ASSERT_EQ(path.rfind(prefix, 0), 0u) << path;
+    const std::string stamp = path.substr(prefix.size(), path.size() - prefix.size() - 4);
+    EXPECT_EQ(path.substr(path.size() - 4), ".png");
+    EXPECT_TRUE(!stamp.empty() && stamp.find_first_not_of("0123456789") == std::string::npos) << path;
     EXPECT_EQ(feature->pass->seenHeight, 12);
     EXPECT_EQ(tool->m_BakeCamera->TargetTexture(), nullptr);
     EXPECT_EQ(RenderTexture::TemporaryCount(), 0);
