@@ -118,14 +118,17 @@ bool CommandBuffer::Execute() const {
         }
         const Texture2D& source = *command.source;
         Texture2D& target = *command.target;
+        if (source.Width() == target.Width() && source.Height() == target.Height()) {
+            if (&source != &target)
+                target.CopyPixels(source);
+            continue;
+        }
         const FilterMode mode = ModeOf(source);
-        const bool sameSize = source.Width() == target.Width() && source.Height() == target.Height();
         for (int y = 0; y < target.Height(); ++y) {
             for (int x = 0; x < target.Width(); ++x) {
                 target.SetPixel(x, y,
-                                sameSize ? source.GetPixel(x, y)
-                                         : SampleTexture(source, (static_cast<float>(x) + 0.5f) / target.Width(),
-                                                         (static_cast<float>(y) + 0.5f) / target.Height(), mode));
+                                SampleTexture(source, (static_cast<float>(x) + 0.5f) / target.Width(),
+                                              (static_cast<float>(y) + 0.5f) / target.Height(), mode));
             }
         }
     }
