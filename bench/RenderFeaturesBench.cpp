@@ -174,6 +174,12 @@ void PassSetup() {
                      " frames a sample",
                  "all features", "empty frame", Pairs::Figure::Time, kFramesPerSample / 1000.0, "k frames");
     std::printf("  goal: time ratio within 1.5 of the empty frame (the peer is the limit)\n");
+    ScriptableRenderContext steady;
+    const long allocations = Vorex::Bench::AllocationsOf([&] {
+        for (int f = 0; f < 100; ++f)
+            full.Render(steady, {camera});
+    });
+    std::printf("pass set-up steady frames: %ld allocations over 100 frames (goal: 0)\n", allocations);
 }
 
 } // namespace
