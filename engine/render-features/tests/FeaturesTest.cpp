@@ -344,12 +344,20 @@ TEST_F(OutlineTest, ZeroIterationsDrawNothingAndMissingMaterialsAreReported) {
 
 // ---- depth peeling, depth outline, blit, albedo ----
 
-TEST_F(FeaturesTest, DepthPeelingWithoutLayersDrawsOnlyTheDepthWrite) {
+class PeelingTest : public FeaturesTest {
+protected:
+    std::shared_ptr<DepthPeelingPassFeature> Peeling(int layers) {
+        auto f = std::make_shared<DepthPeelingPassFeature>();
+        f->Settings.Layer = layers;
+        f->Settings.BlitShader = TwoPassShader("peel");
+        renderer.AddRendererFeature(f);
+        return f;
+    }
     ScriptableRenderer renderer;
-    auto f = std::make_shared<DepthPeelingPassFeature>();
-    f->Settings.Layer = 0;
-    f->Settings.BlitShader = TwoPassShader("peel");
-    renderer.AddRendererFeature(f);
+};
+
+TEST_F(PeelingTest, WithoutLayersDrawsOnlyTheDepthWrite) {
+    Peeling(0);
     ScriptableRenderContext context;
     renderer.Render(context, {main});
     const auto commands = CommandsOf(context, MyDepthPeelingRenderPass::profilerTag);
@@ -358,12 +366,8 @@ TEST_F(FeaturesTest, DepthPeelingWithoutLayersDrawsOnlyTheDepthWrite) {
     EXPECT_FLOAT_EQ(*ShaderGlobals::GetFloat(Shader::PropertyToID("_DepthPeelingClipAlpha")), 0);
 }
 
-TEST_F(FeaturesTest, DepthPeelingLayersFollowAResize) {
-    ScriptableRenderer renderer;
-    auto f = std::make_shared<DepthPeelingPassFeature>();
-    f->Settings.Layer = 2;
-    f->Settings.BlitShader = TwoPassShader("peel");
-    renderer.AddRendererFeature(f);
+TEST_F(PeelingTest, LayersFollowAResize) {
+    auto f = Peeling(2);
     ScriptableRenderContext first;
     renderer.Render(first, {main});
     ASSERT_EQ(f->pass()->colorRTs.size(), 2u);
