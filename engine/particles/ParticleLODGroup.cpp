@@ -6,6 +6,7 @@
 
 #include "platform/engine/QualitySettings.h"
 #include "platform/engine/Transform.h"
+#include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 
 namespace Elvora {
@@ -379,6 +380,11 @@ void ParticleLODGroupTick::Tick() {
         if (group && group->m_inEnabledSet && !group->IsDestroyed())
             group->UpdateParticleLODGroup(true);
     }
+}
+
+void ParticleTest::OnEnable() {
+    group = GetComponent<ParticleLODGroup>();
+    Log::Info("111");
 }
 
 } // namespace Elvora

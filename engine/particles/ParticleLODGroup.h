@@ -167,4 +167,25 @@ private:
     std::size_t m_head = 0;
 };
 
+// The settings asset the editor generates level data from; nothing in the player reads it.
+struct ParticleLODGroupSetting {
+    int totalLODLevel = 0;
+    std::vector<float> lodParticleRateOverTimeMultipliers;
+    bool autoApplyToConnectPrefab = false;
+    float maxLodGroupSize = 0;
+};
+
+// A test component: finds the group on its object when enabled (logging 111) and drives the global switches.
+class ParticleTest : public Platform::Behaviour {
+public:
+    void OnEnable() override;
+    void SetParticleLevel() { ParticleLODGroup::SetParticleLevel(level); }
+    void SetDisableLod() { ParticleLODGroup::SetDisableLod(disable); }
+    void GenerateLod() {}
+
+    int level = 0;
+    bool disable = false;
+    std::shared_ptr<ParticleLODGroup> group;
+};
+
 } // namespace Elvora
