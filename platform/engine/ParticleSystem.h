@@ -1,10 +1,11 @@
 // platform/engine/ParticleSystem.h
 //
 // ParticleSystem — a recording particle system: its play-on-start switch, whether it plays, and how many
-// particles it holds (set by tests). Stop and Clear act on the child systems too when asked, as the engine's do.
-// Threads: main thread only.
+// particles it holds (set by tests), its emission (ParticleEmission.h), particle limit and culling mode. Stop and Clear
+// act on the child systems too when asked, as the engine's do. Threads: main thread only.
 #pragma once
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/ParticleEmission.h"
 
 namespace Platform {
 
@@ -23,11 +24,21 @@ public:
 
     void Start() override;
 
+    EmissionModule& emission() { return m_emission; }
+    const EmissionModule& emission() const { return m_emission; }
+    int maxParticles() const { return m_maxParticles; }
+    void SetMaxParticles(int value) { m_maxParticles = value; }
+    ParticleSystemCullingMode cullingMode() const { return m_cullingMode; }
+    void SetCullingMode(ParticleSystemCullingMode mode) { m_cullingMode = mode; }
+
 private:
     template <class F> void Each(bool withChildren, F&& f);
     bool m_playOnAwake = true;
     bool m_playing = false;
     int m_particleCount = 0;
+    EmissionModule m_emission;
+    int m_maxParticles = 1000;
+    ParticleSystemCullingMode m_cullingMode = ParticleSystemCullingMode::Automatic;
 };
 
 } // namespace Platform

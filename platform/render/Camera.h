@@ -17,6 +17,9 @@ namespace Platform {
 
 class RenderTexture;
 
+// What a camera is for, with the engine's numbers: render features queue their passes by kind.
+enum class CameraType : int { Game = 1, SceneView = 2, Preview = 4, Reflection = 16 };
+
 class Camera : public Behaviour {
 public:
     static constexpr const char* kMainCameraTag = "MainCamera";
@@ -59,6 +62,12 @@ public:
     std::shared_ptr<RenderTexture> TargetTexture() const { return m_targetTexture; }
     void SetTargetTexture(std::shared_ptr<RenderTexture> texture) { m_targetTexture = std::move(texture); }
 
+    CameraType GetCameraType() const { return m_cameraType; }
+    void SetCameraType(CameraType type) { m_cameraType = type; }
+    // Whether the pipeline's post-processing runs for this camera (the per-camera data switch).
+    bool RenderPostProcessing() const { return m_renderPostProcessing; }
+    void SetRenderPostProcessing(bool on) { m_renderPostProcessing = on; }
+
     // The overlay camera stack; the caller edits it in place, as the pipeline's per-camera data allows.
     std::vector<std::shared_ptr<Camera>>& CameraStack() { return m_stack; }
     const std::vector<std::shared_ptr<Camera>>& CameraStack() const { return m_stack; }
@@ -74,6 +83,8 @@ private:
     float m_far = 1000;
     Rect m_rect{0, 0, 1, 1};
     std::shared_ptr<RenderTexture> m_targetTexture;
+    CameraType m_cameraType = CameraType::Game;
+    bool m_renderPostProcessing = false;
     std::vector<std::shared_ptr<Camera>> m_stack;
 };
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 #include "platform/process/ProcessReset.h"
 #include "platform/render/Material.h"
 #include "platform/render/Shader.h"
+#include "platform/render/ShaderGlobals.h"
 
 namespace Platform {
 namespace {
@@ -21,8 +23,17 @@ Pool& ThePool() {
     return pool;
 }
 
+// Temporary targets taken by lists, by property id.
+std::map<int, std::shared_ptr<RenderTexture>>& Temporaries() {
+    static std::map<int, std::shared_ptr<RenderTexture>> held;
+    return held;
+}
+
 [[maybe_unused]] const bool kResetRegistered =
-    ProcessReset::Register(ProcessReset::Layer::Platform, "CommandBufferPool", [] { ThePool() = {}; });
+    ProcessReset::Register(ProcessReset::Layer::Platform, "CommandBufferPool", [] {
+        ThePool() = {};
+        Temporaries().clear();
+    });
 
 FilterMode ModeOf(const Texture2D& texture) {
     const auto* renderTexture = dynamic_cast<const RenderTexture*>(&texture);
@@ -55,43 +66,232 @@ Color SampleTexture(const Texture2D& texture, float u, float v, FilterMode mode)
 void CommandBuffer::Blit(std::shared_ptr<Texture2D> source, std::shared_ptr<Texture2D> target) {
     if (!source || !target)
         throw std::invalid_argument("CommandBuffer::Blit: null texture");
-    m_commands.push_back({RenderCommandKind::Blit, std::move(source), std::move(target), nullptr, -1});
+    RenderCommand command;
+    command.source = std::move(source);
+    command.target = std::move(target);
+    m_commands.push_back(std::move(command));
 }
 
 void CommandBuffer::Blit(std::shared_ptr<Texture2D> source, std::shared_ptr<Texture2D> target, const Material& material,
                          int pass) {
     if (!source || !target)
         throw std::invalid_argument("CommandBuffer::Blit: null texture");
-    m_commands.push_back({RenderCommandKind::MaterialBlit, std::move(source), std::move(target),
-                          std::make_shared<const Material>(material), pass});
+    RenderCommand command;
+    command.kind = RenderCommandKind::MaterialBlit;
+    command.source = std::move(source);
+    command.target = std::move(target);
+    command.material = std::make_shared<const Material>(material);
+    command.pass = pass;
+    m_commands.push_back(std::move(command));
 }
 
 bool CommandBuffer::Execute() const {
     bool allRan = true;
     for (const auto& command : m_commands) {
-        const Texture2D& source = *command.source;
-        Texture2D& target = *command.target;
-        if (command.kind == RenderCommandKind::MaterialBlit) {
+        switch (command.kind) {
+        case RenderCommandKind::MaterialBlit: {
             const auto& shader = command.material->GetShader();
             if (!shader || command.pass < 0 || command.pass >= shader->PassCount()) {
                 allRan = false;
                 continue;
             }
-            shader->Pass(command.pass)(source, target, *command.material);
+            shader->Pass(command.pass)(*command.source, *command.target, *command.material);
+            continue;
+        }
+        case RenderCommandKind::Blit:
+        case RenderCommandKind::CopyTexture:
+            break;
+        case RenderCommandKind::SetGlobalTexture:
+            ShaderGlobals::SetTexture(command.id, command.target);
+            continue;
+        case RenderCommandKind::SetGlobalFloat:
+            ShaderGlobals::SetFloat(command.id, command.value);
+            continue;
+        case RenderCommandKind::SetGlobalInt:
+            ShaderGlobals::SetInt(command.id, static_cast<int>(command.value));
+            continue;
+        case RenderCommandKind::SetGlobalVector:
+            ShaderGlobals::SetVector(command.id, command.vector);
+            continue;
+        default:
+            continue; // recorded only: nothing is drawn headless
+        }
+        const Texture2D& source = *command.source;
+        Texture2D& target = *command.target;
+        if (source.Width() == target.Width() && source.Height() == target.Height()) {
+            if (&source != &target)
+                target.CopyPixels(source);
             continue;
         }
         const FilterMode mode = ModeOf(source);
-        const bool sameSize = source.Width() == target.Width() && source.Height() == target.Height();
         for (int y = 0; y < target.Height(); ++y) {
             for (int x = 0; x < target.Width(); ++x) {
                 target.SetPixel(x, y,
-                                sameSize ? source.GetPixel(x, y)
-                                         : SampleTexture(source, (static_cast<float>(x) + 0.5f) / target.Width(),
-                                                         (static_cast<float>(y) + 0.5f) / target.Height(), mode));
+                                SampleTexture(source, (static_cast<float>(x) + 0.5f) / target.Width(),
+                                              (static_cast<float>(y) + 0.5f) / target.Height(), mode));
             }
         }
     }
     return allRan;
+}
+
+std::shared_ptr<Texture2D> CommandBuffer::Resolve(const RenderTargetIdentifier& id) const {
+    if (id.texture)
+        return id.texture;
+    if (auto held = TemporaryTarget(id.nameId))
+        return held;
+    throw std::invalid_argument("CommandBuffer: no target for id " + std::to_string(id.nameId) + " (" +
+                                Shader::PropertyName(id.nameId) + ")");
+}
+
+void CommandBuffer::Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {
+    Blit(Resolve(source), Resolve(target));
+}
+
+void CommandBuffer::Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target,
+                         const Material& material, int pass) {
+    Blit(Resolve(source), Resolve(target), material, pass);
+}
+
+void CommandBuffer::CopyTexture(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::CopyTexture;
+    command.source = Resolve(source);
+    command.target = Resolve(target);
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::GetTemporaryRT(int nameId, const RenderTextureDescriptor& descriptor, FilterMode filter) {
+    auto texture = RenderTexture::GetTemporary(descriptor.width, descriptor.height, descriptor.depthBufferBits,
+                                               descriptor.colorFormat);
+    texture->SetFilterMode(filter);
+    auto& held = Temporaries()[nameId];
+    RenderTexture::ReleaseTemporary(held);
+    held = texture;
+    RenderCommand command;
+    command.kind = RenderCommandKind::GetTemporaryRT;
+    command.id = nameId;
+    command.target = texture;
+    command.descriptor = descriptor;
+    command.filter = filter;
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::ReleaseTemporaryRT(int nameId) {
+    auto& held = Temporaries();
+    if (auto it = held.find(nameId); it != held.end()) {
+        RenderTexture::ReleaseTemporary(it->second);
+        held.erase(it);
+    }
+    RenderCommand command;
+    command.kind = RenderCommandKind::ReleaseTemporaryRT;
+    command.id = nameId;
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::SetRenderTarget(const RenderTargetIdentifier& color, const RenderTargetIdentifier& depth) {
+    SetRenderTarget(std::vector<RenderTargetIdentifier>{color}, depth);
+}
+
+void CommandBuffer::SetRenderTarget(const std::vector<RenderTargetIdentifier>& colors,
+                                    const RenderTargetIdentifier& depth) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::SetRenderTarget;
+    command.colors = colors;
+    command.depth = depth;
+    if (!colors.empty() && (colors[0].texture || TemporaryTarget(colors[0].nameId)))
+        command.target = Resolve(colors[0]);
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::ClearRenderTarget(ClearFlag flags, Color color) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::ClearRenderTarget;
+    command.clear = flags;
+    command.clearColor = color;
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::SetGlobalTexture(int nameId, const RenderTargetIdentifier& texture) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::SetGlobalTexture;
+    command.id = nameId;
+    command.target = Resolve(texture);
+    m_commands.push_back(std::move(command));
+}
+
+namespace {
+RenderCommand ValueCommand(RenderCommandKind kind, int id, float value, Vector4 vector) {
+    RenderCommand command;
+    command.kind = kind;
+    command.id = id;
+    command.value = value;
+    command.vector = vector;
+    return command;
+}
+} // namespace
+
+void CommandBuffer::SetGlobalFloat(int nameId, float value) {
+    m_commands.push_back(ValueCommand(RenderCommandKind::SetGlobalFloat, nameId, value, {}));
+}
+
+void CommandBuffer::SetGlobalInt(int nameId, int value) {
+    m_commands.push_back(ValueCommand(RenderCommandKind::SetGlobalInt, nameId, static_cast<float>(value), {}));
+}
+
+void CommandBuffer::SetGlobalVector(int nameId, Vector4 value) {
+    m_commands.push_back(ValueCommand(RenderCommandKind::SetGlobalVector, nameId, 0, value));
+}
+
+void CommandBuffer::SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::SetViewProjectionMatrices;
+    command.view = view;
+    command.projection = projection;
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::DrawFullScreenMesh(const Matrix4x4& model, const Material& material, int pass) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::DrawMesh;
+    command.view = model;
+    command.material = std::make_shared<const Material>(material);
+    command.pass = pass;
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::BeginSample(std::string name) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::BeginSample;
+    command.name = std::move(name);
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::EndSample(std::string name) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::EndSample;
+    command.name = std::move(name);
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::DrawRenderers(DrawingSettings drawing, FilteringSettings filtering) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::DrawRenderers;
+    command.drawing = std::move(drawing);
+    command.filtering = filtering;
+    m_commands.push_back(std::move(command));
+}
+
+std::shared_ptr<RenderTexture> CommandBuffer::TemporaryTarget(int nameId) {
+    auto& held = Temporaries();
+    auto it = held.find(nameId);
+    return it == held.end() ? nullptr : it->second;
+}
+
+void CommandBuffer::ReleaseAllTemporaryTargets() {
+    for (auto& [id, texture] : Temporaries())
+        RenderTexture::ReleaseTemporary(texture);
+    Temporaries().clear();
 }
 
 std::shared_ptr<CommandBuffer> CommandBufferPool::Get(const std::string& name) {

@@ -1,11 +1,16 @@
 // platform/render/CommandBuffer.h
 //
-// CommandBuffer — a named list of recorded render commands: plain copies (Blit) and material blits (a shader
-// pass run from a source into a target). Recording only appends; nothing happens until a render context
-// executes the list, and then the commands run in recording order on the textures' CPU pixels. A material blit
-// runs with the material's properties as they were when it was recorded (the GPU reads a command's constants
-// when it is recorded too), so one material can drive passes with different values in one list.
-// CommandBufferPool — named lists for reuse: Get gives a cleared list with the name, Release takes it back.
+// CommandBuffer — a named list of recorded render commands: plain copies (Blit, CopyTexture) and material blits
+// (a shader pass run from a source into a target), and the pipeline's other operations, which are recorded for
+// tests to read and, where they have a CPU meaning, run: temporary targets taken and released under a property
+// id (taken when recorded, so later commands of the list name them; the texture is the pool's), target binds
+// (one or two colour targets with a depth target), clears, global texture, float, int and vector writes (into
+// ShaderGlobals when the list runs), view and projection matrices, the full-screen mesh draw, profiling scopes
+// and draws of culled renderers with their drawing and filtering settings (nothing is drawn headless). Recording only
+// appends; nothing happens until a render context executes the list, and then the commands run in recording order on
+// the textures' CPU pixels. A material blit runs with the material's properties as they were when it was recorded (the
+// GPU reads a command's constants when it is recorded too), so one material can drive passes with different values in
+// one list. CommandBufferPool — named lists for reuse: Get gives a cleared list with the name, Release takes it back.
 // SampleTexture — the sampler the copies and the CPU shader passes share (clamped, texel centres at half steps).
 // Threads: main thread only. The process reset empties the pool.
 #pragma once
@@ -14,13 +19,32 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Matrix4x4.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/render/RenderingSettings.h"
 
 namespace Platform {
 
 class Material;
 
-enum class RenderCommandKind { Blit, MaterialBlit };
+enum class RenderCommandKind {
+    Blit,
+    MaterialBlit,
+    GetTemporaryRT,
+    ReleaseTemporaryRT,
+    SetRenderTarget,
+    ClearRenderTarget,
+    CopyTexture,
+    SetGlobalTexture,
+    SetGlobalFloat,
+    SetGlobalInt,
+    SetGlobalVector,
+    SetViewProjectionMatrices,
+    DrawMesh,
+    BeginSample,
+    EndSample,
+    DrawRenderers,
+};
 
 struct RenderCommand {
     RenderCommandKind kind = RenderCommandKind::Blit;
@@ -29,6 +53,21 @@ struct RenderCommand {
     // The material blit's material as recorded (a copy of its properties) and its pass.
     std::shared_ptr<const Material> material;
     int pass = -1;
+    // The property id of a temporary target or global value; the profiling scope's name.
+    int id = -1;
+    std::string name;
+    RenderTextureDescriptor descriptor;
+    FilterMode filter = FilterMode::Bilinear;
+    std::vector<RenderTargetIdentifier> colors;
+    RenderTargetIdentifier depth;
+    ClearFlag clear = ClearFlag::None;
+    Color clearColor{0, 0, 0, 0};
+    float value = 0;
+    Vector4 vector{0, 0, 0, 0};
+    Matrix4x4 view = Matrix4x4::Identity();
+    Matrix4x4 projection = Matrix4x4::Identity();
+    DrawingSettings drawing;
+    FilteringSettings filtering;
 };
 
 class CommandBuffer {
@@ -43,6 +82,37 @@ public:
     // Runs pass `pass` of the material's shader from `source` into `target`. Null arguments throw
     // std::invalid_argument.
     void Blit(std::shared_ptr<Texture2D> source, std::shared_ptr<Texture2D> target, const Material& material, int pass);
+    // Blits between identifiers; an identifier of no texture and no temporary target taken throws
+    // std::invalid_argument.
+    void Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target);
+    void Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target, const Material& material,
+              int pass);
+    void CopyTexture(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target);
+
+    // Takes a pooled render texture of the description under `nameId` (one already held under it goes back
+    // first). A size below 1 throws std::invalid_argument and records nothing.
+    void GetTemporaryRT(int nameId, const RenderTextureDescriptor& descriptor, FilterMode filter = FilterMode::Point);
+    // Gives the texture held under `nameId` back; recorded also when none is held (as the engine allows).
+    void ReleaseTemporaryRT(int nameId);
+    void SetRenderTarget(const RenderTargetIdentifier& color, const RenderTargetIdentifier& depth = {});
+    void SetRenderTarget(const std::vector<RenderTargetIdentifier>& colors, const RenderTargetIdentifier& depth);
+    void ClearRenderTarget(ClearFlag flags, Color color);
+    void SetGlobalTexture(int nameId, const RenderTargetIdentifier& texture);
+    void SetGlobalFloat(int nameId, float value);
+    void SetGlobalInt(int nameId, int value);
+    void SetGlobalVector(int nameId, Vector4 value);
+    void SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection);
+    // The pipeline's full-screen triangle pair drawn with `material` (recorded with its properties as they are).
+    void DrawFullScreenMesh(const Matrix4x4& model, const Material& material, int pass = 0);
+    void BeginSample(std::string name);
+    void EndSample(std::string name);
+    void DrawRenderers(DrawingSettings drawing, FilteringSettings filtering);
+
+    // The texture a list took under `nameId` and has not released, or null.
+    static std::shared_ptr<RenderTexture> TemporaryTarget(int nameId);
+    // Releases every temporary target still held (the pipeline does this at the end of a camera).
+    static void ReleaseAllTemporaryTargets();
+
     void Clear() { m_commands.clear(); }
     const std::vector<RenderCommand>& Commands() const { return m_commands; }
 
@@ -51,6 +121,7 @@ public:
     bool Execute() const;
 
 private:
+    std::shared_ptr<Texture2D> Resolve(const RenderTargetIdentifier& id) const;
     std::string m_name;
     std::vector<RenderCommand> m_commands;
 };

@@ -4,12 +4,32 @@
 
 #include "platform/engine/Screen.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Volume.h"
 
 namespace Platform {
 
 bool ScriptableRenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) {
     m_executed.push_back({buffer.GetName(), buffer.Commands()});
     return buffer.Execute();
+}
+
+void ScriptableRenderContext::RecordPass(std::shared_ptr<Camera> camera, std::shared_ptr<ScriptableRenderPass> pass) {
+    m_passes.push_back({std::move(camera), std::move(pass)});
+}
+
+void ScriptableRendererFeature::SetActive(bool active) {
+    m_Active = active;
+    if (isActive())
+        CreateRes();
+    else
+        DestroyRes();
+}
+
+void ScriptableRendererFeature::OnValidate() {
+    if (isActive())
+        CreateRes();
+    else
+        DestroyRes();
 }
 
 void ScriptableRenderer::AddRendererFeature(std::shared_ptr<ScriptableRendererFeature> feature) {
@@ -38,17 +58,46 @@ const std::shared_ptr<RenderTexture>& ScriptableRenderer::ScreenTarget() {
 
 void ScriptableRenderer::RenderCamera(ScriptableRenderContext& context, const std::shared_ptr<Camera>& camera) {
     RenderingData data;
-    data.cameraData.camera = camera;
-    data.cameraData.targetTexture = camera->TargetTexture() ? camera->TargetTexture() : ScreenTarget();
+    auto& cameraData = data.cameraData;
+    cameraData.camera = camera;
+    cameraData.targetTexture = camera->TargetTexture() ? camera->TargetTexture() : ScreenTarget();
+    cameraData.cameraType = camera->GetCameraType();
+    cameraData.postProcessEnabled = camera->RenderPostProcessing();
+    cameraData.isMainCamera = camera == Camera::Main();
+    const auto& target = *cameraData.targetTexture;
+    cameraData.cameraTargetDescriptor = {target.Width(), target.Height(), target.Depth(), target.Format(), 1};
+    m_cameraTarget = cameraData.targetTexture;
     m_queue.clear();
     for (const auto& feature : m_features)
-        feature->AddRenderPasses(*this, data);
+        if (feature->isActive())
+            feature->AddRenderPasses(*this, data);
+    if (cameraData.postProcessEnabled) {
+        EnqueuePass(CustomPostProcessPass::Before());
+        EnqueuePass(CustomPostProcessPass::After());
+    }
     auto queue = std::move(m_queue);
     m_queue.clear();
-    std::stable_sort(queue.begin(), queue.end(),
-                     [](const auto& a, const auto& b) { return a->renderPassEvent < b->renderPassEvent; });
+    std::stable_sort(queue.begin(), queue.end(), [](const auto& a, const auto& b) {
+        return static_cast<int>(a->renderPassEvent) < static_cast<int>(b->renderPassEvent);
+    });
+    auto setup = CommandBufferPool::Get("Camera Setup");
     for (const auto& pass : queue)
+        pass->OnCameraSetup(*setup, data);
+    if (!setup->Commands().empty())
+        context.ExecuteCommandBuffer(*setup);
+    CommandBufferPool::Release(setup);
+    for (const auto& pass : queue) {
+        context.RecordPass(camera, pass);
         pass->Execute(context, data);
+    }
+    auto cleanup = CommandBufferPool::Get("Camera Cleanup");
+    for (const auto& pass : queue)
+        pass->FrameCleanup(cleanup.get());
+    if (!cleanup->Commands().empty())
+        context.ExecuteCommandBuffer(*cleanup);
+    CommandBufferPool::Release(cleanup);
+    CommandBuffer::ReleaseAllTemporaryTargets();
+    m_cameraTarget.reset();
 }
 
 } // namespace Platform

@@ -7,6 +7,14 @@
 // texture (the camera's own target texture, else the renderer's screen target, a render texture of the screen's
 // size that stands for the back buffer). Nothing is drawn headless: the screen target holds what a test or the
 // host put into it.
+// Passes run ordered by event value (any value, not only the named points). Before the passes of a camera run,
+// each gets OnCameraSetup with one setup list; after them, FrameCleanup with one cleanup list (each list
+// executed, as "Camera Setup" and "Camera Cleanup", only when something was recorded into it); temporary targets
+// still held at the end of a camera are released. The context keeps, per camera, the passes that ran.
+// Feature base: a feature adds passes only while isActive() (m_Active and the quality flag internalActive);
+// SetActive sets m_Active and then re-creates (CreateRes) or frees (DestroyRes) its resources; writing
+// internalActive creates and frees nothing. The pipeline's post-processing runs the volume stack's custom
+// effects before and after its built-in stack (Volume.h) for cameras with post-processing on.
 // The host renders a frame by calling Render with the frame's cameras, as the engine's pipeline does after the
 // player loop's update phases.
 // Threads: main thread only.
@@ -15,16 +23,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/Camera.h"
 #include "platform/render/CommandBuffer.h"
 #include "platform/render/RenderTexture.h"
 
 namespace Platform {
 
-class Camera;
+class ScriptableRenderPass;
 
 enum class RenderPassEvent {
     BeforeRendering = 0,
+    BeforeRenderingPrePasses = 150,
     BeforeRenderingOpaques = 250,
+    AfterRenderingOpaques = 300,
+    BeforeRenderingSkybox = 350,
+    BeforeRenderingTransparents = 450,
     AfterRenderingTransparents = 500,
     BeforeRenderingPostProcessing = 550,
     AfterRenderingPostProcessing = 600,
@@ -34,6 +47,12 @@ enum class RenderPassEvent {
 struct CameraData {
     std::shared_ptr<Camera> camera;
     std::shared_ptr<RenderTexture> targetTexture;
+    CameraType cameraType = CameraType::Game;
+    // The camera target's description (size of the target, its depth bits and format).
+    RenderTextureDescriptor cameraTargetDescriptor;
+    bool postProcessEnabled = false;
+    // Whether this is the main camera (Camera::Main) of the frame.
+    bool isMainCamera = false;
 };
 
 struct RenderingData {
@@ -52,14 +71,27 @@ public:
     bool ExecuteCommandBuffer(const CommandBuffer& buffer);
     const std::vector<ExecutedList>& Executed() const { return m_executed; }
 
+    struct PassRun {
+        std::shared_ptr<Camera> camera;
+        std::shared_ptr<ScriptableRenderPass> pass;
+    };
+    // Every pass that ran, in order, with its camera.
+    const std::vector<PassRun>& PassesRun() const { return m_passes; }
+    void RecordPass(std::shared_ptr<Camera> camera, std::shared_ptr<ScriptableRenderPass> pass);
+
 private:
     std::vector<ExecutedList> m_executed;
+    std::vector<PassRun> m_passes;
 };
 
 class ScriptableRenderPass {
 public:
     virtual ~ScriptableRenderPass() = default;
     virtual void Execute(ScriptableRenderContext& context, RenderingData& renderingData) = 0;
+    // Before the camera's passes run: target set-up recorded into the camera's setup list.
+    virtual void OnCameraSetup(CommandBuffer& /*cmd*/, RenderingData& /*renderingData*/) {}
+    // After the camera's passes ran. Null throws std::invalid_argument naming "cmd" in the passes that check it.
+    virtual void FrameCleanup(CommandBuffer* /*cmd*/) {}
 
     RenderPassEvent renderPassEvent = RenderPassEvent::AfterRenderingTransparents;
 };
@@ -69,10 +101,35 @@ class ScriptableRenderer;
 class ScriptableRendererFeature {
 public:
     virtual ~ScriptableRendererFeature() = default;
-    // Called once when the feature is added to a renderer.
+    // Public dispose: the dispose operation with disposing = true.
+    void Dispose() { Dispose(true); }
+    bool isActive() const { return m_Active && internalActive; }
+    // Called once when the feature is added to a renderer (the feature asset enabled).
     virtual void Create() = 0;
-    // Called for every camera the renderer draws, every frame.
+    // Runs Create again (re-making passes and resources).
+    virtual void CreateRes() { Create(); }
+    // Disposes the feature. Overrides that add steps call this after their own.
+    virtual void DestroyRes() { Dispose(true); }
+    // Called for every camera the renderer draws, every frame, while isActive().
     virtual void AddRenderPasses(ScriptableRenderer& renderer, RenderingData& renderingData) = 0;
+    // Sets m_Active, then CreateRes when isActive() holds, else DestroyRes.
+    virtual void SetActive(bool active);
+    // The settings were edited: CreateRes when active, else DestroyRes.
+    void OnValidate();
+
+    // The feature asset's name (what RenderFeatureMgr looks features up by).
+    const std::string& name() const { return m_name; }
+    void SetName(std::string n) { m_name = std::move(n); }
+
+    // The quality settings' switch, written directly.
+    bool internalActive = true;
+    bool m_Active = true;
+
+protected:
+    virtual void Dispose(bool /*disposing*/) {}
+
+private:
+    std::string m_name;
 };
 
 class ScriptableRenderer {
@@ -86,6 +143,10 @@ public:
     void Render(ScriptableRenderContext& context, const std::vector<std::shared_ptr<Camera>>& cameras);
     // The back buffer of the screen's current size (made again when the size changed).
     const std::shared_ptr<RenderTexture>& ScreenTarget();
+    const std::vector<std::shared_ptr<ScriptableRendererFeature>>& rendererFeatures() const { return m_features; }
+    // The current camera's colour and depth targets (the camera target; null outside a camera).
+    const std::shared_ptr<RenderTexture>& cameraColorTarget() const { return m_cameraTarget; }
+    const std::shared_ptr<RenderTexture>& cameraDepthTarget() const { return m_cameraTarget; }
 
 private:
     void RenderCamera(ScriptableRenderContext& context, const std::shared_ptr<Camera>& camera);
@@ -93,6 +154,7 @@ private:
     std::vector<std::shared_ptr<ScriptableRendererFeature>> m_features;
     std::vector<std::shared_ptr<ScriptableRenderPass>> m_queue;
     std::shared_ptr<RenderTexture> m_screenTarget;
+    std::shared_ptr<RenderTexture> m_cameraTarget;
 };
 
 } // namespace Platform

@@ -26,6 +26,12 @@ Color Texture2D::GetPixel(int x, int y) const {
     return m_pixels[Index(x, y)];
 }
 
+void Texture2D::CopyPixels(const Texture2D& source) {
+    if (source.m_width != m_width || source.m_height != m_height)
+        throw std::invalid_argument("Texture2D: CopyPixels needs a texture of the same size");
+    m_pixels = source.m_pixels;
+}
+
 std::vector<Color32> Texture2D::GetPixels32() const {
     std::vector<Color32> pixels;
     pixels.reserve(m_pixels.size());

@@ -38,6 +38,8 @@ public:
     // gets exactly Width() times Height() of them.
     std::vector<Color32> GetPixels32() const;
     void SetPixels32(const std::vector<Color32>& pixels);
+    // Takes every pixel of a texture of the same size (another size throws std::invalid_argument).
+    void CopyPixels(const Texture2D& source);
     void Apply() { ++m_applyCount; }
     int ApplyCount() const { return m_applyCount; }
 

@@ -1,0 +1,25 @@
+#include "platform/engine/QualitySettings.h"
+
+#include "platform/process/ProcessReset.h"
+
+namespace Platform {
+namespace {
+
+float& Bias() {
+    static float bias = 1;
+    return bias;
+}
+
+[[maybe_unused]] const bool kResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "QualitySettings", [] { Bias() = 1; });
+
+} // namespace
+
+float QualitySettings::lodBias() {
+    return Bias();
+}
+void QualitySettings::SetLodBias(float bias) {
+    Bias() = bias;
+}
+
+} // namespace Platform

@@ -1,0 +1,27 @@
+// platform/render/PipelineAsset.h
+//
+// ScriptablePipelineAsset — the system's kind of pipeline asset: its renderers, in order, each holding its
+// feature list (the features' asset names are their names). It goes in the RenderPipelineSettings slots like
+// any pipeline asset; CurrentScriptablePipeline is the current slot's asset when it is of this kind.
+// Threads: main thread only.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/render/RenderPipeline.h"
+#include "platform/render/ScriptableRenderer.h"
+
+namespace Platform {
+
+class ScriptablePipelineAsset : public RenderPipelineAsset {
+public:
+    using RenderPipelineAsset::RenderPipelineAsset;
+    std::vector<std::shared_ptr<ScriptableRenderer>> renderers;
+
+    // The current pipeline when it is of this kind, else null.
+    static std::shared_ptr<ScriptablePipelineAsset> CurrentScriptablePipeline() {
+        return std::dynamic_pointer_cast<ScriptablePipelineAsset>(RenderPipelineSettings::CurrentPipeline());
+    }
+};
+
+} // namespace Platform

@@ -1,0 +1,105 @@
+#include "platform/render/ShaderGlobals.h"
+
+#include <map>
+#include <set>
+#include <variant>
+
+#include "platform/process/ProcessReset.h"
+#include "platform/render/Texture2D.h"
+
+namespace Platform {
+namespace {
+
+using Value = std::variant<float, int, Vector4, Color, Matrix4x4, std::shared_ptr<Texture2D>>;
+
+struct Entry {
+    Value value;
+    int writes = 0;
+};
+
+struct Store {
+    std::map<int, Entry> values;
+    std::set<std::string> keywords;
+};
+
+Store& TheStore() {
+    static Store store;
+    return store;
+}
+
+[[maybe_unused]] const bool kResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "ShaderGlobals", [] { TheStore() = {}; });
+
+void Write(int id, Value value) {
+    auto& entry = TheStore().values[id];
+    entry.value = std::move(value);
+    ++entry.writes;
+}
+
+template <class T> std::optional<T> Read(int id) {
+    auto& values = TheStore().values;
+    auto it = values.find(id);
+    if (it == values.end())
+        return std::nullopt;
+    if (const T* v = std::get_if<T>(&it->second.value))
+        return *v;
+    return std::nullopt;
+}
+
+} // namespace
+
+void ShaderGlobals::SetFloat(int id, float value) {
+    Write(id, value);
+}
+void ShaderGlobals::SetInt(int id, int value) {
+    Write(id, value);
+}
+void ShaderGlobals::SetVector(int id, Vector4 value) {
+    Write(id, value);
+}
+void ShaderGlobals::SetColor(int id, Color value) {
+    Write(id, value);
+}
+void ShaderGlobals::SetMatrix(int id, const Matrix4x4& value) {
+    Write(id, value);
+}
+void ShaderGlobals::SetTexture(int id, std::shared_ptr<Texture2D> texture) {
+    Write(id, std::move(texture));
+}
+
+std::optional<float> ShaderGlobals::GetFloat(int id) {
+    return Read<float>(id);
+}
+std::optional<int> ShaderGlobals::GetInt(int id) {
+    return Read<int>(id);
+}
+std::optional<Vector4> ShaderGlobals::GetVector(int id) {
+    return Read<Vector4>(id);
+}
+std::optional<Color> ShaderGlobals::GetColor(int id) {
+    return Read<Color>(id);
+}
+std::optional<Matrix4x4> ShaderGlobals::GetMatrix(int id) {
+    return Read<Matrix4x4>(id);
+}
+std::shared_ptr<Texture2D> ShaderGlobals::GetTexture(int id) {
+    return Read<std::shared_ptr<Texture2D>>(id).value_or(nullptr);
+}
+
+int ShaderGlobals::WriteCount(int id) {
+    auto& values = TheStore().values;
+    auto it = values.find(id);
+    return it == values.end() ? 0 : it->second.writes;
+}
+
+void ShaderGlobals::EnableKeyword(const std::string& keyword) {
+    TheStore().keywords.insert(keyword);
+}
+void ShaderGlobals::DisableKeyword(const std::string& keyword) {
+    TheStore().keywords.erase(keyword);
+}
+bool ShaderGlobals::IsKeywordEnabled(const std::string& keyword) {
+    return TheStore().keywords.contains(keyword);
+}
+
+} // namespace Platform
