@@ -57,6 +57,8 @@ struct Facts {
     long long memory = MachineMemory();
     std::vector<std::string> addresses = MachineAddresses();
     bool supportsInstancing = true;
+    GraphicsDeviceType deviceType = GraphicsDeviceType::Vulkan;
+    bool uvStartsAtTop = true;
 };
 
 struct InfoState {
@@ -146,6 +148,27 @@ void SystemInfo::SetSupportsInstancing(bool value) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.facts.supportsInstancing = value;
+}
+
+GraphicsDeviceType SystemInfo::GetGraphicsDeviceType() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.facts.deviceType;
+}
+void SystemInfo::SetGraphicsDeviceType(GraphicsDeviceType value) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.facts.deviceType = value;
+}
+bool SystemInfo::GetGraphicsUVStartsAtTop() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.facts.uvStartsAtTop;
+}
+void SystemInfo::SetGraphicsUVStartsAtTop(bool value) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.facts.uvStartsAtTop = value;
 }
 
 void SystemInfo::SetSystemMemorySize(long long megabytes) {
