@@ -71,8 +71,10 @@ public:
     void AddCallback(const EventHandler<Args...>& callback) {
         if (!callback || !m_callbackDic || !m_idList)
             return;
-        if (!m_callbackDic->emplace(callback.identity, callback.invoke).second)
+        if (m_callbackDic->contains(callback.identity))
             return;
+        m_callbackDic->emplace(callback.identity,
+                               std::make_shared<const std::function<void(Args...)>>(callback.invoke));
         m_idList->push_back(callback.identity);
     }
 
@@ -92,9 +94,9 @@ public:
             if (!m_callbackDic)
                 return;
             auto it = m_callbackDic->find((*m_idList)[index]);
-            if (it != m_callbackDic->end() && it->second) {
-                auto invoke = it->second; // a callback may remove itself while it runs
-                invoke(args...);
+            if (it != m_callbackDic->end() && it->second && *it->second) {
+                const auto invoke = it->second; // held: a callback may remove itself while it runs
+                (*invoke)(args...);
             }
         }
     }
@@ -110,8 +112,9 @@ public:
 
 private:
     std::shared_ptr<std::vector<CallbackIdentity>> m_idList = std::make_shared<std::vector<CallbackIdentity>>();
-    std::unique_ptr<std::map<CallbackIdentity, std::function<void(Args...)>>> m_callbackDic =
-        std::make_unique<std::map<CallbackIdentity, std::function<void(Args...)>>>();
+    using Invoke = std::shared_ptr<const std::function<void(Args...)>>;
+    std::unique_ptr<std::map<CallbackIdentity, Invoke>> m_callbackDic =
+        std::make_unique<std::map<CallbackIdentity, Invoke>>();
 };
 
 class EventManager : public Singleton<EventManager> {

@@ -11,8 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <typeindex>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/engine/Math.h"
 #include "shadow-cache/Singleton.h"
@@ -104,17 +103,15 @@ public:
 
 class PoolManager : public Singleton<PoolManager> {
 public:
-    void Init() { m_dic = std::make_unique<std::unordered_map<std::type_index, std::unique_ptr<PoolBase>>>(); }
+    void Init() { m_dic = std::make_unique<std::vector<std::unique_ptr<PoolBase>>>(); }
     bool IsInited() const { return m_dic != nullptr; }
 
     // Nothing before Init(); a new element when no pool for T exists yet.
     template <class T> std::unique_ptr<T> Alloc() {
+        Pool<T>* pool = Find<T>();
         if (!m_dic)
             return nullptr;
-        auto it = m_dic->find(std::type_index(typeid(T)));
-        if (it == m_dic->end() || !it->second)
-            return std::make_unique<T>();
-        return static_cast<Pool<T>&>(*it->second).Alloc();
+        return pool ? pool->Alloc() : std::make_unique<T>();
     }
 
     // Before Init() the element is released and dropped (the operation has nowhere to keep it).
@@ -125,24 +122,25 @@ public:
             obj->Release();
             return;
         }
-        auto& pool = (*m_dic)[std::type_index(typeid(T))];
-        if (!pool)
-            pool = std::make_unique<Pool<T>>();
-        static_cast<Pool<T>&>(*pool).Free(std::move(obj));
+        Pool<T>* pool = Find<T>();
+        if (!pool) {
+            const std::size_t slot = TypeSlot<T>();
+            if (m_dic->size() <= slot)
+                m_dic->resize(slot + 1);
+            auto made = std::make_unique<Pool<T>>();
+            pool = made.get();
+            (*m_dic)[slot] = std::move(made);
+        }
+        pool->Free(std::move(obj));
     }
 
     // The pool of T, or null (for tests and statistics).
-    template <class T> const Pool<T>* FindPool() const {
-        if (!m_dic)
-            return nullptr;
-        auto it = m_dic->find(std::type_index(typeid(T)));
-        return it == m_dic->end() ? nullptr : static_cast<const Pool<T>*>(it->second.get());
-    }
+    template <class T> const Pool<T>* FindPool() const { return const_cast<PoolManager*>(this)->Find<T>(); }
 
     void OnDisable() override {
         Singleton::OnDisable();
         if (m_dic)
-            for (auto& [type, pool] : *m_dic)
+            for (auto& pool : *m_dic)
                 if (pool) {
                     pool->Release();
                     pool.reset();
@@ -151,7 +149,24 @@ public:
     }
 
 private:
-    std::unique_ptr<std::unordered_map<std::type_index, std::unique_ptr<PoolBase>>> m_dic;
+    // The map from element type to pool is a vector indexed by a number given to each type on first use, so a
+    // lookup per borrowed record costs an index rather than a hash of the type's name.
+    static std::size_t NextTypeSlot() {
+        static std::size_t next = 0;
+        return next++;
+    }
+    template <class T> static std::size_t TypeSlot() {
+        static const std::size_t slot = NextTypeSlot();
+        return slot;
+    }
+    template <class T> Pool<T>* Find() {
+        const std::size_t slot = TypeSlot<T>();
+        if (!m_dic || slot >= m_dic->size())
+            return nullptr;
+        return static_cast<Pool<T>*>((*m_dic)[slot].get());
+    }
+
+    std::unique_ptr<std::vector<std::unique_ptr<PoolBase>>> m_dic;
 };
 
 } // namespace ShadowCache

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <mutex>
 
@@ -57,8 +58,6 @@ struct Facts {
     long long memory = MachineMemory();
     std::vector<std::string> addresses = MachineAddresses();
     bool supportsInstancing = true;
-    GraphicsDeviceType deviceType = GraphicsDeviceType::Vulkan;
-    bool uvStartsAtTop = true;
 };
 
 struct InfoState {
@@ -71,10 +70,16 @@ InfoState& State() {
     return state;
 }
 
+// Read for every light matrix the shadow cache builds: kept outside the lock.
+std::atomic<GraphicsDeviceType> g_deviceType{GraphicsDeviceType::Vulkan};
+std::atomic<bool> g_uvStartsAtTop{true};
+
 [[maybe_unused]] const bool kResetRegistered = ProcessReset::Register(ProcessReset::Layer::Platform, "SystemInfo", [] {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.facts = Facts{};
+    g_deviceType = GraphicsDeviceType::Vulkan;
+    g_uvStartsAtTop = true;
 });
 
 template <class F> std::string Read(F field) {
@@ -151,24 +156,16 @@ void SystemInfo::SetSupportsInstancing(bool value) {
 }
 
 GraphicsDeviceType SystemInfo::GetGraphicsDeviceType() {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.facts.deviceType;
+    return g_deviceType.load(std::memory_order_relaxed);
 }
 void SystemInfo::SetGraphicsDeviceType(GraphicsDeviceType value) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    s.facts.deviceType = value;
+    g_deviceType.store(value, std::memory_order_relaxed);
 }
 bool SystemInfo::GetGraphicsUVStartsAtTop() {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.facts.uvStartsAtTop;
+    return g_uvStartsAtTop.load(std::memory_order_relaxed);
 }
 void SystemInfo::SetGraphicsUVStartsAtTop(bool value) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    s.facts.uvStartsAtTop = value;
+    g_uvStartsAtTop.store(value, std::memory_order_relaxed);
 }
 
 void SystemInfo::SetSystemMemorySize(long long megabytes) {
