@@ -3,8 +3,8 @@
 // RenderTexture — a texture a camera renders into: CPU pixels like Texture2D (nothing is drawn headless), with a
 // depth-buffer size in bits and a colour format. Temporary render textures come from one pool of the process:
 // GetTemporary takes a released texture of the same size, depth and format when there is one, else makes a new
-// one; ReleaseTemporary gives it back. Release() frees the GPU side of a target (headless: its pixels and
-// the created flag), which comes back on the next use. TemporaryCount() is how many are out, so a test sees a leak.
+// one; ReleaseTemporary gives it back. Release() frees the GPU side of a target (headless: the created
+// flag), which Create() makes again. TemporaryCount() is how many are out, so a test sees a leak.
 // Threads: main thread only. The process reset empties the pool.
 #pragma once
 #include <memory>
@@ -30,6 +30,11 @@ public:
     void Release() {
         m_created = false;
         ++m_releaseCount;
+    }
+    // Makes the GPU side again (what the first draw into a released target does); true.
+    bool Create() {
+        m_created = true;
+        return true;
     }
     bool IsCreated() const { return m_created; }
     int ReleaseCount() const { return m_releaseCount; }

@@ -2,12 +2,17 @@
 // from the built-in package the content builder writes, with the bad-input cases.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Application.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/log/Log.h"
 #include "platform/storage/BuiltinPackage.h"
+#include "platform/storage/Resources.h"
+#include "platform/testing/SourceTree.h"
 #include "platform/testing/TempFolder.h"
 #include "shadow-cache/ConfigData.h"
 #include "shadow-cache/tests/ShadowCacheFixture.h"
@@ -152,8 +157,8 @@ protected:
         Platform::Application::Configure(config);
         Platform::BuiltinPackage::Close();
     }
-    static nlohmann::json Written(const ConfigData& record) {
-        return nlohmann::json::parse(Platform::JsonRecord::ToJson(record));
+    static nlohmann::ordered_json Written(const ConfigData& record) {
+        return nlohmann::ordered_json::parse(Platform::JsonRecord::ToJson(record));
     }
 
     Vorex::Testing::TempFolder folder;
@@ -179,6 +184,22 @@ TEST_F(SettingsFile, TheBuiltRecordLoadsFromTheResources) {
     EXPECT_EQ(40, ConfigDataManager::Instance().SunMoveDuration());
     EXPECT_EQ(3.5f, ConfigDataManager::Instance().GetShadowInfo(5)->interval);
     EXPECT_EQ(std::vector<std::string>{ConfigData::kBlitToCornerShaderName}, *ConfigDataManager::Instance().Shaders());
+
+    // Stored in the record's field order.
+    const std::string text = *Platform::Resources::LoadText(ConfigDataManager::RESOURCES_FOLDER_CONFIG_PATH);
+    std::size_t at = 0;
+    Platform::ForEachJsonField<ConfigData>([&](const auto& field) {
+        const std::size_t next = text.find("\"" + std::string(field.name) + "\"", at);
+        EXPECT_NE(std::string::npos, next) << field.name;
+        at = next == std::string::npos ? at : next;
+    });
+}
+
+TEST_F(SettingsFile, TheSamplePackagesRecordIsWellFormed) {
+    std::ifstream in(Vorex::Testing::SourceFile("samples/resources/Setting/ShadowCacheConfig.json"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    EXPECT_NE(nullptr, ConfigDataManager::ReadConfigData(text, "samples", error)) << error;
 }
 
 TEST_F(SettingsFile, BadFilesNameTheFieldAndLeaveTheWorkingCopyAlone) {

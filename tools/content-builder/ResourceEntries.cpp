@@ -4,7 +4,7 @@
 
 namespace Vorex::Tools::ContentBuilder {
 
-RawEntry ResourceEntries::JsonRecord(const std::string& resourcePath, const nlohmann::json& record) {
+RawEntry ResourceEntries::JsonRecord(const std::string& resourcePath, const nlohmann::ordered_json& record) {
     if (resourcePath.empty() || resourcePath.find("..") != std::string::npos)
         throw std::invalid_argument("resource path not usable: \"" + resourcePath + "\"");
     if (!record.is_object())
