@@ -137,33 +137,33 @@ void ConfigData::Release() {
 }
 
 void ApplyQualityPreset(EShadowCacheQuality quality, ConfigData& config, std::vector<float>* radii) {
+    struct Preset {
+        EShadowCacheQuality quality;
+        ERTSize size;
+        ECascadeType cascades;
+        int dynamic;
+        std::array<float, 6> radii;
+    };
     static constexpr std::array<float, 6> kWide = {8, 16, 32, 64, 100, 160};
     static constexpr std::array<float, 6> kNear = {5, 10, 20, 40, 80, 160};
-    const std::array<float, 6>* chosen = nullptr;
-    switch (quality) {
-    case EShadowCacheQuality::Off:
+    static constexpr Preset kPresets[] = {
+        {EShadowCacheQuality::Low, ERTSize::_512, ECascadeType::_4Cascade, 1, kWide},
+        {EShadowCacheQuality::Medium, ERTSize::_1024, ECascadeType::_4Cascade, 1, kWide},
+        {EShadowCacheQuality::High, ERTSize::_1024, ECascadeType::_6Cascade, 2, kNear},
+        {EShadowCacheQuality::Ultra, ERTSize::_2048, ECascadeType::_6Cascade, 3, kNear},
+    };
+    if (quality == EShadowCacheQuality::Off)
         return;
-    case EShadowCacheQuality::Low:
-        config.RT_Size = ERTSize::_512, config.CascadeType = ECascadeType::_4Cascade, config.DynamicCascadeNum = 1;
-        chosen = &kWide;
-        break;
-    case EShadowCacheQuality::Medium:
-        config.RT_Size = ERTSize::_1024, config.CascadeType = ECascadeType::_4Cascade, config.DynamicCascadeNum = 1;
-        chosen = &kWide;
-        break;
-    case EShadowCacheQuality::High:
-        config.RT_Size = ERTSize::_1024, config.CascadeType = ECascadeType::_6Cascade, config.DynamicCascadeNum = 2;
-        chosen = &kNear;
-        break;
-    case EShadowCacheQuality::Ultra:
-        config.RT_Size = ERTSize::_2048, config.CascadeType = ECascadeType::_6Cascade, config.DynamicCascadeNum = 3;
-        chosen = &kNear;
-        break;
-    default:
+    const Preset* preset = nullptr;
+    for (const Preset& p : kPresets)
+        if (p.quality == quality)
+            preset = &p;
+    if (!preset) { // an unknown level: the smallest map, radii unchanged
         config.RT_Size = ERTSize::_512, config.CascadeType = ECascadeType::_4Cascade, config.DynamicCascadeNum = 0;
         return;
     }
-    const std::vector<float> values(chosen->begin(), chosen->end());
+    config.RT_Size = preset->size, config.CascadeType = preset->cascades, config.DynamicCascadeNum = preset->dynamic;
+    const std::vector<float> values(preset->radii.begin(), preset->radii.end());
     if (radii)
         *radii = values;
     config.SetAllCascadeSize(&values);
