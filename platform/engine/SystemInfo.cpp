@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <mutex>
 
@@ -69,10 +70,16 @@ InfoState& State() {
     return state;
 }
 
+// Read for every light matrix the shadow cache builds: kept outside the lock.
+std::atomic<GraphicsDeviceType> g_deviceType{GraphicsDeviceType::Vulkan};
+std::atomic<bool> g_uvStartsAtTop{true};
+
 [[maybe_unused]] const bool kResetRegistered = ProcessReset::Register(ProcessReset::Layer::Platform, "SystemInfo", [] {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.facts = Facts{};
+    g_deviceType = GraphicsDeviceType::Vulkan;
+    g_uvStartsAtTop = true;
 });
 
 template <class F> std::string Read(F field) {
@@ -146,6 +153,19 @@ void SystemInfo::SetSupportsInstancing(bool value) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.facts.supportsInstancing = value;
+}
+
+GraphicsDeviceType SystemInfo::GetGraphicsDeviceType() {
+    return g_deviceType.load(std::memory_order_relaxed);
+}
+void SystemInfo::SetGraphicsDeviceType(GraphicsDeviceType value) {
+    g_deviceType.store(value, std::memory_order_relaxed);
+}
+bool SystemInfo::GetGraphicsUVStartsAtTop() {
+    return g_uvStartsAtTop.load(std::memory_order_relaxed);
+}
+void SystemInfo::SetGraphicsUVStartsAtTop(bool value) {
+    g_uvStartsAtTop.store(value, std::memory_order_relaxed);
 }
 
 void SystemInfo::SetSystemMemorySize(long long megabytes) {

@@ -3,12 +3,17 @@
 // SystemInfo — the device facts the client writes into reports: model, name, graphics device and its API version,
 // the device's unique identifier. Headless, each answers a fixed default until a test or the client program sets
 // it; the unique identifier defaults to this machine's /etc/machine-id (or "unknown-device").
+// The graphics interface kind and whether texture coordinates start at the top (true for the interfaces other than
+// OpenGL ES) are settable too, so tests drive the branches that depend on them.
 // Threads: any thread (one lock). The process reset puts the defaults back.
 #pragma once
 #include <string>
 #include <vector>
 
 namespace Platform {
+
+// The kinds of graphics interface code branches on; the headless default is Vulkan.
+enum class GraphicsDeviceType { OpenGLES3 = 11, Vulkan = 21 };
 
 class SystemInfo {
 public:
@@ -34,6 +39,11 @@ public:
     // Whether the graphics device draws GPU-instanced meshes (true unless a test says otherwise).
     static bool SupportsInstancing();
     static void SetSupportsInstancing(bool value);
+    static GraphicsDeviceType GetGraphicsDeviceType();
+    static void SetGraphicsDeviceType(GraphicsDeviceType value);
+    // Whether texture coordinate 0 is the top row (true unless a test says otherwise).
+    static bool GetGraphicsUVStartsAtTop();
+    static void SetGraphicsUVStartsAtTop(bool value);
     static void SetDeviceModel(std::string value);
     static void SetDeviceName(std::string value);
     static void SetGraphicsDeviceName(std::string value);

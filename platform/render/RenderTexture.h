@@ -3,7 +3,8 @@
 // RenderTexture — a texture a camera renders into: CPU pixels like Texture2D (nothing is drawn headless), with a
 // depth-buffer size in bits and a colour format. Temporary render textures come from one pool of the process:
 // GetTemporary takes a released texture of the same size, depth and format when there is one, else makes a new
-// one; ReleaseTemporary gives it back. TemporaryCount() is how many are out, so a test sees a leak.
+// one; ReleaseTemporary gives it back. Release() frees the GPU side of a target (headless: the created
+// flag), which Create() makes again. TemporaryCount() is how many are out, so a test sees a leak.
 // Threads: main thread only. The process reset empties the pool.
 #pragma once
 #include <memory>
@@ -25,6 +26,18 @@ public:
     // How a blit samples this texture when it is the source (a pooled texture keeps the mode last set).
     FilterMode GetFilterMode() const { return m_filterMode; }
     void SetFilterMode(FilterMode mode) { m_filterMode = mode; }
+    // Frees the target's GPU memory; the object stays usable and counts its releases, so a test sees a leak.
+    void Release() {
+        m_created = false;
+        ++m_releaseCount;
+    }
+    // Makes the GPU side again (what the first draw into a released target does); true.
+    bool Create() {
+        m_created = true;
+        return true;
+    }
+    bool IsCreated() const { return m_created; }
+    int ReleaseCount() const { return m_releaseCount; }
 
     // Sizes below 1 throw std::invalid_argument (nothing is taken).
     static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, int depth = 0,
@@ -40,6 +53,8 @@ private:
     int m_depth;
     RenderTextureFormat m_format;
     FilterMode m_filterMode = FilterMode::Bilinear;
+    bool m_created = true;
+    int m_releaseCount = 0;
 };
 
 } // namespace Platform

@@ -15,6 +15,7 @@ struct Shaders {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<Shader>, std::less<>> byName; // under mutex
     std::map<std::string, ShaderPass, std::less<>> kernels;             // under mutex; registered ones only
+    std::map<std::string, Vector4, std::less<>> globalVectors;          // under mutex
 };
 
 Shaders& State() {
@@ -27,9 +28,27 @@ Shaders& State() {
     std::lock_guard lock(s.mutex);
     s.byName.clear();
     s.kernels.clear();
+    s.globalVectors.clear();
 });
 
 } // namespace
+
+void Shader::SetGlobalVector(std::string_view name, Vector4 value) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    auto it = s.globalVectors.find(name);
+    if (it == s.globalVectors.end())
+        s.globalVectors.emplace(std::string(name), value);
+    else
+        it->second = value;
+}
+
+Vector4 Shader::GetGlobalVector(std::string_view name) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    auto it = s.globalVectors.find(name);
+    return it == s.globalVectors.end() ? Vector4{} : it->second;
+}
 
 std::shared_ptr<Shader> Shader::Register(std::string_view name) {
     auto& s = State();

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 
 namespace Platform {
@@ -45,6 +46,11 @@ public:
     static int PropertyToID(std::string_view name);
     // The name of a property id, or empty for a number PropertyToID never gave.
     static std::string PropertyName(int id);
+
+    // Global vector values that every shader reads, by property name (zero for a name never set); the process
+    // reset clears them.
+    static void SetGlobalVector(std::string_view name, Vector4 value);
+    static Vector4 GetGlobalVector(std::string_view name);
 
     // Makes `kernel` the pass kernel of `name`, in place of any kernel of that name until the process reset.
     static void RegisterPassKernel(std::string name, ShaderPass kernel);

@@ -1,0 +1,54 @@
+// The sun light's direction, shadow settings and the graphics facts and render-target release that shadow code
+// reads: settable for tests, put back by the process reset.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/SystemInfo.h"
+#include "platform/engine/Transform.h"
+#include "platform/process/ProcessReset.h"
+#include "platform/render/DirectionalLight.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Shader.h"
+
+using namespace Platform;
+
+TEST(DirectionalLight, ShinesAlongItsObjectsForwardAxis) {
+    Engine engine;
+    auto object = SceneObject::Create("sun");
+    auto light = object->AddComponent<DirectionalLight>();
+    EXPECT_EQ((Vector3{0, 0, 1}), light->Forward());
+    object->GetTransform()->SetLocalEulerAngles({90, 0, 0}); // pitched down
+    EXPECT_NEAR(-1, light->Forward().y, 1e-6f);
+    EXPECT_EQ(Vector3::Zero(), DirectionalLight().Forward()); // without a scene object
+
+    EXPECT_EQ(LightShadows::Soft, light->GetShadows());
+    EXPECT_EQ(-1, light->GetCullingMask());
+    light->SetShadowStrength(1.5f);
+    EXPECT_EQ(1, light->GetShadowStrength());
+    light->SetShadowStrength(-2);
+    EXPECT_EQ(0, light->GetShadowStrength());
+}
+
+TEST(DirectionalLight, GraphicsFactsAndGlobalVectorsComeBackWithTheProcessReset) {
+    SystemInfo::SetGraphicsDeviceType(GraphicsDeviceType::OpenGLES3);
+    SystemInfo::SetGraphicsUVStartsAtTop(false);
+    Shader::SetGlobalVector("_ShadowCachePlayerPos", {1, 2, 3, 0});
+    EXPECT_EQ((Vector4{1, 2, 3, 0}), Shader::GetGlobalVector("_ShadowCachePlayerPos"));
+    ProcessReset::ResetAll();
+    EXPECT_EQ(GraphicsDeviceType::Vulkan, SystemInfo::GetGraphicsDeviceType());
+    EXPECT_TRUE(SystemInfo::GetGraphicsUVStartsAtTop());
+    EXPECT_EQ(Vector4{}, Shader::GetGlobalVector("_ShadowCachePlayerPos"));
+}
+
+TEST(DirectionalLight, ReleasingARenderTargetFreesItUntilItIsCreatedAgain) {
+    RenderTexture target(8, 8, 24, RenderTextureFormat::Default);
+    EXPECT_TRUE(target.IsCreated());
+    target.Release();
+    EXPECT_FALSE(target.IsCreated());
+    EXPECT_EQ(1, target.ReleaseCount());
+    EXPECT_TRUE(target.Create());
+    EXPECT_TRUE(target.IsCreated());
+}
