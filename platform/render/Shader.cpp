@@ -7,6 +7,7 @@
 
 #include "platform/process/ProcessReset.h"
 #include "platform/render/BlurShader.h"
+#include "platform/render/ShaderGlobals.h"
 
 namespace Platform {
 namespace {
@@ -15,7 +16,6 @@ struct Shaders {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<Shader>, std::less<>> byName; // under mutex
     std::map<std::string, ShaderPass, std::less<>> kernels;             // under mutex; registered ones only
-    std::map<std::string, Vector4, std::less<>> globalVectors;          // under mutex
 };
 
 Shaders& State() {
@@ -28,26 +28,17 @@ Shaders& State() {
     std::lock_guard lock(s.mutex);
     s.byName.clear();
     s.kernels.clear();
-    s.globalVectors.clear();
 });
 
 } // namespace
 
+// The process's one store of global values (ShaderGlobals) holds them, by property id.
 void Shader::SetGlobalVector(std::string_view name, Vector4 value) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    auto it = s.globalVectors.find(name);
-    if (it == s.globalVectors.end())
-        s.globalVectors.emplace(std::string(name), value);
-    else
-        it->second = value;
+    ShaderGlobals::SetVector(PropertyToID(name), value);
 }
 
 Vector4 Shader::GetGlobalVector(std::string_view name) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    auto it = s.globalVectors.find(name);
-    return it == s.globalVectors.end() ? Vector4{} : it->second;
+    return ShaderGlobals::GetVector(PropertyToID(name)).value_or(Vector4{});
 }
 
 std::shared_ptr<Shader> Shader::Register(std::string_view name) {

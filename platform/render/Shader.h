@@ -47,8 +47,8 @@ public:
     // The name of a property id, or empty for a number PropertyToID never gave.
     static std::string PropertyName(int id);
 
-    // Global vector values that every shader reads, by property name (zero for a name never set); the process
-    // reset clears them.
+    // Global vector values that every shader reads, by property name (zero for a name never set), kept in the one
+    // store of global values (ShaderGlobals); the process reset clears them.
     static void SetGlobalVector(std::string_view name, Vector4 value);
     static Vector4 GetGlobalVector(std::string_view name);
 
