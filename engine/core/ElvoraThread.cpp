@@ -24,6 +24,23 @@ ElvoraThread::~ElvoraThread() {
         Shutdown();
         m_Worker.Join();
     }
+    std::lock_guard lock(m_Locker);
+    Discard(m_Commands);
+    Discard(m_batch);
+}
+
+Command* ElvoraThread::Gone() {
+    static Command gone;
+    return &gone;
+}
+
+void ElvoraThread::Discard(Entries& entries) {
+    for (Entry& entry : entries) {
+        Command* command = entry.command.exchange(Gone(), std::memory_order_acq_rel);
+        if (command != Gone())
+            delete command;
+    }
+    entries.clear();
 }
 
 void ElvoraThread::Start() {
@@ -38,7 +55,11 @@ void ElvoraThread::Start() {
     m_MainThreadID.store(Platform::ManagedThreadId(), std::memory_order_release);
     {
         std::lock_guard lock(m_Locker);
-        m_Commands.clear();
+        Discard(m_Commands);
+        Discard(m_batch);
+        m_batchNext.store(0, std::memory_order_relaxed);
+        m_claimed.store(0, std::memory_order_relaxed);
+        m_added = m_removed = 0;
         m_stopping = false;
         m_workerAlive.store(true, std::memory_order_release);
     }
@@ -48,12 +69,43 @@ void ElvoraThread::Start() {
 void ElvoraThread::Shutdown() {
     {
         std::lock_guard lock(m_Locker);
-        m_Commands.push_back(nullptr);
+        m_Commands.emplace_back(CommandFuntion{}, nullptr, nullptr);
+        ++m_added;
         if (m_workerAlive.load(std::memory_order_acquire))
             m_stopping = true;
     }
     m_wake.notify_one();
     m_MainThreadID.store(-1, std::memory_order_release);
+}
+
+std::unique_ptr<Command> ElvoraThread::TakeRepeat(const CommandFuntion& action, const void* object) {
+    // Newest first: what is still in m_Commands is newer than anything the worker took.
+    for (auto it = m_Commands.rbegin(); it != m_Commands.rend(); ++it) {
+        if (!(it->action == action) || it->object != object)
+            continue;
+        Command* command = it->command.load(std::memory_order_relaxed);
+        if (!command || command == Gone())
+            continue;
+        it->command.store(Gone(), std::memory_order_relaxed); // the worker has not seen this list yet
+        ++m_removed;
+        return std::unique_ptr<Command>(command);
+    }
+    // Then the worker's batch, down to the entry it claims next; what lies below has already left the queue.
+    const std::size_t next = m_batchNext.load(std::memory_order_acquire);
+    for (std::size_t k = m_batch.size(); k-- > next;) {
+        Entry& entry = m_batch[k];
+        if (!(entry.action == action) || entry.object != object)
+            continue;
+        Command* command = entry.command.load(std::memory_order_acquire);
+        if (!command || command == Gone())
+            continue;
+        // Losing this race means the worker claimed the command: it and everything older are no longer queued.
+        if (!entry.command.compare_exchange_strong(command, Gone(), std::memory_order_acq_rel))
+            return nullptr;
+        ++m_removed;
+        return std::unique_ptr<Command>(command);
+    }
+    return nullptr;
 }
 
 void ElvoraThread::EnqueueCommand(CommandFuntion pAction, CommandObject pObject, const CommandParameters& parameters,
@@ -62,14 +114,7 @@ void ElvoraThread::EnqueueCommand(CommandFuntion pAction, CommandObject pObject,
     std::unique_ptr<Command> replaced;
     if (checkRepeat) {
         std::lock_guard lock(m_Locker);
-        for (auto it = m_Commands.rbegin(); it != m_Commands.rend(); ++it) {
-            const Command* queued = it->get();
-            if (queued && queued->m_Action == pAction && queued->m_Object.get() == pObject.get()) {
-                replaced = std::move(*it);
-                m_Commands.erase(std::next(it).base());
-                break;
-            }
-        }
+        replaced = TakeRepeat(pAction, pObject.get());
     }
     // The replaced command is discarded unrun; it does not go back to the pool.
     replaced.reset();
@@ -77,10 +122,12 @@ void ElvoraThread::EnqueueCommand(CommandFuntion pAction, CommandObject pObject,
     command->m_Action = pAction;
     command->m_Object = std::move(pObject);
     command->m_Parameters = parameters;
+    const void* object = command->m_Object.get();
     bool wake = false;
     {
         std::lock_guard lock(m_Locker);
-        m_Commands.push_back(std::move(command));
+        m_Commands.emplace_back(pAction, object, command.release());
+        ++m_added;
         wake = m_workerWaiting;
     }
     // A worker that is busy takes the command when it next looks; only a sleeping one needs the wake.
@@ -95,8 +142,9 @@ void ElvoraThread::WorkerLoop() {
     std::vector<std::unique_ptr<Command>> finished;
     finished.reserve(kRecycleBatch);
     for (;;) {
-        std::unique_ptr<Command> command;
-        {
+        std::size_t next = m_batchNext.load(std::memory_order_relaxed);
+        if (next == m_batch.size()) {
+            // The batch is used up: take everything queued since, under one taking of the lock.
             std::unique_lock lock(m_Locker);
             if (m_Commands.empty() && !finished.empty()) {
                 lock.unlock();
@@ -106,11 +154,20 @@ void ElvoraThread::WorkerLoop() {
             m_workerWaiting = true;
             m_wake.wait(lock, [this] { return !m_Commands.empty(); });
             m_workerWaiting = false;
-            command = std::move(m_Commands.front());
-            m_Commands.pop_front();
+            m_batch.clear();
+            m_batch.swap(m_Commands);
+            m_batchNext.store(0, std::memory_order_release);
+            next = 0;
         }
-        if (!command)
-            break;
+        Command* claimed = m_batch[next].command.exchange(Gone(), std::memory_order_acq_rel);
+        m_batchNext.store(next + 1, std::memory_order_release);
+        if (claimed == Gone())
+            continue; // replaced by a newer repeat while queued
+        // The worker alone writes the count: a plain store, not a locked add.
+        m_claimed.store(m_claimed.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (!claimed)
+            break; // the stop signal: what lies behind it stays queued until the next Start empties it
+        std::unique_ptr<Command> command(claimed);
         try {
             command->Execute();
         } catch (const std::exception& e) {
@@ -129,7 +186,7 @@ void ElvoraThread::WorkerLoop() {
 
 std::size_t ElvoraThread::QueuedCount() const {
     std::lock_guard lock(m_Locker);
-    return m_Commands.size();
+    return m_added - m_removed - m_claimed.load(std::memory_order_relaxed);
 }
 
 std::string ElvoraThread::AffinityMessage(const char* threadText) {
