@@ -17,6 +17,8 @@ ElvoraThread& ElvoraThread::Instance() {
 // The command pool is made first, so it outlives the worker that recycles into it at the process's end.
 ElvoraThread::ElvoraThread() {
     DataStructPool<Command>::Instance();
+    m_front = m_tail = m_head = new Entry;
+    m_front->command.store(Gone(), std::memory_order_relaxed);
 }
 
 ElvoraThread::~ElvoraThread() {
@@ -25,8 +27,10 @@ ElvoraThread::~ElvoraThread() {
         m_Worker.Join();
     }
     std::lock_guard lock(m_Locker);
-    Discard(m_Commands);
-    Discard(m_batch);
+    DiscardQueued();
+    delete m_front;
+    for (Entry* entry : m_freeEntries)
+        delete entry;
 }
 
 Command* ElvoraThread::Gone() {
@@ -34,13 +38,41 @@ Command* ElvoraThread::Gone() {
     return &gone;
 }
 
-void ElvoraThread::Discard(Entries& entries) {
-    for (Entry& entry : entries) {
-        Command* command = entry.command.exchange(Gone(), std::memory_order_acq_rel);
+void ElvoraThread::Append(CommandFuntion action, const void* object, Command* command) {
+    Entry* entry = nullptr;
+    if (m_freeEntries.empty()) {
+        entry = new Entry;
+    } else {
+        entry = m_freeEntries.back();
+        m_freeEntries.pop_back();
+    }
+    entry->action = action;
+    entry->object = object;
+    entry->command.store(command, std::memory_order_relaxed);
+    entry->next.store(nullptr, std::memory_order_relaxed);
+    entry->prev = m_tail;
+    m_tail->next.store(entry, std::memory_order_release); // the worker may follow it from here on
+    m_tail = entry;
+    ++m_added;
+}
+
+void ElvoraThread::ReleasePassed() {
+    while (m_front != m_head) {
+        Entry* passed = m_front;
+        m_front = passed->next.load(std::memory_order_relaxed);
+        m_front->prev = nullptr;
+        m_freeEntries.push_back(passed);
+    }
+}
+
+void ElvoraThread::DiscardQueued() {
+    for (Entry* entry = m_front; entry; entry = entry->next.load(std::memory_order_relaxed)) {
+        Command* command = entry->command.exchange(Gone(), std::memory_order_relaxed);
         if (command != Gone())
             delete command;
     }
-    entries.clear();
+    m_head = m_tail;
+    ReleasePassed();
 }
 
 void ElvoraThread::Start() {
@@ -55,9 +87,7 @@ void ElvoraThread::Start() {
     m_MainThreadID.store(Platform::ManagedThreadId(), std::memory_order_release);
     {
         std::lock_guard lock(m_Locker);
-        Discard(m_Commands);
-        Discard(m_batch);
-        m_batchNext.store(0, std::memory_order_relaxed);
+        DiscardQueued();
         m_claimed.store(0, std::memory_order_relaxed);
         m_added = m_removed = 0;
         m_stopping = false;
@@ -69,8 +99,7 @@ void ElvoraThread::Start() {
 void ElvoraThread::Shutdown() {
     {
         std::lock_guard lock(m_Locker);
-        m_Commands.emplace_back(CommandFuntion{}, nullptr, nullptr);
-        ++m_added;
+        Append(CommandFuntion{}, nullptr, nullptr);
         if (m_workerAlive.load(std::memory_order_acquire))
             m_stopping = true;
     }
@@ -79,28 +108,15 @@ void ElvoraThread::Shutdown() {
 }
 
 std::unique_ptr<Command> ElvoraThread::TakeRepeat(const CommandFuntion& action, const void* object) {
-    // Newest first: what is still in m_Commands is newer than anything the worker took.
-    for (auto it = m_Commands.rbegin(); it != m_Commands.rend(); ++it) {
-        if (!(it->action == action) || it->object != object)
+    // Newest first, down to the oldest linked entry, which the worker has already passed.
+    for (Entry* entry = m_tail; entry != m_front; entry = entry->prev) {
+        if (!(entry->action == action) || entry->object != object)
             continue;
-        Command* command = it->command.load(std::memory_order_relaxed);
-        if (!command || command == Gone())
-            continue;
-        it->command.store(Gone(), std::memory_order_relaxed); // the worker has not seen this list yet
-        ++m_removed;
-        return std::unique_ptr<Command>(command);
-    }
-    // Then the worker's batch, down to the entry it claims next; what lies below has already left the queue.
-    const std::size_t next = m_batchNext.load(std::memory_order_acquire);
-    for (std::size_t k = m_batch.size(); k-- > next;) {
-        Entry& entry = m_batch[k];
-        if (!(entry.action == action) || entry.object != object)
-            continue;
-        Command* command = entry.command.load(std::memory_order_acquire);
+        Command* command = entry->command.load(std::memory_order_acquire);
         if (!command || command == Gone())
             continue;
         // Losing this race means the worker claimed the command: it and everything older are no longer queued.
-        if (!entry.command.compare_exchange_strong(command, Gone(), std::memory_order_acq_rel))
+        if (!entry->command.compare_exchange_strong(command, Gone(), std::memory_order_acq_rel))
             return nullptr;
         ++m_removed;
         return std::unique_ptr<Command>(command);
@@ -126,8 +142,7 @@ void ElvoraThread::EnqueueCommand(CommandFuntion pAction, CommandObject pObject,
     bool wake = false;
     {
         std::lock_guard lock(m_Locker);
-        m_Commands.emplace_back(pAction, object, command.release());
-        ++m_added;
+        Append(pAction, object, command.release());
         wake = m_workerWaiting;
     }
     // A worker that is busy takes the command when it next looks; only a sleeping one needs the wake.
@@ -136,31 +151,31 @@ void ElvoraThread::EnqueueCommand(CommandFuntion pAction, CommandObject pObject,
 }
 
 void ElvoraThread::WorkerLoop() {
-    // Finished commands go back to the pool a few at a time (and whenever the queue runs dry), so the pool's lock
-    // is not taken once per command against the main thread's takes.
-    constexpr std::size_t kRecycleBatch = 32;
+    // Finished commands go back to the pool, and passed entries to the free list, a few at a time (and whenever
+    // the queue runs dry), so neither lock is taken once per command against the main thread.
+    constexpr std::size_t kReturnBatch = 32;
     std::vector<std::unique_ptr<Command>> finished;
-    finished.reserve(kRecycleBatch);
+    finished.reserve(kReturnBatch);
+    std::size_t passed = 0;
     for (;;) {
-        std::size_t next = m_batchNext.load(std::memory_order_relaxed);
-        if (next == m_batch.size()) {
-            // The batch is used up: take everything queued since, under one taking of the lock.
-            std::unique_lock lock(m_Locker);
-            if (m_Commands.empty() && !finished.empty()) {
-                lock.unlock();
+        Entry* entry = m_head->next.load(std::memory_order_acquire);
+        if (!entry) {
+            if (!finished.empty())
                 DataStructPool<Command>::Instance().RecycleAll(finished);
-                lock.lock();
-            }
+            std::unique_lock lock(m_Locker);
+            ReleasePassed();
+            passed = 0;
             m_workerWaiting = true;
-            m_wake.wait(lock, [this] { return !m_Commands.empty(); });
+            m_wake.wait(lock, [&] { return (entry = m_head->next.load(std::memory_order_acquire)) != nullptr; });
             m_workerWaiting = false;
-            m_batch.clear();
-            m_batch.swap(m_Commands);
-            m_batchNext.store(0, std::memory_order_release);
-            next = 0;
         }
-        Command* claimed = m_batch[next].command.exchange(Gone(), std::memory_order_acq_rel);
-        m_batchNext.store(next + 1, std::memory_order_release);
+        m_head = entry;
+        Command* claimed = entry->command.exchange(Gone(), std::memory_order_acq_rel);
+        if (++passed == kReturnBatch) {
+            std::lock_guard lock(m_Locker);
+            ReleasePassed();
+            passed = 0;
+        }
         if (claimed == Gone())
             continue; // replaced by a newer repeat while queued
         // The worker alone writes the count: a plain store, not a locked add.
@@ -176,11 +191,12 @@ void ElvoraThread::WorkerLoop() {
             Platform::Log::Error(std::string("unknown exception") + "\r\n" + Platform::CallStack::Current());
         }
         finished.push_back(std::move(command));
-        if (finished.size() == kRecycleBatch)
+        if (finished.size() == kReturnBatch)
             DataStructPool<Command>::Instance().RecycleAll(finished);
     }
     DataStructPool<Command>::Instance().RecycleAll(finished);
     std::lock_guard lock(m_Locker);
+    ReleasePassed();
     m_workerAlive.store(false, std::memory_order_release);
 }
 
