@@ -42,8 +42,9 @@ TEST_F(ElvoraThreadTest, RepeatedCullingUpdatesLeaveOnlyTheLastAtTheBack) {
     EXPECT_EQ((Strings{"add", "cull other 9", "cull - 3", "end"}), handlers.journal.Events());
 }
 
-TEST_F(ElvoraThreadTest, ARepeatReplacesAnUpdateTheWorkerHasTakenButNotRun) {
-    // The worker takes [second hold, cull 1] together once the first hold opens, and stops inside the second.
+TEST_F(ElvoraThreadTest, ARepeatReplacesTheUpdateRightBehindTheRunningCommand) {
+    // Both are queued while the first hold runs; the worker then stops inside the second with cull 1 next in line,
+    // the entry it would claim the moment the gate opens.
     Handlers second;
     worker.EnqueueCommand(handlers.Hold(), nullptr, false);
     ASSERT_TRUE(handlers.gate.WaitEntered());
