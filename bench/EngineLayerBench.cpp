@@ -8,6 +8,7 @@
 //     contiguous array of their boxes; both see the same visible count.
 //   EngineLayerBench                      default run (15 pairs per row)
 //   VOREX_BENCH_PAIRS=21 EngineLayerBench
+//   EngineLayerBench worker               one row group alone (render, worker or cull), for profiling
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -40,8 +42,12 @@ void* operator new(std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -251,10 +257,10 @@ void WorkerRow(int pairs) {
         {
             PeerWorker worker;
             b = Vorex::Bench::SecondsOf([&] {
-                PeerCommand c{[](void* t, const CommandParameters& p) {
-                                  static_cast<Counter*>(t)->Fun_Count(nullptr, p);
-                              },
-                              &peer, {}};
+                PeerCommand c{
+                    [](void* t, const CommandParameters& p) { static_cast<Counter*>(t)->Fun_Count(nullptr, p); },
+                    &peer,
+                    {}};
                 for (int i = 0; i < kCommands; ++i) {
                     c.parameters.m_CustomUintData = static_cast<std::uint32_t>(i);
                     worker.Enqueue(c);
@@ -328,11 +334,17 @@ void CullRows(const std::vector<int>& sizes, int pairs) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const int pairs = Vorex::Bench::PairCount(15);
-    RenderRows({{10000, 100}, {50000, 500}, {200000, 2000}}, pairs);
-    SteadyFrameAllocations();
-    WorkerRow(pairs);
-    CullRows({10000, 100000}, pairs);
+    // One row group by name (render, worker, cull) when profiling it alone; all of them by default.
+    const std::string only = argc > 1 ? argv[1] : "";
+    if (only.empty() || only == "render") {
+        RenderRows({{10000, 100}, {50000, 500}, {200000, 2000}}, pairs);
+        SteadyFrameAllocations();
+    }
+    if (only.empty() || only == "worker")
+        WorkerRow(pairs);
+    if (only.empty() || only == "cull")
+        CullRows({10000, 100000}, pairs);
     return 0;
 }

@@ -42,6 +42,51 @@ TEST_F(ElvoraThreadTest, RepeatedCullingUpdatesLeaveOnlyTheLastAtTheBack) {
     EXPECT_EQ((Strings{"add", "cull other 9", "cull - 3", "end"}), handlers.journal.Events());
 }
 
+TEST_F(ElvoraThreadTest, ARepeatReplacesTheUpdateRightBehindTheRunningCommand) {
+    // Both are queued while the first hold runs; the worker then stops inside the second with cull 1 next in line,
+    // the entry it would claim the moment the gate opens.
+    Handlers second;
+    worker.EnqueueCommand(handlers.Hold(), nullptr, false);
+    ASSERT_TRUE(handlers.gate.WaitEntered());
+    worker.EnqueueCommand(second.Hold(), nullptr, false);
+    worker.EnqueueCommand(handlers.Cull(), Handlers::Matrix(1), true);
+    handlers.gate.Open();
+    ASSERT_TRUE(second.gate.WaitEntered());
+    EXPECT_EQ(1u, worker.QueuedCount());
+    worker.EnqueueCommand(handlers.Cull(), Handlers::Matrix(2), true);
+    EXPECT_EQ(1u, worker.QueuedCount());
+    second.gate.Open();
+    Drain();
+    EXPECT_EQ((Strings{"cull - 2", "end"}), handlers.journal.Events());
+}
+
+TEST_F(ElvoraThreadTest, RepeatsRacingTheWorkerKeepTheOrderAndTheLastUpdate) {
+    constexpr int kRounds = 3000;
+    for (int i = 1; i <= kRounds; ++i) {
+        worker.EnqueueCommand(handlers.Record(), Handlers::Value(static_cast<std::uint32_t>(i)), false);
+        worker.EnqueueCommand(handlers.Cull(), Handlers::Matrix(static_cast<float>(i)), true);
+    }
+    Drain();
+    const Strings events = handlers.journal.Events();
+    int lastRecord = 0, lastCull = 0;
+    for (const auto& e : events) {
+        if (e.rfind("-:", 0) == 0) {
+            const int value = std::stoi(e.substr(2));
+            EXPECT_EQ(lastRecord + 1, value);
+            lastRecord = value;
+        } else if (e.rfind("cull - ", 0) == 0) {
+            const int value = std::stoi(e.substr(7));
+            // An update runs right behind the record queued before it: nothing queued later overtook it.
+            EXPECT_LT(lastCull, value);
+            EXPECT_EQ(lastRecord, value);
+            lastCull = value;
+        }
+    }
+    EXPECT_EQ(kRounds, lastRecord);
+    EXPECT_EQ(kRounds, lastCull);
+    EXPECT_EQ("end", events.back());
+}
+
 TEST_F(ElvoraThreadTest, ShutdownRunsWhatIsAheadOfItAndNothingBehind) {
     worker.EnqueueCommand(handlers.Hold(), nullptr, false);
     ASSERT_TRUE(handlers.gate.WaitEntered());
