@@ -15,10 +15,8 @@ TempCameraManager& TheManager() {
 bool Lives(const std::shared_ptr<Platform::Camera>& camera) {
     return camera && !camera->IsDestroyed();
 }
-[[maybe_unused]] const bool kResetRegistered =
-    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::Engine, "TempCameraManager", [] {
-        TheManager().OnDisable();
-    });
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::Engine, "TempCameraManager", [] { TheManager().OnDisable(); });
 } // namespace
 
 TempCameraManager* const TempCameraManager::m_Instance = &TheManager();

@@ -63,9 +63,9 @@ void Graphics::DrawMeshInstancedIndirect(std::shared_ptr<Mesh> mesh, int subMesh
     if (argsOffset < 0 || argsOffset % 4 != 0 || words.size() < static_cast<std::size_t>(argsOffset / 4) + 5)
         throw std::invalid_argument("DrawMeshInstancedIndirect: no five argument words at offset " +
                                     std::to_string(argsOffset));
-    IndirectDrawRecord draw{std::move(mesh), subMeshIndex, std::move(material), bounds, {}, argsOffset,
-                            std::move(properties), castShadows, receiveShadows, layer, std::move(camera),
-                            lightProbeUsage};
+    IndirectDrawRecord draw{std::move(mesh),   subMeshIndex,          std::move(material), bounds,         {},
+                            argsOffset,        std::move(properties), castShadows,         receiveShadows, layer,
+                            std::move(camera), lightProbeUsage};
     std::copy_n(words.begin() + argsOffset / 4, 5, draw.args.begin());
     Record().indirect.push_back(std::move(draw));
 }

@@ -1,0 +1,68 @@
+// foliage/render/RenderSystem.h
+//
+// RenderSystem — draws every registered foliage record in batches. AddRenderer puts a record into the first batch
+// of its key that is not full (a new one, from its pool, otherwise: an IndirectBatch for indirect records, a
+// RenderBatch for the rest), so records with any differing key field never share a batch and the 1024th record of
+// one key opens a second batch. RemoveRenderer takes it out; an emptied batch is cleared and dropped. A record
+// registered twice, or removed while not registered, answers false and changes nothing.
+// Render(false) draws nothing while TempCameraManager::IsCameraVaild is false; else it draws every enabled batch,
+// newest first. The shared instance (Instance) installs the visitor through which the global switches and the
+// instancing threshold reach its grass or entity batches (GlobalDebug).
+// Threads: registration, removal, the draw pass and every walk of the batches (GetRenderBatch, the switches)
+// hold objlock, so the worker may register while the main thread draws. Render(camera) takes no lock (the
+// private shadow-pass instance, main thread).
+#pragma once
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "foliage/render/BatchBase.h"
+
+namespace Platform {
+class Camera;
+class Material;
+class Mesh;
+} // namespace Platform
+
+namespace Foliage {
+
+class PatchRenderData;
+class RenderData;
+
+class RenderSystem {
+public:
+    // The shared instance (made at first use).
+    static RenderSystem& Instance();
+
+    RenderSystem() = default;
+    ~RenderSystem();
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    bool AddRenderer(const std::shared_ptr<Platform::Mesh>& mesh, const std::shared_ptr<Platform::Material>& material,
+                     RenderData& data, std::int32_t layer, std::uint8_t subMeshIndex,
+                     Platform::ShadowCastingMode castingMode, bool receiveShadows,
+                     Platform::LightProbeUsage lightProbe);
+    bool AddRenderer(PatchRenderData& patchData);
+    bool RemoveRenderer(RenderData& data);
+    void SetDirty(RenderData& data);
+    void SetDirty();
+    void Render(bool bIgnoreCamera);
+    void Render(const std::shared_ptr<Platform::Camera>& camera);
+    void Clear();
+    // Calls `visit` on every batch in list order, under objlock.
+    void GetRenderBatch(const std::function<void(BatchBase&)>& visit);
+
+    std::size_t BatchCount();
+    bool IsDirty() const { return m_IsDirty; }
+
+private:
+    static void Recycle(std::unique_ptr<BatchBase> batch);
+
+    bool m_IsDirty = false;
+    std::vector<std::unique_ptr<BatchBase>> m_RenderBatchList;
+    std::recursive_mutex objlock; // a switch flipped from inside a walk takes it again
+};
+
+} // namespace Foliage
