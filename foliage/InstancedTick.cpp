@@ -114,9 +114,9 @@ void InstancedTick::Tick() {
 
 void InstancedTick::Awake() {
     ThreadWorkerManager::OnInit(1);
-    if (s_loopSystem == 0)
-        s_loopSystem =
-            Platform::PlayerLoop::InsertSystem(Platform::PlayerLoopPhase::PostLateUpdate, kObjectName, [] { Tick(); });
+    // The player loop belongs to the running engine: each tick object inserts its step into the current one.
+    s_loopSystem =
+        Platform::PlayerLoop::InsertSystem(Platform::PlayerLoopPhase::PostLateUpdate, kObjectName, [] { Tick(); });
 }
 
 void InstancedTick::OnDestroy() {

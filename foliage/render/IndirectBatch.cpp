@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foliage/render/RenderData.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Object.h"
 #include "platform/log/Log.h"
 #include "platform/render/ComputeBuffer.h"
@@ -170,7 +171,8 @@ void IndirectTexture::Clear() {
     std::lock_guard lock(pool.lock);
     for (auto& queue : pool.queues) {
         for (auto& texture : queue)
-            Platform::Object::DestroyImmediate(texture);
+            if (Platform::IsMainThread()) // engine objects die on the main thread; elsewhere they are only dropped
+                Platform::Object::DestroyImmediate(texture);
         queue.clear();
     }
 }

@@ -4,6 +4,7 @@
 
 #include "engine/render/RenderDefine.h"
 #include "foliage/render/RenderBatch.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Object.h"
 #include "platform/render/LightmapSettings.h"
 #include "platform/render/Material.h"
@@ -340,7 +341,8 @@ void MaterialPair::RecycleVarietyTimeMaterial(const std::shared_ptr<Platform::Ma
 void MaterialPair::Clear() {
     auto& map = ThePairs().m_MaterialPairMap;
     for (auto& [source, pair] : map)
-        Platform::Object::DestroyImmediate(pair.second);
+        if (Platform::IsMainThread()) // engine objects die on the main thread; elsewhere they are only dropped
+            Platform::Object::DestroyImmediate(pair.second);
     map.clear();
 }
 

@@ -13,8 +13,14 @@ RenderSystem& Shared() {
     static RenderSystem system;
     return system;
 }
-[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
-    Platform::ProcessReset::Layer::Engine, "Foliage.RenderSystem", [] { Shared().Clear(); });
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::Engine, "Foliage.RenderSystem", [] {
+        Shared().Clear();
+        MaterialPair::Clear();
+        InstancedDataFactory::Clear();
+        IndirectTexture::Clear();
+        IndirectComputeBufferPool::Clear();
+    });
 
 void ApplySwitch(BatchBase& batch, BatchGroup group, BatchChange change, bool value) {
     if (batch.IsGrass() != (group == BatchGroup::Grass))
