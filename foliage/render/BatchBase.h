@@ -50,11 +50,9 @@ public:
     virtual int GetBatches() const { return 0; }
     virtual void Draw(const std::shared_ptr<Platform::Camera>& /*camera*/) {}
 
-    bool Matches(const BatchKey& key) const {
-        return m_Type == key.type && m_Mesh == key.mesh && m_Material == key.material &&
-               m_InstancedLayer == key.layer && m_SubMeshIndex == key.subMeshIndex &&
-               m_LightmapIndex == key.lightmapIndex && m_CastingMode == key.castingMode &&
-               m_ReceiveShadows == key.receiveShadows && m_LightProbe == key.lightProbe;
+    BatchKey Key() const {
+        return {m_Type,       m_Mesh,           m_Material,       m_SubMeshIndex, m_CastingMode,
+                m_LightProbe, m_ReceiveShadows, m_InstancedLayer, m_LightmapIndex};
     }
     void SetKey(const BatchKey& key) {
         m_Type = key.type;

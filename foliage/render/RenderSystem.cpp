@@ -32,6 +32,23 @@ void ApplySwitch(BatchBase& batch, BatchGroup group, BatchChange change, bool va
 }
 } // namespace
 
+std::size_t RenderSystem::KeyHash::operator()(const RawKey& k) const {
+    std::size_t h = std::hash<const void*>()(k.mesh);
+    const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<const void*>()(k.material));
+    mix(static_cast<std::size_t>(k.type) | static_cast<std::size_t>(k.subMeshIndex) << 8 |
+        static_cast<std::size_t>(static_cast<std::uint8_t>(k.lightmapIndex)) << 16 |
+        static_cast<std::size_t>(k.castingMode) << 24 | static_cast<std::size_t>(k.lightProbe) << 28 |
+        static_cast<std::size_t>(k.receiveShadows) << 31);
+    mix(static_cast<std::size_t>(static_cast<std::uint32_t>(k.layer)));
+    return h;
+}
+
+RenderSystem::RawKey RenderSystem::RawKey::Of(const BatchKey& k) {
+    return {k.type,       k.mesh.get(),     k.material.get(), k.subMeshIndex, k.castingMode,
+            k.lightProbe, k.receiveShadows, k.layer,          k.lightmapIndex};
+}
+
 RenderSystem& RenderSystem::Instance() {
     static const bool installed = [] {
         GlobalDebug::SetBatchVisitor([](BatchGroup group, BatchChange change, bool value) {
@@ -56,9 +73,10 @@ bool RenderSystem::AddRenderer(const std::shared_ptr<Platform::Mesh>& mesh,
     const BatchKey key{data.GetDataType(), mesh,           material, subMeshIndex,        castingMode,
                        lightProbe,         receiveShadows, layer,    data.m_LightmapIndex};
     BatchBase* batch = nullptr;
-    for (auto& candidate : m_RenderBatchList)
-        if (candidate->Matches(key) && !candidate->FullUtilization()) {
-            batch = candidate.get();
+    auto& sameKey = m_byKey[RawKey::Of(key)];
+    for (BatchBase* candidate : sameKey)
+        if (!candidate->FullUtilization()) {
+            batch = candidate;
             break;
         }
     if (!batch) {
@@ -71,6 +89,7 @@ bool RenderSystem::AddRenderer(const std::shared_ptr<Platform::Mesh>& mesh,
         made->Init();
         made->m_Enable = true;
         batch = made.get();
+        sameKey.push_back(batch);
         m_RenderBatchList.push_back(std::move(made));
     }
     data.m_RenderBatch = batch;
@@ -90,6 +109,8 @@ bool RenderSystem::RemoveRenderer(RenderData& data) {
         return false;
     BatchBase* batch = data.m_RenderBatch;
     if (batch->RemoveInstanceData(data) <= 0) {
+        if (auto found = m_byKey.find(RawKey::Of(batch->Key())); found != m_byKey.end())
+            std::erase(found->second, batch);
         for (auto it = m_RenderBatchList.begin(); it != m_RenderBatchList.end(); ++it)
             if (it->get() == batch) {
                 std::unique_ptr<BatchBase> emptied = std::move(*it);
@@ -122,12 +143,18 @@ void RenderSystem::SetDirty() {
 void RenderSystem::Render(bool bIgnoreCamera) {
     if (!bIgnoreCamera && !TempCameraManager::m_Instance->IsCameraVaild())
         return;
+    const auto drawsSoFar = [] {
+        const auto& recorded = Platform::Graphics::Recording();
+        return recorded.instanced.size() + recorded.plain.size() + recorded.indirect.size();
+    };
+    const std::size_t before = drawsSoFar();
     {
         std::lock_guard lock(objlock);
         for (auto it = m_RenderBatchList.rbegin(); it != m_RenderBatchList.rend(); ++it)
             if ((*it)->m_Enable)
                 (*it)->Draw(nullptr);
     }
+    m_LastDraws = drawsSoFar() - before;
     m_IsDirty = false;
 }
 
@@ -142,6 +169,7 @@ void RenderSystem::Clear() {
     {
         std::lock_guard lock(objlock);
         batches.swap(m_RenderBatchList);
+        m_byKey.clear();
         m_IsDirty = true;
     }
     for (auto& batch : batches) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "foliage/render/BatchBase.h"
@@ -55,13 +56,38 @@ public:
     void GetRenderBatch(const std::function<void(BatchBase&)>& visit);
 
     std::size_t BatchCount();
+    // Draws the last frame draw pass issued (instanced, plain and indirect together).
+    std::size_t LastDrawCount() const { return m_LastDraws; }
     bool IsDirty() const { return m_IsDirty; }
 
 private:
     static void Recycle(std::unique_ptr<BatchBase> batch);
 
+    // A key by the identities of its mesh and material: an entry whose batches are all gone holds nothing
+    // alive, and while a batch of it lives that batch keeps its mesh and material (no address reuse).
+    struct RawKey {
+        RenderDataType type;
+        const Platform::Mesh* mesh;
+        const Platform::Material* material;
+        std::uint8_t subMeshIndex;
+        Platform::ShadowCastingMode castingMode;
+        Platform::LightProbeUsage lightProbe;
+        bool receiveShadows;
+        std::int32_t layer;
+        std::int8_t lightmapIndex;
+        static RawKey Of(const BatchKey& key);
+        bool operator==(const RawKey&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const RawKey& key) const;
+    };
+
     bool m_IsDirty = false;
+    std::size_t m_LastDraws = 0;
     std::vector<std::unique_ptr<BatchBase>> m_RenderBatchList;
+    // The batches of each key in list order, so a registration finds its batch without walking the list. A key's
+    // entry stays when its last batch goes (the next frame's batch of that key reuses it without allocating).
+    std::unordered_map<RawKey, std::vector<BatchBase*>, KeyHash> m_byKey;
     std::recursive_mutex objlock; // a switch flipped from inside a walk takes it again
 };
 
