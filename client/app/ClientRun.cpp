@@ -20,6 +20,7 @@
 #include "client/app/AssetSteps.h"
 #include "client/app/EcsSample.h"
 #include "client/app/EngineSample.h"
+#include "client/app/FoliageSample.h"
 #include "client/app/InstalledVerify.h"
 #include "client/app/LuaSample.h"
 #include "client/app/Progress.h"
@@ -656,6 +657,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     AppSample::Start();
     StartEngineSample();
     RunPvsSample(engine);
+    StartFoliageSample();
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");
