@@ -148,13 +148,12 @@ void RenderSystem::Render(bool bIgnoreCamera) {
         return recorded.instanced.size() + recorded.plain.size() + recorded.indirect.size();
     };
     const std::size_t before = drawsSoFar();
-    {
-        std::lock_guard lock(objlock);
-        for (auto it = m_RenderBatchList.rbegin(); it != m_RenderBatchList.rend(); ++it)
-            if ((*it)->m_Enable)
-                (*it)->Draw(nullptr);
-    }
+    std::lock_guard lock(objlock);
+    for (auto it = m_RenderBatchList.rbegin(); it != m_RenderBatchList.rend(); ++it)
+        if ((*it)->m_Enable)
+            (*it)->Draw(nullptr);
     m_LastDraws = drawsSoFar() - before;
+    // Under the lock: a registration on the worker sets it again.
     m_IsDirty = false;
 }
 
