@@ -32,7 +32,8 @@ void EnableLightmapKeywords(Platform::Material& material, const Platform::Lightm
 
 struct Factory {
     std::mutex lock;
-    std::array<std::deque<std::unique_ptr<InstancedData>>, 3> queues;
+    // Spares kept as stacks: a steady take-and-give-back cycle allocates nothing (a deque would, at each block).
+    std::array<std::vector<std::unique_ptr<InstancedData>>, 3> queues;
 };
 Factory& TheFactory() {
     static Factory factory;
@@ -229,8 +230,8 @@ std::unique_ptr<InstancedData> InstancedDataFactory::CreateInstancedData(RenderD
     std::lock_guard lock(factory.lock);
     auto& spares = factory.queues[static_cast<std::size_t>(queue)];
     if (!spares.empty()) {
-        auto data = std::move(spares.front());
-        spares.pop_front();
+        auto data = std::move(spares.back());
+        spares.pop_back();
         data->Init();
         return data;
     }
