@@ -78,6 +78,8 @@ public:
     std::int8_t m_LightmapIndex = -1; // 255 as stored, read as none
     bool m_IsDirty = false;
     bool m_Enable = true;
+    // Its place in the owning render system's list (kept by that system).
+    std::size_t m_ListSlot = 0;
 };
 
 } // namespace Foliage

@@ -49,6 +49,11 @@ RenderSystem::RawKey RenderSystem::RawKey::Of(const BatchKey& k) {
             k.lightProbe, k.receiveShadows, k.layer,          k.lightmapIndex};
 }
 
+RenderSystem::RawKey RenderSystem::RawKey::Of(const BatchBase& b) {
+    return {b.m_Type,       b.m_Mesh.get(),     b.m_Material.get(), b.m_SubMeshIndex, b.m_CastingMode,
+            b.m_LightProbe, b.m_ReceiveShadows, b.m_InstancedLayer, b.m_LightmapIndex};
+}
+
 RenderSystem& RenderSystem::Instance() {
     static const bool installed = [] {
         GlobalDebug::SetBatchVisitor([](BatchGroup group, BatchChange change, bool value) {
@@ -90,6 +95,7 @@ bool RenderSystem::AddRenderer(const std::shared_ptr<Platform::Mesh>& mesh,
         made->m_Enable = true;
         batch = made.get();
         sameKey.push_back(batch);
+        batch->m_ListSlot = m_RenderBatchList.size();
         m_RenderBatchList.push_back(std::move(made));
     }
     data.m_RenderBatch = batch;
@@ -109,16 +115,13 @@ bool RenderSystem::RemoveRenderer(RenderData& data) {
         return false;
     BatchBase* batch = data.m_RenderBatch;
     if (batch->RemoveInstanceData(data) <= 0) {
-        if (auto found = m_byKey.find(RawKey::Of(batch->Key())); found != m_byKey.end())
+        if (auto found = m_byKey.find(RawKey::Of(*batch)); found != m_byKey.end())
             std::erase(found->second, batch);
-        for (auto it = m_RenderBatchList.begin(); it != m_RenderBatchList.end(); ++it)
-            if (it->get() == batch) {
-                std::unique_ptr<BatchBase> emptied = std::move(*it);
-                m_RenderBatchList.erase(it);
-                emptied->Clear(true);
-                Recycle(std::move(emptied));
-                break;
-            }
+        // Out of the list at once, as a hole closed by the next walk (a drop costs no shift of the list).
+        std::unique_ptr<BatchBase> emptied = std::move(m_RenderBatchList[batch->m_ListSlot]);
+        ++m_holes;
+        emptied->Clear(true);
+        Recycle(std::move(emptied));
     }
     data.m_RenderBatch = nullptr;
     m_IsDirty = true;
@@ -135,6 +138,7 @@ void RenderSystem::SetDirty(RenderData& data) {
 
 void RenderSystem::SetDirty() {
     std::lock_guard lock(objlock);
+    CloseHoles();
     m_IsDirty = true;
     for (auto& batch : m_RenderBatchList)
         batch->SetDirty();
@@ -149,6 +153,7 @@ void RenderSystem::Render(bool bIgnoreCamera) {
     };
     const std::size_t before = drawsSoFar();
     std::lock_guard lock(objlock);
+    CloseHoles();
     for (auto it = m_RenderBatchList.rbegin(); it != m_RenderBatchList.rend(); ++it)
         if ((*it)->m_Enable)
             (*it)->Draw(nullptr);
@@ -159,6 +164,7 @@ void RenderSystem::Render(bool bIgnoreCamera) {
 
 void RenderSystem::Render(const std::shared_ptr<Platform::Camera>& camera) {
     m_IsDirty = false;
+    CloseHoles();
     for (auto& batch : m_RenderBatchList)
         batch->Draw(camera);
 }
@@ -167,6 +173,7 @@ void RenderSystem::Clear() {
     std::vector<std::unique_ptr<BatchBase>> batches;
     {
         std::lock_guard lock(objlock);
+        CloseHoles();
         batches.swap(m_RenderBatchList);
         m_byKey.clear();
         m_IsDirty = true;
@@ -179,13 +186,23 @@ void RenderSystem::Clear() {
 
 void RenderSystem::GetRenderBatch(const std::function<void(BatchBase&)>& visit) {
     std::lock_guard lock(objlock);
+    CloseHoles();
     for (auto& batch : m_RenderBatchList)
         visit(*batch);
 }
 
 std::size_t RenderSystem::BatchCount() {
     std::lock_guard lock(objlock);
-    return m_RenderBatchList.size();
+    return m_RenderBatchList.size() - m_holes;
+}
+
+void RenderSystem::CloseHoles() {
+    if (m_holes == 0)
+        return;
+    std::erase(m_RenderBatchList, nullptr);
+    for (std::size_t i = 0; i < m_RenderBatchList.size(); ++i)
+        m_RenderBatchList[i]->m_ListSlot = i;
+    m_holes = 0;
 }
 
 void RenderSystem::Recycle(std::unique_ptr<BatchBase> batch) {

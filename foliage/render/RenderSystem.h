@@ -62,6 +62,8 @@ public:
 
 private:
     static void Recycle(std::unique_ptr<BatchBase> batch);
+    // Closes the list's holes left by dropped batches, keeping the order; under objlock.
+    void CloseHoles();
 
     // A key by the identities of its mesh and material: an entry whose batches are all gone holds nothing
     // alive, and while a batch of it lives that batch keeps its mesh and material (no address reuse).
@@ -76,6 +78,7 @@ private:
         std::int32_t layer;
         std::int8_t lightmapIndex;
         static RawKey Of(const BatchKey& key);
+        static RawKey Of(const BatchBase& batch);
         bool operator==(const RawKey&) const = default;
     };
     struct KeyHash {
@@ -84,7 +87,8 @@ private:
 
     bool m_IsDirty = false;
     std::size_t m_LastDraws = 0;
-    std::vector<std::unique_ptr<BatchBase>> m_RenderBatchList;
+    std::vector<std::unique_ptr<BatchBase>> m_RenderBatchList; // creation order; dropped batches leave holes
+    std::size_t m_holes = 0;
     // The batches of each key in list order, so a registration finds its batch without walking the list. A key's
     // entry stays when its last batch goes (the next frame's batch of that key reuses it without allocating).
     std::unordered_map<RawKey, std::vector<BatchBase*>, KeyHash> m_byKey;
