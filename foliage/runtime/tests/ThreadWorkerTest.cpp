@@ -227,10 +227,12 @@ TEST(ThreadWorkerStress, ReArmedJobsApplyOncePerCalculation) {
     std::atomic<bool> overApplied{false};
     for (int i = 0; i < kJobs; ++i) {
         auto& c = jobs[static_cast<std::size_t>(i)];
-        auto peer = jobs[static_cast<std::size_t>((i + 1) % kJobs)].job;
-        c.job->Calculate = [calcs = c.calcs, peer](const std::shared_ptr<void>&) {
+        // Weak: the ring of jobs must not keep itself alive.
+        std::weak_ptr<ThreadJob> weakPeer = jobs[static_cast<std::size_t>((i + 1) % kJobs)].job;
+        c.job->Calculate = [calcs = c.calcs, weakPeer](const std::shared_ptr<void>&) {
             ++*calcs;
-            if (peer->GetStage() == Stage::stop)
+            auto peer = weakPeer.lock();
+            if (peer && peer->GetStage() == Stage::stop)
                 ThreadWorkerManager::AddThreadJob(peer); // a parked peer re-armed from inside a calculation
         };
         c.job->Apply = [calcs = c.calcs, applies = c.applies, &overApplied](const std::shared_ptr<void>&) {
