@@ -71,7 +71,8 @@ void DelayDestroy::Clear() {
     std::lock_guard lock(delayed.batchLock);
     for (auto& batch : delayed.batches) {
         batch->Clear(true);
-        if (batch->m_Type == RenderDataType::RenderDataIndirect)
+        // By its class: a batch never keyed still is one.
+        if (dynamic_cast<IndirectBatch*>(batch.get()))
             DataStructPool<IndirectBatch>::Instance().Recycle(
                 std::unique_ptr<IndirectBatch>(static_cast<IndirectBatch*>(batch.release())));
     }

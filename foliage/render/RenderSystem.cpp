@@ -206,7 +206,7 @@ void RenderSystem::CloseHoles() {
 }
 
 void RenderSystem::Recycle(std::unique_ptr<BatchBase> batch) {
-    if (batch->m_Type == RenderDataType::RenderDataIndirect)
+    if (dynamic_cast<IndirectBatch*>(batch.get()))
         DataStructPool<IndirectBatch>::Instance().Recycle(
             std::unique_ptr<IndirectBatch>(static_cast<IndirectBatch*>(batch.release())));
     else

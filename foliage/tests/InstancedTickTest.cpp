@@ -123,6 +123,26 @@ TEST_F(InstancedTickTest, WithBothSwitchesOffTheStepDoesNothing) {
     RenderSystem::Instance().RemoveRenderer(registrar->record);
 }
 
+TEST_F(InstancedTickTest, DelayedBatchesAreClearedAtTheNextStepAndIndirectOnesGoBackToTheirPool) {
+    DataStructPoolManager::ClearInstance();
+    InstancedTick::Init();
+    RenderDataIndirect record;
+    record.m_ValidNum = 3;
+    auto indirect = std::make_unique<IndirectBatch>();
+    record.m_RenderBatch = indirect.get();
+    indirect->AddInstanceData(record);
+    DelayDestroy::Record(std::move(indirect));
+    DelayDestroy::Record(std::make_unique<RenderBatch>());
+    EXPECT_EQ(2u, DelayDestroy::PendingCount());
+    engine->Step(0.1f);
+    EXPECT_EQ(0u, DelayDestroy::PendingCount());
+    EXPECT_EQ(-1, record.m_Index);
+    EXPECT_EQ(nullptr, record.m_RenderBatch);
+    EXPECT_EQ(0, record.m_ValidNum);
+    EXPECT_EQ(1u, DataStructPool<IndirectBatch>::Instance().FreeCount());
+    EXPECT_EQ(0u, DataStructPool<RenderBatch>::Instance().FreeCount()); // only the indirect kind is pooled here
+}
+
 TEST_F(InstancedTickTest, QuitThenDestructionShutsDownTwiceAndLeavesEveryPoolEmpty) {
     DataStructPoolManager::ClearInstance();
     InstancedTick::Init();
