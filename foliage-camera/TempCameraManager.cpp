@@ -3,6 +3,7 @@
 #include "platform/engine/Application.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 
 namespace Foliage {
 
@@ -14,11 +15,8 @@ TempCameraManager& TheManager() {
 bool Lives(const std::shared_ptr<Platform::Camera>& camera) {
     return camera && !camera->IsDestroyed();
 }
-[[maybe_unused]] const bool kResetRegistered =
-    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::Engine, "TempCameraManager", [] {
-        TheManager().m_GameCamera.reset();
-        TheManager().m_SceneCamera.reset();
-    });
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::Engine, "TempCameraManager", [] { TheManager().OnDisable(); });
 } // namespace
 
 TempCameraManager* const TempCameraManager::m_Instance = &TheManager();
@@ -40,6 +38,23 @@ std::shared_ptr<Platform::Camera> TempCameraManager::GetCullingCamera() {
     if (Platform::Application::IsEditor())
         return Lives(m_SceneCamera) ? m_SceneCamera : nullptr;
     return GetGameViewCamera();
+}
+
+std::shared_ptr<Platform::Camera> TempCameraManager::GetShadowCamera() {
+    if (Platform::Application::IsEditor())
+        return nullptr;
+    if (m_MainLight)
+        return m_ShadowCamera;
+    m_MainLight = Platform::Light::FirstDirectional();
+    m_ShadowCamera = m_MainLight ? m_MainLight->AttachedCamera() : nullptr;
+    return m_ShadowCamera;
+}
+
+void TempCameraManager::Forget() {
+    m_GameCamera.reset();
+    m_SceneCamera.reset();
+    m_ShadowCamera.reset();
+    m_MainLight.reset();
 }
 
 bool TempCameraManager::IsCameraVaild() {

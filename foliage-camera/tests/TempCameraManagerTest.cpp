@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 
 namespace {
 
@@ -42,6 +43,31 @@ TEST(TempCameraManager, TheViewerIsTheKeptGameCameraElseTheMainElseTheFirstFound
     manager.m_GameCamera = configured; // as the big-world manager writes its own view camera
     EXPECT_EQ(configured, manager.GetCullingCamera());
     manager.m_GameCamera.reset();
+}
+
+TEST(TempCameraManager, TheShadowCameraIsTheOneOnTheFirstDirectionalLightAndIsForgottenOnEnable) {
+    Platform::Engine engine;
+    TempCameraManager& manager = *TempCameraManager::m_Instance;
+    manager.OnEnable();
+    EXPECT_EQ(nullptr, manager.GetShadowCamera()); // no directional light
+    EXPECT_EQ(nullptr, manager.m_MainLight);
+
+    auto spotObject = Platform::SceneObject::Create("spot");
+    spotObject->AddComponent<Platform::Light>()->SetType(Platform::LightType::Spot);
+    spotObject->AddComponent<Platform::Camera>();
+    auto sunObject = Platform::SceneObject::Create("sun");
+    auto sun = sunObject->AddComponent<Platform::Light>();
+    EXPECT_EQ(nullptr, manager.GetShadowCamera()); // a directional light without a camera
+    EXPECT_EQ(sun, manager.m_MainLight);
+
+    auto shadowCamera = sunObject->AddComponent<Platform::Camera>();
+    EXPECT_EQ(nullptr, manager.GetShadowCamera()); // the main light is kept, with what it had
+    manager.OnEnable();
+    EXPECT_EQ(nullptr, manager.m_GameCamera);
+    EXPECT_EQ(shadowCamera, manager.GetShadowCamera());
+    manager.OnDisable();
+    EXPECT_EQ(nullptr, manager.m_ShadowCamera);
+    EXPECT_EQ(nullptr, manager.m_MainLight);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "platform/render/Graphics.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "platform/process/ProcessReset.h"
+#include "platform/render/ComputeBuffer.h"
 #include "platform/render/Material.h"
 #include "platform/render/MaterialPropertyBlock.h"
 
@@ -49,6 +51,25 @@ void Graphics::DrawMesh(std::shared_ptr<Mesh> mesh, const Matrix4x4& matrix, std
                               std::move(properties), castShadows, receiveShadows, useLightProbes});
 }
 
+void Graphics::DrawMeshInstancedIndirect(std::shared_ptr<Mesh> mesh, int subMeshIndex,
+                                         std::shared_ptr<Material> material, const Bounds& bounds,
+                                         const ComputeBuffer& bufferWithArgs, int argsOffset,
+                                         std::shared_ptr<const MaterialPropertyBlock> properties,
+                                         ShadowCastingMode castShadows, bool receiveShadows, int layer,
+                                         std::shared_ptr<Camera> camera, LightProbeUsage lightProbeUsage) {
+    if (!bufferWithArgs.IsValid() || bufferWithArgs.Type() != ComputeBufferType::IndirectArguments)
+        throw std::invalid_argument("DrawMeshInstancedIndirect: not a live indirect-arguments buffer");
+    const auto words = bufferWithArgs.Words();
+    if (argsOffset < 0 || argsOffset % 4 != 0 || words.size() < static_cast<std::size_t>(argsOffset / 4) + 5)
+        throw std::invalid_argument("DrawMeshInstancedIndirect: no five argument words at offset " +
+                                    std::to_string(argsOffset));
+    IndirectDrawRecord draw{std::move(mesh),   subMeshIndex,          std::move(material), bounds,         {},
+                            argsOffset,        std::move(properties), castShadows,         receiveShadows, layer,
+                            std::move(camera), lightProbeUsage};
+    std::copy_n(words.begin() + argsOffset / 4, 5, draw.args.begin());
+    Record().indirect.push_back(std::move(draw));
+}
+
 const DrawRecording& Graphics::Recording() {
     return Record();
 }
@@ -57,6 +78,7 @@ void Graphics::BeginFrame() {
     DrawRecording& record = Record();
     record.instanced.clear();
     record.plain.clear();
+    record.indirect.clear();
     record.matrices.clear();
 }
 

@@ -9,16 +9,19 @@
 // and records nothing. The record keeps the property block and the material by reference, as the draw found them.
 // Threads: main thread only.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/engine/Math.h"
 #include "platform/engine/Matrix4x4.h"
 #include "platform/render/Renderer.h"
 
 namespace Platform {
 
 class Camera;
+class ComputeBuffer;
 class Material;
 class MaterialPropertyBlock;
 class Mesh;
@@ -51,9 +54,28 @@ struct MeshDrawRecord {
     bool useLightProbes = true;
 };
 
+// An indirect draw: the instance count and index range come from the five argument words, copied from the
+// arguments buffer at `argsOffset` when the draw was issued ([index count, instance count, first index, base
+// vertex, first instance]).
+struct IndirectDrawRecord {
+    std::shared_ptr<Mesh> mesh;
+    int subMeshIndex = 0;
+    std::shared_ptr<Material> material;
+    Bounds bounds;
+    std::array<std::uint32_t, 5> args{};
+    int argsOffset = 0;
+    std::shared_ptr<const MaterialPropertyBlock> properties;
+    ShadowCastingMode castShadows = ShadowCastingMode::On;
+    bool receiveShadows = true;
+    int layer = 0;
+    std::shared_ptr<Camera> camera;
+    LightProbeUsage lightProbeUsage = LightProbeUsage::BlendProbes;
+};
+
 struct DrawRecording {
     std::vector<InstancedDrawRecord> instanced;
     std::vector<MeshDrawRecord> plain;
+    std::vector<IndirectDrawRecord> indirect;
     std::vector<Matrix4x4> matrices;
     // Instances over every instanced draw.
     std::int64_t InstanceCount() const;
@@ -73,6 +95,15 @@ public:
                          int layer, std::shared_ptr<Camera> camera, int subMeshIndex,
                          std::shared_ptr<const MaterialPropertyBlock> properties, bool castShadows, bool receiveShadows,
                          bool useLightProbes);
+
+    // A released buffer, one that is not of the indirect-arguments kind, or one without five words from
+    // `argsOffset` (bytes, a multiple of 4) is refused with std::invalid_argument and records nothing.
+    static void DrawMeshInstancedIndirect(std::shared_ptr<Mesh> mesh, int subMeshIndex,
+                                          std::shared_ptr<Material> material, const Bounds& bounds,
+                                          const ComputeBuffer& bufferWithArgs, int argsOffset,
+                                          std::shared_ptr<const MaterialPropertyBlock> properties,
+                                          ShadowCastingMode castShadows, bool receiveShadows, int layer,
+                                          std::shared_ptr<Camera> camera, LightProbeUsage lightProbeUsage);
 
     static const DrawRecording& Recording();
     // Empties the record for a new frame.

@@ -14,7 +14,6 @@
 namespace Platform {
 
 enum class RenderTextureFormat { ARGB32 = 0, Depth = 1, ARGBHalf = 2, Default = 7, DefaultHDR = 9, RGB111110Float = 22 };
-enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
 
 class RenderTexture : public Texture2D {
 public:

@@ -11,6 +11,11 @@ Texture2D::Texture2D(int width, int height) : m_width(width), m_height(height) {
     m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Color::Clear());
 }
 
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain) : Texture2D(width, height) {
+    m_format = format;
+    m_mipChain = mipChain;
+}
+
 std::size_t Texture2D::Index(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         throw std::out_of_range("Texture2D: pixel (" + std::to_string(x) + ", " + std::to_string(y) +

@@ -7,6 +7,7 @@
 // and only counts how often it was asked for.
 // Threads: main thread only, like every engine object.
 #pragma once
+#include <span>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -24,10 +25,25 @@ public:
     using Texture::Texture;
 };
 
+// RGBA32: 8 bits per channel; RGBAFloat: four 32-bit floats per texel, whose raw words are kept as they were
+// written (data packed into float texels reads back bit for bit).
+enum class TextureFormat : int { RGBA32 = 4, RGBAFloat = 20 };
+enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
+
 class Texture2D : public Texture {
 public:
     // Sizes below 1 throw std::invalid_argument.
     Texture2D(int width, int height);
+    Texture2D(int width, int height, TextureFormat format, bool mipChain);
+
+    TextureFormat Format() const { return m_format; }
+    bool HasMipChain() const { return m_mipChain; }
+    FilterMode GetFilterMode() const { return m_filterMode; }
+    void SetFilterMode(FilterMode mode) { m_filterMode = mode; }
+    // The texels themselves, row by row from the bottom (Width() times Height() of them): written in place, seen
+    // by the next Apply.
+    std::span<Color> GetRawTextureData() { return m_pixels; }
+    std::span<const Color> GetRawTextureData() const { return m_pixels; }
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -50,6 +66,9 @@ private:
     int m_height;
     std::vector<Color> m_pixels;
     int m_applyCount = 0;
+    TextureFormat m_format = TextureFormat::RGBA32;
+    bool m_mipChain = true;
+    FilterMode m_filterMode = FilterMode::Bilinear;
 };
 
 } // namespace Platform

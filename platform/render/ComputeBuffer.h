@@ -1,0 +1,38 @@
+// platform/render/ComputeBuffer.h
+//
+// ComputeBuffer — a buffer on the graphics device as CPU data: `count` elements of `stride` bytes, of one kind
+// (the indirect-arguments kind feeds an indirect draw its words). SetData copies words in; Release frees the
+// device side, after which the buffer holds nothing and IsValid is false.
+// Threads: main thread only.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace Platform {
+
+enum class ComputeBufferType : int { Default = 0, IndirectArguments = 256 };
+
+class ComputeBuffer {
+public:
+    // `count` and `stride` below 1 throw std::invalid_argument.
+    ComputeBuffer(int count, int stride, ComputeBufferType type);
+
+    int Count() const { return m_count; }
+    int Stride() const { return m_stride; }
+    ComputeBufferType Type() const { return m_type; }
+    bool IsValid() const { return !m_released; }
+    // Copies `words` from the start; more bytes than the buffer holds throw std::invalid_argument.
+    void SetData(std::span<const std::uint32_t> words);
+    std::span<const std::uint32_t> Words() const { return m_words; }
+    void Release();
+
+private:
+    int m_count;
+    int m_stride;
+    ComputeBufferType m_type;
+    bool m_released = false;
+    std::vector<std::uint32_t> m_words;
+};
+
+} // namespace Platform
