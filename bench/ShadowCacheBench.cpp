@@ -14,7 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
-#include "platform/render/DirectionalLight.h"
+#include "platform/render/Light.h"
 #include "shadow-cache/ConfigData.h"
 #include "shadow-cache/EventManager.h"
 #include "shadow-cache/FrustumInfoManager.h"
@@ -66,7 +66,7 @@ struct Walk {
     }
 };
 
-void StartCascades(const std::shared_ptr<Platform::DirectionalLight>& sun) {
+void StartCascades(const std::shared_ptr<Platform::Light>& sun) {
     ShadowObjectManager::Instance().OnDisable();
     ConfigDataManager::Instance().OnDisable();
     ConfigData asset;
@@ -82,7 +82,7 @@ void StartCascades(const std::shared_ptr<Platform::DirectionalLight>& sun) {
     LightManager::Instance().Init(sun);
 }
 
-void CascadeDecisions(int rounds, const std::shared_ptr<Platform::DirectionalLight>& sun) {
+void CascadeDecisions(int rounds, const std::shared_ptr<Platform::Light>& sun) {
     constexpr int kFrames = 10000;
     const Walk walk(kFrames);
     Counter counter;
@@ -192,7 +192,7 @@ int main() {
     FrustumInfoManager::Instance().Init();
     PoolManager::Instance().Free(PoolManager::Instance().Alloc<FrustumData>()); // the pool holds one record
     auto object = Platform::SceneObject::Create("sun");
-    auto sun = object->AddComponent<Platform::DirectionalLight>();
+    auto sun = object->AddComponent<Platform::Light>();
     CascadeDecisions(rounds, sun);
     UpdateMatrixVPRow(rounds);
     return g_failures ? 1 : 0;

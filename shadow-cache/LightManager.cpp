@@ -4,7 +4,7 @@
 
 namespace ShadowCache {
 
-bool LightManager::Init(const std::shared_ptr<Platform::DirectionalLight>& dirLight) {
+bool LightManager::Init(const std::shared_ptr<Platform::Light>& dirLight) {
     if (dirLight && dirLight == m_directionalLight)
         return true;
     if (!dirLight)

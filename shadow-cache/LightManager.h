@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/engine/Math.h"
-#include "platform/render/DirectionalLight.h"
+#include "platform/render/Light.h"
 #include "shadow-cache/Singleton.h"
 
 namespace Platform {
@@ -19,10 +19,10 @@ namespace ShadowCache {
 
 class LightManager : public Singleton<LightManager> {
 public:
-    bool Init(const std::shared_ptr<Platform::DirectionalLight>& dirLight);
+    bool Init(const std::shared_ptr<Platform::Light>& dirLight);
     // Zero without a light.
     Platform::Vector3 ForwardDir() const;
-    const std::shared_ptr<Platform::DirectionalLight>& Light() const { return m_directionalLight; }
+    const std::shared_ptr<Platform::Light>& Light() const { return m_directionalLight; }
     void SetShadowType(Platform::LightShadows shadowType);
     void SetCullingMask(int cullingMask);
     void ResetLightShadowType();
@@ -30,7 +30,7 @@ public:
     void OnDisable() override;
 
 private:
-    std::shared_ptr<Platform::DirectionalLight> m_directionalLight;
+    std::shared_ptr<Platform::Light> m_directionalLight;
     std::shared_ptr<Platform::Transform> m_lightTrans;
     Platform::LightShadows m_originShadowType = Platform::LightShadows::None;
     int m_originCullingMask = -1;

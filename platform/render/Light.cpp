@@ -1,6 +1,7 @@
 #include "platform/render/Light.h"
 
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/render/Camera.h"
 
@@ -50,6 +51,11 @@ void Light::OnDisable() {
         auto light = l.lock();
         return !light || light.get() == this;
     });
+}
+
+Vector3 Light::Forward() const {
+    const auto transform = GetTransform();
+    return transform ? transform->GetRotation() * Vector3{0, 0, 1} : Vector3::Zero();
 }
 
 } // namespace Platform

@@ -1,21 +1,25 @@
 // platform/render/Light.h
 //
-// Light — a light component as rendering code asks for it: its kind (directional, point, spot), its intensity and
+// Light — a light component as rendering code asks for it: its kind (directional, point, spot), its intensity,
 // the camera attached to its scene object (the camera a shadow pass renders from; none when the object has no
-// enabled camera). AllLights lists the enabled lights in the order they were enabled; FirstDirectional is the
-// first enabled directional one, or none.
+// enabled camera), the direction it shines in (its scene object's forward axis: the transform's rotation applied
+// to +Z), a shadow mode, a culling mask (the layers it lights) and a shadow strength in 0..1. AllLights lists the
+// enabled lights in the order they were enabled; FirstDirectional is the first enabled directional one, or none.
+// Headless nothing is lit; the values are what rendering code reads and writes.
 // Threads: main thread only.
 #pragma once
 #include <memory>
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Math.h"
 
 namespace Platform {
 
 class Camera;
 
 enum class LightType : int { Spot = 0, Directional = 1, Point = 2 };
+enum class LightShadows { None = 0, Hard = 1, Soft = 2 };
 
 class Light : public Behaviour {
 public:
@@ -28,6 +32,17 @@ public:
     void SetIntensity(float intensity) { m_intensity = intensity; }
     // The enabled camera on this light's scene object, or none.
     std::shared_ptr<Camera> AttachedCamera() const;
+    // The direction the light shines in, world space; zero without a scene object.
+    Vector3 Forward() const;
+
+    LightShadows GetShadows() const { return m_shadows; }
+    void SetShadows(LightShadows value) { m_shadows = value; }
+    // All layers (-1) unless set.
+    int GetCullingMask() const { return m_cullingMask; }
+    void SetCullingMask(int value) { m_cullingMask = value; }
+    float GetShadowStrength() const { return m_shadowStrength; }
+    // Clamped to 0..1, as the engine keeps it.
+    void SetShadowStrength(float value) { m_shadowStrength = value < 0 ? 0 : (value > 1 ? 1 : value); }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -35,6 +50,9 @@ public:
 private:
     LightType m_type = LightType::Directional;
     float m_intensity = 1;
+    LightShadows m_shadows = LightShadows::Soft;
+    int m_cullingMask = -1;
+    float m_shadowStrength = 1;
 };
 
 } // namespace Platform

@@ -10,7 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
-#include "platform/render/DirectionalLight.h"
+#include "platform/render/Light.h"
 #include "platform/testing/FreshProcess.h"
 #include "shadow-cache/ConfigData.h"
 #include "shadow-cache/EventManager.h"
@@ -52,14 +52,14 @@ protected:
     }
 
     // A sun turned by `eulerDegrees` (x: elevation downwards, y: heading), taken by the light manager.
-    std::shared_ptr<Platform::DirectionalLight> MakeSun(Platform::Vector3 eulerDegrees) {
+    std::shared_ptr<Platform::Light> MakeSun(Platform::Vector3 eulerDegrees) {
         auto object = Platform::SceneObject::Create("sun");
         object->GetTransform()->SetLocalEulerAngles(eulerDegrees);
-        auto light = object->AddComponent<Platform::DirectionalLight>();
+        auto light = object->AddComponent<Platform::Light>();
         LightManager::Instance().Init(light);
         return light;
     }
-    static void TurnSun(const std::shared_ptr<Platform::DirectionalLight>& light, Platform::Vector3 eulerDegrees) {
+    static void TurnSun(const std::shared_ptr<Platform::Light>& light, Platform::Vector3 eulerDegrees) {
         light->GetTransform()->SetLocalEulerAngles(eulerDegrees);
     }
 

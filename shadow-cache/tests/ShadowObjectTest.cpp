@@ -59,7 +59,7 @@ protected:
     static ShadowObject_Base& Cascade(int index) { return *ShadowObjectManager::Instance().GetShadowObject(index); }
 
     RenderRequests requests;
-    std::shared_ptr<Platform::DirectionalLight> sun;
+    std::shared_ptr<Platform::Light> sun;
 };
 
 TEST_F(Cascades, TheSphereKeepsItsMarkersAndItsSquaredRadii) {

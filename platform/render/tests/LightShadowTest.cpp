@@ -9,20 +9,20 @@
 #include "platform/engine/SystemInfo.h"
 #include "platform/engine/Transform.h"
 #include "platform/process/ProcessReset.h"
-#include "platform/render/DirectionalLight.h"
+#include "platform/render/Light.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Shader.h"
 
 using namespace Platform;
 
-TEST(DirectionalLight, ShinesAlongItsObjectsForwardAxis) {
+TEST(LightShadow, ShinesAlongItsObjectsForwardAxis) {
     Engine engine;
     auto object = SceneObject::Create("sun");
-    auto light = object->AddComponent<DirectionalLight>();
+    auto light = object->AddComponent<Light>();
     EXPECT_EQ((Vector3{0, 0, 1}), light->Forward());
     object->GetTransform()->SetLocalEulerAngles({90, 0, 0}); // pitched down
     EXPECT_NEAR(-1, light->Forward().y, 1e-6f);
-    EXPECT_EQ(Vector3::Zero(), DirectionalLight().Forward()); // without a scene object
+    EXPECT_EQ(Vector3::Zero(), Light().Forward()); // without a scene object
 
     EXPECT_EQ(LightShadows::Soft, light->GetShadows());
     EXPECT_EQ(-1, light->GetCullingMask());
@@ -32,7 +32,7 @@ TEST(DirectionalLight, ShinesAlongItsObjectsForwardAxis) {
     EXPECT_EQ(0, light->GetShadowStrength());
 }
 
-TEST(DirectionalLight, GraphicsFactsAndGlobalVectorsComeBackWithTheProcessReset) {
+TEST(LightShadow, GraphicsFactsAndGlobalVectorsComeBackWithTheProcessReset) {
     SystemInfo::SetGraphicsDeviceType(GraphicsDeviceType::OpenGLES3);
     SystemInfo::SetGraphicsUVStartsAtTop(false);
     Shader::SetGlobalVector("_ShadowCachePlayerPos", {1, 2, 3, 0});
@@ -43,7 +43,7 @@ TEST(DirectionalLight, GraphicsFactsAndGlobalVectorsComeBackWithTheProcessReset)
     EXPECT_EQ(Vector4{}, Shader::GetGlobalVector("_ShadowCachePlayerPos"));
 }
 
-TEST(DirectionalLight, ReleasingARenderTargetFreesItUntilItIsCreatedAgain) {
+TEST(LightShadow, ReleasingARenderTargetFreesItUntilItIsCreatedAgain) {
     RenderTexture target(8, 8, 24, RenderTextureFormat::Default);
     EXPECT_TRUE(target.IsCreated());
     target.Release();
