@@ -236,6 +236,11 @@ void World::RefreshEntityBegin(TempArchetypeChunk& tempArchetype, int entity, bo
         tempArchetype.StartRefreshEntity(data);
 }
 
+void World::RefreshEntityBegin(TempArchetypeChunk& tempArchetype, EntityData current, bool archetypeChanged) {
+    if (archetypeChanged)
+        tempArchetype.StartRefreshEntity(current);
+}
+
 void World::RefreshEntityEnd(TempArchetypeChunk& tempArchetype, int entityIndex, bool archetypeChanged) {
     CompleteMatchFlagJob(-1);
     EntityData data;
@@ -253,6 +258,23 @@ void World::RefreshEntityEnd(TempArchetypeChunk& tempArchetype, int entityIndex,
     }
     if (!data.IsNull())
         AddMatchingData(data);
+}
+
+void World::RefreshEntityEnd(TempArchetypeChunk& tempArchetype, EntityData current, int offset,
+                             bool archetypeChanged) {
+    CompleteMatchFlagJob(-1);
+    EntityData data = current;
+    if (archetypeChanged) {
+        if (tempArchetype.feature().Count() == 0)
+            throw std::logic_error(NC::Format(kNoComponent, current.Index()));
+        const ArchetypeChunk archetype = CetArchetypeChunk(kChangeCapacity, tempArchetype);
+        int newOffset = -1;
+        ArchetypeChunk old;
+        data = tempArchetype.RefreshEnd(Entity(current.Index()), current, offset, archetype, newOffset, old);
+        if (!old.IsNull())
+            DoRemoveEmtpyArchetypeJob(old);
+    }
+    AddMatchingData(data);
 }
 
 ArchetypeChunk World::CetArchetypeChunk(int capacity, TempArchetypeChunk& tempArchetype) {

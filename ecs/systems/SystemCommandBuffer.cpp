@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ecs/EntityCache.h"
 #include "ecs/TypeUtility.h"
 #include "ecs/UnmanagedChunk.h"
 #include "ecs/World.h"
@@ -187,10 +188,14 @@ void SystemCommandBuffer::Execute(SystemBase* /*sys*/) {
     order.swap(_order);
     for (const Buffer& buffer : order) {
         const bool archetypeChanged = buffer._unmanagedComponentCmdsPtr && !buffer._unmanagedComponentCmdsPtr->empty();
-        // Gone before playback: its commands are dropped, never applied to another record.
-        if (_world->GetEntityByIndex(buffer._entity).IsNull())
+        // Gone before playback: its commands are dropped, never applied to another record. Located once: nothing
+        // moves it until its own refresh.
+        int offset = -1;
+        const EntityData current =
+            buffer._entity == 0 ? EntityData::Null : EntityCache::FindEntityData(buffer._entity, offset);
+        if (current.IsNull())
             continue;
-        _world->RefreshEntityBegin(_tempArchetype, buffer._entity, archetypeChanged);
+        _world->RefreshEntityBegin(_tempArchetype, current, archetypeChanged);
         if (archetypeChanged) {
             for (const UnmanagedComponentCmd& cmd : *buffer._unmanagedComponentCmdsPtr) {
                 if (cmd._cmdType == SystemCommandType::AddComponent)
@@ -206,7 +211,7 @@ void SystemCommandBuffer::Execute(SystemBase* /*sys*/) {
                 continue;
             }
         }
-        _world->RefreshEntityEnd(_tempArchetype, buffer._entity, archetypeChanged);
+        _world->RefreshEntityEnd(_tempArchetype, current, offset, archetypeChanged);
     }
     order.clear();
     _bytes.clear();
