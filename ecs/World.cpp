@@ -260,8 +260,7 @@ void World::RefreshEntityEnd(TempArchetypeChunk& tempArchetype, int entityIndex,
         AddMatchingData(data);
 }
 
-void World::RefreshEntityEnd(TempArchetypeChunk& tempArchetype, EntityData current, int offset,
-                             bool archetypeChanged) {
+void World::RefreshEntityEnd(TempArchetypeChunk& tempArchetype, EntityData current, int offset, bool archetypeChanged) {
     CompleteMatchFlagJob(-1);
     EntityData data = current;
     if (archetypeChanged) {
