@@ -78,6 +78,7 @@ void World::Dispose() {
     m_despawnArray.Dispose();
     m_despawnSet.Dispose();
     _archetypeChunkMap.Dispose();
+    _lastArchetype = ArchetypeChunk::Null;
     const int count = _archetypeChunks.Count();
     for (int i = 0; i < count; ++i)
         _archetypeChunks[i].Dispose();
@@ -280,9 +281,13 @@ ArchetypeChunk World::CetArchetypeChunk(int capacity, TempArchetypeChunk& tempAr
     const ArchetypeFeature& feature = tempArchetype.feature();
     if (feature.Count() == 0)
         return ArchetypeChunk::Null;
+    if (!_lastArchetype.IsNull() && _lastArchetype.feature().Equals(feature))
+        return _lastArchetype;
     ArchetypeChunk found;
-    if (_archetypeChunkMap.TryGetValueCopy(feature, found))
+    if (_archetypeChunkMap.TryGetValueCopy(feature, found)) {
+        _lastArchetype = found;
         return found;
+    }
     // The layout is checked before the chunk exists, so a refused component set changes nothing.
     int recordSize = 0;
     ArchetypeChunk::SortedLayout(tempArchetype.sortTypes(), feature.Count(), capacity, recordSize);
@@ -291,6 +296,7 @@ ArchetypeChunk World::CetArchetypeChunk(int capacity, TempArchetypeChunk& tempAr
     _archetypeChunkMap.AddCopy(chunk.feature(), chunk);
     _archetypeChunks.Add(chunk);
     DoMathTypeAllGroupJob(chunk);
+    _lastArchetype = chunk;
     return chunk;
 }
 

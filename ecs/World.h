@@ -200,6 +200,9 @@ private:
     int _currentMode = 0;
     std::thread::id _mainThread;
     framework::Native::core::NativeHashMap<ArchetypeFeature, ArchetypeChunk> _archetypeChunkMap;
+    // The archetype CetArchetypeChunk returned last: runs of entities of one component set (creation, a
+    // playback) ask for the same one in a row. Archetypes live until Dispose.
+    ArchetypeChunk _lastArchetype;
     framework::Native::core::NativeArrayFix<ArchetypeChunk> _archetypeChunks;
     int m_EntitiesNextIndex = 1;
     framework::Native::core::NativeHashSet<std::int32_t> m_despawnSet;
