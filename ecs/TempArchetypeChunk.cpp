@@ -83,11 +83,16 @@ void TempArchetypeChunk::StartRefreshEntity(EntityData data) {
 
 EntityData TempArchetypeChunk::RefreshEnd(Entity entity, ArchetypeChunk archetype, int& newOffset,
                                           ArchetypeChunk& oldArchetype) {
+    int offset = -1;
+    const EntityData current = EntityCache::FindEntityData(entity.Index, offset);
+    return RefreshEnd(entity, current, offset, archetype, newOffset, oldArchetype);
+}
+
+EntityData TempArchetypeChunk::RefreshEnd(Entity entity, EntityData current, int offset, ArchetypeChunk archetype,
+                                          int& newOffset, ArchetypeChunk& oldArchetype) {
     _bindEntity = 0;
     oldArchetype = ArchetypeChunk::Null;
     newOffset = -1;
-    int offset = -1;
-    const EntityData current = EntityCache::FindEntityData(entity.Index, offset);
     if (!current.IsNull()) {
         if (current.Archetype() == archetype) {
             SyncData(current);

@@ -40,6 +40,9 @@ public:
     EntityData CreateEnd(Entity entity, ArchetypeChunk archetype, int& entityOffset);
     void StartRefreshEntity(EntityData data);
     EntityData RefreshEnd(Entity entity, ArchetypeChunk archetype, int& newOffset, ArchetypeChunk& oldArchetype);
+    // The same for an entity already located: `current` at `offset` (current null: not alive).
+    EntityData RefreshEnd(Entity entity, EntityData current, int offset, ArchetypeChunk archetype, int& newOffset,
+                          ArchetypeChunk& oldArchetype);
     // `block`: an 8-byte header (type id, size) and the data.
     void AddUnmanagedComponent(const std::uint8_t* block, int tagIndex, bool needDispose);
     // The same from an id, a size and the data bytes.

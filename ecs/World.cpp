@@ -78,6 +78,7 @@ void World::Dispose() {
     m_despawnArray.Dispose();
     m_despawnSet.Dispose();
     _archetypeChunkMap.Dispose();
+    _lastArchetype = ArchetypeChunk::Null;
     const int count = _archetypeChunks.Count();
     for (int i = 0; i < count; ++i)
         _archetypeChunks[i].Dispose();
@@ -236,6 +237,11 @@ void World::RefreshEntityBegin(TempArchetypeChunk& tempArchetype, int entity, bo
         tempArchetype.StartRefreshEntity(data);
 }
 
+void World::RefreshEntityBegin(TempArchetypeChunk& tempArchetype, EntityData current, bool archetypeChanged) {
+    if (archetypeChanged)
+        tempArchetype.StartRefreshEntity(current);
+}
+
 void World::RefreshEntityEnd(TempArchetypeChunk& tempArchetype, int entityIndex, bool archetypeChanged) {
     CompleteMatchFlagJob(-1);
     EntityData data;
@@ -255,13 +261,33 @@ void World::RefreshEntityEnd(TempArchetypeChunk& tempArchetype, int entityIndex,
         AddMatchingData(data);
 }
 
+void World::RefreshEntityEnd(TempArchetypeChunk& tempArchetype, EntityData current, int offset, bool archetypeChanged) {
+    CompleteMatchFlagJob(-1);
+    EntityData data = current;
+    if (archetypeChanged) {
+        if (tempArchetype.feature().Count() == 0)
+            throw std::logic_error(NC::Format(kNoComponent, current.Index()));
+        const ArchetypeChunk archetype = CetArchetypeChunk(kChangeCapacity, tempArchetype);
+        int newOffset = -1;
+        ArchetypeChunk old;
+        data = tempArchetype.RefreshEnd(Entity(current.Index()), current, offset, archetype, newOffset, old);
+        if (!old.IsNull())
+            DoRemoveEmtpyArchetypeJob(old);
+    }
+    AddMatchingData(data);
+}
+
 ArchetypeChunk World::CetArchetypeChunk(int capacity, TempArchetypeChunk& tempArchetype) {
     const ArchetypeFeature& feature = tempArchetype.feature();
     if (feature.Count() == 0)
         return ArchetypeChunk::Null;
+    if (!_lastArchetype.IsNull() && _lastArchetype.feature().Equals(feature))
+        return _lastArchetype;
     ArchetypeChunk found;
-    if (_archetypeChunkMap.TryGetValueCopy(feature, found))
+    if (_archetypeChunkMap.TryGetValueCopy(feature, found)) {
+        _lastArchetype = found;
         return found;
+    }
     // The layout is checked before the chunk exists, so a refused component set changes nothing.
     int recordSize = 0;
     ArchetypeChunk::SortedLayout(tempArchetype.sortTypes(), feature.Count(), capacity, recordSize);
@@ -270,6 +296,7 @@ ArchetypeChunk World::CetArchetypeChunk(int capacity, TempArchetypeChunk& tempAr
     _archetypeChunkMap.AddCopy(chunk.feature(), chunk);
     _archetypeChunks.Add(chunk);
     DoMathTypeAllGroupJob(chunk);
+    _lastArchetype = chunk;
     return chunk;
 }
 

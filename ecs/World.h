@@ -98,6 +98,10 @@ public:
     void DestroyEntityInternal(int entityIndex, ArchetypeChunk removeArchetype, int entityOffset);
     void RefreshEntityBegin(TempArchetypeChunk& tempArchetype, int entity, bool archetypeChanged);
     void RefreshEntityEnd(TempArchetypeChunk& tempArchetype, int entityIndex, bool archetypeChanged);
+    // The same two steps for an entity the caller located (EntityCache::FindEntityData, not null) and left in
+    // place since: a playback of many entities looks each up once instead of three times.
+    void RefreshEntityBegin(TempArchetypeChunk& tempArchetype, EntityData current, bool archetypeChanged);
+    void RefreshEntityEnd(TempArchetypeChunk& tempArchetype, EntityData current, int offset, bool archetypeChanged);
     // The archetype of the scratch's component set, made when missing; Null for an empty set.
     ArchetypeChunk CetArchetypeChunk(int capacity, TempArchetypeChunk& tempArchetype);
 
@@ -196,6 +200,9 @@ private:
     int _currentMode = 0;
     std::thread::id _mainThread;
     framework::Native::core::NativeHashMap<ArchetypeFeature, ArchetypeChunk> _archetypeChunkMap;
+    // The archetype CetArchetypeChunk returned last: runs of entities of one component set (creation, a
+    // playback) ask for the same one in a row. Archetypes live until Dispose.
+    ArchetypeChunk _lastArchetype;
     framework::Native::core::NativeArrayFix<ArchetypeChunk> _archetypeChunks;
     int m_EntitiesNextIndex = 1;
     framework::Native::core::NativeHashSet<std::int32_t> m_despawnSet;

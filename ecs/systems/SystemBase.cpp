@@ -1,6 +1,7 @@
 #include "ecs/systems/SystemBase.h"
 
 #include <climits>
+#include <cstring>
 #include <stdexcept>
 
 #include "ecs/UnmanagedChunk.h"
@@ -86,11 +87,63 @@ bool SystemBase::OverBudget() {
     return true;
 }
 
+namespace {
+
+// The flag filter's test with its words read once per walk instead of once per entity. Same result as
+// FlagFilter::MatchFlag: the record's flag length must equal the and-bitmap's, every and-bit must be set and no
+// not-bit may be; filters wider than the record's two words keep the general test.
+class WalkFlagTest {
+public:
+    explicit WalkFlagTest(const FlagFilter& filter) : _filter(filter) {
+        if (!filter._andFlag.isAllocated() || !filter._notFlag.isAllocated())
+            return;
+        _andLength = filter._andFlag.Length();
+        _notLength = filter._notFlag.Length();
+        if (_andLength < 0 || _andLength > FlagFilter::kWords || _notLength < 0 || _notLength > FlagFilter::kWords)
+            return;
+        for (int w = 0; w < _andLength; ++w)
+            _and[w] = static_cast<std::uint64_t>(filter._andFlag.GetDataPtr()[w]);
+        for (int w = 0; w < _notLength; ++w)
+            _not[w] = static_cast<std::uint64_t>(filter._notFlag.GetDataPtr()[w]);
+        _fast = true;
+    }
+
+    bool operator()(std::uint8_t* record) const {
+        std::uint8_t* flags = UnmanagedChunk::GetflagMap(record);
+        if (!_fast)
+            return _filter.MatchFlag(FlagType(flags));
+        std::int32_t length;
+        std::memcpy(&length, flags, sizeof length);
+        if (length != _andLength)
+            return false;
+        std::uint64_t words[FlagFilter::kWords];
+        std::memcpy(words, flags + FlagTypeBuffer::HEADER, sizeof words);
+        std::uint64_t missing = 0;
+        for (int w = 0; w < _andLength; ++w)
+            missing |= _and[w] & ~words[w];
+        std::uint64_t excluded = 0;
+        for (int w = 0; w < _notLength; ++w)
+            excluded |= _not[w] & words[w];
+        return missing == 0 && excluded == 0;
+    }
+
+private:
+    const FlagFilter& _filter;
+    bool _fast = false;
+    int _andLength = 0;
+    int _notLength = 0;
+    std::uint64_t _and[FlagFilter::kWords] = {};
+    std::uint64_t _not[FlagFilter::kWords] = {};
+};
+
+} // namespace
+
 template <class ChunkAt, class Pass>
 bool SystemBase::Walk(bool timed, int chunkCount, ChunkAt chunkAt, Pass pass, bool skipEmpty) {
     if (timed)
         _timer->Restart();
     bool handed = false;
+    const bool checkValid = ignoreInvalidateEntity;
     for (int c = 0; c < chunkCount; ++c) {
         ArchetypeChunk chunk = chunkAt(c);
         // The component walk visits the count it read before the merge, and skips an empty chunk.
@@ -103,13 +156,17 @@ bool SystemBase::Walk(bool timed, int chunkCount, ChunkAt chunkAt, Pass pass, bo
             chunk.CombineDelayEntity();
         }
         const int count = skipEmpty ? before : chunk.entityCount();
+        // Merged records lie back to back: step through them instead of locating each one.
+        const bool contiguous = !chunk.hasDelayedRecords();
+        std::uint8_t* const records = chunk.records();
+        const std::ptrdiff_t stride = chunk.unmanagedChunkSize();
         for (int i = 0; i < count; ++i) {
-            const EntityData data(chunk.RecordAt(i), chunk);
-            if (ignoreInvalidateEntity && !UnmanagedChunk::Validate(data.chunkPtr()))
+            std::uint8_t* at = contiguous ? records + i * stride : chunk.RecordAt(i);
+            if (checkValid && !UnmanagedChunk::Validate(at))
                 continue;
-            if (!pass(data))
+            if (!pass(at))
                 continue;
-            OnEntityDataUpdate(data);
+            OnEntityDataUpdate(EntityData(at, chunk));
             handed = true;
         }
         if (timed && OverBudget())
@@ -125,7 +182,7 @@ bool SystemBase::WalkComponents(bool timed) {
     if (chunks.empty())
         return false;
     return Walk(
-        timed, static_cast<int>(chunks.size()), [&](int c) { return chunks[c]; }, [](EntityData) { return true; },
+        timed, static_cast<int>(chunks.size()), [&](int c) { return chunks[c]; }, [](std::uint8_t*) { return true; },
         true);
 }
 
@@ -139,15 +196,14 @@ bool SystemBase::WalkFlags(bool timed) {
     if (chunks.Count() == 0)
         return false;
     MatchCache* page = FlagFilterCache::GetCachePage(_groupFlagUniqueId);
-    const FlagFilter& filter = EntityGroupForTick.SystemFlagFilters()[_groupFlagIndex];
-    auto pass = [page, &filter](EntityData data) {
-        // Straight from the record (inline), as the walk reads every entity of the chunk.
-        const int index = UnmanagedChunk::Index(data.chunkPtr());
-        const int version = UnmanagedChunk::FlagVersion(data.chunkPtr());
+    const WalkFlagTest test(EntityGroupForTick.SystemFlagFilters()[_groupFlagIndex]);
+    auto pass = [page, &test](std::uint8_t* record) {
+        const int index = UnmanagedChunk::Index(record);
+        const int version = UnmanagedChunk::FlagVersion(record);
         MatchCache& cached = page[index % FlagFilterCache::ONE_FLAG_CACHE_SIZE];
         if (cached.Hit(index, version))
             return cached.result() == MatchResult::Matched;
-        const bool match = filter.MatchFlag(FlagType(UnmanagedChunk::GetflagMap(data.chunkPtr())));
+        const bool match = test(record);
         cached.Store(version, index, match ? MatchResult::Matched : MatchResult::NotMatch);
         return match;
     };

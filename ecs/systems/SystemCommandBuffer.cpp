@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ecs/EntityCache.h"
 #include "ecs/TypeUtility.h"
 #include "ecs/UnmanagedChunk.h"
 #include "ecs/World.h"
@@ -45,6 +46,56 @@ std::string SystemCommandBuffer::Buffer::ToString() const {
     return text;
 }
 
+std::size_t SystemCommandBuffer::PositionIndex::SlotOf(int entity) const {
+    return (static_cast<std::uint32_t>(entity) * 2654435769u) & (_keys.size() - 1);
+}
+
+int SystemCommandBuffer::PositionIndex::Find(int entity) const {
+    if (_keys.empty())
+        return -1;
+    for (std::size_t slot = SlotOf(entity);; slot = (slot + 1) & (_keys.size() - 1)) {
+        if (_positions[slot] < 0)
+            return -1;
+        if (_keys[slot] == entity)
+            return _positions[slot];
+    }
+}
+
+void SystemCommandBuffer::PositionIndex::Reserve(int count) {
+    std::size_t size = 16;
+    while (size < 2 * static_cast<std::size_t>(count))
+        size *= 2;
+    if (size <= _keys.size())
+        return;
+    std::vector<std::int32_t> keys(size, 0);
+    std::vector<std::int32_t> positions(size, -1);
+    keys.swap(_keys);
+    positions.swap(_positions);
+    std::vector<std::uint32_t> filled;
+    filled.swap(_filled);
+    _filled.reserve(size / 2);
+    for (const std::uint32_t old : filled)
+        Insert(keys[old], positions[old]);
+}
+
+void SystemCommandBuffer::PositionIndex::Insert(int entity, int position) {
+    if (2 * (_filled.size() + 1) > _keys.size())
+        Reserve(static_cast<int>(_filled.size()) + 1);
+    std::size_t slot = SlotOf(entity);
+    while (_positions[slot] >= 0 && _keys[slot] != entity)
+        slot = (slot + 1) & (_keys.size() - 1);
+    if (_positions[slot] < 0)
+        _filled.push_back(static_cast<std::uint32_t>(slot));
+    _keys[slot] = entity;
+    _positions[slot] = position;
+}
+
+void SystemCommandBuffer::PositionIndex::Clear() {
+    for (const std::uint32_t slot : _filled)
+        _positions[slot] = -1;
+    _filled.clear();
+}
+
 SystemCommandBuffer*& SystemCommandBuffer::MainSlot() {
     static SystemCommandBuffer* main = nullptr;
     return main;
@@ -52,7 +103,7 @@ SystemCommandBuffer*& SystemCommandBuffer::MainSlot() {
 
 SystemCommandBuffer::SystemCommandBuffer(World* world, int jobIndex) : _world(world), _jobIndex(jobIndex) {
     _order.reserve(kInitialCapacity);
-    _index.reserve(kInitialCapacity);
+    _index.Reserve(kInitialCapacity);
 }
 
 SystemCommandBuffer::~SystemCommandBuffer() {
@@ -93,7 +144,7 @@ void SystemCommandBuffer::Dispose() {
 void SystemCommandBuffer::Clear() {
     _order.clear();
     _bytes.clear();
-    _index.clear();
+    _index.Clear();
     for (int i = 0; i < _listsUsed; ++i)
         _lists[i]->clear();
     _listsUsed = 0;
@@ -129,14 +180,14 @@ void SystemCommandBuffer::SetFlag(EntityData data, int flag, bool value) {
 }
 
 SystemCommandBuffer::Buffer SystemCommandBuffer::GetOrCreateBuffer(int entity, BufferOper oper) {
-    auto it = _index.find(entity);
-    if (it != _index.end() && oper == BufferOper::Flagtype)
+    const int position = _index.Find(entity);
+    if (position >= 0 && oper == BufferOper::Flagtype)
         return Buffer{};
     Buffer* buffer = nullptr;
-    if (it != _index.end()) {
-        buffer = &_order[it->second];
+    if (position >= 0) {
+        buffer = &_order[position];
     } else {
-        _index.emplace(entity, static_cast<int>(_order.size()));
+        _index.Insert(entity, static_cast<int>(_order.size()));
         _order.push_back(Buffer{nullptr, entity});
         buffer = &_order.back();
     }
@@ -187,10 +238,14 @@ void SystemCommandBuffer::Execute(SystemBase* /*sys*/) {
     order.swap(_order);
     for (const Buffer& buffer : order) {
         const bool archetypeChanged = buffer._unmanagedComponentCmdsPtr && !buffer._unmanagedComponentCmdsPtr->empty();
-        // Gone before playback: its commands are dropped, never applied to another record.
-        if (_world->GetEntityByIndex(buffer._entity).IsNull())
+        // Gone before playback: its commands are dropped, never applied to another record. Located once: nothing
+        // moves it until its own refresh.
+        int offset = -1;
+        const EntityData current =
+            buffer._entity == 0 ? EntityData::Null : EntityCache::FindEntityData(buffer._entity, offset);
+        if (current.IsNull())
             continue;
-        _world->RefreshEntityBegin(_tempArchetype, buffer._entity, archetypeChanged);
+        _world->RefreshEntityBegin(_tempArchetype, current, archetypeChanged);
         if (archetypeChanged) {
             for (const UnmanagedComponentCmd& cmd : *buffer._unmanagedComponentCmdsPtr) {
                 if (cmd._cmdType == SystemCommandType::AddComponent)
@@ -206,15 +261,15 @@ void SystemCommandBuffer::Execute(SystemBase* /*sys*/) {
                 continue;
             }
         }
-        _world->RefreshEntityEnd(_tempArchetype, buffer._entity, archetypeChanged);
+        _world->RefreshEntityEnd(_tempArchetype, current, offset, archetypeChanged);
     }
     order.clear();
     _bytes.clear();
-    _index.clear();
+    _index.Clear();
     if (_order.empty())
         _order.swap(order); // keeps the capacity
     for (std::size_t i = 0; i < _order.size(); ++i)
-        _index.emplace(_order[i]._entity, static_cast<int>(i));
+        _index.Insert(_order[i]._entity, static_cast<int>(i));
     for (int i = 0; i < _listsUsed; ++i)
         _lists[i]->clear();
     _listsUsed = 0;

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "ecs/ComponentType.h"
@@ -101,13 +100,29 @@ public:
     void Execute(SystemBase* sys);
 
 private:
+    // Entity index -> position in _order, open addressing over a power-of-two table: no allocation per entity
+    // once grown, and emptied by clearing only the slots it filled.
+    class PositionIndex {
+    public:
+        int Find(int entity) const;
+        void Insert(int entity, int position);
+        void Clear();
+        void Reserve(int count);
+
+    private:
+        std::size_t SlotOf(int entity) const;
+        std::vector<std::int32_t> _keys;
+        std::vector<std::int32_t> _positions; // -1: empty slot
+        std::vector<std::uint32_t> _filled;
+    };
+
     void SetFlag(EntityData data, int flag, bool value);
     void Append(int entity, UnmanagedComponentCmd cmd);
 
     static SystemCommandBuffer*& MainSlot();
 
     std::vector<Buffer> _order;                                              // insertion order
-    std::unordered_map<int, int> _index;                                     // entity -> position in _order
+    PositionIndex _index;                                                    // entity -> position in _order
     std::vector<std::unique_ptr<std::vector<UnmanagedComponentCmd>>> _lists; // reused between playbacks
     std::vector<std::uint8_t> _bytes; // component data of the recorded additions, emptied by playback
     int _listsUsed = 0;

@@ -96,6 +96,36 @@ TEST_F(SystemCommandBufferTest, CommandsOfAnEntityGoneBeforePlaybackAreDropped) 
     EXPECT_EQ(buffer().count(), 0);
 }
 
+// Enough entities to grow the buffer's entity table several times, each touched twice, over two playbacks:
+// one buffer per entity, and every entity moved with its own component.
+TEST_F(SystemCommandBufferTest, ManyEntitiesKeepOneBufferEachAcrossPlaybacks) {
+    constexpr int kCount = 700;
+    std::vector<Entity> made;
+    for (int i = 0; i < kCount; ++i)
+        made.push_back(Make(i, false, false, kCount).ToEntity());
+    for (int round = 0; round < 2; ++round) {
+        for (const Entity e : made)
+            buffer().AddFlag(e, kSeen + round);
+        for (const Entity e : made) {
+            if (round == 0)
+                buffer().AddUnmanagedComponent(e.Index, Health{e.Index});
+            else
+                buffer().RemoveUnmanagedComponent<Health>(e.Index);
+        }
+        EXPECT_EQ(buffer().count(), kCount);
+        buffer().Execute(nullptr);
+        EXPECT_EQ(buffer().count(), 0);
+        for (int i = 0; i < kCount; ++i) {
+            const EntityData data = made[i].TryCorrect();
+            Health h{};
+            EXPECT_EQ(TypeID<Health>::TryGet(data, h), round == 0);
+            EXPECT_EQ(h.hp, round == 0 ? made[i].Index : 0);
+            EXPECT_EQ(X(data), i);
+            EXPECT_TRUE(data.HasFlag(kSeen + round));
+        }
+    }
+}
+
 } // namespace
 } // namespace ECS
 
