@@ -13,6 +13,7 @@
 #include "engine/util/MD5Helper.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/SystemInfo.h"
 #include "platform/engine/Transform.h"
 #include "platform/io/FileSystem.h"
 #include "platform/reflection/TypeRegistry.h"
@@ -408,7 +409,7 @@ std::vector<const Platform::Reflection::Type*> Extensions::Subtypes(const Platfo
     if (!module)
         return types;
     for (const Platform::Reflection::Type* t : module->Types())
-        if (t->IsClass() && t->IsSubclassOf(parent))
+        if (t->IsClass() && !t->IsAbstract() && t->IsSubclassOf(parent))
             types.push_back(t);
     return types;
 }
@@ -418,6 +419,9 @@ bool Extensions::IsPlaying() {
 }
 bool Extensions::IsEditor() {
     return Platform::Application::IsEditor();
+}
+bool Extensions::IsSupportsComputeShaders() {
+    return Platform::SystemInfo::SupportsComputeShaders();
 }
 
 } // namespace ElvoraEngine

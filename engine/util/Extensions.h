@@ -142,8 +142,7 @@ public:
     // From the type registry's member lists: the fields worth storing (instance fields, public plus non-public and
     // static when asked; never literals, pointers or fields marked not to be serialized), the writable instance
     // properties (public plus non-public when asked; the indexer "Item" left out with skipItems), and the classes
-    // of the parent's module that derive from it. Computed whole; the registry knows no abstract classes, so
-    // every derived class is listed.
+    // of the parent's module that derive from it and are not abstract. Computed whole.
     static std::vector<const Platform::Reflection::FieldMember*> UsableFields(const Platform::Reflection::Type& type,
                                                                               bool nonPublic, bool includeStatic);
     static std::vector<const Platform::Reflection::PropertyMember*>
@@ -158,6 +157,8 @@ public:
     template <class C> static std::shared_ptr<C> GetOrAddComponent(const std::shared_ptr<Platform::SceneObject>& go);
     static bool IsPlaying();
     static bool IsEditor();
+    // Whether the device runs compute shaders.
+    static bool IsSupportsComputeShaders();
     static std::string GetCurPlatform() { return "Standalone"; }
 };
 

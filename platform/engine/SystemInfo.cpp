@@ -58,6 +58,7 @@ struct Facts {
     long long memory = MachineMemory();
     std::vector<std::string> addresses = MachineAddresses();
     bool supportsInstancing = true;
+    bool supportsComputeShaders = true;
 };
 
 struct InfoState {
@@ -153,6 +154,18 @@ void SystemInfo::SetSupportsInstancing(bool value) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.facts.supportsInstancing = value;
+}
+
+bool SystemInfo::SupportsComputeShaders() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.facts.supportsComputeShaders;
+}
+
+void SystemInfo::SetSupportsComputeShaders(bool value) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.facts.supportsComputeShaders = value;
 }
 
 GraphicsDeviceType SystemInfo::GetGraphicsDeviceType() {

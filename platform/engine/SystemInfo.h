@@ -39,6 +39,9 @@ public:
     // Whether the graphics device draws GPU-instanced meshes (true unless a test says otherwise).
     static bool SupportsInstancing();
     static void SetSupportsInstancing(bool value);
+    // Whether the graphics device runs compute shaders (true unless a test says otherwise).
+    static bool SupportsComputeShaders();
+    static void SetSupportsComputeShaders(bool value);
     static GraphicsDeviceType GetGraphicsDeviceType();
     static void SetGraphicsDeviceType(GraphicsDeviceType value);
     // Whether texture coordinate 0 is the top row (true unless a test says otherwise).

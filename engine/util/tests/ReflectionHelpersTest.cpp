@@ -10,6 +10,7 @@ using ElvoraEngine::Extensions;
 
 struct Settings {};
 struct DerivedSettings {};
+struct AbstractSettings {};
 struct Unrelated {};
 
 const Type& Registered() {
@@ -26,6 +27,7 @@ const Type& Registered() {
             .Property({"Hidden", nullptr, false, false, true, false})
             .Property({"Item", nullptr, true, false, true, true});
         m.Class<DerivedSettings>("Sample.DerivedSettings").Base<Settings>();
+        m.Class<AbstractSettings>("Sample.AbstractSettings").Base<Settings>().Abstract();
         m.Class<Unrelated>("Sample.Unrelated");
     });
     return TypeOf<Settings>();
@@ -46,6 +48,7 @@ TEST(ReflectionHelpers, UsableMembersLeaveOutWhatCannotBeStored) {
     EXPECT_EQ((std::vector<std::string>{"Name", "Item"}), Names(Extensions::UsableProperties(type, false, false)));
     EXPECT_EQ((std::vector<std::string>{"Name", "Hidden"}), Names(Extensions::UsableProperties(type, true, true)));
 
+    // Abstract classes are left out, as interfaces are.
     const auto subtypes = Extensions::Subtypes(type);
     ASSERT_EQ(1u, subtypes.size());
     EXPECT_EQ("Sample.DerivedSettings", subtypes[0]->FullName());
