@@ -19,6 +19,11 @@ if(SANITIZE)
   if(SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(-Wno-tsan)
   endif()
+  # The sanitizers' instrumentation makes g++ 12 see "maybe uninitialized" state inside the standard library's
+  # regex and function objects; the plain build keeps the warning, and the sanitizers check the real reads.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # The fuzz build: every library carries libFuzzer's coverage hooks and both sanitizers, and undefined behaviour
