@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/CountingNew.h"
 #include "bench/PairedRuns.h"
 #include "engine/core/ElvoraThread.h"
 #include "engine/culling/QuadTreeNode.h"
@@ -29,25 +30,6 @@
 #include "platform/render/Graphics.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
-
-// Counts every allocation of the process, so a steady frame can be shown to make none. The counting operator new
-// hands out malloc'd blocks, so free is the matching release; g++ cannot see that through the inlined allocator.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -172,14 +154,15 @@ void SteadyFrameAllocations() {
         Platform::Graphics::BeginFrame();
         system.Render(true);
     }
-    const long long before = g_allocations.load();
-    for (int frame = 0; frame < 100; ++frame) {
-        Platform::Graphics::BeginFrame();
-        system.SetDirty(records[static_cast<std::size_t>(frame)]); // a moved instance re-applies its batch
-        system.Render(true);
-    }
-    std::printf("render system steady frames: %lld allocations over 100 frames of %zu batches (goal: 0)\n",
-                g_allocations.load() - before, system.GetRenderBatchList().size());
+    const long allocations = Vorex::Bench::AllocationsOf([&] {
+        for (int frame = 0; frame < 100; ++frame) {
+            Platform::Graphics::BeginFrame();
+            system.SetDirty(records[static_cast<std::size_t>(frame)]); // a moved instance re-applies its batch
+            system.Render(true);
+        }
+    });
+    std::printf("render system steady frames: %ld allocations over 100 frames of %zu batches (goal: 0)\n", allocations,
+                system.GetRenderBatchList().size());
 }
 
 // ---- Worker queue --------------------------------------------------------------------------------------------
