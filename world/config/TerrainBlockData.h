@@ -7,6 +7,7 @@
 // one start: the configuration, the camera that drives streaming (may be empty) and the terrain's far distance.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/engine/Math.h"
@@ -40,8 +41,8 @@ struct TerrainBlockData {
 };
 
 struct BigWorldRuntimeConfig {
-    const TerrainBlockData* blockData = nullptr;
-    Platform::Camera* viewCamera = nullptr;
+    std::shared_ptr<TerrainBlockData> blockData;
+    std::shared_ptr<Platform::Camera> viewCamera;
     float clipDistance = 0;
 };
 
