@@ -8,6 +8,7 @@
 #include "platform/render/Camera.h"
 #include "world/pvs/PVSMgr.h"
 #include "world/streaming/AssetLoadListener.h"
+#include "world/visibility/VisibilityManager.h"
 
 namespace Elvora {
 
@@ -59,7 +60,8 @@ void BigWorldManager::Init(std::shared_ptr<TerrainBlockData> data) {
     AssetLoadListener::ClearLoadCount();
     ElvoraEngine::ActorManager::Instance().Init({c.worldSize.x / 2, c.worldSize.y / 2, c.worldSize.z / 2},
                                                 {c.worldSize.x, 4096, c.worldSize.z});
-    for (const BigWorldSlot slot : {BigWorldSlot::Visibility, BigWorldSlot::ObjectBlocks, BigWorldSlot::Foliage})
+    VisibilityManager::Instance().Init(c.blockCountX, c.blockCountZ, c.enablePVS);
+    for (const BigWorldSlot slot : {BigWorldSlot::ObjectBlocks, BigWorldSlot::Foliage})
         if (auto* s = Slot(slot))
             s->Init(c, curPerformanceLevel);
 }

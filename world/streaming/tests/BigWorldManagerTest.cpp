@@ -12,6 +12,7 @@
 #include "platform/render/Camera.h"
 #include "world/config/BigWorldPaths.h"
 #include "world/streaming/AssetLoadListener.h"
+#include "world/visibility/VisibilityManager.h"
 
 using namespace Elvora;
 using ArtCode::TATools::PerformanceLevel;
@@ -51,13 +52,13 @@ protected:
         const std::pair<BigWorldSlot, const char*> slots[] = {{BigWorldSlot::Terrain, "terrain"},
                                                               {BigWorldSlot::ObjectBlocks, "objects"},
                                                               {BigWorldSlot::Foliage, "foliage"},
-                                                              {BigWorldSlot::Lightmap, "lightmap"},
-                                                              {BigWorldSlot::Visibility, "visibility"}};
+                                                              {BigWorldSlot::Lightmap, "lightmap"}};
         for (const auto& [slot, name] : slots)
             Manager().SetStreamer(slot, std::make_shared<Recorder>(name, calls));
         config = std::make_shared<TerrainBlockData>();
         config->sceneName = "W";
         config->blockCountX = config->blockCountZ = 4;
+        config->enablePVS = true;
         config->worldSize = {1024, 256, 1024};
     }
     void TearDown() override {
@@ -86,15 +87,16 @@ TEST_F(BigWorldManagerTest, InitStartTickAndDestroyRunTheirStepsInOrder) {
     EXPECT_EQ(AssetLoaderAdaptor::AssetLoader(), loader);
     EXPECT_EQ(Manager().SceneName(), "W");
     EXPECT_FLOAT_EQ(Manager().ClipDistance(), 300);
+    EXPECT_EQ(VisibilityManager::Instance().EnablePVS(), config->enablePVS);
     Manager().Start();
     Manager().Update({5, 0, 0}, {7, 0, 0});
     Manager().Update(1, 90, {6, 0, 0}, {8, 0, 0});
     Manager().Destroy();
-    const std::vector<std::string> want = {
-        "visibility init W High", "objects init W High",   "foliage init W High",    "lightmap load",
-        "terrain load",           "objects load",          "terrain update 5 7 300", "objects update 5 7 300",
-        "foliage update 5 7 300", "terrain update 6 8 90", "objects update 6 8 90",  "foliage update 6 8 90",
-        "terrain unload",         "objects unload",        "foliage unload",         "lightmap unload"};
+    const std::vector<std::string> want = {"objects init W High",    "foliage init W High",    "lightmap load",
+                                           "terrain load",           "objects load",           "terrain update 5 7 300",
+                                           "objects update 5 7 300", "foliage update 5 7 300", "terrain update 6 8 90",
+                                           "objects update 6 8 90",  "foliage update 6 8 90",  "terrain unload",
+                                           "objects unload",         "foliage unload",         "lightmap unload"};
     EXPECT_EQ(calls, want);
     EXPECT_TRUE(log.Has(Platform::LogLevel::Info, BigWorldManager::kStart));
     const auto entries = log.Entries();
@@ -120,7 +122,7 @@ TEST_F(BigWorldManagerTest, ATickWithoutAnyCameraChangesNothing) {
     Manager().Update({50, 0, 0}, {60, 0, 0});
     EXPECT_EQ(Manager().GetMainPlayerPosition(), player);
     EXPECT_EQ(Manager().GetMainCameraPosition(), camera);
-    EXPECT_EQ(calls.size(), 3u); // the three inits, no update
+    EXPECT_EQ(calls.size(), 2u); // the two inits, no update
 }
 
 TEST_F(BigWorldManagerTest, TheLoadFinishCallbackWaitsForEveryOverlappingLoadAndFiresOnce) {
@@ -165,16 +167,9 @@ TEST_F(BigWorldManagerTest, ARestartedWorldStreamsAgainAndALevelChangeReachesFol
     Manager().Update({1, 0, 0}, {2, 0, 0});
     Manager().UpdatePerformanceLevel(PerformanceLevel::Medium);
     Manager().UpdatePerformanceLevel(PerformanceLevel::Low);
-    const std::vector<std::string> want = {"visibility init W Medium",
-                                           "objects init W Medium",
-                                           "foliage init W Medium",
-                                           "lightmap load",
-                                           "terrain load",
-                                           "objects load",
-                                           "terrain update 1 2 300",
-                                           "objects update 1 2 300",
-                                           "foliage update 1 2 300",
-                                           "foliage level Low",
+    const std::vector<std::string> want = {"objects init W Medium",  "foliage init W Medium",  "lightmap load",
+                                           "terrain load",           "objects load",           "terrain update 1 2 300",
+                                           "objects update 1 2 300", "foliage update 1 2 300", "foliage level Low",
                                            "objects level Low"};
     EXPECT_EQ(calls, want);
 }
