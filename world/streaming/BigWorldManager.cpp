@@ -6,6 +6,7 @@
 #include "foliage-camera/TempCameraManager.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
+#include "world/lightmap/LightmapManager.h"
 #include "world/pvs/PVSMgr.h"
 #include "world/streaming/AssetLoadListener.h"
 #include "world/visibility/VisibilityManager.h"
@@ -84,7 +85,8 @@ void BigWorldManager::Start(std::function<void()> loadFinishCallback, std::funct
     if (!FindCamera())
         Platform::Log::Info("[BigWorldManager]->Start, mainCamera == ? : True");
     if (worldConfig) {
-        for (const BigWorldSlot slot : {BigWorldSlot::Lightmap, BigWorldSlot::Terrain, BigWorldSlot::ObjectBlocks})
+        LightmapManager::Instance().Init(worldConfig->sceneName);
+        for (const BigWorldSlot slot : {BigWorldSlot::Terrain, BigWorldSlot::ObjectBlocks})
             if (auto* s = Slot(slot))
                 s->OnLoadScene(*worldConfig, curPerformanceLevel, onPersistentRootLoaded);
     } else {
@@ -130,10 +132,10 @@ void BigWorldManager::Unsubscribe() {
 }
 
 void BigWorldManager::Destroy() {
-    for (const BigWorldSlot slot :
-         {BigWorldSlot::Terrain, BigWorldSlot::ObjectBlocks, BigWorldSlot::Foliage, BigWorldSlot::Lightmap})
+    for (const BigWorldSlot slot : {BigWorldSlot::Terrain, BigWorldSlot::ObjectBlocks, BigWorldSlot::Foliage})
         if (auto* s = Slot(slot))
             s->OnUnloadScene();
+    LightmapManager::Instance().UnloadAll();
     ElvoraEngine::ActorManager::Instance().Clear();
     if (_loader)
         _loader->UnloadAllAsset();

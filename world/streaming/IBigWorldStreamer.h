@@ -1,7 +1,7 @@
 // world/streaming/IBigWorldStreamer.h
 //
 // IBigWorldStreamer — what the big-world manager drives in each of the world's streaming sub-managers (terrain,
-// object blocks, foliage, lightmaps). The manager holds one per slot and calls them in its own fixed order
+// object blocks, foliage). The manager holds one per slot and calls them in its own fixed order
 // for each phase; a slot left empty is skipped. Every call has an empty default, since no sub-manager takes part
 // in every phase. Main thread only.
 #pragma once
@@ -30,6 +30,6 @@ public:
 };
 
 // The sub-manager slots. The order of the calls is the manager's, not this enumeration's.
-enum class BigWorldSlot { Terrain, ObjectBlocks, Foliage, Lightmap, Count };
+enum class BigWorldSlot { Terrain, ObjectBlocks, Foliage, Count };
 
 } // namespace Elvora

@@ -11,6 +11,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "world/config/BigWorldPaths.h"
+#include "world/lightmap/LightmapManager.h"
 #include "world/streaming/AssetLoadListener.h"
 #include "world/visibility/VisibilityManager.h"
 
@@ -51,8 +52,7 @@ protected:
         BigWorldManager::SetLoader(loader);
         const std::pair<BigWorldSlot, const char*> slots[] = {{BigWorldSlot::Terrain, "terrain"},
                                                               {BigWorldSlot::ObjectBlocks, "objects"},
-                                                              {BigWorldSlot::Foliage, "foliage"},
-                                                              {BigWorldSlot::Lightmap, "lightmap"}};
+                                                              {BigWorldSlot::Foliage, "foliage"}};
         for (const auto& [slot, name] : slots)
             Manager().SetStreamer(slot, std::make_shared<Recorder>(name, calls));
         config = std::make_shared<TerrainBlockData>();
@@ -60,6 +60,7 @@ protected:
         config->blockCountX = config->blockCountZ = 4;
         config->enablePVS = true;
         config->worldSize = {1024, 256, 1024};
+        loader->assets[BigWorldPaths::LightmapTable("W")] = std::make_shared<LightmapBlockData>("table");
     }
     void TearDown() override {
         Manager().Destroy();
@@ -89,14 +90,15 @@ TEST_F(BigWorldManagerTest, InitStartTickAndDestroyRunTheirStepsInOrder) {
     EXPECT_FLOAT_EQ(Manager().ClipDistance(), 300);
     EXPECT_EQ(VisibilityManager::Instance().EnablePVS(), config->enablePVS);
     Manager().Start();
+    EXPECT_EQ(loader->loads[BigWorldPaths::LightmapTable("W")], 1);
     Manager().Update({5, 0, 0}, {7, 0, 0});
     Manager().Update(1, 90, {6, 0, 0}, {8, 0, 0});
     Manager().Destroy();
-    const std::vector<std::string> want = {"objects init W High",    "foliage init W High",    "lightmap load",
-                                           "terrain load",           "objects load",           "terrain update 5 7 300",
-                                           "objects update 5 7 300", "foliage update 5 7 300", "terrain update 6 8 90",
-                                           "objects update 6 8 90",  "foliage update 6 8 90",  "terrain unload",
-                                           "objects unload",         "foliage unload",         "lightmap unload"};
+    const std::vector<std::string> want = {"objects init W High",    "foliage init W High",    "terrain load",
+                                           "objects load",           "terrain update 5 7 300", "objects update 5 7 300",
+                                           "foliage update 5 7 300", "terrain update 6 8 90",  "objects update 6 8 90",
+                                           "foliage update 6 8 90",  "terrain unload",         "objects unload",
+                                           "foliage unload"};
     EXPECT_EQ(calls, want);
     EXPECT_TRUE(log.Has(Platform::LogLevel::Info, BigWorldManager::kStart));
     const auto entries = log.Entries();
@@ -129,6 +131,7 @@ TEST_F(BigWorldManagerTest, TheLoadFinishCallbackWaitsForEveryOverlappingLoadAnd
     Run();
     int fired = 0;
     Manager().Start([&] { ++fired; });
+    ASSERT_TRUE(loader->Answer(BigWorldPaths::LightmapTable("W"))); // the one load Start makes itself
     AssetLoaderAdaptor::OnAssetLoadStart("a");
     AssetLoaderAdaptor::OnAssetLoadStart("a"); // two loads of one path in flight
     AssetLoaderAdaptor::OnAssetLoadFinish("a");
@@ -139,11 +142,11 @@ TEST_F(BigWorldManagerTest, TheLoadFinishCallbackWaitsForEveryOverlappingLoadAnd
     Manager().Update({}, {});
     Manager().Update({}, {});
     EXPECT_EQ(fired, 1);
-    EXPECT_EQ(AssetLoadListener::StartLoadCount(), 2);
-    EXPECT_EQ(AssetLoadListener::FinishLoadCount(), 2);
+    EXPECT_EQ(AssetLoadListener::StartLoadCount(), 3);
+    EXPECT_EQ(AssetLoadListener::FinishLoadCount(), 3);
 }
 
-TEST_F(BigWorldManagerTest, LoadsAreTrackedOnlyWithACallbackAndNoLoadMeansTheFirstTick) {
+TEST_F(BigWorldManagerTest, LoadsAreTrackedOnlyWithACallbackWhichFiresAtTheFirstTickWithNonePending) {
     Run();
     Manager().Start();
     AssetLoaderAdaptor::OnAssetLoadStart("a");
@@ -153,6 +156,9 @@ TEST_F(BigWorldManagerTest, LoadsAreTrackedOnlyWithACallbackAndNoLoadMeansTheFir
     Run();
     int fired = 0;
     Manager().Start([&] { ++fired; });
+    Manager().Update({}, {});
+    EXPECT_EQ(fired, 0) << "the lightmap table is on its way";
+    ASSERT_TRUE(loader->Answer(BigWorldPaths::LightmapTable("W")));
     Manager().Update({}, {});
     EXPECT_EQ(fired, 1);
 }
@@ -167,10 +173,9 @@ TEST_F(BigWorldManagerTest, ARestartedWorldStreamsAgainAndALevelChangeReachesFol
     Manager().Update({1, 0, 0}, {2, 0, 0});
     Manager().UpdatePerformanceLevel(PerformanceLevel::Medium);
     Manager().UpdatePerformanceLevel(PerformanceLevel::Low);
-    const std::vector<std::string> want = {"objects init W Medium",  "foliage init W Medium",  "lightmap load",
-                                           "terrain load",           "objects load",           "terrain update 1 2 300",
-                                           "objects update 1 2 300", "foliage update 1 2 300", "foliage level Low",
-                                           "objects level Low"};
+    const std::vector<std::string> want = {"objects init W Medium",  "foliage init W Medium",  "terrain load",
+                                           "objects load",           "terrain update 1 2 300", "objects update 1 2 300",
+                                           "foliage update 1 2 300", "foliage level Low",      "objects level Low"};
     EXPECT_EQ(calls, want);
 }
 
