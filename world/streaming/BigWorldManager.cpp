@@ -9,6 +9,7 @@
 #include "world/lightmap/LightmapManager.h"
 #include "world/pvs/PVSMgr.h"
 #include "world/streaming/AssetLoadListener.h"
+#include "world/streaming/ObjectsBlockManager.h"
 #include "world/visibility/VisibilityManager.h"
 
 namespace Elvora {
@@ -29,7 +30,11 @@ PVS::Float3 ToPvs(Platform::Vector3 v) {
 } // namespace
 
 BigWorldManager& BigWorldManager::Instance() {
-    static BigWorldManager instance;
+    static BigWorldManager& instance = []() -> BigWorldManager& {
+        static BigWorldManager m;
+        m.SetStreamer(BigWorldSlot::ObjectBlocks, ObjectsBlockManager::Shared());
+        return m;
+    }();
     return instance;
 }
 

@@ -13,6 +13,7 @@
 #include "world/config/BigWorldPaths.h"
 #include "world/lightmap/LightmapManager.h"
 #include "world/streaming/AssetLoadListener.h"
+#include "world/streaming/ObjectsBlockManager.h"
 #include "world/visibility/VisibilityManager.h"
 
 using namespace Elvora;
@@ -66,6 +67,7 @@ protected:
         Manager().Destroy();
         for (int i = 0; i < static_cast<int>(BigWorldSlot::Count); ++i)
             Manager().SetStreamer(static_cast<BigWorldSlot>(i), nullptr);
+        Manager().SetStreamer(BigWorldSlot::ObjectBlocks, ObjectsBlockManager::Shared());
         Manager().Init(BigWorldRuntimeConfig{}, PerformanceLevel::VeryHigh); // drops the test's camera
         Frame();
         BigWorldManager::SetLoader(nullptr);
