@@ -6,6 +6,7 @@
 #include "foliage-camera/TempCameraManager.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
+#include "world/foliage-blocks/FoliageManager.h"
 #include "world/lightmap/LightmapManager.h"
 #include "world/pvs/PVSMgr.h"
 #include "world/streaming/AssetLoadListener.h"
@@ -33,6 +34,7 @@ BigWorldManager& BigWorldManager::Instance() {
     static BigWorldManager& instance = []() -> BigWorldManager& {
         static BigWorldManager m;
         m.SetStreamer(BigWorldSlot::ObjectBlocks, ObjectsBlockManager::Shared());
+        m.SetStreamer(BigWorldSlot::Foliage, FoliageManager::Shared());
         return m;
     }();
     return instance;

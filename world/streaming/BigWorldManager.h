@@ -21,7 +21,7 @@
 #include "quality-levels/PerformanceLevel.h"
 #include "world/config/TerrainBlockData.h"
 #include "world/pvs/PVSAssetLoader.h"
-#include "world/streaming/IBigWorldStreamer.h"
+#include "world/config/IBigWorldStreamer.h"
 
 namespace Platform {
 class Camera;

@@ -12,7 +12,7 @@
 #include <set>
 #include <vector>
 
-#include "world/streaming/IBigWorldStreamer.h"
+#include "world/config/IBigWorldStreamer.h"
 #include "world/streaming/ObjectsBlock.h"
 
 namespace Platform {

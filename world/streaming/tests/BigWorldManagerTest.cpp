@@ -11,6 +11,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "world/config/BigWorldPaths.h"
+#include "world/foliage-blocks/FoliageManager.h"
 #include "world/lightmap/LightmapManager.h"
 #include "world/streaming/AssetLoadListener.h"
 #include "world/streaming/ObjectsBlockManager.h"
@@ -68,6 +69,7 @@ protected:
         for (int i = 0; i < static_cast<int>(BigWorldSlot::Count); ++i)
             Manager().SetStreamer(static_cast<BigWorldSlot>(i), nullptr);
         Manager().SetStreamer(BigWorldSlot::ObjectBlocks, ObjectsBlockManager::Shared());
+        Manager().SetStreamer(BigWorldSlot::Foliage, FoliageManager::Shared());
         Manager().Init(BigWorldRuntimeConfig{}, PerformanceLevel::VeryHigh); // drops the test's camera
         Frame();
         BigWorldManager::SetLoader(nullptr);

@@ -1,4 +1,4 @@
-// world/streaming/IBigWorldStreamer.h
+// world/config/IBigWorldStreamer.h
 //
 // IBigWorldStreamer — what the big-world manager drives in each of the world's streaming sub-managers (terrain,
 // object blocks, foliage). The manager holds one per slot and calls them in its own fixed order
