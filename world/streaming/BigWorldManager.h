@@ -19,9 +19,9 @@
 #include "engine/assets/IAssetLoader.h"
 #include "platform/engine/Math.h"
 #include "quality-levels/PerformanceLevel.h"
+#include "world/config/IBigWorldStreamer.h"
 #include "world/config/TerrainBlockData.h"
 #include "world/pvs/PVSAssetLoader.h"
-#include "world/config/IBigWorldStreamer.h"
 
 namespace Platform {
 class Camera;

@@ -74,6 +74,8 @@ void ObjectsBlock::OnDataArrived(std::shared_ptr<Platform::Object> asset) {
         actorDatas[i] =
             Make(data.objects[i].boundsCenterPos, data.objects[i].cullDistance, static_cast<std::int32_t>(i));
     hlodActorDatas.assign(padded(data.clusterDatas.size()), {});
+    bigworldHLODActors.clear();
+    bigworldHLODActors.resize(hlodActorDatas.size());
     for (std::size_t i = 0; i < data.clusterDatas.size(); ++i)
         hlodActorDatas[i] =
             Make(data.clusterDatas[i].boundsCenterPos, data.clusterDatas[i].cullDistance, static_cast<std::int32_t>(i));
@@ -97,6 +99,7 @@ void ObjectsBlock::Update(Platform::Vector3 viewPosition) {
         return;
     }
     UpdateSubBlocks();
+    UpdateClusters(updateFrameIndex);
     UpdateObjects(updateFrameIndex);
     lastViewPosition = viewPosition;
     updateFrameIndex = (updateFrameIndex + 1) % updateFrameInterval;
@@ -122,6 +125,39 @@ void ObjectsBlock::UpdateObjects(std::int32_t slice) {
     }
 }
 
+void ObjectsBlock::UpdateClusters(std::int32_t slice) {
+    const std::size_t size = hlodActorDatas.size() / static_cast<std::size_t>(updateFrameInterval);
+    for (std::size_t slot = static_cast<std::size_t>(slice) * size; slot < (static_cast<std::size_t>(slice) + 1) * size;
+         ++slot) {
+        auto& rec = hlodActorDatas[slot];
+        auto& actor = bigworldHLODActors[slot];
+        if (rec.isActive) {
+            const float d = Metric(rec.centerPos);
+            const float last = rec.lastSqrDistance;
+            if (last < 0 || (d < last && last - d >= kMinChange)) {
+                if (d <= rec.loadDistance && !actor) {
+                    actor = std::make_unique<BigWorldHLODActor>();
+                    actor->Init(blockData->clusterDatas[static_cast<std::size_t>(rec.dataIndex)]);
+                }
+            } else if (d > last && d - last >= kMinChange && d > rec.unloadDistance && actor) {
+                actor->Release();
+                actor.reset();
+            }
+            rec.lastSqrDistance = d;
+        } else {
+            rec.lastSqrDistance = -1;
+        }
+        if (actor)
+            actor->Update();
+    }
+}
+
+void ObjectsBlock::SwitchHLODProxyEnable(bool) {
+    for (auto& actor : bigworldHLODActors)
+        if (actor)
+            actor->SwitchMode(HLODClusterProxy::IsUseHLODProxy);
+}
+
 float ObjectsBlock::Check(DistanceData& data, std::size_t slot) {
     if (!data.isActive)
         return -1;
@@ -144,6 +180,10 @@ void ObjectsBlock::UnloadData() {
             proxy->Release();
             proxy = nullptr;
         }
+    for (auto& actor : bigworldHLODActors)
+        if (actor)
+            actor->Release();
+    bigworldHLODActors.clear();
     actorDatas.clear();
     hlodActorDatas.clear();
     bigworldActors.clear();

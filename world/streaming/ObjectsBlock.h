@@ -7,7 +7,7 @@
 // load distance when the viewer came closer, and unloads past its unload distance when the viewer went away;
 // between the two nothing changes. A negative cull distance is never streamed. The block reports itself out of
 // range (IsVisible false) when its own centre is past its unload distance. A block whose data fails to load or is
-// not block data is logged with its path and streams nothing. HLOD cluster slots are laid out but not filled here.
+// not block data is logged with its path and streams nothing.
 // Main thread only.
 #pragma once
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "platform/engine/Object.h"
 #include "world/config/TerrainBlockData.h"
 #include "world/streaming/BigWorldActorProxy.h"
+#include "world/streaming/HLODClusterProxy.h"
 
 namespace ElvoraEngine {
 class AssetProxy;
@@ -33,12 +34,6 @@ struct BigWorldObjectsSubBlockInfo {
     Int2 coord;
     float cullDistance = 0;
     std::string assetPath;
-};
-
-// An HLOD cluster as the block lists it; only the distance fields are read here.
-struct BigWorldHLODClusterData {
-    Platform::Vector3 boundsCenterPos;
-    float cullDistance = -1;
 };
 
 class BigWorldObjectsBlockData : public Platform::Object {
@@ -95,12 +90,15 @@ public:
     const std::vector<DistanceData>& ActorDatas() const { return actorDatas; }
     const std::vector<DistanceData>& HlodActorDatas() const { return hlodActorDatas; }
     const std::vector<BigWorldActorProxy*>& Actors() const { return bigworldActors; }
+    const std::vector<std::unique_ptr<BigWorldHLODActor>>& HlodActors() const { return bigworldHLODActors; }
+    void SwitchHLODProxyEnable(bool enable);
     const std::vector<SubBlockInfo>& SubBlocks() const { return subBlockInfos; }
 
 private:
     void OnDataArrived(std::shared_ptr<Platform::Object> asset);
     void UpdateSubBlocks();
     void UpdateObjects(std::int32_t slice);
+    void UpdateClusters(std::int32_t slice);
     float Check(DistanceData& data, std::size_t slot);
 
     std::shared_ptr<ElvoraEngine::AssetProxy> dataAssetRef;
@@ -111,6 +109,7 @@ private:
     std::vector<DistanceData> actorDatas;
     std::vector<DistanceData> hlodActorDatas;
     std::vector<BigWorldActorProxy*> bigworldActors;
+    std::vector<std::unique_ptr<BigWorldHLODActor>> bigworldHLODActors;
     std::vector<SubBlockInfo> subBlockInfos;
     Platform::Vector3 lastViewPosition{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                                        std::numeric_limits<float>::max()};

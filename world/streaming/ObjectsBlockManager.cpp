@@ -82,6 +82,13 @@ void ObjectsBlockManager::AddBlock(const BigWorldObjectsSubBlockInfo& subBlock) 
     visibleBlock.insert(subBlock.blockId);
 }
 
+void ObjectsBlockManager::SwitchHLODProxyEnable(bool enable) {
+    HLODClusterProxy::IsUseHLODProxy = enable;
+    for (auto& b : objectsBlocks)
+        if (b->IsVisible())
+            b->SwitchHLODProxyEnable(enable);
+}
+
 std::int16_t ObjectsBlockManager::GetActorBlockIndex(std::uint32_t guid) const {
     return PVSConvert::BlockGridIndex(guid, blockCount.x);
 }

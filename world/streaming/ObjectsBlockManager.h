@@ -40,6 +40,7 @@ public:
     void Update(Platform::Vector3 viewPosition);
     void AddBlock(const BigWorldObjectsSubBlockInfo& subBlock);
     bool IsBlockVisible(std::int32_t blockId) const { return visibleBlock.count(blockId) != 0; }
+    void SwitchHLODProxyEnable(bool enable);
     std::int16_t GetActorBlockIndex(std::uint32_t guid) const;
     std::shared_ptr<Platform::Transform> GetBlockRoot(std::int16_t blockIndex);
     ArtCode::TATools::PerformanceLevel GetPerformanceLevel() const { return curPerformanceLevel; }
