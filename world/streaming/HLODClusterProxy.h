@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actors/LODActor.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "world/config/TerrainBlockData.h"
@@ -62,13 +63,7 @@ struct BigWorldHLODClusterData {
 class HLODClusterProxy {
 public:
     enum class VisibleState { Hide = 0, Proxy = 1, Origin = 2 };
-    struct LODValue {
-        bool isVisible = false;
-        std::uint8_t indexMask = 0;
-        float distance = 0;
-        float loadDistance = 0;
-        float unloadDistance = 0;
-    };
+    using LODValue = ElvoraEngine::LODValue;
     static constexpr std::int32_t LOD_Level_Origin = 0;
     static constexpr std::int32_t LOD_Level_Proxy = 1;
     static inline bool IsUseHLODProxy = true;

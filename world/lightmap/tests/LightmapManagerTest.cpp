@@ -11,19 +11,14 @@
 #include "platform/log/Log.h"
 #include "platform/render/LightmapSettings.h"
 #include "world/config/BigWorldPaths.h"
+#include "world/lightmap/tests/LightmapTiles.h"
 
 using namespace Elvora;
 using Handle = LightmapManager::Handle;
 
 namespace {
 
-std::shared_ptr<BlockLightmapData> TileOf(int lightmaps) {
-    auto tile = std::make_shared<BlockLightmapData>("tile");
-    for (int i = 0; i < lightmaps; ++i)
-        tile->lightmapList.push_back({std::make_shared<Platform::Object>("c"), std::make_shared<Platform::Object>("d"),
-                                      std::make_shared<Platform::Object>("s")});
-    return tile;
-}
+using WorldTesting::TileOf;
 
 class LightmapManagerTest : public EngineTesting::LayerTest {
 protected:

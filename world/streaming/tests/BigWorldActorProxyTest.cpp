@@ -9,19 +9,14 @@
 #include "platform/log/Log.h"
 #include "world/config/BigWorldPaths.h"
 #include "world/config/PVSConvert.h"
+#include "world/lightmap/tests/LightmapTiles.h"
 
 using namespace Elvora;
 using ArtCode::TATools::PerformanceLevel;
 
 namespace {
 
-std::shared_ptr<BlockLightmapData> TileOf(int lightmaps) {
-    auto tile = std::make_shared<BlockLightmapData>("tile");
-    for (int i = 0; i < lightmaps; ++i)
-        tile->lightmapList.push_back({std::make_shared<Platform::Object>("c"), std::make_shared<Platform::Object>("d"),
-                                      std::make_shared<Platform::Object>("s")});
-    return tile;
-}
+using WorldTesting::TileOf;
 
 TEST(BlockObjectData, PerLevelNamesAndTheHlodRule) {
     BlockObjectData d;
