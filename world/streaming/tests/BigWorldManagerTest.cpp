@@ -13,6 +13,7 @@
 #include "world/config/BigWorldPaths.h"
 #include "world/foliage-blocks/FoliageManager.h"
 #include "world/lightmap/LightmapManager.h"
+#include "world/pvs/PVSMgr.h"
 #include "world/streaming/AssetLoadListener.h"
 #include "world/streaming/ObjectsBlockManager.h"
 #include "world/visibility/VisibilityManager.h"
@@ -110,6 +111,20 @@ TEST_F(BigWorldManagerTest, InitStartTickAndDestroyRunTheirStepsInOrder) {
     EXPECT_EQ(entries.back().message, "BigWorld Destroyed !!!");
     EXPECT_TRUE(Manager().SceneName().empty());
     EXPECT_EQ(Manager().WorldOffset(), (Platform::Vector3{}));
+}
+
+TEST_F(BigWorldManagerTest, TheTickHandsThePvsManagerBothPositions) {
+    auto object = Platform::SceneObject::Create("pvs");
+    auto pvs = object->AddComponent<PVS::PVSMgr>();
+    ASSERT_EQ(PVS::PVSMgr::Instance(), pvs.get());
+    Run();
+    Manager().Start();
+    Manager().Update({1, 2, 3}, {4, 5, 6});
+    EXPECT_FLOAT_EQ(pvs->PlayerPos().y, 2);
+    EXPECT_FLOAT_EQ(pvs->PlayerPos().z, 3);
+    EXPECT_FLOAT_EQ(pvs->CameraPos().x, 4);
+    EXPECT_FLOAT_EQ(pvs->CameraPos().z, 6);
+    Platform::Object::DestroyImmediate(object);
 }
 
 TEST_F(BigWorldManagerTest, AnEmptyConfigurationChangesNothingAndStartSaysSo) {
