@@ -38,6 +38,10 @@ struct PVSConvert {
         const std::int32_t x = static_cast<std::int32_t>(manifestID >> 24);
         return static_cast<std::int16_t>(z * blockCountX + x);
     }
+    // Whether a block grid can be addressed by manifest ids: 1 to 256 blocks each way (one byte per coordinate).
+    static constexpr bool GridFits(std::int32_t blockCountX, std::int32_t blockCountZ) {
+        return blockCountX > 0 && blockCountZ > 0 && blockCountX <= 256 && blockCountZ <= 256;
+    }
     // Whether the block bytes of a manifest id name a block inside a grid of the given size.
     static constexpr bool InGrid(std::uint32_t manifestID, std::int32_t blockCountX, std::int32_t blockCountZ) {
         const std::int32_t z = static_cast<std::int32_t>((manifestID >> 16) & 0xFFu);

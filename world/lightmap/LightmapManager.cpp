@@ -58,8 +58,15 @@ void LightmapManager::Init(const std::string& sceneName) {
 }
 
 void LightmapManager::Init(const LightmapBlockData& levelTemplate) {
-    lightmapCountX = std::max(levelTemplate.lightmapCountX, 0);
-    lightmapCountZ = std::max(levelTemplate.lightmapCountZ, 0);
+    lightmapCountX = levelTemplate.lightmapCountX;
+    lightmapCountZ = levelTemplate.lightmapCountZ;
+    if (lightmapCountX < 0 || lightmapCountZ < 0 ||
+        static_cast<std::int64_t>(lightmapCountX) * lightmapCountZ > kMaxTiles) {
+        // A grid that cannot be right would index nothing or allocate without bound: no tiles, askers get -1.
+        Platform::Log::Error(std::string(kBadGrid) + std::to_string(lightmapCountX) + " x " +
+                             std::to_string(lightmapCountZ) + ", " + levelTemplate.sceneName);
+        lightmapCountX = lightmapCountZ = 0;
+    }
     lightmapAssetDatas.assign(static_cast<std::size_t>(lightmapCountX) * static_cast<std::size_t>(lightmapCountZ), {});
     for (std::int32_t x = 0; x < lightmapCountX; ++x)
         for (std::int32_t z = 0; z < lightmapCountZ; ++z) {

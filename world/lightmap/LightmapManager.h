@@ -5,7 +5,8 @@
 // order, the one start index of the tile's run in the table; the tile unloads when its last asker lets go, and its
 // run is freed. A new tile takes the first freed run that fits, else goes at the end, and free slots at the end
 // are cut off, so the table does not grow over a long run. Requests made before the tile table has arrived are
-// queued and served when it arrives. A tile index outside the grid (other than -1, "no tile"), a tile that fails
+// queued and served when it arrives. A table whose grid is negative or past 65536 tiles is logged and has no
+// tiles. A tile index outside the grid (other than -1, "no tile"), a tile that fails
 // to load or is not a tile asset: logged and answered with start index -1; the rest streams.
 // Main thread only; asset completions arrive on the main thread.
 #pragma once
@@ -55,6 +56,8 @@ public:
     static constexpr const char* kOutsideGrid = "LightmapManager: tile index outside the lightmap grid: ";
     static constexpr const char* kTileFailed = "LightmapManager: lightmap tile did not load: ";
     static constexpr const char* kTableFailed = "LightmapManager: lightmap table did not load: ";
+    static constexpr const char* kBadGrid = "LightmapManager: lightmap grid out of range, no tiles: ";
+    static constexpr std::int64_t kMaxTiles = 1 << 16;
 
     struct LightmapHandler {
         std::int32_t startIndex = -1;

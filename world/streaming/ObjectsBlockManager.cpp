@@ -48,9 +48,12 @@ void ObjectsBlockManager::OnLoadScene(const TerrainBlockData& config, ArtCode::T
     auto root = Platform::SceneObject::Create("ObjectRoot");
     root->GetTransform()->SetPosition(worldOffset);
     objectsRoot = root->GetTransform();
-    blockRoots.assign(static_cast<std::size_t>(std::max(blockCount.x, 0)) *
-                          static_cast<std::size_t>(std::max(blockCount.z, 0)),
-                      nullptr);
+    blockRoots.clear();
+    if (PVSConvert::GridFits(blockCount.x, blockCount.z))
+        blockRoots.resize(static_cast<std::size_t>(blockCount.x) * static_cast<std::size_t>(blockCount.z));
+    else // objects of such a grid are parented under "ObjectRoot" itself
+        Platform::Log::Error(std::string(kBadGrid) + std::to_string(blockCount.x) + " x " +
+                             std::to_string(blockCount.z));
     objectsBlocks.clear();
     newObjectsBlocks.clear();
     visibleBlock.clear();

@@ -25,6 +25,7 @@ namespace Elvora {
 class ObjectsBlockManager : public IBigWorldStreamer {
 public:
     static constexpr const char* kPersistentRootName = "PersistentRoot";
+    static constexpr const char* kBadGrid = "ObjectsBlockManager: block grid out of range, no block roots: ";
 
     static ObjectsBlockManager& Instance() { return *Shared(); }
     static const std::shared_ptr<ObjectsBlockManager>& Shared();

@@ -15,7 +15,13 @@ void VisibilityManager::Init(std::int32_t x, std::int32_t z, bool pvs) {
     blockCountX = x;
     blockCountZ = z;
     visiblilityMap.clear();
-    if (enablePVS && x > 0 && z > 0)
+    if (enablePVS && !PVSConvert::GridFits(x, z)) {
+        // No map can be made for such a grid: every id is then outside it and ignored.
+        Platform::Log::Error(std::string(kBadGrid) + std::to_string(x) + " x " + std::to_string(z));
+        blockCountX = blockCountZ = 0;
+        return;
+    }
+    if (enablePVS)
         visiblilityMap.resize(static_cast<std::size_t>(static_cast<std::uint32_t>(x) * static_cast<std::uint32_t>(z)));
 }
 

@@ -32,6 +32,7 @@ public:
         IVisibilityTarget* actorProxy = nullptr;
     };
 
+    static constexpr const char* kBadGrid = "VisibilityManager: block grid out of range, no table: ";
     static constexpr const char* kOutsideGrid = "VisibilityManager: manifest id outside the block grid, ignored: ";
 
     static VisibilityManager& Instance();

@@ -150,6 +150,26 @@ TEST_F(LightmapManagerTest, BadIndicesFailedAndWrongTypedTilesGiveNoLightmapAndT
     Manager().UnloadAsset(5, wrong);
 }
 
+TEST_F(LightmapManagerTest, ATableWithANegativeOrHugeGridHasNoTilesAndQueuedAskersGetNoLightmap) {
+    for (const auto& [x, z] : {std::pair{-1, 4}, std::pair{4, -1}, std::pair{1 << 20, 1 << 20}}) {
+        Platform::LogCapture log;
+        std::vector<std::string> order;
+        Manager().UnloadAll();
+        const Handle early = Manager().LoadAsset(0, [&](std::any) { order.push_back("early"); });
+        LightmapBlockData table("bad");
+        table.sceneName = "W";
+        table.lightmapCountX = x;
+        table.lightmapCountZ = z;
+        Manager().Init(table);
+        EXPECT_EQ(Manager().TileCount(), 0);
+        EXPECT_TRUE(log.Has(Platform::LogLevel::Error, std::string(LightmapManager::kBadGrid) + std::to_string(x) +
+                                                           " x " + std::to_string(z) + ", W"));
+        EXPECT_TRUE(early->isLoaded);
+        EXPECT_EQ(early->startIndex, -1);
+        EXPECT_EQ(order, (std::vector<std::string>{"early"}));
+    }
+}
+
 TEST_F(LightmapManagerTest, AMissingShadowMaskIsLoggedWithItsThreeFlagsAndStillAdded) {
     auto tile = TileOf(1);
     tile->lightmapList[0].shadowMask.reset();

@@ -159,6 +159,19 @@ TEST_F(ObjectsBlockTest, SubBlocksComeOnceLeaveAndReturnAndTwoRemovalsSkipNone) 
     EXPECT_EQ(loader->loads["sub1"], 2);
 }
 
+TEST_F(ObjectsBlockTest, BlockRootsAreMadeOnDemandUnderTheObjectRoot) {
+    config->offset = {10, 5, 20};
+    Start();
+    const auto root = Blocks().GetBlockRoot(6); // x 2, z 1 of a 4-wide grid
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetSceneObject()->GetName(), "objects_21");
+    EXPECT_EQ(root->GetParent(), Blocks().ObjectsRoot());
+    EXPECT_EQ(root->GetPosition(), (Platform::Vector3{210, 5, 120}));
+    EXPECT_EQ(Blocks().GetBlockRoot(6), root);
+    EXPECT_EQ(Blocks().GetBlockRoot(16), Blocks().ObjectsRoot()) << "outside the grid: the object root itself";
+    EXPECT_EQ(Blocks().GetBlockRoot(-3), Blocks().ObjectsRoot());
+}
+
 TEST_F(ObjectsBlockTest, MissingOrWrongTypedBlockDataIsLoggedAndTheRestStreams) {
     BigWorldObjectsSubBlockInfo bad, wrong;
     bad.blockId = 1;

@@ -102,6 +102,13 @@ TEST_F(VisibilityManagerTest, AnIdOutsideTheGridIsLoggedAndIgnored) {
     }
     Manager().HideActor(Id(1, 2, 1), VM::PVS); // the last block of the grid is inside
     ASSERT_NE(Manager().Find(Id(1, 2, 1)), nullptr);
+
+    for (const auto& [x, z] : {std::pair{-2, 3}, std::pair{3, 0}, std::pair{100000, 100000}}) {
+        Manager().Init(x, z, true);
+        EXPECT_TRUE(log.Has(Platform::LogLevel::Error, VM::kBadGrid + std::to_string(x) + " x " + std::to_string(z)));
+        Manager().HideActor(Id(0, 0, 1), VM::PVS);
+        EXPECT_EQ(Manager().Find(Id(0, 0, 1)), nullptr);
+    }
 }
 
 } // namespace
