@@ -10,11 +10,13 @@
 
 namespace Elvora {
 
-struct BlockCoords {
+// Two signed integers along x and z: block coordinates, grid sizes, block sizes.
+struct Int2 {
     std::int32_t x = 0;
     std::int32_t z = 0;
-    friend bool operator==(BlockCoords, BlockCoords) = default;
+    friend bool operator==(Int2, Int2) = default;
 };
+using BlockCoords = Int2;
 
 struct PVSConvert {
     static constexpr std::int32_t ContvertBlockIndex(std::int32_t xblock, std::int32_t zblock) {

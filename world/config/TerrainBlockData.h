@@ -11,18 +11,13 @@
 #include <string>
 
 #include "platform/engine/Math.h"
+#include "world/config/PVSConvert.h"
 
 namespace Platform {
 class Camera;
 }
 
 namespace Elvora {
-
-struct Int2 {
-    std::int32_t x = 0;
-    std::int32_t z = 0;
-    friend bool operator==(Int2, Int2) = default;
-};
 
 struct TerrainBlockData {
     std::string sceneName;
