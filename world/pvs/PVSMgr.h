@@ -48,6 +48,8 @@ public:
     void SetEnable(bool enabled);
     void UpdateCameraPos(Float3 cameraPos) { m_CameraPos = cameraPos; }
     void UpdatePlayerPos(Float3 playerPos) { m_PlayerPos = playerPos; }
+    Float3 CameraPos() const { return m_CameraPos; }
+    Float3 PlayerPos() const { return m_PlayerPos; }
     void SetMainCamera(std::shared_ptr<Platform::Transform> cameraTrans) { m_CameraTrans = std::move(cameraTrans); }
     void SetPlayer(std::shared_ptr<Platform::Transform> player) { m_PlayerTrans = std::move(player); }
     void ShowManifestObjects(std::span<const std::int64_t> updateList, std::int32_t count);
