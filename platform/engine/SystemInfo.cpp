@@ -58,6 +58,7 @@ struct Facts {
     long long memory = MachineMemory();
     std::vector<std::string> addresses = MachineAddresses();
     bool supportsInstancing = true;
+    bool supports2DArrayTextures = true;
 };
 
 struct InfoState {
@@ -153,6 +154,18 @@ void SystemInfo::SetSupportsInstancing(bool value) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.facts.supportsInstancing = value;
+}
+
+bool SystemInfo::Supports2DArrayTextures() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.facts.supports2DArrayTextures;
+}
+
+void SystemInfo::SetSupports2DArrayTextures(bool value) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.facts.supports2DArrayTextures = value;
 }
 
 GraphicsDeviceType SystemInfo::GetGraphicsDeviceType() {

@@ -18,6 +18,8 @@
 #include "shadow-cache/LightManager.h"
 #include "shadow-cache/LogManager.h"
 #include "shadow-cache/Pool.h"
+#include "shadow-cache/RenderResources.h"
+#include "shadow-cache/ShadowCacheShell.h"
 #include "shadow-cache/ShadowObject.h"
 
 namespace ShadowCache::Testing {
@@ -28,6 +30,11 @@ template <class T> void ResetManager() {
 }
 
 inline void ResetAllManagers() {
+    ResetManager<RTManager>();
+    ResetManager<ShaderVariableManager>();
+    ResetManager<KeywordManager>();
+    ResetManager<MaterialManager>();
+    ShadowCacheShell::IsSeparateRT = true;
     ResetManager<ShadowObjectManager>();
     ResetManager<FrustumInfoManager>();
     ResetManager<LightManager>();
