@@ -13,11 +13,15 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/render/Camera.h"
 #include "platform/render/CommandBuffer.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/render/ScriptableRenderer.h"
 #include "shadow-cache/ConfigData.h"
 
 namespace ShadowCache {
+
+class FrustumData;
 
 enum class EKeyword : std::int32_t {
     SHADOW_CACHE_WRITE = 0,
@@ -39,6 +43,23 @@ public:
     static constexpr int kZTestLessEqual = 4;
     static constexpr int kZTestGreaterEqual = 7;
 
+    static constexpr float kCullShadowDistance = 500;
+    static constexpr float kCullLodBias = 100;
+
+    // Copies one cascade's off-screen map into its atlas tile with the blit-to-corner material; nothing for an
+    // index outside 0..5, no list or no material.
+    static void AddCommand_BlitToCorner(Platform::CommandBuffer* cmd,
+                                        const std::shared_ptr<Platform::RenderTexture>& source,
+                                        const std::shared_ptr<Platform::RenderTexture>& atlas, int cascadeType,
+                                        int cascadeIndex);
+    // Culls shadow casters of the camera's layers out to 500 with the level-of-detail bias at 100 (the caches
+    // must hold the finest casters), putting the bias back afterwards; empty results without a camera.
+    static Platform::CullingResults Cull(Platform::ScriptableRenderContext& context, const Platform::Camera* camera);
+    static void SetLightCameraFrustum(Platform::Camera* camera, const FrustumData* frustum);
+    static void SetCameraCullingMask(Platform::Camera* camera, int mask) {
+        if (camera)
+            camera->SetCullingMask(mask);
+    }
     static std::shared_ptr<Platform::RenderTexture> CreateRT(const std::string& name, int width, int height, int depth,
                                                              Platform::RenderTextureFormat format, int slices);
     static void SetKeywordState(const std::string& keyword, bool on, Platform::CommandBuffer* cmd = nullptr);

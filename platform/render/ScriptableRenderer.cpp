@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/QualitySettings.h"
 #include "platform/engine/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Volume.h"
@@ -11,6 +12,11 @@ namespace Platform {
 bool ScriptableRenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) {
     m_executed.push_back({buffer.GetName(), buffer.Commands()});
     return buffer.Execute();
+}
+
+CullingResults ScriptableRenderContext::Cull(const ScriptableCullingParameters& parameters) {
+    ++m_cullCount;
+    return CullingResults{true, parameters, QualitySettings::lodBias()};
 }
 
 void ScriptableRenderContext::RecordPass(std::shared_ptr<Camera> camera, std::shared_ptr<ScriptableRenderPass> pass) {

@@ -59,8 +59,19 @@ struct RenderingData {
     CameraData cameraData;
 };
 
+// What a cull found: the parameters it ran with and the level-of-detail bias in force then (headless nothing is
+// gathered; a default value is the empty result of a camera without parameters).
+struct CullingResults {
+    bool valid = false;
+    ScriptableCullingParameters parameters;
+    float lodBias = 0;
+};
+
 class ScriptableRenderContext {
 public:
+    CullingResults Cull(const ScriptableCullingParameters& parameters);
+    int CullCount() const { return m_cullCount; }
+
     struct ExecutedList {
         std::string name;
         std::vector<RenderCommand> commands;
@@ -82,6 +93,7 @@ public:
 private:
     std::vector<ExecutedList> m_executed;
     std::vector<PassRun> m_passes;
+    int m_cullCount = 0;
 };
 
 class ScriptableRenderPass {

@@ -17,6 +17,7 @@
 #include "shadow-cache/FrustumInfoManager.h"
 #include "shadow-cache/LightManager.h"
 #include "shadow-cache/LogManager.h"
+#include "shadow-cache/PipelineHelper.h"
 #include "shadow-cache/Pool.h"
 #include "shadow-cache/RenderResources.h"
 #include "shadow-cache/ShadowCacheShell.h"
@@ -34,6 +35,7 @@ inline void ResetAllManagers() {
     ResetManager<ShaderVariableManager>();
     ResetManager<KeywordManager>();
     ResetManager<MaterialManager>();
+    ResetManager<PipelineHelper>();
     ShadowCacheShell::IsSeparateRT = true;
     ResetManager<ShadowObjectManager>();
     ResetManager<FrustumInfoManager>();
