@@ -5,6 +5,7 @@
 #include "platform/engine/QualitySettings.h"
 #include "platform/engine/Screen.h"
 #include "platform/render/Camera.h"
+#include "platform/render/PipelineShadows.h"
 #include "platform/render/Volume.h"
 
 namespace Platform {
@@ -49,9 +50,11 @@ void ScriptableRenderer::EnqueuePass(std::shared_ptr<ScriptableRenderPass> pass)
 }
 
 void ScriptableRenderer::Render(ScriptableRenderContext& context, const std::vector<std::shared_ptr<Camera>>& cameras) {
+    PipelineShadows::BeginFrameRendering().Invoke(context, cameras);
     for (const auto& camera : cameras)
         if (camera)
             RenderCamera(context, camera);
+    PipelineShadows::EndFrameRendering().Invoke(context, cameras);
 }
 
 const std::shared_ptr<RenderTexture>& ScriptableRenderer::ScreenTarget() {
