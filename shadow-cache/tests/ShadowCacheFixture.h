@@ -21,6 +21,7 @@
 #include "shadow-cache/Pool.h"
 #include "shadow-cache/RenderResources.h"
 #include "shadow-cache/ShadowCacheShell.h"
+#include "shadow-cache/ShadowGenerator.h"
 #include "shadow-cache/ShadowObject.h"
 
 namespace ShadowCache::Testing {
@@ -36,6 +37,7 @@ inline void ResetAllManagers() {
     ResetManager<KeywordManager>();
     ResetManager<MaterialManager>();
     ResetManager<PipelineHelper>();
+    ResetManager<CameraManager>();
     ShadowCacheShell::IsSeparateRT = true;
     ResetManager<ShadowObjectManager>();
     ResetManager<FrustumInfoManager>();
