@@ -32,6 +32,9 @@ template <class T> void ResetManager() {
 }
 
 inline void ResetAllManagers() {
+    if (ShadowCacheShell::HasInstance())
+        ShadowCacheShell::Instance().FinishShadowCache(false);
+    ResetManager<ShadowCacheShell>();
     ResetManager<RTManager>();
     ResetManager<ShaderVariableManager>();
     ResetManager<KeywordManager>();
