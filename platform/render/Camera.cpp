@@ -72,8 +72,6 @@ Matrix4x4 Camera::ProjectionMatrix() const {
 }
 
 bool Camera::TryGetCullingParameters(ScriptableCullingParameters& parameters) const {
-    if (!IsActiveAndEnabled())
-        return false;
     parameters = {};
     parameters.cullingMask = m_cullingMask;
     parameters.shadowDistance = m_far;

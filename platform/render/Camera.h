@@ -55,7 +55,7 @@ public:
     void SetAspect(float value) { m_aspect = value; }
     Color BackgroundColor() const { return m_backgroundColor; }
     void SetBackgroundColor(Color value) { m_backgroundColor = value; }
-    // The culling parameters of this camera; false for a disabled camera (the engine gives none).
+    // The culling parameters of this camera, also of a disabled or inactive one (a hidden camera culls for others).
     bool TryGetCullingParameters(ScriptableCullingParameters& parameters) const;
 
     float FieldOfView() const { return m_fieldOfView; }

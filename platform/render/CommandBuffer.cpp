@@ -256,6 +256,34 @@ void CommandBuffer::SetGlobalVector(int nameId, Vector4 value) {
     m_commands.push_back(ValueCommand(RenderCommandKind::SetGlobalVector, nameId, 0, value));
 }
 
+void CommandBuffer::SetViewport(Rect rect) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::SetViewport;
+    command.rect = rect;
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::EnableScissorRect(Rect rect) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::EnableScissorRect;
+    command.rect = rect;
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::DisableScissorRect() {
+    RenderCommand command;
+    command.kind = RenderCommandKind::DisableScissorRect;
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::DrawShadows(int lightIndex, Vector4 cullingSphere) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::DrawShadows;
+    command.id = lightIndex;
+    command.vector = cullingSphere;
+    m_commands.push_back(std::move(command));
+}
+
 void CommandBuffer::SetGlobalMatrix(int nameId, const Matrix4x4& value) {
     RenderCommand command;
     command.kind = RenderCommandKind::SetGlobalMatrix;

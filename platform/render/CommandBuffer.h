@@ -48,6 +48,10 @@ enum class RenderCommandKind {
     DisableKeyword,
     SetGlobalMatrix,
     SetGlobalMatrixArray,
+    SetViewport,
+    EnableScissorRect,
+    DisableScissorRect,
+    DrawShadows,
 };
 
 struct RenderCommand {
@@ -70,6 +74,8 @@ struct RenderCommand {
     Vector4 vector{0, 0, 0, 0};
     Matrix4x4 view = Matrix4x4::Identity();
     Matrix4x4 projection = Matrix4x4::Identity();
+    // A viewport or scissor rectangle; a shadow draw's culling sphere (centre, radius) in `vector`, its light in `id`.
+    Rect rect;
     // A global matrix array write (the single matrix goes in `view`).
     std::vector<Matrix4x4> matrices;
     DrawingSettings drawing;
@@ -114,6 +120,12 @@ public:
     void EnableShaderKeyword(std::string keyword);
     void DisableShaderKeyword(std::string keyword);
     void SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection);
+    void SetViewport(Rect rect);
+    void EnableScissorRect(Rect rect);
+    void DisableScissorRect();
+    // Draws the shadow casters of visible light `lightIndex` with the shaders' shadow-caster pass, limited to the
+    // split's culling sphere (recorded only: nothing is drawn headless).
+    void DrawShadows(int lightIndex, Vector4 cullingSphere);
     // The pipeline's full-screen triangle pair drawn with `material` (recorded with its properties as they are).
     void DrawFullScreenMesh(const Matrix4x4& model, const Material& material, int pass = 0);
     void BeginSample(std::string name);

@@ -9,6 +9,7 @@ struct State {
     PipelineShadowSettings settings;
     ShadowmaskMode shadowmaskMode = ShadowmaskMode::Shadowmask;
     ShadowData frame;
+    FrameLighting lighting;
     bool enableShadowCache = false;
     PipelineShadows::FrameEvent begin;
     PipelineShadows::FrameEvent end;
@@ -25,6 +26,7 @@ State& TheState() {
         s.settings = {};
         s.shadowmaskMode = ShadowmaskMode::Shadowmask;
         s.frame = {};
+        s.lighting = {};
         s.enableShadowCache = false;
         s.begin = {};
         s.end = {};
@@ -43,6 +45,9 @@ void PipelineShadows::SetShadowmaskMode(ShadowmaskMode mode) {
 }
 ShadowData& PipelineShadows::FrameShadowData() {
     return TheState().frame;
+}
+FrameLighting& PipelineShadows::Lighting() {
+    return TheState().lighting;
 }
 bool& PipelineShadows::m_EnableShadowCache() {
     return TheState().enableShadowCache;

@@ -34,6 +34,14 @@ struct ShadowData {
     ShadowSliceData shadowSlice0Data;
 };
 
+// What a headless frame's culling finds about lights: the main light's index (-1: none), the visible lights and
+// which of them have shadow casters in range. Tests and samples set it; every cull of the frame answers it.
+struct FrameLighting {
+    int mainLightIndex = -1;
+    int visibleLightCount = 0;
+    std::vector<bool> shadowCasterBounds;
+};
+
 struct PipelineShadowSettings {
     float shadowDistance = 50;
     bool supportsMainLightShadows = true;
@@ -47,6 +55,7 @@ public:
     static ShadowmaskMode GetShadowmaskMode();
     static void SetShadowmaskMode(ShadowmaskMode mode);
     static ShadowData& FrameShadowData();
+    static FrameLighting& Lighting();
     static bool& m_EnableShadowCache();
     static FrameEvent& BeginFrameRendering();
     static FrameEvent& EndFrameRendering();

@@ -17,7 +17,9 @@ bool ScriptableRenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) 
 
 CullingResults ScriptableRenderContext::Cull(const ScriptableCullingParameters& parameters) {
     ++m_cullCount;
-    return CullingResults{true, parameters, QualitySettings::lodBias()};
+    const auto& lighting = PipelineShadows::Lighting();
+    return CullingResults{true, parameters, QualitySettings::lodBias(), lighting.visibleLightCount,
+                          lighting.shadowCasterBounds};
 }
 
 void ScriptableRenderContext::RecordPass(std::shared_ptr<Camera> camera, std::shared_ptr<ScriptableRenderPass> pass) {
@@ -73,6 +75,13 @@ void ScriptableRenderer::RenderCamera(ScriptableRenderContext& context, const st
     cameraData.cameraType = camera->GetCameraType();
     cameraData.postProcessEnabled = camera->RenderPostProcessing();
     cameraData.isMainCamera = camera == Camera::Main();
+    for (const auto& other : Camera::AllCameras())
+        for (const auto& stacked : other->CameraStack())
+            if (stacked == camera)
+                cameraData.isOverlay = true;
+    if (ScriptableCullingParameters parameters; camera->TryGetCullingParameters(parameters))
+        data.cullResults = context.Cull(parameters);
+    data.mainLightIndex = PipelineShadows::Lighting().mainLightIndex;
     const auto& target = *cameraData.targetTexture;
     cameraData.cameraTargetDescriptor = {target.Width(), target.Height(), target.Depth(), target.Format(), 1};
     m_cameraTarget = cameraData.targetTexture;

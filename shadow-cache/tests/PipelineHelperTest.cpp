@@ -131,9 +131,9 @@ TEST_F(Scheduling, CullUsesTheCasterOptionAndPutsTheLodBiasBack) {
     EXPECT_EQ(1.5f, Platform::QualitySettings::lodBias());
 
     EXPECT_FALSE(Utility::Cull(context, nullptr).valid);
-    camera->SetEnabled(false);
-    EXPECT_FALSE(Utility::Cull(context, camera.get()).valid);
-    EXPECT_EQ(1, context.CullCount());
+    camera->SetEnabled(false); // the cache's light camera is disabled and still culls
+    EXPECT_TRUE(Utility::Cull(context, camera.get()).valid);
+    EXPECT_EQ(2, context.CullCount());
 }
 
 TEST_F(Scheduling, TheLightCameraStandsOnTheCascadeFrustum) {
