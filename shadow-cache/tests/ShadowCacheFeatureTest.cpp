@@ -200,3 +200,52 @@ TEST_F(Feature, OpenGLESLikeDevicesClearToZeroAndTestGreaterOrEqual) {
 
 } // namespace
 } // namespace ShadowCache::Testing
+
+namespace ShadowCache::Testing {
+namespace {
+
+// 600 frames with the player walking, the sun turning and a quality change half way: every cascade announced
+// before a frame is drawn in that frame exactly once, and no frame leaves the sun or the pipeline changed.
+TEST_F(Feature, AWalkDrawsEveryAnnouncedCascadeOnceAndRestoresEveryFrame) {
+    asset->SimulateSunMove = true;
+    asset->SunMoveDuration = 4;
+    for (int i = 0; i < 6; ++i)
+        asset->GetShadowInfo(i)->interval = 0.5f;
+    Platform::PipelineShadows::Settings().shadowDistance = 60;
+    Start(true);
+    auto& shell = ShadowCacheShell::Instance();
+    int announced = 0;
+    int drawn = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        if (frame == 300) {
+            shell.SetQuality(EShadowCacheQuality::Low);
+            ASSERT_TRUE(shell.IsInited());
+        }
+        shell.UpdatePlayerPos({0.5f * static_cast<float>(frame), 0, 0.25f * static_cast<float>(frame)});
+        engine->Step(1.0f / 30);
+        std::vector<int> flagged;
+        for (int i = 0; i < 6; ++i)
+            if (PipelineHelper::Instance().IsCascadeNeedToDraw(i))
+                flagged.push_back(i);
+        announced += static_cast<int>(flagged.size());
+        context = {};
+        renderer.Render(context, {camera});
+        // One caster matrix per cached cascade drawn.
+        const int drawnNow = Count(Commands("ShadowCache_SeparateStatic_Pass"), RenderCommandKind::SetGlobalMatrix);
+        drawn += drawnNow;
+        ASSERT_EQ(static_cast<int>(flagged.size()), drawnNow) << "frame " << frame;
+        for (int i = 0; i < 6; ++i)
+            ASSERT_FALSE(PipelineHelper::Instance().IsCascadeNeedToDraw(i)) << "frame " << frame;
+        ASSERT_EQ(Platform::LightShadows::None, sun->GetShadows()) << "frame " << frame;
+        ASSERT_EQ(-1, sun->GetCullingMask()) << "frame " << frame;
+        ASSERT_EQ(60, Platform::PipelineShadows::Settings().shadowDistance) << "frame " << frame;
+    }
+    EXPECT_EQ(announced, drawn);
+    EXPECT_LT(drawn, 600 * 4); // cached: far fewer than frames x cascades
+    EXPECT_GT(drawn, 0);
+    shell.FinishShadowCache(false);
+    EXPECT_EQ(Platform::LightShadows::Soft, sun->GetShadows());
+}
+
+} // namespace
+} // namespace ShadowCache::Testing
