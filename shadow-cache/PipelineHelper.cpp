@@ -2,6 +2,7 @@
 
 #include "shadow-cache/ConfigData.h"
 #include "shadow-cache/ShadowCacheShell.h"
+#include "shadow-cache/Utility.h"
 
 namespace ShadowCache {
 
@@ -10,25 +11,16 @@ Platform::Rect PipelineHelper::GetStaticViewPort(int i) {
     const float s = static_cast<float>(config.RTSize());
     switch (static_cast<ECascadeType>(config.CascadeType())) {
     case ECascadeType::_1Cascade:
-        m_viewPortRect.x = 0;
-        m_viewPortRect.y = 0;
-        break;
     case ECascadeType::_2Cascade:
-        m_viewPortRect.x = s * static_cast<float>(i % 2);
-        m_viewPortRect.y = 0;
-        break;
     case ECascadeType::_4Cascade:
-        m_viewPortRect.x = s * static_cast<float>(i % 2);
-        m_viewPortRect.y = s * static_cast<float>(i / 2);
-        break;
     case ECascadeType::_5Cascade:
-        m_viewPortRect.x = s * static_cast<float>(i % 5);
-        m_viewPortRect.y = 0;
+    case ECascadeType::_6Cascade: {
+        // The atlas grid: one-row layouts keep every tile in row 0.
+        auto grid = Utility::AtlasGrid(config.CascadeType());
+        m_viewPortRect.x = s * static_cast<float>(i % grid[0]);
+        m_viewPortRect.y = grid[1] > 1 ? s * static_cast<float>(i / grid[0]) : 0;
         break;
-    case ECascadeType::_6Cascade:
-        m_viewPortRect.x = s * static_cast<float>(i % 3);
-        m_viewPortRect.y = s * static_cast<float>(i / 3);
-        break;
+    }
     default:
         break; // an unknown type keeps the previous corner
     }

@@ -146,6 +146,21 @@ void ElvoraBaseShadowCasterPass::DrawCachedCascade(ScriptableRenderContext& cont
     PipelineHelper::Instance().SetCascadeNeedToDraw(cascadeIndex, false);
 }
 
+void ElvoraBaseShadowCasterPass::DrawFlaggedAtlasTiles(ScriptableRenderContext& context, CommandBuffer& cmd,
+                                                       const Platform::CullingResults& results, int lightIndex,
+                                                       int start) {
+    auto& helper = PipelineHelper::Instance();
+    for (int i = start; i < PipelineHelper::kMaxCascade; ++i) {
+        if (!helper.IsCascadeNeedToDraw(i))
+            continue;
+        SetShaderParameter(context, cmd, i);
+        SetViewPortAndScissorRect(context, cmd, helper.GetStaticViewPort(i), true);
+        DrawShadows(context, cmd, results, lightIndex, i);
+        DisableScissorRect(context, cmd);
+        DrawCachedCascade(context, cmd, {}, -1, i); // matrix and flag; drawn above inside the scissor
+    }
+}
+
 void ElvoraBaseShadowCasterPass::SubmitIfDue(ScriptableRenderContext& context) const {
     if (PipelineHelper::Instance().ShouldExecuteSubmit(m_kind))
         context.Submit();
@@ -179,15 +194,7 @@ void ElvoraStaticShadowCasterPass::SubExecute(ScriptableRenderContext& context, 
         helper.cullingExecuted = true;
     }
     const int start = config.DynamicShadowEnabled() ? config.DynamicCascadeNum() : 0;
-    for (int i = start; i < PipelineHelper::kMaxCascade; ++i) {
-        if (!helper.IsCascadeNeedToDraw(i))
-            continue;
-        SetShaderParameter(context, cmd, i);
-        SetViewPortAndScissorRect(context, cmd, helper.GetStaticViewPort(i), true);
-        DrawShadows(context, cmd, helper.cullingResults, frameData.mainLightIndex, i);
-        DisableScissorRect(context, cmd);
-        DrawCachedCascade(context, cmd, {}, -1, i); // matrix and flag; drawn above inside the scissor
-    }
+    DrawFlaggedAtlasTiles(context, cmd, helper.cullingResults, frameData.mainLightIndex, start);
     SubmitIfDue(context);
 }
 
@@ -217,18 +224,8 @@ void ElvoraDynamicShadowCasterPass::SubExecute(ScriptableRenderContext& context,
 
 void ElvoraSeparateStaticShadowCasterPass::SubExecute(ScriptableRenderContext& context, CommandBuffer& cmd,
                                                       Platform::RenderingData& frameData) {
-    auto& helper = PipelineHelper::Instance();
     SetRenderTarget(context, cmd, RTManager::Instance().GetStaticShadowRT(), false);
-    Platform::CullingResults results = CullStatic(context, false);
-    for (int i = 0; i < PipelineHelper::kMaxCascade; ++i) {
-        if (!helper.IsCascadeNeedToDraw(i))
-            continue;
-        SetShaderParameter(context, cmd, i);
-        SetViewPortAndScissorRect(context, cmd, helper.GetStaticViewPort(i), true);
-        DrawShadows(context, cmd, results, frameData.mainLightIndex, i);
-        DisableScissorRect(context, cmd);
-        DrawCachedCascade(context, cmd, {}, -1, i);
-    }
+    DrawFlaggedAtlasTiles(context, cmd, CullStatic(context, false), frameData.mainLightIndex, 0);
     SubmitIfDue(context);
 }
 

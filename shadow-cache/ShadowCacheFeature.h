@@ -61,6 +61,9 @@ protected:
     // Draws one cached cascade from `results` and hands its receiver matrix over; the flag is cleared either way.
     static void DrawCachedCascade(Platform::ScriptableRenderContext& context, Platform::CommandBuffer& cmd,
                                   const Platform::CullingResults& results, int lightIndex, int cascadeIndex);
+    // Each flagged cascade from `start` on, drawn into its tile of the bound map with a clear inside the scissor.
+    static void DrawFlaggedAtlasTiles(Platform::ScriptableRenderContext& context, Platform::CommandBuffer& cmd,
+                                      const Platform::CullingResults& results, int lightIndex, int start);
     void SubmitIfDue(Platform::ScriptableRenderContext& context) const;
 
 private:
