@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "platform/json/JsonDocument.h"
 #include "platform/json/JsonException.h"
@@ -229,7 +231,14 @@ std::shared_ptr<ConfigData> ConfigDataManager::ReadConfigData(std::string_view t
 
 std::shared_ptr<ConfigData> ConfigDataManager::LoadConfigDataFromResources() {
     m_lastLoadError.clear();
-    const auto text = Platform::Resources::LoadText(RESOURCES_FOLDER_CONFIG_PATH);
+    std::optional<std::string> text;
+    try {
+        text = Platform::Resources::LoadText(RESOURCES_FOLDER_CONFIG_PATH);
+    } catch (const std::exception& e) { // no built-in package at all: the same answer as a missing file
+        m_lastLoadError = std::string(kLoadFailed) + RESOURCES_FOLDER_CONFIG_PATH + ": " + e.what();
+        Platform::Log::Error(m_lastLoadError);
+        return nullptr;
+    }
     if (!text) {
         m_lastLoadError = std::string(kLoadFailed) + RESOURCES_FOLDER_CONFIG_PATH + ": (file): missing";
         Platform::Log::Error(m_lastLoadError);

@@ -15,6 +15,11 @@
 
 namespace Elvora {
 
+// Asset names features are registered under.
+struct RenderFeatureName {
+    static constexpr const char* HighDefinitionShadow = "HighDefinitionShadowFeature";
+};
+
 class RenderFeatureMgr {
 public:
     static constexpr const char* kNoPipeline =

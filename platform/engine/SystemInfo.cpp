@@ -59,6 +59,7 @@ struct Facts {
     std::vector<std::string> addresses = MachineAddresses();
     bool supportsInstancing = true;
     bool supportsComputeShaders = true;
+    bool supports2DArrayTextures = true;
 };
 
 struct InfoState {
@@ -166,6 +167,18 @@ void SystemInfo::SetSupportsComputeShaders(bool value) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.facts.supportsComputeShaders = value;
+}
+
+bool SystemInfo::Supports2DArrayTextures() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.facts.supports2DArrayTextures;
+}
+
+void SystemInfo::SetSupports2DArrayTextures(bool value) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.facts.supports2DArrayTextures = value;
 }
 
 GraphicsDeviceType SystemInfo::GetGraphicsDeviceType() {

@@ -13,7 +13,7 @@
 namespace Platform {
 
 // The kinds of graphics interface code branches on; the headless default is Vulkan.
-enum class GraphicsDeviceType { OpenGLES3 = 11, Vulkan = 21 };
+enum class GraphicsDeviceType { OpenGLES2 = 8, OpenGLES3 = 11, OpenGLCore = 17, Vulkan = 21 };
 
 class SystemInfo {
 public:
@@ -42,6 +42,9 @@ public:
     // Whether the graphics device runs compute shaders (true unless a test says otherwise).
     static bool SupportsComputeShaders();
     static void SetSupportsComputeShaders(bool value);
+    // Whether the device makes 2D texture arrays (true unless a test says otherwise).
+    static bool Supports2DArrayTextures();
+    static void SetSupports2DArrayTextures(bool value);
     static GraphicsDeviceType GetGraphicsDeviceType();
     static void SetGraphicsDeviceType(GraphicsDeviceType value);
     // Whether texture coordinate 0 is the top row (true unless a test says otherwise).

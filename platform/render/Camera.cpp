@@ -48,10 +48,35 @@ Matrix4x4 Camera::WorldToCameraMatrix() const {
     return Matrix4x4::Scale({1, 1, -1}) * Matrix4x4::TRS(position, rotation, {1, 1, 1}).InverseRigid();
 }
 
-Matrix4x4 Camera::ProjectionMatrix() const {
+float Camera::Aspect() const {
+    if (m_aspect > 0)
+        return m_aspect;
     const Rect pixels = PixelRect();
-    const float aspect = pixels.height == 0 ? 1 : pixels.width / pixels.height;
+    return pixels.height == 0 ? 1 : pixels.width / pixels.height;
+}
+
+Matrix4x4 Camera::ProjectionMatrix() const {
+    const float aspect = Aspect();
+    if (m_orthographic) {
+        // Column-major orthographic box looking down -z.
+        const float h = m_orthographicSize, w = h * aspect, n = m_near, f = m_far;
+        Matrix4x4 m{};
+        m.m[0] = 1 / w;
+        m.m[5] = 1 / h;
+        m.m[10] = -2 / (f - n);
+        m.m[14] = -(f + n) / (f - n);
+        m.m[15] = 1;
+        return m;
+    }
     return Matrix4x4::Perspective(m_fieldOfView, aspect, m_near, m_far);
+}
+
+bool Camera::TryGetCullingParameters(ScriptableCullingParameters& parameters) const {
+    parameters = {};
+    parameters.cullingMask = m_cullingMask;
+    parameters.shadowDistance = m_far;
+    parameters.cullingMatrix = CullingMatrix();
+    return true;
 }
 
 Rect Camera::PixelRect() const {

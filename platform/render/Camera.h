@@ -20,6 +20,16 @@ class RenderTexture;
 // What a camera is for, with the engine's numbers: render features queue their passes by kind.
 enum class CameraType : int { Game = 1, SceneView = 2, Preview = 4, Reflection = 16 };
 
+// What a camera hands the culling step (see ScriptableRenderContext::Cull): option bits (64: shadow casters),
+// the layers, the shadow distance and the world-to-clip matrix.
+struct ScriptableCullingParameters {
+    static constexpr int kShadowCasters = 64;
+    int cullingOptions = 0;
+    std::int32_t cullingMask = -1;
+    float shadowDistance = 0;
+    Matrix4x4 cullingMatrix = Matrix4x4::Identity();
+};
+
 class Camera : public Behaviour {
 public:
     static constexpr const char* kMainCameraTag = "MainCamera";
@@ -34,6 +44,19 @@ public:
     void SetCullingMask(std::int32_t mask) { m_cullingMask = mask; }
     float Depth() const { return m_depth; }
     void SetDepth(float depth) { m_depth = depth; }
+
+    // Orthographic cameras project a box of half-height OrthographicSize and width Aspect times its height.
+    bool Orthographic() const { return m_orthographic; }
+    void SetOrthographic(bool value) { m_orthographic = value; }
+    float OrthographicSize() const { return m_orthographicSize; }
+    void SetOrthographicSize(float value) { m_orthographicSize = value; }
+    // The width-to-height ratio; until set, the pixel rect's.
+    float Aspect() const;
+    void SetAspect(float value) { m_aspect = value; }
+    Color BackgroundColor() const { return m_backgroundColor; }
+    void SetBackgroundColor(Color value) { m_backgroundColor = value; }
+    // The culling parameters of this camera, also of a disabled or inactive one (a hidden camera culls for others).
+    bool TryGetCullingParameters(ScriptableCullingParameters& parameters) const;
 
     float FieldOfView() const { return m_fieldOfView; }
     void SetFieldOfView(float degrees) { m_fieldOfView = degrees; }
@@ -85,6 +108,10 @@ private:
     std::shared_ptr<RenderTexture> m_targetTexture;
     CameraType m_cameraType = CameraType::Game;
     bool m_renderPostProcessing = false;
+    bool m_orthographic = false;
+    float m_orthographicSize = 5;
+    float m_aspect = 0; // 0: from the pixel rect
+    Color m_backgroundColor{0.19f, 0.3f, 0.47f, 0};
     std::vector<std::shared_ptr<Camera>> m_stack;
 };
 

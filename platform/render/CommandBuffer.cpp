@@ -113,6 +113,18 @@ bool CommandBuffer::Execute() const {
         case RenderCommandKind::SetGlobalVector:
             ShaderGlobals::SetVector(command.id, command.vector);
             continue;
+        case RenderCommandKind::SetGlobalMatrix:
+            ShaderGlobals::SetMatrix(command.id, command.view);
+            continue;
+        case RenderCommandKind::SetGlobalMatrixArray:
+            ShaderGlobals::SetMatrixArray(command.id, command.matrices);
+            continue;
+        case RenderCommandKind::EnableKeyword:
+            ShaderGlobals::EnableKeyword(command.name);
+            continue;
+        case RenderCommandKind::DisableKeyword:
+            ShaderGlobals::DisableKeyword(command.name);
+            continue;
         default:
             continue; // recorded only: nothing is drawn headless
         }
@@ -204,11 +216,12 @@ void CommandBuffer::SetRenderTarget(const std::vector<RenderTargetIdentifier>& c
     m_commands.push_back(std::move(command));
 }
 
-void CommandBuffer::ClearRenderTarget(ClearFlag flags, Color color) {
+void CommandBuffer::ClearRenderTarget(ClearFlag flags, Color color, float depth) {
     RenderCommand command;
     command.kind = RenderCommandKind::ClearRenderTarget;
     command.clear = flags;
     command.clearColor = color;
+    command.value = depth;
     m_commands.push_back(std::move(command));
 }
 
@@ -241,6 +254,64 @@ void CommandBuffer::SetGlobalInt(int nameId, int value) {
 
 void CommandBuffer::SetGlobalVector(int nameId, Vector4 value) {
     m_commands.push_back(ValueCommand(RenderCommandKind::SetGlobalVector, nameId, 0, value));
+}
+
+void CommandBuffer::SetViewport(Rect rect) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::SetViewport;
+    command.rect = rect;
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::EnableScissorRect(Rect rect) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::EnableScissorRect;
+    command.rect = rect;
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::DisableScissorRect() {
+    RenderCommand command;
+    command.kind = RenderCommandKind::DisableScissorRect;
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::DrawShadows(int lightIndex, Vector4 cullingSphere) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::DrawShadows;
+    command.id = lightIndex;
+    command.vector = cullingSphere;
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::SetGlobalMatrix(int nameId, const Matrix4x4& value) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::SetGlobalMatrix;
+    command.id = nameId;
+    command.view = value;
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::SetGlobalMatrixArray(int nameId, std::vector<Matrix4x4> values) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::SetGlobalMatrixArray;
+    command.id = nameId;
+    command.matrices = std::move(values);
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::EnableShaderKeyword(std::string keyword) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::EnableKeyword;
+    command.name = std::move(keyword);
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::DisableShaderKeyword(std::string keyword) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::DisableKeyword;
+    command.name = std::move(keyword);
+    m_commands.push_back(std::move(command));
 }
 
 void CommandBuffer::SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection) {

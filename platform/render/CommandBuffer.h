@@ -44,6 +44,14 @@ enum class RenderCommandKind {
     BeginSample,
     EndSample,
     DrawRenderers,
+    EnableKeyword,
+    DisableKeyword,
+    SetGlobalMatrix,
+    SetGlobalMatrixArray,
+    SetViewport,
+    EnableScissorRect,
+    DisableScissorRect,
+    DrawShadows,
 };
 
 struct RenderCommand {
@@ -66,6 +74,10 @@ struct RenderCommand {
     Vector4 vector{0, 0, 0, 0};
     Matrix4x4 view = Matrix4x4::Identity();
     Matrix4x4 projection = Matrix4x4::Identity();
+    // A viewport or scissor rectangle; a shadow draw's culling sphere (centre, radius) in `vector`, its light in `id`.
+    Rect rect;
+    // A global matrix array write (the single matrix goes in `view`).
+    std::vector<Matrix4x4> matrices;
     DrawingSettings drawing;
     FilteringSettings filtering;
 };
@@ -96,12 +108,24 @@ public:
     void ReleaseTemporaryRT(int nameId);
     void SetRenderTarget(const RenderTargetIdentifier& color, const RenderTargetIdentifier& depth = {});
     void SetRenderTarget(const std::vector<RenderTargetIdentifier>& colors, const RenderTargetIdentifier& depth);
-    void ClearRenderTarget(ClearFlag flags, Color color);
+    // The depth value is kept in the command's `value` (1 unless given: reversed-depth devices clear to 0).
+    void ClearRenderTarget(ClearFlag flags, Color color, float depth = 1.0f);
     void SetGlobalTexture(int nameId, const RenderTargetIdentifier& texture);
     void SetGlobalFloat(int nameId, float value);
     void SetGlobalInt(int nameId, int value);
     void SetGlobalVector(int nameId, Vector4 value);
+    void SetGlobalMatrix(int nameId, const Matrix4x4& value);
+    void SetGlobalMatrixArray(int nameId, std::vector<Matrix4x4> values);
+    // Global keywords switched when the list runs (the keyword text is the command's name).
+    void EnableShaderKeyword(std::string keyword);
+    void DisableShaderKeyword(std::string keyword);
     void SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection);
+    void SetViewport(Rect rect);
+    void EnableScissorRect(Rect rect);
+    void DisableScissorRect();
+    // Draws the shadow casters of visible light `lightIndex` with the shaders' shadow-caster pass, limited to the
+    // split's culling sphere (recorded only: nothing is drawn headless).
+    void DrawShadows(int lightIndex, Vector4 cullingSphere);
     // The pipeline's full-screen triangle pair drawn with `material` (recorded with its properties as they are).
     void DrawFullScreenMesh(const Matrix4x4& model, const Material& material, int pass = 0);
     void BeginSample(std::string name);

@@ -13,7 +13,15 @@
 
 namespace Platform {
 
-enum class RenderTextureFormat { ARGB32 = 0, Depth = 1, ARGBHalf = 2, Default = 7, DefaultHDR = 9, RGB111110Float = 22 };
+enum class RenderTextureFormat {
+    ARGB32 = 0,
+    Depth = 1,
+    ARGBHalf = 2,
+    Shadowmap = 3,
+    Default = 7,
+    DefaultHDR = 9,
+    RGB111110Float = 22
+};
 
 class RenderTexture : public Texture2D {
 public:
@@ -36,6 +44,11 @@ public:
         return true;
     }
     bool IsCreated() const { return m_created; }
+    // Slices of a 2D texture array (1 for a plain 2D target; headless only slice 0 has pixels).
+    int VolumeDepth() const { return m_volumeDepth; }
+    void SetVolumeDepth(int slices) { m_volumeDepth = slices < 1 ? 1 : slices; }
+    bool UseMipMap() const { return m_useMipMap; }
+    void SetUseMipMap(bool value) { m_useMipMap = value; }
     int ReleaseCount() const { return m_releaseCount; }
 
     // Sizes below 1 throw std::invalid_argument (nothing is taken).
@@ -54,6 +67,8 @@ private:
     FilterMode m_filterMode = FilterMode::Bilinear;
     bool m_created = true;
     int m_releaseCount = 0;
+    int m_volumeDepth = 1;
+    bool m_useMipMap = false;
 };
 
 } // namespace Platform

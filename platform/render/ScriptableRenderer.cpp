@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/engine/QualitySettings.h"
 #include "platform/engine/Screen.h"
 #include "platform/render/Camera.h"
+#include "platform/render/PipelineShadows.h"
 #include "platform/render/Volume.h"
 
 namespace Platform {
@@ -11,6 +13,13 @@ namespace Platform {
 bool ScriptableRenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) {
     m_executed.push_back({buffer.GetName(), buffer.Commands()});
     return buffer.Execute();
+}
+
+CullingResults ScriptableRenderContext::Cull(const ScriptableCullingParameters& parameters) {
+    ++m_cullCount;
+    const auto& lighting = PipelineShadows::Lighting();
+    return CullingResults{true, parameters, QualitySettings::lodBias(), lighting.visibleLightCount,
+                          lighting.shadowCasterBounds};
 }
 
 void ScriptableRenderContext::RecordPass(std::shared_ptr<Camera> camera, std::shared_ptr<ScriptableRenderPass> pass) {
@@ -43,9 +52,11 @@ void ScriptableRenderer::EnqueuePass(std::shared_ptr<ScriptableRenderPass> pass)
 }
 
 void ScriptableRenderer::Render(ScriptableRenderContext& context, const std::vector<std::shared_ptr<Camera>>& cameras) {
+    PipelineShadows::BeginFrameRendering().Invoke(context, cameras);
     for (const auto& camera : cameras)
         if (camera)
             RenderCamera(context, camera);
+    PipelineShadows::EndFrameRendering().Invoke(context, cameras);
 }
 
 const std::shared_ptr<RenderTexture>& ScriptableRenderer::ScreenTarget() {
@@ -64,6 +75,13 @@ void ScriptableRenderer::RenderCamera(ScriptableRenderContext& context, const st
     cameraData.cameraType = camera->GetCameraType();
     cameraData.postProcessEnabled = camera->RenderPostProcessing();
     cameraData.isMainCamera = camera == Camera::Main();
+    for (const auto& other : Camera::AllCameras())
+        for (const auto& stacked : other->CameraStack())
+            if (stacked == camera)
+                cameraData.isOverlay = true;
+    if (ScriptableCullingParameters parameters; camera->TryGetCullingParameters(parameters))
+        data.cullResults = context.Cull(parameters);
+    data.mainLightIndex = PipelineShadows::Lighting().mainLightIndex;
     const auto& target = *cameraData.targetTexture;
     cameraData.cameraTargetDescriptor = {target.Width(), target.Height(), target.Depth(), target.Format(), 1};
     m_cameraTarget = cameraData.targetTexture;

@@ -33,6 +33,9 @@ class ScriptableRenderPass;
 
 enum class RenderPassEvent {
     BeforeRendering = 0,
+    // The pipeline renders its own shadows at 50; passes that must precede them use 47..49.
+    BeforeRenderingShadows = 50,
+    AfterRenderingShadows = 100,
     BeforeRenderingPrePasses = 150,
     BeforeRenderingOpaques = 250,
     AfterRenderingOpaques = 300,
@@ -53,14 +56,40 @@ struct CameraData {
     bool postProcessEnabled = false;
     // Whether this is the main camera (Camera::Main) of the frame.
     bool isMainCamera = false;
+    // A camera drawn over a base camera (in a base camera's stack) is an overlay camera.
+    bool isOverlay = false;
+};
+
+// What a cull found: the parameters it ran with and the level-of-detail bias in force then, the visible lights
+// and, per visible light, whether shadow casters lie in its range (headless nothing is gathered: a cull answers
+// the frame lighting PipelineShadows holds; a default value is the empty result of a camera without parameters).
+struct CullingResults {
+    bool valid = false;
+    ScriptableCullingParameters parameters;
+    float lodBias = 0;
+    int visibleLightCount = 0;
+    std::vector<bool> shadowCasterBounds;
+    bool GetShadowCasterBounds(int lightIndex) const {
+        return lightIndex >= 0 && lightIndex < static_cast<int>(shadowCasterBounds.size()) &&
+               shadowCasterBounds[static_cast<std::size_t>(lightIndex)];
+    }
 };
 
 struct RenderingData {
     CameraData cameraData;
+    // The camera's own culling of the frame and the main light's index in it (-1: none).
+    CullingResults cullResults;
+    int mainLightIndex = -1;
 };
 
 class ScriptableRenderContext {
 public:
+    CullingResults Cull(const ScriptableCullingParameters& parameters);
+    int CullCount() const { return m_cullCount; }
+    // Sends what was executed so far to the GPU (counted headless).
+    void Submit() { ++m_submitCount; }
+    int SubmitCount() const { return m_submitCount; }
+
     struct ExecutedList {
         std::string name;
         std::vector<RenderCommand> commands;
@@ -82,6 +111,8 @@ public:
 private:
     std::vector<ExecutedList> m_executed;
     std::vector<PassRun> m_passes;
+    int m_cullCount = 0;
+    int m_submitCount = 0;
 };
 
 class ScriptableRenderPass {

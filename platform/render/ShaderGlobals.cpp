@@ -10,7 +10,8 @@
 namespace Platform {
 namespace {
 
-using Value = std::variant<float, int, Vector4, Color, Matrix4x4, std::shared_ptr<Texture2D>>;
+using Value = std::variant<float, int, Vector4, Color, Matrix4x4, std::shared_ptr<Texture2D>, std::vector<float>,
+                           std::vector<Matrix4x4>>;
 
 struct Entry {
     Value value;
@@ -65,6 +66,19 @@ void ShaderGlobals::SetMatrix(int id, const Matrix4x4& value) {
 }
 void ShaderGlobals::SetTexture(int id, std::shared_ptr<Texture2D> texture) {
     Write(id, std::move(texture));
+}
+
+void ShaderGlobals::SetFloatArray(int id, std::vector<float> values) {
+    Write(id, std::move(values));
+}
+void ShaderGlobals::SetMatrixArray(int id, std::vector<Matrix4x4> values) {
+    Write(id, std::move(values));
+}
+std::optional<std::vector<float>> ShaderGlobals::GetFloatArray(int id) {
+    return Read<std::vector<float>>(id);
+}
+std::optional<std::vector<Matrix4x4>> ShaderGlobals::GetMatrixArray(int id) {
+    return Read<std::vector<Matrix4x4>>(id);
 }
 
 std::optional<float> ShaderGlobals::GetFloat(int id) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Matrix4x4.h"
@@ -27,6 +28,8 @@ public:
     static void SetColor(int id, Color value);
     static void SetMatrix(int id, const Matrix4x4& value);
     static void SetTexture(int id, std::shared_ptr<Texture2D> texture);
+    static void SetFloatArray(int id, std::vector<float> values);
+    static void SetMatrixArray(int id, std::vector<Matrix4x4> values);
 
     // The last value written, or none.
     static std::optional<float> GetFloat(int id);
@@ -35,6 +38,8 @@ public:
     static std::optional<Color> GetColor(int id);
     static std::optional<Matrix4x4> GetMatrix(int id);
     static std::shared_ptr<Texture2D> GetTexture(int id);
+    static std::optional<std::vector<float>> GetFloatArray(int id);
+    static std::optional<std::vector<Matrix4x4>> GetMatrixArray(int id);
     // Writes of any kind under `id` since the last reset.
     static int WriteCount(int id);
 

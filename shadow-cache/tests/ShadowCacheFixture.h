@@ -17,7 +17,11 @@
 #include "shadow-cache/FrustumInfoManager.h"
 #include "shadow-cache/LightManager.h"
 #include "shadow-cache/LogManager.h"
+#include "shadow-cache/PipelineHelper.h"
 #include "shadow-cache/Pool.h"
+#include "shadow-cache/RenderResources.h"
+#include "shadow-cache/ShadowCacheShell.h"
+#include "shadow-cache/ShadowGenerator.h"
 #include "shadow-cache/ShadowObject.h"
 
 namespace ShadowCache::Testing {
@@ -28,6 +32,16 @@ template <class T> void ResetManager() {
 }
 
 inline void ResetAllManagers() {
+    if (ShadowCacheShell::HasInstance())
+        ShadowCacheShell::Instance().FinishShadowCache(false);
+    ResetManager<ShadowCacheShell>();
+    ResetManager<RTManager>();
+    ResetManager<ShaderVariableManager>();
+    ResetManager<KeywordManager>();
+    ResetManager<MaterialManager>();
+    ResetManager<PipelineHelper>();
+    ResetManager<CameraManager>();
+    ShadowCacheShell::IsSeparateRT = true;
     ResetManager<ShadowObjectManager>();
     ResetManager<FrustumInfoManager>();
     ResetManager<LightManager>();

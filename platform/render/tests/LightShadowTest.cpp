@@ -9,8 +9,11 @@
 #include "platform/engine/SystemInfo.h"
 #include "platform/engine/Transform.h"
 #include "platform/process/ProcessReset.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/PipelineShadows.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/render/ScriptableRenderer.h"
 #include "platform/render/Shader.h"
 
 using namespace Platform;
@@ -51,4 +54,35 @@ TEST(LightShadow, ReleasingARenderTargetFreesItUntilItIsCreatedAgain) {
     EXPECT_EQ(1, target.ReleaseCount());
     EXPECT_TRUE(target.Create());
     EXPECT_TRUE(target.IsCreated());
+}
+
+TEST(LightShadow, ThePipelineRaisesItsFrameEventsAroundTheCamerasAndResetsItsShadowState) {
+    Engine engine;
+    auto object = SceneObject::Create("camera");
+    auto camera = object->AddComponent<Camera>();
+    ScriptableRenderer renderer;
+    ScriptableRenderContext context;
+    std::vector<std::string> order;
+    PipelineShadows::BeginFrameRendering().Add(
+        [&](ScriptableRenderContext&, const std::vector<std::shared_ptr<Camera>>& cameras) {
+            order.push_back("begin " + std::to_string(cameras.size()));
+        });
+    PipelineShadows::EndFrameRendering().Add(
+        [&](ScriptableRenderContext&, const std::vector<std::shared_ptr<Camera>>&) { order.push_back("end"); });
+    renderer.Render(context, {camera});
+    EXPECT_EQ((std::vector<std::string>{"begin 1", "end"}), order);
+
+    EXPECT_FALSE(PipelineShadows::m_EnableShadowCache());
+    PipelineShadows::m_EnableShadowCache() = true;
+    PipelineShadows::Settings().shadowDistance = 500;
+    PipelineShadows::SetShadowmaskMode(ShadowmaskMode::DistanceShadowmask);
+    PipelineShadows::FrameShadowData().shadowSlice0Data.resolution = 1024;
+    ProcessReset::ResetAll();
+    EXPECT_FALSE(PipelineShadows::m_EnableShadowCache());
+    EXPECT_EQ(50, PipelineShadows::Settings().shadowDistance);
+    EXPECT_EQ(ShadowmaskMode::Shadowmask, PipelineShadows::GetShadowmaskMode());
+    EXPECT_EQ(0, PipelineShadows::FrameShadowData().shadowSlice0Data.resolution);
+    order.clear();
+    renderer.Render(context, {camera});
+    EXPECT_TRUE(order.empty()); // the handlers went with the reset
 }

@@ -1,0 +1,64 @@
+// platform/render/PipelineShadows.h
+//
+// What the render pipeline keeps about shadows, process-wide: its settings (shadow distance, main-light shadows),
+// the engine's shadow-mask mode, the per-frame shadow data with the main light's cascade-0 slice
+// (shadowSlice0Data: view, projection, shadow transform, offset and resolution, rewritten every frame by whoever
+// draws that cascade), the switch m_EnableShadowCache (false until set) that says the cached shadows stand in for
+// the pipeline's own, and the begin- and end-of-frame events, raised with the frame's camera list by
+// ScriptableRenderer::Render around its cameras. The process reset puts the defaults back and drops the handlers.
+// Threads: main thread only.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/engine/CallbackList.h"
+#include "platform/engine/Matrix4x4.h"
+
+namespace Platform {
+
+class Camera;
+class ScriptableRenderContext;
+
+enum class ShadowmaskMode { Shadowmask = 0, DistanceShadowmask = 1 };
+
+struct ShadowSliceData {
+    Matrix4x4 viewMatrix = Matrix4x4::Identity();
+    Matrix4x4 projectionMatrix = Matrix4x4::Identity();
+    Matrix4x4 shadowTransform = Matrix4x4::Identity();
+    int offsetX = 0;
+    int offsetY = 0;
+    int resolution = 0;
+};
+
+struct ShadowData {
+    ShadowSliceData shadowSlice0Data;
+};
+
+// What a headless frame's culling finds about lights: the main light's index (-1: none), the visible lights and
+// which of them have shadow casters in range. Tests and samples set it; every cull of the frame answers it.
+struct FrameLighting {
+    int mainLightIndex = -1;
+    int visibleLightCount = 0;
+    std::vector<bool> shadowCasterBounds;
+};
+
+struct PipelineShadowSettings {
+    float shadowDistance = 50;
+    bool supportsMainLightShadows = true;
+};
+
+class PipelineShadows {
+public:
+    using FrameEvent = CallbackList<ScriptableRenderContext&, const std::vector<std::shared_ptr<Camera>>&>;
+
+    static PipelineShadowSettings& Settings();
+    static ShadowmaskMode GetShadowmaskMode();
+    static void SetShadowmaskMode(ShadowmaskMode mode);
+    static ShadowData& FrameShadowData();
+    static FrameLighting& Lighting();
+    static bool& m_EnableShadowCache();
+    static FrameEvent& BeginFrameRendering();
+    static FrameEvent& EndFrameRendering();
+};
+
+} // namespace Platform
