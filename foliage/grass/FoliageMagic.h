@@ -7,10 +7,17 @@
 //    lower-left corner, and the block's column and row in it (set by FoliageMagicManager::SyncBigWorldInfo).
 //  - SetAllPatchDirty: every patch must regenerate; each call bumps AllPatchDirtyCount, which the patch window
 //    compares against the count it last rebuilt with.
+//  - The prototype list: the index in it is the grass layer number of the data file and the patches.
+//    SetPrototypes disposes the current ones, takes the new list in order, refreshes each and dirties every
+//    patch. GetPrototype answers null outside the list; GetLayerMaxUnit answers 0 there. CheckFoliageAsset:
+//    every prototype has a mesh and both instanced copies at levels 0, 1 and 2.
 // Threads: main thread only (the manager's operations run there).
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "foliage/grass/FoliagePrototype.h"
 #include "platform/engine/Math.h"
 
 namespace Foliage {
@@ -27,7 +34,15 @@ public:
     void SetAllPatchDirty() { ++m_AllPatchDirtyCount; }
     std::uint32_t AllPatchDirtyCount() const { return m_AllPatchDirtyCount; }
 
+    void SetPrototypes(std::vector<std::shared_ptr<FoliagePrototype>> fplist);
+    FoliagePrototype* GetPrototype(std::int32_t layer) const;
+    std::int32_t GetPrototypesCount() const { return static_cast<std::int32_t>(m_Prototypes.size()); }
+    bool IsValid(std::int32_t layer) const;
+    std::int32_t GetLayerMaxUnit(std::int32_t nLayerIndex) const;
+    bool CheckFoliageAsset() const;
+
 private:
+    std::vector<std::shared_ptr<FoliagePrototype>> m_Prototypes;
     std::uint32_t m_AllPatchDirtyCount = 0;
 };
 
