@@ -11,12 +11,21 @@
 //    SetPrototypes disposes the current ones, takes the new list in order, refreshes each and dirties every
 //    patch. GetPrototype answers null outside the list; GetLayerMaxUnit answers 0 there. CheckFoliageAsset:
 //    every prototype has a mesh and both instanced copies at levels 0, 1 and 2.
-// Threads: main thread only (the manager's operations run there).
+//  - The patch store: m_PatchCount x m_PatchCount slots of S x S cells (S = m_PatchSamples), patch (px, pz) at
+//    px + pz * m_PatchCount, filled from the pool on first use. Cell writes (single cells and rectangles) and
+//    reads take the patches a rectangle touches; a rectangle starting past the area touches nothing. A rectangle
+//    write that leaves a layer all zero in a patch removes that layer there. FreeBlockData gives the patches of
+//    one data-file block (m_DataGranularity cells a side) back to the pool. GetFoliageInfo clamps the cell to the
+//    area, so a position on the far edge answers for the last cell.
+// Threads: the manager's operations run on the main thread. Cell reads and writes of one component come from one
+// thread at a time; m_PatchesLock guards the slot list while the component is disabled or its bounds computed.
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+#include "foliage/grass/FoliagePatch.h"
 #include "foliage/grass/FoliagePrototype.h"
 #include "platform/engine/Math.h"
 
@@ -31,7 +40,10 @@ public:
     std::int16_t m_World_X = 0;
     std::int16_t m_World_Z = 0;
 
-    void SetAllPatchDirty() { ++m_AllPatchDirtyCount; }
+    void SetAllPatchDirty() {
+        ++m_AllPatchDirtyCount;
+        AllPatchDirty();
+    }
     std::uint32_t AllPatchDirtyCount() const { return m_AllPatchDirtyCount; }
 
     void SetPrototypes(std::vector<std::shared_ptr<FoliagePrototype>> fplist);
@@ -41,7 +53,50 @@ public:
     std::int32_t GetLayerMaxUnit(std::int32_t nLayerIndex) const;
     bool CheckFoliageAsset() const;
 
+    std::int32_t m_PatchSamples = 16;
+    std::int32_t m_PatchCount = 0;
+    std::int32_t m_Resolution = 0;
+    std::int32_t m_DataGranularity = 0;
+    std::vector<std::unique_ptr<FoliagePatch>> m_Patches;
+    std::int32_t m_LastPatchX = -1;
+    std::int32_t m_LastPatchZ = -1;
+    mutable std::mutex m_PatchesLock;
+
+    FoliagePatch* GetPatch(std::int32_t x, std::int32_t y);
+    std::int32_t GetIndex(std::int32_t x, std::int32_t y, std::int32_t l) const {
+        return x + m_PatchSamples * (y + l * m_PatchSamples);
+    }
+    std::int32_t AddLayerIndex(std::int32_t detailIndex, FoliagePatch& patch) const;
+    void RemoveLocalLayerIndex(std::int32_t detailIndex, FoliagePatch& patch) const;
+    void SetLayer(std::int32_t xBase, std::int32_t yBase, const std::uint8_t* detailIndex, const std::uint8_t* buffer,
+                  std::int32_t nLen);
+    void SetLayer(std::int32_t xBase, std::int32_t yBase, std::int32_t totalWidth, std::int32_t totalHeight,
+                  std::int32_t detailIndex, const std::vector<std::uint8_t>& buffer);
+    void PaintLayer(std::int32_t xBase, std::int32_t yBase, std::int32_t totalWidth, std::int32_t totalHeight,
+                    std::int32_t detailIndex, const std::vector<std::uint8_t>& viewbuffer,
+                    const std::vector<std::uint8_t>& basebuffer);
+    std::vector<std::uint8_t> GetLayer(std::int32_t xBase, std::int32_t yBase, std::int32_t totalWidth,
+                                       std::int32_t totalHeight, std::int32_t detailIndex);
+    std::vector<std::uint8_t> GetPatchNumofObjects(std::int32_t layer, std::int32_t patchX, std::int32_t patchY);
+    bool IsHaveData(std::int32_t layer, std::int32_t patchX, std::int32_t patchY) const;
+    bool IsHaveData(std::int32_t patchX, std::int32_t patchY) const;
+    std::vector<FoliageInfo> GetFoliageInfo(Platform::Vector3 position) const;
+    void SetFoliageData(const std::vector<std::vector<std::uint8_t>>& grids,
+                        std::vector<std::shared_ptr<FoliagePrototype>> prototypes);
+    void AllPatchDirty();
+    void InitFoliagePatch();
+    void FreeBlockData(std::int32_t blockIndex);
+    void RecycleDisappearPatch(std::int32_t xBase, std::int32_t yBase);
+    void RecyclePatch(std::int32_t index);
+    // Every patch cleared and pooled, under m_PatchesLock (the component's disable step).
+    void RecycleAllPatches();
+
 private:
+    // Calls visit(patch index, px, pz, local x range, local z range) for each patch a rectangle touches.
+    template <typename Visit>
+    void ForEachPatch(std::int32_t xBase, std::int32_t yBase, std::int32_t w, std::int32_t h, Visit&& visit) const;
+    const FoliagePatch* PatchAt(std::int32_t px, std::int32_t pz) const;
+
     std::vector<std::shared_ptr<FoliagePrototype>> m_Prototypes;
     std::uint32_t m_AllPatchDirtyCount = 0;
 };

@@ -28,15 +28,14 @@ protected:
     FoliageMagicManager& manager = FoliageMagicManager::Instance();
 };
 
-FoliageMagic Block(float x, float z, float size) {
-    FoliageMagic f;
+void Place(FoliageMagic& f, float x, float z, float size) {
     f.m_FoliageOffset = {x, z};
     f.m_FoliageSize = {size, 10, size};
-    return f;
 }
 
 TEST_F(FoliageMagicManagerTest, ASecondRegistrationChangesNothingAndRemovalEmptiesTheRegistry) {
-    FoliageMagic a = Block(0, 0, 500);
+    FoliageMagic a;
+    Place(a, 0, 0, 500);
     manager.AddFoliageMagic(&a);
     const auto dirty = a.AllPatchDirtyCount();
     manager.AddFoliageMagic(&a);
@@ -49,7 +48,8 @@ TEST_F(FoliageMagicManagerTest, ASecondRegistrationChangesNothingAndRemovalEmpti
 }
 
 TEST_F(FoliageMagicManagerTest, SyncGivesColumnAndRowAgainstTheWorldOffsetAndJoiningTakesTheFirstWorld) {
-    FoliageMagic a = Block(-500, 0, 500);
+    FoliageMagic a;
+    Place(a, -500, 0, 500);
     manager.AddFoliageMagic(&a);
     manager.SyncBigWorldInfo({-1000, -1000}, true);
     EXPECT_TRUE(a.m_BigWorld);
@@ -57,7 +57,8 @@ TEST_F(FoliageMagicManagerTest, SyncGivesColumnAndRowAgainstTheWorldOffsetAndJoi
     EXPECT_EQ(2, a.m_World_Z);
 
     // A block that joins later takes the first block's world and its own column and row.
-    FoliageMagic b = Block(500, -1000, 500);
+    FoliageMagic b;
+    Place(b, 500, -1000, 500);
     const auto dirtyA = a.AllPatchDirtyCount();
     manager.AddFoliageMagic(&b);
     EXPECT_TRUE(b.m_BigWorld);
@@ -67,7 +68,9 @@ TEST_F(FoliageMagicManagerTest, SyncGivesColumnAndRowAgainstTheWorldOffsetAndJoi
 }
 
 TEST_F(FoliageMagicManagerTest, BigWorldCheckJoinsEveryBlockAndAsksOnceForAWorldOffset) {
-    FoliageMagic a = Block(0, 0, 500), b = Block(500, 0, 500);
+    FoliageMagic a, b;
+    Place(a, 0, 0, 500);
+    Place(b, 500, 0, 500);
     manager.BigWorldCheck(); // nothing registered: nothing to join
     manager.AddFoliageMagic(&a);
     manager.AddFoliageMagic(&b);
@@ -118,8 +121,12 @@ TEST_F(FoliageMagicManagerTest, InstanceMaterialKeepsOneCopyPerMaterialMeshAndPa
 }
 
 TEST_F(FoliageMagicManagerTest, TileMapRoundsHalvesToEvenAndTheFirstComponentKeepsATile) {
-    FoliageMagic origin = Block(0, 0, 100), east = Block(100, 0, 100), half = Block(250, 50, 100),
-                 sameTile = Block(240, 40, 100), west = Block(-150, -100, 100);
+    FoliageMagic origin, east, half, sameTile, west;
+    Place(origin, 0, 0, 100);
+    Place(east, 100, 0, 100);
+    Place(half, 250, 50, 100);
+    Place(sameTile, 240, 40, 100);
+    Place(west, -150, -100, 100);
     for (FoliageMagic* f : {&origin, &east, &half, &sameTile, &west})
         manager.AddFoliageMagic(f);
     FoliageMap map = FoliageMap::CreateFromPlacement(origin);
