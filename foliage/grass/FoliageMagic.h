@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "foliage/grass/FoliagePatch.h"
@@ -52,6 +53,16 @@ public:
     bool IsValid(std::int32_t layer) const;
     std::int32_t GetLayerMaxUnit(std::int32_t nLayerIndex) const;
     bool CheckFoliageAsset() const;
+
+    // Baked data: the data file is opened from m_LoadPath under m_DataRoot (file mode) or read from m_FileBytes.
+    bool m_IsPrefab = true;
+    bool m_FileMode = false;
+    std::string m_DataRoot;
+    std::string m_LoadPath;
+    std::vector<std::uint8_t> m_FileBytes;
+    std::int32_t m_TierNum = 1;
+    std::int32_t m_HeightmapResolution = 0;
+    Platform::Vector3 m_LODDistance{10, 30, 80};
 
     std::int32_t m_PatchSamples = 16;
     std::int32_t m_PatchCount = 0;
@@ -88,6 +99,9 @@ public:
     void FreeBlockData(std::int32_t blockIndex);
     void RecycleDisappearPatch(std::int32_t xBase, std::int32_t yBase);
     void RecyclePatch(std::int32_t index);
+    // Writes a resident detail block's counts into the cells it covers (single-cell SetLayer per cell).
+    void SetFoliageBlockData(std::int32_t blockIndex, const struct BlockDetailData& detailData, std::int32_t blockCount,
+                             std::int32_t detailGranularity);
     // Every patch cleared and pooled, under m_PatchesLock (the component's disable step).
     void RecycleAllPatches();
 
