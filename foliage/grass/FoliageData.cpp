@@ -97,7 +97,7 @@ float BlockDetailData::GetScaleData(std::int32_t layer, std::int32_t index) cons
                              static_cast<std::uint64_t>(std::popcount(bits & ((1u << layer) - 1)));
     if (at >= CellEnd(index) || at >= static_cast<std::uint64_t>(m_ScaleLen))
         return 0;
-    return static_cast<float>(m_Scale[at]) / FoliageDataHeader::kScaleScale;
+    return static_cast<float>(m_Scale[at]) / DataFormat::kScaleScale;
 }
 
 std::unique_ptr<BlockBasicsData> FoliageDataFactory::GetBasicsData(std::int32_t offsetSize, std::int32_t heightSize) {
@@ -223,8 +223,7 @@ bool FoliageData::ReadHeader() {
     m_MaxOffsetLen = header[2];
     m_MaxHeightLen = header[3];
     m_MaxViewLen = header[4];
-    const std::int64_t tableBytes =
-        static_cast<std::int64_t>(FoliageDataHeader::kEntrySize) * m_BlockCount * m_BlockCount;
+    const std::int64_t tableBytes = static_cast<std::int64_t>(DataFormat::kEntrySize) * m_BlockCount * m_BlockCount;
     for (std::int32_t begin : {m_HeightBeginPos, m_DetialBeginPos})
         if (begin < 0 || begin + tableBytes > m_FileSize)
             return bad("index table outside the file");
@@ -245,8 +244,7 @@ void FoliageData::MarkBad(std::int32_t index, const std::string& kind, const std
 
 bool FoliageData::ReadBasics(std::int32_t index, BlockBasicsData& data, std::string& why) {
     std::int32_t entry[3];
-    if (!ReadAt(m_HeightBeginPos + static_cast<std::int64_t>(FoliageDataHeader::kEntrySize) * index, entry,
-                sizeof entry))
+    if (!ReadAt(m_HeightBeginPos + static_cast<std::int64_t>(DataFormat::kEntrySize) * index, entry, sizeof entry))
         return why = "index entry unreadable", false;
     const auto [pos, T, H] = entry;
     const bool tiers = !data.m_TierOffset.empty();
@@ -262,7 +260,7 @@ bool FoliageData::ReadBasics(std::int32_t index, BlockBasicsData& data, std::str
     if (tiers)
         for (std::int32_t i = 0; i < T; ++i) {
             const std::uint32_t word = data.m_TierOffset[Size(i)];
-            if ((word >> 6) + static_cast<std::uint64_t>(std::popcount(word & FoliageDataHeader::kTierMask)) >
+            if ((word >> 6) + static_cast<std::uint64_t>(std::popcount(word & DataFormat::kTierMask)) >
                 static_cast<std::uint64_t>(H))
                 return why = "tier offset past its heights", false;
         }
@@ -273,8 +271,7 @@ bool FoliageData::ReadBasics(std::int32_t index, BlockBasicsData& data, std::str
 
 bool FoliageData::ReadDetail(std::int32_t index, BlockDetailData& data, std::string& why) {
     std::int32_t entry[3];
-    if (!ReadAt(m_DetialBeginPos + static_cast<std::int64_t>(FoliageDataHeader::kEntrySize) * index, entry,
-                sizeof entry))
+    if (!ReadAt(m_DetialBeginPos + static_cast<std::int64_t>(DataFormat::kEntrySize) * index, entry, sizeof entry))
         return why = "index entry unreadable", false;
     const auto [pos, V, S] = entry;
     if (V < 0 || V > m_MaxViewLen || S < 0 || S > m_MaxViewLen)
@@ -409,30 +406,28 @@ const BlockBasicsData* FoliageData::Sample(FoliageMagic& pFoliage, std::int32_t 
     const std::uint32_t word = data->m_TierOffset[local];
     if ((word & (1u << nTier)) == 0)
         return nullptr;
-    sample = (word >> 6) +
-             static_cast<std::size_t>(std::popcount(word & FoliageDataHeader::kTierMask & ((1u << nTier) - 1)));
+    sample = (word >> 6) + static_cast<std::size_t>(std::popcount(word & DataFormat::kTierMask & ((1u << nTier) - 1)));
     return sample < Size(data->m_HeightLen) ? data : nullptr;
 }
 
 float FoliageData::GetValue(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z) {
     std::size_t sample = 0;
     const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
-    return data ? static_cast<float>(data->m_Heights[sample]) * pFoliage.m_FoliageSize.y /
-                      FoliageDataHeader::kHeightScale
+    return data ? static_cast<float>(data->m_Heights[sample]) * pFoliage.m_FoliageSize.y / DataFormat::kHeightScale
                 : 0.0f;
 }
 
 std::uint32_t FoliageData::GetLightmapData(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z) {
     std::size_t sample = 0;
     const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
-    return data ? data->m_LightmapData[sample] : FoliageDataHeader::kNoWord;
+    return data ? data->m_LightmapData[sample] : DataFormat::kNoWord;
 }
 
 std::uint32_t FoliageData::GetLightmapShadowMask(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x,
                                                  std::int32_t z) {
     std::size_t sample = 0;
     const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
-    return data ? data->m_ShadowMask[sample] : FoliageDataHeader::kNoWord;
+    return data ? data->m_ShadowMask[sample] : DataFormat::kNoWord;
 }
 
 float FoliageData::GetScale(std::int32_t layer, std::int32_t x, std::int32_t z) const {

@@ -27,18 +27,11 @@
 #include <utility>
 #include <vector>
 
+#include "foliage/grass/FoliageDataFormat.h"
+
 namespace Foliage {
 
 class FoliageMagic;
-
-struct FoliageDataHeader {
-    static constexpr std::size_t kSize = 20;
-    static constexpr std::size_t kEntrySize = 12;
-    static constexpr float kHeightScale = 32766.0f;
-    static constexpr float kScaleScale = 65535.0f;
-    static constexpr std::uint32_t kTierMask = 0x3F;
-    static constexpr std::uint32_t kNoWord = 0xFFFFFFFFu;
-};
 
 struct BolckData {
     virtual ~BolckData() = default;

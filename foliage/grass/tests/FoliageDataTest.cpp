@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <iterator>
+
 #include "foliage/grass/FoliageData.h"
+#include "foliage/grass/FoliageDataFormat.h"
 #include "foliage/grass/FoliageMagic.h"
 #include "platform/log/Log.h"
 #include "platform/testing/FreshProcess.h"
@@ -198,6 +202,31 @@ TEST_F(FoliageDataTest, ABadBlockReadsAsNoDataWithOneErrorAndTheOthersStillDraw)
         EXPECT_FLOAT_EQ(Height(1, 1), data->GetValue(grass, 0, 1, 1));
         EXPECT_EQ(PredictedCounts(0, 0, 0), BlockCounts(0, 0, 0));
     }
+}
+
+TEST_F(FoliageDataTest, TheBuildSideWriterLaysOutTheSameBytesAsTheIndependentWriter) {
+    DataFormat::BasicsBlock basics;
+    basics.tierOffsets.assign(25, 0);
+    basics.tierOffsets[0] = 0b000101 | 40u << 6;
+    basics.tierOffsets[1] = 0b000010 | 42u << 6;
+    basics.heights.assign(43, 0);
+    basics.heights[40] = 1000;
+    basics.heights[41] = -2000;
+    basics.heights[42] = 32766;
+    basics.lightmaps.assign(43, 0);
+    basics.lightmaps[40] = 0x11111111;
+    basics.lightmaps[41] = 0x03000000;
+    basics.shadowMasks.assign(43, 0x22222222);
+    DataFormat::DetailBlock detail;
+    detail.bitLayers.assign(16, 0);
+    detail.dataOffsets.assign(16, 9);
+    detail.bitLayers[0] = 0b1010;
+    detail.dataOffsets[0] = 7;
+    detail.counts = {0, 0, 0, 0, 0, 0, 0, 11, 22};
+    detail.scales = {0, 0, 0, 0, 0, 0, 0, 65535, 32768};
+    std::ifstream file(folder->Path() + "/foliagedata_multi.bytes", std::ios::binary);
+    const std::vector<std::uint8_t> expected{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(expected, DataFormat::WriteFoliageData({basics}, {detail}, true));
 }
 
 TEST_F(FoliageDataTest, ABadHeaderAMissingFileOrAnEscapingPathLeaveNoBakedData) {
