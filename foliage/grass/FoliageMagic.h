@@ -20,6 +20,7 @@
 // Threads: the manager's operations run on the main thread. Cell reads and writes of one component come from one
 // thread at a time; m_PatchesLock guards the slot list while the component is disabled or its bounds computed.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -63,6 +64,8 @@ public:
     std::int32_t m_TierNum = 1;
     std::int32_t m_HeightmapResolution = 0;
     Platform::Vector3 m_LODDistance{10, 30, 80};
+    Platform::Vector3 m_LODPercentage{1, 0.7f, 0.4f};
+    std::shared_ptr<class FoliageData> m_FoliageData;
 
     std::int32_t m_PatchSamples = 16;
     std::int32_t m_PatchCount = 0;
@@ -102,6 +105,20 @@ public:
     // Writes a resident detail block's counts into the cells it covers (single-cell SetLayer per cell).
     void SetFoliageBlockData(std::int32_t blockIndex, const struct BlockDetailData& detailData, std::int32_t blockCount,
                              std::int32_t detailGranularity);
+    // Data-file lookups at coordinates normalised to the area (0-1); no reader: 0.0 and 0xFFFFFFFF.
+    float GetHeight(std::int32_t tier, float x, float y);
+    std::uint32_t GetLightmapData(std::int32_t tier, float x, float y);
+    std::uint32_t GetLightmapShadowMask(std::int32_t tier, float x, float y);
+    float GetInterpolatedHeight(std::int32_t tier, float x, float y);
+    // Instances per band (2, 1, 0 in that order) of one layer of a patch.
+    std::array<std::int32_t, 3> GetPatchMaxUnitCount(std::int32_t patchX, std::int32_t patchY, std::int32_t nLayerIndex,
+                                                     std::int32_t nMaxCount) const;
+    // Packed records of one layer of a patch, band 2 first, then 1, then 0 (`offset` from GetPatchMaxUnitCount).
+    // A buffer too short for its bands takes no record past its end; the answer is then false.
+    bool GenerateData(std::vector<std::array<std::uint32_t, 4>>& databuff, const std::array<std::int32_t, 3>& offset,
+                      std::int32_t nLayerIndex, std::int32_t patchX, std::int32_t patchY, class InstanceRandom& pRandom,
+                      const FoliagePrototype& prototype);
+
     // Every patch cleared and pooled, under m_PatchesLock (the component's disable step).
     void RecycleAllPatches();
 

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "foliage/grass/FoliageData.h"
 #include "foliage/grass/FoliageDataFormat.h"
 #include "foliage/grass/FoliageMagic.h"
+#include "foliage/grass/GrassInstance.h"
 #include "platform/log/Log.h"
 #include "platform/testing/FreshProcess.h"
 #include "platform/testing/SourceTree.h"
@@ -37,6 +39,7 @@ protected:
     void TearDown() override {
         data->Destory(grass);
         grass.RecycleAllPatches();
+        grass.m_FoliageData.reset();
         Vorex::Testing::FreshProcess();
     }
 
@@ -202,6 +205,48 @@ TEST_F(FoliageDataTest, ABadBlockReadsAsNoDataWithOneErrorAndTheOthersStillDraw)
         EXPECT_FLOAT_EQ(Height(1, 1), data->GetValue(grass, 0, 1, 1));
         EXPECT_EQ(PredictedCounts(0, 0, 0), BlockCounts(0, 0, 0));
     }
+}
+
+TEST_F(FoliageDataTest, GeneratedRecordsFillTheirBandsAndComeBackIdenticalAfterTheBlockReturns) {
+    OpenSingle();
+    grass.m_FoliageData = std::shared_ptr<FoliageData>(data.get(), [](FoliageData*) {});
+    ASSERT_TRUE(data->LoadBlock(grass, 0));
+    auto layer = std::make_shared<FoliageLayer>();
+    layer->m_PerUnitNum = 8;
+    FoliagePrototype prototype(layer);
+    prototype.hashcode = FoliageHash("meadow");
+    using Buffer = std::vector<std::array<std::uint32_t, 4>>;
+    const auto generate = [&] {
+        const auto offset = grass.GetPatchMaxUnitCount(0, 0, 0, layer->m_PerUnitNum);
+        Buffer buffer(static_cast<std::size_t>(offset[0] + offset[1] + offset[2]));
+        InstanceRandom random;
+        EXPECT_TRUE(grass.GenerateData(buffer, offset, 0, 0, 0, random, prototype));
+        return std::make_pair(offset, buffer);
+    };
+    const auto [offset, first] = generate();
+    ASSERT_FALSE(first.empty());
+    EXPECT_GT(offset[0], 0);
+    for (const auto& record : first) // every slot written: each word carries the marker
+        for (std::uint32_t word : record)
+            EXPECT_EQ(0x02000000u, word & 0x03000000u);
+
+    data->RemoveBlock(grass, 0); // the patch leaves and comes back
+    ASSERT_FALSE(grass.IsHaveData(0, 0));
+    ASSERT_TRUE(data->LoadBlock(grass, 0));
+    EXPECT_EQ(first, generate().second);
+
+    // Other percentages regroup the objects but move none of them.
+    grass.m_LODPercentage = {1, 1, 1};
+    const auto [allInBandTwo, regrouped] = generate();
+    EXPECT_EQ((std::array<std::int32_t, 3>{offset[0] + offset[1] + offset[2], 0, 0}), allInBandTwo);
+    auto before = first, after = regrouped;
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(before, after);
+
+    Buffer tooShort(first.size() - 1);
+    InstanceRandom random;
+    EXPECT_FALSE(grass.GenerateData(tooShort, allInBandTwo, 0, 0, 0, random, prototype));
 }
 
 TEST_F(FoliageDataTest, TheBuildSideWriterLaysOutTheSameBytesAsTheIndependentWriter) {
