@@ -43,20 +43,22 @@ protected:
         Vorex::Testing::FreshProcess();
     }
 
-    // The 4 x 4-block single-tier file: 16 x 16 cells in patches of 4, heightmap 17.
-    void OpenSingle(const std::string& name = "single") {
+    // File mode over `name` in blocks of 4 cells, patches of 4 cells.
+    void Open(const std::string& name, std::int32_t resolution, std::int32_t heightmap, float size) {
         grass.m_FileMode = true;
         grass.m_DataRoot = folder->Path();
         grass.m_LoadPath = "foliagedata_" + name + ".bytes";
-        grass.m_Resolution = 16;
+        grass.m_Resolution = resolution;
         grass.m_DataGranularity = 4;
-        grass.m_HeightmapResolution = 17;
+        grass.m_HeightmapResolution = heightmap;
         grass.m_PatchSamples = 4;
-        grass.m_PatchCount = 4;
-        grass.m_FoliageSize = {160, 50, 160};
+        grass.m_PatchCount = resolution / 4;
+        grass.m_FoliageSize = {size, 50, size};
         grass.InitFoliagePatch();
         data->OpenDataFile(grass);
     }
+    // The 4 x 4-block single-tier file: 16 x 16 cells, heightmap 17.
+    void OpenSingle(const std::string& name = "single") { Open(name, 16, 17, 160); }
     float Height(int x, int z) const { return static_cast<float>((x * 7 + z * 13) % 300 - 100) * 50.0f / 32766.0f; }
     // Counts of `layer` over the 4 x 4 cells of detail block (bx, bz), as the patches hold them.
     std::vector<std::uint8_t> BlockCounts(int bx, int bz, int layer) {
@@ -111,18 +113,8 @@ TEST_F(FoliageDataTest, ASingleTierFileReadsHeightsWordsCountsAndScalesOfEveryBl
 }
 
 TEST_F(FoliageDataTest, TierWordsPickTheirHeightsAndAbsentTiersReadAsNoData) {
-    grass.m_FileMode = true;
-    grass.m_DataRoot = folder->Path();
-    grass.m_LoadPath = "foliagedata_multi.bytes";
-    grass.m_Resolution = 4;
-    grass.m_DataGranularity = 4;
-    grass.m_HeightmapResolution = 5;
     grass.m_TierNum = 2;
-    grass.m_PatchSamples = 4;
-    grass.m_PatchCount = 1;
-    grass.m_FoliageSize = {40, 50, 40};
-    grass.InitFoliagePatch();
-    data->OpenDataFile(grass);
+    Open("multi", 4, 5, 40);
     ASSERT_TRUE(data->LoadBlock(grass, 0));
     // Point 0: mask 0b000101 base 40; point 1: mask 0b000010 base 42.
     EXPECT_FLOAT_EQ(1000.0f * 50.0f / 32766.0f, data->GetValue(grass, 0, 0, 0));

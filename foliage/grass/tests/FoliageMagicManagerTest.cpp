@@ -5,6 +5,7 @@
 #include "foliage/grass/FoliageMagic.h"
 #include "foliage/grass/FoliageMagicManager.h"
 #include "foliage/grass/FoliageMap.h"
+#include "foliage/grass/tests/EngineTest.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/render/Material.h"
@@ -14,17 +15,8 @@
 namespace Foliage {
 namespace {
 
-class FoliageMagicManagerTest : public ::testing::Test {
+class FoliageMagicManagerTest : public EngineTest {
 protected:
-    void SetUp() override {
-        Vorex::Testing::FreshProcess();
-        engine = std::make_unique<Platform::Engine>();
-    }
-    void TearDown() override {
-        engine.reset();
-        Vorex::Testing::FreshProcess();
-    }
-    std::unique_ptr<Platform::Engine> engine;
     FoliageMagicManager& manager = FoliageMagicManager::Instance();
 };
 

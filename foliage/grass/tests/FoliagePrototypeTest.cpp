@@ -9,6 +9,7 @@
 #include "foliage/grass/FoliageMagic.h"
 #include "foliage/grass/FoliageMagicManager.h"
 #include "foliage/grass/FoliagePrototype.h"
+#include "foliage/grass/tests/EngineTest.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
@@ -24,17 +25,8 @@ namespace {
 using Platform::LogLevel;
 using Platform::SceneObject;
 
-class FoliagePrototypeTest : public ::testing::Test {
+class FoliagePrototypeTest : public EngineTest {
 protected:
-    void SetUp() override {
-        Vorex::Testing::FreshProcess();
-        engine = std::make_unique<Platform::Engine>();
-    }
-    void TearDown() override {
-        engine.reset();
-        Vorex::Testing::FreshProcess();
-    }
-
     // A child of `parent` with a renderer and/or a filter; each gets its own mesh and material.
     std::shared_ptr<Platform::MeshRenderer> Part(const std::shared_ptr<SceneObject>& parent, const std::string& name,
                                                  bool renderer = true, bool filter = true) {
@@ -59,7 +51,6 @@ protected:
         layer->m_PerUnitNum = perUnit;
         return layer;
     }
-    std::unique_ptr<Platform::Engine> engine;
 };
 
 TEST_F(FoliagePrototypeTest, ALevelOfDetailModelWithTwoLevelsRepeatsLevelOneInSlotTwo) {
