@@ -323,7 +323,7 @@ bool FoliageData::LoadBlock(FoliageMagic& pFoliage, std::int32_t index) {
             FoliageDataFactory::FreeBasicsData(std::move(data));
             // The grass this block's detail put into the patches goes with it.
             if (detailSlot) {
-                pFoliage.FreeBlockData(index);
+                pFoliage.FreeBlockArea(index, m_BlockCount, m_DetailGranularity);
                 FoliageDataFactory::FreeDetialData(std::move(detailSlot));
             }
             MarkBad(index, "basics", why);
@@ -340,7 +340,7 @@ void FoliageData::RemoveBlock(FoliageMagic& pFoliage, std::int32_t index) {
         return;
     auto& detailSlot = m_DetialArray[Size(index)];
     if (pFoliage.m_IsPrefab && detailSlot) {
-        pFoliage.FreeBlockData(index);
+        pFoliage.FreeBlockArea(index, m_BlockCount, m_DetailGranularity);
         FoliageDataFactory::FreeDetialData(std::move(detailSlot));
     }
     if (auto& basicsSlot = m_BasicsArray[Size(index)])
@@ -451,7 +451,7 @@ void FoliageData::Destory(FoliageMagic& pFoliage) {
     for (std::size_t i = 0; i < m_DetialArray.size(); ++i)
         if (m_DetialArray[i]) {
             if (pFoliage.m_IsPrefab)
-                pFoliage.FreeBlockData(static_cast<std::int32_t>(i));
+                pFoliage.FreeBlockArea(static_cast<std::int32_t>(i), m_BlockCount, m_DetailGranularity);
             FoliageDataFactory::FreeDetialData(std::move(m_DetialArray[i]));
         }
     for (auto& data : m_BasicsArray)

@@ -100,6 +100,9 @@ public:
     void AllPatchDirty();
     void InitFoliagePatch();
     void FreeBlockData(std::int32_t blockIndex);
+    // Gives back the patches of block `blockIndex` in a grid of blockCount x blockCount blocks of D x D cells: the
+    // exact area SetFoliageBlockData wrote with the same geometry.
+    void FreeBlockArea(std::int32_t blockIndex, std::int32_t blockCount, std::int32_t D);
     void RecycleDisappearPatch(std::int32_t xBase, std::int32_t yBase);
     void RecyclePatch(std::int32_t index);
     // Writes a resident detail block's counts into the cells it covers (single-cell SetLayer per cell).

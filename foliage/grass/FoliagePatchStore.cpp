@@ -230,12 +230,17 @@ void FoliageMagic::InitFoliagePatch() {
 
 void FoliageMagic::FreeBlockData(std::int32_t blockIndex) {
     const std::int32_t G = m_DataGranularity;
-    if (G < 1 || m_PatchSamples < 1 || blockIndex < 0)
+    if (G < 1)
         return;
-    const std::int32_t r = std::max(1, m_Resolution / G);
-    const std::int32_t x0 = G * (blockIndex % r), z0 = G * (blockIndex / r);
-    for (std::int32_t b = 0; b < G; b += m_PatchSamples)
-        for (std::int32_t a = 0; a < G; a += m_PatchSamples)
+    FreeBlockArea(blockIndex, std::max(1, m_Resolution / G), G);
+}
+
+void FoliageMagic::FreeBlockArea(std::int32_t blockIndex, std::int32_t blockCount, std::int32_t D) {
+    if (blockCount < 1 || D < 1 || m_PatchSamples < 1 || blockIndex < 0)
+        return;
+    const std::int32_t x0 = D * (blockIndex % blockCount), z0 = D * (blockIndex / blockCount);
+    for (std::int32_t b = 0; b < D; b += m_PatchSamples)
+        for (std::int32_t a = 0; a < D; a += m_PatchSamples)
             RecycleDisappearPatch(x0 + a, z0 + b);
 }
 
