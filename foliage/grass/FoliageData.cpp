@@ -1,0 +1,494 @@
+#include "foliage/grass/FoliageData.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "foliage/grass/FoliageMagic.h"
+#include "framework/core/filesystem/VirtualPath.h"
+#include "platform/log/Log.h"
+
+namespace Foliage {
+
+// Words are read as they lie in the file: the file is little-endian, and so is every target this runs on.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+using Key = std::pair<std::int32_t, std::int32_t>;
+
+template <typename T> struct Pool {
+    std::mutex lock;
+    std::map<Key, std::deque<std::unique_ptr<T>>> queues;
+};
+Pool<BlockBasicsData>& BasicsPool() {
+    static Pool<BlockBasicsData> pool;
+    return pool;
+}
+Pool<BlockDetailData>& DetailPool() {
+    static Pool<BlockDetailData> pool;
+    return pool;
+}
+
+template <typename T, typename... Sizes> std::unique_ptr<T> Take(Pool<T>& pool, Key key) {
+    std::lock_guard guard(pool.lock);
+    auto& queue = pool.queues[key];
+    if (queue.empty())
+        return std::make_unique<T>(key.first, key.second);
+    auto data = std::move(queue.front());
+    queue.pop_front();
+    return data;
+}
+
+template <typename T> void Give(Pool<T>& pool, std::unique_ptr<T> data) {
+    if (!data)
+        return;
+    std::lock_guard guard(pool.lock);
+    auto it = pool.queues.find(data->GetKey());
+    if (it != pool.queues.end())
+        it->second.push_back(std::move(data));
+}
+
+std::size_t Size(std::int32_t n) {
+    return static_cast<std::size_t>(std::max(n, 0));
+}
+
+} // namespace
+
+BlockBasicsData::BlockBasicsData(std::int32_t offsetSize, std::int32_t heightSize)
+    : m_TierOffset(Size(offsetSize)), m_Heights(Size(heightSize)), m_LightmapData(Size(heightSize)),
+      m_ShadowMask(Size(heightSize)), key(offsetSize, heightSize) {}
+
+void BlockBasicsData::Free() {
+    m_TierOffset = {};
+    m_Heights = {};
+    m_LightmapData = {};
+    m_ShadowMask = {};
+}
+
+BlockDetailData::BlockDetailData(std::int32_t dataSize, std::int32_t viewSize)
+    : m_BitLayer(Size(dataSize) * Size(dataSize)), m_DataOffset(Size(dataSize) * Size(dataSize)),
+      m_ViewDatas(Size(viewSize)), m_Scale(Size(viewSize)), key(dataSize, viewSize) {}
+
+void BlockDetailData::Free() {
+    m_BitLayer = {};
+    m_DataOffset = {};
+    m_ViewDatas = {};
+    m_Scale = {};
+}
+
+std::uint32_t BlockDetailData::CellEnd(std::int32_t index) const {
+    const auto next = static_cast<std::size_t>(index) + 1;
+    return next < m_DataOffset.size() ? m_DataOffset[next] : static_cast<std::uint32_t>(m_ViewDataRealLen);
+}
+
+float BlockDetailData::GetScaleData(std::int32_t layer, std::int32_t index) const {
+    if (layer < 0 || layer > 31 || index < 0 || static_cast<std::size_t>(index) >= m_BitLayer.size())
+        return 0;
+    const std::uint32_t bits = m_BitLayer[static_cast<std::size_t>(index)];
+    if ((bits & (1u << layer)) == 0)
+        return 0;
+    const std::uint64_t at = static_cast<std::uint64_t>(m_DataOffset[static_cast<std::size_t>(index)]) +
+                             static_cast<std::uint64_t>(std::popcount(bits & ((1u << layer) - 1)));
+    if (at >= CellEnd(index) || at >= static_cast<std::uint64_t>(m_ScaleLen))
+        return 0;
+    return static_cast<float>(m_Scale[at]) / DataFormat::kScaleScale;
+}
+
+std::unique_ptr<BlockBasicsData> FoliageDataFactory::GetBasicsData(std::int32_t offsetSize, std::int32_t heightSize) {
+    return Take(BasicsPool(), {offsetSize, heightSize});
+}
+std::unique_ptr<BlockDetailData> FoliageDataFactory::GetDetailData(std::int32_t dataSize, std::int32_t viewSize) {
+    return Take(DetailPool(), {dataSize, viewSize});
+}
+void FoliageDataFactory::FreeBasicsData(std::unique_ptr<BlockBasicsData> data) {
+    Give(BasicsPool(), std::move(data));
+}
+void FoliageDataFactory::FreeDetialData(std::unique_ptr<BlockDetailData> data) {
+    Give(DetailPool(), std::move(data));
+}
+
+void FoliageDataFactory::Destory() {
+    auto drain = [](auto& pool) {
+        std::lock_guard guard(pool.lock);
+        for (auto& [key, queue] : pool.queues)
+            for (auto& data : queue)
+                data->Free();
+        pool.queues.clear();
+    };
+    drain(BasicsPool());
+    drain(DetailPool());
+}
+
+std::size_t FoliageDataFactory::SpareCount() {
+    std::size_t count = 0;
+    auto add = [&](auto& pool) {
+        std::lock_guard guard(pool.lock);
+        for (auto& [key, queue] : pool.queues)
+            count += queue.size();
+    };
+    add(BasicsPool());
+    add(DetailPool());
+    return count;
+}
+
+void FoliageDataFactory::PrintInfo() {
+    auto print = [](auto& pool, const char* keys, const char* each) {
+        std::lock_guard guard(pool.lock);
+        Platform::Log::Info(keys + std::to_string(pool.queues.size()));
+        for (auto& [key, queue] : pool.queues)
+            Platform::Log::Info(each + std::to_string(queue.size()));
+    };
+    print(BasicsPool(), "高度数据 -->", "高度数据XXXX -->");
+    print(DetailPool(), "草 -->", "草 -->");
+}
+
+FoliageData::FoliageData() = default;
+FoliageData::~FoliageData() {
+    for (auto& data : m_BasicsArray)
+        FoliageDataFactory::FreeBasicsData(std::move(data));
+    for (auto& data : m_DetialArray)
+        FoliageDataFactory::FreeDetialData(std::move(data));
+}
+
+bool FoliageData::ReadAt(std::int64_t pos, void* dst, std::size_t bytes) {
+    if (pos < 0 || pos > m_FileSize || bytes > static_cast<std::uint64_t>(m_FileSize - pos))
+        return false;
+    if (bytes == 0)
+        return true;
+    m_DataStream->clear();
+    m_DataStream->seekg(pos);
+    m_DataStream->read(static_cast<char*>(dst), static_cast<std::streamsize>(bytes));
+    return m_DataStream->gcount() == static_cast<std::streamsize>(bytes);
+}
+
+void FoliageData::OpenDataFile(FoliageMagic& pFoliage) {
+    if (m_DataStream)
+        return;
+    if (pFoliage.m_FileMode) {
+        try {
+            const std::string path =
+                Vorex::Core::FileSystem::VirtualPath::Resolve(pFoliage.m_DataRoot, pFoliage.m_LoadPath);
+            auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+            if (!*file)
+                return; // no baked data
+            m_DataStream = std::move(file);
+            m_FileName = pFoliage.m_LoadPath;
+        } catch (const Vorex::Core::FileSystem::VirtualPathRefused& e) {
+            Platform::Log::Error(std::string("foliage data file refused: ") + e.what());
+            return;
+        }
+    } else if (!pFoliage.m_FileBytes.empty()) {
+        m_DataStream = std::make_unique<std::istringstream>(
+            std::string(pFoliage.m_FileBytes.begin(), pFoliage.m_FileBytes.end()), std::ios::binary);
+        m_FileName = pFoliage.m_LoadPath.empty() ? "<bytes>" : pFoliage.m_LoadPath;
+    } else {
+        return;
+    }
+    m_DataStream->seekg(0, std::ios::end);
+    m_FileSize = static_cast<std::int64_t>(m_DataStream->tellg());
+
+    const std::int32_t B =
+        pFoliage.m_FileMode ? std::max(1, pFoliage.m_Resolution / std::max(1, pFoliage.m_DataGranularity)) : 1;
+    m_BlockCount = B;
+    m_HeightGranularity = (pFoliage.m_HeightmapResolution - 1) / B + 1;
+    m_DetailGranularity = pFoliage.m_Resolution / B;
+    m_BasicsArray.clear();
+    m_DetialArray.clear();
+    m_BasicsArray.resize(Size(B) * Size(B));
+    m_DetialArray.resize(Size(B) * Size(B));
+    m_BadBlocks.clear();
+    if (!ReadHeader()) {
+        CloseFile();
+        m_BasicsArray.clear();
+        m_DetialArray.clear();
+    }
+}
+
+bool FoliageData::ReadHeader() {
+    std::int32_t header[5];
+    auto bad = [&](const std::string& why) {
+        Platform::Log::Error("foliage data file " + m_FileName + ": " + why + "; no grass is read from it");
+        return false;
+    };
+    if (!ReadAt(0, header, sizeof header))
+        return bad("shorter than its header");
+    m_HeightBeginPos = header[0];
+    m_DetialBeginPos = header[1];
+    m_MaxOffsetLen = header[2];
+    m_MaxHeightLen = header[3];
+    m_MaxViewLen = header[4];
+    const std::int64_t tableBytes = static_cast<std::int64_t>(DataFormat::kEntrySize) * m_BlockCount * m_BlockCount;
+    for (std::int32_t begin : {m_HeightBeginPos, m_DetialBeginPos})
+        if (begin < 0 || begin + tableBytes > m_FileSize)
+            return bad("index table outside the file");
+    // A block's buffers take the maxima; no block can need more than the file holds.
+    if (m_MaxOffsetLen < 0 || m_MaxHeightLen < 0 || m_MaxViewLen < 0 ||
+        static_cast<std::int64_t>(m_MaxOffsetLen) * 4 > m_FileSize ||
+        static_cast<std::int64_t>(m_MaxHeightLen) * 10 > m_FileSize ||
+        static_cast<std::int64_t>(m_MaxViewLen) * 3 > m_FileSize)
+        return bad("block maxima beyond the file");
+    return true;
+}
+
+void FoliageData::MarkBad(std::int32_t index, const std::string& kind, const std::string& why) {
+    if (m_BadBlocks.insert(index).second)
+        Platform::Log::Error("foliage data file " + m_FileName + ": " + kind + " block " + std::to_string(index) + " " +
+                             why + "; it reads as no data");
+}
+
+bool FoliageData::ReadBasics(std::int32_t index, BlockBasicsData& data, std::string& why) {
+    std::int32_t entry[3];
+    if (!ReadAt(m_HeightBeginPos + static_cast<std::int64_t>(DataFormat::kEntrySize) * index, entry, sizeof entry))
+        return why = "index entry unreadable", false;
+    const auto [pos, T, H] = entry;
+    const bool tiers = !data.m_TierOffset.empty();
+    if (T < 0 || (tiers && T > m_MaxOffsetLen) || H < 0 || H > m_MaxHeightLen)
+        return why = "counts above the file's maxima", false;
+    const std::int64_t tierBytes = tiers ? static_cast<std::int64_t>(T) * 4 : 0;
+    std::int64_t at = pos;
+    if (!ReadAt(at, data.m_TierOffset.data(), static_cast<std::size_t>(tierBytes)) ||
+        !ReadAt(at += tierBytes, data.m_Heights.data(), Size(H) * 2) ||
+        !ReadAt(at += static_cast<std::int64_t>(H) * 2, data.m_LightmapData.data(), Size(H) * 4) ||
+        !ReadAt(at += static_cast<std::int64_t>(H) * 4, data.m_ShadowMask.data(), Size(H) * 4))
+        return why = "payload past the end of the file", false;
+    if (tiers)
+        for (std::int32_t i = 0; i < T; ++i) {
+            const std::uint32_t word = data.m_TierOffset[Size(i)];
+            if ((word >> 6) + static_cast<std::uint64_t>(std::popcount(word & DataFormat::kTierMask)) >
+                static_cast<std::uint64_t>(H))
+                return why = "tier offset past its heights", false;
+        }
+    data.m_TierLen = tiers ? T : 0;
+    data.m_HeightLen = H;
+    return true;
+}
+
+bool FoliageData::ReadDetail(std::int32_t index, BlockDetailData& data, std::string& why) {
+    std::int32_t entry[3];
+    if (!ReadAt(m_DetialBeginPos + static_cast<std::int64_t>(DataFormat::kEntrySize) * index, entry, sizeof entry))
+        return why = "index entry unreadable", false;
+    const auto [pos, V, S] = entry;
+    if (V < 0 || V > m_MaxViewLen || S < 0 || S > m_MaxViewLen)
+        return why = "counts above the file's maxima", false;
+    const std::size_t cells = data.m_BitLayer.size();
+    std::int64_t at = pos;
+    if (!ReadAt(at, data.m_BitLayer.data(), cells * 4) ||
+        !ReadAt(at += static_cast<std::int64_t>(cells) * 4, data.m_DataOffset.data(), cells * 4) ||
+        !ReadAt(at += static_cast<std::int64_t>(cells) * 4, data.m_ViewDatas.data(), Size(V)) ||
+        !ReadAt(at += V, data.m_Scale.data(), Size(S) * 2))
+        return why = "payload past the end of the file", false;
+    data.m_ViewDataRealLen = V;
+    data.m_ScaleLen = S;
+    std::uint32_t previous = 0;
+    for (std::size_t c = 0; c < cells; ++c) {
+        const std::uint32_t offset = data.m_DataOffset[c];
+        if (offset < previous || offset > static_cast<std::uint32_t>(V) || offset > static_cast<std::uint32_t>(S))
+            return why = "cell " + std::to_string(c) + " range outside its counts", false;
+        previous = offset;
+    }
+    if (static_cast<std::uint32_t>(V) > static_cast<std::uint32_t>(S) && cells > 0)
+        return why = "fewer scales than counts", false;
+    return true;
+}
+
+bool FoliageData::LoadBlock(FoliageMagic& pFoliage, std::int32_t index) {
+    std::unique_lock guard(filelock);
+    if (!m_DataStream || index < 0 || static_cast<std::size_t>(index) >= m_BasicsArray.size())
+        return false;
+    if (m_BadBlocks.contains(index))
+        return false;
+    std::string why;
+    auto& detailSlot = m_DetialArray[Size(index)];
+    if (pFoliage.m_IsPrefab && !detailSlot) {
+        auto data = FoliageDataFactory::GetDetailData(m_DetailGranularity, m_MaxViewLen);
+        if (!ReadDetail(index, *data, why)) {
+            FoliageDataFactory::FreeDetialData(std::move(data));
+            MarkBad(index, "detail", why);
+            return false;
+        }
+        detailSlot = std::move(data);
+        if (detailSlot->m_ViewDataRealLen > 0)
+            pFoliage.SetFoliageBlockData(index, *detailSlot, m_BlockCount, m_DetailGranularity);
+    }
+    auto& basicsSlot = m_BasicsArray[Size(index)];
+    if (!basicsSlot) {
+        auto data = FoliageDataFactory::GetBasicsData(m_MaxOffsetLen, m_MaxHeightLen);
+        if (!ReadBasics(index, *data, why)) {
+            FoliageDataFactory::FreeBasicsData(std::move(data));
+            // The grass this block's detail put into the patches goes with it.
+            if (detailSlot) {
+                pFoliage.FreeBlockArea(index, m_BlockCount, m_DetailGranularity);
+                FoliageDataFactory::FreeDetialData(std::move(detailSlot));
+            }
+            MarkBad(index, "basics", why);
+            return false;
+        }
+        basicsSlot = std::move(data);
+    }
+    return true;
+}
+
+void FoliageData::RemoveBlock(FoliageMagic& pFoliage, std::int32_t index) {
+    std::lock_guard guard(filelock);
+    if (index < 0 || static_cast<std::size_t>(index) >= m_BasicsArray.size())
+        return;
+    auto& detailSlot = m_DetialArray[Size(index)];
+    if (pFoliage.m_IsPrefab && detailSlot) {
+        pFoliage.FreeBlockArea(index, m_BlockCount, m_DetailGranularity);
+        FoliageDataFactory::FreeDetialData(std::move(detailSlot));
+    }
+    if (auto& basicsSlot = m_BasicsArray[Size(index)])
+        FoliageDataFactory::FreeBasicsData(std::move(basicsSlot));
+}
+
+void FoliageData::Update(FoliageMagic& pFoliage, float positionX, float positionZ) {
+    UpdateBlock(pFoliage, (positionX - pFoliage.m_FoliageOffset.x) / pFoliage.m_FoliageSize.x,
+                (positionZ - pFoliage.m_FoliageOffset.y) / pFoliage.m_FoliageSize.z);
+}
+
+void FoliageData::UpdateBlock(FoliageMagic& pFoliage, float xScale, float zScale) {
+    const std::int32_t B = m_BlockCount;
+    if (B < 1 || !std::isfinite(xScale) || !std::isfinite(zScale))
+        return;
+    const auto cell = [B](float scale) {
+        return static_cast<std::int32_t>(std::clamp(std::floor(static_cast<double>(B) * scale), -1e6, 1e6));
+    };
+    const std::int32_t bx = cell(xScale), bz = cell(zScale);
+    if (bx == m_LastPatchX && bz == m_LastPatchZ)
+        return;
+    m_LastPatchX = bx;
+    m_LastPatchZ = bz;
+    const std::int32_t r =
+        static_cast<std::int32_t>(std::trunc(pFoliage.m_LODDistance.z / (pFoliage.m_FoliageSize.x / B))) + 1;
+    std::set<std::int32_t> wanted;
+    for (std::int32_t z = std::max(0, bz - r); z <= std::min(B - 1, bz + r); ++z)
+        for (std::int32_t x = std::max(0, bx - r); x <= std::min(B - 1, bx + r); ++x)
+            wanted.insert(x + z * B);
+    for (std::int32_t index : m_DetialShowList)
+        if (!wanted.contains(index))
+            RemoveBlock(pFoliage, index);
+    m_DetialShowList = std::move(wanted);
+    for (std::int32_t index : m_DetialShowList)
+        LoadBlock(pFoliage, index);
+}
+
+const BlockBasicsData* FoliageData::Sample(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z,
+                                           std::size_t& sample) {
+    if (!m_DataStream || m_HeightGranularity < 1 || pFoliage.m_HeightmapResolution < 1)
+        return nullptr;
+    x = std::clamp(x, 0, pFoliage.m_HeightmapResolution - 1);
+    z = std::clamp(z, 0, pFoliage.m_HeightmapResolution - 1);
+    const std::int32_t HG = m_HeightGranularity;
+    const std::int32_t index = x / HG + (z / HG) * m_BlockCount;
+    const auto local = static_cast<std::size_t>(x % HG + HG * (z % HG));
+    if (index < 0 || static_cast<std::size_t>(index) >= m_BasicsArray.size())
+        return nullptr;
+    if (!m_BasicsArray[Size(index)]) {
+        m_DetialShowList.insert(index);
+        if (!LoadBlock(pFoliage, index))
+            return nullptr;
+    }
+    const BlockBasicsData* data = m_BasicsArray[Size(index)].get();
+    if (m_MaxOffsetLen == 0) {
+        if (local >= Size(data->m_HeightLen))
+            return nullptr;
+        sample = local;
+        return data;
+    }
+    if (nTier < 0 || nTier > 5 || local >= Size(data->m_TierLen))
+        return nullptr;
+    const std::uint32_t word = data->m_TierOffset[local];
+    if ((word & (1u << nTier)) == 0)
+        return nullptr;
+    sample = (word >> 6) + static_cast<std::size_t>(std::popcount(word & DataFormat::kTierMask & ((1u << nTier) - 1)));
+    return sample < Size(data->m_HeightLen) ? data : nullptr;
+}
+
+float FoliageData::GetValue(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z) {
+    std::size_t sample = 0;
+    const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
+    return data ? static_cast<float>(data->m_Heights[sample]) * pFoliage.m_FoliageSize.y / DataFormat::kHeightScale
+                : 0.0f;
+}
+
+std::uint32_t FoliageData::GetLightmapData(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z) {
+    std::size_t sample = 0;
+    const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
+    return data ? data->m_LightmapData[sample] : DataFormat::kNoWord;
+}
+
+std::uint32_t FoliageData::GetLightmapShadowMask(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x,
+                                                 std::int32_t z) {
+    std::size_t sample = 0;
+    const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
+    return data ? data->m_ShadowMask[sample] : DataFormat::kNoWord;
+}
+
+float FoliageData::GetScale(std::int32_t layer, std::int32_t x, std::int32_t z) const {
+    const std::int32_t D = m_DetailGranularity;
+    if (D < 1 || x < 0 || z < 0)
+        return 0;
+    const std::int32_t index = x / D + (z / D) * m_BlockCount;
+    if (x / D >= m_BlockCount || z / D >= m_BlockCount || static_cast<std::size_t>(index) >= m_DetialArray.size())
+        return 0;
+    const BlockDetailData* data = m_DetialArray[Size(index)].get();
+    return data ? data->GetScaleData(layer, x % D + D * (z % D)) : 0;
+}
+
+void FoliageData::CloseFile() {
+    m_DataStream.reset();
+}
+
+void FoliageData::Destory(FoliageMagic& pFoliage) {
+    std::lock_guard guard(filelock);
+    CloseFile();
+    for (std::size_t i = 0; i < m_DetialArray.size(); ++i)
+        if (m_DetialArray[i]) {
+            if (pFoliage.m_IsPrefab)
+                pFoliage.FreeBlockArea(static_cast<std::int32_t>(i), m_BlockCount, m_DetailGranularity);
+            FoliageDataFactory::FreeDetialData(std::move(m_DetialArray[i]));
+        }
+    for (auto& data : m_BasicsArray)
+        FoliageDataFactory::FreeBasicsData(std::move(data));
+    m_HeightShowList.clear();
+    m_DetialShowList.clear();
+    m_LastPatchX = m_LastPatchZ = std::numeric_limits<std::int32_t>::min();
+}
+
+} // namespace Foliage
+
+namespace Foliage {
+
+void FoliageMagic::SetFoliageBlockData(std::int32_t blockIndex, const BlockDetailData& detailData,
+                                       std::int32_t blockCount, std::int32_t D) {
+    if (blockCount < 1 || D < 1)
+        return;
+    const std::int32_t bx = blockIndex % blockCount, bz = blockIndex / blockCount;
+    std::uint8_t layers[32];
+    std::uint8_t counts[32];
+    for (std::int32_t z = 0; z < D; ++z)
+        for (std::int32_t x = 0; x < D; ++x) {
+            const std::int32_t c = x + D * z;
+            const std::uint32_t bits = detailData.m_BitLayer[Size(c)];
+            if (bits == 0)
+                continue;
+            const std::uint32_t o = detailData.m_DataOffset[Size(c)];
+            const std::uint32_t n = detailData.CellEnd(c) - o; // checked on reading: offsets rise within V
+            std::int32_t k = 0;
+            for (std::int32_t m = 0; m < 32 && static_cast<std::uint32_t>(k) < n; ++m)
+                if (bits & (1u << m)) {
+                    layers[k] = static_cast<std::uint8_t>(m);
+                    counts[k] = detailData.m_ViewDatas[o + static_cast<std::uint32_t>(k)];
+                    ++k;
+                }
+            SetLayer(bx * D + x, bz * D + z, layers, counts, k);
+        }
+}
+
+} // namespace Foliage

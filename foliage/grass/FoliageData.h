@@ -1,0 +1,133 @@
+// foliage/grass/FoliageData.h
+//
+// FoliageData — the reader of one grass component's baked data file ("foliagedata_" + GUID + ".bytes"): a 20-byte
+// header, two index tables of 12-byte entries (basics: heights, lightmap and shadow-mask words per height
+// sample; detail: per-cell layer bits, offsets, counts and 16-bit scales), blocks streamed around the viewer.
+//  - The file is content: the header, every index entry (counts within the header maxima, payload inside the
+//    file) and every cell's range (offsets rising, within V and S, tier words within H) are checked before a
+//    block is used. A bad block reads as "no data" (0.0, 0xFFFFFFFF, no grass), is logged once naming the file
+//    and the block, and is never read again; the other blocks stay usable. A bad header opens nothing.
+//  - m_LoadPath is resolved under the component's data root (VirtualPath::Resolve); a refused or missing path
+//    leaves the component without baked data.
+//  - UpdateBlock streams: blocks within the view distance of the viewer's block become resident, the others are
+//    released, and nothing happens while the viewer stays in one block. A height lookup in a block that is not
+//    resident loads it at once and adds it to the wanted set. GetScale of a block that is not resident is 0.
+//  - Block records have the file-wide maximum sizes and come from FoliageDataFactory's pools by key, so
+//    streaming allocates nothing once the pools are warm.
+// Threads: LoadBlock, RemoveBlock and Destory hold filelock; the factory's pools have one lock each. The reader is
+// used by one streaming thread (the worker, or the main thread) at a time.
+#pragma once
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foliage/grass/FoliageDataFormat.h"
+
+namespace Foliage {
+
+class FoliageMagic;
+
+struct BolckData {
+    virtual ~BolckData() = default;
+    virtual void Free() = 0;
+    virtual std::pair<std::int32_t, std::int32_t> GetKey() const = 0;
+};
+
+struct BlockBasicsData : BolckData {
+    BlockBasicsData(std::int32_t offsetSize, std::int32_t heightSize);
+    void Free() override;
+    std::pair<std::int32_t, std::int32_t> GetKey() const override { return key; }
+
+    std::vector<std::uint32_t> m_TierOffset;
+    std::vector<std::int16_t> m_Heights;
+    std::vector<std::uint32_t> m_LightmapData;
+    std::vector<std::uint32_t> m_ShadowMask;
+    std::int32_t m_TierLen = 0;   // T of the loaded block
+    std::int32_t m_HeightLen = 0; // H of the loaded block
+    std::pair<std::int32_t, std::int32_t> key;
+};
+
+struct BlockDetailData : BolckData {
+    BlockDetailData(std::int32_t dataSize, std::int32_t viewSize);
+    void Free() override;
+    std::pair<std::int32_t, std::int32_t> GetKey() const override { return key; }
+    float GetScaleData(std::int32_t layer, std::int32_t index) const;
+    // The end of cell `index`'s entries: the next cell's offset, or V for the last cell.
+    std::uint32_t CellEnd(std::int32_t index) const;
+
+    std::vector<std::uint32_t> m_BitLayer;
+    std::vector<std::uint32_t> m_DataOffset;
+    std::vector<std::uint8_t> m_ViewDatas;
+    std::vector<std::uint16_t> m_Scale;
+    std::int32_t m_ViewDataRealLen = 0;
+    std::int32_t m_ScaleLen = 0; // S of the loaded block
+    std::pair<std::int32_t, std::int32_t> key;
+};
+
+class FoliageDataFactory {
+public:
+    static std::unique_ptr<BlockBasicsData> GetBasicsData(std::int32_t offsetSize, std::int32_t heightSize);
+    static std::unique_ptr<BlockDetailData> GetDetailData(std::int32_t dataSize, std::int32_t viewSize);
+    static void FreeBasicsData(std::unique_ptr<BlockBasicsData> data);
+    static void FreeDetialData(std::unique_ptr<BlockDetailData> data);
+    static void Destory();
+    static void PrintInfo();
+    static std::size_t SpareCount();
+};
+
+class FoliageData {
+public:
+    FoliageData();
+    ~FoliageData();
+
+    void OpenDataFile(FoliageMagic& pFoliage);
+    bool LoadBlock(FoliageMagic& pFoliage, std::int32_t index);
+    void RemoveBlock(FoliageMagic& pFoliage, std::int32_t index);
+    void Update(FoliageMagic& pFoliage, float positionX, float positionZ);
+    void UpdateBlock(FoliageMagic& pFoliage, float xScale, float zScale);
+    float GetValue(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z);
+    std::uint32_t GetLightmapData(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z);
+    std::uint32_t GetLightmapShadowMask(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z);
+    float GetScale(std::int32_t layer, std::int32_t x, std::int32_t z) const;
+    bool IsValidData() const { return m_DataStream != nullptr; }
+    void CloseFile();
+    void Destory(FoliageMagic& pFoliage);
+
+    std::int32_t m_BlockCount = 0;
+    std::int32_t m_HeightGranularity = 0;
+    std::int32_t m_DetailGranularity = 0;
+    std::int32_t m_LastPatchX = -1;
+    std::int32_t m_LastPatchZ = -1;
+    std::int32_t m_HeightBeginPos = 0, m_DetialBeginPos = 0, m_MaxOffsetLen = 0, m_MaxHeightLen = 0, m_MaxViewLen = 0;
+    std::set<std::int32_t> m_HeightShowList;
+    std::set<std::int32_t> m_DetialShowList;
+    std::vector<std::unique_ptr<BlockBasicsData>> m_BasicsArray;
+    std::vector<std::unique_ptr<BlockDetailData>> m_DetialArray;
+    std::string m_FileName;
+
+    bool IsBadBlock(std::int32_t index) const { return m_BadBlocks.contains(index); }
+
+private:
+    enum class Lookup { Height, Lightmap, ShadowMask };
+    // The sample index of (nTier, x, z) in its resident basics block, or nullptr (no data).
+    const BlockBasicsData* Sample(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z,
+                                  std::size_t& sample);
+    bool ReadHeader();
+    bool ReadBasics(std::int32_t index, BlockBasicsData& data, std::string& why);
+    bool ReadDetail(std::int32_t index, BlockDetailData& data, std::string& why);
+    bool ReadAt(std::int64_t pos, void* dst, std::size_t bytes);
+    void MarkBad(std::int32_t index, const std::string& kind, const std::string& why);
+
+    std::unique_ptr<std::istream> m_DataStream;
+    std::int64_t m_FileSize = 0;
+    std::set<std::int32_t> m_BadBlocks;
+    std::mutex filelock;
+};
+
+} // namespace Foliage
