@@ -1,15 +1,11 @@
 #include "world-bake/terrain/BakeTerrainBlendingTextureTool.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/render/ImageConversion.h"
 #include "platform/render/Shader.h"
@@ -27,10 +23,6 @@ constexpr std::int64_t kFileTimeEpoch = 116444736000000000LL;
 bool IsPlainName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
            name.find("..") == std::string::npos;
-}
-
-[[noreturn]] void WriteFailed(const std::string& path, int error) {
-    throw std::runtime_error("BakeTerrainBlendingTextureTool: cannot write " + path + ": " + std::strerror(error));
 }
 
 } // namespace
@@ -99,31 +91,13 @@ std::string BakeTerrainBlendingTextureTool::WriteTexture(std::shared_ptr<Texture
     const auto bytes = ImageConversion::EncodeToPNG(*texture);
     const std::string path =
         (std::filesystem::path(ouputPath) / (name + "__" + std::to_string(FileTimeNow()) + ".png")).string();
-    const std::string side = path + ".part";
     std::error_code ec;
     std::filesystem::create_directories(ouputPath, ec);
-    const int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        WriteFailed(path, errno);
-    int error = 0;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && std::rename(side.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(side.c_str());
-        WriteFailed(path, error);
+    // The platform's atomic replace: a side file, synced and renamed, removed again when the write fails.
+    try {
+        FileSystem::ReplaceAtomically(path, bytes);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("BakeTerrainBlendingTextureTool: cannot write " + path + ": " + e.what());
     }
     Object::DestroyImmediate(texture);
     return path;
