@@ -88,9 +88,6 @@ bool ParseBool(const std::string& text) {
     throw std::invalid_argument("String was not recognized as a valid Boolean: " + text);
 }
 
-void WritePicture(const std::string& name, const std::string& extension, const std::vector<std::uint8_t>& bytes) {
-    Platform::FileSystem::ReplaceAtomically(Extensions::PicturePath(name, extension), bytes);
-}
 } // namespace
 
 Vector3 Extensions::Abs(Vector3 v) {
@@ -332,18 +329,21 @@ std::string Extensions::PicturePath(const std::string& name, const std::string& 
 }
 
 void Extensions::SaveToPNG(const Platform::Texture2D& tex, const std::string& name) {
-    PicturePath(name, ".png");
-    WritePicture(name, ".png", Platform::ImageConversion::EncodeToPNG(tex));
+    // The name is checked before anything is encoded or written.
+    const std::string path = PicturePath(name, ".png");
+    Platform::FileSystem::ReplaceAtomically(path, Platform::ImageConversion::EncodeToPNG(tex));
 }
 
 void Extensions::SaveToTGA(const Platform::Texture2D& tex, const std::string& name) {
-    PicturePath(name, ".tga");
-    WritePicture(name, ".tga", Platform::ImageConversion::EncodeToTGA(tex));
+    // The name is checked before anything is encoded or written.
+    const std::string path = PicturePath(name, ".tga");
+    Platform::FileSystem::ReplaceAtomically(path, Platform::ImageConversion::EncodeToTGA(tex));
 }
 
 void Extensions::SaveToEXR(const Platform::Texture2D& tex, const std::string& name) {
-    PicturePath(name, ".exr");
-    WritePicture(name, ".exr", Platform::ImageConversion::EncodeToEXR(tex));
+    // The name is checked before anything is encoded or written.
+    const std::string path = PicturePath(name, ".exr");
+    Platform::FileSystem::ReplaceAtomically(path, Platform::ImageConversion::EncodeToEXR(tex));
 }
 
 std::shared_ptr<Platform::SceneObject> Extensions::FindChild(const std::shared_ptr<Platform::SceneObject>& go,
