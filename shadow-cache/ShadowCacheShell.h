@@ -10,6 +10,9 @@
 // one atlas holding every cascade; the targets and keyword follow it at the next start.
 // ShadowCacheComponent — a scene component that starts the cache through the shell when enabled while playing,
 // taking the sun from the object named by the asset's LightName when none is given.
+// TestShadowCache — a scene component whose operations a debug button binds: the near-cascade override through
+// the shell and the map layout switch (IsSeparateRT, which the scheduled passes follow at once and the targets
+// and keyword at the next start). Nothing in the system calls it.
 // Threads: main thread only.
 #pragma once
 #include <memory>
@@ -97,6 +100,14 @@ public:
 
 private:
     static inline ShadowCacheComponent* sInstance = nullptr;
+};
+
+class TestShadowCache : public Platform::Behaviour {
+public:
+    void EnableCascade() { ShadowCacheShell::Instance().SetTempCascade(1, 4, 1); }
+    void DisableCascade() { ShadowCacheShell::Instance().ResetTempCascade(); }
+    void EnableSeparateRT() { ShadowCacheShell::IsSeparateRT = true; }
+    void DisableSeparateRT() { ShadowCacheShell::IsSeparateRT = false; }
 };
 
 } // namespace ShadowCache

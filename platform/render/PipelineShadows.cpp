@@ -1,6 +1,12 @@
 #include "platform/render/PipelineShadows.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Transform.h"
 #include "platform/process/ProcessReset.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 
 namespace Platform {
 namespace {
@@ -57,6 +63,72 @@ PipelineShadows::FrameEvent& PipelineShadows::BeginFrameRendering() {
 }
 PipelineShadows::FrameEvent& PipelineShadows::EndFrameRendering() {
     return TheState().end;
+}
+
+void PipelineShadows::SetupMainLightShadows(const Camera& camera) {
+    auto& state = TheState();
+    ShadowSliceData& slice = state.frame.shadowSlice0Data;
+    slice = {};
+    const auto& settings = state.settings;
+    const auto& lighting = state.lighting;
+    const bool castersInRange = lighting.mainLightIndex >= 0 &&
+                                static_cast<std::size_t>(lighting.mainLightIndex) < lighting.shadowCasterBounds.size() &&
+                                lighting.shadowCasterBounds[static_cast<std::size_t>(lighting.mainLightIndex)];
+    const auto light = Light::FirstDirectional();
+    const auto lightTransform = light ? light->GetTransform() : nullptr;
+    const auto cameraTransform = camera.GetTransform();
+    const float far = std::min(settings.shadowDistance * std::clamp(settings.cascade0Split, 0.0f, 1.0f),
+                               camera.FarClipPlane());
+    const float near = camera.NearClipPlane();
+    if (!settings.supportsMainLightShadows || !castersInRange || !lightTransform || !cameraTransform ||
+        light->GetShadows() == LightShadows::None || settings.mainLightShadowmapResolution <= 0 || far <= near)
+        return;
+    const int resolution = settings.shadowCascadeCount > 1 ? settings.mainLightShadowmapResolution / 2
+                                                           : settings.mainLightShadowmapResolution;
+
+    // The slice's bounding sphere: its centre on the view axis, equally far from the near and far corners.
+    float centre = far;
+    float radius = 0;
+    if (camera.Orthographic()) {
+        const float h = camera.OrthographicSize(), w = h * camera.Aspect();
+        centre = 0.5f * (near + far);
+        radius = std::sqrt(0.25f * (far - near) * (far - near) + h * h + w * w);
+    } else {
+        const float tanHalf = std::tan(camera.FieldOfView() * 3.14159265358979f / 360.0f);
+        const float diagonal = tanHalf * std::sqrt(1 + camera.Aspect() * camera.Aspect());
+        const float nearCorner = near * diagonal, farCorner = far * diagonal;
+        centre = std::clamp((far * far + farCorner * farCorner - near * near - nearCorner * nearCorner) /
+                                (2 * (far - near)),
+                            near, far);
+        radius = std::sqrt((far - centre) * (far - centre) + farCorner * farCorner);
+    }
+    const Quaternion cameraRotation = cameraTransform->GetRotation();
+    const Vector3 sphereCentre = cameraTransform->GetPosition() + cameraRotation * Vector3{0, 0, centre};
+
+    // The light's view looks down -z from one radius behind the sphere; the centre is snapped to whole texels in
+    // the light's plane.
+    const Quaternion lightRotation = lightTransform->GetRotation();
+    const Matrix4x4 lightAxes = Matrix4x4::Scale({1, 1, -1}) * Matrix4x4::Rotate(lightRotation).InverseRigid();
+    const float texel = 2 * radius / static_cast<float>(resolution);
+    Vector3 inLight = lightAxes.MultiplyPoint(sphereCentre);
+    inLight.x = std::floor(inLight.x / texel) * texel;
+    inLight.y = std::floor(inLight.y / texel) * texel;
+    inLight.z += radius;
+    slice.viewMatrix = Matrix4x4::Translate({-inLight.x, -inLight.y, -inLight.z}) * lightAxes;
+
+    // Orthographic over the sphere, depth from the light's eye (0) to two radii.
+    Matrix4x4 projection = Matrix4x4::Identity();
+    projection.At(0, 0) = 1 / radius;
+    projection.At(1, 1) = 1 / radius;
+    projection.At(2, 2) = -1 / radius;
+    projection.At(2, 3) = -1;
+    slice.projectionMatrix = projection;
+
+    // Clip space [-1, 1] to shadow-map texture space [0, 1].
+    Matrix4x4 toTexture = Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
+    toTexture.At(0, 3) = toTexture.At(1, 3) = toTexture.At(2, 3) = 0.5f;
+    slice.shadowTransform = toTexture * projection * slice.viewMatrix;
+    slice.resolution = resolution;
 }
 
 } // namespace Platform

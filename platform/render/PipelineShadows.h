@@ -6,6 +6,11 @@
 // draws that cascade), the switch m_EnableShadowCache (false until set) that says the cached shadows stand in for
 // the pipeline's own, and the begin- and end-of-frame events, raised with the frame's camera list by
 // ScriptableRenderer::Render around its cameras. The process reset puts the defaults back and drops the handlers.
+// SetupMainLightShadows is the pipeline's own main-light shadow set-up for one camera: with main-light shadows on,
+// a main light with casters in range and a shadow-casting directional light, it writes that frame's cascade 0
+// (the slice of the camera's view out to shadowDistance x cascade0Split, fitted by its bounding sphere and
+// snapped to whole shadow-map texels so the map does not shimmer as the camera moves); otherwise it clears the
+// record (resolution 0), so no pass reads an earlier frame's matrices.
 // Threads: main thread only.
 #pragma once
 #include <memory>
@@ -45,6 +50,11 @@ struct FrameLighting {
 struct PipelineShadowSettings {
     float shadowDistance = 50;
     bool supportsMainLightShadows = true;
+    int mainLightShadowmapResolution = 2048;
+    // 1, 2 or 4 cascades share the main light's map; more than one puts cascade 0 in a half-size tile.
+    int shadowCascadeCount = 1;
+    // Cascade 0's far end as a fraction of shadowDistance (1 with one cascade).
+    float cascade0Split = 1;
 };
 
 class PipelineShadows {
@@ -59,6 +69,7 @@ public:
     static bool& m_EnableShadowCache();
     static FrameEvent& BeginFrameRendering();
     static FrameEvent& EndFrameRendering();
+    static void SetupMainLightShadows(const Camera& camera);
 };
 
 } // namespace Platform

@@ -82,6 +82,9 @@ void ScriptableRenderer::RenderCamera(ScriptableRenderContext& context, const st
     if (ScriptableCullingParameters parameters; camera->TryGetCullingParameters(parameters))
         data.cullResults = context.Cull(parameters);
     data.mainLightIndex = PipelineShadows::Lighting().mainLightIndex;
+    // The pipeline's own main-light shadows, before any pass of this camera reads them.
+    if (cameraData.cameraType == CameraType::Game && !cameraData.isOverlay)
+        PipelineShadows::SetupMainLightShadows(*camera);
     const auto& target = *cameraData.targetTexture;
     cameraData.cameraTargetDescriptor = {target.Width(), target.Height(), target.Depth(), target.Format(), 1};
     m_cameraTarget = cameraData.targetTexture;

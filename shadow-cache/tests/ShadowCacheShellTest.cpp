@@ -1,5 +1,5 @@
 // The shell: one root and generator per start, quality presets, the temporary near and story cascades, the
-// player position without a generator and the component's start with an inactive sun.
+// player position without a generator, the test buttons and the component's start with an inactive sun.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +77,24 @@ TEST_F(Shell, TheNearCascadeOverridesTheHighPresetAndPutsItBack) {
     EXPECT_EQ(5, Working(0).radius);
     EXPECT_EQ(10, Working(1).radius);
     EXPECT_EQ(0.5f, Working(0).normalBias);
+}
+
+TEST_F(Shell, TheTestButtonsOverrideTheCascadesAndSwitchTheLayout) {
+    auto& shell = ShadowCacheShell::Instance();
+    shell.InitConfigData(asset);
+    shell.InitDirectionalLight(sun);
+    shell.SetQuality(EShadowCacheQuality::High);
+    auto buttons = Platform::SceneObject::Create("buttons")->AddComponent<TestShadowCache>();
+    buttons->EnableCascade();
+    EXPECT_EQ(1, Working(0).radius);
+    EXPECT_EQ(4, Working(1).radius);
+    buttons->DisableCascade();
+    EXPECT_EQ(5, Working(0).radius);
+    EXPECT_EQ(10, Working(1).radius);
+    buttons->DisableSeparateRT();
+    EXPECT_FALSE(ShadowCacheShell::IsSeparateRT);
+    buttons->EnableSeparateRT();
+    EXPECT_TRUE(ShadowCacheShell::IsSeparateRT);
 }
 
 TEST_F(Shell, TheStoryCascadeWithOneDynamicCascadeChangesOnlyTheFirst) {
