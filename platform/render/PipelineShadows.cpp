@@ -71,14 +71,15 @@ void PipelineShadows::SetupMainLightShadows(const Camera& camera) {
     slice = {};
     const auto& settings = state.settings;
     const auto& lighting = state.lighting;
-    const bool castersInRange = lighting.mainLightIndex >= 0 &&
-                                static_cast<std::size_t>(lighting.mainLightIndex) < lighting.shadowCasterBounds.size() &&
-                                lighting.shadowCasterBounds[static_cast<std::size_t>(lighting.mainLightIndex)];
+    const bool castersInRange =
+        lighting.mainLightIndex >= 0 &&
+        static_cast<std::size_t>(lighting.mainLightIndex) < lighting.shadowCasterBounds.size() &&
+        lighting.shadowCasterBounds[static_cast<std::size_t>(lighting.mainLightIndex)];
     const auto light = Light::FirstDirectional();
     const auto lightTransform = light ? light->GetTransform() : nullptr;
     const auto cameraTransform = camera.GetTransform();
-    const float far = std::min(settings.shadowDistance * std::clamp(settings.cascade0Split, 0.0f, 1.0f),
-                               camera.FarClipPlane());
+    const float far =
+        std::min(settings.shadowDistance * std::clamp(settings.cascade0Split, 0.0f, 1.0f), camera.FarClipPlane());
     const float near = camera.NearClipPlane();
     if (!settings.supportsMainLightShadows || !castersInRange || !lightTransform || !cameraTransform ||
         light->GetShadows() == LightShadows::None || settings.mainLightShadowmapResolution <= 0 || far <= near)
@@ -97,9 +98,9 @@ void PipelineShadows::SetupMainLightShadows(const Camera& camera) {
         const float tanHalf = std::tan(camera.FieldOfView() * 3.14159265358979f / 360.0f);
         const float diagonal = tanHalf * std::sqrt(1 + camera.Aspect() * camera.Aspect());
         const float nearCorner = near * diagonal, farCorner = far * diagonal;
-        centre = std::clamp((far * far + farCorner * farCorner - near * near - nearCorner * nearCorner) /
-                                (2 * (far - near)),
-                            near, far);
+        centre =
+            std::clamp((far * far + farCorner * farCorner - near * near - nearCorner * nearCorner) / (2 * (far - near)),
+                       near, far);
         radius = std::sqrt((far - centre) * (far - centre) + farCorner * farCorner);
     }
     const Quaternion cameraRotation = cameraTransform->GetRotation();
