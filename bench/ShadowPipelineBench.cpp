@@ -7,7 +7,7 @@
 //     frames also timed in pairs;
 //   - per-frame CPU: the same frames with the cache started against the cache off (the limit: the frame's own
 //     work), and the allocations the cache adds to 1,000 steady frames (with it on, less the same frames with it
-//     off: the recording back end's own copies of every list are the test pipeline's, not the cache's; goal: none).
+//     off; goal: none). The contexts keep no copies of the lists they run, as a device's would not.
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -148,16 +148,13 @@ struct Walk {
         ShadowCache::ShadowCacheShell::Instance().UpdatePlayerPos(player->GetTransform()->GetPosition());
         engine->Step(1.0f / 30);
         context = {};
+        context.SetKeepExecuted(false); // as a device would: the lists run, no copies are kept
         renderer.Render(context, {camera});
     }
 };
 
 long DrawsIn(const ScriptableRenderContext& context) {
-    long n = 0;
-    for (const auto& list : context.Executed())
-        for (const auto& command : list.commands)
-            n += command.kind == RenderCommandKind::DrawShadows;
-    return n;
+    return context.CommandCount(RenderCommandKind::DrawShadows);
 }
 
 void CasterDraws(Walk& scene, int rounds) {

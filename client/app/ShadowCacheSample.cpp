@@ -75,10 +75,9 @@ private:
         for (int i = 0; i < m_cascades; ++i)
             m_regenerated += ShadowCache::PipelineHelper::Instance().IsCascadeNeedToDraw(i);
         ScriptableRenderContext context;
+        context.SetKeepExecuted(false); // counted, not read back
         m_renderer->Render(context, {camera});
-        for (const auto& list : context.Executed())
-            for (const auto& command : list.commands)
-                m_casterDraws += command.kind == RenderCommandKind::DrawShadows;
+        m_casterDraws += context.CommandCount(RenderCommandKind::DrawShadows);
         ++m_frames;
         const long second = static_cast<long>(std::floor(Time::TimeSinceStart()));
         if (second != m_lastSecond) {

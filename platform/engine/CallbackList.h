@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/detail/WalkCopy.h"
 #include "platform/log/Log.h"
 
 namespace Platform {
@@ -42,7 +43,7 @@ public:
     }
 
     void Invoke(Args... args) {
-        auto walk = m_entries; // the list as it is now; entries removed meanwhile are marked dead
+        detail::WalkCopy<std::shared_ptr<Entry>> walk(m_walk, m_entries); // entries removed meanwhile are marked dead
         for (auto& entry : walk) {
             if (!entry->live)
                 continue;
@@ -72,6 +73,7 @@ private:
         bool live;
     };
     std::vector<std::shared_ptr<Entry>> m_entries;
+    typename detail::WalkCopy<std::shared_ptr<Entry>>::Storage m_walk;
     int m_nextId = 1;
 };
 

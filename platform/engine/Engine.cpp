@@ -35,7 +35,7 @@ std::vector<QuitSave>& QuitSaves() {
 std::atomic<Engine*> s_current{nullptr};
 
 template <class F> void ForEachLiveBehaviour(detail::EngineState& state, F&& call) {
-    auto behaviours = state.behaviours;
+    detail::WalkCopy<std::shared_ptr<Behaviour>> behaviours(state.behaviourWalk, state.behaviours);
     for (auto& b : behaviours) {
         if (b->IsDestroyed() || !detail::Access::Awoken(*b))
             continue;
@@ -46,7 +46,9 @@ template <class F> void ForEachLiveBehaviour(detail::EngineState& state, F&& cal
 }
 
 void RunPhase(detail::EngineState& state, PlayerLoopPhase phase, const std::function<void()>& engineWork) {
-    auto systems = state.systems[static_cast<std::size_t>(phase)]; // as it is when the phase starts
+    // as it is when the phase starts
+    detail::WalkCopy<std::shared_ptr<detail::LoopSystem>> systems(state.systemWalk,
+                                                                  state.systems[static_cast<std::size_t>(phase)]);
     for (auto& s : systems) {
         if (s->engineWork) {
             if (engineWork)
@@ -58,7 +60,7 @@ void RunPhase(detail::EngineState& state, PlayerLoopPhase phase, const std::func
 }
 
 template <class F> void ForEachUpdating(detail::EngineState& state, F&& call) {
-    auto behaviours = state.behaviours;
+    detail::WalkCopy<std::shared_ptr<Behaviour>> behaviours(state.behaviourWalk, state.behaviours);
     for (auto& b : behaviours)
         if (detail::Access::Started(*b) && b->IsActiveAndEnabled())
             detail::Guarded([&] { call(*b); });

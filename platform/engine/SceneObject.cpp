@@ -173,7 +173,7 @@ void SetSceneOfBranch(SceneObject& root, Scene* scene) {
 void RunPendingStarts(EngineState& state) {
     // Starts may add behaviours whose Start is due in the same pass; a few rounds pick them up.
     for (int round = 0; round < 8; ++round) {
-        auto behaviours = state.behaviours;
+        WalkCopy<std::shared_ptr<Behaviour>> behaviours(state.behaviourWalk, state.behaviours);
         bool any = false;
         for (auto& b : behaviours) {
             if (Access::Started(*b) || !b->IsActiveAndEnabled())

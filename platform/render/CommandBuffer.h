@@ -87,7 +87,8 @@ public:
     explicit CommandBuffer(std::string name = {}) : m_name(std::move(name)) {}
 
     const std::string& GetName() const { return m_name; }
-    void SetName(std::string name) { m_name = std::move(name); }
+    // Assigned in place: a pooled list renamed each frame keeps its storage.
+    void SetName(std::string_view name) { m_name.assign(name); }
 
     // Copies `source` into `target`, resampled when the sizes differ. Null textures throw std::invalid_argument.
     void Blit(std::shared_ptr<Texture2D> source, std::shared_ptr<Texture2D> target);

@@ -28,8 +28,10 @@ std::vector<std::shared_ptr<Light>> Light::AllLights() {
 }
 
 std::shared_ptr<Light> Light::FirstDirectional() {
-    for (auto& light : AllLights())
-        if (light->GetType() == LightType::Directional && light->IsActiveAndEnabled())
+    // Asked every frame by the pipeline: walks the enabled list in place rather than copying it.
+    for (auto& weak : Enabled())
+        if (auto light = weak.lock();
+            IsAlive(light) && light->GetType() == LightType::Directional && light->IsActiveAndEnabled())
             return light;
     return nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/engine/QualitySettings.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/detail/WalkCopy.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PipelineShadows.h"
 #include "platform/render/Volume.h"
@@ -11,7 +12,11 @@
 namespace Platform {
 
 bool ScriptableRenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) {
-    m_executed.push_back({buffer.GetName(), buffer.Commands()});
+    for (const auto& command : buffer.Commands())
+        if (const auto index = static_cast<std::size_t>(command.kind); index < m_commandCounts.size())
+            ++m_commandCounts[index];
+    if (m_keepExecuted)
+        m_executed.push_back({buffer.GetName(), buffer.Commands()});
     return buffer.Execute();
 }
 
@@ -96,11 +101,15 @@ void ScriptableRenderer::RenderCamera(ScriptableRenderContext& context, const st
         EnqueuePass(CustomPostProcessPass::Before());
         EnqueuePass(CustomPostProcessPass::After());
     }
-    auto queue = std::move(m_queue);
+    // Kept storage (a pass that renders another camera gets storage of its own).
+    detail::WalkCopy<std::shared_ptr<ScriptableRenderPass>> queue(m_running, m_queue);
     m_queue.clear();
-    std::stable_sort(queue.begin(), queue.end(), [](const auto& a, const auto& b) {
-        return static_cast<int>(a->renderPassEvent) < static_cast<int>(b->renderPassEvent);
-    });
+    // Stable insertion sort: a camera has a few passes, and std::stable_sort would take a buffer each frame.
+    for (auto i = queue.begin(); i != queue.end(); ++i)
+        for (auto j = i; j != queue.begin() &&
+                         static_cast<int>((*(j - 1))->renderPassEvent) > static_cast<int>((*j)->renderPassEvent);
+             --j)
+            std::swap(*(j - 1), *j);
     auto setup = CommandBufferPool::Get("Camera Setup");
     for (const auto& pass : queue)
         pass->OnCameraSetup(*setup, data);

@@ -19,10 +19,12 @@
 // player loop's update phases.
 // Threads: main thread only.
 #pragma once
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/engine/detail/WalkCopy.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CommandBuffer.h"
 #include "platform/render/RenderTexture.h"
@@ -99,6 +101,13 @@ public:
     // list went back to its pool.
     bool ExecuteCommandBuffer(const CommandBuffer& buffer);
     const std::vector<ExecutedList>& Executed() const { return m_executed; }
+    // A context that keeps no lists only runs them, as a device would (a frame loop that needs no read-back pays
+    // for no copies); either way it counts the commands it ran by kind.
+    void SetKeepExecuted(bool keep) { m_keepExecuted = keep; }
+    int CommandCount(RenderCommandKind kind) const {
+        const auto index = static_cast<std::size_t>(kind);
+        return index < m_commandCounts.size() ? m_commandCounts[index] : 0;
+    }
 
     struct PassRun {
         std::shared_ptr<Camera> camera;
@@ -111,6 +120,8 @@ public:
 private:
     std::vector<ExecutedList> m_executed;
     std::vector<PassRun> m_passes;
+    bool m_keepExecuted = true;
+    std::array<int, 64> m_commandCounts{};
     int m_cullCount = 0;
     int m_submitCount = 0;
 };
@@ -184,6 +195,8 @@ private:
 
     std::vector<std::shared_ptr<ScriptableRendererFeature>> m_features;
     std::vector<std::shared_ptr<ScriptableRenderPass>> m_queue;
+    // The camera's passes while they run; kept, so a steady frame does not allocate it.
+    detail::WalkCopy<std::shared_ptr<ScriptableRenderPass>>::Storage m_running;
     std::shared_ptr<RenderTexture> m_screenTarget;
     std::shared_ptr<RenderTexture> m_cameraTarget;
 };

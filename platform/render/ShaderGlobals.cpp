@@ -1,7 +1,6 @@
 #include "platform/render/ShaderGlobals.h"
 
 #include <map>
-#include <set>
 #include <variant>
 
 #include "platform/process/ProcessReset.h"
@@ -20,7 +19,8 @@ struct Entry {
 
 struct Store {
     std::map<int, Entry> values;
-    std::set<std::string> keywords;
+    // Disabling keeps the name with its switch off, so a keyword toggled every frame allocates once.
+    std::map<std::string, bool, std::less<>> keywords;
 };
 
 Store& TheStore() {
@@ -34,6 +34,15 @@ Store& TheStore() {
 void Write(int id, Value value) {
     auto& entry = TheStore().values[id];
     entry.value = std::move(value);
+    ++entry.writes;
+}
+
+template <class T> void WriteArray(int id, const std::vector<T>& values) {
+    auto& entry = TheStore().values[id];
+    if (auto* held = std::get_if<std::vector<T>>(&entry.value))
+        held->assign(values.begin(), values.end());
+    else
+        entry.value = values;
     ++entry.writes;
 }
 
@@ -68,11 +77,11 @@ void ShaderGlobals::SetTexture(int id, std::shared_ptr<Texture2D> texture) {
     Write(id, std::move(texture));
 }
 
-void ShaderGlobals::SetFloatArray(int id, std::vector<float> values) {
-    Write(id, std::move(values));
+void ShaderGlobals::SetFloatArray(int id, const std::vector<float>& values) {
+    WriteArray(id, values);
 }
-void ShaderGlobals::SetMatrixArray(int id, std::vector<Matrix4x4> values) {
-    Write(id, std::move(values));
+void ShaderGlobals::SetMatrixArray(int id, const std::vector<Matrix4x4>& values) {
+    WriteArray(id, values);
 }
 std::optional<std::vector<float>> ShaderGlobals::GetFloatArray(int id) {
     return Read<std::vector<float>>(id);
@@ -107,13 +116,20 @@ int ShaderGlobals::WriteCount(int id) {
 }
 
 void ShaderGlobals::EnableKeyword(const std::string& keyword) {
-    TheStore().keywords.insert(keyword);
+    auto& keywords = TheStore().keywords;
+    if (auto it = keywords.find(keyword); it != keywords.end())
+        it->second = true;
+    else
+        keywords.emplace(keyword, true);
 }
 void ShaderGlobals::DisableKeyword(const std::string& keyword) {
-    TheStore().keywords.erase(keyword);
+    if (auto it = TheStore().keywords.find(keyword); it != TheStore().keywords.end())
+        it->second = false;
 }
 bool ShaderGlobals::IsKeywordEnabled(const std::string& keyword) {
-    return TheStore().keywords.contains(keyword);
+    const auto& keywords = TheStore().keywords;
+    const auto it = keywords.find(keyword);
+    return it != keywords.end() && it->second;
 }
 
 } // namespace Platform

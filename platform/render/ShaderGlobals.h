@@ -28,8 +28,9 @@ public:
     static void SetColor(int id, Color value);
     static void SetMatrix(int id, const Matrix4x4& value);
     static void SetTexture(int id, std::shared_ptr<Texture2D> texture);
-    static void SetFloatArray(int id, std::vector<float> values);
-    static void SetMatrixArray(int id, std::vector<Matrix4x4> values);
+    // Arrays are copied into the stored array in place: rewriting one each frame allocates once.
+    static void SetFloatArray(int id, const std::vector<float>& values);
+    static void SetMatrixArray(int id, const std::vector<Matrix4x4>& values);
 
     // The last value written, or none.
     static std::optional<float> GetFloat(int id);

@@ -23,6 +23,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/detail/WalkCopy.h"
 
 namespace Platform::detail {
 
@@ -58,9 +59,11 @@ struct EngineState {
     std::vector<std::shared_ptr<SceneObject>> objects;
     // Every live behaviour with an owner, in the order they were added.
     std::vector<std::shared_ptr<Behaviour>> behaviours;
+    WalkCopy<std::shared_ptr<Behaviour>>::Storage behaviourWalk;
     std::vector<PendingDestroy> pendingDestroys;
 
     std::array<std::vector<std::shared_ptr<LoopSystem>>, kPlayerLoopPhaseCount> systems;
+    WalkCopy<std::shared_ptr<LoopSystem>>::Storage systemWalk;
     int nextSystemId = 1;
 
     std::vector<std::unique_ptr<Scene>> loadedScenes;   // load order

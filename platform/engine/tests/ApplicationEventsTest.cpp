@@ -102,6 +102,26 @@ TEST(CallbackListTest, AddAndRemoveDuringTheWalk) {
     EXPECT_EQ(list.Add(nullptr), 0);
 }
 
+// The walk's copy is kept across walks; a walk begun inside another takes its own, and neither disturbs the other.
+TEST(CallbackListTest, AWalkInsideAWalkSeesTheListAsItWasAndLeavesTheOuterWalkWhole) {
+    CallbackList<int> list;
+    std::vector<std::string> calls;
+    list.Add([&](int depth) {
+        calls.push_back("a" + std::to_string(depth));
+        if (depth == 0) {
+            list.Add([&](int d) { calls.push_back("late" + std::to_string(d)); });
+            list.Invoke(1);
+        }
+    });
+    list.Add([&](int depth) { calls.push_back("b" + std::to_string(depth)); });
+    list.Invoke(0);
+    // The inner walk saw the callback added just before it; the outer one did not, and went on with "b".
+    EXPECT_EQ(calls, (std::vector<std::string>{"a0", "a1", "b1", "late1", "b0"}));
+    calls.clear();
+    list.Invoke(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a2", "b2", "late2"}));
+}
+
 TEST_F(ApplicationEvents, PlayModeIsOnUntilTurnedOffAndBackOnWithConfigure) {
     EXPECT_TRUE(Application::IsPlaying());
     Application::SetPlaying(false);
