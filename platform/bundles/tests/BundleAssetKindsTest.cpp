@@ -1,12 +1,14 @@
 // The structured asset kinds in real bundles written by the content builder from a bundle folder of JSON
 // descriptions: templates (made in the template holder, copied with Instantiate, components through registered
-// factories), scenes, sprites, atlases, materials, meshes and shaders; then every kind's data cut short or damaged.
+// factories), scenes, sprites, atlases, materials, meshes, shaders and typed records; then every kind's data cut short
+// or damaged.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/AssetFormat.h"
+#include "platform/bundles/DataAsset.h"
 #include "platform/bundles/SpriteAtlas.h"
 #include "platform/bundles/TemplateComponents.h"
 #include "platform/engine/Engine.h"
@@ -40,6 +42,30 @@ public:
     void RemapReferences(const ObjectRemap& remap) override { target = remap.Map(target); }
 };
 
+// A typed record of the tests' own: a list whose counts must not be negative.
+struct BlockEntry {
+    std::int32_t x = 0;
+    std::int32_t count = 0;
+    static constexpr auto Fields() {
+        return std::make_tuple(PLATFORM_JSON_FIELD(BlockEntry, x), PLATFORM_JSON_FIELD(BlockEntry, count));
+    }
+};
+struct BlockList {
+    std::string name;
+    std::int32_t total = 7;
+    std::vector<BlockEntry> blocks;
+    static constexpr auto Fields() {
+        return std::make_tuple(PLATFORM_JSON_FIELD(BlockList, name), PLATFORM_JSON_FIELD(BlockList, total),
+                               PLATFORM_JSON_FIELD(BlockList, blocks));
+    }
+};
+std::optional<std::string> CheckBlockList(const BlockList& list) {
+    for (std::size_t i = 0; i < list.blocks.size(); ++i)
+        if (list.blocks[i].count < 0)
+            return "blocks[" + std::to_string(i) + "].count: must not be negative";
+    return std::nullopt;
+}
+
 constexpr const char* kPanel = R"({
   "name": "Panel", "tag": "Menu", "layer": 5,
   "transform": {"fields": {"localPosition": [1, 2, 3], "localScale": "2,2,2"}},
@@ -58,6 +84,7 @@ protected:
                 auto target = root.GetTransform()->Find(*TemplateComponents::Find(f, "target"));
                 label->target = target ? target->GetSceneObject() : nullptr;
             });
+        DataAssetTypes::RegisterRecord<BlockList>("BlockList", CheckBlockList);
     }
     void TearDown() override {
         engine.reset();
@@ -252,17 +279,79 @@ TEST_F(BundleAssetKindsTest, ASceneBundleListsItsScenesAndBuildsTheirObjects) {
 }
 
 TEST_F(BundleAssetKindsTest, ADescriptionThatIsNotItsKindNamesTheFile) {
-    Put("ui/Assets/UI/Broken.template.json", R"({"tag": "no name"})");
-    EXPECT_THROW(
-        {
-            try {
-                BundleBuilder::ReadBundleFolder(dir / "src", "Android");
-            } catch (const std::invalid_argument& e) {
-                EXPECT_NE(std::string(e.what()).find("Assets/UI/Broken.template.json"), std::string::npos) << e.what();
-                throw;
-            }
-        },
-        std::invalid_argument);
+    const std::pair<const char*, const char*> kBroken[] = {
+        {"Assets/UI/Broken.template.json", R"({"tag": "no name"})"},
+        {"Assets/UI/Broken.data.json", R"({"recordType": "BlockList", "record": [1, 2]})"},
+        {"Assets/UI/Untyped.data.json", R"({"record": {}})"},
+    };
+    for (const auto& [file, text] : kBroken) {
+        std::filesystem::remove_all(dir / "src");
+        Put(std::string("ui/") + file, text);
+        EXPECT_THROW(
+            {
+                try {
+                    BundleBuilder::ReadBundleFolder(dir / "src", "Android");
+                } catch (const std::invalid_argument& e) {
+                    EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+                    throw;
+                }
+            },
+            std::invalid_argument);
+    }
+}
+
+// The builder stores the record with its field names; the registered type makes it at load, defaults kept for
+// members the text leaves out, members it does not describe ignored.
+TEST_F(BundleAssetKindsTest, ATypedRecordIsMadeByItsRegisteredType) {
+    Put("world/Assets/W/Blocks.data.json", R"({"recordType": "BlockList", "record":
+        {"name": "W", "blocks": [{"x": 1, "count": 2}, {"x": -3}], "unknown": true}})");
+    auto bundle = BuildAndOpen("world");
+    ASSERT_TRUE(bundle);
+    auto asset = bundle->LoadAsset<RecordAsset<BlockList>>("blocks.data");
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->RecordType(), "BlockList");
+    EXPECT_EQ(asset->GetName(), "blocks.data");
+    const BlockList& list = asset->record;
+    EXPECT_EQ(list.name, "W");
+    EXPECT_EQ(list.total, 7);
+    ASSERT_EQ(list.blocks.size(), 2u);
+    EXPECT_EQ(list.blocks[0].count, 2);
+    EXPECT_EQ(list.blocks[1].x, -3);
+    EXPECT_EQ(list.blocks[1].count, 0);
+    EXPECT_EQ(bundle->LoadAsset("blocks.data"), asset) << "one object per asset";
+    EXPECT_EQ(bundle->LoadAsset("blocks.data", typeid(RecordAsset<BlockEntry>)), nullptr) << "another record type";
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+// A record of bad shape is refused whole, naming the asset, the bundle, the record type and the field; the
+// bundle's other assets still load.
+TEST_F(BundleAssetKindsTest, ARecordOfBadShapeIsRefusedNamingItsField) {
+    const std::pair<const char*, const char*> kBad[] = {
+        {R"({"recordType": "BlockList", "record": {"blocks": [{"x": 1}, {"count": "3"}]}})",
+         "record BlockList of bad shape: JSON member 'blocks[1].count' must be an integer"},
+        {R"({"recordType": "BlockList", "record": {"total": 1e12}})", "JSON member 'total' must be an integer"},
+        {R"({"recordType": "BlockList", "record": {"blocks": [{"count": 1}, {"count": -2}]}})",
+         "record BlockList of bad shape: blocks[1].count: must not be negative"},
+        {R"({"recordType": "Nobody", "record": {}})", "record type 'Nobody' is not registered"},
+    };
+    int n = 0;
+    for (const auto& [text, reason] : kBad)
+        Put("world/Assets/W/Bad" + std::to_string(n++) + ".data.json", text);
+    Put("world/Assets/W/Good.data.json", R"({"recordType": "BlockList", "record": {"name": "ok"}})");
+    auto bundle = BuildAndOpen("world");
+    ASSERT_TRUE(bundle);
+    n = 0;
+    for (const auto& [text, reason] : kBad) {
+        const std::string name = "bad" + std::to_string(n++) + ".data";
+        log.Clear();
+        EXPECT_EQ(bundle->LoadAsset(name), nullptr) << name;
+        EXPECT_TRUE(log.HasContaining(LogLevel::Error, "Unable to load asset " + name + " of asset bundle world: "))
+            << name;
+        EXPECT_TRUE(log.HasContaining(LogLevel::Error, reason)) << name;
+    }
+    auto good = bundle->LoadAsset<RecordAsset<BlockList>>("good.data");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->record.name, "ok");
 }
 
 // Each kind's valid bytes, cut at every length and with a byte changed; the bundle around them stays valid.
@@ -291,6 +380,7 @@ const KindCase kKinds[] = {
      BundleFormat::kMeshAsset,
      BundleFormat::WriteMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {0, 1, 2}})},
     {{"Shader"}, BundleFormat::kShaderAsset, BundleFormat::WriteShader({"S", {"Blur/Resample", "Blur/Vertical"}})},
+    {{"Data"}, BundleFormat::kDataAsset, BundleFormat::WriteDataRecord({"BlockList", R"({"name":"a"})"})},
 };
 
 class DamagedKind : public BundleAssetKindsTest, public ::testing::WithParamInterface<KindCase> {
