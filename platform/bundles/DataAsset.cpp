@@ -28,12 +28,12 @@ bool DataAssetTypes::IsRegistered(const std::string& recordType) {
     return Factories().contains(recordType);
 }
 
-std::shared_ptr<DataAsset> DataAssetTypes::Make(const BundleFormat::DataRecord& record, const std::string& assetName,
-                                                const TemplateComponents::AssetResolver& resolver) {
+std::shared_ptr<Object> DataAssetTypes::Make(const BundleFormat::DataRecord& record, const std::string& assetName,
+                                             const TemplateComponents::AssetResolver& resolver) {
     const auto it = Factories().find(record.recordType);
     if (it == Factories().end())
         throw std::runtime_error(detail::FormatText(kUnknownRecordType, {record.recordType}));
-    std::shared_ptr<DataAsset> asset;
+    std::shared_ptr<Object> asset;
     try {
         asset = it->second(assetName, record.json, resolver);
     } catch (const std::exception& e) {

@@ -55,8 +55,9 @@ class DataAssetTypes {
 public:
     // Makes the asset named `assetName` from `json`; throws (any std::exception, its text naming the field) for a
     // record of bad shape. `resolver` answers other assets of the bundle being loaded (a record naming a mesh).
-    using Factory = std::function<std::shared_ptr<DataAsset>(const std::string& assetName, std::string_view json,
-                                                             const TemplateComponents::AssetResolver& resolver)>;
+    // The object may be of any type (a subsystem's own asset class); RegisterRecord makes RecordAsset<T>.
+    using Factory = std::function<std::shared_ptr<Object>(const std::string& assetName, std::string_view json,
+                                                          const TemplateComponents::AssetResolver& resolver)>;
     // The record's own check after its members were read: none when it is sound, else the reason, naming the
     // field ("blocks[2].count: must not be negative").
     template <class T> using Check = std::function<std::optional<std::string>(const T& record)>;
@@ -78,14 +79,14 @@ public:
             if (check)
                 if (auto reason = check(record))
                     throw JsonException(*reason);
-            return std::make_shared<RecordAsset<T>>(assetName, recordType, std::move(record));
+            return std::shared_ptr<Object>(std::make_shared<RecordAsset<T>>(assetName, recordType, std::move(record)));
         });
     }
     static bool IsRegistered(const std::string& recordType);
 
     // The asset of `record`, named `assetName`. Throws std::runtime_error with kUnknownRecordType or kBadShape.
-    static std::shared_ptr<DataAsset> Make(const BundleFormat::DataRecord& record, const std::string& assetName,
-                                           const TemplateComponents::AssetResolver& resolver);
+    static std::shared_ptr<Object> Make(const BundleFormat::DataRecord& record, const std::string& assetName,
+                                        const TemplateComponents::AssetResolver& resolver);
 };
 
 } // namespace Platform

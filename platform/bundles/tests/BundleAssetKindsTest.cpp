@@ -16,7 +16,9 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
+#include "platform/render/LODGroup.h"
 #include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Shader.h"
 #include "platform/render/Sprite.h"
@@ -298,6 +300,63 @@ TEST_F(BundleAssetKindsTest, ADescriptionThatIsNotItsKindNamesTheFile) {
             },
             std::invalid_argument);
     }
+}
+
+// Mesh filters, renderers and level groups come from the platform's own factories: assets resolved from the bundle,
+// a renderer's own material instances, levels naming renderers of objects built after the group's; a copy's group
+// points at the copy's renderers. Bad values are logged and skipped.
+TEST_F(BundleAssetKindsTest, RenderComponentsOfATemplateComeWithTheirAssetsAndLevels) {
+    Put("world/Assets/W/Leaf.mat.json", R"({"shader": "Standard"})");
+    Put("world/Assets/W/Bark.mat.json", R"({"shader": "Standard"})");
+    Put("world/Assets/W/Tri.mesh.json", R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0,1,2]})");
+    Put("world/Assets/W/Tree.template.json", R"({"name": "Tree",
+      "components": [{"type": "LODGroup", "fields": {"size": 4, "localReferencePoint": [0, 2, 0],
+                                                      "lods": "0.5:L0;0.1:L1,Nowhere"}}],
+      "children": [
+        {"name": "L0", "components": [{"type": "MeshFilter", "fields": {"mesh": "tri.mesh"}},
+          {"type": "MeshRenderer", "fields": {"materials": "leaf.mat, bark.mat", "ownMaterials": "true",
+            "shadowCastingMode": 3, "lightmapIndex": 200, "lightmapScaleOffset": [0.5, 0.5, 0.25, 0],
+            "lightProbeUsage": 4, "bounds": [0, 1, 0, 2, 2, 2], "receiveShadows": "maybe"}}]},
+        {"name": "L1", "components": [{"type": "MeshRenderer", "fields": {"materials": "bark.mat",
+            "lightProbeUsage": 3}}]}]})");
+    auto bundle = BuildAndOpen("world");
+    ASSERT_TRUE(bundle);
+    auto tree = bundle->LoadAsset<SceneObject>("tree.template");
+    ASSERT_TRUE(tree);
+    auto group = tree->GetComponent<LODGroup>();
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->GetSize(), 4);
+    EXPECT_EQ(group->GetLocalReferencePoint(), (Vector3{0, 2, 0}));
+    ASSERT_EQ(group->GetLODCount(), 2);
+    auto l0 = tree->GetTransform()->Find("L0")->GetSceneObject();
+    auto l1 = tree->GetTransform()->Find("L1")->GetSceneObject();
+    EXPECT_EQ(group->GetLODs()[0].screenRelativeTransitionHeight, 0.5f);
+    EXPECT_EQ(group->GetLODs()[0].renderers, (std::vector<std::shared_ptr<Renderer>>{l0->GetComponent<Renderer>()}));
+    EXPECT_EQ(group->GetLODs()[1].renderers, (std::vector<std::shared_ptr<Renderer>>{l1->GetComponent<Renderer>()}));
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "LODGroup of 'Tree': no renderer at 'Nowhere'"));
+
+    EXPECT_EQ(l0->GetComponent<MeshFilter>()->GetSharedMesh(), bundle->LoadAsset("tri.mesh"));
+    EXPECT_EQ(l0->GetComponent<MeshFilter>()->GetSharedMesh()->VertexCount(), 3);
+    auto renderer = l0->GetComponent<MeshRenderer>();
+    ASSERT_EQ(renderer->GetMaterialCount(), 2);
+    EXPECT_NE(renderer->GetSharedMaterials()[0], bundle->LoadAsset("leaf.mat")) << "its own instance";
+    EXPECT_EQ(renderer->GetSharedMaterials()[1]->GetName(), "bark.mat (Instance)");
+    EXPECT_EQ(renderer->GetShadowCastingMode(), ShadowCastingMode::ShadowsOnly);
+    EXPECT_EQ(renderer->GetLightmapIndex(), 200) << "indices past 255 are not cut to 8 bits";
+    EXPECT_EQ(renderer->GetLightmapScaleOffset(), (Vector4{0.5f, 0.5f, 0.25f, 0}));
+    EXPECT_EQ(renderer->GetLightProbeUsage(), LightProbeUsage::CustomProvided);
+    EXPECT_EQ(renderer->GetBounds().extents, (Vector3{2, 2, 2}));
+    EXPECT_TRUE(renderer->ReceiveShadows()) << "a bad value leaves the default";
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "Bad field 'receiveShadows' = 'maybe' on 'L0' skipped"));
+    auto shared = l1->GetComponent<MeshRenderer>();
+    EXPECT_EQ(shared->GetSharedMaterial(), bundle->LoadAsset("bark.mat")) << "shared unless asked";
+    EXPECT_EQ(shared->GetLightProbeUsage(), LightProbeUsage::BlendProbes);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "Bad field 'lightProbeUsage' = '3' on 'L1' skipped"));
+
+    auto copy = Object::Instantiate(tree);
+    auto copied = copy->GetComponent<LODGroup>();
+    EXPECT_EQ(copied->GetLODs()[0].renderers[0],
+              copy->GetTransform()->Find("L0")->GetSceneObject()->GetComponent<Renderer>());
 }
 
 // The builder stores the record with its field names; the registered type makes it at load, defaults kept for
