@@ -266,16 +266,17 @@ std::shared_ptr<Platform::Object> MakeClusters(const std::string& name, std::str
                                                const TC::AssetResolver&) {
     const auto s = Platform::JsonRecord::FromJson<StoredClusters>(json);
     auto d = std::make_shared<HLODClustersData>(name);
-    // A tree: every child index inside the list, never the root, and each cluster the child of one parent at most
-    // (a cluster named twice would be made twice, and a ring would never end).
+    // A tree below the root (the last cluster): every child index inside the list and never the root, each cluster
+    // the child of one parent at most (a cluster named twice would be made twice, and a ring would never end).
     std::vector<bool> named(s.clusters.size(), false);
+    const auto root = static_cast<std::int64_t>(s.clusters.size()) - 1;
     for (std::size_t i = 0; i < s.clusters.size(); ++i) {
         const std::string at = "clusters[" + std::to_string(i) + "].";
         const auto& c = s.clusters[i];
         for (std::size_t k = 0; k < c.children.size(); ++k) {
             const std::int32_t child = c.children[k];
             const std::string field = at + "children[" + std::to_string(k) + "]";
-            if (child <= 0 || static_cast<std::size_t>(child) >= s.clusters.size())
+            if (child < 0 || child >= root)
                 Refuse(field, "no cluster " + std::to_string(child) + " below the root");
             if (named[static_cast<std::size_t>(child)])
                 Refuse(field, "cluster " + std::to_string(child) + " has two parents");

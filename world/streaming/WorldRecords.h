@@ -6,7 +6,7 @@
 //    number arrays ([x, y, z], rotations [x, y, z, w], 2-d centres [x, y], grid coordinates [x, z]):
 //      "TerrainBlockData"          the world configuration, made as RecordAsset<TerrainBlockData>
 //      "BigWorldObjectsBlockData"  an object block with its sub-blocks, objects (BlockObjectData) and HLOD groups
-//      "HLODClustersData"          an HLOD cluster tree (cluster 0 the root)
+//      "HLODClustersData"          an HLOD cluster tree (the last cluster the root)
 //      "LightmapBlockData"         the lightmap table; "BlockLightmapData" a tile, its textures by asset name
 //    Each is checked for shape: the JSON types of its members, then a count that is negative or past its bound
 //    (a block grid beyond 256 x 256, the manifest id's 8 bits per axis; a lightmap grid beyond 65536 tiles; an

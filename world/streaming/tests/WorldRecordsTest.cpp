@@ -78,8 +78,8 @@ TEST_F(WorldRecordsTest, EachRecordKindIsMadeWithItsStoredFieldNames) {
                            {"assetPath": "W/rock"}],
                "clusterDatas": [{"clusterPath": "W/hlod.data", "boundsCenterPos": [5, 0, 5], "cullDistance": 900}]})")},
         {"Assets/W/Hlod.data.json", Data("HLODClustersData", R"({"clusterName": "c", "clusters": [
-               {"index": 0, "children": [1, 2], "proxyMesh": {"assetPath": "W/hlod_root"}, "sqrProxyDistance": 400},
-               {"index": 1, "objects": [{"assetPath": "W/a"}]}, {"index": 2}]})")},
+               {"index": 0, "objects": [{"assetPath": "W/a"}]}, {"index": 1},
+               {"index": 2, "children": [0, 1], "proxyMesh": {"assetPath": "W/hlod_root"}, "sqrProxyDistance": 400}]})")},
         {"Assets/W/Lightmaps.data.json",
          Data("LightmapBlockData", R"({"sceneName": "W", "lightmapCountX": 2, "lightmapCountZ": 1,
                "lightProbeScenePaths": ["W/probes_0_0", ""]})")},
@@ -129,9 +129,9 @@ TEST_F(WorldRecordsTest, EachRecordKindIsMadeWithItsStoredFieldNames) {
     auto hlod = bundle->LoadAsset<HLODClustersData>("hlod.data");
     ASSERT_TRUE(hlod);
     ASSERT_EQ(hlod->clusters.size(), 3u);
-    EXPECT_EQ(hlod->clusters[0].children, (std::vector<std::int32_t>{1, 2}));
-    EXPECT_EQ(hlod->clusters[0].proxyMesh.assetPath, "W/hlod_root");
-    EXPECT_EQ(hlod->clusters[1].objects.at(0).assetPath, "W/a");
+    EXPECT_EQ(hlod->clusters[2].children, (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(hlod->clusters[2].proxyMesh.assetPath, "W/hlod_root");
+    EXPECT_EQ(hlod->clusters[0].objects.at(0).assetPath, "W/a");
 
     auto table = bundle->LoadAsset<LightmapBlockData>("lightmaps.data");
     ASSERT_TRUE(table);
@@ -174,12 +174,12 @@ TEST_F(WorldRecordsTest, ARecordOfBadShapeIsRefusedNamingItsField) {
          "objects[1].assetPaths: more than 5 per-quality paths"},
         {"BigWorldObjectsBlockData", R"({"objects": [{"lightmapIndex": [40000]}]})",
          "JSON member 'objects[0].lightmapIndex[0]' must be an integer within the member's range"},
-        {"HLODClustersData", R"({"clusters": [{"children": [1]}, {"children": [1]}]})",
-         "clusters[1].children[0]: cluster 1 has two parents"},
-        {"HLODClustersData", R"({"clusters": [{"children": [1]}, {"children": [0]}]})",
-         "clusters[1].children[0]: no cluster 0 below the root"},
-        {"HLODClustersData", R"({"clusters": [{"children": [9]}]})",
-         "clusters[0].children[0]: no cluster 9 below the root"},
+        {"HLODClustersData", R"({"clusters": [{"children": [1]}, {"children": [0]}, {"children": [0]}]})",
+         "clusters[2].children[0]: cluster 0 has two parents"},
+        {"HLODClustersData", R"({"clusters": [{"children": [1]}, {}]})",
+         "clusters[0].children[0]: no cluster 1 below the root"},
+        {"HLODClustersData", R"({"clusters": [{}, {"children": [9]}]})",
+         "clusters[1].children[0]: no cluster 9 below the root"},
         {"BlockLightmapData", R"({"lightmapList": [{"lightmapColor": "red.tex", "lightmapDir": "gone.tex"}]})",
          "lightmapList[0].lightmapDir: texture 'gone.tex' not in the bundle"},
     };
