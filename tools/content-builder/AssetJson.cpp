@@ -153,6 +153,8 @@ const Kind kKinds[] = {
     {".mat", Format::kMaterialAsset, Material},
     {".mesh", Format::kMeshAsset, Mesh},
     {".data", Format::kDataAsset, DataRecord},
+    // The engine's name for a data asset asked for by file name ("W_lightmapData.asset").
+    {".asset", Format::kDataAsset, DataRecord},
     {".shader", Format::kShaderAsset,
      [](const json& j) {
          return Format::WriteShader({j.at("name").get<std::string>(), j.at("passes").get<std::vector<std::string>>()});

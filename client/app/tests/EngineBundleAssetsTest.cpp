@@ -1,9 +1,11 @@
-// The engine layer's authoring data through the bundle-backed asset manager: a bundle the content builder writes
-// from JSON (a mesh, materials, a placed tree template with its manifest, the render entity and level assets as
-// typed data assets), opened by the framework's bundle loader in bundle mode, reached through the engine's asset
-// seam. The template comes with its manifest, level group and renderers; a level asset arrives as the level's
-// render infos with the bundle's mesh and materials; a level asset of bad shape fails its load, naming the field;
-// every release gives the manager's reference back.
+// The engine layer's and the world's records through the bundle-backed asset manager: a bundle the content builder
+// writes from JSON, opened by the framework's bundle loader in bundle mode, reached through the engine's asset seam.
+//  - Engine: a placed tree template comes with its manifest, level group and renderers; a level asset arrives as the
+//    level's render infos with the bundle's mesh and materials; a level asset of bad shape fails its load, naming
+//    the field.
+//  - World: the lightmap manager streams its table and tiles from the bundle; a tile of bad shape is logged with its
+//    path and answered with no lightmap while the other streams.
+// Every release gives the manager's reference back.
 #include <gtest/gtest.h>
 
 #include "client/app/EngineAssetLoader.h"
@@ -17,18 +19,26 @@
 #include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/core/kernel/VorexCore.h"
+#include "platform/bundles/BundleFormat.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/LODGroup.h"
+#include "platform/render/LightmapSettings.h"
+#include "platform/render/Texture2D.h"
 #include "platform/testing/Files.h"
 #include "tools/content-builder/AssetJson.h"
+#include "world/config/BigWorldPaths.h"
+#include "world/lightmap/LightmapManager.h"
+#include "world/streaming/WorldRecords.h"
 
 namespace Vorex::Testing::AssetTest {
 namespace {
 
 using namespace Vorex::Framework::Asset;
 
+using Files = std::vector<std::pair<std::string, std::string>>;
+
 // Relative path in the bundle folder, JSON description.
-const std::pair<const char*, const char*> kTreeBundle[] = {
+const Files kTreeBundle = {
     {"Assets/W/Tri.mesh.json", R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0,1,2]})"},
     {"Assets/W/Leaf.mat.json", R"({"shader": "Standard"})"},
     {"Assets/W/Bark.mat.json", R"({"shader": "Standard"})"},
@@ -53,13 +63,14 @@ const std::pair<const char*, const char*> kTreeBundle[] = {
 
 class EngineBundleAssetsTest : public CatalogueFixture {
 protected:
-    void SetUp() override {
-        CatalogueFixture::SetUp();
+    // The bundle "world" of `files` and a 1 x 1 texture "W/Red.tex", in the built-in package; the manager started.
+    void Start(const Files& files) {
         CB::BundleBuildDescription build;
         CB::BundleDescription world{"world", {}, {}};
-        for (const auto& [path, text] : kTreeBundle)
+        for (const auto& [path, text] : files)
             world.assets.push_back(
-                Tools::ContentBuilder::AssetJson::FromFile(path, std::vector<std::uint8_t>(text, text + strlen(text))));
+                Tools::ContentBuilder::AssetJson::FromFile(path, std::vector<std::uint8_t>(text.begin(), text.end())));
+        world.assets.push_back({"W/Red.tex", {1, 0, 1, 0, 255, 0, 0, 255}, Platform::BundleFormat::kTexture2DAsset});
         build.bundles = {world};
         StartWith(build);
         Vorex::Testing::WriteFile(Outer(AssetManagerSetting::FilePath()),
@@ -68,6 +79,7 @@ protected:
         AssetBundleLoader::RegistBuilder();
         AssetManager::Init();
         ElvoraEngine::InstanceRecords::Register();
+        Elvora::WorldRecords::Register();
         ElvoraEngine::AssetLoaderAdaptor::SetAssetLoader(std::make_shared<Vorex::Client::EngineAssetLoader>());
     }
     void TearDown() override {
@@ -90,6 +102,7 @@ protected:
 };
 
 TEST_F(EngineBundleAssetsTest, TemplatesAndLevelAssetsArriveThroughTheManagerWithTheirShapesChecked) {
+    Start(kTreeBundle);
     auto treeProxy = Load("Assets/W/Tree.template");
     auto tree = Object<Platform::SceneObject>(treeProxy);
     ASSERT_TRUE(tree);
@@ -141,6 +154,50 @@ TEST_F(EngineBundleAssetsTest, TemplatesAndLevelAssetsArriveThroughTheManagerWit
     treeProxy->Release();
     levelProxy->Release();
     EXPECT_EQ(held->RefCount(), 0) << "each load balanced by its release";
+}
+
+TEST_F(EngineBundleAssetsTest, LightmapTilesStreamFromTheBundleAndABadTileIsSkipped) {
+    using Elvora::BigWorldPaths;
+    const auto data = [](const char* type, const char* record) {
+        return std::string(R"({"recordType": ")") + type + R"(", "record": )" + record + "}";
+    };
+    Start({
+        {BigWorldPaths::LightmapTable("W") + ".json",
+         data("LightmapBlockData", R"({"sceneName": "W", "lightmapCountX": 2, "lightmapCountZ": 1})")},
+        {BigWorldPaths::LightmapTile("W", 0, 0) + ".json", data("BlockLightmapData", R"({"lightmapList": [
+             {"lightmapColor": "red.tex", "lightmapDir": "red.tex", "shadowMask": "red.tex"},
+             {"lightmapColor": "red.tex", "lightmapDir": "red.tex", "shadowMask": "red.tex"}]})")},
+        {BigWorldPaths::LightmapTile("W", 1, 0) + ".json",
+         data("BlockLightmapData", R"({"lightmapList": [{"lightmapColor": "red.tex", "shadowMask": "gone.tex"}]})")},
+    });
+    auto& lightmaps = Elvora::LightmapManager::Instance();
+    lightmaps.Init(std::string("W"));
+    ASSERT_TRUE(StepUntil([&] { return lightmaps.HasTable(); }));
+    ASSERT_EQ(lightmaps.TileCount(), 2);
+    auto good = lightmaps.LoadAsset(0);
+    auto bad = lightmaps.LoadAsset(1);
+    ASSERT_TRUE(StepUntil([&] { return good->isLoaded && bad->isLoaded; }));
+    EXPECT_EQ(good->startIndex, 0);
+    EXPECT_EQ(bad->startIndex, -1);
+    ASSERT_EQ(Platform::LightmapSettings::Lightmaps().size(), 2u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Platform::Texture2D>(Platform::LightmapSettings::Lightmaps()[1].shadowMask));
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error,
+                                  "Unable to load asset w_lightmapdata_1_0.asset of asset bundle world: record "
+                                  "BlockLightmapData of bad shape: lightmapList[0].shadowMask: texture 'gone.tex' "
+                                  "not in the bundle"));
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, std::string(Elvora::LightmapManager::kTileFailed) +
+                                                                 BigWorldPaths::LightmapTile("W", 1, 0)));
+
+    auto table = AssetManager::LoadAsset(BigWorldPaths::LightmapTable("W"));
+    auto tile = AssetManager::LoadAsset(BigWorldPaths::LightmapTile("W", 0, 0));
+    ASSERT_TRUE(table && tile);
+    EXPECT_EQ(tile->RefCount(), 1);
+    lightmaps.UnloadAsset(0, good);
+    lightmaps.UnloadAsset(1, bad);
+    EXPECT_EQ(tile->RefCount(), 0) << "the tile's last asker let go";
+    EXPECT_TRUE(Platform::LightmapSettings::Lightmaps().empty());
+    lightmaps.UnloadAll();
+    EXPECT_EQ(table->RefCount(), 0);
 }
 
 } // namespace
