@@ -33,9 +33,12 @@ void EngineAssetLoader::LoadAssetAsync(const std::string& path, const std::strin
         [callback](const std::shared_ptr<HostRef>& ref, const std::any& p) {
             if (!callback)
                 return;
-            // A reference without its object is a failed load to the layer.
-            if (ref && ref->AssetObject())
+            // A reference without its object is a failed load to the layer. The layer keeps the reference past
+            // this call, so it holds it (IAssetRef's rule): its Release gives this hold back.
+            if (ref && ref->AssetObject()) {
+                ref->Retain();
                 callback(std::make_shared<WrappedRef>(ref), p);
+            }
             else
                 callback(nullptr, p);
         },

@@ -2,7 +2,7 @@
 //
 // EngineAssetLoader — the host's loader for the engine layer: every asset and scene request of the layer's asset
 // seam goes to the framework's AssetManager. Each successful answer hands the layer a reference that wraps the
-// manager's (which the manager retained for this load); the layer's Release gives that one reference back, so
+// manager's, held (retained) for the layer from the answer on; the layer's Release gives that hold back, so
 // each load is balanced by one release. The manager answers on the main thread.
 // Threads: main thread only, like the manager.
 #pragma once

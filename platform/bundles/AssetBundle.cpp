@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/bundles/AudioClip.h"
+#include "platform/bundles/DataAsset.h"
 #include "platform/bundles/SpriteAtlas.h"
 #include "platform/bundles/TemplateComponents.h"
 #include "platform/bundles/detail/FormatText.h"
@@ -42,6 +43,15 @@ OpenBundles& Open() {
     std::lock_guard lock(Open().mutex);
     Open().names.clear();
 });
+
+// Marks an asset as being built while it lives, so a resolve naming it (itself, or a ring) is refused.
+struct Building {
+    Building(std::vector<std::string>& list, const std::string& name) : building(list) { building.push_back(name); }
+    ~Building() { building.pop_back(); }
+    Building(const Building&) = delete;
+    Building& operator=(const Building&) = delete;
+    std::vector<std::string>& building;
+};
 
 void Close(const std::string& name) {
     std::lock_guard lock(Open().mutex);
@@ -335,13 +345,16 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName) {
             const auto node = BundleFormat::ParseTemplate(bytes, error);
             if (!node)
                 throw std::runtime_error(error);
-            m_building.push_back(assetName);
-            struct Done {
-                std::vector<std::string>& building;
-                ~Done() { building.pop_back(); }
-            } done{m_building};
+            const Building building(m_building, assetName);
             object =
                 SceneObject::BuildTemplate([&] { return TemplateComponents::Build(*node, ResolverFor(assetName)); });
+        } else if (entry.type == BundleFormat::kDataAsset) {
+            std::string error;
+            const auto record = BundleFormat::ParseDataRecord(bytes, error);
+            if (!record)
+                throw std::runtime_error(error);
+            const Building building(m_building, assetName);
+            object = DataAssetTypes::Make(*record, entry.name, ResolverFor(assetName));
         } else if (entry.type == BundleFormat::kSpriteAsset) {
             std::string error;
             const auto sprite = BundleFormat::ParseSprite(bytes, error);

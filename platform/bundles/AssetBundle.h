@@ -8,7 +8,8 @@
 // The asset kinds: text and bytes (TextAsset), the engine's manifest, audio clips, textures (Texture2D), templates
 // of scene objects (a SceneObject in the engine's template holder, copied with Object::Instantiate), sprites,
 // sprite atlases, materials (texture slots name textures of the same bundle), meshes and shaders whose passes are
-// the build's CPU kernels (AssetFormat.h). A scene
+// the build's CPU kernels (AssetFormat.h), and typed records (DataAsset.h: made by their registered type, which
+// checks their shape; a bad one is logged and no asset made). A scene
 // bundle holds scenes instead of assets: it lists their paths and builds a scene's objects on request.
 // Threads: main thread (as the engine's bundle calls).
 #pragma once

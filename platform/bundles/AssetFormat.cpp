@@ -12,6 +12,7 @@ namespace {
 using detail::Cursor;
 using detail::Put;
 using detail::PutFloat;
+using detail::PutLongText;
 using detail::PutText;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -22,6 +23,7 @@ constexpr std::uint8_t kAtlasMagic[4] = {'V', 'X', 'S', 'A'};
 constexpr std::uint8_t kMaterialMagic[4] = {'V', 'X', 'M', 'T'};
 constexpr std::uint8_t kMeshMagic[4] = {'V', 'X', 'M', 'S'};
 constexpr std::uint8_t kShaderMagic[4] = {'V', 'X', 'S', 'H'};
+constexpr std::uint8_t kDataMagic[4] = {'V', 'X', 'D', 'A'};
 
 // Smallest records, for checking counts against the bytes left.
 constexpr std::size_t kMinField = 2 + 2;
@@ -345,6 +347,24 @@ std::optional<ShaderData> ParseShader(std::span<const std::uint8_t> bytes, std::
         if (!c->GetText(pass))
             return std::nullopt;
     return Done(*c, std::move(shader), error);
+}
+
+Bytes WriteDataRecord(const DataRecord& record) {
+    if (record.recordType.empty())
+        throw std::invalid_argument("a data record needs a record type");
+    auto out = Begin(kDataMagic);
+    PutText(out, record.recordType);
+    PutLongText(out, record.json);
+    return out;
+}
+
+std::optional<DataRecord> ParseDataRecord(std::span<const std::uint8_t> bytes, std::string& error) {
+    error = kDamagedAsset;
+    auto c = Open(bytes, kDataMagic);
+    DataRecord record;
+    if (!c || !c->GetText(record.recordType) || record.recordType.empty() || !c->GetLongText(record.json))
+        return std::nullopt;
+    return Done(*c, std::move(record), error);
 }
 
 } // namespace Platform::BundleFormat

@@ -17,6 +17,9 @@
 //   shader    "VXSH" name, u32 passCount, kernel name...   the shader's name as content gives it
 //             ("Hidden/UIBlurLayer") and, per pass in order, the name of the CPU kernel that runs it
 //             (Platform::Shader::FindPassKernel); a name the build has no kernel for is refused at load
+//   data      "VXDA" recordType, u32 length, JSON text   a typed record (kDataAsset): one JSON object whose
+//             members carry the record's stored field names, made at load by the factory registered for
+//             recordType (Platform::DataAssets), which checks its shape
 //
 // Parsing is bounds-checked: counts are checked against the bytes left before anything is sized by them, a
 // template nests at most kMaxTemplateDepth levels, mesh indices lie below the vertex count; anything else is
@@ -39,6 +42,7 @@ inline constexpr const char* kSpriteAtlasAsset = "SpriteAtlas";
 inline constexpr const char* kMaterialAsset = "Material";
 inline constexpr const char* kMeshAsset = "Mesh";
 inline constexpr const char* kShaderAsset = "Shader";
+inline constexpr const char* kDataAsset = "DataAsset";
 
 inline constexpr const char* kDamagedAsset = "asset data damaged";
 inline constexpr int kMaxTemplateDepth = 64;
@@ -117,7 +121,18 @@ std::optional<MaterialData> ParseMaterial(std::span<const std::uint8_t> bytes, s
 std::vector<std::uint8_t> WriteMesh(const MeshData& mesh);
 std::optional<MeshData> ParseMesh(std::span<const std::uint8_t> bytes, std::string& error);
 
+// A typed record: the name its type is registered under and its JSON text (not checked here: the shape is the
+// registered type's to check when the bundle makes the asset).
+struct DataRecord {
+    std::string recordType;
+    std::string json;
+};
+
 std::vector<std::uint8_t> WriteShader(const ShaderData& shader);
 std::optional<ShaderData> ParseShader(std::span<const std::uint8_t> bytes, std::string& error);
+
+// Throws std::invalid_argument for a record without a type name.
+std::vector<std::uint8_t> WriteDataRecord(const DataRecord& record);
+std::optional<DataRecord> ParseDataRecord(std::span<const std::uint8_t> bytes, std::string& error);
 
 } // namespace Platform::BundleFormat

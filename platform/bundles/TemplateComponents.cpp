@@ -4,6 +4,7 @@
 #include <exception>
 #include <unordered_map>
 
+#include "platform/bundles/RenderComponents.h"
 #include "platform/bundles/detail/FormatText.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
@@ -26,6 +27,17 @@ Registry& State() {
 
 // The resolver of the innermost Build running; a template loaded by a factory builds inside its namer's Build.
 const TemplateComponents::AssetResolver* g_resolver = nullptr;
+// The deferred steps of the innermost Build running, or null outside a Build.
+std::vector<std::function<void()>>* g_deferred = nullptr;
+
+// Runs a step of outside input, logging what it throws (the rest of the record is built).
+template <class F> void Guarded(F&& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        Log::Exception(e);
+    }
+}
 
 [[maybe_unused]] const bool kResetRegistered =
     ProcessReset::Register(ProcessReset::Layer::Platform, "TemplateComponents", [] { State() = Registry{}; });
@@ -130,6 +142,49 @@ std::optional<Vector3> TemplateComponents::ParseVector3(std::string_view text) {
     return Vector3{values[0], values[1], values[2]};
 }
 
+std::vector<std::string> TemplateComponents::ParseList(std::string_view text) {
+    std::vector<std::string> items;
+    if (text.empty())
+        return items;
+    while (true) {
+        const auto at = text.find(',');
+        std::string_view item = text.substr(0, at);
+        while (!item.empty() && item.front() == ' ')
+            item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ')
+            item.remove_suffix(1);
+        items.emplace_back(item);
+        if (at == std::string_view::npos)
+            return items;
+        text.remove_prefix(at + 1);
+    }
+}
+
+std::optional<std::vector<float>> TemplateComponents::ParseFloats(std::string_view text, std::size_t count) {
+    std::vector<float> values;
+    for (const auto& item : ParseList(text)) {
+        const auto value = ParseNumber<float>(item);
+        if (!value)
+            return std::nullopt;
+        values.push_back(*value);
+    }
+    if (count != 0 && values.size() != count)
+        return std::nullopt;
+    return values;
+}
+
+std::optional<bool> TemplateComponents::ParseFlag(std::string_view text) {
+    if (text == "true" || text == "1")
+        return true;
+    if (text == "false" || text == "0")
+        return false;
+    return std::nullopt;
+}
+
+void TemplateComponents::LogBadField(std::string_view key, std::string_view value, std::string_view owner) {
+    Log::Error(FormatText(kBadField, {key, value, owner}));
+}
+
 std::shared_ptr<SceneObject> TemplateComponents::Build(const BundleFormat::TemplateNode& node,
                                                        const AssetResolver& resolver) {
     const AssetResolver* previous = g_resolver;
@@ -149,7 +204,22 @@ std::shared_ptr<Object> TemplateComponents::ResolveAsset(const std::string& name
     return (*g_resolver)(name, type);
 }
 
+void TemplateComponents::Defer(std::function<void()> step) {
+    if (g_deferred)
+        g_deferred->push_back(std::move(step));
+    else
+        Guarded(step);
+}
+
 std::shared_ptr<SceneObject> TemplateComponents::Build(const BundleFormat::TemplateNode& node) {
+    RenderComponents::EnsureRegistered();
+    std::vector<std::function<void()>> deferred;
+    std::vector<std::function<void()>>* outer = g_deferred;
+    g_deferred = &deferred;
+    struct Restore {
+        std::vector<std::function<void()>>* outer;
+        ~Restore() { g_deferred = outer; }
+    } restore{outer};
     std::vector<std::pair<const BundleFormat::TemplateNode*, SceneObject*>> made;
     auto root = MakeObjects(node, nullptr, made);
     for (const auto& [record, object] : made)
@@ -160,12 +230,13 @@ std::shared_ptr<SceneObject> TemplateComponents::Build(const BundleFormat::Templ
                 continue;
             }
             const auto factory = it->second; // a factory may register others
-            try {
-                factory(*object, component.fields, *root);
-            } catch (const std::exception& e) {
-                Log::Exception(e);
-            }
+            Guarded([&] { factory(*object, component.fields, *root); });
         }
+    for (std::size_t i = 0; i < deferred.size(); ++i) // a deferred step may defer another
+        Guarded([&] {
+            std::function<void()> step = std::move(deferred[i]);
+            step();
+        });
     return root;
 }
 

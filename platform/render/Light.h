@@ -3,8 +3,9 @@
 // Light — a light component as rendering code asks for it: its kind (directional, point, spot), its intensity,
 // the camera attached to its scene object (the camera a shadow pass renders from; none when the object has no
 // enabled camera), the direction it shines in (its scene object's forward axis: the transform's rotation applied
-// to +Z), a shadow mode, a culling mask (the layers it lights) and a shadow strength in 0..1. AllLights lists the
-// enabled lights in the order they were enabled; FirstDirectional is the first enabled directional one, or none.
+// to +Z), a shadow mode, a culling mask (the layers it lights), a shadow strength in 0..1 and its baking output.
+// AllLights lists the enabled lights in the order they were enabled; FirstDirectional is the first enabled
+// directional one, or none.
 // Headless nothing is lit; the values are what rendering code reads and writes.
 // Threads: main thread only.
 #pragma once
@@ -20,6 +21,18 @@ class Camera;
 
 enum class LightType : int { Spot = 0, Directional = 1, Point = 2 };
 enum class LightShadows { None = 0, Hard = 1, Soft = 2 };
+// How a light was baked, with the engine's numbers.
+enum class LightmapBakeType : int { Realtime = 4, Baked = 2, Mixed = 1 };
+enum class MixedLightingMode : int { IndirectOnly = 0, Shadowmask = 2, Subtractive = 1 };
+
+// A light's baking state as a bake left it (restored when a baked scene loads).
+struct LightBakingOutput {
+    int probeOcclusionLightIndex = -1;
+    int occlusionMaskChannel = -1;
+    LightmapBakeType lightmapBakeType = LightmapBakeType::Realtime;
+    MixedLightingMode mixedLightingMode = MixedLightingMode::IndirectOnly;
+    bool isBaked = false;
+};
 
 class Light : public Behaviour {
 public:
@@ -44,6 +57,9 @@ public:
     // Clamped to 0..1, as the engine keeps it.
     void SetShadowStrength(float value) { m_shadowStrength = value < 0 ? 0 : (value > 1 ? 1 : value); }
 
+    const LightBakingOutput& GetBakingOutput() const { return m_bakingOutput; }
+    void SetBakingOutput(const LightBakingOutput& value) { m_bakingOutput = value; }
+
     void OnEnable() override;
     void OnDisable() override;
 
@@ -53,6 +69,7 @@ private:
     LightShadows m_shadows = LightShadows::Soft;
     int m_cullingMask = -1;
     float m_shadowStrength = 1;
+    LightBakingOutput m_bakingOutput;
 };
 
 } // namespace Platform

@@ -4,6 +4,7 @@
 // triangle list of vertex indices. The headless renderer draws nothing, so a mesh is what code reads and sets.
 // Threads: main thread only.
 #pragma once
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,24 @@
 
 namespace Platform {
 
+// One part of a mesh's index list: `indexCount` indices from `indexStart`, each offset by `baseVertex`.
+struct SubMeshDescriptor {
+    int indexStart = 0;
+    int indexCount = 0;
+    int baseVertex = 0;
+};
+
+// The one mesh type: what a bundle loads is what renderers, filters and the engine layer draw.
 class Mesh : public Object {
 public:
     explicit Mesh(std::string name = "Mesh") : Object(std::move(name)) {}
     Mesh(const Mesh& other) = default;
 
-    const std::vector<Vector3>& GetVertices() const { return m_vertices; }
-    void SetVertices(std::vector<Vector3> vertices) { m_vertices = std::move(vertices); }
+    // The vertex positions, read and set directly by the layer's callers (GetVertices/SetVertices are the same).
+    std::vector<Vector3> vertices;
+
+    const std::vector<Vector3>& GetVertices() const { return vertices; }
+    void SetVertices(std::vector<Vector3> value) { vertices = std::move(value); }
     const std::vector<Vector3>& GetNormals() const { return m_normals; }
     void SetNormals(std::vector<Vector3> normals) { m_normals = std::move(normals); }
     const std::vector<Vector2>& GetUV() const { return m_uv; }
@@ -26,13 +38,23 @@ public:
     // Three indices per triangle.
     const std::vector<int>& GetTriangles() const { return m_triangles; }
     void SetTriangles(std::vector<int> triangles) { m_triangles = std::move(triangles); }
-    int VertexCount() const { return static_cast<int>(m_vertices.size()); }
+    int VertexCount() const { return static_cast<int>(vertices.size()); }
+
+    // Sub-meshes: the index ranges draws name by number; a mesh without any set has one empty sub-mesh.
+    int SubMeshCount() const { return m_subMeshes.empty() ? 1 : static_cast<int>(m_subMeshes.size()); }
+    void SetSubMeshes(std::vector<SubMeshDescriptor> subMeshes) { m_subMeshes = std::move(subMeshes); }
+    // An index outside [0, SubMeshCount()) throws std::out_of_range.
+    SubMeshDescriptor GetSubMesh(int index) const {
+        if (index < 0 || index >= SubMeshCount())
+            throw std::out_of_range("Mesh: no sub-mesh " + std::to_string(index));
+        return m_subMeshes.empty() ? SubMeshDescriptor{} : m_subMeshes[static_cast<std::size_t>(index)];
+    }
 
 private:
-    std::vector<Vector3> m_vertices;
     std::vector<Vector3> m_normals;
     std::vector<Vector2> m_uv;
     std::vector<int> m_triangles;
+    std::vector<SubMeshDescriptor> m_subMeshes;
 };
 
 } // namespace Platform

@@ -117,6 +117,14 @@ std::vector<std::uint8_t> Mesh(const json& j) {
     return Format::WriteMesh(mesh);
 }
 
+// The record is stored as the JSON object given, its member names the record's stored field names.
+std::vector<std::uint8_t> DataRecord(const json& j) {
+    const auto& record = j.at("record");
+    if (!record.is_object())
+        throw std::invalid_argument("\"record\" must be an object");
+    return Format::WriteDataRecord({j.at("recordType").get<std::string>(), record.dump()});
+}
+
 struct Kind {
     const char* extension;
     const char* type;
@@ -144,6 +152,9 @@ const Kind kKinds[] = {
      }},
     {".mat", Format::kMaterialAsset, Material},
     {".mesh", Format::kMeshAsset, Mesh},
+    {".data", Format::kDataAsset, DataRecord},
+    // The engine's name for a data asset asked for by file name ("W_lightmapData.asset").
+    {".asset", Format::kDataAsset, DataRecord},
     {".shader", Format::kShaderAsset,
      [](const json& j) {
          return Format::WriteShader({j.at("name").get<std::string>(), j.at("passes").get<std::vector<std::string>>()});

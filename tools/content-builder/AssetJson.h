@@ -13,6 +13,8 @@
 //                  "textures": {property: texture asset name}, "keywords": []}
 //   ".mesh"        {"vertices": [[x,y,z]...], "normals": [...], "uv": [[u,v]...], "triangles": [...]}
 //   ".shader"      {"name", "passes": [kernel name...]}
+//   ".data"        {"recordType", "record": {...}}: a typed record, the record object stored as given (its members
+//   ".asset"       the record's stored field names), its shape checked by the registered type when loaded
 // Any other file is a text asset holding its bytes.
 // Errors: std::invalid_argument naming the file for JSON that does not describe its kind.
 #pragma once

@@ -36,7 +36,9 @@ std::string BigWorldPaths::LightmapTable(std::string_view scene) {
 }
 
 std::string BigWorldPaths::LightmapTile(std::string_view scene, std::int32_t x, std::int32_t z) {
-    return Join(scene, LightmapRuntimePath, "_lightMapData") + std::to_string(x) + "_" + std::to_string(z) + ".asset";
+    // "{0}_{1}_{2}.asset" filled with the prefix, x and z.
+    return Join(scene, LightmapRuntimePath, "_lightMapData") + "_" + std::to_string(x) + "_" + std::to_string(z) +
+           ".asset";
 }
 
 std::string BigWorldPaths::FoliagePrefix(std::string_view scene, PerformanceLevel level) {

@@ -2,11 +2,13 @@
 
 #include "engine/assets/AssetProxy.h"
 #include "platform/log/Log.h"
+#include "platform/render/LightProbes.h"
 #include "platform/render/LightmapSettings.h"
 #include "world/config/BigWorldPaths.h"
 
 namespace Elvora {
 
+using ElvoraEngine::AdditiveSceneProxy;
 using ElvoraEngine::AssetProxy;
 
 namespace {
@@ -24,6 +26,17 @@ std::string Fill(std::string text, std::initializer_list<std::string> values) {
 
 const char* Bool(bool b) {
     return b ? "True" : "False";
+}
+
+// The probes of a scene that came or went take part once the probe data is rebuilt.
+void RebuildProbes(std::any) {
+    Platform::LightProbes::Tetrahedralize();
+}
+
+void ReleaseProbeScene(std::shared_ptr<AdditiveSceneProxy>& scene) {
+    if (scene)
+        scene->Release(RebuildProbes);
+    scene.reset();
 }
 
 } // namespace
@@ -123,6 +136,8 @@ void LightmapManager::LoadTile(std::int32_t index) {
     auto proxy = std::make_shared<AssetProxy>(tile.assetPath, std::string("BlockLightmapData"), std::any{});
     tile.assetProxy = proxy;
     std::weak_ptr<AssetProxy> weak = proxy;
+    if (!tile.bakedScenePath.empty() && !tile.bakedSceneProxy)
+        tile.bakedSceneProxy = AdditiveSceneProxy::AssetLoadAsync(tile.bakedScenePath, RebuildProbes, {});
     proxy->Load(
         [this, index, weak](std::shared_ptr<ElvoraEngine::IAssetRef> asset, std::any) {
             OnTileArrived(index, weak.lock(), asset ? asset->AssetObject() : nullptr);
@@ -240,15 +255,18 @@ void LightmapManager::UnloadAsset(std::int32_t lightIdx, const Handle& handler) 
     if (tile.assetProxy)
         tile.assetProxy->Release();
     tile.assetProxy.reset();
+    ReleaseProbeScene(tile.bakedSceneProxy);
     tile.lightmapAsset.reset();
     tile.startIndex = -1;
     tile.slotCount = 0;
 }
 
 void LightmapManager::UnloadAll() {
-    for (auto& tile : lightmapAssetDatas)
+    for (auto& tile : lightmapAssetDatas) {
         if (tile.assetProxy)
             tile.assetProxy->Release();
+        ReleaseProbeScene(tile.bakedSceneProxy);
+    }
     lightmapAssetDatas.clear();
     queued.clear();
     used.clear();

@@ -20,8 +20,9 @@
 #include "platform/engine/Object.h"
 
 namespace ElvoraEngine {
+class AdditiveSceneProxy;
 class AssetProxy;
-}
+} // namespace ElvoraEngine
 
 namespace Elvora {
 
@@ -74,6 +75,9 @@ public:
         std::shared_ptr<ElvoraEngine::AssetProxy> assetProxy;
         std::vector<Handle> handlers;
         std::string bakedScenePath;
+        // The tile's light-probe scene, loaded additively with the tile and released with it; the probe data is
+        // rebuilt when it has loaded and when it has gone.
+        std::shared_ptr<ElvoraEngine::AdditiveSceneProxy> bakedSceneProxy;
         std::int32_t slotCount = 0;
     };
 

@@ -28,6 +28,7 @@ HLODClusterProxy::~HLODClusterProxy() {
 
 void HLODClusterProxy::SetData(const std::vector<HLODCluster>& clusters, std::int32_t clusterIndex) {
     clusterInfo = clusters[static_cast<std::size_t>(clusterIndex)];
+    listIndex = clusterIndex;
     bounds = clusterInfo.bounds;
     const float r = std::sqrt(std::max(clusterInfo.sqrProxyDistance, 0.0f));
     const float loadBias = ElvoraEngine::GlobalDefine::LoadDitancesBias();
@@ -42,13 +43,21 @@ void HLODClusterProxy::SetData(const std::vector<HLODCluster>& clusters, std::in
     for (const auto& o : clusterInfo.objects)
         originObjects.push_back(BigWorldActorProxy::CreateBigWorldActorProxy(o));
     for (const std::int32_t child : clusterInfo.children) {
-        // A child index outside the list or pointing back at itself would loop or read past the end.
-        if (child < 0 || static_cast<std::size_t>(child) >= clusters.size() || child == clusterIndex)
+        // A child index outside the list, or naming this cluster or one above it (a ring), would read past the
+        // end or never end.
+        if (child < 0 || static_cast<std::size_t>(child) >= clusters.size() || IsAtOrAbove(child))
             continue;
         auto c = std::make_unique<HLODClusterProxy>(this);
         c->SetData(clusters, child);
         children.push_back(std::move(c));
     }
+}
+
+bool HLODClusterProxy::IsAtOrAbove(std::int32_t index) const {
+    for (const HLODClusterProxy* p = this; p; p = p->parent)
+        if (p->listIndex == index)
+            return true;
+    return false;
 }
 
 void HLODClusterProxy::Update() {

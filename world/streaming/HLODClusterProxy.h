@@ -104,6 +104,9 @@ private:
     HLODClusterProxy* parent = nullptr;
     std::vector<std::unique_ptr<HLODClusterProxy>> children;
     HLODCluster clusterInfo;
+    // This proxy's position in the cluster list, for refusing a child that names it or a cluster above it.
+    std::int32_t listIndex = -1;
+    bool IsAtOrAbove(std::int32_t index) const;
     BigWorldActorProxy* proxyMesh = nullptr;
     std::vector<BigWorldActorProxy*> originObjects;
     LODValue lodValues[2];

@@ -1,8 +1,8 @@
 // platform/bundles/detail/ByteCodec.h
 //
 // The little-endian writer and the bounds-checked reader that the bundle container and the asset formats share.
-// Texts are u16 length + UTF-8 bytes. Every read checks the bytes left and answers false instead of reading past
-// the end, so a damaged buffer never steers a read.
+// Texts are u16 length + UTF-8 bytes; long texts (a whole JSON document) u32 length + UTF-8 bytes. Every read checks
+// the bytes left and answers false instead of reading past the end, so a damaged buffer never steers a read.
 #pragma once
 #include <bit>
 #include <cstdint>
@@ -29,6 +29,13 @@ inline void PutText(std::vector<std::uint8_t>& out, const std::string& text) {
     out.insert(out.end(), text.begin(), text.end());
 }
 
+inline void PutLongText(std::vector<std::uint8_t>& out, const std::string& text) {
+    if (text.size() > 0xFFFFFFFFu)
+        throw std::invalid_argument("asset bundle text longer than 4 GiB");
+    Put<std::uint32_t>(out, static_cast<std::uint32_t>(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+}
+
 class Cursor {
 public:
     explicit Cursor(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
@@ -51,6 +58,14 @@ public:
     }
     bool GetText(std::string& text) {
         std::uint16_t length = 0;
+        if (!Get(length) || m_bytes.size() - m_pos < length)
+            return false;
+        text.assign(reinterpret_cast<const char*>(m_bytes.data() + m_pos), length);
+        m_pos += length;
+        return true;
+    }
+    bool GetLongText(std::string& text) {
+        std::uint32_t length = 0;
         if (!Get(length) || m_bytes.size() - m_pos < length)
             return false;
         text.assign(reinterpret_cast<const char*>(m_bytes.data() + m_pos), length);

@@ -1,12 +1,14 @@
 // The structured asset kinds in real bundles written by the content builder from a bundle folder of JSON
 // descriptions: templates (made in the template holder, copied with Instantiate, components through registered
-// factories), scenes, sprites, atlases, materials, meshes and shaders; then every kind's data cut short or damaged.
+// factories), scenes, sprites, atlases, materials, meshes, shaders and typed records; then every kind's data cut short
+// or damaged.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/AssetFormat.h"
+#include "platform/bundles/DataAsset.h"
 #include "platform/bundles/SpriteAtlas.h"
 #include "platform/bundles/TemplateComponents.h"
 #include "platform/engine/Engine.h"
@@ -14,7 +16,9 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
+#include "platform/render/LODGroup.h"
 #include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Shader.h"
 #include "platform/render/Sprite.h"
@@ -40,6 +44,30 @@ public:
     void RemapReferences(const ObjectRemap& remap) override { target = remap.Map(target); }
 };
 
+// A typed record of the tests' own: a list whose counts must not be negative.
+struct BlockEntry {
+    std::int32_t x = 0;
+    std::int32_t count = 0;
+    static constexpr auto Fields() {
+        return std::make_tuple(PLATFORM_JSON_FIELD(BlockEntry, x), PLATFORM_JSON_FIELD(BlockEntry, count));
+    }
+};
+struct BlockList {
+    std::string name;
+    std::int32_t total = 7;
+    std::vector<BlockEntry> blocks;
+    static constexpr auto Fields() {
+        return std::make_tuple(PLATFORM_JSON_FIELD(BlockList, name), PLATFORM_JSON_FIELD(BlockList, total),
+                               PLATFORM_JSON_FIELD(BlockList, blocks));
+    }
+};
+std::optional<std::string> CheckBlockList(const BlockList& list) {
+    for (std::size_t i = 0; i < list.blocks.size(); ++i)
+        if (list.blocks[i].count < 0)
+            return "blocks[" + std::to_string(i) + "].count: must not be negative";
+    return std::nullopt;
+}
+
 constexpr const char* kPanel = R"({
   "name": "Panel", "tag": "Menu", "layer": 5,
   "transform": {"fields": {"localPosition": [1, 2, 3], "localScale": "2,2,2"}},
@@ -58,6 +86,7 @@ protected:
                 auto target = root.GetTransform()->Find(*TemplateComponents::Find(f, "target"));
                 label->target = target ? target->GetSceneObject() : nullptr;
             });
+        DataAssetTypes::RegisterRecord<BlockList>("BlockList", CheckBlockList);
     }
     void TearDown() override {
         engine.reset();
@@ -252,17 +281,136 @@ TEST_F(BundleAssetKindsTest, ASceneBundleListsItsScenesAndBuildsTheirObjects) {
 }
 
 TEST_F(BundleAssetKindsTest, ADescriptionThatIsNotItsKindNamesTheFile) {
-    Put("ui/Assets/UI/Broken.template.json", R"({"tag": "no name"})");
-    EXPECT_THROW(
-        {
-            try {
-                BundleBuilder::ReadBundleFolder(dir / "src", "Android");
-            } catch (const std::invalid_argument& e) {
-                EXPECT_NE(std::string(e.what()).find("Assets/UI/Broken.template.json"), std::string::npos) << e.what();
-                throw;
-            }
-        },
-        std::invalid_argument);
+    const std::pair<const char*, const char*> kBroken[] = {
+        {"Assets/UI/Broken.template.json", R"({"tag": "no name"})"},
+        {"Assets/UI/Broken.data.json", R"({"recordType": "BlockList", "record": [1, 2]})"},
+        {"Assets/UI/Untyped.data.json", R"({"record": {}})"},
+    };
+    for (const auto& [file, text] : kBroken) {
+        std::filesystem::remove_all(dir / "src");
+        Put(std::string("ui/") + file, text);
+        EXPECT_THROW(
+            {
+                try {
+                    BundleBuilder::ReadBundleFolder(dir / "src", "Android");
+                } catch (const std::invalid_argument& e) {
+                    EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+                    throw;
+                }
+            },
+            std::invalid_argument);
+    }
+}
+
+// Mesh filters, renderers and level groups come from the platform's own factories: assets resolved from the bundle,
+// a renderer's own material instances, levels naming renderers of objects built after the group's; a copy's group
+// points at the copy's renderers. Bad values are logged and skipped.
+TEST_F(BundleAssetKindsTest, RenderComponentsOfATemplateComeWithTheirAssetsAndLevels) {
+    Put("world/Assets/W/Leaf.mat.json", R"({"shader": "Standard"})");
+    Put("world/Assets/W/Bark.mat.json", R"({"shader": "Standard"})");
+    Put("world/Assets/W/Tri.mesh.json", R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0,1,2]})");
+    Put("world/Assets/W/Tree.template.json", R"({"name": "Tree",
+      "components": [{"type": "LODGroup", "fields": {"size": 4, "localReferencePoint": [0, 2, 0],
+                                                      "lods": "0.5:L0;0.1:L1,Nowhere"}}],
+      "children": [
+        {"name": "L0", "components": [{"type": "MeshFilter", "fields": {"mesh": "tri.mesh"}},
+          {"type": "MeshRenderer", "fields": {"materials": "leaf.mat, bark.mat", "ownMaterials": "true",
+            "shadowCastingMode": 3, "lightmapIndex": 200, "lightmapScaleOffset": [0.5, 0.5, 0.25, 0],
+            "lightProbeUsage": 4, "bounds": [0, 1, 0, 2, 2, 2], "receiveShadows": "maybe"}}]},
+        {"name": "L1", "components": [{"type": "MeshRenderer", "fields": {"materials": "bark.mat",
+            "lightProbeUsage": 3}}]}]})");
+    auto bundle = BuildAndOpen("world");
+    ASSERT_TRUE(bundle);
+    auto tree = bundle->LoadAsset<SceneObject>("tree.template");
+    ASSERT_TRUE(tree);
+    auto group = tree->GetComponent<LODGroup>();
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->GetSize(), 4);
+    EXPECT_EQ(group->GetLocalReferencePoint(), (Vector3{0, 2, 0}));
+    ASSERT_EQ(group->GetLODCount(), 2);
+    auto l0 = tree->GetTransform()->Find("L0")->GetSceneObject();
+    auto l1 = tree->GetTransform()->Find("L1")->GetSceneObject();
+    EXPECT_EQ(group->GetLODs()[0].screenRelativeTransitionHeight, 0.5f);
+    EXPECT_EQ(group->GetLODs()[0].renderers, (std::vector<std::shared_ptr<Renderer>>{l0->GetComponent<Renderer>()}));
+    EXPECT_EQ(group->GetLODs()[1].renderers, (std::vector<std::shared_ptr<Renderer>>{l1->GetComponent<Renderer>()}));
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "LODGroup of 'Tree': no renderer at 'Nowhere'"));
+
+    EXPECT_EQ(l0->GetComponent<MeshFilter>()->GetSharedMesh(), bundle->LoadAsset("tri.mesh"));
+    EXPECT_EQ(l0->GetComponent<MeshFilter>()->GetSharedMesh()->VertexCount(), 3);
+    auto renderer = l0->GetComponent<MeshRenderer>();
+    ASSERT_EQ(renderer->GetMaterialCount(), 2);
+    EXPECT_NE(renderer->GetSharedMaterials()[0], bundle->LoadAsset("leaf.mat")) << "its own instance";
+    EXPECT_EQ(renderer->GetSharedMaterials()[1]->GetName(), "bark.mat (Instance)");
+    EXPECT_EQ(renderer->GetShadowCastingMode(), ShadowCastingMode::ShadowsOnly);
+    EXPECT_EQ(renderer->GetLightmapIndex(), 200) << "indices past 255 are not cut to 8 bits";
+    EXPECT_EQ(renderer->GetLightmapScaleOffset(), (Vector4{0.5f, 0.5f, 0.25f, 0}));
+    EXPECT_EQ(renderer->GetLightProbeUsage(), LightProbeUsage::CustomProvided);
+    EXPECT_EQ(renderer->GetBounds().extents, (Vector3{2, 2, 2}));
+    EXPECT_TRUE(renderer->ReceiveShadows()) << "a bad value leaves the default";
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "Bad field 'receiveShadows' = 'maybe' on 'L0' skipped"));
+    auto shared = l1->GetComponent<MeshRenderer>();
+    EXPECT_EQ(shared->GetSharedMaterial(), bundle->LoadAsset("bark.mat")) << "shared unless asked";
+    EXPECT_EQ(shared->GetLightProbeUsage(), LightProbeUsage::BlendProbes);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "Bad field 'lightProbeUsage' = '3' on 'L1' skipped"));
+
+    auto copy = Object::Instantiate(tree);
+    auto copied = copy->GetComponent<LODGroup>();
+    EXPECT_EQ(copied->GetLODs()[0].renderers[0],
+              copy->GetTransform()->Find("L0")->GetSceneObject()->GetComponent<Renderer>());
+}
+
+// The builder stores the record with its field names; the registered type makes it at load, defaults kept for
+// members the text leaves out, members it does not describe ignored.
+TEST_F(BundleAssetKindsTest, ATypedRecordIsMadeByItsRegisteredType) {
+    Put("world/Assets/W/Blocks.data.json", R"({"recordType": "BlockList", "record":
+        {"name": "W", "blocks": [{"x": 1, "count": 2}, {"x": -3}], "unknown": true}})");
+    auto bundle = BuildAndOpen("world");
+    ASSERT_TRUE(bundle);
+    auto asset = bundle->LoadAsset<RecordAsset<BlockList>>("blocks.data");
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->RecordType(), "BlockList");
+    EXPECT_EQ(asset->GetName(), "blocks.data");
+    const BlockList& list = asset->record;
+    EXPECT_EQ(list.name, "W");
+    EXPECT_EQ(list.total, 7);
+    ASSERT_EQ(list.blocks.size(), 2u);
+    EXPECT_EQ(list.blocks[0].count, 2);
+    EXPECT_EQ(list.blocks[1].x, -3);
+    EXPECT_EQ(list.blocks[1].count, 0);
+    EXPECT_EQ(bundle->LoadAsset("blocks.data"), asset) << "one object per asset";
+    EXPECT_EQ(bundle->LoadAsset("blocks.data", typeid(RecordAsset<BlockEntry>)), nullptr) << "another record type";
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+// A record of bad shape is refused whole, naming the asset, the bundle, the record type and the field; the
+// bundle's other assets still load.
+TEST_F(BundleAssetKindsTest, ARecordOfBadShapeIsRefusedNamingItsField) {
+    const std::pair<const char*, const char*> kBad[] = {
+        {R"({"recordType": "BlockList", "record": {"blocks": [{"x": 1}, {"count": "3"}]}})",
+         "record BlockList of bad shape: JSON member 'blocks[1].count' must be an integer"},
+        {R"({"recordType": "BlockList", "record": {"total": 1e12}})", "JSON member 'total' must be an integer"},
+        {R"({"recordType": "BlockList", "record": {"blocks": [{"count": 1}, {"count": -2}]}})",
+         "record BlockList of bad shape: blocks[1].count: must not be negative"},
+        {R"({"recordType": "Nobody", "record": {}})", "record type 'Nobody' is not registered"},
+    };
+    int n = 0;
+    for (const auto& [text, reason] : kBad)
+        Put("world/Assets/W/Bad" + std::to_string(n++) + ".data.json", text);
+    Put("world/Assets/W/Good.data.json", R"({"recordType": "BlockList", "record": {"name": "ok"}})");
+    auto bundle = BuildAndOpen("world");
+    ASSERT_TRUE(bundle);
+    n = 0;
+    for (const auto& [text, reason] : kBad) {
+        const std::string name = "bad" + std::to_string(n++) + ".data";
+        log.Clear();
+        EXPECT_EQ(bundle->LoadAsset(name), nullptr) << name;
+        EXPECT_TRUE(log.HasContaining(LogLevel::Error, "Unable to load asset " + name + " of asset bundle world: "))
+            << name;
+        EXPECT_TRUE(log.HasContaining(LogLevel::Error, reason)) << name;
+    }
+    auto good = bundle->LoadAsset<RecordAsset<BlockList>>("good.data");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->record.name, "ok");
 }
 
 // Each kind's valid bytes, cut at every length and with a byte changed; the bundle around them stays valid.
@@ -291,6 +439,7 @@ const KindCase kKinds[] = {
      BundleFormat::kMeshAsset,
      BundleFormat::WriteMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {0, 1, 2}})},
     {{"Shader"}, BundleFormat::kShaderAsset, BundleFormat::WriteShader({"S", {"Blur/Resample", "Blur/Vertical"}})},
+    {{"Data"}, BundleFormat::kDataAsset, BundleFormat::WriteDataRecord({"BlockList", R"({"name":"a"})"})},
 };
 
 class DamagedKind : public BundleAssetKindsTest, public ::testing::WithParamInterface<KindCase> {

@@ -45,7 +45,7 @@ TEST(BigWorldPaths, EveryRuntimePathOfWorldW) {
         {P::PersistentRoot("W"), "W/runtime/persistent/W_persistentRoot.prefab"},
         {P::TerrainRuntime("W"), "W/runtime/prefab/W_terrainRuntime.asset"},
         {P::LightmapTable("W"), "W/runtime/lightmap/W_lightmapData.asset"},
-        {P::LightmapTile("W", 2, 3), "W/runtime/lightmap/W_lightMapData2_3.asset"},
+        {P::LightmapTile("W", 2, 3), "W/runtime/lightmap/W_lightMapData_2_3.asset"},
         {P::FoliageBlock(P::FoliagePrefix("W", PerformanceLevel::Medium), 3, 4),
          "W/runtime/foliagemagic/medium/W_foliagemagic_m_3_4.prefab"},
         {P::FoliageBlock(P::FoliagePrefix("W", PerformanceLevel::High), 0, 1),

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/instances/tests/LayerFixture.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
+#include "platform/render/LightProbes.h"
 #include "platform/render/LightmapSettings.h"
 #include "world/config/BigWorldPaths.h"
 #include "world/lightmap/tests/LightmapTiles.h"
@@ -182,6 +184,75 @@ TEST_F(LightmapManagerTest, AMissingShadowMaskIsLoggedWithItsThreeFlagsAndStillA
     EXPECT_EQ(h->startIndex, 0);
     ASSERT_EQ(Platform::LightmapSettings::Lightmaps().size(), 1u);
     EXPECT_NE(Platform::LightmapSettings::Lightmaps()[0].lightmapColor, nullptr);
+}
+
+// A loader that also answers additive scenes: a probe scene brings one object with a light-probe group.
+class ProbeSceneLoader : public EngineTesting::LevelLoader {
+public:
+    struct SceneRequest {
+        std::string path;
+        bool load;
+        ElvoraEngine::SceneProgressCallback callback;
+        std::any param;
+    };
+    void LoadSceneAsync(const std::string& path, Platform::LoadSceneMode, ElvoraEngine::SceneProgressCallback callback,
+                        std::any param) override {
+        scenes.push_back({path, true, std::move(callback), std::move(param)});
+    }
+    void UnloadSceneAsync(const std::string& path, ElvoraEngine::SceneProgressCallback callback,
+                          std::any param) override {
+        scenes.push_back({path, false, std::move(callback), std::move(param)});
+    }
+    // Finishes the oldest scene request: a load makes the probe object, an unload destroys it.
+    void AnswerScene() {
+        SceneRequest request = std::move(scenes.front());
+        scenes.erase(scenes.begin());
+        if (request.load) {
+            probes = Platform::SceneObject::Create(request.path);
+            probes->AddComponent<Platform::LightProbeGroup>()->probePositions = {{0, 1, 0}, {4, 1, 0}};
+        } else if (probes) {
+            Platform::Object::DestroyImmediate(probes);
+            probes.reset();
+        }
+        request.callback(true, 1, request.param);
+    }
+    std::vector<SceneRequest> scenes;
+    std::shared_ptr<Platform::SceneObject> probes;
+};
+
+class LightProbeSceneTest : public LightmapManagerTest {
+protected:
+    void SetUp() override {
+        loader = scenes;
+        LightmapManagerTest::SetUp();
+        auto table = std::dynamic_pointer_cast<LightmapBlockData>(loader->assets[BigWorldPaths::LightmapTable("W")]);
+        table->lightProbeScenePaths = {"W/probes_0_0"}; // fewer paths than tiles: the others have none
+    }
+    std::shared_ptr<ProbeSceneLoader> scenes = std::make_shared<ProbeSceneLoader>();
+};
+
+// A tile's probe scene loads with the tile, once for all its askers; the probe data takes its probes once it has
+// loaded and drops them once it has gone with the tile's last asker.
+TEST_F(LightProbeSceneTest, AProbeSceneComesAndGoesWithItsTile) {
+    Start();
+    auto first = Ask(0);
+    auto second = Ask(0);
+    Ask(1);
+    ASSERT_EQ(scenes->scenes.size(), 1u) << "one scene, for the tile that has one";
+    EXPECT_EQ(scenes->scenes[0].path, "W/probes_0_0");
+    const int rebuilds = Platform::LightProbes::TetrahedralizeCount();
+    scenes->AnswerScene();
+    EXPECT_EQ(Platform::LightProbes::TetrahedralizeCount(), rebuilds + 1);
+    EXPECT_EQ(Platform::LightProbes::Count(), 2);
+    Arrive(Tile(0, 0));
+    Manager().UnloadAsset(0, first);
+    EXPECT_TRUE(scenes->scenes.empty()) << "another asker still holds the tile";
+    Manager().UnloadAsset(0, second);
+    ASSERT_EQ(scenes->scenes.size(), 1u);
+    EXPECT_FALSE(scenes->scenes[0].load);
+    scenes->AnswerScene();
+    EXPECT_EQ(Platform::LightProbes::Count(), 0);
+    EXPECT_EQ(Manager().Tile(0)->bakedSceneProxy, nullptr);
 }
 
 } // namespace

@@ -135,4 +135,17 @@ TEST_F(HLODClusterProxyTest, WithTheSwitchOffOnlyOriginObjectsLoadAndSwitchModeR
     EXPECT_EQ(tree->CurVisibleState(), VS::Origin);
 }
 
+// A tree whose child names a cluster above it (a ring through a grandchild) ends: the ring's edge is left out.
+TEST_F(HLODClusterProxyTest, AChildNamingAClusterAboveItIsLeftOut) {
+    HLODCluster grandchild;
+    grandchild.index = 2;
+    grandchild.children = {0, 2};
+    clusters[0].children = {2};
+    clusters.push_back(grandchild); // root 1 -> 0 -> 2 -> (0: above it, 2: itself)
+    Build();
+    ASSERT_EQ(tree->Children().size(), 1u);
+    ASSERT_EQ(Child().Children().size(), 1u);
+    EXPECT_TRUE(Child().Children()[0]->Children().empty());
+}
+
 } // namespace

@@ -1,0 +1,204 @@
+// The engine layer's and the world's records through the bundle-backed asset manager: a bundle the content builder
+// writes from JSON, opened by the framework's bundle loader in bundle mode, reached through the engine's asset seam.
+//  - Engine: a placed tree template comes with its manifest, level group and renderers; a level asset arrives as the
+//    level's render infos with the bundle's mesh and materials; a level asset of bad shape fails its load, naming
+//    the field.
+//  - World: the lightmap manager streams its table and tiles from the bundle; a tile of bad shape is logged with its
+//    path and answered with no lightmap while the other streams.
+// Every release gives the manager's reference back.
+#include <gtest/gtest.h>
+
+#include "client/app/EngineAssetLoader.h"
+#include "engine/assets/AssetProxy.h"
+#include "engine/instances/InstanceRecords.h"
+#include "engine/instances/Manifest.h"
+#include "framework/asset/bundle/AssetBundleLoader.h"
+#include "framework/asset/catalogue/AssetBundleUtils.h"
+#include "framework/asset/catalogue/tests/CatalogueFixture.h"
+#include "framework/asset/loader/IAssetRef.h"
+#include "framework/asset/manager/AssetManager.h"
+#include "framework/asset/manager/AssetManagerSetting.h"
+#include "framework/core/kernel/VorexCore.h"
+#include "platform/bundles/BundleFormat.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/render/LODGroup.h"
+#include "platform/render/LightmapSettings.h"
+#include "platform/render/Texture2D.h"
+#include "platform/testing/Files.h"
+#include "tools/content-builder/AssetJson.h"
+#include "world/config/BigWorldPaths.h"
+#include "world/lightmap/LightmapManager.h"
+#include "world/streaming/WorldRecords.h"
+
+namespace Vorex::Testing::AssetTest {
+namespace {
+
+using namespace Vorex::Framework::Asset;
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// Relative path in the bundle folder, JSON description.
+const Files kTreeBundle = {
+    {"Assets/W/Tri.mesh.json", R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0,1,2]})"},
+    {"Assets/W/Leaf.mat.json", R"({"shader": "Standard"})"},
+    {"Assets/W/Bark.mat.json", R"({"shader": "Standard"})"},
+    {"Assets/W/TreeEntity.data.json", R"({"recordType": "RenderEntityAsset", "record": {
+        "renderInfoGroups": [
+          {"renderInfos": [{"mesh": "tri.mesh", "materials": ["leaf.mat", "bark.mat"], "position": [0, 1, 0]}],
+           "renderCounts": [2]},
+          {"renderCounts": [1], "assetPath": "Assets/W/TreeLod1.data"}],
+        "AABB": [0, 2, 0, 1, 2, 1]}})"},
+    {"Assets/W/TreeLod1.data.json", R"({"recordType": "RenderInfoGroupAsset", "record": {
+        "renderInfos": [{"mesh": "tri.mesh", "materials": ["bark.mat"], "shadowCastingMode": 0}]}})"},
+    {"Assets/W/BadLod.data.json", R"({"recordType": "RenderInfoGroupAsset", "record": {
+        "renderInfos": [{"mesh": "tri.mesh"}, {"mesh": "gone.mesh"}]}})"},
+    {"Assets/W/Tree.template.json", R"({"name": "Tree",
+      "components": [{"type": "Manifest", "fields": {"renderEntityAsset": "treeentity.data",
+                       "lodHeights": "0.5,0.1", "lodSize": 4, "useRenderSystem": "true", "AABB": [0, 2, 0, 1, 2, 1]}},
+                     {"type": "LODGroup", "fields": {"size": 4, "lods": "0.5:L0;0.1:L0"}}],
+      "children": [{"name": "L0", "components": [{"type": "MeshFilter", "fields": {"mesh": "tri.mesh"}},
+                                                 {"type": "MeshRenderer", "fields": {"materials": "leaf.mat",
+                                                  "ownMaterials": "true"}}]}]})"},
+};
+
+class EngineBundleAssetsTest : public CatalogueFixture {
+protected:
+    // The bundle "world" of `files` and a 1 x 1 texture "W/Red.tex", in the built-in package; the manager started.
+    void Start(const Files& files) {
+        CB::BundleBuildDescription build;
+        CB::BundleDescription world{"world", {}, {}};
+        for (const auto& [path, text] : files)
+            world.assets.push_back(
+                Tools::ContentBuilder::AssetJson::FromFile(path, std::vector<std::uint8_t>(text.begin(), text.end())));
+        world.assets.push_back({"W/Red.tex", {1, 0, 1, 0, 255, 0, 0, 255}, Platform::BundleFormat::kTexture2DAsset});
+        build.bundles = {world};
+        StartWith(build);
+        Vorex::Testing::WriteFile(Outer(AssetManagerSetting::FilePath()),
+                                  R"({"assetLoaderType":0,"bundleLoaderSetting":{"useSubPackage":false}})");
+        Core::VorexCore::Instance();
+        AssetBundleLoader::RegistBuilder();
+        AssetManager::Init();
+        ElvoraEngine::InstanceRecords::Register();
+        Elvora::WorldRecords::Register();
+        ElvoraEngine::AssetLoaderAdaptor::SetAssetLoader(std::make_shared<Vorex::Client::EngineAssetLoader>());
+    }
+    void TearDown() override {
+        ElvoraEngine::AssetLoaderAdaptor::SetAssetLoader(nullptr);
+        Vorex::Testing::FreshProcess();
+        CatalogueFixture::TearDown();
+    }
+    // The loaded object of `path` through the engine's seam, or null when the load failed.
+    std::shared_ptr<ElvoraEngine::AssetProxy> Load(const std::string& path) {
+        bool done = false;
+        auto proxy = ElvoraEngine::AssetProxy::AssetLoadAsync(
+            path, ElvoraEngine::kAnyAssetType, [&](std::shared_ptr<ElvoraEngine::IAssetRef>, std::any) { done = true; },
+            [&](std::any) { done = true; }, {});
+        EXPECT_TRUE(StepUntil([&] { return done; })) << path;
+        return proxy;
+    }
+    template <class T> static std::shared_ptr<T> Object(const std::shared_ptr<ElvoraEngine::AssetProxy>& proxy) {
+        return proxy->AssetRef() ? std::dynamic_pointer_cast<T>(proxy->AssetRef()->AssetObject()) : nullptr;
+    }
+};
+
+TEST_F(EngineBundleAssetsTest, TemplatesAndLevelAssetsArriveThroughTheManagerWithTheirShapesChecked) {
+    Start(kTreeBundle);
+    auto treeProxy = Load("Assets/W/Tree.template");
+    auto tree = Object<Platform::SceneObject>(treeProxy);
+    ASSERT_TRUE(tree);
+    auto manifest = tree->GetComponent<ElvoraEngine::Manifest>();
+    ASSERT_TRUE(manifest);
+    EXPECT_TRUE(manifest->HasLODGroup());
+    EXPECT_EQ(manifest->lodGroupCount, 2);
+    EXPECT_EQ(manifest->lodGroupValue->size, 4);
+    EXPECT_EQ(manifest->lodGroupValue->screenRelativeTransitionHeights, (std::vector<float>{0.5f, 0.1f}));
+    EXPECT_TRUE(manifest->useRenderSystem);
+    ASSERT_TRUE(manifest->renderEntityAsset);
+    const auto& groups = manifest->renderEntityAsset->renderInfoGroups;
+    ASSERT_EQ(groups.size(), 2u);
+    ASSERT_EQ(groups[0].renderInfos.size(), 1u);
+    const auto& inline0 = groups[0].renderInfos[0];
+    ASSERT_TRUE(inline0.mesh);
+    EXPECT_EQ(inline0.mesh->VertexCount(), 3);
+    ASSERT_EQ(inline0.materials.size(), 2u);
+    EXPECT_EQ(inline0.materials[1]->GetName(), "bark.mat");
+    EXPECT_EQ(inline0.position, (Platform::Vector3{0, 1, 0}));
+    EXPECT_EQ(groups[1].assetPath, "Assets/W/TreeLod1.data");
+    EXPECT_EQ(groups[1].renderCounts, (std::vector<std::uint8_t>{1}));
+    EXPECT_EQ(manifest->renderEntityAsset->AABB.extents, (Platform::Vector3{1, 2, 1}));
+    auto group = tree->GetComponent<Platform::LODGroup>();
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->GetLODCount(), 2);
+    auto renderer = tree->GetTransform()->Find("L0")->GetSceneObject()->GetComponent<Platform::MeshRenderer>();
+    EXPECT_EQ(group->GetLODs()[1].renderers.at(0), renderer);
+    EXPECT_EQ(renderer->GetSharedMaterial()->GetName(), "leaf.mat (Instance)");
+
+    auto levelProxy = Load("Assets/W/TreeLod1.data");
+    auto level = Object<ElvoraEngine::RenderInfoGroupAsset>(levelProxy);
+    ASSERT_TRUE(level);
+    ASSERT_EQ(level->renderInfos.size(), 1u);
+    EXPECT_EQ(level->renderInfos[0].mesh, inline0.mesh) << "the bundle's one mesh object";
+    EXPECT_EQ(level->renderInfos[0].shadowCastingMode, Platform::ShadowCastingMode::Off);
+
+    log.Clear();
+    auto badProxy = Load("Assets/W/BadLod.data");
+    EXPECT_FALSE(badProxy->AssetRef());
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error,
+                                  "Unable to load asset badlod.data of asset bundle world: record "
+                                  "RenderInfoGroupAsset of bad shape: renderInfos[1].mesh: asset 'gone.mesh' not in "
+                                  "the bundle"));
+
+    auto held = AssetManager::LoadAsset("Assets/W/Tree.template"); // the manager's one reference of the template
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->RefCount(), 1) << "the layer holds what it keeps";
+    treeProxy->Release();
+    levelProxy->Release();
+    EXPECT_EQ(held->RefCount(), 0) << "each load balanced by its release";
+}
+
+TEST_F(EngineBundleAssetsTest, LightmapTilesStreamFromTheBundleAndABadTileIsSkipped) {
+    using Elvora::BigWorldPaths;
+    const auto data = [](const char* type, const char* record) {
+        return std::string(R"({"recordType": ")") + type + R"(", "record": )" + record + "}";
+    };
+    Start({
+        {BigWorldPaths::LightmapTable("W") + ".json",
+         data("LightmapBlockData", R"({"sceneName": "W", "lightmapCountX": 2, "lightmapCountZ": 1})")},
+        {BigWorldPaths::LightmapTile("W", 0, 0) + ".json", data("BlockLightmapData", R"({"lightmapList": [
+             {"lightmapColor": "red.tex", "lightmapDir": "red.tex", "shadowMask": "red.tex"},
+             {"lightmapColor": "red.tex", "lightmapDir": "red.tex", "shadowMask": "red.tex"}]})")},
+        {BigWorldPaths::LightmapTile("W", 1, 0) + ".json",
+         data("BlockLightmapData", R"({"lightmapList": [{"lightmapColor": "red.tex", "shadowMask": "gone.tex"}]})")},
+    });
+    auto& lightmaps = Elvora::LightmapManager::Instance();
+    lightmaps.Init(std::string("W"));
+    ASSERT_TRUE(StepUntil([&] { return lightmaps.HasTable(); }));
+    ASSERT_EQ(lightmaps.TileCount(), 2);
+    auto good = lightmaps.LoadAsset(0);
+    auto bad = lightmaps.LoadAsset(1);
+    ASSERT_TRUE(StepUntil([&] { return good->isLoaded && bad->isLoaded; }));
+    EXPECT_EQ(good->startIndex, 0);
+    EXPECT_EQ(bad->startIndex, -1);
+    ASSERT_EQ(Platform::LightmapSettings::Lightmaps().size(), 2u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Platform::Texture2D>(Platform::LightmapSettings::Lightmaps()[1].shadowMask));
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error,
+                                  "Unable to load asset w_lightmapdata_1_0.asset of asset bundle world: record "
+                                  "BlockLightmapData of bad shape: lightmapList[0].shadowMask: texture 'gone.tex' "
+                                  "not in the bundle"));
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, std::string(Elvora::LightmapManager::kTileFailed) +
+                                                                 BigWorldPaths::LightmapTile("W", 1, 0)));
+
+    auto table = AssetManager::LoadAsset(BigWorldPaths::LightmapTable("W"));
+    auto tile = AssetManager::LoadAsset(BigWorldPaths::LightmapTile("W", 0, 0));
+    ASSERT_TRUE(table && tile);
+    EXPECT_EQ(tile->RefCount(), 1);
+    lightmaps.UnloadAsset(0, good);
+    lightmaps.UnloadAsset(1, bad);
+    EXPECT_EQ(tile->RefCount(), 0) << "the tile's last asker let go";
+    EXPECT_TRUE(Platform::LightmapSettings::Lightmaps().empty());
+    lightmaps.UnloadAll();
+    EXPECT_EQ(table->RefCount(), 0);
+}
+
+} // namespace
+} // namespace Vorex::Testing::AssetTest

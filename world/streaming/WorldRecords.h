@@ -1,0 +1,35 @@
+// world/streaming/WorldRecords.h
+//
+// WorldRecords — the world's records and template components in bundles. Register() (registers or replaces; the
+// host calls it when it installs the world's loader, tests in their set-up) adds:
+//  - typed data assets (platform/bundles/DataAsset.h), stored with the field names of the world's types, vectors as
+//    number arrays ([x, y, z], rotations [x, y, z, w], 2-d centres [x, y], grid coordinates [x, z]):
+//      "TerrainBlockData"          the world configuration, made as RecordAsset<TerrainBlockData>
+//      "BigWorldObjectsBlockData"  an object block with its sub-blocks, objects (BlockObjectData) and HLOD groups
+//      "HLODClustersData"          an HLOD cluster tree (the last cluster the root)
+//      "LightmapBlockData"         the lightmap table; "BlockLightmapData" a tile, its textures by asset name
+//    Each is checked for shape: the JSON types of its members, then a count that is negative or past its bound
+//    (a block grid beyond 256 x 256, the manifest id's 8 bits per axis; a lightmap grid beyond 65536 tiles; an
+//    object count beyond the objects listed; more than 5 per-quality paths), a tree whose child indices leave the
+//    list, name the root or a cluster twice (a cycle), and a texture name the bundle lacks. A refused record is
+//    logged by the bundle with the asset, the bundle and the field, and never made.
+//  - template components, by their type names: "BigWorldManifest", "UseRenderSystemTag", "PVSTest" (ShowCell,
+//    ShowCulledList), "LightmapResolutionFlag" (Resolution), "VisibilityItemComponent" (m_ManifestId).
+// Threads: main thread only.
+#pragma once
+
+namespace Elvora {
+
+class WorldRecords {
+public:
+    static constexpr const char* kTerrainBlockData = "TerrainBlockData";
+    static constexpr const char* kObjectsBlockData = "BigWorldObjectsBlockData";
+    static constexpr const char* kHLODClustersData = "HLODClustersData";
+    static constexpr const char* kLightmapBlockData = "LightmapBlockData";
+    static constexpr const char* kBlockLightmapData = "BlockLightmapData";
+    static constexpr int kMaxBlocksPerAxis = 256;
+
+    static void Register();
+};
+
+} // namespace Elvora

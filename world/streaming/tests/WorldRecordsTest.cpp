@@ -1,0 +1,206 @@
+// The world's records and template components in real bundles the content builder writes from JSON: each record
+// kind made with its stored field names (fresh defaults for what the text leaves out), then records of bad shape
+// refused naming the field, the rest of the bundle still loading.
+#include "world/streaming/WorldRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/bundles/AssetBundle.h"
+#include "platform/bundles/DataAsset.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/io/FileSystem.h"
+#include "platform/log/Log.h"
+#include "platform/render/Texture2D.h"
+#include "platform/testing/FreshProcess.h"
+#include "platform/testing/TempFolder.h"
+#include "tools/content-builder/AssetJson.h"
+#include "tools/content-builder/BundleBuilder.h"
+#include "world/config/TerrainBlockData.h"
+#include "world/lightmap/LightmapManager.h"
+#include "world/lightmap/LightmapResolutionFlag.h"
+#include "world/pvs/VisibilityItemComponent.h"
+#include "world/streaming/BigWorldManifest.h"
+#include "world/streaming/HLODClusterProxy.h"
+#include "world/streaming/ObjectsBlock.h"
+#include "world/streaming/UseRenderSystemTag.h"
+#include "world/visibility/PVSTest.h"
+
+namespace {
+
+using namespace Elvora;
+namespace CB = Vorex::Tools::ContentBuilder;
+
+class WorldRecordsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{});
+        WorldRecords::Register();
+    }
+    void TearDown() override {
+        engine.reset();
+        Vorex::Testing::FreshProcess();
+    }
+    // The bundle "w" of `files` (path in the bundle folder, JSON description) and a 1 x 1 texture "red.tex".
+    std::shared_ptr<Platform::AssetBundle> Open(const std::vector<std::pair<std::string, std::string>>& files) {
+        CB::BundleDescription bundle{"w", {}, {}};
+        for (const auto& [path, text] : files)
+            bundle.assets.push_back(CB::AssetJson::FromFile(path, std::vector<std::uint8_t>(text.begin(), text.end())));
+        bundle.assets.push_back(
+            {"Assets/W/Red.tex", {1, 0, 1, 0, 255, 0, 0, 255}, Platform::BundleFormat::kTexture2DAsset});
+        CB::BundleBuildDescription build;
+        build.bundles = {bundle};
+        CB::BundleBuilder::WriteFolder(CB::BundleBuilder::Build(build), dir / "out", false);
+        return Platform::AssetBundle::LoadFromFile(dir / "out/w");
+    }
+    static std::string Data(const char* type, const std::string& record) {
+        return std::string(R"({"recordType": ")") + type + R"(", "record": )" + record + "}";
+    }
+
+    Vorex::Testing::TempFolder dir;
+    std::unique_ptr<Platform::Engine> engine;
+    Platform::LogCapture log;
+};
+
+TEST_F(WorldRecordsTest, EachRecordKindIsMadeWithItsStoredFieldNames) {
+    auto bundle = Open({
+        {"Assets/W/Config.data.json",
+         Data("TerrainBlockData", R"({"sceneName": "W", "blockCountX": 4, "blockCountZ": 2, "worldSize": [800, 50, 400],
+               "blockSize": [200, 200], "offset": [-400, 0, -200], "enablePVS": true})")},
+        {"Assets/W/Block.data.json",
+         Data("BigWorldObjectsBlockData", R"({"blockId": 7, "coord": [1, 2], "centerPos": [300, 100],
+               "subBlockInfos": [{"blockId": 8, "coord": [3, 4], "cullDistance": 60, "assetPath": "W/sub.data"}],
+               "objects": [{"assetPath": "W/tree", "assetPaths": ["W/tree_0", "W/tree_1"], "position": [1, 2, 3],
+                            "rotation": [0, 0.7071, 0, 0.7071], "lightmapIndex": [3, -1],
+                            "lightmapScaleOffset": [[0.5, 0.5, 0, 0], [1, 1, 0, 0]], "manifestId": 16909060},
+                           {"assetPath": "W/rock"}],
+               "clusterDatas": [{"clusterPath": "W/hlod.data", "boundsCenterPos": [5, 0, 5], "cullDistance": 900}]})")},
+        {"Assets/W/Hlod.data.json", Data("HLODClustersData", R"({"clusterName": "c", "clusters": [
+               {"index": 0, "objects": [{"assetPath": "W/a"}]}, {"index": 1},
+               {"index": 2, "children": [0, 1], "proxyMesh": {"assetPath": "W/hlod_root"}, "sqrProxyDistance": 400}]})")},
+        {"Assets/W/Lightmaps.data.json",
+         Data("LightmapBlockData", R"({"sceneName": "W", "lightmapCountX": 2, "lightmapCountZ": 1,
+               "lightProbeScenePaths": ["W/probes_0_0", ""]})")},
+        {"Assets/W/Tile.data.json",
+         Data("BlockLightmapData", R"({"lightmapList": [{"lightmapColor": "red.tex", "lightmapDir": "red.tex"}]})")},
+        {"Assets/W/Placed.template.json", R"({"name": "Placed", "components": [
+               {"type": "BigWorldManifest"}, {"type": "UseRenderSystemTag"}, {"type": "PVSTest",
+                "fields": {"ShowCulledList": "false"}}, {"type": "LightmapResolutionFlag", "fields": {"Resolution": 2.5}},
+               {"type": "VisibilityItemComponent", "fields": {"m_ManifestId": 4294967296}}]})"},
+    });
+    ASSERT_TRUE(bundle);
+
+    auto config = bundle->LoadAsset<Platform::RecordAsset<TerrainBlockData>>("config.data");
+    ASSERT_TRUE(config);
+    const TerrainBlockData& c = config->record;
+    EXPECT_EQ(c.sceneName, "W");
+    EXPECT_EQ(c.blockCountX, 4);
+    EXPECT_EQ(c.worldSize, (Platform::Vector3{800, 50, 400}));
+    EXPECT_EQ(c.blockSize, (Int2{200, 200}));
+    EXPECT_EQ(c.offset, (Platform::Vector3{-400, 0, -200}));
+    EXPECT_TRUE(c.enablePVS);
+    EXPECT_EQ(c.lightmapCountX, 1) << "fresh defaults for what the text leaves out";
+    EXPECT_EQ(c.foliageViewDistance, 80);
+    EXPECT_FALSE(c.enableFoliage);
+
+    auto block = bundle->LoadAsset<BigWorldObjectsBlockData>("block.data");
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->blockId, 7);
+    EXPECT_EQ(block->coord, (Int2{1, 2}));
+    ASSERT_EQ(block->subBlockInfos.size(), 1u);
+    EXPECT_EQ(block->subBlockInfos[0].assetPath, "W/sub.data");
+    EXPECT_EQ(block->subBlockInfos[0].coord, (Int2{3, 4}));
+    ASSERT_EQ(block->objects.size(), 2u);
+    EXPECT_EQ(block->objectCount, 2) << "the objects listed";
+    const BlockObjectData& tree = block->objects[0];
+    EXPECT_EQ(tree.assetPaths[1], "W/tree_1");
+    EXPECT_EQ(tree.assetPaths[2], "");
+    EXPECT_EQ(tree.position, (Platform::Vector3{1, 2, 3}));
+    EXPECT_FLOAT_EQ(tree.rotation.w, 0.7071f);
+    EXPECT_EQ(tree.lightmapIndex, (std::vector<std::int16_t>{3, -1}));
+    EXPECT_EQ(tree.lightmapScaleOffset.at(0), (Platform::Vector4{0.5f, 0.5f, 0, 0}));
+    EXPECT_EQ(tree.manifestId, 16909060u);
+    EXPECT_EQ(tree.lightmapUnitIndex, -1);
+    ASSERT_EQ(block->clusterDatas.size(), 1u);
+    EXPECT_EQ(block->clusterDatas[0].cullDistance, 900);
+
+    auto hlod = bundle->LoadAsset<HLODClustersData>("hlod.data");
+    ASSERT_TRUE(hlod);
+    ASSERT_EQ(hlod->clusters.size(), 3u);
+    EXPECT_EQ(hlod->clusters[2].children, (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(hlod->clusters[2].proxyMesh.assetPath, "W/hlod_root");
+    EXPECT_EQ(hlod->clusters[0].objects.at(0).assetPath, "W/a");
+
+    auto table = bundle->LoadAsset<LightmapBlockData>("lightmaps.data");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->lightmapCountX, 2);
+    EXPECT_EQ(table->lightProbeScenePaths, (std::vector<std::string>{"W/probes_0_0", ""}));
+    auto tile = bundle->LoadAsset<BlockLightmapData>("tile.data");
+    ASSERT_TRUE(tile);
+    ASSERT_EQ(tile->lightmapList.size(), 1u);
+    EXPECT_EQ(tile->lightmapList[0].lightmapColor, bundle->LoadAsset("red.tex"));
+    EXPECT_EQ(tile->lightmapList[0].shadowMask, nullptr) << "left out: a missing map, for the manager to report";
+
+    auto placed = bundle->LoadAsset<Platform::SceneObject>("placed.template");
+    ASSERT_TRUE(placed);
+    EXPECT_TRUE(placed->GetComponent<BigWorldManifest>());
+    EXPECT_TRUE(placed->GetComponent<UseRenderSystemTag>());
+    auto test = placed->GetComponent<PVSTest>();
+    ASSERT_TRUE(test);
+    EXPECT_TRUE(test->ShowCell);
+    EXPECT_FALSE(test->ShowCulledList);
+    EXPECT_EQ(placed->GetComponent<LightmapResolutionFlag>()->Resolution, 2.5f);
+    EXPECT_EQ(placed->GetComponent<PVS::VisibilityItemComponent>()->m_ManifestId, 4294967296);
+    EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Error, ""));
+}
+
+TEST_F(WorldRecordsTest, ARecordOfBadShapeIsRefusedNamingItsField) {
+    struct Bad {
+        const char* type;
+        const char* record;
+        const char* reason;
+    };
+    const Bad kBad[] = {
+        {"TerrainBlockData", R"({"blockCountX": -1})", "blockCountX: must be 0 to 256, is -1"},
+        {"TerrainBlockData", R"({"blockCountZ": 300})", "blockCountZ: must be 0 to 256, is 300"},
+        {"TerrainBlockData", R"({"worldSize": [1, 2]})", "JSON member 'worldSize' must be an array of 3 elements"},
+        {"LightmapBlockData", R"({"lightmapCountX": 300, "lightmapCountZ": 300})",
+         "lightmapCountX: the lightmap grid is past 65536 tiles"},
+        {"LightmapBlockData", R"({"lightmapCountZ": -2})", "lightmapCountZ: must be 0 to 65536, is -2"},
+        {"BigWorldObjectsBlockData", R"({"objects": [{}, {}], "objectCount": 5})", "objectCount: must be 0 to 2, is 5"},
+        {"BigWorldObjectsBlockData", R"({"objects": [{}, {"assetPaths": ["a", "b", "c", "d", "e", "f"]}]})",
+         "objects[1].assetPaths: more than 5 per-quality paths"},
+        {"BigWorldObjectsBlockData", R"({"objects": [{"lightmapIndex": [40000]}]})",
+         "JSON member 'objects[0].lightmapIndex[0]' must be an integer within the member's range"},
+        {"HLODClustersData", R"({"clusters": [{"children": [1]}, {"children": [0]}, {"children": [0]}]})",
+         "clusters[2].children[0]: cluster 0 has two parents"},
+        {"HLODClustersData", R"({"clusters": [{"children": [1]}, {}]})",
+         "clusters[0].children[0]: no cluster 1 below the root"},
+        {"HLODClustersData", R"({"clusters": [{}, {"children": [9]}]})",
+         "clusters[1].children[0]: no cluster 9 below the root"},
+        {"BlockLightmapData", R"({"lightmapList": [{"lightmapColor": "red.tex", "lightmapDir": "gone.tex"}]})",
+         "lightmapList[0].lightmapDir: texture 'gone.tex' not in the bundle"},
+    };
+    std::vector<std::pair<std::string, std::string>> files;
+    for (std::size_t i = 0; i < std::size(kBad); ++i)
+        files.emplace_back("Assets/W/Bad" + std::to_string(i) + ".data.json", Data(kBad[i].type, kBad[i].record));
+    files.emplace_back("Assets/W/Good.data.json", Data("TerrainBlockData", R"({"sceneName": "ok"})"));
+    auto bundle = Open(files);
+    ASSERT_TRUE(bundle);
+    for (std::size_t i = 0; i < std::size(kBad); ++i) {
+        const std::string name = "bad" + std::to_string(i) + ".data";
+        log.Clear();
+        EXPECT_EQ(bundle->LoadAsset(name), nullptr) << name;
+        EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, "Unable to load asset " + name +
+                                                                     " of asset bundle w: record " + kBad[i].type +
+                                                                     " of bad shape: " + kBad[i].reason))
+            << name << ": " << (log.Entries().empty() ? "" : log.Entries().back().message);
+    }
+    auto good = bundle->LoadAsset<Platform::RecordAsset<TerrainBlockData>>("good.data");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->record.sceneName, "ok");
+}
+
+} // namespace
