@@ -11,7 +11,7 @@ namespace Platform {
 namespace {
 
 using Value = std::variant<float, int, Vector4, Color, Matrix4x4, std::shared_ptr<Texture2D>, std::vector<float>,
-                           std::vector<Matrix4x4>>;
+                           std::vector<Matrix4x4>, std::vector<Vector4>>;
 
 struct Entry {
     Value value;
@@ -73,6 +73,12 @@ void ShaderGlobals::SetFloatArray(int id, std::vector<float> values) {
 }
 void ShaderGlobals::SetMatrixArray(int id, std::vector<Matrix4x4> values) {
     Write(id, std::move(values));
+}
+void ShaderGlobals::SetVectorArray(int id, std::vector<Vector4> values) {
+    Write(id, std::move(values));
+}
+std::optional<std::vector<Vector4>> ShaderGlobals::GetVectorArray(int id) {
+    return Read<std::vector<Vector4>>(id);
 }
 std::optional<std::vector<float>> ShaderGlobals::GetFloatArray(int id) {
     return Read<std::vector<float>>(id);
