@@ -60,6 +60,9 @@ struct Facts {
     bool supportsInstancing = true;
     bool supportsComputeShaders = true;
     bool supports2DArrayTextures = true;
+    CopyTextureSupport copyTextureSupport = CopyTextureSupport::Basic | CopyTextureSupport::Copy3D |
+                                            CopyTextureSupport::DifferentTypes | CopyTextureSupport::TextureToRT |
+                                            CopyTextureSupport::RTToTexture;
 };
 
 struct InfoState {
@@ -179,6 +182,18 @@ void SystemInfo::SetSupports2DArrayTextures(bool value) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.facts.supports2DArrayTextures = value;
+}
+
+CopyTextureSupport SystemInfo::GetCopyTextureSupport() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.facts.copyTextureSupport;
+}
+
+void SystemInfo::SetCopyTextureSupport(CopyTextureSupport value) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.facts.copyTextureSupport = value;
 }
 
 GraphicsDeviceType SystemInfo::GetGraphicsDeviceType() {

@@ -15,6 +15,22 @@ namespace Platform {
 // The kinds of graphics interface code branches on; the headless default is Vulkan.
 enum class GraphicsDeviceType { OpenGLES2 = 8, OpenGLES3 = 11, OpenGLCore = 17, Vulkan = 21 };
 
+// Which device-side texture copies the graphics device does, as flags.
+enum class CopyTextureSupport : int {
+    None = 0,
+    Basic = 1,
+    Copy3D = 2,
+    DifferentTypes = 4,
+    TextureToRT = 8,
+    RTToTexture = 16,
+};
+inline constexpr CopyTextureSupport operator|(CopyTextureSupport a, CopyTextureSupport b) {
+    return static_cast<CopyTextureSupport>(static_cast<int>(a) | static_cast<int>(b));
+}
+inline constexpr bool HasFlag(CopyTextureSupport value, CopyTextureSupport flag) {
+    return (static_cast<int>(value) & static_cast<int>(flag)) == static_cast<int>(flag);
+}
+
 class SystemInfo {
 public:
     static constexpr const char* kDefaultModel = "Vorex Headless";
@@ -45,6 +61,9 @@ public:
     // Whether the device makes 2D texture arrays (true unless a test says otherwise).
     static bool Supports2DArrayTextures();
     static void SetSupports2DArrayTextures(bool value);
+    // The device-side texture copies the device does (every kind unless a test says otherwise).
+    static CopyTextureSupport GetCopyTextureSupport();
+    static void SetCopyTextureSupport(CopyTextureSupport value);
     static GraphicsDeviceType GetGraphicsDeviceType();
     static void SetGraphicsDeviceType(GraphicsDeviceType value);
     // Whether texture coordinate 0 is the top row (true unless a test says otherwise).

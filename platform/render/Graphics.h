@@ -7,6 +7,11 @@
 // frame of draws allocates nothing.
 // An instanced draw of more than kMaxInstances instances, or fewer than one, is refused (std::invalid_argument)
 // and records nothing. The record keeps the property block and the material by reference, as the draw found them.
+// Device-side texture copies (CopyTexture) move texels between 2D textures and slices of texture arrays level by
+// level without a read-back: a whole level of one element, a rectangle of one level, or every level of one
+// element. A copy the device cannot do (another texture kind, a slice, level or rectangle outside either texture,
+// different formats or sizes) is refused with std::invalid_argument or std::out_of_range and changes nothing;
+// TextureCopyCount() counts the copies done, so a test sees that none was attempted.
 // Threads: main thread only.
 #pragma once
 #include <array>
@@ -25,6 +30,7 @@ class ComputeBuffer;
 class Material;
 class MaterialPropertyBlock;
 class Mesh;
+class Texture;
 
 struct InstancedDrawRecord {
     std::shared_ptr<Mesh> mesh;
@@ -108,6 +114,16 @@ public:
     static const DrawRecording& Recording();
     // Empties the record for a new frame.
     static void BeginFrame();
+
+    // Level `srcMip` of element `srcElement` onto level `dstMip` of element `dstElement` (same size and format).
+    static void CopyTexture(const Texture& src, int srcElement, int srcMip, Texture& dst, int dstElement, int dstMip);
+    // The rectangle (srcX, srcY, srcWidth, srcHeight) of one level onto another level at (dstX, dstY).
+    static void CopyTexture(const Texture& src, int srcElement, int srcMip, int srcX, int srcY, int srcWidth,
+                            int srcHeight, Texture& dst, int dstElement, int dstMip, int dstX, int dstY);
+    // Every level of `srcElement` onto `dstElement` (same size and format, at least as many levels).
+    static void CopyTexture(const Texture& src, int srcElement, Texture& dst, int dstElement);
+    // Copies done since the process reset.
+    static std::int64_t TextureCopyCount();
 };
 
 } // namespace Platform

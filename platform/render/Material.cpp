@@ -40,7 +40,36 @@ std::shared_ptr<Object> Material::GetTexture(const std::string& name) const {
 }
 
 bool Material::HasProperty(const std::string& name) const {
-    return m_floats.contains(name) || m_colors.contains(name) || m_vectors.contains(name) || m_textures.contains(name);
+    return m_floats.contains(name) || m_colors.contains(name) || m_vectors.contains(name) ||
+           m_textures.contains(name) || m_floatArrays.contains(name) || m_vectorArrays.contains(name);
+}
+
+void Material::SetVector(int id, Vector4 value) {
+    SetVector(Shader::PropertyName(id), value);
+}
+
+Vector4 Material::GetVector(int id) const {
+    return GetVector(Shader::PropertyName(id));
+}
+
+void Material::SetFloatArray(int id, std::vector<float> values) {
+    SetFloatArray(Shader::PropertyName(id), std::move(values));
+}
+
+const std::vector<float>& Material::GetFloatArray(const std::string& name) const {
+    static const std::vector<float> kEmpty;
+    auto it = m_floatArrays.find(name);
+    return it == m_floatArrays.end() ? kEmpty : it->second;
+}
+
+void Material::SetVectorArray(int id, std::vector<Vector4> values) {
+    SetVectorArray(Shader::PropertyName(id), std::move(values));
+}
+
+const std::vector<Vector4>& Material::GetVectorArray(const std::string& name) const {
+    static const std::vector<Vector4> kEmpty;
+    auto it = m_vectorArrays.find(name);
+    return it == m_vectorArrays.end() ? kEmpty : it->second;
 }
 
 bool Material::HasProperty(int id) const {
@@ -76,6 +105,8 @@ void Material::CopyPropertiesFromMaterial(const Material& other) {
     m_floats = other.m_floats;
     m_colors = other.m_colors;
     m_vectors = other.m_vectors;
+    m_floatArrays = other.m_floatArrays;
+    m_vectorArrays = other.m_vectorArrays;
     m_textures = other.m_textures;
     m_textureOffsets = other.m_textureOffsets;
     m_keywords = other.m_keywords;

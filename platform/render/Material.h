@@ -1,7 +1,7 @@
 // platform/render/Material.h
 //
-// Material — a shader name with named properties (floats, colours, vectors, textures) and a set of enabled
-// keywords. The copy constructor makes an independent material with the same name and contents, which is
+// Material — a shader name with named properties (floats, colours, vectors, float and vector arrays, textures) and a
+// set of enabled keywords. The copy constructor makes an independent material with the same name and contents, which is
 // how renderers make per-renderer instances ("<name> (Instance)").
 // Threads: main thread only.
 #pragma once
@@ -47,6 +47,17 @@ public:
     Color GetColor(const std::string& name) const;
     void SetVector(const std::string& name, Vector4 value) { m_vectors[name] = value; }
     Vector4 GetVector(const std::string& name) const;
+    void SetVector(int id, Vector4 value);
+    Vector4 GetVector(int id) const;
+    // Arrays of floats and of vectors, kept as given; absent: empty.
+    void SetFloatArray(const std::string& name, std::vector<float> values) { m_floatArrays[name] = std::move(values); }
+    void SetFloatArray(int id, std::vector<float> values);
+    const std::vector<float>& GetFloatArray(const std::string& name) const;
+    void SetVectorArray(const std::string& name, std::vector<Vector4> values) {
+        m_vectorArrays[name] = std::move(values);
+    }
+    void SetVectorArray(int id, std::vector<Vector4> values);
+    const std::vector<Vector4>& GetVectorArray(const std::string& name) const;
     // Textures are any engine object (texture data from bundles, render targets); null clears the slot.
     void SetTexture(const std::string& name, std::shared_ptr<Object> texture);
     std::shared_ptr<Object> GetTexture(const std::string& name) const;
@@ -80,6 +91,8 @@ private:
     std::map<std::string, float> m_floats;
     std::map<std::string, Color> m_colors;
     std::map<std::string, Vector4> m_vectors;
+    std::map<std::string, std::vector<float>> m_floatArrays;
+    std::map<std::string, std::vector<Vector4>> m_vectorArrays;
     std::map<std::string, std::shared_ptr<Object>> m_textures;
     std::map<std::string, Vector2> m_textureOffsets;
     std::set<std::string> m_keywords;

@@ -10,7 +10,7 @@ namespace Platform {
 namespace {
 
 using Value = std::variant<float, int, Vector4, Color, Matrix4x4, std::shared_ptr<Texture2D>, std::vector<float>,
-                           std::vector<Matrix4x4>>;
+                           std::vector<Matrix4x4>, std::vector<Vector4>>;
 
 struct Entry {
     Value value;
@@ -82,6 +82,12 @@ void ShaderGlobals::SetFloatArray(int id, const std::vector<float>& values) {
 }
 void ShaderGlobals::SetMatrixArray(int id, const std::vector<Matrix4x4>& values) {
     WriteArray(id, values);
+}
+void ShaderGlobals::SetVectorArray(int id, const std::vector<Vector4>& values) {
+    WriteArray(id, values);
+}
+std::optional<std::vector<Vector4>> ShaderGlobals::GetVectorArray(int id) {
+    return Read<std::vector<Vector4>>(id);
 }
 std::optional<std::vector<float>> ShaderGlobals::GetFloatArray(int id) {
     return Read<std::vector<float>>(id);

@@ -1,19 +1,65 @@
 #include "platform/render/Texture2D.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace Platform {
+
+int FullMipCount(int width, int height) {
+    int count = 0;
+    for (unsigned side = static_cast<unsigned>(std::max(width, height)); side != 0; side >>= 1)
+        ++count;
+    return std::max(count, 1);
+}
 
 Texture2D::Texture2D(int width, int height) : m_width(width), m_height(height) {
     if (width < 1 || height < 1)
         throw std::invalid_argument("Texture2D: width and height must be at least 1");
     m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Color::Clear());
+    m_mipCount = FullMipCount(width, height);
 }
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain) : Texture2D(width, height) {
     m_format = format;
-    m_mipChain = mipChain;
+    if (!mipChain)
+        m_mipCount = 1;
+}
+
+Texture2D::Texture2D(int width, int height, TextureFormat format, int mipCount, bool linear)
+    : Texture2D(width, height) {
+    m_format = format;
+    m_linear = linear;
+    if (mipCount > 0)
+        m_mipCount = std::min(mipCount, m_mipCount);
+}
+
+int Texture2D::MipWidth(int mip) const {
+    return std::max(1, m_width >> mip);
+}
+
+int Texture2D::MipHeight(int mip) const {
+    return std::max(1, m_height >> mip);
+}
+
+std::span<const Color> Texture2D::GetMipData(int mip) const {
+    if (mip < 0 || mip >= m_mipCount)
+        throw std::out_of_range("Texture2D: mip level " + std::to_string(mip) + " does not exist");
+    if (mip == 0)
+        return m_pixels;
+    if (m_mips.size() < static_cast<std::size_t>(m_mipCount))
+        m_mips.resize(static_cast<std::size_t>(m_mipCount));
+    auto& level = m_mips[static_cast<std::size_t>(mip)];
+    if (level.empty())
+        level.assign(static_cast<std::size_t>(MipWidth(mip)) * static_cast<std::size_t>(MipHeight(mip)),
+                     Color::Clear());
+    return level;
+}
+
+std::span<Color> Texture2D::GetMipData(int mip) {
+    const auto view = std::as_const(*this).GetMipData(mip);
+    return {const_cast<Color*>(view.data()), view.size()};
 }
 
 std::size_t Texture2D::Index(int x, int y) const {

@@ -4,7 +4,9 @@
 // asset of its own kind (no pixel data is kept for it here).
 // Texture2D — a texture as CPU pixel data (there is no GPU here): a width, a height and one colour per
 // pixel, row 0 at the bottom. New textures are transparent black. Apply() stands for the upload to the GPU
-// and only counts how often it was asked for.
+// and only counts how often it was asked for. A texture with a mip chain has MipCount() levels, level m of
+// max(1, width >> m) by max(1, height >> m) texels; level 0 is the pixels above, the smaller levels are kept
+// beside them (made on first use, transparent black) so device copies and tests read every level.
 // Threads: main thread only, like every engine object.
 #pragma once
 #include <span>
@@ -29,15 +31,29 @@ public:
 // written (data packed into float texels reads back bit for bit).
 enum class TextureFormat : int { RGBA32 = 4, RGBAFloat = 20 };
 enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
+enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2, MirrorOnce = 3 };
+
+// The number of levels of a full mip chain over a width x height texture: the bit length of the larger side.
+int FullMipCount(int width, int height);
 
 class Texture2D : public Texture {
 public:
     // Sizes below 1 throw std::invalid_argument.
     Texture2D(int width, int height);
     Texture2D(int width, int height, TextureFormat format, bool mipChain);
+    // `mipCount` levels, clamped to 1..FullMipCount (0 or less: the full chain); `linear` is kept as given.
+    Texture2D(int width, int height, TextureFormat format, int mipCount, bool linear);
 
     TextureFormat Format() const { return m_format; }
-    bool HasMipChain() const { return m_mipChain; }
+    bool HasMipChain() const { return m_mipCount > 1; }
+    int MipCount() const { return m_mipCount; }
+    bool IsLinear() const { return m_linear; }
+    int MipWidth(int mip) const;
+    int MipHeight(int mip) const;
+    // The texels of level `mip`, row by row from the bottom; a level outside 0..MipCount() - 1 throws
+    // std::out_of_range.
+    std::span<Color> GetMipData(int mip);
+    std::span<const Color> GetMipData(int mip) const;
     FilterMode GetFilterMode() const { return m_filterMode; }
     void SetFilterMode(FilterMode mode) { m_filterMode = mode; }
     // The texels themselves, row by row from the bottom (Width() times Height() of them): written in place, seen
@@ -67,7 +83,10 @@ private:
     std::vector<Color> m_pixels;
     int m_applyCount = 0;
     TextureFormat m_format = TextureFormat::RGBA32;
-    bool m_mipChain = true;
+    int m_mipCount = 1;
+    bool m_linear = false;
+    // Levels 1 and up, made when first asked for.
+    mutable std::vector<std::vector<Color>> m_mips;
     FilterMode m_filterMode = FilterMode::Bilinear;
 };
 

@@ -11,6 +11,7 @@
 #include "world/pvs/PVSMgr.h"
 #include "world/streaming/AssetLoadListener.h"
 #include "world/streaming/ObjectsBlockManager.h"
+#include "world/terrain/TerrainQuadTree.h"
 #include "world/visibility/VisibilityManager.h"
 
 namespace Elvora {
@@ -33,6 +34,7 @@ PVS::Float3 ToPvs(Platform::Vector3 v) {
 BigWorldManager& BigWorldManager::Instance() {
     static BigWorldManager& instance = []() -> BigWorldManager& {
         static BigWorldManager m;
+        m.SetStreamer(BigWorldSlot::Terrain, TerrainQuadTreeManager::Shared());
         m.SetStreamer(BigWorldSlot::ObjectBlocks, ObjectsBlockManager::Shared());
         m.SetStreamer(BigWorldSlot::Foliage, FoliageManager::Shared());
         return m;
