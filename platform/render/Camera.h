@@ -16,6 +16,7 @@
 namespace Platform {
 
 class RenderTexture;
+class Texture2D;
 
 // What a camera is for, with the engine's numbers: render features queue their passes by kind.
 enum class CameraType : int { Game = 1, SceneView = 2, Preview = 4, Reflection = 16 };
@@ -95,10 +96,18 @@ public:
     std::vector<std::shared_ptr<Camera>>& CameraStack() { return m_stack; }
     const std::vector<std::shared_ptr<Camera>>& CameraStack() const { return m_stack; }
 
+    // A manual render into the target texture (the pipeline's own cameras render through the renderer):
+    // counted, and the target takes the pixels of the settable answer (SetRenderAnswer), resampled to its size,
+    // which stand for what the scene would give; with no answer set the target is left as it is.
+    void Render();
+    int RenderCount() const { return m_renderCount; }
+    static void SetRenderAnswer(std::shared_ptr<Texture2D> picture);
+
     void OnEnable() override;
     void OnDisable() override;
 
 private:
+    int m_renderCount = 0;
     std::int32_t m_cullingMask = kEverything;
     float m_depth = 0;
     float m_fieldOfView = 60;

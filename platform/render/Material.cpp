@@ -40,7 +40,8 @@ std::shared_ptr<Object> Material::GetTexture(const std::string& name) const {
 }
 
 bool Material::HasProperty(const std::string& name) const {
-    return m_floats.contains(name) || m_colors.contains(name) || m_vectors.contains(name) || m_textures.contains(name);
+    return m_floats.contains(name) || m_colors.contains(name) || m_vectors.contains(name) ||
+           m_matrices.contains(name) || m_textures.contains(name);
 }
 
 bool Material::HasProperty(int id) const {
@@ -76,6 +77,7 @@ void Material::CopyPropertiesFromMaterial(const Material& other) {
     m_floats = other.m_floats;
     m_colors = other.m_colors;
     m_vectors = other.m_vectors;
+    m_matrices = other.m_matrices;
     m_textures = other.m_textures;
     m_textureOffsets = other.m_textureOffsets;
     m_keywords = other.m_keywords;

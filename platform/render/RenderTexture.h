@@ -22,6 +22,7 @@ enum class RenderTextureFormat {
     DefaultHDR = 9,
     ARGBFloat = 11,
     RGHalf = 13,
+    RFloat = 14,
     RHalf = 15,
     R8 = 16,
     RGB111110Float = 22,
