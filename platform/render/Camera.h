@@ -86,6 +86,10 @@ public:
     std::shared_ptr<RenderTexture> TargetTexture() const { return m_targetTexture; }
     void SetTargetTexture(std::shared_ptr<RenderTexture> texture) { m_targetTexture = std::move(texture); }
 
+    // The display a camera without a target texture shows on (0 unless set; headless only kept).
+    int TargetDisplay() const { return m_targetDisplay; }
+    void SetTargetDisplay(int display) { m_targetDisplay = display; }
+
     CameraType GetCameraType() const { return m_cameraType; }
     void SetCameraType(CameraType type) { m_cameraType = type; }
     // Whether the pipeline's post-processing runs for this camera (the per-camera data switch).
@@ -108,6 +112,7 @@ public:
 
 private:
     int m_renderCount = 0;
+    int m_targetDisplay = 0;
     std::int32_t m_cullingMask = kEverything;
     float m_depth = 0;
     float m_fieldOfView = 60;

@@ -97,6 +97,15 @@ class Mesh : public Object {
 public:
     explicit Mesh(std::string name = "Mesh") : Object(std::move(name)) {}
     std::vector<Vector3> vertices;
+    // The box around the vertices in the mesh's own space (zero at the origin for a mesh without any).
+    Bounds GetBounds() const {
+        if (vertices.empty())
+            return {};
+        Bounds b{vertices[0], {}};
+        for (const auto& v : vertices)
+            b.Encapsulate(v);
+        return b;
+    }
 
     int SubMeshCount() const { return m_subMeshes.empty() ? 1 : static_cast<int>(m_subMeshes.size()); }
     void SetSubMeshes(std::vector<SubMeshDescriptor> subMeshes) { m_subMeshes = std::move(subMeshes); }
