@@ -7,6 +7,7 @@
 // and only counts how often it was asked for.
 // Threads: main thread only, like every engine object.
 #pragma once
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -57,6 +58,8 @@ public:
     // Takes every pixel of a texture of the same size (another size throws std::invalid_argument).
     void CopyPixels(const Texture2D& source);
     void Apply() { ++m_applyCount; }
+    // The engine's plain white 4 x 4 texture, one object for the process (made again after the process reset).
+    static const std::shared_ptr<Texture2D>& whiteTexture();
     int ApplyCount() const { return m_applyCount; }
 
 private:
