@@ -1,5 +1,10 @@
 #include "platform/render/PipelineShadows.h"
 
+#include <cmath>
+
+#include "platform/log/Log.h"
+#include "platform/render/Light.h"
+
 #include "platform/process/ProcessReset.h"
 
 namespace Platform {
@@ -57,6 +62,30 @@ PipelineShadows::FrameEvent& PipelineShadows::BeginFrameRendering() {
 }
 PipelineShadows::FrameEvent& PipelineShadows::EndFrameRendering() {
     return TheState().end;
+}
+
+Vector4 PipelineShadows::GetShadowBias(const Light& light, const Matrix4x4& projection, float resolution,
+                                       float depthBias, float normalBias) {
+    float frustumSize = 0;
+    switch (light.GetType()) {
+    case LightType::Directional:
+        frustumSize = 2.0f / projection.At(0, 0);
+        break;
+    case LightType::Spot:
+        frustumSize = std::tan(light.GetSpotAngle() * 0.5f * 0.017453292f) * light.GetRange();
+        break;
+    default:
+        Log::Warning(kUnsupportedShadowLight);
+        break;
+    }
+    const float texel = frustumSize / resolution;
+    float x = -depthBias * texel;
+    float y = -normalBias * texel;
+    if (light.GetShadows() == LightShadows::Soft) {
+        x *= 2.5f;
+        y *= 2.5f;
+    }
+    return {x, y, 0, 0};
 }
 
 } // namespace Platform

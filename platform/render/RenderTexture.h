@@ -26,6 +26,7 @@ enum class RenderTextureFormat {
     RHalf = 15,
     R8 = 16,
     RGB111110Float = 22,
+    R16 = 28,
     RG16 = 25
 };
 

@@ -238,26 +238,10 @@ void HighDefinitionShadowPass::SetCamera() {
 }
 
 Vector4 HighDefinitionShadowPass::CalculateHDShadowParam() const {
-    float frustumSize = 0;
-    switch (mainLight->GetType()) {
-    case LightType::Directional:
-        frustumSize = 2.0f / GL::GetGPUProjectionMatrix(camera->ProjectionMatrix(), true).At(0, 0);
-        break;
-    case LightType::Spot:
-        frustumSize = std::tan(mainLight->GetSpotAngle() * 0.5f * 0.017453292f) * mainLight->GetRange();
-        break;
-    default:
-        Log::Warning(kUnsupportedLight);
-        break;
-    }
-    const float texel = frustumSize / static_cast<float>(settings->textureSize);
-    float depthBias = -settings->DepthBias * texel;
-    float normalBias = -settings->NormalBias * texel;
-    if (mainLight->GetShadows() == LightShadows::Soft) {
-        depthBias *= 2.5f;
-        normalBias *= 2.5f;
-    }
-    return {depthBias, normalBias, settings->ShadowIntensity, _shadowParam.w};
+    const Vector4 bias = PipelineShadows::GetShadowBias(
+        *mainLight, GL::GetGPUProjectionMatrix(camera->ProjectionMatrix(), true),
+        static_cast<float>(settings->textureSize), settings->DepthBias, settings->NormalBias);
+    return {bias.x, bias.y, settings->ShadowIntensity, _shadowParam.w};
 }
 
 void HighDefinitionShadowPass::RenderHDShadow(ScriptableRenderContext& context, CommandBuffer& cmd) {

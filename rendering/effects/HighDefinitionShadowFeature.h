@@ -24,6 +24,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/PipelineShadows.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/ScriptableRenderer.h"
 
@@ -93,8 +94,7 @@ public:
     static constexpr const char* _profilingSampler = "HDShadowPass";
     static constexpr const char* _shaderTagId = "ShadowCaster";
     static constexpr const char* kCameraObject = "HDShadowCamera";
-    static constexpr const char* kUnsupportedLight =
-        "Only spot and directional shadow casters are supported in universal pipeline";
+    static constexpr const char* kUnsupportedLight = Platform::PipelineShadows::kUnsupportedShadowLight;
     static constexpr const char* kCasterKeyword = "_HD_SHADOW_CASTER";
 
     explicit HighDefinitionShadowPass(Platform::RenderPassEvent event);
