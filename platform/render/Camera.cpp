@@ -6,9 +6,15 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/process/ProcessReset.h"
+#include "platform/render/CommandBuffer.h"
+#include "platform/render/RenderTexture.h"
 
 namespace Platform {
 namespace {
+std::shared_ptr<Texture2D>& RenderAnswer() {
+    static std::shared_ptr<Texture2D> answer;
+    return answer;
+}
 
 // Enabled cameras in the order they were enabled. Main thread only; a camera leaves it on disable and destroy.
 std::vector<std::weak_ptr<Camera>>& Enabled() {
@@ -16,8 +22,10 @@ std::vector<std::weak_ptr<Camera>>& Enabled() {
     return cameras;
 }
 
-[[maybe_unused]] const bool kResetRegistered =
-    ProcessReset::Register(ProcessReset::Layer::Platform, "Camera", [] { Enabled().clear(); });
+[[maybe_unused]] const bool kResetRegistered = ProcessReset::Register(ProcessReset::Layer::Platform, "Camera", [] {
+    Enabled().clear();
+    RenderAnswer().reset();
+});
 
 } // namespace
 
@@ -127,6 +135,24 @@ void Camera::OnDisable() {
         auto camera = c.lock();
         return !camera || camera.get() == this;
     });
+}
+
+void Camera::Render() {
+    ++m_renderCount;
+    const auto& answer = RenderAnswer();
+    if (!answer || !m_targetTexture)
+        return;
+    auto& target = *m_targetTexture;
+    for (int y = 0; y < target.Height(); ++y)
+        for (int x = 0; x < target.Width(); ++x)
+            target.SetPixel(x, y,
+                            SampleTexture(*answer, (static_cast<float>(x) + 0.5f) / static_cast<float>(target.Width()),
+                                          (static_cast<float>(y) + 0.5f) / static_cast<float>(target.Height()),
+                                          FilterMode::Point));
+}
+
+void Camera::SetRenderAnswer(std::shared_ptr<Texture2D> picture) {
+    RenderAnswer() = std::move(picture);
 }
 
 } // namespace Platform

@@ -16,6 +16,7 @@
 namespace Platform {
 
 class RenderTexture;
+class Texture2D;
 
 // What a camera is for, with the engine's numbers: render features queue their passes by kind.
 enum class CameraType : int { Game = 1, SceneView = 2, Preview = 4, Reflection = 16 };
@@ -85,6 +86,10 @@ public:
     std::shared_ptr<RenderTexture> TargetTexture() const { return m_targetTexture; }
     void SetTargetTexture(std::shared_ptr<RenderTexture> texture) { m_targetTexture = std::move(texture); }
 
+    // The display a camera without a target texture shows on (0 unless set; headless only kept).
+    int TargetDisplay() const { return m_targetDisplay; }
+    void SetTargetDisplay(int display) { m_targetDisplay = display; }
+
     CameraType GetCameraType() const { return m_cameraType; }
     void SetCameraType(CameraType type) { m_cameraType = type; }
     // Whether the pipeline's post-processing runs for this camera (the per-camera data switch).
@@ -95,10 +100,19 @@ public:
     std::vector<std::shared_ptr<Camera>>& CameraStack() { return m_stack; }
     const std::vector<std::shared_ptr<Camera>>& CameraStack() const { return m_stack; }
 
+    // A manual render into the target texture (the pipeline's own cameras render through the renderer):
+    // counted, and the target takes the pixels of the settable answer (SetRenderAnswer), resampled to its size,
+    // which stand for what the scene would give; with no answer set the target is left as it is.
+    void Render();
+    int RenderCount() const { return m_renderCount; }
+    static void SetRenderAnswer(std::shared_ptr<Texture2D> picture);
+
     void OnEnable() override;
     void OnDisable() override;
 
 private:
+    int m_renderCount = 0;
+    int m_targetDisplay = 0;
     std::int32_t m_cullingMask = kEverything;
     float m_depth = 0;
     float m_fieldOfView = 60;

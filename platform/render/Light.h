@@ -53,6 +53,11 @@ public:
     // All layers (-1) unless set.
     int GetCullingMask() const { return m_cullingMask; }
     void SetCullingMask(int value) { m_cullingMask = value; }
+    // A spot light's cone angle in degrees (30 unless set) and the reach of spot and point lights (10 unless set).
+    float GetSpotAngle() const { return m_spotAngle; }
+    void SetSpotAngle(float degrees) { m_spotAngle = degrees; }
+    float GetRange() const { return m_range; }
+    void SetRange(float value) { m_range = value; }
     float GetShadowStrength() const { return m_shadowStrength; }
     // Clamped to 0..1, as the engine keeps it.
     void SetShadowStrength(float value) { m_shadowStrength = value < 0 ? 0 : (value > 1 ? 1 : value); }
@@ -70,6 +75,8 @@ private:
     int m_cullingMask = -1;
     float m_shadowStrength = 1;
     LightBakingOutput m_bakingOutput;
+    float m_spotAngle = 30;
+    float m_range = 10;
 };
 
 } // namespace Platform

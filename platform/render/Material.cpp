@@ -41,7 +41,8 @@ std::shared_ptr<Object> Material::GetTexture(const std::string& name) const {
 
 bool Material::HasProperty(const std::string& name) const {
     return m_floats.contains(name) || m_colors.contains(name) || m_vectors.contains(name) ||
-           m_textures.contains(name) || m_floatArrays.contains(name) || m_vectorArrays.contains(name);
+           m_textures.contains(name) || m_floatArrays.contains(name) || m_vectorArrays.contains(name) ||
+           m_matrices.contains(name);
 }
 
 void Material::SetVector(int id, Vector4 value) {
@@ -107,6 +108,7 @@ void Material::CopyPropertiesFromMaterial(const Material& other) {
     m_vectors = other.m_vectors;
     m_floatArrays = other.m_floatArrays;
     m_vectorArrays = other.m_vectorArrays;
+    m_matrices = other.m_matrices;
     m_textures = other.m_textures;
     m_textureOffsets = other.m_textureOffsets;
     m_keywords = other.m_keywords;

@@ -1,8 +1,8 @@
 // platform/render/Material.h
 //
-// Material — a shader name with named properties (floats, colours, vectors, float and vector arrays, textures) and a
-// set of enabled keywords. The copy constructor makes an independent material with the same name and contents, which is
-// how renderers make per-renderer instances ("<name> (Instance)").
+// Material — a shader name with named properties (floats, colours, vectors, matrices, float and vector arrays,
+// textures) and a set of enabled keywords. The copy constructor makes an independent material with the same name
+// and contents, which is how renderers make per-renderer instances ("<name> (Instance)").
 // Threads: main thread only.
 #pragma once
 #include <map>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Matrix4x4.h"
 #include "platform/engine/Object.h"
 #include "platform/render/Shader.h"
 
@@ -58,6 +59,12 @@ public:
     }
     void SetVectorArray(int id, std::vector<Vector4> values);
     const std::vector<Vector4>& GetVectorArray(const std::string& name) const;
+    void SetMatrix(const std::string& name, const Matrix4x4& value) { m_matrices[name] = value; }
+    // The value, or the identity when absent.
+    Matrix4x4 GetMatrix(const std::string& name) const {
+        auto it = m_matrices.find(name);
+        return it == m_matrices.end() ? Matrix4x4::Identity() : it->second;
+    }
     // Textures are any engine object (texture data from bundles, render targets); null clears the slot.
     void SetTexture(const std::string& name, std::shared_ptr<Object> texture);
     std::shared_ptr<Object> GetTexture(const std::string& name) const;
@@ -93,6 +100,7 @@ private:
     std::map<std::string, Vector4> m_vectors;
     std::map<std::string, std::vector<float>> m_floatArrays;
     std::map<std::string, std::vector<Vector4>> m_vectorArrays;
+    std::map<std::string, Matrix4x4> m_matrices;
     std::map<std::string, std::shared_ptr<Object>> m_textures;
     std::map<std::string, Vector2> m_textureOffsets;
     std::set<std::string> m_keywords;

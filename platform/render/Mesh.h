@@ -39,6 +39,15 @@ public:
     const std::vector<int>& GetTriangles() const { return m_triangles; }
     void SetTriangles(std::vector<int> triangles) { m_triangles = std::move(triangles); }
     int VertexCount() const { return static_cast<int>(vertices.size()); }
+    // The box around the vertices in the mesh's own space (zero at the origin for a mesh without any).
+    Bounds GetBounds() const {
+        if (vertices.empty())
+            return {};
+        Bounds b{vertices[0], {}};
+        for (const auto& v : vertices)
+            b.Encapsulate(v);
+        return b;
+    }
 
     // Sub-meshes: the index ranges draws name by number; a mesh without any set has one empty sub-mesh.
     int SubMeshCount() const { return m_subMeshes.empty() ? 1 : static_cast<int>(m_subMeshes.size()); }

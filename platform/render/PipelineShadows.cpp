@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Transform.h"
+#include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -130,6 +131,28 @@ void PipelineShadows::SetupMainLightShadows(const Camera& camera) {
     toTexture.At(0, 3) = toTexture.At(1, 3) = toTexture.At(2, 3) = 0.5f;
     slice.shadowTransform = toTexture * projection * slice.viewMatrix;
     slice.resolution = resolution;
+Vector4 PipelineShadows::GetShadowBias(const Light& light, const Matrix4x4& projection, float resolution,
+                                       float depthBias, float normalBias) {
+    float frustumSize = 0;
+    switch (light.GetType()) {
+    case LightType::Directional:
+        frustumSize = 2.0f / projection.At(0, 0);
+        break;
+    case LightType::Spot:
+        frustumSize = std::tan(light.GetSpotAngle() * 0.5f * 0.017453292f) * light.GetRange();
+        break;
+    default:
+        Log::Warning(kUnsupportedShadowLight);
+        break;
+    }
+    const float texel = frustumSize / resolution;
+    float x = -depthBias * texel;
+    float y = -normalBias * texel;
+    if (light.GetShadows() == LightShadows::Soft) {
+        x *= 2.5f;
+        y *= 2.5f;
+    }
+    return {x, y, 0, 0};
 }
 
 } // namespace Platform

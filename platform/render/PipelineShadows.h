@@ -35,8 +35,12 @@ struct ShadowSliceData {
     int resolution = 0;
 };
 
+// The main light's shadow atlas (its size and how many cascade tiles it holds), as the pipeline sets it up.
 struct ShadowData {
     ShadowSliceData shadowSlice0Data;
+    int mainLightShadowmapWidth = 2048;
+    int mainLightShadowmapHeight = 2048;
+    int mainLightShadowCascadesCount = 4;
 };
 
 // What a headless frame's culling finds about lights: the main light's index (-1: none), the visible lights and
@@ -47,6 +51,7 @@ struct FrameLighting {
     std::vector<bool> shadowCasterBounds;
 };
 
+// The pipeline asset's shadow settings: distance, whether the main light casts, and the caster biases in texels.
 struct PipelineShadowSettings {
     float shadowDistance = 50;
     bool supportsMainLightShadows = true;
@@ -55,7 +60,11 @@ struct PipelineShadowSettings {
     int shadowCascadeCount = 1;
     // Cascade 0's far end as a fraction of shadowDistance (1 with one cascade).
     float cascade0Split = 1;
+    float depthBias = 1;
+    float normalBias = 1;
 };
+
+class Light;
 
 class PipelineShadows {
 public:
@@ -70,6 +79,14 @@ public:
     static FrameEvent& BeginFrameRendering();
     static FrameEvent& EndFrameRendering();
     static void SetupMainLightShadows(const Camera& camera);
+
+    static constexpr const char* kUnsupportedShadowLight =
+        "Only spot and directional shadow casters are supported in universal pipeline";
+    // The pipeline's bias rule: texel = F / resolution, F = 2 / m00 of `projection` for a directional light and
+    // tan(spot angle / 2) x range for a spot light; (-depthBias x texel, -normalBias x texel, 0, 0), both x 2.5
+    // for soft shadows. Any other light type logs kUnsupportedShadowLight and gives zero biases.
+    static Vector4 GetShadowBias(const Light& light, const Matrix4x4& projection, float resolution, float depthBias,
+                                 float normalBias);
 };
 
 } // namespace Platform

@@ -20,7 +20,14 @@ enum class RenderTextureFormat {
     Shadowmap = 3,
     Default = 7,
     DefaultHDR = 9,
-    RGB111110Float = 22
+    ARGBFloat = 11,
+    RGHalf = 13,
+    RFloat = 14,
+    RHalf = 15,
+    R8 = 16,
+    RGB111110Float = 22,
+    R16 = 28,
+    RG16 = 25
 };
 
 class RenderTexture : public Texture2D {
@@ -49,6 +56,9 @@ public:
     void SetVolumeDepth(int slices) { m_volumeDepth = slices < 1 ? 1 : slices; }
     bool UseMipMap() const { return m_useMipMap; }
     void SetUseMipMap(bool value) { m_useMipMap = value; }
+    // Whether the target is drawn at the dynamic-resolution factors (ScalableBufferManager).
+    bool UseDynamicScale() const { return m_useDynamicScale; }
+    void SetUseDynamicScale(bool value) { m_useDynamicScale = value; }
     int ReleaseCount() const { return m_releaseCount; }
 
     // Sizes below 1 throw std::invalid_argument (nothing is taken).
@@ -69,6 +79,7 @@ private:
     int m_releaseCount = 0;
     int m_volumeDepth = 1;
     bool m_useMipMap = false;
+    bool m_useDynamicScale = false;
 };
 
 } // namespace Platform

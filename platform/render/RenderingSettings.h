@@ -21,6 +21,8 @@ struct RenderTextureDescriptor {
     int depthBufferBits = 0;
     RenderTextureFormat colorFormat = RenderTextureFormat::Default;
     int msaaSamples = 1;
+    // Whether the target follows the dynamic-resolution factors (ScalableBufferManager).
+    bool useDynamicScale = false;
     friend bool operator==(const RenderTextureDescriptor&, const RenderTextureDescriptor&) = default;
 };
 
@@ -77,6 +79,15 @@ struct DrawingSettings {
     SortingCriteria sorting = SortingCriteria::CommonOpaque;
     PerObjectData perObjectData = PerObjectData::Default;
     friend bool operator==(const DrawingSettings&, const DrawingSettings&) = default;
+};
+
+// The dynamic-resolution factors that targets with useDynamicScale are drawn at (1 until set). The process
+// reset brings them back to 1.
+class ScalableBufferManager {
+public:
+    static float widthScaleFactor();
+    static float heightScaleFactor();
+    static void ResizeBuffers(float widthScale, float heightScale);
 };
 
 // Which parts of the bound targets a clear writes.

@@ -91,7 +91,8 @@ void ScriptableRenderer::RenderCamera(ScriptableRenderContext& context, const st
     if (cameraData.cameraType == CameraType::Game && !cameraData.isOverlay)
         PipelineShadows::SetupMainLightShadows(*camera);
     const auto& target = *cameraData.targetTexture;
-    cameraData.cameraTargetDescriptor = {target.Width(), target.Height(), target.Depth(), target.Format(), 1};
+    cameraData.cameraTargetDescriptor = {target.Width(),          target.Height(), target.Depth(), target.Format(), 1,
+                                         target.UseDynamicScale()};
     m_cameraTarget = cameraData.targetTexture;
     m_queue.clear();
     for (const auto& feature : m_features)

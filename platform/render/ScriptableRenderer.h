@@ -126,9 +126,26 @@ private:
     int m_submitCount = 0;
 };
 
+// What a pass reads of the pipeline's pre-passes: the renderer draws the depth (or depth-and-normals) texture of
+// a camera one of whose passes asks for it (recorded only: headless nothing is drawn).
+enum class ScriptableRenderPassInput : int { None = 0, Depth = 1, Normal = 2, Color = 4, Motion = 8 };
+
 class ScriptableRenderPass {
 public:
     virtual ~ScriptableRenderPass() = default;
+    void ConfigureInput(ScriptableRenderPassInput passInput) { m_input = passInput; }
+    ScriptableRenderPassInput input() const { return m_input; }
+    // The colour targets the pass draws into (one or several) and their clear, bound by the renderer before
+    // Execute; kept for tests to read.
+    void ConfigureTarget(std::vector<RenderTargetIdentifier> colors) { m_colorAttachments = std::move(colors); }
+    void ConfigureClear(ClearFlag flag, Color color) {
+        m_clearFlag = flag;
+        m_clearColor = color;
+    }
+    const std::vector<RenderTargetIdentifier>& colorAttachments() const { return m_colorAttachments; }
+    ClearFlag clearFlag() const { return m_clearFlag; }
+    Color clearColor() const { return m_clearColor; }
+
     virtual void Execute(ScriptableRenderContext& context, RenderingData& renderingData) = 0;
     // Before the camera's passes run: target set-up recorded into the camera's setup list.
     virtual void OnCameraSetup(CommandBuffer& /*cmd*/, RenderingData& /*renderingData*/) {}
@@ -136,6 +153,12 @@ public:
     virtual void FrameCleanup(CommandBuffer* /*cmd*/) {}
 
     RenderPassEvent renderPassEvent = RenderPassEvent::AfterRenderingTransparents;
+
+private:
+    ScriptableRenderPassInput m_input = ScriptableRenderPassInput::None;
+    std::vector<RenderTargetIdentifier> m_colorAttachments;
+    ClearFlag m_clearFlag = ClearFlag::None;
+    Color m_clearColor{0, 0, 0, 0};
 };
 
 class ScriptableRenderer;

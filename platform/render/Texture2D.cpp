@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/process/ProcessReset.h"
+
 namespace Platform {
 
 int FullMipCount(int width, int height) {
@@ -96,6 +98,26 @@ void Texture2D::SetPixels32(const std::vector<Color32>& pixels) {
         throw std::invalid_argument("Texture2D: SetPixels32 needs one colour per pixel");
     for (std::size_t i = 0; i < pixels.size(); ++i)
         m_pixels[i] = {pixels[i].r / 255.0f, pixels[i].g / 255.0f, pixels[i].b / 255.0f, pixels[i].a / 255.0f};
+}
+
+namespace {
+std::shared_ptr<Texture2D>& White() {
+    static std::shared_ptr<Texture2D> white;
+    return white;
+}
+[[maybe_unused]] const bool kResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "Texture2D.whiteTexture", [] { White().reset(); });
+} // namespace
+
+const std::shared_ptr<Texture2D>& Texture2D::whiteTexture() {
+    auto& white = White();
+    if (!white) {
+        white = std::make_shared<Texture2D>(4, 4);
+        white->SetName("White");
+        for (auto& texel : white->GetRawTextureData())
+            texel = Color::White();
+    }
+    return white;
 }
 
 } // namespace Platform

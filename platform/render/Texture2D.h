@@ -9,6 +9,7 @@
 // beside them (made on first use, transparent black) so device copies and tests read every level.
 // Threads: main thread only, like every engine object.
 #pragma once
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -73,6 +74,8 @@ public:
     // Takes every pixel of a texture of the same size (another size throws std::invalid_argument).
     void CopyPixels(const Texture2D& source);
     void Apply() { ++m_applyCount; }
+    // The engine's plain white 4 x 4 texture, one object for the process (made again after the process reset).
+    static const std::shared_ptr<Texture2D>& whiteTexture();
     int ApplyCount() const { return m_applyCount; }
 
 private:
