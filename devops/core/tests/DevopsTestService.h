@@ -23,6 +23,7 @@
 
 #include "devops/core/DevopsCoreDefine.h"
 #include "framework/core/base/DevelopmentSetting.h"
+#include "platform/async/Task.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/BuiltinPackage.h"
