@@ -102,8 +102,11 @@ TEST_F(Settings, MissingVariablesAndFailedRequestsYieldTheirEmptyResults) {
     EXPECT_EQ("", report.Result().value_or("none"));
     EXPECT_TRUE(capture.HasContaining(Platform::LogLevel::Error, DevopsCoreDefine::kLogGetUrlData));
 
+    {
+        std::lock_guard lock(service.m_mutex);
+        service.projectVarStatus = 500;
+    }
     settings._ReGetCoreInfoDatas(); // drops the cache and asks again, which now fails
-    service.projectVarStatus = 500;
     auto failed = settings.GetPerformanceInfo();
     ASSERT_TRUE(Finish(failed));
     EXPECT_FALSE(failed.Result());

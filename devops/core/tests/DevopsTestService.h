@@ -193,6 +193,7 @@ protected:
         Platform::ApplicationConfig config;
         config.dataPath = options.basePath;
         config.persistentDataPath = folder.Path() + "/persistent";
+        config.platform = platform;
         Platform::Application::Configure(config);
         Platform::BuiltinPackage::Close();
     }
@@ -205,10 +206,14 @@ protected:
     template <class T> bool Finish(const Platform::Task<T>& task) {
         return StepUntil([&] { return task.IsCompleted(); });
     }
-    bool StepUntil(const std::function<bool()>& condition) {
-        return Vorex::Testing::WaitUntil(condition, std::chrono::seconds(20), [this] { engine->Step(0.02f); });
+    // Frames of `frameSeconds` until `condition` holds; 0 lets no game or real time pass while waiting on a
+    // server or a worker, for tests that measure time themselves.
+    bool StepUntil(const std::function<bool()>& condition, float frameSeconds = 0.02f) {
+        return Vorex::Testing::WaitUntil(condition, std::chrono::seconds(20),
+                                         [this, frameSeconds] { engine->Step(frameSeconds); });
     }
 
+    Platform::RuntimePlatform platform = Platform::RuntimePlatform::LinuxPlayer;
     Vorex::Testing::TempFolder folder;
     DevopsTestService service;
     std::optional<Platform::Engine> engine;
