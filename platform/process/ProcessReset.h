@@ -57,6 +57,8 @@ public:
         Client = 1000,
         // The UI widgets stand on the shell's helpers.
         ClientUI = 1100,
+        // The development-operations tools stand on the framework core and the game layers.
+        Devops = 1200,
     };
 
     static constexpr const char* kFailedMessage = "ProcessReset: a reset threw: ";

@@ -1,9 +1,9 @@
 // platform/render/ImageConversion.h
 //
 // ImageConversion — image files to and from CPU textures: PNG (libpng) and JPEG (libjpeg-turbo) are read, PNG is
-// written (8-bit RGBA). Bytes from outside are checked before any pixel memory is taken: the header must be
-// complete and of a known format, and its width times height must not exceed the limit (a few-kilobyte file can
-// declare a picture of gigabytes). Failures come back as a text, never as a throw or a partial texture.
+// written (8-bit RGBA), and JPEG (8-bit RGB). Bytes from outside are checked before any pixel memory is taken: the
+// header must be complete and of a known format, and its width times height must not exceed the limit (a few-kilobyte
+// file can declare a picture of gigabytes). Failures come back as a text, never as a throw or a partial texture.
 // Threads: stateless; any thread (the texture made is an engine object for the main thread).
 #pragma once
 #include <cstdint>
@@ -53,6 +53,14 @@ public:
                                                      std::span<const std::uint8_t> rgba);
     // Uncompressed 32-bit TGA of the texture (BGRA with 8 alpha bits, rows top first as the header says).
     static std::vector<std::uint8_t> EncodeToTGA(const Texture2D& texture);
+    // Baseline JPEG of the texture (8-bit RGB, alpha dropped, rows top first) at `quality` (1-100; the engine's
+    // default 75). std::runtime_error when the encoder fails.
+    static std::vector<std::uint8_t> EncodeToJPG(const Texture2D& texture, int quality = kDefaultJpegQuality);
+    // Baseline JPEG of `rgba` (rows top first); std::invalid_argument when the size does not match the pixels.
+    static std::vector<std::uint8_t> EncodeRgbaToJPG(std::uint32_t width, std::uint32_t height,
+                                                     std::span<const std::uint8_t> rgba,
+                                                     int quality = kDefaultJpegQuality);
+    static constexpr int kDefaultJpegQuality = 75;
     // OpenEXR of the texture with 32-bit float R, G, B and A channels (rows top first); std::runtime_error when
     // the encoder fails.
     static std::vector<std::uint8_t> EncodeToEXR(const Texture2D& texture);
