@@ -1,8 +1,8 @@
 // platform/render/Material.h
 //
-// Material — a shader name with named properties (floats, colours, vectors, textures) and a set of enabled
-// keywords. The copy constructor makes an independent material with the same name and contents, which is
-// how renderers make per-renderer instances ("<name> (Instance)").
+// Material — a shader name with named properties (floats, colours, vectors, matrices, textures with their
+// offset and scale) and a set of enabled keywords. The copy constructor makes an independent material with the
+// same name and contents, which is how renderers make per-renderer instances ("<name> (Instance)").
 // Threads: main thread only.
 #pragma once
 #include <map>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Matrix4x4.h"
 #include "platform/engine/Object.h"
 #include "platform/render/Shader.h"
 
@@ -62,6 +63,12 @@ public:
     void SetTextureOffset(const std::string& name, Vector2 offset) { m_textureOffsets[name] = offset; }
     void SetTextureOffset(int id, Vector2 offset);
     Vector2 GetTextureOffset(const std::string& name) const;
+    // The scale of a texture slot's image: (1, 1) until set.
+    void SetTextureScale(const std::string& name, Vector2 scale) { m_textureScales[name] = scale; }
+    Vector2 GetTextureScale(const std::string& name) const;
+    // Matrix properties: the identity until set.
+    void SetMatrix(const std::string& name, const Matrix4x4& value) { m_matrices[name] = value; }
+    Matrix4x4 GetMatrix(const std::string& name) const;
 
     void EnableKeyword(const std::string& keyword) { m_keywords.insert(keyword); }
     void DisableKeyword(const std::string& keyword) { m_keywords.erase(keyword); }
@@ -82,6 +89,8 @@ private:
     std::map<std::string, Vector4> m_vectors;
     std::map<std::string, std::shared_ptr<Object>> m_textures;
     std::map<std::string, Vector2> m_textureOffsets;
+    std::map<std::string, Vector2> m_textureScales;
+    std::map<std::string, Matrix4x4> m_matrices;
     std::set<std::string> m_keywords;
 };
 

@@ -18,11 +18,29 @@ template <int... K> void RegisterAll(Platform::Reflection::ModuleBuilder& m, std
 } // namespace
 
 void RegisterTestComponents() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
     Elvora::VolumeComponentUtility::EnsureBaseTypes();
     Platform::Reflection::TypeRegistry::EnsureModule("TimeOfDayTests", [](Platform::Reflection::ModuleBuilder& m) {
         RegisterAll(m, std::make_integer_sequence<int, Elvora::VolumeComponent::kKindCount>{});
     });
     Elvora::VolumeComponentUtility::InitCompEnumDict();
+}
+
+std::shared_ptr<Elvora::VolumeProfile> MakeProfile(int id, std::vector<std::pair<int, float>> kindValues) {
+    RegisterTestComponents();
+    auto profile = std::make_shared<Elvora::VolumeProfile>("Profile" + std::to_string(id));
+    profile->ProfileId = id;
+    profile->Identify = "profile/" + std::to_string(id);
+    for (auto [kind, value] : kindValues)
+        static_cast<Elvora::FloatParameter*>(profile->Add(kind, true)->parameters()[0])->SetValue(value);
+    return profile;
+}
+
+float ValueOf(const Elvora::VolumeProfile& profile, int kind) {
+    return static_cast<Elvora::FloatParameter*>(profile.Components[kind]->parameters()[0])->value();
 }
 
 } // namespace TimeOfDayTests

@@ -2,11 +2,15 @@
 //
 // Small components of every kind for the tests: kind K is served by TestComponent<K>, registered under the
 // kind's own class name, with a float (default K), a colour, a bool and an int parameter, all overriding.
-// RegisterTestComponents() describes them once and rebuilds the kind registry.
+// RegisterTestComponents() describes them once and rebuilds the kind registry; profiles of them are made by
+// MakeProfile.
 #pragma once
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "time-of-day/volume/VolumeComponent.h"
+#include "time-of-day/volume/VolumeProfile.h"
 
 namespace TimeOfDayTests {
 
@@ -29,5 +33,10 @@ public:
 };
 
 void RegisterTestComponents();
+
+// A profile with ProfileId `id` holding the given kinds, each with its float `value` set.
+std::shared_ptr<Elvora::VolumeProfile> MakeProfile(int id, std::vector<std::pair<int, float>> kindValues);
+// The float `value` of a kind of a profile (the kind must be present).
+float ValueOf(const Elvora::VolumeProfile& profile, int kind);
 
 } // namespace TimeOfDayTests
