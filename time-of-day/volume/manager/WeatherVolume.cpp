@@ -69,8 +69,9 @@ void WeatherVolume::BlendToEnv(std::shared_ptr<VolumeProfile> targetProfile, flo
         Platform::Log::Warning(kTargetNull);
         return;
     }
-    if (_targetProfile && _targetProfile != targetProfile)
-        ReleaseTarget(_targetProfile, false);
+    // Another answer for the same id keeps that id's requests open; another id releases them.
+    if (_targetProfile && _targetProfile->ProfileId != targetProfile->ProfileId)
+        ReleaseTarget(_targetProfile);
     _targetProfile = std::move(targetProfile);
     std::swap(_originProfile, _curProfile);
     _startProgress = startProgress;
@@ -87,7 +88,7 @@ void WeatherVolume::GetVolumeProfile(std::shared_ptr<VolumeProfile>& profile, fl
     profile = _curProfile;
 }
 
-void WeatherVolume::ReleaseTarget(const std::shared_ptr<VolumeProfile>& target, bool atLeastOnce) {
+void WeatherVolume::ReleaseTarget(const std::shared_ptr<VolumeProfile>& target) {
     if (dontUnload || !target)
         return;
     int count = 0;
@@ -95,8 +96,6 @@ void WeatherVolume::ReleaseTarget(const std::shared_ptr<VolumeProfile>& target, 
         count = it->second;
         _requestsById.erase(it);
     }
-    if (atLeastOnce)
-        count = std::max(count, 1);
     auto manager = EnvironmentManager::Instance();
     if (!manager)
         return;
@@ -105,7 +104,7 @@ void WeatherVolume::ReleaseTarget(const std::shared_ptr<VolumeProfile>& target, 
 }
 
 void WeatherVolume::UnLoadProfileAsset() {
-    ReleaseTarget(_targetProfile, true);
+    ReleaseTarget(_targetProfile);
 }
 
 void WeatherVolume::EnterVolume(VolumeChild* child) {

@@ -9,8 +9,9 @@
 // Leaving: a Time volume left by its last child fades out over LerpTime (at once for LerpTime 0) and then
 // leaves the manager; an exit during the fade-in, or an entry during the fade-out, mirrors the two times so the
 // weight goes on from where it is. The weight (Weight) scales the volume's factor in the manager's stack.
-// A target replaced by another, or held when the volume is destroyed, is released through the environment
-// manager once per loader request made for it (unless dontUnload), so a counting loader stays balanced.
+// A target replaced by one of another id, or held when the volume is destroyed, is released through the
+// environment manager once per loader request made for its id (unless dontUnload), so a counting loader stays
+// balanced; a profile handed over directly (never asked of the loader) is the caller's and is not released.
 // Threads: main thread only.
 #pragma once
 #include <cstdint>
@@ -79,7 +80,7 @@ public:
 
 private:
     float BlendStep();
-    void ReleaseTarget(const std::shared_ptr<VolumeProfile>& target, bool atLeastOnce);
+    void ReleaseTarget(const std::shared_ptr<VolumeProfile>& target);
     float RiseWeight(std::int64_t now) const;
     float FallWeight(std::int64_t now) const;
     // Loader requests made for each profile id, released with the target of that id.
