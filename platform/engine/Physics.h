@@ -16,6 +16,13 @@ class SceneObject;
 
 // A collider as the notices name it (the simulation's shape data is not modelled).
 class Collider : public Component {};
+// A box collider: its centre and size in the object's local space, and whether it only reports triggers.
+class BoxCollider : public Collider {
+public:
+    Vector3 center;
+    Vector3 size{1, 1, 1};
+    bool isTrigger = false;
+};
 class Collider2D : public Component {};
 
 // What a 2D contact reports: the other collider and the other object.

@@ -97,6 +97,12 @@ void Material::SetTextureOffset(int id, Vector2 offset) {
     SetTextureOffset(Shader::PropertyName(id), offset);
 }
 
+Vector2 Material::GetTextureScale(const std::string& name) const {
+    auto it = m_textureScales.find(name);
+    return it == m_textureScales.end() ? Vector2{1, 1} : it->second;
+}
+
+
 Vector2 Material::GetTextureOffset(const std::string& name) const {
     auto it = m_textureOffsets.find(name);
     return it == m_textureOffsets.end() ? Vector2{} : it->second;
@@ -111,6 +117,7 @@ void Material::CopyPropertiesFromMaterial(const Material& other) {
     m_matrices = other.m_matrices;
     m_textures = other.m_textures;
     m_textureOffsets = other.m_textureOffsets;
+    m_textureScales = other.m_textureScales;
     m_keywords = other.m_keywords;
     m_renderQueue = other.m_renderQueue;
 }

@@ -1,8 +1,8 @@
 // platform/render/Material.h
 //
 // Material — a shader name with named properties (floats, colours, vectors, matrices, float and vector arrays,
-// textures) and a set of enabled keywords. The copy constructor makes an independent material with the same name
-// and contents, which is how renderers make per-renderer instances ("<name> (Instance)").
+// textures with their offset and scale) and a set of enabled keywords. The copy constructor makes an independent
+// material with the same name and contents, which is how renderers make per-renderer instances ("<name> (Instance)").
 // Threads: main thread only.
 #pragma once
 #include <map>
@@ -80,6 +80,9 @@ public:
     void SetTextureOffset(const std::string& name, Vector2 offset) { m_textureOffsets[name] = offset; }
     void SetTextureOffset(int id, Vector2 offset);
     Vector2 GetTextureOffset(const std::string& name) const;
+    // The scale of a texture slot's image: (1, 1) until set.
+    void SetTextureScale(const std::string& name, Vector2 scale) { m_textureScales[name] = scale; }
+    Vector2 GetTextureScale(const std::string& name) const;
 
     void EnableKeyword(const std::string& keyword) { m_keywords.insert(keyword); }
     void DisableKeyword(const std::string& keyword) { m_keywords.erase(keyword); }
@@ -103,6 +106,7 @@ private:
     std::map<std::string, Matrix4x4> m_matrices;
     std::map<std::string, std::shared_ptr<Object>> m_textures;
     std::map<std::string, Vector2> m_textureOffsets;
+    std::map<std::string, Vector2> m_textureScales;
     std::set<std::string> m_keywords;
 };
 

@@ -20,4 +20,8 @@ void RenderSettings::Set(Values values) {
     State() = std::move(values);
 }
 
+void RenderSettings::SetSkybox(std::shared_ptr<Material> material) {
+    State().skybox = std::move(material);
+}
+
 } // namespace Platform

@@ -51,6 +51,9 @@ public:
 
     static const Values& Current();
     static void Set(Values values);
+    // The skybox alone, as the environment's lighting writes it.
+    static std::shared_ptr<Material> Skybox() { return Current().skybox; }
+    static void SetSkybox(std::shared_ptr<Material> material);
 };
 
 } // namespace Platform

@@ -1,0 +1,68 @@
+// time-of-day/environment/ComponentControllers.h
+//
+// The 22 component controllers of the environment, each serving its kind (and the further kinds it reads), and
+// the fixed table the environment manager registers them from: registration order, kinds (main kind first) and
+// dispatch position. Their renderer work arrives with the lighting, weather and sky controllers; until then each
+// begins, applies and ends without effect. The lightning controllers apply last (Low, set in their Init).
+// Threads: main thread only.
+#pragma once
+#include <functional>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+#include "time-of-day/environment/ComponentControllerBase.h"
+
+namespace Elvora {
+
+// A controller whose renderer work is still to come: all four operations do nothing.
+class PendingController : public ComponentControllerBase {
+public:
+    void Init() override {}
+    void Begin() override {}
+    void End() override {}
+    void Apply(const std::vector<std::shared_ptr<VolumeComponent>>& /*components*/) override {}
+};
+
+class AgileCloudController : public PendingController {};
+class XenCloudController : public PendingController {};
+class FogController : public PendingController {};
+class SkyController : public PendingController {};
+class SunController : public PendingController {};
+class MoonController : public PendingController {};
+class SnowController : public PendingController {};
+class RainController : public PendingController {};
+class StarController : public PendingController {};
+class PostProcessController : public PendingController {};
+class LightningController : public PendingController {
+public:
+    void Init() override { applyPriority = ApplyPriority::Low; }
+};
+class EnvironmentController : public PendingController {};
+class WindController : public PendingController {};
+class BilinearFogController : public PendingController {};
+class WaterController : public PendingController {};
+class FallenLeavesController : public PendingController {};
+class FakeSkyShadowController : public PendingController {};
+class PSRimLightController : public PendingController {};
+class AshController : public PendingController {};
+class MultiLightningsController : public PendingController {
+public:
+    void Init() override { applyPriority = ApplyPriority::Low; }
+};
+class SixDirLightCloudsController : public PendingController {};
+class SixDirTiledCloudsController : public PendingController {};
+
+// One row of the registration table.
+struct ControllerRegistration {
+    const std::type_info* type;
+    std::function<std::shared_ptr<ComponentControllerBase>()> make;
+    std::vector<int> kinds;
+    // 1-based place in the dispatch order.
+    int dispatchPosition;
+};
+
+// The 22 controllers in registration order.
+const std::vector<ControllerRegistration>& ControllerTable();
+
+} // namespace Elvora
