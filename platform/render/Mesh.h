@@ -1,9 +1,15 @@
 // platform/render/Mesh.h
 //
-// Mesh — geometry as data: vertex positions, optional per-vertex normals and texture coordinates, and a
-// triangle list of vertex indices. The headless renderer draws nothing, so a mesh is what code reads and sets.
+// Mesh — geometry as data: vertex positions, optional per-vertex normals, texture coordinates and colours, an
+// index list (three indices per triangle) kept in 16- or 32-bit form, and sub-meshes (the index ranges draws name
+// by number; a mesh without any set has one empty sub-mesh). The headless renderer draws nothing, so a mesh is
+// what code reads and sets. 16-bit indices reach vertex 65,535 at most: setting indices a 16-bit mesh cannot hold
+// throws std::length_error and leaves the mesh as it was.
 // Threads: main thread only.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,27 +18,74 @@
 
 namespace Platform {
 
+// One part of a mesh's index list: `indexCount` indices from `indexStart`, each offset by `baseVertex`.
+struct SubMeshDescriptor {
+    int indexStart = 0;
+    int indexCount = 0;
+    int baseVertex = 0;
+};
+
+enum class IndexFormat : int { UInt16 = 0, UInt32 = 1 };
+
 class Mesh : public Object {
 public:
     explicit Mesh(std::string name = "Mesh") : Object(std::move(name)) {}
     Mesh(const Mesh& other) = default;
 
-    const std::vector<Vector3>& GetVertices() const { return m_vertices; }
-    void SetVertices(std::vector<Vector3> vertices) { m_vertices = std::move(vertices); }
+    // The positions, open for callers that copy and compare them in place.
+    std::vector<Vector3> vertices;
+
+    const std::vector<Vector3>& GetVertices() const { return vertices; }
+    void SetVertices(std::vector<Vector3> v) { vertices = std::move(v); }
     const std::vector<Vector3>& GetNormals() const { return m_normals; }
     void SetNormals(std::vector<Vector3> normals) { m_normals = std::move(normals); }
     const std::vector<Vector2>& GetUV() const { return m_uv; }
     void SetUV(std::vector<Vector2> uv) { m_uv = std::move(uv); }
+    const std::vector<Color32>& GetColors32() const { return m_colors; }
+    void SetColors32(std::vector<Color32> colors) { m_colors = std::move(colors); }
+    int VertexCount() const { return static_cast<int>(vertices.size()); }
+
+    IndexFormat GetIndexFormat() const { return m_indexFormat; }
+    // Switching to 16 bits while an index exceeds 65,535 throws std::length_error (nothing changed).
+    void SetIndexFormat(IndexFormat format) {
+        if (format == IndexFormat::UInt16)
+            CheckFits16(m_triangles);
+        m_indexFormat = format;
+    }
     // Three indices per triangle.
     const std::vector<int>& GetTriangles() const { return m_triangles; }
-    void SetTriangles(std::vector<int> triangles) { m_triangles = std::move(triangles); }
-    int VertexCount() const { return static_cast<int>(m_vertices.size()); }
+    void SetTriangles(std::vector<int> triangles) {
+        if (m_indexFormat == IndexFormat::UInt16)
+            CheckFits16(triangles);
+        m_triangles = std::move(triangles);
+    }
+    // The indices as the index buffer stores them: 2 bytes each in 16-bit form, else 4.
+    std::size_t IndexBufferBytes() const {
+        return m_triangles.size() * (m_indexFormat == IndexFormat::UInt16 ? 2u : 4u);
+    }
+
+    int SubMeshCount() const { return m_subMeshes.empty() ? 1 : static_cast<int>(m_subMeshes.size()); }
+    void SetSubMeshes(std::vector<SubMeshDescriptor> subMeshes) { m_subMeshes = std::move(subMeshes); }
+    // An index outside [0, SubMeshCount()) throws std::out_of_range.
+    SubMeshDescriptor GetSubMesh(int index) const {
+        if (index < 0 || index >= SubMeshCount())
+            throw std::out_of_range("Mesh: no sub-mesh " + std::to_string(index));
+        return m_subMeshes.empty() ? SubMeshDescriptor{} : m_subMeshes[static_cast<std::size_t>(index)];
+    }
 
 private:
-    std::vector<Vector3> m_vertices;
+    static void CheckFits16(const std::vector<int>& indices) {
+        for (int i : indices)
+            if (i < 0 || i > 0xFFFF)
+                throw std::length_error("Mesh: index " + std::to_string(i) + " does not fit 16 bits");
+    }
+
     std::vector<Vector3> m_normals;
     std::vector<Vector2> m_uv;
+    std::vector<Color32> m_colors;
     std::vector<int> m_triangles;
+    IndexFormat m_indexFormat = IndexFormat::UInt16;
+    std::vector<SubMeshDescriptor> m_subMeshes;
 };
 
 } // namespace Platform

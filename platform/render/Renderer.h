@@ -17,6 +17,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 
 namespace Platform {
 
@@ -82,33 +83,6 @@ private:
     unsigned m_renderingLayerMask = 1;
     LightProbeUsage m_lightProbeUsage = LightProbeUsage::BlendProbes;
     Bounds m_bounds{};
-};
-
-// One part of a mesh's index list: `indexCount` indices from `indexStart`, each offset by `baseVertex`.
-struct SubMeshDescriptor {
-    int indexStart = 0;
-    int indexCount = 0;
-    int baseVertex = 0;
-};
-
-// A mesh as CPU data: its vertex positions (what the layer's callers copy and compare) and its sub-meshes (the
-// index ranges draws name by number; a mesh without any set has one empty sub-mesh).
-class Mesh : public Object {
-public:
-    explicit Mesh(std::string name = "Mesh") : Object(std::move(name)) {}
-    std::vector<Vector3> vertices;
-
-    int SubMeshCount() const { return m_subMeshes.empty() ? 1 : static_cast<int>(m_subMeshes.size()); }
-    void SetSubMeshes(std::vector<SubMeshDescriptor> subMeshes) { m_subMeshes = std::move(subMeshes); }
-    // An index outside [0, SubMeshCount()) throws std::out_of_range.
-    SubMeshDescriptor GetSubMesh(int index) const {
-        if (index < 0 || index >= SubMeshCount())
-            throw std::out_of_range("Mesh: no sub-mesh " + std::to_string(index));
-        return m_subMeshes.empty() ? SubMeshDescriptor{} : m_subMeshes[static_cast<std::size_t>(index)];
-    }
-
-private:
-    std::vector<SubMeshDescriptor> m_subMeshes;
 };
 
 // Holds the mesh a mesh renderer draws.
