@@ -46,6 +46,7 @@ protected:
     // File mode over `name` in blocks of 4 cells, patches of 4 cells.
     void Open(const std::string& name, std::int32_t resolution, std::int32_t heightmap, float size) {
         grass.m_FileMode = true;
+        grass.m_IsPrefab = true;
         grass.m_DataRoot = folder->Path();
         grass.m_LoadPath = "foliagedata_" + name + ".bytes";
         grass.m_Resolution = resolution;
@@ -272,6 +273,7 @@ TEST_F(FoliageDataTest, ABadHeaderAMissingFileOrAnEscapingPathLeaveNoBakedData) 
         SCOPED_TRACE(path);
         data = std::make_unique<FoliageData>();
         grass.m_FileMode = true;
+        grass.m_IsPrefab = true;
         grass.m_DataRoot = folder->Path();
         grass.m_LoadPath = path;
         grass.m_Resolution = 16;
