@@ -141,12 +141,21 @@ public:
     std::uint32_t GetLightmapData(std::int32_t tier, float x, float y);
     std::uint32_t GetLightmapShadowMask(std::int32_t tier, float x, float y);
     float GetInterpolatedHeight(std::int32_t tier, float x, float y);
+    // Sobel normal at heightmap sample (x, y); the interpolated one blends the four around normalised (x, y).
+    Platform::Vector3 CalculateNormalSobel(std::int32_t tier, std::int32_t x, std::int32_t y);
+    Platform::Vector3 GetInterpolatedNormal(std::int32_t tier, float x, float y);
+    std::int32_t GetLOD(float lodf) const { return GetLODBand(lodf, m_LODPercentage); }
     // Instances per band (2, 1, 0 in that order) of one layer of a patch.
     std::array<std::int32_t, 3> GetPatchMaxUnitCount(std::int32_t patchX, std::int32_t patchY, std::int32_t nLayerIndex,
                                                      std::int32_t nMaxCount) const;
     // Packed records of one layer of a patch, band 2 first, then 1, then 0 (`offset` from GetPatchMaxUnitCount).
     // A buffer too short for its bands takes no record past its end; the answer is then false.
     bool GenerateData(std::vector<std::array<std::uint32_t, 4>>& databuff, const std::array<std::int32_t, 3>& offset,
+                      std::int32_t nLayerIndex, std::int32_t patchX, std::int32_t patchY, class InstanceRandom& pRandom,
+                      const FoliagePrototype& prototype);
+    // The combined-mesh records of the same instances: transforms on the 12-bit grid of the packed path, turned
+    // r3 x 360 degrees about the vertical, scaled in fifteenths, with the two lightmap words.
+    bool GenerateData(std::vector<CombineMeshInfo>& databuff, const std::array<std::int32_t, 3>& offset,
                       std::int32_t nLayerIndex, std::int32_t patchX, std::int32_t patchY, class InstanceRandom& pRandom,
                       const FoliagePrototype& prototype);
 
@@ -235,6 +244,12 @@ private:
     void ForEachPatch(std::int32_t xBase, std::int32_t yBase, std::int32_t w, std::int32_t h, Visit&& visit) const;
     const FoliagePatch* PatchAt(std::int32_t px, std::int32_t pz) const;
 
+    // Walks the instances of one layer of a patch in draw order, calling write(slot, u, v, h, size, r3) for each
+    // one with a band; false when a band runs past `bufferSize`.
+    template <typename Write>
+    bool ForEachInstance(std::size_t bufferSize, const std::array<std::int32_t, 3>& offset, std::int32_t nLayerIndex,
+                         std::int32_t px, std::int32_t pz, InstanceRandom& pRandom, const FoliagePrototype& prototype,
+                         Write&& write);
     void ClearVisibleList();
     void Initialize();
     // Every visible entity dirty; the caller holds m_VisibleListLock.
