@@ -1,8 +1,10 @@
 #include "foliage/grass/PatchEntity.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 
+#include "foliage/InstancedTick.h"
 #include "foliage/grass/FoliageMagic.h"
 #include "foliage/render/RenderData.h"
 #include "foliage/render/RenderSystem.h"
@@ -40,6 +42,8 @@ void PatchEntity::Init(std::int32_t x, std::int32_t y, Platform::Vector3 center,
     if (!m_ThreadJob) {
         m_ThreadJob = std::make_shared<ThreadJob>();
         m_ThreadJob->Calculate = [this](const std::shared_ptr<void>&) { ComputeFoliageData(); };
+        if (component && component->IsCombinedMesh())
+            m_ThreadJob->Apply = [this](const std::shared_ptr<void>&) { Apply2Render(); };
     }
 }
 
@@ -49,6 +53,8 @@ void PatchEntity::Disappear() {
     if (m_ThreadJob)
         ThreadWorkerManager::RemoveJob(m_ThreadJob);
     ClearRenderData();
+    m_CombineData.clear();
+    m_MeshChange = false;
     m_FoliagePatch = nullptr;
     m_Init = false;
     m_IsVisible = false;
@@ -157,6 +163,10 @@ void PatchEntity::UpdateDirty() {
         Apply2Render();
     } else if (IsPatchDirty() || !m_Init) {
         ThreadWorkerManager::AddThreadJob(m_ThreadJob);
+    } else if (m_FoliageInstance->IsCombinedMesh()) {
+        // Only the registration is left, and it belongs on the main thread: the job's calculation finds nothing
+        // to rebuild and its apply registers.
+        ThreadWorkerManager::AddThreadJob(m_ThreadJob);
     } else {
         Apply2Render();
     }
@@ -174,6 +184,110 @@ void PatchEntity::UpdateDirtyForce() {
     Apply2Render();
 }
 
+std::vector<PatchEntity::Usable> PatchEntity::UsableLayers(const FoliagePatch& patch) const {
+    std::vector<Usable> usable;
+    for (const std::uint8_t layer : patch.layerIndices) {
+        const FoliagePrototype* prototype = m_FoliageInstance->GetPrototype(layer);
+        if (!prototype || !prototype->IsValid())
+            continue;
+        if (!prototype->IsIsValid(m_LODLevel)) {
+            Platform::Log::Error("Foliage资源出错" + prototype->DebugToString(m_LODLevel));
+            continue;
+        }
+        usable.push_back({layer, prototype});
+    }
+    return usable;
+}
+
+bool PatchEntity::NeedsInstances(std::size_t k, const Usable& usable, const FoliagePatch& patch, bool grown) {
+    const FoliageMagic& grass = *m_FoliageInstance;
+    // Arrays replaced because the usable layers outgrew them are rebuilt at once rather than drawn empty.
+    if (m_Init && !grown && !(patch.dirty && grass.IsEditor.load()))
+        return false;
+    m_LODIndexOffset[k] =
+        grass.GetPatchMaxUnitCount(m_PatchX, m_PatchY, usable.layer, grass.GetLayerMaxUnit(usable.layer));
+    return true;
+}
+
+void PatchEntity::ComputeIndirect(FoliagePatch& patch) {
+    FoliageMagic& grass = *m_FoliageInstance;
+    ClearRenderData();
+    const std::vector<Usable> usable = UsableLayers(patch);
+    const bool grown = m_LODIndexOffset.size() < usable.size() || m_InstancedBuffList.size() < usable.size();
+    if (m_LODIndexOffset.size() < usable.size())
+        m_LODIndexOffset.assign(usable.size(), {0, 0, 0});
+    if (m_InstancedBuffList.size() < usable.size())
+        m_InstancedBuffList.assign(usable.size(), {});
+    for (std::size_t k = 0; k < usable.size(); ++k) {
+        const FoliagePrototype& prototype = *usable[k].prototype;
+        auto record = DataStructPool<RenderDataIndirect>::Instance().Allocation();
+        record->m_InstancedLayer = prototype.RenderingLayer();
+        record->m_Mesh = prototype.Mesh(m_LODLevel);
+        record->m_Material = prototype.IndirectMaterial(m_LODLevel);
+        record->m_TierIndex = prototype.m_Tier;
+        record->m_CastingMode = Platform::ShadowCastingMode::Off;
+        record->m_ReceiveShadows = true;
+        auto& buffer = m_InstancedBuffList[k];
+        if (NeedsInstances(k, usable[k], patch, grown)) {
+            const auto& o = m_LODIndexOffset[k];
+            const auto want = static_cast<std::size_t>(FoliageMagic::BuffBias * (o[0] + o[1] + o[2]));
+            if (buffer.size() != want)
+                buffer.assign(want, {0, 0, 0, 0});
+            grass.GenerateData(buffer, o, usable[k].layer, m_PatchX, m_PatchY, m_Random, prototype);
+        }
+        // The packed words travel as the bits of four-float texels.
+        record->m_InstancedBuffList.resize(buffer.size());
+        for (std::size_t i = 0; i < buffer.size(); ++i)
+            record->m_InstancedBuffList[i] =
+                Platform::Color{std::bit_cast<float>(buffer[i][0]), std::bit_cast<float>(buffer[i][1]),
+                                std::bit_cast<float>(buffer[i][2]), std::bit_cast<float>(buffer[i][3])};
+        const std::int32_t offset[3] = {m_LODIndexOffset[k][0], m_LODIndexOffset[k][1], m_LODIndexOffset[k][2]};
+        record->SetLODLevel(offset, prototype.IsLODAsset() ? 0 : m_LODLevel, FoliageMagic::BuffBias);
+        m_RenderDataList.push_back(std::move(record));
+    }
+}
+
+void PatchEntity::ComputeCombined(FoliagePatch& patch) {
+    FoliageMagic& grass = *m_FoliageInstance;
+    const std::vector<Usable> usable = UsableLayers(patch);
+    const bool grown = m_LODIndexOffset.size() < usable.size() || m_CombineMeshBuff.size() < usable.size();
+    if (m_LODIndexOffset.size() < usable.size())
+        m_LODIndexOffset.assign(usable.size(), {0, 0, 0});
+    if (m_CombineMeshBuff.size() < usable.size())
+        m_CombineMeshBuff.assign(usable.size(), {});
+    m_MeshChange = true;
+    m_CombineData.clear();
+    struct Group {
+        std::int32_t tier;
+        std::shared_ptr<Platform::Material> material;
+        std::vector<std::array<std::int32_t, 3>> triples;
+    };
+    std::vector<Group> groups;
+    for (std::size_t i = 0; i < usable.size(); ++i) {
+        const FoliagePrototype& prototype = *usable[i].prototype;
+        if (NeedsInstances(i, usable[i], patch, grown)) {
+            const auto& o = m_LODIndexOffset[i];
+            auto& buffer = m_CombineMeshBuff[i];
+            const auto want = static_cast<std::size_t>(o[0] + o[1] + o[2]);
+            if (buffer.size() != want)
+                buffer.assign(want, {});
+            grass.GenerateData(buffer, o, usable[i].layer, m_PatchX, m_PatchY, m_Random, prototype);
+        }
+        const std::int32_t bands = prototype.IsLODAsset() ? 3 : 3 - m_LODLevel;
+        std::int32_t n = 0;
+        for (std::int32_t b = 0; b < std::min(bands, 3); ++b)
+            n += m_LODIndexOffset[i][static_cast<std::size_t>(b)];
+        const auto material = prototype.CombineMeshMaterial(m_LODLevel);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const Group& g) { return g.tier == prototype.m_Tier && g.material == material; });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), Group{prototype.m_Tier, material, {}});
+        group->triples.push_back({static_cast<std::int32_t>(i), usable[i].layer, n});
+    }
+    for (const Group& group : groups)
+        GenerateMesh(group.material, group.triples);
+}
+
 void PatchEntity::ComputeFoliageData() {
     if (!m_IsVisible || !m_FoliageInstance)
         return;
@@ -183,64 +297,36 @@ void PatchEntity::ComputeFoliageData() {
         FoliagePatch* patch = Patch();
         if (IsBlank() || !patch)
             return;
-        FoliageMagic& grass = *m_FoliageInstance;
-        ClearRenderData();
-        std::vector<const FoliagePrototype*> usable;
-        std::vector<std::int32_t> layers;
-        for (const std::uint8_t layer : patch->layerIndices) {
-            const FoliagePrototype* prototype = grass.GetPrototype(layer);
-            if (!prototype || !prototype->IsValid())
-                continue;
-            if (!prototype->IsIsValid(m_LODLevel)) {
-                Platform::Log::Error("Foliage资源出错" + prototype->DebugToString(m_LODLevel));
-                continue;
-            }
-            auto record = DataStructPool<RenderDataIndirect>::Instance().Allocation();
-            record->m_InstancedLayer = prototype->RenderingLayer();
-            record->m_Mesh = prototype->Mesh(m_LODLevel);
-            record->m_Material = prototype->IndirectMaterial(m_LODLevel);
-            record->m_TierIndex = prototype->m_Tier;
-            record->m_CastingMode = Platform::ShadowCastingMode::Off;
-            record->m_ReceiveShadows = true;
-            m_RenderDataList.push_back(std::move(record));
-            usable.push_back(prototype);
-            layers.push_back(layer);
-        }
-        if (m_LODIndexOffset.size() < usable.size())
-            m_LODIndexOffset.assign(usable.size(), {0, 0, 0});
-        if (m_InstancedBuffList.size() < usable.size())
-            m_InstancedBuffList.resize(usable.size());
-        for (std::size_t k = 0; k < usable.size(); ++k) {
-            const FoliagePrototype& prototype = *usable[k];
-            if (!m_Init || (patch->dirty && grass.IsEditor.load())) {
-                m_LODIndexOffset[k] =
-                    grass.GetPatchMaxUnitCount(m_PatchX, m_PatchY, layers[k], grass.GetLayerMaxUnit(layers[k]));
-                const auto& o = m_LODIndexOffset[k];
-                const auto want = static_cast<std::size_t>(FoliageMagic::BuffBias * (o[0] + o[1] + o[2]));
-                if (m_InstancedBuffList[k].size() != want)
-                    m_InstancedBuffList[k].assign(want, {0, 0, 0, 0});
-                grass.GenerateData(m_InstancedBuffList[k], o, layers[k], m_PatchX, m_PatchY, m_Random, prototype);
-            }
-            RenderDataIndirect& record = *m_RenderDataList[k];
-            const auto& buffer = m_InstancedBuffList[k];
-            // The packed words travel as the bits of four-float texels.
-            record.m_InstancedBuffList.resize(buffer.size());
-            for (std::size_t i = 0; i < buffer.size(); ++i)
-                record.m_InstancedBuffList[i] =
-                    Platform::Color{std::bit_cast<float>(buffer[i][0]), std::bit_cast<float>(buffer[i][1]),
-                                    std::bit_cast<float>(buffer[i][2]), std::bit_cast<float>(buffer[i][3])};
-            const std::int32_t offset[3] = {m_LODIndexOffset[k][0], m_LODIndexOffset[k][1], m_LODIndexOffset[k][2]};
-            record.SetLODLevel(offset, prototype.IsLODAsset() ? 0 : m_LODLevel, FoliageMagic::BuffBias);
+        if (m_FoliageInstance->IsCombinedMesh()) {
+            if (!patch->dirty && m_Init)
+                return;
+            ComputeCombined(*patch);
+        } else {
+            ComputeIndirect(*patch);
+            apply = m_FoliageInstance->IsPlaying.load();
         }
         patch->dirty = false;
         m_Init = true;
-        apply = grass.IsPlaying.load();
     }
     if (apply)
         Apply2Render();
 }
 
 void PatchEntity::Apply2Render() {
+    if (m_MeshChange) {
+        ClearRenderData();
+        for (const CombineData& data : m_CombineData) {
+            auto record = DataStructPool<RenderDataCombineMesh>::Instance().Allocation();
+            record->m_Mesh = data.GetNewMesh();
+            record->m_Material = data.pMaterial;
+            record->m_TierIndex = data.nTierIndex;
+            record->m_InstancedLayer = m_FoliageInstance ? m_FoliageInstance->m_InstancedLayer : 0;
+            record->m_CastingMode = Platform::ShadowCastingMode::Off;
+            record->m_ReceiveShadows = true;
+            m_RenderDataList.push_back(std::move(record));
+        }
+        m_MeshChange = false;
+    }
     RenderSystem& system = RenderSystem::Instance();
     for (auto& record : m_RenderDataList) {
         const bool show = IsShow(record->m_TierIndex);
@@ -262,8 +348,17 @@ void PatchEntity::RemoveRender() {
 void PatchEntity::ClearRenderData() {
     RemoveRender();
     for (auto& record : m_RenderDataList) {
-        record->Clear();
-        DataStructPool<RenderDataIndirect>::Instance().Recycle(std::move(record));
+        if (record->GetDataType() == RenderDataType::RenderDataCombineMesh) {
+            if (record->m_Mesh)
+                DelayDestroy::Record(record->m_Mesh);
+            record->Clear();
+            DataStructPool<RenderDataCombineMesh>::Instance().Recycle(
+                std::unique_ptr<RenderDataCombineMesh>(static_cast<RenderDataCombineMesh*>(record.release())));
+        } else {
+            record->Clear();
+            DataStructPool<RenderDataIndirect>::Instance().Recycle(
+                std::unique_ptr<RenderDataIndirect>(static_cast<RenderDataIndirect*>(record.release())));
+        }
     }
     m_RenderDataList.clear();
 }

@@ -9,10 +9,13 @@
 //  - UpdateImpl culls each tier box against the viewer frustum within the view distance; a visibility change sets
 //    m_SelfDirty. SetDirty marks the stored patch dirty (and, with bRebuildData, forces the data to be rebuilt).
 //  - UpdateDirty only tries the entity's lock: an entity busy on another thread is picked up by a later step.
-//  - ComputeFoliageData (indirect mode): one RenderDataIndirect per usable layer (a valid prototype complete at
+//  - ComputeFoliageData, indirect mode: one RenderDataIndirect per usable layer (a valid prototype complete at
 //    the entity's level); a valid prototype incomplete at the level logs "Foliage资源出错" with its description
-//    and gets no record. Instance buffers are generated only on the first build or when the patch changed in the
-//    editor; records then draw the band prefix of the entity's level.
+//    and gets no record. Instance buffers are generated on the first build, when the patch changed in the editor,
+//    and when the usable layers outgrew the buffers; records then draw the band prefix of the entity's level.
+//  - ComputeFoliageData, combined-mesh mode: the usable layers' instances baked into one CombineData per (tier,
+//    combined-mesh material), in first-appearance order; Apply2Render (main thread) makes their meshes and one
+//    RenderDataCombineMesh each. Replaced meshes go to DelayDestroy.
 // Threads: m_Lock guards ComputeFoliageData and Disappear; the component serialises the rest under its visible-list
 // lock. Registration with the render system may run on the worker (the render system locks).
 #pragma once
@@ -22,6 +25,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foliage/grass/CombineData.h"
 #include "foliage/grass/GrassInstance.h"
 #include "foliage/render/RenderData.h"
 #include "platform/engine/Math.h"
@@ -30,6 +34,7 @@ namespace Foliage {
 
 class FoliageMagic;
 struct FoliagePatch;
+class FoliagePrototype;
 class ThreadJob;
 
 struct TierInfo {
@@ -75,7 +80,11 @@ public:
     void ClearRenderData();
     void ReAdd2Render();
     InstanceRandom& GetRandom() { return m_Random; }
-    const std::vector<std::unique_ptr<RenderDataIndirect>>& RenderDataList() const { return m_RenderDataList; }
+    const std::vector<std::unique_ptr<PatchRenderData>>& RenderDataList() const { return m_RenderDataList; }
+    // Bakes the first n instances of buffer i of each (i, layer, n) into one CombineData (nothing when a
+    // prototype has no vertices at the entity's level).
+    void GenerateMesh(const std::shared_ptr<Platform::Material>& material,
+                      const std::vector<std::array<std::int32_t, 3>>& triples);
 
     std::int16_t m_PatchX = -1, m_PatchY = -1;
     std::uint8_t m_LODLevel = 0;
@@ -86,18 +95,30 @@ public:
     std::vector<std::array<std::int32_t, 3>> m_LODIndexOffset;
     std::vector<TierInfo> m_TierInfoList;
     std::vector<std::vector<std::array<std::uint32_t, 4>>> m_InstancedBuffList;
+    std::vector<std::vector<CombineMeshInfo>> m_CombineMeshBuff;
+    std::vector<CombineData> m_CombineData;
     std::shared_ptr<ThreadJob> m_ThreadJob;
     Platform::Vector3 m_Min{}, m_Max{};
     FoliageMagic* m_FoliageInstance = nullptr;
     std::mutex m_Lock;
 
 private:
+    struct Usable {
+        std::int32_t layer;
+        const FoliagePrototype* prototype;
+    };
     FoliagePatch* Patch();
     TierInfo* Tier(std::int32_t tier);
+    // The usable layers of `patch` at the entity's level; incomplete prototypes are reported.
+    std::vector<Usable> UsableLayers(const FoliagePatch& patch) const;
+    // Band counts of layer `k` and whether its instances must be generated now.
+    bool NeedsInstances(std::size_t k, const Usable& usable, const FoliagePatch& patch, bool grown);
+    void ComputeIndirect(FoliagePatch& patch);
+    void ComputeCombined(FoliagePatch& patch);
 
     InstanceRandom m_Random;
     FoliagePatch* m_FoliagePatch = nullptr;
-    std::vector<std::unique_ptr<RenderDataIndirect>> m_RenderDataList;
+    std::vector<std::unique_ptr<PatchRenderData>> m_RenderDataList;
 };
 
 } // namespace Foliage

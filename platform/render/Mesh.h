@@ -1,6 +1,6 @@
 // platform/render/Mesh.h
 //
-// Mesh — geometry as data: vertex positions, optional per-vertex normals, texture coordinates and colours, an
+// Mesh — geometry as data: vertex positions, optional per-vertex normals, two texture coordinates and colours, an
 // index list (three indices per triangle) kept in 16- or 32-bit form, and sub-meshes (the index ranges draws name
 // by number; a mesh without any set has one empty sub-mesh). The headless renderer draws nothing, so a mesh is
 // what code reads and sets. 16-bit indices reach vertex 65,535 at most: setting indices a 16-bit mesh cannot hold
@@ -41,6 +41,9 @@ public:
     void SetNormals(std::vector<Vector3> normals) { m_normals = std::move(normals); }
     const std::vector<Vector2>& GetUV() const { return m_uv; }
     void SetUV(std::vector<Vector2> uv) { m_uv = std::move(uv); }
+    // The second texture coordinates (lightmap coordinates, or words a shader reads as raw bits).
+    const std::vector<Vector2>& GetUV2() const { return m_uv2; }
+    void SetUV2(std::vector<Vector2> uv2) { m_uv2 = std::move(uv2); }
     const std::vector<Color32>& GetColors32() const { return m_colors; }
     void SetColors32(std::vector<Color32> colors) { m_colors = std::move(colors); }
     int VertexCount() const { return static_cast<int>(vertices.size()); }
@@ -82,6 +85,7 @@ private:
 
     std::vector<Vector3> m_normals;
     std::vector<Vector2> m_uv;
+    std::vector<Vector2> m_uv2;
     std::vector<Color32> m_colors;
     std::vector<int> m_triangles;
     IndexFormat m_indexFormat = IndexFormat::UInt16;
