@@ -17,10 +17,22 @@
 //    write that leaves a layer all zero in a patch removes that layer there. FreeBlockData gives the patches of
 //    one data-file block (m_DataGranularity cells a side) back to the pool. GetFoliageInfo clamps the cell to the
 //    area, so a position on the far edge answers for the last cell.
-// Threads: the manager's operations run on the main thread. Cell reads and writes of one component come from one
-// thread at a time; m_PatchesLock guards the slot list while the component is disabled or its bounds computed.
+//  - The component: around the viewer's patch it keeps a window of k = ceil(view distance / patch size) + 1
+//    patches each way (clipped to the area) as pooled PatchEntity objects, each with a level by ring distance.
+//    Property setters do nothing for an unchanged value (a vector change below 1e-10 squared counts as none).
+//    SetLODParam and SetWorldInfo publish "_LODDistance", "_LODPercent", "_LODBlend", "_PatchSize" and
+//    "_BigWorldInfo". A device without instanced drawing always uses CombinedMesh. m_LoadPath is content: it is
+//    only ever opened under m_DataRoot through VirtualPath::Resolve.
+// Threads: the manager's operations, the per-frame step, setters and enable/disable run on the main thread; the
+// component's job runs on the foliage worker in asynchronous play. m_VisibleListLock guards the visible list
+// (rebuild, levels, culling, dirty steps, and the LODDistance setter, which changes the list), m_PatchesLock the
+// slot list while the component is disabled or its bounds computed. The main thread hands a viewer step to the
+// worker through m_PatchListDirty and m_OriginPoint. Cell reads and writes of one component come from one
+// thread at a time.
 #pragma once
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,14 +41,25 @@
 
 #include "foliage/grass/FoliagePatch.h"
 #include "foliage/grass/FoliagePrototype.h"
+#include "foliage/grass/PatchEntity.h"
+#include "platform/engine/Behaviour.h"
 #include "platform/engine/Math.h"
 
 namespace Foliage {
 
-class FoliageMagic {
+enum class RenderMode : std::int32_t { InstancedIndirect = 0, CombinedMesh = 1 };
+
+class FoliageMagic : public Platform::Behaviour {
 public:
+    // Four-float slots one instance takes in an instance buffer.
+    static constexpr std::int32_t BuffBias = 1;
+    static constexpr const char* kDataFilePrefix = "foliagedata_";
+
+    FoliageMagic();
+    ~FoliageMagic() override;
+
     Platform::Vector2 m_FoliageOffset{0, 0};
-    Platform::Vector3 m_FoliageSize{512, 0, 512};
+    Platform::Vector3 m_FoliageSize{500, 600, 500};
     bool m_BigWorld = false;
     Platform::Vector2 m_WorldOffset{0, 0};
     std::int16_t m_World_X = 0;
@@ -56,21 +79,26 @@ public:
     bool CheckFoliageAsset() const;
 
     // Baked data: the data file is opened from m_LoadPath under m_DataRoot (file mode) or read from m_FileBytes.
-    bool m_IsPrefab = true;
+    bool m_IsPrefab = false;
     bool m_FileMode = false;
     std::string m_DataRoot;
     std::string m_LoadPath;
     std::vector<std::uint8_t> m_FileBytes;
     std::int32_t m_TierNum = 1;
-    std::int32_t m_HeightmapResolution = 0;
+    std::int32_t m_HeightmapResolution = 513;
     Platform::Vector3 m_LODDistance{10, 30, 80};
     Platform::Vector3 m_LODPercentage{1, 0.7f, 0.4f};
+    Platform::Vector3 m_LODBlend{5, 5, 5};
+    RenderMode m_RenderMode = RenderMode::InstancedIndirect;
+    std::int32_t m_InstancedLayer = 0;
+    std::int32_t m_MaskAngle = 60;
+    bool m_UseLightmap = true;
     std::shared_ptr<class FoliageData> m_FoliageData;
 
     std::int32_t m_PatchSamples = 16;
-    std::int32_t m_PatchCount = 0;
-    std::int32_t m_Resolution = 0;
-    std::int32_t m_DataGranularity = 0;
+    std::int32_t m_PatchCount = 32;
+    std::int32_t m_Resolution = 512;
+    std::int32_t m_DataGranularity = 128;
     std::vector<std::unique_ptr<FoliagePatch>> m_Patches;
     std::int32_t m_LastPatchX = -1;
     std::int32_t m_LastPatchZ = -1;
@@ -113,6 +141,10 @@ public:
     std::uint32_t GetLightmapData(std::int32_t tier, float x, float y);
     std::uint32_t GetLightmapShadowMask(std::int32_t tier, float x, float y);
     float GetInterpolatedHeight(std::int32_t tier, float x, float y);
+    // Sobel normal at heightmap sample (x, y); the interpolated one blends the four around normalised (x, y).
+    Platform::Vector3 CalculateNormalSobel(std::int32_t tier, std::int32_t x, std::int32_t y);
+    Platform::Vector3 GetInterpolatedNormal(std::int32_t tier, float x, float y);
+    std::int32_t GetLOD(float lodf) const { return GetLODBand(lodf, m_LODPercentage); }
     // Instances per band (2, 1, 0 in that order) of one layer of a patch.
     std::array<std::int32_t, 3> GetPatchMaxUnitCount(std::int32_t patchX, std::int32_t patchY, std::int32_t nLayerIndex,
                                                      std::int32_t nMaxCount) const;
@@ -121,9 +153,90 @@ public:
     bool GenerateData(std::vector<std::array<std::uint32_t, 4>>& databuff, const std::array<std::int32_t, 3>& offset,
                       std::int32_t nLayerIndex, std::int32_t patchX, std::int32_t patchY, class InstanceRandom& pRandom,
                       const FoliagePrototype& prototype);
+    // The combined-mesh records of the same instances: transforms on the 12-bit grid of the packed path, turned
+    // r3 x 360 degrees about the vertical, scaled in fifteenths, with the two lightmap words.
+    bool GenerateData(std::vector<CombineMeshInfo>& databuff, const std::array<std::int32_t, 3>& offset,
+                      std::int32_t nLayerIndex, std::int32_t patchX, std::int32_t patchY, class InstanceRandom& pRandom,
+                      const FoliagePrototype& prototype);
 
     // Every patch cleared and pooled, under m_PatchesLock (the component's disable step).
     void RecycleAllPatches();
+
+    // Properties (see the contract above for their effects).
+    Platform::Vector3 LODDistance() const { return m_LODDistance; }
+    void SetLODDistance(Platform::Vector3 value);
+    float GetViewDistance() const { return m_LODDistance.z; }
+    void SetLODPercentage(Platform::Vector3 value);
+    void SetLODBlend(Platform::Vector3 value);
+    void SetPatchSamples(std::int32_t value);
+    void SetFoliageSize(Platform::Vector3 value);
+    void SetResolution(std::int32_t value);
+    void SetFoliageOffset(Platform::Vector2 value);
+    void SetWorldOffset(Platform::Vector2 value);
+    void SetRenderMode(RenderMode value);
+    void SetGrassLayer(std::int32_t value);
+    bool IsPrefab() const { return m_IsPrefab; }
+    void SetLoadPath(std::string sPath) { m_LoadPath = std::move(sPath); }
+    // Sets m_PatchCount and m_PatchSamples and nothing else.
+    void SetResolution(std::int32_t patchCount, std::int32_t resolutionPerPatch) {
+        m_PatchCount = patchCount;
+        m_PatchSamples = resolutionPerPatch;
+    }
+    float PatchSize() const { return m_FoliageSize.x / static_cast<float>(std::max(m_PatchCount, 1)); }
+    float PatchSizeZ() const { return m_FoliageSize.z / static_cast<float>(std::max(m_PatchCount, 1)); }
+    // "foliagedata_" + GUID + ".bytes", making the GUID on first use.
+    std::string GetFoliageDataName();
+
+    void SetLODParam();
+    void SetWorldInfo();
+    void UpdatePatch(bool bForce);
+    void UpdateVisibleList();
+    void ReCalculatePatchLOD(bool bForce);
+    void CalcPatchBounds(PatchEntity& entity);
+    void CullingVisiblePatch();
+    void UpdateDirty();
+    void OnBaseInfoChange();
+    void UpdateVisiblePatchAsync();
+    void UpdatePatchVisibleListAsync();
+    void ResetActive();
+    bool IsAvtive() const { return m_IsActive.load() && IsPlaying.load(); }
+    bool IsThreadCalculate() const { return IsPlaying.load() && m_IsMultiCpu; }
+    bool IsCombinedMesh() const { return m_RenderMode == RenderMode::CombinedMesh; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void LateUpdate() override;
+    void OnApplicationQuit() override;
+
+    // A copy of the visible entities' (column, row, level), under the visible-list lock.
+    struct WindowEntry {
+        std::int32_t x, z, level;
+    };
+    std::vector<WindowEntry> VisibleWindow();
+    // Calls visit on every visible entity under the visible-list lock.
+    template <typename Visit> void ForEachVisible(Visit&& visit) {
+        std::lock_guard lock(m_VisibleListLock);
+        for (auto& entity : m_VisibleList)
+            visit(*entity);
+    }
+    std::size_t VisibleCount() {
+        std::lock_guard lock(m_VisibleListLock);
+        return m_VisibleList.size();
+    }
+
+    std::atomic<bool> m_PatchListDirty{false};
+    std::atomic<bool> IsPlaying{false};
+    std::atomic<bool> IsEditor{false};
+    std::atomic<bool> m_IsActive{false};
+    bool m_IsMultiCpu = false;
+    std::string m_GuidName;
+    std::shared_ptr<class ThreadJob> m_ThreadJob;
+
+    Platform::Vector3 OriginPoint() const {
+        std::lock_guard lock(m_OriginLock);
+        return m_OriginPoint;
+    }
 
 private:
     // Calls visit(patch index, px, pz, local x range, local z range) for each patch a rectangle touches.
@@ -131,8 +244,28 @@ private:
     void ForEachPatch(std::int32_t xBase, std::int32_t yBase, std::int32_t w, std::int32_t h, Visit&& visit) const;
     const FoliagePatch* PatchAt(std::int32_t px, std::int32_t pz) const;
 
+    // Walks the instances of one layer of a patch in draw order, calling write(slot, u, v, h, size, r3) for each
+    // one with a band; false when a band runs past `bufferSize`.
+    template <typename Write>
+    bool ForEachInstance(std::size_t bufferSize, const std::array<std::int32_t, 3>& offset, std::int32_t nLayerIndex,
+                         std::int32_t px, std::int32_t pz, InstanceRandom& pRandom, const FoliagePrototype& prototype,
+                         Write&& write);
+    void ClearVisibleList();
+    void Initialize();
+    // Every visible entity dirty; the caller holds m_VisibleListLock.
+    void DirtyVisible(bool bRebuildData);
+    void RefreshStates();
+
     std::vector<std::shared_ptr<FoliagePrototype>> m_Prototypes;
     std::uint32_t m_AllPatchDirtyCount = 0;
+
+    // Recursive: the LODDistance setter holds it across the rebuild it may start.
+    std::recursive_mutex m_VisibleListLock;
+    std::vector<std::unique_ptr<PatchEntity>> m_VisibleList;
+    std::vector<std::int32_t> m_NewestArray;
+    std::int32_t m_NewestSide = 0;
+    mutable std::mutex m_OriginLock;
+    Platform::Vector3 m_OriginPoint{0, 0, 0};
 };
 
 } // namespace Foliage

@@ -1,4 +1,6 @@
 // Turning a patch's stored counts into packed grass records, and the terrain sampling placement uses.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "foliage/grass/FoliageData.h"
@@ -68,9 +70,10 @@ std::array<std::int32_t, 3> FoliageMagic::GetPatchMaxUnitCount(std::int32_t patc
     return lodcount;
 }
 
-bool FoliageMagic::GenerateData(std::vector<std::array<std::uint32_t, 4>>& databuff,
-                                const std::array<std::int32_t, 3>& offset, std::int32_t nLayerIndex, std::int32_t px,
-                                std::int32_t pz, InstanceRandom& pRandom, const FoliagePrototype& prototype) {
+template <typename Write>
+bool FoliageMagic::ForEachInstance(std::size_t bufferSize, const std::array<std::int32_t, 3>& offset,
+                                   std::int32_t nLayerIndex, std::int32_t px, std::int32_t pz, InstanceRandom& pRandom,
+                                   const FoliagePrototype& prototype, Write&& write) {
     const FoliagePatch* patch = PatchAt(px, pz);
     const FoliageLayer* layer = prototype.m_Layer.get();
     if (!patch || !layer || layer->m_PerUnitNum <= 0 || m_PatchCount < 1 || m_Resolution < 1)
@@ -113,17 +116,73 @@ bool FoliageMagic::GenerateData(std::vector<std::array<std::uint32_t, 4>>& datab
                     if (band < 0)
                         continue;
                     std::size_t& slot = next[static_cast<std::size_t>(band)];
-                    if (slot >= databuff.size()) {
+                    if (slot >= bufferSize) {
                         fits = false;
                         continue;
                     }
-                    databuff[slot++] = PackInstance({u, v, h, m_FoliageSize.y, size, r3, m_World_X, m_World_Z,
-                                                     GetLightmapData(prototype.m_Tier, u, v),
-                                                     GetLightmapShadowMask(prototype.m_Tier, u, v)});
+                    write(slot++, u, v, h, size, r3);
                 }
             }
     }
     return fits;
+}
+
+bool FoliageMagic::GenerateData(std::vector<std::array<std::uint32_t, 4>>& databuff,
+                                const std::array<std::int32_t, 3>& offset, std::int32_t nLayerIndex, std::int32_t px,
+                                std::int32_t pz, InstanceRandom& pRandom, const FoliagePrototype& prototype) {
+    const std::int32_t tier = prototype.m_Tier;
+    return ForEachInstance(databuff.size(), offset, nLayerIndex, px, pz, pRandom, prototype,
+                           [&](std::size_t slot, float u, float v, float h, float size, float r3) {
+                               databuff[slot] =
+                                   PackInstance({u, v, h, m_FoliageSize.y, size, r3, m_World_X, m_World_Z,
+                                                 GetLightmapData(tier, u, v), GetLightmapShadowMask(tier, u, v)});
+                           });
+}
+
+bool FoliageMagic::GenerateData(std::vector<CombineMeshInfo>& databuff, const std::array<std::int32_t, 3>& offset,
+                                std::int32_t nLayerIndex, std::int32_t px, std::int32_t pz, InstanceRandom& pRandom,
+                                const FoliagePrototype& prototype) {
+    const std::int32_t tier = prototype.m_Tier;
+    const auto grid = [](float t) { return static_cast<float>(static_cast<std::int32_t>(t * 4095.0f)) / 4095.0f; };
+    return ForEachInstance(
+        databuff.size(), offset, nLayerIndex, px, pz, pRandom, prototype,
+        [&](std::size_t slot, float u, float v, float h, float size, float r3) {
+            // The shadow mask is read whether or not lightmaps are used.
+            const std::uint32_t lightmap = m_UseLightmap ? GetLightmapData(tier, u, v) : 0u;
+            const auto words = CombineWords(lightmap, GetLightmapShadowMask(tier, u, v), m_UseLightmap);
+            const float scale = static_cast<float>(static_cast<std::int32_t>(size * 15.0f)) / 15.0f;
+            CombineMeshInfo& info = databuff[slot];
+            info.lightmapdata = std::bit_cast<float>(words[0]);
+            info.shadowmask = std::bit_cast<float>(words[1]);
+            info.transform = Platform::Matrix4x4::TRS(
+                {grid(u) * m_FoliageSize.x + m_FoliageOffset.x, h, grid(v) * m_FoliageSize.z + m_FoliageOffset.y},
+                Platform::Quaternion::AngleAxis(r3 * 360.0f, {0, 1, 0}), {scale, scale, scale});
+        });
+}
+
+Platform::Vector3 FoliageMagic::CalculateNormalSobel(std::int32_t tier, std::int32_t x, std::int32_t y) {
+    if (!m_FoliageData)
+        return {0, 1, 0};
+    const auto H = [&](std::int32_t i, std::int32_t j) { return m_FoliageData->GetValue(*this, tier, i, j); };
+    const float spacing = m_FoliageSize.x / static_cast<float>(m_HeightmapResolution - 1);
+    const float gx =
+        (H(x + 1, y - 1) + 2 * H(x + 1, y) + H(x + 1, y + 1) - H(x - 1, y - 1) - 2 * H(x - 1, y) - H(x - 1, y + 1)) /
+        spacing;
+    const float gz =
+        (H(x - 1, y + 1) + 2 * H(x, y + 1) + H(x + 1, y + 1) - H(x - 1, y - 1) - 2 * H(x, y - 1) - H(x + 1, y - 1)) /
+        spacing;
+    return NormalizeOrZero({-gx, 8, -gz});
+}
+
+Platform::Vector3 FoliageMagic::GetInterpolatedNormal(std::int32_t tier, float x, float y) {
+    const auto a = static_cast<float>(m_HeightmapResolution - 1);
+    const auto b = static_cast<std::int32_t>(a * x), c = static_cast<std::int32_t>(a * y);
+    const Platform::Vector3 n00 = CalculateNormalSobel(tier, b, c), n10 = CalculateNormalSobel(tier, b + 1, c);
+    const Platform::Vector3 n01 = CalculateNormalSobel(tier, b, c + 1), n11 = CalculateNormalSobel(tier, b + 1, c + 1);
+    const float fx = std::clamp(a * x - static_cast<float>(b), 0.0f, 1.0f);
+    const float fz = std::clamp(a * y - static_cast<float>(c), 0.0f, 1.0f);
+    const auto lerp = [](Platform::Vector3 p, Platform::Vector3 q, float t) { return p + (q - p) * t; };
+    return NormalizeOrZero(lerp(lerp(n00, n10, fx), lerp(n01, n11, fx), fz));
 }
 
 } // namespace Foliage

@@ -41,4 +41,9 @@ std::array<std::uint32_t, 4> PackInstance(const PackedInputs& in) {
     return {x, y, z, w};
 }
 
+std::array<std::uint32_t, 2> CombineWords(std::uint32_t lightmap, std::uint32_t shadowMask, bool useLightmap) {
+    const std::uint32_t L = useLightmap ? lightmap : 0xFFFFFFFFu;
+    return {(L & kMarkerHole) | kMarker, ((L >> 8) & 0x00FF0000u) | (shadowMask & kMarkerHole) | kMarker};
+}
+
 } // namespace Foliage

@@ -6,6 +6,10 @@
 //  - PackInstance: the four packed 32-bit words of one instanced or indirect grass record, each with the marker
 //    10 in bits 24-25 (so no word reads as a zero, denormal, infinite or NaN float); the bit pairs the marker
 //    covers travel in the top bits of w.
+//  - CombineMeshInfo: the combined-mesh path's record, an instance transform and two lightmap words carried as
+//    float bits (CombineWords: without lightmaps L reads as 0xFFFFFFFF; bits 24-31 of L ride in bits 16-23 of the
+//    shadow-mask word; both words carry the marker).
+//  - NormalizeOrZero: unit length, or the zero vector for a length of 1e-5 or less.
 //  - GetLODBand: the level band of an object of rank ratio q (2, 1, 0, or -1 for none).
 // Threads: plain values; any thread.
 #pragma once
@@ -13,6 +17,7 @@
 #include <cstdint>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Matrix4x4.h"
 
 namespace Foliage {
 
@@ -54,6 +59,20 @@ struct PackedInputs {
 };
 
 std::array<std::uint32_t, 4> PackInstance(const PackedInputs& in);
+
+struct CombineMeshInfo {
+    float lightmapdata = 0;
+    float shadowmask = 0;
+    Platform::Matrix4x4 transform = Platform::Matrix4x4::Identity();
+};
+
+// {lightmapdata, shadowmask} bits of a combined-mesh instance.
+std::array<std::uint32_t, 2> CombineWords(std::uint32_t lightmap, std::uint32_t shadowMask, bool useLightmap);
+
+inline Platform::Vector3 NormalizeOrZero(Platform::Vector3 v) {
+    const float length = v.Magnitude();
+    return length > 1e-5f ? Platform::Vector3{v.x / length, v.y / length, v.z / length} : Platform::Vector3{0, 0, 0};
+}
 
 // Band of rank ratio q against the level percentages p: 2 when q <= p.z, 1 when q <= p.y, 0 when q <= p.x.
 inline std::int32_t GetLODBand(float q, Platform::Vector3 p) {

@@ -5,9 +5,11 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "platform/process/ProcessReset.h"
 
@@ -57,6 +59,7 @@ struct Facts {
     std::string operatingSystem = SystemInfo::kDefaultOperatingSystem;
     long long memory = MachineMemory();
     std::vector<std::string> addresses = MachineAddresses();
+    int processorCount = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     bool supportsInstancing = true;
     bool supportsComputeShaders = true;
     bool supports2DArrayTextures = true;
@@ -148,6 +151,18 @@ std::vector<std::string> SystemInfo::HostAddresses() {
     std::lock_guard lock(s.mutex);
     return s.facts.addresses;
 }
+int SystemInfo::ProcessorCount() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.facts.processorCount;
+}
+
+void SystemInfo::SetProcessorCount(int value) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.facts.processorCount = value;
+}
+
 bool SystemInfo::SupportsInstancing() {
     auto& s = State();
     std::lock_guard lock(s.mutex);

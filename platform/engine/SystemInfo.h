@@ -53,6 +53,9 @@ public:
     static std::vector<std::string> HostAddresses();
 
     // Whether the graphics device draws GPU-instanced meshes (true unless a test says otherwise).
+    // The processors the device has (this machine's, at least 1, until set).
+    static int ProcessorCount();
+    static void SetProcessorCount(int value);
     static bool SupportsInstancing();
     static void SetSupportsInstancing(bool value);
     // Whether the graphics device runs compute shaders (true unless a test says otherwise).

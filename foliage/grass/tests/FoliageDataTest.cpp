@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -24,6 +26,7 @@ namespace Foliage {
 namespace {
 
 using Platform::LogLevel;
+using Platform::Vector3;
 
 // The files come from an independent writer of the layout (a Python script beside this test).
 class FoliageDataTest : public ::testing::Test {
@@ -46,6 +49,7 @@ protected:
     // File mode over `name` in blocks of 4 cells, patches of 4 cells.
     void Open(const std::string& name, std::int32_t resolution, std::int32_t heightmap, float size) {
         grass.m_FileMode = true;
+        grass.m_IsPrefab = true;
         grass.m_DataRoot = folder->Path();
         grass.m_LoadPath = "foliagedata_" + name + ".bytes";
         grass.m_Resolution = resolution;
@@ -241,6 +245,72 @@ TEST_F(FoliageDataTest, GeneratedRecordsFillTheirBandsAndComeBackIdenticalAfterT
     EXPECT_FALSE(grass.GenerateData(tooShort, allInBandTwo, 0, 0, 0, random, prototype));
 }
 
+// The combined-mesh records stand, turn and scale where the packed records of the same draws say.
+TEST_F(FoliageDataTest, CombinedMeshRecordsAgreeWithThePackedRecordsOfTheSameDraws) {
+    OpenSingle();
+    grass.m_FoliageData = std::shared_ptr<FoliageData>(data.get(), [](FoliageData*) {});
+    grass.m_FoliageOffset = {-30, 20};
+    ASSERT_TRUE(data->LoadBlock(grass, 0));
+    auto layer = std::make_shared<FoliageLayer>();
+    layer->m_PerUnitNum = 8;
+    FoliagePrototype prototype(layer);
+    prototype.hashcode = FoliageHash("meadow");
+    const auto offset = grass.GetPatchMaxUnitCount(0, 0, 0, layer->m_PerUnitNum);
+    const auto count = static_cast<std::size_t>(offset[0] + offset[1] + offset[2]);
+    ASSERT_GT(count, 0u);
+    std::vector<std::array<std::uint32_t, 4>> packed(count);
+    std::vector<CombineMeshInfo> combined(count);
+    InstanceRandom random;
+    ASSERT_TRUE(grass.GenerateData(packed, offset, 0, 0, 0, random, prototype));
+    ASSERT_TRUE(grass.GenerateData(combined, offset, 0, 0, 0, random, prototype));
+    const float heightStep = grass.m_FoliageSize.y / 32766.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const auto& p = packed[i];
+        const auto& m = combined[i].transform;
+        const std::uint32_t xq = p[0] & 0xFFF, zq = (p[0] >> 12) & 0xFFF;
+        const auto hq = static_cast<std::int16_t>((((p[0] >> 26) << 10) | ((p[3] >> 30) << 8) | (p[1] & 0xFF)));
+        const std::uint32_t s = (p[1] >> 8) & 0x7F, rot = (p[1] >> 15) & 0x1FF;
+        EXPECT_FLOAT_EQ(m.At(0, 3), static_cast<float>(xq) / 4095.0f * 160.0f - 30);
+        EXPECT_FLOAT_EQ(m.At(2, 3), static_cast<float>(zq) / 4095.0f * 160.0f + 20);
+        EXPECT_NEAR(m.At(1, 3), static_cast<float>(hq) * heightStep, heightStep);
+        // Column 0 is the turned, scaled x axis: its length is the scale, its angle about y the rotation.
+        const float scale = std::hypot(m.At(0, 0), m.At(2, 0));
+        EXPECT_NEAR(scale, static_cast<float>(s) / 15.0f, 1e-5f);
+        float degrees = std::atan2(-m.At(2, 0), m.At(0, 0)) * 57.29578f;
+        if (degrees < 0)
+            degrees += 360;
+        EXPECT_NEAR(degrees / 360.0f * 511.0f, static_cast<float>(rot) + 0.5f, 0.51f);
+        const auto lightmap = std::bit_cast<std::uint32_t>(combined[i].lightmapdata);
+        EXPECT_EQ(lightmap & 0xFFFFFFF0u, p[2] & 0xFFFFFFF0u);
+        EXPECT_EQ(lightmap & 0x03000000u, 0x02000000u);
+    }
+
+    grass.m_UseLightmap = false;
+    ASSERT_TRUE(grass.GenerateData(combined, offset, 0, 0, 0, random, prototype));
+    for (const auto& info : combined) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(info.lightmapdata), 0xFEFFFFFFu);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(info.shadowmask) & 0x00FF0000u, 0x00FF0000u);
+    }
+}
+
+// Heights of the single-tier file rise 7 steps a sample along x and 13 along z where they do not wrap: the
+// normals there are the plane's.
+TEST_F(FoliageDataTest, NormalsOfAPlaneAreThePlanesNormal) {
+    OpenSingle();
+    grass.m_FoliageData = std::shared_ptr<FoliageData>(data.get(), [](FoliageData*) {});
+    const float rise = 50.0f / 32766.0f / 10.0f; // metres per metre for one step a sample (10 m apart)
+    const Vector3 plane = NormalizeOrZero({-7 * rise, 1, -13 * rise});
+    const auto expectNear = [](Vector3 a, Vector3 b) {
+        EXPECT_NEAR(a.x, b.x, 1e-6f);
+        EXPECT_NEAR(a.y, b.y, 1e-6f);
+        EXPECT_NEAR(a.z, b.z, 1e-6f);
+    };
+    expectNear(grass.CalculateNormalSobel(0, 2, 2), plane);
+    expectNear(grass.GetInterpolatedNormal(0, 2.4f / 16, 3.7f / 16), plane);
+    EXPECT_EQ(NormalizeOrZero({0, 1e-6f, 0}), (Vector3{0, 0, 0}));
+}
+
 TEST_F(FoliageDataTest, TheBuildSideWriterLaysOutTheSameBytesAsTheIndependentWriter) {
     DataFormat::BasicsBlock basics;
     basics.tierOffsets.assign(25, 0);
@@ -272,6 +342,7 @@ TEST_F(FoliageDataTest, ABadHeaderAMissingFileOrAnEscapingPathLeaveNoBakedData) 
         SCOPED_TRACE(path);
         data = std::make_unique<FoliageData>();
         grass.m_FileMode = true;
+        grass.m_IsPrefab = true;
         grass.m_DataRoot = folder->Path();
         grass.m_LoadPath = path;
         grass.m_Resolution = 16;

@@ -2,7 +2,11 @@
 """Writes grass data files from the file layout alone (little-endian, struct), for the reader's tests and the fuzz
 seeds: a single-tier file of 4 x 4 blocks, a multi-tier file of one block, and corrupt variants of the first.
 
-Usage: write_foliage_data.py OUTDIR
+Usage: write_foliage_data.py OUTDIR [world]
+With "world", only foliagedata_world.bytes: a component's file at its own block size (resolution 256 in blocks of
+128 cells, heightmap 257), for the walk across patch and block borders:
+  height(x, z) = (x * 3 + z * 5) % 200, lightmap = 0x60000000 | x, shadow = 0x30000000 | z;
+  cell (gx, gz) holds layer (gx // 16 + gz // 16) % 2 with count (gx * 7 + gz * 3) % 5 (no layer for 0), scale 32768.
 The values follow formulas the tests recompute:
   height(x, z) = (x * 7 + z * 13) % 300 - 100, lightmap(x, z) = 0xA0000000 | x << 8 | z,
   shadow(x, z) = 0x50000000 | x << 8 | z;
@@ -102,6 +106,36 @@ def multi_tier():
     return data
 
 
+def world():
+    B, D, HG, HR = 2, 128, 129, 257
+    basics, details = [], []
+    for index in range(B * B):
+        bx, bz = index % B, index // B
+        heights, lightmaps, shadows = [], [], []
+        for lz in range(HG):
+            for lx in range(HG):
+                x, z = bx * HG + lx, bz * HG + lz
+                used = x < HR and z < HR
+                heights.append((x * 3 + z * 5) % 200 if used else 0)
+                lightmaps.append(0x60000000 | x if used else 0)
+                shadows.append(0x30000000 | z if used else 0)
+        basics.append((None, heights, lightmaps, shadows))
+        bits, offsets, counts, scales = [], [], [], []
+        for lz in range(D):
+            for lx in range(D):
+                gx, gz = bx * D + lx, bz * D + lz
+                count = (gx * 7 + gz * 3) % 5
+                layer = (gx // 16 + gz // 16) % 2
+                bits.append(1 << layer if count else 0)
+                offsets.append(len(counts))
+                if count:
+                    counts.append(count)
+                    scales.append(32768)
+        details.append((bits, offsets, counts, scales))
+    data, _, _ = pack_file(B, basics, details, max_offset=0)
+    return data
+
+
 def put(data, at, fmt, *values):
     return data[:at] + struct.pack(fmt, *values) + data[at + struct.calcsize(fmt):]
 
@@ -128,4 +162,9 @@ def main(outdir):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if len(sys.argv) > 2 and sys.argv[2] == "world":
+        os.makedirs(sys.argv[1], exist_ok=True)
+        with open(os.path.join(sys.argv[1], "foliagedata_world.bytes"), "wb") as f:
+            f.write(world())
+    else:
+        main(sys.argv[1])
