@@ -107,16 +107,18 @@ void EntitySpawn::OnDisable() {
 
 void EntitySpawn::Spawn() {
     std::lock_guard lock(m_SpawnLock);
+    m_Spawning.store(true, std::memory_order_release);
     auto& system = EntitySystem::Instance();
     for (auto& entry : m_SpawnList)
         for (const auto& placement : entry.m_TreeDataList) {
             // Stops at once when the spawner was disabled meanwhile.
             if (!m_Spawnable.load(std::memory_order_acquire))
-                return;
+                break;
             Entity* entity = nullptr;
             if (system.AddEntity(entry.m_Asset, placement, entity))
                 entry.m_EntityList.push_back(entity);
         }
+    m_Spawning.store(false, std::memory_order_release);
 }
 
 void EntitySpawn::Destroy() {

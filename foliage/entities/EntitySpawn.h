@@ -75,6 +75,10 @@ public:
     void Spawn();
     void Destroy();
     std::size_t EntityCount() const;
+    // Whether a spawn may still add entities (false from the start of a disable).
+    bool IsSpawnable() const { return m_Spawnable.load(std::memory_order_acquire); }
+    // Whether a spawn is under way now (on either thread).
+    bool IsSpawning() const { return m_Spawning.load(std::memory_order_acquire); }
     // Spawners registered now.
     static int RegisteredCount();
 
@@ -88,6 +92,7 @@ private:
 
     mutable std::mutex m_SpawnLock; // held by Spawn and Destroy: the entity lists
     std::atomic<bool> m_Spawnable{false};
+    std::atomic<bool> m_Spawning{false};
 };
 
 class EntitySpawnData {

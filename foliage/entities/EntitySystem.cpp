@@ -126,8 +126,15 @@ void EntitySystem::Clear() {
         pShadowRender->Clear();
     {
         std::lock_guard lock(m_ReqLock);
-        m_AssetReqList.Clear();
+        m_sending.Swap(m_AssetReqList);
     }
+    // The releases of the levels the cleared entities let go still reach the game code, so nothing it loaded is
+    // left behind; the loads are dropped.
+    if (SupportNullRender() && instancingPrefabRequestAssetCallback)
+        for (const auto& req : m_sending.Items())
+            if (!req.request)
+                instancingPrefabRequestAssetCallback(req.asset, req.index, false);
+    m_sending.Clear();
     m_AssetResList.Clear();
     MaterialPair::Clear();
     InstancedDataFactory::Clear();

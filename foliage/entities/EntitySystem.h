@@ -12,7 +12,8 @@
 // is refused with kBadReplyLevel and changes nothing.
 // View: the frame step copies the camera position, tangent of half the field of view, compute position and foliage
 // times into one snapshot under a lock, which the worker's update reads instead of the main thread's objects.
-// Clear sets the system inactive, then takes the tree lock (waiting for a running update) before it clears the tree.
+// Clear sets the system inactive, then takes the tree lock (waiting for a running update) before it clears the tree;
+// the releases that clearing makes still reach the callback (pending loads are dropped), so nothing loaded leaks.
 // Placements with a non-finite position, rotation or scale are refused with kBadPlacement and never inserted.
 // Threads: Update, Clear, Init, DrawTree and the reply set on the main thread; AddEntity, RemoveEntity and
 // AssetRequest from either thread.

@@ -253,7 +253,13 @@ InstancePrefabManager& InstancePrefabManager::Instance() {
     return manager;
 }
 
+std::size_t InstancePrefabManager::Count() const {
+    std::lock_guard lock(m_lock);
+    return m_InstancePrefabMap.size();
+}
+
 void InstancePrefabManager::Clear() {
+    std::lock_guard lock(m_lock);
     m_InstancePrefabMap.clear();
     m_Templates.clear();
 }
@@ -262,6 +268,7 @@ std::shared_ptr<InstancePrefab>
 InstancePrefabManager::GetInstancePrefab(const std::shared_ptr<Platform::SceneObject>& pAsset) {
     if (!pAsset)
         return nullptr;
+    std::lock_guard lock(m_lock);
     if (auto found = m_InstancePrefabMap.find(pAsset.get()); found != m_InstancePrefabMap.end())
         return found->second;
 

@@ -136,9 +136,10 @@ public:
 
     std::shared_ptr<InstancePrefab> GetInstancePrefab(const std::shared_ptr<Platform::SceneObject>& pAsset);
     void Clear();
-    std::size_t Count() const { return m_InstancePrefabMap.size(); }
+    std::size_t Count() const;
 
 private:
+    mutable std::mutex m_lock; // the map: a spawn on the worker finds descriptions built on the main thread
     std::unordered_map<const Platform::SceneObject*, std::shared_ptr<InstancePrefab>> m_InstancePrefabMap;
     // Keeps the templates alive while their descriptions are cached, so a key address is never reused.
     std::vector<std::shared_ptr<Platform::SceneObject>> m_Templates;

@@ -131,6 +131,12 @@ public:
         std::lock_guard lock(m_ItemLock);
         return m_ItemList.size();
     }
+    // Calls `f` on every item held by this node (not its children), under the item lock.
+    template <class F> void ForEachItem(F&& f) const {
+        std::lock_guard lock(m_ItemLock);
+        for (T* item : m_ItemList)
+            f(item);
+    }
     // The node's item lock, for paths that reach an item from outside the tree (the asset arrival).
     std::mutex& ItemLock() const { return m_ItemLock; }
 
