@@ -7,7 +7,7 @@
 //  - SimpleTemplate: a root with `renderers` child mesh renderers (one sub-mesh each), no level group.
 // GameSide — the embedding game code in small: it installs the request callback, loads a requested level a set
 // number of frames later (filling every part with a mesh and material of its own), answers, and frees what a
-// release names; Loaded() counts the levels it holds loaded.
+// release names (renaming its meshes "freed"); Loaded() counts the levels it holds loaded.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -140,10 +140,11 @@ public:
             const auto job = m_pending[i];
             m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
             InstanceRender* level = job.asset->GetRender(job.level);
-            for (int p = 0; p < level->GetRenderDataCount(); ++p)
-                level->SetRenderAsset(p, std::make_shared<Platform::Mesh>("loaded"),
-                                      std::make_shared<Platform::Material>("loaded"));
-            m_loaded[{job.asset.get(), job.level}] = true;
+            auto& meshes = m_loaded[{job.asset.get(), job.level}];
+            for (int p = 0; p < level->GetRenderDataCount(); ++p) {
+                meshes.push_back(std::make_shared<Platform::Mesh>("loaded"));
+                level->SetRenderAsset(p, meshes.back(), std::make_shared<Platform::Material>("Standard", "loaded"));
+            }
             EntitySystem::InstancingPrefabAssetStandby(job.asset, static_cast<std::uint8_t>(job.level));
         }
     }
@@ -151,6 +152,7 @@ public:
     bool IsLoaded(const InstancePrefab* asset, int level) const { return m_loaded.count({asset, level}) != 0; }
     std::size_t Pending() const { return m_pending.size(); }
 
+    static constexpr const char* kFreed = "freed";
     std::vector<Call> calls;
 
 private:
@@ -159,15 +161,20 @@ private:
         int level;
         int due;
     };
+    // What it frees is marked, so a draw that still uses it shows.
     void Free(const InstancePrefab* asset, int level) {
-        m_loaded.erase({asset, level});
+        if (auto found = m_loaded.find({asset, level}); found != m_loaded.end()) {
+            for (auto& mesh : found->second)
+                mesh->SetName(kFreed);
+            m_loaded.erase(found);
+        }
         std::erase_if(m_pending, [&](const Job& j) { return j.asset.get() == asset && j.level == level; });
     }
 
     int m_delay;
     int m_frame = 0;
     std::vector<Job> m_pending;
-    std::map<std::pair<const InstancePrefab*, int>, bool> m_loaded;
+    std::map<std::pair<const InstancePrefab*, int>, std::vector<std::shared_ptr<Platform::Mesh>>> m_loaded;
 };
 
 } // namespace Foliage

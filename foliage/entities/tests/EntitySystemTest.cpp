@@ -323,5 +323,75 @@ TEST_F(EntitySystemTest, DisablingStopsASpawnStillRunningOnTheWorker) {
     EXPECT_EQ(0u, system.QuadTree()->ItemCount());
 }
 
+// The game side answers every request a few frames later while the camera walks and turns among a few hundred
+// placements; spawners come and go, so spawns run on the worker and on the main thread and the system is cleared
+// and built again. Nothing drawn is ever freed, at rest the game side holds exactly the levels the entities hold,
+// and after the last clear it holds none.
+TEST_F(EntitySystemTest, LongWalkKeepsTheLoadedLevelsEqualToTheHeldOnes) {
+    system.SetSupportNullRender(true);
+    GameSide game(3);
+    auto tree = LODTemplate({2, 1});
+    auto rock = SimpleTemplate();
+    std::vector<std::shared_ptr<InstancePrefab>> descriptions{
+        InstancePrefabManager::Instance().GetInstancePrefab(tree),
+        InstancePrefabManager::Instance().GetInstancePrefab(rock)};
+    for (auto& description : descriptions) // templates that come without their meshes and materials
+        for (int level = 0; level < description->GetRenderCount(); ++level)
+            description->GetRender(level)->Unload(false);
+    std::vector<Vector3> trees, rocks;
+    for (int x = -10; x < 10; ++x)
+        for (int z = -10; z < 10; ++z)
+            (((x + z) & 3) == 0 ? rocks : trees).push_back({x * 12.0f + 3, 0, z * 12.0f + 5});
+    auto treeSpawn = MakeSpawner(tree, trees);
+    auto rockSpawn = MakeSpawner(rock, rocks);
+
+    auto noFreedMeshDrawn = [&] {
+        bool clean = true;
+        RenderSystem::Instance().GetRenderBatch(
+            [&](BatchBase& batch) { clean = clean && batch.m_Mesh && batch.m_Mesh->GetName() != GameSide::kFreed; });
+        return clean;
+    };
+    auto heldMatchesLoaded = [&] {
+        for (auto& description : descriptions)
+            for (int level = 0; level < description->GetRenderCount(); ++level)
+                if ((description->GetRender(level)->RefCount() > 0) != game.IsLoaded(description.get(), level))
+                    return false;
+        return true;
+    };
+    auto settle = [&] {
+        for (int quiet = 0, frames = 0; quiet < 3 && frames < 200; ++frames) {
+            Frame(&game);
+            quiet = game.Pending() == 0 && system.PendingRequestCount() == 0 ? quiet + 1 : 0;
+        }
+    };
+
+    int step = 0;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        Enable(treeSpawn, true);
+        Enable(rockSpawn, true);
+        for (int frame = 0; frame < 120; ++frame, ++step) {
+            const float angle = static_cast<float>(step) * 3.0f;
+            const float radius = 40.0f + static_cast<float>(step % 90);
+            cameraTransform->SetPosition(
+                {radius * std::sin(angle * 0.0174533f), 2, radius * std::cos(angle * 0.0174533f)});
+            cameraTransform->SetRotation(Platform::Quaternion::AngleAxis(angle + 90, {0, 1, 0}));
+            Frame(&game);
+            ASSERT_TRUE(noFreedMeshDrawn()) << "frame " << step;
+        }
+        settle();
+        EXPECT_TRUE(heldMatchesLoaded()) << "cycle " << cycle;
+        EXPECT_GT(game.Loaded(), 0);
+        EXPECT_GT(Shown(), 0);
+        EXPECT_EQ(trees.size() + rocks.size(), treeSpawn->EntityCount() + rockSpawn->EntityCount());
+        Enable(rockSpawn, false);
+        settle();
+        EXPECT_TRUE(heldMatchesLoaded()) << "cycle " << cycle;
+        Enable(treeSpawn, false); // the last: the system is cleared
+        EXPECT_FALSE(system.IsActive());
+        EXPECT_EQ(0, game.Loaded()) << "cycle " << cycle;
+        EXPECT_EQ(0u, RenderSystem::Instance().BatchCount());
+    }
+}
+
 } // namespace
 } // namespace Foliage
