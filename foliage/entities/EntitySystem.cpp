@@ -31,17 +31,8 @@ EntitySystem& Shared() {
     return system;
 }
 
-[[maybe_unused]] const bool kResetRegistered =
-    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::Engine, "Foliage.EntitySystem", [] {
-        auto& system = Shared();
-        system.Clear();
-        system.SetSupportNullRender(false);
-        system.SetPlayer(nullptr);
-        EntitySystem::instancingPrefabRequestAssetCallback = nullptr;
-        EntitySystem::m_LastTick = 0;
-        InstancedTick::EntityStep = nullptr;
-        InstancedTick::EntityShutdown = nullptr;
-    });
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::Engine, "Foliage.EntitySystem", [] { Shared().Reset(); });
 
 // Wall-clock ticks of 100 ns.
 std::int64_t NowTicks() {
@@ -79,6 +70,24 @@ void EntitySystem::AssetReqSet::Swap(AssetReqSet& other) {
 
 EntitySystem& EntitySystem::Instance() {
     return Shared();
+}
+
+void EntitySystem::Reset() {
+    Clear();
+    SetSupportNullRender(false);
+    SetPlayer(nullptr);
+    m_QuadTreeDirty = false;
+    m_ThreadJob.reset();
+    m_ShadowTriggerHandle = nullptr;
+    pShadowRender.reset();
+    {
+        std::lock_guard lock(m_viewLock);
+        m_view = {};
+    }
+    instancingPrefabRequestAssetCallback = nullptr;
+    m_LastTick = 0;
+    InstancedTick::EntityStep = nullptr;
+    InstancedTick::EntityShutdown = nullptr;
 }
 
 EntityView EntitySystem::View() const {

@@ -92,6 +92,8 @@ public:
     static EntitySystem& Instance();
 
     void Init(Platform::Vector3 vCenter, Platform::Vector3 vSize, bool bAsync);
+    // Back to the state of a new process (the process reset list).
+    void Reset();
     void Clear();
     bool IsActive() const { return m_Active.load(std::memory_order_acquire); }
     Platform::Vector3 GetComputePos() const { return View().computePos; }

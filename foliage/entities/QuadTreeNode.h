@@ -51,12 +51,16 @@ public:
         return this;
     }
 
+    // The item leaves the list under the lock and is recycled after it: out of the list no walk reaches it, and
+    // its recycling (which takes its template's lock) never nests inside an item lock.
     void Remove(T* _item) {
-        std::lock_guard lock(m_ItemLock);
-        auto it = std::find(m_ItemList.begin(), m_ItemList.end(), _item);
-        if (it == m_ItemList.end())
-            return;
-        m_ItemList.erase(it);
+        {
+            std::lock_guard lock(m_ItemLock);
+            auto it = std::find(m_ItemList.begin(), m_ItemList.end(), _item);
+            if (it == m_ItemList.end())
+                return;
+            m_ItemList.erase(it);
+        }
         _item->Recycle();
     }
 
