@@ -1,5 +1,6 @@
 #include "foliage/entities/EntitySystem.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -41,8 +42,11 @@ std::int64_t NowTicks() {
         .count();
 }
 
+// A multiplicative mix: the low bits pick the slot, so they must depend on every input bit.
 std::size_t Mix(std::size_t seed, std::size_t value) {
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+    std::uint64_t h =
+        (static_cast<std::uint64_t>(seed) ^ (static_cast<std::uint64_t>(value) << 48)) * 0x9e3779b97f4a7c15ULL;
+    return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
 } // namespace
@@ -52,20 +56,46 @@ std::size_t EntitySystem::AssetReqHash::operator()(const AssetReq& r) const {
 }
 
 bool EntitySystem::AssetReqSet::Add(const AssetReq& req) {
-    if (!m_seen.insert(req).second)
-        return false;
-    m_order.push_back(req);
-    return true;
+    if ((m_order.size() + 1) * 2 > m_slots.size())
+        Grow();
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = AssetReqHash{}(req)&mask;; slot = (slot + 1) & mask) {
+        const std::int32_t at = m_slots[slot];
+        if (at < 0) {
+            m_slots[slot] = static_cast<std::int32_t>(m_order.size());
+            m_used.push_back(static_cast<std::uint32_t>(slot));
+            m_order.push_back(req);
+            return true;
+        }
+        if (m_order[static_cast<std::size_t>(at)] == req)
+            return false;
+    }
+}
+
+void EntitySystem::AssetReqSet::Grow() {
+    m_slots.assign(std::max<std::size_t>(64, m_slots.size() * 2), -1);
+    m_used.clear();
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = 0; i < m_order.size(); ++i) {
+        std::size_t slot = AssetReqHash{}(m_order[i]) & mask;
+        while (m_slots[slot] >= 0)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = static_cast<std::int32_t>(i);
+        m_used.push_back(static_cast<std::uint32_t>(slot));
+    }
 }
 
 void EntitySystem::AssetReqSet::Clear() {
+    for (std::uint32_t slot : m_used)
+        m_slots[slot] = -1;
+    m_used.clear();
     m_order.clear();
-    m_seen.clear();
 }
 
 void EntitySystem::AssetReqSet::Swap(AssetReqSet& other) {
     m_order.swap(other.m_order);
-    m_seen.swap(other.m_seen);
+    m_slots.swap(other.m_slots);
+    m_used.swap(other.m_used);
 }
 
 EntitySystem& EntitySystem::Instance() {

@@ -23,7 +23,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
 #include <vector>
 
 #include "foliage/entities/QuadTreeNode.h"
@@ -70,7 +69,8 @@ public:
     struct AssetReqHash {
         std::size_t operator()(const AssetReq& r) const;
     };
-    // The requests in the order first made, each once.
+    // The requests in the order first made, each once: a list and an open-addressed index into it, both kept
+    // at their size across Clear, so a steady frame of requests allocates nothing.
     class AssetReqSet {
     public:
         bool Add(const AssetReq& req);
@@ -80,8 +80,11 @@ public:
         void Swap(AssetReqSet& other);
 
     private:
+        void Grow();
+
         std::vector<AssetReq> m_order;
-        std::unordered_set<AssetReq, AssetReqHash> m_seen;
+        std::vector<std::int32_t> m_slots; // index into m_order, -1 empty; a power of two, at most half full
+        std::vector<std::uint32_t> m_used; // the slots taken, for a clear that touches only them
     };
 
     using InstancingPrefabRequestAsset =

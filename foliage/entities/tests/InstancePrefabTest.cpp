@@ -119,6 +119,19 @@ TEST_F(InstancePrefabTest, RequestsCollapseAndKeepTheirFirstOrder) {
     game.calls.clear();
     system.Update();
     EXPECT_TRUE(game.calls.empty());
+
+    // Many at once, each made three times: one call each, in first-made order.
+    std::vector<std::shared_ptr<InstancePrefab>> many;
+    std::vector<GameSide::Call> expected;
+    for (int i = 0; i < 300; ++i) {
+        many.push_back(std::make_shared<InstancePrefab>());
+        expected.push_back({many.back().get(), i % 7, i % 2 == 0});
+    }
+    for (int repeat = 0; repeat < 3; ++repeat)
+        for (int i = 0; i < 300; ++i)
+            system.AssetRequest(many[static_cast<std::size_t>(i)], static_cast<std::uint8_t>(i % 7), i % 2 == 0);
+    system.Update();
+    EXPECT_EQ(expected, game.calls);
 }
 
 TEST_F(InstancePrefabTest, RetainOfAnEmptyLevelRequestsItAndTheLastReleaseGivesItBack) {
