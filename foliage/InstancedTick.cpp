@@ -109,6 +109,8 @@ void InstancedTick::Tick() {
     DelayDestroy::Update();
     FoliageTime::Update();
     ThreadWorkerManager::Update();
+    if (EntityStep)
+        EntityStep();
     RenderSystem::Instance().Render(false);
     s_steps.fetch_add(1, std::memory_order_relaxed);
 }
@@ -135,6 +137,8 @@ void InstancedTick::Shutdown() {
         s_loopSystem = 0;
     }
     ThreadWorkerManager::OnExit();
+    if (EntityShutdown)
+        EntityShutdown();
     DelayDestroy::Update();
     IndirectTexture::Clear();
     DataStructPoolManager::ClearInstance();

@@ -5,9 +5,9 @@
 // while the application plays and only once. Being made starts one foliage worker. Its frame step runs in the
 // player loop's PostLateUpdate phase, after every ordinary update, and does nothing at all while both global
 // switches are off; otherwise, in order: the delayed destructions recorded before it, the frame clock, the
-// worker's completion pass, then the shared render system's draw. Shutdown (its destruction, and the application's
-// quit; a second run finds nothing left to do) stops and joins the worker, runs the delayed destructions and
-// empties every cache and pool of the subsystem (indirect textures, every data-structure pool of both layers,
+// worker's completion pass, the entity update, then the shared render system's draw. Shutdown (its destruction, and the
+// application's quit; a second run finds nothing left to do) stops and joins the worker, runs the delayed destructions
+// and empties every cache and pool of the subsystem (indirect textures, every data-structure pool of both layers,
 // material copies, spare instanced data, argument buffers).
 // FoliageTime — the frame clock as foliage sees it, sampled once per frame step (0 before the first).
 // DelayDestroy — engine objects and batches whose release waits for the next frame step on the main thread:
@@ -16,6 +16,7 @@
 // FoliageTime::threaddeltatime (the entity update's thread).
 #pragma once
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -66,6 +67,10 @@ public:
     void OnApplicationQuit() override;
 
     static inline std::shared_ptr<Platform::SceneObject> m_gameobject;
+    // Installed by the entity system (a layer above): its frame step, run after the worker's completion pass and
+    // before the draw, and its clear at shutdown.
+    static inline std::function<void()> EntityStep;
+    static inline std::function<void()> EntityShutdown;
 
 private:
     static void Shutdown();
