@@ -147,40 +147,6 @@ struct Matrix4x4 {
             r.At(row, 3) = -(r.At(row, 0) * At(0, 3) + r.At(row, 1) * At(1, 3) + r.At(row, 2) * At(2, 3));
         return r;
     }
-    // The general inverse (Gauss-Jordan with partial pivoting); a singular matrix gives Zero().
-    Matrix4x4 Inverse() const {
-        double a[4][8];
-        for (int row = 0; row < 4; ++row)
-            for (int column = 0; column < 4; ++column) {
-                a[row][column] = At(row, column);
-                a[row][column + 4] = row == column ? 1.0 : 0.0;
-            }
-        for (int c = 0; c < 4; ++c) {
-            int pivot = c;
-            for (int row = c + 1; row < 4; ++row)
-                if (std::fabs(a[row][c]) > std::fabs(a[pivot][c]))
-                    pivot = row;
-            if (a[pivot][c] == 0.0)
-                return Zero();
-            for (int k = 0; k < 8; ++k)
-                std::swap(a[c][k], a[pivot][k]);
-            const double d = a[c][c];
-            for (int k = 0; k < 8; ++k)
-                a[c][k] /= d;
-            for (int row = 0; row < 4; ++row) {
-                if (row == c)
-                    continue;
-                const double f = a[row][c];
-                for (int k = 0; k < 8; ++k)
-                    a[row][k] -= f * a[c][k];
-            }
-        }
-        Matrix4x4 r;
-        for (int row = 0; row < 4; ++row)
-            for (int column = 0; column < 4; ++column)
-                r.At(row, column) = static_cast<float>(a[row][column + 4]);
-        return r;
-    }
 };
 
 } // namespace Platform

@@ -131,6 +131,8 @@ void PipelineShadows::SetupMainLightShadows(const Camera& camera) {
     toTexture.At(0, 3) = toTexture.At(1, 3) = toTexture.At(2, 3) = 0.5f;
     slice.shadowTransform = toTexture * projection * slice.viewMatrix;
     slice.resolution = resolution;
+}
+
 Vector4 PipelineShadows::GetShadowBias(const Light& light, const Matrix4x4& projection, float resolution,
                                        float depthBias, float normalBias) {
     float frustumSize = 0;
