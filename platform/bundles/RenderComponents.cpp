@@ -10,6 +10,8 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
 #include "platform/render/LODGroup.h"
+#include "platform/render/Light.h"
+#include "platform/render/LightProbes.h"
 #include "platform/render/Renderer.h"
 
 namespace Platform {
@@ -118,6 +120,48 @@ void MakeLODGroup(SceneObject& object, const Fields& fields, SceneObject&) {
     });
 }
 
+void MakeLight(SceneObject& object, const Fields& fields, SceneObject&) {
+    auto light = object.AddComponent<Light>();
+    const std::string& owner = object.GetName();
+    TC::Apply(fields, "type", owner, TC::ParseNumber<int>, [&](int type) {
+        if (type < 0 || type > 2)
+            TC::LogBadField("type", std::to_string(type), owner);
+        else
+            light->SetType(static_cast<LightType>(type));
+    });
+    TC::Apply(fields, "intensity", owner, TC::ParseNumber<float>, [&](float v) { light->SetIntensity(v); });
+    TC::Apply(fields, "shadows", owner, TC::ParseNumber<int>, [&](int shadows) {
+        if (shadows < 0 || shadows > 2)
+            TC::LogBadField("shadows", std::to_string(shadows), owner);
+        else
+            light->SetShadows(static_cast<LightShadows>(shadows));
+    });
+    TC::Apply(fields, "shadowStrength", owner, TC::ParseNumber<float>, [&](float v) { light->SetShadowStrength(v); });
+    TC::Apply(fields, "cullingMask", owner, TC::ParseNumber<int>, [&](int mask) { light->SetCullingMask(mask); });
+}
+
+void MakeLightProbeGroup(SceneObject& object, const Fields& fields, SceneObject&) {
+    auto group = object.AddComponent<LightProbeGroup>();
+    const std::string* text = TC::Find(fields, "probePositions");
+    if (!text || text->empty())
+        return;
+    std::vector<Vector3> positions;
+    std::string_view rest = *text;
+    while (true) {
+        const auto end = rest.find(';');
+        const auto point = TC::ParseVector3(rest.substr(0, end));
+        if (!point) {
+            TC::LogBadField("probePositions", *text, object.GetName());
+            return;
+        }
+        positions.push_back(*point);
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    group->probePositions = std::move(positions);
+}
+
 } // namespace
 
 void RenderComponents::EnsureRegistered() {
@@ -127,6 +171,10 @@ void RenderComponents::EnsureRegistered() {
         TC::Register(kMeshRenderer, MakeMeshRenderer);
     if (!TC::IsRegistered(kLODGroup))
         TC::Register(kLODGroup, MakeLODGroup);
+    if (!TC::IsRegistered(kLight))
+        TC::Register(kLight, MakeLight);
+    if (!TC::IsRegistered(kLightProbeGroup))
+        TC::Register(kLightProbeGroup, MakeLightProbeGroup);
 }
 
 } // namespace Platform
