@@ -120,22 +120,19 @@ void MakeLODGroup(SceneObject& object, const Fields& fields, SceneObject&) {
     });
 }
 
+template <class E> std::optional<E> ZeroToTwo(std::string_view text) {
+    const auto value = TC::ParseNumber<int>(text);
+    if (!value || *value < 0 || *value > 2)
+        return std::nullopt;
+    return static_cast<E>(*value);
+}
+
 void MakeLight(SceneObject& object, const Fields& fields, SceneObject&) {
     auto light = object.AddComponent<Light>();
     const std::string& owner = object.GetName();
-    TC::Apply(fields, "type", owner, TC::ParseNumber<int>, [&](int type) {
-        if (type < 0 || type > 2)
-            TC::LogBadField("type", std::to_string(type), owner);
-        else
-            light->SetType(static_cast<LightType>(type));
-    });
+    TC::Apply(fields, "type", owner, ZeroToTwo<LightType>, [&](LightType type) { light->SetType(type); });
     TC::Apply(fields, "intensity", owner, TC::ParseNumber<float>, [&](float v) { light->SetIntensity(v); });
-    TC::Apply(fields, "shadows", owner, TC::ParseNumber<int>, [&](int shadows) {
-        if (shadows < 0 || shadows > 2)
-            TC::LogBadField("shadows", std::to_string(shadows), owner);
-        else
-            light->SetShadows(static_cast<LightShadows>(shadows));
-    });
+    TC::Apply(fields, "shadows", owner, ZeroToTwo<LightShadows>, [&](LightShadows mode) { light->SetShadows(mode); });
     TC::Apply(fields, "shadowStrength", owner, TC::ParseNumber<float>, [&](float v) { light->SetShadowStrength(v); });
     TC::Apply(fields, "cullingMask", owner, TC::ParseNumber<int>, [&](int mask) { light->SetCullingMask(mask); });
 }
