@@ -5,18 +5,27 @@
 // centres (the limit: a plain loop). Both sides must find the same number of slots in their load band (none). The
 // row is slots checked per ms, paired and alternating (bench/PairedRuns.h), with the goal of the plain-loop
 // baseline (our time within 1.5x) and the allocations of a steady tick (goal: none).
+// Then a streaming tick of a world with 2,000 actors (every object loaded, the view moving a little) against one
+// culling update of the same actors on the engine's worker: no allocation in a steady tick (counting allocator),
+// and the tick's time beside the culling update's (goal: within 1.5x of it).
 //   ObjectBlockBench                      default run (15 pairs)
 //   VOREX_BENCH_PAIRS=21 ObjectBlockBench
 #include <any>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bench/CountingNew.h"
 #include "bench/PairedRuns.h"
+#include "engine/actors/ActorManager.h"
 #include "engine/actors/LODActor.h"
 #include "engine/assets/IAssetLoader.h"
 #include "engine/core/ElvoraThread.h"
+#include "engine/core/SceneCommandQueue.h"
+#include "engine/instances/Manifest.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Camera.h"
@@ -34,10 +43,10 @@ using Vorex::Bench::Pairs;
 constexpr int kObjects = 100'000;
 constexpr int kTicks = 60;
 
-// Answers the root block at once and counts object loads (none: no object is near enough to load).
+// Answers the root block at once and counts object loads; answers them with `object` when it is set.
 class BlockLoader : public ElvoraEngine::IAssetLoader {
 public:
-    std::shared_ptr<Platform::Object> root;
+    std::shared_ptr<Platform::Object> root, object;
     int objectLoads = 0;
     void LoadAssetAsync(const std::string& path, ElvoraEngine::AssetLoadCallback callback, std::any param) override {
         LoadAssetAsync(path, ElvoraEngine::kAnyAssetType, std::move(callback), std::move(param));
@@ -46,8 +55,8 @@ public:
                         std::any param) override {
         if (path == BigWorldPaths::RootObjectBlock("W"))
             callback(std::make_shared<ElvoraEngine::AssetRef>(path, root), param);
-        else if (path.starts_with("opt_"))
-            ++objectLoads; // never answered (the persistent root and the lightmap table are neither)
+        else if (path.starts_with("opt_") && ++objectLoads && object) // the persistent root and lightmap table are not
+            callback(std::make_shared<ElvoraEngine::AssetRef>(path, object), param);
     }
     void Release(const std::shared_ptr<ElvoraEngine::IAssetRef>&) override {}
     void UnloadAllAsset() override {}
@@ -61,6 +70,128 @@ struct FlatSlot {
     Platform::Vector3 centre;
     float loadDistance, unloadDistance;
 };
+
+// Runs `step` on the engine's worker after everything queued before it and waits for it.
+struct Job {
+    std::atomic<bool> done{false};
+    void Fun_Run(const ElvoraEngine::CommandObject&, ElvoraEngine::CommandParameters) {
+        done.store(true, std::memory_order_release);
+    }
+};
+void WaitWorker() {
+    Job job;
+    ElvoraEngine::ElvoraThread::Instance().EnqueueCommand(ElvoraEngine::CommandFuntion::Bind<&Job::Fun_Run>(&job),
+                                                          nullptr, false);
+    while (!job.done.load(std::memory_order_acquire))
+        std::this_thread::yield();
+}
+
+// A placed object with a manifest of one level: what each of the 2,000 slots becomes.
+std::shared_ptr<Platform::SceneObject> Placed() {
+    auto asset = std::make_shared<ElvoraEngine::RenderEntityAsset>("bench rock");
+    asset->AABB = {{0, 1, 0}, {1, 1, 1}};
+    ElvoraEngine::RenderInfo info;
+    info.mesh = std::make_shared<Platform::Mesh>("bench rock");
+    info.materials = {std::make_shared<Platform::Material>()};
+    ElvoraEngine::RenderInfoGroup group;
+    group.renderInfos = {info};
+    group.renderCounts = {1};
+    asset->renderInfoGroups.push_back(group);
+    auto object = Platform::SceneObject::Create("bench template");
+    object->AddComponent<ElvoraEngine::Manifest>()->renderEntityAsset = asset;
+    return object;
+}
+
+std::shared_ptr<TerrainBlockData> Config() {
+    auto config = std::make_shared<TerrainBlockData>();
+    config->sceneName = "W";
+    config->blockCountX = config->blockCountZ = 4;
+    config->blockSize = {1000, 1000};
+    config->worldSize = {4000, 100, 4000};
+    return config;
+}
+
+// A root block of `n` rocks on a grid of `spacing` from `origin`, each with cull distance `cull`.
+std::shared_ptr<BigWorldObjectsBlockData> Rocks(int n, Platform::Vector3 origin, float spacing, float cull) {
+    auto root = std::make_shared<BigWorldObjectsBlockData>("root");
+    root->cullDistance = -1;
+    for (int i = 0; i < n; ++i) {
+        BlockObjectData o;
+        o.assetPath = "rock.fbx";
+        o.UpdateOptimizePath();
+        o.boundsCenterPos =
+            origin + Platform::Vector3{static_cast<float>(i % 50) * spacing, 0, static_cast<float>(i / 50) * spacing};
+        o.cullDistance = cull;
+        o.manifestId = static_cast<std::uint32_t>(i + 1); // block (0, 0), one id per object: one actor each
+        o.visibilityID = 70000;
+        root->objects.push_back(o);
+    }
+    return root;
+}
+
+int StreamingTickRow(const std::shared_ptr<BlockLoader>& loader, const std::shared_ptr<Platform::Camera>& camera,
+                     Platform::Engine& engine) {
+    constexpr int kActors = 2000;
+    loader->root = Rocks(kActors, {-50, 0, 10}, 2, 100000); // all within the load band
+    loader->object = Placed();
+    loader->objectLoads = 0;
+    auto& world = BigWorldManager::Instance();
+    world.Init(BigWorldRuntimeConfig{Config(), camera, 300}, ArtCode::TATools::PerformanceLevel::High);
+    world.Start();
+    float x = 0;
+    for (int t = 0; t < 12; ++t) { // every slice checked a few times: every slot loaded
+        world.Update({x += 0.5f, 0, 0}, {x, 0, 0});
+        engine.Step(1.0f / 60);
+        WaitWorker();
+        ElvoraEngine::SceneCommandQueue::Instance().Drain();
+    }
+    auto& manager = ElvoraEngine::ActorManager::Instance();
+    if (loader->objectLoads != kActors || manager.ActorCount() != static_cast<std::size_t>(kActors)) {
+        std::printf("CHECK FAILED: %d loads, %zu actors, %d expected\n", loader->objectLoads, manager.ActorCount(),
+                    kActors);
+        world.Destroy();
+        return 1;
+    }
+    ElvoraEngine::CommandParameters view;
+    view.m_WorldToProjectionMatrix = Platform::Matrix4x4::Perspective(60, 16.0f / 9, 0.3f, 1000) *
+                                     Platform::Matrix4x4::Scale({1, 1, -1}) *
+                                     Platform::Matrix4x4::Translate(Platform::Vector3{x, 0, 0} * -1.0f);
+    view.m_CameraPos = view.m_ComputePos = {x, 0, 0};
+    view.m_HalfAngle = std::tan(30 * 0.017453292f);
+
+    const auto tick = [&] { world.Update({x += 0.5f, 0, 0}, {x, 0, 0}); };
+    const auto cull = [&] {
+        ElvoraEngine::ElvoraThread::Instance().EnqueueCommand(manager.Cmd_Update, view, true);
+        WaitWorker();
+    };
+    tick();
+    cull();
+    long allocations = 0;
+    Pairs pairs;
+    const int rounds = Vorex::Bench::PairCount(15);
+    for (int r = 0; r < rounds; ++r) {
+        double seconds = 0;
+        allocations += Vorex::Bench::AllocationsOf([&] { seconds = Vorex::Bench::SecondsOf(tick); });
+        pairs.AddOurs(seconds);
+        pairs.AddPeer(Vorex::Bench::SecondsOf(cull));
+    }
+    pairs.Print("streaming tick, " + std::to_string(kActors) + " actors", "streaming tick", "culling update");
+    const auto ratio = pairs.Ratio(Pairs::Figure::Time);
+    std::printf("  per tick %.1f us (%.1f-%.1f), per culling update %.1f us (%.1f-%.1f)\n", pairs.Ours().median * 1e6,
+                pairs.Ours().min * 1e6, pairs.Ours().max * 1e6, pairs.Peer().median * 1e6, pairs.Peer().min * 1e6,
+                pairs.Peer().max * 1e6);
+    std::printf("  goal: tick time / culling update at most 1.50: %s\n", ratio.median <= 1.5 ? "met" : "NOT met");
+    std::printf("  allocations in %d steady ticks: %ld (goal: none): %s\n", rounds, allocations,
+                allocations == 0 ? "met" : "NOT met");
+    const int failures = loader->objectLoads == kActors ? 0 : 1; // a steady tick loads nothing more
+    if (failures)
+        std::printf("CHECK FAILED: %d loads after the steady ticks\n", loader->objectLoads);
+    world.Destroy();
+    engine.Step(1.0f / 60);
+    WaitWorker();
+    ElvoraEngine::SceneCommandQueue::Instance().Drain();
+    return failures;
+}
 
 } // namespace
 
@@ -84,11 +215,7 @@ int main() {
         root->objects.push_back(o);
     }
     loader->root = root;
-    auto config = std::make_shared<TerrainBlockData>();
-    config->sceneName = "W";
-    config->blockCountX = config->blockCountZ = 4;
-    config->blockSize = {1000, 1000};
-    config->worldSize = {4000, 100, 4000};
+    auto config = Config();
     BigWorldManager::SetLoader(loader);
     auto& world = BigWorldManager::Instance();
     world.Init(BigWorldRuntimeConfig{config, camera, 300}, ArtCode::TATools::PerformanceLevel::High);
@@ -162,6 +289,9 @@ int main() {
     std::printf("  (checksum %.3g)\n", sink);
 
     world.Destroy();
+    engine.Step(1.0f / 60);
+    WaitWorker();
+    failures += StreamingTickRow(loader, camera, engine);
     BigWorldManager::SetLoader(nullptr);
     ElvoraEngine::ElvoraThread::Instance().Shutdown();
     return failures;
