@@ -150,6 +150,9 @@ BlockObjectData Object(const StoredObject& s, const std::string& field) {
         o.lightmapScaleOffset.push_back({v[0], v[1], v[2], v[3]});
     o.manifestId = s.manifestId;
     o.visibilityID = s.visibilityID;
+    // A record written without the per-level names gets them from its asset path, as the build converts it.
+    if (s.assetPaths.empty())
+        o.UpdateOptimizePath();
     return o;
 }
 

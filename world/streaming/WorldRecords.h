@@ -5,7 +5,9 @@
 //  - typed data assets (platform/bundles/DataAsset.h), stored with the field names of the world's types, vectors as
 //    number arrays ([x, y, z], rotations [x, y, z, w], 2-d centres [x, y], grid coordinates [x, z]):
 //      "TerrainBlockData"          the world configuration, made as RecordAsset<TerrainBlockData>
-//      "BigWorldObjectsBlockData"  an object block with its sub-blocks, objects (BlockObjectData) and HLOD groups
+//      "BigWorldObjectsBlockData"  an object block with its sub-blocks, objects (BlockObjectData) and HLOD groups;
+//                                  an object stored without "assetPaths" gets them (and its assetPath) by the build's
+//                                  conversion (BlockObjectData::UpdateOptimizePath), also in HLOD trees
 //      "HLODClustersData"          an HLOD cluster tree (the last cluster the root)
 //      "LightmapBlockData"         the lightmap table; "BlockLightmapData" a tile, its textures by asset name
 //      "LightProbeSceneData"       a bake's probe scene list (RecordAsset<LightProbeSceneData>)

@@ -138,8 +138,10 @@ TEST_F(WorldRecordsTest, EachRecordKindIsMadeWithItsStoredFieldNames) {
     ASSERT_TRUE(hlod);
     ASSERT_EQ(hlod->clusters.size(), 3u);
     EXPECT_EQ(hlod->clusters[2].children, (std::vector<std::int32_t>{0, 1}));
-    EXPECT_EQ(hlod->clusters[2].proxyMesh.assetPath, "W/hlod_root");
-    EXPECT_EQ(hlod->clusters[0].objects.at(0).assetPath, "W/a");
+    // Stored without per-level names: converted as the build does (an HLOD mesh keeps one name).
+    EXPECT_EQ(hlod->clusters[2].proxyMesh.assetPath, "hlod_root");
+    EXPECT_EQ(hlod->clusters[0].objects.at(0).assetPath, "a");
+    EXPECT_EQ(hlod->clusters[0].objects.at(0).assetPaths[3], "opt_a_h.prefab");
 
     auto table = bundle->LoadAsset<LightmapBlockData>("lightmaps.data");
     ASSERT_TRUE(table);
