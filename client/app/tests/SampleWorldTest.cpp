@@ -6,28 +6,22 @@
 #include <gtest/gtest.h>
 
 #include "client/app/EngineAssetLoader.h"
+#include "client/app/tests/BundleManagerFixture.h"
 #include "engine/actors/ActorManager.h"
 #include "engine/core/ElvoraEngineTick.h"
 #include "engine/core/ElvoraThread.h"
 #include "engine/core/SceneCommandQueue.h"
-#include "engine/instances/InstanceRecords.h"
 #include "foliage-camera/TempCameraManager.h"
-#include "framework/asset/bundle/AssetBundleLoader.h"
-#include "framework/asset/catalogue/tests/CatalogueFixture.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/asset/manager/AssetManager.h"
-#include "framework/asset/manager/AssetManagerSetting.h"
-#include "framework/core/kernel/VorexCore.h"
 #include "platform/bundles/DataAsset.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LightmapSettings.h"
-#include "platform/testing/Files.h"
 #include "platform/testing/WaitUntil.h"
 #include "world/config/BigWorldPaths.h"
 #include "world/streaming/BigWorldManager.h"
 #include "world/streaming/ObjectsBlockManager.h"
-#include "world/streaming/WorldRecords.h"
 
 namespace Vorex::Testing::AssetTest {
 namespace {
@@ -36,22 +30,15 @@ using namespace Vorex::Framework::Asset;
 
 constexpr const char* kConfig = "SampleWorld/SampleWorld_config.asset";
 
-class SampleWorldTest : public CatalogueFixture {
+class SampleWorldTest : public BundleManagerFixture {
 protected:
     void SetUp() override {
-        CatalogueFixture::SetUp();
+        BundleManagerFixture::SetUp();
         auto description = CB::BundleBuilder::ReadBundleFolder(std::string(VOREX_SAMPLES_DIR) + "/bundles", "Android");
         std::erase_if(description.bundles, [](const CB::BundleDescription& b) { return b.name != "world"; });
         ASSERT_EQ(description.bundles.size(), 1u);
         description.unloadableBundles.clear();
-        StartWith(description);
-        Vorex::Testing::WriteFile(Outer(AssetManagerSetting::FilePath()),
-                                  R"({"assetLoaderType":0,"bundleLoaderSetting":{"useSubPackage":false}})");
-        Core::VorexCore::Instance();
-        AssetBundleLoader::RegistBuilder();
-        AssetManager::Init();
-        ElvoraEngine::InstanceRecords::Register();
-        Elvora::WorldRecords::Register();
+        Start(description);
         auto cameraObject = Platform::SceneObject::Create("Main Camera");
         cameraObject->SetTag(Platform::Camera::kMainCameraTag);
         camera = cameraObject->AddComponent<Platform::Camera>();
@@ -60,13 +47,11 @@ protected:
     }
     void TearDown() override {
         Elvora::BigWorldManager::SetLoader(nullptr);
-        ElvoraEngine::AssetLoaderAdaptor::SetAssetLoader(nullptr);
         ElvoraEngine::ElvoraEngineTick::DestroyTickObject();
         ElvoraEngine::ElvoraThread::Instance().Shutdown();
         Vorex::Testing::WaitUntil([] { return !ElvoraEngine::ElvoraThread::Instance().IsWorkerAlive(); });
         Foliage::TempCameraManager::m_Instance->m_GameCamera.reset();
-        Vorex::Testing::FreshProcess();
-        CatalogueFixture::TearDown();
+        BundleManagerFixture::TearDown();
     }
     // One frame of the streaming tick with player and camera at `at`, then the worker's and main thread's queues.
     void Tick(Platform::Vector3 at) {
@@ -95,7 +80,8 @@ TEST_F(SampleWorldTest, TheSampleWorldStreamsFromItsBundleAndGivesEverythingBack
     ASSERT_TRUE(StepUntil([&] {
         Tick(centre);
         return finished == 1 && actors.ActorCount() >= 5;
-    })) << "finished " << finished << ", actors " << actors.ActorCount() << ", blocks "
+    })) << "finished "
+        << finished << ", actors " << actors.ActorCount() << ", blocks "
         << Elvora::ObjectsBlockManager::Instance().Blocks().size() << ", lightmaps "
         << Platform::LightmapSettings::Lightmaps().size() << "\n"
         << [&] {
