@@ -1,18 +1,16 @@
 // client/app/tests/BundleManagerFixture.h
 //
 // The framework's asset manager in bundle mode over bundles the content builder writes into the built-in package
-// (no subpackages), with the engine's and the world's record types registered: what the host's engine and world
-// loaders read through. Start builds the package and starts the manager; TearDown resets the process.
+// (no subpackages): what the host's engine and world loaders read through. Start builds the package and starts the
+// manager; TearDown resets the process.
 #pragma once
 #include "engine/assets/IAssetLoader.h"
-#include "engine/instances/InstanceRecords.h"
 #include "framework/asset/bundle/AssetBundleLoader.h"
 #include "framework/asset/catalogue/tests/CatalogueFixture.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "framework/asset/manager/AssetManagerSetting.h"
 #include "framework/core/kernel/VorexCore.h"
 #include "platform/testing/Files.h"
-#include "world/streaming/WorldRecords.h"
 
 namespace Vorex::Testing::AssetTest {
 
@@ -25,8 +23,6 @@ protected:
         Core::VorexCore::Instance();
         Framework::Asset::AssetBundleLoader::RegistBuilder();
         Framework::Asset::AssetManager::Init();
-        ElvoraEngine::InstanceRecords::Register();
-        Elvora::WorldRecords::Register();
     }
     void TearDown() override {
         ElvoraEngine::AssetLoaderAdaptor::SetAssetLoader(nullptr);

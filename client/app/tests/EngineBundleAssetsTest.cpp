@@ -23,6 +23,7 @@
 #include "tools/content-builder/AssetJson.h"
 #include "world/config/BigWorldPaths.h"
 #include "world/lightmap/LightmapManager.h"
+#include "world/streaming/BigWorldManager.h"
 
 namespace Vorex::Testing::AssetTest {
 namespace {
@@ -67,7 +68,13 @@ protected:
         world.assets.push_back({"W/Red.tex", {1, 0, 1, 0, 255, 0, 0, 255}, Platform::BundleFormat::kTexture2DAsset});
         build.bundles = {world};
         BundleManagerFixture::Start(build);
-        ElvoraEngine::AssetLoaderAdaptor::SetAssetLoader(std::make_shared<Vorex::Client::EngineAssetLoader>());
+        auto loader = std::make_shared<Vorex::Client::EngineAssetLoader>();
+        Elvora::BigWorldManager::SetLoader(loader); // registers the records
+        ElvoraEngine::AssetLoaderAdaptor::SetAssetLoader(loader);
+    }
+    void TearDown() override {
+        Elvora::BigWorldManager::SetLoader(nullptr);
+        BundleManagerFixture::TearDown();
     }
     // The loaded object of `path` through the engine's seam, or null when the load failed.
     std::shared_ptr<ElvoraEngine::AssetProxy> Load(const std::string& path) {

@@ -2,7 +2,8 @@
 // through the bundle-backed asset manager and the engine's asset seam: the configuration comes from the bundle, the
 // root block brings both sub-blocks, every object becomes an actor with its per-quality template, the HLOD group's
 // tree arrives, the lightmap tile lands in the scene's table; the load-finish callback fires once; Destroy ends with
-// its log line and every reference the world held is given back.
+// its log line and every reference the world held is given back. Installing the host's loader (SetLoader) is all the
+// registration the records need.
 #include <gtest/gtest.h>
 
 #include "client/app/EngineAssetLoader.h"
