@@ -32,7 +32,7 @@ void Entity::Init(const Platform::Bounds& bounds) {
     m_Extents = bounds.extents;
 }
 
-void Entity::SetLightmapInfo(std::shared_ptr<const std::vector<std::int8_t>> nLightmapIndexs,
+void Entity::SetLightmapInfo(std::shared_ptr<const std::vector<std::int32_t>> nLightmapIndexs,
                              std::shared_ptr<const std::vector<Platform::Vector4>> vLightmapScaleOffsets) {
     if (nLightmapIndexs && vLightmapScaleOffsets) {
         m_LightmapIndexs = std::move(nLightmapIndexs);
@@ -77,7 +77,7 @@ template <class T> std::unique_ptr<T> TakeRecord() {
 
 std::unique_ptr<SimpleEntity>
 SimpleEntity::Create(const std::shared_ptr<InstancePrefab>& pSrcPrefab, const Platform::Matrix4x4& placement,
-                     std::shared_ptr<const std::vector<std::int8_t>> nLightmapIndexs,
+                     std::shared_ptr<const std::vector<std::int32_t>> nLightmapIndexs,
                      std::shared_ptr<const std::vector<Platform::Vector4>> vLightmapScaleOffsets) {
     auto entity = DataStructPool<SimpleEntity>::Instance().Allocation();
     entity->OnClear();

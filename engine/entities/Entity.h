@@ -31,7 +31,7 @@ public:
 
     void Init(Platform::Vector3 vPos, Platform::Vector3 vSize);
     void Init(const Platform::Bounds& bounds);
-    void SetLightmapInfo(std::shared_ptr<const std::vector<std::int8_t>> nLightmapIndexs,
+    void SetLightmapInfo(std::shared_ptr<const std::vector<std::int32_t>> nLightmapIndexs,
                          std::shared_ptr<const std::vector<Platform::Vector4>> vLightmapScaleOffsets);
     bool IsReady(std::size_t lodIndex) const { return m_SharePrefab && m_SharePrefab->BeReadyAtIndex(lodIndex); }
     bool IsVisible() const override { return m_IsVisible && m_LogicVisible; }
@@ -64,7 +64,7 @@ public:
     Platform::Vector3 m_Extents{};
     float m_WorldSpaceSize = 0;
     std::uint8_t m_ReqIndex = 0;
-    std::shared_ptr<const std::vector<std::int8_t>> m_LightmapIndexs;
+    std::shared_ptr<const std::vector<std::int32_t>> m_LightmapIndexs;
     std::shared_ptr<const std::vector<Platform::Vector4>> m_LightmapScaleOffsets;
 
 protected:
@@ -77,7 +77,7 @@ public:
     static std::unique_ptr<SimpleEntity>
     Create(const std::shared_ptr<InstancePrefab>& pSrcPrefab,
            const Platform::Matrix4x4& mRootTransformLocalToWorldMatrix,
-           std::shared_ptr<const std::vector<std::int8_t>> nLightmapIndexs,
+           std::shared_ptr<const std::vector<std::int32_t>> nLightmapIndexs,
            std::shared_ptr<const std::vector<Platform::Vector4>> vLightmapScaleOffsets);
     ~SimpleEntity() override;
 

@@ -7,7 +7,7 @@
 namespace ElvoraEngine {
 
 std::unique_ptr<LODObject> LODObject::CreateLODObject(InstanceRender& pRender, const Platform::Matrix4x4& placement,
-                                                      std::int8_t vLightmapIndexs,
+                                                      std::int32_t vLightmapIndexs,
                                                       Platform::Vector4 vLightmapScaleOffsets) {
     auto object = DataStructPool<LODObject>::Instance().Allocation();
     object->Clear();
@@ -110,7 +110,7 @@ void LODObject::VisitParts(InstanceRender& pAsset, const Entity::ShadowVisitor& 
 
 std::unique_ptr<LODEntity>
 LODEntity::Create(const std::shared_ptr<InstanceLODPrefab>& pSrcPrefab, const Platform::Matrix4x4& placement,
-                  std::shared_ptr<const std::vector<std::int8_t>> nLightmapIndexs,
+                  std::shared_ptr<const std::vector<std::int32_t>> nLightmapIndexs,
                   std::shared_ptr<const std::vector<Platform::Vector4>> vLightmapScaleOffsets) {
     auto entity = DataStructPool<LODEntity>::Instance().Allocation();
     entity->OnClear();
@@ -118,7 +118,7 @@ LODEntity::Create(const std::shared_ptr<InstanceLODPrefab>& pSrcPrefab, const Pl
     entity->SetLightmapInfo(nLightmapIndexs, vLightmapScaleOffsets);
     entity->m_WorldSpaceSize = MaxScaleOf(placement) * pSrcPrefab->m_Size;
     for (std::size_t i = 0; i < pSrcPrefab->GetRenderCount(); ++i) {
-        const std::int8_t index = nLightmapIndexs && i < nLightmapIndexs->size() ? (*nLightmapIndexs)[i] : -1;
+        const std::int32_t index = nLightmapIndexs && i < nLightmapIndexs->size() ? (*nLightmapIndexs)[i] : -1;
         const Platform::Vector4 offset = vLightmapScaleOffsets && i < vLightmapScaleOffsets->size()
                                              ? (*vLightmapScaleOffsets)[i]
                                              : Platform::Vector4{0, 0, 0, 0};

@@ -17,7 +17,7 @@ class LODObject {
 public:
     static std::unique_ptr<LODObject> CreateLODObject(InstanceRender& pRender,
                                                       const Platform::Matrix4x4& mRootTransformLocalToWorldMatrix,
-                                                      std::int8_t vLightmapIndexs,
+                                                      std::int32_t vLightmapIndexs,
                                                       Platform::Vector4 vLightmapScaleOffsets);
 
     RenderData_LOD& AddRenderData(const Platform::Matrix4x4& matrix);
@@ -44,7 +44,7 @@ public:
     static std::unique_ptr<LODEntity>
     Create(const std::shared_ptr<InstanceLODPrefab>& pSrcPrefab,
            const Platform::Matrix4x4& mRootTransformLocalToWorldMatrix,
-           std::shared_ptr<const std::vector<std::int8_t>> nLightmapIndexs,
+           std::shared_ptr<const std::vector<std::int32_t>> nLightmapIndexs,
            std::shared_ptr<const std::vector<Platform::Vector4>> vLightmapScaleOffsets);
     ~LODEntity() override;
 

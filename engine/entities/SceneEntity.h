@@ -28,7 +28,7 @@
 
 namespace ElvoraEngine {
 
-using LightmapIndexArray = std::shared_ptr<const std::vector<std::int8_t>>;
+using LightmapIndexArray = std::shared_ptr<const std::vector<std::int32_t>>;
 using LightmapScaleOffsetArray = std::shared_ptr<const std::vector<Platform::Vector4>>;
 using RendererSwitches = std::vector<std::pair<std::shared_ptr<Platform::Renderer>, bool>>;
 

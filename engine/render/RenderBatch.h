@@ -52,7 +52,7 @@ public:
     Platform::LightProbeUsage m_LightProbe = Platform::LightProbeUsage::BlendProbes;
     bool m_ReceiveShadows = true;
     std::int32_t m_InstancedLayer = 0;
-    std::int8_t m_LightmapIndex = -1;
+    std::int32_t m_LightmapIndex = -1;
     bool m_IsDirty = false;
     bool m_Enable = true;
 };

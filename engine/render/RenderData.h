@@ -33,7 +33,7 @@ public:
 
     Platform::Matrix4x4 m_Matrix = Platform::Matrix4x4::Identity();
     std::int16_t m_Index = -1;
-    std::int8_t m_LightmapIndex = -1;
+    std::int32_t m_LightmapIndex = -1;
     Platform::Vector4 m_LightmapScaleOffset{1, 1, 1, 1};
     RenderBatch* m_RenderBatch = nullptr;
 };

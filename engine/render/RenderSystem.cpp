@@ -38,9 +38,10 @@ std::size_t RenderSystem::BatchKeyHash::operator()(const BatchKey& k) const noex
     const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
     mix(std::hash<const void*>()(k.material));
     mix(static_cast<std::size_t>(k.layer));
-    mix(static_cast<std::size_t>(k.subMesh) | static_cast<std::size_t>(static_cast<std::uint8_t>(k.lightmap)) << 8 |
-        static_cast<std::size_t>(k.type) << 16 | static_cast<std::size_t>(k.casting) << 24 |
-        static_cast<std::size_t>(k.receiveShadows) << 32 | static_cast<std::size_t>(k.probe) << 40);
+    mix(static_cast<std::size_t>(static_cast<std::uint32_t>(k.lightmap)));
+    mix(static_cast<std::size_t>(k.subMesh) | static_cast<std::size_t>(k.type) << 16 |
+        static_cast<std::size_t>(k.casting) << 24 | static_cast<std::size_t>(k.receiveShadows) << 32 |
+        static_cast<std::size_t>(k.probe) << 40);
     return h;
 }
 

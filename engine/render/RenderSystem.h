@@ -85,7 +85,7 @@ private:
         const Platform::Material* material;
         std::int32_t layer;
         std::uint8_t subMesh;
-        std::int8_t lightmap;
+        std::int32_t lightmap;
         Platform::ShadowCastingMode casting;
         bool receiveShadows;
         Platform::LightProbeUsage probe;

@@ -10,6 +10,8 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
 #include "platform/render/LODGroup.h"
+#include "platform/render/Light.h"
+#include "platform/render/LightProbes.h"
 #include "platform/render/Renderer.h"
 
 namespace Platform {
@@ -118,6 +120,45 @@ void MakeLODGroup(SceneObject& object, const Fields& fields, SceneObject&) {
     });
 }
 
+template <class E> std::optional<E> ZeroToTwo(std::string_view text) {
+    const auto value = TC::ParseNumber<int>(text);
+    if (!value || *value < 0 || *value > 2)
+        return std::nullopt;
+    return static_cast<E>(*value);
+}
+
+void MakeLight(SceneObject& object, const Fields& fields, SceneObject&) {
+    auto light = object.AddComponent<Light>();
+    const std::string& owner = object.GetName();
+    TC::Apply(fields, "type", owner, ZeroToTwo<LightType>, [&](LightType type) { light->SetType(type); });
+    TC::Apply(fields, "intensity", owner, TC::ParseNumber<float>, [&](float v) { light->SetIntensity(v); });
+    TC::Apply(fields, "shadows", owner, ZeroToTwo<LightShadows>, [&](LightShadows mode) { light->SetShadows(mode); });
+    TC::Apply(fields, "shadowStrength", owner, TC::ParseNumber<float>, [&](float v) { light->SetShadowStrength(v); });
+    TC::Apply(fields, "cullingMask", owner, TC::ParseNumber<int>, [&](int mask) { light->SetCullingMask(mask); });
+}
+
+void MakeLightProbeGroup(SceneObject& object, const Fields& fields, SceneObject&) {
+    auto group = object.AddComponent<LightProbeGroup>();
+    const std::string* text = TC::Find(fields, "probePositions");
+    if (!text || text->empty())
+        return;
+    std::vector<Vector3> positions;
+    std::string_view rest = *text;
+    while (true) {
+        const auto end = rest.find(';');
+        const auto point = TC::ParseVector3(rest.substr(0, end));
+        if (!point) {
+            TC::LogBadField("probePositions", *text, object.GetName());
+            return;
+        }
+        positions.push_back(*point);
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    group->probePositions = std::move(positions);
+}
+
 } // namespace
 
 void RenderComponents::EnsureRegistered() {
@@ -127,6 +168,10 @@ void RenderComponents::EnsureRegistered() {
         TC::Register(kMeshRenderer, MakeMeshRenderer);
     if (!TC::IsRegistered(kLODGroup))
         TC::Register(kLODGroup, MakeLODGroup);
+    if (!TC::IsRegistered(kLight))
+        TC::Register(kLight, MakeLight);
+    if (!TC::IsRegistered(kLightProbeGroup))
+        TC::Register(kLightProbeGroup, MakeLightProbeGroup);
 }
 
 } // namespace Platform

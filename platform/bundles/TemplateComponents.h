@@ -12,11 +12,10 @@
 // template naming itself (or a ring of them) ends instead of recursing.
 // A factory whose field names a component of another object (a level group naming its levels' renderers) defers
 // that lookup with Defer: deferred steps run once every component of the record was made, in the order deferred.
-// The render components (mesh filters, renderers, level groups) are registered by the platform itself
-// (RenderComponents.h); a record may use them without a registration of its own.
-// A record is outside input: an unknown type or a malformed field is logged and skipped, a throwing factory is
-// logged and the rest is built.
-// Threads: main thread only (registration included).
+// The render components (mesh filters, renderers, level groups, light-probe groups) are registered by the platform
+// itself (RenderComponents.h); a record may use them without a registration of its own. A record is outside input: an
+// unknown type or a malformed field is logged and skipped, a throwing factory is logged and the rest is built. Threads:
+// main thread only (registration included).
 #pragma once
 #include <charconv>
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/bundles/AssetFormat.h"
@@ -125,6 +126,25 @@ std::vector<std::uint8_t> DataRecord(const json& j) {
     return Format::WriteDataRecord({j.at("recordType").get<std::string>(), record.dump()});
 }
 
+// Texture2D bytes (BundleFormat.h): u16 width, u16 height, RGBA per pixel, row 0 first; colours 0..1.
+std::vector<std::uint8_t> Texture(const json& j) {
+    const int width = j.at("width").get<int>(), height = j.at("height").get<int>();
+    const auto& pixels = j.at("pixels");
+    if (width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        throw std::invalid_argument("\"pixels\" must hold width x height colours");
+    std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
+                                     static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8)};
+    for (const auto& pixel : pixels) {
+        const auto rgba = pixel.get<std::vector<float>>();
+        if (rgba.size() != 4)
+            throw std::invalid_argument("a pixel is [r, g, b, a]");
+        for (const float c : rgba)
+            out.push_back(static_cast<std::uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f));
+    }
+    return out;
+}
+
 struct Kind {
     const char* extension;
     const char* type;
@@ -151,6 +171,7 @@ const Kind kKinds[] = {
          return Format::WriteSpriteAtlas(sprites);
      }},
     {".mat", Format::kMaterialAsset, Material},
+    {".tex", Format::kTexture2DAsset, Texture},
     {".mesh", Format::kMeshAsset, Mesh},
     {".data", Format::kDataAsset, DataRecord},
     // The engine's name for a data asset asked for by file name ("W_lightmapData.asset").

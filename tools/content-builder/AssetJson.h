@@ -11,6 +11,7 @@
 //   ".spriteatlas" {"sprites": [{"name", "width", "height"}]}
 //   ".mat"         {"shader", "renderQueue", "floats": {}, "colors": {name: [r,g,b,a]}, "vectors": {...},
 //                  "textures": {property: texture asset name}, "keywords": []}
+//   ".tex"         {"width", "height", "pixels": [[r, g, b, a]...]}: a texture, row 0 first, colours 0 to 1
 //   ".mesh"        {"vertices": [[x,y,z]...], "normals": [...], "uv": [[u,v]...], "triangles": [...]}
 //   ".shader"      {"name", "passes": [kernel name...]}
 //   ".data"        {"recordType", "record": {...}}: a typed record, the record object stored as given (its members

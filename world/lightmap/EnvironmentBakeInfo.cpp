@@ -1,5 +1,7 @@
 #include "world/lightmap/EnvironmentBakeInfo.h"
 
+#include "platform/render/Light.h"
+
 namespace Elvora {
 
 void EnvironmentBakeInfo::Start() {
@@ -27,6 +29,10 @@ void EnvironmentBakeInfo::Start() {
     v.flareStrength = flareStrength;
     v.flareFadeSpeed = flareFadeSpeed;
     Platform::RenderSettings::Set(std::move(v));
+}
+
+void EnvironmentBakeInfo::RemapReferences(const Platform::ObjectRemap& remap) {
+    sun = remap.Map(sun);
 }
 
 } // namespace Elvora

@@ -44,6 +44,8 @@ public:
     float flareStrength = 0;
 
     void Start() override;
+    // A copy's sun is the copy's light.
+    void RemapReferences(const Platform::ObjectRemap& remap) override;
 };
 
 } // namespace Elvora

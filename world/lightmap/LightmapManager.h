@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/engine/Object.h"
+#include "platform/json/JsonFields.h"
 
 namespace ElvoraEngine {
 class AdditiveSceneProxy;
@@ -48,6 +49,15 @@ public:
     std::int32_t lightmapCountX = 1;
     std::int32_t lightmapCountZ = 1;
     std::vector<std::string> lightProbeScenePaths;
+};
+
+// The light-probe scenes of a bake, as the bake lists them; not read at run time (a RecordAsset in bundles).
+struct LightProbeSceneData {
+    std::vector<std::string> lightProbeScenePath;
+    static constexpr auto Fields() {
+        return std::make_tuple(
+            Platform::MakeJsonField("lightProbeScenePath", &LightProbeSceneData::lightProbeScenePath));
+    }
 };
 
 class LightmapManager {

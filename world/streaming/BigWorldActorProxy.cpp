@@ -10,6 +10,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
+#include "platform/render/LightmapSettings.h"
 #include "world/config/BigWorldPaths.h"
 #include "world/config/PVSConvert.h"
 #include "world/pvs/PVSVisibilityItemMgr.h"
@@ -120,13 +121,15 @@ void BigWorldActorProxy::OnLigthtmapLoaded() {
 ElvoraEngine::LightmapIndexArray BigWorldActorProxy::EngineIndices() const {
     if (lightmapIndex.empty())
         return nullptr;
-    auto out = std::make_shared<std::vector<std::int8_t>>(lightmapIndex.size(), std::int8_t{-1});
+    // 32 bits all the way to the renderers: a table past 127 (or 255) lightmaps keeps every index.
+    auto out = std::make_shared<std::vector<std::int32_t>>(lightmapIndex.size(), -1);
+    const auto tableSize = static_cast<std::int64_t>(Platform::LightmapSettings::Lightmaps().size());
     for (std::size_t i = 0; i < lightmapIndex.size(); ++i) {
-        if (lightmapIndex[i] > kRenderLightmapLimit) {
+        if (lightmapIndex[i] >= tableSize) {
             Platform::Log::Error(kLightmapLimit + std::to_string(lightmapIndex[i]) + " " + data.assetPath);
             continue;
         }
-        (*out)[i] = static_cast<std::int8_t>(lightmapIndex[i]);
+        (*out)[i] = lightmapIndex[i];
     }
     return out;
 }

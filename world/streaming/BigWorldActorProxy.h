@@ -56,8 +56,8 @@ struct BlockObjectData {
 class BigWorldActorProxy : public IVisibilityTarget {
 public:
     static constexpr const char* kLoadFailed = "load big world obj failed !!! ";
-    static constexpr const char* kLightmapLimit = "BigWorldActorProxy: lightmap index past the render limit: ";
-    static constexpr std::int32_t kRenderLightmapLimit = 127;
+    // A global index past the scene's lightmap table (a baked index past its tile's lightmaps): logged, no lightmap.
+    static constexpr const char* kLightmapLimit = "BigWorldActorProxy: lightmap index past the lightmap table: ";
 
     // The transform objects of a block are parented under; installed by the object-block manager.
     static inline std::function<std::shared_ptr<Platform::Transform>(std::int16_t)> GetBlockRoot;
@@ -85,13 +85,14 @@ public:
     const std::vector<std::int32_t>& LightmapIndex() const { return lightmapIndex; }
     const std::vector<Platform::Vector4>& LightmapScaleOffset() const { return lightmapScaleOffset; }
     bool LightmapUpdated() const { return lightmapUpdate; }
+    // The indices as the actor's renderers get them (32 bits; -1 for one past the scene's table); null when there
+    // are none.
+    ElvoraEngine::LightmapIndexArray EngineIndices() const;
     std::int16_t BlockIndex() const { return blockIndex; }
 
 private:
     void OnLigthtmapLoaded();
     void OnAssetArrived(std::uint64_t token, const std::shared_ptr<Platform::Object>& asset);
-    // The engine's 8-bit form of the indices; empty when there are none.
-    ElvoraEngine::LightmapIndexArray EngineIndices() const;
     ElvoraEngine::LightmapScaleOffsetArray EngineOffsets() const;
 
     BlockObjectData data;

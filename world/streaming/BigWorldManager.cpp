@@ -3,6 +3,7 @@
 #include "engine/actors/ActorManager.h"
 #include "engine/actors/LODActor.h"
 #include "engine/core/ElvoraEngineTick.h"
+#include "engine/instances/InstanceRecords.h"
 #include "foliage-camera/TempCameraManager.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
@@ -12,6 +13,7 @@
 #include "world/streaming/AssetLoadListener.h"
 #include "world/streaming/ObjectsBlockManager.h"
 #include "world/terrain/TerrainQuadTree.h"
+#include "world/streaming/WorldRecords.h"
 #include "world/visibility/VisibilityManager.h"
 
 namespace Elvora {
@@ -40,6 +42,14 @@ BigWorldManager& BigWorldManager::Instance() {
         return m;
     }();
     return instance;
+}
+
+void BigWorldManager::SetLoader(std::shared_ptr<ElvoraEngine::IAssetLoader> loader) {
+    if (loader) {
+        ElvoraEngine::InstanceRecords::Register();
+        WorldRecords::Register();
+    }
+    _loader = std::move(loader);
 }
 
 void BigWorldManager::SetPvsLoader(PVS::LoadAssetDelegate loadFun, PVS::ReleaseAssetDelegate releaseFun) {

@@ -39,7 +39,10 @@ public:
 
     static BigWorldManager& Instance();
 
-    static void SetLoader(std::shared_ptr<ElvoraEngine::IAssetLoader> loader) { _loader = std::move(loader); }
+    // The host's loader, installed in the asset seam by Init. Setting one also registers the world's and the engine
+    // layer's record types and template components (WorldRecords, InstanceRecords), so the configuration and
+    // everything the world streams can come from bundles through it.
+    static void SetLoader(std::shared_ptr<ElvoraEngine::IAssetLoader> loader);
     static const std::shared_ptr<ElvoraEngine::IAssetLoader>& AssetLoader() { return _loader; }
     static void SetPvsLoader(PVS::LoadAssetDelegate loadFun, PVS::ReleaseAssetDelegate releaseFun);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/actors/LODActor.h"
 #include "engine/assets/AssetProxy.h"
 #include "engine/entities/GlobalDefine.h"
 #include "platform/log/Log.h"
@@ -117,9 +118,11 @@ void ObjectsBlock::UpdateSubBlocks() {
 
 void ObjectsBlock::UpdateObjects(std::int32_t slice) {
     const std::size_t size = actorDatas.size() / static_cast<std::size_t>(updateFrameInterval);
+    // The camera is read once per slice (the tick does not move it while the slice is checked).
+    const Platform::Vector3 camera = BigWorldManager::Instance().GetMainCameraPosition();
     for (std::size_t slot = static_cast<std::size_t>(slice) * size; slot < (static_cast<std::size_t>(slice) + 1) * size;
          ++slot) {
-        actorDatas[slot].lastSqrDistance = Check(actorDatas[slot], slot);
+        actorDatas[slot].lastSqrDistance = Check(actorDatas[slot], slot, camera);
         if (bigworldActors[slot])
             bigworldActors[slot]->UpdateLightmap();
     }
@@ -158,10 +161,10 @@ void ObjectsBlock::SwitchHLODProxyEnable(bool) {
             actor->SwitchMode(HLODClusterProxy::IsUseHLODProxy);
 }
 
-float ObjectsBlock::Check(DistanceData& data, std::size_t slot) {
+float ObjectsBlock::Check(DistanceData& data, std::size_t slot, Platform::Vector3 camera) {
     if (!data.isActive)
         return -1;
-    const float d = Metric(data.centerPos);
+    const float d = ElvoraEngine::LODModule::CalculateScreenPercent(data.centerPos, camera);
     const float last = data.lastSqrDistance;
     if (last < 0 || (d < last && last - d >= kMinChange)) {
         if (d <= data.loadDistance && !bigworldActors[slot])

@@ -99,7 +99,7 @@ private:
     void UpdateSubBlocks();
     void UpdateObjects(std::int32_t slice);
     void UpdateClusters(std::int32_t slice);
-    float Check(DistanceData& data, std::size_t slot);
+    float Check(DistanceData& data, std::size_t slot, Platform::Vector3 camera);
 
     std::shared_ptr<ElvoraEngine::AssetProxy> dataAssetRef;
     std::shared_ptr<BigWorldObjectsBlockData> blockData;

@@ -1,5 +1,6 @@
 #include "world/streaming/WorldRecords.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -10,8 +11,12 @@
 #include "platform/bundles/TemplateComponents.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
 #include "platform/render/Texture2D.h"
 #include "world/config/TerrainBlockData.h"
+#include "world/lightmap/EnvironmentBakeInfo.h"
+#include "world/lightmap/LightBakeInfo.h"
 #include "world/lightmap/LightmapManager.h"
 #include "world/lightmap/LightmapResolutionFlag.h"
 #include "world/pvs/VisibilityItemComponent.h"
@@ -145,6 +150,9 @@ BlockObjectData Object(const StoredObject& s, const std::string& field) {
         o.lightmapScaleOffset.push_back({v[0], v[1], v[2], v[3]});
     o.manifestId = s.manifestId;
     o.visibilityID = s.visibilityID;
+    // A record written without the per-level names gets them from its asset path, as the build converts it.
+    if (s.assetPaths.empty())
+        o.UpdateOptimizePath();
     return o;
 }
 
@@ -363,6 +371,86 @@ std::shared_ptr<Platform::Object> MakeLightmapTile(const std::string& name, std:
 
 // ---- template components
 
+std::optional<Platform::Color> ColorOf(std::string_view text) {
+    const auto v = TC::ParseFloats(text, 4);
+    if (!v)
+        return std::nullopt;
+    return Platform::Color{(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
+}
+
+// An enumeration stored as its number, one of `allowed`.
+template <class E, std::size_t N> auto EnumOf(const std::array<int, N>& allowed) {
+    return [allowed](std::string_view text) -> std::optional<E> {
+        const auto value = TC::ParseNumber<int>(text);
+        if (!value || std::find(allowed.begin(), allowed.end(), *value) == allowed.end())
+            return std::nullopt;
+        return static_cast<E>(*value);
+    };
+}
+
+void MakeEnvironmentBakeInfo(Platform::SceneObject& object, const TC::Fields& fields, Platform::SceneObject& root) {
+    auto info = object.AddComponent<EnvironmentBakeInfo>();
+    const std::string& owner = object.GetName();
+    if (const std::string* skybox = TC::Find(fields, "skybox"))
+        info->skybox = TC::ResolveAsset<Platform::Material>(*skybox);
+    if (const std::string* reflection = TC::Find(fields, "customReflection"))
+        info->customReflection = TC::ResolveAsset(*reflection, typeid(Platform::Object));
+    if (const std::string* sun = TC::Find(fields, "sun")) // a light of the record, by path from its root
+        TC::Defer([info, path = *sun, self = std::static_pointer_cast<Platform::SceneObject>(root.shared_from_this())] {
+            auto at = path.empty() ? self->GetTransform() : self->GetTransform()->Find(path);
+            info->sun = at ? at->GetSceneObject()->GetComponent<Platform::Light>() : nullptr;
+            if (!info->sun)
+                TC::LogBadField("sun", path, self->GetName());
+        });
+    const auto color = [&](const char* key, Platform::Color& member) {
+        TC::Apply(fields, key, owner, ColorOf, [&](Platform::Color c) { member = c; });
+    };
+    const auto number = [&](const char* key, float& member) {
+        TC::Apply(fields, key, owner, TC::ParseNumber<float>, [&](float v) { member = v; });
+    };
+    const auto integer = [&](const char* key, std::int32_t& member) {
+        TC::Apply(fields, key, owner, TC::ParseNumber<std::int32_t>, [&](std::int32_t v) { member = v; });
+    };
+    color("realtimeShadowColor", info->realtimeShadowColor);
+    TC::Apply(fields, "ambientMode", owner, EnumOf<Platform::AmbientMode>(std::array{0, 1, 3, 4}),
+              [&](Platform::AmbientMode m) { info->ambientMode = m; });
+    number("ambientIntensity", info->ambientIntensity);
+    color("ambientSkyColor", info->ambientSkyColor);
+    color("ambientEquatorColor", info->ambientEquatorColor);
+    color("ambientGroundColor", info->ambientGroundColor);
+    TC::Apply(fields, "reflectionMode", owner, EnumOf<Platform::DefaultReflectionMode>(std::array{0, 1}),
+              [&](Platform::DefaultReflectionMode m) { info->reflectionMode = m; });
+    integer("defaultReflectionResolution", info->defaultReflectionResolution);
+    number("reflectionIntensity", info->reflectionIntensity);
+    integer("reflectionBounces", info->reflectionBounces);
+    TC::Apply(fields, "fog", owner, TC::ParseFlag, [&](bool on) { info->fog = on; });
+    color("fogColor", info->fogColor);
+    TC::Apply(fields, "fogMode", owner, EnumOf<Platform::FogMode>(std::array{1, 2, 3}),
+              [&](Platform::FogMode m) { info->fogMode = m; });
+    number("fogDensity", info->fogDensity);
+    number("fogLinearStart", info->fogLinearStart);
+    number("fogLinearEnd", info->fogLinearEnd);
+    number("haloStrength", info->haloStrength);
+    number("flareFadeSpeed", info->flareFadeSpeed);
+    number("flareStrength", info->flareStrength);
+}
+
+void MakeLightBakeInfo(Platform::SceneObject& object, const TC::Fields& fields, Platform::SceneObject&) {
+    auto info = object.AddComponent<LightBakeInfo>();
+    const std::string& owner = object.GetName();
+    TC::Apply(fields, "probeOcclusionLightIndex", owner, TC::ParseNumber<std::int32_t>,
+              [&](std::int32_t v) { info->probeOcclusionLightIndex = v; });
+    TC::Apply(fields, "occlusionMaskChannel", owner, TC::ParseNumber<std::int32_t>,
+              [&](std::int32_t v) { info->occlusionMaskChannel = v; });
+    TC::Apply(fields, "isBaked", owner, TC::ParseFlag, [&](bool on) { info->isBaked = on; });
+    TC::Apply(fields, "lightmapBakeType", owner, EnumOf<Platform::LightmapBakeType>(std::array{1, 2, 4}),
+              [&](Platform::LightmapBakeType t) { info->lightmapBakeType = t; });
+    TC::Apply(fields, "mixedLightingMode", owner, EnumOf<Platform::MixedLightingMode>(std::array{0, 1, 2}),
+              [&](Platform::MixedLightingMode m) { info->mixedLightingMode = m; });
+    TC::Apply(fields, "lightmapsMode", owner, EnumOf<Platform::LightmapsMode>(std::array{0, 1}),
+              [&](Platform::LightmapsMode m) { info->lightmapsMode = m; });
+}
+
 template <class T> void Marker(const char* type) {
     TC::Register(type, [](Platform::SceneObject& object, const TC::Fields&, Platform::SceneObject&) {
         object.AddComponent<T>();
@@ -377,7 +465,10 @@ void WorldRecords::Register() {
     Platform::DataAssetTypes::Register(kHLODClustersData, MakeClusters);
     Platform::DataAssetTypes::Register(kLightmapBlockData, MakeLightmapTable);
     Platform::DataAssetTypes::Register(kBlockLightmapData, MakeLightmapTile);
+    Platform::DataAssetTypes::RegisterRecord<LightProbeSceneData>(kLightProbeSceneData);
 
+    TC::Register("EnvironmentBakeInfo", MakeEnvironmentBakeInfo);
+    TC::Register("LightBakeInfo", MakeLightBakeInfo);
     Marker<BigWorldManifest>("BigWorldManifest");
     Marker<UseRenderSystemTag>("UseRenderSystemTag");
     TC::Register("PVSTest", [](Platform::SceneObject& object, const TC::Fields& fields, Platform::SceneObject&) {

@@ -9,26 +9,21 @@
 #include <gtest/gtest.h>
 
 #include "client/app/EngineAssetLoader.h"
+#include "client/app/tests/BundleManagerFixture.h"
 #include "engine/assets/AssetProxy.h"
-#include "engine/instances/InstanceRecords.h"
 #include "engine/instances/Manifest.h"
-#include "framework/asset/bundle/AssetBundleLoader.h"
 #include "framework/asset/catalogue/AssetBundleUtils.h"
-#include "framework/asset/catalogue/tests/CatalogueFixture.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/asset/manager/AssetManager.h"
-#include "framework/asset/manager/AssetManagerSetting.h"
-#include "framework/core/kernel/VorexCore.h"
 #include "platform/bundles/BundleFormat.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/LODGroup.h"
 #include "platform/render/LightmapSettings.h"
 #include "platform/render/Texture2D.h"
-#include "platform/testing/Files.h"
 #include "tools/content-builder/AssetJson.h"
 #include "world/config/BigWorldPaths.h"
 #include "world/lightmap/LightmapManager.h"
-#include "world/streaming/WorldRecords.h"
+#include "world/streaming/BigWorldManager.h"
 
 namespace Vorex::Testing::AssetTest {
 namespace {
@@ -61,7 +56,7 @@ const Files kTreeBundle = {
                                                   "ownMaterials": "true"}}]}]})"},
 };
 
-class EngineBundleAssetsTest : public CatalogueFixture {
+class EngineBundleAssetsTest : public BundleManagerFixture {
 protected:
     // The bundle "world" of `files` and a 1 x 1 texture "W/Red.tex", in the built-in package; the manager started.
     void Start(const Files& files) {
@@ -72,20 +67,14 @@ protected:
                 Tools::ContentBuilder::AssetJson::FromFile(path, std::vector<std::uint8_t>(text.begin(), text.end())));
         world.assets.push_back({"W/Red.tex", {1, 0, 1, 0, 255, 0, 0, 255}, Platform::BundleFormat::kTexture2DAsset});
         build.bundles = {world};
-        StartWith(build);
-        Vorex::Testing::WriteFile(Outer(AssetManagerSetting::FilePath()),
-                                  R"({"assetLoaderType":0,"bundleLoaderSetting":{"useSubPackage":false}})");
-        Core::VorexCore::Instance();
-        AssetBundleLoader::RegistBuilder();
-        AssetManager::Init();
-        ElvoraEngine::InstanceRecords::Register();
-        Elvora::WorldRecords::Register();
-        ElvoraEngine::AssetLoaderAdaptor::SetAssetLoader(std::make_shared<Vorex::Client::EngineAssetLoader>());
+        BundleManagerFixture::Start(build);
+        auto loader = std::make_shared<Vorex::Client::EngineAssetLoader>();
+        Elvora::BigWorldManager::SetLoader(loader); // registers the records
+        ElvoraEngine::AssetLoaderAdaptor::SetAssetLoader(loader);
     }
     void TearDown() override {
-        ElvoraEngine::AssetLoaderAdaptor::SetAssetLoader(nullptr);
-        Vorex::Testing::FreshProcess();
-        CatalogueFixture::TearDown();
+        Elvora::BigWorldManager::SetLoader(nullptr);
+        BundleManagerFixture::TearDown();
     }
     // The loaded object of `path` through the engine's seam, or null when the load failed.
     std::shared_ptr<ElvoraEngine::AssetProxy> Load(const std::string& path) {

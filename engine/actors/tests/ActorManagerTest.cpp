@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(ActorManagerTest, GenerateGivesTheLightmapArraysToTheRenderEntityOnly) {
-    auto index = std::make_shared<const std::vector<std::int8_t>>(std::vector<std::int8_t>{4});
+    auto index = std::make_shared<const std::vector<std::int32_t>>(std::vector<std::int32_t>{4});
     auto offsets = std::make_shared<const std::vector<Platform::Vector4>>(std::vector<Platform::Vector4>{{1, 1, 0, 0}});
     auto actor = Generate(Template(), 1, {0, 0, 20}, 70000, index, offsets);
     Look({0, 0, 0});

@@ -119,10 +119,10 @@ TEST_F(RenderEntityTest, ShadowPartsOfALevelEntityStopAtTheFirstUnloadedOneThose
 
 TEST_F(RenderEntityTest, ARecycledSimpleEntityGoesBackToItsPoolAndStartsLogicVisibleWhenReused) {
     auto prefab = Description<InstancePrefab>(1);
-    auto lightmaps = std::make_shared<const std::vector<std::int8_t>>(std::vector<std::int8_t>{3});
+    auto lightmaps = std::make_shared<const std::vector<std::int32_t>>(std::vector<std::int32_t>{300});
     auto offsets = std::make_shared<const std::vector<Vector4>>(std::vector<Vector4>{{1, 2, 3, 4}});
     auto entity = SimpleEntity::Create(prefab, placement, lightmaps, offsets);
-    EXPECT_EQ(3, entity->m_RenderDatas[0]->m_LightmapIndex);
+    EXPECT_EQ(300, entity->m_RenderDatas[0]->m_LightmapIndex) << "past 255: the whole index";
     entity->OnAwake();
     EXPECT_EQ(1, prefab->GetRender(0)->RefCount());
     entity->SetVisible(true);

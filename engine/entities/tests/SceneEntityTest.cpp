@@ -31,8 +31,8 @@ protected:
             shown += r->ForceRenderingOff() ? '-' : '+';
         return shown;
     }
-    static LightmapIndexArray Indices(std::vector<std::int8_t> values) {
-        return std::make_shared<const std::vector<std::int8_t>>(std::move(values));
+    static LightmapIndexArray Indices(std::vector<std::int32_t> values) {
+        return std::make_shared<const std::vector<std::int32_t>>(std::move(values));
     }
 
     std::shared_ptr<Platform::SceneObject> object = Platform::SceneObject::Create("tree");

@@ -32,7 +32,7 @@ protected:
     }
 
     // `n` single records at x = 0, 1, 2, ...
-    static std::vector<std::unique_ptr<RenderData_Single>> Records(int n, std::int8_t lightmap = -1) {
+    static std::vector<std::unique_ptr<RenderData_Single>> Records(int n, std::int32_t lightmap = -1) {
         std::vector<std::unique_ptr<RenderData_Single>> records;
         for (int i = 0; i < n; ++i) {
             auto r = std::make_unique<RenderData_Single>();

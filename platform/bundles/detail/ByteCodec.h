@@ -56,22 +56,8 @@ public:
         value = std::bit_cast<float>(bits);
         return true;
     }
-    bool GetText(std::string& text) {
-        std::uint16_t length = 0;
-        if (!Get(length) || m_bytes.size() - m_pos < length)
-            return false;
-        text.assign(reinterpret_cast<const char*>(m_bytes.data() + m_pos), length);
-        m_pos += length;
-        return true;
-    }
-    bool GetLongText(std::string& text) {
-        std::uint32_t length = 0;
-        if (!Get(length) || m_bytes.size() - m_pos < length)
-            return false;
-        text.assign(reinterpret_cast<const char*>(m_bytes.data() + m_pos), length);
-        m_pos += length;
-        return true;
-    }
+    bool GetText(std::string& text) { return GetSized<std::uint16_t>(text); }
+    bool GetLongText(std::string& text) { return GetSized<std::uint32_t>(text); }
     // A count of records of at least `minRecord` bytes each: false when that many cannot fit in what is left
     // (so a damaged count never sizes an allocation).
     bool GetCount(std::uint32_t& count, std::size_t minRecord) {
@@ -80,6 +66,16 @@ public:
     std::size_t Left() const { return m_bytes.size() - m_pos; }
 
 private:
+    // A text of a `Length` byte count, then that many bytes.
+    template <class Length> bool GetSized(std::string& text) {
+        Length length = 0;
+        if (!Get(length) || m_bytes.size() - m_pos < length)
+            return false;
+        text.assign(reinterpret_cast<const char*>(m_bytes.data() + m_pos), length);
+        m_pos += length;
+        return true;
+    }
+
     std::span<const std::uint8_t> m_bytes;
     std::size_t m_pos = 0;
 };

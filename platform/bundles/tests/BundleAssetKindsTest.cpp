@@ -18,8 +18,8 @@
 #include "platform/log/Log.h"
 #include "platform/render/LODGroup.h"
 #include "platform/render/Material.h"
-#include "platform/render/Renderer.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
@@ -185,6 +185,7 @@ TEST_F(BundleAssetKindsTest, SpritesAtlasesMaterialsAndMeshes) {
     Put("art/Assets/Art/Quad.mesh.json", R"({"vertices": [[0,0,0],[1,0,0],[1,1,0],[0,1,0]],
         "uv": [[0,0],[1,0],[1,1],[0,1]], "triangles": [0,1,2,0,2,3]})");
     Put("art/Assets/Art/Stone.texture", std::string("\x01\x00\x01\x00\xff\x00\x00\xff", 8));
+    Put("art/Assets/Art/Moss.tex.json", R"({"width": 2, "height": 1, "pixels": [[0, 1, 0, 1], [1, 1, 1, 0]]})");
     // Raw bytes in the folder are text assets; the texture is given its kind by the description below.
     auto description = BundleBuilder::ReadBundleFolder(dir / "src", "Android");
     for (auto& a : description.bundles[0].assets)
@@ -213,6 +214,10 @@ TEST_F(BundleAssetKindsTest, SpritesAtlasesMaterialsAndMeshes) {
     EXPECT_TRUE(material->IsKeywordEnabled("FOG_ON"));
     EXPECT_EQ(material->GetTexture("_MainTex"), bundle->LoadAsset("stone.texture"));
     EXPECT_EQ(material->GetTexture("_Detail"), nullptr);
+    auto moss = bundle->LoadAsset<Texture2D>("moss.tex");
+    ASSERT_TRUE(moss) << "a texture described as JSON";
+    EXPECT_EQ(moss->GetPixel(0, 0), (Color{0, 1, 0, 1}));
+    EXPECT_EQ(moss->GetPixel(1, 0), (Color{1, 1, 1, 0}));
     EXPECT_TRUE(
         log.HasContaining(LogLevel::Warning, "Material stone.mat of asset bundle art: texture none.texture not found"));
 
@@ -285,6 +290,7 @@ TEST_F(BundleAssetKindsTest, ADescriptionThatIsNotItsKindNamesTheFile) {
         {"Assets/UI/Broken.template.json", R"({"tag": "no name"})"},
         {"Assets/UI/Broken.data.json", R"({"recordType": "BlockList", "record": [1, 2]})"},
         {"Assets/UI/Untyped.data.json", R"({"record": {}})"},
+        {"Assets/UI/Short.tex.json", R"({"width": 2, "height": 2, "pixels": [[0, 0, 0, 1]]})"},
     };
     for (const auto& [file, text] : kBroken) {
         std::filesystem::remove_all(dir / "src");

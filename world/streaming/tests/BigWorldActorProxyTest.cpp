@@ -51,7 +51,7 @@ protected:
         table.sceneName = "W";
         table.lightmapCountX = 2;
         LightmapManager::Instance().Init(table);
-        loader->assets[BigWorldPaths::LightmapTile("W", 0, 0)] = TileOf(120);
+        loader->assets[BigWorldPaths::LightmapTile("W", 0, 0)] = TileOf(200);
         loader->assets[BigWorldPaths::LightmapTile("W", 1, 0)] = TileOf(2);
         loader->assets["opt_rock_h.prefab"] = EngineTesting::Placed(EngineTesting::InlineAsset(EngineTesting::Info(1)));
         VisibilityManager::Instance().Init(4, 4, true);
@@ -108,18 +108,20 @@ TEST_F(BigWorldActorProxyTest, LoadTwiceRequestsOnceAndOnlyTheLastCallbackRuns) 
 TEST_F(BigWorldActorProxyTest, GlobalLightmapIndexIsBakedPlusTileStartAndMinusOneWithoutOne) {
     auto* first = Make(Rock(1, 0, {0}));
     first->Load({});
-    Arrive(BigWorldPaths::LightmapTile("W", 0, 0)); // 120 lightmaps from 0
+    Arrive(BigWorldPaths::LightmapTile("W", 0, 0)); // 200 lightmaps from 0
     auto* p = Make(Rock(2, 1, {1, -1, 10}));
     p->Load({});
     Platform::LogCapture log;
-    Arrive(BigWorldPaths::LightmapTile("W", 1, 0)); // starts at 120
-    EXPECT_EQ(p->LightmapIndex(), (std::vector<std::int32_t>{121, -1, 130}));
+    Arrive(BigWorldPaths::LightmapTile("W", 1, 0)); // 2 lightmaps from 200
+    EXPECT_EQ(p->LightmapIndex(), (std::vector<std::int32_t>{201, -1, 210}));
     EXPECT_EQ(p->LightmapScaleOffset()[1], (Platform::Vector4{}));
     Arrive("opt_rock_h.prefab");
     Arrive("opt_rock_h.prefab");
     EXPECT_TRUE(p->LightmapUpdated());
-    EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Error, std::string(BigWorldActorProxy::kLightmapLimit) + "121"));
-    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, std::string(BigWorldActorProxy::kLightmapLimit) + "130"));
+    // Past 127 the renderers get the whole index; the baked 10 of a two-lightmap tile is past the table.
+    EXPECT_EQ(*p->EngineIndices(), (std::vector<std::int32_t>{201, -1, -1}));
+    EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Error, std::string(BigWorldActorProxy::kLightmapLimit) + "201"));
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, std::string(BigWorldActorProxy::kLightmapLimit) + "210"));
 
     auto* none = Make(Rock(3)); // no tile: loads all the same, no lightmap data
     none->Load({});

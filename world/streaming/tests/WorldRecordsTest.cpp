@@ -13,12 +13,19 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
+#include "platform/render/Light.h"
+#include "platform/render/LightProbes.h"
+#include "platform/render/LightmapSettings.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Texture2D.h"
 #include "platform/testing/FreshProcess.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/content-builder/AssetJson.h"
 #include "tools/content-builder/BundleBuilder.h"
 #include "world/config/TerrainBlockData.h"
+#include "world/lightmap/EnvironmentBakeInfo.h"
+#include "world/lightmap/LightBakeInfo.h"
 #include "world/lightmap/LightmapManager.h"
 #include "world/lightmap/LightmapResolutionFlag.h"
 #include "world/pvs/VisibilityItemComponent.h"
@@ -85,6 +92,7 @@ TEST_F(WorldRecordsTest, EachRecordKindIsMadeWithItsStoredFieldNames) {
                "lightProbeScenePaths": ["W/probes_0_0", ""]})")},
         {"Assets/W/Tile.data.json",
          Data("BlockLightmapData", R"({"lightmapList": [{"lightmapColor": "red.tex", "lightmapDir": "red.tex"}]})")},
+        {"Assets/W/Probes.data.json", Data("LightProbeSceneData", R"({"lightProbeScenePath": ["W/probes_0_0"]})")},
         {"Assets/W/Placed.template.json", R"({"name": "Placed", "components": [
                {"type": "BigWorldManifest"}, {"type": "UseRenderSystemTag"}, {"type": "PVSTest",
                 "fields": {"ShowCulledList": "false"}}, {"type": "LightmapResolutionFlag", "fields": {"Resolution": 2.5}},
@@ -130,8 +138,10 @@ TEST_F(WorldRecordsTest, EachRecordKindIsMadeWithItsStoredFieldNames) {
     ASSERT_TRUE(hlod);
     ASSERT_EQ(hlod->clusters.size(), 3u);
     EXPECT_EQ(hlod->clusters[2].children, (std::vector<std::int32_t>{0, 1}));
-    EXPECT_EQ(hlod->clusters[2].proxyMesh.assetPath, "W/hlod_root");
-    EXPECT_EQ(hlod->clusters[0].objects.at(0).assetPath, "W/a");
+    // Stored without per-level names: converted as the build does (an HLOD mesh keeps one name).
+    EXPECT_EQ(hlod->clusters[2].proxyMesh.assetPath, "hlod_root");
+    EXPECT_EQ(hlod->clusters[0].objects.at(0).assetPath, "a");
+    EXPECT_EQ(hlod->clusters[0].objects.at(0).assetPaths[3], "opt_a_h.prefab");
 
     auto table = bundle->LoadAsset<LightmapBlockData>("lightmaps.data");
     ASSERT_TRUE(table);
@@ -142,6 +152,10 @@ TEST_F(WorldRecordsTest, EachRecordKindIsMadeWithItsStoredFieldNames) {
     ASSERT_EQ(tile->lightmapList.size(), 1u);
     EXPECT_EQ(tile->lightmapList[0].lightmapColor, bundle->LoadAsset("red.tex"));
     EXPECT_EQ(tile->lightmapList[0].shadowMask, nullptr) << "left out: a missing map, for the manager to report";
+
+    auto probes = bundle->LoadAsset<Platform::RecordAsset<LightProbeSceneData>>("probes.data");
+    ASSERT_TRUE(probes);
+    EXPECT_EQ(probes->record.lightProbeScenePath, std::vector<std::string>{"W/probes_0_0"});
 
     auto placed = bundle->LoadAsset<Platform::SceneObject>("placed.template");
     ASSERT_TRUE(placed);
@@ -201,6 +215,46 @@ TEST_F(WorldRecordsTest, ARecordOfBadShapeIsRefusedNamingItsField) {
     auto good = bundle->LoadAsset<Platform::RecordAsset<TerrainBlockData>>("good.data");
     ASSERT_TRUE(good);
     EXPECT_EQ(good->record.sceneName, "ok");
+}
+
+// A baked scene's lighting from a template: the environment (its sun a light of the record, its skybox a material
+// of the bundle), the light's bake info and the probes; in a copy, the sun is the copy's light, and starting the
+// copy restores the settings.
+TEST_F(WorldRecordsTest, BakedLightingComponentsComeFromTemplatesAndApplyWhenStarted) {
+    auto bundle = Open({
+        {"Assets/W/Sky.mat.json", R"({"shader": "Standard"})"},
+        {"Assets/W/Baked.template.json", R"({"name": "Baked", "components": [{"type": "EnvironmentBakeInfo", "fields": {
+            "sun": "Sun", "skybox": "sky.mat", "fog": "true", "fogMode": 1, "fogLinearEnd": 250,
+            "realtimeShadowColor": [0.1, 0.2, 0.3, 1], "ambientMode": 2}}],
+          "children": [{"name": "Sun", "components": [{"type": "Light", "fields": {"type": 1, "intensity": 2}},
+            {"type": "LightBakeInfo", "fields": {"lightmapBakeType": 1, "isBaked": "true", "lightmapsMode": 0,
+                                                 "occlusionMaskChannel": 2}},
+            {"type": "LightProbeGroup", "fields": {"probePositions": "0,1,0;2,1,0;4,1,0"}}]}]})"},
+    });
+    ASSERT_TRUE(bundle);
+    auto baked = bundle->LoadAsset<Platform::SceneObject>("baked.template");
+    ASSERT_TRUE(baked);
+    EXPECT_TRUE(log.HasContaining(Platform::LogLevel::Error, "Bad field 'ambientMode' = '2' on 'Baked' skipped"));
+    auto copy = Platform::Object::Instantiate(baked);
+    auto sun = copy->GetTransform()->Find("Sun")->GetSceneObject()->GetComponent<Platform::Light>();
+    ASSERT_TRUE(sun);
+    EXPECT_EQ(copy->GetComponent<EnvironmentBakeInfo>()->sun, sun) << "the copy's own light";
+    EXPECT_EQ(sun->Intensity(), 2);
+    engine->Step(0.02f);
+    const auto& settings = Platform::RenderSettings::Current();
+    EXPECT_EQ(settings.sun, sun);
+    EXPECT_EQ(settings.skybox, bundle->LoadAsset("sky.mat"));
+    EXPECT_TRUE(settings.fog);
+    EXPECT_EQ(settings.fogMode, Platform::FogMode::Linear);
+    EXPECT_EQ(settings.fogEndDistance, 250);
+    EXPECT_EQ(settings.subtractiveShadowColor, (Platform::Color{0.1f, 0.2f, 0.3f, 1}));
+    EXPECT_EQ(settings.ambientMode, Platform::AmbientMode::Skybox);
+    EXPECT_EQ(sun->GetBakingOutput().lightmapBakeType, Platform::LightmapBakeType::Mixed);
+    EXPECT_EQ(sun->GetBakingOutput().occlusionMaskChannel, 2);
+    EXPECT_TRUE(sun->GetBakingOutput().isBaked);
+    EXPECT_EQ(Platform::LightmapSettings::GetLightmapsMode(), Platform::LightmapsMode::NonDirectional);
+    Platform::LightProbes::Tetrahedralize();
+    EXPECT_EQ(Platform::LightProbes::Count(), 3) << "the copy's probes; the template's are not enabled";
 }
 
 } // namespace
