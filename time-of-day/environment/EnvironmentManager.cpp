@@ -288,9 +288,11 @@ void EnvironmentManager::RegisterControllerKinds(std::shared_ptr<ComponentContro
     if (!controller || kinds.empty())
         return;
     const auto& self = *controller;
-    for (const auto& e : _entries)
-        if (typeid(*e.controller) == typeid(self))
+    for (const auto& e : _entries) {
+        const ComponentControllerBase& other = *e.controller;
+        if (typeid(other) == typeid(self))
             return;
+    }
     // The dispatch order is a fixed table for the system's controllers (the order their priority sort gave);
     // others follow those of their priority in registration order.
     int order = 1000 + _registrations++;

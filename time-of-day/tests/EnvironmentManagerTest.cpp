@@ -56,7 +56,7 @@ protected:
 TEST_F(EnvironmentManagerTest, ControllersDispatchInTheFixedOrder) {
     std::vector<const std::type_info*> order;
     for (const auto& c : manager->Controllers())
-        order.push_back(&typeid(*c));
+        order.push_back(&typeid(static_cast<const ComponentControllerBase&>(*c)));
     const std::vector<const std::type_info*> expected = {&typeid(AgileCloudController),
                                                          &typeid(SixDirLightCloudsController),
                                                          &typeid(SunController),

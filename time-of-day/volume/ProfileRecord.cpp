@@ -255,7 +255,8 @@ std::shared_ptr<VolumeProfile> ReadProfileNode(const JsonReadNode& root, const s
             Fail(typePath, "no component class of that kind");
         if (auto active = c.Member("active"))
             component->active = ReadBool(*active, Join(at, "active"));
-        const auto* type = Platform::Reflection::TypeRegistry::Find(typeid(*component));
+        const VolumeComponent& made = *component;
+        const auto* type = Platform::Reflection::TypeRegistry::Find(typeid(made));
         const auto& fields = VolumeComponentUtility::FieldsOf(type);
         const auto& params = component->parameters();
         for (std::size_t j = 0; j < params.size() && j < fields.size(); ++j) {

@@ -98,7 +98,8 @@ void VolumeCycleProfile::PrepareParamDict() {
         for (int kind = 0; kind < VolumeComponent::kKindCount; ++kind) {
             if (!frame->KeyProfile->Has(kind))
                 continue;
-            _compTypes.insert(Platform::Reflection::TypeRegistry::Find(typeid(*frame->KeyProfile->Components[kind])));
+            const VolumeComponent& component = *frame->KeyProfile->Components[kind];
+            _compTypes.insert(Platform::Reflection::TypeRegistry::Find(typeid(component)));
             _compIndexVaildFlags[kind] = true;
         }
     }
