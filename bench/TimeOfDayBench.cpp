@@ -158,8 +158,13 @@ void CycleRow(int rounds) {
         auto frame = cycle.InsertKeyFrame(k);
         frame->Time = times[k];
         frame->KeyProfile = FullProfile(0, 100.0f * static_cast<float>(k));
+        for (int kind = 0; kind < VolumeComponent::kKindCount; ++kind) {
+            const auto& params = frame->KeyProfile->Components[kind]->parameters();
+            static_cast<BoolParameter*>(params[2])->SetValue(k % 2 == 1);
+            static_cast<IntParameter*>(params[3])->SetValue(10 * k);
+        }
     }
-    // The hand-written peer: per kind, the float and the colour channels of each key in time order.
+    // The hand-written peer: per kind, the four parameters of each key in time order, blended by the same rules.
     constexpr int kKinds = VolumeComponent::kKindCount;
     std::vector<float> keyValue(kKinds * kKeys), keyTint(kKinds * kKeys * 4);
     for (int kind = 0; kind < kKinds; ++kind)
@@ -169,6 +174,8 @@ void CycleRow(int rounds) {
                 keyTint[(kind * kKeys + k) * 4 + c] = c == 3 ? 1.0f : 0.5f;
         }
     std::vector<float> outValue(kKinds), outTint(kKinds * 4);
+    std::vector<char> outFlag(kKinds);
+    std::vector<int> outCount(kKinds);
     VolumeProfile out;
     cycle.GetProfileByTime(0, out); // warm: tables prepared, output components made
     Pairs p;
@@ -180,7 +187,9 @@ void CycleRow(int rounds) {
             seconds = Vorex::Bench::SecondsOf([&] {
                 for (int i = 0; i < kFrames; ++i) {
                     cycle.GetProfileByTime(static_cast<float>(i) / kFrames, out);
-                    oursSum += TimeOfDayTests::ValueOf(out, i % kKinds);
+                    const auto& params = out.Components[i % kKinds]->parameters();
+                    oursSum += static_cast<FloatParameter*>(params[0])->value() +
+                               static_cast<IntParameter*>(params[3])->value();
                 }
             });
         });
@@ -208,9 +217,14 @@ void CycleRow(int rounds) {
                                     y = keyTint[(kind * kKeys + next) * 4 + c];
                         outTint[kind * 4 + c] = x + (y - x) * cf;
                     }
+                    outFlag[kind] = static_cast<char>(f < 0.5f ? prev % 2 : next % 2);
+                    outCount[kind] =
+                        static_cast<int>(static_cast<float>(10 * next - 10 * prev) * f + static_cast<float>(10 * prev));
                 }
                 benchmark::DoNotOptimize(outTint.data());
-                peerSum += outValue[i % kKinds];
+                benchmark::DoNotOptimize(outFlag.data());
+                benchmark::DoNotOptimize(outCount.data());
+                peerSum += outValue[i % kKinds] + outCount[i % kKinds];
             }
         }));
     }
