@@ -27,17 +27,19 @@ using namespace Elvora;
 
 namespace {
 
-int g_failures = 0;
-void Expect(bool ok, const char* what) {
-    if (!ok) {
-        std::printf("CHECK FAILED: %s\n", what);
-        ++g_failures;
-    }
+// The checks of every row: what was checked and whether it held; main prints the ones that failed.
+std::vector<std::pair<const char*, bool>> g_checks;
+
+// One timed run of `work` on our side, adding what it allocated to `allocations`.
+template <class Work> double OursTimed(long& allocations, Work&& work) {
+    double seconds = 0;
+    allocations += Vorex::Bench::AllocationsOf([&] { seconds = Vorex::Bench::SecondsOf(work); });
+    return seconds;
 }
-void Goal(const Pairs& p, double goal, const char* what) {
-    const auto r = p.Ratio(Pairs::Figure::Time);
-    std::printf("  goal: %s, our time / peer time at most %.2f: %s\n", what, goal,
-                r.median <= goal ? "met" : "NOT met");
+
+void PrintGoalLine(const Pairs& p, double goal, const char* what) {
+    const double median = p.Ratio(Pairs::Figure::Time).median;
+    std::printf("  goal: %s, our time / peer time at most %.2f: %s\n", what, goal, median <= goal ? "met" : "NOT met");
 }
 
 // Writes its kind's float and colour through the change-only writers, as the real controllers do.
@@ -115,16 +117,12 @@ void StackRow(int rounds) {
     long allocations = 0;
     float peerSum = 0;
     for (int r = 0; r < rounds; ++r) {
-        double seconds = 0;
-        allocations += Vorex::Bench::AllocationsOf([&] {
-            seconds = Vorex::Bench::SecondsOf([&] {
-                for (int i = 0; i < kUpdates; ++i) {
-                    manager->SetDirty(true); // rebuild and dispatch every time
-                    manager->UpdateEnvironment();
-                }
-            });
-        });
-        p.AddOurs(seconds);
+        p.AddOurs(OursTimed(allocations, [&] {
+            for (int i = 0; i < kUpdates; ++i) {
+                manager->SetDirty(true); // rebuild and dispatch every time
+                manager->UpdateEnvironment();
+            }
+        }));
         p.AddPeer(Vorex::Bench::SecondsOf([&] {
             for (int i = 0; i < kUpdates; ++i) {
                 source[static_cast<std::size_t>(i) % source.size()].count = i;
@@ -135,14 +133,14 @@ void StackRow(int rounds) {
         }));
     }
     const int unchangedWrites = TotalWrites() - writesBefore;
-    Expect(allocations == 0, "no allocation in a steady update");
-    Expect(unchangedWrites == 0, "an unchanged profile writes nothing");
-    Expect(TimeOfDayTests::ValueOf(*manager->CurProfile(), 3) == 23, "the top volume wins the stack");
+    g_checks.emplace_back("no allocation in a steady update", allocations == 0);
+    g_checks.emplace_back("an unchanged profile writes nothing", unchangedWrites == 0);
+    g_checks.emplace_back("the top volume wins the stack", TimeOfDayTests::ValueOf(*manager->CurProfile(), 3) == 23);
     p.Print("one UpdateEnvironment: 3 volumes x 22 kinds stacked and dispatched", "volume manager",
             "memcpy of the parameter data");
     std::printf("  allocations after warm-up in %d rounds: %ld; shader writes for the unchanged profile: %d\n", rounds,
                 allocations, unchangedWrites);
-    Goal(p, 1.5, "within 1.5x of the memcpy floor");
+    PrintGoalLine(p, 1.5, "within 1.5x of the memcpy floor");
     for (auto& object : objects)
         Platform::Object::DestroyImmediate(object);
     Platform::Object::DestroyImmediate(manager->GetSceneObject());
@@ -182,18 +180,14 @@ void CycleRow(int rounds) {
     double oursSum = 0, peerSum = 0;
     long allocations = 0;
     for (int r = 0; r < rounds; ++r) {
-        double seconds = 0;
-        allocations += Vorex::Bench::AllocationsOf([&] {
-            seconds = Vorex::Bench::SecondsOf([&] {
-                for (int i = 0; i < kFrames; ++i) {
-                    cycle.GetProfileByTime(static_cast<float>(i) / kFrames, out);
-                    const auto& params = out.Components[i % kKinds]->parameters();
-                    oursSum += static_cast<FloatParameter*>(params[0])->value() +
-                               static_cast<IntParameter*>(params[3])->value();
-                }
-            });
-        });
-        p.AddOurs(seconds);
+        p.AddOurs(OursTimed(allocations, [&] {
+            for (int i = 0; i < kFrames; ++i) {
+                cycle.GetProfileByTime(static_cast<float>(i) / kFrames, out);
+                const auto& params = out.Components[i % kKinds]->parameters();
+                oursSum +=
+                    static_cast<FloatParameter*>(params[0])->value() + static_cast<IntParameter*>(params[3])->value();
+            }
+        }));
         p.AddPeer(Vorex::Bench::SecondsOf([&] {
             for (int i = 0; i < kFrames; ++i) {
                 const float t = static_cast<float>(i) / kFrames;
@@ -228,11 +222,12 @@ void CycleRow(int rounds) {
             }
         }));
     }
-    Expect(std::fabs(oursSum - peerSum) <= 1e-6 * std::max(1.0, std::fabs(peerSum)), "both give the same values");
-    Expect(allocations == 0, "no allocation in a steady evaluation");
+    g_checks.emplace_back("both give the same values",
+                          std::fabs(oursSum - peerSum) <= 1e-6 * std::max(1.0, std::fabs(peerSum)));
+    g_checks.emplace_back("no allocation in a steady evaluation", allocations == 0);
     p.Print("cycle evaluation per frame: 22 kinds, 4 key frames", "cycle profile", "hand-written array interpolation");
     std::printf("  allocations after warm-up in %d rounds: %ld\n", rounds, allocations);
-    Goal(p, 1.0, "at or ahead of the hand-written interpolation");
+    PrintGoalLine(p, 1.0, "at or ahead of the hand-written interpolation");
 }
 
 } // namespace
@@ -245,5 +240,11 @@ int main() {
     std::printf("load average: %s\n", Vorex::Bench::LoadAverage().c_str());
     StackRow(rounds);
     CycleRow(rounds);
-    return g_failures ? 1 : 0;
+    int failures = 0;
+    for (const auto& [what, held] : g_checks)
+        if (!held) {
+            std::printf("CHECK FAILED: %s\n", what);
+            ++failures;
+        }
+    return failures ? 1 : 0;
 }
