@@ -33,6 +33,17 @@ public:
     }
 };
 class SunLike : public CountingController {};
+// Writes its component's float as a global through the change-only writer.
+class WritingSky : public CountingController {
+public:
+    const int id = Platform::Shader::PropertyToID("_EnvTestSkyValue");
+    float cached = 0;
+    void Apply(const std::vector<std::shared_ptr<VolumeComponent>>& components) override {
+        CountingController::Apply(components);
+        ComponentControllerUtility::SetShaderFloat(
+            id, static_cast<FloatParameter*>(components[0]->parameters()[0])->value(), cached);
+    }
+};
 class EnvLike : public CountingController {};
 class SkyLike : public CountingController {};
 
@@ -130,6 +141,21 @@ TEST_F(EnvironmentManagerTest, ControllersRunOnlyWithAllTheirKindsAndEndWhenThey
     EXPECT_EQ(sun->begins, 3);
     manager->ApplyEnvironment(nullptr); // nothing happens
     EXPECT_EQ(sun->applies, 4);
+}
+
+TEST_F(EnvironmentManagerTest, AnUnchangedProfileWritesNothing) {
+    auto sky = std::make_shared<WritingSky>();
+    manager->RegisterControllerKinds(sky, {7});
+    auto profile = MakeProfile(1, {{7, 3}});
+    manager->ApplyEnvironment(profile);
+    const int writes = Platform::ShaderGlobals::WriteCount(sky->id);
+    manager->ApplyEnvironment(profile);
+    manager->ApplyEnvironment(MakeProfile(2, {{7, 3.0000004f}})); // within the threshold
+    EXPECT_EQ(Platform::ShaderGlobals::WriteCount(sky->id), writes);
+    EXPECT_EQ(sky->applies, 3);
+    manager->ApplyEnvironment(MakeProfile(3, {{7, 4}}));
+    EXPECT_EQ(Platform::ShaderGlobals::WriteCount(sky->id), writes + 1);
+    EXPECT_EQ(Platform::ShaderGlobals::GetFloat(sky->id), 4.0f);
 }
 
 TEST_F(EnvironmentManagerTest, DisabledKindsSkipControllersByTheirMainKindOnly) {
