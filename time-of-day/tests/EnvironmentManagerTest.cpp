@@ -275,6 +275,12 @@ TEST_F(EnvironmentManagerTest, WeatherCameraFollowsBeyondAThirdOfItsSize) {
     EnvironmentManager::UpdataWeatherCamera();
     EXPECT_EQ(weather->GetTransform()->GetPosition(), (Platform::Vector3{10.5f, 52, 0}));
     EXPECT_EQ(Platform::ShaderGlobals::WriteCount(vp), writes + 1);
+    const auto product =
+        *Platform::ShaderGlobals::GetMatrix(vp) *
+        *Platform::ShaderGlobals::GetMatrix(Platform::Shader::PropertyToID("_Matrix_VPInverse_To_World"));
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_NEAR(product.At(row, column), row == column ? 1 : 0, 1e-4) << row << "," << column;
 
     EnvironmentManager::SetWeatherCounter(0);
     EXPECT_EQ(EnvironmentManager::WeatherCamera(), nullptr);
