@@ -92,6 +92,10 @@ void VolumeCycleProfile::PrepareParamDict() {
     SortKeyFrame();
     _compTypes.clear();
     _compIndexVaildFlags.fill(false);
+    for (auto& entry : _paramLists)
+        entry.clear();
+    _paramListPresent.fill(false);
+    // One pass in sorted order: the kinds and classes present, and per parameter the key frames overriding it.
     for (const auto& frame : KeyFrameList) {
         if (!frame || !frame->KeyProfile)
             continue;
@@ -101,18 +105,7 @@ void VolumeCycleProfile::PrepareParamDict() {
             const VolumeComponent& component = *frame->KeyProfile->Components[kind];
             _compTypes.insert(Platform::Reflection::TypeRegistry::Find(typeid(component)));
             _compIndexVaildFlags[kind] = true;
-        }
-    }
-    for (auto& entry : _paramLists)
-        entry.clear();
-    _paramListPresent.fill(false);
-    for (const auto& frame : KeyFrameList) {
-        if (!frame || !frame->KeyProfile)
-            continue;
-        for (int kind = 0; kind < VolumeComponent::kKindCount; ++kind) {
-            if (!frame->KeyProfile->Has(kind))
-                continue;
-            const auto& params = frame->KeyProfile->Components[kind]->parameters();
+            const auto& params = component.parameters();
             for (std::size_t j = 0; j < params.size(); ++j) {
                 if (!params[j]->overrideState())
                     continue;
