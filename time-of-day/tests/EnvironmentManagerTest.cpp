@@ -7,6 +7,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/Shader.h"
 #include "platform/render/ShaderGlobals.h"
+#include "platform/testing/FreshProcess.h"
 #include "time-of-day/environment/ComponentControllerUtility.h"
 #include "time-of-day/environment/ComponentControllers.h"
 #include "time-of-day/environment/EnvironmentManager.h"
@@ -312,6 +313,9 @@ TEST(EnvironmentManagerThreads, ConcurrentFirstCallsMakeOneModel) {
     EXPECT_NE(std::find(loaders.begin(), loaders.end(), seen[0]->Loader()), loaders.end());
     EnvironmentManager::Dispose();
     EXPECT_EQ(EnvironmentManager::Instance(), nullptr);
+    EXPECT_NE(EnvironmentManager::Model(), nullptr); // disposing leaves the model
+    Vorex::Testing::FreshProcess();
+    EXPECT_EQ(EnvironmentManager::Model(), nullptr);
 }
 
 struct FloatWrite {
