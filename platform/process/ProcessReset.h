@@ -45,6 +45,8 @@ public:
         AppCore = 70,
         Engine = 80,
         World = 90,
+        // The environment and weather stand on the world's stack.
+        TimeOfDay = 95,
         FrameworkCore = 100,
         FrameworkHttp = 200,
         // The subpackage side stands on the core alone; the asset side stands on it.

@@ -1,8 +1,9 @@
 // platform/render/PipelineAsset.h
 //
 // ScriptablePipelineAsset — the system's kind of pipeline asset: its renderers, in order, each holding its
-// feature list (the features' asset names are their names). It goes in the RenderPipelineSettings slots like
-// any pipeline asset; CurrentScriptablePipeline is the current slot's asset when it is of this kind.
+// feature list (the features' asset names are their names), and the temporal anti-aliasing and motion-vector
+// switches. It goes in the RenderPipelineSettings slots like any pipeline asset; CurrentScriptablePipeline is
+// the current slot's asset when it is of this kind.
 // Threads: main thread only.
 #pragma once
 #include <memory>
@@ -17,6 +18,11 @@ class ScriptablePipelineAsset : public RenderPipelineAsset {
 public:
     using RenderPipelineAsset::RenderPipelineAsset;
     std::vector<std::shared_ptr<ScriptableRenderer>> renderers;
+    // The temporal anti-aliasing switches and the motion-vector switch, written together by the anti-aliasing
+    // quality setting.
+    bool m_TAAInternalActive = false;
+    bool m_TAAEnable = false;
+    bool m_MotionVectorEnable = false;
 
     // The current pipeline when it is of this kind, else null.
     static std::shared_ptr<ScriptablePipelineAsset> CurrentScriptablePipeline() {

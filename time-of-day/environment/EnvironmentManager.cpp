@@ -6,6 +6,7 @@
 #include "platform/engine/MainThread.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Shader.h"
 #include "platform/render/ShaderGlobals.h"
@@ -36,6 +37,26 @@ State& S() {
     static State state;
     return state;
 }
+// The process reset forgets the manager and everything it held (the objects go with their scene).
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::TimeOfDay, "EnvironmentManager", [] {
+        auto& s = S();
+        std::lock_guard lock(s.Syslock);
+        s._instance.reset();
+        s.m_Model.reset();
+        s._assets.reset();
+        s._rainAssets.reset();
+        s._multiLightningsAssets.reset();
+        s._ashAssets.reset();
+        s._snowAssets.reset();
+        s._weatherCamera.reset();
+        s._weatherCounter = 0;
+        s._enableWeather = false;
+        s._mainCamera.reset();
+        s._mainLight.reset();
+        s._lastMainCameraPos = {};
+        s.hostObject.reset();
+    });
 int MatrixVPToHeightmap() {
     static const int id = Platform::Shader::PropertyToID("_Matrix_VP_To_Heightmap");
     return id;
@@ -288,9 +309,11 @@ void EnvironmentManager::RegisterControllerKinds(std::shared_ptr<ComponentContro
     if (!controller || kinds.empty())
         return;
     const auto& self = *controller;
-    for (const auto& e : _entries)
-        if (typeid(*e.controller) == typeid(self))
+    for (const auto& e : _entries) {
+        const ComponentControllerBase& other = *e.controller;
+        if (typeid(other) == typeid(self))
             return;
+    }
     // The dispatch order is a fixed table for the system's controllers (the order their priority sort gave);
     // others follow those of their priority in registration order.
     int order = 1000 + _registrations++;

@@ -106,9 +106,11 @@ public:
     // The controllers in dispatch order, and the one of a class.
     const std::vector<std::shared_ptr<ComponentControllerBase>>& Controllers() const { return _controllerList; }
     template <class C> std::shared_ptr<C> GetController() const {
-        for (const auto& c : _controllerList)
-            if (typeid(*c) == typeid(C))
+        for (const auto& c : _controllerList) {
+            const ComponentControllerBase& controller = *c;
+            if (typeid(controller) == typeid(C))
                 return std::static_pointer_cast<C>(c);
+        }
         return nullptr;
     }
     std::shared_ptr<VolumeProfile> _lastEnvInfo, _curEnvInfo, _destEnvInfo;

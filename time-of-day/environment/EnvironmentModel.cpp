@@ -48,24 +48,26 @@ void EnvironmentModel::GetProfileCycleById(int profileCycleId, const CycleCallba
     LoadCycleProfile(profileCycleId, callback);
 }
 
-void EnvironmentModel::UnloadProfileAsset(int id, const std::shared_ptr<VolumeProfile>& profile) {
-    if (!_loader) {
-        Platform::Log::Error(kNoLoaderUnload);
+namespace {
+// Drops the id from the cache and hands the profile back to the loader.
+template <class Map, class Profile>
+void Unload(IEnvironmentLoader* loader, Map& cache, int id, const std::shared_ptr<Profile>& profile) {
+    if (!loader) {
+        Platform::Log::Error(EnvironmentModel::kNoLoaderUnload);
         return;
     }
-    _volumeProfileDict.erase(id);
+    cache.erase(id);
     if (profile)
-        _loader->UnloadAsset(profile->Identify, profile);
+        loader->UnloadAsset(profile->Identify, profile);
+}
+} // namespace
+
+void EnvironmentModel::UnloadProfileAsset(int id, const std::shared_ptr<VolumeProfile>& profile) {
+    Unload(_loader.get(), _volumeProfileDict, id, profile);
 }
 
 void EnvironmentModel::UnloadCycleProfileAsset(int id, const std::shared_ptr<VolumeCycleProfile>& cycleProfile) {
-    if (!_loader) {
-        Platform::Log::Error(kNoLoaderUnload);
-        return;
-    }
-    _volumeCycleProfileDict.erase(id);
-    if (cycleProfile)
-        _loader->UnloadAsset(cycleProfile->Identify, cycleProfile);
+    Unload(_loader.get(), _volumeCycleProfileDict, id, cycleProfile);
 }
 
 void EnvironmentModel::LoadWeatherAssets(const std::string& assetPath,

@@ -7,6 +7,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/Shader.h"
 #include "platform/render/ShaderGlobals.h"
+#include "platform/testing/FreshProcess.h"
 #include "time-of-day/environment/ComponentControllerUtility.h"
 #include "time-of-day/environment/ComponentControllers.h"
 #include "time-of-day/environment/EnvironmentManager.h"
@@ -33,6 +34,17 @@ public:
     }
 };
 class SunLike : public CountingController {};
+// Writes its component's float as a global through the change-only writer.
+class WritingSky : public CountingController {
+public:
+    const int id = Platform::Shader::PropertyToID("_EnvTestSkyValue");
+    float cached = 0;
+    void Apply(const std::vector<std::shared_ptr<VolumeComponent>>& components) override {
+        CountingController::Apply(components);
+        ComponentControllerUtility::SetShaderFloat(
+            id, static_cast<FloatParameter*>(components[0]->parameters()[0])->value(), cached);
+    }
+};
 class EnvLike : public CountingController {};
 class SkyLike : public CountingController {};
 
@@ -56,7 +68,7 @@ protected:
 TEST_F(EnvironmentManagerTest, ControllersDispatchInTheFixedOrder) {
     std::vector<const std::type_info*> order;
     for (const auto& c : manager->Controllers())
-        order.push_back(&typeid(*c));
+        order.push_back(&typeid(static_cast<const ComponentControllerBase&>(*c)));
     const std::vector<const std::type_info*> expected = {&typeid(AgileCloudController),
                                                          &typeid(SixDirLightCloudsController),
                                                          &typeid(SunController),
@@ -130,6 +142,21 @@ TEST_F(EnvironmentManagerTest, ControllersRunOnlyWithAllTheirKindsAndEndWhenThey
     EXPECT_EQ(sun->begins, 3);
     manager->ApplyEnvironment(nullptr); // nothing happens
     EXPECT_EQ(sun->applies, 4);
+}
+
+TEST_F(EnvironmentManagerTest, AnUnchangedProfileWritesNothing) {
+    auto sky = std::make_shared<WritingSky>();
+    manager->RegisterControllerKinds(sky, {7});
+    auto profile = MakeProfile(1, {{7, 3}});
+    manager->ApplyEnvironment(profile);
+    const int writes = Platform::ShaderGlobals::WriteCount(sky->id);
+    manager->ApplyEnvironment(profile);
+    manager->ApplyEnvironment(MakeProfile(2, {{7, 3.0000004f}})); // within the threshold
+    EXPECT_EQ(Platform::ShaderGlobals::WriteCount(sky->id), writes);
+    EXPECT_EQ(sky->applies, 3);
+    manager->ApplyEnvironment(MakeProfile(3, {{7, 4}}));
+    EXPECT_EQ(Platform::ShaderGlobals::WriteCount(sky->id), writes + 1);
+    EXPECT_EQ(Platform::ShaderGlobals::GetFloat(sky->id), 4.0f);
 }
 
 TEST_F(EnvironmentManagerTest, DisabledKindsSkipControllersByTheirMainKindOnly) {
@@ -249,6 +276,12 @@ TEST_F(EnvironmentManagerTest, WeatherCameraFollowsBeyondAThirdOfItsSize) {
     EnvironmentManager::UpdataWeatherCamera();
     EXPECT_EQ(weather->GetTransform()->GetPosition(), (Platform::Vector3{10.5f, 52, 0}));
     EXPECT_EQ(Platform::ShaderGlobals::WriteCount(vp), writes + 1);
+    const auto product =
+        *Platform::ShaderGlobals::GetMatrix(vp) *
+        *Platform::ShaderGlobals::GetMatrix(Platform::Shader::PropertyToID("_Matrix_VPInverse_To_World"));
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_NEAR(product.At(row, column), row == column ? 1 : 0, 1e-4) << row << "," << column;
 
     EnvironmentManager::SetWeatherCounter(0);
     EXPECT_EQ(EnvironmentManager::WeatherCamera(), nullptr);
@@ -280,6 +313,9 @@ TEST(EnvironmentManagerThreads, ConcurrentFirstCallsMakeOneModel) {
     EXPECT_NE(std::find(loaders.begin(), loaders.end(), seen[0]->Loader()), loaders.end());
     EnvironmentManager::Dispose();
     EXPECT_EQ(EnvironmentManager::Instance(), nullptr);
+    EXPECT_NE(EnvironmentManager::Model(), nullptr); // disposing leaves the model
+    Vorex::Testing::FreshProcess();
+    EXPECT_EQ(EnvironmentManager::Model(), nullptr);
 }
 
 struct FloatWrite {

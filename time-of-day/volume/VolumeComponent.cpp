@@ -5,6 +5,7 @@
 
 #include "platform/bundles/detail/FormatText.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Elvora {
 
@@ -53,6 +54,12 @@ Registry& Reg() {
     static Registry registry;
     return registry;
 }
+// The classes stay described (the type registry is the program's); the kind maps are built again on next use.
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::TimeOfDay, "VolumeComponentUtility", [] {
+        Reg().built = false;
+        Reg().typesListed = false;
+    });
 const std::vector<ComponentParameterField> kNoFields;
 } // namespace
 

@@ -92,26 +92,20 @@ void VolumeCycleProfile::PrepareParamDict() {
     SortKeyFrame();
     _compTypes.clear();
     _compIndexVaildFlags.fill(false);
-    for (const auto& frame : KeyFrameList) {
-        if (!frame || !frame->KeyProfile)
-            continue;
-        for (int kind = 0; kind < VolumeComponent::kKindCount; ++kind) {
-            if (!frame->KeyProfile->Has(kind))
-                continue;
-            _compTypes.insert(Platform::Reflection::TypeRegistry::Find(typeid(*frame->KeyProfile->Components[kind])));
-            _compIndexVaildFlags[kind] = true;
-        }
-    }
     for (auto& entry : _paramLists)
         entry.clear();
     _paramListPresent.fill(false);
+    // One pass in sorted order: the kinds and classes present, and per parameter the key frames overriding it.
     for (const auto& frame : KeyFrameList) {
         if (!frame || !frame->KeyProfile)
             continue;
         for (int kind = 0; kind < VolumeComponent::kKindCount; ++kind) {
             if (!frame->KeyProfile->Has(kind))
                 continue;
-            const auto& params = frame->KeyProfile->Components[kind]->parameters();
+            const VolumeComponent& component = *frame->KeyProfile->Components[kind];
+            _compTypes.insert(Platform::Reflection::TypeRegistry::Find(typeid(component)));
+            _compIndexVaildFlags[kind] = true;
+            const auto& params = component.parameters();
             for (std::size_t j = 0; j < params.size(); ++j) {
                 if (!params[j]->overrideState())
                     continue;
@@ -121,7 +115,7 @@ void VolumeCycleProfile::PrepareParamDict() {
                     _paramListPresent[kind] = true;
                 }
                 if (j < entry.size())
-                    entry[j].push_back(frame.get());
+                    entry[j].push_back({frame->Time, params[j]});
             }
         }
     }
@@ -178,30 +172,27 @@ void VolumeCycleProfile::GetProfileByTime(float cycleProgress, VolumeProfile& pr
             const auto& frames = lists[i];
             std::size_t nextIndex = frames.size();
             for (std::size_t k = 0; k < frames.size(); ++k) {
-                if (frames[k]->Time > t) {
+                if (frames[k].time > t) {
                     nextIndex = k;
                     break;
                 }
             }
-            const CycleKeyFrame* next;
-            const CycleKeyFrame* prev;
+            const KeyParameter* next;
+            const KeyParameter* prev;
             if (nextIndex == frames.size()) {
-                prev = frames.back();
-                next = frames.front();
+                prev = &frames.back();
+                next = &frames.front();
             } else {
-                next = frames[nextIndex];
-                prev = nextIndex == 0 ? frames.back() : frames[nextIndex - 1];
+                next = &frames[nextIndex];
+                prev = nextIndex == 0 ? &frames.back() : &frames[nextIndex - 1];
             }
-            float d = t - prev->Time;
+            float d = t - prev->time;
             if (d < 0)
                 d += 1;
-            float span = next->Time - prev->Time;
+            float span = next->time - prev->time;
             if (span <= 0)
                 span += 1;
-            const float f = d / span;
-            const auto& prevParams = prev->KeyProfile->Components[kind]->parameters();
-            const auto& nextParams = next->KeyProfile->Components[kind]->parameters();
-            outParams[i]->Interp(*prevParams[i], *nextParams[i], f);
+            outParams[i]->Interp(*prev->parameter, *next->parameter, d / span);
         }
     }
 }

@@ -80,8 +80,13 @@ public:
 private:
     std::set<const Platform::Reflection::Type*> _compTypes;
     std::array<bool, VolumeComponent::kKindCount> _compIndexVaildFlags{};
+    // One overriding key frame of a parameter: its time and its parameter, taken when the tables are prepared.
+    struct KeyParameter {
+        float time;
+        const VolumeParameter* parameter;
+    };
     // Per kind, per parameter index: the overriding key frames in time order (empty entry: none).
-    std::array<std::vector<std::vector<const CycleKeyFrame*>>, VolumeComponent::kKindCount> _paramLists;
+    std::array<std::vector<std::vector<KeyParameter>>, VolumeComponent::kKindCount> _paramLists;
     std::array<bool, VolumeComponent::kKindCount> _paramListPresent{};
 };
 

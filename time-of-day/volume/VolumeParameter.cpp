@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/process/ProcessReset.h"
+
 namespace Elvora {
 
 namespace detail {
@@ -275,6 +277,8 @@ ProfilePool& Pool() {
     static ProfilePool pool;
     return pool;
 }
+[[maybe_unused]] const bool kPoolResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::TimeOfDay, "PostProcessProfilePool", [] { Pool() = {}; });
 } // namespace
 
 std::shared_ptr<Platform::VolumeProfile> PostProcessProfilePool::Spawn() {

@@ -8,6 +8,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 #include "time-of-day/environment/EnvironmentManager.h"
 
 namespace Elvora {
@@ -19,6 +20,12 @@ std::weak_ptr<VolumeManager>& InstanceSlot() {
     static std::weak_ptr<VolumeManager> instance;
     return instance;
 }
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::TimeOfDay, "VolumeManager", [] {
+        InstanceSlot().reset();
+        VolumeManager::CurWeatherId = 0;
+        VolumeManager::CurPriority = 0;
+    });
 bool ApproximatelyOne(float factor) {
     return Platform::Mathf::Approximately(factor, 1.0f);
 }
