@@ -53,7 +53,6 @@ class FoliageMagic : public Platform::Behaviour {
 public:
     // Four-float slots one instance takes in an instance buffer.
     static constexpr std::int32_t BuffBias = 1;
-    static constexpr const char* kDataFilePrefix = "foliagedata_";
 
     FoliageMagic();
     ~FoliageMagic() override;

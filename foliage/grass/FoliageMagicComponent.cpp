@@ -51,7 +51,7 @@ FoliageMagic::~FoliageMagic() {
 std::string FoliageMagic::GetFoliageDataName() {
     if (m_GuidName.empty())
         m_GuidName = Platform::NewGuidText();
-    return kDataFilePrefix + m_GuidName + ".bytes";
+    return DataFormat::kFilePrefix + m_GuidName + DataFormat::kFileSuffix;
 }
 
 // ---- properties ----
