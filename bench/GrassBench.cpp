@@ -7,6 +7,7 @@
 //    same vertices and normals.
 #include <glm/glm.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -174,10 +175,10 @@ void StreamingRow(int pairs) {
     // The blocks each step loads: those of the ring around the viewer's block that the last step did not hold.
     std::vector<std::vector<int>> loads(steps);
     walk([&](int s, float x) {
-        const std::set<std::int32_t> before = data.m_DetialShowList;
+        const std::vector<std::int32_t> before = data.m_DetialShowList;
         data.Update(grass, x, row);
         for (int block : data.m_DetialShowList)
-            if (!before.contains(block))
+            if (!std::binary_search(before.begin(), before.end(), block))
                 loads[static_cast<std::size_t>(s)].push_back(block);
     });
     std::size_t blocksLoaded = 0;

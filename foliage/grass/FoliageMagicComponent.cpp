@@ -33,6 +33,15 @@ bool Changed(Platform::Vector2 a, Platform::Vector2 b) {
     const float dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy >= kUnchanged;
 }
+template <typename T> bool Changed(T a, T b) {
+    return a != b;
+}
+// Stores `value` and answers whether it changed the property.
+template <typename T> bool Store(T& field, T value) {
+    const bool changed = Changed(value, field);
+    field = value;
+    return changed;
+}
 std::unique_ptr<PatchEntity> TakeEntity() {
     return DataStructPool<PatchEntity>::Instance().Allocation();
 }
@@ -82,9 +91,7 @@ void FoliageMagic::SetLODDistance(Platform::Vector3 value) {
 }
 
 void FoliageMagic::SetLODPercentage(Platform::Vector3 value) {
-    const bool changed = Changed(value, m_LODPercentage);
-    m_LODPercentage = value;
-    if (!changed)
+    if (!Store(m_LODPercentage, value))
         return;
     SetLODParam();
     std::lock_guard lock(m_VisibleListLock);
@@ -92,51 +99,38 @@ void FoliageMagic::SetLODPercentage(Platform::Vector3 value) {
 }
 
 void FoliageMagic::SetLODBlend(Platform::Vector3 value) {
-    const bool changed = Changed(value, m_LODBlend);
-    m_LODBlend = value;
-    if (changed)
+    if (Store(m_LODBlend, value))
         SetLODParam();
 }
 
 void FoliageMagic::SetPatchSamples(std::int32_t value) {
-    if (value == m_PatchSamples)
-        return;
-    m_PatchSamples = value;
-    OnBaseInfoChange();
+    if (Store(m_PatchSamples, value))
+        OnBaseInfoChange();
 }
 
 void FoliageMagic::SetFoliageSize(Platform::Vector3 value) {
-    const bool changed = Changed(value, m_FoliageSize);
-    m_FoliageSize = value;
-    if (changed)
+    if (Store(m_FoliageSize, value))
         OnBaseInfoChange();
 }
 
 void FoliageMagic::SetResolution(std::int32_t value) {
-    if (value == m_Resolution)
-        return;
-    m_Resolution = value;
-    OnBaseInfoChange();
+    if (Store(m_Resolution, value))
+        OnBaseInfoChange();
 }
 
 void FoliageMagic::SetFoliageOffset(Platform::Vector2 value) {
-    const bool changed = Changed(value, m_FoliageOffset);
-    m_FoliageOffset = value;
-    if (changed)
+    if (Store(m_FoliageOffset, value))
         OnBaseInfoChange();
 }
 
 void FoliageMagic::SetWorldOffset(Platform::Vector2 value) {
-    const bool changed = Changed(value, m_WorldOffset);
-    m_WorldOffset = value;
-    if (changed)
+    if (Store(m_WorldOffset, value))
         SetWorldInfo();
 }
 
 void FoliageMagic::SetRenderMode(RenderMode value) {
-    if (value == m_RenderMode)
+    if (!Store(m_RenderMode, value))
         return;
-    m_RenderMode = value;
     for (auto& prototype : m_Prototypes)
         if (prototype)
             prototype->Refresh();

@@ -165,7 +165,7 @@ TEST_F(FoliageDataTest, StreamingLoadsAndReleasesAtBlockBordersAndALookupLoadsAt
     EXPECT_TRUE(resident().empty());
 
     EXPECT_FLOAT_EQ(Height(16, 0), data->GetValue(grass, 0, 16, 0)); // block 3 is outside the range
-    EXPECT_TRUE(data->m_DetialShowList.contains(3));
+    EXPECT_TRUE(data->IsShown(3));
     EXPECT_NE(nullptr, data->m_BasicsArray[3]);
 }
 
