@@ -422,6 +422,30 @@ float FoliageData::GetValue(FoliageMagic& pFoliage, std::int32_t nTier, std::int
                 : 0.0f;
 }
 
+void FoliageData::GetValues(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z, bool alongX,
+                            float (&out)[3]) {
+    const std::int32_t HG = m_HeightGranularity, last = pFoliage.m_HeightmapResolution - 1;
+    std::size_t sample = 0;
+    const BlockBasicsData* data = nullptr;
+    // The fast path: one tier, every point inside the area and inside the block of (x, z).
+    if (m_MaxOffsetLen == 0 && HG > 1 && x >= 0 && z >= 0 && x < last && z < last && (x + 1) % HG != 0 &&
+        (z + 1) % HG != 0)
+        data = Sample(pFoliage, nTier, x, z, sample);
+    const std::size_t row = static_cast<std::size_t>(HG);
+    if (!data || sample + row + 1 >= Size(data->m_HeightLen)) {
+        out[0] = GetValue(pFoliage, nTier, x, z);
+        out[1] = alongX ? GetValue(pFoliage, nTier, x + 1, z) : GetValue(pFoliage, nTier, x, z + 1);
+        out[2] = GetValue(pFoliage, nTier, x + 1, z + 1);
+        return;
+    }
+    const auto height = [&](std::size_t at) {
+        return static_cast<float>(data->m_Heights[at]) * pFoliage.m_FoliageSize.y / DataFormat::kHeightScale;
+    };
+    out[0] = height(sample);
+    out[1] = height(alongX ? sample + 1 : sample + row);
+    out[2] = height(sample + row + 1);
+}
+
 std::uint32_t FoliageData::GetLightmapData(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z) {
     std::size_t sample = 0;
     const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);

@@ -294,6 +294,24 @@ TEST_F(FoliageDataTest, CombinedMeshRecordsAgreeWithThePackedRecordsOfTheSameDra
     }
 }
 
+// The three heights of an interpolation, read together, are the heights read one by one, at block borders and
+// at the area's edge too.
+TEST_F(FoliageDataTest, HeightsReadTogetherEqualHeightsReadOneByOne) {
+    OpenSingle();
+    for (int z = -1; z <= 17; ++z)
+        for (int x = -1; x <= 17; ++x)
+            for (const bool alongX : {true, false}) {
+                float h[3];
+                data->GetValues(grass, 0, x, z, alongX, h);
+                const float expected[3] = {data->GetValue(grass, 0, x, z),
+                                           alongX ? data->GetValue(grass, 0, x + 1, z)
+                                                  : data->GetValue(grass, 0, x, z + 1),
+                                           data->GetValue(grass, 0, x + 1, z + 1)};
+                for (int i = 0; i < 3; ++i)
+                    ASSERT_EQ(h[i], expected[i]) << x << "," << z << " point " << i << (alongX ? " along x" : "");
+            }
+}
+
 // Heights of the single-tier file rise 7 steps a sample along x and 13 along z where they do not wrap: the
 // normals there are the plane's.
 TEST_F(FoliageDataTest, NormalsOfAPlaneAreThePlanesNormal) {
