@@ -15,6 +15,7 @@
 #include "foliage/grass/FoliageMagic.h"
 #include "foliage/grass/PatchEntity.h"
 #include "foliage/grass/tests/EngineTest.h"
+#include "foliage/render/BatchBase.h"
 #include "foliage/render/RenderData.h"
 #include "foliage/render/RenderSystem.h"
 #include "foliage/runtime/FrustumDetector.h"
@@ -240,6 +241,14 @@ TEST_F(PatchEntityTest, CombinedMeshesGroupLayersByTierAndMaterialAndCarryEachIn
     EXPECT_EQ(record.m_Mesh->GetName(), "Foliage");
     EXPECT_EQ(record.m_Mesh->VertexCount(), 15);
     EXPECT_EQ(record.m_Mesh->GetIndexFormat(), Platform::IndexFormat::UInt16);
+
+    grass.SetGrassLayer(5); // every grass batch takes the new render layer
+    std::size_t batches = 0;
+    RenderSystem::Instance().GetRenderBatch([&](BatchBase& batch) {
+        ++batches;
+        EXPECT_EQ(batch.m_InstancedLayer, 5);
+    });
+    EXPECT_GT(batches, 0u);
 }
 
 TEST_F(PatchEntityTest, MeshBakingEdges) {
