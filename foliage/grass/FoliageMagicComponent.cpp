@@ -364,12 +364,48 @@ void FoliageMagic::OnBaseInfoChange() {
     ClearVisibleList();
     RecycleAllPatches();
     InitFoliagePatch();
-    if (m_IsPrefab)
+    if (m_IsPrefab) {
         for (auto& prototype : m_Prototypes)
             if (prototype)
                 prototype->Refresh();
+    } else if (m_Gens) {
+        ClearResults(GetGenerator());
+        Platform::StartRoutine(*this, StartGenerate(nullptr));
+    }
     std::lock_guard lock(m_OriginLock);
     m_LastPatchX = m_LastPatchZ = -1;
+}
+
+// ---- generated mode ----
+
+void FoliageMagic::CreateGeneratorsAsset() {
+    if (!m_Gens && GeneratorsAsset::Factory)
+        m_Gens = GeneratorsAsset::Factory();
+    if (!m_Gens)
+        return;
+    if (!m_Gens->GetGrassGenerator())
+        m_Gens->AddGrassGenerator({300, 250});
+    if (!m_Gens->HasLayout())
+        m_Gens->CreateLayout();
+}
+
+void FoliageMagic::Generate(GrassGenerator* gen) {
+    Platform::StartRoutine(*this, StartGenerate(gen));
+}
+
+Platform::Routine FoliageMagic::StartGenerate(GrassGenerator* gen) {
+    if (m_Gens)
+        m_Gens->Calculate(*this, gen);
+    co_yield nullptr;
+}
+
+Platform::Routine FoliageMagic::Async2Generator(std::int32_t xBase, std::int32_t yBase, std::int32_t totalWidth,
+                                                std::int32_t totalHeight, std::int32_t detailIndex,
+                                                std::shared_ptr<std::vector<float>> buffer) {
+    if (buffer)
+        if (GrassGenerator* gen = GetGenerator())
+            gen->SetBaseData(xBase, yBase, totalWidth, totalHeight, detailIndex, *buffer);
+    co_yield nullptr;
 }
 
 // ---- the worker job ----

@@ -13,12 +13,14 @@
 #include "foliage-camera/TempCameraManager.h"
 #include "foliage/grass/FoliageLayer.h"
 #include "foliage/grass/FoliageMagic.h"
+#include "foliage/grass/GeneratorsAsset.h"
 #include "foliage/grass/PatchEntity.h"
 #include "foliage/grass/tests/EngineTest.h"
 #include "foliage/render/BatchBase.h"
 #include "foliage/render/RenderData.h"
 #include "foliage/render/RenderSystem.h"
 #include "foliage/runtime/FrustumDetector.h"
+#include "platform/async/Routine.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
@@ -279,6 +281,75 @@ TEST_F(PatchEntityTest, MeshBakingEdges) {
         big.combine_triangles = {0, 1, static_cast<std::int32_t>(vertices - 1)};
         EXPECT_EQ(big.GetNewMesh()->GetIndexFormat(), format) << vertices;
     }
+}
+
+// A stand-in for the placement graph: its calculation hands the component a count grid and its prototypes.
+class StandInGraph : public GeneratorsAsset {
+public:
+    struct Generator : GrassGenerator {
+        void SetBaseData(std::int32_t xBase, std::int32_t yBase, std::int32_t w, std::int32_t h, std::int32_t detail,
+                         const std::vector<float>& buffer) override {
+            rect = {xBase, yBase, w, h, detail};
+            values = buffer;
+        }
+        std::vector<std::int32_t> rect;
+        std::vector<float> values;
+        Platform::Vector2 position{};
+    };
+    GrassGenerator* GetGrassGenerator() override { return generator.get(); }
+    void AddGrassGenerator(Platform::Vector2 position) override {
+        generator = std::make_unique<Generator>();
+        generator->position = position;
+        ++added;
+    }
+    bool HasLayout() const override { return layout; }
+    void CreateLayout() override { layout = true; }
+    void ClearResults(GrassGenerator*) override { ++cleared; }
+    void ClearResults() override { ++cleared; }
+    void Calculate(FoliageMagic& component, GrassGenerator*) override {
+        ++calculations;
+        std::vector<std::uint8_t> grid(static_cast<std::size_t>(component.m_Resolution * component.m_Resolution), 2);
+        component.SetFoliageData({grid}, prototypes);
+    }
+    std::unique_ptr<Generator> generator;
+    std::vector<std::shared_ptr<FoliagePrototype>> prototypes;
+    bool layout = false;
+    int added = 0, cleared = 0, calculations = 0;
+};
+
+TEST_F(PatchEntityTest, GeneratedModeTakesItsLayersFromThePlacementGraph) {
+    auto graph = std::make_shared<StandInGraph>();
+    graph->prototypes = {Prototype(Model("tuft"))};
+    GeneratorsAsset::Factory = [graph] { return graph; };
+    auto object = SceneObject::Create("generated");
+    object->SetActive(false);
+    auto generated = object->AddComponent<FoliageMagic>();
+    generated->m_FoliageSize = grass.m_FoliageSize;
+    generated->m_Resolution = grass.m_Resolution;
+    generated->m_PatchSamples = grass.m_PatchSamples;
+    generated->m_LODDistance = grass.m_LODDistance;
+    generated->CreateGeneratorsAsset();
+    generated->CreateGeneratorsAsset();
+    EXPECT_EQ(graph->added, 1);
+    EXPECT_TRUE(graph->layout);
+    ASSERT_NE(generated->GetGenerator(), nullptr);
+    EXPECT_EQ(graph->generator->position, (Platform::Vector2{300, 250}));
+
+    object->SetActive(true); // the base-info step clears the generator's result and runs the graph
+    EXPECT_EQ(graph->calculations, 1);
+    EXPECT_GE(graph->cleared, 1);
+    camera->GetTransform()->SetPosition({5, 1, -1});
+    generated->LateUpdate();
+    std::size_t records = 0;
+    generated->ForEachVisible([&](PatchEntity& e) { records += e.RenderDataList().size(); });
+    EXPECT_GT(records, 0u);
+
+    auto buffer = std::make_shared<std::vector<float>>(std::vector<float>{0.5f, 1});
+    Platform::StartRoutine(*generated, generated->Async2Generator(1, 2, 3, 4, 0, buffer));
+    EXPECT_EQ(graph->generator->rect, (std::vector<std::int32_t>{1, 2, 3, 4, 0}));
+    EXPECT_EQ(graph->generator->values, *buffer);
+    object->SetActive(false);
+    GeneratorsAsset::Factory = nullptr;
 }
 
 } // namespace
