@@ -17,6 +17,7 @@
 #include "foliage/grass/FoliageDataFormat.h"
 #include "foliage/grass/FoliageMagic.h"
 #include "foliage/grass/GrassInstance.h"
+#include "foliage/grass/tests/GrassFixtures.h"
 #include "platform/log/Log.h"
 #include "platform/testing/FreshProcess.h"
 #include "platform/testing/SourceTree.h"
@@ -33,9 +34,7 @@ class FoliageDataTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = std::make_unique<Vorex::Testing::TempFolder>();
-        const std::string script =
-            Vorex::Testing::SourceFile("foliage/grass/tests/data/write_foliage_data.py").string();
-        ASSERT_EQ(0, std::system(("python3 '" + script + "' '" + folder->Path() + "'").c_str()));
+        ASSERT_TRUE(WriteDataFiles(folder->Path()));
     }
     static void TearDownTestSuite() { folder.reset(); }
     void SetUp() override { Vorex::Testing::FreshProcess(); }

@@ -16,6 +16,7 @@
 #include "foliage/grass/GeneratorsAsset.h"
 #include "foliage/grass/PatchEntity.h"
 #include "foliage/grass/tests/EngineTest.h"
+#include "foliage/grass/tests/GrassFixtures.h"
 #include "foliage/render/BatchBase.h"
 #include "foliage/render/RenderData.h"
 #include "foliage/render/RenderSystem.h"
@@ -59,27 +60,11 @@ protected:
         camera.reset();
         EngineTest::TearDown();
     }
-    // A model of one triangle (normals and uv on request) with its own material.
-    std::shared_ptr<SceneObject> Model(const std::string& name, bool normals = false) {
-        auto model = SceneObject::Create(name);
-        auto renderer = model->AddComponent<Platform::MeshRenderer>();
-        renderer->SetSharedMaterial(std::make_shared<Platform::Material>("Grass", name + "-mat"));
-        renderer->SetBounds({{0, 0, 0}, {0.5f, 1, 0.5f}});
-        auto mesh = std::make_shared<Platform::Mesh>(name + "-mesh");
-        mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-        mesh->SetTriangles({0, 1, 2});
-        mesh->SetUV({{0, 0}, {1, 0}, {0, 1}});
-        if (normals)
-            mesh->SetNormals({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
-        model->AddComponent<Platform::MeshFilter>()->SetSharedMesh(mesh);
-        return model;
+    static std::shared_ptr<SceneObject> Model(const std::string& name, bool normals = false) {
+        return TriangleModel(name, normals);
     }
-    std::shared_ptr<FoliagePrototype> Prototype(std::shared_ptr<SceneObject> model, std::int32_t perUnit = 8) {
-        auto layer = std::make_shared<FoliageLayer>();
-        layer->m_Asset = std::move(model);
-        layer->m_PerUnitNum = perUnit;
-        layer->m_MinScale = layer->m_MaxScale = 1;
-        return std::make_shared<FoliagePrototype>(layer);
+    static std::shared_ptr<FoliagePrototype> Prototype(std::shared_ptr<SceneObject> model, std::int32_t perUnit = 8) {
+        return PrototypeOf(std::move(model), perUnit);
     }
     void Cell(int x, int y, std::uint8_t layer, std::uint8_t count) { grass.SetLayer(x, y, &layer, &count, 1); }
     // The viewer at the centre of patch (px, pz), looking along +z over the grass.
