@@ -21,6 +21,7 @@
 #include "client/app/EcsSample.h"
 #include "client/app/EngineSample.h"
 #include "client/app/FoliageSample.h"
+#include "client/app/GrassSample.h"
 #include "client/app/InstalledVerify.h"
 #include "client/app/LuaSample.h"
 #include "client/app/Progress.h"
@@ -661,6 +662,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     StartEcsSystemsSample();
     StartRenderSample(options.seconds);
     StartFoliageSample();
+    StartGrassSample();
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");
