@@ -21,6 +21,7 @@
 #include "client/app/EcsSample.h"
 #include "client/app/EngineSample.h"
 #include "client/app/FoliageSample.h"
+#include "client/app/GrassSample.h"
 #include "client/app/InstalledVerify.h"
 #include "client/app/LuaSample.h"
 #include "client/app/Progress.h"
@@ -663,6 +664,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     StartRenderSample(options.seconds);
     StartFoliageSample();
     StartShadowCacheSample();
+    StartGrassSample();
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");

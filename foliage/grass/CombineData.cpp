@@ -1,6 +1,8 @@
 // Baking a patch entity's grass groups into combined meshes.
 #include "foliage/grass/CombineData.h"
 
+#include <algorithm>
+
 #include "foliage/grass/FoliageMagic.h"
 #include "foliage/grass/PatchEntity.h"
 #include "foliage/runtime/GlobalDefine.h"
@@ -42,14 +44,22 @@ void PatchEntity::GenerateMesh(const std::shared_ptr<Platform::Material>& materi
         return;
     const FoliageMagic& grass = *m_FoliageInstance;
     const std::int32_t L = m_LODLevel;
+    // Instances of buffer i baked: n, or fewer when the buffer holds fewer.
+    const auto Baked = [this](std::int32_t i, std::int32_t n) {
+        const auto at = static_cast<std::size_t>(i);
+        return at < m_CombineMeshBuff.size()
+                   ? std::min(static_cast<std::size_t>(std::max(n, 0)), m_CombineMeshBuff[at].size())
+                   : std::size_t{0};
+    };
     std::size_t vertices = 0, indices = 0;
     for (const auto& [i, layer, n] : triples) {
         const FoliagePrototype* p = grass.GetPrototype(layer);
         const auto mesh = p ? p->Mesh(L) : nullptr;
         if (!mesh || p->VertexCount(L) < 1)
             return; // a prototype without vertices bakes nothing for the whole group
-        vertices += static_cast<std::size_t>(p->VertexCount(L)) * static_cast<std::size_t>(n);
-        indices += mesh->GetTriangles().size() * static_cast<std::size_t>(n);
+        const std::size_t baked = Baked(i, n);
+        vertices += static_cast<std::size_t>(p->VertexCount(L)) * baked;
+        indices += mesh->GetTriangles().size() * baked;
     }
     CombineData data;
     data.pMaterial = material;
@@ -70,9 +80,11 @@ void PatchEntity::GenerateMesh(const std::shared_ptr<Platform::Material>& materi
         const auto& colors = mesh.GetColors32();
         const auto& triangles = mesh.GetTriangles();
         const std::int32_t count = p.VertexCount(L);
-        const auto& buffer = m_CombineMeshBuff[static_cast<std::size_t>(i)];
-        for (std::int32_t k = 0; k < n && static_cast<std::size_t>(k) < buffer.size(); ++k) {
-            const CombineMeshInfo& info = buffer[static_cast<std::size_t>(k)];
+        data.nTierIndex = p.m_Tier;
+        const std::size_t baked = Baked(i, n);
+        for (std::size_t k = 0; k < baked; ++k) {
+            const auto& buffer = m_CombineMeshBuff[static_cast<std::size_t>(i)];
+            const CombineMeshInfo& info = buffer[k];
             const Platform::Matrix4x4& T = info.transform;
             for (std::int32_t j = 0; j < count; ++j, ++v) {
                 const auto s = static_cast<std::size_t>(j);
@@ -96,14 +108,7 @@ void PatchEntity::GenerateMesh(const std::shared_ptr<Platform::Material>& materi
                 data.combine_triangles[t++] = base + index;
             base += count;
         }
-        data.nTierIndex = p.m_Tier;
     }
-    data.combine_vertices.resize(v);
-    data.combine_uv.resize(v);
-    data.combine_uv2.resize(v);
-    data.combine_color.resize(v);
-    data.combine_normals.resize(v);
-    data.combine_triangles.resize(t);
     m_CombineData.push_back(std::move(data));
 }
 

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -24,7 +23,9 @@ using Key = std::pair<std::int32_t, std::int32_t>;
 
 template <typename T> struct Pool {
     std::mutex lock;
-    std::map<Key, std::deque<std::unique_ptr<T>>> queues;
+    // Last in, first out: records of one key are alike, and a vector keeps its capacity, so a warm pool's take
+    // and give allocate nothing.
+    std::map<Key, std::vector<std::unique_ptr<T>>> queues;
 };
 Pool<BlockBasicsData>& BasicsPool() {
     static Pool<BlockBasicsData> pool;
@@ -40,8 +41,8 @@ template <typename T, typename... Sizes> std::unique_ptr<T> Take(Pool<T>& pool, 
     auto& queue = pool.queues[key];
     if (queue.empty())
         return std::make_unique<T>(key.first, key.second);
-    auto data = std::move(queue.front());
-    queue.pop_front();
+    auto data = std::move(queue.back());
+    queue.pop_back();
     return data;
 }
 
@@ -202,6 +203,9 @@ void FoliageData::OpenDataFile(FoliageMagic& pFoliage) {
     m_DetialArray.clear();
     m_BasicsArray.resize(Size(B) * Size(B));
     m_DetialArray.resize(Size(B) * Size(B));
+    m_DetialShowList.clear();
+    m_DetialShowList.reserve(Size(B) * Size(B));
+    m_Wanted.reserve(Size(B) * Size(B));
     m_BadBlocks.clear();
     if (!ReadHeader()) {
         CloseFile();
@@ -366,14 +370,14 @@ void FoliageData::UpdateBlock(FoliageMagic& pFoliage, float xScale, float zScale
     m_LastPatchZ = bz;
     const std::int32_t r =
         static_cast<std::int32_t>(std::trunc(pFoliage.m_LODDistance.z / (pFoliage.m_FoliageSize.x / B))) + 1;
-    std::set<std::int32_t> wanted;
+    m_Wanted.clear();
     for (std::int32_t z = std::max(0, bz - r); z <= std::min(B - 1, bz + r); ++z)
         for (std::int32_t x = std::max(0, bx - r); x <= std::min(B - 1, bx + r); ++x)
-            wanted.insert(x + z * B);
+            m_Wanted.push_back(x + z * B); // ascending
     for (std::int32_t index : m_DetialShowList)
-        if (!wanted.contains(index))
+        if (!std::binary_search(m_Wanted.begin(), m_Wanted.end(), index))
             RemoveBlock(pFoliage, index);
-    m_DetialShowList = std::move(wanted);
+    m_DetialShowList.swap(m_Wanted);
     for (std::int32_t index : m_DetialShowList)
         LoadBlock(pFoliage, index);
 }
@@ -390,7 +394,8 @@ const BlockBasicsData* FoliageData::Sample(FoliageMagic& pFoliage, std::int32_t 
     if (index < 0 || static_cast<std::size_t>(index) >= m_BasicsArray.size())
         return nullptr;
     if (!m_BasicsArray[Size(index)]) {
-        m_DetialShowList.insert(index);
+        if (!IsShown(index))
+            m_DetialShowList.insert(std::lower_bound(m_DetialShowList.begin(), m_DetialShowList.end(), index), index);
         if (!LoadBlock(pFoliage, index))
             return nullptr;
     }
@@ -415,6 +420,30 @@ float FoliageData::GetValue(FoliageMagic& pFoliage, std::int32_t nTier, std::int
     const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
     return data ? static_cast<float>(data->m_Heights[sample]) * pFoliage.m_FoliageSize.y / DataFormat::kHeightScale
                 : 0.0f;
+}
+
+void FoliageData::GetValues(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z, bool alongX,
+                            float (&out)[3]) {
+    const std::int32_t HG = m_HeightGranularity, last = pFoliage.m_HeightmapResolution - 1;
+    std::size_t sample = 0;
+    const BlockBasicsData* data = nullptr;
+    // The fast path: one tier, every point inside the area and inside the block of (x, z).
+    if (m_MaxOffsetLen == 0 && HG > 1 && x >= 0 && z >= 0 && x < last && z < last && (x + 1) % HG != 0 &&
+        (z + 1) % HG != 0)
+        data = Sample(pFoliage, nTier, x, z, sample);
+    const std::size_t row = static_cast<std::size_t>(HG);
+    if (!data || sample + row + 1 >= Size(data->m_HeightLen)) {
+        out[0] = GetValue(pFoliage, nTier, x, z);
+        out[1] = alongX ? GetValue(pFoliage, nTier, x + 1, z) : GetValue(pFoliage, nTier, x, z + 1);
+        out[2] = GetValue(pFoliage, nTier, x + 1, z + 1);
+        return;
+    }
+    const auto height = [&](std::size_t at) {
+        return static_cast<float>(data->m_Heights[at]) * pFoliage.m_FoliageSize.y / DataFormat::kHeightScale;
+    };
+    out[0] = height(sample);
+    out[1] = height(alongX ? sample + 1 : sample + row);
+    out[2] = height(sample + row + 1);
 }
 
 std::uint32_t FoliageData::GetLightmapData(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z) {

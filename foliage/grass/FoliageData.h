@@ -17,6 +17,7 @@
 // Threads: LoadBlock, RemoveBlock and Destory hold filelock; the factory's pools have one lock each. The reader is
 // used by one streaming thread (the worker, or the main thread) at a time.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <istream>
 #include <map>
@@ -92,6 +93,10 @@ public:
     void Update(FoliageMagic& pFoliage, float positionX, float positionZ);
     void UpdateBlock(FoliageMagic& pFoliage, float xScale, float zScale);
     float GetValue(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z);
+    // The heights GetValue gives at (x, z), (x + 1, z) or (x, z + 1) (`alongX`), and (x + 1, z + 1): in a
+    // single-tier file the neighbours inside the same block are read without a second lookup.
+    void GetValues(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z, bool alongX,
+                   float (&out)[3]);
     std::uint32_t GetLightmapData(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z);
     std::uint32_t GetLightmapShadowMask(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z);
     float GetScale(std::int32_t layer, std::int32_t x, std::int32_t z) const;
@@ -106,7 +111,12 @@ public:
     std::int32_t m_LastPatchZ = -1;
     std::int32_t m_HeightBeginPos = 0, m_DetialBeginPos = 0, m_MaxOffsetLen = 0, m_MaxHeightLen = 0, m_MaxViewLen = 0;
     std::set<std::int32_t> m_HeightShowList;
-    std::set<std::int32_t> m_DetialShowList;
+    // The wanted blocks, ascending; capacity for every block is kept from the opening on, so a streaming step
+    // allocates nothing.
+    std::vector<std::int32_t> m_DetialShowList;
+    bool IsShown(std::int32_t index) const {
+        return std::binary_search(m_DetialShowList.begin(), m_DetialShowList.end(), index);
+    }
     std::vector<std::unique_ptr<BlockBasicsData>> m_BasicsArray;
     std::vector<std::unique_ptr<BlockDetailData>> m_DetialArray;
     std::string m_FileName;
@@ -127,6 +137,7 @@ private:
     std::unique_ptr<std::istream> m_DataStream;
     std::int64_t m_FileSize = 0;
     std::set<std::int32_t> m_BadBlocks;
+    std::vector<std::int32_t> m_Wanted; // scratch of UpdateBlock
     std::mutex filelock;
 };
 

@@ -41,7 +41,9 @@
 
 #include "foliage/grass/FoliagePatch.h"
 #include "foliage/grass/FoliagePrototype.h"
+#include "foliage/grass/GeneratorsAsset.h"
 #include "foliage/grass/PatchEntity.h"
+#include "platform/async/Routine.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Math.h"
 
@@ -53,7 +55,6 @@ class FoliageMagic : public Platform::Behaviour {
 public:
     // Four-float slots one instance takes in an instance buffer.
     static constexpr std::int32_t BuffBias = 1;
-    static constexpr const char* kDataFilePrefix = "foliagedata_";
 
     FoliageMagic();
     ~FoliageMagic() override;
@@ -202,6 +203,26 @@ public:
     bool IsAvtive() const { return m_IsActive.load() && IsPlaying.load(); }
     bool IsThreadCalculate() const { return IsPlaying.load() && m_IsMultiCpu; }
     bool IsCombinedMesh() const { return m_RenderMode == RenderMode::CombinedMesh; }
+
+    // Generated mode (see GeneratorsAsset.h): the graph in m_Gens computes the layers.
+    std::shared_ptr<GeneratorsAsset> m_Gens;
+    // A graph holding one grass generator at (300, 250) when there is none, with an editor layout.
+    void CreateGeneratorsAsset();
+    GrassGenerator* GetGenerator() const { return m_Gens ? m_Gens->GetGrassGenerator() : nullptr; }
+    void ClearResults(GrassGenerator* gen) {
+        if (m_Gens)
+            m_Gens->ClearResults(gen);
+    }
+    void ClearResults() {
+        if (m_Gens)
+            m_Gens->ClearResults();
+    }
+    void Generate(GrassGenerator* gen);
+    // Resumable routines of one step each: run, yield once, end.
+    Platform::Routine StartGenerate(GrassGenerator* gen);
+    Platform::Routine Async2Generator(std::int32_t xBase, std::int32_t yBase, std::int32_t totalWidth,
+                                      std::int32_t totalHeight, std::int32_t detailIndex,
+                                      std::shared_ptr<std::vector<float>> buffer);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -33,6 +33,15 @@ bool Changed(Platform::Vector2 a, Platform::Vector2 b) {
     const float dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy >= kUnchanged;
 }
+template <typename T> bool Changed(T a, T b) {
+    return a != b;
+}
+// Stores `value` and answers whether it changed the property.
+template <typename T> bool Store(T& field, T value) {
+    const bool changed = Changed(value, field);
+    field = value;
+    return changed;
+}
 std::unique_ptr<PatchEntity> TakeEntity() {
     return DataStructPool<PatchEntity>::Instance().Allocation();
 }
@@ -51,7 +60,7 @@ FoliageMagic::~FoliageMagic() {
 std::string FoliageMagic::GetFoliageDataName() {
     if (m_GuidName.empty())
         m_GuidName = Platform::NewGuidText();
-    return kDataFilePrefix + m_GuidName + ".bytes";
+    return DataFormat::kFilePrefix + m_GuidName + DataFormat::kFileSuffix;
 }
 
 // ---- properties ----
@@ -82,9 +91,7 @@ void FoliageMagic::SetLODDistance(Platform::Vector3 value) {
 }
 
 void FoliageMagic::SetLODPercentage(Platform::Vector3 value) {
-    const bool changed = Changed(value, m_LODPercentage);
-    m_LODPercentage = value;
-    if (!changed)
+    if (!Store(m_LODPercentage, value))
         return;
     SetLODParam();
     std::lock_guard lock(m_VisibleListLock);
@@ -92,51 +99,38 @@ void FoliageMagic::SetLODPercentage(Platform::Vector3 value) {
 }
 
 void FoliageMagic::SetLODBlend(Platform::Vector3 value) {
-    const bool changed = Changed(value, m_LODBlend);
-    m_LODBlend = value;
-    if (changed)
+    if (Store(m_LODBlend, value))
         SetLODParam();
 }
 
 void FoliageMagic::SetPatchSamples(std::int32_t value) {
-    if (value == m_PatchSamples)
-        return;
-    m_PatchSamples = value;
-    OnBaseInfoChange();
+    if (Store(m_PatchSamples, value))
+        OnBaseInfoChange();
 }
 
 void FoliageMagic::SetFoliageSize(Platform::Vector3 value) {
-    const bool changed = Changed(value, m_FoliageSize);
-    m_FoliageSize = value;
-    if (changed)
+    if (Store(m_FoliageSize, value))
         OnBaseInfoChange();
 }
 
 void FoliageMagic::SetResolution(std::int32_t value) {
-    if (value == m_Resolution)
-        return;
-    m_Resolution = value;
-    OnBaseInfoChange();
+    if (Store(m_Resolution, value))
+        OnBaseInfoChange();
 }
 
 void FoliageMagic::SetFoliageOffset(Platform::Vector2 value) {
-    const bool changed = Changed(value, m_FoliageOffset);
-    m_FoliageOffset = value;
-    if (changed)
+    if (Store(m_FoliageOffset, value))
         OnBaseInfoChange();
 }
 
 void FoliageMagic::SetWorldOffset(Platform::Vector2 value) {
-    const bool changed = Changed(value, m_WorldOffset);
-    m_WorldOffset = value;
-    if (changed)
+    if (Store(m_WorldOffset, value))
         SetWorldInfo();
 }
 
 void FoliageMagic::SetRenderMode(RenderMode value) {
-    if (value == m_RenderMode)
+    if (!Store(m_RenderMode, value))
         return;
-    m_RenderMode = value;
     for (auto& prototype : m_Prototypes)
         if (prototype)
             prototype->Refresh();
@@ -370,12 +364,48 @@ void FoliageMagic::OnBaseInfoChange() {
     ClearVisibleList();
     RecycleAllPatches();
     InitFoliagePatch();
-    if (m_IsPrefab)
+    if (m_IsPrefab) {
         for (auto& prototype : m_Prototypes)
             if (prototype)
                 prototype->Refresh();
+    } else if (m_Gens) {
+        ClearResults(GetGenerator());
+        Platform::StartRoutine(*this, StartGenerate(nullptr));
+    }
     std::lock_guard lock(m_OriginLock);
     m_LastPatchX = m_LastPatchZ = -1;
+}
+
+// ---- generated mode ----
+
+void FoliageMagic::CreateGeneratorsAsset() {
+    if (!m_Gens && GeneratorsAsset::Factory)
+        m_Gens = GeneratorsAsset::Factory();
+    if (!m_Gens)
+        return;
+    if (!m_Gens->GetGrassGenerator())
+        m_Gens->AddGrassGenerator({300, 250});
+    if (!m_Gens->HasLayout())
+        m_Gens->CreateLayout();
+}
+
+void FoliageMagic::Generate(GrassGenerator* gen) {
+    Platform::StartRoutine(*this, StartGenerate(gen));
+}
+
+Platform::Routine FoliageMagic::StartGenerate(GrassGenerator* gen) {
+    if (m_Gens)
+        m_Gens->Calculate(*this, gen);
+    co_yield nullptr;
+}
+
+Platform::Routine FoliageMagic::Async2Generator(std::int32_t xBase, std::int32_t yBase, std::int32_t totalWidth,
+                                                std::int32_t totalHeight, std::int32_t detailIndex,
+                                                std::shared_ptr<std::vector<float>> buffer) {
+    if (buffer)
+        if (GrassGenerator* gen = GetGenerator())
+            gen->SetBaseData(xBase, yBase, totalWidth, totalHeight, detailIndex, *buffer);
+    co_yield nullptr;
 }
 
 // ---- the worker job ----

@@ -212,7 +212,10 @@ void FoliageMagic::SetFoliageData(const std::vector<std::vector<std::uint8_t>>& 
     SetPrototypes(std::move(prototypes));
     for (std::size_t d = 0; d < grids.size(); ++d)
         SetLayer(0, 0, m_Resolution, m_Resolution, static_cast<std::int32_t>(d), grids[d]);
-    m_LastPatchX = m_LastPatchZ = -1;
+    {
+        std::lock_guard lock(m_OriginLock);
+        m_LastPatchX = m_LastPatchZ = -1;
+    }
     AllPatchDirty();
 }
 

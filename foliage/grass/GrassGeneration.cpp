@@ -39,14 +39,15 @@ float FoliageMagic::GetInterpolatedHeight(std::int32_t tier, float x, float y) {
     const auto a = static_cast<float>(m_HeightmapResolution - 1);
     const auto b = static_cast<std::int32_t>(a * x), c = static_cast<std::int32_t>(a * y);
     const float fx = a * x - static_cast<float>(b), fz = a * y - static_cast<float>(c);
-    const auto H = [&](std::int32_t i, std::int32_t j) { return m_FoliageData->GetValue(*this, tier, i, j); };
-    const float h00 = H(b, c);
+    float h[3];
+    m_FoliageData->GetValues(*this, tier, b, c, fx > fz, h);
+    const float h00 = h[0];
     if (fx > fz) {
-        const float h10 = H(b + 1, c);
-        return h00 + fx * (h10 - h00) + fz * (H(b + 1, c + 1) - h10);
+        const float h10 = h[1];
+        return h00 + fx * (h10 - h00) + fz * (h[2] - h10);
     }
-    const float h01 = H(b, c + 1);
-    return h00 + fx * (H(b + 1, c + 1) - h01) + fz * (h01 - h00);
+    const float h01 = h[1];
+    return h00 + fx * (h[2] - h01) + fz * (h01 - h00);
 }
 
 std::array<std::int32_t, 3> FoliageMagic::GetPatchMaxUnitCount(std::int32_t patchX, std::int32_t patchY,

@@ -20,6 +20,16 @@ constexpr float kFloatMax = std::numeric_limits<float>::max();
 bool Registered(const RenderData& data) {
     return data.m_RenderBatch != nullptr;
 }
+// Offset arrays and buffers for `layers` usable layers, replaced (empty) when fewer; answers whether they were.
+template <typename Buffers>
+bool SizeFor(std::size_t layers, std::vector<std::array<std::int32_t, 3>>& offsets, Buffers& buffers) {
+    const bool grown = offsets.size() < layers || buffers.size() < layers;
+    if (offsets.size() < layers)
+        offsets.assign(layers, {0, 0, 0});
+    if (buffers.size() < layers)
+        buffers.assign(layers, {});
+    return grown;
+}
 } // namespace
 
 PatchEntity::~PatchEntity() {
@@ -213,11 +223,7 @@ void PatchEntity::ComputeIndirect(FoliagePatch& patch) {
     FoliageMagic& grass = *m_FoliageInstance;
     ClearRenderData();
     const std::vector<Usable> usable = UsableLayers(patch);
-    const bool grown = m_LODIndexOffset.size() < usable.size() || m_InstancedBuffList.size() < usable.size();
-    if (m_LODIndexOffset.size() < usable.size())
-        m_LODIndexOffset.assign(usable.size(), {0, 0, 0});
-    if (m_InstancedBuffList.size() < usable.size())
-        m_InstancedBuffList.assign(usable.size(), {});
+    const bool grown = SizeFor(usable.size(), m_LODIndexOffset, m_InstancedBuffList);
     for (std::size_t k = 0; k < usable.size(); ++k) {
         const FoliagePrototype& prototype = *usable[k].prototype;
         auto record = DataStructPool<RenderDataIndirect>::Instance().Allocation();
@@ -250,11 +256,7 @@ void PatchEntity::ComputeIndirect(FoliagePatch& patch) {
 void PatchEntity::ComputeCombined(FoliagePatch& patch) {
     FoliageMagic& grass = *m_FoliageInstance;
     const std::vector<Usable> usable = UsableLayers(patch);
-    const bool grown = m_LODIndexOffset.size() < usable.size() || m_CombineMeshBuff.size() < usable.size();
-    if (m_LODIndexOffset.size() < usable.size())
-        m_LODIndexOffset.assign(usable.size(), {0, 0, 0});
-    if (m_CombineMeshBuff.size() < usable.size())
-        m_CombineMeshBuff.assign(usable.size(), {});
+    const bool grown = SizeFor(usable.size(), m_LODIndexOffset, m_CombineMeshBuff);
     m_MeshChange = true;
     m_CombineData.clear();
     struct Group {

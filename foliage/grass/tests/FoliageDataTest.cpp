@@ -17,6 +17,7 @@
 #include "foliage/grass/FoliageDataFormat.h"
 #include "foliage/grass/FoliageMagic.h"
 #include "foliage/grass/GrassInstance.h"
+#include "foliage/grass/tests/GrassFixtures.h"
 #include "platform/log/Log.h"
 #include "platform/testing/FreshProcess.h"
 #include "platform/testing/SourceTree.h"
@@ -33,9 +34,7 @@ class FoliageDataTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = std::make_unique<Vorex::Testing::TempFolder>();
-        const std::string script =
-            Vorex::Testing::SourceFile("foliage/grass/tests/data/write_foliage_data.py").string();
-        ASSERT_EQ(0, std::system(("python3 '" + script + "' '" + folder->Path() + "'").c_str()));
+        ASSERT_TRUE(WriteDataFiles(folder->Path()));
     }
     static void TearDownTestSuite() { folder.reset(); }
     void SetUp() override { Vorex::Testing::FreshProcess(); }
@@ -165,7 +164,7 @@ TEST_F(FoliageDataTest, StreamingLoadsAndReleasesAtBlockBordersAndALookupLoadsAt
     EXPECT_TRUE(resident().empty());
 
     EXPECT_FLOAT_EQ(Height(16, 0), data->GetValue(grass, 0, 16, 0)); // block 3 is outside the range
-    EXPECT_TRUE(data->m_DetialShowList.contains(3));
+    EXPECT_TRUE(data->IsShown(3));
     EXPECT_NE(nullptr, data->m_BasicsArray[3]);
 }
 
@@ -292,6 +291,24 @@ TEST_F(FoliageDataTest, CombinedMeshRecordsAgreeWithThePackedRecordsOfTheSameDra
         EXPECT_EQ(std::bit_cast<std::uint32_t>(info.lightmapdata), 0xFEFFFFFFu);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(info.shadowmask) & 0x00FF0000u, 0x00FF0000u);
     }
+}
+
+// The three heights of an interpolation, read together, are the heights read one by one, at block borders and
+// at the area's edge too.
+TEST_F(FoliageDataTest, HeightsReadTogetherEqualHeightsReadOneByOne) {
+    OpenSingle();
+    for (int z = -1; z <= 17; ++z)
+        for (int x = -1; x <= 17; ++x)
+            for (const bool alongX : {true, false}) {
+                float h[3];
+                data->GetValues(grass, 0, x, z, alongX, h);
+                const float expected[3] = {data->GetValue(grass, 0, x, z),
+                                           alongX ? data->GetValue(grass, 0, x + 1, z)
+                                                  : data->GetValue(grass, 0, x, z + 1),
+                                           data->GetValue(grass, 0, x + 1, z + 1)};
+                for (int i = 0; i < 3; ++i)
+                    ASSERT_EQ(h[i], expected[i]) << x << "," << z << " point " << i << (alongX ? " along x" : "");
+            }
 }
 
 // Heights of the single-tier file rise 7 steps a sample along x and 13 along z where they do not wrap: the

@@ -16,6 +16,7 @@
 #include "foliage/grass/FoliageMagic.h"
 #include "foliage/grass/FoliageMagicManager.h"
 #include "foliage/grass/tests/EngineTest.h"
+#include "foliage/grass/tests/GrassFixtures.h"
 #include "foliage/render/BatchBase.h"
 #include "foliage/render/RenderSystem.h"
 #include "foliage/runtime/FrustumDetector.h"
@@ -41,9 +42,7 @@ class GrassWalkTest : public EngineTest, public ::testing::WithParamInterface<bo
 protected:
     static void SetUpTestSuite() {
         folder = std::make_unique<Vorex::Testing::TempFolder>();
-        const std::string script =
-            Vorex::Testing::SourceFile("foliage/grass/tests/data/write_foliage_data.py").string();
-        ASSERT_EQ(0, std::system(("python3 '" + script + "' '" + folder->Path() + "' world").c_str()));
+        ASSERT_TRUE(WriteDataFiles(folder->Path(), "world"));
     }
     static void TearDownTestSuite() { folder.reset(); }
     void SetUp() override {
@@ -65,20 +64,6 @@ protected:
     static int Count(int gx, int gz) { return (gx * 7 + gz * 3) % 5; }
     static int Layer(int gx, int gz) { return (gx / 16 + gz / 16) % 2; }
 
-    std::shared_ptr<FoliagePrototype> Prototype(const std::string& name) {
-        auto model = SceneObject::Create(name);
-        auto renderer = model->AddComponent<Platform::MeshRenderer>();
-        renderer->SetSharedMaterial(std::make_shared<Platform::Material>("Grass", name + "-mat"));
-        renderer->SetBounds({{0, 0, 0}, {0.25f, 0.5f, 0.25f}});
-        auto mesh = std::make_shared<Platform::Mesh>(name + "-mesh");
-        mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-        mesh->SetTriangles({0, 1, 2});
-        model->AddComponent<Platform::MeshFilter>()->SetSharedMesh(mesh);
-        auto layer = std::make_shared<FoliageLayer>();
-        layer->m_Asset = model;
-        layer->m_PerUnitNum = 4;
-        return std::make_shared<FoliagePrototype>(layer);
-    }
     void Enable() {
         object = SceneObject::Create("grass");
         object->SetActive(false);
@@ -91,7 +76,7 @@ protected:
         grass->m_HeightmapResolution = 257;
         grass->m_FoliageSize = {256, 50, 256};
         grass->m_LODDistance = {16, 40, 48};
-        grass->SetPrototypes({Prototype("clover"), Prototype("fescue")});
+        grass->SetPrototypes({PrototypeOf(TriangleModel("clover"), 4), PrototypeOf(TriangleModel("fescue"), 4)});
         object->SetActive(true);
     }
     // Instances the writer's counts give the entities now in view, drawn at their levels: an object of rank k is

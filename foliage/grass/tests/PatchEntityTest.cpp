@@ -13,11 +13,15 @@
 #include "foliage-camera/TempCameraManager.h"
 #include "foliage/grass/FoliageLayer.h"
 #include "foliage/grass/FoliageMagic.h"
+#include "foliage/grass/GeneratorsAsset.h"
 #include "foliage/grass/PatchEntity.h"
 #include "foliage/grass/tests/EngineTest.h"
+#include "foliage/grass/tests/GrassFixtures.h"
+#include "foliage/render/BatchBase.h"
 #include "foliage/render/RenderData.h"
 #include "foliage/render/RenderSystem.h"
 #include "foliage/runtime/FrustumDetector.h"
+#include "platform/async/Routine.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
@@ -56,27 +60,11 @@ protected:
         camera.reset();
         EngineTest::TearDown();
     }
-    // A model of one triangle (normals and uv on request) with its own material.
-    std::shared_ptr<SceneObject> Model(const std::string& name, bool normals = false) {
-        auto model = SceneObject::Create(name);
-        auto renderer = model->AddComponent<Platform::MeshRenderer>();
-        renderer->SetSharedMaterial(std::make_shared<Platform::Material>("Grass", name + "-mat"));
-        renderer->SetBounds({{0, 0, 0}, {0.5f, 1, 0.5f}});
-        auto mesh = std::make_shared<Platform::Mesh>(name + "-mesh");
-        mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-        mesh->SetTriangles({0, 1, 2});
-        mesh->SetUV({{0, 0}, {1, 0}, {0, 1}});
-        if (normals)
-            mesh->SetNormals({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
-        model->AddComponent<Platform::MeshFilter>()->SetSharedMesh(mesh);
-        return model;
+    static std::shared_ptr<SceneObject> Model(const std::string& name, bool normals = false) {
+        return TriangleModel(name, normals);
     }
-    std::shared_ptr<FoliagePrototype> Prototype(std::shared_ptr<SceneObject> model, std::int32_t perUnit = 8) {
-        auto layer = std::make_shared<FoliageLayer>();
-        layer->m_Asset = std::move(model);
-        layer->m_PerUnitNum = perUnit;
-        layer->m_MinScale = layer->m_MaxScale = 1;
-        return std::make_shared<FoliagePrototype>(layer);
+    static std::shared_ptr<FoliagePrototype> Prototype(std::shared_ptr<SceneObject> model, std::int32_t perUnit = 8) {
+        return PrototypeOf(std::move(model), perUnit);
     }
     void Cell(int x, int y, std::uint8_t layer, std::uint8_t count) { grass.SetLayer(x, y, &layer, &count, 1); }
     // The viewer at the centre of patch (px, pz), looking along +z over the grass.
@@ -240,6 +228,14 @@ TEST_F(PatchEntityTest, CombinedMeshesGroupLayersByTierAndMaterialAndCarryEachIn
     EXPECT_EQ(record.m_Mesh->GetName(), "Foliage");
     EXPECT_EQ(record.m_Mesh->VertexCount(), 15);
     EXPECT_EQ(record.m_Mesh->GetIndexFormat(), Platform::IndexFormat::UInt16);
+
+    grass.SetGrassLayer(5); // every grass batch takes the new render layer
+    std::size_t batches = 0;
+    RenderSystem::Instance().GetRenderBatch([&](BatchBase& batch) {
+        ++batches;
+        EXPECT_EQ(batch.m_InstancedLayer, 5);
+    });
+    EXPECT_GT(batches, 0u);
 }
 
 TEST_F(PatchEntityTest, MeshBakingEdges) {
@@ -270,6 +266,75 @@ TEST_F(PatchEntityTest, MeshBakingEdges) {
         big.combine_triangles = {0, 1, static_cast<std::int32_t>(vertices - 1)};
         EXPECT_EQ(big.GetNewMesh()->GetIndexFormat(), format) << vertices;
     }
+}
+
+// A stand-in for the placement graph: its calculation hands the component a count grid and its prototypes.
+class StandInGraph : public GeneratorsAsset {
+public:
+    struct Generator : GrassGenerator {
+        void SetBaseData(std::int32_t xBase, std::int32_t yBase, std::int32_t w, std::int32_t h, std::int32_t detail,
+                         const std::vector<float>& buffer) override {
+            rect = {xBase, yBase, w, h, detail};
+            values = buffer;
+        }
+        std::vector<std::int32_t> rect;
+        std::vector<float> values;
+        Platform::Vector2 position{};
+    };
+    GrassGenerator* GetGrassGenerator() override { return generator.get(); }
+    void AddGrassGenerator(Platform::Vector2 position) override {
+        generator = std::make_unique<Generator>();
+        generator->position = position;
+        ++added;
+    }
+    bool HasLayout() const override { return layout; }
+    void CreateLayout() override { layout = true; }
+    void ClearResults(GrassGenerator*) override { ++cleared; }
+    void ClearResults() override { ++cleared; }
+    void Calculate(FoliageMagic& component, GrassGenerator*) override {
+        ++calculations;
+        std::vector<std::uint8_t> grid(static_cast<std::size_t>(component.m_Resolution * component.m_Resolution), 2);
+        component.SetFoliageData({grid}, prototypes);
+    }
+    std::unique_ptr<Generator> generator;
+    std::vector<std::shared_ptr<FoliagePrototype>> prototypes;
+    bool layout = false;
+    int added = 0, cleared = 0, calculations = 0;
+};
+
+TEST_F(PatchEntityTest, GeneratedModeTakesItsLayersFromThePlacementGraph) {
+    auto graph = std::make_shared<StandInGraph>();
+    graph->prototypes = {Prototype(Model("tuft"))};
+    GeneratorsAsset::Factory = [graph] { return graph; };
+    auto object = SceneObject::Create("generated");
+    object->SetActive(false);
+    auto generated = object->AddComponent<FoliageMagic>();
+    generated->m_FoliageSize = grass.m_FoliageSize;
+    generated->m_Resolution = grass.m_Resolution;
+    generated->m_PatchSamples = grass.m_PatchSamples;
+    generated->m_LODDistance = grass.m_LODDistance;
+    generated->CreateGeneratorsAsset();
+    generated->CreateGeneratorsAsset();
+    EXPECT_EQ(graph->added, 1);
+    EXPECT_TRUE(graph->layout);
+    ASSERT_NE(generated->GetGenerator(), nullptr);
+    EXPECT_EQ(graph->generator->position, (Platform::Vector2{300, 250}));
+
+    object->SetActive(true); // the base-info step clears the generator's result and runs the graph
+    EXPECT_EQ(graph->calculations, 1);
+    EXPECT_GE(graph->cleared, 1);
+    camera->GetTransform()->SetPosition({5, 1, -1});
+    generated->LateUpdate();
+    std::size_t records = 0;
+    generated->ForEachVisible([&](PatchEntity& e) { records += e.RenderDataList().size(); });
+    EXPECT_GT(records, 0u);
+
+    auto buffer = std::make_shared<std::vector<float>>(std::vector<float>{0.5f, 1});
+    Platform::StartRoutine(*generated, generated->Async2Generator(1, 2, 3, 4, 0, buffer));
+    EXPECT_EQ(graph->generator->rect, (std::vector<std::int32_t>{1, 2, 3, 4, 0}));
+    EXPECT_EQ(graph->generator->values, *buffer);
+    object->SetActive(false);
+    GeneratorsAsset::Factory = nullptr;
 }
 
 } // namespace

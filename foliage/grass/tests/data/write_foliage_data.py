@@ -58,21 +58,27 @@ def pack_file(n_blocks, basics, details, max_offset=None):
     return out + payloads, basics_entries, detail_entries
 
 
+def basics_block(bx, bz, HG, HR, height_of, lightmap_of, shadow_of):
+    """A single-tier basics block (bx, bz) of HG x HG samples; samples past the heightmap's HR hold 0."""
+    heights, lightmaps, shadows = [], [], []
+    for lz in range(HG):
+        for lx in range(HG):
+            x, z = bx * HG + lx, bz * HG + lz
+            used = x < HR and z < HR
+            heights.append(height_of(x, z) if used else 0)
+            lightmaps.append(lightmap_of(x, z) if used else 0)
+            shadows.append(shadow_of(x, z) if used else 0)
+    return (None, heights, lightmaps, shadows)
+
+
 def single_tier():
     """Resolution 16 in blocks of 4 (B = 4, D = 4), heightmap 17 (HG = 5)."""
     B, D, HG, HR = 4, 4, 5, 17
     basics, details = [], []
     for index in range(B * B):
         bx, bz = index % B, index // B
-        heights, lightmaps, shadows = [], [], []
-        for lz in range(HG):
-            for lx in range(HG):
-                x, z = bx * HG + lx, bz * HG + lz
-                used = x < HR and z < HR
-                heights.append(height(x, z) if used else 0)
-                lightmaps.append(0xA0000000 | x << 8 | z if used else 0)
-                shadows.append(0x50000000 | x << 8 | z if used else 0)
-        basics.append((None, heights, lightmaps, shadows))
+        basics.append(basics_block(bx, bz, HG, HR, height, lambda x, z: 0xA0000000 | x << 8 | z,
+                                   lambda x, z: 0x50000000 | x << 8 | z))
         bits, offsets, counts, scales = [], [], [], []
         for lz in range(D):
             for lx in range(D):
@@ -111,15 +117,8 @@ def world():
     basics, details = [], []
     for index in range(B * B):
         bx, bz = index % B, index // B
-        heights, lightmaps, shadows = [], [], []
-        for lz in range(HG):
-            for lx in range(HG):
-                x, z = bx * HG + lx, bz * HG + lz
-                used = x < HR and z < HR
-                heights.append((x * 3 + z * 5) % 200 if used else 0)
-                lightmaps.append(0x60000000 | x if used else 0)
-                shadows.append(0x30000000 | z if used else 0)
-        basics.append((None, heights, lightmaps, shadows))
+        basics.append(basics_block(bx, bz, HG, HR, lambda x, z: (x * 3 + z * 5) % 200, lambda x, z: 0x60000000 | x,
+                                   lambda x, z: 0x30000000 | z))
         bits, offsets, counts, scales = [], [], [], []
         for lz in range(D):
             for lx in range(D):
