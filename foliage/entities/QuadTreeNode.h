@@ -120,25 +120,15 @@ public:
         if (!m_IsVisible)
             return;
         ForChildren([&](QuadTreeNode& child) { child.UpdateVisibleImpl(cameraPos, deltaTime); });
-        if (m_count.load(std::memory_order_acquire) == 0)
-            return;
-        std::unique_lock lock(m_ItemLock, std::try_to_lock);
-        if (!lock.owns_lock())
-            return;
-        for (T* item : m_ItemList)
+        TryEachItem([&](T* item) {
             if (item->IsShow())
                 item->UpdateImpl(cameraPos, cameraPos, deltaTime, false);
+        });
     }
 
     void UpdateImplAll(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime) {
         ForChildren([&](QuadTreeNode& child) { child.UpdateImplAll(cameraPos, computePos, deltaTime); });
-        if (m_count.load(std::memory_order_acquire) == 0)
-            return;
-        std::unique_lock lock(m_ItemLock, std::try_to_lock);
-        if (!lock.owns_lock())
-            return;
-        for (T* item : m_ItemList)
-            item->UpdateImpl(cameraPos, computePos, deltaTime, false);
+        TryEachItem([&](T* item) { item->UpdateImpl(cameraPos, computePos, deltaTime, false); });
     }
 
     void SetEntityDirty() {
@@ -212,6 +202,17 @@ private:
             return child;
         }
         return nullptr;
+    }
+
+    // `f` on every item unless the item lock is busy (then the node is skipped this time) or the node is empty.
+    template <class F> void TryEachItem(F&& f) {
+        if (m_count.load(std::memory_order_acquire) == 0)
+            return;
+        std::unique_lock lock(m_ItemLock, std::try_to_lock);
+        if (!lock.owns_lock())
+            return;
+        for (T* item : m_ItemList)
+            f(item);
     }
 
     template <class F> void ForChildren(F&& f) {
