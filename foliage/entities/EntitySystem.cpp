@@ -127,6 +127,7 @@ void EntitySystem::Reset() {
     m_LastTick = 0;
     InstancedTick::EntityStep = nullptr;
     InstancedTick::EntityShutdown = nullptr;
+    GlobalDefine::DistanceBiasChanged = nullptr;
 }
 
 EntityView EntitySystem::View() const {
@@ -139,6 +140,7 @@ void EntitySystem::Init(Platform::Vector3 vCenter, Platform::Vector3 vSize, bool
     InstancedTick::Init();
     InstancedTick::EntityStep = [] { Shared().Update(); };
     InstancedTick::EntityShutdown = [] { Shared().Clear(); };
+    GlobalDefine::DistanceBiasChanged = [] { Shared().SetEntityDirty(); };
     {
         std::lock_guard lock(m_TreeLock);
         if (!m_QuadTree) {

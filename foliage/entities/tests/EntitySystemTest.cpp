@@ -177,6 +177,19 @@ TEST_F(EntitySystemTest, WithoutNullRenderNoRequestOrReplyIsHandled) {
     EXPECT_EQ((Vector3{7, 0, 7}), system.GetComputePos());
 }
 
+TEST_F(EntitySystemTest, ABiasChangeReDerivesTheDistancesOfEveryEntity) {
+    Platform::Application::SetPlaying(false);
+    auto spawn = MakeSpawner(LODTemplate(), {{0, 0, 10}, {300, 0, 300}});
+    Enable(spawn, true);
+    GlobalDefine::SetUnloadDitancesBias(1);
+    GlobalDefine::SetLoadDitancesBias(4);
+    for (Entity* entity : *spawn->GetTreeEntityList(0)) {
+        const auto& lods = static_cast<LODEntity*>(entity)->m_LODs;
+        EXPECT_FLOAT_EQ(21 * 21, lods[0]->m_UnloadDistance); // S / h0 = 20
+        EXPECT_FLOAT_EQ(16 * 16, lods[1]->m_LoadDistance);
+    }
+}
+
 TEST_F(EntitySystemTest, NonFinitePlacementsAreRefusedAndNeverInserted) {
     Platform::Application::SetPlaying(false);
     auto rock = SimpleTemplate();
