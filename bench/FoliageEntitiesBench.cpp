@@ -43,7 +43,11 @@ struct Item {
     int level = 0;
 
     bool IsShow() const { return visible; }
-    void SetVisible(bool value) { visible = value; }
+    void SetVisible(bool value) {
+        visible = value;
+        ++s_visits;
+    }
+    static inline long s_visits = 0;
     void UpdateImpl(Vector3 camera, Vector3, float, bool) { level = LevelAt(camera); }
     int LevelAt(Vector3 camera) const {
         const Vector3 d = m_Center - camera;
@@ -118,6 +122,7 @@ void VisibilityRows(int pairs) {
 
     for (double fraction : {0.05, 0.5}) {
         const auto planes = PlanesFor(FarFor(items, fraction));
+
         Outcome ours, peer;
         Pairs result;
         auto quadtree = [&] {
@@ -132,6 +137,9 @@ void VisibilityRows(int pairs) {
             }
         };
         quadtree();
+        Item::s_visits = 0;
+        quadtree();
+        const long visits = Item::s_visits;
         scan();
         for (int round = 0; round < pairs; ++round) {
             for (auto& item : items)
@@ -152,6 +160,7 @@ void VisibilityRows(int pairs) {
                       100.0 * static_cast<double>(ours.shown) / kEntities);
         result.Print(what, "QuadTreeNode", "linear scan, same planes and metric", Pairs::Figure::Throughput, kEntities,
                      "entities");
+        std::printf("  entities the quadtree pass touched: %ld of %d\n", visits, kEntities);
         std::printf("  steady frame allocations: %ld (goal 0)\n", allocations);
         std::printf("  goal: throughput ratio at or above 1 (the peer is another implementation of the job)\n");
     }
@@ -183,7 +192,7 @@ void RequestRow(int pairs) {
     auto ours = [&] {
         for (const auto& r : frame)
             system.AssetRequest(descriptions[static_cast<std::size_t>(r.description)], r.level, r.load);
-        system.Update();
+        system.HandleAssets();
     };
     std::unordered_set<EntitySystem::AssetReq, EntitySystem::AssetReqHash> peerSet;
     auto peer = [&] {

@@ -16,6 +16,16 @@ void Entity::SetLightmapInfo(std::shared_ptr<const std::vector<std::int8_t>> ind
     m_LightmapScaleOffsets = std::move(scaleOffsets);
 }
 
+void Entity::ClearShared() {
+    m_LogicVisible = true;
+    m_IsVisible = false;
+    m_ReqIndex = 0;
+    m_LightmapIndexs.reset();
+    m_LightmapScaleOffsets.reset();
+    if (m_SharePrefab)
+        m_SharePrefab->RemoveRefEntity(this);
+}
+
 void Entity::PlaceBounds(const Platform::Matrix4x4& matrix) {
     bounds = TransformBounds(m_SharePrefab->AABB, matrix);
     m_Center = bounds.center;

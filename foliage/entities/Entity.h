@@ -61,6 +61,17 @@ public:
 protected:
     // The world box of the template under `matrix`, into bounds, m_Center and m_Extents.
     void PlaceBounds(const Platform::Matrix4x4& matrix);
+    // The part of OnClear every kind shares: shown by logic, out of the frustum, no request outstanding, no
+    // lightmaps, and no longer among the template's referencing entities.
+    void ClearShared();
+    // Recycle of every kind: hidden, cleared, detached from its template and node, back to `pool`.
+    template <class Pool, class Kind> static void RecycleInto(Pool& pool, Kind* entity) {
+        entity->SetVisible(false);
+        entity->OnClear();
+        entity->m_SharePrefab.reset();
+        entity->m_Node = nullptr;
+        pool.Recycle(std::unique_ptr<Kind>(entity));
+    }
 };
 
 } // namespace Foliage

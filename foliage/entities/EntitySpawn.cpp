@@ -26,18 +26,6 @@ bool Finite(Platform::Vector3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-template <class List> auto* At(List& list, int i) {
-    return i >= 0 && static_cast<std::size_t>(i) < list.size() ? &list[static_cast<std::size_t>(i)] : nullptr;
-}
-
-SpawnData& EntryOf(std::vector<SpawnData>& list, const std::shared_ptr<Platform::SceneObject>& asset) {
-    for (auto& entry : list)
-        if (entry.m_Asset == asset)
-            return entry;
-    list.push_back({asset, {}, {}});
-    return list.back();
-}
-
 } // namespace
 
 Platform::Quaternion EulerRotation(Platform::Vector3 degrees) {
@@ -61,6 +49,35 @@ std::size_t TreeDataHash::operator()(const TreeData& d) const {
         h = h * 1000003u ^ std::hash<float>{}(f);
     h = h * 1000003u ^ std::hash<const void*>{}(d.m_LightmapIndexs.get());
     return h * 1000003u ^ std::hash<const void*>{}(d.lightmapScaleOffsets.get());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+SpawnData* SpawnList::Entry(int i) {
+    return i >= 0 && static_cast<std::size_t>(i) < m_SpawnList.size() ? &m_SpawnList[static_cast<std::size_t>(i)]
+                                                                      : nullptr;
+}
+
+const SpawnData* SpawnList::Entry(int i) const {
+    return const_cast<SpawnList*>(this)->Entry(i);
+}
+
+std::shared_ptr<Platform::SceneObject> SpawnList::GetAsset(int i) const {
+    const auto* entry = Entry(i);
+    return entry ? entry->m_Asset : nullptr;
+}
+
+const std::vector<TreeData>* SpawnList::GetTreeDataList(int i) const {
+    const auto* entry = Entry(i);
+    return entry ? &entry->m_TreeDataList : nullptr;
+}
+
+SpawnData& SpawnList::AddAsset(const std::shared_ptr<Platform::SceneObject>& pAsset) {
+    for (auto& entry : m_SpawnList)
+        if (entry.m_Asset == pAsset)
+            return entry;
+    m_SpawnList.push_back({pAsset, {}, {}});
+    return m_SpawnList.back();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -143,23 +160,9 @@ std::size_t EntitySpawn::EntityCount() const {
     return n;
 }
 
-std::shared_ptr<Platform::SceneObject> EntitySpawn::GetAsset(int i) const {
-    const auto* entry = At(m_SpawnList, i);
-    return entry ? entry->m_Asset : nullptr;
-}
-
-const std::vector<TreeData>* EntitySpawn::GetTreeDataList(int i) const {
-    const auto* entry = At(m_SpawnList, i);
-    return entry ? &entry->m_TreeDataList : nullptr;
-}
-
 const std::vector<Entity*>* EntitySpawn::GetTreeEntityList(int i) const {
-    const auto* entry = At(m_SpawnList, i);
+    const auto* entry = Entry(i);
     return entry ? &entry->m_EntityList : nullptr;
-}
-
-SpawnData& EntitySpawn::AddAsset(const std::shared_ptr<Platform::SceneObject>& pAsset) {
-    return EntryOf(m_SpawnList, pAsset);
 }
 
 TreeData EntitySpawn::SyncData(const Platform::SceneObject& obj) {
@@ -186,23 +189,9 @@ TreeData EntitySpawn::SyncData(const Platform::SceneObject& obj) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-std::shared_ptr<Platform::SceneObject> EntitySpawnData::GetAsset(int i) const {
-    const auto* entry = At(m_SpawnList, i);
-    return entry ? entry->m_Asset : nullptr;
-}
-
-const std::vector<TreeData>* EntitySpawnData::GetTreeDataList(int i) const {
-    const auto* entry = At(m_SpawnList, i);
-    return entry ? &entry->m_TreeDataList : nullptr;
-}
-
-SpawnData& EntitySpawnData::AddAsset(const std::shared_ptr<Platform::SceneObject>& pAsset) {
-    return EntryOf(m_SpawnList, pAsset);
-}
-
 void EntitySpawnData::TreeInstance(int nIndex, Platform::Vector3 position, Platform::Vector3 scale,
                                    Platform::Quaternion rotation) {
-    auto* entry = At(m_SpawnList, nIndex);
+    auto* entry = Entry(nIndex);
     if (!entry)
         return;
     Platform::Transform angles;
@@ -227,7 +216,7 @@ void EntitySpawnData::Unplace(const TreeData& data) {
 
 void EntitySpawnData::RemoveTrees(Platform::Vector2 position, float radius, const std::vector<int>& prototypeIndexs) {
     for (int index : prototypeIndexs) {
-        auto* entry = At(m_SpawnList, index);
+        auto* entry = Entry(index);
         if (!entry)
             continue;
         auto& list = entry->m_TreeDataList;
@@ -242,7 +231,7 @@ void EntitySpawnData::RemoveTrees(Platform::Vector2 position, float radius, cons
 }
 
 void EntitySpawnData::RemoveAsset(int index) {
-    auto* entry = At(m_SpawnList, index);
+    auto* entry = Entry(index);
     if (!entry)
         return;
     for (const auto& data : entry->m_TreeDataList)
@@ -252,11 +241,11 @@ void EntitySpawnData::RemoveAsset(int index) {
 }
 
 void EntitySpawnData::AddSpawnData(const std::shared_ptr<Platform::SceneObject>& pAsset, const TreeData& detialData) {
-    EntryOf(m_SpawnList, pAsset).m_TreeDataList.push_back(detialData);
+    AddAsset(pAsset).m_TreeDataList.push_back(detialData);
 }
 
 Platform::Bounds EntitySpawnData::GetBounds(int index) const {
-    const auto* entry = At(m_SpawnList, index);
+    const auto* entry = Entry(index);
     if (!entry || !entry->m_Asset)
         return {};
     entry->m_Asset->GetTransform()->SetPosition({0, 0, 0});

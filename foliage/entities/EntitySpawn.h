@@ -61,15 +61,27 @@ struct SpawnData {
     std::vector<Entity*> m_EntityList;
 };
 
-class EntitySpawn : public Platform::Behaviour {
+// The entries of a spawner or a spawn asset, by index (null past them) or by template.
+class SpawnList {
+public:
+    std::shared_ptr<Platform::SceneObject> GetAsset(int i) const;
+    const std::vector<TreeData>* GetTreeDataList(int i) const;
+    // The entry of that template, else a new one (template, no placements) appended.
+    SpawnData& AddAsset(const std::shared_ptr<Platform::SceneObject>& pAsset);
+
+    std::vector<SpawnData> m_SpawnList;
+
+protected:
+    SpawnData* Entry(int i);
+    const SpawnData* Entry(int i) const;
+};
+
+class EntitySpawn : public Platform::Behaviour, public SpawnList {
 public:
     void OnEnable() override;
     void OnDisable() override;
 
-    std::shared_ptr<Platform::SceneObject> GetAsset(int i) const;
-    const std::vector<TreeData>* GetTreeDataList(int i) const;
     const std::vector<Entity*>* GetTreeEntityList(int i) const;
-    SpawnData& AddAsset(const std::shared_ptr<Platform::SceneObject>& pAsset);
     static TreeData SyncData(const Platform::SceneObject& obj);
 
     void Spawn();
@@ -83,7 +95,6 @@ public:
     static int RegisteredCount();
 
     Platform::Vector2 m_WorldSize{1024, 1024};
-    std::vector<SpawnData> m_SpawnList;
     std::shared_ptr<ThreadJob> m_ThreadJob;
 
 private:
@@ -95,18 +106,14 @@ private:
     std::atomic<bool> m_Spawning{false};
 };
 
-class EntitySpawnData {
+class EntitySpawnData : public SpawnList {
 public:
-    std::shared_ptr<Platform::SceneObject> GetAsset(int i) const;
-    const std::vector<TreeData>* GetTreeDataList(int i) const;
-    SpawnData& AddAsset(const std::shared_ptr<Platform::SceneObject>& pAsset);
     void TreeInstance(int nIndex, Platform::Vector3 position, Platform::Vector3 scale, Platform::Quaternion rotation);
     void RemoveTrees(Platform::Vector2 position, float radius, const std::vector<int>& prototypeIndexs);
     void RemoveAsset(int index);
     void AddSpawnData(const std::shared_ptr<Platform::SceneObject>& pAsset, const TreeData& detialData);
     Platform::Bounds GetBounds(int index) const;
 
-    std::vector<SpawnData> m_SpawnList;
     std::unordered_map<TreeData, Entity*, TreeDataHash> m_DataEntityMap;
 
 private:

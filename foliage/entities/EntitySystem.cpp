@@ -42,32 +42,41 @@ std::int64_t NowTicks() {
         .count();
 }
 
-// A multiplicative mix: the low bits pick the slot, so they must depend on every input bit.
+// The 64-bit finaliser of a well-known mixing hash: every input bit reaches the low bits that pick a slot.
 std::size_t Mix(std::size_t seed, std::size_t value) {
-    std::uint64_t h =
-        (static_cast<std::uint64_t>(seed) ^ (static_cast<std::uint64_t>(value) << 48)) * 0x9e3779b97f4a7c15ULL;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    std::uint64_t h = static_cast<std::uint64_t>(seed) ^ (static_cast<std::uint64_t>(value) * 0x9e3779b97f4a7c15ULL);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h);
 }
 
 } // namespace
 
 std::size_t EntitySystem::AssetReqHash::operator()(const AssetReq& r) const {
-    return Mix(std::hash<const void*>{}(r.asset.get()), static_cast<std::size_t>(r.index) << 1 | (r.request ? 1 : 0));
+    return Hash(r.asset.get(), r.index, r.request);
 }
 
-bool EntitySystem::AssetReqSet::Add(const AssetReq& req) {
+std::size_t EntitySystem::AssetReqHash::Hash(const void* asset, std::uint8_t index, bool request) {
+    return Mix(std::hash<const void*>{}(asset), static_cast<std::size_t>(index) << 1 | (request ? 1 : 0));
+}
+
+bool EntitySystem::AssetReqSet::Add(const std::shared_ptr<InstancePrefab>& asset, std::uint8_t index, bool request) {
     if ((m_order.size() + 1) * 2 > m_slots.size())
         Grow();
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t slot = AssetReqHash{}(req)&mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = AssetReqHash::Hash(asset.get(), index, request) & mask;; slot = (slot + 1) & mask) {
         const std::int32_t at = m_slots[slot];
         if (at < 0) {
             m_slots[slot] = static_cast<std::int32_t>(m_order.size());
             m_used.push_back(static_cast<std::uint32_t>(slot));
-            m_order.push_back(req);
+            m_order.push_back({asset, index, request});
             return true;
         }
-        if (m_order[static_cast<std::size_t>(at)] == req)
+        const AssetReq& held = m_order[static_cast<std::size_t>(at)];
+        if (held.asset.get() == asset.get() && held.index == index && held.request == request)
             return false;
     }
 }
@@ -118,6 +127,7 @@ void EntitySystem::Reset() {
     m_LastTick = 0;
     InstancedTick::EntityStep = nullptr;
     InstancedTick::EntityShutdown = nullptr;
+    GlobalDefine::DistanceBiasChanged = nullptr;
 }
 
 EntityView EntitySystem::View() const {
@@ -130,6 +140,7 @@ void EntitySystem::Init(Platform::Vector3 vCenter, Platform::Vector3 vSize, bool
     InstancedTick::Init();
     InstancedTick::EntityStep = [] { Shared().Update(); };
     InstancedTick::EntityShutdown = [] { Shared().Clear(); };
+    GlobalDefine::DistanceBiasChanged = [] { Shared().SetEntityDirty(); };
     {
         std::lock_guard lock(m_TreeLock);
         if (!m_QuadTree) {
@@ -222,7 +233,7 @@ void EntitySystem::RemoveEntity(Entity* pEntity) {
 void EntitySystem::AssetRequest(const std::shared_ptr<InstancePrefab>& pShareAsset, std::uint8_t nLodIndex,
                                 bool bRequest) {
     std::lock_guard lock(m_ReqLock);
-    m_AssetReqList.Add({pShareAsset, nLodIndex, bRequest});
+    m_AssetReqList.Add(pShareAsset, nLodIndex, bRequest);
 }
 
 void EntitySystem::InstancingPrefabAssetStandby(const std::shared_ptr<InstancePrefab>& pShareAsset,
@@ -261,27 +272,30 @@ void EntitySystem::Update() {
         if (SupportNullRender())
             m_view.computePos = m_PlayerObject ? m_PlayerObject->GetTransform()->GetPosition() : detector.Position();
     }
-    if (SupportNullRender()) {
-        {
-            std::unique_lock lock(m_ReqLock, std::try_to_lock);
-            if (lock.owns_lock())
-                m_sending.Swap(m_AssetReqList);
-        }
-        // Handed over outside the lock, so the game side may answer (or the worker ask) meanwhile.
-        if (instancingPrefabRequestAssetCallback)
-            for (const auto& req : m_sending.Items())
-                instancingPrefabRequestAssetCallback(req.asset, req.index, req.request);
-        m_sending.Clear();
-        AssetReqSet replies;
-        replies.Swap(m_AssetResList);
-        for (const auto& reply : replies.Items())
-            reply.asset->OnAssetStandby(reply.index);
-    }
+    if (SupportNullRender())
+        HandleAssets();
     if (changed || QuadTreeDirty()) {
         SetQuadTreeDirty();
         if (m_QuadTree && !m_AsyncCompute)
             UpdateEntity();
     }
+}
+
+void EntitySystem::HandleAssets() {
+    {
+        std::unique_lock lock(m_ReqLock, std::try_to_lock);
+        if (lock.owns_lock())
+            m_sending.Swap(m_AssetReqList);
+    }
+    // Handed over outside the lock, so the game side may answer (or the worker ask) meanwhile.
+    if (instancingPrefabRequestAssetCallback)
+        for (const auto& req : m_sending.Items())
+            instancingPrefabRequestAssetCallback(req.asset, req.index, req.request);
+    m_sending.Clear();
+    m_replying.Swap(m_AssetResList);
+    for (const auto& reply : m_replying.Items())
+        reply.asset->OnAssetStandby(reply.index);
+    m_replying.Clear();
 }
 
 void EntitySystem::UpdateEntity() {

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "foliage/entities/QuadTreeNode.h"
@@ -68,12 +69,15 @@ public:
     };
     struct AssetReqHash {
         std::size_t operator()(const AssetReq& r) const;
+        static std::size_t Hash(const void* asset, std::uint8_t index, bool request);
     };
     // The requests in the order first made, each once: a list and an open-addressed index into it, both kept
     // at their size across Clear, so a steady frame of requests allocates nothing.
     class AssetReqSet {
     public:
-        bool Add(const AssetReq& req);
+        bool Add(const AssetReq& req) { return Add(req.asset, req.index, req.request); }
+        // As Add, copying the description's handle only when the request is new.
+        bool Add(const std::shared_ptr<InstancePrefab>& asset, std::uint8_t index, bool request);
         void Clear();
         std::size_t Count() const { return m_order.size(); }
         const std::vector<AssetReq>& Items() const { return m_order; }
@@ -116,6 +120,9 @@ public:
     void SetEntityDirty();
     void ChangeEntityLODLevel() {}
     void Update();
+    // The frame step's asset traffic: the requests to the callback (when the set's lock is free), then the
+    // replies to their descriptions. Main thread.
+    void HandleAssets();
     void UpdateEntity();
     void DrawTree(const std::shared_ptr<Platform::Camera>& pCamera);
     void OnShadowTrigger(Entity* entity);
@@ -145,10 +152,27 @@ private:
     bool m_AsyncCompute = true;
     std::atomic<bool> m_Active{false};
     std::shared_ptr<ThreadJob> m_ThreadJob;
-    std::mutex m_ReqLock; // guards m_AssetReqList
+    // A spin lock: held only for one insertion or for a swap of the set, and taken once per request.
+    class SpinLock {
+    public:
+        void lock() {
+            while (m_flag.exchange(true, std::memory_order_acquire))
+                while (m_flag.load(std::memory_order_relaxed))
+                    std::this_thread::yield();
+        }
+        bool try_lock() {
+            return !m_flag.load(std::memory_order_relaxed) && !m_flag.exchange(true, std::memory_order_acquire);
+        }
+        void unlock() { m_flag.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> m_flag{false};
+    };
+    SpinLock m_ReqLock; // guards m_AssetReqList
     AssetReqSet m_AssetReqList;
     AssetReqSet m_AssetResList; // main thread only
     AssetReqSet m_sending;      // main thread only: the requests being handed to the callback
+    AssetReqSet m_replying;     // main thread only: the replies being handled
     std::shared_ptr<Platform::SceneObject> m_PlayerObject;
     std::atomic<bool> m_SupportNullRender{false};
     mutable std::mutex m_viewLock; // guards m_view

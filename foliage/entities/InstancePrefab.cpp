@@ -6,6 +6,7 @@
 #include "foliage/entities/Entity.h"
 #include "foliage/entities/EntitySystem.h"
 #include "foliage/entities/QuadTreeNode.h"
+#include "foliage/render/RenderSystem.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/process/ProcessReset.h"
@@ -68,6 +69,11 @@ Platform::Bounds Union(Platform::Bounds a, const Platform::Bounds& b) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+
+bool InstanceRenderData::AddTo(RenderSystem& render, RenderData& record) const {
+    return render.AddRenderer(m_Mesh, m_Material, record, m_InstancedLayer, m_SubMeshIndex, m_CastingMode,
+                              m_ReceiveShadows, m_LightProbe);
+}
 
 void InstanceRender::AddInstanceRenderObj(std::shared_ptr<Platform::Mesh> pMesh,
                                           std::shared_ptr<Platform::Material> pMaterial,

@@ -39,6 +39,8 @@ class SceneObject;
 namespace Foliage {
 
 class Entity;
+class RenderData;
+class RenderSystem;
 
 struct InstanceRenderData {
     std::shared_ptr<Platform::Mesh> m_Mesh;
@@ -51,6 +53,8 @@ struct InstanceRenderData {
     Platform::Matrix4x4 m_LocalToWorldMatrix = Platform::Matrix4x4::Identity();
 
     bool IsVaild() const { return m_Mesh != nullptr && m_Material != nullptr; }
+    // Registers `record` with `render` under this part's mesh, material and draw settings.
+    bool AddTo(RenderSystem& render, RenderData& record) const;
 };
 
 class InstanceRender {

@@ -25,11 +25,6 @@ float MaxScale(const Platform::Matrix4x4& m) {
     return largest;
 }
 
-bool Register(RenderSystem& render, const InstanceRenderData& part, RenderData& record) {
-    return render.AddRenderer(part.m_Mesh, part.m_Material, record, part.m_InstancedLayer, part.m_SubMeshIndex,
-                              part.m_CastingMode, part.m_ReceiveShadows, part.m_LightProbe);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -106,7 +101,7 @@ bool LODObject::SetVisible(InstanceRender& pAsset, bool bSetting) {
     auto& render = RenderSystem::Instance();
     if (bSetting) {
         for (std::size_t i = 0; i < m_RenderDatas.size(); ++i)
-            Register(render, pAsset.GetRenderData(static_cast<int>(i)), *m_RenderDatas[i]);
+            pAsset.GetRenderData(static_cast<int>(i)).AddTo(render, *m_RenderDatas[i]);
     } else {
         SwitchFadeState(FadeState::kFadeNone);
         for (auto& record : m_RenderDatas)
@@ -137,7 +132,7 @@ void LODObject::Insert2Render(InstanceRender& pAsset, RenderSystem& pRender) {
         const InstanceRenderData part = pAsset.GetRenderData(static_cast<int>(i));
         if (!part.IsVaild())
             return;
-        Register(pRender, part, *m_RenderDatas[i]);
+        part.AddTo(pRender, *m_RenderDatas[i]);
     }
 }
 
@@ -368,24 +363,14 @@ void LODEntity::OnClear() {
         m_ShadowLODObjects->Clear();
         pool.Recycle(std::move(m_ShadowLODObjects));
     }
-    m_LogicVisible = true;
-    m_IsVisible = false;
-    m_ReqIndex = 0;
     m_ActivedLODMask = NoLevelMask();
     m_Fade = AnimatedFade::kNode;
     m_FadeTime = kLowest;
-    m_LightmapIndexs.reset();
-    m_LightmapScaleOffsets.reset();
-    if (m_SharePrefab)
-        m_SharePrefab->RemoveRefEntity(this);
+    ClearShared();
 }
 
 void LODEntity::Recycle() {
-    SetVisible(false);
-    OnClear();
-    m_SharePrefab.reset();
-    m_Node = nullptr;
-    DataStructPool<LODEntity>::Instance().Recycle(std::unique_ptr<LODEntity>(this));
+    RecycleInto(DataStructPool<LODEntity>::Instance(), this);
 }
 
 void LODEntity::Insert2Render(RenderSystem& pRender) {

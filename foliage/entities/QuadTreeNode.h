@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,7 @@ public:
                 return child->Insert(_item);
         std::lock_guard lock(m_ItemLock);
         m_ItemList.push_back(_item);
+        m_count.fetch_add(1, std::memory_order_release);
         _item->OnAwake();
         return this;
     }
@@ -60,6 +62,7 @@ public:
             if (it == m_ItemList.end())
                 return;
             m_ItemList.erase(it);
+            m_count.fetch_sub(1, std::memory_order_release);
         }
         _item->Recycle();
     }
@@ -73,22 +76,33 @@ public:
         {
             std::lock_guard lock(m_ItemLock);
             items.swap(m_ItemList);
+            m_count.store(0, std::memory_order_release);
         }
         for (T* item : items)
             item->Recycle();
     }
 
-    // Camera visibility pass, with the camera's planes.
+    // Camera visibility pass, with the camera's planes. A child node wholly inside the frustum shows its items
+    // without testing them (they lie inside its loose box); a node hidden already has every item hidden (items
+    // enter hidden, and only this pass shows them), so hiding it again is skipped.
     void Trigger(const FrustumDetector::Planes& camera) {
-        if (FrustumDetector::IntersectAABBFrustum(camera, m_Center, m_Extents)) {
-            m_IsVisible = true;
-            ForChildren([&](QuadTreeNode& child) { child.Trigger(camera); });
-            std::lock_guard lock(m_ItemLock);
+        const Containment where = Classify(camera, m_Center, m_Extents);
+        if (where == Containment::Outside) {
+            Hide();
+            return;
+        }
+        m_IsVisible = true;
+        const bool wholly = where == Containment::Inside;
+        ForChildren([&](QuadTreeNode& child) { child.Trigger(camera); });
+        if (m_count.load(std::memory_order_acquire) == 0)
+            return;
+        std::lock_guard lock(m_ItemLock);
+        if (wholly && m_IsChild)
+            for (T* item : m_ItemList)
+                item->SetVisible(true);
+        else
             for (T* item : m_ItemList)
                 item->SetVisible(FrustumDetector::IntersectAABBFrustum(camera, item->m_Center, item->m_Extents));
-        } else {
-            Hide();
-        }
     }
 
     // Shadow pass over an arbitrary plane set.
@@ -106,21 +120,15 @@ public:
         if (!m_IsVisible)
             return;
         ForChildren([&](QuadTreeNode& child) { child.UpdateVisibleImpl(cameraPos, deltaTime); });
-        std::unique_lock lock(m_ItemLock, std::try_to_lock);
-        if (!lock.owns_lock())
-            return;
-        for (T* item : m_ItemList)
+        TryEachItem([&](T* item) {
             if (item->IsShow())
                 item->UpdateImpl(cameraPos, cameraPos, deltaTime, false);
+        });
     }
 
     void UpdateImplAll(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime) {
         ForChildren([&](QuadTreeNode& child) { child.UpdateImplAll(cameraPos, computePos, deltaTime); });
-        std::unique_lock lock(m_ItemLock, std::try_to_lock);
-        if (!lock.owns_lock())
-            return;
-        for (T* item : m_ItemList)
-            item->UpdateImpl(cameraPos, computePos, deltaTime, false);
+        TryEachItem([&](T* item) { item->UpdateImpl(cameraPos, computePos, deltaTime, false); });
     }
 
     void SetEntityDirty() {
@@ -152,6 +160,23 @@ public:
     bool m_IsVisible = false;
 
 private:
+    enum class Containment { Outside, Crossing, Inside };
+    // The box against the planes (normals inward; a box touching a plane counts as crossing it, as the frustum
+    // detector's test keeps it).
+    static Containment Classify(const FrustumDetector::Planes& planes, Platform::Vector3 c, Platform::Vector3 e) {
+        Containment result = Containment::Inside;
+        for (const Platform::Plane& plane : planes) {
+            const Platform::Vector3 n = plane.normal;
+            const float d = n.x * c.x + n.y * c.y + n.z * c.z + plane.distance;
+            const float r = e.x * std::fabs(n.x) + e.y * std::fabs(n.y) + e.z * std::fabs(n.z);
+            if (d + r < 0)
+                return Containment::Outside;
+            if (d - r <= 0)
+                result = Containment::Crossing;
+        }
+        return result;
+    }
+
     static bool Holds(const Platform::Bounds& box, const Platform::Bounds& item) {
         return box.Contains(item.Min()) && box.Contains(item.Max());
     }
@@ -172,10 +197,22 @@ private:
             if (QuadTreeNode* raced = Child(slot)) // made meanwhile by the other thread
                 return raced;
             auto* child = new QuadTreeNode(center, m_HalfSize);
+            child->m_IsChild = true;
             m_ChildNodes[slot].store(child, std::memory_order_release);
             return child;
         }
         return nullptr;
+    }
+
+    // `f` on every item unless the item lock is busy (then the node is skipped this time) or the node is empty.
+    template <class F> void TryEachItem(F&& f) {
+        if (m_count.load(std::memory_order_acquire) == 0)
+            return;
+        std::unique_lock lock(m_ItemLock, std::try_to_lock);
+        if (!lock.owns_lock())
+            return;
+        for (T* item : m_ItemList)
+            f(item);
     }
 
     template <class F> void ForChildren(F&& f) {
@@ -185,8 +222,10 @@ private:
     }
 
     void Hide() {
+        if (!m_IsVisible)
+            return;
         m_IsVisible = false;
-        {
+        if (m_count.load(std::memory_order_acquire) != 0) {
             std::lock_guard lock(m_ItemLock);
             for (T* item : m_ItemList)
                 item->SetVisible(false);
@@ -202,6 +241,8 @@ private:
     mutable std::mutex m_ItemLock;
     std::mutex m_ChildLock;
     std::vector<T*> m_ItemList;
+    std::atomic<std::size_t> m_count{0}; // m_ItemList's size, read without the lock to skip empty nodes
+    bool m_IsChild = false;              // made by a parent: every item lies inside the loose box
     std::array<std::atomic<QuadTreeNode*>, 4> m_ChildNodes{};
 };
 

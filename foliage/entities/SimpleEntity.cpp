@@ -29,11 +29,6 @@ void AddRecords(std::vector<std::unique_ptr<RenderData_Single>>& records, const 
     }
 }
 
-bool Register(RenderSystem& render, const InstanceRenderData& part, RenderData& record) {
-    return render.AddRenderer(part.m_Mesh, part.m_Material, record, part.m_InstancedLayer, part.m_SubMeshIndex,
-                              part.m_CastingMode, part.m_ReceiveShadows, part.m_LightProbe);
-}
-
 } // namespace
 
 SimpleEntity* SimpleEntity::Create(const std::shared_ptr<InstancePrefab>& pSrcPrefab,
@@ -76,7 +71,7 @@ void SimpleEntity::SetVisibility() {
         return;
     const InstanceRender& level = *m_SharePrefab->GetRender(0);
     for (std::size_t i = 0; i < m_RenderDatas.size(); ++i)
-        Register(render, level.GetRenderData(static_cast<int>(i)), *m_RenderDatas[i]);
+        level.GetRenderData(static_cast<int>(i)).AddTo(render, *m_RenderDatas[i]);
     m_Registered = true;
 }
 
@@ -112,7 +107,7 @@ void SimpleEntity::Insert2Render(RenderSystem& pRender) {
     for (std::size_t i = 0; i < m_ShadowRenderDatas.size(); ++i) {
         const InstanceRenderData part = shadow->GetRenderData(static_cast<int>(i));
         if (part.IsVaild())
-            Register(pRender, part, *m_ShadowRenderDatas[i]);
+            part.AddTo(pRender, *m_ShadowRenderDatas[i]);
     }
 }
 
@@ -124,21 +119,11 @@ void SimpleEntity::OnClear() {
     if (m_Retain && m_SharePrefab)
         m_SharePrefab->Release(0);
     m_Retain = false;
-    m_LogicVisible = true;
-    m_IsVisible = false;
-    m_ReqIndex = 0;
-    m_LightmapIndexs.reset();
-    m_LightmapScaleOffsets.reset();
-    if (m_SharePrefab)
-        m_SharePrefab->RemoveRefEntity(this);
+    ClearShared();
 }
 
 void SimpleEntity::Recycle() {
-    SetVisible(false);
-    OnClear();
-    m_SharePrefab.reset();
-    m_Node = nullptr;
-    DataStructPool<SimpleEntity>::Instance().Recycle(std::unique_ptr<SimpleEntity>(this));
+    RecycleInto(DataStructPool<SimpleEntity>::Instance(), this);
 }
 
 } // namespace Foliage

@@ -60,9 +60,20 @@ struct GlobalDefine {
     static std::int32_t InstancedCombine() { return InstancedThreshold.load(std::memory_order_relaxed); }
     static void SetInstancedCombine(std::int32_t value);
     static float LoadDitancesBias() { return _LoadDisBias; }
-    static void SetLoadDitancesBias(float value) { _LoadDisBias = value; }
+    static void SetLoadDitancesBias(float value) {
+        _LoadDisBias = value;
+        if (DistanceBiasChanged)
+            DistanceBiasChanged();
+    }
     static float UnloadDitancesBias() { return _UnloadDisBias; }
-    static void SetUnloadDitancesBias(float value) { _UnloadDisBias = value; }
+    static void SetUnloadDitancesBias(float value) {
+        _UnloadDisBias = value;
+        if (DistanceBiasChanged)
+            DistanceBiasChanged();
+    }
+    // Installed by the entity system (a layer above): re-derives the placed entities' distances after a bias
+    // setter ran.
+    static inline std::function<void()> DistanceBiasChanged;
 
     static bool IsGrassType(RenderDataType type) { return type == IndirectType || type == GrassType; }
 };

@@ -177,6 +177,43 @@ TEST_F(EntitySystemTest, WithoutNullRenderNoRequestOrReplyIsHandled) {
     EXPECT_EQ((Vector3{7, 0, 7}), system.GetComputePos());
 }
 
+TEST_F(EntitySystemTest, ABiasChangeReDerivesTheDistancesOfEveryEntity) {
+    Platform::Application::SetPlaying(false);
+    auto spawn = MakeSpawner(LODTemplate(), {{0, 0, 10}, {300, 0, 300}});
+    Enable(spawn, true);
+    GlobalDefine::SetUnloadDitancesBias(1);
+    GlobalDefine::SetLoadDitancesBias(4);
+    for (Entity* entity : *spawn->GetTreeEntityList(0)) {
+        const auto& lods = static_cast<LODEntity*>(entity)->m_LODs;
+        EXPECT_FLOAT_EQ(21 * 21, lods[0]->m_UnloadDistance); // S / h0 = 20
+        EXPECT_FLOAT_EQ(16 * 16, lods[1]->m_LoadDistance);
+    }
+}
+
+TEST_F(EntitySystemTest, SyncDataTakesThePlacementAndLightmapsOnlyWhenTheFirstRendererHasOne) {
+    auto placed = SimpleTemplate(2);
+    placed->GetTransform()->SetPosition({5, 1, -3});
+    placed->GetTransform()->SetLocalScale({2, 2, 2});
+    placed->GetTransform()->SetRotation(Platform::Quaternion::AngleAxis(90, {0, 1, 0}));
+    TreeData data = EntitySpawn::SyncData(*placed);
+    EXPECT_EQ((Vector3{5, 1, -3}), data.position);
+    EXPECT_EQ((Vector3{2, 2, 2}), data.scale);
+    EXPECT_NEAR(90, data.eulerAngles.y, 1e-3);
+    EXPECT_EQ(nullptr, data.m_LightmapIndexs); // the first renderer has no lightmap
+    const Platform::Vector3 probe{1, 0, 0};
+    const Platform::Vector3 turned = data.Matrix().MultiplyPoint(probe);
+    EXPECT_NEAR(5, turned.x, 1e-4); // 90 degrees about y takes +x to -z, scaled by 2
+    EXPECT_NEAR(-5, turned.z, 1e-4);
+
+    auto renderers = placed->GetComponentsInChildren<Platform::MeshRenderer>(true);
+    renderers[0]->SetLightmapIndex(3);
+    renderers[0]->SetLightmapScaleOffset({0.5f, 0.5f, 0, 0});
+    data = EntitySpawn::SyncData(*placed);
+    ASSERT_NE(nullptr, data.m_LightmapIndexs);
+    EXPECT_EQ((std::vector<std::int8_t>{3, -1}), *data.m_LightmapIndexs);
+    EXPECT_EQ((Platform::Vector4{0.5f, 0.5f, 0, 0}), data.lightmapScaleOffsets->front());
+}
+
 TEST_F(EntitySystemTest, NonFinitePlacementsAreRefusedAndNeverInserted) {
     Platform::Application::SetPlaying(false);
     auto rock = SimpleTemplate();

@@ -85,7 +85,10 @@ TEST_F(QuadTreeNodeTest, HiddenSubtreesHideTheirItemsAndTheUpdatesFollowVisibili
     for (Item* item : {&ahead, &offside, &hiddenByLogic})
         root.Insert(item);
     Node* behindNode = root.Insert(&behind);
-    behind.visible = true;
+    cameraTransform->SetRotation(Platform::Quaternion::AngleAxis(225, {0, 1, 0})); // facing (-x, -z)
+    root.Trigger(CameraPlanes());
+    ASSERT_TRUE(behind.visible);
+    cameraTransform->SetRotation(Platform::Quaternion::Identity());
 
     root.Trigger(CameraPlanes());
     EXPECT_TRUE(ahead.visible);
