@@ -14,8 +14,16 @@ namespace Platform {
 
 class SceneObject;
 
-// A collider as the notices name it (the simulation's shape data is not modelled).
-class Collider : public Component {};
+// A collider as the notices name it; the shapes that ray casts test are in platform/physics. A disabled
+// collider is left out of every query.
+class Collider : public Component {
+public:
+    bool IsEnabled() const { return m_enabled; }
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+
+private:
+    bool m_enabled = true;
+};
 class Collider2D : public Component {};
 
 // What a 2D contact reports: the other collider and the other object.

@@ -76,6 +76,9 @@ public:
     Matrix4x4 WorldToCameraMatrix() const;
     Matrix4x4 ProjectionMatrix() const;
     Matrix4x4 CullingMatrix() const { return ProjectionMatrix() * WorldToCameraMatrix(); }
+    // A projection in the form the graphics device reads: clip z remapped from [-w, w] to [0, w], and y flipped
+    // when rendering into a texture.
+    static Matrix4x4 GPUProjectionMatrix(const Matrix4x4& projection, bool renderIntoTexture);
 
     Vector3 WorldToScreenPoint(Vector3 world) const;
     // The world point at screen (x, y) and distance z along the forward axis.

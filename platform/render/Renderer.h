@@ -9,6 +9,7 @@
 // and scale-offset, the render layer, the light-probe use and the world bounds are kept for the draw and copied.
 // Threads: main thread only.
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -97,6 +98,8 @@ class Mesh : public Object {
 public:
     explicit Mesh(std::string name = "Mesh") : Object(std::move(name)) {}
     std::vector<Vector3> vertices;
+    // The index list the sub-meshes are ranges of (three per triangle).
+    std::vector<int> indices;
 
     int SubMeshCount() const { return m_subMeshes.empty() ? 1 : static_cast<int>(m_subMeshes.size()); }
     void SetSubMeshes(std::vector<SubMeshDescriptor> subMeshes) { m_subMeshes = std::move(subMeshes); }
@@ -105,6 +108,20 @@ public:
         if (index < 0 || index >= SubMeshCount())
             throw std::out_of_range("Mesh: no sub-mesh " + std::to_string(index));
         return m_subMeshes.empty() ? SubMeshDescriptor{} : m_subMeshes[static_cast<std::size_t>(index)];
+    }
+    // The triangle indices of one sub-mesh, `baseVertex` added. A mesh without sub-meshes set gives its whole
+    // index list; a range outside the index list is cut to what exists. The index throws like GetSubMesh.
+    std::vector<int> GetTriangles(int subMesh) const {
+        const SubMeshDescriptor d = GetSubMesh(subMesh);
+        if (m_subMeshes.empty())
+            return indices;
+        const auto size = static_cast<long long>(indices.size());
+        const long long begin = std::clamp<long long>(d.indexStart, 0, size);
+        const long long end = std::clamp<long long>(static_cast<long long>(d.indexStart) + d.indexCount, begin, size);
+        std::vector<int> out(indices.begin() + begin, indices.begin() + end);
+        for (int& i : out)
+            i += d.baseVertex;
+        return out;
     }
 
 private:
