@@ -55,6 +55,9 @@ public:
     void SetAspect(float value) { m_aspect = value; }
     Color BackgroundColor() const { return m_backgroundColor; }
     void SetBackgroundColor(Color value) { m_backgroundColor = value; }
+    // Whether the engine's built-in occlusion culling runs for this camera (on by default).
+    bool UseOcclusionCulling() const { return m_useOcclusionCulling; }
+    void SetUseOcclusionCulling(bool on) { m_useOcclusionCulling = on; }
     // The culling parameters of this camera, also of a disabled or inactive one (a hidden camera culls for others).
     bool TryGetCullingParameters(ScriptableCullingParameters& parameters) const;
 
@@ -115,6 +118,7 @@ private:
     float m_orthographicSize = 5;
     float m_aspect = 0; // 0: from the pixel rect
     Color m_backgroundColor{0.19f, 0.3f, 0.47f, 0};
+    bool m_useOcclusionCulling = true;
     std::vector<std::shared_ptr<Camera>> m_stack;
 };
 

@@ -4,7 +4,7 @@
 // configuration (where cells stand on geometry), override volumes (ids forced visible or hidden inside a box),
 // the non-occluder marker (whose colliders the bake switches off and back), the bake tools' marker and the cell
 // exporter that shows built cells. The box lists given to the bake leave out boxes with a zero or negative
-// extent, so a flat area never yields cells.
+// extent, so a flat area never yields cells. Each editor drawing hook sets the gizmo colour back to white.
 // Threads: main thread only.
 #pragma once
 #include <cstdint>
@@ -31,6 +31,8 @@ public:
 
     std::vector<Platform::Bounds> BakeAreas() const { return BoxesWithVolume(m_BakeAreas); }
     void OnDestroy() override { mOnDrawGizmosCall = nullptr; }
+    // Editor drawing: each area solid and as a red wire box when m_DrawAreas, then the callback.
+    void OnDrawGizmos() const;
 };
 
 class PVSBuildCellConfig : public Platform::Behaviour {
@@ -41,6 +43,7 @@ public:
     std::vector<Platform::Bounds> m_BuildCellAreas;
 
     std::vector<Platform::Bounds> BuildCellAreas() const { return BoxesWithVolume(m_BuildCellAreas); }
+    void OnDrawGizmos() const;
 };
 
 class PrecomputedVisibilityOverrideVolume : public Platform::Behaviour {
@@ -54,6 +57,7 @@ public:
     void AddInvisibilityId(std::int64_t id) { m_OverrideInvisibleIds.push_back(id); }
     void ClearVisibleIds() { m_OverrideVisibleIds.clear(); }
     void ClearInvisibleIds() { m_OverrideInvisibleIds.clear(); }
+    void OnDrawGizmos() const;
 };
 
 class NonOccluderComponent : public Platform::Behaviour {
@@ -75,6 +79,8 @@ public:
     std::vector<PrecomputedVisibilityCellRunTime> m_PrecomputedVisibilityCells;
 
     void ClearCells() { m_PrecomputedVisibilityCells.clear(); }
+    // Each cell's box as a blue wire box when m_ShowBuildCells.
+    void OnDrawGizmos() const;
 };
 
 } // namespace PVS
