@@ -30,6 +30,10 @@ public:
     std::vector<Platform::Vector3> m_Vertices;
     std::shared_ptr<Platform::Mesh> tmpMesh; // not used
 
+    // Debug view: the top tree, then one sub-geometry's bottom tree, then the instance boxes (see the display
+    // settings); the colour ends white. Child and triangle indices outside the arrays are not followed.
+    void DrwaGizmo(const struct CustomBvhDisplay& setting) const;
+
     void Init() {
         m_TopBvhNodes.clear();
         m_BottomBvhNode.clear();
@@ -56,6 +60,10 @@ class CustomBvhHelperBehaviour : public Platform::Behaviour {
 public:
     CustomBvhDisplay DisplaySetting;
     std::shared_ptr<CustomAccelerationStructureAsset> bvhAsset;
+    void OnDrawGizmos() const {
+        if (bvhAsset)
+            bvhAsset->DrwaGizmo(DisplaySetting);
+    }
 };
 
 struct RayTracingBakeConst {
@@ -86,6 +94,8 @@ public:
     std::int32_t ScreenWidth = 0;
     std::int32_t ScreenHeight = 0;
     std::vector<CustomRay> OutputRay; // one per pixel, row after row
+    // Each ray of the rows [MinLine, MaxLine) from its origin over TMin.
+    void OnDrawGizmos() const;
 };
 
 struct MeshToBvhBuffer {

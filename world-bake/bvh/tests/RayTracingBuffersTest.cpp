@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/render/Gizmos.h"
 #include "platform/render/Shader.h"
 #include "platform/render/ShaderGlobals.h"
 #include "platform/testing/FreshProcess.h"
@@ -289,4 +290,62 @@ TEST_F(BakeBuffersTest, NumpyReadsTheDumpedRecords) {
                                 Vorex::Testing::SourceFile("world-bake/bvh/tests/bvh_records.py").string() + " " +
                                 folder.Path();
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST_F(BakeBuffersTest, AssetDebugViewDrawsTheChosenLevels) {
+    std::vector<BVHInputMesh> row;
+    const auto box = BoxMesh({0, 0, 0}, {1, 1, 1});
+    for (int i = 0; i < 8; ++i)
+        row.push_back(Instance(box, Matrix4x4::Translate({10.0f * i, 0, 0})));
+    const Flat f = Build(row);
+    CustomAccelerationStructureAsset asset;
+    asset.m_TopBvhNodes = f.top;
+    asset.m_BottomBvhNode = f.bottom;
+    asset.m_Geometries = f.geometries;
+    asset.m_GeometryInstances = f.instances;
+    asset.m_Triangles = f.triangles;
+    asset.m_Vertices = f.vertices;
+    const auto count = [](Platform::GizmoKind kind, Platform::Color color) {
+        return std::count_if(Platform::Gizmos::Commands().begin(), Platform::Gizmos::Commands().end(),
+                             [&](const Platform::GizmoCommand& c) { return c.kind == kind && c.color == color; });
+    };
+    const Platform::Color blue{0, 0, 1, 1}, green{0, 1, 0, 1}, red{1, 0, 0, 1}, cyan{0, 1, 1, 1};
+    const auto leaves = std::count_if(f.top.begin(), f.top.end(), [](const TopBvhNode& n) { return n.NodeLeft < 0; });
+    ASSERT_GT(f.top.size(), 1u);
+
+    CustomBvhDisplay leavesOnly;
+    leavesOnly.gizmoShowTop = leavesOnly.gizmoShowNode = leavesOnly.gizmoShowOnlyLeafNode = true;
+    asset.DrwaGizmo(leavesOnly);
+    EXPECT_EQ(count(Platform::GizmoKind::WireCube, green), leaves);
+    EXPECT_EQ(Platform::Gizmos::Commands().size(), static_cast<std::size_t>(leaves));
+    EXPECT_EQ(Platform::Gizmos::GetColor(), (Platform::Color{1, 1, 1, 1}));
+
+    Platform::Gizmos::Clear();
+    CustomBvhDisplay rootAndTriangles;
+    rootAndTriangles.gizmoShowTop = rootAndTriangles.gizmoShowNode = true;
+    rootAndTriangles.gizmoShowBottom = rootAndTriangles.gizmoShowTriangle = rootAndTriangles.gizmoShowInstance = true;
+    asset.DrwaGizmo(rootAndTriangles);
+    EXPECT_EQ(count(Platform::GizmoKind::WireCube, blue), 2);  // the top root and the bottom root (depth 0)
+    EXPECT_EQ(count(Platform::GizmoKind::Line, red), 36);      // 12 triangles of the box, three edges each
+    EXPECT_EQ(count(Platform::GizmoKind::WireCube, green), 8); // the instances
+    EXPECT_EQ(count(Platform::GizmoKind::WireCube, cyan), 0);
+
+    // A damaged asset whose root names itself as a child still ends; an index past the sub-geometries draws none.
+    Platform::Gizmos::Clear();
+    asset.m_TopBvhNodes = {TopBvhNode{{{0, 0, 0}, {1, 1, 1}}, 0, 7, 0, 0}};
+    rootAndTriangles.gizmoGeometyIndex = 5;
+    rootAndTriangles.gizmoShowInstance = false;
+    asset.DrwaGizmo(rootAndTriangles);
+    EXPECT_EQ(count(Platform::GizmoKind::WireCube, blue), 1);
+
+    PVSRayTracingUpdate rays;
+    rays.ScreenWidth = 2;
+    rays.MinLine = 1;
+    rays.MaxLine = 3; // the last row is past the rays: not drawn
+    rays.OutputRay = {CustomRay{}, CustomRay{}, CustomRay{{1, 2, 3}, 2, {0, 0, 1}, 9}, CustomRay{}};
+    Platform::Gizmos::Clear();
+    rays.OnDrawGizmos();
+    ASSERT_EQ(Platform::Gizmos::Commands().size(), 2u);
+    EXPECT_EQ(Platform::Gizmos::Commands()[0].a, (Vector3{1, 2, 3}));
+    EXPECT_EQ(Platform::Gizmos::Commands()[0].b, (Vector3{1, 2, 5}));
 }
