@@ -69,7 +69,10 @@ struct Split {
 };
 
 // The surface-area search shared by both trees: the items' bounds and the best plane, if any lowers the cost.
-// Every candidate plane is evaluated by a full pass over the items (left when the centre is below the plane).
+// Every candidate plane's partition (left when the centre is below the plane) is what a full pass over the items
+// would give: one pass per axis sorts the items into the slabs between consecutive planes, and each plane's two
+// sides are the unions of the slabs below and above it (unions of boxes are exact, so bounds, costs and the
+// plane chosen are those of the plane-by-plane passes).
 template <class Item> std::pair<AABB, Split> FindSplit(const std::vector<Item>& items, int depth) {
     AABB bounds = EmptyBox();
     for (const auto& item : items)
@@ -79,34 +82,63 @@ template <class Item> std::pair<AABB, Split> FindSplit(const std::vector<Item>& 
     if (items.size() < 4)
         return {bounds, best};
     const int n = CustomAccelerationStructureBuilder::kSplitCount / depth;
+    std::vector<float> planes;
+    std::vector<AABB> slab, below, above;
+    std::vector<std::size_t> slabCount, belowCount, aboveCount;
     for (int axis = 0; axis < 3; ++axis) {
         const float lo = On(bounds.Min, axis), hi = On(bounds.Max, axis);
         const double extent = static_cast<double>(hi) - static_cast<double>(lo);
         if (!(extent >= CustomAccelerationStructureBuilder::kMinSplitExtent)) // thin, or not finite
             continue;
         const float step = (hi - lo) / static_cast<float>(n);
+        planes.clear();
         for (int k = 1; k < n; ++k) {
             const float p = lo + step * static_cast<float>(k);
             if (!(p < hi - step))
                 break;
-            AABB left = EmptyBox(), right = EmptyBox();
-            std::size_t nl = 0, nr = 0;
-            for (const auto& item : items) {
-                const AABB& b = BoundsOf(item);
-                if (Centre(b, axis) < p) {
-                    Grow(left, b);
-                    ++nl;
-                } else {
-                    Grow(right, b);
-                    ++nr;
-                }
-            }
-            if (nl < 2 || nr < 2)
+            planes.push_back(p);
+        }
+        const std::size_t planeCount = planes.size();
+        if (planeCount == 0)
+            continue;
+        // Slab s holds the items with exactly s planes at or below their centre.
+        slab.assign(planeCount + 1, EmptyBox());
+        slabCount.assign(planeCount + 1, 0);
+        for (const auto& item : items) {
+            const AABB& b = BoundsOf(item);
+            const auto s = static_cast<std::size_t>(std::upper_bound(planes.begin(), planes.end(), Centre(b, axis)) -
+                                                    planes.begin());
+            Grow(slab[s], b);
+            ++slabCount[s];
+        }
+        // below[j] / above[j]: the sides of plane j (0-based), slabs [0, j] and [j + 1, planeCount].
+        below.assign(planeCount, EmptyBox());
+        above.assign(planeCount, EmptyBox());
+        belowCount.assign(planeCount, 0);
+        aboveCount.assign(planeCount, 0);
+        AABB run = EmptyBox();
+        std::size_t count = 0;
+        for (std::size_t j = 0; j < planeCount; ++j) {
+            Grow(run, slab[j]);
+            count += slabCount[j];
+            below[j] = run;
+            belowCount[j] = count;
+        }
+        run = EmptyBox();
+        count = 0;
+        for (std::size_t j = planeCount; j-- > 0;) {
+            Grow(run, slab[j + 1]);
+            count += slabCount[j + 1];
+            above[j] = run;
+            aboveCount[j] = count;
+        }
+        for (std::size_t j = 0; j < planeCount; ++j) {
+            if (belowCount[j] < 2 || aboveCount[j] < 2)
                 continue;
-            const float cost = Cost(left, nl) + Cost(right, nr);
+            const float cost = Cost(below[j], belowCount[j]) + Cost(above[j], aboveCount[j]);
             if (cost < bestCost) {
                 bestCost = cost;
-                best = {true, axis, p};
+                best = {true, axis, planes[j]};
             }
         }
     }
