@@ -53,7 +53,23 @@ struct Scene {
     float size = 0;
 };
 
-// One mesh of `triangles` random triangles, or `meshes` distinct meshes sharing them, each placed once.
+// `count` small triangles scattered through a cube of side `size`, each about as large as the spacing between
+// them (a scanned or modelled surface, not a soup of crossing slivers).
+std::shared_ptr<Platform::Mesh> ScatteredMesh(std::mt19937& rng, int count, float size) {
+    const float edge = 2.0f * size / std::cbrt(static_cast<float>(std::max(count, 1)));
+    std::uniform_real_distribution<float> pos(0, size), corner(-edge, edge);
+    std::vector<Vector3> v;
+    std::vector<int> t;
+    for (int i = 0; i < count; ++i) {
+        const Vector3 c{pos(rng), pos(rng), pos(rng)};
+        for (int k = 0; k < 3; ++k)
+            v.push_back({c.x + corner(rng), c.y + corner(rng), c.z + corner(rng)});
+        t.insert(t.end(), {3 * i, 3 * i + 1, 3 * i + 2});
+    }
+    return MakeMesh("scattered", v, {t});
+}
+
+// One mesh of `triangles` triangles, or `meshes` distinct meshes sharing them, each placed once.
 Scene MakeScene(std::size_t triangles, int meshes) {
     std::mt19937 rng(static_cast<unsigned>(triangles + static_cast<std::size_t>(meshes)));
     Scene s;
@@ -63,7 +79,7 @@ Scene MakeScene(std::size_t triangles, int meshes) {
     const float cell = 20;
     for (int m = 0; m < meshes; ++m) {
         const int count = static_cast<int>(triangles / static_cast<std::size_t>(meshes));
-        auto mesh = SoupMesh(rng, count, cell, 1);
+        auto mesh = ScatteredMesh(rng, count, cell);
         s.inputs.push_back(Instance(
             mesh, Matrix4x4::Translate({static_cast<float>(m % side) * cell, 0, static_cast<float>(m / side) * cell})));
         s.triangles += static_cast<std::size_t>(count);
@@ -245,7 +261,7 @@ void RayRow(const Scene& s, int rounds, int rayCount) {
 // One dominant mesh: the build waits for the one worker that has it, whatever the other nine do.
 void ScalingRow(int rounds) {
     std::mt19937 rng(3);
-    const auto big = SoupMesh(rng, 500'000, 200, 1);
+    const auto big = ScatteredMesh(rng, 500'000, 200);
     std::vector<BVHInputMesh> alone = {Instance(big, Matrix4x4::Identity())}, mixed = alone;
     for (int i = 0; i < 199; ++i)
         mixed.push_back(

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -73,7 +74,7 @@ struct Split {
 // would give: one pass per axis sorts the items into the slabs between consecutive planes, and each plane's two
 // sides are the unions of the slabs below and above it (unions of boxes are exact, so bounds, costs and the
 // plane chosen are those of the plane-by-plane passes).
-template <class Item> std::pair<AABB, Split> FindSplit(const std::vector<Item>& items, int depth) {
+template <class Item> std::pair<AABB, Split> FindSplit(std::span<const Item> items, int depth) {
     AABB bounds = EmptyBox();
     for (const auto& item : items)
         Grow(bounds, BoundsOf(item));
@@ -82,9 +83,10 @@ template <class Item> std::pair<AABB, Split> FindSplit(const std::vector<Item>& 
     if (items.size() < 4)
         return {bounds, best};
     const int n = CustomAccelerationStructureBuilder::kSplitCount / depth;
-    std::vector<float> planes;
-    std::vector<AABB> slab, below, above;
-    std::vector<std::size_t> slabCount, belowCount, aboveCount;
+    // Scratch of this thread's searches (a search ends before the next one starts).
+    thread_local std::vector<float> planes;
+    thread_local std::vector<AABB> slab, below, above;
+    thread_local std::vector<std::size_t> slabCount, belowCount, aboveCount;
     for (int axis = 0; axis < 3; ++axis) {
         const float lo = On(bounds.Min, axis), hi = On(bounds.Max, axis);
         const double extent = static_cast<double>(hi) - static_cast<double>(lo);
@@ -153,22 +155,24 @@ template <class Item> struct TreeNode {
     bool IsLeaf() const { return !NodeLeft; }
 };
 
+// Builds over `items`, a range of one working array that it reorders: each split partitions the range in place,
+// keeping the input order on each side.
 template <class Item, class OnLeaf>
-std::unique_ptr<TreeNode<Item>> BuildNode(std::vector<Item> items, int depth, const OnLeaf& onLeaf) {
+std::unique_ptr<TreeNode<Item>> BuildNode(std::span<Item> items, int depth, const OnLeaf& onLeaf) {
     auto node = std::make_unique<TreeNode<Item>>();
-    const auto [bounds, split] = FindSplit(items, depth);
+    const auto [bounds, split] = FindSplit(std::span<const Item>(items), depth);
     node->Bounds = bounds;
     if (!split.found) {
-        node->Items = std::move(items);
+        node->Items.assign(items.begin(), items.end());
         onLeaf(*node);
         return node;
     }
-    std::vector<Item> left, right;
-    for (auto& item : items)
-        (Centre(BoundsOf(item), split.axis) < split.plane ? left : right).push_back(std::move(item));
-    items = {};
-    node->NodeLeft = BuildNode(std::move(left), depth + 1, onLeaf);
-    node->NodeRight = BuildNode(std::move(right), depth + 1, onLeaf);
+    const auto middle = std::stable_partition(items.begin(), items.end(), [&split](const Item& item) {
+        return Centre(BoundsOf(item), split.axis) < split.plane;
+    });
+    const auto leftCount = static_cast<std::size_t>(middle - items.begin());
+    node->NodeLeft = BuildNode(items.first(leftCount), depth + 1, onLeaf);
+    node->NodeRight = BuildNode(items.subspan(leftCount), depth + 1, onLeaf);
     return node;
 }
 
@@ -268,7 +272,7 @@ std::vector<FlatBottomNode> BuildBottomTree(const CBvhGeometry& g, const CBvhSub
         }
         items.push_back({b, tri, g.Index});
     }
-    auto root = BuildNode(std::move(items), 1, [](const TreeNode<TriangleBounds>&) {});
+    auto root = BuildNode(std::span<TriangleBounds>(items), 1, [](const TreeNode<TriangleBounds>&) {});
     const auto list = Flatten(*root);
     std::vector<FlatBottomNode> flat(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -330,7 +334,7 @@ struct Outputs {
 void BuildTopTree(std::vector<GeometryInstance> instances, std::vector<TopBvhNode>& topNodes,
                   std::vector<GeometryInstance>& ordered) {
     Platform::Log::Info("build top tree, instace count = " + std::to_string(instances.size()) + " ");
-    auto root = BuildNode(std::move(instances), 1, [](const TreeNode<GeometryInstance>& leaf) {
+    auto root = BuildNode(std::span<GeometryInstance>(instances), 1, [](const TreeNode<GeometryInstance>& leaf) {
         const std::string count = std::to_string(leaf.Items.size());
         Platform::Log::Error(
             leaf.Items.size() > CustomAccelerationStructureBuilder::kCrowdedTopLeaf
