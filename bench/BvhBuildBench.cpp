@@ -328,9 +328,10 @@ int main(int argc, char** argv) {
     if (wanted("build"))
         for (const auto& s : scenes)
             BuildRow(s, rounds);
+    // 1M single-thread rays per side and round: fewer rounds by default, so the row ends in minutes.
     if (wanted("rays"))
         for (const auto& s : {scenes[1], scenes[3]})
-            RayRow(s, rounds, 1'000'000);
+            RayRow(s, Vorex::Bench::PairCount(5), 1'000'000);
     if (wanted("scaling"))
         ScalingRow(rounds);
     if (wanted("dump"))

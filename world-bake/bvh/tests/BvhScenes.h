@@ -170,8 +170,9 @@ inline Vector3 TransformDirection(const Platform::Matrix4x4& m, Vector3 d) {
             m.At(2, 0) * d.x + m.At(2, 1) * d.y + m.At(2, 2) * d.z};
 }
 
-// Slab test, slightly widened so a hit on a face is never lost to rounding.
-inline bool HitBox(const PVS::AABB& b, Vector3 o, Vector3 d, float tMax) {
+// Slab test, slightly widened so a hit on a face is never lost to rounding: the entry distance, if the ray meets
+// the box before `tMax`.
+inline std::optional<float> EntryOf(const PVS::AABB& b, Vector3 o, Vector3 d, float tMax) {
     float t0 = 0, t1 = tMax;
     const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z};
     const float lo[3] = {b.Min.x, b.Min.y, b.Min.z}, hi[3] = {b.Max.x, b.Max.y, b.Max.z};
@@ -179,7 +180,7 @@ inline bool HitBox(const PVS::AABB& b, Vector3 o, Vector3 d, float tMax) {
         const float pad = 1e-4f * (1 + std::fabs(lo[a]) + std::fabs(hi[a]));
         if (ds[a] == 0) {
             if (os[a] < lo[a] - pad || os[a] > hi[a] + pad)
-                return false;
+                return std::nullopt;
             continue;
         }
         float ta = (lo[a] - pad - os[a]) / ds[a], tb = (hi[a] + pad - os[a]) / ds[a];
@@ -188,41 +189,61 @@ inline bool HitBox(const PVS::AABB& b, Vector3 o, Vector3 d, float tMax) {
         t0 = std::max(t0, ta);
         t1 = std::min(t1, tb);
         if (t0 > t1)
-            return false;
+            return std::nullopt;
     }
-    return true;
+    return t0;
 }
 
-// The nearest hit through the top tree, each leaf's instances and their sub-geometries' bottom trees.
+// Pushes the children of an inner node that the ray meets, the nearer one last (so it is walked first).
+template <class Node>
+void PushChildren(const std::vector<Node>& nodes, const Node& n, Vector3 o, Vector3 d, float tMax, int* stack,
+                  int& top) {
+    const auto l = EntryOf(nodes[static_cast<std::size_t>(n.NodeLeft)].Bounds, o, d, tMax);
+    const auto r = EntryOf(nodes[static_cast<std::size_t>(n.NodeRight)].Bounds, o, d, tMax);
+    if (l && r) {
+        const bool leftFirst = *l <= *r;
+        stack[top++] = leftFirst ? n.NodeRight : n.NodeLeft;
+        stack[top++] = leftFirst ? n.NodeLeft : n.NodeRight;
+    } else if (l) {
+        stack[top++] = n.NodeLeft;
+    } else if (r) {
+        stack[top++] = n.NodeRight;
+    }
+}
+
+// The nearest hit through the top tree, each leaf's instances and their sub-geometries' bottom trees, nearer
+// children first. Both trees are at most 22 levels deep (no plane fits below that), so fixed stacks hold every
+// pending node.
 inline std::optional<float> NearestFlat(const Flat& f, Vector3 o, Vector3 d, float tMax) {
     std::optional<float> best;
-    if (f.top.empty())
+    if (f.top.empty() || !EntryOf(f.top[0].Bounds, o, d, tMax))
         return best;
-    std::vector<int> stack{0};
-    while (!stack.empty()) {
-        const auto& node = f.top[static_cast<std::size_t>(stack.back())];
-        stack.pop_back();
-        if (!HitBox(node.Bounds, o, d, best.value_or(tMax)))
+    int stack[64], inner[64];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const auto& node = f.top[static_cast<std::size_t>(stack[--top])];
+        if (!EntryOf(node.Bounds, o, d, best.value_or(tMax)))
             continue;
         if (node.NodeLeft >= 0) {
-            stack.push_back(node.NodeLeft);
-            stack.push_back(node.NodeRight);
+            PushChildren(f.top, node, o, d, best.value_or(tMax), stack, top);
             continue;
         }
         for (int i = node.InstanceStart; i < node.InstanceStart + node.InstanceCount; ++i) {
             const auto& inst = f.instances[static_cast<std::size_t>(i)];
+            if (!EntryOf(inst.Bounds, o, d, best.value_or(tMax)))
+                continue;
             const Vector3 lo = inst.WorldToLocalMatrix.MultiplyPoint(o);
             const Vector3 ld = TransformDirection(inst.WorldToLocalMatrix, d);
             for (int g = inst.SubGeomStart; g < inst.SubGeomStart + inst.SubGeomCount; ++g) {
-                std::vector<int> inner{f.geometries[static_cast<std::size_t>(g)].NodeStart};
-                while (!inner.empty()) {
-                    const auto& b = f.bottom[static_cast<std::size_t>(inner.back())];
-                    inner.pop_back();
-                    if (!HitBox(b.Bounds, lo, ld, best.value_or(tMax)))
+                int n = 0;
+                inner[n++] = f.geometries[static_cast<std::size_t>(g)].NodeStart;
+                while (n > 0) {
+                    const auto& b = f.bottom[static_cast<std::size_t>(inner[--n])];
+                    if (!EntryOf(b.Bounds, lo, ld, best.value_or(tMax)))
                         continue;
                     if (b.NodeLeft >= 0) {
-                        inner.push_back(b.NodeLeft);
-                        inner.push_back(b.NodeRight);
+                        PushChildren(f.bottom, b, lo, ld, best.value_or(tMax), inner, n);
                         continue;
                     }
                     for (int t = b.TriStart; t < b.TriStart + b.TriCount; ++t) {
