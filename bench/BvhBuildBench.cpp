@@ -323,15 +323,16 @@ int main(int argc, char** argv) {
     };
     // The builder logs a line per top leaf; a benchmark keeps the console for its rows.
     Platform::Log::SetConsoleEcho(false);
-    const std::vector<Scene> scenes = {MakeScene(100'000, 1), MakeScene(100'000, 200), MakeScene(1'000'000, 1),
-                                       MakeScene(1'000'000, 200), MakeScene(2'000'000, 400)};
+    // Each scene is made where it is used and dropped after its row: the machine's memory is shared.
+    const std::pair<std::size_t, int> builds[] = {
+        {100'000, 1}, {100'000, 200}, {1'000'000, 1}, {1'000'000, 200}, {2'000'000, 400}};
     if (wanted("build"))
-        for (const auto& s : scenes)
-            BuildRow(s, rounds);
+        for (const auto& [triangles, meshes] : builds)
+            BuildRow(MakeScene(triangles, meshes), rounds);
     // 1M single-thread rays per side and round: fewer rounds by default, so the row ends in minutes.
     if (wanted("rays"))
-        for (const auto& s : {scenes[1], scenes[3]})
-            RayRow(s, Vorex::Bench::PairCount(5), 1'000'000);
+        for (const auto& [triangles, meshes] : {builds[1], builds[3]})
+            RayRow(MakeScene(triangles, meshes), Vorex::Bench::PairCount(5), 1'000'000);
     if (wanted("scaling"))
         ScalingRow(rounds);
     if (wanted("dump"))
