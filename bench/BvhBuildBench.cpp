@@ -317,6 +317,8 @@ void DumpRow(int rounds) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Line by line, so the rows already measured survive a run that is stopped.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int rounds = Vorex::Bench::PairCount(15);
     const auto wanted = [&](std::string_view row) {
         return argc < 2 || std::find(argv + 1, argv + argc, row) != argv + argc;
