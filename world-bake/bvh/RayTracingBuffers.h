@@ -10,7 +10,6 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <type_traits>
@@ -29,10 +28,7 @@ template <class T> std::shared_ptr<Platform::ComputeBuffer> MakeStructuredBuffer
     auto buffer =
         std::make_shared<Platform::ComputeBuffer>(static_cast<int>(std::max<std::size_t>(records.size(), 1)),
                                                   static_cast<int>(sizeof(T)), Platform::ComputeBufferType::Default);
-    std::vector<std::uint32_t> words(std::max<std::size_t>(records.size(), 1) * sizeof(T) / 4, 0);
-    if (!records.empty())
-        std::memcpy(words.data(), records.data(), records.size_bytes());
-    buffer->SetData(words);
+    buffer->SetBytes(std::as_bytes(records));
     return buffer;
 }
 
