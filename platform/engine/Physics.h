@@ -14,12 +14,20 @@ namespace Platform {
 
 class SceneObject;
 
-// A collider as the notices name it (the simulation's shape data is not modelled).
-class Collider : public Component {};
+// A collider as the notices name it; the shapes that ray casts test are in platform/physics. A disabled
+// collider is left out of every query.
+class Collider : public Component {
+public:
+    bool IsEnabled() const { return m_enabled; }
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+
+private:
+    bool m_enabled = true;
+};
 // A box collider: its centre and size in the object's local space, and whether it only reports triggers.
 class BoxCollider : public Collider {
 public:
-    Vector3 center;
+    Vector3 center{};
     Vector3 size{1, 1, 1};
     bool isTrigger = false;
 };

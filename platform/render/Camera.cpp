@@ -155,4 +155,13 @@ void Camera::SetRenderAnswer(std::shared_ptr<Texture2D> picture) {
     RenderAnswer() = std::move(picture);
 }
 
+Matrix4x4 Camera::GPUProjectionMatrix(const Matrix4x4& projection, bool renderIntoTexture) {
+    Matrix4x4 remap = Matrix4x4::Identity();
+    remap.At(2, 2) = 0.5f;
+    remap.At(2, 3) = 0.5f;
+    if (renderIntoTexture)
+        remap.At(1, 1) = -1;
+    return remap * projection;
+}
+
 } // namespace Platform

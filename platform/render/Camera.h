@@ -56,6 +56,9 @@ public:
     void SetAspect(float value) { m_aspect = value; }
     Color BackgroundColor() const { return m_backgroundColor; }
     void SetBackgroundColor(Color value) { m_backgroundColor = value; }
+    // Whether the engine's built-in occlusion culling runs for this camera (on by default).
+    bool UseOcclusionCulling() const { return m_useOcclusionCulling; }
+    void SetUseOcclusionCulling(bool on) { m_useOcclusionCulling = on; }
     // The culling parameters of this camera, also of a disabled or inactive one (a hidden camera culls for others).
     bool TryGetCullingParameters(ScriptableCullingParameters& parameters) const;
 
@@ -77,6 +80,9 @@ public:
     Matrix4x4 WorldToCameraMatrix() const;
     Matrix4x4 ProjectionMatrix() const;
     Matrix4x4 CullingMatrix() const { return ProjectionMatrix() * WorldToCameraMatrix(); }
+    // A projection in the form the graphics device reads: clip z remapped from [-w, w] to [0, w], and y flipped
+    // when rendering into a texture.
+    static Matrix4x4 GPUProjectionMatrix(const Matrix4x4& projection, bool renderIntoTexture);
 
     Vector3 WorldToScreenPoint(Vector3 world) const;
     // The world point at screen (x, y) and distance z along the forward axis.
@@ -126,6 +132,7 @@ private:
     float m_orthographicSize = 5;
     float m_aspect = 0; // 0: from the pixel rect
     Color m_backgroundColor{0.19f, 0.3f, 0.47f, 0};
+    bool m_useOcclusionCulling = true;
     std::vector<std::shared_ptr<Camera>> m_stack;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/render/ComputeBuffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace Platform {
@@ -16,6 +17,13 @@ void ComputeBuffer::SetData(std::span<const std::uint32_t> words) {
     if (words.size() > m_words.size())
         throw std::invalid_argument("ComputeBuffer.SetData: more data than the buffer holds");
     std::copy(words.begin(), words.end(), m_words.begin());
+}
+
+void ComputeBuffer::SetBytes(std::span<const std::byte> bytes) {
+    if (bytes.size() > m_words.size() * sizeof(std::uint32_t))
+        throw std::invalid_argument("ComputeBuffer.SetData: more data than the buffer holds");
+    if (!bytes.empty())
+        std::memcpy(m_words.data(), bytes.data(), bytes.size());
 }
 
 void ComputeBuffer::Release() {

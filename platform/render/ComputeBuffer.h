@@ -5,6 +5,7 @@
 // device side, after which the buffer holds nothing and IsValid is false.
 // Threads: main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -24,6 +25,9 @@ public:
     bool IsValid() const { return !m_released; }
     // Copies `words` from the start; more bytes than the buffer holds throw std::invalid_argument.
     void SetData(std::span<const std::uint32_t> words);
+    // Copies `bytes` from the start (records of any layout); more bytes than the buffer holds throw
+    // std::invalid_argument.
+    void SetBytes(std::span<const std::byte> bytes);
     std::span<const std::uint32_t> Words() const { return m_words; }
     void Release();
 

@@ -7,6 +7,7 @@
 // throws std::length_error and leaves the mesh as it was.
 // Threads: main thread only.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -71,6 +72,20 @@ public:
         if (m_indexFormat == IndexFormat::UInt16)
             CheckFits16(triangles);
         m_triangles = std::move(triangles);
+    }
+    // The triangle indices of one sub-mesh, `baseVertex` added. A mesh without sub-meshes set gives its whole
+    // index list; a range outside the index list is cut to what exists. The index throws like GetSubMesh.
+    std::vector<int> GetTriangles(int subMesh) const {
+        const SubMeshDescriptor d = GetSubMesh(subMesh);
+        if (m_subMeshes.empty())
+            return m_triangles;
+        const auto size = static_cast<long long>(m_triangles.size());
+        const long long begin = std::clamp<long long>(d.indexStart, 0, size);
+        const long long end = std::clamp<long long>(static_cast<long long>(d.indexStart) + d.indexCount, begin, size);
+        std::vector<int> out(m_triangles.begin() + begin, m_triangles.begin() + end);
+        for (int& i : out)
+            i += d.baseVertex;
+        return out;
     }
     // The indices as the index buffer stores them: 2 bytes each in 16-bit form, else 4.
     std::size_t IndexBufferBytes() const {

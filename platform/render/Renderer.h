@@ -9,6 +9,7 @@
 // and scale-offset, the render layer, the light-probe use and the world bounds are kept for the draw and copied.
 // Threads: main thread only.
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>

@@ -1,0 +1,495 @@
+// world-bake/bvh/CustomAccelerationStructureBuilder.cpp
+#include "world-bake/bvh/CustomAccelerationStructureBuilder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/engine/SceneObject.h"
+#include "platform/log/Log.h"
+#include "platform/physics/PhysicsQuery.h"
+
+namespace PVS {
+namespace {
+
+using Platform::Vector3;
+constexpr float kMax = std::numeric_limits<float>::max();
+
+// Progress of the current build, readable from any thread.
+std::atomic<int> s_treeTotalCount{0};
+std::atomic<int> s_treeBuiltCount{0};
+// One build at a time.
+std::mutex s_buildMutex;
+
+AABB EmptyBox() {
+    return {{kMax, kMax, kMax}, {-kMax, -kMax, -kMax}};
+}
+
+void Grow(AABB& a, const AABB& b) {
+    a.Min = {std::min(a.Min.x, b.Min.x), std::min(a.Min.y, b.Min.y), std::min(a.Min.z, b.Min.z)};
+    a.Max = {std::max(a.Max.x, b.Max.x), std::max(a.Max.y, b.Max.y), std::max(a.Max.z, b.Max.z)};
+}
+
+float Cost(const AABB& b, std::size_t count) {
+    const float ex = b.Max.x - b.Min.x, ey = b.Max.y - b.Min.y, ez = b.Max.z - b.Min.z;
+    return (ex * ez + ex * ey + ey * ez) * static_cast<float>(count);
+}
+
+float On(const Vector3& v, int axis) {
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
+float Centre(const AABB& b, int axis) {
+    return (On(b.Min, axis) + On(b.Max, axis)) * 0.5f;
+}
+
+struct TriangleBounds {
+    AABB Bounds;
+    Int3 Triangle;
+    std::int32_t BvhGeometyIndex = 0;
+};
+
+const AABB& BoundsOf(const GeometryInstance& i) {
+    return i.Bounds;
+}
+const AABB& BoundsOf(const TriangleBounds& t) {
+    return t.Bounds;
+}
+
+struct Split {
+    bool found = false;
+    int axis = 0;
+    float plane = 0;
+};
+
+// The surface-area search shared by both trees: the items' bounds and the best plane, if any lowers the cost.
+// Every candidate plane's partition (left when the centre is below the plane) is what a full pass over the items
+// would give: one pass per axis sorts the items into the slabs between consecutive planes, and each plane's two
+// sides are the unions of the slabs below and above it (unions of boxes are exact, so bounds, costs and the
+// plane chosen are those of the plane-by-plane passes).
+template <class Item> std::pair<AABB, Split> FindSplit(std::span<const Item> items, int depth) {
+    AABB bounds = EmptyBox();
+    for (const auto& item : items)
+        Grow(bounds, BoundsOf(item));
+    float bestCost = Cost(bounds, items.size());
+    Split best;
+    if (items.size() < 4)
+        return {bounds, best};
+    const int n = CustomAccelerationStructureBuilder::kSplitCount / depth;
+    // Scratch of this thread's searches (a search ends before the next one starts).
+    thread_local std::vector<float> planes;
+    thread_local std::vector<AABB> slab, below, above;
+    thread_local std::vector<std::size_t> slabCount, belowCount, aboveCount;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float lo = On(bounds.Min, axis), hi = On(bounds.Max, axis);
+        const double extent = static_cast<double>(hi) - static_cast<double>(lo);
+        if (!(extent >= CustomAccelerationStructureBuilder::kMinSplitExtent)) // thin, or not finite
+            continue;
+        const float step = (hi - lo) / static_cast<float>(n);
+        planes.clear();
+        for (int k = 1; k < n; ++k) {
+            const float p = lo + step * static_cast<float>(k);
+            if (!(p < hi - step))
+                break;
+            planes.push_back(p);
+        }
+        const std::size_t planeCount = planes.size();
+        if (planeCount == 0)
+            continue;
+        // Slab s holds the items with exactly s planes at or below their centre.
+        slab.assign(planeCount + 1, EmptyBox());
+        slabCount.assign(planeCount + 1, 0);
+        for (const auto& item : items) {
+            const AABB& b = BoundsOf(item);
+            const auto s = static_cast<std::size_t>(std::upper_bound(planes.begin(), planes.end(), Centre(b, axis)) -
+                                                    planes.begin());
+            Grow(slab[s], b);
+            ++slabCount[s];
+        }
+        // below[j] / above[j]: the sides of plane j (0-based), slabs [0, j] and [j + 1, planeCount].
+        below.assign(planeCount, EmptyBox());
+        above.assign(planeCount, EmptyBox());
+        belowCount.assign(planeCount, 0);
+        aboveCount.assign(planeCount, 0);
+        AABB run = EmptyBox();
+        std::size_t count = 0;
+        for (std::size_t j = 0; j < planeCount; ++j) {
+            Grow(run, slab[j]);
+            count += slabCount[j];
+            below[j] = run;
+            belowCount[j] = count;
+        }
+        run = EmptyBox();
+        count = 0;
+        for (std::size_t j = planeCount; j-- > 0;) {
+            Grow(run, slab[j + 1]);
+            count += slabCount[j + 1];
+            above[j] = run;
+            aboveCount[j] = count;
+        }
+        for (std::size_t j = 0; j < planeCount; ++j) {
+            if (belowCount[j] < 2 || aboveCount[j] < 2)
+                continue;
+            const float cost = Cost(below[j], belowCount[j]) + Cost(above[j], aboveCount[j]);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = {true, axis, planes[j]};
+            }
+        }
+    }
+    return {bounds, best};
+}
+
+template <class Item> struct TreeNode {
+    AABB Bounds;
+    std::unique_ptr<TreeNode> NodeLeft, NodeRight;
+    std::vector<Item> Items; // leaves only
+    std::int32_t index = 0;
+    bool IsLeaf() const { return !NodeLeft; }
+};
+
+// Builds over `items`, a range of one working array that it reorders: each split partitions the range in place,
+// keeping the input order on each side.
+template <class Item, class OnLeaf>
+std::unique_ptr<TreeNode<Item>> BuildNode(std::span<Item> items, int depth, const OnLeaf& onLeaf) {
+    auto node = std::make_unique<TreeNode<Item>>();
+    const auto [bounds, split] = FindSplit(std::span<const Item>(items), depth);
+    node->Bounds = bounds;
+    if (!split.found) {
+        node->Items.assign(items.begin(), items.end());
+        onLeaf(*node);
+        return node;
+    }
+    const auto middle = std::stable_partition(items.begin(), items.end(), [&split](const Item& item) {
+        return Centre(BoundsOf(item), split.axis) < split.plane;
+    });
+    const auto leftCount = static_cast<std::size_t>(middle - items.begin());
+    node->NodeLeft = BuildNode(items.first(leftCount), depth + 1, onLeaf);
+    node->NodeRight = BuildNode(items.subspan(leftCount), depth + 1, onLeaf);
+    return node;
+}
+
+// Pre-order with a stack, the left subtree first; `index` is the position in the list.
+template <class Item> std::vector<TreeNode<Item>*> Flatten(TreeNode<Item>& root) {
+    std::vector<TreeNode<Item>*> list, stack{&root};
+    while (!stack.empty()) {
+        TreeNode<Item>* node = stack.back();
+        stack.pop_back();
+        node->index = static_cast<std::int32_t>(list.size());
+        list.push_back(node);
+        if (node->NodeRight)
+            stack.push_back(node->NodeRight.get());
+        if (node->NodeLeft)
+            stack.push_back(node->NodeLeft.get());
+    }
+    return list;
+}
+
+// A bottom node in its sub-geometry's own list: local child indices until assembled.
+struct FlatBottomNode {
+    AABB Bounds;
+    std::int32_t NodeLeft = -1, NodeRight = -1;
+    std::vector<Int3> Triangles; // leaves only
+};
+
+struct CBvhGeometry {
+    std::int32_t Index = 0;
+    std::int32_t SubGeomStart = 0;
+    std::int32_t SubGeomCount = 0;
+    std::int32_t VertexOffset = 0;
+    std::vector<Vector3> Vertices;
+    std::string Name;
+};
+
+struct CBvhSubGeometry {
+    std::vector<int> Triangles;
+    std::int32_t Parent = 0;
+    std::vector<FlatBottomNode> IncludeNodes;
+};
+
+// The working state of one build.
+struct Build {
+    std::vector<CBvhGeometry> geometries;
+    std::vector<CBvhSubGeometry> subGeometries;
+    std::vector<GeometryInstance> instances;
+    std::vector<Vector3> vertices;
+    std::unordered_map<const Platform::Mesh*, std::int32_t> geometryOfMesh;
+
+    // Worker hand-over, under `lock`.
+    std::mutex lock;
+    std::condition_variable changed;
+    std::int32_t nextBuildGeometryIndex = 0;
+    std::int32_t completedGeometryCount = 0;
+    bool failed = false;
+    std::string failure;
+
+    const CBvhGeometry& GeometryOf(const std::shared_ptr<Platform::Mesh>& mesh) {
+        const auto found = geometryOfMesh.find(mesh.get());
+        if (found != geometryOfMesh.end())
+            return geometries[static_cast<std::size_t>(found->second)];
+        CBvhGeometry g;
+        g.Index = static_cast<std::int32_t>(geometries.size());
+        g.SubGeomStart = static_cast<std::int32_t>(subGeometries.size());
+        g.SubGeomCount = mesh->SubMeshCount();
+        g.VertexOffset = static_cast<std::int32_t>(vertices.size());
+        g.Vertices = mesh->vertices;
+        g.Name = mesh->GetName();
+        vertices.insert(vertices.end(), mesh->vertices.begin(), mesh->vertices.end());
+        for (int s = 0; s < g.SubGeomCount; ++s)
+            subGeometries.push_back({mesh->GetTriangles(s), g.Index, {}});
+        geometryOfMesh.emplace(mesh.get(), g.Index);
+        geometries.push_back(std::move(g));
+        return geometries.back();
+    }
+};
+
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// One sub-geometry's tree in flat order. Indices and coordinates are checked before they are used.
+std::vector<FlatBottomNode> BuildBottomTree(const CBvhGeometry& g, const CBvhSubGeometry& sub) {
+    const auto vertexCount = static_cast<std::int64_t>(g.Vertices.size());
+    std::vector<TriangleBounds> items;
+    items.reserve(sub.Triangles.size() / 3);
+    for (std::size_t t = 0; t + 2 < sub.Triangles.size(); t += 3) {
+        const Int3 tri{sub.Triangles[t], sub.Triangles[t + 1], sub.Triangles[t + 2]};
+        for (const int i : {tri.x, tri.y, tri.z})
+            if (i < 0 || i >= vertexCount)
+                throw std::out_of_range("mesh " + g.Name + ": triangle index " + std::to_string(i) + " outside " +
+                                        std::to_string(vertexCount) + " vertices");
+        AABB b = EmptyBox();
+        for (const int i : {tri.x, tri.y, tri.z}) {
+            const Vector3& v = g.Vertices[static_cast<std::size_t>(i)];
+            Grow(b, {v, v});
+        }
+        items.push_back({b, tri, g.Index});
+    }
+    auto root = BuildNode(std::span<TriangleBounds>(items), 1, [](const TreeNode<TriangleBounds>&) {});
+    const auto list = Flatten(*root);
+    std::vector<FlatBottomNode> flat(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto* node = list[i];
+        flat[i].Bounds = node->Bounds;
+        flat[i].NodeLeft = node->NodeLeft ? node->NodeLeft->index : -1;
+        flat[i].NodeRight = node->NodeRight ? node->NodeRight->index : -1;
+        for (const auto& tb : node->Items)
+            flat[i].Triangles.push_back(tb.Triangle);
+    }
+    return flat;
+}
+
+void Worker(Build& build) {
+    const auto count = static_cast<std::int32_t>(build.geometries.size());
+    for (;;) {
+        std::int32_t index;
+        {
+            std::lock_guard<std::mutex> hold(build.lock);
+            if (build.failed || build.nextBuildGeometryIndex >= count)
+                return;
+            index = build.nextBuildGeometryIndex++;
+        }
+        try {
+            const CBvhGeometry& g = build.geometries[static_cast<std::size_t>(index)];
+            for (const auto& v : g.Vertices)
+                if (!Finite(v))
+                    throw std::domain_error("mesh " + g.Name + ": vertex not finite");
+            std::vector<std::vector<FlatBottomNode>> trees;
+            for (int s = 0; s < g.SubGeomCount; ++s)
+                trees.push_back(BuildBottomTree(g, build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)]));
+            std::lock_guard<std::mutex> hold(build.lock);
+            for (int s = 0; s < g.SubGeomCount; ++s)
+                build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)].IncludeNodes =
+                    std::move(trees[static_cast<std::size_t>(s)]);
+            ++build.completedGeometryCount;
+            s_treeBuiltCount.fetch_add(1);
+            build.changed.notify_all();
+        } catch (const std::exception& e) {
+            std::lock_guard<std::mutex> hold(build.lock);
+            if (!build.failed)
+                build.failure = e.what();
+            build.failed = true;
+            build.changed.notify_all();
+            return;
+        }
+    }
+}
+
+struct Outputs {
+    std::vector<TopBvhNode>& topNodes;
+    std::vector<BottomBvhNode>& bottomNodes;
+    std::vector<GeometryInstance>& instances;
+    std::vector<SubGeometry>& geometries;
+    std::vector<Int3>& indexBuffer;
+    std::vector<Vector3>& vertexBuffer;
+};
+
+void BuildTopTree(std::vector<GeometryInstance> instances, std::vector<TopBvhNode>& topNodes,
+                  std::vector<GeometryInstance>& ordered) {
+    Platform::Log::Info("build top tree, instace count = " + std::to_string(instances.size()) + " ");
+    auto root = BuildNode(std::span<GeometryInstance>(instances), 1, [](const TreeNode<GeometryInstance>& leaf) {
+        const std::string count = std::to_string(leaf.Items.size());
+        Platform::Log::Error(
+            leaf.Items.size() > CustomAccelerationStructureBuilder::kCrowdedTopLeaf
+                ? "CreateTopNodeLeaf: Leaf Node Find More Than 4 Instances, Instance Count = " + count + " "
+                : "CreateTopNodeLeaf: Leaf Node Instance Count = " + count + " ");
+    });
+    const auto list = Flatten(*root);
+    topNodes.resize(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        auto* node = list[i];
+        TopBvhNode& out = topNodes[i];
+        out.Bounds = node->Bounds;
+        out.NodeLeft = node->NodeLeft ? node->NodeLeft->index : -1;
+        out.NodeRight = node->NodeRight ? node->NodeRight->index : -1;
+        if (node->IsLeaf()) {
+            out.InstanceStart = static_cast<std::int32_t>(ordered.size());
+            out.InstanceCount = static_cast<std::int32_t>(node->Items.size());
+            ordered.insert(ordered.end(), node->Items.begin(), node->Items.end());
+        }
+    }
+}
+
+// Top tree, bottom trees on the workers, assembly; the outputs are replaced only when all of it succeeded.
+void Run(Build& build, const Outputs& out) {
+    std::vector<TopBvhNode> topNodes;
+    std::vector<GeometryInstance> instances;
+    BuildTopTree(std::move(build.instances), topNodes, instances);
+
+    const auto count = static_cast<std::int32_t>(build.geometries.size());
+    s_treeTotalCount = count;
+    s_treeBuiltCount = 0;
+    std::vector<std::thread> workers;
+    try {
+        for (int i = 0; i < CustomAccelerationStructureBuilder::BuildThreadCount; ++i)
+            workers.emplace_back(Worker, std::ref(build));
+    } catch (const std::exception& e) {
+        std::lock_guard<std::mutex> hold(build.lock);
+        build.failed = true;
+        build.failure = e.what();
+    }
+    {
+        std::unique_lock<std::mutex> hold(build.lock);
+        build.changed.wait(hold, [&] { return build.failed || build.completedGeometryCount == count; });
+    }
+    for (auto& w : workers)
+        w.join();
+
+    std::vector<BottomBvhNode> bottomNodes;
+    std::vector<SubGeometry> subGeometries;
+    std::vector<Int3> triangles;
+    try {
+        if (build.failed)
+            throw std::runtime_error(build.failure);
+        Platform::Log::Info("pvs OnAllBottomBvhCompletedt : " + std::to_string(build.completedGeometryCount) + "/" +
+                            std::to_string(count) + "!");
+        for (const auto& g : build.geometries)
+            for (int s = 0; s < g.SubGeomCount; ++s) {
+                auto& sub = build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)];
+                const auto start = static_cast<std::int32_t>(bottomNodes.size());
+                subGeometries.push_back({start, static_cast<std::int32_t>(sub.IncludeNodes.size())});
+                for (auto& node : sub.IncludeNodes) {
+                    BottomBvhNode record;
+                    record.Bounds = node.Bounds;
+                    record.NodeLeft = node.NodeLeft < 0 ? -1 : node.NodeLeft + start;
+                    record.NodeRight = node.NodeRight < 0 ? -1 : node.NodeRight + start;
+                    if (!node.Triangles.empty()) {
+                        record.TriStart = static_cast<std::int32_t>(triangles.size());
+                        record.TriCount = static_cast<std::int32_t>(node.Triangles.size());
+                        for (const Int3& t : node.Triangles)
+                            triangles.push_back({t.x + g.VertexOffset, t.y + g.VertexOffset, t.z + g.VertexOffset});
+                    }
+                    bottomNodes.push_back(record);
+                }
+            }
+    } catch (const std::exception& e) {
+        Platform::Log::Error("pvs building bvh faild! : " + std::to_string(build.completedGeometryCount) + "/" +
+                             std::to_string(count) + "! " + e.what());
+        return;
+    }
+    out.topNodes = std::move(topNodes);
+    out.bottomNodes = std::move(bottomNodes);
+    out.instances = std::move(instances);
+    out.geometries = std::move(subGeometries);
+    out.indexBuffer = std::move(triangles);
+    out.vertexBuffer = std::move(build.vertices);
+}
+
+} // namespace
+
+void CustomAccelerationStructureBuilder::BuildTree(const std::vector<std::shared_ptr<Platform::Renderer>>& inputRenders,
+                                                   std::vector<TopBvhNode>& topNodes,
+                                                   std::vector<BottomBvhNode>& bottomNodes,
+                                                   std::vector<GeometryInstance>& instances,
+                                                   std::vector<SubGeometry>& geometries, std::vector<Int3>& indexBuffer,
+                                                   std::vector<Platform::Vector3>& vertexBuffer) {
+    std::lock_guard<std::mutex> one(s_buildMutex);
+    Build build;
+    for (const auto& renderer : inputRenders) {
+        if (!renderer || !dynamic_cast<const Platform::MeshRenderer*>(renderer.get()))
+            continue;
+        const auto object = renderer->GetSceneObject();
+        const auto filter = object ? object->GetComponent<Platform::MeshFilter>() : nullptr;
+        if (!filter)
+            continue;
+        const auto mesh = filter->GetSharedMesh();
+        if (!mesh) {
+            Platform::Log::Error("pvs building bvh faild! : null sharedMesh " + object->GetName());
+            continue;
+        }
+        const CBvhGeometry& g = build.GeometryOf(mesh);
+        GeometryInstance instance;
+        const Platform::Bounds b = renderer->GetBounds();
+        instance.Bounds = {b.Min(), b.Max()};
+        instance.LocalToWorldMatrix = Platform::Physics::LocalToWorld(*renderer);
+        instance.WorldToLocalMatrix = instance.LocalToWorldMatrix.Inverse();
+        instance.SubGeomStart = g.SubGeomStart;
+        instance.SubGeomCount = std::min(renderer->GetMaterialCount(), g.SubGeomCount);
+        build.instances.push_back(instance);
+    }
+    Run(build, {topNodes, bottomNodes, instances, geometries, indexBuffer, vertexBuffer});
+}
+
+void CustomAccelerationStructureBuilder::BuildTree(const std::vector<BVHInputMesh>& inputMeshes,
+                                                   std::vector<TopBvhNode>& topNodes,
+                                                   std::vector<BottomBvhNode>& bottomNodes,
+                                                   std::vector<GeometryInstance>& instances,
+                                                   std::vector<SubGeometry>& geometries, std::vector<Int3>& indexBuffer,
+                                                   std::vector<Platform::Vector3>& vertexBuffer) {
+    std::lock_guard<std::mutex> one(s_buildMutex);
+    if (inputMeshes.empty()) {
+        Platform::Log::Error("pvs building bvh 2 faild! : 0");
+        return;
+    }
+    Build build;
+    for (const auto& input : inputMeshes) {
+        if (!input.m_RefMesh) {
+            Platform::Log::Error("pvs building bvh 2 faild! : null sharedMesh ");
+            continue;
+        }
+        const CBvhGeometry& g = build.GeometryOf(input.m_RefMesh);
+        GeometryInstance instance;
+        instance.Bounds = input.m_Bounds;
+        instance.LocalToWorldMatrix = input.m_LocalToWorldMatrix;
+        instance.WorldToLocalMatrix = input.m_LocalToWorldMatrix.Inverse();
+        const std::int32_t start = std::clamp(input.m_SubMeshStart, 0, g.SubGeomCount);
+        instance.SubGeomStart = g.SubGeomStart + start;
+        instance.SubGeomCount = std::clamp(input.m_SubMeshCount, 0, g.SubGeomCount - start);
+        build.instances.push_back(instance);
+    }
+    Run(build, {topNodes, bottomNodes, instances, geometries, indexBuffer, vertexBuffer});
+}
+
+float CustomAccelerationStructureBuilder::BuildProgress() {
+    const int total = s_treeTotalCount.load();
+    return total == 0 ? 0.0f : static_cast<float>(s_treeBuiltCount.load()) / static_cast<float>(total);
+}
+
+} // namespace PVS

@@ -1,0 +1,290 @@
+// Test scenes for the hierarchy: generated meshes (boxes, grids, random soups, several sub-meshes), a small OBJ
+// reader for the checked-in fixtures, the reference nearest hit by brute force over the input meshes, and a
+// nearest-hit walk over the flat arrays as the GPU side walks them.
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/render/Renderer.h"
+#include "world-bake/bvh/BvhRecords.h"
+#include "world-bake/bvh/CustomAccelerationStructureBuilder.h"
+
+namespace BvhTest {
+
+using Platform::Vector3;
+
+struct Flat {
+    std::vector<PVS::TopBvhNode> top;
+    std::vector<PVS::BottomBvhNode> bottom;
+    std::vector<PVS::GeometryInstance> instances;
+    std::vector<PVS::SubGeometry> geometries;
+    std::vector<PVS::Int3> triangles;
+    std::vector<Vector3> vertices;
+};
+
+inline Flat Build(const std::vector<PVS::BVHInputMesh>& inputs) {
+    Flat f;
+    PVS::CustomAccelerationStructureBuilder::BuildTree(inputs, f.top, f.bottom, f.instances, f.geometries, f.triangles,
+                                                       f.vertices);
+    return f;
+}
+
+// One sub-mesh per triangle list.
+inline std::shared_ptr<Platform::Mesh> MakeMesh(std::string name, std::vector<Vector3> vertices,
+                                                const std::vector<std::vector<int>>& subMeshes) {
+    auto mesh = std::make_shared<Platform::Mesh>(std::move(name));
+    mesh->vertices = std::move(vertices);
+    // Scenes of more than 65,535 vertices, and the tests' spoilt indices, need the 32-bit form.
+    mesh->SetIndexFormat(Platform::IndexFormat::UInt32);
+    std::vector<Platform::SubMeshDescriptor> descriptors;
+    std::vector<int> indices;
+    for (const auto& list : subMeshes) {
+        descriptors.push_back({static_cast<int>(indices.size()), static_cast<int>(list.size()), 0});
+        indices.insert(indices.end(), list.begin(), list.end());
+    }
+    mesh->SetTriangles(std::move(indices));
+    mesh->SetSubMeshes(std::move(descriptors));
+    return mesh;
+}
+
+inline std::shared_ptr<Platform::Mesh> BoxMesh(Vector3 lo, Vector3 hi) {
+    std::vector<Vector3> v;
+    for (int i = 0; i < 8; ++i)
+        v.push_back({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
+    return MakeMesh("box", v, {{0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3}});
+}
+
+inline std::shared_ptr<Platform::Mesh> GridMesh(int n, float cell) {
+    std::vector<Vector3> v;
+    std::vector<int> t;
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x)
+            v.push_back({x * cell, 0.05f * static_cast<float>((x * 7 + z * 3) % 5), z * cell});
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            const int a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+            t.insert(t.end(), {a, c, b, b, c, d});
+        }
+    return MakeMesh("grid", v, {t});
+}
+
+// Triangles of random corners in a cube of `size`, split into `subMeshes` lists.
+inline std::shared_ptr<Platform::Mesh> SoupMesh(std::mt19937& rng, int triangles, float size, int subMeshes) {
+    std::uniform_real_distribution<float> pos(0, size), small(-0.3f * size, 0.3f * size);
+    std::vector<Vector3> v;
+    std::vector<std::vector<int>> lists(static_cast<std::size_t>(subMeshes));
+    for (int t = 0; t < triangles; ++t) {
+        const Vector3 c{pos(rng), pos(rng), pos(rng)};
+        for (int k = 0; k < 3; ++k)
+            v.push_back({c.x + small(rng), c.y + small(rng), c.z + small(rng)});
+        auto& list = lists[static_cast<std::size_t>(t % subMeshes)];
+        list.insert(list.end(), {3 * t, 3 * t + 1, 3 * t + 2});
+    }
+    return MakeMesh("soup", v, lists);
+}
+
+// Vertices ("v x y z") and faces ("f a b c ...", fanned, 1-based or negative, "a/b/c" forms); each "usemtl"
+// starts a sub-mesh.
+inline std::shared_ptr<Platform::Mesh> ReadObj(const std::string& path) {
+    std::ifstream in(path);
+    if (!in)
+        return nullptr;
+    std::vector<Vector3> v;
+    std::vector<std::vector<int>> lists(1);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "v") {
+            Vector3 p;
+            words >> p.x >> p.y >> p.z;
+            v.push_back(p);
+        } else if (kind == "usemtl") {
+            if (!lists.back().empty())
+                lists.emplace_back();
+        } else if (kind == "f") {
+            std::vector<int> face;
+            std::string word;
+            while (words >> word) {
+                const int i = std::stoi(word.substr(0, word.find('/')));
+                face.push_back(i < 0 ? static_cast<int>(v.size()) + i : i - 1);
+            }
+            for (std::size_t k = 1; k + 1 < face.size(); ++k)
+                lists.back().insert(lists.back().end(), {face[0], face[k], face[k + 1]});
+        }
+    }
+    return MakeMesh(path.substr(path.find_last_of('/') + 1), v, lists);
+}
+
+inline PVS::AABB WorldBounds(const Platform::Mesh& mesh, const Platform::Matrix4x4& m) {
+    constexpr float big = std::numeric_limits<float>::max();
+    PVS::AABB b{{big, big, big}, {-big, -big, -big}};
+    for (const auto& p : mesh.vertices) {
+        const Vector3 w = m.MultiplyPoint(p);
+        b.Min = {std::min(b.Min.x, w.x), std::min(b.Min.y, w.y), std::min(b.Min.z, w.z)};
+        b.Max = {std::max(b.Max.x, w.x), std::max(b.Max.y, w.y), std::max(b.Max.z, w.z)};
+    }
+    return b;
+}
+
+inline PVS::BVHInputMesh Instance(const std::shared_ptr<Platform::Mesh>& mesh, const Platform::Matrix4x4& m) {
+    return {mesh, 0, mesh->SubMeshCount(), WorldBounds(*mesh, m), m};
+}
+
+inline Vector3 Cross(Vector3 a, Vector3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Dot(Vector3 a, Vector3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// Ray parameter of the hit with a triangle (both faces), if any in [0, tMax).
+inline std::optional<float> HitTriangle(Vector3 o, Vector3 d, Vector3 a, Vector3 b, Vector3 c, float tMax) {
+    const Vector3 e1 = b - a, e2 = c - a, p = Cross(d, e2);
+    const float det = Dot(e1, p);
+    if (det == 0)
+        return std::nullopt;
+    const Vector3 s = o - a;
+    const float u = Dot(s, p) / det;
+    if (u < 0 || u > 1)
+        return std::nullopt;
+    const Vector3 q = Cross(s, e1);
+    const float v = Dot(d, q) / det;
+    if (v < 0 || u + v > 1)
+        return std::nullopt;
+    const float t = Dot(e2, q) / det;
+    if (t < 0 || t >= tMax)
+        return std::nullopt;
+    return t;
+}
+
+inline Vector3 TransformDirection(const Platform::Matrix4x4& m, Vector3 d) {
+    return {m.At(0, 0) * d.x + m.At(0, 1) * d.y + m.At(0, 2) * d.z,
+            m.At(1, 0) * d.x + m.At(1, 1) * d.y + m.At(1, 2) * d.z,
+            m.At(2, 0) * d.x + m.At(2, 1) * d.y + m.At(2, 2) * d.z};
+}
+
+// Slab test, slightly widened so a hit on a face is never lost to rounding: the entry distance, if the ray meets
+// the box before `tMax`.
+inline std::optional<float> EntryOf(const PVS::AABB& b, Vector3 o, Vector3 d, float tMax) {
+    float t0 = 0, t1 = tMax;
+    const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z};
+    const float lo[3] = {b.Min.x, b.Min.y, b.Min.z}, hi[3] = {b.Max.x, b.Max.y, b.Max.z};
+    for (int a = 0; a < 3; ++a) {
+        const float pad = 1e-4f * (1 + std::fabs(lo[a]) + std::fabs(hi[a]));
+        if (ds[a] == 0) {
+            if (os[a] < lo[a] - pad || os[a] > hi[a] + pad)
+                return std::nullopt;
+            continue;
+        }
+        float ta = (lo[a] - pad - os[a]) / ds[a], tb = (hi[a] + pad - os[a]) / ds[a];
+        if (ta > tb)
+            std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1)
+            return std::nullopt;
+    }
+    return t0;
+}
+
+// Pushes the children of an inner node that the ray meets, the nearer one last (so it is walked first).
+template <class Node>
+void PushChildren(const std::vector<Node>& nodes, const Node& n, Vector3 o, Vector3 d, float tMax, int* stack,
+                  int& top) {
+    const auto l = EntryOf(nodes[static_cast<std::size_t>(n.NodeLeft)].Bounds, o, d, tMax);
+    const auto r = EntryOf(nodes[static_cast<std::size_t>(n.NodeRight)].Bounds, o, d, tMax);
+    if (l && r) {
+        const bool leftFirst = *l <= *r;
+        stack[top++] = leftFirst ? n.NodeRight : n.NodeLeft;
+        stack[top++] = leftFirst ? n.NodeLeft : n.NodeRight;
+    } else if (l) {
+        stack[top++] = n.NodeLeft;
+    } else if (r) {
+        stack[top++] = n.NodeRight;
+    }
+}
+
+// The nearest hit through the top tree, each leaf's instances and their sub-geometries' bottom trees, nearer
+// children first. Both trees are at most 22 levels deep (no plane fits below that), so fixed stacks hold every
+// pending node.
+inline std::optional<float> NearestFlat(const Flat& f, Vector3 o, Vector3 d, float tMax) {
+    std::optional<float> best;
+    if (f.top.empty() || !EntryOf(f.top[0].Bounds, o, d, tMax))
+        return best;
+    int stack[64], inner[64];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const auto& node = f.top[static_cast<std::size_t>(stack[--top])];
+        if (!EntryOf(node.Bounds, o, d, best.value_or(tMax)))
+            continue;
+        if (node.NodeLeft >= 0) {
+            PushChildren(f.top, node, o, d, best.value_or(tMax), stack, top);
+            continue;
+        }
+        for (int i = node.InstanceStart; i < node.InstanceStart + node.InstanceCount; ++i) {
+            const auto& inst = f.instances[static_cast<std::size_t>(i)];
+            if (!EntryOf(inst.Bounds, o, d, best.value_or(tMax)))
+                continue;
+            const Vector3 lo = inst.WorldToLocalMatrix.MultiplyPoint(o);
+            const Vector3 ld = TransformDirection(inst.WorldToLocalMatrix, d);
+            for (int g = inst.SubGeomStart; g < inst.SubGeomStart + inst.SubGeomCount; ++g) {
+                int n = 0;
+                inner[n++] = f.geometries[static_cast<std::size_t>(g)].NodeStart;
+                while (n > 0) {
+                    const auto& b = f.bottom[static_cast<std::size_t>(inner[--n])];
+                    if (!EntryOf(b.Bounds, lo, ld, best.value_or(tMax)))
+                        continue;
+                    if (b.NodeLeft >= 0) {
+                        PushChildren(f.bottom, b, lo, ld, best.value_or(tMax), inner, n);
+                        continue;
+                    }
+                    for (int t = b.TriStart; t < b.TriStart + b.TriCount; ++t) {
+                        const auto& tri = f.triangles[static_cast<std::size_t>(t)];
+                        const auto hit = HitTriangle(lo, ld, f.vertices[static_cast<std::size_t>(tri.x)],
+                                                     f.vertices[static_cast<std::size_t>(tri.y)],
+                                                     f.vertices[static_cast<std::size_t>(tri.z)], best.value_or(tMax));
+                        if (hit)
+                            best = hit;
+                    }
+                }
+            }
+        }
+    }
+    return best;
+}
+
+// The same question answered from the inputs alone: every triangle of every instance's sub-meshes.
+inline std::optional<float> NearestBruteForce(const std::vector<PVS::BVHInputMesh>& inputs, Vector3 o, Vector3 d,
+                                              float tMax) {
+    std::optional<float> best;
+    for (const auto& in : inputs) {
+        const auto inv = in.m_LocalToWorldMatrix.Inverse();
+        const Vector3 lo = inv.MultiplyPoint(o), ld = TransformDirection(inv, d);
+        for (int s = in.m_SubMeshStart; s < in.m_SubMeshStart + in.m_SubMeshCount; ++s) {
+            const auto tris = in.m_RefMesh->GetTriangles(s);
+            const auto& v = in.m_RefMesh->vertices;
+            for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {
+                const auto hit =
+                    HitTriangle(lo, ld, v[static_cast<std::size_t>(tris[t])], v[static_cast<std::size_t>(tris[t + 1])],
+                                v[static_cast<std::size_t>(tris[t + 2])], best.value_or(tMax));
+                if (hit)
+                    best = hit;
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace BvhTest
