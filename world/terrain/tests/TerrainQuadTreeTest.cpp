@@ -31,6 +31,7 @@ class TerrainQuadTreeTest : public EngineTesting::LayerTest {
 protected:
     void SetUp() override {
         LayerTest::SetUp();
+        Tree().SetLowQuality(false);
         world.sceneName = "W";
         world.offset = {100, 5, 200};
         world.lightmapCountX = 1;
