@@ -39,6 +39,19 @@ inline int PairCount(int fallback) {
     return n > 0 ? static_cast<int>(n) : fallback;
 }
 
+// Output checks of a program: a failed one is printed and counted, and the program's main returns CheckFailures()
+// != 0, so a peer or a row that did not do its work fails the run.
+inline int& CheckFailures() {
+    static int failures = 0;
+    return failures;
+}
+inline void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::printf("CHECK FAILED: %s\n", what);
+        ++CheckFailures();
+    }
+}
+
 // The 1-, 5- and 15-minute load averages, as /proc/loadavg gives them ("?" when unreadable).
 inline std::string LoadAverage() {
     std::ifstream in("/proc/loadavg");

@@ -211,4 +211,40 @@ Vector3 Transform::GetLossyScale() const {
     return parent ? Vector3::Scale(parent->GetLossyScale(), m_localScale) : m_localScale;
 }
 
+Vector3 Transform::Forward() const {
+    return GetRotation() * Vector3{0, 0, 1};
+}
+
+void Transform::LookAt(Vector3 worldPosition) {
+    const Vector3 from = GetPosition();
+    Vector3 f{worldPosition.x - from.x, worldPosition.y - from.y, worldPosition.z - from.z};
+    const float length = f.Magnitude();
+    if (length < 1e-6f)
+        return;
+    f = {f.x / length, f.y / length, f.z / length};
+    // right = up x forward with the world up; straight up or down has no such side, so world x is taken.
+    Vector3 r{f.z, 0, -f.x};
+    const float rLength = r.Magnitude();
+    r = rLength < 1e-6f ? Vector3{1, 0, 0} : Vector3{r.x / rLength, 0, r.z / rLength};
+    const Vector3 u{f.y * r.z - f.z * r.y, f.z * r.x - f.x * r.z, f.x * r.y - f.y * r.x};
+    // The rotation whose columns are right, up and forward.
+    const float m00 = r.x, m01 = u.x, m02 = f.x, m10 = r.y, m11 = u.y, m12 = f.y, m20 = r.z, m21 = u.z, m22 = f.z;
+    Quaternion q;
+    const float trace = m00 + m11 + m22;
+    if (trace > 0) {
+        const float s = std::sqrt(trace + 1) * 2;
+        q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, s / 4};
+    } else if (m00 > m11 && m00 > m22) {
+        const float s = std::sqrt(1 + m00 - m11 - m22) * 2;
+        q = {s / 4, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+    } else if (m11 > m22) {
+        const float s = std::sqrt(1 + m11 - m00 - m22) * 2;
+        q = {(m01 + m10) / s, s / 4, (m12 + m21) / s, (m02 - m20) / s};
+    } else {
+        const float s = std::sqrt(1 + m22 - m00 - m11) * 2;
+        q = {(m02 + m20) / s, (m12 + m21) / s, s / 4, (m10 - m01) / s};
+    }
+    SetRotation(q);
+}
+
 } // namespace Platform

@@ -6,7 +6,8 @@
 // moved by the local position, and so on up to the root; the world rotation is the product of the rotations up
 // to the root. Reparenting moves the child (and its children) into the parent's scene and updates the active
 // state of the moved branch.
-// Local Euler angles (degrees, applied z, then x, then y) are another view of the local rotation.
+// Local Euler angles (degrees, applied z, then x, then y) are another view of the local rotation. LookAt turns
+// the transform toward a point with the world up.
 // Threads: main thread only.
 #pragma once
 #include <memory>
@@ -54,6 +55,11 @@ public:
     }
     Quaternion GetRotation() const;
     void SetRotation(Quaternion world);
+    // The world direction of local +z.
+    Vector3 Forward() const;
+    // Turns so that +z points at `worldPosition` with +y as close to the world up as it can be; nothing when the
+    // point is this transform's own position. Looking straight up or down keeps the world x as the right side.
+    void LookAt(Vector3 worldPosition);
     // The angles last set, or those of the local rotation when it was set as a rotation.
     Vector3 GetLocalEulerAngles() const;
     void SetLocalEulerAngles(Vector3 degrees);

@@ -91,3 +91,25 @@ TEST_F(TransformRotation, EulerAnglesAreAnotherViewOfTheLocalRotation) {
     t.SetLocalEulerAngles(angles);
     ExpectSameRotation(t.GetLocalRotation(), q);
 }
+
+TEST_F(TransformRotation, LookAtPointsForwardAtTheTargetWithTheWorldUp) {
+    struct Case {
+        Vector3 from, to;
+    };
+    for (const Case c : {Case{{0, 0, 0}, {0, 0, 5}}, Case{{1, 5, 1}, {1, 0, 6}}, Case{{0, 0, 0}, {-3, 0, 0}},
+                         Case{{2, 2, 2}, {-1, 4, 7}}, Case{{0, 0, 0}, {0, 0, -2}}}) {
+        auto object = SceneObject::Create("eye");
+        auto t = object->GetTransform();
+        t->SetPosition(c.from);
+        t->LookAt(c.to);
+        Vector3 d{c.to.x - c.from.x, c.to.y - c.from.y, c.to.z - c.from.z};
+        const float length = d.Magnitude();
+        ExpectNear(t->Forward(), {d.x / length, d.y / length, d.z / length});
+        // The right side stays level: no roll.
+        EXPECT_NEAR((t->GetRotation() * Vector3{1, 0, 0}).y, 0.0f, kTolerance);
+        EXPECT_GT((t->GetRotation() * Vector3{0, 1, 0}).y, 0.0f);
+    }
+    auto object = SceneObject::Create("still");
+    object->GetTransform()->LookAt(object->GetTransform()->GetPosition());
+    ExpectSameRotation(object->GetTransform()->GetRotation(), Quaternion::Identity());
+}

@@ -16,6 +16,7 @@
 #include "world/pvs/PVSMgr.h"
 #include "world/streaming/AssetLoadListener.h"
 #include "world/streaming/ObjectsBlockManager.h"
+#include "world/terrain/TerrainQuadTree.h"
 #include "world/visibility/VisibilityManager.h"
 
 using namespace Elvora;
@@ -69,6 +70,7 @@ protected:
         Manager().Destroy();
         for (int i = 0; i < static_cast<int>(BigWorldSlot::Count); ++i)
             Manager().SetStreamer(static_cast<BigWorldSlot>(i), nullptr);
+        Manager().SetStreamer(BigWorldSlot::Terrain, TerrainQuadTreeManager::Shared());
         Manager().SetStreamer(BigWorldSlot::ObjectBlocks, ObjectsBlockManager::Shared());
         Manager().SetStreamer(BigWorldSlot::Foliage, FoliageManager::Shared());
         Manager().Init(BigWorldRuntimeConfig{}, PerformanceLevel::VeryHigh); // drops the test's camera

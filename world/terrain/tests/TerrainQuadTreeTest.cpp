@@ -17,6 +17,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
+#include "platform/render/DebugLines.h"
 #include "platform/render/Renderer.h"
 #include "world/config/BigWorldPaths.h"
 #include "world/lightmap/tests/LightmapTiles.h"
@@ -31,6 +32,7 @@ class TerrainQuadTreeTest : public EngineTesting::LayerTest {
 protected:
     void SetUp() override {
         LayerTest::SetUp();
+        Tree().SetLowQuality(false);
         world.sceneName = "W";
         world.offset = {100, 5, 200};
         world.lightmapCountX = 1;
@@ -217,6 +219,18 @@ TEST_F(TerrainQuadTreeTest, NothingCoarserThanMaxLODOrOutsideTheFarCircleLoads) 
     EXPECT_TRUE(shown.contains(Name(8, 1)));
     EXPECT_FALSE(shown.contains(Name(10, 1)));
     EXPECT_EQ(loader->loads[Name(10, 1)], 0);
+
+    // The debug view: a cross, the central square, a 20-segment circle and a square per shown tile, which agree
+    // with the terrain root's children.
+    Platform::LogCapture log;
+    Platform::Debug::ClearLines();
+    Tree().DebugQuadTree({32, 32}, 1);
+    EXPECT_EQ(Platform::Debug::Lines().size(), 4 + 4 + 20 + 4 * shown.size());
+    EXPECT_FALSE(log.Has(Platform::LogLevel::Error, TerrainQuadTreeManager::kWrong));
+    Platform::Object::DestroyImmediate(Find(4, 0, 0)->terrainObject);
+    Find(4, 0, 0)->terrainObject = Platform::SceneObject::Create("stray"); // not under the root
+    Tree().DebugQuadTree({32, 32}, 1);
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, TerrainQuadTreeManager::kWrong));
 }
 
 TEST_F(TerrainQuadTreeTest, TheLowQualityTreeStopsOneLevelShortAndStillCollectsItsLeaves) {
