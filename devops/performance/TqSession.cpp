@@ -1,0 +1,171 @@
+#include "devops/performance/TqSession.h"
+
+#include <exception>
+#include <string>
+
+#include "devops/core/DevopsCoreDefine.h"
+#include "platform/net/TcpStream.h"
+
+namespace TqNet {
+namespace {
+
+std::int32_t ReadInt32(const std::uint8_t* at) {
+    return static_cast<std::int32_t>(std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 |
+                                     std::uint32_t(at[3]) << 24);
+}
+
+} // namespace
+
+void TqPkg::InitBodyBuff() {
+    bodyLen = ReadInt32(headBuff);
+    msgId = ReadInt32(headBuff + 4);
+}
+
+void TqPkg::ResetData() {
+    bodyBuff = {};
+    headIndex = 0;
+    msgId = -1;
+    bodyLen = 0;
+    bodyIndex = 0;
+}
+
+TqSession::~TqSession() = default;
+
+void TqSession::OnConnected() {
+    isDisconnect = false;
+    TqTool::LogMsg(kLogConnected, LogLevel::Info);
+}
+
+void TqSession::OnReciveMsg(std::int32_t, const std::vector<std::uint8_t>&) {}
+
+void TqSession::OnDisConnected() {
+    isDisconnect = true;
+    TqTool::LogMsg(kLogDisconnected, LogLevel::Info);
+}
+
+void TqSession::StartRcvData(std::shared_ptr<Platform::TcpStream> stream, std::function<void()> onClose) {
+    try {
+        skt = std::move(stream);
+        closeCB = std::move(onClose);
+        OnConnected();
+        pkg = TqPkg{};
+        ReadHead();
+    } catch (const std::exception& e) {
+        TqTool::LogMsg(std::string(kLogStartRcvData) + e.what(), LogLevel::Error);
+    }
+}
+
+void TqSession::ReadHead() {
+    auto self = shared_from_this();
+    skt->AsyncReadSome(std::span(pkg.headBuff + pkg.headIndex, static_cast<std::size_t>(8 - pkg.headIndex)),
+                       [self](const std::error_code& error, std::size_t count) { self->OnHead(error, count); });
+}
+
+void TqSession::ReadBody() {
+    auto self = shared_from_this();
+    skt->AsyncReadSome(
+        std::span(pkg.bodyBuff.data() + pkg.bodyIndex, static_cast<std::size_t>(pkg.bodyLen - pkg.bodyIndex)),
+        [self](const std::error_code& error, std::size_t count) { self->OnBody(error, count); });
+}
+
+void TqSession::OnHead(const std::error_code& error, std::size_t count) {
+    try {
+        if (error || count < 1 || !skt->IsOpen()) {
+            End();
+            return;
+        }
+        pkg.headIndex += static_cast<std::int32_t>(count);
+        if (pkg.headIndex < 8) {
+            ReadHead();
+            return;
+        }
+        pkg.InitBodyBuff();
+        const std::int32_t cap = Devops::Core::DevopsSetting::Current().maxFrameBytes;
+        if (pkg.bodyLen < 0 || pkg.bodyLen > cap) {
+            // A peer's length is never trusted with memory: the session ends here.
+            TqTool::LogMsg(std::string(kLogRcvHeadError) + "body length " + std::to_string(pkg.bodyLen) +
+                               " outside 0.." + std::to_string(cap),
+                           LogLevel::Error);
+            End();
+            return;
+        }
+        if (pkg.bodyLen == 0) { // an empty body reads as a closed connection
+            End();
+            return;
+        }
+        pkg.bodyBuff.assign(static_cast<std::size_t>(pkg.bodyLen), 0);
+        pkg.bodyIndex = 0;
+        ReadBody();
+    } catch (const std::exception& e) {
+        TqTool::LogMsg(std::string(kLogRcvHeadError) + e.what(), LogLevel::Error);
+        End();
+    }
+}
+
+void TqSession::OnBody(const std::error_code& error, std::size_t count) {
+    try {
+        if (error || count < 1) {
+            End();
+            return;
+        }
+        pkg.bodyIndex += static_cast<std::int32_t>(count);
+        if (pkg.bodyIndex < pkg.bodyLen) {
+            ReadBody();
+            return;
+        }
+        OnReciveMsg(0, pkg.bodyBuff); // the client keeps its own event values in the id's number space
+        pkg.ResetData();
+        ReadHead();
+    } catch (const std::exception& e) {
+        TqTool::LogMsg(std::string(kLogRcvBodyError) + e.what(), LogLevel::Error);
+        End();
+    }
+}
+
+void TqSession::End() {
+    if (ended.exchange(true))
+        return;
+    OnDisConnected();
+    Clear();
+}
+
+void TqSession::Clear() {
+    if (cleared.exchange(true))
+        return;
+    isDisconnect = true;
+    if (closeCB)
+        closeCB();
+    if (skt)
+        skt->Close();
+}
+
+void TqSession::SendMsg(std::span<const std::uint8_t> data, std::int32_t size) {
+    if (size < 0 || static_cast<std::size_t>(size) > data.size()) {
+        TqTool::LogMsg(std::string(kLogSndMsgError) + "size " + std::to_string(size) + " outside the buffer",
+                       LogLevel::Error);
+        return;
+    }
+    if (!skt || cleared)
+        return;
+    std::lock_guard lock(m_writeMutex);
+    m_writeQueue.emplace_back(data.begin(), data.begin() + size);
+    if (m_writeQueue.size() == 1)
+        WriteNext();
+}
+
+void TqSession::WriteNext() {
+    auto self = shared_from_this();
+    skt->AsyncWrite(m_writeQueue.front(), [self](const std::error_code& error, std::size_t) {
+        std::lock_guard lock(self->m_writeMutex);
+        if (error) {
+            TqTool::LogMsg(std::string(kLogSndMsgError) + error.message(), LogLevel::Error);
+            self->m_writeQueue.clear();
+            return;
+        }
+        self->m_writeQueue.pop_front();
+        if (!self->m_writeQueue.empty())
+            self->WriteNext();
+    });
+}
+
+} // namespace TqNet
