@@ -21,6 +21,34 @@ void TqPkg::InitBodyBuff() {
     msgId = ReadInt32(headBuff + 4);
 }
 
+std::span<std::uint8_t> TqPkg::ReadSpace() {
+    if (headIndex < 8)
+        return {headBuff + headIndex, static_cast<std::size_t>(8 - headIndex)};
+    return {bodyBuff.data() + bodyIndex, static_cast<std::size_t>(bodyLen - bodyIndex)};
+}
+
+TqPkgStep TqPkg::Advance(std::size_t count, std::int32_t cap, std::string& refusal) {
+    if (count < 1)
+        return TqPkgStep::Closed;
+    if (headIndex < 8) {
+        headIndex += static_cast<std::int32_t>(count);
+        if (headIndex < 8)
+            return TqPkgStep::More;
+        InitBodyBuff();
+        if (bodyLen < 0 || bodyLen > cap) {
+            refusal = "body length " + std::to_string(bodyLen) + " outside 0.." + std::to_string(cap);
+            return TqPkgStep::Refused;
+        }
+        if (bodyLen == 0)
+            return TqPkgStep::Closed;
+        bodyBuff.assign(static_cast<std::size_t>(bodyLen), 0);
+        bodyIndex = 0;
+        return TqPkgStep::More;
+    }
+    bodyIndex += static_cast<std::int32_t>(count);
+    return bodyIndex < bodyLen ? TqPkgStep::More : TqPkgStep::Message;
+}
+
 void TqPkg::ResetData() {
     bodyBuff = {};
     headIndex = 0;
@@ -49,75 +77,45 @@ void TqSession::StartRcvData(std::shared_ptr<Platform::TcpStream> stream, std::f
         closeCB = std::move(onClose);
         OnConnected();
         pkg = TqPkg{};
-        ReadHead();
+        Read();
     } catch (const std::exception& e) {
         TqTool::LogMsg(std::string(kLogStartRcvData) + e.what(), LogLevel::Error);
     }
 }
 
-void TqSession::ReadHead() {
+void TqSession::Read() {
     auto self = shared_from_this();
-    skt->AsyncReadSome(std::span(pkg.headBuff + pkg.headIndex, static_cast<std::size_t>(8 - pkg.headIndex)),
-                       [self](const std::error_code& error, std::size_t count) { self->OnHead(error, count); });
+    skt->AsyncReadSome(pkg.ReadSpace(),
+                       [self](const std::error_code& error, std::size_t count) { self->OnRead(error, count); });
 }
 
-void TqSession::ReadBody() {
-    auto self = shared_from_this();
-    skt->AsyncReadSome(
-        std::span(pkg.bodyBuff.data() + pkg.bodyIndex, static_cast<std::size_t>(pkg.bodyLen - pkg.bodyIndex)),
-        [self](const std::error_code& error, std::size_t count) { self->OnBody(error, count); });
-}
-
-void TqSession::OnHead(const std::error_code& error, std::size_t count) {
+void TqSession::OnRead(const std::error_code& error, std::size_t count) {
+    const bool inHead = pkg.headIndex < 8;
     try {
-        if (error || count < 1 || !skt->IsOpen()) {
+        if (error || (inHead && !skt->IsOpen())) {
             End();
             return;
         }
-        pkg.headIndex += static_cast<std::int32_t>(count);
-        if (pkg.headIndex < 8) {
-            ReadHead();
+        std::string refusal;
+        switch (pkg.Advance(count, Devops::Core::DevopsSetting::Current().maxFrameBytes, refusal)) {
+        case TqPkgStep::More:
+            Read();
             return;
-        }
-        pkg.InitBodyBuff();
-        const std::int32_t cap = Devops::Core::DevopsSetting::Current().maxFrameBytes;
-        if (pkg.bodyLen < 0 || pkg.bodyLen > cap) {
-            // A peer's length is never trusted with memory: the session ends here.
-            TqTool::LogMsg(std::string(kLogRcvHeadError) + "body length " + std::to_string(pkg.bodyLen) +
-                               " outside 0.." + std::to_string(cap),
-                           LogLevel::Error);
+        case TqPkgStep::Message:
+            OnReciveMsg(0, pkg.bodyBuff); // the client keeps its own event values in the id's number space
+            pkg.ResetData();
+            Read();
+            return;
+        case TqPkgStep::Refused: // a peer's length is never trusted with memory: the session ends here
+            TqTool::LogMsg(std::string(kLogRcvHeadError) + refusal, LogLevel::Error);
+            End();
+            return;
+        case TqPkgStep::Closed:
             End();
             return;
         }
-        if (pkg.bodyLen == 0) { // an empty body reads as a closed connection
-            End();
-            return;
-        }
-        pkg.bodyBuff.assign(static_cast<std::size_t>(pkg.bodyLen), 0);
-        pkg.bodyIndex = 0;
-        ReadBody();
     } catch (const std::exception& e) {
-        TqTool::LogMsg(std::string(kLogRcvHeadError) + e.what(), LogLevel::Error);
-        End();
-    }
-}
-
-void TqSession::OnBody(const std::error_code& error, std::size_t count) {
-    try {
-        if (error || count < 1) {
-            End();
-            return;
-        }
-        pkg.bodyIndex += static_cast<std::int32_t>(count);
-        if (pkg.bodyIndex < pkg.bodyLen) {
-            ReadBody();
-            return;
-        }
-        OnReciveMsg(0, pkg.bodyBuff); // the client keeps its own event values in the id's number space
-        pkg.ResetData();
-        ReadHead();
-    } catch (const std::exception& e) {
-        TqTool::LogMsg(std::string(kLogRcvBodyError) + e.what(), LogLevel::Error);
+        TqTool::LogMsg(std::string(inHead ? kLogRcvHeadError : kLogRcvBodyError) + e.what(), LogLevel::Error);
         End();
     }
 }

@@ -18,6 +18,8 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "devops/performance/TqTool.h"
@@ -28,6 +30,9 @@ class TcpStream;
 
 namespace TqNet {
 
+// What a read did to the packet state.
+enum class TqPkgStep { More, Message, Refused, Closed };
+
 struct TqPkg {
     std::int32_t headLen = 8;
     std::uint8_t headBuff[8] = {};
@@ -37,9 +42,15 @@ struct TqPkg {
     std::vector<std::uint8_t> bodyBuff;
     std::int32_t bodyIndex = 0;
 
-    // Takes the length and the id from the head (the caller checks the length before making the body).
+    // Takes the length and the id from the head (Advance checks the length before making the body).
     void InitBodyBuff();
     void ResetData();
+    // Where the next read goes: the missing head bytes, else the missing body bytes.
+    std::span<std::uint8_t> ReadSpace();
+    // Takes `count` bytes read into ReadSpace(). Message: bodyBuff holds a whole body (ResetData before reading
+    // on); Refused: the head's length is below 0 or above `cap` (`refusal` says why); Closed: nothing was read, or
+    // the head declares an empty body, which reads as a closed connection.
+    TqPkgStep Advance(std::size_t count, std::int32_t cap, std::string& refusal);
 };
 
 class TqSession : public TqMsg, public std::enable_shared_from_this<TqSession> {
@@ -68,10 +79,8 @@ protected:
     std::atomic<bool> isDisconnect{true};
 
 private:
-    void ReadHead();
-    void ReadBody();
-    void OnHead(const std::error_code& error, std::size_t count);
-    void OnBody(const std::error_code& error, std::size_t count);
+    void Read();
+    void OnRead(const std::error_code& error, std::size_t count);
     // The disconnect path: OnDisConnected, then Clear.
     void End();
     void WriteNext(); // with m_writeMutex held and a frame at the queue's front
