@@ -146,22 +146,28 @@ void TqSession::SendMsg(std::span<const std::uint8_t> data, std::int32_t size) {
     if (!skt || cleared)
         return;
     std::lock_guard lock(m_writeMutex);
-    m_writeQueue.emplace_back(data.begin(), data.begin() + size);
-    if (m_writeQueue.size() == 1)
+    m_waiting.insert(m_waiting.end(), data.begin(), data.begin() + size);
+    if (!m_writing) {
+        m_writing = true;
         WriteNext();
+    }
 }
 
 void TqSession::WriteNext() {
     auto self = shared_from_this();
-    skt->AsyncWrite(m_writeQueue.front(), [self](const std::error_code& error, std::size_t) {
+    std::vector<std::uint8_t> bytes;
+    bytes.swap(m_waiting);
+    skt->AsyncWrite(std::move(bytes), [self](const std::error_code& error, std::size_t) {
         std::lock_guard lock(self->m_writeMutex);
         if (error) {
             TqTool::LogMsg(std::string(kLogSndMsgError) + error.message(), LogLevel::Error);
-            self->m_writeQueue.clear();
+            self->m_waiting.clear();
+            self->m_writing = false;
             return;
         }
-        self->m_writeQueue.pop_front();
-        if (!self->m_writeQueue.empty())
+        if (self->m_waiting.empty())
+            self->m_writing = false;
+        else
             self->WriteNext();
     });
 }

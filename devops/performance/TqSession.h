@@ -7,8 +7,9 @@
 // A session ends once, through its disconnect path (OnDisConnected, then the close callback, then the socket is
 // closed): when the peer closes, a read fails, a head declares a body length below 1 or above the cap
 // (DevopsSetting::maxFrameBytes, logged "RcvHeadError:"), or a handler throws ("RcvBodyError:").
-// Writes: the bytes are copied when SendMsg is called; one write is in flight per session and later frames wait
-// whole in a queue, so frames never interleave. A failed write is logged "SndMsgError:" and the queue dropped.
+// Writes: the bytes are copied when SendMsg is called; one write is in flight per session and the frames sent
+// meanwhile wait whole, in order, and go out together in the next write, so frames never interleave. A failed
+// write is logged "SndMsgError:" and the waiting frames dropped.
 // Threads: SendMsg and Clear from any thread; Clear runs its body at most once (atomic exchange).
 #pragma once
 #include <atomic>
@@ -83,7 +84,7 @@ private:
     void OnRead(const std::error_code& error, std::size_t count);
     // The disconnect path: OnDisConnected, then Clear.
     void End();
-    void WriteNext(); // with m_writeMutex held and a frame at the queue's front
+    void WriteNext(); // with m_writeMutex held, m_writing set and bytes waiting
 
     std::shared_ptr<Platform::TcpStream> skt;
     std::function<void()> closeCB;
@@ -91,7 +92,8 @@ private:
     std::atomic<bool> cleared{false};
     std::atomic<bool> ended{false};
     std::mutex m_writeMutex;
-    std::deque<std::vector<std::uint8_t>> m_writeQueue; // under m_writeMutex; the front is in flight
+    std::vector<std::uint8_t> m_waiting; // whole frames sent while a write is in flight; under m_writeMutex
+    bool m_writing = false;              // under m_writeMutex
 };
 
 } // namespace TqNet
