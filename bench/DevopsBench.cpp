@@ -29,6 +29,7 @@
 #include "devops/performance/ProfilerMessages.h"
 #include "devops/performance/TqSocket.h"
 #include "devops/performance/TqTool.h"
+#include "devops/performance/tests/CollectionPeer.h"
 #include "platform/engine/Engine.h"
 #include "platform/net/WebForm.h"
 #include "platform/net/WebRequest.h"
@@ -89,54 +90,8 @@ void CaptureEncode(int pairs) {
             Pairs::Figure::Time, kMessages, "msg");
 }
 
-// Counts every byte that reaches a loopback listener.
-class CountingReader {
-public:
-    CountingReader() {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listen, 4);
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        m_thread = std::thread([this] {
-            for (;;) {
-                const int fd = ::accept(m_listen, nullptr, nullptr);
-                if (fd < 0)
-                    return;
-                std::vector<std::uint8_t> buffer(1 << 16);
-                for (;;) {
-                    const auto n = ::recv(fd, buffer.data(), buffer.size(), 0);
-                    if (n <= 0)
-                        break;
-                    received += static_cast<std::size_t>(n);
-                }
-                ::close(fd);
-            }
-        });
-    }
-    ~CountingReader() {
-        ::shutdown(m_listen, SHUT_RDWR);
-        m_thread.join();
-        ::close(m_listen);
-    }
-    void WaitFor(std::size_t total) const {
-        while (received.load() < total)
-            std::this_thread::yield();
-    }
-    int port = 0;
-    std::atomic<std::size_t> received{0};
-
-private:
-    int m_listen = -1;
-    std::thread m_thread;
-};
-
 void LoopbackFrames(int pairs) {
-    CountingReader reader;
+    Devops::Testing::CollectionPeer reader; // keeps every byte of the connection it is serving
     Devops::Profiler::HeartBeatInfo beat;
     beat.remark = "steady frame remark";
     const auto packet = beat.GetMsgSender().Packet();
@@ -144,7 +99,7 @@ void LoopbackFrames(int pairs) {
     constexpr int kFrames = 20000;
     const std::size_t bytes = frame.size() * kFrames;
     TqNet::TqSocket<TqNet::TqSession> socket;
-    socket.StartAsClient("127.0.0.1", reader.port, nullptr);
+    socket.StartAsClient("127.0.0.1", reader.Port(), nullptr);
     while (!socket.GetSession())
         std::this_thread::yield();
     auto session = socket.GetSession();
@@ -152,7 +107,7 @@ void LoopbackFrames(int pairs) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(reader.port));
+    address.sin_port = htons(static_cast<std::uint16_t>(reader.Port()));
     // The reader takes connections one after the other: the plain writer connects once ours is done.
     Pairs p;
     std::size_t expected = 0;
@@ -162,11 +117,14 @@ void LoopbackFrames(int pairs) {
         p.AddOurs(SecondsOf([&] {
             for (int i = 0; i < kFrames; ++i)
                 session->SendMsg(frame, static_cast<std::int32_t>(frame.size()));
-            reader.WaitFor(expected);
+            Require(reader.WaitForBytes(expected), "our frames arrived");
         }));
     }
+    Require(reader.Bytes().size() == expected, "every byte of ours arrived");
     socket.Close();
     ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    Require(reader.WaitForConnection(2), "the plain writer connected");
+    expected = 0; // the reader keeps the bytes of the connection it serves
     for (int round = 0; round < pairs; ++round) {
         expected += bytes;
         p.AddPeer(SecondsOf([&] {
@@ -175,11 +133,11 @@ void LoopbackFrames(int pairs) {
                 while (sent < frame.size())
                     sent += static_cast<std::size_t>(::send(fd, frame.data() + sent, frame.size() - sent, 0));
             }
-            reader.WaitFor(expected);
+            Require(reader.WaitForBytes(expected), "the plain frames arrived");
         }));
     }
+    Require(reader.Bytes().size() == expected, "every plain byte arrived");
     ::close(fd);
-    Require(reader.received.load() == expected, "every byte arrived");
     p.Print("frames over loopback (session write queue) vs blocking send(), goal <= 1.5 (one connection each: "
             "the rounds of each side run back to back)",
             "ours", "send()", Pairs::Figure::Time, kFrames, "frames");

@@ -55,11 +55,8 @@ std::size_t ScreenBytes() {
 } // namespace
 
 DevopsScreenshot& DevopsScreenshot::Instance() {
-    if (!s_instance) {
-        auto object = Platform::SceneObject::Create(kObjectName);
-        Platform::Object::DontDestroyOnLoad(object);
-        object->AddComponent<DevopsScreenshot>();
-    }
+    if (!s_instance)
+        MakeKeptInstance<DevopsScreenshot>(kObjectName);
     return *s_instance;
 }
 

@@ -82,10 +82,18 @@ void ScreenshotInfo::BuildBmpFromArgb(std::int32_t width, std::int32_t height, s
     WriteBmpHeader(out.data(), width, height, static_cast<std::uint32_t>(argb.size()));
     std::uint8_t* to = out.data() + kBmpHeaderBytes;
     const std::size_t pixels = argb.size() / 4;
-    for (std::size_t i = 0; i < pixels; ++i) {
+    std::size_t i = 0;
+    // Two pixels a step: the eight bytes reversed and their halves swapped reverse each pixel (A, R, G, B to
+    // B, G, R, A); the alpha bytes then become the BMP's 0.
+    for (; i + 2 <= pixels; i += 2) {
+        std::uint64_t v;
+        std::memcpy(&v, argb.data() + i * 4, 8);
+        v = std::rotl(__builtin_bswap64(v), 32) & 0x00FFFFFF00FFFFFFull;
+        std::memcpy(to + i * 4, &v, 8);
+    }
+    for (; i < pixels; ++i) {
         std::uint32_t v;
         std::memcpy(&v, argb.data() + i * 4, 4);
-        // Bytes A, R, G, B reversed are B, G, R, A; the alpha byte becomes the BMP's 0.
         v = __builtin_bswap32(v) & 0x00FFFFFFu;
         std::memcpy(to + i * 4, &v, 4);
     }

@@ -104,11 +104,8 @@ void ClientSession::OnUpdate() {
 // ---- DevopsProfilerClient ----
 
 DevopsProfilerClient& DevopsProfilerClient::Instance() {
-    if (!s_instance) {
-        auto object = Platform::SceneObject::Create(kObjectName);
-        Platform::Object::DontDestroyOnLoad(object);
-        object->AddComponent<DevopsProfilerClient>();
-    }
+    if (!s_instance)
+        Core::MakeKeptInstance<DevopsProfilerClient>(kObjectName);
     return *s_instance;
 }
 

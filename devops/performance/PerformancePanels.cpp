@@ -70,6 +70,20 @@ std::shared_ptr<Platform::SceneObject> PanelTemplates::Find(const std::string& n
     return it == Templates().end() ? nullptr : it->second;
 }
 
+void ClientEvents::Subscribe(std::function<void(bool)> onConnectState, std::function<void(bool)> onSnapScreen) {
+    auto& client = DevopsProfilerClient::Instance();
+    m_connectedId = client.EventServerConnected.Add(std::move(onConnectState));
+    m_snapId = client.EventSnapScreening.Add(std::move(onSnapScreen));
+}
+
+void ClientEvents::Unsubscribe() {
+    if (!DevopsProfilerClient::HasInstance())
+        return;
+    auto& client = DevopsProfilerClient::Instance();
+    client.EventServerConnected.Remove(m_connectedId);
+    client.EventSnapScreening.Remove(m_snapId);
+}
+
 // ---- PerformancePanel ----
 
 PerformancePanel* PerformancePanel::Instance() {
@@ -163,17 +177,12 @@ void PerformancePanel::OnEnable() {
     if (AddUI)
         if (auto* simple = SimplePerformancePanel::Instance())
             AddUI->SetIsOnWithoutNotify(simple->IsEnable());
-    auto& client = DevopsProfilerClient::Instance();
-    m_connectedId = client.EventServerConnected.Add([this](bool on) { OnProfilerConnectState(on); });
-    m_snapId = client.EventSnapScreening.Add([this](bool capturing) { OnProfilerSnapScreen(capturing); });
+    m_events.Subscribe([this](bool on) { OnProfilerConnectState(on); },
+                       [this](bool capturing) { OnProfilerSnapScreen(capturing); });
 }
 
 void PerformancePanel::OnDisable() {
-    if (!DevopsProfilerClient::HasInstance())
-        return; // no client is made for unsubscribing
-    auto& client = DevopsProfilerClient::Instance();
-    client.EventServerConnected.Remove(m_connectedId);
-    client.EventSnapScreening.Remove(m_snapId);
+    m_events.Unsubscribe();
 }
 
 void PerformancePanel::OnProfilerConnectState(bool) {
@@ -263,18 +272,13 @@ void SimplePerformancePanel::Start() {
 }
 
 void SimplePerformancePanel::OnEnable() {
-    auto& client = DevopsProfilerClient::Instance();
-    m_connectedId = client.EventServerConnected.Add([this](bool on) { OnProfilerConnectState(on); });
-    m_snapId = client.EventSnapScreening.Add([this](bool capturing) { OnProfilerSnapScreen(capturing); });
+    m_events.Subscribe([this](bool on) { OnProfilerConnectState(on); },
+                       [this](bool capturing) { OnProfilerSnapScreen(capturing); });
     RefreshUI();
 }
 
 void SimplePerformancePanel::OnDisable() {
-    if (!DevopsProfilerClient::HasInstance())
-        return;
-    auto& client = DevopsProfilerClient::Instance();
-    client.EventServerConnected.Remove(m_connectedId);
-    client.EventSnapScreening.Remove(m_snapId);
+    m_events.Unsubscribe();
 }
 
 void SimplePerformancePanel::OnProfilerConnectState(bool) {

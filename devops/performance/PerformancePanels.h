@@ -10,6 +10,7 @@
 // "SimplePerformancePanel") with PanelTemplates; Instance() copies the registered template under the panel parent.
 // Threads: main thread.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +35,18 @@ class PanelTemplates {
 public:
     static void Register(const std::string& name, std::shared_ptr<Platform::SceneObject> panelTemplate);
     static std::shared_ptr<Platform::SceneObject> Find(const std::string& name);
+};
+
+// The two client events a panel follows: added when it is enabled, removed when it is disabled (no client is made
+// for removing them).
+class ClientEvents {
+public:
+    void Subscribe(std::function<void(bool)> onConnectState, std::function<void(bool)> onSnapScreen);
+    void Unsubscribe();
+
+private:
+    int m_connectedId = 0;
+    int m_snapId = 0;
 };
 
 class PerformancePanel : public Platform::Behaviour {
@@ -76,8 +89,7 @@ public:
     void RemapReferences(const Platform::ObjectRemap& remap) override;
 
 private:
-    int m_connectedId = 0;
-    int m_snapId = 0;
+    ClientEvents m_events;
 };
 
 class SimplePerformancePanel : public Platform::Behaviour {
@@ -109,8 +121,7 @@ public:
     void RemapReferences(const Platform::ObjectRemap& remap) override;
 
 private:
-    int m_connectedId = 0;
-    int m_snapId = 0;
+    ClientEvents m_events;
 };
 
 class MoveUI : public Platform::Behaviour,
