@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/engine/Object.h"
+#include "platform/engine/SceneObject.h"
+
 namespace Devops::Core {
 
 struct DevopsCoreDefine {
@@ -53,5 +56,15 @@ struct DevopsSetting {
 
 // Whether the devops tools may run at all: only in development builds.
 bool DevopsEnabled();
+
+// Makes a scene object named `name`, kept across scene loads, with a new component T (whose Awake registers the
+// instance); for the devops services made on first use.
+template <class T> void MakeKeptInstance(const char* name);
+
+template <class T> void MakeKeptInstance(const char* name) {
+    auto object = Platform::SceneObject::Create(name);
+    Platform::Object::DontDestroyOnLoad(object);
+    object->AddComponent<T>();
+}
 
 } // namespace Devops::Core

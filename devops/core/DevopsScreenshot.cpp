@@ -55,11 +55,8 @@ std::size_t ScreenBytes() {
 } // namespace
 
 DevopsScreenshot& DevopsScreenshot::Instance() {
-    if (!s_instance) {
-        auto object = Platform::SceneObject::Create(kObjectName);
-        Platform::Object::DontDestroyOnLoad(object);
-        object->AddComponent<DevopsScreenshot>();
-    }
+    if (!s_instance)
+        MakeKeptInstance<DevopsScreenshot>(kObjectName);
     return *s_instance;
 }
 
@@ -178,8 +175,8 @@ Platform::Routine DevopsScreenshot::GpuRoute(std::shared_ptr<ScreenshotInfo> inf
     // The worker holds the buffer until it hands it back with the BMP (Update takes both on the main thread).
     Platform::ThreadPool::QueueUserWorkItem(
         [handOff = handOff, info, width, height, buffer = std::move(textureBuffer)]() mutable {
-            SwapChannel(buffer);
-            auto bmp = ScreenshotInfo::BuildBmp(width, height, buffer);
+            std::vector<std::uint8_t> bmp;
+            ScreenshotInfo::BuildBmpFromArgb(width, height, buffer, bmp); // the channel swap on the way
             {
                 std::lock_guard lock(handOff->mutex);
                 handOff->info = std::move(info);
@@ -347,11 +344,10 @@ void DevopsScreenshot::SwapBuffer(std::span<std::uint8_t> data, int width, int h
 
 void DevopsScreenshot::SwapChannel(std::span<std::uint8_t> data) {
     for (std::size_t i = 0; i + 3 < data.size(); i += 4) {
-        const std::uint8_t r = data[i + 1], g = data[i + 2], b = data[i + 3];
-        data[i] = b;
-        data[i + 1] = g;
-        data[i + 2] = r;
-        data[i + 3] = 0;
+        std::uint32_t v;
+        std::memcpy(&v, data.data() + i, 4);
+        v = __builtin_bswap32(v) & 0x00FFFFFFu; // A, R, G, B reversed, the alpha byte zeroed
+        std::memcpy(data.data() + i, &v, 4);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/render/ImageConversion.h"
@@ -12,6 +13,7 @@ namespace Devops::Core {
 namespace {
 
 void Put16(std::uint8_t* at, std::uint16_t v) {
+    static_assert(std::endian::native == std::endian::little, "the BMP writer packs pixels little-endian");
     at[0] = static_cast<std::uint8_t>(v);
     at[1] = static_cast<std::uint8_t>(v >> 8);
 }
@@ -50,23 +52,51 @@ const std::vector<std::uint8_t>* ScreenshotInfo::GetJPGBuffer() {
     return jpgBuffer ? &*jpgBuffer : nullptr;
 }
 
-std::vector<std::uint8_t> ScreenshotInfo::BuildBmp(std::int32_t width, std::int32_t height,
-                                                   std::span<const std::uint8_t> pixels) {
-    const auto pixelBytes = static_cast<std::uint32_t>(pixels.size());
-    std::vector<std::uint8_t> bmp(kBmpHeaderBytes + pixels.size());
-    std::uint8_t* h = bmp.data();
+namespace {
+void WriteBmpHeader(std::uint8_t* h, std::int32_t width, std::int32_t height, std::uint32_t pixelBytes) {
+    std::memset(h, 0, ScreenshotInfo::kBmpHeaderBytes);
     Put16(h + 0, 0x4D42);
-    Put32(h + 2, pixelBytes + kBmpHeaderBytes);
-    Put32(h + 10, kBmpHeaderBytes);
+    Put32(h + 2, pixelBytes + static_cast<std::uint32_t>(ScreenshotInfo::kBmpHeaderBytes));
+    Put32(h + 10, static_cast<std::uint32_t>(ScreenshotInfo::kBmpHeaderBytes));
     Put32(h + 14, 40);
     Put32(h + 18, static_cast<std::uint32_t>(width));
     Put32(h + 22, static_cast<std::uint32_t>(-height));
     Put16(h + 26, 1);
     Put16(h + 28, 32);
     Put32(h + 34, pixelBytes);
+}
+} // namespace
+
+std::vector<std::uint8_t> ScreenshotInfo::BuildBmp(std::int32_t width, std::int32_t height,
+                                                   std::span<const std::uint8_t> pixels) {
+    std::vector<std::uint8_t> bmp(kBmpHeaderBytes + pixels.size());
+    WriteBmpHeader(bmp.data(), width, height, static_cast<std::uint32_t>(pixels.size()));
     if (!pixels.empty())
-        std::memcpy(h + kBmpHeaderBytes, pixels.data(), pixels.size());
+        std::memcpy(bmp.data() + kBmpHeaderBytes, pixels.data(), pixels.size());
     return bmp;
+}
+
+void ScreenshotInfo::BuildBmpFromArgb(std::int32_t width, std::int32_t height, std::span<const std::uint8_t> argb,
+                                      std::vector<std::uint8_t>& out) {
+    out.resize(kBmpHeaderBytes + argb.size());
+    WriteBmpHeader(out.data(), width, height, static_cast<std::uint32_t>(argb.size()));
+    std::uint8_t* to = out.data() + kBmpHeaderBytes;
+    const std::size_t pixels = argb.size() / 4;
+    std::size_t i = 0;
+    // Two pixels a step: the eight bytes reversed and their halves swapped reverse each pixel (A, R, G, B to
+    // B, G, R, A); the alpha bytes then become the BMP's 0.
+    for (; i + 2 <= pixels; i += 2) {
+        std::uint64_t v;
+        std::memcpy(&v, argb.data() + i * 4, 8);
+        v = std::rotl(__builtin_bswap64(v), 32) & 0x00FFFFFF00FFFFFFull;
+        std::memcpy(to + i * 4, &v, 8);
+    }
+    for (; i < pixels; ++i) {
+        std::uint32_t v;
+        std::memcpy(&v, argb.data() + i * 4, 4);
+        v = __builtin_bswap32(v) & 0x00FFFFFFu;
+        std::memcpy(to + i * 4, &v, 4);
+    }
 }
 
 void ScreenshotInfo::SetColorBuffer(std::span<const std::uint8_t> buffer) {

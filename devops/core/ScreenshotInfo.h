@@ -60,6 +60,10 @@ public:
     // The BMP file of `pixels` (blue, green, red, 0; rows top first) of width x height.
     static std::vector<std::uint8_t> BuildBmp(std::int32_t width, std::int32_t height,
                                               std::span<const std::uint8_t> pixels);
+    // The same file straight from read-back pixels (alpha, red, green, blue), the channels swapped on the way, into
+    // `out` (its memory reused when large enough).
+    static void BuildBmpFromArgb(std::int32_t width, std::int32_t height, std::span<const std::uint8_t> argb,
+                                 std::vector<std::uint8_t>& out);
 };
 
 std::string Base64Encode(std::span<const std::uint8_t> bytes);

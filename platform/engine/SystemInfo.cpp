@@ -60,6 +60,10 @@ struct Facts {
     long long memory = MachineMemory();
     std::vector<std::string> addresses = MachineAddresses();
     int processorCount = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    std::string graphicsVendor = SystemInfo::kDefaultGraphicsDeviceVendor;
+    std::string processorType = SystemInfo::kDefaultProcessorType;
+    int graphicsDeviceId = 0;
+    int graphicsVendorId = 0;
     bool supportsInstancing = true;
     bool supportsComputeShaders = true;
     bool supports2DArrayTextures = true;
@@ -233,6 +237,57 @@ void SystemInfo::SetHostAddresses(std::vector<std::string> addresses) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.facts.addresses = std::move(addresses);
+}
+
+namespace {
+template <class F> int ReadInt(F field) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.facts.*field;
+}
+template <class F> void WriteInt(F field, int value) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.facts.*field = value;
+}
+} // namespace
+
+int SystemInfo::GraphicsDeviceID() {
+    return ReadInt(&Facts::graphicsDeviceId);
+}
+void SystemInfo::SetGraphicsDeviceID(int value) {
+    WriteInt(&Facts::graphicsDeviceId, value);
+}
+std::string SystemInfo::GraphicsDeviceVendor() {
+    return Read(&Facts::graphicsVendor);
+}
+void SystemInfo::SetGraphicsDeviceVendor(std::string value) {
+    Write(&Facts::graphicsVendor, std::move(value));
+}
+int SystemInfo::GraphicsDeviceVendorID() {
+    return ReadInt(&Facts::graphicsVendorId);
+}
+void SystemInfo::SetGraphicsDeviceVendorID(int value) {
+    WriteInt(&Facts::graphicsVendorId, value);
+}
+std::string SystemInfo::ProcessorType() {
+    return Read(&Facts::processorType);
+}
+void SystemInfo::SetProcessorType(std::string value) {
+    Write(&Facts::processorType, std::move(value));
+}
+std::string SystemInfo::GraphicsDeviceTypeName() {
+    switch (GetGraphicsDeviceType()) {
+    case GraphicsDeviceType::OpenGLES2:
+        return "OpenGLES2";
+    case GraphicsDeviceType::OpenGLES3:
+        return "OpenGLES3";
+    case GraphicsDeviceType::OpenGLCore:
+        return "OpenGLCore";
+    case GraphicsDeviceType::Vulkan:
+        return "Vulkan";
+    }
+    return "Unknown";
 }
 
 } // namespace Platform

@@ -72,6 +72,19 @@ public:
     // Whether texture coordinate 0 is the top row (true unless a test says otherwise).
     static bool GetGraphicsUVStartsAtTop();
     static void SetGraphicsUVStartsAtTop(bool value);
+    // The graphics device's and its vendor's ids and the vendor's name, the processor's description, and the name
+    // of the graphics interface in use (from GetGraphicsDeviceType).
+    static int GraphicsDeviceID();
+    static void SetGraphicsDeviceID(int value);
+    static std::string GraphicsDeviceVendor();
+    static void SetGraphicsDeviceVendor(std::string value);
+    static int GraphicsDeviceVendorID();
+    static void SetGraphicsDeviceVendorID(int value);
+    static std::string ProcessorType();
+    static void SetProcessorType(std::string value);
+    static std::string GraphicsDeviceTypeName();
+    static constexpr const char* kDefaultGraphicsDeviceVendor = "Vorex";
+    static constexpr const char* kDefaultProcessorType = "Vorex Headless CPU";
     static void SetDeviceModel(std::string value);
     static void SetDeviceName(std::string value);
     static void SetGraphicsDeviceName(std::string value);

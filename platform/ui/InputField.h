@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/Selectable.h"
+#include "platform/ui/UIEvent.h"
 
 namespace Platform {
 
@@ -32,7 +33,14 @@ public:
 
     bool IsFocused() const { return m_focused; }
     void ActivateInputField() { m_focused = true; }
-    void DeactivateInputField() { m_focused = false; }
+    // Ending the edit of a focused field raises onEndEdit with the text.
+    void DeactivateInputField() {
+        const bool wasFocused = m_focused;
+        m_focused = false;
+        if (wasFocused)
+            onEndEdit.Invoke(GetText());
+    }
+    UIEvent<const std::string&> onEndEdit;
     // While focused, the frame's typed text (Input::InputString) is appended.
     void Update() override;
 

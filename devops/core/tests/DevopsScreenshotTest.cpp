@@ -147,7 +147,7 @@ TEST_F(Screenshots, WithoutReadBackTheGrabbedTextureIsUploadedAsJpegAndARejected
     ASSERT_TRUE(HasImage(shots));
     ASSERT_TRUE(shots.LastScreenshotInfo()->texture);
     ASSERT_TRUE(StepUntil(
-        [&] { return capture.HasContaining(Platform::LogLevel::Error, DevopsScreenshot::kLogUploadFailed); }));
+        [&] { return capture.HasContaining(Platform::LogLevel::Error, DevopsScreenshot::kLogUploadFailed); }, 0));
     EXPECT_EQ("path=p%20q%26r", service.Uploads()[0].rawQuery);
     const std::string part = service.Uploads()[0].files.find("image")->second.content;
     const auto header = Platform::ImageConversion::ReadHeader(
