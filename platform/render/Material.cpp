@@ -78,6 +78,8 @@ void Material::CopyPropertiesFromMaterial(const Material& other) {
     m_colors = other.m_colors;
     m_vectors = other.m_vectors;
     m_matrices = other.m_matrices;
+    m_vectorArrays = other.m_vectorArrays;
+    m_floatArrays = other.m_floatArrays;
     m_textures = other.m_textures;
     m_textureOffsets = other.m_textureOffsets;
     m_keywords = other.m_keywords;

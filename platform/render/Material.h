@@ -48,6 +48,22 @@ public:
     Color GetColor(const std::string& name) const;
     void SetVector(const std::string& name, Vector4 value) { m_vectors[name] = value; }
     Vector4 GetVector(const std::string& name) const;
+    // Integers are kept as floats, as the engine does.
+    void SetInt(const std::string& name, int value) { m_floats[name] = static_cast<float>(value); }
+    int GetInt(const std::string& name) const { return static_cast<int>(GetFloat(name)); }
+    void SetVectorArray(const std::string& name, std::vector<Vector4> values) {
+        m_vectorArrays[name] = std::move(values);
+    }
+    // Empty when never set.
+    std::vector<Vector4> GetVectorArray(const std::string& name) const {
+        auto it = m_vectorArrays.find(name);
+        return it == m_vectorArrays.end() ? std::vector<Vector4>{} : it->second;
+    }
+    void SetFloatArray(const std::string& name, std::vector<float> values) { m_floatArrays[name] = std::move(values); }
+    std::vector<float> GetFloatArray(const std::string& name) const {
+        auto it = m_floatArrays.find(name);
+        return it == m_floatArrays.end() ? std::vector<float>{} : it->second;
+    }
     void SetMatrix(const std::string& name, const Matrix4x4& value) { m_matrices[name] = value; }
     // The value, or the identity when absent.
     Matrix4x4 GetMatrix(const std::string& name) const {
@@ -88,6 +104,8 @@ private:
     std::map<std::string, Color> m_colors;
     std::map<std::string, Vector4> m_vectors;
     std::map<std::string, Matrix4x4> m_matrices;
+    std::map<std::string, std::vector<Vector4>> m_vectorArrays;
+    std::map<std::string, std::vector<float>> m_floatArrays;
     std::map<std::string, std::shared_ptr<Object>> m_textures;
     std::map<std::string, Vector2> m_textureOffsets;
     std::set<std::string> m_keywords;
