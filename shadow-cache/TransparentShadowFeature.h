@@ -73,7 +73,6 @@ class TransparentShadowFeature : public Platform::ScriptableRendererFeature {
 public:
     static constexpr const char* TRANSPARENT_SHADOW_KEYWORD = "_TRANSPARENT_SHADOW";
 
-    ~TransparentShadowFeature() override;
     void Create() override;
     void AddRenderPasses(Platform::ScriptableRenderer& renderer, Platform::RenderingData& renderingData) override;
     void DestroyRes() override;
@@ -89,5 +88,5 @@ private:
     std::shared_ptr<TransparentShadowSetting> m_Settings = std::make_shared<TransparentShadowSetting>();
     std::shared_ptr<TransparentShadowPass> m_TransparentShadowPass;
     std::shared_ptr<TransparentShadowResources> m_resources;
-    int m_frameHandler = 0;
+    Platform::FrameKeywordReset m_frameKeywords;
 };

@@ -21,6 +21,7 @@
 
 #include "platform/json/JsonFields.h"
 #include "platform/render/Material.h"
+#include "platform/render/PipelineShadows.h"
 #include "platform/render/ScriptableRenderer.h"
 #include "platform/render/Shader.h"
 #include "rendering/effects/PerCameraDataManager.h"
@@ -119,6 +120,7 @@ public:
 private:
     std::shared_ptr<GTAOPass> m_ScriptablePass;
     std::unique_ptr<GTAOSettings> gTAOSettings = std::make_unique<GTAOSettings>();
+    Platform::FrameKeywordReset m_frameKeywords;
 };
 
 } // namespace Elvota::GTAO

@@ -284,17 +284,12 @@ void HighDefinitionShadowPass::Execute(ScriptableRenderContext& context, Renderi
 }
 
 HighDefinitionShadowFeature::~HighDefinitionShadowFeature() {
-    PipelineShadows::BeginFrameRendering().Remove(m_frameHandler);
     RenderTexture::ReleaseTemporary(targetRT);
 }
 
 void HighDefinitionShadowFeature::Create() {
     // Receivers read the map only in frames that draw it: off at every frame's start, on again by the pass.
-    if (!m_frameHandler)
-        m_frameHandler = PipelineShadows::BeginFrameRendering().Add(
-            [](ScriptableRenderContext&, const std::vector<std::shared_ptr<Camera>>&) {
-                ShaderGlobals::DisableKeyword(kReceiverKeyword);
-            });
+    m_frameKeywords.Own({kReceiverKeyword});
 }
 
 void HighDefinitionShadowFeature::ReleaseMap() {
@@ -314,14 +309,18 @@ void HighDefinitionShadowFeature::AllocateMap() {
 }
 
 void HighDefinitionShadowFeature::AddRenderPasses(ScriptableRenderer& renderer, RenderingData& renderingData) {
-    ShaderGlobals::DisableKeyword(kReceiverKeyword);
     if (!settings.EnableHDShadow) {
+        ShaderGlobals::DisableKeyword(kReceiverKeyword);
         ReleaseMap();
         return;
     }
     if (size != static_cast<int>(settings.textureSize))
         AllocateMap();
-    if (!HighDefinitionLight::_instance() || !IsMainCamera(renderingData.cameraData))
+    // Other cameras leave the keyword as the frame's main camera set it (the frame start switched it off).
+    if (!IsMainCamera(renderingData.cameraData))
+        return;
+    ShaderGlobals::DisableKeyword(kReceiverKeyword);
+    if (!HighDefinitionLight::_instance())
         return;
     if (!m_SelfShadowPass)
         m_SelfShadowPass = std::make_shared<HighDefinitionShadowPass>(RenderPassEvent::BeforeRenderingOpaques);
