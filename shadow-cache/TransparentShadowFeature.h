@@ -15,6 +15,9 @@
 // draws nothing. No main light: the map is still cleared and the casters drawn, without shadow parameters.
 // Threads: main thread only.
 #pragma once
+#include <tuple>
+
+#include "platform/json/JsonFields.h"
 #include <memory>
 #include <string>
 
@@ -26,6 +29,13 @@ struct TransparentShadowSetting {
     bool UseRGB = false;
     std::int32_t LayerMask = -1;
     bool Enable = true;
+
+    static constexpr auto Fields() {
+        return std::make_tuple(PLATFORM_JSON_FIELD(TransparentShadowSetting, PassTag),
+                               PLATFORM_JSON_FIELD(TransparentShadowSetting, UseRGB),
+                               PLATFORM_JSON_FIELD(TransparentShadowSetting, LayerMask),
+                               PLATFORM_JSON_FIELD(TransparentShadowSetting, Enable));
+    }
 };
 
 struct TransparentShadowResources {

@@ -51,6 +51,17 @@ struct GTAOSettings {
     float TemporalResponse = 1;
     GTAOMode mode = GTAOMode::Normal;
     float GTAOScale = 1;
+
+    static constexpr auto Fields() {
+        return std::make_tuple(
+            PLATFORM_JSON_FIELD(GTAOSettings, Source), PLATFORM_JSON_FIELD(GTAOSettings, normalQuality),
+            PLATFORM_JSON_FIELD(GTAOSettings, DirSampler), PLATFORM_JSON_FIELD(GTAOSettings, SliceSampler),
+            PLATFORM_JSON_FIELD(GTAOSettings, Radius), PLATFORM_JSON_FIELD(GTAOSettings, Power),
+            PLATFORM_JSON_FIELD(GTAOSettings, MultiBounce), PLATFORM_JSON_FIELD(GTAOSettings, NeedBentNormal),
+            PLATFORM_JSON_FIELD(GTAOSettings, ScreenScale), PLATFORM_JSON_FIELD(GTAOSettings, Sharpeness),
+            PLATFORM_JSON_FIELD(GTAOSettings, TemporalScale), PLATFORM_JSON_FIELD(GTAOSettings, TemporalResponse),
+            PLATFORM_JSON_FIELD(GTAOSettings, mode), PLATFORM_JSON_FIELD(GTAOSettings, GTAOScale));
+    }
 };
 
 class GTAOPass : public Platform::ScriptableRenderPass {

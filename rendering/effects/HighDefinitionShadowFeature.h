@@ -16,6 +16,9 @@
 // bounds) and the same fitted in the light's rotation. DebugShadow moves its object up and down (a test aid).
 // Threads: main thread only; the static caster lists and light instance are not locked.
 #pragma once
+#include <tuple>
+
+#include "platform/json/JsonFields.h"
 #include <memory>
 #include <vector>
 
@@ -52,6 +55,17 @@ struct HighDefinitionShadowSettings {
     BoundsSpace boundsSpace = BoundsSpace::LightSpace;
     Platform::Vector3 boundsOffset{};
     float boundsSize = 0;
+
+    static constexpr auto Fields() {
+        return std::make_tuple(PLATFORM_JSON_FIELD(HighDefinitionShadowSettings, EnableHDShadow),
+                               PLATFORM_JSON_FIELD(HighDefinitionShadowSettings, textureSize),
+                               PLATFORM_JSON_FIELD(HighDefinitionShadowSettings, layerMask),
+                               PLATFORM_JSON_FIELD(HighDefinitionShadowSettings, ShadowIntensity),
+                               PLATFORM_JSON_FIELD(HighDefinitionShadowSettings, DepthBias),
+                               PLATFORM_JSON_FIELD(HighDefinitionShadowSettings, NormalBias),
+                               PLATFORM_JSON_FIELD(HighDefinitionShadowSettings, boundsSpace),
+                               PLATFORM_JSON_FIELD(HighDefinitionShadowSettings, boundsSize));
+    }
 };
 
 using RendererList = std::vector<std::shared_ptr<Platform::Renderer>>;
