@@ -87,6 +87,25 @@ void Scene() {
     PipelineShadows::Lighting().mainLightIndex = 0;
 }
 
+// `frames` frames of `cameras`, each with its own context as the pipeline's frames have.
+void RenderFrames(ScriptableRenderer& renderer, const std::vector<std::shared_ptr<Camera>>& cameras, int frames) {
+    for (int f = 0; f < frames; ++f) {
+        ScriptableRenderContext context;
+        renderer.Render(context, cameras);
+    }
+}
+
+// Ours and the peer, one run of each per round.
+template <class Ours, class Peer> Pairs Alternate(Ours&& ours, Peer&& peer) {
+    Pairs result;
+    const int rounds = Vorex::Bench::PairCount(15);
+    for (int round = 0; round < rounds; ++round) {
+        result.AddOurs(Vorex::Bench::SecondsOf([&] { ours(round); }));
+        result.AddPeer(Vorex::Bench::SecondsOf([&] { peer(round); }));
+    }
+    return result;
+}
+
 std::size_t Operations(const ScriptableRenderContext& context) {
     std::size_t ops = 0;
     for (const auto& list : context.Executed())
@@ -110,34 +129,15 @@ void SixFeaturesRow() {
     ScriptableRenderContext first;
     on.Render(first, {camera});
     off.Render(first, {camera});
-    Pairs result;
-    const int rounds = Vorex::Bench::PairCount(15);
-    for (int round = 0; round < rounds; ++round) {
-        result.AddOurs(Vorex::Bench::SecondsOf([&] {
-            for (int f = 0; f < kFrames; ++f) {
-                ScriptableRenderContext context;
-                on.Render(context, {camera});
-            }
-        }));
-        result.AddPeer(Vorex::Bench::SecondsOf([&] {
-            for (int f = 0; f < kFrames; ++f) {
-                ScriptableRenderContext context;
-                off.Render(context, {camera});
-            }
-        }));
-    }
+    const Pairs result = Alternate([&](int) { RenderFrames(on, {camera}, kFrames); },
+                                   [&](int) { RenderFrames(off, {camera}, kFrames); });
     ScriptableRenderContext counted;
     on.Render(counted, {camera});
     std::printf("six features: %zu recorded operations per 1920 x 1080 camera frame\n", Operations(counted));
     result.Print("six features, one 1920 x 1080 camera, " + std::to_string(kFrames) + " frames a sample", "features on",
                  "features off", Pairs::Figure::Time, kFrames, "frames");
     std::printf("  goal: time ratio within 1.5 of the frame with them off (the peer is the limit)\n");
-    const long allocations = Vorex::Bench::AllocationsOf([&] {
-        for (int f = 0; f < 10; ++f) {
-            ScriptableRenderContext context;
-            on.Render(context, {camera});
-        }
-    });
+    const long allocations = Vorex::Bench::AllocationsOf([&] { RenderFrames(on, {camera}, 10); });
     std::printf("six features steady frames: %ld allocations over 10 frames (goal: 0)\n", allocations);
 }
 
@@ -150,22 +150,11 @@ void FogCameraRow() {
     constexpr int kFrames = 10;
     ScriptableRenderContext warm;
     renderer.Render(warm, {main, second});
-    Pairs result;
-    const int rounds = Vorex::Bench::PairCount(15);
-    for (int round = 0; round < rounds; ++round) {
-        result.AddOurs(Vorex::Bench::SecondsOf([&] {
-            for (int f = 0; f < kFrames; ++f) {
-                ScriptableRenderContext context;
-                renderer.Render(context, {main, second});
-            }
-        }));
-        result.AddPeer(Vorex::Bench::SecondsOf([&] {
-            for (int f = 0; f < kFrames; ++f) {
-                ScriptableRenderContext context;
-                renderer.Render(context, {main});
-            }
-        }));
-    }
+    const Pairs result = Alternate(
+        [&](int) {
+            RenderFrames(renderer, {main, second}, kFrames);
+        },
+        [&](int) { RenderFrames(renderer, {main}, kFrames); });
     result.Print("fog per extra camera, 1920 x 1080, " + std::to_string(kFrames) + " frames a sample", "two cameras",
                  "one camera", Pairs::Figure::Time, kFrames, "frames");
     std::printf("  goal: time ratio at most 2 (an extra camera costs at most one camera's fog)\n");
@@ -179,10 +168,8 @@ void PoolRow() {
     const int id = Shader::PropertyToID("bench pooled target");
     std::set<const RenderTexture*> made;
     long takes = 0;
-    Pairs result;
-    const int rounds = Vorex::Bench::PairCount(15);
-    for (int round = 0; round < rounds; ++round) {
-        result.AddOurs(Vorex::Bench::SecondsOf([&] {
+    const Pairs result = Alternate(
+        [&](int round) {
             CommandBuffer cmd("pool");
             for (int f = 0; f < kFrames; ++f) {
                 cmd.GetTemporaryRT(id, {kW, kH, 0, RenderTextureFormat::ARGB32, 1}, FilterMode::Point);
@@ -193,14 +180,13 @@ void PoolRow() {
                 cmd.ReleaseTemporaryRT(id);
                 cmd.Clear();
             }
-        }));
-        result.AddPeer(Vorex::Bench::SecondsOf([&] {
+        },
+        [&](int) {
             for (int f = 0; f < kFrames; ++f) {
                 auto fresh = std::make_shared<RenderTexture>(kW, kH, 0, RenderTextureFormat::ARGB32);
                 benchmark::DoNotOptimize(fresh->GetRawTextureData().data());
             }
-        }));
-    }
+        });
     result.Print("pooled temporaries, 192 x 108, " + std::to_string(kFrames) + " frames a sample", "pool",
                  "fresh targets", Pairs::Figure::Time, kFrames, "frames");
     std::printf("  reuse: %zu textures made for %ld targets taken (ratio %.5f); goal: at or ahead of fresh targets\n",

@@ -84,32 +84,31 @@ Bounds BoundHelper::BOUNDS(RendererList& renderers) {
     return bounds;
 }
 
-void BoundHelper::calculateBounds(RendererList& renderers, Bounds& bounds) {
+namespace {
+// The box around every renderer's corners in world space, each mapped by `space` first; null entries are dropped.
+template <class Space> Bounds EncloseCorners(RendererList& renderers, Space&& space) {
     DropNulls(renderers);
-    bounds = {};
+    Bounds bounds;
     bool started = false;
     for (const auto& renderer : renderers) {
         Bounds box;
         std::shared_ptr<Transform> transform;
         if (!SourceBox(*renderer, box, transform))
             continue;
-        ForCorners(box, [&](Vector3 p) { Take(bounds, started, ToWorld(transform, p)); });
+        ForCorners(box, [&](Vector3 p) { Take(bounds, started, space(ToWorld(transform, p))); });
     }
+    return bounds;
+}
+} // namespace
+
+void BoundHelper::calculateBounds(RendererList& renderers, Bounds& bounds) {
+    bounds = EncloseCorners(renderers, [](Vector3 p) { return p; });
 }
 
 void BoundHelper::ClosestBounds(RendererList& renderers, Quaternion lightRotation, Vector3, Vector3& centerWS,
                                 float& halfDis, float& size) {
-    DropNulls(renderers);
     const Quaternion toLight = Quaternion::Inverse(lightRotation);
-    Bounds local;
-    bool started = false;
-    for (const auto& renderer : renderers) {
-        Bounds box;
-        std::shared_ptr<Transform> transform;
-        if (!SourceBox(*renderer, box, transform))
-            continue;
-        ForCorners(box, [&](Vector3 p) { Take(local, started, toLight * ToWorld(transform, p)); });
-    }
+    const Bounds local = EncloseCorners(renderers, [&](Vector3 p) { return toLight * p; });
     centerWS = lightRotation * local.center;
     size = std::fmax(local.extents.x, local.extents.y);
     halfDis = local.extents.z;
