@@ -184,19 +184,11 @@ void TransparentShadowPass::FrameCleanup(CommandBuffer* cmd) {
     cmd->ReleaseTemporaryRT(ShaderProperty::m_MainLightTransparentShadowMapTextureID());
 }
 
-TransparentShadowFeature::~TransparentShadowFeature() {
-    PipelineShadows::BeginFrameRendering().Remove(m_frameHandler);
-}
-
 void TransparentShadowFeature::Create() {
     m_TransparentShadowPass = std::make_shared<TransparentShadowPass>(m_Settings);
     m_resources = std::make_shared<TransparentShadowResources>();
     // Cleanup releases the map after every camera: receivers may read it only in a camera frame whose pass ran.
-    if (!m_frameHandler)
-        m_frameHandler = PipelineShadows::BeginFrameRendering().Add(
-            [](ScriptableRenderContext&, const std::vector<std::shared_ptr<Camera>>&) {
-                ShaderGlobals::DisableKeyword(TRANSPARENT_SHADOW_KEYWORD);
-            });
+    m_frameKeywords.Own({TRANSPARENT_SHADOW_KEYWORD});
 }
 
 void TransparentShadowFeature::AddRenderPasses(ScriptableRenderer& renderer, RenderingData&) {

@@ -15,6 +15,9 @@
 // draws nothing. No main light: the map is still cleared and the casters drawn, without shadow parameters.
 // Threads: main thread only.
 #pragma once
+#include <tuple>
+
+#include "platform/json/JsonFields.h"
 #include <memory>
 #include <string>
 
@@ -26,6 +29,13 @@ struct TransparentShadowSetting {
     bool UseRGB = false;
     std::int32_t LayerMask = -1;
     bool Enable = true;
+
+    static constexpr auto Fields() {
+        return std::make_tuple(PLATFORM_JSON_FIELD(TransparentShadowSetting, PassTag),
+                               PLATFORM_JSON_FIELD(TransparentShadowSetting, UseRGB),
+                               PLATFORM_JSON_FIELD(TransparentShadowSetting, LayerMask),
+                               PLATFORM_JSON_FIELD(TransparentShadowSetting, Enable));
+    }
 };
 
 struct TransparentShadowResources {
@@ -73,7 +83,6 @@ class TransparentShadowFeature : public Platform::ScriptableRendererFeature {
 public:
     static constexpr const char* TRANSPARENT_SHADOW_KEYWORD = "_TRANSPARENT_SHADOW";
 
-    ~TransparentShadowFeature() override;
     void Create() override;
     void AddRenderPasses(Platform::ScriptableRenderer& renderer, Platform::RenderingData& renderingData) override;
     void DestroyRes() override;
@@ -89,5 +98,5 @@ private:
     std::shared_ptr<TransparentShadowSetting> m_Settings = std::make_shared<TransparentShadowSetting>();
     std::shared_ptr<TransparentShadowPass> m_TransparentShadowPass;
     std::shared_ptr<TransparentShadowResources> m_resources;
-    int m_frameHandler = 0;
+    Platform::FrameKeywordReset m_frameKeywords;
 };

@@ -19,6 +19,7 @@
 #include "client/app/AppSample.h"
 #include "client/app/AssetSteps.h"
 #include "client/app/EcsSample.h"
+#include "client/app/EffectsSample.h"
 #include "client/app/EngineSample.h"
 #include "client/app/FoliageSample.h"
 #include "client/app/GrassSample.h"
@@ -665,6 +666,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     StartFoliageSample();
     StartShadowCacheSample();
     StartGrassSample();
+    StartEffectsSample(options.seconds);
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");

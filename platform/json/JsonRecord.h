@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -212,6 +213,36 @@ public:
             record = std::move(copy);
         } else {
             Read(json, record);
+        }
+    }
+
+    // The record read from `json` (the text of `file`) only when its shape is whole: a JSON object holding
+    // every described top-level member, each of its type. Otherwise none, with `error` set to
+    // "<file>: <field>: missing" for the first absent member or "<file>: <the reader's message>"; nothing is
+    // read into any record then, so a caller applies all or nothing.
+    template <JsonRecordType T>
+    requires std::default_initializable<T>
+    static std::optional<T> FromJsonChecked(std::string_view json, std::string_view file, std::string& error) {
+        try {
+            const JsonDocument doc = JsonDocument::Parse(json);
+            const JsonReadNode root = doc.Root();
+            if (root.Kind() != JsonKind::Object)
+                detail::ThrowJsonNotAnObject();
+            std::string_view missing;
+            ForEachJsonField<T>([&](const auto& field) {
+                if (missing.empty() && !root.Member(field.name))
+                    missing = field.name;
+            });
+            if (!missing.empty()) {
+                error = std::string(file) + ": " + std::string(missing) + ": missing";
+                return std::nullopt;
+            }
+            T record{};
+            detail::ReadJsonRecord(root, record, nullptr);
+            return record;
+        } catch (const JsonException& e) {
+            error = std::string(file) + ": " + e.what();
+            return std::nullopt;
         }
     }
 

@@ -331,6 +331,18 @@ void CommandBuffer::DrawFullScreenMesh(const Matrix4x4& model, const Material& m
     m_commands.push_back(std::move(command));
 }
 
+void CommandBuffer::DrawMesh(std::shared_ptr<const Mesh> mesh, const Matrix4x4& matrix, const Material& material,
+                             int submeshIndex, int shaderPass) {
+    RenderCommand command;
+    command.kind = RenderCommandKind::DrawMesh;
+    command.mesh = std::move(mesh);
+    command.id = submeshIndex;
+    command.view = matrix;
+    command.material = std::make_shared<const Material>(material);
+    command.pass = shaderPass;
+    m_commands.push_back(std::move(command));
+}
+
 void CommandBuffer::BeginSample(std::string name) {
     RenderCommand command;
     command.kind = RenderCommandKind::BeginSample;

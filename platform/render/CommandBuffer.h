@@ -26,6 +26,7 @@
 namespace Platform {
 
 class Material;
+class Mesh;
 
 enum class RenderCommandKind {
     Blit,
@@ -58,6 +59,8 @@ struct RenderCommand {
     RenderCommandKind kind = RenderCommandKind::Blit;
     std::shared_ptr<Texture2D> source;
     std::shared_ptr<Texture2D> target;
+    // A mesh draw's mesh (its sub-mesh in `id`, its model matrix in `view`).
+    std::shared_ptr<const Mesh> mesh;
     // The material blit's material as recorded (a copy of its properties) and its pass.
     std::shared_ptr<const Material> material;
     int pass = -1;
@@ -129,6 +132,9 @@ public:
     void DrawShadows(int lightIndex, Vector4 cullingSphere);
     // The pipeline's full-screen triangle pair drawn with `material` (recorded with its properties as they are).
     void DrawFullScreenMesh(const Matrix4x4& model, const Material& material, int pass = 0);
+    // One mesh drawn with `matrix` (recorded with the material's properties as they are; nothing drawn headless).
+    void DrawMesh(std::shared_ptr<const Mesh> mesh, const Matrix4x4& matrix, const Material& material,
+                  int submeshIndex = 0, int shaderPass = 0);
     void BeginSample(std::string name);
     void EndSample(std::string name);
     void DrawRenderers(DrawingSettings drawing, FilteringSettings filtering);

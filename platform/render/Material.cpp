@@ -115,6 +115,8 @@ void Material::CopyPropertiesFromMaterial(const Material& other) {
     m_floatArrays = other.m_floatArrays;
     m_vectorArrays = other.m_vectorArrays;
     m_matrices = other.m_matrices;
+    m_vectorArrays = other.m_vectorArrays;
+    m_floatArrays = other.m_floatArrays;
     m_textures = other.m_textures;
     m_textureOffsets = other.m_textureOffsets;
     m_textureScales = other.m_textureScales;

@@ -59,6 +59,9 @@ public:
     }
     void SetVectorArray(int id, std::vector<Vector4> values);
     const std::vector<Vector4>& GetVectorArray(const std::string& name) const;
+    // Integers are kept as floats, as the engine does.
+    void SetInt(const std::string& name, int value) { m_floats[name] = static_cast<float>(value); }
+    int GetInt(const std::string& name) const { return static_cast<int>(GetFloat(name)); }
     void SetMatrix(const std::string& name, const Matrix4x4& value) { m_matrices[name] = value; }
     // The value, or the identity when absent.
     Matrix4x4 GetMatrix(const std::string& name) const {

@@ -8,6 +8,7 @@
 #include "platform/process/ProcessReset.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/ShaderGlobals.h"
 
 namespace Platform {
 namespace {
@@ -155,6 +156,22 @@ Vector4 PipelineShadows::GetShadowBias(const Light& light, const Matrix4x4& proj
         y *= 2.5f;
     }
     return {x, y, 0, 0};
+}
+
+FrameKeywordReset::~FrameKeywordReset() {
+    if (m_handler)
+        PipelineShadows::BeginFrameRendering().Remove(m_handler);
+}
+
+void FrameKeywordReset::Own(std::vector<std::string> keywords) {
+    *m_keywords = std::move(keywords);
+    if (m_handler)
+        return;
+    m_handler = PipelineShadows::BeginFrameRendering().Add(
+        [owned = m_keywords](ScriptableRenderContext&, const std::vector<std::shared_ptr<Camera>>&) {
+            for (const auto& keyword : *owned)
+                ShaderGlobals::DisableKeyword(keyword);
+        });
 }
 
 } // namespace Platform

@@ -14,6 +14,7 @@
 // Threads: main thread only.
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/CallbackList.h"
@@ -87,6 +88,23 @@ public:
     // for soft shadows. Any other light type logs kUnsupportedShadowLight and gives zero biases.
     static Vector4 GetShadowBias(const Light& light, const Matrix4x4& projection, float resolution, float depthBias,
                                  float normalBias);
+};
+
+// Switches a feature's global keywords off at the start of every frame while it lives, for keywords that only
+// the feature's passes switch on again: a frame in which the feature runs no pass (switched off by the quality
+// settings, nothing to draw) then never leaves them on. Not copied; frees its handler when destroyed.
+class FrameKeywordReset {
+public:
+    FrameKeywordReset() = default;
+    FrameKeywordReset(const FrameKeywordReset&) = delete;
+    FrameKeywordReset& operator=(const FrameKeywordReset&) = delete;
+    ~FrameKeywordReset();
+    // The keywords to switch off (replacing earlier ones); hooks the frame start once.
+    void Own(std::vector<std::string> keywords);
+
+private:
+    std::shared_ptr<std::vector<std::string>> m_keywords = std::make_shared<std::vector<std::string>>();
+    int m_handler = 0;
 };
 
 } // namespace Platform

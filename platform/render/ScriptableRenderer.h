@@ -168,7 +168,8 @@ public:
     virtual ~ScriptableRendererFeature() = default;
     // Public dispose: the dispose operation with disposing = true.
     void Dispose() { Dispose(true); }
-    bool isActive() const { return m_Active && internalActive; }
+    // A feature whose activity is decided by other state (what it has to draw) overrides this.
+    virtual bool isActive() const { return m_Active && internalActive; }
     // Called once when the feature is added to a renderer (the feature asset enabled).
     virtual void Create() = 0;
     // Runs Create again (re-making passes and resources).

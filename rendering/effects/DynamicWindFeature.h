@@ -14,6 +14,9 @@
 // tree speed / 15, grass speed, storm values and the detail textures (the white texture for a missing one).
 // Threads: main thread only; the queues are filled by scene code before the pass reads them in the same frame.
 #pragma once
+#include <tuple>
+
+#include "platform/json/JsonFields.h"
 #include <deque>
 #include <memory>
 
@@ -66,6 +69,14 @@ struct DynamicWindSetting {
     std::shared_ptr<Platform::Material> grassCollisionMat;
     std::shared_ptr<Platform::Material> grassCollisionFadeMat;
     std::shared_ptr<Platform::Material> grassCollisionMoveMat;
+
+    static constexpr auto Fields() {
+        return std::make_tuple(PLATFORM_JSON_FIELD(DynamicWindSetting, mode),
+                               PLATFORM_JSON_FIELD(DynamicWindSetting, windFieldAreaSize),
+                               PLATFORM_JSON_FIELD(DynamicWindSetting, dynamicWindEvent),
+                               PLATFORM_JSON_FIELD(DynamicWindSetting, fadeOutTime),
+                               PLATFORM_JSON_FIELD(DynamicWindSetting, springCircle));
+    }
 };
 
 class DynamicWindMgr : public Platform::Behaviour {

@@ -242,6 +242,8 @@ void GTAORenderFeature::Create() {
         m_ScriptablePass->Dispose();
     m_ScriptablePass = std::make_shared<GTAOPass>();
     m_ScriptablePass->renderPassEvent = EventOf(gTAOSettings->mode);
+    // The pass sets both again each frame it runs; a frame without it (quality switch-off) leaves them off.
+    m_frameKeywords.Own({GTAOPass::kKeyword, GTAOPass::kMultiBounceKeyword});
 }
 
 void GTAORenderFeature::AddRenderPasses(ScriptableRenderer& renderer, RenderingData& renderingData) {

@@ -21,6 +21,7 @@
 
 #include "platform/json/JsonFields.h"
 #include "platform/render/Material.h"
+#include "platform/render/PipelineShadows.h"
 #include "platform/render/ScriptableRenderer.h"
 #include "platform/render/Shader.h"
 #include "rendering/effects/PerCameraDataManager.h"
@@ -50,6 +51,17 @@ struct GTAOSettings {
     float TemporalResponse = 1;
     GTAOMode mode = GTAOMode::Normal;
     float GTAOScale = 1;
+
+    static constexpr auto Fields() {
+        return std::make_tuple(
+            PLATFORM_JSON_FIELD(GTAOSettings, Source), PLATFORM_JSON_FIELD(GTAOSettings, normalQuality),
+            PLATFORM_JSON_FIELD(GTAOSettings, DirSampler), PLATFORM_JSON_FIELD(GTAOSettings, SliceSampler),
+            PLATFORM_JSON_FIELD(GTAOSettings, Radius), PLATFORM_JSON_FIELD(GTAOSettings, Power),
+            PLATFORM_JSON_FIELD(GTAOSettings, MultiBounce), PLATFORM_JSON_FIELD(GTAOSettings, NeedBentNormal),
+            PLATFORM_JSON_FIELD(GTAOSettings, ScreenScale), PLATFORM_JSON_FIELD(GTAOSettings, Sharpeness),
+            PLATFORM_JSON_FIELD(GTAOSettings, TemporalScale), PLATFORM_JSON_FIELD(GTAOSettings, TemporalResponse),
+            PLATFORM_JSON_FIELD(GTAOSettings, mode), PLATFORM_JSON_FIELD(GTAOSettings, GTAOScale));
+    }
 };
 
 class GTAOPass : public Platform::ScriptableRenderPass {
@@ -119,6 +131,7 @@ public:
 private:
     std::shared_ptr<GTAOPass> m_ScriptablePass;
     std::unique_ptr<GTAOSettings> gTAOSettings = std::make_unique<GTAOSettings>();
+    Platform::FrameKeywordReset m_frameKeywords;
 };
 
 } // namespace Elvota::GTAO

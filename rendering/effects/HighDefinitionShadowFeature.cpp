@@ -84,32 +84,31 @@ Bounds BoundHelper::BOUNDS(RendererList& renderers) {
     return bounds;
 }
 
-void BoundHelper::calculateBounds(RendererList& renderers, Bounds& bounds) {
+namespace {
+// The box around every renderer's corners in world space, each mapped by `space` first; null entries are dropped.
+template <class Space> Bounds EncloseCorners(RendererList& renderers, Space&& space) {
     DropNulls(renderers);
-    bounds = {};
+    Bounds bounds;
     bool started = false;
     for (const auto& renderer : renderers) {
         Bounds box;
         std::shared_ptr<Transform> transform;
         if (!SourceBox(*renderer, box, transform))
             continue;
-        ForCorners(box, [&](Vector3 p) { Take(bounds, started, ToWorld(transform, p)); });
+        ForCorners(box, [&](Vector3 p) { Take(bounds, started, space(ToWorld(transform, p))); });
     }
+    return bounds;
+}
+} // namespace
+
+void BoundHelper::calculateBounds(RendererList& renderers, Bounds& bounds) {
+    bounds = EncloseCorners(renderers, [](Vector3 p) { return p; });
 }
 
 void BoundHelper::ClosestBounds(RendererList& renderers, Quaternion lightRotation, Vector3, Vector3& centerWS,
                                 float& halfDis, float& size) {
-    DropNulls(renderers);
     const Quaternion toLight = Quaternion::Inverse(lightRotation);
-    Bounds local;
-    bool started = false;
-    for (const auto& renderer : renderers) {
-        Bounds box;
-        std::shared_ptr<Transform> transform;
-        if (!SourceBox(*renderer, box, transform))
-            continue;
-        ForCorners(box, [&](Vector3 p) { Take(local, started, toLight * ToWorld(transform, p)); });
-    }
+    const Bounds local = EncloseCorners(renderers, [&](Vector3 p) { return toLight * p; });
     centerWS = lightRotation * local.center;
     size = std::fmax(local.extents.x, local.extents.y);
     halfDis = local.extents.z;
@@ -284,17 +283,12 @@ void HighDefinitionShadowPass::Execute(ScriptableRenderContext& context, Renderi
 }
 
 HighDefinitionShadowFeature::~HighDefinitionShadowFeature() {
-    PipelineShadows::BeginFrameRendering().Remove(m_frameHandler);
     RenderTexture::ReleaseTemporary(targetRT);
 }
 
 void HighDefinitionShadowFeature::Create() {
     // Receivers read the map only in frames that draw it: off at every frame's start, on again by the pass.
-    if (!m_frameHandler)
-        m_frameHandler = PipelineShadows::BeginFrameRendering().Add(
-            [](ScriptableRenderContext&, const std::vector<std::shared_ptr<Camera>>&) {
-                ShaderGlobals::DisableKeyword(kReceiverKeyword);
-            });
+    m_frameKeywords.Own({kReceiverKeyword});
 }
 
 void HighDefinitionShadowFeature::ReleaseMap() {
@@ -314,14 +308,18 @@ void HighDefinitionShadowFeature::AllocateMap() {
 }
 
 void HighDefinitionShadowFeature::AddRenderPasses(ScriptableRenderer& renderer, RenderingData& renderingData) {
-    ShaderGlobals::DisableKeyword(kReceiverKeyword);
     if (!settings.EnableHDShadow) {
+        ShaderGlobals::DisableKeyword(kReceiverKeyword);
         ReleaseMap();
         return;
     }
     if (size != static_cast<int>(settings.textureSize))
         AllocateMap();
-    if (!HighDefinitionLight::_instance() || !IsMainCamera(renderingData.cameraData))
+    // Other cameras leave the keyword as the frame's main camera set it (the frame start switched it off).
+    if (!IsMainCamera(renderingData.cameraData))
+        return;
+    ShaderGlobals::DisableKeyword(kReceiverKeyword);
+    if (!HighDefinitionLight::_instance())
         return;
     if (!m_SelfShadowPass)
         m_SelfShadowPass = std::make_shared<HighDefinitionShadowPass>(RenderPassEvent::BeforeRenderingOpaques);

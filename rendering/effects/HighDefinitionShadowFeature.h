@@ -6,9 +6,9 @@
 // bounds (fitted in world or light space); the casters' "ShadowCaster" pass is drawn into a square 16-bit depth
 // map ("_HDShadowMap", side textureSize, re-made and re-published when the size changes), and "_HDShadowVP" with
 // its inverse, "_HDShadowParam" (depth bias, normal bias, intensity, 0) and "_HDShadowLightDir" are published.
-// "_HD_SHADOW_RECEIVER" is on exactly while the pass is enqueued for the camera being drawn: it is off at the
-// start of every frame and in every camera frame without the pass (no light marker, another camera, switched
-// off), so receivers never sample a stale or released map. "_HD_SHADOW_CASTER" is on only around the caster draw.
+// "_HD_SHADOW_RECEIVER" is on exactly in frames whose main camera enqueued the pass: it is off at the start of
+// every frame and stays off when the main camera gets no pass (no light marker, no light, switched off), so
+// receivers never sample a stale or released map. "_HD_SHADOW_CASTER" is on only around the caster draw.
 // Biases: texel = F / textureSize with F = 2 / m00 of the device projection for a directional light and
 // tan(spot angle / 2) x range for a spot light; x = -DepthBias x texel, y = -NormalBias x texel, both x 2.5 for
 // soft shadows. Any other light type logs kUnsupportedLight and gives zero biases.
@@ -16,6 +16,9 @@
 // bounds) and the same fitted in the light's rotation. DebugShadow moves its object up and down (a test aid).
 // Threads: main thread only; the static caster lists and light instance are not locked.
 #pragma once
+#include <tuple>
+
+#include "platform/json/JsonFields.h"
 #include <memory>
 #include <vector>
 
@@ -52,6 +55,17 @@ struct HighDefinitionShadowSettings {
     BoundsSpace boundsSpace = BoundsSpace::LightSpace;
     Platform::Vector3 boundsOffset{};
     float boundsSize = 0;
+
+    static constexpr auto Fields() {
+        return std::make_tuple(PLATFORM_JSON_FIELD(HighDefinitionShadowSettings, EnableHDShadow),
+                               PLATFORM_JSON_FIELD(HighDefinitionShadowSettings, textureSize),
+                               PLATFORM_JSON_FIELD(HighDefinitionShadowSettings, layerMask),
+                               PLATFORM_JSON_FIELD(HighDefinitionShadowSettings, ShadowIntensity),
+                               PLATFORM_JSON_FIELD(HighDefinitionShadowSettings, DepthBias),
+                               PLATFORM_JSON_FIELD(HighDefinitionShadowSettings, NormalBias),
+                               PLATFORM_JSON_FIELD(HighDefinitionShadowSettings, boundsSpace),
+                               PLATFORM_JSON_FIELD(HighDefinitionShadowSettings, boundsSize));
+    }
 };
 
 using RendererList = std::vector<std::shared_ptr<Platform::Renderer>>;
@@ -147,7 +161,7 @@ private:
     std::shared_ptr<HighDefinitionShadowPass> m_SelfShadowPass;
     std::shared_ptr<Platform::RenderTexture> targetRT;
     int size = 0;
-    int m_frameHandler = 0;
+    Platform::FrameKeywordReset m_frameKeywords;
 };
 
 class DebugShadow : public Platform::Behaviour {

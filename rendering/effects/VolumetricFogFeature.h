@@ -16,6 +16,9 @@
 // result is read back into a new single-channel float texture.
 // Threads: main thread only.
 #pragma once
+#include <tuple>
+
+#include "platform/json/JsonFields.h"
 #include <array>
 #include <memory>
 #include <string>
@@ -108,6 +111,24 @@ struct VolumetricFogSetting {
     std::shared_ptr<Platform::Shader> copyDepthShader;
     std::shared_ptr<Platform::Texture2D> depthThresholdTex;
     int texSize = 128;
+
+    static constexpr auto Fields() {
+        return std::make_tuple(
+            PLATFORM_JSON_FIELD(VolumetricFogSetting, enable), PLATFORM_JSON_FIELD(VolumetricFogSetting, scale),
+            PLATFORM_JSON_FIELD(VolumetricFogSetting, stepCount), PLATFORM_JSON_FIELD(VolumetricFogSetting, Event),
+            PLATFORM_JSON_FIELD(VolumetricFogSetting, spatialFilter),
+            PLATFORM_JSON_FIELD(VolumetricFogSetting, spatialFilterMode),
+            PLATFORM_JSON_FIELD(VolumetricFogSetting, noiseScale),
+            PLATFORM_JSON_FIELD(VolumetricFogSetting, temporalFilter),
+            PLATFORM_JSON_FIELD(VolumetricFogSetting, jitterScale),
+            PLATFORM_JSON_FIELD(VolumetricFogSetting, historyWeight),
+            PLATFORM_JSON_FIELD(VolumetricFogSetting, depthClampEnable),
+            PLATFORM_JSON_FIELD(VolumetricFogSetting, depthClampThresholdMin),
+            PLATFORM_JSON_FIELD(VolumetricFogSetting, depthClampThresholdMax),
+            PLATFORM_JSON_FIELD(VolumetricFogSetting, depthClampMaxDistance),
+            PLATFORM_JSON_FIELD(VolumetricFogSetting, depthClampSpread),
+            PLATFORM_JSON_FIELD(VolumetricFogSetting, highQuality), PLATFORM_JSON_FIELD(VolumetricFogSetting, texSize));
+    }
 };
 
 class VolumetricFogFeature : public Platform::ScriptableRendererFeature {

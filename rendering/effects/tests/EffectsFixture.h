@@ -1,8 +1,8 @@
 // rendering/effects/tests/EffectsFixture.h
 //
-// A fresh process with an engine, a renderer holding the features under test, game cameras rendering into small
-// targets, and one frame rendered at a time with its own context, so that a test reads exactly the lists and
-// passes of that frame.
+// The engine layer's render fixture (a fresh process with an engine, the readers of what the recording pipeline
+// ran) with a renderer holding the features under test, game cameras rendering into small targets, and one
+// frame rendered at a time with its own context, so that a test reads exactly the lists and passes of that frame.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,37 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/SceneObject.h"
-#include "platform/render/Camera.h"
-#include "platform/render/RenderTexture.h"
-#include "platform/render/ScriptableRenderer.h"
-#include "platform/render/Shader.h"
-#include "platform/testing/FreshProcess.h"
+#include "engine/render-features/tests/RenderFixture.h"
 
 namespace Elvora::Testing {
 
-class EffectsFixture : public ::testing::Test {
+class EffectsFixture : public RenderFixture {
 protected:
-    void SetUp() override {
-        Vorex::Testing::FreshProcess();
-        engine = std::make_unique<Platform::Engine>();
-    }
     void TearDown() override {
         renderer.reset();
-        engine.reset();
-        Vorex::Testing::FreshProcess();
+        RenderFixture::TearDown();
     }
 
     static std::shared_ptr<Platform::Camera> MakeCamera(const std::string& name, bool main = false, int w = 16,
                                                         int h = 8) {
-        auto object = Platform::SceneObject::Create(name);
-        if (main)
-            object->SetTag(Platform::Camera::kMainCameraTag);
-        auto camera = object->AddComponent<Platform::Camera>();
-        camera->SetTargetTexture(
-            std::make_shared<Platform::RenderTexture>(w, h, 24, Platform::RenderTextureFormat::Default));
-        return camera;
+        return RenderFixture::MakeCamera(name, Platform::CameraType::Game, main, w, h);
     }
 
     // A shader of `passes` passes that leave their target as it is.
@@ -57,30 +40,12 @@ protected:
     }
 
     std::vector<Platform::RenderCommand> CommandsOf(const std::string& name) const {
-        std::vector<Platform::RenderCommand> commands;
-        for (const auto& list : context->Executed())
-            if (list.name == name)
-                commands.insert(commands.end(), list.commands.begin(), list.commands.end());
-        return commands;
+        return RenderFixture::CommandsOf(*context, name);
     }
-
-    static std::vector<Platform::RenderCommand> OfKind(const std::vector<Platform::RenderCommand>& commands,
-                                                       Platform::RenderCommandKind kind) {
-        std::vector<Platform::RenderCommand> found;
-        for (const auto& c : commands)
-            if (c.kind == kind)
-                found.push_back(c);
-        return found;
-    }
-
     template <class P> int PassCount(const std::shared_ptr<Platform::Camera>& camera) const {
-        int n = 0;
-        for (const auto& run : context->PassesRun())
-            n += run.camera == camera && std::dynamic_pointer_cast<P>(run.pass) != nullptr;
-        return n;
+        return CountOf<P>(*context, camera);
     }
 
-    std::unique_ptr<Platform::Engine> engine;
     std::unique_ptr<Platform::ScriptableRenderer> renderer = std::make_unique<Platform::ScriptableRenderer>();
     std::unique_ptr<Platform::ScriptableRenderContext> context;
 };

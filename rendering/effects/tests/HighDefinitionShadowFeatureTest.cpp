@@ -12,6 +12,7 @@
 #include "platform/render/ShaderGlobals.h"
 #include "platform/testing/NamedCase.h"
 #include "rendering/effects/tests/EffectsFixture.h"
+#include "rendering/effects/tests/GlmReference.h"
 
 namespace {
 
@@ -21,18 +22,8 @@ using Elvora::HighDefinitionShadowFeature;
 using Elvora::HighDefinitionShadowPass;
 using Feature = HighDefinitionShadowFeature;
 
-glm::mat4 ToGlm(const Matrix4x4& m) {
-    glm::mat4 g;
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            g[c][r] = m.At(r, c);
-    return g;
-}
-void ExpectNear(const glm::mat4& a, const glm::mat4& b, float tolerance) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            EXPECT_NEAR(a[c][r], b[c][r], tolerance) << "[" << c << "][" << r << "]";
-}
+using Elvora::Testing::ExpectNear;
+using Elvora::Testing::ToGlm;
 
 class HDShadowTest : public Elvora::Testing::EffectsFixture {
 protected:

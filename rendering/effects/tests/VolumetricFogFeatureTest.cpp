@@ -11,6 +11,7 @@
 #include "platform/testing/NamedCase.h"
 #include "rendering/effects/GTAORenderFeature.h"
 #include "rendering/effects/tests/EffectsFixture.h"
+#include "rendering/effects/tests/GlmReference.h"
 
 namespace {
 
@@ -20,13 +21,8 @@ using Elvora::VolumetricFogFeature;
 using Elvora::VolumetricFogPass;
 using FogData = VolumetricFogPass::FogCameraData;
 
-glm::mat4 ToGlm(const Matrix4x4& m) {
-    glm::mat4 g;
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            g[c][r] = m.At(r, c);
-    return g;
-}
+using Elvora::Testing::ExpectNear;
+using Elvora::Testing::ToGlm;
 
 class FogTest : public Elvora::Testing::EffectsFixture {
 protected:
@@ -114,15 +110,9 @@ TEST_F(FogTest, HistoryBlendsFromTheSecondTemporalFrameReprojected) {
     EXPECT_FALSE(filter->IsKeywordEnabled("_DepthClamp_Neighbor"));
     const Matrix4x4 second = GL::GetGPUProjectionMatrix(main->ProjectionMatrix(), false) * main->WorldToCameraMatrix();
     const glm::mat4 expected = ToGlm(first) * glm::inverse(ToGlm(second));
-    const glm::mat4 got = ToGlm(filter->GetMatrix("_ClipToLastClip"));
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            EXPECT_NEAR(got[c][r], expected[c][r], 1e-4f) << c << "," << r;
-    const glm::mat4 inv = ToGlm(*ShaderGlobals::GetMatrix(Shader::PropertyToID("_MyInvViewProjMatrix")));
-    const glm::mat4 ref = glm::inverse(ToGlm(second));
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            EXPECT_NEAR(inv[c][r], ref[c][r], 1e-4f);
+    ExpectNear(ToGlm(filter->GetMatrix("_ClipToLastClip")), expected, 1e-4f);
+    ExpectNear(ToGlm(*ShaderGlobals::GetMatrix(Shader::PropertyToID("_MyInvViewProjMatrix"))),
+               glm::inverse(ToGlm(second)), 1e-4f);
     EXPECT_EQ(Record(main)->curRtIndex, 0);
 }
 
