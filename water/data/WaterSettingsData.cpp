@@ -424,16 +424,19 @@ void WaterSettingsData::SetMaterial(Material& m) const {
     foamSetting.SetMaterial(m);
     waveSetting.SetMaterial(m);
     causticsSetting.SetMaterial(m);
+    // The ripple push starts the technique's own materials; the asset's stored values stay as they are.
     const_cast<RippleSetting&>(rippleSetting).SetMaterial(m);
     shorelineWaveSetting.SetMaterial(m);
     waterfallSetting.SetMaterial(m);
 }
 
-void WaterSettingsData::Refresh(Platform::SceneObject& object, const std::shared_ptr<Material>& material) {
+void WaterSettingsData::Refresh(Platform::SceneObject& object, const std::shared_ptr<Material>& material,
+                                const std::shared_ptr<Platform::Object>& water,
+                                std::span<RippleSetting* const> liveRipples) {
     reflectionSetting.SetReflection(object, material);
     surfaceSetting.GenerateColorRamp(&foamSetting);
     waveSetting.SetWaves(object.GetTransform()->GetPosition().y);
-    rippleSetting.Refresh();
+    rippleSetting.Refresh(water, object.GetTransform()->GetPosition(), liveRipples);
 }
 
 void WaterSettingsData::UpdateSetting(Material* material) {
@@ -454,7 +457,9 @@ std::optional<WaterSettingsData> LoadWaterSettings(const std::filesystem::path& 
     std::stringstream text;
     text << in.rdbuf();
     try {
-        return Platform::JsonRecord::FromJson<WaterSettingsData>(text.str());
+        auto data = Platform::JsonRecord::FromJson<WaterSettingsData>(text.str());
+        data.rippleSetting.MakeSafe();
+        return data;
     } catch (const std::exception& e) {
         Platform::Log::Error("Water settings " + path.string() + ": " + e.what());
         return std::nullopt;

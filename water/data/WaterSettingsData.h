@@ -303,8 +303,11 @@ public:
 
     void SetMaterial(Platform::Material& material) const;
     // The reflection, the ramp, the waves (starting the CPU evaluation during play) and the ripples, for the water
-    // on `object` drawn with `material`.
-    void Refresh(Platform::SceneObject& object, const std::shared_ptr<Platform::Material>& material);
+    // on `object` drawn with `material`; `water` is the water component and `liveRipples` the ripple settings of
+    // every live water.
+    void Refresh(Platform::SceneObject& object, const std::shared_ptr<Platform::Material>& material,
+                 const std::shared_ptr<Platform::Object>& water = nullptr,
+                 std::span<RippleSetting* const> liveRipples = {});
     void UpdateSetting(Platform::Material* material);
     void Cleanup();
 
@@ -312,7 +315,8 @@ public:
 };
 
 // The stored form of a settings asset, read from `path`; nullopt (with the error logged) when the file is
-// missing, truncated or has a member of the wrong shape.
+// missing, truncated or has a member of the wrong shape. Ripple values the techniques cannot run with are
+// corrected with a warning (RippleSetting::MakeSafe).
 std::optional<WaterSettingsData> LoadWaterSettings(const std::filesystem::path& path);
 std::string ToJson(const WaterSettingsData& data);
 

@@ -68,8 +68,12 @@ void Water::CheckWaters() {
 void Water::Refresh() {
     if (!settingsData)
         return;
+    std::vector<Data::RippleSetting*> ripples;
+    for (auto& w : waters())
+        if (w->settingsData)
+            ripples.push_back(&w->settingsData->rippleSetting);
     if (auto owner = GetSceneObject())
-        settingsData->Refresh(*owner, waterMaterial);
+        settingsData->Refresh(*owner, waterMaterial, Self(*this), ripples);
     SetMaterialProperty();
 }
 
