@@ -22,6 +22,11 @@ protected:
         GerstnerWavesJobs::UpdateHeights();
         GerstnerWavesJobs::CompleteJobs();
     }
+    // Registration takes the range on the first call and the points on the next one.
+    static void Register(std::span<const Vector3> points, int id, bool simple) {
+        GerstnerWavesJobs::UpdateSamplePoints(points, id, simple);
+        GerstnerWavesJobs::UpdateSamplePoints(points, id, simple);
+    }
     static std::vector<Vector3> Grid(int n) {
         std::vector<Vector3> points;
         for (int i = 0; i < n; ++i)
@@ -34,10 +39,8 @@ TEST_F(Gerstner, OneWaveWithoutSteepnessIsAPlainSine) {
     const Wave wave{0.8f, 30, 6, 1};
     GerstnerWavesJobs::Init(std::span(&wave, 1), /*sharpness*/ 0, /*waterLevel*/ 2);
     const auto points = Grid(40);
-    GerstnerWavesJobs::UpdateSamplePoints(points, 1, false);
-    GerstnerWavesJobs::UpdateSamplePoints(points, 1, false);
-    GerstnerWavesJobs::UpdateSamplePoints(points, 2, true);
-    GerstnerWavesJobs::UpdateSamplePoints(points, 2, true);
+    Register(points, 1, false);
+    Register(points, 2, true);
     Frame();
     std::vector<Vector3> offsets(points.size()), surface(points.size()), normals(points.size());
     GerstnerWavesJobs::GetData(1, offsets);
@@ -61,8 +64,7 @@ TEST_F(Gerstner, SurfaceRepeatsAfterOneWavelength) {
     const Wave wave{1.1f, 0, 8, 1}; // direction 0 travels along +z
     GerstnerWavesJobs::Init(std::span(&wave, 1), 1.2f, 0);
     const std::vector<Vector3> points{{0.3f, 0, 1.7f}, {0.3f, 0, 9.7f}, {-4, 0, -2}, {-4, 0, 6}};
-    GerstnerWavesJobs::UpdateSamplePoints(points, 7, false);
-    GerstnerWavesJobs::UpdateSamplePoints(points, 7, false);
+    Register(points, 7, false);
     Frame();
     std::vector<Vector3> out(4);
     GerstnerWavesJobs::GetData(7, out);
@@ -79,10 +81,8 @@ TEST_F(Gerstner, ParallelBatchesEqualOneThreadOfTheSameJob) {
     GerstnerWavesJobs::Init(waves, 1.2f, 0.5f);
     const auto points = Grid(1000);
     const std::vector<Vector3> few(points.begin(), points.begin() + 300);
-    GerstnerWavesJobs::UpdateSamplePoints(points, 1, false);
-    GerstnerWavesJobs::UpdateSamplePoints(points, 1, false);
-    GerstnerWavesJobs::UpdateSamplePoints(few, 2, true);
-    GerstnerWavesJobs::UpdateSamplePoints(few, 2, true);
+    Register(points, 1, false);
+    Register(few, 2, true);
     Frame();
     std::vector<Vector3> offsets(points.size()), surface(few.size()), normals(few.size());
     GerstnerWavesJobs::GetData(1, offsets);

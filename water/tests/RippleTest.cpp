@@ -30,15 +30,6 @@ protected:
         r.rippleHeightShader = std::make_shared<Platform::Shader>("height");
         return data;
     }
-    std::shared_ptr<Water> MakeWater(const char* name, std::shared_ptr<WaterSettingsData> data) {
-        auto object = Platform::SceneObject::Create(name);
-        object->SetActive(false);
-        auto water = object->AddComponent<Water>();
-        water->settingsData = std::move(data);
-        water->waterMaterial = std::make_shared<Platform::Material>("Water", name);
-        object->SetActive(true);
-        return water;
-    }
 };
 
 TEST_F(Ripple, OnlyTheMostRecentlyRefreshedWaveEquationRuns) {

@@ -18,16 +18,6 @@ using namespace WaterSystem::Data;
 
 class Component : public WaterTest {
 protected:
-    std::shared_ptr<Water> MakeWater(const char* name, std::shared_ptr<WaterSettingsData> data, bool material = true) {
-        auto object = Platform::SceneObject::Create(name);
-        object->SetActive(false);
-        auto water = object->AddComponent<Water>();
-        water->settingsData = std::move(data);
-        if (material)
-            water->waterMaterial = std::make_shared<Platform::Material>("Water", name);
-        object->SetActive(true);
-        return water;
-    }
     static std::shared_ptr<WaterSettingsData> Asset(ReflectionType type = ReflectionType::PlanarReflection) {
         auto data = std::make_shared<WaterSettingsData>();
         data->reflectionSetting.refType = type;
