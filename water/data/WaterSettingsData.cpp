@@ -344,7 +344,7 @@ void WaveSetting::SetMaterial(Material& m) const {
     m.SetVector("_GerstnerWaveParam", {0, sharpness, 0, 0});
     m.EnableKeyword("USE_GERSTNERWAVE");
     m.SetFloat("_WaveCount", static_cast<float>(_waveArray.size()));
-    const_cast<WaveSetting*>(this)->m_useBuffer = false;
+    m_useBuffer = false;
     m.DisableKeyword("USE_STRUCTURED_BUFFER");
     const auto data = GetWaveData();
     for (int i = 0; i < MaxWaveCount; ++i)
@@ -417,15 +417,14 @@ void WaterfallSetting::SetMaterial(Material& m) const {
 
 // ---- the asset ----
 
-void WaterSettingsData::SetMaterial(Material& m) const {
+void WaterSettingsData::SetMaterial(Material& m) {
     reflectionSetting.SetMaterial(m);
     shadowSetting.SetMaterial(m);
     surfaceSetting.SetMaterial(m);
     foamSetting.SetMaterial(m);
     waveSetting.SetMaterial(m);
     causticsSetting.SetMaterial(m);
-    // The ripple push starts the technique's own materials; the asset's stored values stay as they are.
-    const_cast<RippleSetting&>(rippleSetting).SetMaterial(m);
+    rippleSetting.SetMaterial(m);
     shorelineWaveSetting.SetMaterial(m);
     waterfallSetting.SetMaterial(m);
 }

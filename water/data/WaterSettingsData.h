@@ -222,7 +222,8 @@ public:
     }
 
 private:
-    bool m_useBuffer = false;
+    // Whether the GPU wave buffer is used; always false, the waves go to the shader as a vector array.
+    mutable bool m_useBuffer = false;
 };
 
 class CausticsSetting : public WaterSettingItem {
@@ -301,7 +302,8 @@ public:
     std::shared_ptr<Platform::Shader> depthCopyShader;
     std::shared_ptr<Platform::Shader> waterShader;
 
-    void SetMaterial(Platform::Material& material) const;
+    // Not const: the ripple item's push sets up its technique's own materials.
+    void SetMaterial(Platform::Material& material);
     // The reflection, the ramp, the waves (starting the CPU evaluation during play) and the ripples, for the water
     // on `object` drawn with `material`; `water` is the water component and `liveRipples` the ripple settings of
     // every live water.
