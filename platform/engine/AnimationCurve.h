@@ -1,7 +1,8 @@
 // platform/engine/AnimationCurve.h
 //
-// AnimationCurve — an authored curve as data: its keys (time, value and the two tangents). Content edits it;
-// the layer does not evaluate it.
+// AnimationCurve — an authored curve as data: its keys (time, value and the two tangents). Content edits it.
+// EvaluateCurve — its value at a time: cubic Hermite between neighbouring keys with their out and in tangents, the
+// end values held outside the keys, 0 for a curve without keys.
 // Threads: main thread only.
 #pragma once
 #include <vector>
@@ -20,5 +21,7 @@ struct AnimationCurve {
     std::vector<Keyframe> keys;
     friend bool operator==(const AnimationCurve&, const AnimationCurve&) = default;
 };
+
+float EvaluateCurve(const AnimationCurve& curve, float time);
 
 } // namespace Platform

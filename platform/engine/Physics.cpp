@@ -1,7 +1,30 @@
 #include "platform/engine/Physics.h"
 
+#include <algorithm>
+
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/detail/EngineState.h"
+
+namespace Platform {
+
+Bounds BoxCollider::WorldBounds() const {
+    const auto t = GetTransform();
+    const Vector3 h = size * 0.5f;
+    Bounds b{t->TransformPoint(center), {0, 0, 0}};
+    for (int i = 0; i < 8; ++i)
+        b.Encapsulate(t->TransformPoint(
+            {center.x + (i & 1 ? h.x : -h.x), center.y + (i & 2 ? h.y : -h.y), center.z + (i & 4 ? h.z : -h.z)}));
+    return b;
+}
+
+Vector3 BoxCollider::ClosestPoint(Vector3 world) const {
+    const Bounds b = WorldBounds();
+    const Vector3 lo = b.Min(), hi = b.Max();
+    return {std::clamp(world.x, lo.x, hi.x), std::clamp(world.y, lo.y, hi.y), std::clamp(world.z, lo.z, hi.z)};
+}
+
+} // namespace Platform
 
 namespace Platform::Physics {
 namespace {

@@ -25,11 +25,16 @@ private:
     bool m_enabled = true;
 };
 // A box collider: its centre and size in the object's local space, and whether it only reports triggers.
+// Its world bounds are the axis-aligned box around the transformed corners; ClosestPoint answers the point of the
+// box nearest a world point (the point itself inside), for an object without rotation as the voxel helpers use it.
 class BoxCollider : public Collider {
 public:
     Vector3 center{};
     Vector3 size{1, 1, 1};
     bool isTrigger = false;
+
+    Bounds WorldBounds() const;
+    Vector3 ClosestPoint(Vector3 world) const;
 };
 class Collider2D : public Component {};
 

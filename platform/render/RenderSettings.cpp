@@ -24,4 +24,8 @@ void RenderSettings::SetSkybox(std::shared_ptr<Material> material) {
     State().skybox = std::move(material);
 }
 
+void RenderSettings::SetCustomReflection(std::shared_ptr<Object> cubemap) {
+    State().customReflection = std::move(cubemap);
+}
+
 } // namespace Platform

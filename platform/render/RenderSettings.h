@@ -54,6 +54,9 @@ public:
     // The skybox alone, as the environment's lighting writes it.
     static std::shared_ptr<Material> Skybox() { return Current().skybox; }
     static void SetSkybox(std::shared_ptr<Material> material);
+    // The custom reflection cubemap alone, as materials read it.
+    static std::shared_ptr<Object> CustomReflection() { return Current().customReflection; }
+    static void SetCustomReflection(std::shared_ptr<Object> cubemap);
 };
 
 } // namespace Platform

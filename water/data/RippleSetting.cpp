@@ -1,0 +1,184 @@
+#include "water/data/RippleSetting.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Time.h"
+#include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
+
+namespace WaterSystem::Data {
+namespace {
+
+[[maybe_unused]] const bool kResetRegistered =
+    Platform::ProcessReset::Register(Platform::ProcessReset::Layer::World, "RippleSetting", [] {
+        RippleSetting::rippleHandlers().clear();
+        RippleSetting::globalRippleToggle = true;
+    });
+
+} // namespace
+
+// ---- wave equation ----
+
+void RippleWaveEquation::Refresh() {
+    RippleSetting& s = m_owner;
+    m_texSize = 2 * s.rippleRange * s.precision;
+    if (m_texSize > 512) {
+        s.precision = std::max(1, 256 / std::max(1, s.rippleRange));
+        m_texSize = 2 * s.rippleRange * s.precision;
+        Platform::Log::Warning(kTextureTooLarge);
+    }
+    m_running = s.rippleCurHeightShader && s.rippleNormalShader && s.rippleHeightShader;
+    if (m_running) {
+        m_heightStep = std::make_shared<Platform::Material>(s.rippleHeightShader);
+        m_curHeight = std::make_shared<Platform::Material>(s.rippleCurHeightShader);
+        m_normal = std::make_shared<Platform::Material>(s.rippleNormalShader);
+    }
+}
+
+void RippleWaveEquation::SetMaterial(Platform::Material& material) {
+    RippleSetting& s = m_owner;
+    if (!m_running || s.targetWater.expired())
+        return;
+    material.EnableKeyword("USE_RIPPLE_WAVEEQUATION");
+    const double t = Platform::Time::FixedDeltaTime();
+    const double mu = s.viscosity, k = s.velocity;
+    const double d = s.precision * 0.1 / m_texSize;
+    const double a = mu * t + 2;
+    // velocity is the fraction of the largest stable speed.
+    const double c = k * (d / (2 * t)) * std::sqrt(a);
+    const double q = 8 * c * c / (d * d);
+    const double tMax = (mu + std::sqrt(mu * mu + 32 * c * c / (d * d))) / q;
+    // Velocity 1 sits on the limit itself; rounding must not make it unstable.
+    if (t > tMax * (1 + 1e-9))
+        Platform::Log::Error(kUnstable);
+    m_heightStep->SetVector("_RippleLiquidParams",
+                            {static_cast<float>(4 / a - 2 * k * k), static_cast<float>((mu * t - 2) / a),
+                             static_cast<float>(k * k / 2), static_cast<float>(d)});
+    m_curHeight->SetVector("_RippleParam", {s.intensity, s.targetWaterPosition.y, 0, 0});
+    const Platform::Vector4 range{s.targetWaterPosition.x, s.targetWaterPosition.z, static_cast<float>(s.rippleRange),
+                                  static_cast<float>(s.rippleRange)};
+    m_curHeight->SetVector("_RippleRange", range);
+    m_normal->SetVector("_RippleRange", range);
+    material.SetVector("_RippleRange", range);
+    material.SetFloat("_RippleVertexScale", s.VertexScale);
+}
+
+void RippleWaveEquation::Cleanup() {
+    m_running = false;
+    m_texSize = 0;
+    m_triggers.clear();
+    m_heightStep = m_curHeight = m_normal = nullptr;
+}
+
+// ---- the setting ----
+
+std::set<RippleSetting*>& RippleSetting::rippleHandlers() {
+    static std::set<RippleSetting*> handlers;
+    return handlers;
+}
+
+RippleSetting::~RippleSetting() {
+    rippleHandlers().erase(this);
+}
+
+bool RippleSetting::CheckEnable() const {
+    return rippleEnable && globalRippleToggle && intensity > 0.01f;
+}
+
+void RippleSetting::Refresh(const std::shared_ptr<Platform::Object>& water, Platform::Vector3 waterPosition,
+                            std::span<RippleSetting* const> liveSettings) {
+    if (rippleType == RippleType::WaveEquation) {
+        for (RippleSetting* other : liveSettings) {
+            if (other && other->rippleType == RippleType::WaveEquation) {
+                other->rippleEnable = false;
+                other->m_waveEquation->Cleanup();
+            }
+        }
+        m_waveEquation->Cleanup();
+        rippleEnable = true;
+    }
+    if (!CheckEnable())
+        return;
+    rippleHandlers().insert(this);
+    targetWater = water;
+    targetWaterPosition = waterPosition;
+    if (rippleType == RippleType::WaveEquation)
+        m_waveEquation->Refresh();
+}
+
+void RippleSetting::SetMaterial(Platform::Material& material) {
+    if (!CheckEnable()) {
+        material.DisableKeyword("USE_RIPPLE_CIRCLE");
+        material.DisableKeyword("USE_RIPPLE_NORMALMAPPING");
+        material.DisableKeyword("USE_RIPPLE_WAVEEQUATION");
+        return;
+    }
+    switch (rippleType) {
+    case RippleType::WaveEquation:
+        material.DisableKeyword("USE_RIPPLE_CIRCLE");
+        material.DisableKeyword("USE_RIPPLE_NORMALMAPPING");
+        m_waveEquation->SetMaterial(material);
+        break;
+    case RippleType::NormalMapping:
+        material.DisableKeyword("USE_RIPPLE_WAVEEQUATION");
+        material.DisableKeyword("USE_RIPPLE_CIRCLE");
+        material.EnableKeyword("USE_RIPPLE_NORMALMAPPING");
+        break;
+    default:
+        break;
+    }
+}
+
+void RippleSetting::UpdateRipple(Platform::Material*) {}
+
+void RippleSetting::CheckRippleTrigger(RippleTrigger& trigger) {
+    if (targetWater.expired() || !CheckEnable())
+        return;
+    if (rippleType == RippleType::WaveEquation)
+        m_waveEquation->CheckRipple(trigger);
+}
+
+void RippleSetting::RemoveTrigger(RippleTrigger& trigger) {
+    if (!CheckEnable())
+        return;
+    if (rippleType == RippleType::WaveEquation)
+        m_waveEquation->RemoveTrigger(trigger);
+}
+
+void RippleSetting::Cleanup() {
+    rippleHandlers().erase(this);
+    m_waveEquation->Cleanup();
+}
+
+void RippleSetting::MakeSafe() {
+    if (rippleRange > kMaxRippleRange) {
+        Platform::Log::Warning("rippleRange " + std::to_string(rippleRange) + " lowered to 256");
+        rippleRange = kMaxRippleRange;
+    }
+    if (precision < 1) {
+        Platform::Log::Warning("precision " + std::to_string(precision) + " raised to 1");
+        precision = 1;
+    }
+    if (maxRippleCount < 1 || maxRippleCount > RippleCountLimit) {
+        const int fixed = std::clamp(maxRippleCount, 1, RippleCountLimit);
+        Platform::Log::Warning("maxRippleCount " + std::to_string(maxRippleCount) + " set to " + std::to_string(fixed));
+        maxRippleCount = fixed;
+    }
+}
+
+void RippleSetting::UpdateRippleTrigger(RippleTrigger& trigger) {
+    const auto handlers = rippleHandlers(); // a handler may leave the set while being called
+    for (RippleSetting* s : handlers)
+        if (s)
+            s->CheckRippleTrigger(trigger);
+}
+
+void RippleSetting::ClearUpTrigger(RippleTrigger& trigger) {
+    const auto handlers = rippleHandlers();
+    for (RippleSetting* s : handlers)
+        if (s)
+            s->RemoveTrigger(trigger);
+}
+
+} // namespace WaterSystem::Data

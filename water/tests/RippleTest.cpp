@@ -1,0 +1,137 @@
+// Ripples: the enable threshold and the global switch, one wave-equation simulation at a time, the texture size
+// and precision downgrade, the liquid coefficients, load-time corrections and the trigger's waiting time.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/log/Log.h"
+#include "platform/render/Shader.h"
+#include "platform/testing/TempFolder.h"
+#include "water/data/WaterSettingsData.h"
+#include "water/runtime/RippleTrigger.h"
+#include "water/runtime/Water.h"
+#include "water/tests/WaterFixture.h"
+
+namespace WaterSystem::Testing {
+namespace {
+
+using namespace WaterSystem::Data;
+
+class Ripple : public WaterTest {
+protected:
+    static std::shared_ptr<WaterSettingsData> WaveEquationAsset() {
+        auto data = std::make_shared<WaterSettingsData>();
+        auto& r = data->rippleSetting;
+        r.rippleCurHeightShader = std::make_shared<Platform::Shader>("cur");
+        r.rippleNormalShader = std::make_shared<Platform::Shader>("normal");
+        r.rippleHeightShader = std::make_shared<Platform::Shader>("height");
+        return data;
+    }
+};
+
+TEST_F(Ripple, OnlyTheMostRecentlyRefreshedWaveEquationRuns) {
+    Platform::LogCapture log;
+    auto a = MakeWater("a", WaveEquationAsset());
+    auto b = MakeWater("b", WaveEquationAsset());
+    a->Refresh();
+    b->Refresh();
+    EXPECT_FALSE(a->settingsData->rippleSetting.rippleEnable);
+    EXPECT_FALSE(a->settingsData->rippleSetting.WaveEquation().IsRunning());
+    EXPECT_TRUE(b->settingsData->rippleSetting.rippleEnable);
+    EXPECT_TRUE(b->settingsData->rippleSetting.WaveEquation().IsRunning());
+    EXPECT_TRUE(b->waterMaterial->IsKeywordEnabled("USE_RIPPLE_WAVEEQUATION"));
+
+    // Defaults (range 50, precision 10): 1000 texels is too large, so precision 5 and size 500, with the warning.
+    const auto& r = b->settingsData->rippleSetting;
+    EXPECT_EQ(r.precision, 5);
+    EXPECT_EQ(r.WaveEquation().TexSize(), 500);
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Warning, RippleWaveEquation::kTextureTooLarge));
+
+    // Default viscosity and velocity at a fixed step of 0.02: stable, and the damped wave step's coefficients.
+    ASSERT_FLOAT_EQ(Platform::Time::FixedDeltaTime(), 0.02f);
+    const auto p = r.WaveEquation().HeightStepMaterial()->GetVector("_RippleLiquidParams");
+    EXPECT_NEAR(p.x, 4 / 2.003 - 0.5, 1e-5);
+    EXPECT_NEAR(p.y, (0.003 - 2) / 2.003, 1e-5);
+    EXPECT_FLOAT_EQ(p.z, 0.125f);
+    EXPECT_FLOAT_EQ(p.w, 0.001f);
+    EXPECT_FALSE(log.Has(Platform::LogLevel::Error, RippleWaveEquation::kUnstable));
+
+    struct Case {
+        float velocity;
+        bool unstable;
+    };
+    for (const Case c : {Case{1, false}, Case{1.05f, true}}) {
+        log.Clear();
+        b->settingsData->rippleSetting.velocity = c.velocity;
+        b->Refresh();
+        EXPECT_EQ(log.Has(Platform::LogLevel::Error, RippleWaveEquation::kUnstable), c.unstable) << c.velocity;
+    }
+}
+
+TEST_F(Ripple, GlobalSwitchAndIntensityThresholdTurnAllRippleKeywordsOff) {
+    auto water = MakeWater("a", WaveEquationAsset());
+    ASSERT_TRUE(water->waterMaterial->IsKeywordEnabled("USE_RIPPLE_WAVEEQUATION"));
+    RippleSetting::globalRippleToggle = false;
+    water->Refresh();
+    EXPECT_FALSE(water->waterMaterial->IsKeywordEnabled("USE_RIPPLE_WAVEEQUATION"));
+    EXPECT_FALSE(water->settingsData->rippleSetting.WaveEquation().IsRunning());
+    RippleSetting::globalRippleToggle = true;
+
+    RippleSetting normal;
+    normal.rippleType = RippleType::NormalMapping;
+    normal.rippleEnable = true;
+    normal.intensity = 0.01f;
+    EXPECT_FALSE(normal.CheckEnable());
+    normal.intensity = 0.02f;
+    EXPECT_TRUE(normal.CheckEnable());
+}
+
+TEST_F(Ripple, TriggersReachTheRunningSimulationUntilDisabled) {
+    auto water = MakeWater("a", WaveEquationAsset());
+    auto object = Platform::SceneObject::Create("boat");
+    auto trigger = object->AddComponent<RippleTrigger>();
+    trigger->radius = 0.5f;
+    engine->Step(0.1f);
+    const auto& technique = water->settingsData->rippleSetting.WaveEquation();
+    EXPECT_TRUE(technique.Triggers().contains(trigger.get()));
+    trigger->SetEnabled(false);
+    EXPECT_FALSE(technique.Triggers().contains(trigger.get()));
+}
+
+TEST_F(Ripple, TriggerWaitingTimeGrowsUntilItMovesOneUnit) {
+    auto object = Platform::SceneObject::Create("boat");
+    auto trigger = object->AddComponent<RippleTrigger>();
+    engine->Step(0.1f); // records the first position
+    engine->Step(0.1f);
+    engine->Step(0.1f);
+    EXPECT_NEAR(trigger->GetWaitingTime(), 0.2f, 1e-5);
+    object->GetTransform()->SetPosition({0.9f, 0, 0});
+    engine->Step(0.1f);
+    EXPECT_NEAR(trigger->GetWaitingTime(), 0.3f, 1e-5);
+    object->GetTransform()->SetPosition({1.0f, 0, 0});
+    engine->Step(0.1f);
+    EXPECT_EQ(trigger->GetWaitingTime(), 0);
+    EXPECT_TRUE(trigger->CheckSamePos());
+}
+
+TEST_F(Ripple, LoadingCorrectsValuesTheTechniquesCannotRunWith) {
+    Vorex::Testing::TempFolder dir;
+    const auto path = std::filesystem::path(dir.Path()) / "ripple.json";
+    std::ofstream(path) << R"({"rippleSetting":{"rippleRange":400,"precision":0,"maxRippleCount":16}})";
+    Platform::LogCapture log;
+    const auto data = LoadWaterSettings(path);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->rippleSetting.rippleRange, 256);
+    EXPECT_EQ(data->rippleSetting.precision, 1);
+    EXPECT_EQ(data->rippleSetting.maxRippleCount, 15);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Warning), 3u);
+
+    std::ofstream(path) << R"({"rippleSetting":{"maxRippleCount":0}})";
+    EXPECT_EQ(LoadWaterSettings(path)->rippleSetting.maxRippleCount, 1);
+}
+
+} // namespace
+} // namespace WaterSystem::Testing
