@@ -54,14 +54,7 @@ TransparentShadowPass::TransparentShadowPass(std::shared_ptr<TransparentShadowSe
 int TransparentShadowPass::CalculateTransparentShadowmapResolution(const RenderingData&) {
     if (PipelineShadows::m_EnableShadowCache())
         return ShadowCache::ConfigDataManager::Instance().RTSize();
-    const auto& shadow = PipelineShadows::FrameShadowData();
-    const int width = shadow.mainLightShadowmapWidth;
-    const int height = shadow.mainLightShadowmapHeight;
-    int r = std::min(width, height);
-    // Halving stops at one texel: a cascade count no atlas can hold would otherwise never end the loop.
-    while (r > 1 && (width / r) * height / r < shadow.mainLightShadowCascadesCount)
-        r /= 2;
-    return r;
+    return PipelineShadows::CascadeTileResolution(PipelineShadows::FrameShadowData());
 }
 
 void TransparentShadowPass::GetTempTransparentShadowRenderTexture(CommandBuffer& cmd, int nameID, int squareSize,

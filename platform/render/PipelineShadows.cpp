@@ -84,10 +84,11 @@ void PipelineShadows::SetupMainLightShadows(const Camera& camera) {
         std::min(settings.shadowDistance * std::clamp(settings.cascade0Split, 0.0f, 1.0f), camera.FarClipPlane());
     const float near = camera.NearClipPlane();
     if (!settings.supportsMainLightShadows || !castersInRange || !lightTransform || !cameraTransform ||
-        light->GetShadows() == LightShadows::None || settings.mainLightShadowmapResolution <= 0 || far <= near)
+        light->GetShadows() == LightShadows::None || far <= near)
         return;
-    const int resolution = settings.shadowCascadeCount > 1 ? settings.mainLightShadowmapResolution / 2
-                                                           : settings.mainLightShadowmapResolution;
+    const int resolution = CascadeTileResolution(state.frame);
+    if (resolution <= 0)
+        return;
 
     // The slice's bounding sphere: its centre on the view axis, equally far from the near and far corners.
     float centre = far;
@@ -132,6 +133,16 @@ void PipelineShadows::SetupMainLightShadows(const Camera& camera) {
     toTexture.At(0, 3) = toTexture.At(1, 3) = toTexture.At(2, 3) = 0.5f;
     slice.shadowTransform = toTexture * projection * slice.viewMatrix;
     slice.resolution = resolution;
+}
+
+int PipelineShadows::CascadeTileResolution(const ShadowData& shadow) {
+    const int width = shadow.mainLightShadowmapWidth;
+    const int height = shadow.mainLightShadowmapHeight;
+    int r = std::min(width, height);
+    // Halving stops at one texel: a cascade count no atlas can hold would otherwise never end the loop.
+    while (r > 1 && (width / r) * height / r < shadow.mainLightShadowCascadesCount)
+        r /= 2;
+    return r;
 }
 
 Vector4 PipelineShadows::GetShadowBias(const Light& light, const Matrix4x4& projection, float resolution,

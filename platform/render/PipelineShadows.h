@@ -56,10 +56,7 @@ struct FrameLighting {
 struct PipelineShadowSettings {
     float shadowDistance = 50;
     bool supportsMainLightShadows = true;
-    int mainLightShadowmapResolution = 2048;
-    // 1, 2 or 4 cascades share the main light's map; more than one puts cascade 0 in a half-size tile.
-    int shadowCascadeCount = 1;
-    // Cascade 0's far end as a fraction of shadowDistance (1 with one cascade).
+    // Cascade 0's far end as a fraction of shadowDistance.
     float cascade0Split = 1;
     float depthBias = 1;
     float normalBias = 1;
@@ -80,6 +77,9 @@ public:
     static FrameEvent& BeginFrameRendering();
     static FrameEvent& EndFrameRendering();
     static void SetupMainLightShadows(const Camera& camera);
+    // The side of the largest square tile of which the frame's main-light atlas holds every cascade (halving from
+    // the atlas's smaller side, never below one texel).
+    static int CascadeTileResolution(const ShadowData& shadow);
 
     static constexpr const char* kUnsupportedShadowLight =
         "Only spot and directional shadow casters are supported in universal pipeline";

@@ -28,8 +28,10 @@ protected:
         camera = object->AddComponent<Camera>();
         camera->SetTargetTexture(std::make_shared<RenderTexture>(8, 8, 24, RenderTextureFormat::Default));
         sun = MakeSun({50, 30, 0});
+        // A main light with casters in range: the pipeline writes its cascade 0 each frame.
         PipelineShadows::Lighting().mainLightIndex = 0;
-        PipelineShadows::FrameShadowData().shadowSlice0Data.resolution = 1024;
+        PipelineShadows::Lighting().visibleLightCount = 1;
+        PipelineShadows::Lighting().shadowCasterBounds = {true};
     }
     void TearDown() override {
         feature.reset();
@@ -96,11 +98,11 @@ INSTANTIATE_TEST_SUITE_P(Atlases, TransparentShadowAtlas, ::testing::ValuesIn(kA
 TEST_F(TransparentShadowTest, CastersAreDrawnIntoAWhiteMapWithCascadeZerosCamera) {
     feature->settings()->UseRGB = true;
     feature->settings()->LayerMask = 1 << 3;
-    auto& slice = PipelineShadows::FrameShadowData().shadowSlice0Data;
-    slice.viewMatrix = Matrix4x4::Translate({1, 2, 3});
-    slice.projectionMatrix = Matrix4x4::Scale({0.1f, 0.1f, 0.1f});
     sun->SetShadows(LightShadows::Soft);
     Frame();
+    // The pipeline's own cascade 0 of this frame, which the pass reads.
+    const auto& slice = PipelineShadows::FrameShadowData().shadowSlice0Data;
+    ASSERT_EQ(slice.resolution, 1024);
     const auto clears = Commands(RenderCommandKind::ClearRenderTarget);
     ASSERT_EQ(clears.size(), 1u);
     EXPECT_EQ(clears[0].clearColor, Color::White());
@@ -114,8 +116,9 @@ TEST_F(TransparentShadowTest, CastersAreDrawnIntoAWhiteMapWithCascadeZerosCamera
     ASSERT_EQ(vp.size(), 1u);
     EXPECT_EQ(vp[0].view, slice.viewMatrix);
     EXPECT_EQ(Offset(), (Vector4{0.5f, 0.5f, 1, 1}));
-    // Directional, soft: F = 2 / 0.1, texel = 20 / 1024, x 2.5.
-    EXPECT_NEAR(ShaderGlobals::GetVector(Shader::PropertyToID("_ShadowBias"))->x, -20.0f / 1024 * 2.5f, 1e-6f);
+    // Directional, soft: F = 2 / m00, texel = F / 1024, x 2.5.
+    const float texel = 2.0f / slice.projectionMatrix.At(0, 0) / 1024;
+    EXPECT_NEAR(ShaderGlobals::GetVector(Shader::PropertyToID("_ShadowBias"))->x, -texel * 2.5f, 1e-6f);
     EXPECT_EQ(context->Executed().front().commands[0].descriptor.colorFormat, RenderTextureFormat::RGB111110Float);
     EXPECT_TRUE(Keyword());
     EXPECT_EQ(RenderTexture::TemporaryCount(), 0);

@@ -105,6 +105,7 @@ protected:
         lighting.mainLightIndex = 0;
         lighting.visibleLightCount = 1;
         lighting.shadowCasterBounds = {true};
+        PipelineShadows::FrameShadowData().mainLightShadowCascadesCount = 1; // cascade 0 is the whole map
     }
     void TearDown() override {
         engine.reset();
@@ -181,10 +182,10 @@ TEST_F(MainLightCascade, AFrameWithoutMainLightShadowsClearsTheRecord) {
     SceneObject::Create("base")->AddComponent<Camera>()->CameraStack().push_back(camera);
     camera->GetTransform()->SetPosition({40, 0, 0});
     EXPECT_EQ(base.viewMatrix, Render().viewMatrix);
-    // Two cascades put cascade 0 in a half-size tile.
+    // Four cascades put cascade 0 in a quarter of the map.
     TearDown();
     SetUp();
-    PipelineShadows::Settings().shadowCascadeCount = 2;
+    PipelineShadows::FrameShadowData().mainLightShadowCascadesCount = 4;
     PipelineShadows::Settings().cascade0Split = 0.25f;
     EXPECT_EQ(1024, Render().resolution);
 }
