@@ -128,6 +128,13 @@ private:
     std::vector<double> m_ours, m_peer;
 };
 
+// The goal line under a Pairs comparison: the median of our time / peer time against `goal`.
+inline void PrintTimeGoal(const Pairs& p, double goal, const char* what) {
+    const auto r = p.Ratio(Pairs::Figure::Time);
+    std::printf("  goal: %s, our time / peer time at most %.2f: %s\n", what, goal,
+                r.median <= goal ? "met" : "NOT met");
+}
+
 // The comparisons of one program by name, printed by its main after the runs.
 inline std::map<std::string, Pairs>& AllPairs() {
     static std::map<std::string, Pairs> pairs;

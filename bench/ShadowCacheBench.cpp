@@ -28,21 +28,6 @@ using namespace ShadowCache;
 
 namespace {
 
-int g_failures = 0;
-
-void Expect(bool ok, const char* what) {
-    if (!ok) {
-        std::printf("CHECK FAILED: %s\n", what);
-        ++g_failures;
-    }
-}
-
-void Goal(const Pairs& p, double goal, const char* what) {
-    const auto r = p.Ratio(Pairs::Figure::Time);
-    std::printf("  goal: %s, our time / peer time at most %.2f: %s\n", what, goal,
-                r.median <= goal ? "met" : "NOT met");
-}
-
 struct Counter {
     long regenerations = 0;
     void OnReadyToRender(int, int) { ++regenerations; }
@@ -123,14 +108,14 @@ void CascadeDecisions(int rounds, const std::shared_ptr<Platform::Light>& sun) {
         }));
         naive = counter.regenerations;
     }
-    Expect(naive == 6L * (kFrames - 1), "the naive baseline redrew every enabled cascade every frame");
-    Expect(ours > 0 && ours < naive, "the cache regenerated some cascades, fewer than the baseline");
-    Expect(allocations == 0, "no allocation in a steady frame");
+    Vorex::Bench::Check(naive == 6L * (kFrames - 1), "the naive baseline redrew every enabled cascade every frame");
+    Vorex::Bench::Check(ours > 0 && ours < naive, "the cache regenerated some cascades, fewer than the baseline");
+    Vorex::Bench::Check(allocations == 0, "no allocation in a steady frame");
     p.Print("cascade decisions over a recorded 10000-frame walk, 6 cascades", "cache rule", "redraw every frame");
     std::printf("  regenerations per frame: cache %.3f, baseline %.3f; saving %.1fx; allocations in %d rounds: %ld\n",
                 static_cast<double>(ours) / (kFrames - 1), static_cast<double>(naive) / (kFrames - 1),
                 static_cast<double>(naive) / static_cast<double>(std::max(1L, ours)), rounds, allocations);
-    Goal(p, 1.0, "at or ahead of the baseline");
+    Vorex::Bench::PrintTimeGoal(p, 1.0, "at or ahead of the baseline");
     EventManager::Instance().OnDisable();
 }
 
@@ -177,10 +162,11 @@ void UpdateMatrixVPRow(int rounds) {
             }
         }));
     }
-    Expect(std::abs(oursSum - peerSum) <= 1e-3f * std::max(1.0f, std::abs(peerSum)), "both give the same matrices");
-    Expect(allocations == 0, "no allocation per call once the pool holds a record");
+    Vorex::Bench::Check(std::abs(oursSum - peerSum) <= 1e-3f * std::max(1.0f, std::abs(peerSum)),
+                        "both give the same matrices");
+    Vorex::Bench::Check(allocations == 0, "no allocation per call once the pool holds a record");
     p.Print("UpdateMatrixVP x 20000 (pooled record, frustum store)", "MatrixHelper", "glm lookAt + ortho");
-    Goal(p, 1.5, "sanity check, near 1");
+    Vorex::Bench::PrintTimeGoal(p, 1.5, "sanity check, near 1");
 }
 
 } // namespace
@@ -195,5 +181,5 @@ int main() {
     auto sun = object->AddComponent<Platform::Light>();
     CascadeDecisions(rounds, sun);
     UpdateMatrixVPRow(rounds);
-    return g_failures ? 1 : 0;
+    return Vorex::Bench::CheckFailures() ? 1 : 0;
 }

@@ -36,21 +36,6 @@ using namespace Platform;
 
 namespace {
 
-int g_failures = 0;
-
-void Expect(bool ok, const char* what) {
-    if (!ok) {
-        std::printf("CHECK FAILED: %s\n", what);
-        ++g_failures;
-    }
-}
-
-void Goal(const Pairs& p, double goal, const char* what) {
-    const auto r = p.Ratio(Pairs::Figure::Time);
-    std::printf("  goal: %s, our time / peer time at most %.2f: %s\n", what, goal,
-                r.median <= goal ? "met" : "NOT met");
-}
-
 constexpr int kCascades = 6;
 
 // Redraws every enabled cascade each frame into the static map, with the cache's own matrices and spheres.
@@ -133,7 +118,7 @@ struct Walk {
         shell.InitDirectionalLight(sun);
         shell.InitTarget(player);
         shell.StartShadowCache();
-        Expect(shell.IsInited(), "the cache started");
+        Vorex::Bench::Check(shell.IsInited(), "the cache started");
     }
     static void Finish() { ShadowCache::ShadowCacheShell::Instance().FinishShadowCache(false); }
 
@@ -182,8 +167,10 @@ void CasterDraws(Walk& scene, int rounds) {
     }
     Walk::Finish();
     const int frames = chunk * rounds;
-    Expect(naive == static_cast<long>(kCascades) * frames, "the naive feature drew every cascade every frame");
-    Expect(ours > frames && ours < naive, "the cache drew its dynamic cascade each frame and far fewer in all");
+    Vorex::Bench::Check(naive == static_cast<long>(kCascades) * frames,
+                        "the naive feature drew every cascade every frame");
+    Vorex::Bench::Check(ours > frames && ours < naive,
+                        "the cache drew its dynamic cascade each frame and far fewer in all");
     p.Print("frames of the 10000-frame walk, " + std::to_string(chunk) + " per round", "cached casters",
             "naive redraw");
     std::printf("  caster draws per frame: cache %.3f, naive %.3f; ours / naive %.3f (goal: at or below 1: %s)\n",
@@ -226,7 +213,7 @@ void PerFrameCost(Walk& scene, int rounds) {
     p.Print(std::to_string(kFrames) + " frames (engine step and main camera render)", "cache on", "cache off");
     std::printf("  allocations the cache adds to 1000 steady frames: %ld (goal: none: %s)\n", allocations,
                 allocations == 0 ? "met" : "NOT met");
-    Goal(p, 1.5, "within 1.5x of the frame without the cache");
+    Vorex::Bench::PrintTimeGoal(p, 1.5, "within 1.5x of the frame without the cache");
 }
 
 } // namespace
@@ -236,5 +223,5 @@ int main() {
     Walk scene;
     CasterDraws(scene, rounds);
     PerFrameCost(scene, rounds);
-    return g_failures ? 1 : 0;
+    return Vorex::Bench::CheckFailures() ? 1 : 0;
 }

@@ -6,6 +6,20 @@
 #include <thread>
 
 namespace Platform {
+namespace {
+
+// What the stream hands its callers: the operating system's errors in the standard system category, so they
+// compare with std::errc, and an operation ended by a close as operation_canceled.
+std::error_code Portable(const std::error_code& error) {
+    if (error == asio::error::operation_aborted)
+        return std::make_error_code(std::errc::operation_canceled);
+    if (error && error.category() == asio::system_category())
+        return {error.value(), std::system_category()};
+    return error;
+}
+
+} // namespace
+
 namespace detail {
 
 namespace {
@@ -64,11 +78,12 @@ void TcpStream::AsyncConnect(const std::string& ip, int port, ConnectHandler han
     m_state->open = true;
     detail::OnIoThread([state = m_state, endpoint, handler = std::move(handler)]() mutable {
         if (!state->open) { // closed before the connect started
-            handler(asio::error::operation_aborted);
+            handler(std::make_error_code(std::errc::operation_canceled));
             return;
         }
-        state->socket.async_connect(
-            endpoint, [state, handler = std::move(handler)](const std::error_code& error) { handler(error); });
+        state->socket.async_connect(endpoint, [state, handler = std::move(handler)](const std::error_code& error) {
+            handler(Portable(error));
+        });
     });
 }
 
@@ -76,7 +91,9 @@ void TcpStream::AsyncReadSome(std::span<std::uint8_t> into, TransferHandler hand
     detail::OnIoThread([state = m_state, into, handler = std::move(handler)]() mutable {
         state->socket.async_read_some(
             asio::buffer(into.data(), into.size()),
-            [state, handler = std::move(handler)](const std::error_code& error, std::size_t n) { handler(error, n); });
+            [state, handler = std::move(handler)](const std::error_code& error, std::size_t n) {
+                handler(Portable(error), n);
+            });
     });
 }
 
@@ -85,7 +102,7 @@ void TcpStream::AsyncWrite(std::vector<std::uint8_t> bytes, TransferHandler hand
     detail::OnIoThread([state = m_state, owned, handler = std::move(handler)]() mutable {
         asio::async_write(state->socket, asio::buffer(*owned),
                           [state, owned, handler = std::move(handler)](const std::error_code& error, std::size_t n) {
-                              handler(error, n);
+                              handler(Portable(error), n);
                           });
     });
 }
@@ -129,11 +146,17 @@ int TcpListener::LocalPort() const {
 void TcpListener::AsyncAccept(AcceptHandler handler) {
     auto stream = std::make_shared<TcpStream>();
     detail::OnIoThread([state = m_state, stream, handler = std::move(handler)]() mutable {
+        // A listener closed before this accept began answers it as cancelled, like one closed while it waited: an
+        // accept on the closed acceptor would fail at once, and a server that accepts again would spin on it.
+        if (!state->acceptor.is_open()) {
+            handler(std::make_error_code(std::errc::operation_canceled), nullptr);
+            return;
+        }
         state->acceptor.async_accept(stream->m_state->socket,
                                      [state, stream, handler = std::move(handler)](const std::error_code& error) {
                                          if (!error)
                                              stream->m_state->open = true;
-                                         handler(error, error ? nullptr : stream);
+                                         handler(Portable(error), error ? nullptr : stream);
                                      });
     });
 }

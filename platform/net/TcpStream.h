@@ -6,7 +6,8 @@
 // Every operation starts at once and returns; its handler runs later on the process's network I/O thread, never on
 // the caller's (and never inside the starting call). A stream closed (by either side) completes its pending
 // operations with an error; reading a stream the peer has closed completes with asio's end-of-file error and 0
-// bytes.
+// bytes. Operating-system errors come in the standard system category (they compare with std::errc), and an
+// operation ended by a close, or begun on a closed stream or listener, with operation_canceled.
 // Threads: any thread may start operations and Close; at most one read and one write may be outstanding on a
 // stream at a time (the callers queue their writes). Handlers of one stream never run at the same time as each
 // other (one I/O thread).
