@@ -222,7 +222,9 @@ std::shared_ptr<SceneObject> TemplateComponents::Build(const BundleFormat::Templ
     } restore{outer};
     std::vector<std::pair<const BundleFormat::TemplateNode*, SceneObject*>> made;
     auto root = MakeObjects(node, nullptr, made);
-    for (const auto& [record, object] : made)
+    for (const auto& entry : made) {
+        const BundleFormat::TemplateNode* record = entry.first;
+        SceneObject* object = entry.second; // named, not bound: the factory's lambda captures it
         for (const auto& component : record->components) {
             const auto it = State().components.find(component.type);
             if (it == State().components.end()) {
@@ -232,6 +234,7 @@ std::shared_ptr<SceneObject> TemplateComponents::Build(const BundleFormat::Templ
             const auto factory = it->second; // a factory may register others
             Guarded([&] { factory(*object, component.fields, *root); });
         }
+    }
     for (std::size_t i = 0; i < deferred.size(); ++i) // a deferred step may defer another
         Guarded([&] {
             std::function<void()> step = std::move(deferred[i]);
