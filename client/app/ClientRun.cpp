@@ -36,6 +36,7 @@
 #include "client/shell/hotfix/TarselHotfixController.h"
 #include "client/shell/hotfix/TarselHotfixService.h"
 #include "framework/core/base/Delegate.h"
+#include "framework/core/base/DevelopmentSetting.h"
 #include "framework/core/base/ManagedThread.h"
 #include "framework/core/crypto/CRC32Util.h"
 #include "framework/core/device/DiskUtilsBridge.h"
@@ -470,6 +471,8 @@ void PrintLine(const std::string& line) {
 namespace {
 
 int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& downloads) {
+    // Set before anything reads it; a run without --development leaves it off.
+    Core::DevelopmentSetting::SetDevelopmentBuild(options.development);
     try {
         std::filesystem::create_directories(options.root + "/files");
         std::filesystem::create_directories(options.root + "/cache");

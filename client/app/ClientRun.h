@@ -39,6 +39,11 @@ struct ClientOptions {
     // sample release.
     std::string served;
     bool verbose = false;
+    // --development: Vorex::Core::DevelopmentSetting is on for the run (developer-facing features); off otherwise.
+    bool development = false;
+    // The loopback port of a collection server the development run streams its profiler records to (the main job
+    // starts one with --development); 0: none.
+    int collectionPort = 0;
     // vorex-client --verify: no update and no game; every installed file is checked against its catalogue and what
     // fails is repaired (from `server`), with a summary line (InstalledVerify.h).
     bool verify = false;

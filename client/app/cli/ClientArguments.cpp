@@ -123,6 +123,8 @@ std::string ClientUsage(ClientProgram program) {
             "  --disk-wait S      seconds a full disk is waited for before the update is given up, 0 to " +
             Figure(kMaxDiskWait) + "\n                     (default: " + Figure(defaults.diskWaitSeconds) +
             ")\n"
+            "  --development      the development setting on for the run (developer-facing features; the main\n"
+            "                     job's profiler streams to a loopback collection server); off without it\n"
             "  --verbose          print the framework's information lines too (warnings and errors always show)\n"
             "  --help, -h         print this text\n";
     return text;
@@ -148,6 +150,10 @@ ClientArguments ParseClientArguments(const std::vector<std::string>& args, Clien
         }
         if (arg == "--verbose") {
             options.verbose = true;
+            continue;
+        }
+        if (arg == "--development") {
+            options.development = true;
             continue;
         }
         if (client && arg == "--verify") {
