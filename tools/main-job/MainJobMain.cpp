@@ -20,6 +20,7 @@
 #include "client/app/cli/ClientArguments.h"
 #include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-server/ContentServer.h"
+#include "tools/main-job/CollectionServer.h"
 
 namespace {
 
@@ -75,7 +76,20 @@ void RememberPort(const std::string& root, int port) {
 
 int main(int argc, char** argv) {
     using namespace Vorex::Client;
-    const ClientOptions options = ReadClientArguments(argc, argv, ClientProgram::MainJob);
+    ClientOptions options = ReadClientArguments(argc, argv, ClientProgram::MainJob);
+    // A development run streams its profiler records to a collection server of the job's own, on loopback.
+    std::optional<Vorex::Tools::CollectionServer> collection;
+    if (options.development) {
+        collection.emplace((fs::path(options.root) / "devops-frames.bin").string());
+        if (collection->Start()) {
+            options.collectionPort = collection->Port();
+            PrintLine("devops: collection server on 127.0.0.1:" + std::to_string(collection->Port()) +
+                      ", frames kept in " + collection->BytesFile());
+        } else {
+            PrintLine("devops: the collection server could not start");
+            collection.reset();
+        }
+    }
     const std::string served = options.served.empty() ? VOREX_SAMPLE_RELEASE : options.served;
     Vorex::Tools::ContentServerOptions serverOptions{served};
     serverOptions.port = RememberedPort(options.root);
@@ -101,6 +115,10 @@ int main(int argc, char** argv) {
         return source;
     });
     server->Stop();
+    if (collection) {
+        collection->Stop();
+        PrintLine(collection->CountsLine());
+    }
     // The archives' requests, so that a run after a kill shows it fetched only what the killed run had not kept.
     for (const auto& request : server->Requests())
         if (request.path.ends_with(".zip"))
