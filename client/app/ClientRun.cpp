@@ -18,6 +18,7 @@
 
 #include "client/app/AppSample.h"
 #include "client/app/AssetSteps.h"
+#include "client/app/DevopsSample.h"
 #include "client/app/EcsSample.h"
 #include "client/app/EffectsSample.h"
 #include "client/app/EngineSample.h"
@@ -670,6 +671,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     StartShadowCacheSample();
     StartGrassSample();
     StartEffectsSample(options.seconds);
+    StartDevopsSample(options.collectionPort);
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");

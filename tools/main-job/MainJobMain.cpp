@@ -5,6 +5,7 @@
 // served: the signing key and the build's other files are not under it. After a client run that ended well, the
 // sample panel opens in an engine of its own (SamplePanel.h); a failed run ends the job there.
 #include <unistd.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,10 +16,14 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "client/app/ClientRun.h"
 #include "client/app/SamplePanel.h"
 #include "client/app/cli/ClientArguments.h"
+#include "devops/core/DevopsCoreDefine.h"
 #include "tools/content-builder/BundleBuilder.h"
+#include "tools/content-builder/ResourceEntries.h"
 #include "tools/content-server/ContentServer.h"
 #include "tools/main-job/CollectionServer.h"
 
@@ -72,6 +77,60 @@ void RememberPort(const std::string& root, int port) {
     std::ofstream(PortFile(root)) << port << "\n";
 }
 
+// A development run's devops service: a content server over a folder of the job's own that answers the profiler's
+// two lookups (this build's project variables, naming the collection server's address, and a report id), and a
+// copy of the built-in package whose devops configuration names that service. Empty when either fails.
+std::string DevopsPackage(const Vorex::Client::ClientOptions& options,
+                          std::unique_ptr<Vorex::Tools::ContentServer>& service) {
+    using Devops::Core::DevopsCoreDefine;
+    const fs::path folder = fs::path(options.root) / "devops-service";
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    const fs::path vars = folder / (std::string(DevopsCoreDefine::ProjectVarPath).substr(1) + "main-job");
+    const fs::path report = folder / std::string(DevopsCoreDefine::ReportIdPath).substr(1);
+    fs::create_directories(vars.parent_path(), ec);
+    fs::create_directories(report.parent_path(), ec);
+    service = std::make_unique<Vorex::Tools::ContentServer>(Vorex::Tools::ContentServerOptions{folder.string()});
+    if (!service->Start())
+        return {};
+    nlohmann::json models = nlohmann::json::array();
+    const std::pair<const char*, std::string> values[] = {{DevopsCoreDefine::ServerIpVar, "127.0.0.1"},
+                                                          {DevopsCoreDefine::DiskUploadUrlVar, service->BaseUrl()}};
+    for (const auto& [name, value] : values)
+        models.push_back({{"id", models.size()},
+                          {"projectId", 1},
+                          {"varOrder", models.size()},
+                          {"varName", name},
+                          {"varDesc", ""},
+                          {"varType", 1},
+                          {"varValue", value},
+                          {"varDefault", ""},
+                          {"varOpts", ""},
+                          {"createTime", 0},
+                          {"extra", true}});
+    std::ofstream(vars)
+        << nlohmann::json{{"code", 0}, {"message", "ok"}, {"data", {{"id", 1}, {"projectVarModels", models}}}}.dump();
+    std::ofstream(report) << "1";
+    const fs::path package = fs::path(options.root) / "devops-package.apk";
+    fs::copy_file(options.package, package, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        return {};
+    const auto entry = Vorex::Tools::ContentBuilder::ResourceEntries::JsonRecord(
+        DevopsCoreDefine::ConfigResourcePath,
+        {{"DevopsIpPort", service->BaseUrl()}, {"VersionId", "main-job"}, {"BuildTimestamp", "0"}});
+    int error = 0;
+    zip_t* zip = zip_open(package.c_str(), 0, &error);
+    if (!zip)
+        return {};
+    zip_source_t* source = zip_source_buffer(zip, entry.bytes.data(), entry.bytes.size(), 0);
+    if (!source || zip_file_add(zip, entry.name.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
+        zip_source_free(source);
+        zip_discard(zip);
+        return {};
+    }
+    return zip_close(zip) == 0 ? package.string() : std::string();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -79,14 +138,18 @@ int main(int argc, char** argv) {
     ClientOptions options = ReadClientArguments(argc, argv, ClientProgram::MainJob);
     // A development run streams its profiler records to a collection server of the job's own, on loopback.
     std::optional<Vorex::Tools::CollectionServer> collection;
+    std::unique_ptr<Vorex::Tools::ContentServer> devopsService;
     if (options.development) {
         collection.emplace((fs::path(options.root) / "devops-frames.bin").string());
-        if (collection->Start()) {
+        std::string package;
+        if (collection->Start() && !(package = DevopsPackage(options, devopsService)).empty()) {
             options.collectionPort = collection->Port();
+            options.package = package;
             PrintLine("devops: collection server on 127.0.0.1:" + std::to_string(collection->Port()) +
-                      ", frames kept in " + collection->BytesFile());
+                      ", frames kept in " + collection->BytesFile() + "; devops service on " +
+                      devopsService->BaseUrl());
         } else {
-            PrintLine("devops: the collection server could not start");
+            PrintLine("devops: the collection server or the devops service could not start");
             collection.reset();
         }
     }
@@ -115,6 +178,8 @@ int main(int argc, char** argv) {
         return source;
     });
     server->Stop();
+    if (devopsService)
+        devopsService->Stop();
     if (collection) {
         collection->Stop();
         PrintLine(collection->CountsLine());
