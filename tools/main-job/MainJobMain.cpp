@@ -4,6 +4,9 @@
 // the version-2 game code verified and started, the required subpackage, frames, quit). Only the release folder is
 // served: the signing key and the build's other files are not under it. After a client run that ended well, the
 // sample panel opens in an engine of its own (SamplePanel.h); a failed run ends the job there.
+// With --development the client run has the development setting on, and the job also runs a loopback collection
+// server (CollectionServer.h) and a devops service for the client's profiler (DevopsSample.h), keeps the frames'
+// bytes in the writable root's devops-frames.bin and prints their counts by type at the end.
 #include <unistd.h>
 #include <zip.h>
 
