@@ -8,6 +8,7 @@
 #include "devops/core/DevopsCoreDefine.h"
 #include "devops/performance/DevopsProfilerClient.h"
 #include "framework/core/base/DevelopmentSetting.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/PlayerLoop.h"
 #include "platform/engine/Time.h"
 
@@ -66,12 +67,22 @@ private:
             client.ProfilerScreenShot(false);
             m_screenshotTaken = true;
         }
+        // The run ends once the client's first heartbeat is due and a frame more has passed to send it: the
+        // streaming is complete whatever the machine's speed, and --seconds only bounds a run that never connects.
+        m_connectedFor += Platform::Time::UnscaledDeltaTime();
+        if (m_connectedFor > DevopsProfilerClient::kHeartBeatSeconds + 0.5f && !m_quitAsked) {
+            m_quitAsked = true;
+            PrintLine("devops: heartbeat due and sent; ending the run");
+            Platform::Application::Quit();
+        }
     }
 
     int m_connectedAt = -1;
     float m_memoryTimer = 0;
     bool m_memorySent = false;
     bool m_screenshotTaken = false;
+    float m_connectedFor = 0;
+    bool m_quitAsked = false;
 };
 
 } // namespace
