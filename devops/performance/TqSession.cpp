@@ -73,7 +73,11 @@ void TqSession::OnDisConnected() {
 
 void TqSession::StartRcvData(std::shared_ptr<Platform::TcpStream> stream, std::function<void()> onClose) {
     try {
-        skt = std::move(stream);
+        {
+            // Senders on other threads read the stream under the write lock.
+            std::lock_guard lock(m_writeMutex);
+            skt = std::move(stream);
+        }
         closeCB = std::move(onClose);
         OnConnected();
         pkg = TqPkg{};
@@ -133,8 +137,13 @@ void TqSession::Clear() {
     isDisconnect = true;
     if (closeCB)
         closeCB();
-    if (skt)
-        skt->Close();
+    std::shared_ptr<Platform::TcpStream> stream;
+    {
+        std::lock_guard lock(m_writeMutex);
+        stream = skt;
+    }
+    if (stream)
+        stream->Close();
 }
 
 void TqSession::SendMsg(std::span<const std::uint8_t> data, std::int32_t size) {
@@ -143,9 +152,9 @@ void TqSession::SendMsg(std::span<const std::uint8_t> data, std::int32_t size) {
                        LogLevel::Error);
         return;
     }
+    std::lock_guard lock(m_writeMutex);
     if (!skt || cleared)
         return;
-    std::lock_guard lock(m_writeMutex);
     m_waiting.insert(m_waiting.end(), data.begin(), data.begin() + size);
     if (!m_writing) {
         m_writing = true;

@@ -86,7 +86,7 @@ private:
     void End();
     void WriteNext(); // with m_writeMutex held, m_writing set and bytes waiting
 
-    std::shared_ptr<Platform::TcpStream> skt;
+    std::shared_ptr<Platform::TcpStream> skt; // set once when reading starts, under m_writeMutex
     std::function<void()> closeCB;
     TqPkg pkg; // the read path's alone (one read outstanding)
     std::atomic<bool> cleared{false};
