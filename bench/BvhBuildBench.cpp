@@ -32,15 +32,6 @@ using Vorex::Bench::Pairs;
 
 namespace {
 
-int g_failures = 0;
-
-void Expect(bool ok, const std::string& what) {
-    if (!ok) {
-        std::printf("CHECK FAILED: %s\n", what.c_str());
-        ++g_failures;
-    }
-}
-
 void Goal(const Pairs& p, Pairs::Figure figure, const char* goal, bool met) {
     const auto r = p.Ratio(figure);
     std::printf("  goal: %s: %s (median %.2f)\n", goal, met ? "met" : "NOT met", r.median);
@@ -198,7 +189,7 @@ void BuildRow(const Scene& s, int rounds) {
         Flat f;
         p.AddOurs(Vorex::Bench::SecondsOf([&] { f = BuildOurs(s); }));
         p.AddPeer(Vorex::Bench::SecondsOf([&] { peer.Build(s); }));
-        Expect(f.triangles.size() == s.triangles, s.name + ": every triangle in our tree");
+        Vorex::Bench::Check(f.triangles.size() == s.triangles, s.name + ": every triangle in our tree");
     }
     p.Print("BVH build, " + s.name + ", 10 threads", "ours", "peer", Pairs::Figure::Time,
             static_cast<double>(s.triangles), "triangles");
@@ -221,7 +212,7 @@ void RayRow(const Scene& s, int rounds, int rayCount) {
         agree += got == expected;
         hits += expected.has_value();
     }
-    Expect(agree == 200, s.name + ": our nearest hits equal brute force on 200 rays");
+    Vorex::Bench::Check(agree == 200, s.name + ": our nearest hits equal brute force on 200 rays");
     std::printf("rays of %s: %d of 200 sample rays hit; our SAH cost (bottom trees, per tree) %.1f\n", s.name.c_str(),
                 hits, SahCost(f));
 #if VOREX_HAVE_EMBREE
@@ -235,7 +226,7 @@ void RayRow(const Scene& s, int rounds, int rayCount) {
         peerAgree += got.has_value() == expected.has_value() &&
                      (!got || std::fabs(*got - *expected) <= 1e-3f * std::max(1.0f, *expected));
     }
-    Expect(peerAgree >= 198, s.name + ": the peer's nearest hits agree with brute force");
+    Vorex::Bench::Check(peerAgree >= 198, s.name + ": the peer's nearest hits agree with brute force");
     Pairs p;
     double sumOurs = 0, sumPeer = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -248,8 +239,8 @@ void RayRow(const Scene& s, int rounds, int rayCount) {
                 sumPeer += peer.Nearest(r).value_or(0);
         }));
     }
-    Expect(std::fabs(sumOurs - sumPeer) <= 1e-3 * std::max(1.0, std::fabs(sumPeer)),
-           s.name + ": both traversals sum the same distances");
+    Vorex::Bench::Check(std::fabs(sumOurs - sumPeer) <= 1e-3 * std::max(1.0, std::fabs(sumPeer)),
+                        s.name + ": both traversals sum the same distances");
     p.Print("nearest hit, " + std::to_string(rayCount / 1000) + "k random rays, one thread, " + s.name, "ours", "peer",
             Pairs::Figure::Throughput, rayCount, "rays");
     Goal(p, Pairs::Figure::Throughput, "our throughput / peer throughput at least 0.5",
@@ -307,9 +298,9 @@ void DumpRow(int rounds) {
             put(f.vertices.data(), f.vertices.size() * sizeof(Vector3));
         }));
     }
-    Expect(std::memcmp(bvh.Buffers().m_VertexBuffer->Words().data(), f.vertices.data(),
-                       f.vertices.size() * sizeof(Vector3)) == 0,
-           "the vertex buffer holds the vertices");
+    Vorex::Bench::Check(std::memcmp(bvh.Buffers().m_VertexBuffer->Words().data(), f.vertices.data(),
+                                    f.vertices.size() * sizeof(Vector3)) == 0,
+                        "the vertex buffer holds the vertices");
     p.Print("flat arrays of 1M triangles (" + std::to_string(bytes >> 20) + " MiB) into six compute buffers", "buffers",
             "memcpy", Pairs::Figure::Time, static_cast<double>(bytes) / (1 << 20), "MiB");
     Goal(p, Pairs::Figure::Time, "our time / memcpy time at most 1.5", p.Ratio(Pairs::Figure::Time).median <= 1.5);
@@ -341,5 +332,5 @@ int main(int argc, char** argv) {
     if (wanted("dump"))
         DumpRow(rounds);
     std::printf("load average at the end %s\n", Vorex::Bench::LoadAverage().c_str());
-    return g_failures ? 1 : 0;
+    return Vorex::Bench::CheckFailures() ? 1 : 0;
 }

@@ -27,6 +27,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,9 +46,9 @@ inline int& CheckFailures() {
     static int failures = 0;
     return failures;
 }
-inline void Check(bool ok, const char* what) {
+inline void Check(bool ok, std::string_view what) {
     if (!ok) {
-        std::printf("CHECK FAILED: %s\n", what);
+        std::printf("CHECK FAILED: %.*s\n", static_cast<int>(what.size()), what.data());
         ++CheckFailures();
     }
 }

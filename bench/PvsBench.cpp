@@ -42,20 +42,6 @@ using Vorex::Bench::Pairs;
 
 namespace {
 
-int g_failures = 0;
-
-void Goal(const Pairs& p, double goal) {
-    const auto r = p.Ratio(Pairs::Figure::Time);
-    std::printf("  goal: our time / peer time at most %.2f: %s\n", goal, r.median <= goal ? "met" : "NOT met");
-}
-
-void Expect(bool ok, const char* what) {
-    if (!ok) {
-        std::printf("CHECK FAILED: %s\n", what);
-        ++g_failures;
-    }
-}
-
 // ---- cell diff ----
 std::int32_t DiffCountrZero(std::span<const std::uint64_t> prev, std::span<const std::uint64_t> cur,
                             std::span<std::int32_t> out, std::span<bool> visible) {
@@ -91,12 +77,12 @@ void CellDiff(int rounds) {
                 nb = DiffCountrZero(prev, cur, b, {vb.get(), 65536});
         }));
     }
-    Expect(na == nb && std::equal(a.begin(), a.begin() + na, b.begin()) &&
-               std::equal(va.get(), va.get() + na, vb.get()),
-           "the two diffs agree");
+    Vorex::Bench::Check(na == nb && std::equal(a.begin(), a.begin() + na, b.begin()) &&
+                            std::equal(va.get(), va.get() + na, vb.get()),
+                        "the two diffs agree");
     p.Print("cell diff over 1024 words (" + std::to_string(na) + " changed ids) x " + std::to_string(kReps),
             "CalculateBitArrayDiff", "inline std::countr_zero scan");
-    Goal(p, 1.0);
+    Vorex::Bench::PrintTimeGoal(p, 1.0, "against its limit");
 }
 
 // ---- a cell change of 65536 ids through the item manager ----
@@ -163,12 +149,12 @@ void ItemChange(int rounds) {
                 rr->SetForceRenderingOff(false);
         }));
     }
-    Expect(ok, "every item hidden and shown again");
+    Vorex::Bench::Check(ok, "every item hidden and shown again");
     std::printf("  allocations in the measured frames: %ld\n", allocations);
-    Expect(allocations == 0, "no allocation in a cell change frame");
+    Vorex::Bench::Check(allocations == 0, "no allocation in a cell change frame");
     p.Print("a cell change of 65536 ids, there and back (two frames)", "manager + item table",
             "plain loop over the renderers");
-    Goal(p, 1.5);
+    Vorex::Bench::PrintTimeGoal(p, 1.5, "against its limit");
     for (auto& o : objects)
         Platform::Object::DestroyImmediate(o);
     Platform::Object::DestroyImmediate(host);
@@ -219,13 +205,13 @@ void BlockDecode(int rounds, bool clearPool) {
     }
     std::printf("allocations in the decoding frames (%s): %ld\n", clearPool ? "after Clear" : "warm pool", allocations);
     if (!clearPool)
-        Expect(allocations == 0, "no allocation in a decoding frame with a warm pool");
+        Vorex::Bench::Check(allocations == 0, "no allocation in a decoding frame with a warm pool");
     PrecomputedVisibilitySceneBlockLoader::SetReceiver(nullptr);
-    Expect(ok, "the decoded cells hold the file's words");
+    Vorex::Bench::Check(ok, "the decoded cells hold the file's words");
     p.Print(std::string("8 frames of block decoding, each 50 records of 20 + 8 x 1024 bytes") +
                 (clearPool ? ", right after a cell pool Clear" : ", warm cell pool"),
             "LodAsync", "memcpy");
-    Goal(p, 1.5);
+    Vorex::Bench::PrintTimeGoal(p, 1.5, "against its limit");
 }
 
 // ---- grid base load ----
@@ -265,9 +251,9 @@ void GridLoad(int rounds) {
         }));
         p.AddPeer(Vorex::Bench::SecondsOf([&] { ok = ok && readAll().size() == bytes.size(); }));
     }
-    Expect(ok, "the scene loaded every id");
+    Vorex::Bench::Check(ok, "the scene loaded every id");
     p.Print("grid base load, N = 65536, " + std::to_string(bytes.size() / 1024) + " KiB", "read + scene", "read()");
-    Goal(p, 1.5);
+    Vorex::Bench::PrintTimeGoal(p, 1.5, "against its limit");
 }
 
 } // namespace
@@ -289,5 +275,5 @@ int main(int argc, char** argv) {
         ItemChange(rounds);
     if (wanted("grid"))
         GridLoad(rounds);
-    return g_failures ? 1 : 0;
+    return Vorex::Bench::CheckFailures() ? 1 : 0;
 }
