@@ -151,6 +151,9 @@ struct Color32 {
 // The engine's scalar helpers that UI motion relies on.
 struct Mathf {
     static float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+    // Smooth 2D gradient noise in 0..1 (0.5 at every whole-number point), defined for any real coordinates and
+    // the same in every process: a fixed 256-entry lattice table, repeating every 256 units.
+    static float PerlinNoise(float x, float y);
     // Equal within a relative 1e-6 (and never closer than 8 times the smallest positive float).
     static bool Approximately(float a, float b) {
         return std::fabs(b - a) <

@@ -25,6 +25,8 @@ Texture2D::Texture2D(int width, int height) : m_width(width), m_height(height) {
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain) : Texture2D(width, height) {
     m_format = format;
+    if (format == TextureFormat::RFloat)
+        m_floats.assign(m_pixels.size(), 0.0f);
     if (!mipChain)
         m_mipCount = 1;
 }
@@ -32,6 +34,8 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
 Texture2D::Texture2D(int width, int height, TextureFormat format, int mipCount, bool linear)
     : Texture2D(width, height) {
     m_format = format;
+    if (format == TextureFormat::RFloat)
+        m_floats.assign(m_pixels.size(), 0.0f);
     m_linear = linear;
     if (mipCount > 0)
         m_mipCount = std::min(mipCount, m_mipCount);
@@ -72,24 +76,46 @@ std::size_t Texture2D::Index(int x, int y) const {
 }
 
 void Texture2D::SetPixel(int x, int y, Color color) {
-    m_pixels[Index(x, y)] = color;
+    const std::size_t at = Index(x, y);
+    if (m_format == TextureFormat::RFloat)
+        m_floats[at] = color.r;
+    else if (m_format == TextureFormat::Alpha8)
+        m_pixels[at] = {0, 0, 0, Color32::From(color).a / 255.0f};
+    else
+        m_pixels[at] = color;
 }
 
 Color Texture2D::GetPixel(int x, int y) const {
-    return m_pixels[Index(x, y)];
+    const std::size_t at = Index(x, y);
+    if (m_format == TextureFormat::RFloat)
+        return {m_floats[at], 0, 0, 1};
+    return m_pixels[at];
+}
+
+std::span<const float> Texture2D::GetRawFloatData() const {
+    if (m_format != TextureFormat::RFloat)
+        throw std::logic_error("Texture2D: raw float data needs an RFloat texture");
+    return m_floats;
+}
+
+std::span<float> Texture2D::GetRawFloatData() {
+    const auto view = std::as_const(*this).GetRawFloatData();
+    return {const_cast<float*>(view.data()), view.size()};
 }
 
 void Texture2D::CopyPixels(const Texture2D& source) {
     if (source.m_width != m_width || source.m_height != m_height)
         throw std::invalid_argument("Texture2D: CopyPixels needs a texture of the same size");
     m_pixels = source.m_pixels;
+    if (m_format == TextureFormat::RFloat && source.m_format == TextureFormat::RFloat)
+        m_floats = source.m_floats;
 }
 
 std::vector<Color32> Texture2D::GetPixels32() const {
     std::vector<Color32> pixels;
     pixels.reserve(m_pixels.size());
-    for (const auto& c : m_pixels)
-        pixels.push_back(Color32::From(c));
+    for (std::size_t i = 0; i < m_pixels.size(); ++i)
+        pixels.push_back(Color32::From(m_floats.empty() ? m_pixels[i] : Color{m_floats[i], 0, 0, 1}));
     return pixels;
 }
 

@@ -29,8 +29,10 @@ public:
 };
 
 // RGBA32: 8 bits per channel; RGBAFloat: four 32-bit floats per texel, whose raw words are kept as they were
-// written (data packed into float texels reads back bit for bit).
-enum class TextureFormat : int { RGBA32 = 4, RGBAFloat = 20 };
+// written (data packed into float texels reads back bit for bit). Alpha8: alpha only, 8 bits (SetPixel keeps the
+// alpha, quantised, and zero colour). RFloat: one 32-bit float per texel, kept apart as GetRawFloatData (pixels
+// read back as (value, 0, 0, 1)).
+enum class TextureFormat : int { Alpha8 = 1, RGBA32 = 4, RFloat = 14, RGBAFloat = 20 };
 enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
 enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2, MirrorOnce = 3 };
 
@@ -61,6 +63,10 @@ public:
     // by the next Apply.
     std::span<Color> GetRawTextureData() { return m_pixels; }
     std::span<const Color> GetRawTextureData() const { return m_pixels; }
+    // An RFloat texture's level 0, one float per texel, row by row from the bottom (written in place); any other
+    // format throws std::logic_error.
+    std::span<float> GetRawFloatData();
+    std::span<const float> GetRawFloatData() const;
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -84,6 +90,8 @@ private:
     int m_width;
     int m_height;
     std::vector<Color> m_pixels;
+    // RFloat texels; empty for every other format.
+    std::vector<float> m_floats;
     int m_applyCount = 0;
     TextureFormat m_format = TextureFormat::RGBA32;
     int m_mipCount = 1;

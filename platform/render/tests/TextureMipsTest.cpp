@@ -16,8 +16,8 @@ TEST(TextureMips, LevelsHaveHalvedSizesAndTheChainIsClampedToTheTexture) {
     struct Case {
         int width, height, asked, count;
     };
-    for (const Case c : {Case{512, 512, 0, 10}, Case{2048, 4, 0, 12}, Case{16, 16, 3, 3}, Case{16, 16, 40, 5},
-                         Case{1, 1, 0, 1}}) {
+    for (const Case c :
+         {Case{512, 512, 0, 10}, Case{2048, 4, 0, 12}, Case{16, 16, 3, 3}, Case{16, 16, 40, 5}, Case{1, 1, 0, 1}}) {
         const Texture2D texture(c.width, c.height, TextureFormat::RGBA32, c.asked, false);
         EXPECT_EQ(texture.MipCount(), c.count) << c.width << "x" << c.height;
         const int last = c.count - 1;
@@ -65,3 +65,31 @@ TEST(TextureMips, MaterialArraysAreKeptAndCopiedWithTheOtherProperties) {
 }
 
 } // namespace
+
+namespace Platform {
+namespace {
+
+TEST(Texture2DFormats, RFloatKeepsOneRawFloatPerTexel) {
+    Texture2D tex(3, 2, TextureFormat::RFloat, false);
+    auto raw = tex.GetRawFloatData();
+    ASSERT_EQ(raw.size(), 6u);
+    raw[1 * 3 + 2] = 1.75f; // above 1 and kept as written
+    EXPECT_EQ(tex.GetPixel(2, 1).r, 1.75f);
+    tex.SetPixel(0, 0, {-0.25f, 0.9f, 0.9f, 0.9f});
+    EXPECT_EQ(raw[0], -0.25f);
+    EXPECT_EQ(tex.GetPixel(0, 0).g, 0);
+    EXPECT_EQ(tex.GetPixel(0, 0).a, 1);
+    Texture2D rgba(2, 2);
+    EXPECT_THROW(rgba.GetRawFloatData(), std::logic_error);
+}
+
+TEST(Texture2DFormats, Alpha8KeepsQuantisedAlphaOnly) {
+    Texture2D tex(2, 2, TextureFormat::Alpha8, false);
+    tex.SetPixel(1, 1, {0.5f, 0.5f, 0.5f, 0.4f});
+    const Color c = tex.GetPixel(1, 1);
+    EXPECT_EQ(c.r, 0);
+    EXPECT_EQ(c.a, 102.0f / 255.0f);
+}
+
+} // namespace
+} // namespace Platform
