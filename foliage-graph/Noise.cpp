@@ -115,8 +115,11 @@ float Noise::Simplex(float x, float z) const {
 
 float Noise::LegacyFractal(std::int32_t x, std::int32_t z, float size, std::int32_t iterations, float detail,
                            float turbulence, std::int32_t type) const {
-    if (iterations < 0)
-        iterations = static_cast<std::int32_t>(std::log2(static_cast<double>(size))) + 1;
+    if (iterations < 0) {
+        // A scale whose logarithm is not a finite number gives no octaves (its conversion would be undefined).
+        const double l = std::log2(static_cast<double>(size));
+        iterations = std::isfinite(l) && std::fabs(l) < 1e9 ? static_cast<std::int32_t>(l) + 1 : 0;
+    }
     float result = 0;
     float amplitude = 1;
     const float a = std::fabs(turbulence);
