@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -95,6 +97,26 @@ TEST(GraphRecord, BadRecordsAreRefusedAndTheGraphStaysAsItWas) {
         ASSERT_EQ(graph.list.size(), 1u) << c.name;
         EXPECT_EQ(graph.list[0].get(), kept) << c.name;
     }
+}
+
+} // namespace
+} // namespace FoliageGraph
+
+namespace FoliageGraph {
+namespace {
+
+TEST(GraphRecord, TheFuzzSeedLoadsAndEvaluates) {
+    std::ifstream in(std::string(FOLIAGE_GRAPH_SEEDS) + "/chain.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    GeneratorsAsset graph;
+    LoadGraph(text, "chain.json", graph);
+    ASSERT_EQ(graph.list.size(), 7u);
+    EXPECT_TRUE(graph.Calculate(4, graph.m_Results));
+    EXPECT_FALSE(graph.m_Results.apply) << "the seed's grass kind is not bound: nothing to apply";
+    GeneratorsAsset again;
+    LoadGraph(SaveGraph(graph), "saved.json", again);
+    EXPECT_EQ(SaveGraph(again), SaveGraph(graph));
 }
 
 } // namespace
