@@ -288,6 +288,10 @@ GUISkin& GUI::Skin() {
     return detail::EnsureGUIContext().gui.skin;
 }
 
+int GUI::GetControlID() {
+    return PassState().nextControlId++;
+}
+
 int GUI::HotControl() {
     auto* context = detail::TryGUIContext();
     return context ? context->gui.hotControl : 0;

@@ -99,6 +99,10 @@ public:
 
     // Default styles of the current engine. Needs an engine.
     static GUISkin& Skin();
+    // A fresh control id of the current pass (1, 2, ... in call order, so a control keeps its id from pass to pass
+    // while the callbacks call the same controls); for controls drawn by a caller's own code. std::logic_error
+    // outside a pass.
+    static int GetControlID();
     // The control holding the pointer (0: none) and the control with the keyboard focus (0: none).
     static int HotControl();
     static int KeyboardControl();

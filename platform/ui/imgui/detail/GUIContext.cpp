@@ -125,6 +125,14 @@ void RunGUIPhase(GUIContext& context) {
     std::vector<GUIEvent> events;
     for (const auto& e : Input::Events())
         events.push_back(ToGUIEvent(e));
+    // The frame's wheel turn as one event, y positive towards the user as GUI axes run.
+    if (const Vector2 wheel = Input::MouseScrollDelta(); wheel.x != 0 || wheel.y != 0) {
+        GUIEvent scroll;
+        scroll.type = GUIEventType::ScrollWheel;
+        scroll.mousePosition = ToGUI(Input::MousePosition());
+        scroll.delta = {wheel.x, -wheel.y};
+        events.push_back(std::move(scroll));
+    }
     GUIEvent repaint;
     repaint.type = GUIEventType::Repaint;
     repaint.mousePosition = ToGUI(Input::MousePosition());

@@ -232,3 +232,31 @@ TEST_F(GUITest, InputStateIsPerFrameAndTouchesDriveThePrimaryPointer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GUITest, WheelTurnsArriveAsOneEventAndControlIdsCountPerPass) {
+    std::vector<GUIEvent> seen;
+    std::vector<int> ids;
+    probe->draw = [&] {
+        seen.push_back(GUI::CurrentEvent());
+        ids.push_back(GUI::GetControlID());
+        GUI::Button({0, 0, 10, 10}, "after");
+        ids.push_back(GUI::GetControlID());
+    };
+    Input::Scroll({0, 2});
+    Frame();
+    ASSERT_EQ(seen.size(), 2u) << "the wheel pass, then the repaint";
+    EXPECT_EQ(seen[0].type, GUIEventType::ScrollWheel);
+    EXPECT_EQ(seen[0].delta.y, -2) << "towards the user is positive in GUI axes";
+    EXPECT_EQ(ids, (std::vector<int>{1, 3, 1, 3})) << "the button took id 2 in both passes";
+    EXPECT_THROW(GUI::GetControlID(), std::logic_error);
+
+    GUIEvent release;
+    release.type = GUIEventType::MouseUp;
+    release.Use();
+    EXPECT_EQ(release.type, GUIEventType::Used);
+    EXPECT_EQ(release.RawType(), GUIEventType::MouseUp);
+}
+
+} // namespace
