@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "time-of-day/environment/ComponentControllerBase.h"
+#include "time-of-day/environment/lighting/EnvironmentLighting.h"
 
 namespace Elvora {
 
@@ -26,7 +27,6 @@ public:
 
 class AgileCloudController : public PendingController {};
 class XenCloudController : public PendingController {};
-class FogController : public PendingController {};
 class SkyController : public PendingController {};
 class SunController : public PendingController {};
 class MoonController : public PendingController {};
@@ -38,9 +38,7 @@ class LightningController : public PendingController {
 public:
     void Init() override { applyPriority = ApplyPriority::Low; }
 };
-class EnvironmentController : public PendingController {};
 class WindController : public PendingController {};
-class BilinearFogController : public PendingController {};
 class WaterController : public PendingController {};
 class FallenLeavesController : public PendingController {};
 class FakeSkyShadowController : public PendingController {};

@@ -1,0 +1,70 @@
+#include "time-of-day/environment/lighting/LightingComponents.h"
+
+#include "time-of-day/environment/lighting/EnvironmentLighting.h"
+
+namespace Elvora {
+
+namespace {
+std::string Name(ComponentEnum kind) {
+    return std::string(VolumeComponentUtility::kNamespace) + VolumeComponent::KindName(static_cast<int>(kind));
+}
+
+void Describe(Platform::Reflection::ModuleBuilder& m) {
+    using E = EnvironmentComponent;
+    VolumeComponentUtility::RegisterComponentClass<E>(
+        m, Name(ComponentEnum::EnvironmentComponent),
+        {ParameterField("dayNightLevel", &E::dayNightLevel),
+         ParameterField("ambientSkyColor", &E::ambientSkyColor),
+         ParameterField("ambientEquatorColor", &E::ambientEquatorColor),
+         ParameterField("ambientGroundColor", &E::ambientGroundColor),
+         ParameterField("ambientRoleSkyColor", &E::ambientRoleSkyColor),
+         ParameterField("ambientRoleEquatorColor", &E::ambientRoleEquatorColor),
+         ParameterField("ambientRoleGroundColor", &E::ambientRoleGroundColor),
+         ParameterField("reflection", &E::reflection),
+         ParameterField("reflectionIntensity", &E::reflectionIntensity),
+         ParameterField("bakeSpecularIntensity", &E::bakeSpecularIntensity),
+         ParameterField("bakeMainIndirectIntensity", &E::bakeMainIndirectIntensity),
+         ParameterField("bakeSkyOcclusion", &E::bakeSkyOcclusion),
+         ParameterField("shadowIntensity", &E::shadowIntensity),
+         ParameterField("fillLightStrength", &E::fillLightStrength),
+         ParameterField("fillLightDirectionOffset", &E::fillLightDirectionOffset),
+         ParameterField("fillLightStrengthCloseUp", &E::fillLightStrengthCloseUp),
+         ParameterField("fillLightDirectionOffsetCloseUp", &E::fillLightDirectionOffsetCloseUp),
+         ParameterField("fillLightDarkSideColor", &E::fillLightDarkSideColor),
+         ParameterField("fillLightBrightSideColor", &E::fillLightBrightSideColor),
+         ParameterField("roleReflection", &E::roleReflection),
+         ParameterField("roleReflectionIntensity", &E::roleReflectionIntensity),
+         ParameterField("indoor", &E::indoor)});
+    using F = FogComponent;
+    VolumeComponentUtility::RegisterComponentClass<F>(
+        m, Name(ComponentEnum::FogComponent),
+        {ParameterField("start", &F::start), ParameterField("end", &F::end), ParameterField("density", &F::density),
+         ParameterField("color", &F::color)});
+    using B = BilinearFogComponent;
+    VolumeComponentUtility::RegisterComponentClass<B>(
+        m, Name(ComponentEnum::BilinearFogComponent),
+        {ParameterField("firstDistanceColor", &B::firstDistanceColor),
+         ParameterField("secondDistanceColor", &B::secondDistanceColor), ParameterField("sunFogColor", &B::sunFogColor),
+         ParameterField("colorChangeDistance", &B::colorChangeDistance),
+         ParameterField("colorChangeInterval", &B::colorChangeInterval),
+         ParameterField("fogStartDistance", &B::fogStartDistance),
+         ParameterField("distanceDensity", &B::distanceDensity), ParameterField("densityRate", &B::densityRate),
+         ParameterField("heightStart", &B::heightStart), ParameterField("heightFallOff", &B::heightFallOff),
+         ParameterField("farHeightStart", &B::farHeightStart), ParameterField("farHeightFallOff", &B::farHeightFallOff),
+         ParameterField("heightChangeDistance", &B::heightChangeDistance),
+         ParameterField("heightChangeInterval", &B::heightChangeInterval),
+         ParameterField("skyboxHeightFogDistance", &B::skyboxHeightFogDistance)});
+}
+} // namespace
+
+void RegisterLightingComponents() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    VolumeComponentUtility::EnsureBaseTypes();
+    Platform::Reflection::TypeRegistry::EnsureModule("Elvora.Lighting", Describe);
+    VolumeComponentUtility::InitCompEnumDict();
+}
+
+} // namespace Elvora
