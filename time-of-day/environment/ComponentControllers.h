@@ -13,6 +13,7 @@
 
 #include "time-of-day/environment/ComponentControllerBase.h"
 #include "time-of-day/environment/lighting/EnvironmentLighting.h"
+#include "time-of-day/environment/lighting/WindWaterControllers.h"
 
 namespace Elvora {
 
@@ -33,16 +34,12 @@ class MoonController : public PendingController {};
 class SnowController : public PendingController {};
 class RainController : public PendingController {};
 class StarController : public PendingController {};
-class PostProcessController : public PendingController {};
 class LightningController : public PendingController {
 public:
     void Init() override { applyPriority = ApplyPriority::Low; }
 };
-class WindController : public PendingController {};
-class WaterController : public PendingController {};
 class FallenLeavesController : public PendingController {};
 class FakeSkyShadowController : public PendingController {};
-class PSRimLightController : public PendingController {};
 class AshController : public PendingController {};
 class MultiLightningsController : public PendingController {
 public:

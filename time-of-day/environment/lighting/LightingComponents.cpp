@@ -1,6 +1,7 @@
 #include "time-of-day/environment/lighting/LightingComponents.h"
 
 #include "time-of-day/environment/lighting/EnvironmentLighting.h"
+#include "time-of-day/environment/lighting/WindWaterControllers.h"
 
 namespace Elvora {
 
@@ -54,6 +55,34 @@ void Describe(Platform::Reflection::ModuleBuilder& m) {
          ParameterField("heightChangeDistance", &B::heightChangeDistance),
          ParameterField("heightChangeInterval", &B::heightChangeInterval),
          ParameterField("skyboxHeightFogDistance", &B::skyboxHeightFogDistance)});
+    using W = WindComponent;
+    VolumeComponentUtility::RegisterComponentClass<W>(
+        m, Name(ComponentEnum::WindComponent),
+        {ParameterField("windDirection", &W::windDirection),
+         ParameterField("global_TurbulenceMap", &W::global_TurbulenceMap),
+         ParameterField("detailNoiseH", &W::detailNoiseH), ParameterField("detailNoiseL", &W::detailNoiseL),
+         ParameterField("global_TreeSpeed", &W::global_TreeSpeed),
+         ParameterField("global_GrassSpeed", &W::global_GrassSpeed),
+         ParameterField("stormFrontTime", &W::stormFrontTime), ParameterField("stormMiddleTime", &W::stormMiddleTime),
+         ParameterField("stormBackTime", &W::stormBackTime), ParameterField("stormSlientTime", &W::stormSlientTime),
+         ParameterField("stormStrength", &W::stormStrength)});
+    using A = WaterComponent;
+    VolumeComponentUtility::RegisterComponentClass<A>(
+        m, Name(ComponentEnum::WaterComponent),
+        {ParameterField("reflection2D", &A::reflection2D), ParameterField("reflectionCube", &A::reflectionCube)});
+    using R = PSRimLightComponent;
+    VolumeComponentUtility::RegisterComponentClass<R>(
+        m, Name(ComponentEnum::PSRimLightComponent),
+        {ParameterField("RimlightUseScreenSpaceDirection", &R::RimlightUseScreenSpaceDirection),
+         ParameterField("RimLightUseMask", &R::RimLightUseMask),
+         ParameterField("RimlightCutPosition", &R::RimlightCutPosition),
+         ParameterField("RimlightSharpness", &R::RimlightSharpness),
+         ParameterField("RimlightBlendToAdditive", &R::RimlightBlendToAdditive),
+         ParameterField("RimLightMultiplyLightColor", &R::RimLightMultiplyLightColor),
+         ParameterField("RimlightColor", &R::RimlightColor)});
+    using P = PostProcessComponent;
+    VolumeComponentUtility::RegisterComponentClass<P>(m, Name(ComponentEnum::PostProcessComponent),
+                                                      {ParameterField("postProcessProfile", &P::postProcessProfile)});
 }
 } // namespace
 
