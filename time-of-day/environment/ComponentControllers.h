@@ -2,9 +2,9 @@
 //
 // The 22 component controllers of the environment, each serving its kind (and the further kinds it reads), and
 // the fixed table the environment manager registers them from: registration order, kinds (main kind first) and
-// dispatch position. Their renderer work arrives with the lighting, weather and sky controllers; until then each
-// begins, applies and ends without effect. The lightning controllers apply last (Low, set in their Init).
-// Threads: main thread only.
+// dispatch position. The lighting, fog, wind, water, rim-light, post-processing, sky, sun, moon and star
+// controllers live in lighting/ and sky/; the others still begin, apply and end without effect. The lightning
+// controllers apply last (Low, set in their Init). Threads: main thread only.
 #pragma once
 #include <functional>
 #include <memory>
@@ -14,6 +14,8 @@
 #include "time-of-day/environment/ComponentControllerBase.h"
 #include "time-of-day/environment/lighting/EnvironmentLighting.h"
 #include "time-of-day/environment/lighting/WindWaterControllers.h"
+#include "time-of-day/environment/sky/CelestialControllers.h"
+#include "time-of-day/environment/sky/SkyController.h"
 
 namespace Elvora {
 
@@ -28,12 +30,8 @@ public:
 
 class AgileCloudController : public PendingController {};
 class XenCloudController : public PendingController {};
-class SkyController : public PendingController {};
-class SunController : public PendingController {};
-class MoonController : public PendingController {};
 class SnowController : public PendingController {};
 class RainController : public PendingController {};
-class StarController : public PendingController {};
 class LightningController : public PendingController {
 public:
     void Init() override { applyPriority = ApplyPriority::Low; }

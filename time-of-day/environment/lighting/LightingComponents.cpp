@@ -2,6 +2,8 @@
 
 #include "time-of-day/environment/lighting/EnvironmentLighting.h"
 #include "time-of-day/environment/lighting/WindWaterControllers.h"
+#include "time-of-day/environment/sky/CelestialControllers.h"
+#include "time-of-day/environment/sky/SkyController.h"
 
 namespace Elvora {
 
@@ -83,6 +85,52 @@ void Describe(Platform::Reflection::ModuleBuilder& m) {
     using P = PostProcessComponent;
     VolumeComponentUtility::RegisterComponentClass<P>(m, Name(ComponentEnum::PostProcessComponent),
                                                       {ParameterField("postProcessProfile", &P::postProcessProfile)});
+    using S = SkyComponent;
+    VolumeComponentUtility::RegisterComponentClass<S>(
+        m, Name(ComponentEnum::SkyComponent),
+        {ParameterField("enableArtificialSkyboxMap", &S::enableArtificialSkyboxMap),
+         ParameterField("artificialRotation", &S::artificialRotation),
+         ParameterField("rotationSpeed", &S::rotationSpeed), ParameterField("artificialColor", &S::artificialColor),
+         ParameterField("artificialSkyboxMap", &S::artificialSkyboxMap),
+         ParameterField("enableBlendSkyboxMap", &S::enableBlendSkyboxMap),
+         ParameterField("blendSkyboxMap", &S::blendSkyboxMap),
+         ParameterField("blendSkyBoxMapColor", &S::blendSkyBoxMapColor), ParameterField("skyGradient", &S::skyGradient),
+         ParameterField("skyExposure", &S::skyExposure), ParameterField("skyTint", &S::skyTint),
+         ParameterField("skyMaskIntenstiy", &S::skyMaskIntenstiy)});
+    using Sun = SunComponent;
+    VolumeComponentUtility::RegisterComponentClass<Sun>(
+        m, Name(ComponentEnum::SunComponent),
+        {ParameterField("mainLightIntensity", &Sun::mainLightIntensity),
+         ParameterField("mainLightColor", &Sun::mainLightColor),
+         ParameterField("mainLightDirection", &Sun::mainLightDirection),
+         ParameterField("roleMainLightIntensity", &Sun::roleMainLightIntensity),
+         ParameterField("roleMainLightColor", &Sun::roleMainLightColor),
+         ParameterField("enableSunDisk", &Sun::enableSunDisk),
+         ParameterField("sunDiskDirection", &Sun::sunDiskDirection), ParameterField("sunTex", &Sun::sunTex),
+         ParameterField("sunColor", &Sun::sunColor), ParameterField("sunSize", &Sun::sunSize),
+         ParameterField("sunDiskIntensity", &Sun::sunDiskIntensity),
+         ParameterField("sunLightColor", &Sun::sunLightColor),
+         ParameterField("sunLightIntensity", &Sun::sunLightIntensity),
+         ParameterField("sunLightAttenuationFactor", &Sun::sunLightAttenuationFactor)});
+    using Moon = MoonComponent;
+    VolumeComponentUtility::RegisterComponentClass<Moon>(
+        m, Name(ComponentEnum::MoonComponent),
+        {ParameterField("mainLightIntensity", &Moon::mainLightIntensity),
+         ParameterField("mainLightColor", &Moon::mainLightColor),
+         ParameterField("mainLightDirection", &Moon::mainLightDirection),
+         ParameterField("roleMainLightIntensity", &Moon::roleMainLightIntensity),
+         ParameterField("roleMainLightColor", &Moon::roleMainLightColor),
+         ParameterField("enableMoonDisk", &Moon::enableMoonDisk),
+         ParameterField("moonDiskDirection", &Moon::moonDiskDirection), ParameterField("moonTex", &Moon::moonTex),
+         ParameterField("moonColor", &Moon::moonColor), ParameterField("moonSize", &Moon::moonSize),
+         ParameterField("moonDiskIntensity", &Moon::moonDiskIntensity),
+         ParameterField("moonLightColor", &Moon::moonLightColor),
+         ParameterField("moonLightIntensity", &Moon::moonLightIntensity),
+         ParameterField("moonLightAttenuationFactor", &Moon::moonLightAttenuationFactor)});
+    using Star = StarComponent;
+    VolumeComponentUtility::RegisterComponentClass<Star>(
+        m, Name(ComponentEnum::StarComponent),
+        {ParameterField("starDensity", &Star::starDensity), ParameterField("starIntensity", &Star::starIntensity)});
 }
 } // namespace
 
