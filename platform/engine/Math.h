@@ -66,6 +66,24 @@ struct Quaternion {
     }
     // The opposite rotation of a unit quaternion.
     static constexpr Quaternion Inverse(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
+    // The spherical interpolation from a to b by t clamped to [0, 1], along the shorter arc; normalised.
+    static Quaternion Slerp(Quaternion a, Quaternion b, float t) {
+        t = t < 0 ? 0 : t > 1 ? 1 : t;
+        float cosTheta = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+        if (cosTheta < 0) {
+            b = {-b.x, -b.y, -b.z, -b.w};
+            cosTheta = -cosTheta;
+        }
+        float wa = 1 - t, wb = t;
+        if (cosTheta < 0.9995f) {
+            const float theta = std::acos(cosTheta), s = std::sin(theta);
+            wa = std::sin((1 - t) * theta) / s;
+            wb = std::sin(t * theta) / s;
+        }
+        Quaternion q{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+        const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        return n > 0 ? Quaternion{q.x / n, q.y / n, q.z / n, q.w / n} : Identity();
+    }
 
     // `a` after `b`: rotating by the product is rotating by b, then by a.
     friend constexpr Quaternion operator*(Quaternion a, Quaternion b) {
@@ -154,6 +172,11 @@ struct Mathf {
     // Smooth 2D gradient noise in 0..1 (0.5 at every whole-number point), defined for any real coordinates and
     // the same in every process: a fixed 256-entry lattice table, repeating every 256 units.
     static float PerlinNoise(float x, float y);
+    // The engine's gamma-to-linear conversion of one colour channel (the sRGB curve; values at or below 0.04045
+    // scale linearly, values above 1 follow the power part).
+    static float GammaToLinearSpace(float v) {
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    }
     // Equal within a relative 1e-6 (and never closer than 8 times the smallest positive float).
     static bool Approximately(float a, float b) {
         return std::fabs(b - a) <

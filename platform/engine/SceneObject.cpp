@@ -107,6 +107,14 @@ std::shared_ptr<SceneObject> SceneObject::FindWithTag(std::string_view tag) {
     return nullptr;
 }
 
+std::vector<std::shared_ptr<SceneObject>> SceneObject::FindGameObjectsWithTag(std::string_view tag) {
+    std::vector<std::shared_ptr<SceneObject>> found;
+    for (auto& o : detail::State("SceneObject::FindGameObjectsWithTag").objects)
+        if (!o->IsDestroyed() && o->m_activeInHierarchy && o->m_tag == tag)
+            found.push_back(o);
+    return found;
+}
+
 std::vector<std::shared_ptr<SceneObject>> Scene::GetRootSceneObjects() const {
     std::vector<std::shared_ptr<SceneObject>> roots;
     auto* state = detail::TryState();

@@ -124,6 +124,8 @@ public:
     // First live object active in the hierarchy with this name / tag, or null.
     static std::shared_ptr<SceneObject> Find(std::string_view name);
     static std::shared_ptr<SceneObject> FindWithTag(std::string_view tag);
+    // Every live object active in the hierarchy with this tag, in creation order.
+    static std::vector<std::shared_ptr<SceneObject>> FindGameObjectsWithTag(std::string_view tag);
 
 private:
     friend struct detail::Access;

@@ -1,6 +1,7 @@
 // platform/render/Light.h
 //
-// Light — a light component as rendering code asks for it: its kind (directional, point, spot), its intensity,
+// Light — a light component as rendering code asks for it: its kind (directional, point, spot), its intensity and
+// colour (white unless set),
 // the camera attached to its scene object (the camera a shadow pass renders from; none when the object has no
 // enabled camera), the direction it shines in (its scene object's forward axis: the transform's rotation applied
 // to +Z), a shadow mode, a culling mask (the layers it lights), a shadow strength in 0..1 and its baking output.
@@ -43,6 +44,8 @@ public:
     void SetType(LightType type) { m_type = type; }
     float Intensity() const { return m_intensity; }
     void SetIntensity(float intensity) { m_intensity = intensity; }
+    Color GetColor() const { return m_color; }
+    void SetColor(Color color) { m_color = color; }
     // The enabled camera on this light's scene object, or none.
     std::shared_ptr<Camera> AttachedCamera() const;
     // The direction the light shines in, world space; zero without a scene object.
@@ -71,6 +74,7 @@ public:
 private:
     LightType m_type = LightType::Directional;
     float m_intensity = 1;
+    Color m_color = Color::White();
     LightShadows m_shadows = LightShadows::Soft;
     int m_cullingMask = -1;
     float m_shadowStrength = 1;

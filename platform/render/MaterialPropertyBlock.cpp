@@ -21,6 +21,30 @@ const std::vector<Vector4>& MaterialPropertyBlock::GetVectorArray(int id) const 
     return kEmpty;
 }
 
+void MaterialPropertyBlock::SetFloat(int id, float value) {
+    for (auto& s : m_floats)
+        if (s.id == id) {
+            s.set = true;
+            s.value = value;
+            return;
+        }
+    m_floats.push_back({id, true, value});
+}
+
+float MaterialPropertyBlock::GetFloat(int id) const {
+    for (const auto& s : m_floats)
+        if (s.id == id && s.set)
+            return s.value;
+    return 0;
+}
+
+bool MaterialPropertyBlock::HasFloat(int id) const {
+    for (const auto& s : m_floats)
+        if (s.id == id && s.set)
+            return true;
+    return false;
+}
+
 void MaterialPropertyBlock::SetTexture(int id, std::shared_ptr<Object> texture) {
     for (auto& s : m_textures)
         if (s.id == id) {
@@ -38,6 +62,8 @@ std::shared_ptr<Object> MaterialPropertyBlock::GetTexture(int id) const {
 }
 
 void MaterialPropertyBlock::Clear() {
+    for (auto& s : m_floats)
+        s.set = false;
     for (auto& s : m_vectors) {
         s.set = false;
         s.values.clear();
@@ -47,6 +73,9 @@ void MaterialPropertyBlock::Clear() {
 }
 
 bool MaterialPropertyBlock::IsEmpty() const {
+    for (const auto& s : m_floats)
+        if (s.set)
+            return false;
     for (const auto& s : m_vectors)
         if (s.set)
             return false;

@@ -1,9 +1,9 @@
 // platform/render/MaterialPropertyBlock.h
 //
-// MaterialPropertyBlock — per-draw values handed beside a shared material to an instanced draw: vector arrays and
-// textures by property id (Shader::PropertyToID). Setting a vector array copies it (its length is kept); Clear
-// empties the block but keeps the storage it grew, so a block refilled every change allocates only when it grows.
-// Threads: main thread only.
+// MaterialPropertyBlock — per-draw values handed beside a shared material to an instanced draw or set on a renderer
+// (Renderer::SetPropertyBlock copies it): floats, vector arrays and textures by property id (Shader::PropertyToID).
+// Setting a vector array copies it (its length is kept); Clear empties the block but keeps the storage it grew, so a
+// block refilled every change allocates only when it grows. Threads: main thread only.
 #pragma once
 #include <memory>
 #include <vector>
@@ -18,6 +18,10 @@ public:
     void SetVectorArray(int id, const Vector4* values, int count);
     // The array set under `id`, or an empty one.
     const std::vector<Vector4>& GetVectorArray(int id) const;
+    void SetFloat(int id, float value);
+    // The float set under `id`, or 0.
+    float GetFloat(int id) const;
+    bool HasFloat(int id) const;
     void SetTexture(int id, std::shared_ptr<Object> texture);
     // The texture set under `id`, or null.
     std::shared_ptr<Object> GetTexture(int id) const;
@@ -34,6 +38,12 @@ private:
         int id;
         std::shared_ptr<Object> texture;
     };
+    struct FloatSlot {
+        int id;
+        bool set;
+        float value;
+    };
+    std::vector<FloatSlot> m_floats;
     std::vector<VectorSlot> m_vectors;
     std::vector<TextureSlot> m_textures;
 };

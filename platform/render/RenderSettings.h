@@ -3,14 +3,17 @@
 // RenderSettings — the scene's environment settings as a baked scene restores them: skybox, sun, the shadow colour
 // of subtractive lighting, ambient light (mode, intensity, sky, equator and ground colours), the default reflection
 // (mode, resolution, custom cube, intensity, bounces), fog (on, colour, mode, density, linear start and end) and the
-// halo and flare values. Headless nothing is drawn with them; they are what rendering code reads. Fresh values are
-// the engine's defaults (reset with the process).
+// halo and flare values, and the ambient probe (the scene's ambient light as spherical harmonics). Headless nothing is
+// drawn with them; they are what rendering code reads. Fresh values are the engine's defaults (reset with the
+// process). The single-field setters count the changes they make (ChangeCount), so a test tells a rewrite of the same
+// value from a change.
 // Threads: main thread only.
 #pragma once
 #include <memory>
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
+#include "platform/render/SphericalHarmonicsL2.h"
 
 namespace Platform {
 
@@ -30,6 +33,7 @@ public:
         Color subtractiveShadowColor{0.42f, 0.478f, 0.627f, 1};
         AmbientMode ambientMode = AmbientMode::Skybox;
         float ambientIntensity = 1;
+        SphericalHarmonicsL2 ambientProbe;
         Color ambientSkyColor{0.212f, 0.227f, 0.259f, 1};
         Color ambientEquatorColor{0.114f, 0.125f, 0.133f, 1};
         Color ambientGroundColor{0.047f, 0.043f, 0.035f, 1};
@@ -57,6 +61,15 @@ public:
     // The custom reflection cubemap alone, as materials read it.
     static std::shared_ptr<Object> CustomReflection() { return Current().customReflection; }
     static void SetCustomReflection(std::shared_ptr<Object> cubemap);
+    static void SetAmbientMode(AmbientMode mode);
+    static void SetAmbientSkyColor(Color color);
+    static void SetAmbientEquatorColor(Color color);
+    static void SetAmbientGroundColor(Color color);
+    static void SetAmbientProbe(const SphericalHarmonicsL2& probe);
+    static void SetDefaultReflectionMode(DefaultReflectionMode mode);
+    static void SetReflectionIntensity(float intensity);
+    // Changes made by the single-field setters since the process reset (a setter given the current value adds none).
+    static int ChangeCount();
 };
 
 } // namespace Platform

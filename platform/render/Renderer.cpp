@@ -8,7 +8,7 @@ Renderer::Renderer(const Renderer& other)
       m_shadowCasting(other.m_shadowCasting), m_receiveShadows(other.m_receiveShadows),
       m_lightmapIndex(other.m_lightmapIndex), m_lightmapScaleOffset(other.m_lightmapScaleOffset),
       m_renderingLayerMask(other.m_renderingLayerMask), m_lightProbeUsage(other.m_lightProbeUsage),
-      m_bounds(other.m_bounds) {}
+      m_bounds(other.m_bounds), m_propertyBlock(other.m_propertyBlock) {}
 
 void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
     m_materials = std::move(materials);

@@ -6,7 +6,8 @@
 // copies; a change to them shows on this renderer only. Materials set with SetMaterials count as the
 // renderer's own. Its own copies are destroyed with the renderer; a copied renderer (Instantiate) shares
 // them until it asks for its own. Force-off hides a renderer without disabling it; the lightmap index (-1: none)
-// and scale-offset, the render layer, the light-probe use and the world bounds are kept for the draw and copied.
+// and scale-offset, the render layer, the light-probe use, the world bounds and the property block (values set on
+// this renderer beside its materials) are kept for the draw and copied.
 // Threads: main thread only.
 #pragma once
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/render/Material.h"
+#include "platform/render/MaterialPropertyBlock.h"
 #include "platform/render/Mesh.h"
 
 namespace Platform {
@@ -66,6 +68,9 @@ public:
     void SetLightProbeUsage(LightProbeUsage value) { m_lightProbeUsage = value; }
     Bounds GetBounds() const { return m_bounds; }
     void SetBounds(Bounds value) { m_bounds = value; }
+    // The block is copied in, as the engine does; an empty block clears the renderer's values.
+    void SetPropertyBlock(const MaterialPropertyBlock& block) { m_propertyBlock = block; }
+    const MaterialPropertyBlock& GetPropertyBlock() const { return m_propertyBlock; }
 
 protected:
     void OnObjectDestroyed() override;
@@ -84,6 +89,7 @@ private:
     unsigned m_renderingLayerMask = 1;
     LightProbeUsage m_lightProbeUsage = LightProbeUsage::BlendProbes;
     Bounds m_bounds{};
+    MaterialPropertyBlock m_propertyBlock;
 };
 
 // Holds the mesh a mesh renderer draws.

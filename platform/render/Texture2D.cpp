@@ -131,19 +131,32 @@ std::shared_ptr<Texture2D>& White() {
     static std::shared_ptr<Texture2D> white;
     return white;
 }
+std::shared_ptr<Texture2D>& Black() {
+    static std::shared_ptr<Texture2D> black;
+    return black;
+}
 [[maybe_unused]] const bool kResetRegistered =
     ProcessReset::Register(ProcessReset::Layer::Platform, "Texture2D.whiteTexture", [] { White().reset(); });
+[[maybe_unused]] const bool kBlackResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "Texture2D.blackTexture", [] { Black().reset(); });
+
+const std::shared_ptr<Texture2D>& BuiltIn(std::shared_ptr<Texture2D>& slot, const char* name, Color colour) {
+    if (!slot) {
+        slot = std::make_shared<Texture2D>(4, 4);
+        slot->SetName(name);
+        for (auto& texel : slot->GetRawTextureData())
+            texel = colour;
+    }
+    return slot;
+}
 } // namespace
 
 const std::shared_ptr<Texture2D>& Texture2D::whiteTexture() {
-    auto& white = White();
-    if (!white) {
-        white = std::make_shared<Texture2D>(4, 4);
-        white->SetName("White");
-        for (auto& texel : white->GetRawTextureData())
-            texel = Color::White();
-    }
-    return white;
+    return BuiltIn(White(), "White", Color::White());
+}
+
+const std::shared_ptr<Texture2D>& Texture2D::blackTexture() {
+    return BuiltIn(Black(), "Black", Color::Black());
 }
 
 } // namespace Platform

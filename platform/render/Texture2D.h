@@ -82,6 +82,8 @@ public:
     void Apply() { ++m_applyCount; }
     // The engine's plain white 4 x 4 texture, one object for the process (made again after the process reset).
     static const std::shared_ptr<Texture2D>& whiteTexture();
+    // The built-in opaque black 4 x 4 texture (one per process, like the white one).
+    static const std::shared_ptr<Texture2D>& blackTexture();
     int ApplyCount() const { return m_applyCount; }
 
 private:

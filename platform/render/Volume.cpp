@@ -93,6 +93,7 @@ void VolumeManager::RemoveVolume(const std::shared_ptr<Volume>& volume) {
 }
 
 void VolumeManager::ReplaceData() {
+    ++m_replaceDataCount;
     for (const auto& d : m_defaults) {
         auto target = m_stack.GetComponent(d->Type());
         if (!target)

@@ -175,6 +175,8 @@ public:
     void Update();
     // Every stack parameter back to override off and its default value.
     void ReplaceData();
+    // How often ReplaceData ran (Update's own resets included).
+    int ReplaceDataCount() const { return m_replaceDataCount; }
 
     VolumeStack& stack() { return m_stack; }
     const std::vector<std::shared_ptr<VolumeComponent>>& defaults() const { return m_defaults; }
@@ -183,6 +185,7 @@ private:
     std::vector<std::shared_ptr<VolumeComponent>> m_defaults;
     std::vector<std::shared_ptr<Volume>> m_volumes;
     VolumeStack m_stack;
+    int m_replaceDataCount = 0;
 };
 
 enum class EPostProcessEvent : int { BeforeStack = 0, AfterStack = 1 };

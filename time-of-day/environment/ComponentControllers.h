@@ -2,9 +2,9 @@
 //
 // The 22 component controllers of the environment, each serving its kind (and the further kinds it reads), and
 // the fixed table the environment manager registers them from: registration order, kinds (main kind first) and
-// dispatch position. Their renderer work arrives with the lighting, weather and sky controllers; until then each
-// begins, applies and ends without effect. The lightning controllers apply last (Low, set in their Init).
-// Threads: main thread only.
+// dispatch position. The lighting, fog, wind, water, rim-light, post-processing, sky, sun, moon and star
+// controllers live in lighting/ and sky/; the others still begin, apply and end without effect. The lightning
+// controllers apply last (Low, set in their Init). Threads: main thread only.
 #pragma once
 #include <functional>
 #include <memory>
@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "time-of-day/environment/ComponentControllerBase.h"
+#include "time-of-day/environment/lighting/EnvironmentLighting.h"
+#include "time-of-day/environment/lighting/WindWaterControllers.h"
+#include "time-of-day/environment/sky/CelestialControllers.h"
+#include "time-of-day/environment/sky/SkyController.h"
 
 namespace Elvora {
 
@@ -26,25 +30,14 @@ public:
 
 class AgileCloudController : public PendingController {};
 class XenCloudController : public PendingController {};
-class FogController : public PendingController {};
-class SkyController : public PendingController {};
-class SunController : public PendingController {};
-class MoonController : public PendingController {};
 class SnowController : public PendingController {};
 class RainController : public PendingController {};
-class StarController : public PendingController {};
-class PostProcessController : public PendingController {};
 class LightningController : public PendingController {
 public:
     void Init() override { applyPriority = ApplyPriority::Low; }
 };
-class EnvironmentController : public PendingController {};
-class WindController : public PendingController {};
-class BilinearFogController : public PendingController {};
-class WaterController : public PendingController {};
 class FallenLeavesController : public PendingController {};
 class FakeSkyShadowController : public PendingController {};
-class PSRimLightController : public PendingController {};
 class AshController : public PendingController {};
 class MultiLightningsController : public PendingController {
 public:

@@ -380,9 +380,14 @@ void EnvironmentManager::ClearEnvironment() {
 
 void EnvironmentManager::ApplySpecialMaterials(const std::shared_ptr<VolumeProfile>& profile,
                                                const std::vector<std::shared_ptr<Platform::Material>>& materials) {
-    // The role lighting of the environment and sun controllers arrives with those controllers.
-    (void)profile;
-    (void)materials;
+    if (!profile || materials.empty())
+        return;
+    if (auto env = std::dynamic_pointer_cast<EnvironmentComponent>(
+            profile->Components[static_cast<int>(ComponentEnum::EnvironmentComponent)]))
+        EnvironmentController::ApplySpecialMaterials(*env, materials);
+    if (auto sun =
+            std::dynamic_pointer_cast<SunComponent>(profile->Components[static_cast<int>(ComponentEnum::SunComponent)]))
+        SunController::ApplySpecialMaterials(*sun, materials);
 }
 
 void EnvironmentManager::ApplyDestEnv() {

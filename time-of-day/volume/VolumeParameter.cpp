@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <sstream>
 
 #include "platform/process/ProcessReset.h"
@@ -269,9 +270,10 @@ void GradientParameter::SetValue(const VolumeParameter& parameter) {
 // ---------------------------------------------------------------------------------------------------------------
 
 namespace {
+// Free temporary profiles first in, first out, and the ones handed out by their engine instance id.
 struct ProfilePool {
-    std::vector<std::shared_ptr<Platform::VolumeProfile>> free;
-    std::unordered_set<const Platform::VolumeProfile*> spawned;
+    std::deque<std::shared_ptr<Platform::VolumeProfile>> cachedProfiles;
+    std::unordered_map<int, std::shared_ptr<Platform::VolumeProfile>> inUseProfileDic;
 };
 ProfilePool& Pool() {
     static ProfilePool pool;
@@ -283,30 +285,40 @@ ProfilePool& Pool() {
 
 std::shared_ptr<Platform::VolumeProfile> PostProcessProfilePool::Spawn() {
     auto& pool = Pool();
-    if (!pool.free.empty()) {
-        auto profile = std::move(pool.free.back());
-        pool.free.pop_back();
-        return profile;
+    std::shared_ptr<Platform::VolumeProfile> profile;
+    while (!profile && !pool.cachedProfiles.empty()) {
+        auto front = std::move(pool.cachedProfiles.front());
+        pool.cachedProfiles.pop_front();
+        if (Platform::IsAlive(front))
+            profile = std::move(front);
     }
-    auto profile = std::make_shared<Platform::VolumeProfile>("PooledPostProcessProfile");
-    pool.spawned.insert(profile.get());
+    if (!profile)
+        profile = std::make_shared<Platform::VolumeProfile>(kTempName);
+    pool.inUseProfileDic[profile->GetInstanceID()] = profile;
     return profile;
 }
 
 void PostProcessProfilePool::Recycle(const std::shared_ptr<Platform::VolumeProfile>& profile) {
-    auto& pool = Pool();
     if (!IsRecyclable(profile))
         return;
-    if (std::find(pool.free.begin(), pool.free.end(), profile) == pool.free.end())
-        pool.free.push_back(profile);
+    auto& pool = Pool();
+    pool.inUseProfileDic.erase(profile->GetInstanceID());
+    for (const auto& component : profile->components)
+        if (component)
+            component->active = false;
+    pool.cachedProfiles.push_back(profile);
 }
 
 bool PostProcessProfilePool::IsRecyclable(const std::shared_ptr<Platform::VolumeProfile>& profile) {
-    return profile && Pool().spawned.count(profile.get()) != 0;
+    if (!Platform::IsAlive(profile))
+        return false;
+    const auto& inUse = Pool().inUseProfileDic;
+    const auto it = inUse.find(profile->GetInstanceID());
+    return it != inUse.end() && it->second == profile;
 }
 
 int PostProcessProfilePool::FreeCount() {
-    return static_cast<int>(Pool().free.size());
+    return static_cast<int>(Pool().cachedProfiles.size());
 }
 
 std::unordered_set<std::type_index> VolumeProfileParameter::existedComponentTypes;

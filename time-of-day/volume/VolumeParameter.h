@@ -325,9 +325,13 @@ public:
     void Interp(Platform::Quaternion from, Platform::Quaternion to, float t) override;
 };
 
-// The pool of pipeline post-processing profiles that profile merges write into.
+// The pool of temporary pipeline post-processing profiles that profile merges write into: Spawn takes the oldest
+// free one (skipping destroyed ones) or makes an empty one named "temp", and marks it in use; Recycle takes back
+// a live profile in use only (assets are never pooled; a second recycle does nothing), switches its components
+// off and queues it; IsRecyclable is that test.
 class PostProcessProfilePool {
 public:
+    static constexpr const char* kTempName = "temp";
     static std::shared_ptr<Platform::VolumeProfile> Spawn();
     static void Recycle(const std::shared_ptr<Platform::VolumeProfile>& profile);
     static bool IsRecyclable(const std::shared_ptr<Platform::VolumeProfile>& profile);
