@@ -21,6 +21,25 @@ const std::vector<Vector4>& MaterialPropertyBlock::GetVectorArray(int id) const 
     return kEmpty;
 }
 
+void MaterialPropertyBlock::SetFloatArray(int id, const float* values, int count) {
+    FloatSlot* slot = nullptr;
+    for (auto& s : m_floats)
+        if (s.id == id)
+            slot = &s;
+    if (!slot)
+        slot = &m_floats.emplace_back(FloatSlot{id, false, {}});
+    slot->set = true;
+    slot->values.assign(values, values + (count > 0 ? count : 0));
+}
+
+const std::vector<float>& MaterialPropertyBlock::GetFloatArray(int id) const {
+    static const std::vector<float> kEmpty;
+    for (const auto& s : m_floats)
+        if (s.id == id && s.set)
+            return s.values;
+    return kEmpty;
+}
+
 void MaterialPropertyBlock::SetTexture(int id, std::shared_ptr<Object> texture) {
     for (auto& s : m_textures)
         if (s.id == id) {
@@ -42,12 +61,19 @@ void MaterialPropertyBlock::Clear() {
         s.set = false;
         s.values.clear();
     }
+    for (auto& s : m_floats) {
+        s.set = false;
+        s.values.clear();
+    }
     for (auto& s : m_textures)
         s.texture.reset();
 }
 
 bool MaterialPropertyBlock::IsEmpty() const {
     for (const auto& s : m_vectors)
+        if (s.set)
+            return false;
+    for (const auto& s : m_floats)
         if (s.set)
             return false;
     for (const auto& s : m_textures)

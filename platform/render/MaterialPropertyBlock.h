@@ -1,7 +1,7 @@
 // platform/render/MaterialPropertyBlock.h
 //
-// MaterialPropertyBlock — per-draw values handed beside a shared material to an instanced draw: vector arrays and
-// textures by property id (Shader::PropertyToID). Setting a vector array copies it (its length is kept); Clear
+// MaterialPropertyBlock — per-draw values handed beside a shared material to an instanced draw: float arrays, vector
+// arrays and textures by property id (Shader::PropertyToID). Setting an array copies it (its length is kept); Clear
 // empties the block but keeps the storage it grew, so a block refilled every change allocates only when it grows.
 // Threads: main thread only.
 #pragma once
@@ -18,6 +18,9 @@ public:
     void SetVectorArray(int id, const Vector4* values, int count);
     // The array set under `id`, or an empty one.
     const std::vector<Vector4>& GetVectorArray(int id) const;
+    void SetFloatArray(int id, const float* values, int count);
+    // The array set under `id`, or an empty one.
+    const std::vector<float>& GetFloatArray(int id) const;
     void SetTexture(int id, std::shared_ptr<Object> texture);
     // The texture set under `id`, or null.
     std::shared_ptr<Object> GetTexture(int id) const;
@@ -30,11 +33,17 @@ private:
         bool set;
         std::vector<Vector4> values;
     };
+    struct FloatSlot {
+        int id;
+        bool set;
+        std::vector<float> values;
+    };
     struct TextureSlot {
         int id;
         std::shared_ptr<Object> texture;
     };
     std::vector<VectorSlot> m_vectors;
+    std::vector<FloatSlot> m_floats;
     std::vector<TextureSlot> m_textures;
 };
 

@@ -146,6 +146,9 @@ std::shared_ptr<WeatherAssets> EnvironmentManager::Assets() {
     return S()._assets;
 }
 std::shared_ptr<RainAssets> EnvironmentManager::GetRainAssets() {
+    // Rain's End clears the record; reading it again starts its load, as for snow and ash, so a later rain plays.
+    if (!S()._rainAssets)
+        PreloadRainAsset(nullptr);
     return S()._rainAssets;
 }
 
