@@ -179,7 +179,8 @@ void RainSplashPass::Execute(Platform::ScriptableRenderContext& context, Platfor
 void RainSplashPass::Draw(Platform::ScriptableRenderContext& context) {
     const auto& ids = PropertyIds();
     const auto& data = RainFeature::rainSplashData();
-    auto cmd = Platform::CommandBufferPool::Get(kBufferName);
+    static const std::string kName = kBufferName;
+    auto cmd = Platform::CommandBufferPool::Get(kName);
     cmd->Clear();
     const int n = m_liveCount, m = m_flowerCount;
     auto& set = m_modelDic[n];
