@@ -3,10 +3,9 @@
 // The 22 component controllers of the environment, each serving its kind (and the further kinds it reads), and
 // the fixed table the environment manager registers them from: registration order, kinds (main kind first) and
 // dispatch position. The controllers whose renderer work is still to come begin, apply and end without effect;
-// the precipitation controllers live with the weather (time-of-day/weather). The table is defined at the top of
-// the library (time-of-day/ControllerTable.cpp), where the controllers of every floor are visible. The
-// lightning controllers apply last (Low, set in their Init).
-// Threads: main thread only.
+// the precipitation and lightning controllers live with the weather (time-of-day/weather). The table is defined at the
+// top of the library (time-of-day/ControllerTable.cpp), where the controllers of every floor are visible. The lightning
+// controllers apply last (Low, set in their Init). Threads: main thread only.
 #pragma once
 #include <functional>
 #include <memory>
@@ -34,20 +33,12 @@ class SunController : public PendingController {};
 class MoonController : public PendingController {};
 class StarController : public PendingController {};
 class PostProcessController : public PendingController {};
-class LightningController : public PendingController {
-public:
-    void Init() override { applyPriority = ApplyPriority::Low; }
-};
 class EnvironmentController : public PendingController {};
 class WindController : public PendingController {};
 class BilinearFogController : public PendingController {};
 class WaterController : public PendingController {};
 class FakeSkyShadowController : public PendingController {};
 class PSRimLightController : public PendingController {};
-class MultiLightningsController : public PendingController {
-public:
-    void Init() override { applyPriority = ApplyPriority::Low; }
-};
 class SixDirLightCloudsController : public PendingController {};
 class SixDirTiledCloudsController : public PendingController {};
 

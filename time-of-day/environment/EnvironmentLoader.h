@@ -113,7 +113,13 @@ public:
 class MultiLightningAssets : public AssetBase {
 public:
     using AssetBase::AssetBase;
-    virtual void Clear() {}
+    std::shared_ptr<Platform::Shader> lightningShader;
+    std::vector<std::shared_ptr<Platform::SceneObject>> LightningList;
+    // Forgets the shader and empties the list.
+    virtual void Clear() {
+        lightningShader.reset();
+        LightningList.clear();
+    }
 };
 
 class IEnvironmentLoader {

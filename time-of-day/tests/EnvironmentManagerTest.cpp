@@ -10,10 +10,11 @@
 #include "platform/testing/FreshProcess.h"
 #include "time-of-day/environment/ComponentControllerUtility.h"
 #include "time-of-day/environment/ComponentControllers.h"
-#include "time-of-day/weather/PrecipitationControllers.h"
 #include "time-of-day/environment/EnvironmentManager.h"
 #include "time-of-day/tests/TestComponents.h"
 #include "time-of-day/tests/TestLoader.h"
+#include "time-of-day/weather/LightningControllers.h"
+#include "time-of-day/weather/PrecipitationControllers.h"
 
 using namespace Elvora;
 using TimeOfDayTests::MakeProfile;
