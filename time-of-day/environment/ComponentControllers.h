@@ -3,9 +3,9 @@
 // The 22 component controllers of the environment, each serving its kind (and the further kinds it reads), and
 // the fixed table the environment manager registers them from: registration order, kinds (main kind first) and
 // dispatch position. The controllers whose renderer work is still to come begin, apply and end without effect;
-// the precipitation and lightning controllers live with the weather (time-of-day/weather). The table is defined at the
-// top of the library (time-of-day/ControllerTable.cpp), where the controllers of every floor are visible. The lightning
-// controllers apply last (Low, set in their Init). Threads: main thread only.
+// the precipitation, lightning and cloud controllers live with the weather (time-of-day/weather). The table is defined
+// at the top of the library (time-of-day/ControllerTable.cpp), where the controllers of every floor are visible. The
+// lightning controllers apply last (Low, set in their Init). Threads: main thread only.
 #pragma once
 #include <functional>
 #include <memory>
@@ -25,8 +25,6 @@ public:
     void Apply(const std::vector<std::shared_ptr<VolumeComponent>>& /*components*/) override {}
 };
 
-class AgileCloudController : public PendingController {};
-class XenCloudController : public PendingController {};
 class FogController : public PendingController {};
 class SkyController : public PendingController {};
 class SunController : public PendingController {};
@@ -37,10 +35,7 @@ class EnvironmentController : public PendingController {};
 class WindController : public PendingController {};
 class BilinearFogController : public PendingController {};
 class WaterController : public PendingController {};
-class FakeSkyShadowController : public PendingController {};
 class PSRimLightController : public PendingController {};
-class SixDirLightCloudsController : public PendingController {};
-class SixDirTiledCloudsController : public PendingController {};
 
 // One row of the registration table.
 struct ControllerRegistration {
