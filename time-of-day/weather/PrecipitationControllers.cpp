@@ -14,6 +14,7 @@
 #include "time-of-day/weather/PrecipitationComponents.h"
 #include "time-of-day/weather/RainFeature.h"
 #include "time-of-day/weather/WeatherObjects.h"
+#include "time-of-day/weather/WeatherRenderer.h"
 
 namespace Elvora {
 
@@ -186,6 +187,9 @@ void RainController::End() {
     ShaderGlobals::DisableKeyword(kRainModeOn);
     _camera.reset();
     EnvironmentManager::SetWeatherCounter(EnvironmentManager::WeatherCounter() - 1);
+    // The last weather user gone: the weather camera is destroyed, so its depth targets go too.
+    if (!EnvironmentManager::EnableWeather())
+        WeatherRenderer::ReleseTemporaryDepthRT();
     RainFeature::rainSplashData().enable = false;
 }
 
