@@ -58,4 +58,11 @@ float Random::Range(float min, float max) {
     return min + (max - min) * Value();
 }
 
+int Random::RangeInt(int min, int max) {
+    if (max <= min)
+        return min;
+    const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(max) - min);
+    return static_cast<int>(min + static_cast<std::int64_t>(Next() % span));
+}
+
 } // namespace Platform

@@ -74,6 +74,17 @@ std::string SceneManager::SceneNameOfPath(const std::string& scenePath) {
     return name;
 }
 
+std::string SceneManager::ScenePathOf(const std::string& name) {
+    const auto* state = detail::TryState();
+    if (!state)
+        return {};
+    std::string found;
+    for (const auto& [path, pathName] : state->scenePathNames)
+        if (pathName == name && (found.empty() || path < found))
+            found = path;
+    return found;
+}
+
 void SceneManager::RegisterScenePath(const std::string& scenePath, std::function<void(Scene&)> builder) {
     auto& state = detail::State("SceneManager::RegisterScenePath");
     std::string name = SceneNameOfPath(scenePath);

@@ -46,6 +46,8 @@ public:
     static int GetBuildIndexByScenePath(const std::string& scenePath);
     // The scene name of a scene path: its text after the last "/" without kSceneFileExtension.
     static std::string SceneNameOfPath(const std::string& scenePath);
+    // The path a scene of `name` was registered under (the lexically first, when several), or "" for none.
+    static std::string ScenePathOf(const std::string& name);
 
     // The new scene, or null (logged) when no scene of that name is registered.
     static Scene* LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);

@@ -1,7 +1,8 @@
 // platform/render/Camera.h
 //
 // Camera — a camera as the UI and rendering layers drive it: the layers it renders (culling mask), its depth,
-// its target texture, and the render pipeline's per-camera list of overlay cameras drawn on top of it, in order.
+// its target texture, the render pipeline's per-camera list of overlay cameras drawn on top of it, in order, and
+// the renderer data it renders with (its own renderer; none: the pipeline's renderer).
 // Nothing is drawn headless; tests read the state. The main camera is the first enabled camera, on an object active in
 // the hierarchy, whose object is tagged "MainCamera". Threads: main thread only.
 #pragma once
@@ -16,6 +17,7 @@
 namespace Platform {
 
 class RenderTexture;
+class ScriptableRendererData;
 class Texture2D;
 
 // What a camera is for, with the engine's numbers: render features queue their passes by kind.
@@ -89,6 +91,8 @@ public:
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
 
     // Where the camera renders: a render texture, or the screen when null.
+    const std::shared_ptr<ScriptableRendererData>& RendererData() const { return m_rendererData; }
+    void SetRendererData(std::shared_ptr<ScriptableRendererData> data) { m_rendererData = std::move(data); }
     std::shared_ptr<RenderTexture> TargetTexture() const { return m_targetTexture; }
     void SetTargetTexture(std::shared_ptr<RenderTexture> texture) { m_targetTexture = std::move(texture); }
 
@@ -126,6 +130,7 @@ private:
     float m_far = 1000;
     Rect m_rect{0, 0, 1, 1};
     std::shared_ptr<RenderTexture> m_targetTexture;
+    std::shared_ptr<ScriptableRendererData> m_rendererData;
     CameraType m_cameraType = CameraType::Game;
     bool m_renderPostProcessing = false;
     bool m_orthographic = false;

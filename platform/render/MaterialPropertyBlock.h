@@ -1,9 +1,9 @@
 // platform/render/MaterialPropertyBlock.h
 //
 // MaterialPropertyBlock — per-draw values handed beside a shared material to an instanced draw or set on a renderer
-// (Renderer::SetPropertyBlock copies it): floats, vector arrays and textures by property id (Shader::PropertyToID).
-// Setting a vector array copies it (its length is kept); Clear empties the block but keeps the storage it grew, so a
-// block refilled every change allocates only when it grows. Threads: main thread only.
+// (Renderer::SetPropertyBlock copies it): floats, float arrays, vector arrays and textures by property id
+// (Shader::PropertyToID). Setting an array copies it (its length is kept); Clear empties the block but keeps the
+// storage it grew, so a block refilled every change allocates only when it grows. Threads: main thread only.
 #pragma once
 #include <memory>
 #include <vector>
@@ -22,6 +22,9 @@ public:
     // The float set under `id`, or 0.
     float GetFloat(int id) const;
     bool HasFloat(int id) const;
+    void SetFloatArray(int id, const float* values, int count);
+    // The array set under `id`, or an empty one.
+    const std::vector<float>& GetFloatArray(int id) const;
     void SetTexture(int id, std::shared_ptr<Object> texture);
     // The texture set under `id`, or null.
     std::shared_ptr<Object> GetTexture(int id) const;
@@ -34,17 +37,23 @@ private:
         bool set;
         std::vector<Vector4> values;
     };
+    struct FloatSlot {
+        int id;
+        bool set;
+        std::vector<float> values;
+    };
     struct TextureSlot {
         int id;
         std::shared_ptr<Object> texture;
     };
-    struct FloatSlot {
+    struct ScalarSlot {
         int id;
         bool set;
         float value;
     };
-    std::vector<FloatSlot> m_floats;
+    std::vector<ScalarSlot> m_scalars;
     std::vector<VectorSlot> m_vectors;
+    std::vector<FloatSlot> m_floats;
     std::vector<TextureSlot> m_textures;
 };
 

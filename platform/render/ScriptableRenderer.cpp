@@ -58,9 +58,15 @@ void ScriptableRenderer::EnqueuePass(std::shared_ptr<ScriptableRenderPass> pass)
 
 void ScriptableRenderer::Render(ScriptableRenderContext& context, const std::vector<std::shared_ptr<Camera>>& cameras) {
     PipelineShadows::BeginFrameRendering().Invoke(context, cameras);
-    for (const auto& camera : cameras)
-        if (camera)
+    for (const auto& camera : cameras) {
+        if (!camera)
+            continue;
+        const auto& own = camera->RendererData() ? camera->RendererData()->Renderer() : nullptr;
+        if (own)
+            own->RenderCamera(context, camera);
+        else
             RenderCamera(context, camera);
+    }
     PipelineShadows::EndFrameRendering().Invoke(context, cameras);
 }
 
@@ -98,6 +104,7 @@ void ScriptableRenderer::RenderCamera(ScriptableRenderContext& context, const st
     for (const auto& feature : m_features)
         if (feature->isActive())
             feature->AddRenderPasses(*this, data);
+    Setup(context, data);
     if (cameraData.postProcessEnabled) {
         EnqueuePass(CustomPostProcessPass::Before());
         EnqueuePass(CustomPostProcessPass::After());

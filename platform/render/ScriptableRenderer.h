@@ -16,7 +16,8 @@
 // internalActive creates and frees nothing. The pipeline's post-processing runs the volume stack's custom
 // effects before and after its built-in stack (Volume.h) for cameras with post-processing on.
 // The host renders a frame by calling Render with the frame's cameras, as the engine's pipeline does after the
-// player loop's update phases.
+// player loop's update phases. A camera with renderer data of its own (Camera::SetRendererData) is rendered by
+// that data's renderer (made by the data once, kept), whose Setup adds its own passes after its features'.
 // Threads: main thread only.
 #pragma once
 #include <array>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Object.h"
 #include "platform/engine/detail/WalkCopy.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CommandBuffer.h"
@@ -200,6 +202,9 @@ private:
 
 class ScriptableRenderer {
 public:
+    virtual ~ScriptableRenderer() = default;
+    // A renderer of its own adds its passes here, per camera, after its features (EnqueuePass).
+    virtual void Setup(ScriptableRenderContext& /*context*/, RenderingData& /*renderingData*/) {}
     // Creates the feature and keeps it for every later camera.
     void AddRendererFeature(std::shared_ptr<ScriptableRendererFeature> feature);
     // Only while a camera is being rendered (from AddRenderPasses); the pass runs in that camera's frame.
@@ -223,6 +228,24 @@ private:
     detail::WalkCopy<std::shared_ptr<ScriptableRenderPass>>::Storage m_running;
     std::shared_ptr<RenderTexture> m_screenTarget;
     std::shared_ptr<RenderTexture> m_cameraTarget;
+};
+
+// The data asset of a renderer of its own, selected by a camera: Renderer() makes the renderer with Create on
+// first use and keeps it.
+class ScriptableRendererData : public ScriptableObject {
+public:
+    using ScriptableObject::ScriptableObject;
+    const std::shared_ptr<ScriptableRenderer>& Renderer() {
+        if (!m_renderer)
+            m_renderer = Create();
+        return m_renderer;
+    }
+
+protected:
+    virtual std::shared_ptr<ScriptableRenderer> Create() = 0;
+
+private:
+    std::shared_ptr<ScriptableRenderer> m_renderer;
 };
 
 } // namespace Platform

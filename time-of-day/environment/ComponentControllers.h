@@ -3,8 +3,10 @@
 // The 22 component controllers of the environment, each serving its kind (and the further kinds it reads), and
 // the fixed table the environment manager registers them from: registration order, kinds (main kind first) and
 // dispatch position. The lighting, fog, wind, water, rim-light, post-processing, sky, sun, moon and star
-// controllers live in lighting/ and sky/; the others still begin, apply and end without effect. The lightning
-// controllers apply last (Low, set in their Init). Threads: main thread only.
+// controllers live in lighting/ and sky/, the precipitation, lightning and cloud controllers with the weather
+// (time-of-day/weather). The table is defined at the top of the library (time-of-day/ControllerTable.cpp), where the
+// controllers of every floor are visible. The lightning controllers apply last (Low, set in their Init).
+// Threads: main thread only.
 #pragma once
 #include <functional>
 #include <memory>
@@ -28,23 +30,6 @@ public:
     void Apply(const std::vector<std::shared_ptr<VolumeComponent>>& /*components*/) override {}
 };
 
-class AgileCloudController : public PendingController {};
-class XenCloudController : public PendingController {};
-class SnowController : public PendingController {};
-class RainController : public PendingController {};
-class LightningController : public PendingController {
-public:
-    void Init() override { applyPriority = ApplyPriority::Low; }
-};
-class FallenLeavesController : public PendingController {};
-class FakeSkyShadowController : public PendingController {};
-class AshController : public PendingController {};
-class MultiLightningsController : public PendingController {
-public:
-    void Init() override { applyPriority = ApplyPriority::Low; }
-};
-class SixDirLightCloudsController : public PendingController {};
-class SixDirTiledCloudsController : public PendingController {};
 
 // One row of the registration table.
 struct ControllerRegistration {

@@ -12,10 +12,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/Shader.h"
+#include "platform/render/Texture2D.h"
 #include "time-of-day/volume/VolumeCycleProfile.h"
 
 namespace Elvora {
@@ -45,28 +49,77 @@ public:
     void Clear();
 };
 
-// The shared records of rain, snow, ash and multiple lightnings; their contents arrive with their controllers.
+// The shared records of rain, snow, ash and multiple lightnings: the art the weather controllers use (stored
+// fields in order) and, run-time only, the particle objects made from their templates. Each getter returns the
+// object of its effect, creating it on first use under the weather resources root (a child of the effect's name
+// found there is taken instead), deactivated; without the manager's weather assets it returns null. Clear and
+// DestroyInstantiated destroy what the getters made. The getters live with the weather controllers.
 class RainAssets : public AssetBase {
 public:
     using AssetBase::AssetBase;
-    virtual void Clear() {}
+    std::shared_ptr<Platform::Material> rainMaterial;
+    std::shared_ptr<Platform::Shader> rippleShader;
+    std::shared_ptr<Platform::SceneObject> rainParticlesObj;
+    std::shared_ptr<Platform::Material> rainDropsMaterial;
+    std::shared_ptr<Platform::Material> rainSplash;
+    std::shared_ptr<Platform::Mesh> rainSplashMesh;
+    std::shared_ptr<Platform::Material> rainFlower;
+    std::shared_ptr<Platform::Mesh> rainFlowerMesh;
+    std::shared_ptr<Platform::Material> lightningMaterial;
+    std::vector<std::shared_ptr<Platform::Mesh>> lightningMeshs;
+    std::shared_ptr<Platform::Material> vapourMaterial;
+    std::shared_ptr<Platform::SceneObject> waterVapour;
+
+    std::shared_ptr<Platform::SceneObject> GetInstantiatedRainParticles();
+    std::shared_ptr<Platform::SceneObject> GetInstantiatedVapourParticles();
+    virtual void Clear();
+
+    std::shared_ptr<Platform::SceneObject> _rainParticles, _vapourParticles;
+    std::shared_ptr<Platform::Object> _floatingMeshRenderer;
 };
 class SnowAssets : public AssetBase {
 public:
     using AssetBase::AssetBase;
+    std::shared_ptr<Platform::Material> snowMaterial;
+    std::shared_ptr<Platform::Material> vapourMaterial;
+    std::shared_ptr<Platform::SceneObject> snowParticlesObj;
+    std::shared_ptr<Platform::SceneObject> waterVapour;
+    std::string SnowRoadagName = "SnowRoad";
+    std::shared_ptr<Platform::Texture> snowAlbedo;
+    std::shared_ptr<Platform::Texture> snowNormal;
+
+    std::shared_ptr<Platform::SceneObject> GetInstantiatedSnowParticles();
+    std::shared_ptr<Platform::SceneObject> GetInstantiatedVapourParticles();
     // Destroys the instantiated snow particles and water vapour.
-    virtual void DestroyInstantiated() {}
+    virtual void DestroyInstantiated();
+
+    std::shared_ptr<Platform::SceneObject> _snowParticles, _vapourParticles;
 };
 class AshAssets : public AssetBase {
 public:
     using AssetBase::AssetBase;
+    std::shared_ptr<Platform::Material> ashMaterial;
+    std::shared_ptr<Platform::Material> vapourMaterial;
+    std::shared_ptr<Platform::SceneObject> ashParticlesObj;
+    std::shared_ptr<Platform::SceneObject> waterVapour;
+
+    std::shared_ptr<Platform::SceneObject> GetInstantiatedAshParticles();
+    std::shared_ptr<Platform::SceneObject> GetInstantiatedVapourParticles();
     // Destroys the instantiated ash particles and ash vapour.
-    virtual void DestroyInstantiated() {}
+    virtual void DestroyInstantiated();
+
+    std::shared_ptr<Platform::SceneObject> _ashParticles, _vapourParticles;
 };
 class MultiLightningAssets : public AssetBase {
 public:
     using AssetBase::AssetBase;
-    virtual void Clear() {}
+    std::shared_ptr<Platform::Shader> lightningShader;
+    std::vector<std::shared_ptr<Platform::SceneObject>> LightningList;
+    // Forgets the shader and empties the list.
+    virtual void Clear() {
+        lightningShader.reset();
+        LightningList.clear();
+    }
 };
 
 class IEnvironmentLoader {

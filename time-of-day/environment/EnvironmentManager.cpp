@@ -31,6 +31,7 @@ struct State {
     std::shared_ptr<Platform::Camera> _mainCamera;
     std::shared_ptr<Platform::Light> _mainLight;
     Platform::Vector3 _lastMainCameraPos;
+    int _weatherCameraPlacements = 0;
     std::shared_ptr<Platform::SceneObject> hostObject;
 };
 State& S() {
@@ -55,6 +56,7 @@ State& S() {
         s._mainCamera.reset();
         s._mainLight.reset();
         s._lastMainCameraPos = {};
+        s._weatherCameraPlacements = 0;
         s.hostObject.reset();
     });
 int MatrixVPToHeightmap() {
@@ -99,6 +101,7 @@ void InitWeatherCameraPos() {
     const Platform::Vector3 p = main->GetTransform()->GetPosition();
     s._weatherCamera->GetTransform()->SetPosition({p.x, p.y + s._weatherCamera->FarClipPlane() * 0.5f, p.z});
     s._lastMainCameraPos = {p.x, 0, p.z};
+    ++s._weatherCameraPlacements;
     SetWeatherCameraVPMatrix();
 }
 } // namespace
@@ -146,6 +149,9 @@ std::shared_ptr<WeatherAssets> EnvironmentManager::Assets() {
     return S()._assets;
 }
 std::shared_ptr<RainAssets> EnvironmentManager::GetRainAssets() {
+    // Rain's End clears the record; reading it again starts its load, as for snow and ash, so a later rain plays.
+    if (!S()._rainAssets)
+        PreloadRainAsset(nullptr);
     return S()._rainAssets;
 }
 
@@ -247,6 +253,9 @@ void EnvironmentManager::SetWeatherCounter(int value) {
 bool EnvironmentManager::EnableWeather() {
     return S()._enableWeather;
 }
+int EnvironmentManager::WeatherCameraPlacements() {
+    return S()._weatherCameraPlacements;
+}
 std::shared_ptr<Platform::Camera> EnvironmentManager::WeatherCamera() {
     return S()._weatherCamera;
 }
@@ -282,6 +291,7 @@ void EnvironmentManager::UpdataWeatherCamera() {
     if (s._weatherCamera->OrthographicSize() < 3 * d) {
         s._weatherCamera->GetTransform()->SetPosition({p.x, p.y + s._weatherCamera->FarClipPlane() * 0.5f, p.z});
         s._lastMainCameraPos = {p.x, 0, p.z};
+        ++s._weatherCameraPlacements;
         SetWeatherCameraVPMatrix();
     }
 }

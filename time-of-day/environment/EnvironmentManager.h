@@ -77,6 +77,8 @@ public:
     static bool EnableWeather();
     static void SetEnableWeather(bool value);
     static std::shared_ptr<Platform::Camera> WeatherCamera();
+    // How often the weather camera was placed (each placement asks its renderer for one depth render).
+    static int WeatherCameraPlacements();
 
     std::shared_ptr<Platform::Material> SkyMaterial() const { return _skyMaterial; }
     void SetSkyMaterialValue(std::shared_ptr<Platform::Material> material) { _skyMaterial = std::move(material); }

@@ -13,6 +13,9 @@
 #include "time-of-day/environment/EnvironmentManager.h"
 #include "time-of-day/tests/TestComponents.h"
 #include "time-of-day/tests/TestLoader.h"
+#include "time-of-day/weather/CloudControllers.h"
+#include "time-of-day/weather/LightningControllers.h"
+#include "time-of-day/weather/PrecipitationControllers.h"
 
 using namespace Elvora;
 using TimeOfDayTests::MakeProfile;

@@ -140,3 +140,14 @@ TEST_F(SceneManagerTest, ScenesRegisteredByPathLoadByPathAndUnloadByHandle) {
     LogCapture log;
     EXPECT_EQ(SceneManager::UnloadSceneAsync(second->GetHandle()), nullptr) << "no longer loaded";
 }
+
+namespace {
+
+TEST_F(SceneManagerTest, ScenePathOfNamesTheRegisteredPath) {
+    SceneManager::RegisterScenePath("Maps/Harbor.scene", [](Scene&) {});
+    EXPECT_EQ(SceneManager::ScenePathOf("Harbor"), "Maps/Harbor.scene");
+    EXPECT_EQ(SceneManager::ScenePathOf("Level"), "") << "registered by name only";
+    EXPECT_EQ(SceneManager::ScenePathOf("Nowhere"), "");
+}
+
+} // namespace

@@ -1,4 +1,9 @@
+// The controller table: here, above every floor, since its rows name controllers of the environment and of
+// the weather.
 #include "time-of-day/environment/ComponentControllers.h"
+#include "time-of-day/weather/CloudControllers.h"
+#include "time-of-day/weather/LightningControllers.h"
+#include "time-of-day/weather/PrecipitationControllers.h"
 
 namespace Elvora {
 
