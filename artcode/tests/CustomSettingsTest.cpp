@@ -28,7 +28,10 @@
 #include "shadow-cache/ShadowCacheFeature.h"
 #include "shadow-cache/tests/ShadowCacheFixture.h"
 #include "time-of-day/environment/EnvironmentManager.h"
+#include "platform/render/Material.h"
 #include "water/data/RippleSetting.h"
+#include "water/data/WaterSettingsData.h"
+#include "water/runtime/Water.h"
 
 namespace ArtCode::TATools {
 namespace {
@@ -414,11 +417,24 @@ TEST_F(SettingsTest, GrassTunesTheSceneFoliageThroughItsSetters) {
     EXPECT_TRUE(log.Has(LogLevel::Info, GrassSetting::kNoWind));
 }
 
-TEST_F(SettingsTest, WaterSettingSwitchesRipplesGlobally) {
+TEST_F(SettingsTest, WaterSettingSwitchesRipplesAndRefreshesEveryLiveWater) {
+    std::vector<std::shared_ptr<WaterSystem::Water>> waters;
+    for (const char* name : {"lake", "river"}) {
+        auto object = Platform::SceneObject::Create(name);
+        object->SetActive(false);
+        auto live = object->AddComponent<WaterSystem::Water>();
+        live->settingsData = std::make_shared<WaterSystem::Data::WaterSettingsData>();
+        live->waterMaterial = std::make_shared<Platform::Material>("Water", name);
+        object->SetActive(true);
+        object->GetTransform()->SetPosition({3, 7, 1}); // moved since its last refresh
+        waters.push_back(live);
+    }
     WaterQualitySetting water;
     water.enableRipple = false;
     water.ApplyCustomSetting();
     EXPECT_FALSE(WaterSystem::Data::RippleSetting::globalRippleToggle);
+    for (const auto& live : waters)
+        EXPECT_EQ(live->waterMaterial->GetVector("_WaterParam1").y, 7.0f) << live->GetSceneObject()->GetName();
     water.enableRipple = true;
     water.ApplyCustomSetting();
     EXPECT_TRUE(WaterSystem::Data::RippleSetting::globalRippleToggle);
