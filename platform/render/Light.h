@@ -1,6 +1,7 @@
 // platform/render/Light.h
 //
-// Light — a light component as rendering code asks for it: its kind (directional, point, spot), its intensity,
+// Light — a light component as rendering code asks for it: its kind (directional, point, spot), its colour and
+// intensity,
 // the camera attached to its scene object (the camera a shadow pass renders from; none when the object has no
 // enabled camera), the direction it shines in (its scene object's forward axis: the transform's rotation applied
 // to +Z), a shadow mode, a culling mask (the layers it lights), a shadow strength in 0..1 and its baking output.
@@ -58,6 +59,9 @@ public:
     void SetSpotAngle(float degrees) { m_spotAngle = degrees; }
     float GetRange() const { return m_range; }
     void SetRange(float value) { m_range = value; }
+    // The light's colour (white unless set); what it adds is the colour times the intensity.
+    Color GetColor() const { return m_color; }
+    void SetColor(Color value) { m_color = value; }
     float GetShadowStrength() const { return m_shadowStrength; }
     // Clamped to 0..1, as the engine keeps it.
     void SetShadowStrength(float value) { m_shadowStrength = value < 0 ? 0 : (value > 1 ? 1 : value); }
@@ -77,6 +81,7 @@ private:
     LightBakingOutput m_bakingOutput;
     float m_spotAngle = 30;
     float m_range = 10;
+    Color m_color{1, 1, 1, 1};
 };
 
 } // namespace Platform
