@@ -28,6 +28,7 @@
 #include "client/app/LuaSample.h"
 #include "client/app/Progress.h"
 #include "client/app/PvsSample.h"
+#include "client/app/QualitySample.h"
 #include "client/app/RenderSample.h"
 #include "client/app/ShadowCacheSample.h"
 #include "client/app/UpdateAnswers.h"
@@ -672,6 +673,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     StartGrassSample();
     StartEffectsSample(options.seconds);
     StartDevopsSample(options.collectionPort);
+    StartQualitySample(options.seconds);
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");

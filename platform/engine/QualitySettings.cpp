@@ -10,8 +10,16 @@ float& Bias() {
     return bias;
 }
 
+QualityValues& Values() {
+    static QualityValues values;
+    return values;
+}
+
 [[maybe_unused]] const bool kResetRegistered =
-    ProcessReset::Register(ProcessReset::Layer::Platform, "QualitySettings", [] { Bias() = 1; });
+    ProcessReset::Register(ProcessReset::Layer::Platform, "QualitySettings", [] {
+        Bias() = 1;
+        Values() = QualityValues{};
+    });
 
 } // namespace
 
@@ -20,6 +28,10 @@ float QualitySettings::lodBias() {
 }
 void QualitySettings::SetLodBias(float bias) {
     Bias() = bias;
+}
+
+QualityValues& QualitySettings::values() {
+    return Values();
 }
 
 } // namespace Platform

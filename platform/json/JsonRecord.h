@@ -246,6 +246,19 @@ public:
         }
     }
 
+    // Overwrites the members of record that the object `node` names, by the rules above, for a record kept inside
+    // a larger document that its owner walks itself (a list of records of several types). Raises JsonException
+    // naming the member's path below node; record may be partly written then.
+    template <JsonRecordType T> static void ReadNode(JsonReadNode node, T& record) {
+        if (node.Kind() != JsonKind::Object)
+            detail::ThrowJsonNotAnObject();
+        detail::ReadJsonRecord(node, record, nullptr);
+    }
+    // Writes record's members into `node` as one object.
+    template <JsonRecordType T> static void WriteNode(JsonWriteNode node, const T& record) {
+        detail::WriteJsonRecord(node, record);
+    }
+
 private:
     template <JsonRecordType T> static void Read(std::string_view json, T& record) {
         const JsonDocument doc = JsonDocument::Parse(json);

@@ -1,11 +1,13 @@
 // platform/render/Camera.h
 //
-// Camera — a camera as the UI and rendering layers drive it: the layers it renders (culling mask), its depth,
-// its target texture, the render pipeline's per-camera list of overlay cameras drawn on top of it, in order, and
-// the renderer data it renders with (its own renderer; none: the pipeline's renderer).
+// Camera — a camera as the UI and rendering layers drive it: the layers it renders (culling mask) and their
+// per-layer culling distances, its depth, its target texture, the render pipeline's per-camera list of overlay
+// cameras drawn on top of it, in order, and the renderer data it renders with (its own renderer; none: the
+// pipeline's renderer).
 // Nothing is drawn headless; tests read the state. The main camera is the first enabled camera, on an object active in
 // the hierarchy, whose object is tagged "MainCamera". Threads: main thread only.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -63,6 +65,10 @@ public:
     void SetUseOcclusionCulling(bool on) { m_useOcclusionCulling = on; }
     // The culling parameters of this camera, also of a disabled or inactive one (a hidden camera culls for others).
     bool TryGetCullingParameters(ScriptableCullingParameters& parameters) const;
+
+    // Per-layer culling distances: objects of layer i farther than element i are culled; 0 uses the far plane.
+    const std::array<float, 32>& LayerCullDistances() const { return m_layerCullDistances; }
+    void SetLayerCullDistances(const std::array<float, 32>& distances) { m_layerCullDistances = distances; }
 
     float FieldOfView() const { return m_fieldOfView; }
     void SetFieldOfView(float degrees) { m_fieldOfView = degrees; }
@@ -139,6 +145,7 @@ private:
     Color m_backgroundColor{0.19f, 0.3f, 0.47f, 0};
     bool m_useOcclusionCulling = true;
     std::vector<std::shared_ptr<Camera>> m_stack;
+    std::array<float, 32> m_layerCullDistances{};
 };
 
 } // namespace Platform

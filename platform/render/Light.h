@@ -44,6 +44,7 @@ public:
     void SetType(LightType type) { m_type = type; }
     float Intensity() const { return m_intensity; }
     void SetIntensity(float intensity) { m_intensity = intensity; }
+    // The light's colour (white unless set); what it adds is the colour times the intensity.
     Color GetColor() const { return m_color; }
     void SetColor(Color color) { m_color = color; }
     // The enabled camera on this light's scene object, or none.

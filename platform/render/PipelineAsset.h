@@ -2,9 +2,11 @@
 //
 // ScriptablePipelineAsset — the system's kind of pipeline asset: its renderers, in order, each holding its
 // feature list (the features' asset names are their names), and the temporal anti-aliasing and motion-vector
-// switches. It goes in the RenderPipelineSettings slots like any pipeline asset; CurrentScriptablePipeline is
-// the current slot's asset when it is of this kind.
-// Threads: main thread only.
+// switches, and the values the quality settings write: multisampling, the shadow cascade count, render scale, the
+// opaque and depth texture requirements and the shadow switches and map resolutions (the shadow distance and the
+// main-light switch are the pipeline's shadow settings, PipelineShadows::Settings). It goes in the
+// RenderPipelineSettings slots like any pipeline asset; CurrentScriptablePipeline is the current slot's asset when it
+// is of this kind. Threads: main thread only.
 #pragma once
 #include <memory>
 #include <vector>
@@ -23,6 +25,16 @@ public:
     bool m_TAAInternalActive = false;
     bool m_TAAEnable = false;
     bool m_MotionVectorEnable = false;
+    // Samples per pixel: 1 (off), 2, 4 or 8.
+    int msaaSampleCount = 1;
+    int shadowCascadeCount = 4;
+    float renderScale = 1;
+    bool supportsCameraOpaqueTexture = false;
+    bool supportsCameraDepthTexture = false;
+    bool supportsAdditionalLightShadows = true;
+    int mainLightShadowmapResolution = 2048;
+    int additionalLightsShadowmapResolution = 2048;
+    bool supportsSoftShadows = true;
 
     // The current pipeline when it is of this kind, else null.
     static std::shared_ptr<ScriptablePipelineAsset> CurrentScriptablePipeline() {

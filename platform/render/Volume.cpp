@@ -66,6 +66,12 @@ std::shared_ptr<VolumeComponent> VolumeStack::GetComponent(std::type_index type)
     return FindType(components, type);
 }
 
+const char* MotionBlurModeName(MotionBlurMode mode) {
+    return mode == MotionBlurMode::CameraOnly         ? "CameraOnly"
+           : mode == MotionBlurMode::CameraAndObjects ? "CameraAndObjects"
+                                                      : "";
+}
+
 void VolumeStack::ReportMismatch(std::type_index type) {
     Log::Error(std::string("VolumeStack: the component kept for ") + type.name() + " is of another type");
 }

@@ -7,6 +7,7 @@
 // ordered list of components, at most one per type, with a cached profile name. The VolumeManager keeps one
 // default component per registered type and the stack: a component per type, reset to the defaults and blended
 // from the global volumes (by priority, then weight) each Update. ReplaceData resets the stack to the defaults.
+// MotionBlur is the pipeline's motion-blur component (its mode the quality settings switch).
 // Custom post effects are stack components derived from CustomPostProcessComponent; the pipeline runs those
 // that are active at their point (before or after its built-in stack) through two ping-pong targets, swapping
 // them only after an Execute that returned true.
@@ -179,6 +180,8 @@ public:
     int ReplaceDataCount() const { return m_replaceDataCount; }
 
     VolumeStack& stack() { return m_stack; }
+    // Every volume added and not removed, in the order added.
+    const std::vector<std::shared_ptr<Volume>>& volumes() const { return m_volumes; }
     const std::vector<std::shared_ptr<VolumeComponent>>& defaults() const { return m_defaults; }
 
 private:
@@ -186,6 +189,18 @@ private:
     std::vector<std::shared_ptr<Volume>> m_volumes;
     VolumeStack m_stack;
     int m_replaceDataCount = 0;
+};
+
+// The pipeline's motion blur: camera-only blurs by the camera's motion alone, camera-and-objects also by the
+// objects' motion vectors.
+enum class MotionBlurMode : int { CameraOnly = 0, CameraAndObjects = 1 };
+const char* MotionBlurModeName(MotionBlurMode mode);
+
+class MotionBlur : public VolumeComponentOf<MotionBlur> {
+public:
+    MotionBlur() { AddParameters({&mode, &intensity}); }
+    VolumeParam<MotionBlurMode> mode{MotionBlurMode::CameraAndObjects};
+    VolumeParam<float> intensity{0};
 };
 
 enum class EPostProcessEvent : int { BeforeStack = 0, AfterStack = 1 };

@@ -48,8 +48,9 @@ public:
     void RemoveCycleProfileByDisableComponents(VolumeCycleProfile& cycleProfile) const;
     void UnloadAll() {}
 
-    // Kinds switched off by the quality settings (replaced whole), or none.
-    std::optional<std::vector<int>> DisableComponents;
+    // Kinds switched off by the quality settings, or none. The list is the weather setting's own (shared, so its
+    // later edits take effect here).
+    std::shared_ptr<std::vector<int>> DisableComponents;
 
     bool HasCachedProfile(int id) const { return _volumeProfileDict.count(id) != 0; }
     bool HasCachedCycleProfile(int id) const { return _volumeCycleProfileDict.count(id) != 0; }

@@ -167,7 +167,7 @@ TEST_F(EnvironmentManagerTest, DisabledKindsSkipControllersByTheirMainKindOnly) 
     auto env = std::make_shared<EnvLike>();
     manager->RegisterControllerKinds(sun, {10, 4});
     manager->RegisterControllerKinds(env, {4});
-    EnvironmentManager::Model()->DisableComponents = std::vector<int>{4};
+    EnvironmentManager::Model()->DisableComponents = std::make_shared<std::vector<int>>(std::vector<int>{4});
     manager->ApplyEnvironment(MakeProfile(1, {{10, 1}, {4, 2}}));
     EXPECT_EQ(env->applies, 0);
     EXPECT_EQ(sun->applies, 1);
