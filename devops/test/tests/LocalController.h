@@ -87,8 +87,8 @@ public:
 
 private:
     std::size_t Length() const {
-        return static_cast<std::size_t>(static_cast<std::uint32_t>(m_buffer[0]) | m_buffer[1] << 8 |
-                                        m_buffer[2] << 16 | static_cast<std::uint32_t>(m_buffer[3]) << 24);
+        return static_cast<std::size_t>(static_cast<std::uint32_t>(m_buffer[0]) | m_buffer[1] << 8 | m_buffer[2] << 16 |
+                                        static_cast<std::uint32_t>(m_buffer[3]) << 24);
     }
     bool Fill() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
