@@ -3,11 +3,16 @@
 #include <cmath>
 
 #include "devops/test/OTestDataManager.h"
+#include "devops/test/OTestFiles.h"
 #include "devops/test/OTestManager.h"
 #include "devops/test/SocketHelper.h"
 #include "platform/engine/Time.h"
+#include "platform/io/FileSystem.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/log/Log.h"
+#include "platform/net/DownloadHandler.h"
+#include "platform/net/WebForm.h"
+#include "platform/net/WebRequest.h"
 
 namespace Devops::Test {
 
@@ -94,6 +99,69 @@ void OTestNetManager::Sample(float dt) {
         bigJank = 0;
         timer += 1;
     }
+}
+
+// ---- test-server requests ----
+namespace {
+
+// The answer body of a sent request, or none after logging why it failed.
+std::optional<std::string> Conclude(const Platform::WebRequest& request) {
+    if (request.Result() != Platform::WebRequestResult::Success) {
+        Platform::Log::Error(request.Error());
+        return std::nullopt;
+    }
+    const std::string body = request.GetDownloadHandler() ? request.GetDownloadHandler()->Text() : std::string();
+    Platform::Log::Info(body);
+    return body;
+}
+
+} // namespace
+
+void OTestNetManager::LogError(const std::string& text) {
+    Platform::Log::Error(text);
+}
+
+Platform::Task<std::optional<std::string>> OTestNetManager::PostJson(std::string api, std::string form) {
+    auto request = Platform::WebRequest::Post(OTestNetConfig::url + api, form, "application/json;charset=utf-8");
+    request->SetRequestHeader("Content-Type", "application/json;charset=utf-8");
+    request->SetRequestHeader("Expect", "100-continue");
+    co_await request->SendWebRequest();
+    co_return Conclude(*request);
+}
+
+Platform::Task<std::optional<std::string>> OTestNetManager::PostEmpty(std::string api) {
+    auto request = Platform::WebRequest::PostForm(OTestNetConfig::url + api, {});
+    co_await request->SendWebRequest();
+    co_return Conclude(*request);
+}
+
+Platform::Task<bool> OTestNetManager::UpLoadTexture(Attachments imageData) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = Platform::FileSystem::ReadAllBytes(OTestFiles::FilePath(imageData.source));
+    } catch (const std::exception& e) {
+        Platform::Log::Error(std::string(Texts::kLogUploadFailed) + e.what());
+        co_return false;
+    }
+    Platform::WebForm form;
+    form.AddBinaryData("file", bytes, imageData.source);
+    auto request = Platform::WebRequest::Post(OTestNetConfig::url + "upload", form);
+    co_await request->SendWebRequest();
+    if (request->Result() != Platform::WebRequestResult::Success) {
+        Platform::Log::Error(std::string(Texts::kLogUploadFailed) + request->Error());
+        co_return false;
+    }
+    Platform::Log::Info(std::string(Texts::kLogServerAnswer) + request->GetDownloadHandler()->Text());
+    Platform::Log::Info(Texts::kLogUploadDone);
+    co_return true;
+}
+
+Platform::Task<void> OTestNetManager::SendUpLoadTexture(std::vector<Attachments> images,
+                                                        std::function<void()> callback) {
+    for (auto& image : images)
+        co_await UpLoadTexture(image);
+    if (callback)
+        callback();
 }
 
 } // namespace Devops::Test

@@ -20,6 +20,8 @@
 #include "devops/test/OTestConfig.h"
 #include "devops/test/OTestRecords.h"
 #include "platform/async/Routine.h"
+#include "platform/async/Task.h"
+#include "platform/json/JsonRecord.h"
 
 namespace Devops::Test {
 
@@ -48,6 +50,57 @@ public:
     void Sample(float dt);
 
     void Update() override;
+
+    // ---- test-server requests (OTestNetConfig::url + api) ----
+    // JSON post; the answer body, or none after a logged failure.
+    static Platform::Task<std::optional<std::string>> PostJson(std::string api, std::string form);
+    // Empty form post; the same.
+    static Platform::Task<std::optional<std::string>> PostEmpty(std::string api);
+    void PostFile(const std::string& api, const std::string& form) { PostJson(api, form).Forget(); }
+    template <class Data>
+    void PostFile(const std::string& api, const std::string& form,
+                  std::function<void(std::optional<RequestData<Data>>, bool)> handler) {
+        Answer<Data>(PostJson(api, form), std::move(handler)).Forget();
+    }
+    template <class Data>
+    void Post(const std::string& api, std::function<void(std::optional<RequestData<Data>>, bool)> handler) {
+        Answer<Data>(PostEmpty(api), std::move(handler)).Forget();
+    }
+    template <class Response>
+    void GetConfigPost(const Response& response,
+                       std::function<void(std::optional<RequestData<CaseNetList>>, bool)> handler) {
+        PostFile<CaseNetList>(getConfig, Platform::JsonRecord::ToJson(response), std::move(handler));
+    }
+    template <class Response> void SendPostConfig(const Response& response) {
+        PostFile(config, Platform::JsonRecord::ToJson(response));
+    }
+    void SendPostResult(const std::string& json) { PostFile(reuslt, json); }
+    static std::string Result(const std::string& container, const std::string& datas) {
+        return "{\"container\":" + container + ",\"datas\":" + datas + "}";
+    }
+    // Uploads the file `source` names under the persistent folder (resolved there: a name that climbs out is
+    // refused before anything is read); true when the server took it.
+    static Platform::Task<bool> UpLoadTexture(Attachments imageData);
+    // One after another in list order, then `callback`.
+    static Platform::Task<void> SendUpLoadTexture(std::vector<Attachments> images, std::function<void()> callback);
+
+private:
+    template <class Data>
+    static Platform::Task<void> Answer(Platform::Task<std::optional<std::string>> request,
+                                       std::function<void(std::optional<RequestData<Data>>, bool)> handler) {
+        const auto body = co_await std::move(request);
+        std::optional<RequestData<Data>> parsed;
+        if (body) {
+            try {
+                parsed = Platform::JsonRecord::FromJson<RequestData<Data>>(*body);
+            } catch (const std::exception& e) {
+                LogError(e.what());
+            }
+        }
+        if (handler)
+            handler(parsed, parsed.has_value());
+    }
+    static void LogError(const std::string& text);
 };
 
 } // namespace Devops::Test
