@@ -68,6 +68,7 @@ const VxCodeServices kServices = {
         else
             CodeLoader::OnCrashReporter = nullptr;
     },
+    [](const char* name) { return Platform::CodeLoad::CodeModules::FindService(name ? name : ""); },
 };
 
 } // namespace

@@ -7,11 +7,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <stdexcept>
 
 #include "platform/codeload/CodeManifest.h"
 #include "platform/nativeload/NativeLibrary.h"
 #include "platform/process/ProcessReset.h"
+#include "platform/reflection/TypeRegistry.h"
 
 namespace Platform::CodeLoad {
 namespace {
@@ -20,7 +23,15 @@ struct State {
     const VxCodeServices* services = nullptr;
     std::vector<std::shared_ptr<CodeModule>> loaded;
     std::vector<std::string> metadata;
+    std::map<std::string, const void*, std::less<>> offered;
 };
+
+// The registry keeps pointers to the types of declared classes: they live for the process, across resets too (the
+// registry's own reset forgets them, and a later declaration takes new ones).
+std::deque<Reflection::Type>& ClassTypes() {
+    static std::deque<Reflection::Type> types;
+    return types;
+}
 
 State& Current() {
     static State state;
@@ -88,6 +99,33 @@ void CodeType::InvokeStatic(std::string_view name) const {
     throw std::runtime_error(std::string(kNoMethod) + m_fullName + "." + std::string(name));
 }
 
+CodeObject::CodeObject(const VxCodeClass& codeClass) : m_class(codeClass) {
+    if (!m_class.create)
+        throw std::runtime_error(std::string("code class has no factory: ") + m_class.fullName);
+    m_self = m_class.create();
+}
+
+CodeObject::~CodeObject() {
+    if (m_class.destroy)
+        m_class.destroy(m_self);
+}
+
+bool CodeObject::HasMethod(std::string_view name) const {
+    for (std::int32_t i = 0; i < m_class.methodCount; ++i)
+        if (m_class.methods[i].name && name == m_class.methods[i].name && m_class.methods[i].fn)
+            return true;
+    return false;
+}
+
+void CodeObject::Invoke(std::string_view name) {
+    for (std::int32_t i = 0; i < m_class.methodCount; ++i)
+        if (m_class.methods[i].name && name == m_class.methods[i].name && m_class.methods[i].fn) {
+            m_class.methods[i].fn(m_self);
+            return;
+        }
+    throw std::runtime_error(std::string(CodeType::kNoMethod) + m_class.fullName + "." + std::string(name));
+}
+
 std::shared_ptr<CodeType> CodeModule::GetType(std::string_view fullName) const {
     for (const auto& type : m_types)
         if (type->FullName() == fullName)
@@ -135,6 +173,8 @@ std::shared_ptr<CodeModule> CodeModules::LoadFromBytes(const std::string& name, 
             methods.assign(type.methods, type.methods + type.methodCount);
         types.push_back(std::make_shared<CodeType>(type.fullName, std::move(methods)));
     }
+    if (table->classes && table->classCount > 0)
+        DeclareClasses(name, {table->classes, static_cast<std::size_t>(table->classCount)});
     auto module = std::make_shared<CodeModule>(name, std::move(types));
     Current().loaded.push_back(module);
     return module;
@@ -155,6 +195,44 @@ LoadImageErrorCode CodeModules::LoadMetadataForAOTAssembly(std::span<const std::
 
 const std::vector<std::string>& CodeModules::AcceptedMetadata() {
     return Current().metadata;
+}
+
+void CodeModules::DeclareClasses(const std::string& name, std::span<const VxCodeClass> classes) {
+    using namespace Reflection;
+    if (TypeRegistry::FindModule(name))
+        return;
+    TypeRegistry::RegisterModule(name, [&](ModuleBuilder& module) {
+        std::map<std::string_view, const Type*> declared;
+        for (const VxCodeClass& codeClass : classes) {
+            if (!codeClass.fullName)
+                continue;
+            Type& type = ClassTypes().emplace_back();
+            TypeBuilder builder = module.Declare(type, codeClass.fullName, TypeKind::Class);
+            if (codeClass.baseFullName) {
+                // Bases come first in a table, or from a module registered before.
+                const auto here = declared.find(codeClass.baseFullName);
+                const Type* base = here != declared.end() ? here->second : TypeRegistry::Find(codeClass.baseFullName);
+                if (!base)
+                    throw std::logic_error(std::string("base type not registered: ") + codeClass.baseFullName);
+                builder.Base(*base);
+            }
+            builder.Constructor(Reflection::Constructor{
+                {}, [codeClass](const std::vector<std::any>&) { return std::make_unique<CodeObject>(codeClass); }});
+            declared.emplace(codeClass.fullName, &type);
+        }
+    });
+}
+
+void CodeModules::ProvideService(const std::string& name, const void* table) {
+    if (table)
+        Current().offered[name] = table;
+    else
+        Current().offered.erase(name);
+}
+
+const void* CodeModules::FindService(std::string_view name) {
+    const auto found = Current().offered.find(name);
+    return found == Current().offered.end() ? nullptr : found->second;
 }
 
 } // namespace Platform::CodeLoad

@@ -9,6 +9,12 @@
 // Failures raise the native loader's exceptions: DllNotFoundException when the bytes cannot become a module
 // (empty, digest mismatch, not loadable), EntryPointNotFoundException when the entry is absent or refuses.
 // Supplementary metadata for ahead-of-time modules is accepted when its shape is right (MetadataImage.h).
+// Classes a module declares are entered into the type registry as one module of its name (DeclareClasses), each
+// with its direct base and a constructor without arguments that makes a CodeObject; a module name registered
+// already (the same module loaded again) keeps its first classes. A class whose base is unknown, or a full name
+// taken, refuses the whole table with the registry's std::logic_error.
+// Services: tools of the client offer C tables by name (ProvideService); a module finds them through the
+// services table's FindService.
 // Threads: main thread only.
 #pragma once
 #include <cstdint>
@@ -20,6 +26,7 @@
 
 #include "platform/codeload/CodeModuleAbi.h"
 #include "platform/codeload/MetadataImage.h"
+#include "platform/reflection/Type.h"
 
 namespace Platform::CodeLoad {
 
@@ -38,6 +45,23 @@ public:
 private:
     std::string m_fullName;
     std::vector<VxCodeMethod> m_methods;
+};
+
+// One object of a module's class: made by the class's factory, released by its destroy when this ends.
+class CodeObject : public Reflection::Object {
+public:
+    explicit CodeObject(const VxCodeClass& codeClass);
+    ~CodeObject() override;
+    CodeObject(const CodeObject&) = delete;
+    CodeObject& operator=(const CodeObject&) = delete;
+    const char* ClassName() const { return m_class.fullName; }
+    bool HasMethod(std::string_view name) const;
+    // Calls the instance method `name`; raises std::runtime_error (CodeType::kNoMethod + name) when it has none.
+    void Invoke(std::string_view name);
+
+private:
+    VxCodeClass m_class;
+    void* m_self = nullptr;
 };
 
 class CodeModule {
@@ -73,6 +97,12 @@ public:
     static LoadImageErrorCode LoadMetadataForAOTAssembly(std::span<const std::uint8_t> bytes, HomologousImageMode mode);
     // Names of the modules whose metadata was accepted, in order.
     static const std::vector<std::string>& AcceptedMetadata();
+    // Enters `classes` into the type registry as the module `name` (see above); LoadFromBytes calls it with the
+    // table's classes. The entries must stay valid for the process (a module's static table).
+    static void DeclareClasses(const std::string& name, std::span<const VxCodeClass> classes);
+    // Offers `table` under `name` (null withdraws it); FindService answers it, null for a name not offered.
+    static void ProvideService(const std::string& name, const void* table);
+    static const void* FindService(std::string_view name);
 };
 
 } // namespace Platform::CodeLoad

@@ -50,6 +50,7 @@ struct TcpStreamState {
     // Touched only on the I/O thread: every operation is posted there, so one thread uses the socket.
     asio::ip::tcp::socket socket;
     std::atomic<bool> open{false};
+    std::string remote; // written before the accept handler runs, read-only after
 };
 
 struct TcpListenerState {
@@ -154,11 +155,20 @@ void TcpListener::AsyncAccept(AcceptHandler handler) {
         }
         state->acceptor.async_accept(stream->m_state->socket,
                                      [state, stream, handler = std::move(handler)](const std::error_code& error) {
-                                         if (!error)
+                                         if (!error) {
+                                             std::error_code ignored;
+                                             const auto peer = stream->m_state->socket.remote_endpoint(ignored);
+                                             if (!ignored)
+                                                 stream->m_state->remote = peer.address().to_string();
                                              stream->m_state->open = true;
+                                         }
                                          handler(Portable(error), error ? nullptr : stream);
                                      });
     });
+}
+
+const std::string& TcpStream::RemoteAddress() const {
+    return m_state->remote;
 }
 
 void TcpListener::Close() {

@@ -48,6 +48,8 @@ public:
     // Closes the socket; idempotent. Pending operations complete with an error.
     void Close();
     bool IsOpen() const;
+    // The peer's numeric address of an accepted stream ("127.0.0.1"), empty for any other.
+    const std::string& RemoteAddress() const;
 
 private:
     friend class TcpListener;

@@ -68,7 +68,7 @@ const VxCodeType kTypes[] = {
     {"CodesMain", kMainMethods, 1},
     {"Game.Version", kVersionMethods, 1},
 };
-const VxCodeTypeTable kTable = {kTypes, 2};
+const VxCodeTypeTable kTable = {kTypes, 2, nullptr, 0};
 
 } // namespace
 

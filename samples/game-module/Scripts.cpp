@@ -14,7 +14,7 @@ void Describe() {
 
 const VxCodeMethod kMethods[] = {{"Describe", Describe}};
 const VxCodeType kTypes[] = {{"Game.Scripts", kMethods, 1}, {"Game.Version", nullptr, 0}};
-const VxCodeTypeTable kTable = {kTypes, 2};
+const VxCodeTypeTable kTable = {kTypes, 2, nullptr, 0};
 
 } // namespace
 

@@ -25,6 +25,7 @@ const VxCodeServices* RecordingServices() {
         [](VxCodeVoidFn) {},  [](VxCodeVoidFn) {},
         [](VxCodeBoolFn) {},  [](VxCodeBoolFn) {},
         [](VxCodeTextFn) {},  [](VxCodeTextFn) {},
+        [](const char*) -> const void* { return nullptr; },
     };
     return &services;
 }

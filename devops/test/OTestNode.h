@@ -1,0 +1,174 @@
+// devops/test/OTestNode.h
+//
+// OTestNode — what case code calls: objects by path ("A/B/C": the first name among the active objects, each next
+// one among the children, inactive ones too), clicks and drags delivered to an object's own handlers (a drag
+// moves a third of the way per frame-time unit and sends nothing once within 0.1 of its end), steps with or
+// without screenshots, case parameters by index with defaults, tags, the profiler, the end of the case, and
+// desktop mouse and keyboard injection. The same calls reach cases of code modules as the C table of
+// OTestNodeAbi.h, offered to modules while the node manager exists.
+// Injection goes through Platform::DesktopInput on Windows desktop builds only; elsewhere each injection raises
+// Platform::DllNotFoundException ("user32.dll"), to the case code.
+// OTestNodeManager — the node host's single instance; BOTestNode is the component that hosts the routines case
+// code starts (the drags).
+// KBEnum holds the virtual-key codes cases use (letters, digits, function keys, arrows and the common control
+// keys) and the modifier masks; the low byte of a value is the key code sent.
+// Threads: main thread.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devops/test/OTestConfig.h"
+#include "devops/test/OTestRecords.h"
+#include "platform/async/Routine.h"
+#include "platform/engine/Math.h"
+
+namespace Devops::Test {
+
+enum class MouseFlags : std::uint32_t {
+    Move = 0x1,
+    LeftDown = 0x2,
+    LeftUp = 0x4,
+    RightDown = 0x8,
+    RightUp = 0x10,
+    Absolute = 0x8000
+};
+
+enum class KBEnum : std::int32_t {
+    None = 0,
+    LButton = 1,
+    RButton = 2,
+    Back = 8,
+    Tab = 9,
+    Return = 13,
+    Enter = 13,
+    ShiftKey = 16,
+    ControlKey = 17,
+    Menu = 18,
+    Escape = 27,
+    Space = 32,
+    Left = 37,
+    Up = 38,
+    Right = 39,
+    Down = 40,
+    Delete = 46,
+    D0 = 48,
+    D1,
+    D2,
+    D3,
+    D4,
+    D5,
+    D6,
+    D7,
+    D8,
+    D9,
+    A = 65,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    F1 = 112,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    OemClear = 254,
+    KeyCode = 0xFFFF,
+    Shift = 0x10000,
+    Control = 0x20000,
+    Alt = 0x40000,
+    Modifiers = static_cast<std::int32_t>(0xFFFF0000u)
+};
+
+class BOTestNode : public Platform::Behaviour {
+public:
+    void Drag(std::shared_ptr<Platform::SceneObject> target, Platform::Vector2 start, Platform::Vector2 end);
+
+private:
+    Platform::Routine DragRoutine(std::shared_ptr<Platform::SceneObject> target, Platform::Vector2 start,
+                                  Platform::Vector2 end);
+};
+
+class OTestNodeManager : public Singleton<OTestNodeManager> {
+public:
+    std::shared_ptr<BOTestNode> testNode;
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+struct OTestNode {
+    static std::shared_ptr<Platform::SceneObject> GetSceneObject(const std::string& objpath);
+    // The objects of the active buttons on the object at `path` and below it, in hierarchy order.
+    static std::vector<std::shared_ptr<Platform::SceneObject>> GetChildButton(const std::string& path);
+    static void PointClick(const std::string& path);
+    static void PointClick(const std::shared_ptr<Platform::SceneObject>& target);
+    static void Drag(std::shared_ptr<Platform::SceneObject> target, Platform::Vector2 start, Platform::Vector2 end);
+
+    static bool CaseDecide(bool result, const std::function<void()>& successed, const std::function<void()>& failed);
+    static bool CaseAssertTrue(bool result, const std::string&) { return result; }
+    static bool CaseAssertFalse(bool result, const std::string&) { return result; }
+    static void CaseSteps(const std::string& key, const std::string& des, const std::string& tag, bool successed,
+                          ScreenType screenType);
+    static void CaseStepsSuccessed(const std::string& key, const std::string& des, const std::string& tag);
+    static void CaseStepsSuccessedShot(const std::string& key, const std::string& des, const std::string& tag);
+    static void CaseStepsFailed(const std::string& key, const std::string& des, const std::string& tag);
+    static bool isEditorPlatform();
+    static bool isPhonePlatform();
+
+    static void KeyBoardPush(KBEnum key);
+    static void KeyBoardIn(KBEnum key);
+    static void KeyBoardOut(KBEnum key);
+    static void KeyBoardHold(KBEnum key);
+    static void MouseClick();
+    static void MouseDrag();
+    static void MouseRelease();
+    static void MouseMove(std::int32_t x, std::int32_t y);
+    static void MouseMove(Platform::Vector3 point);
+    // The window among `main` and its children closest to the screen size (a title bar of 36 allowed).
+    static std::intptr_t GetClosestWindow(std::intptr_t main, std::int32_t scrWidth, std::int32_t scrHeight);
+
+    static void AddTag(const std::string& tag);
+    static void AddCaseSteps(const std::string& key, const std::string& des, const std::string& tag, bool successed,
+                             ScreenType screenType = ScreenType::None);
+    static void SendTag(const std::string& tag) { AddTag(tag); }
+    // Parameter `index` (0 to 4) of the current case; `defaultValue` outside 0 to 4, without a current case, or
+    // for a parameter that is none or empty.
+    static std::string GetCaseParams(int index, const std::string& defaultValue);
+    static bool isRunning();
+    static void CaseFinished();
+    static void StartProfiler(const std::string& tag);
+    static void StartProfiler(const std::string& tag, std::int32_t frame, bool snap);
+    static void StopProfiler();
+};
+
+} // namespace Devops::Test

@@ -1,0 +1,137 @@
+// The node interface: objects by path, clicks and drags on an object's own handlers, parameters by index, and
+// desktop input injection (journalled) with its window choice, refused off Windows desktop builds.
+#include <gtest/gtest.h>
+
+#include "devops/test/tests/RunnerFixture.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Transform.h"
+#include "platform/input/DesktopInput.h"
+#include "platform/journal/Journal.h"
+#include "platform/nativeload/NativeLibrary.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+
+namespace Devops::Testing {
+namespace {
+
+using Devops::Test::OTestNode;
+using Platform::SceneObject;
+
+class Handlers : public Platform::Behaviour, public Platform::IPointerClickHandler, public Platform::IDragHandler {
+public:
+    void OnPointerClick(Platform::PointerEventData&) override { ++clicks; }
+    void OnDrag(Platform::PointerEventData& data) override { drags.push_back(data.position); }
+    int clicks = 0;
+    std::vector<Platform::Vector2> drags;
+};
+
+std::shared_ptr<SceneObject> Child(const std::shared_ptr<SceneObject>& parent, const std::string& name) {
+    auto child = SceneObject::Create(name);
+    child->GetTransform()->SetParent(parent->GetTransform());
+    return child;
+}
+
+TEST_F(RunnerFixture, PathsFindThroughActiveRootsAndInactiveLeaves) {
+    auto a = SceneObject::Create("A");
+    auto b = Child(a, "B");
+    auto c = Child(b, "C");
+    c->SetActive(false);
+    EXPECT_EQ(OTestNode::GetSceneObject("A/B/C"), c) << "an inactive leaf under active parents is found";
+    EXPECT_EQ(OTestNode::GetSceneObject("A/X/C"), nullptr);
+    EXPECT_EQ(OTestNode::GetSceneObject("/A/B"), nullptr) << "an empty first name finds nothing";
+    a->SetActive(false);
+    EXPECT_EQ(OTestNode::GetSceneObject("A/B/C"), nullptr) << "an inactive first object hides the path";
+    a->SetActive(true);
+    c->SetActive(true);
+    c->AddComponent<Platform::Button>();
+    b->AddComponent<Platform::Button>();
+    EXPECT_EQ(OTestNode::GetChildButton("A/B"), (std::vector<std::shared_ptr<SceneObject>>{b, c}));
+}
+
+TEST_F(RunnerFixture, ClicksReachTheObjectOnlyAndShortDragsSendNothing) {
+    Runner();
+    auto parent = SceneObject::Create("Panel");
+    auto parentHandlers = parent->AddComponent<Handlers>();
+    auto button = Child(parent, "Button");
+    auto handlers = button->AddComponent<Handlers>();
+    OTestNode::PointClick("Panel/Button");
+    OTestNode::PointClick("Panel/Missing");
+    EXPECT_EQ(handlers->clicks, 1);
+    EXPECT_EQ(parentHandlers->clicks, 0) << "not to the parents";
+
+    OTestNode::Drag(button, {0, 10}, {0.1f, 10});
+    for (int i = 0; i < 5; ++i)
+        engine->Step(0.05f);
+    EXPECT_TRUE(handlers->drags.empty()) << "0.1 apart: nothing to drag";
+
+    OTestNode::Drag(button, {0, 0}, {100, 0});
+    ASSERT_TRUE(StepUntil([&] { return !handlers->drags.empty() && handlers->drags.back().x > 99.9f; }, 0.05f));
+    EXPECT_NEAR(handlers->drags.front().x, 15.0f, 0.01f) << "three frame-times of the way: 3 x 0.05 of 100";
+    for (std::size_t i = 1; i < handlers->drags.size(); ++i)
+        EXPECT_GT(handlers->drags[i].x, handlers->drags[i - 1].x);
+}
+
+TEST_F(RunnerFixture, ParametersByIndexFallBackToTheDefault) {
+    auto& manager = Runner();
+    EXPECT_EQ(OTestNode::GetCaseParams(0, "d"), "d") << "no case is current";
+    Devops::Test::CaseNetList list;
+    list.caseList = {{"NeverCase", "", "zero", "", "", "", "four"}};
+    manager.LoadCaseList(list);
+    ASSERT_TRUE(manager.StartCases(false));
+    EXPECT_TRUE(OTestNode::isRunning());
+    EXPECT_EQ(OTestNode::GetCaseParams(0, "d"), "zero");
+    EXPECT_EQ(OTestNode::GetCaseParams(1, "d"), "d") << "empty";
+    EXPECT_EQ(OTestNode::GetCaseParams(4, "d"), "four");
+    EXPECT_EQ(OTestNode::GetCaseParams(5, "d"), "d");
+    EXPECT_EQ(OTestNode::GetCaseParams(-1, "d"), "d");
+    EXPECT_TRUE(OTestNode::CaseAssertFalse(true, "kept as given"));
+    int ran = 0;
+    EXPECT_FALSE(OTestNode::CaseDecide(
+        false, [&] { ran += 1; }, [&] { ran += 10; }));
+    EXPECT_EQ(ran, 10);
+    manager.Stop();
+}
+
+TEST_F(RunnerFixture, InjectionIsRefusedOffWindowsDesktop) {
+    EXPECT_THROW(OTestNode::MouseClick(), Platform::DllNotFoundException);
+    EXPECT_THROW(OTestNode::KeyBoardPush(Devops::Test::KBEnum::Enter), Platform::DllNotFoundException);
+    EXPECT_EQ(Platform::Journal::Count(Platform::DesktopInput::kFacility, "mouse_event"), 0u);
+}
+
+TEST_F(RunnerFixture, InjectionOnWindowsDesktopIsJournalledWithItsCoordinates) {
+    platform = Platform::RuntimePlatform::WindowsPlayer;
+    PackageConfig();
+    Platform::Journal::Clear();
+    OTestNode::KeyBoardPush(static_cast<Devops::Test::KBEnum>(static_cast<int>(Devops::Test::KBEnum::Shift) | 'A'));
+    const auto keys = Platform::Journal::Find(Platform::DesktopInput::kFacility, "keybd_event");
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].args, (std::vector<std::string>{"65", "0", "0", "0"})) << "the low byte is the key";
+    EXPECT_EQ(keys[1].args[2], "2");
+
+    Platform::DesktopInput::SetResolutions({{2000, 1000}});
+    OTestNode::MouseMove(500, 250);
+    auto move = Platform::Journal::Last(Platform::DesktopInput::kFacility, "mouse_event");
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->args, (std::vector<std::string>{"32769", "16383", "16383", "0", "0"}));
+
+    Platform::Screen::SetSize(800, 600);
+    const auto main = Platform::DesktopInput::AddWindow(0, {0, 0, 1000, 1000});
+    Platform::DesktopInput::AddWindow(main, {0, 0, 700, 500});                       // too small
+    const auto titled = Platform::DesktopInput::AddWindow(main, {10, 10, 810, 646}); // 600 + a title bar
+    Platform::DesktopInput::SetActiveWindow(main);
+    EXPECT_EQ(OTestNode::GetClosestWindow(main, 800, 600), titled);
+    OTestNode::MouseMove(Platform::Vector3{0.25f, 0.75f, 0});
+    OTestNode::MouseMove(Platform::Vector3{0.5f, 0.5f, 0});
+    move = Platform::Journal::Last(Platform::DesktopInput::kFacility, "mouse_event");
+    EXPECT_EQ(move->args[1], "32767");
+    EXPECT_EQ(move->args[2], "32767") << "the normalised point maps onto the whole range, y flipped";
+    EXPECT_TRUE(Logged("winRect: (10, 10, 810, 646)"));
+    EXPECT_TRUE(Logged("monSize: (800, 600)")) << "no monitor set: the screen resolution";
+    std::lock_guard lock(m_logMutex);
+    EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(), [](const auto& l) { return l.rfind("winRect", 0) == 0; }),
+              1)
+        << "logged once per run";
+}
+
+} // namespace
+} // namespace Devops::Testing
