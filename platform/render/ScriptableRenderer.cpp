@@ -4,9 +4,11 @@
 
 #include "platform/engine/QualitySettings.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/SystemInfo.h"
 #include "platform/engine/detail/WalkCopy.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PipelineShadows.h"
+#include "platform/render/Shader.h"
 #include "platform/render/Volume.h"
 
 namespace Platform {
@@ -64,6 +66,11 @@ void ScriptableRenderer::Render(ScriptableRenderContext& context, const std::vec
     PipelineShadows::EndFrameRendering().Invoke(context, cameras);
 }
 
+RenderTargetIdentifier ScriptableRenderer::depthTexture() {
+    static const int id = Shader::PropertyToID("_CameraDepthTexture");
+    return RenderTargetIdentifier(id);
+}
+
 const std::shared_ptr<RenderTexture>& ScriptableRenderer::ScreenTarget() {
     const int width = std::max(1, Screen::Width());
     const int height = std::max(1, Screen::Height());
@@ -91,8 +98,9 @@ void ScriptableRenderer::RenderCamera(ScriptableRenderContext& context, const st
     if (cameraData.cameraType == CameraType::Game && !cameraData.isOverlay)
         PipelineShadows::SetupMainLightShadows(*camera);
     const auto& target = *cameraData.targetTexture;
-    cameraData.cameraTargetDescriptor = {target.Width(),          target.Height(), target.Depth(), target.Format(), 1,
-                                         target.UseDynamicScale()};
+    cameraData.cameraTargetDescriptor = {target.Width(),  target.Height(),       target.Depth(),
+                                         target.Format(), target.AntiAliasing(), target.UseDynamicScale()};
+    cameraData.projectionFlipped = SystemInfo::GetGraphicsUVStartsAtTop() && camera->TargetTexture() != nullptr;
     m_cameraTarget = cameraData.targetTexture;
     m_queue.clear();
     for (const auto& feature : m_features)
