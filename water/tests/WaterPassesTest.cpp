@@ -14,6 +14,7 @@
 #include "platform/render/ShaderGlobals.h"
 #include "platform/testing/FreshProcess.h"
 #include "platform/testing/TempFolder.h"
+#include "water/runtime/RippleHeightFeature.h"
 #include "water/runtime/SSPlanarReflectionFeature.h"
 #include "water/runtime/UnderWaterFeature.h"
 #include "water/runtime/WaterRendererFeature.h"
@@ -374,6 +375,46 @@ TEST_F(WaterDraw, AMissingCopyMaterialIsLoggedAndACleanupWithoutAListIsRefused) 
                                          "missing reference in the renderer resources."));
     EXPECT_TRUE(ctx.Executed().empty());
     EXPECT_THROW(pass.FrameCleanup(nullptr), std::invalid_argument);
+}
+
+// ---- ripple height ----
+
+TEST_F(WaterPasses, RippleHeightRunsOnlyWhenSwitchedOnAndNeedsItsWaveShader) {
+    auto feature = std::make_shared<RippleHeightFeature>();
+    renderer->AddRendererFeature(feature);
+    ASSERT_FALSE(RippleHeightFeature::Enable);
+    Render({main});
+    EXPECT_EQ(PassCount(main), 0u);
+    EXPECT_FALSE(feature->data()->heightRt);
+
+    RippleHeightFeature::SetFeatureEnable(true);
+    LogCapture log;
+    Render({main});
+    EXPECT_TRUE(log.Has(LogLevel::Error, RippleHeightFeature::RippleHeightPass::kNoShader));
+    const auto rt = feature->data()->heightRt;
+    ASSERT_TRUE(rt);
+    EXPECT_EQ(rt->Width(), 64);
+    EXPECT_EQ(rt->Height(), 32);
+    EXPECT_TRUE(rt->EnableRandomWrite());
+
+    feature->setting->waveShader = std::make_shared<Shader>("Wave", std::vector<ShaderPass>{});
+    feature->data()->_triggers = std::make_shared<std::vector<Vector4>>(std::vector<Vector4>{{1, 2, 3, 4}});
+    Render({main});
+    const auto executed = Commands(RippleHeightFeature::RippleHeightPass::kProfilerTag);
+    EXPECT_TRUE(executed.empty()); // run, drawing nothing
+    ASSERT_EQ(context->Executed().back().name, RippleHeightFeature::RippleHeightPass::kProfilerTag);
+    const auto* pass = dynamic_cast<RippleHeightFeature::RippleHeightPass*>(context->PassesRun().back().pass.get());
+    ASSERT_TRUE(pass && pass->material());
+    EXPECT_EQ(pass->material()->GetVectorArray("_RippleTriggers"), (std::vector<Vector4>{{1, 2, 3, 4}}));
+    EXPECT_EQ(feature->data()->heightRt, rt); // same size: kept
+
+    other->SetTargetTexture(std::make_shared<RenderTexture>(8, 8, 24, RenderTextureFormat::Default));
+    Render({other});
+    EXPECT_EQ(rt->ReleaseCount(), 1);
+    const auto resized = feature->data()->heightRt;
+    feature->SetActive(false);
+    EXPECT_EQ(resized->ReleaseCount(), 1);
+    RippleHeightFeature::SetFeatureEnable(false);
 }
 
 } // namespace
