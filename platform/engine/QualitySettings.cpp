@@ -10,8 +10,16 @@ float& Bias() {
     return bias;
 }
 
+int& MaxLevel() {
+    static int level = 0;
+    return level;
+}
+
 [[maybe_unused]] const bool kResetRegistered =
-    ProcessReset::Register(ProcessReset::Layer::Platform, "QualitySettings", [] { Bias() = 1; });
+    ProcessReset::Register(ProcessReset::Layer::Platform, "QualitySettings", [] {
+        Bias() = 1;
+        MaxLevel() = 0;
+    });
 
 } // namespace
 
@@ -20,6 +28,12 @@ float QualitySettings::lodBias() {
 }
 void QualitySettings::SetLodBias(float bias) {
     Bias() = bias;
+}
+int QualitySettings::maximumLODLevel() {
+    return MaxLevel();
+}
+void QualitySettings::SetMaximumLODLevel(int level) {
+    MaxLevel() = level;
 }
 
 } // namespace Platform

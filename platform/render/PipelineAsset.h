@@ -2,8 +2,8 @@
 //
 // ScriptablePipelineAsset — the system's kind of pipeline asset: its renderers, in order, each holding its
 // feature list (the features' asset names are their names), and the temporal anti-aliasing and motion-vector
-// switches. It goes in the RenderPipelineSettings slots like any pipeline asset; CurrentScriptablePipeline is
-// the current slot's asset when it is of this kind.
+// switches and the render scale. It goes in the RenderPipelineSettings slots like any pipeline asset;
+// CurrentScriptablePipeline is the current slot's asset when it is of this kind.
 // Threads: main thread only.
 #pragma once
 #include <memory>
@@ -23,6 +23,8 @@ public:
     bool m_TAAInternalActive = false;
     bool m_TAAEnable = false;
     bool m_MotionVectorEnable = false;
+    // The factor the cameras' targets are drawn at (1: full size).
+    float renderScale = 1;
 
     // The current pipeline when it is of this kind, else null.
     static std::shared_ptr<ScriptablePipelineAsset> CurrentScriptablePipeline() {

@@ -61,14 +61,28 @@ void ScriptableRenderer::EnqueuePass(std::shared_ptr<ScriptableRenderPass> pass)
 void ScriptableRenderer::Render(ScriptableRenderContext& context, const std::vector<std::shared_ptr<Camera>>& cameras) {
     PipelineShadows::BeginFrameRendering().Invoke(context, cameras);
     for (const auto& camera : cameras)
-        if (camera)
+        if (camera) {
+            PipelineShadows::BeginCameraRendering().Invoke(context, camera);
             RenderCamera(context, camera);
+        }
     PipelineShadows::EndFrameRendering().Invoke(context, cameras);
 }
 
 RenderTargetIdentifier ScriptableRenderer::depthTexture() {
     static const int id = Shader::PropertyToID("_CameraDepthTexture");
     return RenderTargetIdentifier(id);
+}
+
+void ScriptableRenderer::RenderSingleCamera(ScriptableRenderContext& context, const std::shared_ptr<Camera>& camera) {
+    if (!camera)
+        return;
+    // The outer camera's queue and target are put back once the inner camera is done.
+    auto queue = std::move(m_queue);
+    auto target = m_cameraTarget;
+    camera->Render();
+    RenderCamera(context, camera);
+    m_queue = std::move(queue);
+    m_cameraTarget = std::move(target);
 }
 
 const std::shared_ptr<RenderTexture>& ScriptableRenderer::ScreenTarget() {

@@ -209,8 +209,14 @@ public:
     // Only while a camera is being rendered (from AddRenderPasses); the pass runs in that camera's frame.
     void EnqueuePass(std::shared_ptr<ScriptableRenderPass> pass);
 
-    // One frame: every camera in order, each with its own queue of passes.
+    // One frame: every camera in order, each with its own queue of passes, each after the begin-camera event
+    // (PipelineShadows::BeginCameraRendering).
     void Render(ScriptableRenderContext& context, const std::vector<std::shared_ptr<Camera>>& cameras);
+    // One camera rendered by hand (a mirror camera from a begin-camera handler, say): the camera's manual render
+    // (Camera::Render: counted, its target takes the scene's stand-in picture), then its passes, raising no event.
+    // From a begin-camera handler the camera about to render keeps its queue; temporary targets are released at
+    // the end as after every camera.
+    void RenderSingleCamera(ScriptableRenderContext& context, const std::shared_ptr<Camera>& camera);
     // The back buffer of the screen's current size (made again when the size changed).
     const std::shared_ptr<RenderTexture>& ScreenTarget();
     const std::vector<std::shared_ptr<ScriptableRendererFeature>>& rendererFeatures() const { return m_features; }
