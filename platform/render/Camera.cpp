@@ -115,6 +115,8 @@ void Camera::CopyFrom(const Camera& other) {
     m_aspect = other.m_aspect;
     m_backgroundColor = other.m_backgroundColor;
     m_useOcclusionCulling = other.m_useOcclusionCulling;
+    allowHDR = other.allowHDR;
+    allowMSAA = other.allowMSAA;
     m_viewOverride = other.m_viewOverride;
     m_projectionOverride = other.m_projectionOverride;
     const auto from = other.GetTransform();

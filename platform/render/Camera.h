@@ -55,6 +55,9 @@ public:
     // The width-to-height ratio; until set, the pixel rect's.
     float Aspect() const;
     void SetAspect(float value) { m_aspect = value; }
+    // Whether the camera may draw into a high-dynamic-range or multisampled target (both on until switched off).
+    bool allowHDR = true;
+    bool allowMSAA = true;
     Color BackgroundColor() const { return m_backgroundColor; }
     void SetBackgroundColor(Color value) { m_backgroundColor = value; }
     // Whether the engine's built-in occlusion culling runs for this camera (on by default).

@@ -30,7 +30,7 @@ public:
 
 // RGBA32: 8 bits per channel; RGBAFloat: four 32-bit floats per texel, whose raw words are kept as they were
 // written (data packed into float texels reads back bit for bit).
-enum class TextureFormat : int { Alpha8 = 1, RGBA32 = 4, RGBAFloat = 20 };
+enum class TextureFormat : int { Alpha8 = 1, R16 = 9, RGBA32 = 4, RGBAFloat = 20 };
 enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
 enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2, MirrorOnce = 3 };
 

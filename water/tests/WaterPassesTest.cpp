@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/LayerMask.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/SystemInfo.h"
 #include "platform/engine/Transform.h"
@@ -14,6 +16,7 @@
 #include "platform/render/ShaderGlobals.h"
 #include "platform/testing/FreshProcess.h"
 #include "platform/testing/TempFolder.h"
+#include "water/runtime/DepthFetch.h"
 #include "water/runtime/RippleHeightFeature.h"
 #include "water/runtime/SSPlanarReflectionFeature.h"
 #include "water/runtime/UnderWaterFeature.h"
@@ -415,6 +418,65 @@ TEST_F(WaterPasses, RippleHeightRunsOnlyWhenSwitchedOnAndNeedsItsWaveShader) {
     feature->SetActive(false);
     EXPECT_EQ(resized->ReleaseCount(), 1);
     RippleHeightFeature::SetFeatureEnable(false);
+}
+
+// ---- sea-floor depth capture ----
+
+TEST_F(WaterPasses, DepthFetchLooksStraightDownAndReturnsTheCopiedDepthAsANewTexture) {
+    auto floor = std::make_shared<Texture2D>(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            floor->SetPixel(x, y, {0.25f * static_cast<float>(x + 2 * y), 0, 0, 1});
+    Camera::SetRenderAnswer(floor);
+    struct Seen {
+        Vector3 position, forward;
+        bool orthographic = false, hdr = true;
+        float size = 0, nearClip = 0, farClip = 0;
+        std::int32_t mask = 0;
+    } seen;
+    // The copy shader halves the depth; it also reads the capture camera while it exists.
+    auto shader = std::make_shared<Shader>(
+        "CopyDepth", std::vector<ShaderPass>{[&seen](const Texture2D& s, Texture2D& t, const Material&) {
+            const auto camera = SceneObject::Find(DepthFetch::kCameraName)->GetComponent<Camera>();
+            seen = {camera->GetTransform()->GetPosition(),
+                    camera->GetTransform()->Forward(),
+                    camera->Orthographic(),
+                    camera->allowHDR,
+                    camera->OrthographicSize(),
+                    camera->NearClipPlane(),
+                    camera->FarClipPlane(),
+                    camera->CullingMask()};
+            for (int y = 0; y < t.Height(); ++y)
+                for (int x = 0; x < t.Width(); ++x)
+                    t.SetPixel(x, y, {s.GetPixel(x, y).r * 0.5f, 0, 0, 1});
+        }});
+    const int pooled = RenderTexture::TemporaryCount();
+    const auto depth = DepthFetch::GetDepth({3, 1, 4}, 50, 120, 30, shader);
+    ASSERT_TRUE(depth);
+    EXPECT_EQ(depth->Width(), 1024);
+    EXPECT_EQ(depth->Height(), 1024);
+    EXPECT_EQ(depth->Format(), TextureFormat::R16);
+    EXPECT_FALSE(depth->HasMipChain());
+    EXPECT_FLOAT_EQ(depth->GetPixel(1023, 1023).r, 0.375f);
+    EXPECT_FLOAT_EQ(depth->GetPixel(0, 0).r, 0.0f);
+    EXPECT_EQ(seen.position, (Vector3{3, 51, 4}));
+    EXPECT_NEAR(seen.forward.y, -1, 1e-6f);
+    EXPECT_TRUE(seen.orthographic);
+    EXPECT_FALSE(seen.hdr);
+    EXPECT_EQ(seen.size, 120);
+    EXPECT_FLOAT_EQ(seen.nearClip, 0.1f);
+    EXPECT_EQ(seen.farClip, 30);
+    const int layer = LayerMask::NameToLayer(DepthFetch::kLayer);
+    EXPECT_EQ(seen.mask, layer < 0 ? 0 : 1 << layer);
+    EXPECT_EQ(RenderTexture::TemporaryCount(), pooled);
+    // During play the capture camera goes at the end of the frame; outside play at once.
+    const auto camera = SceneObject::Find(DepthFetch::kCameraName);
+    ASSERT_TRUE(camera);
+    engine->Step(0.02f);
+    EXPECT_TRUE(camera->IsDestroyed());
+    Application::SetPlaying(false);
+    DepthFetch::GetDepth({}, 1, 1, 1, shader);
+    EXPECT_FALSE(SceneObject::Find(DepthFetch::kCameraName));
 }
 
 } // namespace
