@@ -29,6 +29,12 @@ float QualitySettings::lodBias() {
 void QualitySettings::SetLodBias(float bias) {
     Bias() = bias;
 }
+int QualitySettings::maximumLODLevel() {
+    return Values().maximumLODLevel;
+}
+void QualitySettings::SetMaximumLODLevel(int level) {
+    Values().maximumLODLevel = level;
+}
 
 QualityValues& QualitySettings::values() {
     return Values();

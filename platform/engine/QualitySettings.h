@@ -43,6 +43,8 @@ public:
     static void SetLodBias(float bias);
     // The values in force; written in place.
     static QualityValues& values();
+    static int maximumLODLevel();
+    static void SetMaximumLODLevel(int level);
 };
 
 } // namespace Platform

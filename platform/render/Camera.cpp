@@ -49,6 +49,8 @@ std::vector<std::shared_ptr<Camera>> Camera::AllCameras() {
 }
 
 Matrix4x4 Camera::WorldToCameraMatrix() const {
+    if (m_viewOverride)
+        return *m_viewOverride;
     auto t = GetTransform();
     const Vector3 position = t ? t->GetPosition() : Vector3{};
     const Quaternion rotation = t ? t->GetRotation() : Quaternion::Identity();
@@ -64,6 +66,8 @@ float Camera::Aspect() const {
 }
 
 Matrix4x4 Camera::ProjectionMatrix() const {
+    if (m_projectionOverride)
+        return *m_projectionOverride;
     const float aspect = Aspect();
     if (m_orthographic) {
         // Column-major orthographic box looking down -z.
@@ -77,6 +81,50 @@ Matrix4x4 Camera::ProjectionMatrix() const {
         return m;
     }
     return Matrix4x4::Perspective(m_fieldOfView, aspect, m_near, m_far);
+}
+
+Matrix4x4 Camera::ObliqueMatrix(const Matrix4x4& projection, Vector4 clipPlane) {
+    auto sign = [](float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; };
+    // The far corner of the view frustum opposite the plane, in clip space, pulled back into view space; scaling
+    // the plane so that this corner maps to far (+1) keeps the far plane as close to the old one as possible.
+    Matrix4x4 m = projection;
+    const Vector4 q{(sign(clipPlane.x) + m.At(0, 2)) / m.At(0, 0), (sign(clipPlane.y) + m.At(1, 2)) / m.At(1, 1), -1.0f,
+                    (1.0f + m.At(2, 2)) / m.At(2, 3)};
+    const float dot = clipPlane.x * q.x + clipPlane.y * q.y + clipPlane.z * q.z + clipPlane.w * q.w;
+    const float scale = 2.0f / dot;
+    m.At(2, 0) = clipPlane.x * scale - m.At(3, 0);
+    m.At(2, 1) = clipPlane.y * scale - m.At(3, 1);
+    m.At(2, 2) = clipPlane.z * scale - m.At(3, 2);
+    m.At(2, 3) = clipPlane.w * scale - m.At(3, 3);
+    return m;
+}
+
+void Camera::CopyFrom(const Camera& other) {
+    m_cullingMask = other.m_cullingMask;
+    m_depth = other.m_depth;
+    m_fieldOfView = other.m_fieldOfView;
+    m_near = other.m_near;
+    m_far = other.m_far;
+    m_rect = other.m_rect;
+    m_targetTexture = other.m_targetTexture;
+    m_targetDisplay = other.m_targetDisplay;
+    m_cameraType = other.m_cameraType;
+    m_renderPostProcessing = other.m_renderPostProcessing;
+    m_orthographic = other.m_orthographic;
+    m_orthographicSize = other.m_orthographicSize;
+    m_aspect = other.m_aspect;
+    m_backgroundColor = other.m_backgroundColor;
+    m_useOcclusionCulling = other.m_useOcclusionCulling;
+    allowHDR = other.allowHDR;
+    allowMSAA = other.allowMSAA;
+    m_viewOverride = other.m_viewOverride;
+    m_projectionOverride = other.m_projectionOverride;
+    const auto from = other.GetTransform();
+    const auto to = GetTransform();
+    if (from && to) {
+        to->SetPosition(from->GetPosition());
+        to->SetRotation(from->GetRotation());
+    }
 }
 
 bool Camera::TryGetCullingParameters(ScriptableCullingParameters& parameters) const {

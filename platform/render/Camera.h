@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
@@ -58,6 +59,9 @@ public:
     // The width-to-height ratio; until set, the pixel rect's.
     float Aspect() const;
     void SetAspect(float value) { m_aspect = value; }
+    // Whether the camera may draw into a high-dynamic-range or multisampled target (both on until switched off).
+    bool allowHDR = true;
+    bool allowMSAA = true;
     Color BackgroundColor() const { return m_backgroundColor; }
     void SetBackgroundColor(Color value) { m_backgroundColor = value; }
     // Whether the engine's built-in occlusion culling runs for this camera (on by default).
@@ -85,8 +89,22 @@ public:
     // The engine's matrix conventions (column vectors): the view matrix looks down -z (the camera's forward axis
     // mapped to -z), the projection is perspective from the field of view, the pixel rect's aspect and the clips,
     // and the culling matrix is projection * view, world to clip space.
+    // An override set by SetWorldToCameraMatrix / SetProjectionMatrix wins until reset.
     Matrix4x4 WorldToCameraMatrix() const;
     Matrix4x4 ProjectionMatrix() const;
+    void SetWorldToCameraMatrix(const Matrix4x4& view) { m_viewOverride = view; }
+    void ResetWorldToCameraMatrix() { m_viewOverride.reset(); }
+    void SetProjectionMatrix(const Matrix4x4& projection) { m_projectionOverride = projection; }
+    void ResetProjectionMatrix() { m_projectionOverride.reset(); }
+    // This camera's projection with its near plane replaced by `clipPlane` (a view-space plane (n, d), points p with
+    // n.p + d = 0), the far plane fitted to keep depth in range: what a mirror camera uses so nothing below the
+    // mirror plane is drawn.
+    Matrix4x4 CalculateObliqueMatrix(Vector4 clipPlane) const { return ObliqueMatrix(ProjectionMatrix(), clipPlane); }
+    // A perspective `projection` with its near plane replaced by `clipPlane` (view space, facing the visible side).
+    static Matrix4x4 ObliqueMatrix(const Matrix4x4& projection, Vector4 clipPlane);
+    // Takes every setting of `other` (layers, depth, lens, clips, viewport, target, type, post-processing, occlusion
+    // culling, background, matrix overrides) and its object's world position and rotation.
+    void CopyFrom(const Camera& other);
     Matrix4x4 CullingMatrix() const { return ProjectionMatrix() * WorldToCameraMatrix(); }
     // A projection in the form the graphics device reads: clip z remapped from [-w, w] to [0, w], and y flipped
     // when rendering into a texture.
@@ -146,6 +164,7 @@ private:
     bool m_useOcclusionCulling = true;
     std::vector<std::shared_ptr<Camera>> m_stack;
     std::array<float, 32> m_layerCullDistances{};
+    std::optional<Matrix4x4> m_viewOverride, m_projectionOverride;
 };
 
 } // namespace Platform

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/process/ProcessReset.h"
+#include "platform/render/ComputeShader.h"
 #include "platform/render/Material.h"
 #include "platform/render/Shader.h"
 #include "platform/render/ShaderGlobals.h"
@@ -124,6 +125,15 @@ bool CommandBuffer::Execute() const {
             continue;
         case RenderCommandKind::DisableKeyword:
             ShaderGlobals::DisableKeyword(command.name);
+            continue;
+        case RenderCommandKind::SetComputeVectorParam:
+            command.compute->SetVector(command.id, command.vector);
+            continue;
+        case RenderCommandKind::SetComputeTextureParam:
+            command.compute->SetTexture(command.pass, command.id, command.target);
+            continue;
+        case RenderCommandKind::SetComputeBufferParam:
+            command.compute->SetBuffer(command.pass, command.id, command.buffer);
             continue;
         default:
             continue; // recorded only: nothing is drawn headless
@@ -404,6 +414,52 @@ void CommandBufferPool::Release(const std::shared_ptr<CommandBuffer>& buffer) {
 
 int CommandBufferPool::OutCount() {
     return static_cast<int>(ThePool().out.size());
+}
+
+namespace {
+RenderCommand ComputeCommand(RenderCommandKind kind, std::shared_ptr<ComputeShader> shader, int kernel, int id) {
+    if (!shader)
+        throw std::invalid_argument("shader");
+    RenderCommand command;
+    command.kind = kind;
+    command.compute = std::move(shader);
+    command.pass = kernel;
+    command.id = id;
+    return command;
+}
+} // namespace
+
+void CommandBuffer::SetComputeVectorParam(std::shared_ptr<ComputeShader> shader, int nameId, Vector4 value) {
+    auto command = ComputeCommand(RenderCommandKind::SetComputeVectorParam, std::move(shader), -1, nameId);
+    command.vector = value;
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::SetComputeTextureParam(std::shared_ptr<ComputeShader> shader, int kernel, int nameId,
+                                           const RenderTargetIdentifier& texture) {
+    auto command = ComputeCommand(RenderCommandKind::SetComputeTextureParam, std::move(shader), kernel, nameId);
+    command.target = Resolve(texture);
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::SetComputeBufferParam(std::shared_ptr<ComputeShader> shader, int kernel, int nameId,
+                                          std::shared_ptr<ComputeBuffer> buffer) {
+    if (!buffer)
+        throw std::invalid_argument("buffer");
+    auto command = ComputeCommand(RenderCommandKind::SetComputeBufferParam, std::move(shader), kernel, nameId);
+    command.buffer = std::move(buffer);
+    m_commands.push_back(std::move(command));
+}
+
+void CommandBuffer::DispatchCompute(std::shared_ptr<ComputeShader> shader, int kernel, int groupsX, int groupsY,
+                                    int groupsZ) {
+    if (groupsX < 1 || groupsY < 1 || groupsZ < 1)
+        throw std::invalid_argument("threadGroups");
+    auto command = ComputeCommand(RenderCommandKind::DispatchCompute, std::move(shader), kernel, -1);
+    command.groupsX = groupsX;
+    command.groupsY = groupsY;
+    command.groupsZ = groupsZ;
+    m_commands.push_back(std::move(command));
 }
 
 } // namespace Platform

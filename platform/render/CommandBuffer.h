@@ -6,7 +6,9 @@
 // id (taken when recorded, so later commands of the list name them; the texture is the pool's), target binds
 // (one or two colour targets with a depth target), clears, global texture, float, int and vector writes (into
 // ShaderGlobals when the list runs), view and projection matrices, the full-screen mesh draw, profiling scopes
-// and draws of culled renderers with their drawing and filtering settings (nothing is drawn headless). Recording only
+// and draws of culled renderers with their drawing and filtering settings (nothing is drawn headless), and compute
+// work: a compute shader's vector, texture and buffer parameters (bound on the shader when the list runs) and its
+// dispatches (recorded with their thread-group counts; nothing runs headless). Recording only
 // appends; nothing happens until a render context executes the list, and then the commands run in recording order on
 // the textures' CPU pixels. A material blit runs with the material's properties as they were when it was recorded (the
 // GPU reads a command's constants when it is recorded too), so one material can drive passes with different values in
@@ -25,6 +27,8 @@
 
 namespace Platform {
 
+class ComputeBuffer;
+class ComputeShader;
 class Material;
 class Mesh;
 
@@ -53,6 +57,10 @@ enum class RenderCommandKind {
     EnableScissorRect,
     DisableScissorRect,
     DrawShadows,
+    SetComputeVectorParam,
+    SetComputeTextureParam,
+    SetComputeBufferParam,
+    DispatchCompute,
 };
 
 struct RenderCommand {
@@ -83,6 +91,10 @@ struct RenderCommand {
     std::vector<Matrix4x4> matrices;
     DrawingSettings drawing;
     FilteringSettings filtering;
+    // Compute work: the shader, the kernel (in `pass`), a bound buffer, and a dispatch's thread-group counts.
+    std::shared_ptr<ComputeShader> compute;
+    std::shared_ptr<ComputeBuffer> buffer;
+    int groupsX = 0, groupsY = 0, groupsZ = 0;
 };
 
 class CommandBuffer {
@@ -138,6 +150,16 @@ public:
     void BeginSample(std::string name);
     void EndSample(std::string name);
     void DrawRenderers(DrawingSettings drawing, FilteringSettings filtering);
+    // Compute parameters, set on the shader when the list runs (a texture on the one kernel, as a buffer). A null
+    // shader (or buffer) throws std::invalid_argument and records nothing.
+    void SetComputeVectorParam(std::shared_ptr<ComputeShader> shader, int nameId, Vector4 value);
+    void SetComputeTextureParam(std::shared_ptr<ComputeShader> shader, int kernel, int nameId,
+                                const RenderTargetIdentifier& texture);
+    void SetComputeBufferParam(std::shared_ptr<ComputeShader> shader, int kernel, int nameId,
+                               std::shared_ptr<ComputeBuffer> buffer);
+    // Runs `kernel` over the thread groups (recorded only). A null shader or a count below 1 throws
+    // std::invalid_argument and records nothing.
+    void DispatchCompute(std::shared_ptr<ComputeShader> shader, int kernel, int groupsX, int groupsY, int groupsZ);
 
     // The texture a list took under `nameId` and has not released, or null.
     static std::shared_ptr<RenderTexture> TemporaryTarget(int nameId);

@@ -1,8 +1,8 @@
 // platform/render/ComputeShader.h
 //
 // ComputeShader and RayTracingShader — shader programs as the values bound to them: buffers, ints, floats,
-// vectors and matrices by property id (Shader::PropertyToID). A compute shader binds buffers per kernel (kernels
-// are numbered in the order FindKernel first meets their names); a ray-tracing shader binds them once for the
+// vectors and matrices by property id (Shader::PropertyToID). A compute shader binds buffers and textures per kernel
+// (kernels are numbered in the order FindKernel first meets their names); a ray-tracing shader binds them once for the
 // whole shader. Headless nothing runs: each binding is recorded with the last value (a buffer is held, so its
 // bytes stay readable), and a write count per property lets a test see a rebinding.
 // Threads: main thread only.
@@ -55,6 +55,8 @@ private:
     std::map<int, int> m_writes;
 };
 
+class Texture2D;
+
 class ComputeShader : public ShaderBindings {
 public:
     explicit ComputeShader(std::string name = "ComputeShader") : ShaderBindings(std::move(name)) {}
@@ -75,10 +77,19 @@ public:
         const auto it = m_buffers.find({kernel, id});
         return it == m_buffers.end() ? nullptr : it->second;
     }
+    void SetTexture(int kernel, int id, std::shared_ptr<Texture2D> texture) {
+        Count(id);
+        m_textures[{kernel, id}] = std::move(texture);
+    }
+    std::shared_ptr<Texture2D> GetTexture(int kernel, int id) const {
+        const auto it = m_textures.find({kernel, id});
+        return it == m_textures.end() ? nullptr : it->second;
+    }
 
 private:
     std::vector<std::string> m_kernels;
     std::map<std::pair<int, int>, std::shared_ptr<ComputeBuffer>> m_buffers;
+    std::map<std::pair<int, int>, std::shared_ptr<Texture2D>> m_textures;
 };
 
 class RayTracingShader : public ShaderBindings {

@@ -1,8 +1,27 @@
 #include "platform/render/GL.h"
 
 #include "platform/engine/SystemInfo.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Platform {
+namespace {
+
+bool& Inverted() {
+    static bool inverted = false;
+    return inverted;
+}
+
+[[maybe_unused]] const bool kResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "GL", [] { Inverted() = false; });
+
+} // namespace
+
+bool GL::invertCulling() {
+    return Inverted();
+}
+void GL::SetInvertCulling(bool value) {
+    Inverted() = value;
+}
 
 Matrix4x4 GL::GetGPUProjectionMatrix(const Matrix4x4& projection, bool renderIntoTexture) {
     if (SystemInfo::GetGraphicsDeviceType() == GraphicsDeviceType::OpenGLES3)

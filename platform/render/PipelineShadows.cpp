@@ -21,6 +21,7 @@ struct State {
     bool enableShadowCache = false;
     PipelineShadows::FrameEvent begin;
     PipelineShadows::FrameEvent end;
+    PipelineShadows::CameraEvent beginCamera;
 };
 
 State& TheState() {
@@ -38,6 +39,7 @@ State& TheState() {
         s.enableShadowCache = false;
         s.begin = {};
         s.end = {};
+        s.beginCamera = {};
     });
 
 } // namespace
@@ -65,6 +67,9 @@ PipelineShadows::FrameEvent& PipelineShadows::BeginFrameRendering() {
 }
 PipelineShadows::FrameEvent& PipelineShadows::EndFrameRendering() {
     return TheState().end;
+}
+PipelineShadows::CameraEvent& PipelineShadows::BeginCameraRendering() {
+    return TheState().beginCamera;
 }
 
 void PipelineShadows::SetupMainLightShadows(const Camera& camera) {

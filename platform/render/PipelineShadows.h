@@ -5,7 +5,8 @@
 // (shadowSlice0Data: view, projection, shadow transform, offset and resolution, rewritten every frame by whoever
 // draws that cascade), the switch m_EnableShadowCache (false until set) that says the cached shadows stand in for
 // the pipeline's own, and the begin- and end-of-frame events, raised with the frame's camera list by
-// ScriptableRenderer::Render around its cameras. The process reset puts the defaults back and drops the handlers.
+// ScriptableRenderer::Render around its cameras, and the begin-camera event it raises before each camera's own
+// rendering (with that camera). The process reset puts the defaults back and drops the handlers.
 // SetupMainLightShadows is the pipeline's own main-light shadow set-up for one camera: with main-light shadows on,
 // a main light with casters in range and a shadow-casting directional light, it writes that frame's cascade 0
 // (the slice of the camera's view out to shadowDistance x cascade0Split, fitted by its bounding sphere and
@@ -76,6 +77,8 @@ public:
     static bool& m_EnableShadowCache();
     static FrameEvent& BeginFrameRendering();
     static FrameEvent& EndFrameRendering();
+    using CameraEvent = CallbackList<ScriptableRenderContext&, const std::shared_ptr<Camera>&>;
+    static CameraEvent& BeginCameraRendering();
     static void SetupMainLightShadows(const Camera& camera);
     // The side of the largest square tile of which the frame's main-light atlas holds every cascade (halving from
     // the atlas's smaller side, never below one texel).

@@ -60,6 +60,12 @@ public:
     bool UseDynamicScale() const { return m_useDynamicScale; }
     void SetUseDynamicScale(bool value) { m_useDynamicScale = value; }
     int ReleaseCount() const { return m_releaseCount; }
+    // Samples per pixel of a multisampled target (1 until set; values below 1 count as 1).
+    int AntiAliasing() const { return m_antiAliasing; }
+    void SetAntiAliasing(int samples) { m_antiAliasing = samples < 1 ? 1 : samples; }
+    // Whether compute kernels may write the target at any texel (set before it is first used).
+    bool EnableRandomWrite() const { return m_enableRandomWrite; }
+    void SetEnableRandomWrite(bool value) { m_enableRandomWrite = value; }
 
     // Sizes below 1 throw std::invalid_argument (nothing is taken).
     static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, int depth = 0,
@@ -80,6 +86,8 @@ private:
     int m_volumeDepth = 1;
     bool m_useMipMap = false;
     bool m_useDynamicScale = false;
+    bool m_enableRandomWrite = false;
+    int m_antiAliasing = 1;
 };
 
 } // namespace Platform

@@ -4,9 +4,11 @@
 
 #include "platform/engine/QualitySettings.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/SystemInfo.h"
 #include "platform/engine/detail/WalkCopy.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PipelineShadows.h"
+#include "platform/render/Shader.h"
 #include "platform/render/Volume.h"
 
 namespace Platform {
@@ -61,6 +63,7 @@ void ScriptableRenderer::Render(ScriptableRenderContext& context, const std::vec
     for (const auto& camera : cameras) {
         if (!camera)
             continue;
+        PipelineShadows::BeginCameraRendering().Invoke(context, camera);
         const auto& own = camera->RendererData() ? camera->RendererData()->Renderer() : nullptr;
         if (own)
             own->RenderCamera(context, camera);
@@ -68,6 +71,23 @@ void ScriptableRenderer::Render(ScriptableRenderContext& context, const std::vec
             RenderCamera(context, camera);
     }
     PipelineShadows::EndFrameRendering().Invoke(context, cameras);
+}
+
+RenderTargetIdentifier ScriptableRenderer::depthTexture() {
+    static const int id = Shader::PropertyToID("_CameraDepthTexture");
+    return RenderTargetIdentifier(id);
+}
+
+void ScriptableRenderer::RenderSingleCamera(ScriptableRenderContext& context, const std::shared_ptr<Camera>& camera) {
+    if (!camera)
+        return;
+    // The outer camera's queue and target are put back once the inner camera is done.
+    auto queue = std::move(m_queue);
+    auto target = m_cameraTarget;
+    camera->Render();
+    RenderCamera(context, camera);
+    m_queue = std::move(queue);
+    m_cameraTarget = std::move(target);
 }
 
 const std::shared_ptr<RenderTexture>& ScriptableRenderer::ScreenTarget() {
@@ -97,8 +117,9 @@ void ScriptableRenderer::RenderCamera(ScriptableRenderContext& context, const st
     if (cameraData.cameraType == CameraType::Game && !cameraData.isOverlay)
         PipelineShadows::SetupMainLightShadows(*camera);
     const auto& target = *cameraData.targetTexture;
-    cameraData.cameraTargetDescriptor = {target.Width(),          target.Height(), target.Depth(), target.Format(), 1,
-                                         target.UseDynamicScale()};
+    cameraData.cameraTargetDescriptor = {target.Width(),  target.Height(),       target.Depth(),
+                                         target.Format(), target.AntiAliasing(), target.UseDynamicScale()};
+    cameraData.projectionFlipped = SystemInfo::GetGraphicsUVStartsAtTop() && camera->TargetTexture() != nullptr;
     m_cameraTarget = cameraData.targetTexture;
     m_queue.clear();
     for (const auto& feature : m_features)

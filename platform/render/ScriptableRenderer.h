@@ -6,7 +6,7 @@
 // the render context, which executes command lists, and the frame's rendering data: the camera and its target
 // texture (the camera's own target texture, else the renderer's screen target, a render texture of the screen's
 // size that stands for the back buffer). Nothing is drawn headless: the screen target holds what a test or the
-// host put into it.
+// host put into it. The target's description carries its samples per pixel.
 // Passes run ordered by event value (any value, not only the named points). Before the passes of a camera run,
 // each gets OnCameraSetup with one setup list; after them, FrameCleanup with one cleanup list (each list
 // executed, as "Camera Setup" and "Camera Cleanup", only when something was recorded into it); temporary targets
@@ -34,6 +34,7 @@
 namespace Platform {
 
 class ScriptableRenderPass;
+class Shader;
 
 enum class RenderPassEvent {
     BeforeRendering = 0,
@@ -62,6 +63,9 @@ struct CameraData {
     bool isMainCamera = false;
     // A camera drawn over a base camera (in a base camera's stack) is an overlay camera.
     bool isOverlay = false;
+    // Whether the camera's projection is flipped on this device: texture coordinates start at the top
+    // (SystemInfo, settable) and the camera draws into a texture of its own.
+    bool projectionFlipped = false;
 };
 
 // What a cull found: the parameters it ran with and the level-of-detail bias in force then, the visible lights
@@ -210,14 +214,25 @@ public:
     // Only while a camera is being rendered (from AddRenderPasses); the pass runs in that camera's frame.
     void EnqueuePass(std::shared_ptr<ScriptableRenderPass> pass);
 
-    // One frame: every camera in order, each with its own queue of passes.
+    // One frame: every camera in order, each with its own queue of passes, each after the begin-camera event
+    // (PipelineShadows::BeginCameraRendering).
     void Render(ScriptableRenderContext& context, const std::vector<std::shared_ptr<Camera>>& cameras);
+    // One camera rendered by hand (a mirror camera from a begin-camera handler, say): the camera's manual render
+    // (Camera::Render: counted, its target takes the scene's stand-in picture), then its passes, raising no event.
+    // From a begin-camera handler the camera about to render keeps its queue; temporary targets are released at
+    // the end as after every camera.
+    void RenderSingleCamera(ScriptableRenderContext& context, const std::shared_ptr<Camera>& camera);
     // The back buffer of the screen's current size (made again when the size changed).
     const std::shared_ptr<RenderTexture>& ScreenTarget();
     const std::vector<std::shared_ptr<ScriptableRendererFeature>>& rendererFeatures() const { return m_features; }
     // The current camera's colour and depth targets (the camera target; null outside a camera).
     const std::shared_ptr<RenderTexture>& cameraColorTarget() const { return m_cameraTarget; }
     const std::shared_ptr<RenderTexture>& cameraDepthTarget() const { return m_cameraTarget; }
+    // The renderer's depth texture, the temporary target "_CameraDepthTexture" its depth pre-pass fills.
+    static RenderTargetIdentifier depthTexture();
+
+    // The forward renderer's resources: the shader that copies a depth attachment (null: none assigned).
+    std::shared_ptr<Shader> copyDepthShader;
 
 private:
     void RenderCamera(ScriptableRenderContext& context, const std::shared_ptr<Camera>& camera);

@@ -31,8 +31,8 @@ public:
 // RGBA32: 8 bits per channel; RGBAFloat: four 32-bit floats per texel, whose raw words are kept as they were
 // written (data packed into float texels reads back bit for bit). Alpha8: alpha only, 8 bits (SetPixel keeps the
 // alpha, quantised, and zero colour). RFloat: one 32-bit float per texel, kept apart as GetRawFloatData (pixels
-// read back as (value, 0, 0, 1)).
-enum class TextureFormat : int { Alpha8 = 1, RGBA32 = 4, RFloat = 14, RGBAFloat = 20 };
+// read back as (value, 0, 0, 1)). R16: one 16-bit channel on the device; texels are held as colours.
+enum class TextureFormat : int { Alpha8 = 1, RGBA32 = 4, R16 = 9, RFloat = 14, RGBAFloat = 20 };
 enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
 enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2, MirrorOnce = 3 };
 
@@ -59,6 +59,9 @@ public:
     std::span<const Color> GetMipData(int mip) const;
     FilterMode GetFilterMode() const { return m_filterMode; }
     void SetFilterMode(FilterMode mode) { m_filterMode = mode; }
+    // How samplers address outside 0..1 (kept for the device; the CPU sampler always clamps).
+    TextureWrapMode GetWrapMode() const { return m_wrapMode; }
+    void SetWrapMode(TextureWrapMode mode) { m_wrapMode = mode; }
     // The texels themselves, row by row from the bottom (Width() times Height() of them): written in place, seen
     // by the next Apply.
     std::span<Color> GetRawTextureData() { return m_pixels; }
@@ -101,6 +104,7 @@ private:
     // Levels 1 and up, made when first asked for.
     mutable std::vector<std::vector<Color>> m_mips;
     FilterMode m_filterMode = FilterMode::Bilinear;
+    TextureWrapMode m_wrapMode = TextureWrapMode::Repeat;
 };
 
 } // namespace Platform

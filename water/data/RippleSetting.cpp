@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
+#include "water/shared/RippleTrigger.h"
 
 namespace WaterSystem::Data {
 namespace {
@@ -64,6 +66,15 @@ void RippleWaveEquation::SetMaterial(Platform::Material& material) {
     material.SetFloat("_RippleVertexScale", s.VertexScale);
 }
 
+void RippleWaveEquation::CheckRipple(RippleTrigger& trigger) {
+    const auto transform = trigger.GetTransform();
+    const float y = transform ? transform->GetPosition().y : 0.0f;
+    if (trigger.radius > std::fabs(y - m_owner.targetWaterPosition.y) && !trigger.CheckSamePos())
+        m_triggers.insert(&trigger);
+    else
+        m_triggers.erase(&trigger);
+}
+
 void RippleWaveEquation::Cleanup() {
     m_running = false;
     m_texSize = 0;
@@ -105,6 +116,10 @@ void RippleSetting::Refresh(const std::shared_ptr<Platform::Object>& water, Plat
     targetWaterPosition = waterPosition;
     if (rippleType == RippleType::WaveEquation)
         m_waveEquation->Refresh();
+    else if (rippleType == RippleType::NormalMapping)
+        m_normalMapping->Refresh();
+    else if (rippleType == RippleType::Circle)
+        m_circle->Refresh();
 }
 
 void RippleSetting::SetMaterial(Platform::Material& material) {
@@ -122,21 +137,34 @@ void RippleSetting::SetMaterial(Platform::Material& material) {
         break;
     case RippleType::NormalMapping:
         material.DisableKeyword("USE_RIPPLE_WAVEEQUATION");
-        material.DisableKeyword("USE_RIPPLE_CIRCLE");
-        material.EnableKeyword("USE_RIPPLE_NORMALMAPPING");
+        m_normalMapping->SetMaterial(&material);
         break;
-    default:
+    case RippleType::Circle:
+        material.DisableKeyword("USE_RIPPLE_WAVEEQUATION");
+        material.DisableKeyword("USE_RIPPLE_NORMALMAPPING");
+        m_circle->SetMaterial(material);
         break;
     }
 }
 
-void RippleSetting::UpdateRipple(Platform::Material*) {}
+void RippleSetting::UpdateRipple(Platform::Material* material) {
+    if (!CheckEnable())
+        return;
+    if (rippleType == RippleType::NormalMapping)
+        m_normalMapping->UpdateRipple(material);
+    else if (rippleType == RippleType::Circle)
+        m_circle->UpdateRipple(material);
+}
 
 void RippleSetting::CheckRippleTrigger(RippleTrigger& trigger) {
     if (targetWater.expired() || !CheckEnable())
         return;
     if (rippleType == RippleType::WaveEquation)
         m_waveEquation->CheckRipple(trigger);
+    else if (rippleType == RippleType::NormalMapping)
+        m_normalMapping->CheckRipple(trigger);
+    else if (rippleType == RippleType::Circle)
+        m_circle->CheckRipple(trigger);
 }
 
 void RippleSetting::RemoveTrigger(RippleTrigger& trigger) {
@@ -144,10 +172,16 @@ void RippleSetting::RemoveTrigger(RippleTrigger& trigger) {
         return;
     if (rippleType == RippleType::WaveEquation)
         m_waveEquation->RemoveTrigger(trigger);
+    else if (rippleType == RippleType::NormalMapping)
+        m_normalMapping->RemoveTrigger(trigger);
+    else if (rippleType == RippleType::Circle)
+        m_circle->RemoveTrigger(trigger);
 }
 
 void RippleSetting::Cleanup() {
     rippleHandlers().erase(this);
+    m_circle->Cleanup();
+    m_normalMapping->Cleanup();
     m_waveEquation->Cleanup();
 }
 

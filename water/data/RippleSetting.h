@@ -7,6 +7,8 @@
 // - CheckEnable: rippleEnable, globalRippleToggle and intensity > 0.01; every operation asks it first.
 // - At most one wave-equation simulation runs: refreshing a wave-equation setting switches off and cleans up the
 //   wave-equation technique of every other live setting, then switches itself on.
+// - Every technique is routed, the circle included: its refresh builds its profile texture, its material push,
+//   per-frame update and triggers run like the normal mapping's (the circle keyword is the technique's own).
 // - Loaded values are made safe: rippleRange at most 256, precision at least 1, maxRippleCount in 1..15, each
 //   correction logged as a warning.
 // - The wave-equation technique sizes its textures at 2 x rippleRange x precision, lowering the precision (written
@@ -26,6 +28,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Shader.h"
 #include "platform/render/Texture2D.h"
+#include "water/data/RippleTechniques.h"
 
 namespace WaterSystem {
 class RippleTrigger;
@@ -46,7 +49,8 @@ public:
     explicit RippleWaveEquation(RippleSetting& owner) : m_owner(owner) {}
     void Refresh();
     void SetMaterial(Platform::Material& material);
-    void CheckRipple(RippleTrigger& trigger) { m_triggers.insert(&trigger); }
+    // In the set while its radius reaches the water vertically and it has moved since its last recorded spot.
+    void CheckRipple(RippleTrigger& trigger);
     void RemoveTrigger(RippleTrigger& trigger) { m_triggers.erase(&trigger); }
     void Cleanup();
     int TexSize() const { return m_texSize; }
@@ -134,6 +138,8 @@ public:
 
     RippleWaveEquation& WaveEquation() { return *m_waveEquation; }
     const RippleWaveEquation& WaveEquation() const { return *m_waveEquation; }
+    RippleNormalMapping& NormalMapping() { return *m_normalMapping; }
+    RippleCircle& Circle() { return *m_circle; }
 
     static constexpr auto Fields() {
         return std::make_tuple(
@@ -156,6 +162,8 @@ public:
 
 private:
     std::unique_ptr<RippleWaveEquation> m_waveEquation = std::make_unique<RippleWaveEquation>(*this);
+    std::unique_ptr<RippleNormalMapping> m_normalMapping = std::make_unique<RippleNormalMapping>(*this);
+    std::unique_ptr<RippleCircle> m_circle = std::make_unique<RippleCircle>(*this);
 };
 
 } // namespace WaterSystem::Data

@@ -1,8 +1,6 @@
 #include "water/data/WaterSettingsData.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/engine/Application.h"
@@ -13,6 +11,7 @@
 #include "platform/render/CommandBuffer.h"
 #include "platform/render/RenderSettings.h"
 #include "water/shared/GerstnerWavesJobs.h"
+#include "water/shared/WaterJsonFile.h"
 #include "water/shared/WaterStatics.h"
 
 namespace WaterSystem::Data {
@@ -447,21 +446,10 @@ void WaterSettingsData::Cleanup() {
 }
 
 std::optional<WaterSettingsData> LoadWaterSettings(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Platform::Log::Error("Water settings " + path.string() + ": cannot be read");
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        auto data = Platform::JsonRecord::FromJson<WaterSettingsData>(text.str());
-        data.rippleSetting.MakeSafe();
-        return data;
-    } catch (const std::exception& e) {
-        Platform::Log::Error("Water settings " + path.string() + ": " + e.what());
-        return std::nullopt;
-    }
+    auto data = LoadWaterRecord<WaterSettingsData>(path, "Water settings");
+    if (data)
+        data->rippleSetting.MakeSafe();
+    return data;
 }
 
 std::string ToJson(const WaterSettingsData& data) {

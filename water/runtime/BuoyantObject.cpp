@@ -18,6 +18,44 @@ bool IsVoxelType(BuoyancyType t) {
     return t == BuoyancyType::NonPhysicalVoxel || t == BuoyancyType::PhysicalVoxel;
 }
 
+bool IsPhysical(BuoyancyType t) {
+    return t == BuoyancyType::Physical || t == BuoyancyType::PhysicalVoxel;
+}
+
+std::string Formatted(const char* format, const std::string& name) {
+    std::string message = format;
+    message.replace(message.find("{0}"), 3, name);
+    return message;
+}
+
+// The rotation that turns `from` onto `to` (both unit vectors).
+Platform::Quaternion FromTo(Platform::Vector3 from, Platform::Vector3 to) {
+    const Platform::Vector3 axis{from.y * to.z - from.z * to.y, from.z * to.x - from.x * to.z,
+                                 from.x * to.y - from.y * to.x};
+    const float cosine = std::clamp(from.x * to.x + from.y * to.y + from.z * to.z, -1.0f, 1.0f);
+    return Platform::Quaternion::AngleAxis(std::acos(cosine) * 57.29577951308232f, axis);
+}
+
+// The spherical interpolation of two unit rotations, the short way round.
+Platform::Quaternion Slerp(Platform::Quaternion a, Platform::Quaternion b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    if (dot < 0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        dot = -dot;
+    }
+    float wa = 1 - t, wb = t;
+    if (dot < 0.9995f) {
+        const float theta = std::acos(dot);
+        const float sine = std::sin(theta);
+        wa = std::sin((1 - t) * theta) / sine;
+        wb = std::sin(t * theta) / sine;
+    }
+    Platform::Quaternion q{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return {q.x / length, q.y / length, q.z / length, q.w / length};
+}
+
 float Length(Platform::Vector3 v) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
@@ -30,9 +68,7 @@ void BuoyantObject::Start() {
     if (IsVoxelType(_buoyancyType)) {
         if (GetSceneObject()->GetComponentsInChildren<Platform::BoxCollider>().empty()) {
             GetSceneObject()->AddComponent<Platform::BoxCollider>();
-            std::string message = kNoColliderFormat;
-            message.replace(message.find("{0}"), 3, GetSceneObject()->GetName());
-            Platform::Log::Error(message);
+            Platform::Log::Error(Formatted(kNoColliderFormat, GetSceneObject()->GetName()));
         }
         SliceIntoVoxels();
     } else {
@@ -42,6 +78,21 @@ void BuoyantObject::Start() {
     m_samplePoints.assign(n, {});
     m_heights.assign(n, {});
     m_normals.assign(n, {0, 1, 0});
+    m_debugInfo.assign(n, {});
+    if (IsPhysical(_buoyancyType)) {
+        m_rb = GetSceneObject()->GetComponent<Platform::Rigidbody>();
+        if (!m_rb) {
+            m_rb = GetSceneObject()->AddComponent<Platform::Rigidbody>();
+            Platform::Log::Error(Formatted(kNoRigidbodyFormat, GetSceneObject()->GetName()));
+        }
+        m_rb->SetCenterOfMass(centerOfMass + voxelBounds.center);
+        m_baseDrag = m_rb->drag;
+        m_baseAngularDrag = m_rb->angularDrag;
+    }
+    m_localArchimedesForce = {0,
+                              kWaterDensity * std::fabs(Platform::Physics::gravity().y) * volume /
+                                  static_cast<float>(std::max<std::size_t>(n, 1)),
+                              0};
 }
 
 void BuoyantObject::SliceIntoVoxels() {
@@ -80,6 +131,8 @@ void BuoyantObject::SliceIntoVoxels() {
     t->SetLocalScale(scale);
     const float voxelVolume = r * r * r * static_cast<float>(m_voxels.size());
     volume = std::min(voxelVolume, size.x * size.y * size.z);
+    if (const auto rb = GetSceneObject()->GetComponent<Platform::Rigidbody>(); rb && volume > 0)
+        density = rb->mass / volume;
 }
 
 void BuoyantObject::Update() {
@@ -88,13 +141,54 @@ void BuoyantObject::Update() {
     const auto t = GetTransform();
     for (std::size_t i = 0; i < m_voxels.size(); ++i)
         m_samplePoints[i] = t->TransformPoint(m_voxels[i]);
+    if (IsPhysical(_buoyancyType)) {
+        // The main set's offsets are about height 0: these modes float on a water plane at 0.
+        GerstnerWavesJobs::UpdateSamplePoints(m_samplePoints, m_id, false);
+        GerstnerWavesJobs::GetData(m_id, m_heights);
+        return;
+    }
     GerstnerWavesJobs::UpdateSamplePoints(m_samplePoints, m_id, true);
     GerstnerWavesJobs::GetSimpleData(m_id, m_heights, m_normals);
     if (_buoyancyType == BuoyancyType::NonPhysical && GerstnerWavesJobs::IsInitialized()) {
         auto p = t->GetPosition();
         p.y = m_heights[0].y;
         t->SetPosition(p);
+        const auto rotation = t->GetRotation();
+        const Platform::Vector3 up = rotation * Platform::Vector3{0, 1, 0};
+        t->SetRotation(Slerp(rotation, FromTo(up, m_normals[0]) * rotation, Platform::Time::DeltaTime()));
     }
+}
+
+void BuoyantObject::FixedUpdate() {
+    if (!IsPhysical(_buoyancyType) || !m_rb || m_voxels.empty())
+        return;
+    float submerged = 0;
+    if (_buoyancyType == BuoyancyType::PhysicalVoxel) {
+        for (std::size_t i = 0; i < m_voxels.size(); ++i)
+            BuoyancyForce(i, m_heights[i].y, submerged);
+    } else {
+        BuoyancyForce(0, m_heights[0].y, submerged);
+    }
+    m_percentSubmerged += (submerged - m_percentSubmerged) * 0.25f;
+    m_rb->drag = m_baseDrag + m_baseDrag * m_percentSubmerged * 10;
+    m_rb->angularDrag = m_baseAngularDrag + m_percentSubmerged * 0.5f;
+}
+
+void BuoyantObject::BuoyancyForce(std::size_t index, float waterHeight, float& submerged) {
+    const Platform::Vector3 p = GetTransform()->TransformPoint(m_voxels[index]);
+    auto& debug = m_debugInfo[index];
+    debug = {{}, p, waterHeight};
+    const float r = voxelResolution;
+    if (waterHeight <= p.y - r)
+        return; // above the water
+    const float k = std::clamp((waterHeight - (p.y - r)) / (2 * r), 0.0f, 1.0f);
+    submerged += k / static_cast<float>(m_voxels.size());
+    const Platform::Vector3 u = m_rb->GetPointVelocity(p);
+    const float m = m_rb->mass;
+    const Platform::Vector3 damping{-kDampFactor * u.x * m, -2 * kDampFactor * u.y * m, -kDampFactor * u.z * m};
+    const Platform::Vector3 force = damping + m_localArchimedesForce * std::sqrt(k);
+    m_rb->AddForceAtPosition(force, p);
+    debug.force = force;
 }
 
 void BuoyantObject::OnDestroy() {

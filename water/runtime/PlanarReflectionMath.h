@@ -1,8 +1,7 @@
 // water/runtime/PlanarReflectionMath.h
 //
 // The geometry of the planar reflection: the mirror matrix of a plane, the reflection texture's size, the mirror
-// camera's position, and the projection whose near plane is an arbitrary clip plane in view space (so that nothing
-// below the water is drawn into the reflection).
+// camera's position (the oblique projection for the mirror's clip plane is the camera's, Camera::ObliqueMatrix).
 // Conventions: a plane is (n, d) with n . x + d = 0; matrices take column vectors (platform/engine/Matrix4x4.h).
 // Threads: pure functions; any thread.
 #pragma once
@@ -25,7 +24,5 @@ Platform::Vector4 ReflectionPlane(Platform::Vector3 point, Platform::Vector3 nor
 Platform::Matrix4x4 ReflectionMatrix(Platform::Vector4 plane);
 // The real camera's position mirrored at the height `planeY`.
 Platform::Vector3 MirrorCameraPosition(Platform::Vector3 cameraPosition, float planeY);
-// `projection` with its near plane replaced by `clipPlane` (view space, facing the visible side).
-Platform::Matrix4x4 CalculateObliqueMatrix(const Platform::Matrix4x4& projection, Platform::Vector4 clipPlane);
 
 } // namespace WaterSystem::PlanarReflectionMath

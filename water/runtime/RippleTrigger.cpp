@@ -1,4 +1,4 @@
-#include "water/runtime/RippleTrigger.h"
+#include "water/shared/RippleTrigger.h"
 
 #include <cmath>
 

@@ -10,6 +10,7 @@
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/ui/Button.h"
+#include "water/runtime/PlanarReflections.h"
 #include "water/shared/GerstnerWavesJobs.h"
 
 namespace WaterSystem {
@@ -68,6 +69,9 @@ void Water::CheckWaters() {
 void Water::Refresh() {
     if (!settingsData)
         return;
+    // The reflection item reaches the planar reflection component through this seam (a test may set its own).
+    if (!PlanarReflectionBinding::apply)
+        PlanarReflectionBinding::apply = &PlanarReflections::Bind;
     std::vector<Data::RippleSetting*> ripples;
     for (auto& w : waters())
         if (w->settingsData)

@@ -2,6 +2,8 @@
 // points onto themselves, and points on the clip plane land on the oblique projection's near plane.
 #include <gtest/gtest.h>
 
+#include "platform/render/Camera.h"
+
 #include "platform/engine/Matrix4x4.h"
 #include "water/runtime/PlanarReflectionMath.h"
 
@@ -58,7 +60,7 @@ TEST(PlanarReflectionMath, ClipPlanePointsLandOnTheObliqueNearPlane) {
     proj.At(3, 2) = -1;
     // The water plane y = -1.5 seen by a camera looking down -z, visible side above it.
     const Vector4 plane{0, 1, 0, 1.5f};
-    const auto oblique = CalculateObliqueMatrix(proj, plane);
+    const auto oblique = Platform::Camera::ObliqueMatrix(proj, plane);
     for (const Vector3 p : {Vector3{0, -1.5f, -5}, Vector3{2, -1.5f, -20}, Vector3{-7, -1.5f, -60}}) {
         const Vector4 clip = oblique * Vector4{p.x, p.y, p.z, 1};
         EXPECT_NEAR(clip.z / clip.w, -1, 1e-3) << p.z;

@@ -11,7 +11,7 @@
 #include "platform/render/Shader.h"
 #include "platform/testing/TempFolder.h"
 #include "water/data/WaterSettingsData.h"
-#include "water/runtime/RippleTrigger.h"
+#include "water/shared/RippleTrigger.h"
 #include "water/runtime/Water.h"
 #include "water/tests/WaterFixture.h"
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/ComputeShader.h"
 #include "platform/render/Material.h"
 #include "platform/render/Shader.h"
 #include "platform/testing/FreshProcess.h"
@@ -110,6 +111,35 @@ TEST_F(CommandBufferTest, FormatSupportIsSettableAndResetWithTheProcess) {
     EXPECT_TRUE(RenderTexture::SupportsRenderTextureFormat(RenderTextureFormat::DefaultHDR));
     Vorex::Testing::FreshProcess();
     EXPECT_TRUE(RenderTexture::SupportsRenderTextureFormat(RenderTextureFormat::RGB111110Float));
+}
+
+// Compute parameters reach the shader only when the list runs; dispatches are kept with their groups; bad input
+// records nothing.
+TEST_F(CommandBufferTest, ComputeParametersBindWhenTheListRunsAndBadCallsRecordNothing) {
+    auto shader = std::make_shared<ComputeShader>("CS");
+    auto buffer = std::make_shared<ComputeBuffer>(4, 4, ComputeBufferType::Default);
+    auto texture = Solid(2, 2, 0);
+    const int v = Shader::PropertyToID("_V"), t = Shader::PropertyToID("_T"), b = Shader::PropertyToID("_B");
+    CommandBuffer cmd("compute");
+    cmd.SetComputeVectorParam(shader, v, {1, 2, 3, 4});
+    cmd.SetComputeTextureParam(shader, 1, t, RenderTargetIdentifier(std::static_pointer_cast<Texture2D>(texture)));
+    cmd.SetComputeBufferParam(shader, 1, b, buffer);
+    cmd.DispatchCompute(shader, 1, 3, 2, 1);
+    EXPECT_FALSE(shader->GetVector(v));
+    EXPECT_TRUE(cmd.Execute());
+    EXPECT_EQ(shader->GetVector(v), (Vector4{1, 2, 3, 4}));
+    EXPECT_EQ(shader->GetTexture(1, t), texture);
+    EXPECT_EQ(shader->GetBuffer(1, b), buffer);
+    EXPECT_FALSE(shader->GetTexture(0, t));
+    const auto& dispatch = cmd.Commands().back();
+    EXPECT_EQ(dispatch.kind, RenderCommandKind::DispatchCompute);
+    EXPECT_EQ((std::array{dispatch.pass, dispatch.groupsX, dispatch.groupsY, dispatch.groupsZ}),
+              (std::array{1, 3, 2, 1}));
+
+    EXPECT_THROW(cmd.DispatchCompute(nullptr, 0, 1, 1, 1), std::invalid_argument);
+    EXPECT_THROW(cmd.DispatchCompute(shader, 0, 0, 1, 1), std::invalid_argument);
+    EXPECT_THROW(cmd.SetComputeBufferParam(shader, 0, b, nullptr), std::invalid_argument);
+    EXPECT_EQ(cmd.Commands().size(), 4u);
 }
 
 } // namespace

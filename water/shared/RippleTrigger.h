@@ -1,4 +1,4 @@
-// water/runtime/RippleTrigger.h
+// water/shared/RippleTrigger.h
 //
 // RippleTrigger — marks an object that disturbs the water it touches: every frame it offers itself to every active
 // ripple setting, and it counts how long it has stood within 1 world unit of its last recorded position (moving
