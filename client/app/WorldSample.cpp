@@ -17,19 +17,21 @@
 #include "platform/bundles/DataAsset.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LightmapSettings.h"
 #include "world/streaming/AssetLoadListener.h"
 #include "world/streaming/BigWorldManager.h"
 #include "world/streaming/HLODClusterProxy.h"
 #include "world/streaming/ObjectsBlockManager.h"
+#include "world/terrain/TerrainQuadTree.h"
 
 namespace Vorex::Client {
 
 namespace {
 
 constexpr const char* kConfig = "SampleWorld/SampleWorld_config.asset";
-constexpr float kClipDistance = 300;
+constexpr float kClipDistance = 100;
 // The walk: from one corner block's objects to the far corner's and back, one unit along each axis a frame.
 constexpr float kPathStart = 10;
 constexpr float kPathEnd = 190;
@@ -115,6 +117,7 @@ struct Walk {
     int blocksLoaded = 0, blocksUnloaded = 0, actorsMade = 0, actorsRemoved = 0, switches = 0;
     int tilesLoaded = 0, tilesUnloaded = 0;
     Snapshot last;
+    Elvora::TerrainQuadTreeManager::Counts terrain;
 
     void Note(const Snapshot& now, Platform::Vector3 viewer) {
         char at[64];
@@ -148,6 +151,18 @@ struct Walk {
             PrintLine("world: lightmap tiles held " + std::to_string(now.lightmaps) + at);
         }
         last = now;
+        const auto& t = Elvora::TerrainQuadTreeManager::Instance().counts;
+        if (t.tilesLoaded != terrain.tilesLoaded || t.tilesSwapped != terrain.tilesSwapped ||
+            t.tilesReleased != terrain.tilesReleased) {
+            terrain = t;
+            PrintLine("terrain: tiles loaded " + std::to_string(t.tilesLoaded) + ", swapped " +
+                      std::to_string(t.tilesSwapped) + ", released " + std::to_string(t.tilesReleased) + ", held " +
+                      std::to_string(TerrainTilesHeld()) + at);
+        }
+    }
+    static int TerrainTilesHeld() {
+        const auto root = Elvora::TerrainQuadTreeManager::TerrainRoot();
+        return root ? root->ChildCount() : 0;
     }
 };
 
@@ -226,6 +241,10 @@ bool RunWorldSample(Platform::Engine& engine) {
               ", HLOD switches " + std::to_string(walk.switches) + ", lightmap tiles loaded " +
               std::to_string(walk.tilesLoaded) + " unloaded " + std::to_string(walk.tilesUnloaded) +
               ", load-finish callbacks " + std::to_string(finished));
+    const auto& t = Elvora::TerrainQuadTreeManager::Instance().counts;
+    PrintLine("terrain: " + std::to_string(t.rebuilds) + " quadtree rebuilds, tiles loaded " +
+              std::to_string(t.tilesLoaded) + ", swapped " + std::to_string(t.tilesSwapped) + ", released " +
+              std::to_string(t.tilesReleased) + ", held " + std::to_string(Walk::TerrainTilesHeld()));
 
     world.Destroy();
     for (int i = 0; i < 3; ++i) { // the removed actors' scene objects go at the end of a frame

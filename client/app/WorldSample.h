@@ -4,9 +4,10 @@
 // callbacks (SetPvsLoader), initialises the sample world of samples/bundles/world from its configuration record,
 // and ticks it once a frame along a fixed player and camera path (a diagonal walk across the world and back), in
 // frames of its own, beside the other samples' per-frame work. It prints a "world:" line for each object block
-// that loads or unloads, each HLOD cluster that switches and each change in the lightmap tiles held, then a
-// summary of the walk (blocks, actors, HLOD switches, lightmap tiles); it Destroys the world at the end of the
-// walk and prints how many asset references the world took and gave back. The world shares the process's one actor
+// that loads or unloads, each HLOD cluster that switches and each change in the lightmap tiles held, a "terrain:"
+// line for each change in the terrain's tiles (loaded, swapped, released, held), then a summary of the walk
+// (blocks, actors, HLOD switches, lightmap tiles; the terrain's rebuilds and tiles); it Destroys the world at the
+// end of the walk and prints how many asset references the world took and gave back. The world shares the process's one actor
 // manager and asset seam with the engine sample, whose actors and loader stay in place.
 // Threads: main thread.
 #pragma once
