@@ -660,6 +660,8 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
         PrintLine("subpackage: no chunk file server given; the subpackage steps are skipped");
     }
 
+    if (options.standaloneWorld) // the stand-alone world driver instead of the samples
+        return quitWith(RunStandaloneWorld(engine, options.seconds) ? 0 : 1);
     auto start = std::chrono::steady_clock::now();
     const auto luaSample = LuaSample::Start();
     RunEcsSample(engine);
