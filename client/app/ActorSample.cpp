@@ -31,6 +31,9 @@ namespace {
 using namespace ElvoraEngine;
 
 constexpr int kActors = 48;
+// The actors share the process's one actor manager with a streamed world, whose guids are its manifest ids: these
+// take the ids of block (255, 255), past any sample world's grid.
+constexpr std::uint32_t kFirstGuid = 0xFFFF0001u;
 constexpr const char* kMeshPrefix = "sample tree lod";
 constexpr int kLevels = 3;
 constexpr const char* kLevelPaths[] = {"", "sample/tree/lod1", "sample/tree/lod2"};
@@ -43,7 +46,8 @@ RenderInfo SampleInfo(const std::string& name, int materials) {
     return info;
 }
 
-// Answers the sample's level paths from memory at once and counts them; other paths go to the previous loader.
+// Answers the sample's level paths from memory at once and counts them; it is placed in front of the host's loader
+// for those paths only, so a world that installs the host's loader later leaves it in place.
 class SampleLoader : public IAssetLoader {
 public:
     explicit SampleLoader(std::shared_ptr<IAssetLoader> next) : m_next(std::move(next)) {}
@@ -92,6 +96,7 @@ public:
 
 struct State {
     std::shared_ptr<SampleLoader> loader;
+    int pathLoader = 0;
     std::shared_ptr<Platform::SceneObject> asset;
     std::shared_ptr<Platform::SceneObject> cameraObject;
     std::vector<std::shared_ptr<LODActor>> actors;
@@ -160,8 +165,9 @@ void ActorSample::Start() {
         return;
     static State state;
     g_state = &state;
-    state.loader = std::make_shared<SampleLoader>(AssetLoaderAdaptor::AssetLoader());
-    AssetLoaderAdaptor::SetAssetLoader(state.loader);
+    state.loader = std::make_shared<SampleLoader>(nullptr);
+    state.pathLoader = AssetLoaderAdaptor::AddPathLoader(
+        [loader = state.loader.get()](const std::string& path) { return loader->assets.contains(path); }, state.loader);
     state.cameraObject = Platform::SceneObject::Create("engine sample camera");
     auto camera = state.cameraObject->AddComponent<Platform::Camera>();
     camera->SetFieldOfView(60);
@@ -176,8 +182,8 @@ void ActorSample::Start() {
     // A row straight ahead, from 10 to 198 units: near trees show level 0, the farthest level 2.
     for (int i = 0; i < kActors; ++i) {
         const Platform::Vector3 position{static_cast<float>((i % 3) - 1) * 3, 0, 10 + 4.0f * static_cast<float>(i)};
-        auto actor = ActorGenerator::Generate(state.asset, static_cast<std::uint32_t>(i + 1), 70000, nullptr, nullptr,
-                                              position, Platform::Quaternion::Identity(), {1, 1, 1});
+        auto actor = ActorGenerator::Generate(state.asset, kFirstGuid + static_cast<std::uint32_t>(i), 70000, nullptr,
+                                              nullptr, position, Platform::Quaternion::Identity(), {1, 1, 1});
         state.actors.push_back(std::static_pointer_cast<LODActor>(actor));
     }
     state.seen.assign(state.actors.size(), 0);
@@ -223,7 +229,7 @@ void ActorSample::Quit() {
     WaitFor([&] { return !worker.IsWorkerAlive(); });
     SceneCommandQueue::Instance().Drain();
     state.actors.clear();
-    AssetLoaderAdaptor::SetAssetLoader(state.loader->m_next);
+    AssetLoaderAdaptor::RemovePathLoader(state.pathLoader);
     PrintLine("engine: actors " + std::to_string(kActors) + " generated, levels seen 0=" + std::to_string(levels[0]) +
               " 1=" + std::to_string(levels[1]) + " 2=" + std::to_string(levels[2]));
     PrintLine("engine: actors fading " + std::to_string(fading) + ", instanced draws " +

@@ -32,6 +32,7 @@
 #include "client/app/RenderSample.h"
 #include "client/app/ShadowCacheSample.h"
 #include "client/app/UpdateAnswers.h"
+#include "client/app/WorldSample.h"
 #include "client/shell/CodeLoader.h"
 #include "client/shell/ShellStartup.h"
 #include "client/shell/entry/Main.h"
@@ -660,6 +661,8 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
         PrintLine("subpackage: no chunk file server given; the subpackage steps are skipped");
     }
 
+    if (options.standaloneWorld) // the stand-alone world driver instead of the samples
+        return quitWith(RunStandaloneWorld(engine, options.seconds) ? 0 : 1);
     auto start = std::chrono::steady_clock::now();
     const auto luaSample = LuaSample::Start();
     RunEcsSample(engine);
@@ -674,6 +677,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     StartEffectsSample(options.seconds);
     StartDevopsSample(options.collectionPort);
     StartQualitySample(options.seconds);
+    RunWorldSample(engine);
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");

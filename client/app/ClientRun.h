@@ -53,6 +53,9 @@ struct ClientOptions {
     std::string killAt;
     // How the update's questions are answered (retries, back-off, the wait for disk space).
     AnswerPolicy policy;
+    // --standalone-world: after the update road and the asset steps, the sample world runs through its stand-alone
+    // driver (WorldSample.h) for `seconds` of frames instead of the samples.
+    bool standaloneWorld = false;
 };
 
 // Where the downloads come from: the server's base URL; with `releaseUrl` the release the resource update runs

@@ -81,8 +81,9 @@ ActorManager::ActorManager() {
     ElvoraEngineTick::s_TickStep = [] { ActorManager::Instance().Update(); };
 }
 
-void ActorManager::Init(Platform::Vector3 vCenter, Platform::Vector3 vSize) {
+void ActorManager::Init(Platform::Vector3 vCenter, Platform::Vector3 vSize, const void* holder) {
     MainThreadCheck::Assert("ActorManager::Init");
+    m_Holders.insert(holder);
     m_Active.store(true, std::memory_order_release);
     ElvoraThread::Instance().EnqueueCommand(Cmd_Init, std::make_shared<InitRequest>(InitRequest{vCenter, vSize}),
                                             false);
@@ -90,8 +91,11 @@ void ActorManager::Init(Platform::Vector3 vCenter, Platform::Vector3 vSize) {
 
 void ActorManager::Fun_Init(const CommandObject& obj, CommandParameters) {
     const auto& request = *static_cast<const InitRequest*>(obj.get());
-    actors = std::make_unique<std::unordered_map<std::uint32_t, std::shared_ptr<Actor>>>();
-    dummyActors = std::make_unique<std::map<Entity*, std::shared_ptr<Actor>>>();
+    // Another holder's actors live on: only a cleared manager starts with empty maps.
+    if (!actors)
+        actors = std::make_unique<std::unordered_map<std::uint32_t, std::shared_ptr<Actor>>>();
+    if (!dummyActors)
+        dummyActors = std::make_unique<std::map<Entity*, std::shared_ptr<Actor>>>();
     if (!m_QuadTree)
         m_QuadTree = std::make_unique<QuadTreeNode<Entity>>(request.center, request.size);
     m_Active.store(true, std::memory_order_release);
@@ -147,7 +151,15 @@ void ActorManager::SetLoadBiasDirty() {
     ElvoraThread::Instance().EnqueueCommand(Cmd_LoadBiasDirty, CommandParameters{}, false);
 }
 
+void ActorManager::Release(const void* holder) {
+    MainThreadCheck::Assert("ActorManager::Release");
+    m_Holders.erase(holder);
+    if (m_Holders.empty())
+        Clear();
+}
+
 void ActorManager::Clear() {
+    m_Holders.clear();
     ElvoraThread::Instance().EnqueueCommand(Cmd_Clear, CommandParameters{}, false);
 }
 

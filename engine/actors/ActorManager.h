@@ -5,9 +5,12 @@
 // operations queue commands and never wait. Update (once per tick, main thread) drains the scene command queue
 // and queues one culling update (de-duplicated) when the camera moved or turned; the update carries the matrix,
 // the camera position and the player's position (or the camera's) taken there, so the worker reads neither.
-//  - Init queues its reset on the worker, behind any clear still queued, so a world torn down and started again
-//    keeps every new actor. Clear drops the tree, both maps and the descriptions (releasing their assets); the
-//    actors' scene objects stay in the scene.
+//  - The manager is one for the process, shared by every user that places actors (a big world, a sample row):
+//    Init names its holder and queues the set-up on the worker, behind any clear still queued, so a world torn
+//    down and started again keeps every new actor; a later Init (another holder, or the same again) keeps every
+//    live actor and the tree. Clear drops the tree, both maps and the descriptions (releasing their assets) and
+//    every hold; the actors' scene objects stay in the scene. Release(holder) ends one hold: only the last one
+//    clears, so a holder that leaves removes its own actors and no other's.
 //  - A duplicate guid is logged ("AddActor {0} Error. The same key already exists.") and that actor never wakes.
 //  - DrawShadow collects the shadow parts the shadow planes see on the worker and draws them at the next Update
 //    on the main thread, with the manager's own render system, cleared after.
@@ -18,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "engine/actors/Actor.h"
@@ -40,7 +44,9 @@ public:
 
     static ActorManager& Instance();
 
-    void Init(Platform::Vector3 vCenter, Platform::Vector3 vSize);
+    void Init(Platform::Vector3 vCenter, Platform::Vector3 vSize, const void* holder = nullptr);
+    // Ends the hold Init took for `holder`; with no hold left it clears as Clear does.
+    void Release(const void* holder);
     void Update();
     void AddActor(std::shared_ptr<Actor> actor);
     void RemoveActor(std::uint32_t guid);
@@ -91,6 +97,7 @@ private:
     std::unique_ptr<std::map<Entity*, std::shared_ptr<Actor>>> dummyActors;
     std::unique_ptr<QuadTreeNode<Entity>> m_QuadTree;
     std::atomic<bool> m_Active{false};
+    std::set<const void*> m_Holders; // main thread
     std::shared_ptr<Platform::SceneObject> m_PlayerObject;
     std::unique_ptr<RenderSystem> pShadowRender; // made on first use, main thread
     CommandParameters m_View;                    // worker: the last culling update's positions

@@ -2,12 +2,13 @@
 //
 // The asset seam of the engine layer: IAssetRef (a loaded asset handed out with a reference count), AssetRef (the
 // layer's own reference), IAssetLoader (the replaceable loader the host installs) and AssetLoaderAdaptor (the
-// installed loader's slot and the load-start, load-finish and unload events by asset path).
+// installed loader's slot, the loaders placed in front of it for their own paths, and the load-start, load-finish
+// and unload events by asset path).
 // A loader answers each load exactly once, on the main thread, with a reference whose AssetObject is the loaded
 // object or with none on failure; every successful answer is balanced by one Release.
 // Threads: the events may be subscribed from any thread (each change swaps a new handler list in by compare and
-// swap); they are raised at once on the thread that starts a load or runs the loader's answer. The slot is set
-// on the main thread.
+// swap); they are raised at once on the thread that starts a load or runs the loader's answer. The slot and the
+// path loaders are set on the main thread; the routing of loads and releases is guarded, so any thread may use it.
 #pragma once
 #include <any>
 #include <atomic>
@@ -98,8 +99,15 @@ private:
 
 class AssetLoaderAdaptor {
 public:
+    // The loader the layer asks: the installed one, or, while path loaders are placed, a router in front of it.
     static std::shared_ptr<IAssetLoader> AssetLoader();
+    // Installs (or, with null, removes) the host's loader; path loaders in front of it stay.
     static void SetAssetLoader(std::shared_ptr<IAssetLoader> loader);
+    // Places `loader` in front of the installed one for the paths `owns` accepts (the earliest placed that accepts
+    // a path answers it); all other loads and the scene requests go to the installed loader, each reference's
+    // Release to the loader that gave it, UnloadAllAsset to every loader. Returns the id RemovePathLoader takes.
+    static int AddPathLoader(std::function<bool(const std::string& path)> owns, std::shared_ptr<IAssetLoader> loader);
+    static void RemovePathLoader(int id);
 
     static void OnAssetLoadStart(const std::string& assetPath) { onAssetLoadStart.Raise(assetPath); }
     static void OnAssetLoadFinish(const std::string& assetPath) { onAssetLoadFinish.Raise(assetPath); }

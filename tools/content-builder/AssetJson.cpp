@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/bundles/AssetFormat.h"
@@ -182,7 +183,66 @@ const Kind kKinds[] = {
      }},
 };
 
+constexpr const char* kTerrainExtension = ".terrain.json";
+
+// The runtime asset and the tile templates of a terrain description (see the header).
+std::vector<BundleAssetDescription> Terrain(const std::string& folder, const json& j) {
+    const std::string scene = j.at("sceneName").get<std::string>();
+    const auto& setting = j.at("setting");
+    const int worldSize = setting.at("WorldSize").get<int>(), rootLOD = setting.at("RootLOD").get<int>();
+    const int minLOD = setting.at("MinLOD").get<int>(), maxLOD = setting.at("MaxLOD").get<int>();
+    if (worldSize < 1 || rootLOD < 0 || rootLOD > 12 || minLOD < 0 || minLOD > rootLOD || maxLOD < minLOD ||
+        (worldSize >> rootLOD) < 1)
+        throw std::invalid_argument("setting: WorldSize >> RootLOD at least 1, 0 <= MinLOD <= RootLOD <= 12, "
+                                    "MaxLOD >= MinLOD");
+    const int depth = rootLOD - minLOD + 1;
+    const int leaves = 1 << (depth - 1);
+    json record = {{"setting", setting},
+                   {"tiles", j.value("tiles", json::array())},
+                   {"textureNames", j.value("textureNames", json::array())},
+                   {"isDynamicSL", j.value("isDynamicSL", false)},
+                   {"codedIDs", j.value("codedIDs", json(std::vector<int>(std::size_t(leaves) * leaves, 0)))}};
+    std::vector<BundleAssetDescription> out;
+    out.push_back({folder + scene + "_terrainRuntime.asset", Format::WriteDataRecord({"TerrainLODData", record.dump()}),
+                   Format::kDataAsset});
+    const auto& tile = j.at("tile");
+    const std::string mesh = tile.at("mesh").get<std::string>(), material = tile.at("material").get<std::string>();
+    const float leaf = static_cast<float>((worldSize >> rootLOD) << minLOD);
+    for (int level = 1; level <= depth; ++level) {
+        const int lod = depth + minLOD - level;
+        if (lod > maxLOD)
+            continue; // coarser than any tile the tree loads
+        const int n = 1 << (level - 1);
+        const float size = leaf * static_cast<float>(1 << (depth - level));
+        for (int z = 0; z < n; ++z)
+            for (int x = 0; x < n; ++x) {
+                char name[96];
+                std::snprintf(name, sizeof name, "SLTerrain3%s_%02d_LOD%d", scene.c_str(), x + z * n + 1, lod);
+                Format::TemplateNode node;
+                node.name = name;
+                node.transformFields = {{"localPosition", FieldText(json{x * size, 0, z * size})},
+                                        {"localScale", FieldText(json{size, 1, size})}};
+                node.components = {{"MeshFilter", {{"mesh", mesh}}}, {"MeshRenderer", {{"materials", material}}}};
+                out.push_back({folder + name + ".prefab", Format::WriteTemplate(node), Format::kTemplateAsset});
+            }
+    }
+    return out;
+}
+
 } // namespace
+
+std::vector<BundleAssetDescription> AssetsOfFile(const std::string& relativePath,
+                                                 const std::vector<std::uint8_t>& bytes) {
+    if (!relativePath.ends_with(kTerrainExtension))
+        return {FromFile(relativePath, bytes)};
+    const auto slash = relativePath.find_last_of('/');
+    try {
+        return Terrain(slash == std::string::npos ? std::string() : relativePath.substr(0, slash + 1),
+                       json::parse(bytes.begin(), bytes.end()));
+    } catch (const std::exception& e) {
+        throw std::invalid_argument("bad terrain description " + relativePath + ": " + e.what());
+    }
+}
 
 BundleAssetDescription FromFile(const std::string& relativePath, const std::vector<std::uint8_t>& bytes) {
     const std::string_view jsonExtension = kJsonExtension;

@@ -17,6 +17,14 @@
 //   ".data"        {"recordType", "record": {...}}: a typed record, the record object stored as given (its members
 //   ".asset"       the record's stored field names), its shape checked by the registered type when loaded
 // Any other file is a text asset holding its bytes.
+// A terrain description "<name>.terrain.json" becomes several assets in its folder (AssetsOfFile):
+//   {"sceneName", "setting": {"WorldSize", "RootLOD", "MinLOD", "MaxLOD", "MaxSLMatLOD"}, "tiles": [[x,y,z,w]...],
+//    "textureNames": [...], "isDynamicSL", "codedIDs" (default: a 0 count for every leaf block),
+//    "tile": {"mesh", "material"}}
+//   gives the terrain runtime asset "<scene>_terrainRuntime.asset" (a "TerrainLODData" record with those fields)
+//   and one tile template "SLTerrain3<scene>_<NN>_LOD<k>.prefab" for each block of each level whose LOD is in
+//   MinLOD..MaxLOD (NN the block's index in its level, from 01, two digits at least): the block's corner as its
+//   position relative to the terrain root, the block's edge as its x and z scale of the unit tile mesh.
 // Errors: std::invalid_argument naming the file for JSON that does not describe its kind.
 #pragma once
 #include <cstdint>
@@ -31,5 +39,8 @@ inline constexpr const char* kJsonExtension = ".json";
 
 // The asset of the file at `relativePath` (relative to its bundle's folder) holding `bytes`.
 BundleAssetDescription FromFile(const std::string& relativePath, const std::vector<std::uint8_t>& bytes);
+// Every asset the file at `relativePath` describes: its one asset, or a terrain's runtime asset and tiles.
+std::vector<BundleAssetDescription> AssetsOfFile(const std::string& relativePath,
+                                                 const std::vector<std::uint8_t>& bytes);
 
 } // namespace Vorex::Tools::ContentBuilder::AssetJson

@@ -195,7 +195,8 @@ BundleBuildDescription BundleBuilder::ReadBundleFolder(const std::string& folder
             const std::string relative = file.substr(bundleFolder.size() + 1);
             if (relative == kDependenciesFile)
                 continue;
-            b.assets.push_back(AssetJson::FromFile(relative, Platform::FileSystem::ReadAllBytes(file)));
+            for (auto& asset : AssetJson::AssetsOfFile(relative, Platform::FileSystem::ReadAllBytes(file)))
+                b.assets.push_back(std::move(asset));
         }
         d.bundles.push_back(std::move(b));
     }

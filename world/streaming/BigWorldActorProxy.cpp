@@ -92,9 +92,13 @@ void BigWorldActorProxy::Load(std::function<void()> callback) {
     const std::string path = data.IsHlod() ? data.assetPath : data.GetAssetPath(level);
     auto proxy = std::make_shared<ElvoraEngine::AssetProxy>(path, std::string("SceneObject"), std::any{});
     assetProxy = proxy;
-    proxy->Load([this, mine](std::shared_ptr<ElvoraEngine::IAssetRef> asset, std::any) {
-        OnAssetArrived(mine, asset ? asset->AssetObject() : nullptr);
-    });
+    // A template that does not load is logged like one that is not a template: the object stays without actor.
+    proxy->Load([this, mine](std::shared_ptr<ElvoraEngine::IAssetRef> asset,
+                             std::any) { OnAssetArrived(mine, asset ? asset->AssetObject() : nullptr); },
+                [this, mine](std::any) {
+                    if (mine == token)
+                        Platform::Log::Error(kLoadFailed + data.assetPath);
+                });
 }
 
 void BigWorldActorProxy::OnLigthtmapLoaded() {

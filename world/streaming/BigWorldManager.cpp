@@ -12,8 +12,8 @@
 #include "world/pvs/PVSMgr.h"
 #include "world/streaming/AssetLoadListener.h"
 #include "world/streaming/ObjectsBlockManager.h"
-#include "world/terrain/TerrainQuadTree.h"
 #include "world/streaming/WorldRecords.h"
+#include "world/terrain/TerrainQuadTree.h"
 #include "world/visibility/VisibilityManager.h"
 
 namespace Elvora {
@@ -79,7 +79,7 @@ void BigWorldManager::Init(std::shared_ptr<TerrainBlockData> data) {
     AssetLoaderAdaptor::SetAssetLoader(_loader);
     AssetLoadListener::ClearLoadCount();
     ElvoraEngine::ActorManager::Instance().Init({c.worldSize.x / 2, c.worldSize.y / 2, c.worldSize.z / 2},
-                                                {c.worldSize.x, 4096, c.worldSize.z});
+                                                {c.worldSize.x, 4096, c.worldSize.z}, this);
     VisibilityManager::Instance().Init(c.blockCountX, c.blockCountZ, c.enablePVS);
     for (const BigWorldSlot slot : {BigWorldSlot::ObjectBlocks, BigWorldSlot::Foliage})
         if (auto* s = Slot(slot))
@@ -155,7 +155,8 @@ void BigWorldManager::Destroy() {
         if (auto* s = Slot(slot))
             s->OnUnloadScene();
     LightmapManager::Instance().UnloadAll();
-    ElvoraEngine::ActorManager::Instance().Clear();
+    // The proxies removed the world's actors; the manager clears only when no other holder places actors.
+    ElvoraEngine::ActorManager::Instance().Release(this);
     if (_loader)
         _loader->UnloadAllAsset();
     worldConfig.reset();

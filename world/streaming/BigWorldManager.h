@@ -9,6 +9,9 @@
 // drives terrain, object blocks, foliage and the PVS positions in that order, then fires the load-finish
 // callback once at the first tick with no tracked load pending. Destroy tears down in the fixed order and ends with
 // "BigWorld Destroyed !!!"; the camera and the sub-managers survive it, so a new Init and Start run a world again.
+// The world holds the process's one actor manager beside other users: Init takes its hold (keeping their actors)
+// and Destroy ends it, clearing the manager only when no other holder is left. The host's loader goes into the
+// asset seam's installed slot; loaders other users put in front of it for their own paths stay there.
 // Main thread only.
 #pragma once
 #include <array>

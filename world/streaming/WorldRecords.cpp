@@ -24,6 +24,7 @@
 #include "world/streaming/HLODClusterProxy.h"
 #include "world/streaming/ObjectsBlock.h"
 #include "world/streaming/UseRenderSystemTag.h"
+#include "world/terrain/TerrainLODData.h"
 #include "world/visibility/PVSTest.h"
 
 namespace Elvora {
@@ -466,6 +467,14 @@ void WorldRecords::Register() {
     Platform::DataAssetTypes::Register(kLightmapBlockData, MakeLightmapTable);
     Platform::DataAssetTypes::Register(kBlockLightmapData, MakeLightmapTile);
     Platform::DataAssetTypes::RegisterRecord<LightProbeSceneData>(kLightProbeSceneData);
+    // The terrain's runtime asset keeps its one reader, which checks the shape and names the field.
+    Platform::DataAssetTypes::Register(
+        kTerrainLODData, [](const std::string& assetName, std::string_view json, const TC::AssetResolver&) {
+            TerrainLODDataRead read = TerrainLODDataFromJson(json, assetName);
+            if (!read.data)
+                throw JsonException(read.error);
+            return std::shared_ptr<Platform::Object>(std::move(read.data));
+        });
 
     TC::Register("EnvironmentBakeInfo", MakeEnvironmentBakeInfo);
     TC::Register("LightBakeInfo", MakeLightBakeInfo);

@@ -11,6 +11,8 @@
 //      "HLODClustersData"          an HLOD cluster tree (the last cluster the root)
 //      "LightmapBlockData"         the lightmap table; "BlockLightmapData" a tile, its textures by asset name
 //      "LightProbeSceneData"       a bake's probe scene list (RecordAsset<LightProbeSceneData>)
+//      "TerrainLODData"            the terrain runtime asset, made as a TerrainLODData by its reader
+//                                  (TerrainLODDataFromJson: the refusal names the asset and the field)
 //    Each is checked for shape: the JSON types of its members, then a count that is negative or past its bound
 //    (a block grid beyond 256 x 256, the manifest id's 8 bits per axis; a lightmap grid beyond 65536 tiles; an
 //    object count beyond the objects listed; more than 5 per-quality paths), a tree whose child indices leave the
@@ -34,6 +36,7 @@ public:
     static constexpr const char* kLightmapBlockData = "LightmapBlockData";
     static constexpr const char* kBlockLightmapData = "BlockLightmapData";
     static constexpr const char* kLightProbeSceneData = "LightProbeSceneData";
+    static constexpr const char* kTerrainLODData = "TerrainLODData";
     static constexpr int kMaxBlocksPerAxis = 256;
 
     static void Register();

@@ -125,6 +125,8 @@ std::string ClientUsage(ClientProgram program) {
             ")\n"
             "  --development      the development setting on for the run (developer-facing features; the main\n"
             "                     job's profiler streams to a loopback collection server); off without it\n"
+            "  --standalone-world after the update, the sample world through its stand-alone driver for the run's\n"
+            "                     seconds (an orbit camera over a walking player) instead of the samples\n"
             "  --verbose          print the framework's information lines too (warnings and errors always show)\n"
             "  --help, -h         print this text\n";
     return text;
@@ -154,6 +156,10 @@ ClientArguments ParseClientArguments(const std::vector<std::string>& args, Clien
         }
         if (arg == "--development") {
             options.development = true;
+            continue;
+        }
+        if (arg == "--standalone-world") {
+            options.standaloneWorld = true;
             continue;
         }
         if (client && arg == "--verify") {

@@ -1,9 +1,9 @@
 // The sample world of samples/bundles/world, as the content builder builds it, streamed by the big-world manager
 // through the bundle-backed asset manager and the engine's asset seam: the configuration comes from the bundle, the
 // root block brings both sub-blocks, every object becomes an actor with its per-quality template, the HLOD group's
-// tree arrives, the lightmap tile lands in the scene's table; the load-finish callback fires once; Destroy ends with
-// its log line and every reference the world held is given back. Installing the host's loader (SetLoader) is all the
-// registration the records need.
+// tree arrives, the lightmap tile lands in the scene's table, the terrain's runtime record arrives and its tiles are
+// placed; the load-finish callback fires once; Destroy ends with its log line and every reference the world held is
+// given back. Installing the host's loader (SetLoader) is all the registration the records need.
 #include <gtest/gtest.h>
 
 #include "client/app/EngineAssetLoader.h"
@@ -23,6 +23,7 @@
 #include "world/config/BigWorldPaths.h"
 #include "world/streaming/BigWorldManager.h"
 #include "world/streaming/ObjectsBlockManager.h"
+#include "world/terrain/TerrainQuadTree.h"
 
 namespace Vorex::Testing::AssetTest {
 namespace {
@@ -99,6 +100,11 @@ TEST_F(SampleWorldTest, TheSampleWorldStreamsFromItsBundleAndGivesEverythingBack
     for (int i = 0; i < 5; ++i)
         Tick(centre);
     EXPECT_EQ(finished, 1) << "the load-finish callback fires once";
+    const auto& terrain = Elvora::TerrainQuadTreeManager::Instance();
+    EXPECT_TRUE(terrain.initSceneDone) << "the terrain's runtime asset came from the bundle as its typed record";
+    EXPECT_GT(terrain.counts.tilesLoaded, 0);
+    ASSERT_TRUE(terrain.TerrainRoot());
+    EXPECT_EQ(terrain.TerrainRoot()->ChildCount(), terrain.counts.tilesLoaded - terrain.counts.tilesReleased);
     EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Error, ""));
 
     auto tile = AssetManager::LoadAsset(Elvora::BigWorldPaths::LightmapTile("SampleWorld", 0, 0));

@@ -150,6 +150,29 @@ TEST_F(ActorManagerTest, AWorldClearedAndStartedAgainInOneGoKeepsEveryNewActor) 
     EXPECT_NE(nullptr, OnWorkerValue<void*>([] { return static_cast<void*>(Manager().QuadTree()); }));
 }
 
+// The one manager shared by a world and another user: the world's Init keeps the other's live actors, the world
+// leaving clears nothing of theirs, and the last hold's end clears.
+TEST_F(ActorManagerTest, AnotherHoldersInitKeepsLiveActorsAndOnlyTheLastReleaseClears) {
+    const int world = 0;
+    Manager().AddActor(std::make_shared<Actor>(1, nullptr)); // the fixture's holder
+    Sync();
+    Manager().Init({100, 0, 100}, {200, 4096, 200}, &world);
+    Manager().AddActor(std::make_shared<Actor>(2, nullptr));
+    Manager().Init({100, 0, 100}, {200, 4096, 200}, &world); // a second Init of the same holder: one hold
+    Sync();
+    EXPECT_NE(nullptr, OnWorkerValue<std::shared_ptr<Actor>>([] { return Manager().FindActor(1); }));
+    Manager().RemoveActor(2);
+    Manager().Release(&world);
+    Sync();
+    EXPECT_TRUE(Manager().IsActive());
+    EXPECT_NE(nullptr, OnWorkerValue<std::shared_ptr<Actor>>([] { return Manager().FindActor(1); }));
+    EXPECT_EQ(nullptr, OnWorkerValue<std::shared_ptr<Actor>>([] { return Manager().FindActor(2); }));
+    Manager().Release(nullptr); // the fixture's hold, the last
+    Sync();
+    EXPECT_FALSE(Manager().IsActive());
+    EXPECT_EQ(0u, OnWorkerValue<std::size_t>([] { return Manager().ActorCount(); }));
+}
+
 TEST_F(ActorManagerTest, DrawShadowDrawsTheShadowPartsThePlanesSeeOnTheMainThread) {
     auto seen = Generate(Template(true), 21, {0, 0, 20});
     auto behind = Generate(Template(true), 22, {0, 0, -20});

@@ -260,6 +260,35 @@ TEST_F(AssetProxyTest, TheDefaultLoaderFailsEveryRequestAFrameLater) {
     EXPECT_EQ(1.0f, progress);
 }
 
+// Two users of the one seam: a loader placed for its own paths keeps answering them when the host's loader is
+// installed after it (as a world does at Init), and every reference goes back to the loader that gave it.
+TEST_F(AssetProxyTest, APathLoaderAnswersItsPathsInFrontOfTheInstalledLoaderAndGetsItsReferencesBack) {
+    auto front = std::make_shared<MemoryLoader>();
+    const int id =
+        AssetLoaderAdaptor::AddPathLoader([](const std::string& path) { return path.starts_with("sample/"); }, front);
+    auto host = std::make_shared<MemoryLoader>();
+    AssetLoaderAdaptor::SetAssetLoader(host);
+    auto mine = AssetProxy::AssetLoadAsync("sample/lod1", [](std::shared_ptr<IAssetRef>, std::any) {}, {});
+    auto world = AssetProxy::AssetLoadAsync("world/block", [](std::shared_ptr<IAssetRef>, std::any) {}, {});
+    ASSERT_EQ(1u, front->pending.size());
+    ASSERT_EQ(1u, host->pending.size());
+    EXPECT_EQ("sample/lod1", front->pending[0].path);
+    EXPECT_EQ("world/block", host->pending[0].path);
+    front->Answer("sample/lod1");
+    host->Answer("world/block");
+    Frame();
+    // Removed while its reference is out: the reference still goes back to it.
+    AssetLoaderAdaptor::RemovePathLoader(id);
+    mine->Release();
+    world->Release();
+    EXPECT_EQ(1, front->released);
+    EXPECT_EQ(1, host->released);
+    EXPECT_EQ(host, AssetLoaderAdaptor::AssetLoader()) << "with nothing placed or out, the installed loader";
+    AssetLoaderAdaptor::AssetLoader()->LoadAssetAsync("sample/lod1", [](std::shared_ptr<IAssetRef>, std::any) {}, {});
+    EXPECT_TRUE(front->pending.empty()) << "a removed path loader is asked no more";
+    EXPECT_EQ(1u, host->pending.size());
+}
+
 TEST(AssetEvent, SubscribersFromManyThreadsAllLand) {
     AssetEvent event;
     std::atomic<int> raised{0};

@@ -105,6 +105,19 @@ TEST_F(BigWorldActorProxyTest, LoadTwiceRequestsOnceAndOnlyTheLastCallbackRuns) 
     EXPECT_EQ(second, 1);
 }
 
+TEST_F(BigWorldActorProxyTest, ATemplateThatDoesNotLoadIsLoggedWithItsPathAndMakesNoActor) {
+    Platform::LogCapture log;
+    auto d = Rock(1);
+    d.assetPath = "Art/Missing_HLOD.prefab";
+    d.UpdateOptimizePath();
+    auto* p = Make(d);
+    p->Load({});
+    Arrive("missing_hlod.prefab"); // no such asset: the loader answers none
+    EXPECT_FALSE(p->IsVisibleReady());
+    EXPECT_TRUE(
+        log.Has(Platform::LogLevel::Error, std::string(BigWorldActorProxy::kLoadFailed) + "missing_hlod.prefab"));
+}
+
 TEST_F(BigWorldActorProxyTest, GlobalLightmapIndexIsBakedPlusTileStartAndMinusOneWithoutOne) {
     auto* first = Make(Rock(1, 0, {0}));
     first->Load({});

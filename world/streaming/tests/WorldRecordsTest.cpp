@@ -11,6 +11,7 @@
 #include "platform/bundles/DataAsset.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/render/Light.h"
@@ -18,6 +19,7 @@
 #include "platform/render/LightmapSettings.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Texture2D.h"
 #include "platform/testing/FreshProcess.h"
 #include "platform/testing/TempFolder.h"
@@ -33,6 +35,7 @@
 #include "world/streaming/HLODClusterProxy.h"
 #include "world/streaming/ObjectsBlock.h"
 #include "world/streaming/UseRenderSystemTag.h"
+#include "world/terrain/TerrainLODData.h"
 #include "world/visibility/PVSTest.h"
 
 namespace {
@@ -54,7 +57,8 @@ protected:
     std::shared_ptr<Platform::AssetBundle> Open(const std::vector<std::pair<std::string, std::string>>& files) {
         CB::BundleDescription bundle{"w", {}, {}};
         for (const auto& [path, text] : files)
-            bundle.assets.push_back(CB::AssetJson::FromFile(path, std::vector<std::uint8_t>(text.begin(), text.end())));
+            for (auto& asset : CB::AssetJson::AssetsOfFile(path, std::vector<std::uint8_t>(text.begin(), text.end())))
+                bundle.assets.push_back(std::move(asset));
         bundle.assets.push_back(
             {"Assets/W/Red.tex", {1, 0, 1, 0, 255, 0, 0, 255}, Platform::BundleFormat::kTexture2DAsset});
         CB::BundleBuildDescription build;
@@ -215,6 +219,54 @@ TEST_F(WorldRecordsTest, ARecordOfBadShapeIsRefusedNamingItsField) {
     auto good = bundle->LoadAsset<Platform::RecordAsset<TerrainBlockData>>("good.data");
     ASSERT_TRUE(good);
     EXPECT_EQ(good->record.sceneName, "ok");
+}
+
+// The content builder's terrain: one description gives the runtime asset (read through its one reader) and a
+// tile template for each block of each streamed level, placed at the block's corner relative to the terrain root
+// and scaled to its edge; levels coarser than MaxLOD get none. A runtime record of bad shape is refused naming the
+// asset and the field, and a description that cannot make a tree names its file.
+TEST_F(WorldRecordsTest, ATerrainDescriptionGivesItsRuntimeAssetAndATileForEachStreamedBlock) {
+    const std::string mesh = R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 0, 1]], "triangles": [0, 2, 1]})";
+    auto bundle = Open({{"Assets/W/Quad.mesh.json", mesh},
+                        {"Assets/W/Ground.mat.json", R"({"shader": "Standard"})"},
+                        {"W/runtime/prefab/W.terrain.json",
+                         R"({"sceneName": "W", "setting": {"WorldSize": 256, "RootLOD": 2, "MinLOD": 0, "MaxLOD": 1,
+                             "MaxSLMatLOD": 0}, "tile": {"mesh": "quad.mesh", "material": "ground.mat"}})"},
+                        {"W/runtime/prefab/Bad.asset.json",
+                         Data("TerrainLODData", R"({"setting": {"WorldSize": 256, "RootLOD": 2, "MinLOD": 0,
+                             "MaxLOD": 1, "MaxSLMatLOD": 0}, "tiles": [], "textureNames": [], "isDynamicSL": false,
+                             "codedIDs": [1]})")}});
+    ASSERT_TRUE(bundle);
+    auto runtime = bundle->LoadAsset("w_terrainruntime.asset");
+    const auto read = ReadTerrainLODData(runtime, "w_terrainruntime.asset");
+    ASSERT_TRUE(read.data) << read.error;
+    EXPECT_EQ(read.data->setting.WorldSize, 256);
+    EXPECT_EQ(read.data->codedIDs, std::vector<std::int32_t>(16, 0)) << "a 0 count for each of the 4 x 4 leaves";
+
+    const struct {
+        const char* name;
+        Platform::Vector3 position;
+        float edge;
+    } tiles[] = {{"slterrain3w_01_lod1.prefab", {0, 0, 0}, 128},
+                 {"slterrain3w_04_lod1.prefab", {128, 0, 128}, 128},
+                 {"slterrain3w_07_lod0.prefab", {128, 0, 64}, 64},
+                 {"slterrain3w_16_lod0.prefab", {192, 0, 192}, 64}};
+    for (const auto& t : tiles) {
+        auto tile = bundle->LoadAsset<Platform::SceneObject>(t.name);
+        ASSERT_TRUE(tile) << t.name;
+        EXPECT_EQ(tile->GetTransform()->GetLocalPosition(), t.position) << t.name;
+        EXPECT_EQ(tile->GetTransform()->GetLocalScale(), (Platform::Vector3{t.edge, 1, t.edge})) << t.name;
+        auto renderer = tile->GetComponent<Platform::MeshRenderer>();
+        ASSERT_TRUE(renderer && renderer->GetSharedMaterial()) << t.name;
+    }
+    EXPECT_EQ(bundle->LoadAsset("slterrain3w_01_lod2.prefab"), nullptr) << "the root is coarser than MaxLOD";
+
+    EXPECT_EQ(bundle->LoadAsset("bad.asset"), nullptr);
+    EXPECT_TRUE(
+        log.HasContaining(Platform::LogLevel::Error, "record TerrainLODData of bad shape: bad.asset: codedIDs: "));
+    const std::string deep = R"({"sceneName": "W", "setting": {"WorldSize": 256, "RootLOD": 2, "MinLOD": 3,
+        "MaxLOD": 3}, "tile": {"mesh": "m", "material": "m"}})";
+    EXPECT_THROW(CB::AssetJson::AssetsOfFile("W/Deep.terrain.json", {deep.begin(), deep.end()}), std::invalid_argument);
 }
 
 // A baked scene's lighting from a template: the environment (its sun a light of the record, its skybox a material
