@@ -132,7 +132,7 @@ struct Walk {
         }
         ShadowCache::ShadowCacheShell::Instance().UpdatePlayerPos(player->GetTransform()->GetPosition());
         engine->Step(1.0f / 30);
-        context = {};
+        context.Clear();                // one context frame after frame, as a device's
         context.SetKeepExecuted(false); // as a device would: the lists run, no copies are kept
         renderer.Render(context, {camera});
     }

@@ -15,9 +15,19 @@ bool ScriptableRenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) 
     for (const auto& command : buffer.Commands())
         if (const auto index = static_cast<std::size_t>(command.kind); index < m_commandCounts.size())
             ++m_commandCounts[index];
-    if (m_keepExecuted)
-        m_executed.push_back({buffer.GetName(), buffer.Commands()});
+    if (m_keepExecuted) {
+        const auto commands = buffer.Commands();
+        m_executed.push_back({buffer.GetName(), {commands.begin(), commands.end()}});
+    }
     return buffer.Execute();
+}
+
+void ScriptableRenderContext::Clear() {
+    m_executed.clear();
+    m_passes.clear();
+    m_commandCounts.fill(0);
+    m_cullCount = 0;
+    m_submitCount = 0;
 }
 
 CullingResults ScriptableRenderContext::Cull(const ScriptableCullingParameters& parameters) {

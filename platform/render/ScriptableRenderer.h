@@ -104,6 +104,9 @@ public:
     // A context that keeps no lists only runs them, as a device would (a frame loop that needs no read-back pays
     // for no copies); either way it counts the commands it ran by kind.
     void SetKeepExecuted(bool keep) { m_keepExecuted = keep; }
+    // Forgets what ran and what was counted (lists, passes, culls, submits), keeping its storage and the keep
+    // switch, so one context can serve frame after frame without allocating.
+    void Clear();
     int CommandCount(RenderCommandKind kind) const {
         const auto index = static_cast<std::size_t>(kind);
         return index < m_commandCounts.size() ? m_commandCounts[index] : 0;

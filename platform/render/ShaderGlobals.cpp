@@ -121,18 +121,18 @@ int ShaderGlobals::WriteCount(int id) {
     return it == values.end() ? 0 : it->second.writes;
 }
 
-void ShaderGlobals::EnableKeyword(const std::string& keyword) {
+void ShaderGlobals::EnableKeyword(std::string_view keyword) {
     auto& keywords = TheStore().keywords;
     if (auto it = keywords.find(keyword); it != keywords.end())
         it->second = true;
     else
         keywords.emplace(keyword, true);
 }
-void ShaderGlobals::DisableKeyword(const std::string& keyword) {
+void ShaderGlobals::DisableKeyword(std::string_view keyword) {
     if (auto it = TheStore().keywords.find(keyword); it != TheStore().keywords.end())
         it->second = false;
 }
-bool ShaderGlobals::IsKeywordEnabled(const std::string& keyword) {
+bool ShaderGlobals::IsKeywordEnabled(std::string_view keyword) {
     const auto& keywords = TheStore().keywords;
     const auto it = keywords.find(keyword);
     return it != keywords.end() && it->second;
