@@ -40,25 +40,48 @@ FilterMode ModeOf(const Texture2D& texture) {
     return renderTexture ? renderTexture->GetFilterMode() : FilterMode::Bilinear;
 }
 
+// Whether a command of `kind` is recorded with only the members a light reset gives back: the kind, `id`, `name`,
+// `target`, the bound targets, the clear, `value`, `vector`, `view` and `rect` (the pass's state changes and
+// shadow draws, which are most of a frame's commands).
+bool RecordsOnlyLightMembers(RenderCommandKind kind) {
+    switch (kind) {
+    case RenderCommandKind::ReleaseTemporaryRT:
+    case RenderCommandKind::SetRenderTarget:
+    case RenderCommandKind::ClearRenderTarget:
+    case RenderCommandKind::SetGlobalTexture:
+    case RenderCommandKind::SetGlobalFloat:
+    case RenderCommandKind::SetGlobalInt:
+    case RenderCommandKind::SetGlobalVector:
+    case RenderCommandKind::SetGlobalMatrix:
+    case RenderCommandKind::BeginSample:
+    case RenderCommandKind::EndSample:
+    case RenderCommandKind::EnableKeyword:
+    case RenderCommandKind::DisableKeyword:
+    case RenderCommandKind::SetViewport:
+    case RenderCommandKind::EnableScissorRect:
+    case RenderCommandKind::DisableScissorRect:
+    case RenderCommandKind::DrawShadows:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Back to the defaults, keeping the storage of the command's text and lists, and dropping what it pointed at.
-// Member by member (a whole reset costs several times more, and this runs for every command of every list):
-// a member added to RenderCommand is reset here too (the size check below is the reminder).
+// Member by member (a whole reset costs several times more, and this runs for every command of every list); the
+// kinds that record only light members reset only those. A member added to RenderCommand is reset here too (the
+// size check below is the reminder; the reuse test records every kind over every kind).
 void Recycle(RenderCommand& command) {
 #if defined(__GLIBCXX__) && defined(__x86_64__)
     static_assert(sizeof(RenderCommand) == 456,
                   "a new RenderCommand member: reset it in Recycle, then update the size");
 #endif
     static const RenderCommand kDefault;
+    const bool light = RecordsOnlyLightMembers(command.kind);
     command.kind = kDefault.kind;
-    command.source.reset();
-    command.target.reset();
-    command.mesh.reset();
-    command.material.reset();
-    command.pass = kDefault.pass;
     command.id = kDefault.id;
     command.name.clear();
-    command.descriptor = kDefault.descriptor;
-    command.filter = kDefault.filter;
+    command.target.reset();
     command.colors.clear();
     command.depth = {};
     command.clear = kDefault.clear;
@@ -66,10 +89,18 @@ void Recycle(RenderCommand& command) {
     command.value = kDefault.value;
     command.vector = kDefault.vector;
     command.view = kDefault.view;
-    command.projection = kDefault.projection;
     command.rect = kDefault.rect;
+    if (light)
+        return;
+    command.source.reset();
+    command.mesh.reset();
+    command.material.reset();
+    command.pass = kDefault.pass;
+    command.descriptor = kDefault.descriptor;
+    command.filter = kDefault.filter;
+    command.projection = kDefault.projection;
     command.matrices.clear();
-    if (!(command.drawing == kDefault.drawing))
+    if (!command.drawing.shaderPassNames.empty() || !(command.drawing == kDefault.drawing))
         command.drawing = {};
     command.filtering = kDefault.filtering;
 }
@@ -394,7 +425,7 @@ std::shared_ptr<CommandBuffer> CommandBufferPool::Get(const std::string& name) {
     if (pool.free.empty()) {
         buffer = std::make_shared<CommandBuffer>(name);
     } else {
-        buffer = pool.free.back();
+        buffer = std::move(pool.free.back());
         pool.free.pop_back();
         buffer->Clear();
         buffer->SetName(name);
@@ -408,9 +439,9 @@ void CommandBufferPool::Release(const std::shared_ptr<CommandBuffer>& buffer) {
     auto it = std::find(pool.out.begin(), pool.out.end(), buffer);
     if (!buffer || it == pool.out.end())
         return;
-    pool.out.erase(it);
     buffer->Clear();
-    pool.free.push_back(buffer);
+    pool.free.push_back(std::move(*it));
+    pool.out.erase(it);
 }
 
 int CommandBufferPool::OutCount() {

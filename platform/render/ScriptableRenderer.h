@@ -20,6 +20,7 @@
 // Threads: main thread only.
 #pragma once
 #include <array>
+#include <bitset>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,14 +66,17 @@ struct CameraData {
 // What a cull found: the parameters it ran with and the level-of-detail bias in force then, the visible lights
 // and, per visible light, whether shadow casters lie in its range (headless nothing is gathered: a cull answers
 // the frame lighting PipelineShadows holds; a default value is the empty result of a camera without parameters).
+// The caster flags are held inline for the pipeline's visible lights (kMaxVisibleLights; a light past them has no
+// casters in range), so a cull allocates nothing.
 struct CullingResults {
+    static constexpr int kMaxVisibleLights = 256;
     bool valid = false;
     ScriptableCullingParameters parameters;
     float lodBias = 0;
     int visibleLightCount = 0;
-    std::vector<bool> shadowCasterBounds;
+    std::bitset<kMaxVisibleLights> shadowCasterBounds;
     bool GetShadowCasterBounds(int lightIndex) const {
-        return lightIndex >= 0 && lightIndex < static_cast<int>(shadowCasterBounds.size()) &&
+        return lightIndex >= 0 && lightIndex < kMaxVisibleLights &&
                shadowCasterBounds[static_cast<std::size_t>(lightIndex)];
     }
 };

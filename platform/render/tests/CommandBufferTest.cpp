@@ -3,6 +3,10 @@
 // what it pointed at, and records again without allocating.
 #include "platform/render/CommandBuffer.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/render/Material.h"
@@ -111,7 +115,10 @@ void ExpectSameCommand(const RenderCommand& a, const RenderCommand& b, std::size
     SCOPED_TRACE("command " + std::to_string(index));
     EXPECT_EQ(a.kind, b.kind);
     EXPECT_EQ(a.source, b.source);
-    EXPECT_EQ(a.target, b.target);
+    if (a.kind == RenderCommandKind::GetTemporaryRT) // each takes a pooled texture of its own
+        EXPECT_EQ(a.target != nullptr, b.target != nullptr);
+    else
+        EXPECT_EQ(a.target, b.target);
     EXPECT_EQ(a.mesh, b.mesh);
     EXPECT_EQ(a.material != nullptr, b.material != nullptr);
     EXPECT_EQ(a.pass, b.pass);
@@ -140,18 +147,83 @@ TEST_F(CommandBufferTest, AClearedListRecordsAsANewOneAndLetsGoOfWhatItHeld) {
     Material material(AddShader());
     Matrix4x4 moved = Matrix4x4::Identity();
     moved.m[12] = 3;
+    // Every recording call, each setting what it records to values other than the defaults.
+    const std::vector<std::pair<const char*, std::function<void(CommandBuffer&)>>> recordings = {
+        {"Blit", [&](CommandBuffer& c) { c.Blit(source, target); }},
+        {"MaterialBlit", [&](CommandBuffer& c) { c.Blit(source, target, material, 0); }},
+        {"CopyTexture", [&](CommandBuffer& c) { c.CopyTexture(source, target); }},
+        {"GetTemporaryRT",
+         [](CommandBuffer& c) {
+             c.GetTemporaryRT(9, {4, 4, 16, RenderTextureFormat::Depth, 2, true}, FilterMode::Bilinear);
+         }},
+        {"ReleaseTemporaryRT", [](CommandBuffer& c) { c.ReleaseTemporaryRT(9); }},
+        {"SetRenderTarget", [&](CommandBuffer& c) { c.SetRenderTarget(RenderTargetIdentifier(source), target); }},
+        {"SetRenderTargets",
+         [&](CommandBuffer& c) {
+             c.SetRenderTarget(std::vector<RenderTargetIdentifier>{source, target}, target);
+         }},
+        {"ClearRenderTarget",
+         [](CommandBuffer& c) {
+             c.ClearRenderTarget(ClearFlag::All, {1, 0, 0, 1}, 0);
+         }},
+        {"SetGlobalTexture", [&](CommandBuffer& c) { c.SetGlobalTexture(4, source); }},
+        {"SetGlobalFloat", [](CommandBuffer& c) { c.SetGlobalFloat(3, 0.5f); }},
+        {"SetGlobalInt", [](CommandBuffer& c) { c.SetGlobalInt(4, 2); }},
+        {"SetGlobalVector",
+         [](CommandBuffer& c) {
+             c.SetGlobalVector(5, {1, 2, 3, 4});
+         }},
+        {"SetGlobalMatrix", [&](CommandBuffer& c) { c.SetGlobalMatrix(8, moved); }},
+        {"SetGlobalMatrixArray",
+         [&](CommandBuffer& c) {
+             c.SetGlobalMatrixArray(7, {moved, moved});
+         }},
+        {"EnableShaderKeyword",
+         [](CommandBuffer& c) { c.EnableShaderKeyword("A_KEYWORD_LONGER_THAN_A_SHORT_STRING"); }},
+        {"DisableShaderKeyword", [](CommandBuffer& c) { c.DisableShaderKeyword("K"); }},
+        {"SetViewProjectionMatrices", [&](CommandBuffer& c) { c.SetViewProjectionMatrices(moved, moved); }},
+        {"SetViewport",
+         [](CommandBuffer& c) {
+             c.SetViewport({1, 2, 3, 4});
+         }},
+        {"EnableScissorRect",
+         [](CommandBuffer& c) {
+             c.EnableScissorRect({0, 0, 8, 8});
+         }},
+        {"DisableScissorRect", [](CommandBuffer& c) { c.DisableScissorRect(); }},
+        {"DrawShadows",
+         [](CommandBuffer& c) {
+             c.DrawShadows(2, {1, 2, 3, 4});
+         }},
+        {"DrawFullScreenMesh", [&](CommandBuffer& c) { c.DrawFullScreenMesh(moved, material, 1); }},
+        {"DrawMesh", [&](CommandBuffer& c) { c.DrawMesh(mesh, moved, material, 1, 1); }},
+        {"BeginSample", [](CommandBuffer& c) { c.BeginSample("a scope"); }},
+        {"EndSample", [](CommandBuffer& c) { c.EndSample("a scope"); }},
+        {"DrawRenderers",
+         [](CommandBuffer& c) {
+             c.DrawRenderers({{"ShadowCaster"}, SortingCriteria::None, PerObjectData::None},
+                             {RenderQueueRange::opaque(), 2, 3, true});
+         }},
+    };
+    // Every kind recorded over every kind: the kept command shows nothing of the one before.
+    for (const auto& [before, recordBefore] : recordings) {
+        for (const auto& [after, recordAfter] : recordings) {
+            SCOPED_TRACE(std::string(after) + " recorded over " + before);
+            CommandBuffer list("Reused");
+            recordBefore(list);
+            list.Clear();
+            recordAfter(list);
+            CommandBuffer fresh("Fresh");
+            recordAfter(fresh);
+            ASSERT_EQ(list.Commands().size(), fresh.Commands().size());
+            ExpectSameCommand(list.Commands()[0], fresh.Commands()[0], 0);
+        }
+    }
+
+    // A cleared list lets go of its textures and meshes.
     CommandBuffer list("Reused");
-    // Every member set once, by commands of other kinds than the ones recorded next.
-    list.Blit(source, target, material, 0);
-    list.SetRenderTarget(std::vector<RenderTargetIdentifier>{source, target}, target);
-    list.EnableShaderKeyword("A_KEYWORD_LONGER_THAN_A_SHORT_STRING");
-    list.SetGlobalMatrixArray(7, {moved, moved});
-    list.SetViewProjectionMatrices(moved, moved);
-    list.GetTemporaryRT(9, {4, 4, 16, RenderTextureFormat::Depth, 1, true}, FilterMode::Bilinear);
-    list.ClearRenderTarget(ClearFlag::All, {1, 0, 0, 1}, 0);
-    list.DrawRenderers({{"ShadowCaster"}, SortingCriteria::None, PerObjectData::None}, {RenderQueueRange::opaque(), 2});
-    list.DrawMesh(mesh, moved, material, 1, 1);
-    list.SetViewport({1, 2, 3, 4});
+    for (const auto& recording : recordings)
+        recording.second(list);
     CommandBuffer::ReleaseAllTemporaryTargets();
     std::weak_ptr<Texture2D> heldSource = source, heldTarget = target;
     std::weak_ptr<const Mesh> heldMesh = mesh;
@@ -164,32 +236,11 @@ TEST_F(CommandBufferTest, AClearedListRecordsAsANewOneAndLetsGoOfWhatItHeld) {
     EXPECT_TRUE(heldTarget.expired());
     EXPECT_TRUE(heldMesh.expired());
 
-    auto record = [](CommandBuffer& into) {
-        into.DisableScissorRect();
-        into.DrawShadows(0, {1, 2, 3, 4});
-        into.SetGlobalFloat(3, 0.5f);
-        into.SetRenderTarget(RenderTargetIdentifier(5));
-        into.SetGlobalMatrix(8, Matrix4x4::Identity());
-        into.BeginSample("short");
-        into.ReleaseTemporaryRT(9);
-        into.SetGlobalInt(4, 2);
-        into.DisableShaderKeyword("K");
-        into.EnableScissorRect({0, 0, 8, 8});
-        into.SetGlobalMatrixArray(7, {});
-        into.EndSample("short");
-    };
-    record(list);
-    CommandBuffer fresh("Fresh");
-    record(fresh);
-    ASSERT_EQ(list.Commands().size(), fresh.Commands().size());
-    for (std::size_t i = 0; i < fresh.Commands().size(); ++i)
-        ExpectSameCommand(list.Commands()[i], fresh.Commands()[i], i);
-
     // A recording that fails leaves the list as it was.
-    const auto before = list.Commands().size();
+    list.DrawShadows(0, {});
     EXPECT_THROW(list.CopyTexture(RenderTargetIdentifier(12345), RenderTargetIdentifier(12346)), std::invalid_argument);
     EXPECT_THROW(list.SetGlobalTexture(1, RenderTargetIdentifier(12345)), std::invalid_argument);
-    EXPECT_EQ(list.Commands().size(), before);
+    EXPECT_EQ(list.Commands().size(), 1u);
 }
 
 TEST_F(CommandBufferTest, AListRecordedAgainEachFrameAllocatesNothing) {
