@@ -40,48 +40,75 @@ FilterMode ModeOf(const Texture2D& texture) {
     return renderTexture ? renderTexture->GetFilterMode() : FilterMode::Bilinear;
 }
 
-// Whether a command of `kind` is recorded with only the members a light reset gives back: the kind, `id`, `name`,
-// `target`, the bound targets, the clear, `value`, `vector`, `view` and `rect` (the pass's state changes and
-// shadow draws, which are most of a frame's commands).
-bool RecordsOnlyLightMembers(RenderCommandKind kind) {
-    switch (kind) {
-    case RenderCommandKind::ReleaseTemporaryRT:
-    case RenderCommandKind::SetRenderTarget:
-    case RenderCommandKind::ClearRenderTarget:
-    case RenderCommandKind::SetGlobalTexture:
-    case RenderCommandKind::SetGlobalFloat:
-    case RenderCommandKind::SetGlobalInt:
-    case RenderCommandKind::SetGlobalVector:
-    case RenderCommandKind::SetGlobalMatrix:
-    case RenderCommandKind::BeginSample:
-    case RenderCommandKind::EndSample:
-    case RenderCommandKind::EnableKeyword:
-    case RenderCommandKind::DisableKeyword:
-    case RenderCommandKind::SetViewport:
-    case RenderCommandKind::EnableScissorRect:
-    case RenderCommandKind::DisableScissorRect:
-    case RenderCommandKind::DrawShadows:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Back to the defaults, keeping the storage of the command's text and lists, and dropping what it pointed at.
-// Member by member (a whole reset costs several times more, and this runs for every command of every list); the
-// kinds that record only light members reset only those. A member added to RenderCommand is reset here too (the
-// size check below is the reminder; the reuse test records every kind over every kind).
+// This runs for every command of every list, so the kinds most of a frame records (state changes and shadow
+// draws) reset just the members their recording sets, and the rest reset every member. A recording that sets a
+// further member, or a member added to RenderCommand, is reset here too: the reuse test records every kind over
+// every kind, and the size check is the reminder.
 void Recycle(RenderCommand& command) {
 #if defined(__GLIBCXX__) && defined(__x86_64__)
     static_assert(sizeof(RenderCommand) == 456,
                   "a new RenderCommand member: reset it in Recycle, then update the size");
 #endif
     static const RenderCommand kDefault;
-    const bool light = RecordsOnlyLightMembers(command.kind);
+    const RenderCommandKind kind = command.kind;
     command.kind = kDefault.kind;
+    switch (kind) {
+    case RenderCommandKind::ReleaseTemporaryRT:
+        command.id = kDefault.id;
+        return;
+    case RenderCommandKind::SetGlobalFloat:
+    case RenderCommandKind::SetGlobalInt:
+        command.id = kDefault.id;
+        command.value = kDefault.value;
+        return;
+    case RenderCommandKind::SetGlobalVector:
+    case RenderCommandKind::DrawShadows:
+        command.id = kDefault.id;
+        command.vector = kDefault.vector;
+        return;
+    case RenderCommandKind::SetGlobalMatrix:
+        command.id = kDefault.id;
+        command.view = kDefault.view;
+        return;
+    case RenderCommandKind::SetGlobalTexture:
+        command.id = kDefault.id;
+        command.target.reset();
+        return;
+    case RenderCommandKind::EnableKeyword:
+    case RenderCommandKind::DisableKeyword:
+    case RenderCommandKind::BeginSample:
+    case RenderCommandKind::EndSample:
+        command.name.clear();
+        return;
+    case RenderCommandKind::SetViewport:
+    case RenderCommandKind::EnableScissorRect:
+        command.rect = kDefault.rect;
+        return;
+    case RenderCommandKind::DisableScissorRect:
+        return;
+    case RenderCommandKind::SetRenderTarget:
+        command.target.reset();
+        command.colors.clear();
+        command.depth = {};
+        return;
+    case RenderCommandKind::ClearRenderTarget:
+        command.clear = kDefault.clear;
+        command.clearColor = kDefault.clearColor;
+        command.value = kDefault.value;
+        return;
+    default:
+        break;
+    }
+    command.source.reset();
+    command.target.reset();
+    command.mesh.reset();
+    command.material.reset();
+    command.pass = kDefault.pass;
     command.id = kDefault.id;
     command.name.clear();
-    command.target.reset();
+    command.descriptor = kDefault.descriptor;
+    command.filter = kDefault.filter;
     command.colors.clear();
     command.depth = {};
     command.clear = kDefault.clear;
@@ -89,16 +116,8 @@ void Recycle(RenderCommand& command) {
     command.value = kDefault.value;
     command.vector = kDefault.vector;
     command.view = kDefault.view;
-    command.rect = kDefault.rect;
-    if (light)
-        return;
-    command.source.reset();
-    command.mesh.reset();
-    command.material.reset();
-    command.pass = kDefault.pass;
-    command.descriptor = kDefault.descriptor;
-    command.filter = kDefault.filter;
     command.projection = kDefault.projection;
+    command.rect = kDefault.rect;
     command.matrices.clear();
     if (!command.drawing.shaderPassNames.empty() || !(command.drawing == kDefault.drawing))
         command.drawing = {};
