@@ -76,6 +76,7 @@ private:
 struct Walk {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
     std::shared_ptr<Camera> camera;
+    std::vector<std::shared_ptr<Camera>> cameras; // the frame's camera list, made once
     std::shared_ptr<Light> sun;
     std::shared_ptr<SceneObject> player;
     std::shared_ptr<ShadowCache::ConfigData> asset = std::make_shared<ShadowCache::ConfigData>();
@@ -91,6 +92,7 @@ struct Walk {
         auto cameraObject = SceneObject::Create("main camera");
         cameraObject->SetTag(Camera::kMainCameraTag);
         camera = cameraObject->AddComponent<Camera>();
+        cameras = {camera};
         auto sunObject = SceneObject::Create("sun");
         sunObject->GetTransform()->SetLocalEulerAngles({50, 0, 0});
         sun = sunObject->AddComponent<Light>();
@@ -132,9 +134,9 @@ struct Walk {
         }
         ShadowCache::ShadowCacheShell::Instance().UpdatePlayerPos(player->GetTransform()->GetPosition());
         engine->Step(1.0f / 30);
-        context = {};
+        context.Clear();                // one context frame after frame, as a device's
         context.SetKeepExecuted(false); // as a device would: the lists run, no copies are kept
-        renderer.Render(context, {camera});
+        renderer.Render(context, cameras);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/engine/SystemInfo.h"
 #include "platform/render/Shader.h"
+#include "platform/render/ShaderGlobals.h"
 #include "shadow-cache/EventManager.h"
 #include "shadow-cache/LightManager.h"
 #include "shadow-cache/MatrixHelper.h"
@@ -174,7 +175,8 @@ void ShadowObjectManager::RegenerateShadowmap(int index, EReGenerateType type) {
 }
 
 void ShadowObjectManager::Update(float timeElapsed, Vector3 playerPos) {
-    Platform::Shader::SetGlobalVector(kPlayerPosProperty, {playerPos.x, playerPos.y, playerPos.z, 0});
+    static const int playerPosId = Platform::Shader::PropertyToID(kPlayerPosProperty); // looked up once, not per frame
+    Platform::ShaderGlobals::SetVector(playerPosId, {playerPos.x, playerPos.y, playerPos.z, 0});
     if (!m_shadowObjects)
         return;
     for (auto& object : *m_shadowObjects)

@@ -48,6 +48,14 @@ std::vector<std::shared_ptr<Camera>> Camera::AllCameras() {
     return cameras;
 }
 
+bool Camera::IsStacked(const std::shared_ptr<Camera>& camera) {
+    for (auto& weak : Enabled())
+        if (const auto other = weak.lock(); other && IsAlive(other))
+            if (std::find(other->m_stack.begin(), other->m_stack.end(), camera) != other->m_stack.end())
+                return true;
+    return false;
+}
+
 Matrix4x4 Camera::WorldToCameraMatrix() const {
     if (m_viewOverride)
         return *m_viewOverride;

@@ -45,6 +45,8 @@ public:
     static std::shared_ptr<Camera> Main();
     // Every enabled camera, in the order they were enabled.
     static std::vector<std::shared_ptr<Camera>> AllCameras();
+    // Whether `camera` is in the stack of an enabled camera (drawn over it as an overlay); allocates nothing.
+    static bool IsStacked(const std::shared_ptr<Camera>& camera);
 
     std::int32_t CullingMask() const { return m_cullingMask; }
     void SetCullingMask(std::int32_t mask) { m_cullingMask = mask; }

@@ -41,6 +41,90 @@ FilterMode ModeOf(const Texture2D& texture) {
     return renderTexture ? renderTexture->GetFilterMode() : FilterMode::Bilinear;
 }
 
+// Back to the defaults, keeping the storage of the command's text and lists, and dropping what it pointed at.
+// This runs for every command of every list, so the kinds most of a frame records (state changes and shadow
+// draws) reset just the members their recording sets, and the rest reset every member. A recording that sets a
+// further member, or a member added to RenderCommand, is reset here too: the reuse test records every kind over
+// every kind, and the size check is the reminder.
+void Recycle(RenderCommand& command) {
+#if defined(__GLIBCXX__) && defined(__x86_64__)
+    static_assert(sizeof(RenderCommand) == 456,
+                  "a new RenderCommand member: reset it in Recycle, then update the size");
+#endif
+    static const RenderCommand kDefault;
+    const RenderCommandKind kind = command.kind;
+    command.kind = kDefault.kind;
+    switch (kind) {
+    case RenderCommandKind::ReleaseTemporaryRT:
+        command.id = kDefault.id;
+        return;
+    case RenderCommandKind::SetGlobalFloat:
+    case RenderCommandKind::SetGlobalInt:
+        command.id = kDefault.id;
+        command.value = kDefault.value;
+        return;
+    case RenderCommandKind::SetGlobalVector:
+    case RenderCommandKind::DrawShadows:
+        command.id = kDefault.id;
+        command.vector = kDefault.vector;
+        return;
+    case RenderCommandKind::SetGlobalMatrix:
+        command.id = kDefault.id;
+        command.view = kDefault.view;
+        return;
+    case RenderCommandKind::SetGlobalTexture:
+        command.id = kDefault.id;
+        command.target.reset();
+        return;
+    case RenderCommandKind::EnableKeyword:
+    case RenderCommandKind::DisableKeyword:
+    case RenderCommandKind::BeginSample:
+    case RenderCommandKind::EndSample:
+        command.name.clear();
+        return;
+    case RenderCommandKind::SetViewport:
+    case RenderCommandKind::EnableScissorRect:
+        command.rect = kDefault.rect;
+        return;
+    case RenderCommandKind::DisableScissorRect:
+        return;
+    case RenderCommandKind::SetRenderTarget:
+        command.target.reset();
+        command.colors.clear();
+        command.depth = {};
+        return;
+    case RenderCommandKind::ClearRenderTarget:
+        command.clear = kDefault.clear;
+        command.clearColor = kDefault.clearColor;
+        command.value = kDefault.value;
+        return;
+    default:
+        break;
+    }
+    command.source.reset();
+    command.target.reset();
+    command.mesh.reset();
+    command.material.reset();
+    command.pass = kDefault.pass;
+    command.id = kDefault.id;
+    command.name.clear();
+    command.descriptor = kDefault.descriptor;
+    command.filter = kDefault.filter;
+    command.colors.clear();
+    command.depth = {};
+    command.clear = kDefault.clear;
+    command.clearColor = kDefault.clearColor;
+    command.value = kDefault.value;
+    command.vector = kDefault.vector;
+    command.view = kDefault.view;
+    command.projection = kDefault.projection;
+    command.rect = kDefault.rect;
+    command.matrices.clear();
+    if (!command.drawing.shaderPassNames.empty() || !(command.drawing == kDefault.drawing))
+        command.drawing = {};
+    command.filtering = kDefault.filtering;
+}
+
 Color Lerp(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
@@ -64,31 +148,43 @@ Color SampleTexture(const Texture2D& texture, float u, float v, FilterMode mode)
     return Lerp(Lerp(at(x0, y0), at(x0 + 1, y0), tx), Lerp(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx), ty);
 }
 
+RenderCommand& CommandBuffer::Append(RenderCommandKind kind) {
+    if (m_count == m_commands.size())
+        m_commands.emplace_back();
+    RenderCommand& command = m_commands[m_count++];
+    command.kind = kind;
+    return command;
+}
+
+void CommandBuffer::Clear() {
+    for (std::size_t i = 0; i < m_count; ++i)
+        Recycle(m_commands[i]);
+    m_count = 0;
+}
+
 void CommandBuffer::Blit(std::shared_ptr<Texture2D> source, std::shared_ptr<Texture2D> target) {
     if (!source || !target)
         throw std::invalid_argument("CommandBuffer::Blit: null texture");
-    RenderCommand command;
+    RenderCommand& command = Append(RenderCommandKind::Blit);
     command.source = std::move(source);
     command.target = std::move(target);
-    m_commands.push_back(std::move(command));
 }
 
 void CommandBuffer::Blit(std::shared_ptr<Texture2D> source, std::shared_ptr<Texture2D> target, const Material& material,
                          int pass) {
     if (!source || !target)
         throw std::invalid_argument("CommandBuffer::Blit: null texture");
-    RenderCommand command;
-    command.kind = RenderCommandKind::MaterialBlit;
+    auto recorded = std::make_shared<const Material>(material);
+    RenderCommand& command = Append(RenderCommandKind::MaterialBlit);
     command.source = std::move(source);
     command.target = std::move(target);
-    command.material = std::make_shared<const Material>(material);
+    command.material = std::move(recorded);
     command.pass = pass;
-    m_commands.push_back(std::move(command));
 }
 
 bool CommandBuffer::Execute() const {
     bool allRan = true;
-    for (const auto& command : m_commands) {
+    for (const auto& command : Commands()) {
         switch (command.kind) {
         case RenderCommandKind::MaterialBlit: {
             const auto& shader = command.material->GetShader();
@@ -176,11 +272,11 @@ void CommandBuffer::Blit(const RenderTargetIdentifier& source, const RenderTarge
 }
 
 void CommandBuffer::CopyTexture(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::CopyTexture;
-    command.source = Resolve(source);
-    command.target = Resolve(target);
-    m_commands.push_back(std::move(command));
+    auto from = Resolve(source);
+    auto to = Resolve(target);
+    RenderCommand& command = Append(RenderCommandKind::CopyTexture);
+    command.source = std::move(from);
+    command.target = std::move(to);
 }
 
 void CommandBuffer::GetTemporaryRT(int nameId, const RenderTextureDescriptor& descriptor, FilterMode filter) {
@@ -190,13 +286,11 @@ void CommandBuffer::GetTemporaryRT(int nameId, const RenderTextureDescriptor& de
     auto& held = Temporaries()[nameId];
     RenderTexture::ReleaseTemporary(held);
     held = texture;
-    RenderCommand command;
-    command.kind = RenderCommandKind::GetTemporaryRT;
+    RenderCommand& command = Append(RenderCommandKind::GetTemporaryRT);
     command.id = nameId;
-    command.target = texture;
+    command.target = std::move(texture);
     command.descriptor = descriptor;
     command.filter = filter;
-    m_commands.push_back(std::move(command));
 }
 
 void CommandBuffer::ReleaseTemporaryRT(int nameId) {
@@ -205,174 +299,141 @@ void CommandBuffer::ReleaseTemporaryRT(int nameId) {
         RenderTexture::ReleaseTemporary(it->second);
         held.erase(it);
     }
-    RenderCommand command;
-    command.kind = RenderCommandKind::ReleaseTemporaryRT;
-    command.id = nameId;
-    m_commands.push_back(std::move(command));
+    Append(RenderCommandKind::ReleaseTemporaryRT).id = nameId;
 }
 
+namespace {
+// The first colour target's texture when it has one (a bind of a target not yet taken records none).
+std::shared_ptr<Texture2D> BoundTexture(const RenderTargetIdentifier& color) {
+    if (color.texture)
+        return color.texture;
+    return CommandBuffer::TemporaryTarget(color.nameId);
+}
+} // namespace
+
 void CommandBuffer::SetRenderTarget(const RenderTargetIdentifier& color, const RenderTargetIdentifier& depth) {
-    SetRenderTarget(std::vector<RenderTargetIdentifier>{color}, depth);
+    RenderCommand& command = Append(RenderCommandKind::SetRenderTarget);
+    command.colors.push_back(color);
+    command.depth = depth;
+    command.target = BoundTexture(color);
 }
 
 void CommandBuffer::SetRenderTarget(const std::vector<RenderTargetIdentifier>& colors,
                                     const RenderTargetIdentifier& depth) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::SetRenderTarget;
-    command.colors = colors;
+    RenderCommand& command = Append(RenderCommandKind::SetRenderTarget);
+    command.colors.assign(colors.begin(), colors.end());
     command.depth = depth;
-    if (!colors.empty() && (colors[0].texture || TemporaryTarget(colors[0].nameId)))
-        command.target = Resolve(colors[0]);
-    m_commands.push_back(std::move(command));
+    if (!colors.empty())
+        command.target = BoundTexture(colors[0]);
 }
 
 void CommandBuffer::ClearRenderTarget(ClearFlag flags, Color color, float depth) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::ClearRenderTarget;
+    RenderCommand& command = Append(RenderCommandKind::ClearRenderTarget);
     command.clear = flags;
     command.clearColor = color;
     command.value = depth;
-    m_commands.push_back(std::move(command));
 }
 
 void CommandBuffer::SetGlobalTexture(int nameId, const RenderTargetIdentifier& texture) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::SetGlobalTexture;
+    auto resolved = Resolve(texture);
+    RenderCommand& command = Append(RenderCommandKind::SetGlobalTexture);
     command.id = nameId;
-    command.target = Resolve(texture);
-    m_commands.push_back(std::move(command));
+    command.target = std::move(resolved);
 }
-
-namespace {
-RenderCommand ValueCommand(RenderCommandKind kind, int id, float value, Vector4 vector) {
-    RenderCommand command;
-    command.kind = kind;
-    command.id = id;
-    command.value = value;
-    command.vector = vector;
-    return command;
-}
-} // namespace
 
 void CommandBuffer::SetGlobalFloat(int nameId, float value) {
-    m_commands.push_back(ValueCommand(RenderCommandKind::SetGlobalFloat, nameId, value, {}));
+    RenderCommand& command = Append(RenderCommandKind::SetGlobalFloat);
+    command.id = nameId;
+    command.value = value;
 }
 
 void CommandBuffer::SetGlobalInt(int nameId, int value) {
-    m_commands.push_back(ValueCommand(RenderCommandKind::SetGlobalInt, nameId, static_cast<float>(value), {}));
+    RenderCommand& command = Append(RenderCommandKind::SetGlobalInt);
+    command.id = nameId;
+    command.value = static_cast<float>(value);
 }
 
 void CommandBuffer::SetGlobalVector(int nameId, Vector4 value) {
-    m_commands.push_back(ValueCommand(RenderCommandKind::SetGlobalVector, nameId, 0, value));
+    RenderCommand& command = Append(RenderCommandKind::SetGlobalVector);
+    command.id = nameId;
+    command.vector = value;
 }
 
 void CommandBuffer::SetViewport(Rect rect) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::SetViewport;
-    command.rect = rect;
-    m_commands.push_back(std::move(command));
+    Append(RenderCommandKind::SetViewport).rect = rect;
 }
 
 void CommandBuffer::EnableScissorRect(Rect rect) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::EnableScissorRect;
-    command.rect = rect;
-    m_commands.push_back(std::move(command));
+    Append(RenderCommandKind::EnableScissorRect).rect = rect;
 }
 
 void CommandBuffer::DisableScissorRect() {
-    RenderCommand command;
-    command.kind = RenderCommandKind::DisableScissorRect;
-    m_commands.push_back(std::move(command));
+    Append(RenderCommandKind::DisableScissorRect);
 }
 
 void CommandBuffer::DrawShadows(int lightIndex, Vector4 cullingSphere) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::DrawShadows;
+    RenderCommand& command = Append(RenderCommandKind::DrawShadows);
     command.id = lightIndex;
     command.vector = cullingSphere;
-    m_commands.push_back(std::move(command));
 }
 
 void CommandBuffer::SetGlobalMatrix(int nameId, const Matrix4x4& value) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::SetGlobalMatrix;
+    RenderCommand& command = Append(RenderCommandKind::SetGlobalMatrix);
     command.id = nameId;
     command.view = value;
-    m_commands.push_back(std::move(command));
 }
 
-void CommandBuffer::SetGlobalMatrixArray(int nameId, std::vector<Matrix4x4> values) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::SetGlobalMatrixArray;
+void CommandBuffer::SetGlobalMatrixArray(int nameId, const std::vector<Matrix4x4>& values) {
+    RenderCommand& command = Append(RenderCommandKind::SetGlobalMatrixArray);
     command.id = nameId;
-    command.matrices = std::move(values);
-    m_commands.push_back(std::move(command));
+    command.matrices.assign(values.begin(), values.end());
 }
 
-void CommandBuffer::EnableShaderKeyword(std::string keyword) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::EnableKeyword;
-    command.name = std::move(keyword);
-    m_commands.push_back(std::move(command));
+void CommandBuffer::EnableShaderKeyword(std::string_view keyword) {
+    Append(RenderCommandKind::EnableKeyword).name.assign(keyword);
 }
 
-void CommandBuffer::DisableShaderKeyword(std::string keyword) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::DisableKeyword;
-    command.name = std::move(keyword);
-    m_commands.push_back(std::move(command));
+void CommandBuffer::DisableShaderKeyword(std::string_view keyword) {
+    Append(RenderCommandKind::DisableKeyword).name.assign(keyword);
 }
 
 void CommandBuffer::SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::SetViewProjectionMatrices;
+    RenderCommand& command = Append(RenderCommandKind::SetViewProjectionMatrices);
     command.view = view;
     command.projection = projection;
-    m_commands.push_back(std::move(command));
 }
 
 void CommandBuffer::DrawFullScreenMesh(const Matrix4x4& model, const Material& material, int pass) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::DrawMesh;
+    auto recorded = std::make_shared<const Material>(material);
+    RenderCommand& command = Append(RenderCommandKind::DrawMesh);
     command.view = model;
-    command.material = std::make_shared<const Material>(material);
+    command.material = std::move(recorded);
     command.pass = pass;
-    m_commands.push_back(std::move(command));
 }
 
 void CommandBuffer::DrawMesh(std::shared_ptr<const Mesh> mesh, const Matrix4x4& matrix, const Material& material,
                              int submeshIndex, int shaderPass) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::DrawMesh;
+    auto recorded = std::make_shared<const Material>(material);
+    RenderCommand& command = Append(RenderCommandKind::DrawMesh);
     command.mesh = std::move(mesh);
     command.id = submeshIndex;
     command.view = matrix;
-    command.material = std::make_shared<const Material>(material);
+    command.material = std::move(recorded);
     command.pass = shaderPass;
-    m_commands.push_back(std::move(command));
 }
 
-void CommandBuffer::BeginSample(std::string name) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::BeginSample;
-    command.name = std::move(name);
-    m_commands.push_back(std::move(command));
+void CommandBuffer::BeginSample(std::string_view name) {
+    Append(RenderCommandKind::BeginSample).name.assign(name);
 }
 
-void CommandBuffer::EndSample(std::string name) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::EndSample;
-    command.name = std::move(name);
-    m_commands.push_back(std::move(command));
+void CommandBuffer::EndSample(std::string_view name) {
+    Append(RenderCommandKind::EndSample).name.assign(name);
 }
 
 void CommandBuffer::DrawRenderers(DrawingSettings drawing, FilteringSettings filtering) {
-    RenderCommand command;
-    command.kind = RenderCommandKind::DrawRenderers;
+    RenderCommand& command = Append(RenderCommandKind::DrawRenderers);
     command.drawing = std::move(drawing);
     command.filtering = filtering;
-    m_commands.push_back(std::move(command));
 }
 
 std::shared_ptr<RenderTexture> CommandBuffer::TemporaryTarget(int nameId) {
@@ -393,7 +454,7 @@ std::shared_ptr<CommandBuffer> CommandBufferPool::Get(const std::string& name) {
     if (pool.free.empty()) {
         buffer = std::make_shared<CommandBuffer>(name);
     } else {
-        buffer = pool.free.back();
+        buffer = std::move(pool.free.back());
         pool.free.pop_back();
         buffer->Clear();
         buffer->SetName(name);
@@ -407,9 +468,9 @@ void CommandBufferPool::Release(const std::shared_ptr<CommandBuffer>& buffer) {
     auto it = std::find(pool.out.begin(), pool.out.end(), buffer);
     if (!buffer || it == pool.out.end())
         return;
-    pool.out.erase(it);
     buffer->Clear();
-    pool.free.push_back(buffer);
+    pool.free.push_back(std::move(*it));
+    pool.out.erase(it);
 }
 
 int CommandBufferPool::OutCount() {

@@ -14,10 +14,14 @@
 // GPU reads a command's constants when it is recorded too), so one material can drive passes with different values in
 // one list. CommandBufferPool — named lists for reuse: Get gives a cleared list with the name, Release takes it back.
 // SampleTexture — the sampler the copies and the CPU shader passes share (clamped, texel centres at half steps).
+// Storage: a cleared list keeps its commands' storage (their texts and lists, emptied, and what they pointed at
+// dropped), so a list recorded again each frame allocates nothing once it has held as much.
 // Threads: main thread only. The process reset empties the pool.
 #pragma once
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -131,10 +135,10 @@ public:
     void SetGlobalInt(int nameId, int value);
     void SetGlobalVector(int nameId, Vector4 value);
     void SetGlobalMatrix(int nameId, const Matrix4x4& value);
-    void SetGlobalMatrixArray(int nameId, std::vector<Matrix4x4> values);
+    void SetGlobalMatrixArray(int nameId, const std::vector<Matrix4x4>& values);
     // Global keywords switched when the list runs (the keyword text is the command's name).
-    void EnableShaderKeyword(std::string keyword);
-    void DisableShaderKeyword(std::string keyword);
+    void EnableShaderKeyword(std::string_view keyword);
+    void DisableShaderKeyword(std::string_view keyword);
     void SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection);
     void SetViewport(Rect rect);
     void EnableScissorRect(Rect rect);
@@ -147,8 +151,8 @@ public:
     // One mesh drawn with `matrix` (recorded with the material's properties as they are; nothing drawn headless).
     void DrawMesh(std::shared_ptr<const Mesh> mesh, const Matrix4x4& matrix, const Material& material,
                   int submeshIndex = 0, int shaderPass = 0);
-    void BeginSample(std::string name);
-    void EndSample(std::string name);
+    void BeginSample(std::string_view name);
+    void EndSample(std::string_view name);
     void DrawRenderers(DrawingSettings drawing, FilteringSettings filtering);
     // Compute parameters, set on the shader when the list runs (a texture on the one kernel, as a buffer). A null
     // shader (or buffer) throws std::invalid_argument and records nothing.
@@ -166,8 +170,8 @@ public:
     // Releases every temporary target still held (the pipeline does this at the end of a camera).
     static void ReleaseAllTemporaryTargets();
 
-    void Clear() { m_commands.clear(); }
-    const std::vector<RenderCommand>& Commands() const { return m_commands; }
+    void Clear();
+    std::span<const RenderCommand> Commands() const { return {m_commands.data(), m_count}; }
 
     // Runs the commands in order. A material blit whose material has no shader or no such pass leaves its
     // target as it was (a GPU draws nothing for it) and returns false at the end; true when every command ran.
@@ -175,8 +179,13 @@ public:
 
 private:
     std::shared_ptr<Texture2D> Resolve(const RenderTargetIdentifier& id) const;
+    // The next command, in its default state but for `kind`: a kept one when there is one. Callers do what may
+    // throw first, so a failed recording leaves nothing behind.
+    RenderCommand& Append(RenderCommandKind kind);
     std::string m_name;
+    // The first m_count are the list; the rest are kept storage in their default state.
     std::vector<RenderCommand> m_commands;
+    std::size_t m_count = 0;
 };
 
 class CommandBufferPool {

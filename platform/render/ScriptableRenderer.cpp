@@ -17,16 +17,30 @@ bool ScriptableRenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) 
     for (const auto& command : buffer.Commands())
         if (const auto index = static_cast<std::size_t>(command.kind); index < m_commandCounts.size())
             ++m_commandCounts[index];
-    if (m_keepExecuted)
-        m_executed.push_back({buffer.GetName(), buffer.Commands()});
+    if (m_keepExecuted) {
+        const auto commands = buffer.Commands();
+        m_executed.push_back({buffer.GetName(), {commands.begin(), commands.end()}});
+    }
     return buffer.Execute();
+}
+
+void ScriptableRenderContext::Clear() {
+    m_executed.clear();
+    m_passes.clear();
+    m_commandCounts.fill(0);
+    m_cullCount = 0;
+    m_submitCount = 0;
 }
 
 CullingResults ScriptableRenderContext::Cull(const ScriptableCullingParameters& parameters) {
     ++m_cullCount;
     const auto& lighting = PipelineShadows::Lighting();
-    return CullingResults{true, parameters, QualitySettings::lodBias(), lighting.visibleLightCount,
-                          lighting.shadowCasterBounds};
+    CullingResults results{true, parameters, QualitySettings::lodBias(), lighting.visibleLightCount, {}};
+    const std::size_t lights =
+        std::min(lighting.shadowCasterBounds.size(), static_cast<std::size_t>(CullingResults::kMaxVisibleLights));
+    for (std::size_t i = 0; i < lights; ++i)
+        results.shadowCasterBounds[i] = lighting.shadowCasterBounds[i];
+    return results;
 }
 
 void ScriptableRenderContext::RecordPass(std::shared_ptr<Camera> camera, std::shared_ptr<ScriptableRenderPass> pass) {
@@ -106,10 +120,7 @@ void ScriptableRenderer::RenderCamera(ScriptableRenderContext& context, const st
     cameraData.cameraType = camera->GetCameraType();
     cameraData.postProcessEnabled = camera->RenderPostProcessing();
     cameraData.isMainCamera = camera == Camera::Main();
-    for (const auto& other : Camera::AllCameras())
-        for (const auto& stacked : other->CameraStack())
-            if (stacked == camera)
-                cameraData.isOverlay = true;
+    cameraData.isOverlay = Camera::IsStacked(camera);
     if (ScriptableCullingParameters parameters; camera->TryGetCullingParameters(parameters))
         data.cullResults = context.Cull(parameters);
     data.mainLightIndex = PipelineShadows::Lighting().mainLightIndex;

@@ -21,6 +21,7 @@
 // Threads: main thread only.
 #pragma once
 #include <array>
+#include <bitset>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,14 +72,17 @@ struct CameraData {
 // What a cull found: the parameters it ran with and the level-of-detail bias in force then, the visible lights
 // and, per visible light, whether shadow casters lie in its range (headless nothing is gathered: a cull answers
 // the frame lighting PipelineShadows holds; a default value is the empty result of a camera without parameters).
+// The caster flags are held inline for the pipeline's visible lights (kMaxVisibleLights; a light past them has no
+// casters in range), so a cull allocates nothing.
 struct CullingResults {
+    static constexpr int kMaxVisibleLights = 256;
     bool valid = false;
     ScriptableCullingParameters parameters;
     float lodBias = 0;
     int visibleLightCount = 0;
-    std::vector<bool> shadowCasterBounds;
+    std::bitset<kMaxVisibleLights> shadowCasterBounds;
     bool GetShadowCasterBounds(int lightIndex) const {
-        return lightIndex >= 0 && lightIndex < static_cast<int>(shadowCasterBounds.size()) &&
+        return lightIndex >= 0 && lightIndex < kMaxVisibleLights &&
                shadowCasterBounds[static_cast<std::size_t>(lightIndex)];
     }
 };
@@ -110,6 +114,9 @@ public:
     // A context that keeps no lists only runs them, as a device would (a frame loop that needs no read-back pays
     // for no copies); either way it counts the commands it ran by kind.
     void SetKeepExecuted(bool keep) { m_keepExecuted = keep; }
+    // Forgets what ran and what was counted (lists, passes, culls, submits), keeping its storage and the keep
+    // switch, so one context can serve frame after frame without allocating.
+    void Clear();
     int CommandCount(RenderCommandKind kind) const {
         const auto index = static_cast<std::size_t>(kind);
         return index < m_commandCounts.size() ? m_commandCounts[index] : 0;

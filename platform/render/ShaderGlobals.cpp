@@ -18,7 +18,12 @@ struct Entry {
 };
 
 struct Store {
-    std::map<int, Entry> values;
+    // By property id: ids are small and dense (Shader::PropertyToID counts up from 0), so a write is an index, not
+    // a search. An entry never written has no writes; ids no property has (below 0, or past kDenseIds) are kept
+    // aside.
+    static constexpr int kDenseIds = 1 << 16;
+    std::vector<Entry> values;
+    std::map<int, Entry> sparse;
     // Disabling keeps the name with its switch off, so a keyword toggled every frame allocates once.
     std::map<std::string, bool, std::less<>> keywords;
 };
@@ -31,14 +36,40 @@ Store& TheStore() {
 [[maybe_unused]] const bool kResetRegistered =
     ProcessReset::Register(ProcessReset::Layer::Platform, "ShaderGlobals", [] { TheStore() = {}; });
 
-void Write(int id, Value value) {
-    auto& entry = TheStore().values[id];
-    entry.value = std::move(value);
+// The entry of `id`, made when missing.
+Entry& EntryOf(int id) {
+    auto& store = TheStore();
+    if (id < 0 || id >= Store::kDenseIds)
+        return store.sparse[id];
+    const auto index = static_cast<std::size_t>(id);
+    if (index >= store.values.size())
+        store.values.resize(index + 1);
+    return store.values[index];
+}
+
+// The entry of `id` once written, or null.
+const Entry* WrittenEntry(int id) {
+    const auto& store = TheStore();
+    if (id < 0 || id >= Store::kDenseIds) {
+        const auto it = store.sparse.find(id);
+        return it == store.sparse.end() ? nullptr : &it->second;
+    }
+    const auto index = static_cast<std::size_t>(id);
+    return index < store.values.size() && store.values[index].writes > 0 ? &store.values[index] : nullptr;
+}
+
+// Assigned in place when the entry already holds a value of the type (no variant rebuilt each frame).
+template <class T> void Write(int id, T&& value) {
+    auto& entry = EntryOf(id);
+    if (auto* held = std::get_if<std::decay_t<T>>(&entry.value))
+        *held = std::forward<T>(value);
+    else
+        entry.value = std::forward<T>(value);
     ++entry.writes;
 }
 
 template <class T> void WriteArray(int id, const std::vector<T>& values) {
-    auto& entry = TheStore().values[id];
+    auto& entry = EntryOf(id);
     if (auto* held = std::get_if<std::vector<T>>(&entry.value))
         held->assign(values.begin(), values.end());
     else
@@ -47,11 +78,10 @@ template <class T> void WriteArray(int id, const std::vector<T>& values) {
 }
 
 template <class T> std::optional<T> Read(int id) {
-    auto& values = TheStore().values;
-    auto it = values.find(id);
-    if (it == values.end())
+    const Entry* entry = WrittenEntry(id);
+    if (!entry)
         return std::nullopt;
-    if (const T* v = std::get_if<T>(&it->second.value))
+    if (const T* v = std::get_if<T>(&entry->value))
         return *v;
     return std::nullopt;
 }
@@ -116,23 +146,22 @@ std::shared_ptr<Texture2D> ShaderGlobals::GetTexture(int id) {
 }
 
 int ShaderGlobals::WriteCount(int id) {
-    auto& values = TheStore().values;
-    auto it = values.find(id);
-    return it == values.end() ? 0 : it->second.writes;
+    const Entry* entry = WrittenEntry(id);
+    return entry ? entry->writes : 0;
 }
 
-void ShaderGlobals::EnableKeyword(const std::string& keyword) {
+void ShaderGlobals::EnableKeyword(std::string_view keyword) {
     auto& keywords = TheStore().keywords;
     if (auto it = keywords.find(keyword); it != keywords.end())
         it->second = true;
     else
         keywords.emplace(keyword, true);
 }
-void ShaderGlobals::DisableKeyword(const std::string& keyword) {
+void ShaderGlobals::DisableKeyword(std::string_view keyword) {
     if (auto it = TheStore().keywords.find(keyword); it != TheStore().keywords.end())
         it->second = false;
 }
-bool ShaderGlobals::IsKeywordEnabled(const std::string& keyword) {
+bool ShaderGlobals::IsKeywordEnabled(std::string_view keyword) {
     const auto& keywords = TheStore().keywords;
     const auto it = keywords.find(keyword);
     return it != keywords.end() && it->second;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -45,9 +46,9 @@ public:
     // Writes of any kind under `id` since the last reset.
     static int WriteCount(int id);
 
-    static void EnableKeyword(const std::string& keyword);
-    static void DisableKeyword(const std::string& keyword);
-    static bool IsKeywordEnabled(const std::string& keyword);
+    static void EnableKeyword(std::string_view keyword);
+    static void DisableKeyword(std::string_view keyword);
+    static bool IsKeywordEnabled(std::string_view keyword);
 };
 
 } // namespace Platform

@@ -1,12 +1,19 @@
 // Command lists on CPU textures: pooled by name, material blits run with the values recorded for them, in
-// recording order, and a blit that cannot run is reported.
+// recording order, and a blit that cannot run is reported; a cleared list records as a new one would, lets go of
+// what it pointed at, and records again without allocating.
 #include "platform/render/CommandBuffer.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/render/ComputeShader.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/Shader.h"
+#include "platform/testing/CountingNew.h"
 #include "platform/testing/FreshProcess.h"
 
 using namespace Platform;
@@ -102,6 +109,165 @@ TEST_F(CommandBufferTest, CopiesKeepPixelsAndResampleToOtherSizes) {
     ASSERT_TRUE(point.Execute());
     const float r = pointHalf->GetPixel(1, 0).r;
     EXPECT_TRUE(r == 2.0f || r == 3.0f) << r; // one source texel, never a blend
+}
+
+// Every member of two commands (a kept command must not show a field of what it held before).
+void ExpectSameCommand(const RenderCommand& a, const RenderCommand& b, std::size_t index) {
+    SCOPED_TRACE("command " + std::to_string(index));
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.source, b.source);
+    if (a.kind == RenderCommandKind::GetTemporaryRT) // each takes a pooled texture of its own
+        EXPECT_EQ(a.target != nullptr, b.target != nullptr);
+    else
+        EXPECT_EQ(a.target, b.target);
+    EXPECT_EQ(a.mesh, b.mesh);
+    EXPECT_EQ(a.material != nullptr, b.material != nullptr);
+    EXPECT_EQ(a.pass, b.pass);
+    EXPECT_EQ(a.id, b.id);
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.descriptor, b.descriptor);
+    EXPECT_EQ(a.filter, b.filter);
+    EXPECT_EQ(a.colors, b.colors);
+    EXPECT_EQ(a.depth, b.depth);
+    EXPECT_EQ(a.clear, b.clear);
+    EXPECT_EQ(a.clearColor, b.clearColor);
+    EXPECT_EQ(a.value, b.value);
+    EXPECT_EQ(a.vector, b.vector);
+    EXPECT_EQ(a.view, b.view);
+    EXPECT_EQ(a.projection, b.projection);
+    EXPECT_EQ(a.rect, b.rect);
+    EXPECT_EQ(a.matrices, b.matrices);
+    EXPECT_EQ(a.drawing, b.drawing);
+    EXPECT_EQ(a.filtering, b.filtering);
+}
+
+TEST_F(CommandBufferTest, AClearedListRecordsAsANewOneAndLetsGoOfWhatItHeld) {
+    std::shared_ptr<Texture2D> source = Solid(2, 2, 0);
+    std::shared_ptr<Texture2D> target = Solid(2, 2, 0);
+    auto mesh = std::make_shared<const Mesh>();
+    Material material(AddShader());
+    Matrix4x4 moved = Matrix4x4::Identity();
+    moved.m[12] = 3;
+    // Every recording call, each setting what it records to values other than the defaults.
+    const std::vector<std::pair<const char*, std::function<void(CommandBuffer&)>>> recordings = {
+        {"Blit", [&](CommandBuffer& c) { c.Blit(source, target); }},
+        {"MaterialBlit", [&](CommandBuffer& c) { c.Blit(source, target, material, 0); }},
+        {"CopyTexture", [&](CommandBuffer& c) { c.CopyTexture(source, target); }},
+        {"GetTemporaryRT",
+         [](CommandBuffer& c) {
+             c.GetTemporaryRT(9, {4, 4, 16, RenderTextureFormat::Depth, 2, true}, FilterMode::Bilinear);
+         }},
+        {"ReleaseTemporaryRT", [](CommandBuffer& c) { c.ReleaseTemporaryRT(9); }},
+        {"SetRenderTarget", [&](CommandBuffer& c) { c.SetRenderTarget(RenderTargetIdentifier(source), target); }},
+        {"SetRenderTargets",
+         [&](CommandBuffer& c) {
+             c.SetRenderTarget(std::vector<RenderTargetIdentifier>{source, target}, target);
+         }},
+        {"ClearRenderTarget",
+         [](CommandBuffer& c) {
+             c.ClearRenderTarget(ClearFlag::All, {1, 0, 0, 1}, 0);
+         }},
+        {"SetGlobalTexture", [&](CommandBuffer& c) { c.SetGlobalTexture(4, source); }},
+        {"SetGlobalFloat", [](CommandBuffer& c) { c.SetGlobalFloat(3, 0.5f); }},
+        {"SetGlobalInt", [](CommandBuffer& c) { c.SetGlobalInt(4, 2); }},
+        {"SetGlobalVector",
+         [](CommandBuffer& c) {
+             c.SetGlobalVector(5, {1, 2, 3, 4});
+         }},
+        {"SetGlobalMatrix", [&](CommandBuffer& c) { c.SetGlobalMatrix(8, moved); }},
+        {"SetGlobalMatrixArray",
+         [&](CommandBuffer& c) {
+             c.SetGlobalMatrixArray(7, {moved, moved});
+         }},
+        {"EnableShaderKeyword",
+         [](CommandBuffer& c) { c.EnableShaderKeyword("A_KEYWORD_LONGER_THAN_A_SHORT_STRING"); }},
+        {"DisableShaderKeyword", [](CommandBuffer& c) { c.DisableShaderKeyword("K"); }},
+        {"SetViewProjectionMatrices", [&](CommandBuffer& c) { c.SetViewProjectionMatrices(moved, moved); }},
+        {"SetViewport",
+         [](CommandBuffer& c) {
+             c.SetViewport({1, 2, 3, 4});
+         }},
+        {"EnableScissorRect",
+         [](CommandBuffer& c) {
+             c.EnableScissorRect({0, 0, 8, 8});
+         }},
+        {"DisableScissorRect", [](CommandBuffer& c) { c.DisableScissorRect(); }},
+        {"DrawShadows",
+         [](CommandBuffer& c) {
+             c.DrawShadows(2, {1, 2, 3, 4});
+         }},
+        {"DrawFullScreenMesh", [&](CommandBuffer& c) { c.DrawFullScreenMesh(moved, material, 1); }},
+        {"DrawMesh", [&](CommandBuffer& c) { c.DrawMesh(mesh, moved, material, 1, 1); }},
+        {"BeginSample", [](CommandBuffer& c) { c.BeginSample("a scope"); }},
+        {"EndSample", [](CommandBuffer& c) { c.EndSample("a scope"); }},
+        {"DrawRenderers",
+         [](CommandBuffer& c) {
+             c.DrawRenderers({{"ShadowCaster"}, SortingCriteria::None, PerObjectData::None},
+                             {RenderQueueRange::opaque(), 2, 3, true});
+         }},
+    };
+    // Every kind recorded over every kind: the kept command shows nothing of the one before.
+    for (const auto& [before, recordBefore] : recordings) {
+        for (const auto& [after, recordAfter] : recordings) {
+            SCOPED_TRACE(std::string(after) + " recorded over " + before);
+            CommandBuffer list("Reused");
+            recordBefore(list);
+            list.Clear();
+            recordAfter(list);
+            CommandBuffer fresh("Fresh");
+            recordAfter(fresh);
+            ASSERT_EQ(list.Commands().size(), fresh.Commands().size());
+            ExpectSameCommand(list.Commands()[0], fresh.Commands()[0], 0);
+        }
+    }
+
+    // A cleared list lets go of its textures and meshes.
+    CommandBuffer list("Reused");
+    for (const auto& recording : recordings)
+        recording.second(list);
+    CommandBuffer::ReleaseAllTemporaryTargets();
+    std::weak_ptr<Texture2D> heldSource = source, heldTarget = target;
+    std::weak_ptr<const Mesh> heldMesh = mesh;
+    source.reset();
+    target.reset();
+    mesh.reset();
+    list.Clear();
+    EXPECT_TRUE(list.Commands().empty());
+    EXPECT_TRUE(heldSource.expired());
+    EXPECT_TRUE(heldTarget.expired());
+    EXPECT_TRUE(heldMesh.expired());
+
+    // A recording that fails leaves the list as it was.
+    list.DrawShadows(0, {});
+    EXPECT_THROW(list.CopyTexture(RenderTargetIdentifier(12345), RenderTargetIdentifier(12346)), std::invalid_argument);
+    EXPECT_THROW(list.SetGlobalTexture(1, RenderTargetIdentifier(12345)), std::invalid_argument);
+    EXPECT_EQ(list.Commands().size(), 1u);
+}
+
+TEST_F(CommandBufferTest, AListRecordedAgainEachFrameAllocatesNothing) {
+    const std::vector<Matrix4x4> matrices(6, Matrix4x4::Identity());
+    auto target = Solid(2, 2, 0);
+    CommandBuffer list("Frame");
+    auto frame = [&] {
+        list.Clear();
+        list.SetRenderTarget(RenderTargetIdentifier(target));
+        list.ClearRenderTarget(ClearFlag::All, {0, 0, 0, 1}, 1);
+        list.EnableShaderKeyword("SHADOW_CACHE_WRITE_LONG_NAME");
+        list.SetGlobalMatrixArray(2, matrices);
+        list.SetGlobalVector(3, {1, 2, 3, 4});
+        list.DisableShaderKeyword("SHADOW_CACHE_WRITE_LONG_NAME");
+        list.BeginSample("A profiling scope with a long name");
+        list.EndSample("A profiling scope with a long name");
+        ASSERT_TRUE(list.Execute());
+    };
+    frame(); // the first frame takes the storage
+    namespace counter = Vorex::Testing::CountingNew;
+    const long before = counter::calls.load();
+    counter::counting = true;
+    for (int i = 0; i < 10; ++i)
+        frame();
+    counter::counting = false;
+    EXPECT_EQ(counter::calls.load() - before, 0);
 }
 
 TEST_F(CommandBufferTest, FormatSupportIsSettableAndResetWithTheProcess) {
