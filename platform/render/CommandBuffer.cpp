@@ -48,7 +48,7 @@ FilterMode ModeOf(const Texture2D& texture) {
 // every kind, and the size check is the reminder.
 void Recycle(RenderCommand& command) {
 #if defined(__GLIBCXX__) && defined(__x86_64__)
-    static_assert(sizeof(RenderCommand) == 456,
+    static_assert(sizeof(RenderCommand) == 504,
                   "a new RenderCommand member: reset it in Recycle, then update the size");
 #endif
     static const RenderCommand kDefault;
@@ -123,6 +123,11 @@ void Recycle(RenderCommand& command) {
     if (!command.drawing.shaderPassNames.empty() || !(command.drawing == kDefault.drawing))
         command.drawing = {};
     command.filtering = kDefault.filtering;
+    command.compute.reset();
+    command.buffer.reset();
+    command.groupsX = kDefault.groupsX;
+    command.groupsY = kDefault.groupsY;
+    command.groupsZ = kDefault.groupsZ;
 }
 
 Color Lerp(Color a, Color b, float t) {

@@ -139,6 +139,11 @@ void ExpectSameCommand(const RenderCommand& a, const RenderCommand& b, std::size
     EXPECT_EQ(a.matrices, b.matrices);
     EXPECT_EQ(a.drawing, b.drawing);
     EXPECT_EQ(a.filtering, b.filtering);
+    EXPECT_EQ(a.compute, b.compute);
+    EXPECT_EQ(a.buffer, b.buffer);
+    EXPECT_EQ(a.groupsX, b.groupsX);
+    EXPECT_EQ(a.groupsY, b.groupsY);
+    EXPECT_EQ(a.groupsZ, b.groupsZ);
 }
 
 TEST_F(CommandBufferTest, AClearedListRecordsAsANewOneAndLetsGoOfWhatItHeld) {
@@ -148,6 +153,8 @@ TEST_F(CommandBufferTest, AClearedListRecordsAsANewOneAndLetsGoOfWhatItHeld) {
     Material material(AddShader());
     Matrix4x4 moved = Matrix4x4::Identity();
     moved.m[12] = 3;
+    auto compute = std::make_shared<ComputeShader>("CS");
+    auto buffer = std::make_shared<ComputeBuffer>(4, 4, ComputeBufferType::Default);
     // Every recording call, each setting what it records to values other than the defaults.
     const std::vector<std::pair<const char*, std::function<void(CommandBuffer&)>>> recordings = {
         {"Blit", [&](CommandBuffer& c) { c.Blit(source, target); }},
@@ -205,6 +212,10 @@ TEST_F(CommandBufferTest, AClearedListRecordsAsANewOneAndLetsGoOfWhatItHeld) {
              c.DrawRenderers({{"ShadowCaster"}, SortingCriteria::None, PerObjectData::None},
                              {RenderQueueRange::opaque(), 2, 3, true});
          }},
+        {"SetComputeVectorParam", [&](CommandBuffer& c) { c.SetComputeVectorParam(compute, 6, {1, 2, 3, 4}); }},
+        {"SetComputeTextureParam", [&](CommandBuffer& c) { c.SetComputeTextureParam(compute, 2, 7, source); }},
+        {"SetComputeBufferParam", [&](CommandBuffer& c) { c.SetComputeBufferParam(compute, 2, 8, buffer); }},
+        {"DispatchCompute", [&](CommandBuffer& c) { c.DispatchCompute(compute, 2, 3, 4, 5); }},
     };
     // Every kind recorded over every kind: the kept command shows nothing of the one before.
     for (const auto& [before, recordBefore] : recordings) {
