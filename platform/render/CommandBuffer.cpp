@@ -483,49 +483,52 @@ int CommandBufferPool::OutCount() {
 }
 
 namespace {
-RenderCommand ComputeCommand(RenderCommandKind kind, std::shared_ptr<ComputeShader> shader, int kernel, int id) {
+void CheckCompute(const std::shared_ptr<ComputeShader>& shader) {
     if (!shader)
         throw std::invalid_argument("shader");
-    RenderCommand command;
-    command.kind = kind;
+}
+} // namespace
+
+RenderCommand& CommandBuffer::AppendCompute(RenderCommandKind kind, std::shared_ptr<ComputeShader> shader, int kernel,
+                                            int id) {
+    RenderCommand& command = Append(kind);
     command.compute = std::move(shader);
     command.pass = kernel;
     command.id = id;
     return command;
 }
-} // namespace
 
 void CommandBuffer::SetComputeVectorParam(std::shared_ptr<ComputeShader> shader, int nameId, Vector4 value) {
-    auto command = ComputeCommand(RenderCommandKind::SetComputeVectorParam, std::move(shader), -1, nameId);
-    command.vector = value;
-    m_commands.push_back(std::move(command));
+    CheckCompute(shader);
+    AppendCompute(RenderCommandKind::SetComputeVectorParam, std::move(shader), -1, nameId).vector = value;
 }
 
 void CommandBuffer::SetComputeTextureParam(std::shared_ptr<ComputeShader> shader, int kernel, int nameId,
                                            const RenderTargetIdentifier& texture) {
-    auto command = ComputeCommand(RenderCommandKind::SetComputeTextureParam, std::move(shader), kernel, nameId);
-    command.target = Resolve(texture);
-    m_commands.push_back(std::move(command));
+    CheckCompute(shader);
+    auto resolved = Resolve(texture);
+    AppendCompute(RenderCommandKind::SetComputeTextureParam, std::move(shader), kernel, nameId).target =
+        std::move(resolved);
 }
 
 void CommandBuffer::SetComputeBufferParam(std::shared_ptr<ComputeShader> shader, int kernel, int nameId,
                                           std::shared_ptr<ComputeBuffer> buffer) {
+    CheckCompute(shader);
     if (!buffer)
         throw std::invalid_argument("buffer");
-    auto command = ComputeCommand(RenderCommandKind::SetComputeBufferParam, std::move(shader), kernel, nameId);
-    command.buffer = std::move(buffer);
-    m_commands.push_back(std::move(command));
+    AppendCompute(RenderCommandKind::SetComputeBufferParam, std::move(shader), kernel, nameId).buffer =
+        std::move(buffer);
 }
 
 void CommandBuffer::DispatchCompute(std::shared_ptr<ComputeShader> shader, int kernel, int groupsX, int groupsY,
                                     int groupsZ) {
+    CheckCompute(shader);
     if (groupsX < 1 || groupsY < 1 || groupsZ < 1)
         throw std::invalid_argument("threadGroups");
-    auto command = ComputeCommand(RenderCommandKind::DispatchCompute, std::move(shader), kernel, -1);
+    RenderCommand& command = AppendCompute(RenderCommandKind::DispatchCompute, std::move(shader), kernel, -1);
     command.groupsX = groupsX;
     command.groupsY = groupsY;
     command.groupsZ = groupsZ;
-    m_commands.push_back(std::move(command));
 }
 
 } // namespace Platform

@@ -182,6 +182,8 @@ private:
     // The next command, in its default state but for `kind`: a kept one when there is one. Callers do what may
     // throw first, so a failed recording leaves nothing behind.
     RenderCommand& Append(RenderCommandKind kind);
+    // Append for compute work: the shader, the kernel (kept in `pass`) and the property id.
+    RenderCommand& AppendCompute(RenderCommandKind kind, std::shared_ptr<ComputeShader> shader, int kernel, int id);
     std::string m_name;
     // The first m_count are the list; the rest are kept storage in their default state.
     std::vector<RenderCommand> m_commands;
