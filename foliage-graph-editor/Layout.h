@@ -101,6 +101,7 @@ public:
 
     // The event this pass handles (null: none) and the host layer; resets the pass's control ids.
     void BeginEvent(Platform::GUIEvent* current, LayoutGui* host = nullptr);
+    const Platform::GUIEvent* CurrentEvent() const { return event; }
 
     // ---- cursor ----
     void Par(Val height = {}, Val margin = {}, Val padding = {});
