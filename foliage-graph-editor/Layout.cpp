@@ -240,52 +240,48 @@ template <class T> T Layout::Edited(const T& src, const T& edited, bool monitor)
     return edited;
 }
 
-float Layout::Field(float src, const std::string& label, Platform::Rect rect, float min, float max, bool limit,
-                    Val fieldSizeArg, Val monitor) {
+template <class T, class Control, class Limit>
+T Layout::ValueField(const T& src, const std::string& label, Platform::Rect rect, Val fieldSizeArg, Val monitor,
+                     Control control, Limit limit) {
     monitor.Verify(monitorChange);
     rect = AutoRect(rect);
     const Platform::Rect value = ValueArea(rect, label, fieldSizeArg);
     if (markup)
         return src;
-    float edited = gui ? gui->FloatField(ToDisplay(value), src) : src;
-    if (limit)
-        edited = std::clamp(edited, min, max);
-    return Edited(src, edited, static_cast<bool>(monitor));
+    return Edited(src, limit(gui ? control(ToDisplay(value)) : src), static_cast<bool>(monitor));
+}
+
+float Layout::Field(float src, const std::string& label, Platform::Rect rect, float min, float max, bool limit,
+                    Val fieldSizeArg, Val monitor) {
+    return ValueField(
+        src, label, rect, fieldSizeArg, monitor, [&](Platform::Rect r) { return gui->FloatField(r, src); },
+        [&](float v) { return limit ? std::clamp(v, min, max) : v; });
 }
 
 std::int32_t Layout::Field(std::int32_t src, const std::string& label, Platform::Rect rect, float min, float max,
                            bool limit, Val fieldSizeArg, Val monitor) {
-    monitor.Verify(monitorChange);
-    rect = AutoRect(rect);
-    const Platform::Rect value = ValueArea(rect, label, fieldSizeArg);
-    if (markup)
-        return src;
-    std::int32_t edited = gui ? gui->IntField(ToDisplay(value), src) : src;
-    if (limit)
-        edited = static_cast<std::int32_t>(
-            std::clamp(static_cast<double>(edited), static_cast<double>(min), static_cast<double>(max)));
-    return Edited(src, edited, static_cast<bool>(monitor));
+    return ValueField(
+        src, label, rect, fieldSizeArg, monitor, [&](Platform::Rect r) { return gui->IntField(r, src); },
+        [&](std::int32_t v) {
+            return limit ? static_cast<std::int32_t>(
+                               std::clamp(static_cast<double>(v), static_cast<double>(min), static_cast<double>(max)))
+                         : v;
+        });
 }
 
 Platform::Vector2 Layout::Field(Platform::Vector2 src, const std::string& label, Platform::Rect rect, float min,
                                 float max, bool limit, Val fieldSizeArg, Val monitor, float p1, float p2) {
-    monitor.Verify(monitorChange);
-    rect = AutoRect(rect);
-    const Platform::Rect value = ValueArea(rect, label, fieldSizeArg);
-    if (markup)
-        return src;
-    Platform::Vector2 edited = gui ? gui->VectorField(ToDisplay(value), src) : src;
-    if (limit)
-        edited = {std::clamp(edited.x, min, max), std::clamp(edited.y, p1, p2)};
-    return Edited(src, edited, static_cast<bool>(monitor));
+    return ValueField(
+        src, label, rect, fieldSizeArg, monitor, [&](Platform::Rect r) { return gui->VectorField(r, src); },
+        [&](Platform::Vector2 v) {
+            return limit ? Platform::Vector2{std::clamp(v.x, min, max), std::clamp(v.y, p1, p2)} : v;
+        });
 }
 
 std::int32_t Layout::EnumField(std::int32_t src, const std::string& label, Platform::Rect rect) {
-    rect = AutoRect(rect);
-    const Platform::Rect value = ValueArea(rect, label, Val{});
-    if (markup)
-        return src;
-    return Edited(src, gui ? gui->Popup(ToDisplay(value), src) : src, monitorChange);
+    return ValueField(
+        src, label, rect, Val{}, Val{}, [&](Platform::Rect r) { return gui->Popup(r, src); },
+        [](std::int32_t v) { return v; });
 }
 
 float Layout::DragChangeField(float val, Platform::Rect sliderRect, float min, float max, float minStep) {

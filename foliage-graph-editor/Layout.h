@@ -243,6 +243,13 @@ private:
     void RaiseBeforeChange();
     // After a field's value control: marks, undo and the change protocol.
     template <class T> T Edited(const T& src, const T& edited, bool monitor);
+    // A value field of any kind: its rect, the value area, the host's control and the limits, then Edited.
+    template <class T, class Control, class Limit>
+    T ValueField(const T& src, const std::string& label, Platform::Rect rect, Val fieldSizeArg, Val monitor,
+                 Control control, Limit limit);
+    template <class T>
+    void MoveSelected(std::vector<T>& layers, int& selected, Platform::Rect rect, int step, bool shownReversed,
+                      const std::function<void(int, int)>& onSwitch);
     Platform::Rect ValueArea(Platform::Rect rect, const std::string& label, Val fieldSizeArg);
     Platform::Vector2 Mouse() const { return event ? event->mousePosition : Platform::Vector2{}; }
 
@@ -302,33 +309,35 @@ void Layout::DrawArrayRemove(std::vector<T>& layers, int& selected, Platform::Re
 }
 
 template <class T>
-void Layout::DrawArrayDown(std::vector<T>& layers, int& selected, Platform::Rect rect, bool dispUp,
-                           const std::function<void(int, int)>& onSwitch) {
-    if (Button("", rect, false, Val{}, dispUp ? "Up" : "Down",
-               std::string("Move selected ") + (dispUp ? "up" : "down")) &&
-        selected >= 0 && selected < static_cast<int>(layers.size()) - 1) {
+void Layout::MoveSelected(std::vector<T>& layers, int& selected, Platform::Rect rect, int step, bool shownReversed,
+                          const std::function<void(int, int)>& onSwitch) {
+    // Lists shown last element first name the direction as it looks.
+    const bool looksUp = (step < 0) != shownReversed;
+    const int target = selected + step;
+    if (Button("", rect, false, Val{}, looksUp ? "Up" : "Down",
+               std::string("Move selected ") + (looksUp ? "up" : "down")) &&
+        selected >= 0 && selected < static_cast<int>(layers.size()) && target >= 0 &&
+        target < static_cast<int>(layers.size())) {
         RaiseBeforeChange();
-        std::swap(layers[static_cast<std::size_t>(selected)], layers[static_cast<std::size_t>(selected + 1)]);
-        selected += 1;
+        std::swap(layers[static_cast<std::size_t>(selected)], layers[static_cast<std::size_t>(target)]);
+        const int old = selected;
+        selected = target;
         if (onSwitch)
-            onSwitch(selected - 1, selected);
+            onSwitch(old, selected);
         change = lastChange = false;
     }
 }
 
 template <class T>
+void Layout::DrawArrayDown(std::vector<T>& layers, int& selected, Platform::Rect rect, bool dispUp,
+                           const std::function<void(int, int)>& onSwitch) {
+    MoveSelected(layers, selected, rect, 1, dispUp, onSwitch);
+}
+
+template <class T>
 void Layout::DrawArrayUp(std::vector<T>& layers, int& selected, Platform::Rect rect, bool dispDown,
                          const std::function<void(int, int)>& onSwitch) {
-    if (Button("", rect, false, Val{}, dispDown ? "Down" : "Up",
-               std::string("Move selected ") + (dispDown ? "down" : "up")) &&
-        selected > 0 && selected < static_cast<int>(layers.size())) {
-        RaiseBeforeChange();
-        std::swap(layers[static_cast<std::size_t>(selected)], layers[static_cast<std::size_t>(selected - 1)]);
-        selected -= 1;
-        if (onSwitch)
-            onSwitch(selected + 1, selected);
-        change = lastChange = false;
-    }
+    MoveSelected(layers, selected, rect, -1, dispDown, onSwitch);
 }
 
 } // namespace FoliageGraph

@@ -113,18 +113,28 @@ void BlendPanel(BlendGenerator& gen, Layout& layout) {
             gen.m_GuiSelected, i);
 }
 
-void CurvePanel(CurveGenerator& gen, Layout& layout) {
-    gen.Init();
-    layout.DrawHead("Curve");
+namespace {
+
+// Header, the connectors row labelled "Input" and "Output", a gap, and the preview when there is one.
+void PanelHead(Layout& layout, const std::string& title, InputNode& input, OutputNode& output, bool preview) {
+    layout.DrawHead(title);
     layout.Par(20);
-    DrawInputIcon(layout, *gen.m_Input, "Input");
-    DrawOutputIcon(layout, *gen.m_Output, "Output");
+    DrawInputIcon(layout, input, "Input");
+    DrawOutputIcon(layout, output, "Output");
     layout.Par(5);
-    if (gen.m_Texture) {
+    if (preview) {
         layout.Par(100);
         layout.Icon("Preview", layout.Inset(100));
-        layout.Par(5);
     }
+}
+
+} // namespace
+
+void CurvePanel(CurveGenerator& gen, Layout& layout) {
+    gen.Init();
+    PanelHead(layout, "Curve", *gen.m_Input, *gen.m_Output, gen.m_Texture != nullptr);
+    if (gen.m_Texture)
+        layout.Par(5);
     const Platform::Rect remembered = layout.cursor;
     layout.Par(50, Layout::Val{}, 0);
     layout.Inset(3);
@@ -145,15 +155,7 @@ void CurvePanel(CurveGenerator& gen, Layout& layout) {
 
 void NoisePanel(NoiseGenerator& gen, Layout& layout) {
     gen.Init();
-    layout.DrawHead("Noise");
-    layout.Par(20);
-    DrawInputIcon(layout, *gen.m_Input, "Input");
-    DrawOutputIcon(layout, *gen.m_Output, "Output");
-    layout.Par(5);
-    if (gen.m_Texture) {
-        layout.Par(100);
-        layout.Icon("Preview", layout.Inset(100));
-    }
+    PanelHead(layout, "Noise", *gen.m_Input, *gen.m_Output, gen.m_Texture != nullptr);
     layout.margin = 5;
     layout.rightMargin = 5;
     layout.Par(10);
