@@ -284,6 +284,21 @@ std::int32_t Layout::EnumField(std::int32_t src, const std::string& label, Platf
         [](std::int32_t v) { return v; });
 }
 
+std::shared_ptr<Platform::Texture2D> Layout::Field(const std::shared_ptr<Platform::Texture2D>& src,
+                                                   const std::string& label, Platform::Rect rect) {
+    return ValueField(
+        src, label, rect, Val{}, Val{}, [&](Platform::Rect r) { return gui->TextureField(r, src); },
+        [](std::shared_ptr<Platform::Texture2D> v) { return v; });
+}
+
+std::int32_t Layout::LayersField(std::int32_t src, const std::string& label, Platform::Rect rect) {
+    if (label.empty())
+        fieldSize = 1;
+    return ValueField(
+        src, label, rect, Val{}, Val{}, [&](Platform::Rect r) { return gui->LayersField(r, src); },
+        [](std::int32_t v) { return v; });
+}
+
 float Layout::DragChangeField(float val, Platform::Rect sliderRect, float min, float max, float minStep) {
     const Platform::Rect display = ToDisplay(sliderRect);
     const int id = m_NextId++;

@@ -50,6 +50,11 @@ public:
     virtual std::int32_t IntField(Platform::Rect /*display*/, std::int32_t value) { return value; }
     virtual Platform::Vector2 VectorField(Platform::Rect /*display*/, Platform::Vector2 value) { return value; }
     virtual std::int32_t Popup(Platform::Rect /*display*/, std::int32_t selected) { return selected; }
+    virtual std::shared_ptr<Platform::Texture2D> TextureField(Platform::Rect /*display*/,
+                                                              std::shared_ptr<Platform::Texture2D> value) {
+        return value;
+    }
+    virtual std::int32_t LayersField(Platform::Rect /*display*/, std::int32_t mask) { return mask; }
 };
 
 // The names of the undo records asked for; fetching empties both lists.
@@ -148,6 +153,11 @@ public:
                             Val monitor = {}, float p1 = -200000000, float p2 = 200000000);
     // An enumeration selector; the value travels as its underlying integer.
     std::int32_t EnumField(std::int32_t src, const std::string& label = "", Platform::Rect rect = {});
+    // An object field for a picture (object references compare by identity).
+    std::shared_ptr<Platform::Texture2D> Field(const std::shared_ptr<Platform::Texture2D>& src,
+                                               const std::string& label = "", Platform::Rect rect = {});
+    // A layer-mask selector; without a label the layout's fieldSize itself becomes 1 (and stays so).
+    std::int32_t LayersField(std::int32_t src, const std::string& label = "", Platform::Rect rect = {});
     float DragChangeField(float val, Platform::Rect sliderRect, float min = std::numeric_limits<float>::lowest(),
                           float max = std::numeric_limits<float>::max(), float minStep = 0.2f);
     static float StepRound(float src);

@@ -4,7 +4,10 @@
 
 #include "foliage-graph/BlendGenerator.h"
 #include "foliage-graph/CurveGenerator.h"
+#include "foliage-graph/GrassGenerator.h"
 #include "foliage-graph/NoiseGenerator.h"
+#include "foliage-graph/TextureNodes.h"
+#include "foliage/grass/FoliageMagic.h"
 #include "platform/log/Log.h"
 
 namespace FoliageGraph {
@@ -180,6 +183,93 @@ void NoisePanel(NoiseGenerator& gen, Layout& layout) {
     if (gen.m_bDirty && settled) {
         layout.change = true;
         gen.m_bDirty = false;
+    }
+}
+
+void TextureInputPanel(TextureInput& gen, Layout& layout) {
+    gen.Init();
+    layout.DrawHead("TextureInput");
+    if (gen.m_Texture) {
+        layout.Par(100);
+        layout.Icon("Preview", layout.Inset(100));
+    }
+    for (auto& channel : gen.m_Channels) {
+        layout.Par(20);
+        DrawOutputIcon(layout, *channel.m_Output, channel.m_Name);
+    }
+    layout.fieldSize = 0.62f;
+    const auto picture = layout.Field(gen.m_Texture, "SrcTex");
+    const bool changed = picture != gen.m_Texture;
+    gen.m_Texture = picture;
+    // "Reload" reads the picture again, as a changed picture does.
+    if (layout.Button("Reload") || changed || gen.m_IsDirty)
+        gen.CheckLoadTexture();
+}
+
+void TextureMaskPanel(TextureMask& gen, const Foliage::FoliageMagic* foliage, Layout& layout) {
+    if (gen.m_IsDirty || !gen.m_Texture) {
+        gen.SyncDataToTexture();
+        gen.m_IsDirty = false;
+    }
+    layout.DrawHead("TextureMask");
+    layout.Par(20);
+    DrawOutputIcon(layout, *gen.Outputs()[0]);
+    if (gen.m_Texture) {
+        layout.Par(100);
+        layout.Icon("Preview", layout.Inset(100));
+    }
+    const auto mode = static_cast<TextureMask::TexCreateType>(layout.EnumField(static_cast<std::int32_t>(gen.m_CType)));
+    const bool modeChanged = mode != gen.m_CType;
+    gen.m_CType = mode;
+    if (mode == TextureMask::TexCreateType::_LocalFile) {
+        const auto picture = layout.Field(gen.m_LocalTexture, "SrcTex");
+        const auto channel =
+            static_cast<TextureMask::TexChannel>(layout.EnumField(static_cast<std::int32_t>(gen.m_UseChannel)));
+        const bool changed = modeChanged || picture != gen.m_LocalTexture || channel != gen.m_UseChannel;
+        gen.m_LocalTexture = picture;
+        gen.m_UseChannel = channel;
+        if (changed && picture)
+            gen.LoadFromPicture();
+    } else {
+        const std::int32_t layers = layout.LayersField(gen.m_ViewMask, "View Layers");
+        const bool changed = modeChanged || layers != gen.m_ViewMask;
+        gen.m_ViewMask = layers;
+        if ((layout.Button("UpdateView") || changed) && foliage)
+            gen.Photograph(static_cast<std::int32_t>(foliage->m_FoliageSize.x), foliage->m_FoliageOffset);
+    }
+}
+
+void TierMaskPanel(TierMask& gen, Layout& layout) {
+    OutputNode& output = *gen.Outputs()[0];
+    layout.DrawHead("TierMask  \u7b2c" + std::to_string(gen.m_TierIndex + 1) + "\u5c42");
+    layout.Par(20);
+    DrawOutputIcon(layout, output);
+    if (gen.m_MaskTexture) {
+        layout.Par(100);
+        layout.Icon("Preview", layout.Inset(100));
+    }
+}
+
+void GrassTierPanel(GrassGenerator& gen, std::int32_t tier, std::int32_t tiers, Layout& layout) {
+    layout.fieldSize = 0.4f;
+    layout.margin = layout.rightMargin = 10;
+    layout.DrawHead("Grass Tier" + std::to_string(tier + 1));
+    layout.Label("Layers:");
+    const auto n = static_cast<std::int32_t>(gen.m_BaseLayers.size());
+    const std::int32_t K = tiers > 0 ? n / tiers : 0;
+    for (std::int32_t k = 0; k < K; ++k) {
+        const std::int32_t index = tier * K + k;
+        auto& layer = gen.m_BaseLayers[static_cast<std::size_t>(index)];
+        layout.DrawLayer(
+            [&layer](Layout& l, bool, int) {
+                l.Par(20);
+                if (layer.m_Input)
+                    DrawInputIcon(l, *layer.m_Input);
+                l.Label((layer.m_FoliageLayer ? layer.m_FoliageLayer->m_Name : std::string("(none)")) +
+                            (layer.m_State == 1 ? "  (empty)" : ""),
+                        l.Inset());
+            },
+            gen.m_LayerSelected, index);
     }
 }
 

@@ -7,7 +7,10 @@
 #include "foliage-graph/BlendGenerator.h"
 #include "foliage-graph/GrassGenerator.h"
 #include "foliage-graph/NoiseGenerator.h"
+#include "foliage-graph/TextureNodes.h"
+#include "foliage/grass/FoliageMagic.h"
 #include "platform/log/Log.h"
+#include "platform/render/Texture2D.h"
 
 namespace FoliageGraph {
 namespace {
@@ -72,6 +75,81 @@ TEST(NodeDrawing, NoisePanelReportsItsEditOnTheRelease) {
     NoisePanel(noise, l);
     EXPECT_TRUE(l.change);
     EXPECT_FALSE(noise.m_bDirty);
+}
+
+} // namespace
+} // namespace FoliageGraph
+
+namespace FoliageGraph {
+namespace {
+
+struct PictureGui : LayoutGui {
+    std::shared_ptr<Platform::Texture2D> picture;
+    bool press = false;
+    std::shared_ptr<Platform::Texture2D> TextureField(Rect, std::shared_ptr<Platform::Texture2D>) override {
+        return picture;
+    }
+    bool Button(Rect, const std::string&) override { return press; }
+};
+
+std::shared_ptr<Platform::Texture2D> Green() {
+    auto t = std::make_shared<Platform::Texture2D>(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            t->SetPixel(x, y, {0, 1, 0, 0});
+    return t;
+}
+
+TEST(NodeDrawing, SourcePanelsReadTheirPicturesWhenTheyChange) {
+    PictureGui host;
+    host.picture = Green();
+    GUIEvent repaint;
+
+    TextureMask mask;
+    Results r;
+    mask.Generate(2, r);
+    mask.m_CType = TextureMask::TexCreateType::_LocalFile;
+    mask.m_UseChannel = TextureMask::TexChannel::_G;
+    Layout l;
+    l.BeginEvent(&repaint, &host);
+    TextureMaskPanel(mask, nullptr, l);
+    EXPECT_EQ((*mask.m_Matrix)(0, 0), 1) << "a new picture loads its green channel";
+
+    TextureInput input;
+    input.Generate(2, r);
+    Layout li;
+    li.BeginEvent(&repaint, &host);
+    TextureInputPanel(input, li);
+    EXPECT_EQ(input.m_Texture, host.picture);
+    EXPECT_EQ((*input.m_Channels[1].m_Matrix)(1, 1), 1);
+
+    TierMask tier;
+    tier.m_TierIndex = 1;
+    Layout lt;
+    lt.BeginEvent(&repaint);
+    TierMaskPanel(tier, lt);
+    bool titled = false;
+    for (const auto& p : lt.placed)
+        titled = titled || p.text == "TierMask  \xE7\xAC\xAC"
+                                     "2"
+                                     "\xE5\xB1\x82";
+    EXPECT_TRUE(titled);
+}
+
+TEST(NodeDrawing, GrassTierPanelSelectsALayerOnPress) {
+    GrassGenerator grass;
+    grass.m_BaseLayers.resize(4); // two tiers of two kinds
+    for (auto& layer : grass.m_BaseLayers)
+        layer.Init(0);
+    Layout l;
+    l.field = {0, 0, 210, 0};
+    GUIEvent press;
+    press.type = GUIEventType::MouseDown;
+    press.mousePosition = {50, 70}; // the second row of the panel (rows at y 34-58 and 60-84)
+    l.BeginEvent(&press);
+    GrassTierPanel(grass, 1, 2, l);
+    EXPECT_EQ(grass.m_LayerSelected, 3) << "tier 1, kind 1: layer 1 x 2 + 1";
+    EXPECT_EQ(l.placed[1].text, "Grass Tier2");
 }
 
 } // namespace
