@@ -120,6 +120,10 @@ void LoadGraph(std::string_view text, const std::string& file, GeneratorsAsset& 
         throw GraphRecordError(file + ": " + e.what());
     }
     RequireRange(file, "version", record.version, 1, 1);
+    // Evaluation walks upstream by recursion: a graph far beyond what an artist links could exhaust the stack.
+    if (record.list.size() > kMaxNodes)
+        FailRecord(file, "list",
+                   "holds " + std::to_string(record.list.size()) + " nodes, more than " + std::to_string(kMaxNodes));
     RequireFinite(file, "m_GuiZoom", record.m_GuiZoom);
     RequireFinite(file, "m_GuiScroll", record.m_GuiScroll[0]);
     RequireFinite(file, "m_GuiScroll", record.m_GuiScroll[1]);

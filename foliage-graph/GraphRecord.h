@@ -6,12 +6,13 @@
 // stored on the input side only, as the graph holds them. Pictures and grass kinds are stored by name and bound
 // by the caller through GraphAssets (a name it cannot bind leaves the reference empty).
 // LoadGraph checks the whole record before it touches the graph: malformed or truncated text, a member of the
-// wrong type, an unknown node kind, a value out of range, a link to a missing node or output, or links that form a
-// cycle raise GraphRecordError naming the file and the field (a cycle: the nodes on it), and the graph in memory
-// stays as it was. Cached results are not stored; a loaded graph evaluates from scratch.
+// wrong type, more than kMaxNodes nodes, an unknown node kind, a value out of range, a link to a missing node or
+// output, or links that form a cycle raise GraphRecordError naming the file and the field (a cycle: the nodes on it),
+// and the graph in memory stays as it was. Cached results are not stored; a loaded graph evaluates from scratch.
 // Threads: stateless; main thread for the graph.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,9 @@ struct FoliageLayer;
 namespace FoliageGraph {
 
 class GeneratorsAsset;
+
+// The most nodes a stored graph may hold.
+inline constexpr std::size_t kMaxNodes = 4096;
 
 class GraphRecordError : public std::runtime_error {
 public:

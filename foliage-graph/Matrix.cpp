@@ -166,31 +166,4 @@ void Matrix::ClampSubtract(const Matrix& m) {
     });
 }
 
-Curve::Curve(const Platform::AnimationCurve& animCurve) {
-    points.reserve(animCurve.keys.size());
-    for (const auto& k : animCurve.keys)
-        points.push_back({k.time, k.value, k.inTangent, k.outTangent});
-}
-
-float Curve::Evaluate(float time) const {
-    if (points.empty())
-        return 0;
-    if (time <= points.front().time)
-        return points.front().val;
-    if (time >= points.back().time)
-        return points.back().val;
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        const Point& p0 = points[i];
-        const Point& p1 = points[i + 1];
-        if (p0.time < time && time <= p1.time) {
-            const float d = p1.time - p0.time;
-            const float t = (time - p0.time) / d;
-            const float t2 = t * t, t3 = t2 * t;
-            return p0.val * (2 * t3 - 3 * t2 + 1) + d * p0.outTangent * (t3 - 2 * t2 + t) + p1.val * (3 * t2 - 2 * t3) +
-                   d * p1.inTangent * (t3 - t2);
-        }
-    }
-    return 0;
-}
-
 } // namespace FoliageGraph

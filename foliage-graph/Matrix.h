@@ -9,8 +9,8 @@
 //    other grid shorter than that throws std::out_of_range, as an index outside the array does.
 //  - FromTextureChannel samples bilinearly at (x / size, z / size) (no half-cell offset); a missing texture, a
 //    channel outside 0..3 or an explicit side below 1 leaves the grid as it is.
-// Curve — a snapshot of an animation curve's keys with the same evaluation: first value at or before the first
-// key, last value at or after the last, cubic Hermite between, 0 when no segment holds the time.
+// Curve — a snapshot of an animation curve's keys, evaluated by the platform's one curve evaluator: first value at
+// or before the first key, last value at or after the last, cubic Hermite between, 0 without keys.
 // Threads: plain values; one thread at a time.
 #pragma once
 #include <cstdint>
@@ -71,18 +71,12 @@ private:
 
 class Curve {
 public:
-    struct Point {
-        float time = 0;
-        float val = 0;
-        float inTangent = 0;
-        float outTangent = 0;
-    };
-
     Curve() = default;
-    explicit Curve(const Platform::AnimationCurve& animCurve);
-    float Evaluate(float time) const;
+    explicit Curve(const Platform::AnimationCurve& animCurve) : keys(animCurve) {}
+    float Evaluate(float time) const { return Platform::EvaluateCurve(keys, time); }
 
-    std::vector<Point> points;
+    // A snapshot of the keys: later edits of the source curve do not reach it.
+    Platform::AnimationCurve keys;
 };
 
 } // namespace FoliageGraph

@@ -45,7 +45,7 @@ struct Outcome {
 class EndToEnd : public Testing::EngineFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
+        Foliage::EngineTest::SetUp();
         Platform::Application::SetPlaying(false);
         GeneratorsAsset::Install();
         auto viewer = Platform::SceneObject::Create("viewer");
@@ -71,7 +71,7 @@ protected:
         object.reset();
         camera.reset();
         Foliage::GeneratorsAsset::Factory = nullptr;
-        EngineFixture::TearDown();
+        Foliage::EngineTest::TearDown();
     }
     GraphAssets Assets(const std::string& folder) {
         GraphAssets assets;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "foliage-graph/Extensions.h"
@@ -50,8 +51,8 @@ TEST_F(ExportTest, PicturesOpenInIndependentTools) {
             grid(x, z) = static_cast<float>(x + 4 * z) / 15.0f;
     Platform::Texture2D picture(4, 4);
     Extensions::WriteToTexture01(picture, grid);
-    ASSERT_TRUE(Extensions::SaveToPNG(picture, "layer0"));
-    ASSERT_TRUE(Extensions::SaveToTGA(picture, "layer0"));
+    Extensions::SaveToPNG(picture, "layer0");
+    Extensions::SaveToTGA(picture, "layer0");
     const std::string data = dir / "data";
     EXPECT_EQ(Shell("pngcheck -q " + data + "/layer0.png"), 0);
     EXPECT_EQ(Output("identify -format '%w %h' " + data + "/layer0.png"), "4 4");
@@ -59,7 +60,7 @@ TEST_F(ExportTest, PicturesOpenInIndependentTools) {
 
     Platform::Texture2D view(4, 4, Platform::TextureFormat::RFloat, false);
     Extensions::WriteRToTexture(view, grid);
-    ASSERT_TRUE(Extensions::SaveToEXR(view, "view0"));
+    Extensions::SaveToEXR(view, "view0");
     const std::string header = Output("exrheader " + data + "/view0.exr");
     EXPECT_NE(header.find("32-bit floating-point"), std::string::npos) << header;
     EXPECT_NE(header.find("(0 0) - (3 3)"), std::string::npos) << header;
@@ -69,7 +70,7 @@ TEST_F(ExportTest, NamesThatLeaveTheDataFolderWriteNothing) {
     Platform::Texture2D picture(2, 2);
     for (const std::string& name : {std::string("../escape"), std::string("sub/file"), std::string("a\\b"),
                                     std::string("nul\0x", 5), std::string("..")})
-        EXPECT_FALSE(Extensions::SaveToPNG(picture, name)) << name;
+        EXPECT_THROW(Extensions::SaveToPNG(picture, name), std::invalid_argument) << name;
     std::size_t written = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
         ++written;

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "foliage-graph/ArrayTools.h"
 #include "foliage-graph/Extensions.h"
-#include "platform/log/Log.h"
 #include "platform/render/Texture2D.h"
+#include "platform/testing/ScopedLocale.h"
 
 namespace FoliageGraph {
 namespace {
@@ -40,12 +38,11 @@ TEST(Extensions, BitsAndRounding) {
 
 TEST(Extensions, ParseFloatInAnyLocale) {
     EXPECT_EQ(Extensions::ParseFloat("width=2.5"), 2.5f);
-    const char* saved = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string restore = saved ? saved : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+    {
+        Vorex::Testing::ScopedLocale german(Vorex::Testing::ScopedLocale::kGerman);
+        ASSERT_TRUE(german) << german.Error();
         EXPECT_EQ(Extensions::ParseFloat("width=2.5"), 2.5f) << "a decimal-comma locale still reads the point";
     }
-    std::setlocale(LC_NUMERIC, restore.c_str());
     try {
         Extensions::ParseFloat("abc");
         ADD_FAILURE() << "abc parsed";
@@ -88,19 +85,6 @@ TEST(Extensions, TextureWriters) {
     Extensions::CopyTexture(raw, big);
     EXPECT_EQ(big.GetPixel(3, 1).r, 0.2f);
     EXPECT_EQ(big.GetPixel(1, 3).r, 0.3f);
-}
-
-TEST(Extensions, ExportNamesStayInTheDataFolder) {
-    const auto root = std::filesystem::temp_directory_path() / "g68-export";
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "data");
-    Platform::LogCapture log;
-    for (const std::string& bad : std::vector<std::string>{"../x", "a/b", "a\\b", "..", std::string("a\0b", 3), ""})
-        EXPECT_EQ(Extensions::ExportPath((root / "data").string(), bad, ".png"), "") << bad;
-    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "Refused export name: ../x"));
-    EXPECT_EQ(Extensions::ExportPath((root / "data").string(), "layer0", ".png"),
-              (root / "data" / "layer0.png").string());
-    std::filesystem::remove_all(root);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // foliage-graph/tests/GraphFixtures.h
 //
 // Small fixtures of the graph tests: a pass-through node that counts its generations and publishes a constant
-// (or its input plus a constant), and an engine in a fresh process for tests that need scene objects.
+// (or its input plus a constant), and the engine fixture for tests that need scene objects.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,8 +10,7 @@
 
 #include "foliage-graph/Generator.h"
 #include "foliage-graph/Matrix.h"
-#include "platform/engine/Engine.h"
-#include "platform/testing/FreshProcess.h"
+#include "foliage/grass/tests/EngineTest.h"
 
 namespace FoliageGraph::Testing {
 
@@ -36,17 +35,7 @@ public:
     int generated = 0;
 };
 
-class EngineFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Vorex::Testing::FreshProcess();
-        engine = std::make_unique<Platform::Engine>();
-    }
-    void TearDown() override {
-        engine.reset();
-        Vorex::Testing::FreshProcess();
-    }
-    std::unique_ptr<Platform::Engine> engine;
-};
+// Tests that need scene objects run with the grass tests' engine fixture.
+using EngineFixture = Foliage::EngineTest;
 
 } // namespace FoliageGraph::Testing

@@ -84,6 +84,14 @@ TEST(GraphRecord, BadRecordsAreRefusedAndTheGraphStaysAsItWas) {
          "graph.json: field list links form a cycle through list[3] (BlendGenerator), list[2] (CurveGenerator), "
          "list[1] (NoiseGenerator)"},
         {"not an object", "[1,2]", "graph.json: "},
+        {"too many nodes",
+         [] {
+             std::string t = "{\"version\":1,\"list\":[";
+             for (int i = 0; i <= 4096; ++i)
+                 t += std::string(i ? "," : "") + "{\"type\":\"TierMask\"}";
+             return t + "]}";
+         }(),
+         "graph.json: field list holds 4097 nodes, more than 4096"},
     };
     for (const Case& c : cases) {
         GeneratorsAsset graph;

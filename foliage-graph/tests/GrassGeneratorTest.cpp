@@ -28,7 +28,7 @@ std::shared_ptr<FoliageLayer> Kind(const char* name, std::int32_t perUnit = 8) {
 class GrassGeneratorTest : public Testing::EngineFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
+        Foliage::EngineTest::SetUp();
         grass = std::make_unique<Foliage::FoliageMagic>();
         grass->m_PatchSamples = 2;
         grass->m_PatchCount = 2;
@@ -38,7 +38,7 @@ protected:
     void TearDown() override {
         grass->SetPrototypes({});
         grass.reset();
-        EngineFixture::TearDown();
+        Foliage::EngineTest::TearDown();
     }
     std::vector<std::string> Kinds(const GrassGenerator& node) {
         std::vector<std::string> names;
