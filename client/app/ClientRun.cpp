@@ -19,6 +19,7 @@
 #include "client/app/AppSample.h"
 #include "client/app/AssetSteps.h"
 #include "client/app/DevopsSample.h"
+#include "client/app/TestRunnerSample.h"
 #include "client/app/EcsSample.h"
 #include "client/app/EffectsSample.h"
 #include "client/app/EngineSample.h"
@@ -678,6 +679,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     StartDevopsSample(options.collectionPort);
     StartQualitySample(options.seconds);
     RunWorldSample(engine);
+    StartTestRunnerSample(options.testCommandPort);
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");

@@ -44,6 +44,8 @@ struct ClientOptions {
     // The loopback port of a collection server the development run streams its profiler records to (the main job
     // starts one with --development); 0: none.
     int collectionPort = 0;
+    // The loopback port of the development run's test command server (0: one the system picks).
+    int testCommandPort = 5020;
     // vorex-client --verify: no update and no game; every installed file is checked against its catalogue and what
     // fails is repaired (from `server`), with a summary line (InstalledVerify.h).
     bool verify = false;

@@ -19,6 +19,14 @@ using Devops::Profiler::ClientSession;
 using Devops::Profiler::DevopsProfilerClient;
 
 constexpr const char* kSystemName = "DevopsSample";
+
+int g_holds = 0;
+bool g_quitWanted = false;
+
+void QuitWhenFree() {
+    if (g_quitWanted && g_holds == 0)
+        Platform::Application::Quit();
+}
 constexpr float kMemorySeconds = 0.5f;
 
 // "vss,pss,uss,rss" in KiB as the profiler reads them; this process's status gives size and resident set (the
@@ -73,7 +81,8 @@ private:
         if (m_connectedFor > DevopsProfilerClient::kHeartBeatSeconds + 0.5f && !m_quitAsked) {
             m_quitAsked = true;
             PrintLine("devops: heartbeat due and sent; ending the run");
-            Platform::Application::Quit();
+            g_quitWanted = true;
+            QuitWhenFree();
         }
     }
 
@@ -86,6 +95,16 @@ private:
 };
 
 } // namespace
+
+void HoldDevelopmentRun() {
+    ++g_holds;
+}
+
+void ReleaseDevelopmentRun() {
+    if (g_holds > 0)
+        --g_holds;
+    QuitWhenFree();
+}
 
 void StartDevopsSample(int collectionPort) {
     static bool started = false;

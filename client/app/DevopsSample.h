@@ -13,4 +13,9 @@ namespace Vorex::Client {
 // Registers the sample before the client's frames run. Calling it again does nothing.
 void StartDevopsSample(int collectionPort);
 
+// Other development samples hold the development run open while they work: the run ends once the profiler's
+// heartbeat went out and every hold was released (the last release ends it when the heartbeat came first).
+void HoldDevelopmentRun();
+void ReleaseDevelopmentRun();
+
 } // namespace Vorex::Client

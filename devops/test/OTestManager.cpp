@@ -11,6 +11,7 @@
 #include "devops/test/OTestDataManager.h"
 #include "devops/test/OTestNetManager.h"
 #include "devops/test/OTestNode.h"
+#include "devops/test/OTestPanels.h"
 #include "devops/test/SocketHelper.h"
 #include "platform/engine/CallStack.h"
 #include "platform/engine/Time.h"
@@ -19,6 +20,7 @@
 #include "platform/process/ProcessReset.h"
 #include "platform/reflection/TypeRegistry.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/ui/Canvas.h"
 
 namespace Devops::Test {
 namespace {
@@ -37,6 +39,8 @@ using Texts = OTestTexts;
         OTestDataManager::ResetInstance();
         OTestNetManager::ResetInstance();
         OTestNodeManager::ResetInstance();
+        OTestAnimatorManager::ResetInstance();
+        OTestUIManager::ResetInstance();
     });
 
 void SendStatus(SocketStatus status) {
@@ -148,7 +152,36 @@ void OTestManager::InitGameObj() {
     object->AddComponent<OTestDataManager>();
     object->AddComponent<OTestNetManager>();
     object->AddComponent<OTestNodeManager>();
-    object->AddComponent<OTestManager>();
+    object->AddComponent<OTestAnimatorManager>();
+    auto ui = object->AddComponent<OTestUIManager>();
+    auto canvas = MakeUiObject("OTestCanvas", object->GetTransform());
+    ui->uiCanvas = canvas->AddComponent<Platform::Canvas>();
+    ui->testUI = OTestUI::Build(canvas->GetTransform());
+    ui->animator = MakeUiObject("animator", canvas->GetTransform());
+    ui->animator->SetActive(false);
+    auto manager = object->AddComponent<OTestManager>();
+    // The window follows the runs through these hooks (the panels subscribe to the case events themselves).
+    manager->onUiInit = [] {
+        if (auto* m = OTestUIManager::Instance())
+            m->Init();
+    };
+    manager->onToggleWindow = [] {
+        if (auto* m = OTestUIManager::Instance(); m && m->testUI)
+            m->testUI->OnBtnUIShowClick();
+    };
+    manager->onRunStarted = [] {
+        auto* m = OTestUIManager::Instance();
+        if (!m || !m->testUI)
+            return;
+        m->HidePlane();
+        m->StartTest();
+        m->testUI->GetPlaneTesting()->InitCase();
+        m->testUI->planeTestingMini->InitCase();
+    };
+    manager->onRunEnded = [] {
+        if (auto* m = OTestUIManager::Instance())
+            m->EndTest();
+    };
     OTestobj() = object;
 }
 

@@ -1,9 +1,14 @@
 // The sample game's main module "Codes": a shared object loaded from bytes by the client's code loading. It links
 // nothing of the client; through the services table it installs the frame and event delegates and prints what it
-// receives, so a run shows that the game started and which version of it.
+// receives, so a run shows that the game started and which version of it. It also declares the game's functional
+// test cases: "BP_Base" and its direct subclasses (one passing, one failing a step, one throwing, one never
+// ending), which reach the test runner through the node table the runner offers (FindService).
 #include <cstdio>
 #include <string>
 
+#include <stdexcept>
+
+#include "devops/test/OTestNodeAbi.h"
 #include "platform/codeload/CodeModuleAbi.h"
 
 #ifndef VOREX_GAME_VERSION
@@ -62,13 +67,63 @@ void Version() {
     Print("version " VOREX_GAME_VERSION);
 }
 
+// ---- functional test cases ----
+const VxOTestNode* Node() {
+    return g_services && g_services->FindService
+               ? static_cast<const VxOTestNode*>(g_services->FindService(VX_OTEST_NODE_SERVICE))
+               : nullptr;
+}
+void* NewCase() {
+    static int object;
+    return &object;
+}
+void FreeCase(void*) {}
+void NoOp(void*) {}
+void PassStart(void*) {
+    if (auto* node = Node()) {
+        node->AddCaseSteps("open", ("opened with " + std::string(node->GetCaseParam(0, "no parameter"))).c_str(), "", 1,
+                           0);
+        node->CaseFinished();
+    }
+}
+void FailStepStart(void*) {
+    if (auto* node = Node()) {
+        node->AddCaseSteps("login", "logged in", "", 1, 0);
+        node->AddCaseSteps("shop", "the shop did not open", "shop", 0, 0);
+        node->CaseFinished();
+    }
+}
+void ThrowStart(void*) {
+    throw std::runtime_error("the sample case threw");
+}
+void NeverStart(void*) {
+    if (auto* node = Node())
+        node->SendTag("waiting for ever");
+}
+void CaseEnd(void*) {
+    Print("test case ended");
+}
+
+const VxCodeInstanceMethod kBaseMethods[] = {{"Start", NoOp}, {"OnDestroy", NoOp}};
+const VxCodeInstanceMethod kPassMethods[] = {{"Start", PassStart}, {"OnDestroy", CaseEnd}};
+const VxCodeInstanceMethod kFailMethods[] = {{"Start", FailStepStart}, {"OnDestroy", CaseEnd}};
+const VxCodeInstanceMethod kThrowMethods[] = {{"Start", ThrowStart}, {"OnDestroy", CaseEnd}};
+const VxCodeInstanceMethod kNeverMethods[] = {{"Start", NeverStart}, {"OnDestroy", CaseEnd}};
+const VxCodeClass kClasses[] = {
+    {"Game.Tests.BP_Base", nullptr, NewCase, FreeCase, kBaseMethods, 2},
+    {"Game.Tests.SamplePassCase", "Game.Tests.BP_Base", NewCase, FreeCase, kPassMethods, 2},
+    {"Game.Tests.SampleFailStepCase", "Game.Tests.BP_Base", NewCase, FreeCase, kFailMethods, 2},
+    {"Game.Tests.SampleThrowCase", "Game.Tests.BP_Base", NewCase, FreeCase, kThrowMethods, 2},
+    {"Game.Tests.SampleNeverEndCase", "Game.Tests.BP_Base", NewCase, FreeCase, kNeverMethods, 2},
+};
+
 const VxCodeMethod kMainMethods[] = {{"StartGame", StartGame}};
 const VxCodeMethod kVersionMethods[] = {{"Print", Version}};
 const VxCodeType kTypes[] = {
     {"CodesMain", kMainMethods, 1},
     {"Game.Version", kVersionMethods, 1},
 };
-const VxCodeTypeTable kTable = {kTypes, 2, nullptr, 0};
+const VxCodeTypeTable kTable = {kTypes, 2, kClasses, 5};
 
 } // namespace
 

@@ -6,7 +6,9 @@
 // sample panel opens in an engine of its own (SamplePanel.h); a failed run ends the job there.
 // With --development the client run has the development setting on, and the job also runs a loopback collection
 // server (CollectionServer.h) and a devops service for the client's profiler (DevopsSample.h), keeps the frames'
-// bytes in the writable root's devops-frames.bin and prints their counts by type at the end.
+// bytes in the writable root's devops-frames.bin and prints their counts by type at the end; the job is also the
+// local controller of the client's functional-test runner (TestController.h): it runs the sample module's cases
+// over the runner's loopback command port and prints each step and the final counts.
 #include <unistd.h>
 #include <zip.h>
 
@@ -25,10 +27,12 @@
 #include "client/app/SamplePanel.h"
 #include "client/app/cli/ClientArguments.h"
 #include "devops/core/DevopsCoreDefine.h"
+#include "devops/test/SocketHelper.h"
 #include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-builder/ResourceEntries.h"
 #include "tools/content-server/ContentServer.h"
 #include "tools/main-job/CollectionServer.h"
+#include "tools/main-job/TestController.h"
 
 namespace {
 
@@ -156,6 +160,16 @@ int main(int argc, char** argv) {
             collection.reset();
         }
     }
+    // The runner's command server listens on a port the system picks; the controller asks the runner for it.
+    std::optional<Vorex::Tools::TestController> controller;
+    if (options.development) {
+        options.testCommandPort = 0;
+        controller.emplace(
+            [] { return Devops::Test::SocketHelper::GetInstance().LocalPort(); },
+            std::vector<std::string>{"SamplePassCase", "SampleFailStepCase", "SampleThrowCase", "SampleNeverEndCase"},
+            3, (fs::path(options.root) / "test-results.jsonl").string());
+        controller->Start();
+    }
     const std::string served = options.served.empty() ? VOREX_SAMPLE_RELEASE : options.served;
     Vorex::Tools::ContentServerOptions serverOptions{served};
     serverOptions.port = RememberedPort(options.root);
@@ -180,6 +194,8 @@ int main(int argc, char** argv) {
             source.downloadKillPoint = MidDownload(*server, served);
         return source;
     });
+    if (controller)
+        controller->Stop();
     server->Stop();
     if (devopsService)
         devopsService->Stop();

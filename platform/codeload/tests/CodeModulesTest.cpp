@@ -10,6 +10,7 @@
 #include "platform/codeload/CodeManifest.h"
 #include "platform/io/FileSystem.h"
 #include "platform/nativeload/NativeLibrary.h"
+#include "platform/reflection/TypeRegistry.h"
 #include "platform/testing/Bytes.h"
 #include "platform/testing/FreshProcess.h"
 
@@ -20,11 +21,16 @@ std::vector<std::string> g_printed;
 
 const VxCodeServices* RecordingServices() {
     static const VxCodeServices services = {
-        VX_CODE_ABI_VERSION,  [](const char* text) { g_printed.emplace_back(text); },
-        [](VxCodeFloatFn) {}, [](VxCodeFloatFn) {},
-        [](VxCodeVoidFn) {},  [](VxCodeVoidFn) {},
-        [](VxCodeBoolFn) {},  [](VxCodeBoolFn) {},
-        [](VxCodeTextFn) {},  [](VxCodeTextFn) {},
+        VX_CODE_ABI_VERSION,
+        [](const char* text) { g_printed.emplace_back(text); },
+        [](VxCodeFloatFn) {},
+        [](VxCodeFloatFn) {},
+        [](VxCodeVoidFn) {},
+        [](VxCodeVoidFn) {},
+        [](VxCodeBoolFn) {},
+        [](VxCodeBoolFn) {},
+        [](VxCodeTextFn) {},
+        [](VxCodeTextFn) {},
         [](const char*) -> const void* { return nullptr; },
     };
     return &services;
@@ -61,6 +67,32 @@ TEST_F(CodeModulesTest, LoadsFromBytesAndListsTypesInLoadOrder) {
 }
 
 // The loader knows a module by its path: a second module must not come back as the first one.
+TEST_F(CodeModulesTest, DeclaredClassesEnterTheTypeRegistryWithTheirBasesAndFactories) {
+    const auto codes = Module("2", "Codes");
+    CodeModules::LoadFromBytes("Codes", codes, CodeManifest::Sha256Hex(codes));
+    const auto* base = Reflection::TypeRegistry::Find("Game.Tests.BP_Base");
+    const auto* pass = Reflection::TypeRegistry::Find("Game.Tests.SamplePassCase");
+    ASSERT_TRUE(base && pass);
+    EXPECT_EQ(pass->BaseType(), base);
+    EXPECT_EQ(pass->Name(), "SamplePassCase");
+    auto object = pass->CreateInstance();
+    auto* code = dynamic_cast<CodeObject*>(object.get());
+    ASSERT_NE(code, nullptr);
+    EXPECT_TRUE(code->HasMethod("Start") && code->HasMethod("OnDestroy"));
+    code->Invoke("Start"); // no runner offers the node table here: the case does nothing
+    EXPECT_THROW(code->Invoke("Missing"), std::runtime_error);
+
+    static const VxCodeInstanceMethod none[] = {{"Start", nullptr}};
+    static const VxCodeClass orphan[] = {{"Orphan.Case", "No.Such.Base", nullptr, nullptr, none, 1}};
+    EXPECT_THROW(CodeModules::DeclareClasses("Orphans", orphan), std::logic_error);
+    EXPECT_EQ(Reflection::TypeRegistry::Find("Orphan.Case"), nullptr) << "a refused table keeps nothing";
+    int table = 0;
+    CodeModules::ProvideService("Table", &table);
+    EXPECT_EQ(CodeModules::FindService("Table"), &table);
+    CodeModules::ProvideService("Table", nullptr);
+    EXPECT_EQ(CodeModules::FindService("Table"), nullptr);
+}
+
 TEST_F(CodeModulesTest, TwoVersionsOfOneModuleStayApart) {
     const auto v1 = Module("1", "Codes");
     const auto v2 = Module("2", "Codes");
