@@ -156,26 +156,30 @@ void RippleSetting::UpdateRipple(Platform::Material* material) {
         m_circle->UpdateRipple(material);
 }
 
+template <class Call> void RippleSetting::OnTechnique(Call call) {
+    switch (rippleType) {
+    case RippleType::WaveEquation:
+        call(*m_waveEquation);
+        break;
+    case RippleType::NormalMapping:
+        call(*m_normalMapping);
+        break;
+    case RippleType::Circle:
+        call(*m_circle);
+        break;
+    }
+}
+
 void RippleSetting::CheckRippleTrigger(RippleTrigger& trigger) {
     if (targetWater.expired() || !CheckEnable())
         return;
-    if (rippleType == RippleType::WaveEquation)
-        m_waveEquation->CheckRipple(trigger);
-    else if (rippleType == RippleType::NormalMapping)
-        m_normalMapping->CheckRipple(trigger);
-    else if (rippleType == RippleType::Circle)
-        m_circle->CheckRipple(trigger);
+    OnTechnique([&trigger](auto& technique) { technique.CheckRipple(trigger); });
 }
 
 void RippleSetting::RemoveTrigger(RippleTrigger& trigger) {
     if (!CheckEnable())
         return;
-    if (rippleType == RippleType::WaveEquation)
-        m_waveEquation->RemoveTrigger(trigger);
-    else if (rippleType == RippleType::NormalMapping)
-        m_normalMapping->RemoveTrigger(trigger);
-    else if (rippleType == RippleType::Circle)
-        m_circle->RemoveTrigger(trigger);
+    OnTechnique([&trigger](auto& technique) { technique.RemoveTrigger(trigger); });
 }
 
 void RippleSetting::Cleanup() {

@@ -161,6 +161,9 @@ public:
     }
 
 private:
+    // Calls `call` with the technique of this setting's type.
+    template <class Call> void OnTechnique(Call call);
+
     std::unique_ptr<RippleWaveEquation> m_waveEquation = std::make_unique<RippleWaveEquation>(*this);
     std::unique_ptr<RippleNormalMapping> m_normalMapping = std::make_unique<RippleNormalMapping>(*this);
     std::unique_ptr<RippleCircle> m_circle = std::make_unique<RippleCircle>(*this);
