@@ -53,14 +53,12 @@ template <class T> struct Recycling {
         std::mutex mutex;
         std::vector<void*> blocks;
         FreeList() { blocks.reserve(kKept); }
-        ~FreeList() {
-            for (void* block : blocks)
-                ::operator delete(block);
-        }
     };
+    // Never destroyed: job handles held by other statics are let go during exit, after any destructor here would
+    // have run.
     static FreeList& Blocks() {
-        static FreeList list;
-        return list;
+        static FreeList* list = new FreeList;
+        return *list;
     }
     T* allocate(std::size_t n) {
         if (n == 1) {
@@ -108,9 +106,10 @@ struct Jobs {
     std::vector<Unit> ready;
 };
 
+// Never destroyed: pool workers may still look for ready entries while the process exits.
 Jobs& TheJobs() {
-    static Jobs jobs;
-    return jobs;
+    static Jobs* jobs = new Jobs;
+    return *jobs;
 }
 
 void Release(const std::shared_ptr<JobState>& job);
@@ -125,6 +124,8 @@ void Finish(const std::shared_ptr<JobState>& job) {
         std::lock_guard lock(jobs.mutex);
         job->completed = true;
         dependants.swap(job->dependants);
+        // Entries of a parallel-for that no worker took before its batches ran out have nothing left to claim.
+        std::erase_if(jobs.ready, [&job](const Unit& unit) { return unit.job == job; });
     }
     jobs.changed.notify_all();
     for (auto& dependant : dependants)
