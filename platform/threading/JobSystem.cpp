@@ -187,6 +187,12 @@ bool RunOneReady(std::unique_lock<std::mutex>& lock, const std::vector<const Job
     return true;
 }
 
+// A pool item: the first ready entry, if one is left.
+void TakeOneReady() {
+    std::unique_lock lock(TheJobs().mutex);
+    RunOneReady(lock);
+}
+
 void MakeReady(const std::shared_ptr<JobState>& job) {
     int units = job->Units();
     if (units == 0) {
@@ -214,12 +220,12 @@ void MakeReady(const std::shared_ptr<JobState>& job) {
     // thread in Complete() took it already. Without workers the completing thread runs them all.
     if (workers == 0)
         return;
-    for (int i = 0; i < entries; ++i) {
-        ThreadPool::QueueUserWorkItem([] {
-            std::unique_lock lock(TheJobs().mutex);
-            RunOneReady(lock);
-        });
-    }
+    // The scheduling thread (often the main thread) queues one item; that item, on a worker, wakes the others.
+    ThreadPool::QueueUserWorkItem([entries] {
+        for (int i = 1; i < entries; ++i)
+            ThreadPool::QueueUserWorkItem(TakeOneReady);
+        TakeOneReady();
+    });
 }
 
 void Release(const std::shared_ptr<JobState>& job) {
