@@ -9,7 +9,9 @@
 #include "platform/process/ProcessReset.h"
 #include "platform/render/CommandBuffer.h"
 #include "platform/render/PipelineShadows.h"
+#include "platform/render/RenderPipeline.h"
 #include "water/shared/RippleTrigger.h"
+#include "water/shared/WaterStatics.h"
 
 namespace WaterSystem::Data {
 namespace {
@@ -185,12 +187,27 @@ void RippleSetting::Refresh(const std::shared_ptr<Platform::Object>& water, Plat
     rippleHandlers().insert(this);
     targetWater = water;
     targetWaterPosition = waterPosition;
-    if (rippleType == RippleType::WaveEquation)
+    if (rippleType == RippleType::WaveEquation) {
+        InitShader();
         m_waveEquation->Refresh();
-    else if (rippleType == RippleType::NormalMapping)
+    } else if (rippleType == RippleType::NormalMapping)
         m_normalMapping->Refresh();
     else if (rippleType == RippleType::Circle)
         m_circle->Refresh();
+}
+
+void RippleSetting::InitShader() {
+    if (!Platform::RenderPipelineSettings::CurrentPipeline())
+        return;
+    if (RippleShaderBinding::find &&
+        RippleShaderBinding::find(rippleHeightShader, rippleCurHeightShader, rippleNormalShader))
+        return;
+    if (!rippleHeightShader)
+        rippleHeightShader = Platform::Shader::Find(kHeightShaderName);
+    if (!rippleCurHeightShader)
+        rippleCurHeightShader = Platform::Shader::Find(kCurHeightShaderName);
+    if (!rippleNormalShader)
+        rippleNormalShader = Platform::Shader::Find(kNormalShaderName);
 }
 
 void RippleSetting::SetMaterial(Platform::Material& material) {

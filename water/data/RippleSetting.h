@@ -147,6 +147,12 @@ public:
     // `liveSettings`: the ripple settings of every live water (this one may be among them).
     void Refresh(const std::shared_ptr<Platform::Object>& water, Platform::Vector3 waterPosition,
                  std::span<RippleSetting* const> liveSettings);
+    // With a render pipeline: the ripple shaders of its default renderer's water feature (overwriting), or without
+    // one the missing shaders found by their names.
+    void InitShader();
+    static constexpr const char* kHeightShaderName = "Elvora/Water/RippleHeight";
+    static constexpr const char* kCurHeightShaderName = "Elvora/Water/CurRippleHeight";
+    static constexpr const char* kNormalShaderName = "Elvora/Water/RippleNormal";
     void SetMaterial(Platform::Material& material);
     void UpdateRipple(Platform::Material* material);
     void CheckRippleTrigger(RippleTrigger& trigger);

@@ -8,12 +8,14 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
+#include "platform/render/PipelineAsset.h"
 #include "platform/render/ScriptableRenderer.h"
 #include "platform/render/Shader.h"
 #include "platform/render/ShaderGlobals.h"
 #include "platform/testing/TempFolder.h"
 #include "water/data/WaterSettingsData.h"
 #include "water/runtime/Water.h"
+#include "water/runtime/WaterRendererFeature.h"
 #include "water/shared/RippleTrigger.h"
 #include "water/tests/WaterFixture.h"
 
@@ -155,6 +157,42 @@ TEST_F(Ripple, WaveEquationStepsOncePerFrameStampingItsTriggersAndSwappingItsTar
     Platform::ScriptableRenderContext after;
     renderer.Render(after, {});
     EXPECT_TRUE(after.Executed().empty()); // unsubscribed
+}
+
+TEST_F(Ripple, WaveEquationTakesItsShadersFromThePipelinesWaterFeatureOrByName) {
+    auto bare = [] {
+        auto data = std::make_shared<WaterSettingsData>();
+        data->rippleSetting.rippleType = RippleType::WaveEquation;
+        return data;
+    };
+    // No render pipeline: the shaders stay missing and the simulation idle.
+    auto idle = MakeWater("idle", bare());
+    EXPECT_FALSE(idle->settingsData->rippleSetting.WaveEquation().IsRunning());
+
+    // A pipeline without a water feature: the missing shaders are found by name.
+    auto renderer = std::make_shared<Platform::ScriptableRenderer>();
+    auto pipeline = std::make_shared<Platform::ScriptablePipelineAsset>("Pipeline");
+    pipeline->renderers.push_back(renderer);
+    Platform::RenderPipelineSettings::SetDefaultPipeline(pipeline);
+    const auto named = Platform::Shader::Register(RippleSetting::kHeightShaderName);
+    Platform::Shader::Register(RippleSetting::kCurHeightShaderName);
+    Platform::Shader::Register(RippleSetting::kNormalShaderName);
+    idle->Refresh();
+    EXPECT_EQ(idle->settingsData->rippleSetting.rippleHeightShader, named);
+    EXPECT_TRUE(idle->settingsData->rippleSetting.WaveEquation().IsRunning());
+
+    // With a water feature its three shaders win, overwriting.
+    auto feature = std::make_shared<WaterRendererFeature>();
+    feature->rippleHeightShader = std::make_shared<Platform::Shader>("height");
+    feature->rippleCurHeightShader = std::make_shared<Platform::Shader>("cur");
+    feature->rippleNormalShader = std::make_shared<Platform::Shader>("normal");
+    renderer->AddRendererFeature(feature);
+    idle->Refresh();
+    const auto& r = idle->settingsData->rippleSetting;
+    EXPECT_EQ(r.rippleHeightShader, feature->rippleHeightShader);
+    EXPECT_EQ(r.rippleCurHeightShader, feature->rippleCurHeightShader);
+    EXPECT_EQ(r.rippleNormalShader, feature->rippleNormalShader);
+    EXPECT_TRUE(r.WaveEquation().IsRunning());
 }
 
 TEST_F(Ripple, TriggerWaitingTimeGrowsUntilItMovesOneUnit) {
