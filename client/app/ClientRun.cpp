@@ -32,6 +32,7 @@
 #include "client/app/QualitySample.h"
 #include "client/app/RenderSample.h"
 #include "client/app/ShadowCacheSample.h"
+#include "client/app/WaterSample.h"
 #include "client/app/UpdateAnswers.h"
 #include "client/app/WorldSample.h"
 #include "client/shell/CodeLoader.h"
@@ -680,6 +681,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     StartQualitySample(options.seconds);
     RunWorldSample(engine);
     StartTestRunnerSample(options.testCommandPort);
+    StartWaterSample();
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");

@@ -2,8 +2,10 @@
 //
 // The job system: jobs and parallel-for jobs on the thread pool, ordered by dependencies, tracked by JobHandle.
 // A job starts once every job it depends on has completed; a parallel-for job is cut into batches of indices that
-// run at the same time on different workers. An exception escaping a job body (or one index of a parallel-for) is
-// logged at exception level and the job still completes, so dependants are never stranded.
+// run at the same time on different workers (each worker taking part claims the next batch until none is left, and
+// so does a thread waiting in Complete()); scheduling in a steady stream of frames allocates nothing. An exception
+// escaping a job body (or one index of a parallel-for) is logged at exception level and the job still completes, so
+// dependants are never stranded.
 // Threads: scheduling and handles may be used from any thread. Everything a job wrote is visible to a thread once
 // Complete() returns there or IsCompleted() has returned true, and to the jobs that depend on it.
 #pragma once

@@ -1,7 +1,7 @@
 #include "platform/threading/ThreadPool.h"
 
+#include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -17,6 +17,38 @@ constexpr const char* kUnknownWorkItemError = "Unknown exception in a thread poo
 constexpr const char* kShutdownOnWorkerError = "ThreadPool::Shutdown called on a pool thread";
 
 thread_local bool t_isPoolThread = false;
+
+// First in, first out over one vector that only grows (doubling), so a steady stream of items allocates nothing
+// (a deque gives its blocks back and takes new ones as the items move through).
+class ItemRing {
+public:
+    bool empty() const { return m_count == 0; }
+    void push_back(std::function<void()> item) {
+        if (m_count == m_slots.size())
+            Grow();
+        m_slots[(m_head + m_count) % m_slots.size()] = std::move(item);
+        ++m_count;
+    }
+    std::function<void()> pop_front() {
+        std::function<void()> item = std::move(m_slots[m_head]);
+        m_slots[m_head] = nullptr;
+        m_head = (m_head + 1) % m_slots.size();
+        --m_count;
+        return item;
+    }
+
+private:
+    void Grow() {
+        std::vector<std::function<void()>> bigger(std::max<std::size_t>(16, m_slots.size() * 2));
+        for (std::size_t i = 0; i < m_count; ++i)
+            bigger[i] = std::move(m_slots[(m_head + i) % m_slots.size()]);
+        m_slots.swap(bigger);
+        m_head = 0;
+    }
+    std::vector<std::function<void()>> m_slots;
+    std::size_t m_head = 0;
+    std::size_t m_count = 0;
+};
 
 class Pool {
 public:
@@ -91,8 +123,7 @@ private:
                 m_wake.wait(lock, [this] { return m_stopping || !m_items.empty(); });
                 if (m_items.empty())
                     return; // stopping and drained
-                item = std::move(m_items.front());
-                m_items.pop_front();
+                item = m_items.pop_front();
             }
             try {
                 item();
@@ -107,10 +138,10 @@ private:
     std::mutex m_stopMutex; // one Stop at a time
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_items; // under m_mutex
-    std::vector<std::thread> m_workers;        // under m_mutex
-    bool m_stopping = false;                   // under m_mutex
-    int m_configured = -1;                     // under m_mutex; -1: hardware concurrency
+    ItemRing m_items;                   // under m_mutex
+    std::vector<std::thread> m_workers; // under m_mutex
+    bool m_stopping = false;            // under m_mutex
+    int m_configured = -1;              // under m_mutex; -1: hardware concurrency
 };
 
 Pool& ThePool() {

@@ -7,7 +7,11 @@
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
+#include "platform/render/CommandBuffer.h"
+#include "platform/render/PipelineShadows.h"
+#include "platform/render/RenderPipeline.h"
 #include "water/shared/RippleTrigger.h"
+#include "water/shared/WaterStatics.h"
 
 namespace WaterSystem::Data {
 namespace {
@@ -24,18 +28,78 @@ namespace {
 
 void RippleWaveEquation::Refresh() {
     RippleSetting& s = m_owner;
+    if (!s.rippleCurHeightShader || !s.rippleNormalShader || !s.rippleHeightShader)
+        return;
+    m_triggers.clear();
     m_texSize = 2 * s.rippleRange * s.precision;
     if (m_texSize > 512) {
         s.precision = std::max(1, 256 / std::max(1, s.rippleRange));
         m_texSize = 2 * s.rippleRange * s.precision;
         Platform::Log::Warning(kTextureTooLarge);
     }
-    m_running = s.rippleCurHeightShader && s.rippleNormalShader && s.rippleHeightShader;
-    if (m_running) {
+    if (!m_heightStep)
         m_heightStep = std::make_shared<Platform::Material>(s.rippleHeightShader);
+    if (!m_curHeight)
         m_curHeight = std::make_shared<Platform::Material>(s.rippleCurHeightShader);
+    if (!m_normal)
         m_normal = std::make_shared<Platform::Material>(s.rippleNormalShader);
+    if (m_heightTex || m_rt1 || m_rt2 || m_normalTex) {
+        const int size = m_texSize;
+        Cleanup();
+        m_texSize = size;
     }
+    auto make = [size = m_texSize](const char* name, Platform::RenderTextureFormat format) {
+        auto texture = std::make_shared<Platform::RenderTexture>(size, size, 0, format);
+        texture->SetName(name);
+        return texture;
+    };
+    m_heightTex = make(kTextureNames[0], Platform::RenderTextureFormat::RHalf);
+    m_rt1 = make(kTextureNames[1], Platform::RenderTextureFormat::RHalf);
+    m_rt2 = make(kTextureNames[2], Platform::RenderTextureFormat::RHalf);
+    m_normalTex = make(kTextureNames[3], Platform::RenderTextureFormat::RG16);
+    m_pre = m_rt1;
+    m_cur = m_rt2;
+    m_frameHandler = Platform::PipelineShadows::BeginFrameRendering().Add(
+        [this](Platform::ScriptableRenderContext& context, const std::vector<std::shared_ptr<Platform::Camera>>&) {
+            Step(context);
+        });
+    m_running = true;
+}
+
+void RippleWaveEquation::Step(Platform::ScriptableRenderContext& context) {
+    if (!m_heightStep || !m_curHeight || !m_heightTex)
+        return;
+    const RippleSetting& s = m_owner;
+    auto cmd = Platform::CommandBufferPool::Get(kBufferName);
+    cmd->Clear();
+    _dataArray.resize(RippleSetting::RippleCountLimit);
+    const int limit = std::clamp(s.maxRippleCount, 0, RippleSetting::RippleCountLimit);
+    std::fill(_dataArray.begin(), _dataArray.begin() + limit, Platform::Vector4{});
+    int written = 0;
+    for (RippleTrigger* trigger : m_triggers) {
+        if (written >= limit)
+            break;
+        if (!trigger || trigger->IsDestroyed() || trigger->radius < 0.0001f)
+            continue;
+        const auto p = trigger->GetTransform() ? trigger->GetTransform()->GetPosition() : Platform::Vector3{};
+        _dataArray[static_cast<std::size_t>(written++)] = {p.x, p.y, p.z, trigger->radius};
+    }
+    m_curHeight->SetInt("_RippleCount", written);
+    m_curHeight->SetVectorArray("rippleData", _dataArray);
+    cmd->Blit(m_heightTex, m_cur, *m_curHeight, 0);
+    m_heightStep->SetTexture("_PreRippleHeightTex", m_pre);
+    cmd->Blit(m_cur, m_heightTex, *m_heightStep, 0);
+    if (m_normal)
+        cmd->Blit(m_heightTex, m_normalTex, *m_normal, 0);
+    std::swap(m_cur, m_pre);
+    static const int heightId = Platform::Shader::PropertyToID("_RippleHeightTex");
+    static const int normalId = Platform::Shader::PropertyToID("_RippleNormalTex");
+    cmd->SetGlobalTexture(heightId,
+                          Platform::RenderTargetIdentifier(std::static_pointer_cast<Platform::Texture2D>(m_heightTex)));
+    cmd->SetGlobalTexture(normalId,
+                          Platform::RenderTargetIdentifier(std::static_pointer_cast<Platform::Texture2D>(m_normalTex)));
+    context.ExecuteCommandBuffer(*cmd);
+    Platform::CommandBufferPool::Release(cmd);
 }
 
 void RippleWaveEquation::SetMaterial(Platform::Material& material) {
@@ -76,10 +140,19 @@ void RippleWaveEquation::CheckRipple(RippleTrigger& trigger) {
 }
 
 void RippleWaveEquation::Cleanup() {
+    if (m_frameHandler)
+        Platform::PipelineShadows::BeginFrameRendering().Remove(m_frameHandler);
+    m_frameHandler = 0;
+    for (auto* texture : {&m_heightTex, &m_rt1, &m_rt2, &m_normalTex}) {
+        if (*texture)
+            (*texture)->Release();
+        texture->reset();
+    }
+    m_pre.reset();
+    m_cur.reset();
     m_running = false;
     m_texSize = 0;
     m_triggers.clear();
-    m_heightStep = m_curHeight = m_normal = nullptr;
 }
 
 // ---- the setting ----
@@ -114,12 +187,27 @@ void RippleSetting::Refresh(const std::shared_ptr<Platform::Object>& water, Plat
     rippleHandlers().insert(this);
     targetWater = water;
     targetWaterPosition = waterPosition;
-    if (rippleType == RippleType::WaveEquation)
+    if (rippleType == RippleType::WaveEquation) {
+        InitShader();
         m_waveEquation->Refresh();
-    else if (rippleType == RippleType::NormalMapping)
+    } else if (rippleType == RippleType::NormalMapping)
         m_normalMapping->Refresh();
     else if (rippleType == RippleType::Circle)
         m_circle->Refresh();
+}
+
+void RippleSetting::InitShader() {
+    if (!Platform::RenderPipelineSettings::CurrentPipeline())
+        return;
+    if (RippleShaderBinding::find &&
+        RippleShaderBinding::find(rippleHeightShader, rippleCurHeightShader, rippleNormalShader))
+        return;
+    if (!rippleHeightShader)
+        rippleHeightShader = Platform::Shader::Find(kHeightShaderName);
+    if (!rippleCurHeightShader)
+        rippleCurHeightShader = Platform::Shader::Find(kCurHeightShaderName);
+    if (!rippleNormalShader)
+        rippleNormalShader = Platform::Shader::Find(kNormalShaderName);
 }
 
 void RippleSetting::SetMaterial(Platform::Material& material) {
@@ -156,26 +244,30 @@ void RippleSetting::UpdateRipple(Platform::Material* material) {
         m_circle->UpdateRipple(material);
 }
 
+template <class Call> void RippleSetting::OnTechnique(Call call) {
+    switch (rippleType) {
+    case RippleType::WaveEquation:
+        call(*m_waveEquation);
+        break;
+    case RippleType::NormalMapping:
+        call(*m_normalMapping);
+        break;
+    case RippleType::Circle:
+        call(*m_circle);
+        break;
+    }
+}
+
 void RippleSetting::CheckRippleTrigger(RippleTrigger& trigger) {
     if (targetWater.expired() || !CheckEnable())
         return;
-    if (rippleType == RippleType::WaveEquation)
-        m_waveEquation->CheckRipple(trigger);
-    else if (rippleType == RippleType::NormalMapping)
-        m_normalMapping->CheckRipple(trigger);
-    else if (rippleType == RippleType::Circle)
-        m_circle->CheckRipple(trigger);
+    OnTechnique([&trigger](auto& technique) { technique.CheckRipple(trigger); });
 }
 
 void RippleSetting::RemoveTrigger(RippleTrigger& trigger) {
     if (!CheckEnable())
         return;
-    if (rippleType == RippleType::WaveEquation)
-        m_waveEquation->RemoveTrigger(trigger);
-    else if (rippleType == RippleType::NormalMapping)
-        m_normalMapping->RemoveTrigger(trigger);
-    else if (rippleType == RippleType::Circle)
-        m_circle->RemoveTrigger(trigger);
+    OnTechnique([&trigger](auto& technique) { technique.RemoveTrigger(trigger); });
 }
 
 void RippleSetting::Cleanup() {

@@ -20,12 +20,15 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/json/JsonFields.h"
 #include "platform/render/Material.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/ScriptableRenderer.h"
 #include "platform/render/Shader.h"
 #include "platform/render/Texture2D.h"
 #include "water/data/RippleTechniques.h"
@@ -40,13 +43,24 @@ enum class RippleType : int { Circle = 0, NormalMapping = 1, WaveEquation = 2 };
 
 class RippleSetting;
 
-// The wave-equation technique: its texture size and the coefficients of its explicit finite-difference step.
+// The wave-equation technique: its texture size, the coefficients of its explicit finite-difference step, and the
+// step itself, run from the pipeline's begin-frame event while refreshed with all three shaders: the triggers of its
+// set (radius at least 0.0001, at most maxRippleCount) are stamped into the current height, one step makes the new
+// height from the current and the previous one, the normals follow, and current and previous swap; the height and
+// normal textures are then the globals "_RippleHeightTex" and "_RippleNormalTex". Cleanup unsubscribes and releases
+// the four textures.
 class RippleWaveEquation {
 public:
     static constexpr const char* kTextureTooLarge = "贴图尺寸过大，自动降低精度";
     static constexpr const char* kUnstable = "粘度系数不符合要求";
+    static constexpr const char* kBufferName = "RippleHeight";
+    static constexpr const char* kTextureNames[] = {"waveEquation_heightTex", "waveEquation_rt1", "waveEquation_rt2",
+                                                    "waveEquation_normalTex"};
 
     explicit RippleWaveEquation(RippleSetting& owner) : m_owner(owner) {}
+    RippleWaveEquation(const RippleWaveEquation&) = delete;
+    RippleWaveEquation& operator=(const RippleWaveEquation&) = delete;
+    ~RippleWaveEquation() { Cleanup(); }
     void Refresh();
     void SetMaterial(Platform::Material& material);
     // In the set while its radius reaches the water vertically and it has moved since its last recorded spot.
@@ -58,12 +72,22 @@ public:
     const std::shared_ptr<Platform::Material>& HeightStepMaterial() const { return m_heightStep; }
     bool IsRunning() const { return m_running; }
     const std::set<RippleTrigger*>& Triggers() const { return m_triggers; }
+    // The height, the two ping-pong targets and the normals (null while not running).
+    const std::shared_ptr<Platform::RenderTexture>& HeightTexture() const { return m_heightTex; }
+    const std::shared_ptr<Platform::RenderTexture>& NormalTexture() const { return m_normalTex; }
+    const std::shared_ptr<Platform::RenderTexture>& Previous() const { return m_pre; }
+    const std::shared_ptr<Platform::RenderTexture>& Current() const { return m_cur; }
+    // One step of the simulation (what the begin-frame event runs).
+    void Step(Platform::ScriptableRenderContext& context);
 
 private:
     RippleSetting& m_owner;
     int m_texSize = 0;
     bool m_running = false;
+    int m_frameHandler = 0;
     std::shared_ptr<Platform::Material> m_heightStep, m_curHeight, m_normal;
+    std::shared_ptr<Platform::RenderTexture> m_heightTex, m_rt1, m_rt2, m_normalTex, m_pre, m_cur;
+    std::vector<Platform::Vector4> _dataArray;
     std::set<RippleTrigger*> m_triggers;
 };
 
@@ -123,6 +147,12 @@ public:
     // `liveSettings`: the ripple settings of every live water (this one may be among them).
     void Refresh(const std::shared_ptr<Platform::Object>& water, Platform::Vector3 waterPosition,
                  std::span<RippleSetting* const> liveSettings);
+    // With a render pipeline: the ripple shaders of its default renderer's water feature (overwriting), or without
+    // one the missing shaders found by their names.
+    void InitShader();
+    static constexpr const char* kHeightShaderName = "Elvora/Water/RippleHeight";
+    static constexpr const char* kCurHeightShaderName = "Elvora/Water/CurRippleHeight";
+    static constexpr const char* kNormalShaderName = "Elvora/Water/RippleNormal";
     void SetMaterial(Platform::Material& material);
     void UpdateRipple(Platform::Material* material);
     void CheckRippleTrigger(RippleTrigger& trigger);
@@ -161,6 +191,9 @@ public:
     }
 
 private:
+    // Calls `call` with the technique of this setting's type.
+    template <class Call> void OnTechnique(Call call);
+
     std::unique_ptr<RippleWaveEquation> m_waveEquation = std::make_unique<RippleWaveEquation>(*this);
     std::unique_ptr<RippleNormalMapping> m_normalMapping = std::make_unique<RippleNormalMapping>(*this);
     std::unique_ptr<RippleCircle> m_circle = std::make_unique<RippleCircle>(*this);

@@ -452,6 +452,13 @@ std::optional<WaterSettingsData> LoadWaterSettings(const std::filesystem::path& 
     return data;
 }
 
+std::optional<WaterSettingsData> ReadWaterSettings(std::string_view text, const std::string& source) {
+    auto data = ParseWaterRecord<WaterSettingsData>(text, source, "Water settings");
+    if (data)
+        data->rippleSetting.MakeSafe();
+    return data;
+}
+
 std::string ToJson(const WaterSettingsData& data) {
     return Platform::JsonRecord::ToJson(data);
 }

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/AnimationCurve.h"
@@ -320,6 +321,8 @@ public:
 // missing, truncated or has a member of the wrong shape. Ripple values the techniques cannot run with are
 // corrected with a warning (RippleSetting::MakeSafe).
 std::optional<WaterSettingsData> LoadWaterSettings(const std::filesystem::path& path);
+// The same for text already read (a built-in resource); `source` names it in the error.
+std::optional<WaterSettingsData> ReadWaterSettings(std::string_view text, const std::string& source);
 std::string ToJson(const WaterSettingsData& data);
 
 } // namespace WaterSystem::Data

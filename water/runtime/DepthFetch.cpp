@@ -1,6 +1,5 @@
 #include "water/runtime/DepthFetch.h"
 
-#include "platform/engine/Application.h"
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/SystemInfo.h"
@@ -10,6 +9,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/PipelineCameraData.h"
 #include "platform/render/RenderTexture.h"
+#include "water/runtime/HiddenCamera.h"
 
 namespace WaterSystem {
 namespace {
@@ -27,14 +27,9 @@ void PointAndClampOnGles(Platform::RenderTexture& texture) {
 std::shared_ptr<Platform::Texture2D> DepthFetch::GetDepth(Platform::Vector3 position, float deltaHeight,
                                                           float orthographicSize, float waterMaxVisibility,
                                                           const std::shared_ptr<Platform::Shader>& depthCopyShader) {
-    auto object = Platform::SceneObject::Create(kCameraName);
-    object->SetHideFlags(Platform::HideFlags::HideAndDontSave);
-    auto data = Platform::PipelineCameraData::Of(*object);
-    data->renderShadows = false;
-    data->requiresDepthTexture = false;
-    data->requiresOpaqueTexture = false;
-    data->rendererIndex = 1;
-    auto camera = object->AddComponent<Platform::Camera>();
+    auto camera = MakeHiddenCamera(kCameraName, 1);
+    const auto object = camera->GetSceneObject();
+    Platform::PipelineCameraData::Of(*object)->renderShadows = false;
     const auto t = object->GetTransform();
     t->SetPosition(position + Platform::Vector3{0, 1, 0} * deltaHeight);
     t->SetLocalEulerAngles({90, 0, 0}); // forward straight down, up along world forward
@@ -66,10 +61,7 @@ std::shared_ptr<Platform::Texture2D> DepthFetch::GetDepth(Platform::Vector3 posi
     result->Apply();
     Platform::RenderTexture::ReleaseTemporary(depth);
     Platform::RenderTexture::ReleaseTemporary(copy);
-    if (Platform::Application::IsPlaying())
-        Platform::Object::Destroy(object);
-    else
-        Platform::Object::DestroyImmediate(object);
+    DestroyHiddenCamera(camera);
     return result;
 }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "platform/engine/Application.h"
 #include "platform/engine/QualitySettings.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
@@ -13,6 +12,7 @@
 #include "platform/render/PipelineCameraData.h"
 #include "platform/render/PipelineShadows.h"
 #include "platform/render/RenderSettings.h"
+#include "water/runtime/HiddenCamera.h"
 #include "water/runtime/PlanarReflectionMath.h"
 
 namespace WaterSystem {
@@ -154,17 +154,11 @@ void PlanarReflections::UpdateReflectionCamera(const Platform::Camera& realCamer
     auto& shared = TheShared();
     const auto own = GetTransform();
     if (!shared.mirror) {
-        auto object = Platform::SceneObject::Create(kMirrorName);
-        object->SetHideFlags(Platform::HideFlags::HideAndDontSave);
-        auto data = Platform::PipelineCameraData::Of(*object);
-        data->requiresDepthTexture = false;
-        data->requiresOpaqueTexture = false;
-        data->rendererIndex = kMirrorRendererIndex;
+        shared.mirror = MakeHiddenCamera(kMirrorName, kMirrorRendererIndex);
         if (own) {
-            object->GetTransform()->SetPosition(own->GetPosition());
-            object->GetTransform()->SetRotation(own->GetRotation());
+            shared.mirror->GetTransform()->SetPosition(own->GetPosition());
+            shared.mirror->GetTransform()->SetRotation(own->GetRotation());
         }
-        shared.mirror = object->AddComponent<Platform::Camera>();
         shared.mirror->SetDepth(-10);
         shared.mirror->SetEnabled(false);
     }
@@ -248,12 +242,7 @@ void PlanarReflections::OnDisable() {
     auto& shared = TheShared();
     if (shared.mirror) {
         shared.mirror->SetTargetTexture(nullptr);
-        if (auto object = shared.mirror->GetSceneObject()) {
-            if (Platform::Application::IsPlaying())
-                Platform::Object::Destroy(object);
-            else
-                Platform::Object::DestroyImmediate(object);
-        }
+        DestroyHiddenCamera(shared.mirror);
         shared.mirror.reset();
     }
     Platform::RenderTexture::ReleaseTemporary(m_ReflectionTexture);

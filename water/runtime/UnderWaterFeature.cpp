@@ -20,6 +20,10 @@ std::optional<UnderWaterConfigure> LoadUnderWaterConfigure(const std::filesystem
     return LoadWaterRecord<UnderWaterConfigure>(path, "Underwater configure");
 }
 
+std::optional<UnderWaterConfigure> ReadUnderWaterConfigure(std::string_view text, const std::string& source) {
+    return ParseWaterRecord<UnderWaterConfigure>(text, source, "Underwater configure");
+}
+
 std::shared_ptr<Platform::Mesh> UnderWaterHelper::GetMesh(int count) {
     const int n = count < 2 ? 2 : count;
     std::vector<Platform::Vector3> vertices(static_cast<std::size_t>(2 * n));

@@ -56,6 +56,8 @@ public:
 };
 
 std::optional<UnderWaterConfigure> LoadUnderWaterConfigure(const std::filesystem::path& path);
+// The same for text already read (a built-in resource); `source` names it in the error.
+std::optional<UnderWaterConfigure> ReadUnderWaterConfigure(std::string_view text, const std::string& source);
 
 struct UnderWaterHelper {
     static std::shared_ptr<Platform::Mesh> GetMesh(int count);

@@ -11,6 +11,7 @@
 #include "platform/process/ProcessReset.h"
 #include "platform/ui/Button.h"
 #include "water/runtime/PlanarReflections.h"
+#include "water/runtime/WaterRendererFeature.h"
 #include "water/shared/GerstnerWavesJobs.h"
 
 namespace WaterSystem {
@@ -72,6 +73,8 @@ void Water::Refresh() {
     // The reflection item reaches the planar reflection component through this seam (a test may set its own).
     if (!PlanarReflectionBinding::apply)
         PlanarReflectionBinding::apply = &PlanarReflections::Bind;
+    if (!RippleShaderBinding::find)
+        RippleShaderBinding::find = &WaterRendererFeature::FindRippleShaders;
     std::vector<Data::RippleSetting*> ripples;
     for (auto& w : waters())
         if (w->settingsData)

@@ -129,6 +129,22 @@ void WaterRendererFeature::Create() {
     }
 }
 
+bool WaterRendererFeature::FindRippleShaders(std::shared_ptr<Platform::Shader>& height,
+                                             std::shared_ptr<Platform::Shader>& curHeight,
+                                             std::shared_ptr<Platform::Shader>& normal) {
+    const auto pipeline = Platform::ScriptablePipelineAsset::CurrentScriptablePipeline();
+    if (!pipeline || pipeline->renderers.empty() || !pipeline->renderers.front())
+        return false;
+    for (const auto& feature : pipeline->renderers.front()->rendererFeatures())
+        if (const auto water = std::dynamic_pointer_cast<WaterRendererFeature>(feature)) {
+            height = water->rippleHeightShader;
+            curHeight = water->rippleCurHeightShader;
+            normal = water->rippleNormalShader;
+            return true;
+        }
+    return false;
+}
+
 void WaterRendererFeature::AddRenderPasses(Platform::ScriptableRenderer& renderer, Platform::RenderingData&) {
     renderer.EnqueuePass(m_WaterPass);
     if (!needCopyDepth || !m_CopyDepthPass)

@@ -70,6 +70,12 @@ public:
     Platform::RenderPassEvent renderPassEvent = Platform::RenderPassEvent::BeforeRenderingTransparents;
     std::shared_ptr<Platform::Shader> rippleHeightShader, rippleCurHeightShader, rippleNormalShader;
 
+    // The ripple shaders of the first water feature of the current pipeline's default renderer, overwriting the
+    // three given; false, nothing written, without one (what RippleShaderBinding::find is).
+    static bool FindRippleShaders(std::shared_ptr<Platform::Shader>& height,
+                                  std::shared_ptr<Platform::Shader>& curHeight,
+                                  std::shared_ptr<Platform::Shader>& normal);
+
     const std::shared_ptr<WaterPass>& waterPass() const { return m_WaterPass; }
     const std::shared_ptr<WaterCopyDepthPass>& copyDepthPass() const { return m_CopyDepthPass; }
 

@@ -107,6 +107,7 @@ void ResetAll() {
     SSPlanarReflectionStatics::Scale = 0.5f;
     SSPlanarReflectionStatics::WaterLevel = 0;
     PlanarReflectionBinding::apply = nullptr;
+    RippleShaderBinding::find = nullptr;
 }
 
 [[maybe_unused]] const bool kResetRegistered =

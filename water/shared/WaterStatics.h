@@ -6,6 +6,8 @@
 // and `WaterLevel`. Water and SSPlanarReflectionFeature expose them under their own names.
 // PlanarReflectionBinding is the seam through which the reflection item reaches the planar reflection component
 // of a water object: the component's library installs it; without it the item switches nothing on the scene side.
+// RippleShaderBinding is the same kind of seam for the ripple settings' InitShader: it finds the first water feature
+// of the pipeline's default renderer and hands out its three ripple shaders.
 // Threads: main thread only.
 #pragma once
 #include <functional>
@@ -13,6 +15,7 @@
 
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Material.h"
+#include "platform/render/Shader.h"
 #include "water/shared/WaterFwd.h"
 
 namespace WaterSystem {
@@ -33,6 +36,14 @@ struct PlanarReflectionBinding {
     using Apply = std::function<void(Platform::SceneObject& object, const Data::PlanarReflectionSettings* settings,
                                      const std::shared_ptr<Platform::Material>& material, bool enable)>;
     static inline Apply apply;
+};
+
+struct RippleShaderBinding {
+    // False, the shaders untouched, when the default renderer has no water feature.
+    using Find =
+        std::function<bool(std::shared_ptr<Platform::Shader>& height, std::shared_ptr<Platform::Shader>& curHeight,
+                           std::shared_ptr<Platform::Shader>& normal)>;
+    static inline Find find;
 };
 
 } // namespace WaterSystem

@@ -8,11 +8,15 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
+#include "platform/render/PipelineAsset.h"
+#include "platform/render/ScriptableRenderer.h"
 #include "platform/render/Shader.h"
+#include "platform/render/ShaderGlobals.h"
 #include "platform/testing/TempFolder.h"
 #include "water/data/WaterSettingsData.h"
-#include "water/shared/RippleTrigger.h"
 #include "water/runtime/Water.h"
+#include "water/runtime/WaterRendererFeature.h"
+#include "water/shared/RippleTrigger.h"
 #include "water/tests/WaterFixture.h"
 
 namespace WaterSystem::Testing {
@@ -99,6 +103,96 @@ TEST_F(Ripple, TriggersReachTheRunningSimulationUntilDisabled) {
     EXPECT_TRUE(technique.Triggers().contains(trigger.get()));
     trigger->SetEnabled(false);
     EXPECT_FALSE(technique.Triggers().contains(trigger.get()));
+}
+
+TEST_F(Ripple, WaveEquationStepsOncePerFrameStampingItsTriggersAndSwappingItsTargets) {
+    auto water = MakeWater("a", WaveEquationAsset());
+    auto& technique = water->settingsData->rippleSetting.WaveEquation();
+    ASSERT_TRUE(technique.IsRunning());
+    const auto height = technique.HeightTexture();
+    ASSERT_TRUE(height);
+    EXPECT_EQ(height->Width(), 500);
+    EXPECT_EQ(height->Format(), Platform::RenderTextureFormat::RHalf);
+    EXPECT_EQ(height->GetName(), "waveEquation_heightTex");
+    EXPECT_EQ(technique.NormalTexture()->Format(), Platform::RenderTextureFormat::RG16);
+    // Of two triggers, the one of the default radius 0 never reaches the water.
+    water->settingsData->rippleSetting.maxRippleCount = 3;
+    auto a = Platform::SceneObject::Create("a")->AddComponent<RippleTrigger>();
+    a->radius = 0.5f;
+    a->GetTransform()->SetPosition({1, 0.2f, 2});
+    auto b = Platform::SceneObject::Create("b")->AddComponent<RippleTrigger>();
+    engine->Step(0.02f); // the triggers' first update: both seen as moved
+    technique.CheckRipple(*b);
+    ASSERT_TRUE(technique.Triggers().contains(a.get()));
+    EXPECT_FALSE(technique.Triggers().contains(b.get()));
+
+    const auto previous = technique.Previous();
+    const auto current = technique.Current();
+    Platform::ScriptableRenderer renderer;
+    Platform::ScriptableRenderContext context;
+    renderer.Render(context, {}); // the begin-frame event runs the step
+    ASSERT_EQ(context.Executed().size(), 1u);
+    const auto& list = context.Executed()[0];
+    EXPECT_EQ(list.name, RippleWaveEquation::kBufferName);
+    std::vector<Platform::RenderCommand> blits;
+    for (const auto& c : list.commands)
+        if (c.kind == Platform::RenderCommandKind::MaterialBlit)
+            blits.push_back(c);
+    ASSERT_EQ(blits.size(), 3u);
+    EXPECT_EQ(blits[0].source, height); // stamp into the current height
+    EXPECT_EQ(blits[0].target, current);
+    EXPECT_EQ(blits[0].material->GetFloat("_RippleCount"), 1.0f);
+    EXPECT_EQ(blits[0].material->GetVectorArray("rippleData")[0], (Platform::Vector4{1, 0.2f, 2, 0.5f}));
+    EXPECT_EQ(blits[1].source, current); // one step into the height, reading the previous one
+    EXPECT_EQ(blits[1].target, height);
+    EXPECT_EQ(blits[1].material->GetTexture("_PreRippleHeightTex"), previous);
+    EXPECT_EQ(blits[2].target, technique.NormalTexture());
+    EXPECT_EQ(technique.Current(), previous); // swapped
+    EXPECT_EQ(technique.Previous(), current);
+    EXPECT_EQ(Platform::ShaderGlobals::GetTexture(Platform::Shader::PropertyToID("_RippleHeightTex")), height);
+
+    water->settingsData->rippleSetting.Cleanup();
+    EXPECT_FALSE(technique.HeightTexture());
+    EXPECT_EQ(height->ReleaseCount(), 1);
+    Platform::ScriptableRenderContext after;
+    renderer.Render(after, {});
+    EXPECT_TRUE(after.Executed().empty()); // unsubscribed
+}
+
+TEST_F(Ripple, WaveEquationTakesItsShadersFromThePipelinesWaterFeatureOrByName) {
+    auto bare = [] {
+        auto data = std::make_shared<WaterSettingsData>();
+        data->rippleSetting.rippleType = RippleType::WaveEquation;
+        return data;
+    };
+    // No render pipeline: the shaders stay missing and the simulation idle.
+    auto idle = MakeWater("idle", bare());
+    EXPECT_FALSE(idle->settingsData->rippleSetting.WaveEquation().IsRunning());
+
+    // A pipeline without a water feature: the missing shaders are found by name.
+    auto renderer = std::make_shared<Platform::ScriptableRenderer>();
+    auto pipeline = std::make_shared<Platform::ScriptablePipelineAsset>("Pipeline");
+    pipeline->renderers.push_back(renderer);
+    Platform::RenderPipelineSettings::SetDefaultPipeline(pipeline);
+    const auto named = Platform::Shader::Register(RippleSetting::kHeightShaderName);
+    Platform::Shader::Register(RippleSetting::kCurHeightShaderName);
+    Platform::Shader::Register(RippleSetting::kNormalShaderName);
+    idle->Refresh();
+    EXPECT_EQ(idle->settingsData->rippleSetting.rippleHeightShader, named);
+    EXPECT_TRUE(idle->settingsData->rippleSetting.WaveEquation().IsRunning());
+
+    // With a water feature its three shaders win, overwriting.
+    auto feature = std::make_shared<WaterRendererFeature>();
+    feature->rippleHeightShader = std::make_shared<Platform::Shader>("height");
+    feature->rippleCurHeightShader = std::make_shared<Platform::Shader>("cur");
+    feature->rippleNormalShader = std::make_shared<Platform::Shader>("normal");
+    renderer->AddRendererFeature(feature);
+    idle->Refresh();
+    const auto& r = idle->settingsData->rippleSetting;
+    EXPECT_EQ(r.rippleHeightShader, feature->rippleHeightShader);
+    EXPECT_EQ(r.rippleCurHeightShader, feature->rippleCurHeightShader);
+    EXPECT_EQ(r.rippleNormalShader, feature->rippleNormalShader);
+    EXPECT_TRUE(r.WaveEquation().IsRunning());
 }
 
 TEST_F(Ripple, TriggerWaitingTimeGrowsUntilItMovesOneUnit) {
