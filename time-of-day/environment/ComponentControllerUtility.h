@@ -37,6 +37,10 @@ public:
                                 Platform::Material* material = nullptr);
     static bool SetShaderTextureScale(int id, Platform::Vector2 value, Platform::Vector2& cached,
                                       Platform::Material* material);
+
+    // The inverse of the transform with zero translation, unit scale and rotation `q` (normalised here): the
+    // rotation by the opposite quaternion, with no general matrix inverse.
+    static Platform::Matrix4x4 InverseRotation(Platform::Quaternion q);
 };
 
 } // namespace Elvora

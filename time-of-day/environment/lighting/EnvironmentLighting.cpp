@@ -24,11 +24,6 @@ bool ColorDiffers(Color a, Color b) {
     return dr * dr + dg * dg + db * db + da * da >= ComponentControllerUtility::kSqrThreshold;
 }
 
-// The inverse of a pure rotation.
-Platform::Matrix4x4 InverseRotation(Platform::Quaternion q) {
-    return Platform::Matrix4x4::TRS({0, 0, 0}, q, {1, 1, 1}).Inverse();
-}
-
 struct EnvironmentIds {
     int dayNightLevel = Shader::PropertyToID("_DayNightLevel");
     int indirectSpecularFactor = Shader::PropertyToID("_IndirectSpecularFactor");
@@ -220,7 +215,7 @@ void EnvironmentController::Apply(const std::vector<std::shared_ptr<VolumeCompon
     U::SetShaderFloat(ids.fillLightStrength, strength, _cachedFillLightStrength);
     const auto rotation = Platform::Quaternion::Slerp(env->fillLightDirectionOffset.value(),
                                                       env->fillLightDirectionOffsetCloseUp.value(), w);
-    U::SetShaderMatrix(ids.fillLightMatrix, InverseRotation(rotation), _cachedFillLightMatrix);
+    U::SetShaderMatrix(ids.fillLightMatrix, U::InverseRotation(rotation), _cachedFillLightMatrix);
     U::SetShaderColor(ids.fillLightBrightSideColor, env->fillLightBrightSideColor.value(),
                       _cachedFillLightBrightSideColor);
     U::SetShaderColor(ids.fillLightDarkSideColor, env->fillLightDarkSideColor.value(), _cachedFillLightDarkSideColor);
@@ -257,7 +252,7 @@ void EnvironmentController::ApplySpecialMaterials(const EnvironmentComponent& co
                                          component.ambientRoleEquatorColor.value(),
                                          component.ambientRoleGroundColor.value());
     SHTools::GetShaderConstantsFromNormalizedSH(role, normalizedSHCoefficients);
-    const auto matrix = InverseRotation(component.fillLightDirectionOffset.value());
+    const auto matrix = U::InverseRotation(component.fillLightDirectionOffset.value());
     for (const auto& material : materials) {
         if (!Platform::IsAlive(material))
             continue;

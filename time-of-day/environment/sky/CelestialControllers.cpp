@@ -141,8 +141,7 @@ void CelestialController::Run(const std::vector<std::shared_ptr<VolumeComponent>
         }
     }
     WriteDirection(ids.dir, body.diskDirection * Platform::Vector3{0, 0, 1} * -1.0f);
-    U::SetShaderMatrix(ids.matrix, Platform::Matrix4x4::TRS({0, 0, 0}, body.diskDirection, {1, 1, 1}).Inverse(),
-                       _cachedMatrix);
+    U::SetShaderMatrix(ids.matrix, U::InverseRotation(body.diskDirection), _cachedMatrix);
     if (body.diskOn)
         mat->EnableKeyword(names.diskKeyword);
     else
