@@ -1,6 +1,7 @@
 #include "time-of-day/environment/ComponentControllerUtility.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/render/Shader.h"
 #include "platform/render/ShaderGlobals.h"
@@ -120,6 +121,15 @@ Platform::Matrix4x4 ComponentControllerUtility::InverseRotation(Platform::Quater
     if (n == 0)
         return Platform::Matrix4x4::Identity();
     return Platform::Matrix4x4::Rotate({-q.x / n, -q.y / n, -q.z / n, q.w / n});
+}
+
+const Platform::Matrix4x4& ComponentControllerUtility::InverseRotationCache::Of(Platform::Quaternion q) {
+    if (!_valid || std::memcmp(&_rotation, &q, sizeof q) != 0) {
+        _rotation = q;
+        _matrix = InverseRotation(q);
+        _valid = true;
+    }
+    return _matrix;
 }
 
 } // namespace Elvora

@@ -1,6 +1,7 @@
 #include "time-of-day/environment/lighting/SHTools.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
@@ -20,6 +21,23 @@ Color SHTools::GammaToLinearSpace(Color colour) {
             Platform::Mathf::GammaToLinearSpace(colour.b), colour.a};
 }
 
+Color SHTools::LinearTrilight::Linear(int slot, Color colour) {
+    auto& entry = _entries[static_cast<std::size_t>(slot)];
+    // Compared by bits: -0 and +0 convert to different zeros, and a NaN never matches itself.
+    if (!entry.valid || std::memcmp(&entry.gamma, &colour, sizeof colour) != 0) {
+        entry.gamma = colour;
+        entry.linear = GammaToLinearSpace(colour);
+        entry.valid = true;
+    }
+    return entry.linear;
+}
+
+namespace {
+Color Linear(SHTools::LinearTrilight* linear, int slot, Color colour) {
+    return linear ? linear->Linear(slot, colour) : SHTools::GammaToLinearSpace(colour);
+}
+} // namespace
+
 void SHTools::AddToCoefficients(Color colour, SphericalHarmonicsL2& probe, const std::array<float, 9>& table) {
     const float rgb[3] = {colour.r, colour.g, colour.b};
     for (int c = 0; c < 3; ++c)
@@ -33,7 +51,7 @@ void SHTools::AddWeighted(SphericalHarmonicsL2& probe, const SphericalHarmonicsL
             probe(c, i) += source(c, i) * weight;
 }
 
-void SHTools::UpdateFinalAmbientProbe(SphericalHarmonicsL2& probe) {
+void SHTools::UpdateFinalAmbientProbe(SphericalHarmonicsL2& probe, LinearTrilight* linear) {
     const auto& scene = Platform::RenderSettings::Current();
     using Platform::AmbientMode;
     if (scene.ambientMode == AmbientMode::Skybox && scene.skybox) {
@@ -46,20 +64,21 @@ void SHTools::UpdateFinalAmbientProbe(SphericalHarmonicsL2& probe) {
         return;
     }
     probe.Clear();
-    const Color sky = GammaToLinearSpace(scene.ambientSkyColor);
+    const Color sky = Linear(linear, 0, scene.ambientSkyColor);
     if (scene.ambientMode != AmbientMode::Trilight) {
         probe.AddAmbientLight(sky);
         return;
     }
     AddToCoefficients(sky, probe, TricolorToSHCoeff9_Sky);
-    AddToCoefficients(GammaToLinearSpace(scene.ambientEquatorColor), probe, TricolorToSHCoeff9_Equater);
-    AddToCoefficients(GammaToLinearSpace(scene.ambientGroundColor), probe, TricolorToSHCoeff9_Ground);
+    AddToCoefficients(Linear(linear, 1, scene.ambientEquatorColor), probe, TricolorToSHCoeff9_Equater);
+    AddToCoefficients(Linear(linear, 2, scene.ambientGroundColor), probe, TricolorToSHCoeff9_Ground);
 }
 
-void SHTools::UpdateFinalRoleAmbientProbe(SphericalHarmonicsL2& probe, Color sky, Color equator, Color ground) {
-    AddToCoefficients(GammaToLinearSpace(sky), probe, TricolorToSHCoeff9_Sky);
-    AddToCoefficients(GammaToLinearSpace(equator), probe, TricolorToSHCoeff9_Equater);
-    AddToCoefficients(GammaToLinearSpace(ground), probe, TricolorToSHCoeff9_Ground);
+void SHTools::UpdateFinalRoleAmbientProbe(SphericalHarmonicsL2& probe, Color sky, Color equator, Color ground,
+                                          LinearTrilight* linear) {
+    AddToCoefficients(Linear(linear, 0, sky), probe, TricolorToSHCoeff9_Sky);
+    AddToCoefficients(Linear(linear, 1, equator), probe, TricolorToSHCoeff9_Equater);
+    AddToCoefficients(Linear(linear, 2, ground), probe, TricolorToSHCoeff9_Ground);
 }
 
 void SHTools::GetShaderConstantsFromNormalizedSH(const SphericalHarmonicsL2& p, ShaderVectors& vectors) {

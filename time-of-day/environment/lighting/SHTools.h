@@ -47,16 +47,30 @@ public:
     using ShaderVectors = std::array<Platform::Vector4, 7>;
 
     static Platform::Color GammaToLinearSpace(Platform::Color colour);
+    // The linear forms of the three trilight colours (sky, equator, ground) kept between calls: a colour is
+    // converted again only when its bits change, since ambient colours mostly move one or two at a time.
+    class LinearTrilight {
+    public:
+        Platform::Color Linear(int slot, Platform::Color colour);
+
+    private:
+        struct Entry {
+            Platform::Color gamma, linear;
+            bool valid = false;
+        };
+        std::array<Entry, 3> _entries{};
+    };
     static void AddToCoefficients(Platform::Color colour, SphericalHarmonicsL2& probe,
                                   const std::array<float, 9>& table);
     static void AddWeighted(SphericalHarmonicsL2& probe, const SphericalHarmonicsL2& source, float weight);
     // From the scene's ambient mode: skybox with a skybox material takes the scene's ambient probe weighted by the
     // linear ambient intensity; custom takes it as it is; otherwise the linear ambient colours (constant for flat
     // and for skybox without material, the three tables for trilight).
-    static void UpdateFinalAmbientProbe(SphericalHarmonicsL2& probe);
+    // `linear`, when given, keeps the conversions of the ambient colours between calls.
+    static void UpdateFinalAmbientProbe(SphericalHarmonicsL2& probe, LinearTrilight* linear = nullptr);
     // Adds the three colours, taken to linear space, into `probe` with the sky, equator and ground tables.
     static void UpdateFinalRoleAmbientProbe(SphericalHarmonicsL2& probe, Platform::Color sky, Platform::Color equator,
-                                            Platform::Color ground);
+                                            Platform::Color ground, LinearTrilight* linear = nullptr);
     static void GetShaderConstantsFromNormalizedSH(const SphericalHarmonicsL2& probe, ShaderVectors& vectors);
 };
 

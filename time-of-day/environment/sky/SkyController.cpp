@@ -92,7 +92,7 @@ void SkyController::Init() {
 }
 
 void SkyController::Apply(const std::vector<std::shared_ptr<VolumeComponent>>& components) {
-    auto* sky = components.empty() ? nullptr : dynamic_cast<SkyComponent*>(components.front().get());
+    auto* sky = FirstComponentAs<SkyComponent>(components);
     if (!sky) {
         Platform::Log::Error(kNoComponent);
         return;
