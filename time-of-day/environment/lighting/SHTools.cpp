@@ -21,20 +21,71 @@ Color SHTools::GammaToLinearSpace(Color colour) {
             Platform::Mathf::GammaToLinearSpace(colour.b), colour.a};
 }
 
-Color SHTools::LinearTrilight::Linear(int slot, Color colour) {
+namespace {
+const std::array<float, 9>& TrilightTable(int slot) {
+    return slot == 0   ? SHTools::TricolorToSHCoeff9_Sky
+           : slot == 1 ? SHTools::TricolorToSHCoeff9_Equater
+                       : SHTools::TricolorToSHCoeff9_Ground;
+}
+} // namespace
+
+SHTools::LinearTrilight::Entry& SHTools::LinearTrilight::Update(int slot, Color colour) {
     auto& entry = _entries[static_cast<std::size_t>(slot)];
     // Compared by bits: -0 and +0 convert to different zeros, and a NaN never matches itself.
     if (!entry.valid || std::memcmp(&entry.gamma, &colour, sizeof colour) != 0) {
         entry.gamma = colour;
         entry.linear = GammaToLinearSpace(colour);
         entry.valid = true;
+        entry.shareValid = false;
     }
-    return entry.linear;
+    return entry;
+}
+
+Color SHTools::LinearTrilight::Linear(int slot, Color colour) {
+    return Update(slot, colour).linear;
+}
+
+const std::array<float, 27>& SHTools::LinearTrilight::Share(int slot, Color colour) {
+    auto& entry = Update(slot, colour);
+    if (!entry.shareValid) {
+        const auto& table = TrilightTable(slot);
+        const float rgb[3] = {entry.linear.r, entry.linear.g, entry.linear.b};
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 9; ++i)
+                entry.share[static_cast<std::size_t>(c * 9 + i)] = rgb[c] * table[static_cast<std::size_t>(i)];
+        entry.shareValid = true;
+    }
+    return entry.share;
+}
+
+void SHTools::LinearTrilight::Add(Color sky, Color equator, Color ground, SphericalHarmonicsL2& probe) {
+    const auto& s = Share(0, sky);
+    const auto& e = Share(1, equator);
+    const auto& g = Share(2, ground);
+    // One pass, each coefficient summed in a register in the order the three separate passes would.
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 9; ++i) {
+            const auto k = static_cast<std::size_t>(c * 9 + i);
+            float v = probe(c, i);
+            v += s[k];
+            v += e[k];
+            v += g[k];
+            probe(c, i) = v;
+        }
 }
 
 namespace {
 Color Linear(SHTools::LinearTrilight* linear, int slot, Color colour) {
     return linear ? linear->Linear(slot, colour) : SHTools::GammaToLinearSpace(colour);
+}
+void AddTrilight(SHTools::LinearTrilight* linear, Color sky, Color equator, Color ground, SphericalHarmonicsL2& probe) {
+    if (linear) {
+        linear->Add(sky, equator, ground, probe);
+        return;
+    }
+    SHTools::AddToCoefficients(SHTools::GammaToLinearSpace(sky), probe, SHTools::TricolorToSHCoeff9_Sky);
+    SHTools::AddToCoefficients(SHTools::GammaToLinearSpace(equator), probe, SHTools::TricolorToSHCoeff9_Equater);
+    SHTools::AddToCoefficients(SHTools::GammaToLinearSpace(ground), probe, SHTools::TricolorToSHCoeff9_Ground);
 }
 } // namespace
 
@@ -64,21 +115,16 @@ void SHTools::UpdateFinalAmbientProbe(SphericalHarmonicsL2& probe, LinearTriligh
         return;
     }
     probe.Clear();
-    const Color sky = Linear(linear, 0, scene.ambientSkyColor);
     if (scene.ambientMode != AmbientMode::Trilight) {
-        probe.AddAmbientLight(sky);
+        probe.AddAmbientLight(Linear(linear, 0, scene.ambientSkyColor));
         return;
     }
-    AddToCoefficients(sky, probe, TricolorToSHCoeff9_Sky);
-    AddToCoefficients(Linear(linear, 1, scene.ambientEquatorColor), probe, TricolorToSHCoeff9_Equater);
-    AddToCoefficients(Linear(linear, 2, scene.ambientGroundColor), probe, TricolorToSHCoeff9_Ground);
+    AddTrilight(linear, scene.ambientSkyColor, scene.ambientEquatorColor, scene.ambientGroundColor, probe);
 }
 
 void SHTools::UpdateFinalRoleAmbientProbe(SphericalHarmonicsL2& probe, Color sky, Color equator, Color ground,
                                           LinearTrilight* linear) {
-    AddToCoefficients(Linear(linear, 0, sky), probe, TricolorToSHCoeff9_Sky);
-    AddToCoefficients(Linear(linear, 1, equator), probe, TricolorToSHCoeff9_Equater);
-    AddToCoefficients(Linear(linear, 2, ground), probe, TricolorToSHCoeff9_Ground);
+    AddTrilight(linear, sky, equator, ground, probe);
 }
 
 void SHTools::GetShaderConstantsFromNormalizedSH(const SphericalHarmonicsL2& p, ShaderVectors& vectors) {

@@ -1,5 +1,7 @@
 #include "time-of-day/environment/sky/CelestialControllers.h"
 
+#include <typeinfo>
+
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
 #include "platform/render/RenderSettings.h"
@@ -103,8 +105,12 @@ void CelestialController::Run(const std::vector<std::shared_ptr<VolumeComponent>
     const EnvironmentComponent* env = nullptr;
     Body body{};
     for (const auto& c : components) {
-        if (!own && c && Read(*c, body))
+        if (!own && c && Read(*c, body)) {
             own = c.get();
+            // The body's own class is no environment component: only a class derived from it needs the cast.
+            if (typeid(*c) == (sun ? typeid(SunComponent) : typeid(MoonComponent)))
+                continue;
+        }
         if (!env)
             env = ComponentAs<const EnvironmentComponent>(c.get());
     }
