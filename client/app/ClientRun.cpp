@@ -33,6 +33,7 @@
 #include "client/app/RenderSample.h"
 #include "client/app/ShadowCacheSample.h"
 #include "client/app/WaterSample.h"
+#include "client/app/TimeOfDaySample.h"
 #include "client/app/UpdateAnswers.h"
 #include "client/app/WorldSample.h"
 #include "client/shell/CodeLoader.h"
@@ -682,6 +683,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     RunWorldSample(engine);
     StartTestRunnerSample(options.testCommandPort);
     StartWaterSample();
+    RunTimeOfDaySample(engine, options.root);
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");

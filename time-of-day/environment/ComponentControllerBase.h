@@ -4,10 +4,12 @@
 // state. The environment manager calls Init once at registration, Begin when the controller becomes active,
 // Apply on every dispatch while its components are present (the components in the order of its kind list, its
 // own first) and End when they are gone; End restores what the controller changed. Lower priorities apply first.
+// ComponentAs and FirstComponentAs give a component as a given class (null when it is not one).
 // Threads: main thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "time-of-day/volume/VolumeComponent.h"
@@ -31,5 +33,20 @@ public:
         return a < b ? -1 : a > b ? 1 : 0;
     }
 };
+
+// The component as class C, or null when it is none: its exact class costs one type comparison, a class derived
+// from C (or another class) the full cast. Controllers look their components up on every dispatch.
+template <class C, class V> C* ComponentAs(V* component) {
+    if (!component)
+        return nullptr;
+    if (typeid(*component) == typeid(C))
+        return static_cast<C*>(component);
+    return dynamic_cast<C*>(component);
+}
+
+// The first of a controller's components as its own class (null for none or another class).
+template <class C> C* FirstComponentAs(const std::vector<std::shared_ptr<VolumeComponent>>& components) {
+    return components.empty() ? nullptr : ComponentAs<C>(components.front().get());
+}
 
 } // namespace Elvora

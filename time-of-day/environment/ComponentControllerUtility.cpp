@@ -1,6 +1,7 @@
 #include "time-of-day/environment/ComponentControllerUtility.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/render/Shader.h"
 #include "platform/render/ShaderGlobals.h"
@@ -74,7 +75,7 @@ bool ComponentControllerUtility::SetShaderVector(int id, Platform::Vector3 value
     cached = value;
     const Platform::Vector4 v{value.x, value.y, value.z, 0};
     if (material)
-        material->SetVector(Shader::PropertyName(id), v);
+        material->SetVector(id, v);
     else
         ShaderGlobals::SetVector(id, v);
     return true;
@@ -87,7 +88,7 @@ bool ComponentControllerUtility::SetShaderVector(int id, Platform::Vector4 value
         return false;
     cached = value;
     if (material)
-        material->SetVector(Shader::PropertyName(id), value);
+        material->SetVector(id, value);
     else
         ShaderGlobals::SetVector(id, value);
     return true;
@@ -113,6 +114,22 @@ bool ComponentControllerUtility::SetShaderTextureScale(int id, Platform::Vector2
     if (material)
         material->SetTextureScale(Shader::PropertyName(id), value);
     return true;
+}
+
+Platform::Matrix4x4 ComponentControllerUtility::InverseRotation(Platform::Quaternion q) {
+    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (n == 0)
+        return Platform::Matrix4x4::Identity();
+    return Platform::Matrix4x4::Rotate({-q.x / n, -q.y / n, -q.z / n, q.w / n});
+}
+
+const Platform::Matrix4x4& ComponentControllerUtility::InverseRotationCache::Of(Platform::Quaternion q) {
+    if (!_valid || std::memcmp(&_rotation, &q, sizeof q) != 0) {
+        _rotation = q;
+        _matrix = InverseRotation(q);
+        _valid = true;
+    }
+    return _matrix;
 }
 
 } // namespace Elvora

@@ -37,6 +37,22 @@ public:
                                 Platform::Material* material = nullptr);
     static bool SetShaderTextureScale(int id, Platform::Vector2 value, Platform::Vector2& cached,
                                       Platform::Material* material);
+
+    // The inverse of the transform with zero translation, unit scale and rotation `q` (normalised here): the
+    // rotation by the opposite quaternion, with no general matrix inverse.
+    static Platform::Matrix4x4 InverseRotation(Platform::Quaternion q);
+
+    // InverseRotation of the last rotation asked, worked out again only when the rotation's bits change: most
+    // applications ask the same rotation as the one before.
+    class InverseRotationCache {
+    public:
+        const Platform::Matrix4x4& Of(Platform::Quaternion q);
+
+    private:
+        Platform::Quaternion _rotation{};
+        Platform::Matrix4x4 _matrix = Platform::Matrix4x4::Identity();
+        bool _valid = false;
+    };
 };
 
 } // namespace Elvora

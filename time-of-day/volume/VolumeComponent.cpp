@@ -47,6 +47,7 @@ struct Registry {
     bool built = false;
     std::unordered_map<const Type*, int> compEnumDict;
     std::array<const Type*, VolumeComponent::kKindCount> compTypes{};
+    std::array<bool, VolumeComponent::kKindCount> missingReported{};
     bool typesListed = false;
     std::vector<const Type*> assemblyTypes;
 };
@@ -191,10 +192,11 @@ void VolumeComponentUtility::InitCompEnumDict() {
         if (type && reg.classes.count(type)) {
             reg.compEnumDict[type] = kind;
             reg.compTypes[kind] = type;
-        } else {
-            Platform::Log::Error(std::string(kFailFindType) + name + ".");
         }
     }
+    // A kind without its class is reported where it is asked for (GetTypeByCompIndex), not here: the program's
+    // component classes are described by several modules, and a build is made after each of them.
+    reg.missingReported.fill(false);
     reg.built = true;
 }
 
@@ -216,7 +218,13 @@ const Type* VolumeComponentUtility::GetTypeByCompIndex(int compIndex) {
         Platform::Log::Error(Platform::detail::FormatText(kIndexOutOfRange, {std::to_string(compIndex)}));
         return nullptr;
     }
-    return Reg().compTypes[compIndex];
+    auto& reg = Reg();
+    const auto kind = static_cast<std::size_t>(compIndex);
+    if (!reg.compTypes[kind] && !reg.missingReported[kind]) {
+        reg.missingReported[kind] = true;
+        Platform::Log::Error(std::string(kFailFindType) + VolumeComponent::KindName(compIndex) + ".");
+    }
+    return reg.compTypes[kind];
 }
 
 const std::vector<const Type*>& VolumeComponentUtility::GetAllAssemblyTypes() {

@@ -10,7 +10,8 @@
 // Override blends this component into a state component of the same class (each state flag takes this one's;
 // overridden parameters are blended in place), DeepCopy copies flags and values (gradients and ranges by content,
 // other references shared).
-// Threads: main thread only. The registry is built lazily on first use; InitCompEnumDict builds it again.
+// Threads: main thread only. The registry is built lazily on first use; InitCompEnumDict builds it again. A kind
+// whose class no module describes logs kFailFindType when its class is asked for (once per build).
 #pragma once
 #include <array>
 #include <cstdint>

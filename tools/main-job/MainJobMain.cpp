@@ -25,10 +25,12 @@
 
 #include "client/app/ClientRun.h"
 #include "client/app/SamplePanel.h"
+#include "client/app/TimeOfDaySample.h"
 #include "client/app/cli/ClientArguments.h"
 #include "devops/core/DevopsCoreDefine.h"
 #include "devops/test/SocketHelper.h"
 #include "tools/content-builder/BundleBuilder.h"
+#include "tools/content-builder/IndirectLightingWriter.h"
 #include "tools/content-builder/ResourceEntries.h"
 #include "tools/content-server/ContentServer.h"
 #include "tools/main-job/CollectionServer.h"
@@ -138,6 +140,26 @@ std::string DevopsPackage(const Vorex::Client::ClientOptions& options,
     return zip_close(zip) == 0 ? package.string() : std::string();
 }
 
+// The day and night sample scene's indirect-lighting record (TimeOfDaySample.h), written by the content builder
+// where the client run reads it: two lightmaps and two probe cubemaps a side, and a terrain grid on probe 1.
+void WriteSampleIndirectLighting(const std::string& root) {
+    Vorex::Tools::ContentBuilder::IndirectLightingSource source;
+    source.dayColorLightmaps = {"DayColor0", "DayColor1"};
+    source.dayDirLightmaps = {"DayDir0"};
+    source.nightColorLightmaps = {"NightColor0", "NightColor1"};
+    source.nightDirLightmaps = {"NightDir0", "NightDir1"};
+    source.hdrDecodeValues = {{1, 1, 0, 0}, {1, 1, 0, 0}};
+    source.dayCubemaps = {"DayCube0", "DayCube1"};
+    source.nightCubemaps = {"NightCube0", "NightCube1"};
+    source.offset = {-250, -250};
+    source.sideLength = {10, 10};
+    source.specCubeIndexes.assign(2500, 1);
+    const fs::path path = fs::path(root) / Vorex::Client::kTimeOfDayRecord;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    Vorex::Tools::ContentBuilder::IndirectLightingWriter::WriteFile(source, path.string());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -170,6 +192,7 @@ int main(int argc, char** argv) {
             3, (fs::path(options.root) / "test-results.jsonl").string());
         controller->Start();
     }
+    WriteSampleIndirectLighting(options.root);
     const std::string served = options.served.empty() ? VOREX_SAMPLE_RELEASE : options.served;
     Vorex::Tools::ContentServerOptions serverOptions{served};
     serverOptions.port = RememberedPort(options.root);

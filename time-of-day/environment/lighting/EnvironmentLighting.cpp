@@ -1,6 +1,7 @@
 #include "time-of-day/environment/lighting/EnvironmentLighting.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
@@ -22,11 +23,6 @@ namespace {
 bool ColorDiffers(Color a, Color b) {
     const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
     return dr * dr + dg * dg + db * db + da * da >= ComponentControllerUtility::kSqrThreshold;
-}
-
-// The inverse of a pure rotation.
-Platform::Matrix4x4 InverseRotation(Platform::Quaternion q) {
-    return Platform::Matrix4x4::TRS({0, 0, 0}, q, {1, 1, 1}).Inverse();
 }
 
 struct EnvironmentIds {
@@ -57,9 +53,19 @@ const EnvironmentIds& EnvIds() {
     return ids;
 }
 
-template <class C> C* First(const std::vector<std::shared_ptr<VolumeComponent>>& components) {
-    return components.empty() ? nullptr : dynamic_cast<C*>(components.front().get());
+// Quaternion::Slerp, without its trigonometry at the weights 0 and 1 (the fill light's usual ones): there its
+// weights come out as exactly (1, 0) and (0, 1) on either of its paths, so this is the same to the bit.
+Platform::Quaternion SlerpOf(Platform::Quaternion a, Platform::Quaternion b, float t) {
+    if (t != 0 && t != 1)
+        return Platform::Quaternion::Slerp(a, b, t);
+    if (a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0)
+        b = {-b.x, -b.y, -b.z, -b.w};
+    const float wa = 1 - t, wb = t;
+    const Platform::Quaternion q{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return n > 0 ? Platform::Quaternion{q.x / n, q.y / n, q.z / n, q.w / n} : Platform::Quaternion::Identity();
 }
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -158,7 +164,7 @@ float EnvironmentController::IndirectSpecularFactor(float d) {
 }
 
 void EnvironmentController::Apply(const std::vector<std::shared_ptr<VolumeComponent>>& components) {
-    auto* env = First<EnvironmentComponent>(components);
+    auto* env = FirstComponentAs<EnvironmentComponent>(components);
     if (!env)
         return;
     const auto& ids = EnvIds();
@@ -218,9 +224,14 @@ void EnvironmentController::Apply(const std::vector<std::shared_ptr<VolumeCompon
     const float strength =
         env->fillLightStrength.value() + (env->fillLightStrengthCloseUp.value() - env->fillLightStrength.value()) * w;
     U::SetShaderFloat(ids.fillLightStrength, strength, _cachedFillLightStrength);
-    const auto rotation = Platform::Quaternion::Slerp(env->fillLightDirectionOffset.value(),
-                                                      env->fillLightDirectionOffsetCloseUp.value(), w);
-    U::SetShaderMatrix(ids.fillLightMatrix, InverseRotation(rotation), _cachedFillLightMatrix);
+    const FillLightRotation from{env->fillLightDirectionOffset.value(), env->fillLightDirectionOffsetCloseUp.value(),
+                                 w};
+    if (!_fillLightRotationValid || std::memcmp(&from, &_fillLightFrom, sizeof from) != 0) {
+        _fillLightFrom = from;
+        _fillLightRotation = SlerpOf(from.from, from.to, w);
+        _fillLightRotationValid = true;
+    }
+    U::SetShaderMatrix(ids.fillLightMatrix, _fillLightMatrix.Of(_fillLightRotation), _cachedFillLightMatrix);
     U::SetShaderColor(ids.fillLightBrightSideColor, env->fillLightBrightSideColor.value(),
                       _cachedFillLightBrightSideColor);
     U::SetShaderColor(ids.fillLightDarkSideColor, env->fillLightDarkSideColor.value(), _cachedFillLightDarkSideColor);
@@ -236,14 +247,14 @@ void EnvironmentController::Apply(const std::vector<std::shared_ptr<VolumeCompon
 void EnvironmentController::CalculateSH(Color roleSky, Color roleEquator, Color roleGround) {
     const auto& ids = EnvIds();
     SphericalHarmonicsL2 probe;
-    SHTools::UpdateFinalAmbientProbe(probe);
+    SHTools::UpdateFinalAmbientProbe(probe, &_sceneLinear);
     SHAdditionalLight::AddAdditionalLights(probe);
     SHTools::GetShaderConstantsFromNormalizedSH(probe, normalizedSHCoefficients);
     for (std::size_t i = 0; i < 7; ++i)
         ShaderGlobals::SetVector(ids.sh[i], normalizedSHCoefficients[i]);
 
     SphericalHarmonicsL2 role;
-    SHTools::UpdateFinalRoleAmbientProbe(role, roleSky, roleEquator, roleGround);
+    SHTools::UpdateFinalRoleAmbientProbe(role, roleSky, roleEquator, roleGround, &_roleLinear);
     SHTools::GetShaderConstantsFromNormalizedSH(role, normalizedSHCoefficients);
     for (std::size_t i = 0; i < 7; ++i)
         ShaderGlobals::SetVector(ids.roleSh[i], normalizedSHCoefficients[i]);
@@ -257,7 +268,7 @@ void EnvironmentController::ApplySpecialMaterials(const EnvironmentComponent& co
                                          component.ambientRoleEquatorColor.value(),
                                          component.ambientRoleGroundColor.value());
     SHTools::GetShaderConstantsFromNormalizedSH(role, normalizedSHCoefficients);
-    const auto matrix = InverseRotation(component.fillLightDirectionOffset.value());
+    const auto matrix = U::InverseRotation(component.fillLightDirectionOffset.value());
     for (const auto& material : materials) {
         if (!Platform::IsAlive(material))
             continue;
@@ -312,7 +323,7 @@ void FogController::Begin() {
 }
 
 void FogController::Apply(const std::vector<std::shared_ptr<VolumeComponent>>& components) {
-    auto* fog = First<FogComponent>(components);
+    auto* fog = FirstComponentAs<FogComponent>(components);
     if (!fog) {
         Platform::Log::Error(kNoComponent);
         return;
@@ -342,7 +353,7 @@ void BilinearFogController::Begin() {
 }
 
 void BilinearFogController::Apply(const std::vector<std::shared_ptr<VolumeComponent>>& components) {
-    auto* fog = First<BilinearFogComponent>(components);
+    auto* fog = FirstComponentAs<BilinearFogComponent>(components);
     if (!fog) {
         Platform::Log::Error(kNoComponent);
         return;

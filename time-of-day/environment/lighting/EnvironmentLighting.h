@@ -20,6 +20,7 @@
 #include "platform/render/LightmapSettings.h"
 #include "platform/render/Material.h"
 #include "time-of-day/environment/ComponentControllerBase.h"
+#include "time-of-day/environment/ComponentControllerUtility.h"
 #include "time-of-day/environment/lighting/SHTools.h"
 
 namespace Elvora {
@@ -129,6 +130,17 @@ private:
     Platform::Color _cachedFillLightDarkSideColor = kZero, _cachedFillLightBrightSideColor = kZero;
     std::shared_ptr<Platform::Texture> _cachedRoleReflection;
     float _cachedRoleReflectionIntensity = 0, _cachedIndoor = 0;
+    // Kept between applications: the linear forms of the scene's and the characters' ambient colours, and the
+    // fill light's rotation with its inverse, each worked out again only when what it comes from changes.
+    SHTools::LinearTrilight _sceneLinear, _roleLinear;
+    struct FillLightRotation {
+        Platform::Quaternion from, to;
+        float weight;
+    };
+    FillLightRotation _fillLightFrom{};
+    Platform::Quaternion _fillLightRotation{};
+    bool _fillLightRotationValid = false;
+    ComponentControllerUtility::InverseRotationCache _fillLightMatrix;
 };
 
 class FogController : public ComponentControllerBase {

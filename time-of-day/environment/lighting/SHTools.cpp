@@ -1,6 +1,7 @@
 #include "time-of-day/environment/lighting/SHTools.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
@@ -20,6 +21,74 @@ Color SHTools::GammaToLinearSpace(Color colour) {
             Platform::Mathf::GammaToLinearSpace(colour.b), colour.a};
 }
 
+namespace {
+const std::array<float, 9>& TrilightTable(int slot) {
+    return slot == 0   ? SHTools::TricolorToSHCoeff9_Sky
+           : slot == 1 ? SHTools::TricolorToSHCoeff9_Equater
+                       : SHTools::TricolorToSHCoeff9_Ground;
+}
+} // namespace
+
+SHTools::LinearTrilight::Entry& SHTools::LinearTrilight::Update(int slot, Color colour) {
+    auto& entry = _entries[static_cast<std::size_t>(slot)];
+    // Compared by bits: -0 and +0 convert to different zeros, and a NaN never matches itself.
+    if (!entry.valid || std::memcmp(&entry.gamma, &colour, sizeof colour) != 0) {
+        entry.gamma = colour;
+        entry.linear = GammaToLinearSpace(colour);
+        entry.valid = true;
+        entry.shareValid = false;
+    }
+    return entry;
+}
+
+Color SHTools::LinearTrilight::Linear(int slot, Color colour) {
+    return Update(slot, colour).linear;
+}
+
+const std::array<float, 27>& SHTools::LinearTrilight::Share(int slot, Color colour) {
+    auto& entry = Update(slot, colour);
+    if (!entry.shareValid) {
+        const auto& table = TrilightTable(slot);
+        const float rgb[3] = {entry.linear.r, entry.linear.g, entry.linear.b};
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 9; ++i)
+                entry.share[static_cast<std::size_t>(c * 9 + i)] = rgb[c] * table[static_cast<std::size_t>(i)];
+        entry.shareValid = true;
+    }
+    return entry.share;
+}
+
+void SHTools::LinearTrilight::Add(Color sky, Color equator, Color ground, SphericalHarmonicsL2& probe) {
+    const auto& s = Share(0, sky);
+    const auto& e = Share(1, equator);
+    const auto& g = Share(2, ground);
+    // One pass, each coefficient summed in a register in the order the three separate passes would.
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 9; ++i) {
+            const auto k = static_cast<std::size_t>(c * 9 + i);
+            float v = probe(c, i);
+            v += s[k];
+            v += e[k];
+            v += g[k];
+            probe(c, i) = v;
+        }
+}
+
+namespace {
+Color Linear(SHTools::LinearTrilight* linear, int slot, Color colour) {
+    return linear ? linear->Linear(slot, colour) : SHTools::GammaToLinearSpace(colour);
+}
+void AddTrilight(SHTools::LinearTrilight* linear, Color sky, Color equator, Color ground, SphericalHarmonicsL2& probe) {
+    if (linear) {
+        linear->Add(sky, equator, ground, probe);
+        return;
+    }
+    SHTools::AddToCoefficients(SHTools::GammaToLinearSpace(sky), probe, SHTools::TricolorToSHCoeff9_Sky);
+    SHTools::AddToCoefficients(SHTools::GammaToLinearSpace(equator), probe, SHTools::TricolorToSHCoeff9_Equater);
+    SHTools::AddToCoefficients(SHTools::GammaToLinearSpace(ground), probe, SHTools::TricolorToSHCoeff9_Ground);
+}
+} // namespace
+
 void SHTools::AddToCoefficients(Color colour, SphericalHarmonicsL2& probe, const std::array<float, 9>& table) {
     const float rgb[3] = {colour.r, colour.g, colour.b};
     for (int c = 0; c < 3; ++c)
@@ -33,7 +102,7 @@ void SHTools::AddWeighted(SphericalHarmonicsL2& probe, const SphericalHarmonicsL
             probe(c, i) += source(c, i) * weight;
 }
 
-void SHTools::UpdateFinalAmbientProbe(SphericalHarmonicsL2& probe) {
+void SHTools::UpdateFinalAmbientProbe(SphericalHarmonicsL2& probe, LinearTrilight* linear) {
     const auto& scene = Platform::RenderSettings::Current();
     using Platform::AmbientMode;
     if (scene.ambientMode == AmbientMode::Skybox && scene.skybox) {
@@ -46,20 +115,16 @@ void SHTools::UpdateFinalAmbientProbe(SphericalHarmonicsL2& probe) {
         return;
     }
     probe.Clear();
-    const Color sky = GammaToLinearSpace(scene.ambientSkyColor);
     if (scene.ambientMode != AmbientMode::Trilight) {
-        probe.AddAmbientLight(sky);
+        probe.AddAmbientLight(Linear(linear, 0, scene.ambientSkyColor));
         return;
     }
-    AddToCoefficients(sky, probe, TricolorToSHCoeff9_Sky);
-    AddToCoefficients(GammaToLinearSpace(scene.ambientEquatorColor), probe, TricolorToSHCoeff9_Equater);
-    AddToCoefficients(GammaToLinearSpace(scene.ambientGroundColor), probe, TricolorToSHCoeff9_Ground);
+    AddTrilight(linear, scene.ambientSkyColor, scene.ambientEquatorColor, scene.ambientGroundColor, probe);
 }
 
-void SHTools::UpdateFinalRoleAmbientProbe(SphericalHarmonicsL2& probe, Color sky, Color equator, Color ground) {
-    AddToCoefficients(GammaToLinearSpace(sky), probe, TricolorToSHCoeff9_Sky);
-    AddToCoefficients(GammaToLinearSpace(equator), probe, TricolorToSHCoeff9_Equater);
-    AddToCoefficients(GammaToLinearSpace(ground), probe, TricolorToSHCoeff9_Ground);
+void SHTools::UpdateFinalRoleAmbientProbe(SphericalHarmonicsL2& probe, Color sky, Color equator, Color ground,
+                                          LinearTrilight* linear) {
+    AddTrilight(linear, sky, equator, ground, probe);
 }
 
 void SHTools::GetShaderConstantsFromNormalizedSH(const SphericalHarmonicsL2& p, ShaderVectors& vectors) {

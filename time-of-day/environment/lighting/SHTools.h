@@ -47,16 +47,37 @@ public:
     using ShaderVectors = std::array<Platform::Vector4, 7>;
 
     static Platform::Color GammaToLinearSpace(Platform::Color colour);
+    // The three trilight colours (0 sky, 1 equator, 2 ground) kept between calls with their linear forms and their
+    // shares of a probe (the linear colour times the slot's table): a colour is worked out again only when its bits
+    // change, since ambient colours mostly move one or two at a time. Sums come out the same to the bit.
+    class LinearTrilight {
+    public:
+        Platform::Color Linear(int slot, Platform::Color colour);
+        // Adds the three colours' shares into `probe`, as AddToCoefficients with the sky, equator and ground
+        // tables in turn does (each coefficient takes the three in that order).
+        void Add(Platform::Color sky, Platform::Color equator, Platform::Color ground, SphericalHarmonicsL2& probe);
+
+    private:
+        struct Entry {
+            Platform::Color gamma, linear;
+            std::array<float, 27> share{};
+            bool valid = false, shareValid = false;
+        };
+        const std::array<float, 27>& Share(int slot, Platform::Color colour);
+        Entry& Update(int slot, Platform::Color colour);
+        std::array<Entry, 3> _entries{};
+    };
     static void AddToCoefficients(Platform::Color colour, SphericalHarmonicsL2& probe,
                                   const std::array<float, 9>& table);
     static void AddWeighted(SphericalHarmonicsL2& probe, const SphericalHarmonicsL2& source, float weight);
     // From the scene's ambient mode: skybox with a skybox material takes the scene's ambient probe weighted by the
     // linear ambient intensity; custom takes it as it is; otherwise the linear ambient colours (constant for flat
     // and for skybox without material, the three tables for trilight).
-    static void UpdateFinalAmbientProbe(SphericalHarmonicsL2& probe);
+    // `linear`, when given, keeps the conversions of the ambient colours between calls.
+    static void UpdateFinalAmbientProbe(SphericalHarmonicsL2& probe, LinearTrilight* linear = nullptr);
     // Adds the three colours, taken to linear space, into `probe` with the sky, equator and ground tables.
     static void UpdateFinalRoleAmbientProbe(SphericalHarmonicsL2& probe, Platform::Color sky, Platform::Color equator,
-                                            Platform::Color ground);
+                                            Platform::Color ground, LinearTrilight* linear = nullptr);
     static void GetShaderConstantsFromNormalizedSH(const SphericalHarmonicsL2& probe, ShaderVectors& vectors);
 };
 

@@ -13,9 +13,6 @@ using Platform::Shader;
 using U = ComponentControllerUtility;
 
 namespace {
-template <class C> C* First(const std::vector<std::shared_ptr<VolumeComponent>>& components) {
-    return components.empty() ? nullptr : dynamic_cast<C*>(components.front().get());
-}
 
 struct Ids {
     int windDir = Shader::PropertyToID("_Global_WindDir");
@@ -107,7 +104,7 @@ void PostProcessComponent::DeepCopy(VolumeComponent& copyTo) const {
 // ---------------------------------------------------------------------------------------------------------------
 
 void WindController::Apply(const std::vector<std::shared_ptr<VolumeComponent>>& components) {
-    auto* wind = First<WindComponent>(components);
+    auto* wind = FirstComponentAs<WindComponent>(components);
     if (!wind) {
         Platform::Log::Error(kNoComponent);
         return;
@@ -130,7 +127,7 @@ void WindController::Apply(const std::vector<std::shared_ptr<VolumeComponent>>& 
 }
 
 void WaterController::Apply(const std::vector<std::shared_ptr<VolumeComponent>>& components) {
-    auto* water = First<WaterComponent>(components);
+    auto* water = FirstComponentAs<WaterComponent>(components);
     if (!water) {
         Platform::Log::Error(kNoComponent);
         return;
@@ -140,7 +137,7 @@ void WaterController::Apply(const std::vector<std::shared_ptr<VolumeComponent>>&
 }
 
 void PSRimLightController::Apply(const std::vector<std::shared_ptr<VolumeComponent>>& components) {
-    auto* rim = First<PSRimLightComponent>(components);
+    auto* rim = FirstComponentAs<PSRimLightComponent>(components);
     if (!rim) {
         Platform::Log::Error(kNoComponent);
         return;
@@ -180,7 +177,7 @@ void PostProcessController::Apply(const std::vector<std::shared_ptr<VolumeCompon
                 globalPostProcessVolume = root->AddComponent<PostProcessVolumeHost>();
         }
     }
-    auto* post = First<PostProcessComponent>(components);
+    auto* post = FirstComponentAs<PostProcessComponent>(components);
     if (!post) {
         Platform::Log::Error(kNoComponent);
         return;

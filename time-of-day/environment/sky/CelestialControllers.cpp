@@ -1,5 +1,7 @@
 #include "time-of-day/environment/sky/CelestialControllers.h"
 
+#include <typeinfo>
+
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
 #include "platform/render/RenderSettings.h"
@@ -95,17 +97,22 @@ CelestialController::CelestialController(const Names& n)
                     Shader::PropertyToID(n.diskIntensity),
                     Shader::PropertyToID(n.lightColor),
                     Shader::PropertyToID(n.lightIntensity),
-                    Shader::PropertyToID(n.attenuation)} {}
+                    Shader::PropertyToID(n.attenuation)},
+      _diskKeyword(n.diskKeyword) {}
 
 void CelestialController::Run(const std::vector<std::shared_ptr<VolumeComponent>>& components, bool sun) {
     const VolumeComponent* own = nullptr;
     const EnvironmentComponent* env = nullptr;
     Body body{};
     for (const auto& c : components) {
-        if (!own && c && Read(*c, body))
+        if (!own && c && Read(*c, body)) {
             own = c.get();
+            // The body's own class is no environment component: only a class derived from it needs the cast.
+            if (typeid(*c) == (sun ? typeid(SunComponent) : typeid(MoonComponent)))
+                continue;
+        }
         if (!env)
-            env = dynamic_cast<const EnvironmentComponent*>(c.get());
+            env = ComponentAs<const EnvironmentComponent>(c.get());
     }
     if (!own) {
         Platform::Log::Error(names.noComponent);
@@ -141,14 +148,13 @@ void CelestialController::Run(const std::vector<std::shared_ptr<VolumeComponent>
         }
     }
     WriteDirection(ids.dir, body.diskDirection * Platform::Vector3{0, 0, 1} * -1.0f);
-    U::SetShaderMatrix(ids.matrix, Platform::Matrix4x4::TRS({0, 0, 0}, body.diskDirection, {1, 1, 1}).Inverse(),
-                       _cachedMatrix);
+    U::SetShaderMatrix(ids.matrix, _diskMatrix.Of(body.diskDirection), _cachedMatrix);
     if (body.diskOn)
-        mat->EnableKeyword(names.diskKeyword);
+        mat->EnableKeyword(_diskKeyword);
     else
-        mat->DisableKeyword(names.diskKeyword);
+        mat->DisableKeyword(_diskKeyword);
     U::SetShaderFloat(ids.size, body.size, _cachedSize, mat);
-    U::SetShaderTexture(ids.tex, body.tex, _cachedTex, mat);
+    U::SetShaderTexture(ids.tex, *body.tex, _cachedTex, mat);
     U::SetShaderColor(ids.color, body.color, _cachedColor, mat);
     U::SetShaderFloat(ids.diskIntensity, body.diskIntensity, _cachedDiskIntensity, mat);
     U::SetShaderColor(ids.lightColor, body.lightColor, _cachedLightColor);
@@ -160,7 +166,7 @@ void CelestialController::End() {
     if (!Platform::IsAlive(skyboxMat))
         return;
     Platform::Material* mat = skyboxMat.get();
-    mat->DisableKeyword(names.diskKeyword);
+    mat->DisableKeyword(_diskKeyword);
     U::SetShaderFloat(ids.size, 0, _cachedSize, mat);
     U::SetShaderFloat(ids.diskIntensity, 0, _cachedDiskIntensity, mat);
     U::SetShaderFloat(ids.lightIntensity, 0, _cachedLightIntensity, mat);
@@ -176,13 +182,13 @@ void SunController::Init() {
 }
 
 bool SunController::Read(const VolumeComponent& component, Body& body) const {
-    const auto* sun = dynamic_cast<const SunComponent*>(&component);
+    const auto* sun = ComponentAs<const SunComponent>(&component);
     if (!sun)
         return false;
     body = {sun,
             sun->enableSunDisk.value(),
             sun->sunDiskDirection.value(),
-            sun->sunTex.value(),
+            &sun->sunTex.value(),
             sun->sunColor.value(),
             sun->sunSize.value(),
             sun->sunDiskIntensity.value(),
@@ -217,13 +223,13 @@ void MoonController::Init() {
 }
 
 bool MoonController::Read(const VolumeComponent& component, Body& body) const {
-    const auto* moon = dynamic_cast<const MoonComponent*>(&component);
+    const auto* moon = ComponentAs<const MoonComponent>(&component);
     if (!moon)
         return false;
     body = {moon,
             moon->enableMoonDisk.value(),
             moon->moonDiskDirection.value(),
-            moon->moonTex.value(),
+            &moon->moonTex.value(),
             moon->moonColor.value(),
             moon->moonSize.value(),
             moon->moonDiskIntensity.value(),
@@ -262,7 +268,7 @@ void StarController::Begin() {
 }
 
 void StarController::Apply(const std::vector<std::shared_ptr<VolumeComponent>>& components) {
-    auto* star = components.empty() ? nullptr : dynamic_cast<StarComponent*>(components.front().get());
+    auto* star = FirstComponentAs<StarComponent>(components);
     if (!star) {
         Platform::Log::Error(kNoComponent);
         return;

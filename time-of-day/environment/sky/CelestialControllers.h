@@ -12,11 +12,13 @@
 // Threads: main thread only.
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Matrix4x4.h"
 #include "platform/render/Material.h"
 #include "time-of-day/environment/ComponentControllerBase.h"
+#include "time-of-day/environment/ComponentControllerUtility.h"
 
 namespace Elvora {
 
@@ -107,7 +109,7 @@ public:
         const CelestialBodyComponent* light;
         bool diskOn;
         Platform::Quaternion diskDirection;
-        std::shared_ptr<Platform::Texture> tex;
+        const std::shared_ptr<Platform::Texture>* tex; // the component's own, not a copy
         Platform::Color color;
         float size, diskIntensity;
         Platform::Color lightColor;
@@ -129,6 +131,8 @@ protected:
     };
     const Names& names;
     Ids ids;
+    std::string _diskKeyword; // made once: the material's keyword calls take strings
+    ComponentControllerUtility::InverseRotationCache _diskMatrix;
     bool _ownsMainLight = false;
     Platform::Color _cachedRoleMainLightColor{0, 0, 0, 0};
     float _cachedRoleMainLightIntensity = 0;

@@ -49,6 +49,16 @@ void SkyComponent::ResetToDefault() {
 }
 
 namespace {
+// The keyword names as strings made once: the material and global keyword calls take strings, and these names
+// are longer than a string keeps without allocating.
+struct SkyKeywords {
+    std::string cubemapOn = SkyController::kCubemapOn, cubemapInterp = SkyController::kCubemapInterp,
+                blendOn = SkyController::kBlendOn, low = "_QUALITY_GRADE_LOW", medium = "_QUALITY_GRADE_MEDIUM";
+};
+const SkyKeywords& Keywords() {
+    static const SkyKeywords keywords;
+    return keywords;
+}
 struct SkyIds {
     int artificialColor = Shader::PropertyToID("_ArtificialColor");
     int artificialSkyboxMap = Shader::PropertyToID("_ArtificialSkyboxMap");
@@ -82,7 +92,7 @@ void SkyController::Init() {
 }
 
 void SkyController::Apply(const std::vector<std::shared_ptr<VolumeComponent>>& components) {
-    auto* sky = components.empty() ? nullptr : dynamic_cast<SkyComponent*>(components.front().get());
+    auto* sky = FirstComponentAs<SkyComponent>(components);
     if (!sky) {
         Platform::Log::Error(kNoComponent);
         return;
@@ -93,32 +103,33 @@ void SkyController::Apply(const std::vector<std::shared_ptr<VolumeComponent>>& c
         return;
     }
     const auto& ids = Ids();
-    if (sky->enableArtificialSkyboxMap.value() || ShaderGlobals::IsKeywordEnabled("_QUALITY_GRADE_LOW")) {
+    const auto& k = Keywords();
+    if (sky->enableArtificialSkyboxMap.value() || ShaderGlobals::IsKeywordEnabled(k.low)) {
         U::SetShaderColor(ids.artificialColor, sky->artificialColor.value(), _cachedArtificialColor, mat);
         U::SetShaderFloat(ids.skyRotation, sky->artificialRotation.value(), _cachedSkyRotation, mat);
         U::SetShaderFloat(ids.skyRotationSpeed, sky->rotationSpeed.value(), _cachedSkyRotationSpeed, mat);
         const auto& map = sky->artificialSkyboxMap;
         if (map.interpValue < 1) {
-            mat->EnableKeyword(kCubemapInterp);
-            mat->DisableKeyword(kCubemapOn);
+            mat->EnableKeyword(k.cubemapInterp);
+            mat->DisableKeyword(k.cubemapOn);
             U::SetShaderTexture(ids.artificialSkyboxMap, map.to, _cachedArtificialSkyboxMap, mat);
             U::SetShaderTexture(ids.artificialSkyboxMapFrom, map.from, _cachedArtificialSkyboxMapFrom, mat);
             U::SetShaderFloat(ids.interp, map.interpValue, _cachedInterp, mat);
         } else {
-            mat->EnableKeyword(kCubemapOn);
-            mat->DisableKeyword(kCubemapInterp);
+            mat->EnableKeyword(k.cubemapOn);
+            mat->DisableKeyword(k.cubemapInterp);
             U::SetShaderTexture(ids.artificialSkyboxMap, map.value(), _cachedArtificialSkyboxMap, mat);
         }
     } else {
-        mat->DisableKeyword(kCubemapOn);
-        mat->DisableKeyword(kCubemapInterp);
+        mat->DisableKeyword(k.cubemapOn);
+        mat->DisableKeyword(k.cubemapInterp);
     }
-    if (sky->enableBlendSkyboxMap.value() || ShaderGlobals::IsKeywordEnabled("_QUALITY_GRADE_MEDIUM")) {
-        mat->EnableKeyword(kBlendOn);
+    if (sky->enableBlendSkyboxMap.value() || ShaderGlobals::IsKeywordEnabled(k.medium)) {
+        mat->EnableKeyword(k.blendOn);
         U::SetShaderTexture(ids.blendSkyboxMap, sky->blendSkyboxMap.value(), _cachedBlendSkyboxMap, mat);
         U::SetShaderColor(ids.blendSkyBoxMapColor, sky->blendSkyBoxMapColor.value(), _cachedBlendSkyBoxMapColor, mat);
     } else {
-        mat->DisableKeyword(kBlendOn);
+        mat->DisableKeyword(k.blendOn);
     }
     U::SetShaderFloat(ids.skyExposure, sky->skyExposure.value(), _cachedSkyExposure, mat);
     U::SetShaderColor(ids.skyTint, sky->skyTint.value(), _cachedSkyTint, mat);
@@ -236,7 +247,7 @@ void SkyConfig::ApplySkyConfig() {
         const Platform::Vector3 d = sunDiskDirection * Platform::Vector3{0, 0, 1};
         ShaderGlobals::SetVector(Global("_SunDirection"), {-d.x, -d.y, -d.z, 0});
         ShaderGlobals::SetMatrix(Global("_SunMatrix"),
-                                 Platform::Matrix4x4::TRS({0, 0, 0}, mainLightDirection, {1, 1, 1}).Inverse());
+                                 Elvora::ComponentControllerUtility::InverseRotation(mainLightDirection));
     } else {
         Platform::Log::Error(kNoMainLight);
     }

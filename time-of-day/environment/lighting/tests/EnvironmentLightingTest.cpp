@@ -3,6 +3,7 @@
 
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Texture2D.h"
+#include "time-of-day/environment/ComponentControllerUtility.h"
 #include "time-of-day/environment/lighting/EnvironmentLighting.h"
 #include "time-of-day/environment/lighting/tests/LightingFixture.h"
 
@@ -152,6 +153,16 @@ TEST_F(EnvironmentLightingTest, FillLightCloseUpWeightIsClampedToZeroToOne) {
         for (int i = 0; i < 16; ++i)
             EXPECT_NEAR(got.m[static_cast<std::size_t>(i)], expected.m[static_cast<std::size_t>(i)], 1e-5)
                 << row.weight;
+    }
+    // To the bit what the full slerp gives, at the ends (taken without its trigonometry) and between them, for a
+    // pair on opposite hemispheres; the matrix kept for an unchanged rotation is the one written before.
+    for (float weight : {0.0f, 1.0f, 0.3f, 0.3f, 0.0f}) {
+        EnvironmentController::FillLightCloseUpWeight = weight;
+        Apply();
+        const auto slerp = Platform::Quaternion::Slerp(Platform::Quaternion::Identity(), closeUp, weight);
+        EXPECT_EQ(ShaderGlobals::GetMatrix(Id("_FillLightMatrix")).value(),
+                  ComponentControllerUtility::InverseRotation(slerp))
+            << weight;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "platform/engine/Engine.h"
@@ -149,6 +150,29 @@ TEST_F(SHToolsTest, AdditionalLightsArriveFromAgainstTheirForward) {
     SphericalHarmonicsL2 off;
     SHAdditionalLight::AddAdditionalLights(off);
     EXPECT_EQ(off, SphericalHarmonicsL2{});
+}
+
+// The kept conversions must change nothing: every probe, scene or role, is the same to the bit as one worked out
+// afresh, as colours move one at a time, come back, or differ only in the sign of a zero.
+TEST_F(SHToolsTest, KeptTrilightConversionsGiveTheSameProbesToTheBit) {
+    const Color a{0.2f, 0.3f, 0.4f, 1}, b{0.9f, 0.01f, 0.6f, 1}, zero{0, 0, 0, 1}, negativeZero{-0.0f, 0, -0.0f, 1};
+    const std::array<std::array<Color, 3>, 6> steps = {
+        {{a, a, a}, {b, a, a}, {b, a, b}, {a, a, a}, {zero, b, negativeZero}, {negativeZero, b, zero}}};
+    SHTools::LinearTrilight role, scene;
+    Platform::RenderSettings::SetAmbientMode(Platform::AmbientMode::Trilight);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto& [sky, equator, ground] = steps[i];
+        SphericalHarmonicsL2 kept, fresh;
+        SHTools::UpdateFinalRoleAmbientProbe(kept, sky, equator, ground, &role);
+        SHTools::UpdateFinalRoleAmbientProbe(fresh, sky, equator, ground);
+        EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof kept), 0) << "role, step " << i;
+        Platform::RenderSettings::SetAmbientSkyColor(sky);
+        Platform::RenderSettings::SetAmbientEquatorColor(equator);
+        Platform::RenderSettings::SetAmbientGroundColor(ground);
+        SHTools::UpdateFinalAmbientProbe(kept, &scene);
+        SHTools::UpdateFinalAmbientProbe(fresh);
+        EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof kept), 0) << "scene, step " << i;
+    }
 }
 
 TEST_F(SHToolsTest, EqualTrilightColoursGiveTheLinearColourWithTheTablesResidue) {
