@@ -1,0 +1,48 @@
+// artcode-debug/shader-debug/DebugIdMenu.h
+//
+// DebugIdMenu — the menu tree of the debug outputs: a root folder "调试输出" (empty path), folders made for every
+// parent path the outputs name (each folder once, attached up to the root), and one output node per id in the ids'
+// order. Under a folder its subfolders and its outputs each keep creation order; an output whose path equals a
+// folder's path is a node of its own beside the folder. MarkCurretSelect fills isSelectedOrAncestors with the node
+// of an id and its ancestors (nothing for an id not in the tree).
+// Threads: main thread only.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "artcode-debug/shader-debug/ShaderDebug.h"
+
+namespace ArtCode::TATools {
+
+class DebugIdMenu {
+public:
+    static constexpr const char* kRootName = "调试输出";
+
+    struct Node {
+        std::string name;
+        std::string path;
+        bool hasId = false;
+        std::int32_t id = 0;
+        Node* parent = nullptr;
+        std::vector<std::unique_ptr<Node>> folders;
+        std::vector<std::unique_ptr<Node>> items;
+    };
+
+    std::optional<std::string> error;
+    std::unique_ptr<Node> tree;
+    std::unordered_map<std::int32_t, Node*> idNodes;
+    std::unordered_set<const Node*> isSelectedOrAncestors;
+
+    void BuildTree(const ShaderDebugIds& idPath);
+    void MarkCurretSelect(std::int32_t id);
+
+private:
+    Node* FolderFor(const std::string& path, std::unordered_map<std::string, Node*>& folders);
+};
+
+} // namespace ArtCode::TATools

@@ -1,0 +1,138 @@
+// artcode-debug/shader-debug/ShaderDebug.h
+//
+// ShaderDebug — the shader debug tool's static core: the debug-id file (one id and one menu path a line), the
+// lookups by path and by output name, and the global shader state through which the choice reaches every shader:
+// the keyword "DEBUG", "_DebugId", "_DebugViewMode", "_DebugViewRGBAMask", "_DebugViewMin"/"_DebugViewMax", the
+// 13 card colours "_PseudoColorTable" and "_DebugSystemInited".
+// Id lines: backslashes become "/", then a line must read: optional blanks, a decimal id that fits 32 bits, at
+// least one blank, and the menu path, which is the rest of the line as it stands (trailing blanks and a trailing
+// carriage return kept); other lines are skipped. A repeated id refuses the whole file (kDuplicateKey). The file is
+// read as lines (line feed, carriage return plus line feed, or a lone carriage return ends one); an id asset's text
+// is split at line feeds only. Output names (the last path segment) shared by several paths map to 0 (ambiguous).
+// ShaderDebugEnv — the file locations, relative to the application's data folder (Application::DataPath).
+// RenderUtils::Hex2Color — a 3-digit colour code, one hex digit per channel.
+// Errors are ShaderDebugError with the fixed texts below.
+// Threads: main thread only. The process reset forgets the ids, the assets and the cached labels.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace Platform {
+class TextAsset;
+}
+
+namespace ArtCode::TATools {
+
+class ShaderDebugError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ShaderDebugEnv {
+    static inline const std::string InfoPathArt =
+        "Packages/com.vexa.elvora-framework.renderer/Tools/AutoGen/AutoGen.info";
+    static inline const std::string InfoPathResource =
+        "../../tev_resource/resource/platform_common/shader_debug/TevDebug.AutoGen.info";
+    static inline const std::string ConsoleMenuPath = "../../tev_resource/resource/develop/client/data/gm_shader.json";
+    static inline const std::string InfoPathDrawer =
+        "Packages/com.vexa.elvora-framework.renderer/Tools/AutoGen/AutoGen.info";
+    static inline const std::string FavoriteInfo =
+        "Packages/com.vexa.elvora-framework.renderer/Tools/AutoGen/DebugFavorite.info";
+    // A location under the data folder.
+    static std::string UnderDataRoot(const std::string& relative);
+};
+
+struct RenderUtils {
+    static constexpr const char* kHexDigits = "hex must be 3 digits";
+    // Throws std::invalid_argument(kHexDigits) unless `hex` has exactly three characters.
+    static Platform::Color Hex2Color(std::string_view hex);
+};
+
+// The loaded ids in file order, with their reverse maps.
+struct ShaderDebugIds {
+    std::vector<std::pair<std::int32_t, std::string>> entries;
+    std::unordered_map<std::int32_t, std::size_t> byId;
+    const std::string* PathOf(std::int32_t id) const {
+        const auto it = byId.find(id);
+        return it == byId.end() ? nullptr : &entries[it->second].second;
+    }
+};
+
+class ShaderDebug {
+public:
+    enum class ViewMode : int { Normal = 0, PseudoColor = 1 };
+    enum RGBAMask : int { R = 1, G = 2, B = 4, A = 8, RGBA = 15 };
+
+    static constexpr const char* kKeyword = "DEBUG";
+    static constexpr int kPseudoColorCount = 13;
+    static inline const std::vector<std::string> ViewModeNames = {"普通", "伪色卡"};
+    static const std::vector<Platform::Color>& PseudoColorTable();
+
+    // "文件'<path>'不存在"
+    static std::string FileMissing(const std::string& path) { return "文件'" + path + "'不存在"; }
+    static std::string NotLoaded() { return "配置文件 " + ShaderDebugEnv::InfoPathDrawer + " 不存在或者没有加载"; }
+    static std::string Ambiguous(const std::string& text) {
+        return "配置文件 " + ShaderDebugEnv::InfoPathDrawer + " 中存在多个名字为 " + text + " 的路径，请改用完整路径";
+    }
+    static std::string NotFound(const std::string& text) {
+        return "配置文件 " + ShaderDebugEnv::InfoPathDrawer + " 中找不到名字或者路径为 " + text + " 的id";
+    }
+    static std::string DuplicateKey(std::int32_t id) {
+        return "An item with the same key has already been added. Key: " + std::to_string(id);
+    }
+
+    static inline std::function<void()> onShaderDebugEnabledChanged;
+    static inline std::shared_ptr<Platform::TextAsset> autoGenAsset;
+    static inline std::shared_ptr<Platform::TextAsset> debugFavoriteAsset;
+
+    static void InitIfNeed();
+    static bool IsInited();
+    static void SetInited();
+    static void InitShaderParams();
+    static void Enable(bool enable);
+    static bool IsEnabled();
+    static void ShowId(int newId);
+    static void ShowId(const std::string& pathOrName);
+    static int GetId();
+    static void SetViewMode(ViewMode mode);
+    static ViewMode GetViewMode();
+    static void SetRGBAMask(int mask);
+    static int GetRGBAMask();
+    static void SetViewRange(float min, float max);
+    static void GetViewRange(float& min, float& max);
+    static const std::vector<std::string>& GetPseudoColorLabels();
+
+    // From autoGenAsset when set, else from the file InfoPathDrawer under the data folder.
+    static void LoadIdFile();
+    static void LoadIdFileByAsset(const Platform::TextAsset& asset);
+    static void LoadIdFile(const std::string& file);
+    // Parses id lines (already split); throws ShaderDebugError(DuplicateKey) for a repeated id.
+    static ShaderDebugIds ParseIdLines(const std::vector<std::string_view>& lines);
+    // One id line, or none when it does not read as one (backslashes not yet replaced).
+    static std::optional<std::pair<std::int32_t, std::string>> ParseIdLine(std::string_view line);
+    // Null when nothing is loaded.
+    static const ShaderDebugIds* GetIdToPath();
+    static void UnloadIdFile();
+
+    static std::string GetMenuName(const std::string& menuPath);
+    static std::string GetParentMenu(const std::string& menuPath);
+
+    // The lines of a file as the engine reads them (see the contract), and a text split at line feeds.
+    static std::vector<std::string> ReadLines(const std::string& path);
+    static std::vector<std::string_view> SplitAtLineFeeds(std::string_view text);
+
+private:
+    static void SetIds(ShaderDebugIds ids);
+};
+
+} // namespace ArtCode::TATools

@@ -1,0 +1,175 @@
+#include "artcode-debug/shader-debug/ShaderDebugData.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/bundles/AssetBundle.h"
+#include "platform/io/FileSystem.h"
+#include "platform/log/Log.h"
+
+namespace ArtCode::TATools {
+namespace {
+
+const std::string kEmpty;
+
+} // namespace
+
+const std::string& FieldData::Name() const {
+    return node ? node->name : kEmpty;
+}
+const std::string& FieldData::Path() const {
+    return node ? node->path : kEmpty;
+}
+
+void ShaderDebugData::BuildTree() {
+    tree.reset();
+    indexFieldData.clear();
+    pathToFieldDatas.clear();
+    idToFieldDatas.clear();
+    Favorites.clear();
+    m_selectedData = nullptr;
+    try {
+        const auto* ids = ShaderDebug::GetIdToPath();
+        if (!ids)
+            throw ShaderDebugError(ShaderDebug::NotLoaded());
+        debugIdMenu.BuildTree(*ids);
+    } catch (const std::exception& e) {
+        Platform::Log::Error(kBuildFailed);
+        debugIdMenu.tree.reset();
+        debugIdMenu.error = e.what();
+        return;
+    }
+    tree = MakeRows(*debugIdMenu.tree, nullptr, 0);
+    tree->IsExpanded = true;
+    UpdateTree();
+    if (ShaderDebug::debugFavoriteAsset)
+        LoadFavoriteInfoByAsset();
+    else
+        LoadFavoriteInfo();
+}
+
+std::unique_ptr<FieldData> ShaderDebugData::MakeRows(const DebugIdMenu::Node& node, FieldData* parent,
+                                                     std::int32_t depth) {
+    auto row = std::make_unique<FieldData>();
+    row->node = &node;
+    row->parent = parent;
+    row->Depth = depth;
+    if (node.hasId) {
+        pathToFieldDatas[node.path] = row.get();
+        idToFieldDatas[node.id] = row.get();
+        return row;
+    }
+    for (const auto& folder : node.folders)
+        row->childern.push_back(MakeRows(*folder, row.get(), depth + 1));
+    for (const auto& item : node.items)
+        row->childern.push_back(MakeRows(*item, row.get(), depth + 1));
+    return row;
+}
+
+std::int32_t ShaderDebugData::ComputeHeight(FieldData& row) {
+    row.Height = 1;
+    for (auto& child : row.childern) {
+        const std::int32_t childHeight = ComputeHeight(*child);
+        if (row.IsExpanded) {
+            child->Index = row.Height - 1;
+            row.Height += childHeight;
+        }
+    }
+    return row.Height;
+}
+
+void ShaderDebugData::Number(FieldData& row, std::int32_t& next) {
+    if (!row.IsExpanded)
+        return;
+    for (auto& child : row.childern) {
+        indexFieldData[next++] = child.get();
+        Number(*child, next);
+    }
+}
+
+void ShaderDebugData::UpdateTree() {
+    indexFieldData.clear();
+    if (!tree)
+        return;
+    ComputeHeight(*tree);
+    indexFieldData[0] = tree.get();
+    std::int32_t next = 1;
+    Number(*tree, next);
+}
+
+FieldData* ShaderDebugData::GetDataAtIndex(std::int32_t index) const {
+    const auto it = indexFieldData.find(index);
+    return it == indexFieldData.end() ? tree.get() : it->second;
+}
+
+FieldData* ShaderDebugData::GetDataFromID(std::int32_t id) const {
+    const auto it = idToFieldDatas.find(id);
+    return it == idToFieldDatas.end() ? nullptr : it->second;
+}
+
+void ShaderDebugData::SetSelectedData(FieldData* data) {
+    if (data == m_selectedData)
+        return;
+    m_selectedData = data;
+    if (data)
+        ShaderDebug::ShowId(data->Id());
+}
+
+void ShaderDebugData::AddFavoriteLines(const std::vector<std::string_view>& lines) {
+    for (auto& row : Favorites)
+        row->IsFavorited = false;
+    Favorites.clear();
+    for (const auto line : lines) {
+        const auto it = pathToFieldDatas.find(std::string(line));
+        if (it == pathToFieldDatas.end())
+            continue;
+        it->second->IsFavorited = true;
+        Favorites.push_back(it->second);
+    }
+}
+
+void ShaderDebugData::LoadFavoriteInfo() {
+    const auto file = ShaderDebugEnv::UnderDataRoot(ShaderDebugEnv::FavoriteInfo);
+    if (!Platform::FileSystem::Exists(file))
+        return;
+    const auto lines = ShaderDebug::ReadLines(file);
+    AddFavoriteLines(std::vector<std::string_view>(lines.begin(), lines.end()));
+    SaveFavoriteInfo(); // drops the lines that name no output
+}
+
+void ShaderDebugData::LoadFavoriteInfoByAsset() {
+    if (!ShaderDebug::debugFavoriteAsset)
+        return;
+    const std::string text = ShaderDebug::debugFavoriteAsset->text();
+    AddFavoriteLines(ShaderDebug::SplitAtLineFeeds(text));
+}
+
+bool ShaderDebugData::SaveFavoriteInfo() const {
+    std::string text;
+    for (const auto* row : Favorites)
+        text += row->Path() + "\n";
+    const auto file = ShaderDebugEnv::UnderDataRoot(ShaderDebugEnv::FavoriteInfo);
+    try {
+        const auto folder = ShaderDebug::GetParentMenu(file);
+        if (!folder.empty() && !Platform::FileSystem::DirectoryExists(folder))
+            Platform::FileSystem::CreateDirectory(folder);
+        Platform::FileSystem::ReplaceAtomically(
+            file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        return true;
+    } catch (const std::exception& e) {
+        Platform::Log::Error(std::string(kSaveFailed) + file + ": " + e.what());
+        return false;
+    }
+}
+
+void ShaderDebugData::SetFavorite(FieldData& data, bool on) {
+    if (on) {
+        Favorites.push_back(&data);
+    } else if (const auto it = std::find(Favorites.begin(), Favorites.end(), &data); it != Favorites.end()) {
+        Favorites.erase(it);
+    }
+    data.IsFavorited = on;
+    SaveFavoriteInfo();
+}
+
+} // namespace ArtCode::TATools
