@@ -1,39 +1,54 @@
 #include "artcode-debug/shader-debug/DebugIdMenu.h"
 
 namespace ArtCode::TATools {
+namespace {
+
+std::string_view ParentOf(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+std::string_view NameOf(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
 
 void DebugIdMenu::BuildTree(const ShaderDebugIds& idPath) {
     error.reset();
     idNodes.clear();
     isSelectedOrAncestors.clear();
-    tree = std::make_unique<Node>();
+    m_nodes.clear();
+    tree = &m_nodes.emplace_back();
     tree->name = kRootName;
-    std::unordered_map<std::string, Node*> folders{{"", tree.get()}};
+    idNodes.reserve(idPath.entries.size());
+    // Folder paths view the folders' own path strings, which the store keeps in place.
+    std::unordered_map<std::string_view, Node*> folders{{std::string_view(), tree}};
     for (const auto& [id, path] : idPath.entries) {
-        auto node = std::make_unique<Node>();
-        node->path = path;
-        node->id = id;
-        node->hasId = true;
-        node->name = ShaderDebug::GetMenuName(path);
-        Node* parent = FolderFor(ShaderDebug::GetParentMenu(path), folders);
-        node->parent = parent;
-        idNodes[id] = node.get();
-        parent->items.push_back(std::move(node));
+        Node& node = m_nodes.emplace_back();
+        node.path = path;
+        node.id = id;
+        node.hasId = true;
+        node.name = NameOf(node.path);
+        Node* parent = FolderFor(ParentOf(node.path), folders);
+        node.parent = parent;
+        idNodes[id] = &node;
+        parent->items.push_back(&node);
     }
 }
 
-DebugIdMenu::Node* DebugIdMenu::FolderFor(const std::string& path, std::unordered_map<std::string, Node*>& folders) {
+DebugIdMenu::Node* DebugIdMenu::FolderFor(std::string_view path, std::unordered_map<std::string_view, Node*>& folders) {
     if (const auto it = folders.find(path); it != folders.end())
         return it->second;
-    auto folder = std::make_unique<Node>();
-    folder->path = path;
-    folder->name = ShaderDebug::GetMenuName(path);
-    Node* made = folder.get();
-    folders[path] = made;
-    Node* parent = FolderFor(ShaderDebug::GetParentMenu(path), folders);
-    folder->parent = parent;
-    parent->folders.push_back(std::move(folder));
-    return made;
+    Node& folder = m_nodes.emplace_back();
+    folder.path = path;
+    folder.name = NameOf(folder.path);
+    folders[folder.path] = &folder;
+    Node* parent = FolderFor(ParentOf(folder.path), folders);
+    folder.parent = parent;
+    parent->folders.push_back(&folder);
+    return &folder;
 }
 
 void DebugIdMenu::MarkCurretSelect(std::int32_t id) {

@@ -8,9 +8,11 @@
 // Threads: main thread only.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -29,12 +31,13 @@ public:
         bool hasId = false;
         std::int32_t id = 0;
         Node* parent = nullptr;
-        std::vector<std::unique_ptr<Node>> folders;
-        std::vector<std::unique_ptr<Node>> items;
+        std::vector<Node*> folders;
+        std::vector<Node*> items;
     };
 
     std::optional<std::string> error;
-    std::unique_ptr<Node> tree;
+    // The root, or null before a build; the nodes live in the menu's own store.
+    Node* tree = nullptr;
     std::unordered_map<std::int32_t, Node*> idNodes;
     std::unordered_set<const Node*> isSelectedOrAncestors;
 
@@ -42,7 +45,9 @@ public:
     void MarkCurretSelect(std::int32_t id);
 
 private:
-    Node* FolderFor(const std::string& path, std::unordered_map<std::string, Node*>& folders);
+    Node* FolderFor(std::string_view path, std::unordered_map<std::string_view, Node*>& folders);
+
+    std::deque<Node> m_nodes;
 };
 
 } // namespace ArtCode::TATools

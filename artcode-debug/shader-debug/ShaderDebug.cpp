@@ -20,8 +20,9 @@ using Platform::ShaderGlobals;
 
 struct State {
     std::optional<ShaderDebugIds> ids;
-    std::unordered_map<std::string, std::int32_t> pathToId;
-    std::unordered_map<std::string, std::int32_t> nameToId;
+    // Keys view the paths held in ids.
+    std::unordered_map<std::string_view, std::int32_t> pathToId;
+    std::unordered_map<std::string_view, std::int32_t> nameToId;
     std::optional<std::vector<std::string>> pseudoColorLabels;
     bool inited = false;
 };
@@ -246,13 +247,19 @@ std::optional<std::pair<std::int32_t, std::string>> ShaderDebug::ParseIdLine(std
 
 ShaderDebugIds ShaderDebug::ParseIdLines(const std::vector<std::string_view>& lines) {
     ShaderDebugIds ids;
+    ids.entries.reserve(lines.size());
+    ids.byId.reserve(lines.size());
     std::string fixed;
     for (const auto line : lines) {
-        fixed.assign(line);
-        for (auto& c : fixed)
-            if (c == '\\')
-                c = '/';
-        auto entry = ParseIdLine(fixed);
+        std::string_view text = line;
+        if (line.find('\\') != std::string_view::npos) {
+            fixed.assign(line);
+            for (auto& c : fixed)
+                if (c == '\\')
+                    c = '/';
+            text = fixed;
+        }
+        auto entry = ParseIdLine(text);
         if (!entry)
             continue;
         if (!ids.byId.emplace(entry->first, ids.entries.size()).second)
@@ -266,14 +273,18 @@ void ShaderDebug::SetIds(ShaderDebugIds ids) {
     auto& s = S();
     s.pathToId.clear();
     s.nameToId.clear();
-    for (const auto& [id, path] : ids.entries) {
-        s.pathToId[path] = id;
-        const auto name = GetMenuName(path);
+    s.ids = std::move(ids);
+    s.pathToId.reserve(s.ids->entries.size());
+    s.nameToId.reserve(s.ids->entries.size());
+    for (const auto& [id, path] : s.ids->entries) {
+        const std::string_view view = path;
+        s.pathToId[view] = id;
+        const auto slash = view.rfind('/');
+        const auto name = slash == std::string_view::npos ? view : view.substr(slash + 1);
         const auto [it, added] = s.nameToId.emplace(name, id);
         if (!added && it->second != id)
             it->second = 0;
     }
-    s.ids = std::move(ids);
 }
 
 void ShaderDebug::LoadIdFile() {
@@ -292,9 +303,9 @@ void ShaderDebug::LoadIdFileByAsset(const Platform::TextAsset& asset) {
 void ShaderDebug::LoadIdFile(const std::string& file) {
     if (!Platform::FileSystem::Exists(file))
         throw ShaderDebugError(FileMissing(file));
-    const auto lines = ReadLines(file);
-    std::vector<std::string_view> views(lines.begin(), lines.end());
-    SetIds(ParseIdLines(views));
+    const auto bytes = Platform::FileSystem::ReadAllBytes(file);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    SetIds(ParseIdLines(SplitLines(text)));
 }
 
 const ShaderDebugIds* ShaderDebug::GetIdToPath() {
@@ -318,23 +329,29 @@ std::string ShaderDebug::GetParentMenu(const std::string& menuPath) {
     return slash == std::string::npos ? std::string() : menuPath.substr(0, slash);
 }
 
+std::vector<std::string_view> ShaderDebug::SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\n' && c != '\r')
+            continue;
+        lines.push_back(text.substr(start, i - start));
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
 std::vector<std::string> ShaderDebug::ReadLines(const std::string& path) {
     const auto bytes = Platform::FileSystem::ReadAllBytes(path);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::vector<std::string> lines;
-    std::string current;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = static_cast<char>(bytes[i]);
-        if (c == '\n' || c == '\r') {
-            lines.push_back(std::move(current));
-            current.clear();
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty())
-        lines.push_back(std::move(current));
+    for (const auto line : SplitLines(text))
+        lines.emplace_back(line);
     return lines;
 }
 

@@ -118,6 +118,8 @@ public:
     static void LoadIdFile(const std::string& file);
     // Parses id lines (already split); throws ShaderDebugError(DuplicateKey) for a repeated id.
     static ShaderDebugIds ParseIdLines(const std::vector<std::string_view>& lines);
+    // The lines of a file's text as the engine reads them, as views into `text`.
+    static std::vector<std::string_view> SplitLines(std::string_view text);
     // One id line, or none when it does not read as one (backslashes not yet replaced).
     static std::optional<std::pair<std::int32_t, std::string>> ParseIdLine(std::string_view line);
     // Null when nothing is loaded.

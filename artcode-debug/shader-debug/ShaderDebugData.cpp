@@ -22,7 +22,8 @@ const std::string& FieldData::Path() const {
 }
 
 void ShaderDebugData::BuildTree() {
-    tree.reset();
+    tree = nullptr;
+    m_rows.clear();
     indexFieldData.clear();
     pathToFieldDatas.clear();
     idToFieldDatas.clear();
@@ -35,10 +36,12 @@ void ShaderDebugData::BuildTree() {
         debugIdMenu.BuildTree(*ids);
     } catch (const std::exception& e) {
         Platform::Log::Error(kBuildFailed);
-        debugIdMenu.tree.reset();
+        debugIdMenu.tree = nullptr;
         debugIdMenu.error = e.what();
         return;
     }
+    pathToFieldDatas.reserve(debugIdMenu.idNodes.size());
+    idToFieldDatas.reserve(debugIdMenu.idNodes.size());
     tree = MakeRows(*debugIdMenu.tree, nullptr, 0);
     tree->IsExpanded = true;
     UpdateTree();
@@ -48,27 +51,27 @@ void ShaderDebugData::BuildTree() {
         LoadFavoriteInfo();
 }
 
-std::unique_ptr<FieldData> ShaderDebugData::MakeRows(const DebugIdMenu::Node& node, FieldData* parent,
-                                                     std::int32_t depth) {
-    auto row = std::make_unique<FieldData>();
+FieldData* ShaderDebugData::MakeRows(const DebugIdMenu::Node& node, FieldData* parent, std::int32_t depth) {
+    FieldData* row = &m_rows.emplace_back();
     row->node = &node;
     row->parent = parent;
     row->Depth = depth;
     if (node.hasId) {
-        pathToFieldDatas[node.path] = row.get();
-        idToFieldDatas[node.id] = row.get();
+        pathToFieldDatas[node.path] = row;
+        idToFieldDatas[node.id] = row;
         return row;
     }
-    for (const auto& folder : node.folders)
-        row->childern.push_back(MakeRows(*folder, row.get(), depth + 1));
-    for (const auto& item : node.items)
-        row->childern.push_back(MakeRows(*item, row.get(), depth + 1));
+    row->childern.reserve(node.folders.size() + node.items.size());
+    for (const auto* folder : node.folders)
+        row->childern.push_back(MakeRows(*folder, row, depth + 1));
+    for (const auto* item : node.items)
+        row->childern.push_back(MakeRows(*item, row, depth + 1));
     return row;
 }
 
 std::int32_t ShaderDebugData::ComputeHeight(FieldData& row) {
     row.Height = 1;
-    for (auto& child : row.childern) {
+    for (auto* child : row.childern) {
         const std::int32_t childHeight = ComputeHeight(*child);
         if (row.IsExpanded) {
             child->Index = row.Height - 1;
@@ -81,8 +84,9 @@ std::int32_t ShaderDebugData::ComputeHeight(FieldData& row) {
 void ShaderDebugData::Number(FieldData& row, std::int32_t& next) {
     if (!row.IsExpanded)
         return;
-    for (auto& child : row.childern) {
-        indexFieldData[next++] = child.get();
+    for (auto* child : row.childern) {
+        indexFieldData.push_back(child);
+        ++next;
         Number(*child, next);
     }
 }
@@ -92,14 +96,15 @@ void ShaderDebugData::UpdateTree() {
     if (!tree)
         return;
     ComputeHeight(*tree);
-    indexFieldData[0] = tree.get();
+    indexFieldData.push_back(tree);
     std::int32_t next = 1;
     Number(*tree, next);
 }
 
 FieldData* ShaderDebugData::GetDataAtIndex(std::int32_t index) const {
-    const auto it = indexFieldData.find(index);
-    return it == indexFieldData.end() ? tree.get() : it->second;
+    if (index < 0 || index >= static_cast<std::int32_t>(indexFieldData.size()))
+        return tree;
+    return indexFieldData[static_cast<std::size_t>(index)];
 }
 
 FieldData* ShaderDebugData::GetDataFromID(std::int32_t id) const {
@@ -120,7 +125,7 @@ void ShaderDebugData::AddFavoriteLines(const std::vector<std::string_view>& line
         row->IsFavorited = false;
     Favorites.clear();
     for (const auto line : lines) {
-        const auto it = pathToFieldDatas.find(std::string(line));
+        const auto it = pathToFieldDatas.find(line);
         if (it == pathToFieldDatas.end())
             continue;
         it->second->IsFavorited = true;

@@ -13,8 +13,10 @@
 // Threads: main thread only.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,7 +28,7 @@ class FieldData {
 public:
     const DebugIdMenu::Node* node = nullptr;
     FieldData* parent = nullptr;
-    std::vector<std::unique_ptr<FieldData>> childern;
+    std::vector<FieldData*> childern;
     bool IsExpanded = false;
     bool IsFavorited = false;
     std::int32_t Index = 0;
@@ -45,10 +47,13 @@ public:
     static constexpr const char* kBuildFailed = "错误";
     static constexpr const char* kSaveFailed = "ShaderDebug: the favourites file could not be written: ";
 
-    std::unique_ptr<FieldData> tree;
+    // The root row, or null without a menu; rows live in the model's own store.
+    FieldData* tree = nullptr;
     DebugIdMenu debugIdMenu;
-    std::unordered_map<std::int32_t, FieldData*> indexFieldData;
-    std::unordered_map<std::string, FieldData*> pathToFieldDatas;
+    // Row number to row, for the visible rows.
+    std::vector<FieldData*> indexFieldData;
+    // Keys view the menu nodes' paths.
+    std::unordered_map<std::string_view, FieldData*> pathToFieldDatas;
     std::unordered_map<std::int32_t, FieldData*> idToFieldDatas;
     std::vector<FieldData*> Favorites;
 
@@ -67,13 +72,18 @@ public:
     // The row's mark on or off: appended, or its first occurrence removed; then the file is written.
     void SetFavorite(FieldData& data, bool on);
 
+    ShaderDebugData() = default;
+    ShaderDebugData(const ShaderDebugData&) = delete;
+    ShaderDebugData& operator=(const ShaderDebugData&) = delete;
+
 private:
-    std::unique_ptr<FieldData> MakeRows(const DebugIdMenu::Node& node, FieldData* parent, std::int32_t depth);
+    FieldData* MakeRows(const DebugIdMenu::Node& node, FieldData* parent, std::int32_t depth);
     std::int32_t ComputeHeight(FieldData& row);
     void Number(FieldData& row, std::int32_t& next);
     void AddFavoriteLines(const std::vector<std::string_view>& lines);
 
     FieldData* m_selectedData = nullptr;
+    std::deque<FieldData> m_rows;
 };
 
 } // namespace ArtCode::TATools

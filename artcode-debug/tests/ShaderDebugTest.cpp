@@ -203,7 +203,7 @@ TEST_F(ShaderDebugTest, MenuTreeHasFoldersFirstAndRowsNumberOnlyWhatIsExpanded) 
     EXPECT_EQ(data.GetDataAtIndex(1)->Path(), "Lighting");
     EXPECT_FALSE(data.GetDataAtIndex(1)->node->hasId);
     EXPECT_EQ(data.GetDataAtIndex(2)->Name(), "Top");
-    EXPECT_EQ(data.GetDataAtIndex(99), data.tree.get());
+    EXPECT_EQ(data.GetDataAtIndex(99), data.tree);
 
     FieldData* folder = data.GetDataAtIndex(1);
     folder->IsExpanded = true;

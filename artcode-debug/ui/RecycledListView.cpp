@@ -41,8 +41,9 @@ void RecycledListView::Update() {
 }
 
 RecycledListItem* RecycledListView::ItemAt(int index) const {
-    const auto it = items.find(index);
-    return it == items.end() ? nullptr : it->second.get();
+    if (currentTopIndex < 0 || index < currentTopIndex || index > currentBottomIndex)
+        return nullptr;
+    return items[static_cast<std::size_t>(index - currentTopIndex)].get();
 }
 
 void RecycledListView::Place(RecycledListItem& item, int index) const {
@@ -66,46 +67,55 @@ void RecycledListView::RefreshVisible(bool refillAll) {
         bottom = std::clamp(static_cast<int>(std::floor((position + m_viewportHeight + 1) * _1OverItemHeight)), 0,
                             count - 1);
     }
-    // Rows that left the range go to the pool.
-    m_leaving.clear();
-    for (const auto& [index, item] : items)
-        if (index < top || index > bottom)
-            m_leaving.push_back(index);
-    for (const int index : m_leaving) {
-        auto item = std::move(items[index]);
-        items.erase(index);
+    // Rows still in view keep their items; the others' items are spare.
+    m_next.clear();
+    if (top >= 0)
+        m_next.resize(static_cast<std::size_t>(bottom - top + 1));
+    m_spare.clear();
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const int index = currentTopIndex + static_cast<int>(k);
+        if (top >= 0 && index >= top && index <= bottom) {
+            m_next[static_cast<std::size_t>(index - top)] = std::move(items[k]);
+            if (refillAll)
+                adapter->SetItemContent(*m_next[static_cast<std::size_t>(index - top)]);
+        } else {
+            m_spare.push_back(std::move(items[k]));
+        }
+    }
+    currentTopIndex = top;
+    currentBottomIndex = bottom;
+    // Rows that entered take a spare item (still active), then a pooled one, then a new one.
+    for (std::size_t k = 0; k < m_next.size(); ++k) {
+        auto& slot = m_next[k];
+        if (slot)
+            continue;
+        if (!m_spare.empty()) {
+            slot = std::move(m_spare.back());
+            m_spare.pop_back();
+        } else if (!pooledItems.empty()) {
+            slot = std::move(pooledItems.back());
+            pooledItems.pop_back();
+            if (const auto object = slot->GetSceneObject())
+                object->SetActive(true);
+        } else {
+            slot = adapter->CreateItem(contentTransform);
+            if (!slot)
+                continue;
+        }
+        const int index = top + static_cast<int>(k);
+        slot->Position = index;
+        slot->SetAdapter(adapter);
+        Place(*slot, index);
+        adapter->SetItemContent(*slot);
+    }
+    // Items no row took leave the view: deactivated and pooled.
+    for (auto& item : m_spare) {
         if (const auto object = item->GetSceneObject())
             object->SetActive(false);
         pooledItems.push_back(std::move(item));
     }
-    currentTopIndex = top;
-    currentBottomIndex = bottom;
-    if (top < 0)
-        return;
-    for (int index = top; index <= bottom; ++index) {
-        auto it = items.find(index);
-        if (it != items.end()) {
-            if (refillAll)
-                adapter->SetItemContent(*it->second);
-            continue;
-        }
-        std::shared_ptr<RecycledListItem> item;
-        if (!pooledItems.empty()) {
-            item = std::move(pooledItems.back());
-            pooledItems.pop_back();
-            if (const auto object = item->GetSceneObject())
-                object->SetActive(true);
-        } else {
-            item = adapter->CreateItem(contentTransform);
-            if (!item)
-                continue;
-        }
-        item->Position = index;
-        item->SetAdapter(adapter);
-        Place(*item, index);
-        adapter->SetItemContent(*item);
-        items.emplace(index, std::move(item));
-    }
+    m_spare.clear();
+    items.swap(m_next);
 }
 
 } // namespace ArtCode::TATools

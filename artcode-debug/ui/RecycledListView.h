@@ -5,15 +5,14 @@
 // CreateItem, get their Position and are filled by SetItemContent. The content is ItemHeight x Count high (at
 // least 1); the scroll position is the content's anchored y (0 at the top). The visible range runs from the row at
 // the viewport's top edge (position - 1) to the row at its bottom edge (position + viewport height + 1), clamped to
-// the rows that exist (-1, -1 when empty). Each frame a moved content or a resized viewport refreshes the range; a
-// steady frame allocates nothing.
-// IListViewAdapter — what the list asks of its owner. RecycledListItem — one row object; OnClick reaches the
-// adapter's OnItemClicked. PointerEventListener — relays press, release and click on its object to callback lists.
-// Threads: main thread only.
+// the rows that exist (-1, -1 when empty). A row that leaves hands its item straight to a row that enters in the
+// same refresh (only the items left over are deactivated and pooled). Each frame a moved content or a resized viewport
+// refreshes the range; a steady frame allocates nothing. IListViewAdapter — what the list asks of its owner.
+// RecycledListItem — one row object; OnClick reaches the adapter's OnItemClicked. PointerEventListener — relays press,
+// release and click on its object to callback lists. Threads: main thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
@@ -88,9 +87,11 @@ private:
     float m_viewportWidth = 0;
     float m_viewportHeight = 0;
     float m_lastPosition = -1;
-    std::unordered_map<int, std::shared_ptr<RecycledListItem>> items;
+    // The items of the visible rows, items[i] showing row currentTopIndex + i.
+    std::vector<std::shared_ptr<RecycledListItem>> items;
     std::vector<std::shared_ptr<RecycledListItem>> pooledItems;
-    std::vector<int> m_leaving; // kept, so a steady frame does not allocate
+    // Working lists of a refresh, kept so that scrolling reuses their storage.
+    std::vector<std::shared_ptr<RecycledListItem>> m_next, m_spare;
     IListViewAdapter* adapter = nullptr;
     bool isDirty = false;
     int currentTopIndex = -1;
