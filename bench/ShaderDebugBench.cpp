@@ -114,7 +114,7 @@ int main() {
             ShaderDebug::LoadIdFile(file);
             ShaderDebugData data;
             data.BuildTree();
-            ours = data.idToFieldDatas.size();
+            ours = data.outputRows.size();
         }));
         parsePairs.AddPeer(Vorex::Bench::SecondsOf([&] { peer = GrepLines(file); }));
         Vorex::Bench::Check(ours == good && peer == good, "the parse and grep find every id line");

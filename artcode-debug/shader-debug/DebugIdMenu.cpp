@@ -15,7 +15,9 @@ std::string_view NameOf(std::string_view path) {
 
 } // namespace
 
-void DebugIdMenu::BuildTree(const ShaderDebugIds& idPath) {
+void DebugIdMenu::BuildTree(const std::shared_ptr<const ShaderDebugIds>& ids) {
+    const ShaderDebugIds& idPath = *ids;
+    m_ids = ids;
     error.reset();
     idNodes.clear();
     isSelectedOrAncestors.clear();
@@ -23,7 +25,6 @@ void DebugIdMenu::BuildTree(const ShaderDebugIds& idPath) {
     tree = &m_nodes.emplace_back();
     tree->name = kRootName;
     idNodes.reserve(idPath.entries.size());
-    // Folder paths view the folders' own path strings, which the store keeps in place.
     std::unordered_map<std::string_view, Node*> folders{{std::string_view(), tree}};
     for (const auto& [id, path] : idPath.entries) {
         Node& node = m_nodes.emplace_back();
@@ -33,7 +34,7 @@ void DebugIdMenu::BuildTree(const ShaderDebugIds& idPath) {
         node.name = NameOf(node.path);
         Node* parent = FolderFor(ParentOf(node.path), folders);
         node.parent = parent;
-        idNodes[id] = &node;
+        idNodes.push_back(&node);
         parent->items.push_back(&node);
     }
 }
@@ -51,12 +52,14 @@ DebugIdMenu::Node* DebugIdMenu::FolderFor(std::string_view path, std::unordered_
     return &folder;
 }
 
+DebugIdMenu::Node* DebugIdMenu::idNode(std::int32_t id) const {
+    const auto index = m_ids ? m_ids->IndexOf(id) : -1;
+    return index < 0 ? nullptr : idNodes[static_cast<std::size_t>(index)];
+}
+
 void DebugIdMenu::MarkCurretSelect(std::int32_t id) {
     isSelectedOrAncestors.clear();
-    const auto it = idNodes.find(id);
-    if (it == idNodes.end())
-        return;
-    for (const Node* n = it->second; n; n = n->parent)
+    for (const Node* n = idNode(id); n; n = n->parent)
         isSelectedOrAncestors.insert(n);
 }
 

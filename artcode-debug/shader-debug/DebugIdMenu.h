@@ -25,9 +25,10 @@ class DebugIdMenu {
 public:
     static constexpr const char* kRootName = "调试输出";
 
+    // Names and paths view the ids' text (the root's name its fixed text); the menu holds the ids it was built from.
     struct Node {
-        std::string name;
-        std::string path;
+        std::string_view name;
+        std::string_view path;
         bool hasId = false;
         std::int32_t id = 0;
         Node* parent = nullptr;
@@ -38,16 +39,20 @@ public:
     std::optional<std::string> error;
     // The root, or null before a build; the nodes live in the menu's own store.
     Node* tree = nullptr;
-    std::unordered_map<std::int32_t, Node*> idNodes;
+    // The output nodes in the ids' entry order (idNode finds one by id).
+    std::vector<Node*> idNodes;
+    Node* idNode(std::int32_t id) const;
+    const std::shared_ptr<const ShaderDebugIds>& Ids() const { return m_ids; }
     std::unordered_set<const Node*> isSelectedOrAncestors;
 
-    void BuildTree(const ShaderDebugIds& idPath);
+    void BuildTree(const std::shared_ptr<const ShaderDebugIds>& idPath);
     void MarkCurretSelect(std::int32_t id);
 
 private:
     Node* FolderFor(std::string_view path, std::unordered_map<std::string_view, Node*>& folders);
 
     std::deque<Node> m_nodes;
+    std::shared_ptr<const ShaderDebugIds> m_ids;
 };
 
 } // namespace ArtCode::TATools

@@ -19,9 +19,8 @@ namespace {
 using Platform::ShaderGlobals;
 
 struct State {
-    std::optional<ShaderDebugIds> ids;
-    // Keys view the paths held in ids.
-    std::unordered_map<std::string_view, std::int32_t> pathToId;
+    std::shared_ptr<const ShaderDebugIds> ids;
+    // Output names (viewing the paths held in ids) to their id, 0 for a name several paths share.
     std::unordered_map<std::string_view, std::int32_t> nameToId;
     std::optional<std::vector<std::string>> pseudoColorLabels;
     bool inited = false;
@@ -154,8 +153,8 @@ void ShaderDebug::ShowId(const std::string& pathOrName) {
     auto& s = S();
     if (!s.ids)
         throw ShaderDebugError(NotLoaded());
-    if (const auto it = s.pathToId.find(pathOrName); it != s.pathToId.end()) {
-        ShowId(it->second);
+    if (const auto index = s.ids->IndexOf(std::string_view(pathOrName)); index >= 0) {
+        ShowId(s.ids->entries[static_cast<std::size_t>(index)].first);
         return;
     }
     if (const auto it = s.nameToId.find(pathOrName); it != s.nameToId.end()) {
@@ -216,7 +215,7 @@ const std::vector<std::string>& ShaderDebug::GetPseudoColorLabels() {
     return *cached;
 }
 
-std::optional<std::pair<std::int32_t, std::string>> ShaderDebug::ParseIdLine(std::string_view line) {
+std::optional<std::pair<std::int32_t, std::string_view>> ShaderDebug::ParseIdLine(std::string_view line) {
     std::size_t i = 0;
     const std::size_t n = line.size();
     while (i < n && IsBlank(line[i]))
@@ -242,43 +241,39 @@ std::optional<std::pair<std::int32_t, std::string>> ShaderDebug::ParseIdLine(std
     const auto [end, error] = std::from_chars(line.data() + digits, line.data() + blanks, id);
     if (error != std::errc() || end != line.data() + blanks)
         return std::nullopt;
-    return std::make_pair(id, std::string(line.substr(pathStart)));
+    return std::make_pair(id, line.substr(pathStart));
 }
 
-ShaderDebugIds ShaderDebug::ParseIdLines(const std::vector<std::string_view>& lines) {
-    ShaderDebugIds ids;
-    ids.entries.reserve(lines.size());
-    ids.byId.reserve(lines.size());
-    std::string fixed;
+std::shared_ptr<const ShaderDebugIds> ShaderDebug::ParseIds(std::string text, bool fileLines) {
+    auto ids = std::make_shared<ShaderDebugIds>();
+    ids->text = std::move(text);
+    // Every line's backslashes become slashes; line ends are neither.
+    for (auto& c : ids->text)
+        if (c == '\\')
+            c = '/';
+    const auto lines = fileLines ? SplitLines(ids->text) : SplitAtLineFeeds(ids->text);
+    ids->entries.reserve(lines.size());
+    ids->byId.reserve(lines.size());
+    ids->byPath.reserve(lines.size());
     for (const auto line : lines) {
-        std::string_view text = line;
-        if (line.find('\\') != std::string_view::npos) {
-            fixed.assign(line);
-            for (auto& c : fixed)
-                if (c == '\\')
-                    c = '/';
-            text = fixed;
-        }
-        auto entry = ParseIdLine(text);
+        const auto entry = ParseIdLine(line);
         if (!entry)
             continue;
-        if (!ids.byId.emplace(entry->first, ids.entries.size()).second)
+        if (!ids->byId.emplace(entry->first, ids->entries.size()).second)
             throw ShaderDebugError(DuplicateKey(entry->first));
-        ids.entries.push_back(std::move(*entry));
+        // A path named twice keeps its last id, as a later line replaces an earlier one's path entry.
+        ids->byPath[entry->second] = ids->entries.size();
+        ids->entries.push_back(*entry);
     }
     return ids;
 }
 
-void ShaderDebug::SetIds(ShaderDebugIds ids) {
+void ShaderDebug::SetIds(std::shared_ptr<const ShaderDebugIds> ids) {
     auto& s = S();
-    s.pathToId.clear();
     s.nameToId.clear();
     s.ids = std::move(ids);
-    s.pathToId.reserve(s.ids->entries.size());
     s.nameToId.reserve(s.ids->entries.size());
-    for (const auto& [id, path] : s.ids->entries) {
-        const std::string_view view = path;
-        s.pathToId[view] = id;
+    for (const auto& [id, view] : s.ids->entries) {
         const auto slash = view.rfind('/');
         const auto name = slash == std::string_view::npos ? view : view.substr(slash + 1);
         const auto [it, added] = s.nameToId.emplace(name, id);
@@ -296,37 +291,34 @@ void ShaderDebug::LoadIdFile() {
 }
 
 void ShaderDebug::LoadIdFileByAsset(const Platform::TextAsset& asset) {
-    const std::string text = asset.text();
-    SetIds(ParseIdLines(SplitAtLineFeeds(text)));
+    SetIds(ParseIds(asset.text(), false));
 }
 
 void ShaderDebug::LoadIdFile(const std::string& file) {
     if (!Platform::FileSystem::Exists(file))
         throw ShaderDebugError(FileMissing(file));
     const auto bytes = Platform::FileSystem::ReadAllBytes(file);
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    SetIds(ParseIdLines(SplitLines(text)));
+    SetIds(ParseIds(std::string(bytes.begin(), bytes.end()), true));
 }
 
-const ShaderDebugIds* ShaderDebug::GetIdToPath() {
-    return S().ids ? &*S().ids : nullptr;
+const std::shared_ptr<const ShaderDebugIds>& ShaderDebug::GetIds() {
+    return S().ids;
 }
 
 void ShaderDebug::UnloadIdFile() {
     auto& s = S();
     s.ids.reset();
-    s.pathToId.clear();
     s.nameToId.clear();
 }
 
-std::string ShaderDebug::GetMenuName(const std::string& menuPath) {
+std::string ShaderDebug::GetMenuName(std::string_view menuPath) {
     const auto slash = menuPath.rfind('/');
-    return slash == std::string::npos ? menuPath : menuPath.substr(slash + 1);
+    return std::string(slash == std::string_view::npos ? menuPath : menuPath.substr(slash + 1));
 }
 
-std::string ShaderDebug::GetParentMenu(const std::string& menuPath) {
+std::string ShaderDebug::GetParentMenu(std::string_view menuPath) {
     const auto slash = menuPath.rfind('/');
-    return slash == std::string::npos ? std::string() : menuPath.substr(0, slash);
+    return slash == std::string_view::npos ? std::string() : std::string(menuPath.substr(0, slash));
 }
 
 std::vector<std::string_view> ShaderDebug::SplitLines(std::string_view text) {

@@ -58,13 +58,30 @@ struct RenderUtils {
     static Platform::Color Hex2Color(std::string_view hex);
 };
 
-// The loaded ids in file order, with their reverse maps.
+// The loaded ids in file order, with the index by id. The paths view `text` (the id file's text, backslashes
+// already turned into "/"), so the ids are shared, never copied: everything built from them holds them.
 struct ShaderDebugIds {
-    std::vector<std::pair<std::int32_t, std::string>> entries;
+    ShaderDebugIds() = default;
+    ShaderDebugIds(const ShaderDebugIds&) = delete;
+    ShaderDebugIds& operator=(const ShaderDebugIds&) = delete;
+
+    std::string text;
+    std::vector<std::pair<std::int32_t, std::string_view>> entries;
+    // Entry positions by id and by path.
     std::unordered_map<std::int32_t, std::size_t> byId;
-    const std::string* PathOf(std::int32_t id) const {
+    std::unordered_map<std::string_view, std::size_t> byPath;
+    const std::string_view* PathOf(std::int32_t id) const {
         const auto it = byId.find(id);
         return it == byId.end() ? nullptr : &entries[it->second].second;
+    }
+    // The entry position of an id or a path, or -1.
+    std::ptrdiff_t IndexOf(std::int32_t id) const {
+        const auto it = byId.find(id);
+        return it == byId.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    }
+    std::ptrdiff_t IndexOf(std::string_view path) const {
+        const auto it = byPath.find(path);
+        return it == byPath.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
     }
 };
 
@@ -116,25 +133,27 @@ public:
     static void LoadIdFile();
     static void LoadIdFileByAsset(const Platform::TextAsset& asset);
     static void LoadIdFile(const std::string& file);
-    // Parses id lines (already split); throws ShaderDebugError(DuplicateKey) for a repeated id.
-    static ShaderDebugIds ParseIdLines(const std::vector<std::string_view>& lines);
+    // The ids of an id text: split as a file's lines (fileLines) or at line feeds; throws
+    // ShaderDebugError(DuplicateKey) for a repeated id.
+    static std::shared_ptr<const ShaderDebugIds> ParseIds(std::string text, bool fileLines);
     // The lines of a file's text as the engine reads them, as views into `text`.
     static std::vector<std::string_view> SplitLines(std::string_view text);
-    // One id line, or none when it does not read as one (backslashes not yet replaced).
-    static std::optional<std::pair<std::int32_t, std::string>> ParseIdLine(std::string_view line);
+    // One id line (backslashes already replaced), the path a view into `line`; none when it does not read as one.
+    static std::optional<std::pair<std::int32_t, std::string_view>> ParseIdLine(std::string_view line);
     // Null when nothing is loaded.
-    static const ShaderDebugIds* GetIdToPath();
+    static const ShaderDebugIds* GetIdToPath() { return GetIds().get(); }
+    static const std::shared_ptr<const ShaderDebugIds>& GetIds();
     static void UnloadIdFile();
 
-    static std::string GetMenuName(const std::string& menuPath);
-    static std::string GetParentMenu(const std::string& menuPath);
+    static std::string GetMenuName(std::string_view menuPath);
+    static std::string GetParentMenu(std::string_view menuPath);
 
     // The lines of a file as the engine reads them (see the contract), and a text split at line feeds.
     static std::vector<std::string> ReadLines(const std::string& path);
     static std::vector<std::string_view> SplitAtLineFeeds(std::string_view text);
 
 private:
-    static void SetIds(ShaderDebugIds ids);
+    static void SetIds(std::shared_ptr<const ShaderDebugIds> ids);
 };
 
 } // namespace ArtCode::TATools

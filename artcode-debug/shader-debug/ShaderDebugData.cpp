@@ -8,40 +8,25 @@
 #include "platform/log/Log.h"
 
 namespace ArtCode::TATools {
-namespace {
-
-const std::string kEmpty;
-
-} // namespace
-
-const std::string& FieldData::Name() const {
-    return node ? node->name : kEmpty;
-}
-const std::string& FieldData::Path() const {
-    return node ? node->path : kEmpty;
-}
-
 void ShaderDebugData::BuildTree() {
     tree = nullptr;
     m_rows.clear();
     indexFieldData.clear();
-    pathToFieldDatas.clear();
-    idToFieldDatas.clear();
+    outputRows.clear();
     Favorites.clear();
     m_selectedData = nullptr;
     try {
-        const auto* ids = ShaderDebug::GetIdToPath();
+        const auto& ids = ShaderDebug::GetIds();
         if (!ids)
             throw ShaderDebugError(ShaderDebug::NotLoaded());
-        debugIdMenu.BuildTree(*ids);
+        debugIdMenu.BuildTree(ids);
     } catch (const std::exception& e) {
         Platform::Log::Error(kBuildFailed);
         debugIdMenu.tree = nullptr;
         debugIdMenu.error = e.what();
         return;
     }
-    pathToFieldDatas.reserve(debugIdMenu.idNodes.size());
-    idToFieldDatas.reserve(debugIdMenu.idNodes.size());
+    outputRows.assign(debugIdMenu.idNodes.size(), nullptr);
     tree = MakeRows(*debugIdMenu.tree, nullptr, 0);
     tree->IsExpanded = true;
     UpdateTree();
@@ -57,8 +42,9 @@ FieldData* ShaderDebugData::MakeRows(const DebugIdMenu::Node& node, FieldData* p
     row->parent = parent;
     row->Depth = depth;
     if (node.hasId) {
-        pathToFieldDatas[node.path] = row;
-        idToFieldDatas[node.id] = row;
+        const auto entry = debugIdMenu.Ids()->IndexOf(node.id);
+        if (entry >= 0)
+            outputRows[static_cast<std::size_t>(entry)] = row;
         return row;
     }
     row->childern.reserve(node.folders.size() + node.items.size());
@@ -107,9 +93,20 @@ FieldData* ShaderDebugData::GetDataAtIndex(std::int32_t index) const {
     return indexFieldData[static_cast<std::size_t>(index)];
 }
 
+FieldData* ShaderDebugData::RowAt(std::ptrdiff_t entry) const {
+    return entry < 0 || entry >= static_cast<std::ptrdiff_t>(outputRows.size())
+               ? nullptr
+               : outputRows[static_cast<std::size_t>(entry)];
+}
+
 FieldData* ShaderDebugData::GetDataFromID(std::int32_t id) const {
-    const auto it = idToFieldDatas.find(id);
-    return it == idToFieldDatas.end() ? nullptr : it->second;
+    const auto& ids = debugIdMenu.Ids();
+    return ids && tree ? RowAt(ids->IndexOf(id)) : nullptr;
+}
+
+FieldData* ShaderDebugData::GetDataFromPath(std::string_view path) const {
+    const auto& ids = debugIdMenu.Ids();
+    return ids && tree ? RowAt(ids->IndexOf(path)) : nullptr;
 }
 
 void ShaderDebugData::SetSelectedData(FieldData* data) {
@@ -125,11 +122,11 @@ void ShaderDebugData::AddFavoriteLines(const std::vector<std::string_view>& line
         row->IsFavorited = false;
     Favorites.clear();
     for (const auto line : lines) {
-        const auto it = pathToFieldDatas.find(line);
-        if (it == pathToFieldDatas.end())
+        FieldData* row = GetDataFromPath(line);
+        if (!row)
             continue;
-        it->second->IsFavorited = true;
-        Favorites.push_back(it->second);
+        row->IsFavorited = true;
+        Favorites.push_back(row);
     }
 }
 
@@ -152,7 +149,7 @@ void ShaderDebugData::LoadFavoriteInfoByAsset() {
 bool ShaderDebugData::SaveFavoriteInfo() const {
     std::string text;
     for (const auto* row : Favorites)
-        text += row->Path() + "\n";
+        text.append(row->Path()).push_back('\n');
     const auto file = ShaderDebugEnv::UnderDataRoot(ShaderDebugEnv::FavoriteInfo);
     try {
         const auto folder = ShaderDebug::GetParentMenu(file);

@@ -38,8 +38,8 @@ public:
 
     bool CanExpand() const { return node && !node->hasId; }
     std::int32_t Id() const { return node ? node->id : 0; }
-    const std::string& Name() const;
-    const std::string& Path() const;
+    std::string_view Name() const { return node ? node->name : std::string_view(); }
+    std::string_view Path() const { return node ? node->path : std::string_view(); }
 };
 
 class ShaderDebugData {
@@ -52,9 +52,8 @@ public:
     DebugIdMenu debugIdMenu;
     // Row number to row, for the visible rows.
     std::vector<FieldData*> indexFieldData;
-    // Keys view the menu nodes' paths.
-    std::unordered_map<std::string_view, FieldData*> pathToFieldDatas;
-    std::unordered_map<std::int32_t, FieldData*> idToFieldDatas;
+    // The output rows in the ids' entry order; GetDataFromID and GetDataFromPath find them through the ids' index.
+    std::vector<FieldData*> outputRows;
     std::vector<FieldData*> Favorites;
 
     void BuildTree();
@@ -62,6 +61,7 @@ public:
     // The row at a visible row number, or the root when there is none.
     FieldData* GetDataAtIndex(std::int32_t index) const;
     FieldData* GetDataFromID(std::int32_t id) const;
+    FieldData* GetDataFromPath(std::string_view path) const;
     FieldData* selectedData() const { return m_selectedData; }
     void SetSelectedData(FieldData* data);
 
@@ -78,6 +78,7 @@ public:
 
 private:
     FieldData* MakeRows(const DebugIdMenu::Node& node, FieldData* parent, std::int32_t depth);
+    FieldData* RowAt(std::ptrdiff_t entry) const;
     std::int32_t ComputeHeight(FieldData& row);
     void Number(FieldData& row, std::int32_t& next);
     void AddFavoriteLines(const std::vector<std::string_view>& lines);

@@ -94,7 +94,7 @@ void ShaderDebugField::SetContent(FieldData* data) {
 
 void ShaderDebugField::RefreshName() {
     if (nameText && Data)
-        nameText->SetText(Data->Name());
+        nameText->SetText(std::string(Data->Name()));
 }
 
 void ShaderDebugField::RefreshName(const std::string& name) {
@@ -195,7 +195,7 @@ void FavoriteRuntime::SetItemContent(RecycledListItem& item) {
     FieldData* favorite = data->Favorites[static_cast<std::size_t>(item.Position)];
     row.SetSkin(m_skin);
     row.SetContent(favorite);
-    row.RefreshName(favorite->Path());
+    row.RefreshName(std::string(favorite->Path()));
     row.SetIsSelected(favorite == data->selectedData());
     row.Refresh();
 }
@@ -270,7 +270,7 @@ ShaderDebugRuntimeTool::CreateWindow(std::shared_ptr<UISkin> skin, std::shared_p
 }
 
 std::string ShaderDebugRuntimeTool::SelectionText(const FieldData& data) {
-    return std::to_string(data.Id()) + ":" + data.Name();
+    return std::to_string(data.Id()) + ":" + std::string(data.Name());
 }
 
 bool ShaderDebugRuntimeTool::ColorCardShown() const {
