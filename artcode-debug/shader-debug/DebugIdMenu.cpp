@@ -31,6 +31,7 @@ void DebugIdMenu::BuildTree(const std::shared_ptr<const ShaderDebugIds>& ids) {
         node.path = path;
         node.id = id;
         node.hasId = true;
+        node.entry = static_cast<std::ptrdiff_t>(idNodes.size());
         node.name = NameOf(node.path);
         Node* parent = FolderFor(ParentOf(node.path), folders);
         node.parent = parent;

@@ -31,6 +31,8 @@ public:
         std::string_view path;
         bool hasId = false;
         std::int32_t id = 0;
+        // An output's position in the ids' entries (-1 for a folder).
+        std::ptrdiff_t entry = -1;
         Node* parent = nullptr;
         std::vector<Node*> folders;
         std::vector<Node*> items;

@@ -42,9 +42,8 @@ FieldData* ShaderDebugData::MakeRows(const DebugIdMenu::Node& node, FieldData* p
     row->parent = parent;
     row->Depth = depth;
     if (node.hasId) {
-        const auto entry = debugIdMenu.Ids()->IndexOf(node.id);
-        if (entry >= 0)
-            outputRows[static_cast<std::size_t>(entry)] = row;
+        if (node.entry >= 0 && node.entry < static_cast<std::ptrdiff_t>(outputRows.size()))
+            outputRows[static_cast<std::size_t>(node.entry)] = row;
         return row;
     }
     row->childern.reserve(node.folders.size() + node.items.size());

@@ -100,6 +100,28 @@ TEST_F(UIToolkitTest, TenThousandRowsKeepOnlyTheVisibleRowsAndPooledSpares) {
     EXPECT_EQ(list->contentTransform->GetSize().y, 1);
 }
 
+TEST_F(UIToolkitTest, SmallScrollsBothWaysKeepEveryVisibleRowOnItsItem) {
+    CountingAdapter adapter;
+    auto list = MakeList(adapter, 300);
+    auto check = [&](float position) {
+        for (int i = list->CurrentTopIndex(); i <= list->CurrentBottomIndex(); ++i) {
+            auto* item = list->ItemAt(i);
+            ASSERT_NE(item, nullptr) << position << " row " << i;
+            EXPECT_EQ(item->Position, i) << position;
+            EXPECT_EQ(item->Rect()->GetAnchoredPosition().y, -30.0f * static_cast<float>(i)) << position;
+        }
+    };
+    for (float p = 0; p <= 3000; p += 11) {
+        list->SetScrollPosition(p);
+        check(p);
+    }
+    for (float p = 3000; p >= 0; p -= 13) {
+        list->SetScrollPosition(p);
+        check(p);
+    }
+    EXPECT_LE(list->LiveItemCount() + list->PooledItemCount(), 12u);
+}
+
 TEST_F(UIToolkitTest, ChannelMaskClicksAddOrRemoveTheirBits) {
     auto field = Platform::SceneObject::Create("rgba")->AddComponent<RGBAField>();
     const struct {

@@ -43,11 +43,43 @@ void RecycledListView::Update() {
 RecycledListItem* RecycledListView::ItemAt(int index) const {
     if (currentTopIndex < 0 || index < currentTopIndex || index > currentBottomIndex)
         return nullptr;
-    return items[static_cast<std::size_t>(index - currentTopIndex)].get();
+    return items[Slot(index)].get();
+}
+
+bool RecycledListView::Shift(int top, int bottom) {
+    const int n = static_cast<int>(items.size());
+    const int shift = top - currentTopIndex;
+    if (m_hasHoles || top < 0 || currentTopIndex < 0 || bottom - top + 1 != n || shift >= n || -shift >= n)
+        return false;
+    const auto size = static_cast<std::size_t>(n);
+    if (shift > 0) {
+        // Rows currentTop .. top - 1 left; their items show bottom - shift + 1 .. bottom.
+        for (int j = 0; j < shift; ++j) {
+            auto& item = *items[(m_ringStart + static_cast<std::size_t>(j)) % size];
+            const int index = currentBottomIndex + 1 + j;
+            item.Position = index;
+            Place(item, index);
+            adapter->SetItemContent(item);
+        }
+        m_ringStart = (m_ringStart + static_cast<std::size_t>(shift)) % size;
+    } else if (shift < 0) {
+        // Rows bottom + 1 .. currentBottom left; their items show top .. currentTop - 1.
+        for (int j = 0; j < -shift; ++j) {
+            auto& item = *items[(m_ringStart + size - 1 - static_cast<std::size_t>(j)) % size];
+            const int index = currentTopIndex - 1 - j;
+            item.Position = index;
+            Place(item, index);
+            adapter->SetItemContent(item);
+        }
+        m_ringStart = (m_ringStart + size - static_cast<std::size_t>(-shift)) % size;
+    }
+    currentTopIndex = top;
+    currentBottomIndex = bottom;
+    return true;
 }
 
 void RecycledListView::Place(RecycledListItem& item, int index) const {
-    if (auto rect = std::dynamic_pointer_cast<Platform::RectTransform>(item.GetTransform()))
+    if (auto* rect = item.Rect())
         rect->SetAnchoredPosition({0, -static_cast<float>(index) * itemHeight});
 }
 
@@ -67,19 +99,24 @@ void RecycledListView::RefreshVisible(bool refillAll) {
         bottom = std::clamp(static_cast<int>(std::floor((position + m_viewportHeight + 1) * _1OverItemHeight)), 0,
                             count - 1);
     }
+    if (!refillAll && Shift(top, bottom))
+        return;
     // Rows still in view keep their items; the others' items are spare.
     m_next.clear();
     if (top >= 0)
         m_next.resize(static_cast<std::size_t>(bottom - top + 1));
     m_spare.clear();
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        const int index = currentTopIndex + static_cast<int>(k);
+    for (int k = 0; k < static_cast<int>(items.size()); ++k) {
+        const int index = currentTopIndex + k;
+        auto& item = items[Slot(index)];
+        if (!item)
+            continue;
         if (top >= 0 && index >= top && index <= bottom) {
-            m_next[static_cast<std::size_t>(index - top)] = std::move(items[k]);
+            m_next[static_cast<std::size_t>(index - top)] = std::move(item);
             if (refillAll)
                 adapter->SetItemContent(*m_next[static_cast<std::size_t>(index - top)]);
         } else {
-            m_spare.push_back(std::move(items[k]));
+            m_spare.push_back(std::move(item));
         }
     }
     currentTopIndex = top;
@@ -116,6 +153,8 @@ void RecycledListView::RefreshVisible(bool refillAll) {
     }
     m_spare.clear();
     items.swap(m_next);
+    m_ringStart = 0;
+    m_hasHoles = std::any_of(items.begin(), items.end(), [](const auto& item) { return !item; });
 }
 
 } // namespace ArtCode::TATools

@@ -6,7 +6,8 @@
 // least 1); the scroll position is the content's anchored y (0 at the top). The visible range runs from the row at
 // the viewport's top edge (position - 1) to the row at its bottom edge (position + viewport height + 1), clamped to
 // the rows that exist (-1, -1 when empty). A row that leaves hands its item straight to a row that enters in the
-// same refresh (only the items left over are deactivated and pooled). Each frame a moved content or a resized viewport
+// same refresh (only the items left over are deactivated and pooled); a scroll that keeps the number of rows
+// touches only the rows that changed. Each frame a moved content or a resized viewport
 // refreshes the range; a steady frame allocates nothing. IListViewAdapter — what the list asks of its owner.
 // RecycledListItem — one row object; OnClick reaches the adapter's OnItemClicked. PointerEventListener — relays press,
 // release and click on its object to callback lists. Threads: main thread only.
@@ -41,10 +42,22 @@ public:
     IListViewAdapter* adapter = nullptr;
 
     void SetAdapter(IListViewAdapter* listAdapter) { adapter = listAdapter; }
+    // The item's rect, looked up once (null when its transform is not a rect).
+    Platform::RectTransform* Rect() {
+        if (!m_rectLooked) {
+            m_rectLooked = true;
+            m_rect = dynamic_cast<Platform::RectTransform*>(GetTransform().get());
+        }
+        return m_rect;
+    }
     void OnClick() {
         if (adapter)
             adapter->OnItemClicked(*this);
     }
+
+private:
+    Platform::RectTransform* m_rect = nullptr;
+    bool m_rectLooked = false;
 };
 
 class PointerEventListener : public Platform::Behaviour,
@@ -80,6 +93,11 @@ public:
 
 private:
     void RefreshVisible(bool refillAll);
+    // A shift of the same number of rows by fewer rows than it holds: the rows that left take the rows that entered.
+    bool Shift(int top, int bottom);
+    std::size_t Slot(int index) const {
+        return (m_ringStart + static_cast<std::size_t>(index - currentTopIndex)) % items.size();
+    }
     void Place(RecycledListItem& item, int index) const;
 
     float itemHeight = 1;
@@ -87,8 +105,11 @@ private:
     float m_viewportWidth = 0;
     float m_viewportHeight = 0;
     float m_lastPosition = -1;
-    // The items of the visible rows, items[i] showing row currentTopIndex + i.
+    // The items of the visible rows as a ring: items[(m_ringStart + i) % size] shows row currentTopIndex + i, so a
+    // scroll by a few rows moves only the items that change rows.
     std::vector<std::shared_ptr<RecycledListItem>> items;
+    std::size_t m_ringStart = 0;
+    bool m_hasHoles = false; // a row without an item (the adapter made none)
     std::vector<std::shared_ptr<RecycledListItem>> pooledItems;
     // Working lists of a refresh, kept so that scrolling reuses their storage.
     std::vector<std::shared_ptr<RecycledListItem>> m_next, m_spare;
