@@ -252,18 +252,31 @@ std::shared_ptr<const ShaderDebugIds> ShaderDebug::ParseIds(std::string text, bo
         if (c == '\\')
             c = '/';
     const auto lines = fileLines ? SplitLines(ids->text) : SplitAtLineFeeds(ids->text);
-    ids->entries.reserve(lines.size());
-    ids->byId.reserve(lines.size());
-    ids->byPath.reserve(lines.size());
+    auto& entries = ids->entries;
+    entries.reserve(lines.size());
+    ids->byId.Reserve(lines.size());
+    ids->byPath.Reserve(lines.size());
+    ids->lastOfPath.reserve(lines.size());
+    const auto idOf = [&entries](std::size_t p) { return entries[p].first; };
+    const auto pathOf = [&entries](std::size_t p) { return entries[p].second; };
+    const auto idHash = [&entries](std::size_t p) { return ShaderDebugIds::HashOf(entries[p].first); };
+    const auto pathHash = [&entries](std::size_t p) { return ShaderDebugIds::HashOf(entries[p].second); };
     for (const auto line : lines) {
         const auto entry = ParseIdLine(line);
         if (!entry)
             continue;
-        if (!ids->byId.emplace(entry->first, ids->entries.size()).second)
+        const std::size_t position = entries.size();
+        entries.push_back(*entry);
+        if (!ids->byId.Add(entry->first, ShaderDebugIds::HashOf(entry->first), position, idOf, idHash)) {
             throw ShaderDebugError(DuplicateKey(entry->first));
-        // A path named twice keeps its last id, as a later line replaces an earlier one's path entry.
-        ids->byPath[entry->second] = ids->entries.size();
-        ids->entries.push_back(*entry);
+        }
+        ids->lastOfPath.push_back(static_cast<std::uint32_t>(position));
+        const auto pathHashValue = ShaderDebugIds::HashOf(entry->second);
+        if (!ids->byPath.Add(entry->second, pathHashValue, position, pathOf, pathHash)) {
+            // A path named twice finds its last entry, as a later line replaces an earlier one's.
+            const auto first = ids->byPath.Find(entry->second, pathHashValue, pathOf);
+            ids->lastOfPath[static_cast<std::size_t>(first)] = static_cast<std::uint32_t>(position);
+        }
     }
     return ids;
 }

@@ -58,6 +58,65 @@ struct RenderUtils {
     static Platform::Color Hex2Color(std::string_view hex);
 };
 
+// An open-addressing index of a list's positions by a key the list's items give: at most half full, linear
+// probing, no removal, no allocation per item. keyOf(position) gives a stored item's key, hashOf(position) its
+// hash (to grow). Find gives the position or -1; Add keeps the first position of a key (false for a key present).
+class PositionIndex {
+public:
+    void Reserve(std::size_t count) {
+        std::size_t size = 16;
+        while (size < count * 2)
+            size *= 2;
+        if (size > m_cells.size())
+            Rebuild(size, nullptr);
+    }
+    template <class Key, class KeyOf> std::ptrdiff_t Find(const Key& key, std::uint64_t hash, KeyOf&& keyOf) const {
+        if (m_cells.empty())
+            return -1;
+        const std::size_t mask = m_cells.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const std::uint32_t cell = m_cells[i];
+            if (cell == 0)
+                return -1;
+            if (keyOf(cell - 1) == key)
+                return static_cast<std::ptrdiff_t>(cell - 1);
+        }
+    }
+    template <class Key, class KeyOf, class HashOf>
+    bool Add(const Key& key, std::uint64_t hash, std::size_t position, KeyOf&& keyOf, HashOf&& hashOf) {
+        if ((m_count + 1) * 2 > m_cells.size())
+            Rebuild(std::max<std::size_t>(16, m_cells.size() * 2), [&](std::size_t p) { return hashOf(p); });
+        const std::size_t mask = m_cells.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            std::uint32_t& cell = m_cells[i];
+            if (cell == 0) {
+                cell = static_cast<std::uint32_t>(position + 1);
+                ++m_count;
+                return true;
+            }
+            if (keyOf(cell - 1) == key)
+                return false;
+        }
+    }
+
+private:
+    void Rebuild(std::size_t size, const std::function<std::uint64_t(std::size_t)>& hashOf) {
+        std::vector<std::uint32_t> old(size, 0);
+        old.swap(m_cells);
+        const std::size_t mask = size - 1;
+        for (const std::uint32_t cell : old)
+            if (cell != 0)
+                for (std::size_t i = hashOf(cell - 1) & mask;; i = (i + 1) & mask)
+                    if (m_cells[i] == 0) {
+                        m_cells[i] = cell;
+                        break;
+                    }
+    }
+
+    std::vector<std::uint32_t> m_cells;
+    std::size_t m_count = 0;
+};
+
 // The loaded ids in file order, with the index by id. The paths view `text` (the id file's text, backslashes
 // already turned into "/"), so the ids are shared, never copied: everything built from them holds them.
 struct ShaderDebugIds {
@@ -67,21 +126,25 @@ struct ShaderDebugIds {
 
     std::string text;
     std::vector<std::pair<std::int32_t, std::string_view>> entries;
-    // Entry positions by id and by path.
-    std::unordered_map<std::int32_t, std::size_t> byId;
-    std::unordered_map<std::string_view, std::size_t> byPath;
+    // Entry positions by id and by path (a path named twice finds its last entry).
+    PositionIndex byId, byPath;
+    std::vector<std::uint32_t> lastOfPath; // for a path's first entry, the position of its last one
+
+    static std::uint64_t HashOf(std::int32_t id) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) * 0x9E3779B97F4A7C15ull >> 16;
+    }
+    static std::uint64_t HashOf(std::string_view path) { return std::hash<std::string_view>{}(path); }
     const std::string_view* PathOf(std::int32_t id) const {
-        const auto it = byId.find(id);
-        return it == byId.end() ? nullptr : &entries[it->second].second;
+        const auto i = IndexOf(id);
+        return i < 0 ? nullptr : &entries[static_cast<std::size_t>(i)].second;
     }
     // The entry position of an id or a path, or -1.
     std::ptrdiff_t IndexOf(std::int32_t id) const {
-        const auto it = byId.find(id);
-        return it == byId.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+        return byId.Find(id, HashOf(id), [this](std::size_t p) { return entries[p].first; });
     }
     std::ptrdiff_t IndexOf(std::string_view path) const {
-        const auto it = byPath.find(path);
-        return it == byPath.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+        const auto first = byPath.Find(path, HashOf(path), [this](std::size_t p) { return entries[p].second; });
+        return first < 0 ? -1 : static_cast<std::ptrdiff_t>(lastOfPath[static_cast<std::size_t>(first)]);
     }
 };
 
