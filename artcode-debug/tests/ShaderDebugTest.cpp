@@ -9,14 +9,12 @@
 
 #include "artcode-debug/shader-debug/DebugIdMenu.h"
 #include "artcode-debug/shader-debug/ShaderDebugData.h"
+#include "artcode-debug/tests/EngineFixture.h"
 #include "platform/bundles/AssetBundle.h"
-#include "platform/engine/Application.h"
 #include "platform/log/Log.h"
 #include "platform/render/Shader.h"
 #include "platform/render/ShaderGlobals.h"
-#include "platform/testing/FreshProcess.h"
 #include "platform/testing/PrivateMount.h"
-#include "platform/testing/TempFolder.h"
 
 namespace ArtCode::TATools {
 namespace {
@@ -24,29 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 using Platform::LogLevel;
 
-class ShaderDebugTest : public ::testing::Test {
+class ShaderDebugTest : public Testing::EngineFixture {
 protected:
-    void SetUp() override {
-        Vorex::Testing::FreshProcess();
-        Platform::ApplicationConfig config;
-        config.dataPath = root.Path();
-        Platform::Application::Configure(config);
-    }
-    void TearDown() override { Vorex::Testing::FreshProcess(); }
-    static void Write(const fs::path& file, const std::string& text) {
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-    }
-    fs::path IdFile() const { return fs::path(root.Path()) / ShaderDebugEnv::InfoPathDrawer; }
-    fs::path FavoriteFile() const { return fs::path(root.Path()) / ShaderDebugEnv::FavoriteInfo; }
-    static std::string Read(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     static std::shared_ptr<Platform::TextAsset> Asset(const std::string& text) {
         return std::make_shared<Platform::TextAsset>("ids", std::vector<std::uint8_t>(text.begin(), text.end()));
     }
-    Vorex::Testing::TempFolder root;
 };
 
 TEST_F(ShaderDebugTest, IdLinesFollowThePattern) {

@@ -1,6 +1,7 @@
 // The debug window over a real id file and favourites file: the selection from "_DebugId", the rows as folders
 // open and close, favourites marked in the tree and unmarked in the favourites list, the range presets, the view
 // mode's colour card, the keyword on disable, and a missing id file.
+#include "artcode-debug/tests/EngineFixture.h"
 #include "artcode-debug/window/ShaderDebugRuntimeTool.h"
 
 #include <gtest/gtest.h>
@@ -9,44 +10,27 @@
 #include <fstream>
 
 #include "platform/bundles/AssetBundle.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
 #include "platform/render/Shader.h"
 #include "platform/render/ShaderGlobals.h"
-#include "platform/testing/FreshProcess.h"
-#include "platform/testing/TempFolder.h"
 
 namespace ArtCode::TATools {
 namespace {
 
 namespace fs = std::filesystem;
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public Testing::EngineFixture {
 protected:
     void SetUp() override {
-        Vorex::Testing::FreshProcess();
-        engine = std::make_unique<Platform::Engine>();
-        Platform::ApplicationConfig config;
-        config.dataPath = root.Path();
-        Platform::Application::Configure(config);
-        WriteIds("1 Top\n12 Lighting/GI/Diffuse\n13 Lighting/Ambient\n14 Lighting/GI/Specular\n");
+        EngineFixture::SetUp();
+        Write(IdFile(), "1 Top\n12 Lighting/GI/Diffuse\n13 Lighting/Ambient\n14 Lighting/GI/Specular\n");
     }
     void TearDown() override {
         ShaderDebugRuntimeTool::shaderDebugData.reset();
-        engine.reset();
-        Vorex::Testing::FreshProcess();
+        EngineFixture::TearDown();
     }
-    void WriteIds(const std::string& text) const {
-        const fs::path file = fs::path(root.Path()) / ShaderDebugEnv::InfoPathDrawer;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-    }
-    std::string Favourites() const {
-        std::ifstream in(fs::path(root.Path()) / ShaderDebugEnv::FavoriteInfo, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    std::string Favourites() const { return Read(FavoriteFile()); }
     std::shared_ptr<ShaderDebugRuntimeTool> Open() {
         auto tool = ShaderDebugRuntimeTool::CreateWindow(skin);
         engine->Step(1 / 60.0f); // the first frame builds the list
@@ -55,8 +39,6 @@ protected:
     static ShaderDebugField* Row(const ShaderDebugRuntimeTool& tool, int index) {
         return static_cast<ShaderDebugField*>(tool.listView->ItemAt(index));
     }
-    std::unique_ptr<Platform::Engine> engine;
-    Vorex::Testing::TempFolder root;
     std::shared_ptr<UISkin> skin = std::make_shared<UISkin>();
 };
 
@@ -178,11 +160,10 @@ TEST_F(WindowTest, TheKeywordFollowsTheToggleAndGoesOffWithTheWindow) {
 }
 
 TEST_F(WindowTest, AMissingIdFileIsShownAndTheWindowStaysEmpty) {
-    fs::remove(fs::path(root.Path()) / ShaderDebugEnv::InfoPathDrawer);
+    fs::remove(IdFile());
     Platform::LogCapture log;
     auto tool = Open();
-    const std::string expected =
-        ShaderDebug::FileMissing((fs::path(root.Path()) / ShaderDebugEnv::InfoPathDrawer).string());
+    const std::string expected = ShaderDebug::FileMissing(IdFile().string());
     EXPECT_TRUE(log.Has(Platform::LogLevel::Error, expected));
     EXPECT_EQ(tool->selectedOutputText->variableNameText->GetText(), expected);
     EXPECT_EQ(tool->ItemCount(), 0);

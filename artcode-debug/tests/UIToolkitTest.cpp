@@ -5,29 +5,17 @@
 #include <memory>
 
 #include "artcode-debug/shader-debug/ShaderDebug.h"
+#include "artcode-debug/tests/EngineFixture.h"
 #include "artcode-debug/ui/MinMaxSlider.h"
 #include "artcode-debug/ui/RecycledListView.h"
 #include "artcode-debug/ui/RuntimeFields.h"
 #include "artcode-debug/ui/UISkin.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/testing/FreshProcess.h"
 
 namespace ArtCode::TATools {
 namespace {
 
-class UIToolkitTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Vorex::Testing::FreshProcess();
-        engine = std::make_unique<Platform::Engine>();
-    }
-    void TearDown() override {
-        engine.reset();
-        Vorex::Testing::FreshProcess();
-    }
-    std::unique_ptr<Platform::Engine> engine;
-};
+using UIToolkitTest = Testing::EngineFixture;
 
 // Rows of a fixed height; counts what it was asked.
 class CountingAdapter : public IListViewAdapter {
