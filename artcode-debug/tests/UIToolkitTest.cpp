@@ -9,6 +9,7 @@
 #include "artcode-debug/ui/MinMaxSlider.h"
 #include "artcode-debug/ui/RecycledListView.h"
 #include "artcode-debug/ui/RuntimeFields.h"
+#include "artcode-debug/ui/TAUtils.h"
 #include "artcode-debug/ui/UISkin.h"
 #include "platform/engine/SceneObject.h"
 
@@ -235,6 +236,29 @@ TEST_F(UIToolkitTest, EnumFieldSetsTheBoundValueThenCallsOnchange) {
     EXPECT_EQ(order, (std::vector<int>{0, 10}));
     field->Choose(5); // no such option
     EXPECT_EQ(order.size(), 2u);
+}
+
+TEST_F(UIToolkitTest, LooseHelpersSplitPathsCastValuesAndSortByKeys) {
+    EXPECT_EQ(TAFile::SeperatePathByComma("  a ;  ; b  "), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(TAFile::SeperatePathByComma(" ; ").empty());
+    EXPECT_EQ(TAType::CastToFloat4(std::any(2)), (Platform::Vector4{2, 2, 2, 2}));
+    EXPECT_EQ(TAType::CastToFloat4(std::any(std::string("text"))), (Platform::Vector4{1, 1, 1, 1}));
+    EXPECT_EQ(TAType::CastToFloat4(std::any(Platform::Vector3{1, 2, 3})), (Platform::Vector4{1, 2, 3, 0}));
+    EXPECT_EQ(TAType::CastToFloat4(std::any()), (Platform::Vector4{0, 0, 0, 0}));
+    EXPECT_FALSE(TAType::CastToBoolean(std::any(0.0)));
+    EXPECT_EQ(TAType::CastToFloat(std::any(false)), 0);
+    EXPECT_TRUE(TAType::IsNumericType(std::any(std::uint16_t{3})));
+    EXPECT_FALSE(TAType::IsNumericType(std::any(true)));
+    std::vector<std::string> names{"c", "a", "b"};
+    TAType::Sort({std::any(3), std::any(1), std::any(2)}, names);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+    std::vector<int> byText{1, 2, 3};
+    TAType::Sort({std::any(std::string("b")), std::any(), std::any(std::string("a"))}, byText); // none sorts as ""
+    EXPECT_EQ(byText, (std::vector<int>{2, 3, 1}));
+    const auto light = ShaderDebugUtrl::Tint({0.2f, 0.2f, 0.2f, 0.5f}, 0.1f);
+    EXPECT_FLOAT_EQ(light.r, 0.3f);
+    EXPECT_EQ(light.a, 0.5f);
+    EXPECT_FLOAT_EQ(ShaderDebugUtrl::Tint({0.9f, 0.9f, 0.9f, 1}, 0.1f).g, 0.8f);
 }
 
 } // namespace
