@@ -74,8 +74,8 @@ CASES = [
      ["client/serialization/extra/Extra.cpp: its folder has no place in the layer table "
       "(client/serialization/extra has no floor in the floor table of client/serialization)"]),
     ("a library with folders but no floor table fails",
-     {"artcode-debug/panels/Panel.cpp": '#include "ecs/World.h"\n'}, 1,
-     ["artcode-debug/panels/Panel.cpp: its folder has no place in the layer table (artcode-debug has folders but no "
+     {"shadow-cache/panels/Panel.cpp": '#include "ecs/World.h"\n'}, 1,
+     ["shadow-cache/panels/Panel.cpp: its folder has no place in the layer table (shadow-cache has folders but no "
       "floor table)"]),
     ("a link to a library above fails, and one from the ground floor to its own library",
      {"framework/core/CMakeLists.txt": CORE_CMAKE +

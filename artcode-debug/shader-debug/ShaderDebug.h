@@ -1,0 +1,222 @@
+// artcode-debug/shader-debug/ShaderDebug.h
+//
+// ShaderDebug — the shader debug tool's static core: the debug-id file (one id and one menu path a line), the
+// lookups by path and by output name, and the global shader state through which the choice reaches every shader:
+// the keyword "DEBUG", "_DebugId", "_DebugViewMode", "_DebugViewRGBAMask", "_DebugViewMin"/"_DebugViewMax", the
+// 13 card colours "_PseudoColorTable" and "_DebugSystemInited".
+// Id lines: backslashes become "/", then a line must read: optional blanks, a decimal id that fits 32 bits, at
+// least one blank, and the menu path, which is the rest of the line as it stands (trailing blanks and a trailing
+// carriage return kept); other lines are skipped. A repeated id refuses the whole file (kDuplicateKey). The file is
+// read as lines (line feed, carriage return plus line feed, or a lone carriage return ends one); an id asset's text
+// is split at line feeds only. Output names (the last path segment) shared by several paths map to 0 (ambiguous).
+// ShaderDebugEnv — the file locations, relative to the application's data folder (Application::DataPath).
+// RenderUtils::Hex2Color — a 3-digit colour code, one hex digit per channel.
+// Errors are ShaderDebugError with the fixed texts below.
+// Threads: main thread only. The process reset forgets the ids, the assets and the cached labels.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace Platform {
+class TextAsset;
+}
+
+namespace ArtCode::TATools {
+
+class ShaderDebugError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ShaderDebugEnv {
+    static inline const std::string InfoPathArt =
+        "Packages/com.vexa.elvora-framework.renderer/Tools/AutoGen/AutoGen.info";
+    static inline const std::string InfoPathResource =
+        "../../tev_resource/resource/platform_common/shader_debug/TevDebug.AutoGen.info";
+    static inline const std::string ConsoleMenuPath = "../../tev_resource/resource/develop/client/data/gm_shader.json";
+    static inline const std::string InfoPathDrawer =
+        "Packages/com.vexa.elvora-framework.renderer/Tools/AutoGen/AutoGen.info";
+    static inline const std::string FavoriteInfo =
+        "Packages/com.vexa.elvora-framework.renderer/Tools/AutoGen/DebugFavorite.info";
+    // A location under the data folder.
+    static std::string UnderDataRoot(const std::string& relative);
+};
+
+struct RenderUtils {
+    static constexpr const char* kHexDigits = "hex must be 3 digits";
+    // Throws std::invalid_argument(kHexDigits) unless `hex` has exactly three characters.
+    static Platform::Color Hex2Color(std::string_view hex);
+};
+
+// An open-addressing index of a list's positions by a key the list's items give: at most half full, linear
+// probing, no removal, no allocation per item. keyOf(position) gives a stored item's key, hashOf(position) its
+// hash (to grow). Find gives the position or -1; Add keeps the first position of a key (false for a key present).
+class PositionIndex {
+public:
+    void Reserve(std::size_t count) {
+        std::size_t size = 16;
+        while (size < count * 2)
+            size *= 2;
+        if (size > m_cells.size())
+            Rebuild(size, nullptr);
+    }
+    template <class Key, class KeyOf> std::ptrdiff_t Find(const Key& key, std::uint64_t hash, KeyOf&& keyOf) const {
+        if (m_cells.empty())
+            return -1;
+        const std::size_t mask = m_cells.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const std::uint32_t cell = m_cells[i];
+            if (cell == 0)
+                return -1;
+            if (keyOf(cell - 1) == key)
+                return static_cast<std::ptrdiff_t>(cell - 1);
+        }
+    }
+    template <class Key, class KeyOf, class HashOf>
+    bool Add(const Key& key, std::uint64_t hash, std::size_t position, KeyOf&& keyOf, HashOf&& hashOf) {
+        if ((m_count + 1) * 2 > m_cells.size())
+            Rebuild(std::max<std::size_t>(16, m_cells.size() * 2), [&](std::size_t p) { return hashOf(p); });
+        const std::size_t mask = m_cells.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            std::uint32_t& cell = m_cells[i];
+            if (cell == 0) {
+                cell = static_cast<std::uint32_t>(position + 1);
+                ++m_count;
+                return true;
+            }
+            if (keyOf(cell - 1) == key)
+                return false;
+        }
+    }
+
+private:
+    void Rebuild(std::size_t size, const std::function<std::uint64_t(std::size_t)>& hashOf) {
+        std::vector<std::uint32_t> old(size, 0);
+        old.swap(m_cells);
+        const std::size_t mask = size - 1;
+        for (const std::uint32_t cell : old)
+            if (cell != 0)
+                for (std::size_t i = hashOf(cell - 1) & mask;; i = (i + 1) & mask)
+                    if (m_cells[i] == 0) {
+                        m_cells[i] = cell;
+                        break;
+                    }
+    }
+
+    std::vector<std::uint32_t> m_cells;
+    std::size_t m_count = 0;
+};
+
+// The loaded ids in file order, with the index by id. The paths view `text` (the id file's text, backslashes
+// already turned into "/"), so the ids are shared, never copied: everything built from them holds them.
+struct ShaderDebugIds {
+    ShaderDebugIds() = default;
+    ShaderDebugIds(const ShaderDebugIds&) = delete;
+    ShaderDebugIds& operator=(const ShaderDebugIds&) = delete;
+
+    std::string text;
+    std::vector<std::pair<std::int32_t, std::string_view>> entries;
+    // Entry positions by id and by path (a path named twice finds its last entry).
+    PositionIndex byId, byPath;
+    std::vector<std::uint32_t> lastOfPath; // for a path's first entry, the position of its last one
+
+    static std::uint64_t HashOf(std::int32_t id) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) * 0x9E3779B97F4A7C15ull >> 16;
+    }
+    static std::uint64_t HashOf(std::string_view path) { return std::hash<std::string_view>{}(path); }
+    const std::string_view* PathOf(std::int32_t id) const {
+        const auto i = IndexOf(id);
+        return i < 0 ? nullptr : &entries[static_cast<std::size_t>(i)].second;
+    }
+    // The entry position of an id or a path, or -1.
+    std::ptrdiff_t IndexOf(std::int32_t id) const {
+        return byId.Find(id, HashOf(id), [this](std::size_t p) { return entries[p].first; });
+    }
+    std::ptrdiff_t IndexOf(std::string_view path) const {
+        const auto first = byPath.Find(path, HashOf(path), [this](std::size_t p) { return entries[p].second; });
+        return first < 0 ? -1 : static_cast<std::ptrdiff_t>(lastOfPath[static_cast<std::size_t>(first)]);
+    }
+};
+
+class ShaderDebug {
+public:
+    enum class ViewMode : int { Normal = 0, PseudoColor = 1 };
+    enum RGBAMask : int { R = 1, G = 2, B = 4, A = 8, RGBA = 15 };
+
+    static constexpr const char* kKeyword = "DEBUG";
+    static constexpr int kPseudoColorCount = 13;
+    static inline const std::vector<std::string> ViewModeNames = {"普通", "伪色卡"};
+    static const std::vector<Platform::Color>& PseudoColorTable();
+
+    // "文件'<path>'不存在"
+    static std::string FileMissing(const std::string& path) { return "文件'" + path + "'不存在"; }
+    static std::string NotLoaded() { return "配置文件 " + ShaderDebugEnv::InfoPathDrawer + " 不存在或者没有加载"; }
+    static std::string Ambiguous(const std::string& text) {
+        return "配置文件 " + ShaderDebugEnv::InfoPathDrawer + " 中存在多个名字为 " + text + " 的路径，请改用完整路径";
+    }
+    static std::string NotFound(const std::string& text) {
+        return "配置文件 " + ShaderDebugEnv::InfoPathDrawer + " 中找不到名字或者路径为 " + text + " 的id";
+    }
+    static std::string DuplicateKey(std::int32_t id) {
+        return "An item with the same key has already been added. Key: " + std::to_string(id);
+    }
+
+    static inline std::function<void()> onShaderDebugEnabledChanged;
+    static inline std::shared_ptr<Platform::TextAsset> autoGenAsset;
+    static inline std::shared_ptr<Platform::TextAsset> debugFavoriteAsset;
+
+    static void InitIfNeed();
+    static bool IsInited();
+    static void SetInited();
+    static void InitShaderParams();
+    static void Enable(bool enable);
+    static bool IsEnabled();
+    static void ShowId(int newId);
+    static void ShowId(const std::string& pathOrName);
+    static int GetId();
+    static void SetViewMode(ViewMode mode);
+    static ViewMode GetViewMode();
+    static void SetRGBAMask(int mask);
+    static int GetRGBAMask();
+    static void SetViewRange(float min, float max);
+    static void GetViewRange(float& min, float& max);
+    static const std::vector<std::string>& GetPseudoColorLabels();
+
+    // From autoGenAsset when set, else from the file InfoPathDrawer under the data folder.
+    static void LoadIdFile();
+    static void LoadIdFileByAsset(const Platform::TextAsset& asset);
+    static void LoadIdFile(const std::string& file);
+    // The ids of an id text: split as a file's lines (fileLines) or at line feeds; throws
+    // ShaderDebugError(DuplicateKey) for a repeated id.
+    static std::shared_ptr<const ShaderDebugIds> ParseIds(std::string text, bool fileLines);
+    // The lines of a file's text as the engine reads them, as views into `text`.
+    static std::vector<std::string_view> SplitLines(std::string_view text);
+    // One id line (backslashes already replaced), the path a view into `line`; none when it does not read as one.
+    static std::optional<std::pair<std::int32_t, std::string_view>> ParseIdLine(std::string_view line);
+    // Null when nothing is loaded.
+    static const ShaderDebugIds* GetIdToPath() { return GetIds().get(); }
+    static const std::shared_ptr<const ShaderDebugIds>& GetIds();
+    static void UnloadIdFile();
+
+    static std::string GetMenuName(std::string_view menuPath);
+    static std::string GetParentMenu(std::string_view menuPath);
+
+    // The lines of a file as the engine reads them (see the contract), and a text split at line feeds.
+    static std::vector<std::string> ReadLines(const std::string& path);
+    static std::vector<std::string_view> SplitAtLineFeeds(std::string_view text);
+
+private:
+    static void SetIds(std::shared_ptr<const ShaderDebugIds> ids);
+};
+
+} // namespace ArtCode::TATools
