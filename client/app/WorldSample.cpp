@@ -11,6 +11,7 @@
 
 #include "client/app/ClientRun.h"
 #include "client/app/EngineAssetLoader.h"
+#include "client/app/WorldTrees.h"
 #include "engine/assets/IAssetLoader.h"
 #include "engine/core/SceneCommandQueue.h"
 #include "engine/instances/InstanceRecords.h"
@@ -256,12 +257,18 @@ bool RunWorldSample(Platform::Engine& engine) {
     int finished = 0;
     world.Start([&finished] { ++finished; });
 
+    WorldTrees trees;
+    const bool treesStarted = trees.Start();
     Walk walk;
     Platform::Vector3 viewer{kPathStart, 0, kPathStart};
-    const auto frame = [&] {
-        world.Update(viewer, {viewer.x, kCameraHeight, viewer.z});
+    const auto engineFrame = [&engine] {
         engine.Step(1.0f / 60);
         ElvoraEngine::SceneCommandQueue::Instance().Drain();
+    };
+    const auto frame = [&] {
+        world.Update(viewer, {viewer.x, kCameraHeight, viewer.z});
+        engineFrame();
+        trees.Frame();
         ++walk.frames;
         walk.Note(Snapshot::Take(), viewer);
     };
@@ -284,6 +291,7 @@ bool RunWorldSample(Platform::Engine& engine) {
     settle();
     const bool settled = !Elvora::AssetLoadListener::IsLoading();
     PrintSummary(walk, finished);
+    const bool treesReleased = treesStarted && trees.Finish(engineFrame);
 
     world.Destroy();
     for (int i = 0; i < 3; ++i) { // the removed actors' scene objects go at the end of a frame
@@ -300,7 +308,7 @@ bool RunWorldSample(Platform::Engine& engine) {
               std::to_string(Platform::LightmapSettings::Lightmaps().size()));
     if (!settled)
         Fail("loads were still pending after the walk");
-    return settled;
+    return settled && treesReleased;
 }
 
 bool RunStandaloneWorld(Platform::Engine& engine, double seconds) {
