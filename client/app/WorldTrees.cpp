@@ -29,7 +29,6 @@ namespace Asset = Vorex::Framework::Asset;
 using F3 = std::array<float, 3>;
 
 constexpr const char* kPlacements = "SampleWorld/runtime/trees/SampleWorld_trees.asset";
-constexpr const char* kRecordType = "TreePlacements";
 constexpr std::size_t kMaxTrees = 100000;
 constexpr int kAnswerDelay = 2;
 constexpr int kReportFrames = 60;
@@ -138,9 +137,13 @@ WorldTrees::~WorldTrees() {
     Foliage::EntitySystem::instancingPrefabRequestAssetCallback = nullptr;
 }
 
+void WorldTrees::RegisterRecord() {
+    Platform::DataAssetTypes::RegisterRecord<TreePlacements>(kRecordType, CheckPlacements);
+}
+
 bool WorldTrees::Start() {
     auto& s = *m_state;
-    Platform::DataAssetTypes::RegisterRecord<TreePlacements>(kRecordType, CheckPlacements);
+    RegisterRecord();
     s.placementsRef = Held(kPlacements);
     auto placements =
         s.placementsRef

@@ -25,6 +25,9 @@ public:
     WorldTrees(const WorldTrees&) = delete;
     WorldTrees& operator=(const WorldTrees&) = delete;
 
+    static constexpr const char* kRecordType = "TreePlacements";
+    // Registers the placement record's type (Start does it too).
+    static void RegisterRecord();
     // False, with a "trees: FAILED ..." line, when the record or the template did not load.
     bool Start();
     // One frame of the game side (after the engine's step).
