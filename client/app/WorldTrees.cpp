@@ -221,15 +221,13 @@ void WorldTrees::Frame() {
               " released " + std::to_string(s.released) + ", " + std::to_string(batches) + " entity batches");
 }
 
-bool WorldTrees::Finish(const std::function<void()>& step) {
+bool WorldTrees::Finish(const std::function<bool()>& step) {
     auto& s = *m_state;
     if (!s.spawner)
         return false;
     s.spawner->SetActive(false); // removes the entities; the last spawner clears the entity system
-    for (int i = 0; i < kFinishFrames && !(s.loadedLevels.empty() && s.pending.empty()); ++i) {
-        step();
+    for (int i = 0; i < kFinishFrames && !(s.loadedLevels.empty() && s.pending.empty()) && step(); ++i)
         Frame();
-    }
     Foliage::EntitySystem::instancingPrefabRequestAssetCallback = nullptr;
     Platform::Object::DestroyImmediate(s.spawner);
     s.spawner.reset();

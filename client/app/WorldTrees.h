@@ -32,8 +32,8 @@ public:
     bool Start();
     // One frame of the game side (after the engine's step).
     void Frame();
-    // `step` runs one engine frame. True when every level came back.
-    bool Finish(const std::function<void()>& step);
+    // `step` runs one engine frame, false when none can run (the run is quitting). True when every level came back.
+    bool Finish(const std::function<bool()>& step);
 
 private:
     struct State;
