@@ -11,6 +11,7 @@
 
 #include "client/app/ClientRun.h"
 #include "client/app/EngineAssetLoader.h"
+#include "client/app/WorldTrees.h"
 #include "engine/assets/IAssetLoader.h"
 #include "engine/core/SceneCommandQueue.h"
 #include "engine/instances/InstanceRecords.h"
@@ -26,6 +27,7 @@
 #include "platform/render/Graphics.h"
 #include "platform/render/LightmapSettings.h"
 #include "platform/render/Renderer.h"
+#include "world/foliage-blocks/FoliageManager.h"
 #include "world/standalone/AssetLoaderWithoutVorex.h"
 #include "world/standalone/BigWorldMain.h"
 #include "world/standalone/FollowTarget.h"
@@ -86,6 +88,8 @@ struct Snapshot {
     std::set<std::uint32_t> actors;
     std::map<std::string, Elvora::HLODClusterProxy::VisibleState> clusters;
     std::size_t lightmaps = 0;
+    std::set<std::int32_t> foliage; // the foliage blocks in range
+    int foliagePlaced = 0;          // their templates placed under the foliage root
 
     static void AddActor(std::set<std::uint32_t>& into, const Elvora::BigWorldActorProxy* proxy) {
         if (proxy && proxy->GetActor())
@@ -119,6 +123,10 @@ struct Snapshot {
             }
         }
         s.lightmaps = Platform::LightmapSettings::Lightmaps().size();
+        const auto& foliage = Elvora::FoliageManager::Instance().VisibleList();
+        s.foliage.insert(foliage.begin(), foliage.end());
+        const auto& root = Elvora::FoliageManager::FoliageRoot();
+        s.foliagePlaced = root ? root->ChildCount() : 0;
         return s;
     }
 };
@@ -128,6 +136,7 @@ struct Walk {
     int frames = 0;
     int blocksLoaded = 0, blocksUnloaded = 0, actorsMade = 0, actorsRemoved = 0, switches = 0;
     int tilesLoaded = 0, tilesUnloaded = 0;
+    int foliageLoaded = 0, foliageUnloaded = 0;
     Snapshot last;
     Elvora::TerrainQuadTreeManager::Counts terrain;
 
@@ -161,6 +170,17 @@ struct Walk {
             (now.lightmaps > last.lightmaps ? tilesLoaded : tilesUnloaded) += static_cast<int>(
                 now.lightmaps > last.lightmaps ? now.lightmaps - last.lightmaps : last.lightmaps - now.lightmaps);
             PrintLine("world: lightmap tiles held " + std::to_string(now.lightmaps) + at);
+        }
+        if (now.foliage != last.foliage || now.foliagePlaced != last.foliagePlaced) {
+            std::string blocks;
+            for (auto index : now.foliage) {
+                blocks += (blocks.empty() ? "" : " ") + std::to_string(index);
+                foliageLoaded += last.foliage.contains(index) ? 0 : 1;
+            }
+            for (auto index : last.foliage)
+                foliageUnloaded += now.foliage.contains(index) ? 0 : 1;
+            PrintLine("world: foliage blocks in range (" + blocks + "), " + std::to_string(now.foliagePlaced) +
+                      " placed" + at);
         }
         last = now;
         const auto& t = Elvora::TerrainQuadTreeManager::Instance().counts;
@@ -221,6 +241,8 @@ void PrintSummary(const Walk& walk, int finished) {
               ", HLOD switches " + std::to_string(walk.switches) + ", lightmap tiles loaded " +
               std::to_string(walk.tilesLoaded) + " unloaded " + std::to_string(walk.tilesUnloaded) +
               ", load-finish callbacks " + std::to_string(finished));
+    PrintLine("world: foliage blocks loaded " + std::to_string(walk.foliageLoaded) + " unloaded " +
+              std::to_string(walk.foliageUnloaded) + ", " + std::to_string(walk.last.foliagePlaced) + " placed");
     const auto& t = Elvora::TerrainQuadTreeManager::Instance().counts;
     PrintLine("terrain: " + std::to_string(t.rebuilds) + " quadtree rebuilds, tiles loaded " +
               std::to_string(t.tilesLoaded) + ", swapped " + std::to_string(t.tilesSwapped) + ", released " +
@@ -256,17 +278,29 @@ bool RunWorldSample(Platform::Engine& engine) {
     int finished = 0;
     world.Start([&finished] { ++finished; });
 
+    WorldTrees trees;
+    const bool treesStarted = trees.Start();
     Walk walk;
     Platform::Vector3 viewer{kPathStart, 0, kPathStart};
-    const auto frame = [&] {
-        world.Update(viewer, {viewer.x, kCameraHeight, viewer.z});
+    // A quit asked for meanwhile (a development run ends itself) has shut the layers down: no frame runs after it.
+    const auto engineFrame = [&engine] {
+        if (engine.IsQuitRequested())
+            return false;
         engine.Step(1.0f / 60);
         ElvoraEngine::SceneCommandQueue::Instance().Drain();
+        return true;
+    };
+    const auto frame = [&] {
+        if (engine.IsQuitRequested())
+            return;
+        world.Update(viewer, {viewer.x, kCameraHeight, viewer.z});
+        engineFrame();
+        trees.Frame();
         ++walk.frames;
         walk.Note(Snapshot::Take(), viewer);
     };
     const auto settle = [&] {
-        for (int i = 0; i < kSettleFrames && Elvora::AssetLoadListener::IsLoading(); ++i)
+        for (int i = 0; i < kSettleFrames && Elvora::AssetLoadListener::IsLoading() && !engine.IsQuitRequested(); ++i)
             frame();
     };
     settle(); // the root block's data, before the viewer sets off
@@ -282,14 +316,15 @@ bool RunWorldSample(Platform::Engine& engine) {
         frame();
     }
     settle();
+    if (engine.IsQuitRequested())
+        PrintLine("world: the run is quitting; the walk stopped after " + std::to_string(walk.frames) + " frames");
     const bool settled = !Elvora::AssetLoadListener::IsLoading();
     PrintSummary(walk, finished);
+    const bool treesReleased = treesStarted && trees.Finish(engineFrame);
 
     world.Destroy();
-    for (int i = 0; i < 3; ++i) { // the removed actors' scene objects go at the end of a frame
-        engine.Step(1.0f / 60);
-        ElvoraEngine::SceneCommandQueue::Instance().Drain();
-    }
+    for (int i = 0; i < 3; ++i) // the removed actors' scene objects go at the end of a frame
+        engineFrame();
     configRef.reset();
     Elvora::BigWorldManager::SetLoader(nullptr);
     cameras.m_GameCamera = heldBefore;
@@ -300,7 +335,7 @@ bool RunWorldSample(Platform::Engine& engine) {
               std::to_string(Platform::LightmapSettings::Lightmaps().size()));
     if (!settled)
         Fail("loads were still pending after the walk");
-    return settled;
+    return settled && treesReleased;
 }
 
 bool RunStandaloneWorld(Platform::Engine& engine, double seconds) {
@@ -349,7 +384,7 @@ bool RunStandaloneWorld(Platform::Engine& engine, double seconds) {
     int maxShown = 0;
     const Platform::Vector3 start{13, 0, 28}; // where the driver puts the player
     const Platform::Vector3 far{kPathEnd, 0, kPathEnd};
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < frames && !engine.IsQuitRequested(); ++i) {
         // Out to the far corner and back, the camera circling the player.
         const float t = static_cast<float>(i % (2 * kStandaloneLegFrames)) / kStandaloneLegFrames;
         const float along = t <= 1 ? t : 2 - t;
@@ -372,7 +407,7 @@ bool RunStandaloneWorld(Platform::Engine& engine, double seconds) {
               " scene renderers of objects and terrain shown");
 
     Platform::Object::DestroyImmediate(host); // the driver destroys the world
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3 && !engine.IsQuitRequested(); ++i)
         engine.Step(1.0f / 60);
     ElvoraEngine::AssetLoaderAdaptor::onAssetLoadStart.Remove(subscription);
     for (const auto& [path, ref] : held)

@@ -7,7 +7,9 @@
 // that loads or unloads, each HLOD cluster that switches and each change in the lightmap tiles held, a "terrain:"
 // line for each change in the terrain's tiles (loaded, swapped, released, held), then a summary of the walk
 // (blocks, actors, HLOD switches, lightmap tiles; the terrain's rebuilds and tiles); it Destroys the world at the
-// end of the walk and prints how many asset references the world took and gave back. The world shares the process's one
+// end of the walk and prints how many asset references the world took and gave back. The world's trees
+// (WorldTrees.h) are spawned at the start and ticked in the same frames, and every level they loaded is given
+// back before the world goes. The world shares the process's one
 // actor manager and asset seam with the engine sample, whose actors and loader stay in place. Threads: main thread.
 #pragma once
 

@@ -126,6 +126,11 @@ void EntitySpawn::Spawn() {
     std::lock_guard lock(m_SpawnLock);
     m_Spawning.store(true, std::memory_order_release);
     auto& system = EntitySystem::Instance();
+    if (system.Generation() != m_Generation) { // a clear since the last spawn took those entities
+        for (auto& entry : m_SpawnList)
+            entry.m_EntityList.clear();
+        m_Generation = system.Generation();
+    }
     for (auto& entry : m_SpawnList)
         for (const auto& placement : entry.m_TreeDataList) {
             // Stops at once when the spawner was disabled meanwhile.
@@ -145,9 +150,11 @@ void EntitySpawn::Destroy() {
     // Waits for a spawn running on the worker to stop at its next placement.
     std::lock_guard lock(m_SpawnLock);
     auto& system = EntitySystem::Instance();
+    const bool cleared = system.Generation() != m_Generation; // recycled with the tree: nothing to remove
     for (auto& entry : m_SpawnList) {
-        for (auto it = entry.m_EntityList.rbegin(); it != entry.m_EntityList.rend(); ++it)
-            system.RemoveEntity(*it);
+        if (!cleared)
+            for (auto it = entry.m_EntityList.rbegin(); it != entry.m_EntityList.rend(); ++it)
+                system.RemoveEntity(*it);
         entry.m_EntityList.clear();
     }
 }

@@ -8,7 +8,8 @@
 //    its world size, the last one to go clears it), builds every template's description on the main thread, then
 //    spawns: once on the worker on the first enable in play, at once on the main thread otherwise. Disabling
 //    stops a spawn still running on the worker (the job is removed and the spawn checks the spawner's flag per
-//    placement, under the spawner's lock) before it removes the entities.
+//    placement, under the spawner's lock) before it removes the entities; entities the entity system cleared
+//    since they were spawned (the quit's shutdown clears it before the scene goes) are only forgotten.
 //  - EntitySpawnData, InstanceEntityData (with EntityData): the settings-asset forms the authoring tools edit.
 // Threads: the component's hooks on the main thread; Spawn on the worker or the main thread, under m_SpawnLock.
 #pragma once
@@ -104,6 +105,7 @@ private:
     mutable std::mutex m_SpawnLock; // held by Spawn and Destroy: the entity lists
     std::atomic<bool> m_Spawnable{false};
     std::atomic<bool> m_Spawning{false};
+    std::uint64_t m_Generation = 0; // the entity system's generation the listed entities belong to (m_SpawnLock)
 };
 
 class EntitySpawnData : public SpawnList {

@@ -171,6 +171,7 @@ void EntitySystem::Clear() {
             m_QuadTree->Clear();
             m_QuadTree.reset();
         }
+        m_Generation.fetch_add(1, std::memory_order_acq_rel);
     }
     if (pShadowRender)
         pShadowRender->Clear();

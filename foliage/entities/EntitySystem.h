@@ -15,6 +15,9 @@
 // Clear sets the system inactive, then takes the tree lock (waiting for a running update) before it clears the tree;
 // the releases that clearing makes still reach the callback (pending loads are dropped), so nothing loaded leaks.
 // Placements with a non-finite position, rotation or scale are refused with kBadPlacement and never inserted.
+// Each Clear starts a new generation: an entity handed out before it is gone (recycled with the tree), so a holder
+// that kept its pointer (a spawner disabled after the quit's shutdown cleared the system) compares generations
+// instead of removing it again.
 // Threads: Update, Clear, Init, DrawTree and the reply set on the main thread; AddEntity, RemoveEntity and
 // AssetRequest from either thread.
 #pragma once
@@ -103,6 +106,7 @@ public:
     void Reset();
     void Clear();
     bool IsActive() const { return m_Active.load(std::memory_order_acquire); }
+    std::uint64_t Generation() const { return m_Generation.load(std::memory_order_acquire); }
     Platform::Vector3 GetComputePos() const { return View().computePos; }
     EntityView View() const;
 
@@ -151,6 +155,7 @@ private:
     std::unique_ptr<RenderSystem> pShadowRender;
     bool m_AsyncCompute = true;
     std::atomic<bool> m_Active{false};
+    std::atomic<std::uint64_t> m_Generation{0}; // bumped by Clear, under the tree lock
     std::shared_ptr<ThreadJob> m_ThreadJob;
     // A spin lock: held only for one insertion or for a swap of the set, and taken once per request.
     class SpinLock {

@@ -11,6 +11,7 @@
 #include "foliage/entities/EntitySpawn.h"
 #include "foliage/entities/LODEntity.h"
 #include "foliage/entities/SimpleEntity.h"
+#include "foliage/render/RenderData.h"
 #include "foliage/entities/tests/EntityFixture.h"
 #include "foliage/render/RenderSystem.h"
 #include "foliage/runtime/ThreadWorker.h"
@@ -111,6 +112,23 @@ TEST_F(EntitySystemTest, FirstSpawnerSizesTheTreeAndTheLastClearsTheSystem) {
     Enable(second, false);
     EXPECT_FALSE(system.IsActive());
     EXPECT_EQ(nullptr, system.QuadTree());
+}
+
+// The quit's shutdown clears the entity system (recycling every entity) before the scene's spawners go: a spawner
+// disabled after that forgets its entities instead of recycling them a second time, and spawns anew on enable.
+TEST_F(EntitySystemTest, ASpawnerDisabledAfterTheSystemWasClearedLeavesItsRecycledEntitiesAlone) {
+    Platform::Application::SetPlaying(false); // synchronous spawns
+    auto spawn = MakeSpawner(SimpleTemplate(), {{0, 0, 40}, {5, 0, 60}, {0, 0, -40}});
+    Enable(spawn, true);
+    ASSERT_EQ(3u, spawn->EntityCount());
+    system.Clear(); // as InstancedTick's shutdown does at quit
+    const std::size_t free = DataStructPool<SimpleEntity>::Instance().FreeCount();
+    Enable(spawn, false);
+    EXPECT_EQ(free, DataStructPool<SimpleEntity>::Instance().FreeCount()) << "no entity recycled twice";
+    EXPECT_EQ(0u, spawn->EntityCount());
+    Enable(spawn, true);
+    EXPECT_EQ(3u, spawn->EntityCount());
+    EXPECT_EQ(free - 3, DataStructPool<SimpleEntity>::Instance().FreeCount());
 }
 
 TEST_F(EntitySystemTest, FirstSpawnRunsOnTheWorkerAndTheNextEnableSpawnsAtOnce) {
