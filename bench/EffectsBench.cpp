@@ -87,12 +87,16 @@ void Scene() {
     PipelineShadows::Lighting().mainLightIndex = 0;
 }
 
-// `frames` frames of `cameras`, each with its own context as the pipeline's frames have.
+// `frames` frames of `cameras` on one context, cleared each frame, that keeps no copies of the lists it runs, as a
+// device's would not (the copies are for tests to read back); cleared again at the end, so it holds no camera.
 void RenderFrames(ScriptableRenderer& renderer, const std::vector<std::shared_ptr<Camera>>& cameras, int frames) {
+    static ScriptableRenderContext context;
+    context.SetKeepExecuted(false);
     for (int f = 0; f < frames; ++f) {
-        ScriptableRenderContext context;
+        context.Clear();
         renderer.Render(context, cameras);
     }
+    context.Clear();
 }
 
 // Ours and the peer, one run of each per round.
@@ -126,18 +130,19 @@ void SixFeaturesRow() {
         f->SetActive(false);
     }
     constexpr int kFrames = 10;
+    const std::vector<std::shared_ptr<Camera>> cameras{camera};
     ScriptableRenderContext first;
-    on.Render(first, {camera});
-    off.Render(first, {camera});
-    const Pairs result = Alternate([&](int) { RenderFrames(on, {camera}, kFrames); },
-                                   [&](int) { RenderFrames(off, {camera}, kFrames); });
+    on.Render(first, cameras);
+    off.Render(first, cameras);
+    const Pairs result =
+        Alternate([&](int) { RenderFrames(on, cameras, kFrames); }, [&](int) { RenderFrames(off, cameras, kFrames); });
     ScriptableRenderContext counted;
     on.Render(counted, {camera});
     std::printf("six features: %zu recorded operations per 1920 x 1080 camera frame\n", Operations(counted));
     result.Print("six features, one 1920 x 1080 camera, " + std::to_string(kFrames) + " frames a sample", "features on",
                  "features off", Pairs::Figure::Time, kFrames, "frames");
     std::printf("  goal: time ratio within 1.5 of the frame with them off (the peer is the limit)\n");
-    const long allocations = Vorex::Bench::AllocationsOf([&] { RenderFrames(on, {camera}, 10); });
+    const long allocations = Vorex::Bench::AllocationsOf([&] { RenderFrames(on, cameras, 10); });
     std::printf("six features steady frames: %ld allocations over 10 frames (goal: 0)\n", allocations);
 }
 
@@ -148,13 +153,11 @@ void FogCameraRow() {
     ScriptableRenderer renderer;
     renderer.AddRendererFeature(MakeFog());
     constexpr int kFrames = 10;
+    const std::vector<std::shared_ptr<Camera>> both{main, second}, one{main};
     ScriptableRenderContext warm;
-    renderer.Render(warm, {main, second});
-    const Pairs result = Alternate(
-        [&](int) {
-            RenderFrames(renderer, {main, second}, kFrames);
-        },
-        [&](int) { RenderFrames(renderer, {main}, kFrames); });
+    renderer.Render(warm, both);
+    const Pairs result = Alternate([&](int) { RenderFrames(renderer, both, kFrames); },
+                                   [&](int) { RenderFrames(renderer, one, kFrames); });
     result.Print("fog per extra camera, 1920 x 1080, " + std::to_string(kFrames) + " frames a sample", "two cameras",
                  "one camera", Pairs::Figure::Time, kFrames, "frames");
     std::printf("  goal: time ratio at most 2 (an extra camera costs at most one camera's fog)\n");

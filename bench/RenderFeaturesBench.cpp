@@ -151,20 +151,25 @@ void PassSetup() {
         for (const auto& list : context.Executed())
             ops += list.commands.size();
     }
+    // The timed and steady frames run on one context that keeps no copies of the lists it runs, as a device's
+    // would not (the copies are for tests to read back).
+    const std::vector<std::shared_ptr<Camera>> cameras{camera};
+    ScriptableRenderContext context;
+    context.SetKeepExecuted(false);
+    auto frame = [&](ScriptableRenderer& renderer) {
+        context.Clear();
+        renderer.Render(context, cameras);
+    };
     Pairs result;
     const int rounds = Vorex::Bench::PairCount(21);
     for (int round = 0; round < rounds; ++round) {
         result.AddOurs(Vorex::Bench::SecondsOf([&] {
-            for (int f = 0; f < kFramesPerSample; ++f) {
-                ScriptableRenderContext context;
-                full.Render(context, {camera});
-            }
+            for (int f = 0; f < kFramesPerSample; ++f)
+                frame(full);
         }));
         result.AddPeer(Vorex::Bench::SecondsOf([&] {
-            for (int f = 0; f < kFramesPerSample; ++f) {
-                ScriptableRenderContext context;
-                empty.Render(context, {camera});
-            }
+            for (int f = 0; f < kFramesPerSample; ++f)
+                frame(empty);
         }));
     }
     const auto ours = result.Ours();
@@ -174,10 +179,9 @@ void PassSetup() {
                      " frames a sample",
                  "all features", "empty frame", Pairs::Figure::Time, kFramesPerSample / 1000.0, "k frames");
     std::printf("  goal: time ratio within 1.5 of the empty frame (the peer is the limit)\n");
-    ScriptableRenderContext steady;
     const long allocations = Vorex::Bench::AllocationsOf([&] {
         for (int f = 0; f < 100; ++f)
-            full.Render(steady, {camera});
+            frame(full);
     });
     std::printf("pass set-up steady frames: %ld allocations over 100 frames (goal: 0)\n", allocations);
 }

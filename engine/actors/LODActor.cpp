@@ -9,13 +9,15 @@
 namespace ElvoraEngine {
 
 float LODModule::CalculatePerspectiveDistance(Platform::Vector3 objectPos, Platform::Vector3 cameraPos, float lodBias) {
-    const Platform::Vector3 d = objectPos - cameraPos;
-    const float scale = 2 * s_HalfAngle.load(std::memory_order_relaxed) / lodBias;
-    return (d.x * d.x + d.y * d.y + d.z * d.z) * scale * scale;
+    return ScaledPerspectiveDistance(objectPos, cameraPos, 2 * s_HalfAngle.load(std::memory_order_relaxed) / lodBias);
+}
+
+float LODModule::ScreenPercentScale() {
+    return 2 * s_HalfAngle.load(std::memory_order_relaxed) / GlobalDefine::_LODBias.load(std::memory_order_relaxed);
 }
 
 float LODModule::CalculateScreenPercent(Platform::Vector3 objectPos, Platform::Vector3 cameraPos) {
-    return CalculatePerspectiveDistance(objectPos, cameraPos, GlobalDefine::_LODBias.load(std::memory_order_relaxed));
+    return ScaledPerspectiveDistance(objectPos, cameraPos, ScreenPercentScale());
 }
 
 std::uint32_t LODModule::CalculateCurIndex(Platform::Vector3 objectPos, Platform::Vector3 cameraPos,

@@ -33,6 +33,14 @@ class LODModule {
 public:
     static float CalculatePerspectiveDistance(Platform::Vector3 objectPos, Platform::Vector3 cameraPos, float lodBias);
     static float CalculateScreenPercent(Platform::Vector3 objectPos, Platform::Vector3 cameraPos);
+    // The screen-percent metric in two steps, for loops over many objects: the scale (from the half angle and the
+    // global level-of-detail bias, read once), then each object's metric with it (the same value
+    // CalculateScreenPercent gives while neither changes).
+    static float ScreenPercentScale();
+    static float ScaledPerspectiveDistance(Platform::Vector3 objectPos, Platform::Vector3 cameraPos, float scale) {
+        const Platform::Vector3 d = objectPos - cameraPos;
+        return (d.x * d.x + d.y * d.y + d.z * d.z) * scale * scale;
+    }
     static std::uint32_t CalculateCurIndex(Platform::Vector3 objectPos, Platform::Vector3 cameraPos,
                                            const std::vector<LODValue>& lodValues, int& nIndex);
     // The tangent of half the vertical field of view the metric uses (set by each culling update).

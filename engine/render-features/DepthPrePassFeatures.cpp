@@ -46,7 +46,7 @@ DepthPrePass::DepthPrePass(std::shared_ptr<DepthPrePassSettings> settings) : m_S
 void DepthPrePass::Execute(ScriptableRenderContext& context, RenderingData&) {
     auto cmd = CommandBufferPool::Get(m_ProfilerTag);
     cmd->BeginSample(m_ProfilerTag);
-    cmd->DrawRenderers({{m_ShaderTagId}, SortingCriteria::CommonOpaque, PerObjectData::Default}, m_FilteringSettings);
+    cmd->DrawRenderers(m_ShaderTagId, SortingCriteria::CommonOpaque, PerObjectData::Default, m_FilteringSettings);
     cmd->EndSample(m_ProfilerTag);
     context.ExecuteCommandBuffer(*cmd);
     CommandBufferPool::Release(cmd);
@@ -124,7 +124,7 @@ void TransparentDepthPass::Execute(ScriptableRenderContext& context, RenderingDa
     FilteringSettings filtering;
     filtering.renderQueueRange = RenderQueueRange::transparent();
     filtering.layerMask = m_Setting->layerMask;
-    cmd->DrawRenderers({{m_ShaderTagId}, SortingCriteria::CommonTransparent, PerObjectData::Default}, filtering);
+    cmd->DrawRenderers(m_ShaderTagId, SortingCriteria::CommonTransparent, PerObjectData::Default, filtering);
     const auto& colour = _renderer ? _renderer->cameraColorTarget() : renderingData.cameraData.targetTexture;
     cmd->SetRenderTarget(RenderTargetIdentifier(colour), RenderTargetIdentifier(colour));
     cmd->EndSample(m_ProfilerTag);

@@ -79,7 +79,7 @@ void OutlineBlurPass::Execute(ScriptableRenderContext& context, RenderingData& r
     cmd->BeginSample(kProfilingName);
     cmd->SetRenderTarget(fill, colourId);
     cmd->ClearRenderTarget(ClearFlag::Color, {0, 0, 0, 0});
-    cmd->DrawRenderers({{"OutlineFill"}, SortingCriteria::CommonOpaque, PerObjectData::Default}, m_FilteringSettings);
+    cmd->DrawRenderers("OutlineFill", SortingCriteria::CommonOpaque, PerObjectData::Default, m_FilteringSettings);
     cmd->SetGlobalFloat(PropertyId("_DualBlurRadius"), dualBlurRadius);
     int w = std::max(1, _descriptor.width / 2);
     int h = std::max(1, _descriptor.height / 2);
@@ -219,7 +219,7 @@ void MyDepthPeelingRenderPass::Execute(ScriptableRenderContext& context, Renderi
     auto drawBoth = [&] {
         for (auto range : {RenderQueueRange::opaque(), RenderQueueRange::transparent()}) {
             m_FilteringSettings.renderQueueRange = range;
-            cmd->DrawRenderers({{kShaderTag}, SortingCriteria::CommonTransparent, PerObjectData::Default},
+            cmd->DrawRenderers(kShaderTag, SortingCriteria::CommonTransparent, PerObjectData::Default,
                                m_FilteringSettings);
         }
     };

@@ -56,7 +56,7 @@ void TerrainBlendingPass::Execute(ScriptableRenderContext& context, RenderingDat
     cmd->BeginSample(m_ProfilerTag);
     context.ExecuteCommandBuffer(*cmd);
     cmd->Clear();
-    cmd->DrawRenderers({{m_ShaderTagId}, SortingCriteria::CommonOpaque, PerObjectData::None}, m_FilteringSettings);
+    cmd->DrawRenderers(m_ShaderTagId, SortingCriteria::CommonOpaque, PerObjectData::None, m_FilteringSettings);
     cmd->SetGlobalTexture(PropertyId("_TerrainAlbedo"), RenderTargetIdentifier(m_DiffuseID()));
     if (WithNormal())
         cmd->SetGlobalTexture(PropertyId("_TerrainNormal"), RenderTargetIdentifier(m_NormalID()));

@@ -24,7 +24,8 @@ Pool& ThePool() {
     return pool;
 }
 
-// Temporary targets taken by lists, by property id.
+// Temporary targets taken by lists, by property id (null once given back: the entry stays, so a target taken
+// and released every frame allocates nothing).
 std::map<int, std::shared_ptr<RenderTexture>>& Temporaries() {
     static std::map<int, std::shared_ptr<RenderTexture>> held;
     return held;
@@ -46,7 +47,7 @@ FilterMode ModeOf(const Texture2D& texture) {
 // draws) reset just the members their recording sets, and the rest reset every member. A recording that sets a
 // further member, or a member added to RenderCommand, is reset here too: the reuse test records every kind over
 // every kind, and the size check is the reminder.
-void Recycle(RenderCommand& command) {
+void Recycle(RenderCommand& command, std::vector<std::string>& spareNames) {
 #if defined(__GLIBCXX__) && defined(__x86_64__)
     static_assert(sizeof(RenderCommand) == 504,
                   "a new RenderCommand member: reset it in Recycle, then update the size");
@@ -120,8 +121,13 @@ void Recycle(RenderCommand& command) {
     command.projection = kDefault.projection;
     command.rect = kDefault.rect;
     command.matrices.clear();
-    if (!command.drawing.shaderPassNames.empty() || !(command.drawing == kDefault.drawing))
-        command.drawing = {};
+    // The pass names' strings go to the list's spares (a name longer than a short string keeps its buffer).
+    for (auto& name : command.drawing.shaderPassNames) {
+        name.clear();
+        spareNames.push_back(std::move(name));
+    }
+    command.drawing.shaderPassNames.clear();
+    command.drawing = kDefault.drawing; // the emptied vector keeps its storage
     command.filtering = kDefault.filtering;
     command.compute.reset();
     command.buffer.reset();
@@ -163,7 +169,7 @@ RenderCommand& CommandBuffer::Append(RenderCommandKind kind) {
 
 void CommandBuffer::Clear() {
     for (std::size_t i = 0; i < m_count; ++i)
-        Recycle(m_commands[i]);
+        Recycle(m_commands[i], m_spareNames);
     m_count = 0;
 }
 
@@ -302,7 +308,7 @@ void CommandBuffer::ReleaseTemporaryRT(int nameId) {
     auto& held = Temporaries();
     if (auto it = held.find(nameId); it != held.end()) {
         RenderTexture::ReleaseTemporary(it->second);
-        held.erase(it);
+        it->second.reset();
     }
     Append(RenderCommandKind::ReleaseTemporaryRT).id = nameId;
 }
@@ -317,19 +323,25 @@ std::shared_ptr<Texture2D> BoundTexture(const RenderTargetIdentifier& color) {
 } // namespace
 
 void CommandBuffer::SetRenderTarget(const RenderTargetIdentifier& color, const RenderTargetIdentifier& depth) {
-    RenderCommand& command = Append(RenderCommandKind::SetRenderTarget);
-    command.colors.push_back(color);
-    command.depth = depth;
-    command.target = BoundTexture(color);
+    BindTargets({&color, 1}, depth);
 }
 
-void CommandBuffer::SetRenderTarget(const std::vector<RenderTargetIdentifier>& colors,
-                                    const RenderTargetIdentifier& depth) {
+void CommandBuffer::BindTargets(std::span<const RenderTargetIdentifier> colors, const RenderTargetIdentifier& depth) {
     RenderCommand& command = Append(RenderCommandKind::SetRenderTarget);
     command.colors.assign(colors.begin(), colors.end());
     command.depth = depth;
     if (!colors.empty())
         command.target = BoundTexture(colors[0]);
+}
+
+void CommandBuffer::SetRenderTarget(const std::vector<RenderTargetIdentifier>& colors,
+                                    const RenderTargetIdentifier& depth) {
+    BindTargets(colors, depth);
+}
+
+void CommandBuffer::SetRenderTarget(std::initializer_list<RenderTargetIdentifier> colors,
+                                    const RenderTargetIdentifier& depth) {
+    BindTargets({colors.begin(), colors.size()}, depth);
 }
 
 void CommandBuffer::ClearRenderTarget(ClearFlag flags, Color color, float depth) {
@@ -435,9 +447,35 @@ void CommandBuffer::EndSample(std::string_view name) {
     Append(RenderCommandKind::EndSample).name.assign(name);
 }
 
-void CommandBuffer::DrawRenderers(DrawingSettings drawing, FilteringSettings filtering) {
+void CommandBuffer::AddPassName(std::vector<std::string>& names, std::string_view name) {
+    if (m_spareNames.empty()) {
+        names.emplace_back(name);
+        return;
+    }
+    names.push_back(std::move(m_spareNames.back()));
+    m_spareNames.pop_back();
+    names.back().assign(name);
+}
+
+// Member by member, so the kept pass-name strings are reused (the size check is the reminder for a new member).
+void CommandBuffer::DrawRenderers(const DrawingSettings& drawing, const FilteringSettings& filtering) {
+#if defined(__GLIBCXX__) && defined(__x86_64__)
+    static_assert(sizeof(DrawingSettings) == 32, "a new DrawingSettings member: copy it here, then update the size");
+#endif
     RenderCommand& command = Append(RenderCommandKind::DrawRenderers);
-    command.drawing = std::move(drawing);
+    for (const auto& name : drawing.shaderPassNames)
+        AddPassName(command.drawing.shaderPassNames, name);
+    command.drawing.sorting = drawing.sorting;
+    command.drawing.perObjectData = drawing.perObjectData;
+    command.filtering = filtering;
+}
+
+void CommandBuffer::DrawRenderers(std::string_view shaderPassName, SortingCriteria sorting, PerObjectData perObjectData,
+                                  const FilteringSettings& filtering) {
+    RenderCommand& command = Append(RenderCommandKind::DrawRenderers);
+    AddPassName(command.drawing.shaderPassNames, shaderPassName);
+    command.drawing.sorting = sorting;
+    command.drawing.perObjectData = perObjectData;
     command.filtering = filtering;
 }
 
@@ -449,15 +487,17 @@ std::shared_ptr<RenderTexture> CommandBuffer::TemporaryTarget(int nameId) {
 
 void CommandBuffer::ReleaseAllTemporaryTargets() {
     for (auto& [id, texture] : Temporaries())
-        RenderTexture::ReleaseTemporary(texture);
-    Temporaries().clear();
+        if (texture) {
+            RenderTexture::ReleaseTemporary(texture);
+            texture.reset();
+        }
 }
 
-std::shared_ptr<CommandBuffer> CommandBufferPool::Get(const std::string& name) {
+std::shared_ptr<CommandBuffer> CommandBufferPool::Get(std::string_view name) {
     auto& pool = ThePool();
     std::shared_ptr<CommandBuffer> buffer;
     if (pool.free.empty()) {
-        buffer = std::make_shared<CommandBuffer>(name);
+        buffer = std::make_shared<CommandBuffer>(std::string(name));
     } else {
         buffer = std::move(pool.free.back());
         pool.free.pop_back();

@@ -18,6 +18,7 @@
 // dropped), so a list recorded again each frame allocates nothing once it has held as much.
 // Threads: main thread only. The process reset empties the pool.
 #pragma once
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -128,6 +129,8 @@ public:
     void ReleaseTemporaryRT(int nameId);
     void SetRenderTarget(const RenderTargetIdentifier& color, const RenderTargetIdentifier& depth = {});
     void SetRenderTarget(const std::vector<RenderTargetIdentifier>& colors, const RenderTargetIdentifier& depth);
+    // A braced list of colour targets binds without a vector to build.
+    void SetRenderTarget(std::initializer_list<RenderTargetIdentifier> colors, const RenderTargetIdentifier& depth);
     // The depth value is kept in the command's `value` (1 unless given: reversed-depth devices clear to 0).
     void ClearRenderTarget(ClearFlag flags, Color color, float depth = 1.0f);
     void SetGlobalTexture(int nameId, const RenderTargetIdentifier& texture);
@@ -153,7 +156,11 @@ public:
                   int submeshIndex = 0, int shaderPass = 0);
     void BeginSample(std::string_view name);
     void EndSample(std::string_view name);
-    void DrawRenderers(DrawingSettings drawing, FilteringSettings filtering);
+    // The settings are copied into the command's kept storage; the one-tag form takes the common case without a
+    // settings value to build.
+    void DrawRenderers(const DrawingSettings& drawing, const FilteringSettings& filtering);
+    void DrawRenderers(std::string_view shaderPassName, SortingCriteria sorting, PerObjectData perObjectData,
+                       const FilteringSettings& filtering);
     // Compute parameters, set on the shader when the list runs (a texture on the one kernel, as a buffer). A null
     // shader (or buffer) throws std::invalid_argument and records nothing.
     void SetComputeVectorParam(std::shared_ptr<ComputeShader> shader, int nameId, Vector4 value);
@@ -184,15 +191,20 @@ private:
     RenderCommand& Append(RenderCommandKind kind);
     // Append for compute work: the shader, the kernel (kept in `pass`) and the property id.
     RenderCommand& AppendCompute(RenderCommandKind kind, std::shared_ptr<ComputeShader> shader, int kernel, int id);
+    void BindTargets(std::span<const RenderTargetIdentifier> colors, const RenderTargetIdentifier& depth);
+    // Appends `name` to a draw's pass names in a spare string when there is one.
+    void AddPassName(std::vector<std::string>& names, std::string_view name);
     std::string m_name;
     // The first m_count are the list; the rest are kept storage in their default state.
     std::vector<RenderCommand> m_commands;
     std::size_t m_count = 0;
+    // Pass-name strings of cleared draws, kept for the next ones.
+    std::vector<std::string> m_spareNames;
 };
 
 class CommandBufferPool {
 public:
-    static std::shared_ptr<CommandBuffer> Get(const std::string& name);
+    static std::shared_ptr<CommandBuffer> Get(std::string_view name);
     // Nothing for null or a list that is not out of the pool.
     static void Release(const std::shared_ptr<CommandBuffer>& buffer);
     static int OutCount();

@@ -144,7 +144,7 @@ void VolumetricFogPass::RayMarch(CommandBuffer& cmd, FogCameraData& data) {
     cmd.SetGlobalVector(PropertyId("_FogParam"),
                         {jitter, static_cast<float>(s.stepCount), 1, static_cast<float>(data.frameCount)});
     cmd.SetRenderTarget(RenderTargetIdentifier(FogTextureId()));
-    cmd.DrawRenderers({{_shaderTagId}, SortingCriteria::CommonTransparent, PerObjectData::Default}, _filteringSettings);
+    cmd.DrawRenderers(_shaderTagId, SortingCriteria::CommonTransparent, PerObjectData::Default, _filteringSettings);
 }
 
 void VolumetricFogPass::Filter(CommandBuffer& cmd, FogCameraData& data, const Matrix4x4& viewProj) {

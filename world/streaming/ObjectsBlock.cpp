@@ -118,11 +118,17 @@ void ObjectsBlock::UpdateSubBlocks() {
 
 void ObjectsBlock::UpdateObjects(std::int32_t slice) {
     const std::size_t size = actorDatas.size() / static_cast<std::size_t>(updateFrameInterval);
-    // The camera is read once per slice (the tick does not move it while the slice is checked).
+    // The camera and the metric's scale are read once per slice (the tick moves neither while the slice is
+    // checked), and the distance is taken inline: this loop runs over a third of every block's slots each tick.
     const Platform::Vector3 camera = BigWorldManager::Instance().GetMainCameraPosition();
+    const float scale = ElvoraEngine::LODModule::ScreenPercentScale();
     for (std::size_t slot = static_cast<std::size_t>(slice) * size; slot < (static_cast<std::size_t>(slice) + 1) * size;
          ++slot) {
-        actorDatas[slot].lastSqrDistance = Check(actorDatas[slot], slot, camera);
+        auto& data = actorDatas[slot];
+        data.lastSqrDistance =
+            data.isActive
+                ? Check(data, slot, ElvoraEngine::LODModule::ScaledPerspectiveDistance(data.centerPos, camera, scale))
+                : -1;
         if (bigworldActors[slot])
             bigworldActors[slot]->UpdateLightmap();
     }
@@ -161,18 +167,23 @@ void ObjectsBlock::SwitchHLODProxyEnable(bool) {
             actor->SwitchMode(HLODClusterProxy::IsUseHLODProxy);
 }
 
-float ObjectsBlock::Check(DistanceData& data, std::size_t slot, Platform::Vector3 camera) {
-    if (!data.isActive)
-        return -1;
-    const float d = ElvoraEngine::LODModule::CalculateScreenPercent(data.centerPos, camera);
+float ObjectsBlock::Check(DistanceData& data, std::size_t slot, float d) {
     const float last = data.lastSqrDistance;
-    if (last < 0 || (d < last && last - d >= kMinChange)) {
-        if (d <= data.loadDistance && !bigworldActors[slot])
-            bigworldActors[slot] = BigWorldActorProxy::CreateAndLoadBigWorldActorProxy(
+    // Coming nearer by kMinChange (or first seen) and inside the load band, or going away by kMinChange and past
+    // the unload band: one rarely taken branch for both, so the usual slot (no change of band) costs no
+    // mispredicted jumps.
+    const bool nearer = last < 0 || (d < last && last - d >= kMinChange);
+    const bool mayLoad = nearer & (d <= data.loadDistance);
+    const bool mayUnload = !nearer & (d > last) & (d - last >= kMinChange) & (d > data.unloadDistance);
+    if (mayLoad | mayUnload) [[unlikely]] {
+        auto*& proxy = bigworldActors[slot];
+        if (mayLoad && !proxy) {
+            proxy = BigWorldActorProxy::CreateAndLoadBigWorldActorProxy(
                 blockData->objects[static_cast<std::size_t>(data.dataIndex)], {});
-    } else if (d > last && d - last >= kMinChange && d > data.unloadDistance && bigworldActors[slot]) {
-        bigworldActors[slot]->Release();
-        bigworldActors[slot] = nullptr;
+        } else if (mayUnload && proxy) {
+            proxy->Release();
+            proxy = nullptr;
+        }
     }
     return d;
 }

@@ -99,7 +99,8 @@ private:
     void UpdateSubBlocks();
     void UpdateObjects(std::int32_t slice);
     void UpdateClusters(std::int32_t slice);
-    float Check(DistanceData& data, std::size_t slot, Platform::Vector3 camera);
+    // Loads or releases the slot's proxy for its metric `d` (against its last one); returns `d`.
+    float Check(DistanceData& data, std::size_t slot, float d);
 
     std::shared_ptr<ElvoraEngine::AssetProxy> dataAssetRef;
     std::shared_ptr<BigWorldObjectsBlockData> blockData;

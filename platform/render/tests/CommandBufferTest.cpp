@@ -207,6 +207,11 @@ TEST_F(CommandBufferTest, AClearedListRecordsAsANewOneAndLetsGoOfWhatItHeld) {
         {"DrawMesh", [&](CommandBuffer& c) { c.DrawMesh(mesh, moved, material, 1, 1); }},
         {"BeginSample", [](CommandBuffer& c) { c.BeginSample("a scope"); }},
         {"EndSample", [](CommandBuffer& c) { c.EndSample("a scope"); }},
+        {"DrawRenderers with one tag",
+         [](CommandBuffer& c) {
+             c.DrawRenderers("DepthOnly", SortingCriteria::CommonTransparent, PerObjectData::None,
+                             {RenderQueueRange::transparent(), 4, 5, true});
+         }},
         {"DrawRenderers",
          [](CommandBuffer& c) {
              c.DrawRenderers({{"ShadowCaster"}, SortingCriteria::None, PerObjectData::None},
@@ -267,11 +272,16 @@ TEST_F(CommandBufferTest, AListRecordedAgainEachFrameAllocatesNothing) {
         list.SetGlobalMatrixArray(2, matrices);
         list.SetGlobalVector(3, {1, 2, 3, 4});
         list.DisableShaderKeyword("SHADOW_CACHE_WRITE_LONG_NAME");
+        list.DrawRenderers("A pass tag longer than a short string", SortingCriteria::CommonOpaque,
+                           PerObjectData::Default, {});
+        list.GetTemporaryRT(9, {2, 2, 0, RenderTextureFormat::Default, 1, false});
+        list.ReleaseTemporaryRT(9);
         list.BeginSample("A profiling scope with a long name");
         list.EndSample("A profiling scope with a long name");
         ASSERT_TRUE(list.Execute());
     };
-    frame(); // the first frame takes the storage
+    frame(); // the first two frames take the storage (the second keeps the first one's draw names)
+    frame();
     namespace counter = Vorex::Testing::CountingNew;
     const long before = counter::calls.load();
     counter::counting = true;
