@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -214,6 +216,45 @@ protected:
         return p;
     }
 };
+
+// A float class with a rule of its own, which the straight blend must leave to the virtual call.
+class DoublingFloat : public FloatParameter {
+public:
+    using FloatParameter::FloatParameter;
+    using FloatParameter::Interp;
+    void Interp(float, float to, float) override { m_Value = 2 * to; }
+};
+
+template <class P, class T> void ExpectStraightBlendAsVirtual(T a, T b) {
+    for (float t : {-1.0f, 0.0f, 0.3f, 0.5f, 1.0f, 1.5f}) {
+        // On the heap, as components hold them (and out of reach of a false uninitialised-read warning).
+        const auto from = std::make_unique<P>(a, true), to = std::make_unique<P>(b, true),
+                   straight = std::make_unique<P>(), virtualOut = std::make_unique<P>(),
+                   self = std::make_unique<P>(a, true);
+        BlendParameter(*straight, *from, *to, t);
+        virtualOut->Interp(*from, *to, t);
+        EXPECT_EQ(std::memcmp(&straight->value(), &virtualOut->value(), sizeof(T)), 0) << t;
+        // Into `from` itself, as the stack blends.
+        BlendParameter(*self, *self, *to, t);
+        EXPECT_EQ(std::memcmp(&self->value(), &virtualOut->value(), sizeof(T)), 0) << t;
+    }
+}
+
+TEST(StraightBlend, GivesWhatTheVirtualRuleGivesAndLeavesOtherClassesToIt) {
+    ExpectStraightBlendAsVirtual<FloatParameter>(1.0f, -3.5f);
+    ExpectStraightBlendAsVirtual<ColorParameter>(Color{0, 0.25f, 1, 1}, Color{1, 0.5f, -0.0f, 0.5f});
+    ExpectStraightBlendAsVirtual<BoolParameter>(false, true);
+    ExpectStraightBlendAsVirtual<IntParameter>(-7, 12);
+    const auto out = std::make_unique<DoublingFloat>(), from = std::make_unique<DoublingFloat>(1.0f, true),
+               to = std::make_unique<DoublingFloat>(4.0f, true);
+    BlendParameter(*out, *from, *to, 0.5f);
+    EXPECT_EQ(out->value(), 8);
+    const auto v = std::make_unique<Vector2Parameter>(),
+               a = std::make_unique<Vector2Parameter>(Platform::Vector2{0, 0}, true),
+               b = std::make_unique<Vector2Parameter>(Platform::Vector2{2, 4}, true);
+    BlendParameter(*v, *a, *b, 0.5f);
+    EXPECT_EQ(v->value(), (Platform::Vector2{1, 2}));
+}
 
 TEST_F(ProfileMerge, SameNameLeavesTheValueAndOneSideCopiesIntoAPooledProfile) {
     auto a = Profile("A", 1, true);

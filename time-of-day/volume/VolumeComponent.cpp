@@ -98,7 +98,7 @@ void VolumeComponent::Override(VolumeComponent& state, float interpFactor) const
     for (std::size_t i = 0; i < m_parameters.size() && i < to.size(); ++i) {
         to[i]->SetOverrideState(m_parameters[i]->overrideState());
         if (m_parameters[i]->overrideState())
-            to[i]->Interp(*to[i], *m_parameters[i], interpFactor);
+            BlendParameter(*to[i], *to[i], *m_parameters[i], interpFactor);
     }
 }
 
@@ -111,7 +111,7 @@ void VolumeComponent::Override(VolumeComponent& state, const std::vector<float>&
     for (std::size_t i = 0; i < m_parameters.size() && i < to.size(); ++i) {
         to[i]->SetOverrideState(m_parameters[i]->overrideState());
         if (m_parameters[i]->overrideState())
-            to[i]->Interp(*to[i], *m_parameters[i], interpFactors[i]);
+            BlendParameter(*to[i], *to[i], *m_parameters[i], interpFactors[i]);
     }
 }
 

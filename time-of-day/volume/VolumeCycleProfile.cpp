@@ -149,12 +149,12 @@ void VolumeCycleProfile::GetProfileByTime(float cycleProgress, VolumeProfile& pr
             profile.Remove(kind);
             continue;
         }
-        std::shared_ptr<VolumeComponent> out;
+        VolumeComponent* out; // the profile holds it
         if (profile.Has(kind)) {
-            out = profile.Components[kind];
+            out = profile.Components[kind].get();
             out->SetAllOverridesTo(true);
         } else {
-            out = profile.Add(kind, true);
+            out = profile.Add(kind, true).get();
         }
         if (!out)
             continue;
@@ -192,7 +192,7 @@ void VolumeCycleProfile::GetProfileByTime(float cycleProgress, VolumeProfile& pr
             float span = next->time - prev->time;
             if (span <= 0)
                 span += 1;
-            outParams[i]->Interp(*prev->parameter, *next->parameter, d / span);
+            BlendParameter(*outParams[i], *prev->parameter, *next->parameter, d / span);
         }
     }
 }

@@ -67,15 +67,6 @@ float Lerp(float a, float b, float c) {
 }
 } // namespace
 
-void IntParameter::Interp(int from, int to, float t) {
-    m_Value = static_cast<int>(static_cast<float>(to - from) * t + static_cast<float>(from));
-}
-
-void ColorParameter::Interp(Platform::Color from, Platform::Color to, float t) {
-    const float c = Clamp01(t);
-    m_Value = {Lerp(from.r, to.r, c), Lerp(from.g, to.g, c), Lerp(from.b, to.b, c), Lerp(from.a, to.a, c)};
-}
-
 void Vector2Parameter::Interp(Platform::Vector2 from, Platform::Vector2 to, float t) {
     const float c = Clamp01(t);
     m_Value = {Lerp(from.x, to.x, c), Lerp(from.y, to.y, c)};

@@ -13,11 +13,13 @@
 // class, so both sides have the same class. Reading a value never allocates.
 // Threads: main thread only.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -134,7 +136,9 @@ class IntParameter : public VolumeParameterOf<int> {
 public:
     using VolumeParameterOf::Interp;
     using VolumeParameterOf::VolumeParameterOf;
-    void Interp(int from, int to, float t) override;
+    void Interp(int from, int to, float t) override {
+        m_Value = static_cast<int>(static_cast<float>(to - from) * t + static_cast<float>(from));
+    }
 };
 
 class FloatParameter : public VolumeParameterOf<float> {
@@ -155,8 +159,35 @@ class ColorParameter : public VolumeParameterOf<Platform::Color> {
 public:
     using VolumeParameterOf::Interp;
     using VolumeParameterOf::VolumeParameterOf;
-    void Interp(Platform::Color from, Platform::Color to, float t) override;
+    void Interp(Platform::Color from, Platform::Color to, float t) override {
+        const float c = std::clamp(t, 0.0f, 1.0f);
+        m_Value = {from.r + (to.r - from.r) * c, from.g + (to.g - from.g) * c, from.b + (to.b - from.b) * c,
+                   from.a + (to.a - from.a) * c};
+    }
 };
+
+// out.Interp(from, to, t) without its virtual calls when all three are exactly one of the plain classes (float,
+// colour, bool, int), the bulk of every blend: that class's own rule on the values read straight. Any other class
+// (or one whose type record another module holds) takes the virtual path; the result is the same either way.
+namespace detail {
+template <class P, class T>
+bool BlendAs(const std::type_info& type, VolumeParameter& out, const VolumeParameter& from, const VolumeParameter& to,
+             float t) {
+    if (&type != &typeid(P) || &typeid(from) != &typeid(P) || &typeid(to) != &typeid(P))
+        return false;
+    static_cast<P&>(out).P::Interp(static_cast<const P&>(from).VolumeParameterOf<T>::value(),
+                                   static_cast<const P&>(to).VolumeParameterOf<T>::value(), t);
+    return true;
+}
+} // namespace detail
+inline void BlendParameter(VolumeParameter& out, const VolumeParameter& from, const VolumeParameter& to, float t) {
+    const std::type_info& type = typeid(out);
+    if (!detail::BlendAs<FloatParameter, float>(type, out, from, to, t) &&
+        !detail::BlendAs<ColorParameter, Platform::Color>(type, out, from, to, t) &&
+        !detail::BlendAs<BoolParameter, bool>(type, out, from, to, t) &&
+        !detail::BlendAs<IntParameter, int>(type, out, from, to, t))
+        out.Interp(from, to, t);
+}
 
 // The pick rule over engine objects: a destroyed object counts as absent.
 template <class P> P PickLive(const P& from, const P& to, float t) {
