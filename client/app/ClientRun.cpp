@@ -30,6 +30,7 @@
 #include "client/app/PvsSample.h"
 #include "client/app/RenderSample.h"
 #include "client/app/ShadowCacheSample.h"
+#include "client/app/WeatherSample.h"
 #include "client/app/UpdateAnswers.h"
 #include "client/shell/CodeLoader.h"
 #include "client/shell/ShellStartup.h"
@@ -672,6 +673,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     StartGrassSample();
     StartEffectsSample(options.seconds);
     StartDevopsSample(options.collectionPort);
+    StartWeatherSample(options.seconds);
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");

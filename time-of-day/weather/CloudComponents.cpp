@@ -226,7 +226,6 @@ void RegisterCloudComponents() {
                                       FIELD(F, fakeSkyShadowSpeed), FIELD(F, fakeSkyShadowStrength),
                                       FIELD(F, fakeSkyShadowEdgeIn), FIELD(F, fakeSkyShadowEdgeOut)});
     });
-    VolumeComponentUtility::InitCompEnumDict();
 }
 
 #undef FIELD

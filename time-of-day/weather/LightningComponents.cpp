@@ -104,7 +104,6 @@ void RegisterLightningComponents() {
              ParameterField("DontaffectWholeSky", &M::DontaffectWholeSky),
              ParameterField("lightningSkyExposure", &M::lightningSkyExposure)});
     });
-    VolumeComponentUtility::InitCompEnumDict();
 }
 
 } // namespace Elvora

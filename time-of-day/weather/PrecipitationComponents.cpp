@@ -120,7 +120,6 @@ void RegisterPrecipitationComponents() {
                  ParameterField("landSpeed", &FallenLeavesComponent::landSpeed),
                  ParameterField("landDir", &FallenLeavesComponent::landDir)});
         });
-    VolumeComponentUtility::InitCompEnumDict();
 }
 
 } // namespace Elvora

@@ -79,7 +79,7 @@ public:
     void ResetToDefault() override;
 };
 
-// Describes the four classes in the type registry (once) and rebuilds the kind table.
+// Describes the four classes in the type registry (once); the kind table takes them when it is next built.
 void RegisterPrecipitationComponents();
 
 } // namespace Elvora
