@@ -234,3 +234,36 @@ TEST_F(PrecipitationTest, FallenLeavesTemplateArrivingAfterTheEndIsReleased) {
 }
 
 } // namespace
+
+namespace {
+
+// Reset writes the reset values (the defaults, except where a component resets a value to another) and leaves
+// the override flags alone.
+TEST(WeatherComponentResetTest, ResetWritesTheResetValues) {
+    RainComponent rain;
+    rain.rainSpeed.SetValue(9);
+    rain.rainProgress.SetValue(0.9f);
+    rain.widthRange.SetValue(3);
+    rain.noiseIntensity.value()->SetValue(0.7f);
+    rain.widthRange.SetOverrideState(false);
+    rain.ResetToDefault();
+    EXPECT_EQ(rain.rainSpeed.value(), 0);
+    EXPECT_EQ(rain.rainProgress.value(), 0);
+    EXPECT_EQ(rain.rainNormalIntensity.value(), 0);
+    EXPECT_EQ(rain.widthRange.value(), 30);
+    EXPECT_EQ(rain.noiseIntensity.value()->Value(), 0);
+    EXPECT_FALSE(rain.widthRange.overrideState());
+
+    SnowComponent snow;
+    snow.ResetToDefault();
+    EXPECT_EQ(snow.snowProgress.value(), 0);
+    EXPECT_FLOAT_EQ(snow.snowTiling.value(), 1.2f);
+
+    FallenLeavesComponent leaves;
+    leaves.progress.value()->SetValue(0.9f);
+    leaves.ResetToDefault();
+    EXPECT_FLOAT_EQ(leaves.progress.value()->Value(), 0.2f);
+    EXPECT_FALSE(leaves.progress.overrideState());
+}
+
+} // namespace

@@ -36,6 +36,7 @@ public:
     FloatParameter agileCloudLuminance{0.1f, true};
     FloatParameter agileCloudHeight{1, true};
     FloatParameter agileCloudPower{0.2f, true};
+    static const std::vector<ComponentParameterField>& Fields();
     int EnumIndex() const override { return static_cast<int>(ComponentEnum::AgileCloudComponent); }
     void ResetToDefault() override;
 };
@@ -65,6 +66,7 @@ public:
     FloatParameter detailSpeedScale{0, true};
     FloatParameter rimLightThreshold{5, true};
     FloatParameter rimLightRange{0.7f, true};
+    static const std::vector<ComponentParameterField>& Fields();
     int EnumIndex() const override { return static_cast<int>(ComponentEnum::XenCloudComponent); }
     void ResetToDefault() override;
 };
@@ -101,6 +103,7 @@ public:
     RangeParameter edgeHardness = Range(0.5f, 0, 2);
     FloatParameter edgeNoiseRotSpeed{1, true};
     RangeParameter cirrusFogFactor = Range(0, 0, 1);
+    static const std::vector<ComponentParameterField>& Fields();
     int EnumIndex() const override { return static_cast<int>(ComponentEnum::SixDirLightCloudsComponent); }
     void ResetToDefault() override;
 };
@@ -131,6 +134,7 @@ public:
     FloatParameter period{20, true};
     RangeParameter startTrans = Range(0.2f, 0, 1);
     RangeParameter erosion = Range(0, 0, 1);
+    static const std::vector<ComponentParameterField>& Fields();
     int EnumIndex() const override { return static_cast<int>(ComponentEnum::SixDirTiledCloudsComponent); }
     void ResetToDefault() override;
 };
@@ -144,6 +148,7 @@ public:
     FloatParameter fakeSkyShadowStrength{0, true};
     FloatParameter fakeSkyShadowEdgeIn{0, true};
     FloatParameter fakeSkyShadowEdgeOut{1, true};
+    static const std::vector<ComponentParameterField>& Fields();
     int EnumIndex() const override { return static_cast<int>(ComponentEnum::FakeSkyShadowComponent); }
     void ResetToDefault() override;
 };

@@ -33,6 +33,7 @@ public:
     AnimationCurveParameter boltBrightnessScaleCurve{StraightCurve(0, 0, 1, 1), true};
     AnimationCurveParameter branchInProcessCurve{StraightCurve(0, 0, 1, 1), true};
     AnimationCurveParameter branchBrightnessScaleCurve{StraightCurve(0, 1, 1, 0), true};
+    static const std::vector<ComponentParameterField>& Fields();
     int EnumIndex() const override { return static_cast<int>(ComponentEnum::LightningComponent); }
     void ResetToDefault() override;
 };
@@ -60,6 +61,7 @@ public:
     FloatParameter lightningMainLightIntensity{3, true};
     BoolParameter DontaffectWholeSky{false, true};
     FloatParameter lightningSkyExposure{3, true};
+    static const std::vector<ComponentParameterField>& Fields();
     int EnumIndex() const override { return static_cast<int>(ComponentEnum::MultiLightningsComponent); }
     void ResetToDefault() override;
 };

@@ -33,6 +33,7 @@ public:
     FloatParameter initialVelocity{1.6f, true};
     TextureParameter noiseTex{nullptr, true};
     RangeParameter noiseIntensity{std::make_shared<RangeValue>(0.0f, 0.0f, 1.0f), true};
+    static const std::vector<ComponentParameterField>& Fields();
     int EnumIndex() const override { return static_cast<int>(ComponentEnum::RainComponent); }
     void ResetToDefault() override;
 };
@@ -49,6 +50,7 @@ public:
     FloatParameter vapourFadingWithNum{0, true};
     Vector3Parameter waveDir{{0, 0, 0}, true};
     FloatParameter snowProgress{0.1f, true};
+    static const std::vector<ComponentParameterField>& Fields();
     int EnumIndex() const override { return static_cast<int>(ComponentEnum::SnowComponent); }
     void ResetToDefault() override;
 };
@@ -63,6 +65,7 @@ public:
     ColorParameter ashColorParameter{kAshColor, true};
     FloatParameter vapourFadingWithNum{0, true};
     Vector3Parameter waveDir{{0, 0, 0}, true};
+    static const std::vector<ComponentParameterField>& Fields();
     int EnumIndex() const override { return static_cast<int>(ComponentEnum::AshComponent); }
     void ResetToDefault() override;
 };
@@ -75,6 +78,7 @@ public:
     FloatParameter size{1, true};
     FloatParameter landSpeed{3, true};
     Vector3Parameter landDir{{0, 1, 0.4f}, true};
+    static const std::vector<ComponentParameterField>& Fields();
     int EnumIndex() const override { return static_cast<int>(ComponentEnum::FallenLeavesComponent); }
     void ResetToDefault() override;
 };
