@@ -28,22 +28,17 @@ public:
     bool IsEmpty() const;
 
 private:
-    struct VectorSlot {
+    template <class T> struct ArraySlot {
         int id;
         bool set;
-        std::vector<Vector4> values;
-    };
-    struct FloatSlot {
-        int id;
-        bool set;
-        std::vector<float> values;
+        std::vector<T> values;
     };
     struct TextureSlot {
         int id;
         std::shared_ptr<Object> texture;
     };
-    std::vector<VectorSlot> m_vectors;
-    std::vector<FloatSlot> m_floats;
+    std::vector<ArraySlot<Vector4>> m_vectors;
+    std::vector<ArraySlot<float>> m_floats;
     std::vector<TextureSlot> m_textures;
 };
 

@@ -11,13 +11,10 @@
 
 using namespace Elvora;
 using Platform::ShaderGlobals;
+using TimeOfDayTests::Global;
 using TimeOfDayTests::WeatherFixture;
 
 namespace {
-
-float Global(const char* name) {
-    return ShaderGlobals::GetFloat(Platform::Shader::PropertyToID(name)).value_or(-1);
-}
 
 std::shared_ptr<RainComponent> Rain(float progress) {
     auto rain = std::make_shared<RainComponent>();
