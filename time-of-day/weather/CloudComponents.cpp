@@ -1,7 +1,5 @@
 #include "time-of-day/weather/CloudComponents.h"
 
-#include "time-of-day/weather/ComponentDefaults.h"
-
 namespace Elvora {
 
 const std::shared_ptr<Platform::Texture2D>& BlackTexture() {
@@ -12,10 +10,6 @@ const std::shared_ptr<Platform::Texture2D>& BlackTexture() {
         return t;
     }();
     return black;
-}
-
-AgileCloudComponent::AgileCloudComponent() {
-    SetDisplayName("AgileCloudComponent");
 }
 
 const std::vector<ComponentParameterField>& AgileCloudComponent::Fields() {
@@ -30,14 +24,6 @@ const std::vector<ComponentParameterField>& AgileCloudComponent::Fields() {
         ELVORA_FIELD(C, agileCloudLuminance),   ELVORA_FIELD(C, agileCloudHeight),
         ELVORA_FIELD(C, agileCloudPower)};
     return fields;
-}
-
-void AgileCloudComponent::ResetToDefault() {
-    ResetToConstructed(*this);
-}
-
-XenCloudComponent::XenCloudComponent() {
-    SetDisplayName("XenCloudComponent");
 }
 
 const std::vector<ComponentParameterField>& XenCloudComponent::Fields() {
@@ -67,14 +53,6 @@ const std::vector<ComponentParameterField>& XenCloudComponent::Fields() {
     return fields;
 }
 
-void XenCloudComponent::ResetToDefault() {
-    ResetToConstructed(*this);
-}
-
-SixDirLightCloudsComponent::SixDirLightCloudsComponent() {
-    SetDisplayName("SixDirLightCloudsComponent");
-}
-
 const std::vector<ComponentParameterField>& SixDirLightCloudsComponent::Fields() {
     using C = SixDirLightCloudsComponent;
     static const std::vector<ComponentParameterField> fields = {
@@ -89,14 +67,6 @@ const std::vector<ComponentParameterField>& SixDirLightCloudsComponent::Fields()
         ELVORA_FIELD(C, edgeNoiseInt),       ELVORA_FIELD(C, edgeStartPt),      ELVORA_FIELD(C, edgeHardness),
         ELVORA_FIELD(C, edgeNoiseRotSpeed),  ELVORA_FIELD(C, cirrusFogFactor)};
     return fields;
-}
-
-void SixDirLightCloudsComponent::ResetToDefault() {
-    ResetToConstructed(*this);
-}
-
-SixDirTiledCloudsComponent::SixDirTiledCloudsComponent() {
-    SetDisplayName("SixDirTiledCloudsComponent");
 }
 
 const std::vector<ComponentParameterField>& SixDirTiledCloudsComponent::Fields() {
@@ -130,14 +100,10 @@ const std::vector<ComponentParameterField>& SixDirTiledCloudsComponent::Fields()
 void SixDirTiledCloudsComponent::ResetToDefault() {
     // The tiling and the bend are not reset; the index tiling resets to 1 although it is made 0.
     const float tiling = tiledCloudsTiling.value(), bend = skyUVBendFactor.value();
-    ResetToConstructed(*this);
+    WeatherComponent::ResetToDefault();
     tiledCloudsTiling.SetValue(tiling);
     skyUVBendFactor.SetValue(bend);
     indexTiling.SetValue(1);
-}
-
-FakeSkyShadowComponent::FakeSkyShadowComponent() {
-    SetDisplayName("FakeSkyShadowComponent");
 }
 
 const std::vector<ComponentParameterField>& FakeSkyShadowComponent::Fields() {
@@ -150,7 +116,7 @@ const std::vector<ComponentParameterField>& FakeSkyShadowComponent::Fields() {
 }
 
 void FakeSkyShadowComponent::ResetToDefault() {
-    ResetToConstructed(*this);
+    WeatherComponent::ResetToDefault();
     fakeSkyShadowMap.SetValue(BlackTexture());
 }
 

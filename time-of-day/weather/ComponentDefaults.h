@@ -5,6 +5,8 @@
 // writes the values of a newly constructed C into each field of `component` (ranges by content, references
 // shared with the new one), override flags untouched, so a class whose reset values are its defaults states
 // them once, in its constructor's initialisers.
+// WeatherComponent<C, K> — the shape every weather component shares: kind K, named after its kind (its class
+// name), reset by ResetToConstructed; a class whose reset differs overrides ResetToDefault and calls it first.
 // Threads: main thread only.
 #pragma once
 #include <string>
@@ -18,6 +20,13 @@ template <class C> void ResetToConstructed(C& component) {
     for (const auto& field : C::Fields())
         field.get(component).SetValue(field.get(fresh));
 }
+
+template <class C, ComponentEnum K> class WeatherComponent : public VolumeComponent {
+public:
+    WeatherComponent() { SetDisplayName(KindName(static_cast<int>(K))); }
+    int EnumIndex() const override { return static_cast<int>(K); }
+    void ResetToDefault() override { ResetToConstructed(static_cast<C&>(*this)); }
+};
 
 template <class C> void RegisterWithFields(Platform::Reflection::ModuleBuilder& module) {
     VolumeComponentUtility::RegisterComponentClass<C>(

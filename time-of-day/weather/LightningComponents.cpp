@@ -1,7 +1,5 @@
 #include "time-of-day/weather/LightningComponents.h"
 
-#include "time-of-day/weather/ComponentDefaults.h"
-
 namespace Elvora {
 
 std::shared_ptr<Platform::AnimationCurve> StraightCurve(float t0, float v0, float t1, float v1) {
@@ -9,10 +7,6 @@ std::shared_ptr<Platform::AnimationCurve> StraightCurve(float t0, float v0, floa
     auto curve = std::make_shared<Platform::AnimationCurve>();
     curve->keys = {{t0, v0, slope, slope}, {t1, v1, slope, slope}};
     return curve;
-}
-
-LightningComponent::LightningComponent() {
-    SetDisplayName("LightningComponent");
 }
 
 const std::vector<ComponentParameterField>& LightningComponent::Fields() {
@@ -35,14 +29,6 @@ const std::vector<ComponentParameterField>& LightningComponent::Fields() {
                                                                 ELVORA_FIELD(C, branchInProcessCurve),
                                                                 ELVORA_FIELD(C, branchBrightnessScaleCurve)};
     return fields;
-}
-
-void LightningComponent::ResetToDefault() {
-    ResetToConstructed(*this);
-}
-
-MultiLightningsComponent::MultiLightningsComponent() {
-    SetDisplayName("MultiLightningsComponent");
 }
 
 const std::vector<ComponentParameterField>& MultiLightningsComponent::Fields() {
@@ -68,10 +54,6 @@ const std::vector<ComponentParameterField>& MultiLightningsComponent::Fields() {
                                                                 ELVORA_FIELD(C, DontaffectWholeSky),
                                                                 ELVORA_FIELD(C, lightningSkyExposure)};
     return fields;
-}
-
-void MultiLightningsComponent::ResetToDefault() {
-    ResetToConstructed(*this);
 }
 
 void RegisterLightningComponents() {

@@ -1,12 +1,6 @@
 #include "time-of-day/weather/PrecipitationComponents.h"
 
-#include "time-of-day/weather/ComponentDefaults.h"
-
 namespace Elvora {
-
-RainComponent::RainComponent() {
-    SetDisplayName("RainComponent");
-}
 
 const std::vector<ComponentParameterField>& RainComponent::Fields() {
     using C = RainComponent;
@@ -25,16 +19,12 @@ const std::vector<ComponentParameterField>& RainComponent::Fields() {
 }
 
 void RainComponent::ResetToDefault() {
-    ResetToConstructed(*this);
+    WeatherComponent::ResetToDefault();
     // The values whose reset differs from their default.
     rainSpeed.SetValue(0);
     rainNormalIntensity.SetValue(0);
     rainPostProcess.SetValue(0);
     rainProgress.SetValue(0);
-}
-
-SnowComponent::SnowComponent() {
-    SetDisplayName("SnowComponent");
 }
 
 const std::vector<ComponentParameterField>& SnowComponent::Fields() {
@@ -47,12 +37,8 @@ const std::vector<ComponentParameterField>& SnowComponent::Fields() {
 }
 
 void SnowComponent::ResetToDefault() {
-    ResetToConstructed(*this);
+    WeatherComponent::ResetToDefault();
     snowProgress.SetValue(0);
-}
-
-AshComponent::AshComponent() {
-    SetDisplayName("AshComponent");
 }
 
 const std::vector<ComponentParameterField>& AshComponent::Fields() {
@@ -63,24 +49,12 @@ const std::vector<ComponentParameterField>& AshComponent::Fields() {
     return fields;
 }
 
-void AshComponent::ResetToDefault() {
-    ResetToConstructed(*this);
-}
-
-FallenLeavesComponent::FallenLeavesComponent() {
-    SetDisplayName("FallenLeavesComponent");
-}
-
 const std::vector<ComponentParameterField>& FallenLeavesComponent::Fields() {
     using C = FallenLeavesComponent;
     static const std::vector<ComponentParameterField> fields = {ELVORA_FIELD(C, progress), ELVORA_FIELD(C, color),
                                                                 ELVORA_FIELD(C, size), ELVORA_FIELD(C, landSpeed),
                                                                 ELVORA_FIELD(C, landDir)};
     return fields;
-}
-
-void FallenLeavesComponent::ResetToDefault() {
-    ResetToConstructed(*this);
 }
 
 void RegisterPrecipitationComponents() {
