@@ -217,6 +217,26 @@ TEST_F(PrecipitationTest, FallenLeavesLoadTheirTemplateOnceAndUnloadItWithTheLas
     EXPECT_EQ(FallenLeavesController::BegunCount(), 0);
 }
 
+// A template that does not load leaves the leaves off; the next apply asks again and the effect comes on.
+TEST_F(PrecipitationTest, FallenLeavesTemplateThatFailsIsAskedForAgain) {
+    auto leavesTemplate = Template("LeavesTemplate");
+    leavesTemplate->AddComponent<Platform::MeshRenderer>()->SetSharedMaterial(
+        std::make_shared<Platform::Material>("Leaves", "LeavesMaterial"));
+    loader->mode = TimeOfDayTests::TestLoader::Mode::Nothing;
+    FallenLeavesController leaves;
+    leaves.Begin();
+    leaves.Apply({std::make_shared<FallenLeavesComponent>()});
+    EXPECT_EQ(leaves.material(), nullptr);
+    EXPECT_EQ(loader->objectLoads, 2);
+    loader->mode = TimeOfDayTests::TestLoader::Mode::AtOnce;
+    loader->objects[FallenLeavesController::kTemplatePath] = leavesTemplate;
+    leaves.Apply({std::make_shared<FallenLeavesComponent>()});
+    leaves.Apply({std::make_shared<FallenLeavesComponent>()});
+    ASSERT_NE(leaves.material(), nullptr);
+    EXPECT_FLOAT_EQ(leaves.material()->GetFloat("_FallingSpeed"), 3);
+    leaves.End();
+}
+
 // A template that arrives after every leaves controller ended is given straight back.
 TEST_F(PrecipitationTest, FallenLeavesTemplateArrivingAfterTheEndIsReleased) {
     loader->objects[FallenLeavesController::kTemplatePath] = Template("LeavesTemplate");
