@@ -36,6 +36,7 @@
 #include "client/app/TimeOfDaySample.h"
 #include "client/app/UpdateAnswers.h"
 #include "client/app/WorldSample.h"
+#include "client/app/WeatherSample.h"
 #include "client/shell/CodeLoader.h"
 #include "client/shell/ShellStartup.h"
 #include "client/shell/entry/Main.h"
@@ -684,6 +685,7 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     StartTestRunnerSample(options.testCommandPort);
     StartWaterSample();
     RunTimeOfDaySample(engine, options.root);
+    StartWeatherSample(options.seconds);
     engine.RunFor(options.seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintLine("frame: ran " + std::to_string(frames) + " frames in " + std::to_string(elapsed).substr(0, 4) + " s");

@@ -2,23 +2,33 @@
 
 namespace Platform {
 
-void MaterialPropertyBlock::SetVectorArray(int id, const Vector4* values, int count) {
-    VectorSlot* slot = nullptr;
-    for (auto& s : m_vectors)
+namespace {
+// The slot of `id` (made unset on first use), set to a copy of `count` values.
+template <class Slot, class T> void SetArray(std::vector<Slot>& slots, int id, const T* values, int count) {
+    Slot* slot = nullptr;
+    for (auto& s : slots)
         if (s.id == id)
             slot = &s;
     if (!slot)
-        slot = &m_vectors.emplace_back(VectorSlot{id, false, {}});
+        slot = &slots.emplace_back(Slot{id, false, {}});
     slot->set = true;
     slot->values.assign(values, values + (count > 0 ? count : 0));
 }
-
-const std::vector<Vector4>& MaterialPropertyBlock::GetVectorArray(int id) const {
-    static const std::vector<Vector4> kEmpty;
-    for (const auto& s : m_vectors)
+template <class Slot> const auto& GetArray(const std::vector<Slot>& slots, int id) {
+    static const decltype(Slot::values) kEmpty;
+    for (const auto& s : slots)
         if (s.id == id && s.set)
             return s.values;
     return kEmpty;
+}
+} // namespace
+
+void MaterialPropertyBlock::SetVectorArray(int id, const Vector4* values, int count) {
+    SetArray(m_vectors, id, values, count);
+}
+
+const std::vector<Vector4>& MaterialPropertyBlock::GetVectorArray(int id) const {
+    return GetArray(m_vectors, id);
 }
 
 void MaterialPropertyBlock::SetFloat(int id, float value) {
@@ -46,22 +56,11 @@ bool MaterialPropertyBlock::HasFloat(int id) const {
 }
 
 void MaterialPropertyBlock::SetFloatArray(int id, const float* values, int count) {
-    FloatSlot* slot = nullptr;
-    for (auto& s : m_floats)
-        if (s.id == id)
-            slot = &s;
-    if (!slot)
-        slot = &m_floats.emplace_back(FloatSlot{id, false, {}});
-    slot->set = true;
-    slot->values.assign(values, values + (count > 0 ? count : 0));
+    SetArray(m_floats, id, values, count);
 }
 
 const std::vector<float>& MaterialPropertyBlock::GetFloatArray(int id) const {
-    static const std::vector<float> kEmpty;
-    for (const auto& s : m_floats)
-        if (s.id == id && s.set)
-            return s.values;
-    return kEmpty;
+    return GetArray(m_floats, id);
 }
 
 void MaterialPropertyBlock::SetTexture(int id, std::shared_ptr<Object> texture) {

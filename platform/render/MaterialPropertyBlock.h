@@ -32,15 +32,10 @@ public:
     bool IsEmpty() const;
 
 private:
-    struct VectorSlot {
+    template <class T> struct ArraySlot {
         int id;
         bool set;
-        std::vector<Vector4> values;
-    };
-    struct FloatSlot {
-        int id;
-        bool set;
-        std::vector<float> values;
+        std::vector<T> values;
     };
     struct TextureSlot {
         int id;
@@ -52,8 +47,8 @@ private:
         float value;
     };
     std::vector<ScalarSlot> m_scalars;
-    std::vector<VectorSlot> m_vectors;
-    std::vector<FloatSlot> m_floats;
+    std::vector<ArraySlot<Vector4>> m_vectors;
+    std::vector<ArraySlot<float>> m_floats;
     std::vector<TextureSlot> m_textures;
 };
 

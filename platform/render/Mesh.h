@@ -46,6 +46,9 @@ public:
     // The second texture coordinates (lightmap coordinates, or words a shader reads as raw bits).
     const std::vector<Vector2>& GetUV2() const { return m_uv2; }
     void SetUV2(std::vector<Vector2> uv2) { m_uv2 = std::move(uv2); }
+    // Vertex colours as floats (shaders may read them as signed codes, so they are not clamped to 0..1).
+    const std::vector<Color>& GetColors() const { return m_floatColors; }
+    void SetColors(std::vector<Color> colors) { m_floatColors = std::move(colors); }
     const std::vector<Color32>& GetColors32() const { return m_colors; }
     void SetColors32(std::vector<Color32> colors) { m_colors = std::move(colors); }
     int VertexCount() const { return static_cast<int>(vertices.size()); }
@@ -112,6 +115,7 @@ private:
     std::vector<Vector2> m_uv;
     std::vector<Vector2> m_uv2;
     std::vector<Color32> m_colors;
+    std::vector<Color> m_floatColors;
     std::vector<int> m_triangles;
     IndexFormat m_indexFormat = IndexFormat::UInt16;
     std::vector<SubMeshDescriptor> m_subMeshes;

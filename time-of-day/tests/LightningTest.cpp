@@ -20,13 +20,10 @@
 
 using namespace Elvora;
 using Platform::ShaderGlobals;
+using TimeOfDayTests::Global;
 using TimeOfDayTests::WeatherFixture;
 
 namespace {
-
-float Global(const char* name) {
-    return ShaderGlobals::GetFloat(Platform::Shader::PropertyToID(name)).value_or(-1);
-}
 
 std::shared_ptr<Platform::SceneObject> Box(const std::string& name, Platform::Vector3 position,
                                            const std::shared_ptr<Platform::SceneObject>& parent = nullptr) {

@@ -11,13 +11,10 @@
 
 using namespace Elvora;
 using Platform::ShaderGlobals;
+using TimeOfDayTests::Global;
 using TimeOfDayTests::WeatherFixture;
 
 namespace {
-
-float Global(const char* name) {
-    return ShaderGlobals::GetFloat(Platform::Shader::PropertyToID(name)).value_or(-1);
-}
 
 std::shared_ptr<RainComponent> Rain(float progress) {
     auto rain = std::make_shared<RainComponent>();
@@ -220,6 +217,26 @@ TEST_F(PrecipitationTest, FallenLeavesLoadTheirTemplateOnceAndUnloadItWithTheLas
     EXPECT_EQ(FallenLeavesController::BegunCount(), 0);
 }
 
+// A template that does not load leaves the leaves off; the next apply asks again and the effect comes on.
+TEST_F(PrecipitationTest, FallenLeavesTemplateThatFailsIsAskedForAgain) {
+    auto leavesTemplate = Template("LeavesTemplate");
+    leavesTemplate->AddComponent<Platform::MeshRenderer>()->SetSharedMaterial(
+        std::make_shared<Platform::Material>("Leaves", "LeavesMaterial"));
+    loader->mode = TimeOfDayTests::TestLoader::Mode::Nothing;
+    FallenLeavesController leaves;
+    leaves.Begin();
+    leaves.Apply({std::make_shared<FallenLeavesComponent>()});
+    EXPECT_EQ(leaves.material(), nullptr);
+    EXPECT_EQ(loader->objectLoads, 2);
+    loader->mode = TimeOfDayTests::TestLoader::Mode::AtOnce;
+    loader->objects[FallenLeavesController::kTemplatePath] = leavesTemplate;
+    leaves.Apply({std::make_shared<FallenLeavesComponent>()});
+    leaves.Apply({std::make_shared<FallenLeavesComponent>()});
+    ASSERT_NE(leaves.material(), nullptr);
+    EXPECT_FLOAT_EQ(leaves.material()->GetFloat("_FallingSpeed"), 3);
+    leaves.End();
+}
+
 // A template that arrives after every leaves controller ended is given straight back.
 TEST_F(PrecipitationTest, FallenLeavesTemplateArrivingAfterTheEndIsReleased) {
     loader->objects[FallenLeavesController::kTemplatePath] = Template("LeavesTemplate");
@@ -231,6 +248,39 @@ TEST_F(PrecipitationTest, FallenLeavesTemplateArrivingAfterTheEndIsReleased) {
     loader->DeliverObjects();
     EXPECT_EQ(loader->releases, releases + 1);
     EXPECT_EQ(WeatherChild(FallenLeavesController::kObjectName), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Reset writes the reset values (the defaults, except where a component resets a value to another) and leaves
+// the override flags alone.
+TEST(WeatherComponentResetTest, ResetWritesTheResetValues) {
+    RainComponent rain;
+    rain.rainSpeed.SetValue(9);
+    rain.rainProgress.SetValue(0.9f);
+    rain.widthRange.SetValue(3);
+    rain.noiseIntensity.value()->SetValue(0.7f);
+    rain.widthRange.SetOverrideState(false);
+    rain.ResetToDefault();
+    EXPECT_EQ(rain.rainSpeed.value(), 0);
+    EXPECT_EQ(rain.rainProgress.value(), 0);
+    EXPECT_EQ(rain.rainNormalIntensity.value(), 0);
+    EXPECT_EQ(rain.widthRange.value(), 30);
+    EXPECT_EQ(rain.noiseIntensity.value()->Value(), 0);
+    EXPECT_FALSE(rain.widthRange.overrideState());
+
+    SnowComponent snow;
+    snow.ResetToDefault();
+    EXPECT_EQ(snow.snowProgress.value(), 0);
+    EXPECT_FLOAT_EQ(snow.snowTiling.value(), 1.2f);
+
+    FallenLeavesComponent leaves;
+    leaves.progress.value()->SetValue(0.9f);
+    leaves.ResetToDefault();
+    EXPECT_FLOAT_EQ(leaves.progress.value()->Value(), 0.2f);
+    EXPECT_FALSE(leaves.progress.overrideState());
 }
 
 } // namespace

@@ -164,28 +164,39 @@ TEST_F(RainFeatureTest, GrowthIsThreeQuartersAtHalfLife) {
 
 TEST_F(RainFeatureTest, SteadyRainAllocatesNothingPerFrame) {
     RainFeature::rainSplashData().count = 1023;
-    // Warm-up: every live and flower count the steady rain goes through gets its array set.
-    for (int f = 0; f < 600; ++f)
+    for (int f = 0; f < 120; ++f)
         Frame();
     long worst = 0;
-    int measured = 0;
     Platform::RenderingData renderingData;
     for (int f = 0; f < 60; ++f) {
         engine->Step(1.0f / 60);
         Graphics::BeginFrame();
-        const std::size_t sets = Pass().ArraySetCount();
         Vorex::Testing::CountingNew::calls = 0;
         Vorex::Testing::CountingNew::counting = true;
         feature->splashPass()->Execute(context, renderingData);
         Vorex::Testing::CountingNew::counting = false;
-        // A count seen for the first time makes its set once; otherwise nothing is allocated.
-        if (Pass().ArraySetCount() == sets) {
-            worst = std::max(worst, Vorex::Testing::CountingNew::calls.load());
-            ++measured;
-        }
+        worst = std::max(worst, Vorex::Testing::CountingNew::calls.load());
     }
     EXPECT_EQ(worst, 0);
-    EXPECT_GT(measured, 30) << "most steady frames reuse a set";
+}
+
+// A rain ramp keeps one array set of the pool's size, not one per live count, and frees it when the rain stops.
+TEST_F(RainFeatureTest, RainRampKeepsOneArraySet) {
+    for (int count = 0; count <= 1023; count += 31) {
+        RainFeature::rainSplashData().count = count;
+        Frame();
+    }
+    RainFeature::rainSplashData().count = 1023;
+    Frame();
+    const std::size_t full = Pass().ArraySetBytes();
+    EXPECT_LE(full, 1023 * (2 * sizeof(Platform::Matrix4x4) + 3 * sizeof(Platform::Vector4) + sizeof(float)));
+    for (int count = 1023; count >= 0; count -= 31) {
+        RainFeature::rainSplashData().count = count;
+        Frame();
+    }
+    RainFeature::rainSplashData().count = 0;
+    Frame();
+    EXPECT_EQ(Pass().ArraySetBytes(), 0u);
 }
 
 TEST_F(RainFeatureTest, NothingIsEnqueuedWhileDisabledAndLightningDrawsItsBolt) {

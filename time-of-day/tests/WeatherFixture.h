@@ -12,11 +12,18 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Shader.h"
+#include "platform/render/ShaderGlobals.h"
 #include "platform/testing/FreshProcess.h"
 #include "time-of-day/environment/EnvironmentManager.h"
 #include "time-of-day/tests/TestLoader.h"
 
 namespace TimeOfDayTests {
+
+// A global float as the shaders see it, or -1 when never written.
+inline float Global(const char* name) {
+    return Platform::ShaderGlobals::GetFloat(Platform::Shader::PropertyToID(name)).value_or(-1);
+}
 
 class WeatherLoader : public TestLoader {
 public:

@@ -8,7 +8,7 @@
 // Threads: main thread only.
 #pragma once
 #include "platform/render/Texture2D.h"
-#include "time-of-day/volume/VolumeComponent.h"
+#include "time-of-day/weather/ComponentDefaults.h"
 
 namespace Elvora {
 
@@ -17,10 +17,9 @@ inline RangeParameter Range(float value, float min, float max) {
     return RangeParameter(std::make_shared<RangeValue>(value, min, max), true);
 }
 
-class AgileCloudComponent : public VolumeComponent {
+class AgileCloudComponent : public WeatherComponent<AgileCloudComponent, ComponentEnum::AgileCloudComponent> {
 public:
     static constexpr Platform::Color defaultAgileColor{0.5f, 0.5f, 0.5f, 1};
-    AgileCloudComponent();
     TextureParameter agileCloudMainTex{nullptr, true};
     TextureParameter agileCloudNoiseTex{nullptr, true};
     TextureParameter agileCloudMaskTex{nullptr, true};
@@ -36,13 +35,11 @@ public:
     FloatParameter agileCloudLuminance{0.1f, true};
     FloatParameter agileCloudHeight{1, true};
     FloatParameter agileCloudPower{0.2f, true};
-    int EnumIndex() const override { return static_cast<int>(ComponentEnum::AgileCloudComponent); }
-    void ResetToDefault() override;
+    static const std::vector<ComponentParameterField>& Fields();
 };
 
-class XenCloudComponent : public VolumeComponent {
+class XenCloudComponent : public WeatherComponent<XenCloudComponent, ComponentEnum::XenCloudComponent> {
 public:
-    XenCloudComponent();
     FloatParameter xenCloudAltitude{0.4f, true};
     FloatParameter xenCloudDirection{0, true};
     TextureParameter xenCloudMainTex{nullptr, true};
@@ -65,13 +62,12 @@ public:
     FloatParameter detailSpeedScale{0, true};
     FloatParameter rimLightThreshold{5, true};
     FloatParameter rimLightRange{0.7f, true};
-    int EnumIndex() const override { return static_cast<int>(ComponentEnum::XenCloudComponent); }
-    void ResetToDefault() override;
+    static const std::vector<ComponentParameterField>& Fields();
 };
 
-class SixDirLightCloudsComponent : public VolumeComponent {
+class SixDirLightCloudsComponent
+    : public WeatherComponent<SixDirLightCloudsComponent, ComponentEnum::SixDirLightCloudsComponent> {
 public:
-    SixDirLightCloudsComponent();
     FloatParameter cloudsRotation{0, true};
     FloatParameter rotationSpeed{0, true};
     TextureLerpParameter cloudsSkyboxMapXY{nullptr, true};
@@ -101,13 +97,12 @@ public:
     RangeParameter edgeHardness = Range(0.5f, 0, 2);
     FloatParameter edgeNoiseRotSpeed{1, true};
     RangeParameter cirrusFogFactor = Range(0, 0, 1);
-    int EnumIndex() const override { return static_cast<int>(ComponentEnum::SixDirLightCloudsComponent); }
-    void ResetToDefault() override;
+    static const std::vector<ComponentParameterField>& Fields();
 };
 
-class SixDirTiledCloudsComponent : public VolumeComponent {
+class SixDirTiledCloudsComponent
+    : public WeatherComponent<SixDirTiledCloudsComponent, ComponentEnum::SixDirTiledCloudsComponent> {
 public:
-    SixDirTiledCloudsComponent();
     TextureLerpParameter tiledCloudsXZ{nullptr, true};
     TextureLerpParameter tiledCloudsA4Channels{nullptr, true};
     TextureLerpParameter tiledCloudsY{nullptr, true};
@@ -131,20 +126,19 @@ public:
     FloatParameter period{20, true};
     RangeParameter startTrans = Range(0.2f, 0, 1);
     RangeParameter erosion = Range(0, 0, 1);
-    int EnumIndex() const override { return static_cast<int>(ComponentEnum::SixDirTiledCloudsComponent); }
+    static const std::vector<ComponentParameterField>& Fields();
     void ResetToDefault() override;
 };
 
-class FakeSkyShadowComponent : public VolumeComponent {
+class FakeSkyShadowComponent : public WeatherComponent<FakeSkyShadowComponent, ComponentEnum::FakeSkyShadowComponent> {
 public:
-    FakeSkyShadowComponent();
     TextureParameter fakeSkyShadowMap{nullptr, true};
     Vector4Parameter fakeShadowTillingOffset{{1, 1, 0, 0}, true};
     Vector3Parameter fakeSkyShadowSpeed{{0, 0, 0}, true};
     FloatParameter fakeSkyShadowStrength{0, true};
     FloatParameter fakeSkyShadowEdgeIn{0, true};
     FloatParameter fakeSkyShadowEdgeOut{1, true};
-    int EnumIndex() const override { return static_cast<int>(ComponentEnum::FakeSkyShadowComponent); }
+    static const std::vector<ComponentParameterField>& Fields();
     void ResetToDefault() override;
 };
 

@@ -6,16 +6,15 @@
 // describes both classes once in the type registry under their kind names.
 // Threads: main thread only.
 #pragma once
-#include "time-of-day/volume/VolumeComponent.h"
+#include "time-of-day/weather/ComponentDefaults.h"
 
 namespace Elvora {
 
 // A straight curve from (t0, v0) to (t1, v1).
 std::shared_ptr<Platform::AnimationCurve> StraightCurve(float t0, float v0, float t1, float v1);
 
-class LightningComponent : public VolumeComponent {
+class LightningComponent : public WeatherComponent<LightningComponent, ComponentEnum::LightningComponent> {
 public:
-    LightningComponent();
     SceneObjectParameter sourceBox{nullptr, true};
     SceneObjectParameter targetBox{nullptr, true};
     FloatParameter singlelightningTime{0.5f, true};
@@ -33,13 +32,12 @@ public:
     AnimationCurveParameter boltBrightnessScaleCurve{StraightCurve(0, 0, 1, 1), true};
     AnimationCurveParameter branchInProcessCurve{StraightCurve(0, 0, 1, 1), true};
     AnimationCurveParameter branchBrightnessScaleCurve{StraightCurve(0, 1, 1, 0), true};
-    int EnumIndex() const override { return static_cast<int>(ComponentEnum::LightningComponent); }
-    void ResetToDefault() override;
+    static const std::vector<ComponentParameterField>& Fields();
 };
 
-class MultiLightningsComponent : public VolumeComponent {
+class MultiLightningsComponent
+    : public WeatherComponent<MultiLightningsComponent, ComponentEnum::MultiLightningsComponent> {
 public:
-    MultiLightningsComponent();
     SceneObjectParameter startPosParent{nullptr, true};
     SceneObjectParameter endPosParent{nullptr, true};
     IntParameter minNumber{1, true};
@@ -60,8 +58,7 @@ public:
     FloatParameter lightningMainLightIntensity{3, true};
     BoolParameter DontaffectWholeSky{false, true};
     FloatParameter lightningSkyExposure{3, true};
-    int EnumIndex() const override { return static_cast<int>(ComponentEnum::MultiLightningsComponent); }
-    void ResetToDefault() override;
+    static const std::vector<ComponentParameterField>& Fields();
 };
 
 void RegisterLightningComponents();

@@ -7,13 +7,12 @@
 // classes once in the type registry under their kind names, so profiles can hold them.
 // Threads: main thread only.
 #pragma once
-#include "time-of-day/volume/VolumeComponent.h"
+#include "time-of-day/weather/ComponentDefaults.h"
 
 namespace Elvora {
 
-class RainComponent : public VolumeComponent {
+class RainComponent : public WeatherComponent<RainComponent, ComponentEnum::RainComponent> {
 public:
-    RainComponent();
     TextureParameter rippleTexture{nullptr, true};
     FloatParameter rippleInverseSize{1, true};
     FloatParameter rainSpeed{0.5f, true};
@@ -33,13 +32,12 @@ public:
     FloatParameter initialVelocity{1.6f, true};
     TextureParameter noiseTex{nullptr, true};
     RangeParameter noiseIntensity{std::make_shared<RangeValue>(0.0f, 0.0f, 1.0f), true};
-    int EnumIndex() const override { return static_cast<int>(ComponentEnum::RainComponent); }
+    static const std::vector<ComponentParameterField>& Fields();
     void ResetToDefault() override;
 };
 
-class SnowComponent : public VolumeComponent {
+class SnowComponent : public WeatherComponent<SnowComponent, ComponentEnum::SnowComponent> {
 public:
-    SnowComponent();
     FloatParameter snowTiling{1.2f, true};
     FloatParameter snowTopAmount{0.5f, true};
     FloatParameter snowBottomAmount{0.55f, true};
@@ -49,37 +47,33 @@ public:
     FloatParameter vapourFadingWithNum{0, true};
     Vector3Parameter waveDir{{0, 0, 0}, true};
     FloatParameter snowProgress{0.1f, true};
-    int EnumIndex() const override { return static_cast<int>(ComponentEnum::SnowComponent); }
+    static const std::vector<ComponentParameterField>& Fields();
     void ResetToDefault() override;
 };
 
-class AshComponent : public VolumeComponent {
+class AshComponent : public WeatherComponent<AshComponent, ComponentEnum::AshComponent> {
 public:
     // The stored colour is in components of 78, not 78/255.
     static constexpr Platform::Color kAshColor{78, 78, 78, 1};
-    AshComponent();
     FloatParameter fadingWithNum{0, true};
     TextureParameter ashTextureParameter{nullptr, true};
     ColorParameter ashColorParameter{kAshColor, true};
     FloatParameter vapourFadingWithNum{0, true};
     Vector3Parameter waveDir{{0, 0, 0}, true};
-    int EnumIndex() const override { return static_cast<int>(ComponentEnum::AshComponent); }
-    void ResetToDefault() override;
+    static const std::vector<ComponentParameterField>& Fields();
 };
 
-class FallenLeavesComponent : public VolumeComponent {
+class FallenLeavesComponent : public WeatherComponent<FallenLeavesComponent, ComponentEnum::FallenLeavesComponent> {
 public:
-    FallenLeavesComponent();
     RangeParameter progress{std::make_shared<RangeValue>(0.2f, 0.0f, 1.0f), false};
     ColorParameter color{{1, 1, 1, 1}, true};
     FloatParameter size{1, true};
     FloatParameter landSpeed{3, true};
     Vector3Parameter landDir{{0, 1, 0.4f}, true};
-    int EnumIndex() const override { return static_cast<int>(ComponentEnum::FallenLeavesComponent); }
-    void ResetToDefault() override;
+    static const std::vector<ComponentParameterField>& Fields();
 };
 
-// Describes the four classes in the type registry (once) and rebuilds the kind table.
+// Describes the four classes in the type registry (once); the kind table takes them when it is next built.
 void RegisterPrecipitationComponents();
 
 } // namespace Elvora

@@ -331,16 +331,17 @@ int FallenLeavesController::BegunCount() {
     return SharedLeaves().count;
 }
 
-void FallenLeavesController::Begin() {
+namespace {
+// Asks the loader for the shared template unless it is held or on its way.
+void LoadLeavesTemplate() {
     auto& leaves = SharedLeaves();
-    ++leaves.count;
     if (leaves.template_ || leaves.loading)
         return;
     auto model = EnvironmentManager::Model();
     if (!model)
         return;
     leaves.loading = true;
-    model->LoadObject(kTemplatePath, [](std::shared_ptr<Platform::Object> loaded) {
+    model->LoadObject(FallenLeavesController::kTemplatePath, [](std::shared_ptr<Platform::Object> loaded) {
         auto& shared = SharedLeaves();
         shared.loading = false;
         auto made = std::dynamic_pointer_cast<Platform::SceneObject>(loaded);
@@ -352,17 +353,26 @@ void FallenLeavesController::Begin() {
             UnloadLeaves();
             return;
         }
-        shared.instance = InstantiateWeatherObject(shared.template_, kObjectName);
+        shared.instance = InstantiateWeatherObject(shared.template_, FallenLeavesController::kObjectName);
         if (shared.instance)
             shared.instance->SetActive(true);
     });
+}
+} // namespace
+
+void FallenLeavesController::Begin() {
+    ++SharedLeaves().count;
+    LoadLeavesTemplate();
 }
 
 void FallenLeavesController::Apply(const std::vector<std::shared_ptr<VolumeComponent>>& components) {
     if (!_material)
         _material = LeavesMaterial();
-    if (!_material)
+    if (!_material) {
+        // A template that did not load (or answered nothing) is asked for again.
+        LoadLeavesTemplate();
         return;
+    }
     const auto* leaves = components.empty() ? nullptr : dynamic_cast<const FallenLeavesComponent*>(components[0].get());
     if (!leaves) {
         Platform::Log::Error(kWrongComponent);

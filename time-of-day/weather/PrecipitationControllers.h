@@ -11,7 +11,7 @@
 // counts one more weather user and enables the splashes; End undoes each, forgets its objects and clears the
 // manager's rain record. Snow Begin switches "_RAINMODE_ON" off and publishes the snow maps; snow and ash End
 // clear their records. Fallen leaves share one template among their controllers: the first Begin loads it, the
-// last End unloads it and destroys its instance.
+// last End unloads it and destroys its instance; one that did not load is asked for again by the next apply.
 // Threads: main thread only.
 #pragma once
 #include <limits>

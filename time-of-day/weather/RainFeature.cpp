@@ -1,6 +1,7 @@
 #include "time-of-day/weather/RainFeature.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
@@ -115,6 +116,23 @@ void RainSplashPass::Resize(int count) {
     m_head = 0;
     m_liveCount = live;
     m_lastCapacity = count;
+    // One array set of the pool's size serves every live count; it goes with the rain.
+    const auto size = static_cast<std::size_t>(count);
+    auto fit = [size](auto& v) {
+        using V = std::remove_reference_t<decltype(v)>;
+        if (size == 0) {
+            V().swap(v);
+            return;
+        }
+        v.reserve(size); // exactly the pool's size, not a doubling
+        v.resize(size);
+    };
+    fit(m_models.matrices);
+    fit(m_models.samplePoses);
+    fit(m_flowers.matrices);
+    fit(m_flowers.samplePoses);
+    fit(m_flowers.uvOffsets);
+    fit(m_flowers.times);
 }
 
 void RainSplashPass::Age(float deltaTime, float lifeCycleTime) {
@@ -183,21 +201,8 @@ void RainSplashPass::Draw(Platform::ScriptableRenderContext& context) {
     auto cmd = Platform::CommandBufferPool::Get(kName);
     cmd->Clear();
     const int n = m_liveCount, m = m_flowerCount;
-    auto& set = m_modelDic[n];
-    if (set.matrices.empty()) {
-        set.matrices.resize(static_cast<std::size_t>(n));
-        set.samplePoses.resize(static_cast<std::size_t>(n));
-    }
-    FlowerDataSet* flowers = nullptr;
-    if (m > 0) {
-        flowers = &m_flowerDic[m];
-        if (flowers->matrices.empty()) {
-            flowers->matrices.resize(static_cast<std::size_t>(m));
-            flowers->samplePoses.resize(static_cast<std::size_t>(m));
-            flowers->uvOffsets.resize(static_cast<std::size_t>(m));
-            flowers->times.resize(static_cast<std::size_t>(m));
-        }
-    }
+    auto& set = m_models;
+    FlowerDataSet* flowers = m > 0 ? &m_flowers : nullptr;
     const Vector3 c = camera ? camera->GetTransform()->GetPosition() : Vector3{};
     int j = 0;
     for (int i = 0; i < n; ++i) {
@@ -241,14 +246,10 @@ void RainSplashPass::Draw(Platform::ScriptableRenderContext& context) {
 }
 
 std::size_t RainSplashPass::ArraySetBytes() const {
-    std::size_t bytes = 0;
-    for (const auto& [count, set] : m_modelDic)
-        bytes += set.matrices.capacity() * sizeof(Matrix4x4) + set.samplePoses.capacity() * sizeof(Vector4);
-    for (const auto& [count, set] : m_flowerDic)
-        bytes += set.matrices.capacity() * sizeof(Matrix4x4) +
-                 (set.samplePoses.capacity() + set.uvOffsets.capacity()) * sizeof(Vector4) +
-                 set.times.capacity() * sizeof(float);
-    return bytes;
+    return (m_models.matrices.capacity() + m_flowers.matrices.capacity()) * sizeof(Matrix4x4) +
+           (m_models.samplePoses.capacity() + m_flowers.samplePoses.capacity() + m_flowers.uvOffsets.capacity()) *
+               sizeof(Vector4) +
+           m_flowers.times.capacity() * sizeof(float);
 }
 
 void LightningPass::Execute(Platform::ScriptableRenderContext& context, Platform::RenderingData& /*renderingData*/) {

@@ -9,15 +9,16 @@
 // execution ages the live splashes, lets a splash older than 0.4 of its life and larger than 0.8 flower, recycles
 // the expired ones from the front and spawns from the free ones (one while five or fewer are free, else 1 to
 // half of them less one, drawn from the engine's random sequence). It then draws every live splash in one
-// instanced draw and every flowering one in a second, with per-count array sets made once and kept, so steady
-// rain allocates nothing: the splash block carries "_OriginPos", the flower block "_T", "_OriginPos" and
-// "_UVOffset" (each draw keeps its own block, since the recording back end keeps blocks by reference).
+// instanced draw and every flowering one in a second from one splash and one flower array set sized to the pool
+// (the draws and blocks take the first n entries), grown with the pool and freed when the rain stops, so steady
+// rain allocates nothing and a rain ramp keeps one set, not one per count: the splash block carries
+// "_OriginPos", the flower block "_T", "_OriginPos" and "_UVOffset" (each draw keeps its own block, since the
+// recording back end keeps blocks by reference).
 // LightningPass draws the bolt mesh with its matrix and material (all shader passes) in the list "Lightning
 // Pass"; without a mesh or a material it executes the empty list.
 // Threads: main thread only. The process reset clears the class-wide data.
 #pragma once
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -81,8 +82,7 @@ public:
     int Capacity() const { return m_lastCapacity; }
     // The live splash i (0: oldest).
     const RainSplashModel& Live(int i) const { return *m_useModels[(m_head + i) % m_useModels.size()]; }
-    std::size_t ArraySetCount() const { return m_modelDic.size() + m_flowerDic.size(); }
-    // Bytes held by the per-count array sets.
+    // Bytes held by the array sets.
     std::size_t ArraySetBytes() const;
 
 private:
@@ -101,8 +101,8 @@ private:
     int m_head = 0;
     int m_liveCount = 0;
     int m_flowerCount = 0;
-    std::unordered_map<int, ModelDataSet> m_modelDic;
-    std::unordered_map<int, FlowerDataSet> m_flowerDic;
+    ModelDataSet m_models;
+    FlowerDataSet m_flowers;
     int m_lastCapacity = 0;
     std::shared_ptr<Platform::MaterialPropertyBlock> m_splashBlock, m_flowerBlock;
 };
