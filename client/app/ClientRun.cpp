@@ -680,9 +680,11 @@ int RunClientInEngine(const ClientOptions& options, const DownloadSourceFunc& do
     StartGrassSample();
     StartEffectsSample(options.seconds);
     StartDevopsSample(options.collectionPort);
+    // Before any sample that runs frames of its own: the runner holds a development run, which would otherwise end
+    // at its first heartbeat.
+    StartTestRunnerSample(options.testCommandPort);
     StartQualitySample(options.seconds);
     RunWorldSample(engine);
-    StartTestRunnerSample(options.testCommandPort);
     StartWaterSample();
     RunTimeOfDaySample(engine, options.root);
     StartWeatherSample(options.seconds);

@@ -146,7 +146,9 @@ TEST_F(RippleTechniques, WaveProfileIsBuiltOncePerDistinctInputAndNormalised) {
     EXPECT_EQ(custom->Height(), 1);
     EXPECT_EQ(custom->Format(), Platform::TextureFormat::Alpha8);
     EXPECT_EQ(custom->GetWrapMode(), Platform::TextureWrapMode::Clamp);
-    EXPECT_FLOAT_EQ(custom->GetPixel(64, 0).a, Platform::EvaluateCurve(values.waveform, 0.5f));
+    // An alpha-only texture holds 8 bits: the curve's value comes back quantised.
+    EXPECT_FLOAT_EQ(custom->GetPixel(64, 0).a,
+                    std::round(Platform::EvaluateCurve(values.waveform, 0.5f) * 255.0f) / 255.0f);
 }
 
 } // namespace
