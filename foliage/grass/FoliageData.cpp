@@ -496,27 +496,48 @@ namespace Foliage {
 
 void FoliageMagic::SetFoliageBlockData(std::int32_t blockIndex, const BlockDetailData& detailData,
                                        std::int32_t blockCount, std::int32_t D) {
-    if (blockCount < 1 || D < 1)
+    const std::int32_t S = m_PatchSamples;
+    if (blockCount < 1 || D < 1 || S < 1 || m_PatchCount < 1)
         return;
-    const std::int32_t bx = blockIndex % blockCount, bz = blockIndex / blockCount;
-    std::uint8_t layers[32];
-    std::uint8_t counts[32];
-    for (std::int32_t z = 0; z < D; ++z)
-        for (std::int32_t x = 0; x < D; ++x) {
-            const std::int32_t c = x + D * z;
-            const std::uint32_t bits = detailData.m_BitLayer[Size(c)];
-            if (bits == 0)
-                continue;
-            const std::uint32_t o = detailData.m_DataOffset[Size(c)];
-            const std::uint32_t n = detailData.CellEnd(c) - o; // checked on reading: offsets rise within V
-            std::int32_t k = 0;
-            for (std::int32_t m = 0; m < 32 && static_cast<std::uint32_t>(k) < n; ++m)
-                if (bits & (1u << m)) {
-                    layers[k] = static_cast<std::uint8_t>(m);
-                    counts[k] = detailData.m_ViewDatas[o + static_cast<std::uint32_t>(k)];
-                    ++k;
+    const std::int32_t x0 = blockIndex % blockCount * D, z0 = blockIndex / blockCount * D;
+    const std::int32_t area = m_PatchCount * S; // cells past the patches hold nothing
+    const std::int32_t x1 = std::min(x0 + D, area), z1 = std::min(z0 + D, area);
+    // Patch by patch, each in its own row order: its local layers number by first appearance exactly as a walk
+    // over the block's rows would number them, and the patch and its layer table are looked up once, not per cell.
+    for (std::int32_t pz = z0 / S; pz * S < z1; ++pz)
+        for (std::int32_t px = x0 / S; px * S < x1; ++px) {
+            FoliagePatch* patch = nullptr; // taken at its first cell with grass, as before
+            std::int32_t local[32];
+            const std::int32_t cz0 = std::max(z0, pz * S), cz1 = std::min(z1, (pz + 1) * S);
+            const std::int32_t cx0 = std::max(x0, px * S), cx1 = std::min(x1, (px + 1) * S);
+            for (std::int32_t gz = cz0; gz < cz1; ++gz)
+                for (std::int32_t gx = cx0; gx < cx1; ++gx) {
+                    const std::int32_t c = gx - x0 + D * (gz - z0);
+                    std::uint32_t bits = detailData.m_BitLayer[Size(c)];
+                    if (bits == 0)
+                        continue;
+                    if (!patch) {
+                        if (!(patch = GetPatch(px, pz)))
+                            break;
+                        std::fill(std::begin(local), std::end(local), -1);
+                        for (std::size_t l = 0; l < patch->layerIndices.size(); ++l)
+                            if (patch->layerIndices[l] < 32 && local[patch->layerIndices[l]] < 0)
+                                local[patch->layerIndices[l]] = static_cast<std::int32_t>(l);
+                    }
+                    const std::uint32_t o = detailData.m_DataOffset[Size(c)];
+                    const std::uint32_t n = detailData.CellEnd(c) - o; // checked on reading: offsets rise within V
+                    for (std::uint32_t k = 0; bits != 0 && k < n; bits &= bits - 1, ++k) {
+                        const int m = std::countr_zero(bits);
+                        if (local[m] < 0)
+                            local[m] = AddLayerIndex(m, *patch);
+                        const std::uint8_t value = detailData.m_ViewDatas[o + k];
+                        auto& stored = patch->numberOfObjects[Size(GetIndex(gx - px * S, gz - pz * S, local[m]))];
+                        if (stored != value) {
+                            stored = value;
+                            patch->dirty = true;
+                        }
+                    }
                 }
-            SetLayer(bx * D + x, bz * D + z, layers, counts, k);
         }
 }
 
