@@ -459,6 +459,14 @@ std::uint32_t FoliageData::GetLightmapShadowMask(FoliageMagic& pFoliage, std::in
     return data ? data->m_ShadowMask[sample] : DataFormat::kNoWord;
 }
 
+std::array<std::uint32_t, 2> FoliageData::GetLightmapWords(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x,
+                                                           std::int32_t z) {
+    std::size_t sample = 0;
+    const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
+    return data ? std::array<std::uint32_t, 2>{data->m_LightmapData[sample], data->m_ShadowMask[sample]}
+                : std::array<std::uint32_t, 2>{DataFormat::kNoWord, DataFormat::kNoWord};
+}
+
 float FoliageData::GetScale(std::int32_t layer, std::int32_t x, std::int32_t z) const {
     const std::int32_t D = m_DetailGranularity;
     if (D < 1 || x < 0 || z < 0)

@@ -18,6 +18,7 @@
 // used by one streaming thread (the worker, or the main thread) at a time.
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <map>
@@ -99,6 +100,9 @@ public:
                    float (&out)[3]);
     std::uint32_t GetLightmapData(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z);
     std::uint32_t GetLightmapShadowMask(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z);
+    // {GetLightmapData, GetLightmapShadowMask} of one point, looked up once.
+    std::array<std::uint32_t, 2> GetLightmapWords(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x,
+                                                  std::int32_t z);
     float GetScale(std::int32_t layer, std::int32_t x, std::int32_t z) const;
     bool IsValidData() const { return m_DataStream != nullptr; }
     void CloseFile();

@@ -33,6 +33,12 @@ std::uint32_t FoliageMagic::GetLightmapShadowMask(std::int32_t tier, float x, fl
                          : DataFormat::kNoWord;
 }
 
+std::array<std::uint32_t, 2> FoliageMagic::GetLightmapWords(std::int32_t tier, float x, float y) {
+    return m_FoliageData ? m_FoliageData->GetLightmapWords(*this, tier, Sample(x, m_HeightmapResolution),
+                                                           Sample(y, m_HeightmapResolution))
+                         : std::array<std::uint32_t, 2>{DataFormat::kNoWord, DataFormat::kNoWord};
+}
+
 float FoliageMagic::GetInterpolatedHeight(std::int32_t tier, float x, float y) {
     if (!m_FoliageData)
         return 0.0f;
@@ -97,13 +103,14 @@ bool FoliageMagic::ForEachInstance(std::size_t bufferSize, const std::array<std:
                                 static_cast<std::uint32_t>(S * i + j) +
                                 static_cast<std::uint32_t>(S * S) * static_cast<std::uint32_t>(prototype.hashcode));
                 const std::int32_t cx = px * S + j, cz = pz * S + i;
+                // The cell's scale is the same for each of its objects.
+                float g = 0;
+                if (m_IsPrefab)
+                    g = m_FoliageData ? m_FoliageData->GetScale(nLayerIndex, cx, cz) : 0.0f;
+                else if (const auto at = static_cast<std::size_t>(cx + R * cz); at < prototype.m_Scale.size())
+                    g = prototype.m_Scale[at];
                 for (std::int32_t k = 1; k <= c; ++k) {
                     const float r1 = pRandom.GetValue(), r2 = pRandom.GetValue();
-                    float g = 0;
-                    if (m_IsPrefab)
-                        g = m_FoliageData ? m_FoliageData->GetScale(nLayerIndex, cx, cz) : 0.0f;
-                    else if (const auto at = static_cast<std::size_t>(cx + R * cz); at < prototype.m_Scale.size())
-                        g = prototype.m_Scale[at];
                     const float u = static_cast<float>(px) / static_cast<float>(PC) +
                                     static_cast<float>(j) / static_cast<float>(R) + r1 / static_cast<float>(R);
                     const float v = static_cast<float>(pz) / static_cast<float>(PC) +
@@ -134,9 +141,9 @@ bool FoliageMagic::GenerateData(std::vector<std::array<std::uint32_t, 4>>& datab
     const std::int32_t tier = prototype.m_Tier;
     return ForEachInstance(databuff.size(), offset, nLayerIndex, px, pz, pRandom, prototype,
                            [&](std::size_t slot, float u, float v, float h, float size, float r3) {
-                               databuff[slot] =
-                                   PackInstance({u, v, h, m_FoliageSize.y, size, r3, m_World_X, m_World_Z,
-                                                 GetLightmapData(tier, u, v), GetLightmapShadowMask(tier, u, v)});
+                               const auto words = GetLightmapWords(tier, u, v);
+                               databuff[slot] = PackInstance(
+                                   {u, v, h, m_FoliageSize.y, size, r3, m_World_X, m_World_Z, words[0], words[1]});
                            });
 }
 
