@@ -512,16 +512,26 @@ void FoliageMagic::SetFoliageBlockData(std::int32_t blockIndex, const BlockDetai
     const std::int32_t x1 = std::min(x0 + D, area), z1 = std::min(z0 + D, area);
     // Patch by patch, each in its own row order: its local layers number by first appearance exactly as a walk
     // over the block's rows would number them, and the patch and its layer table are looked up once, not per cell.
+    // The arrays are read through local pointers: each count stored is a byte, which may alias anything, so
+    // members read through `detailData` or `patch` would be read again after every store.
+    const std::uint32_t* const bitLayer = detailData.m_BitLayer.data();
+    const std::uint32_t* const dataOffset = detailData.m_DataOffset.data();
+    const std::uint8_t* const viewDatas = detailData.m_ViewDatas.data();
+    const std::size_t cellCount = detailData.m_DataOffset.size();
+    const auto viewEnd = static_cast<std::uint32_t>(detailData.m_ViewDataRealLen);
+    const std::size_t plane = Size(S) * Size(S);
     for (std::int32_t pz = z0 / S; pz * S < z1; ++pz)
         for (std::int32_t px = x0 / S; px * S < x1; ++px) {
             FoliagePatch* patch = nullptr; // taken at its first cell with grass, as before
+            std::uint8_t* counts = nullptr;
+            bool dirty = false;
             std::int32_t local[32];
             const std::int32_t cz0 = std::max(z0, pz * S), cz1 = std::min(z1, (pz + 1) * S);
             const std::int32_t cx0 = std::max(x0, px * S), cx1 = std::min(x1, (px + 1) * S);
             for (std::int32_t gz = cz0; gz < cz1; ++gz)
                 for (std::int32_t gx = cx0; gx < cx1; ++gx) {
-                    const std::int32_t c = gx - x0 + D * (gz - z0);
-                    std::uint32_t bits = detailData.m_BitLayer[Size(c)];
+                    const auto c = Size(gx - x0 + D * (gz - z0));
+                    std::uint32_t bits = bitLayer[c];
                     if (bits == 0)
                         continue;
                     if (!patch) {
@@ -531,21 +541,26 @@ void FoliageMagic::SetFoliageBlockData(std::int32_t blockIndex, const BlockDetai
                         for (std::size_t l = 0; l < patch->layerIndices.size(); ++l)
                             if (patch->layerIndices[l] < 32 && local[patch->layerIndices[l]] < 0)
                                 local[patch->layerIndices[l]] = static_cast<std::int32_t>(l);
+                        counts = patch->numberOfObjects.data();
                     }
-                    const std::uint32_t o = detailData.m_DataOffset[Size(c)];
-                    const std::uint32_t n = detailData.CellEnd(c) - o; // checked on reading: offsets rise within V
+                    const std::uint32_t o = dataOffset[c];
+                    // Checked on reading: offsets rise within V.
+                    const std::uint32_t n = (c + 1 < cellCount ? dataOffset[c + 1] : viewEnd) - o;
+                    const std::size_t cell = Size(gx - px * S) + Size(S) * Size(gz - pz * S);
                     for (std::uint32_t k = 0; bits != 0 && k < n; bits &= bits - 1, ++k) {
                         const int m = std::countr_zero(bits);
-                        if (local[m] < 0)
+                        if (local[m] < 0) {
                             local[m] = AddLayerIndex(m, *patch);
-                        const std::uint8_t value = detailData.m_ViewDatas[o + k];
-                        auto& stored = patch->numberOfObjects[Size(GetIndex(gx - px * S, gz - pz * S, local[m]))];
-                        if (stored != value) {
-                            stored = value;
-                            patch->dirty = true;
+                            counts = patch->numberOfObjects.data(); // the counts grew by a layer
                         }
+                        const std::uint8_t value = viewDatas[o + k];
+                        std::uint8_t& stored = counts[cell + plane * Size(local[m])];
+                        dirty |= stored != value;
+                        stored = value;
                     }
                 }
+            if (dirty)
+                patch->dirty = true;
         }
 }
 
