@@ -33,7 +33,7 @@ const nlohmann::json& Object(const nlohmann::json& parent, const char* key) {
 
 } // namespace
 
-std::vector<GrassFile> EncodeGrassFiles(const nlohmann::json& d) {
+std::vector<PackageFile> EncodeGrassFiles(const nlohmann::json& d) {
     namespace DF = Foliage::DataFormat;
     if (!d.is_object())
         Bad("the description", "is not an object");
@@ -82,8 +82,8 @@ std::vector<GrassFile> EncodeGrassFiles(const nlohmann::json& d) {
             detail.scales.push_back(scale);
         }
 
-    std::vector<GrassFile> files;
-    files.push_back({std::string(DF::kFilePrefix) + guid->get<std::string>() + DF::kFileSuffix,
+    std::vector<PackageFile> files;
+    files.push_back({std::string("grass/") + DF::kFilePrefix + guid->get<std::string>() + DF::kFileSuffix,
                      DF::WriteFoliageData({basics}, {detail}, false)});
     for (std::size_t i = 0; i < layers->size(); ++i) {
         const auto& record = (*layers)[i];
@@ -93,7 +93,8 @@ std::vector<GrassFile> EncodeGrassFiles(const nlohmann::json& d) {
             name->get<std::string>().find_first_of("/\\") != std::string::npos)
             Bad(field + ".m_Name", "is missing or not a plain name");
         const std::string text = record.dump(2) + "\n";
-        files.push_back({name->get<std::string>() + ".json", std::vector<std::uint8_t>(text.begin(), text.end())});
+        files.push_back(
+            {"grass/" + name->get<std::string>() + ".json", std::vector<std::uint8_t>(text.begin(), text.end())});
     }
     return files;
 }

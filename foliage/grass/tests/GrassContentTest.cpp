@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -37,22 +38,23 @@ TEST(GrassContentTest, TheSampleDescriptionGivesADataFileAndLayerRecordsTheCompo
     Vorex::Testing::FreshProcess();
     const auto files = CB::EncodeGrassFiles(SampleDescription());
     ASSERT_EQ(3u, files.size());
-    EXPECT_EQ("foliagedata_5b0e7c3a9d2f4e61a8c4b7d90f13e256.bytes", files[0].name);
-    EXPECT_EQ("clover.json", files[1].name);
-    EXPECT_EQ("fescue.json", files[2].name);
+    EXPECT_EQ("grass/foliagedata_5b0e7c3a9d2f4e61a8c4b7d90f13e256.bytes", files[0].virtualPath);
+    EXPECT_EQ("grass/clover.json", files[1].virtualPath);
+    EXPECT_EQ("grass/fescue.json", files[2].virtualPath);
     for (std::size_t i = 1; i < 3; ++i) {
-        const FoliageLayer layer = LoadFoliageLayer(Text(files[i].bytes), files[i].name);
-        EXPECT_EQ(files[i].name.substr(0, files[i].name.size() - 5), layer.m_Name);
+        const FoliageLayer layer = LoadFoliageLayer(Text(files[i].bytes), files[i].virtualPath);
+        EXPECT_EQ(files[i].virtualPath.substr(6, files[i].virtualPath.size() - 11), layer.m_Name);
         EXPECT_EQ(4, layer.m_PerUnitNum);
     }
 
     Vorex::Testing::TempFolder folder;
-    std::ofstream(folder.Path() + "/" + files[0].name, std::ios::binary) << Text(files[0].bytes);
+    std::filesystem::create_directories(folder.Path() + "/grass");
+    std::ofstream(folder.Path() + "/" + files[0].virtualPath, std::ios::binary) << Text(files[0].bytes);
     FoliageMagic grass;
     grass.m_FileMode = true;
     grass.m_IsPrefab = true;
     grass.m_DataRoot = folder.Path();
-    grass.m_LoadPath = files[0].name;
+    grass.m_LoadPath = files[0].virtualPath;
     grass.m_Resolution = 256;
     grass.m_DataGranularity = 256;
     grass.m_HeightmapResolution = 257;

@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
             if (!in)
                 return Usage("--grass: no description at " + path);
             for (auto& f : CB::EncodeGrassFiles(nlohmann::json::parse(in)))
-                inputs.push_back({"grass/" + f.name, std::move(f.bytes)});
+                inputs.push_back(std::move(f));
         }
         if (!code.modules.empty()) {
             if (codeKeyFile.empty() || code.resourceVersion.empty())
