@@ -423,7 +423,7 @@ float FoliageData::GetValue(FoliageMagic& pFoliage, std::int32_t nTier, std::int
 }
 
 void FoliageData::GetValues(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z, bool alongX,
-                            float (&out)[3]) {
+                            float (&out)[3], std::array<std::uint32_t, 2>* words) {
     const std::int32_t HG = m_HeightGranularity, last = pFoliage.m_HeightmapResolution - 1;
     std::size_t sample = 0;
     const BlockBasicsData* data = nullptr;
@@ -436,8 +436,12 @@ void FoliageData::GetValues(FoliageMagic& pFoliage, std::int32_t nTier, std::int
         out[0] = GetValue(pFoliage, nTier, x, z);
         out[1] = alongX ? GetValue(pFoliage, nTier, x + 1, z) : GetValue(pFoliage, nTier, x, z + 1);
         out[2] = GetValue(pFoliage, nTier, x + 1, z + 1);
+        if (words)
+            *words = GetLightmapWords(pFoliage, nTier, x, z);
         return;
     }
+    if (words)
+        *words = {data->m_LightmapData[sample], data->m_ShadowMask[sample]};
     const auto height = [&](std::size_t at) {
         return static_cast<float>(data->m_Heights[at]) * pFoliage.m_FoliageSize.y / DataFormat::kHeightScale;
     };
