@@ -3,22 +3,24 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/app/ClientRun.h"
 #include "foliage-camera/TempCameraManager.h"
-#include "foliage/grass/FoliageDataFormat.h"
 #include "foliage/grass/FoliageLayer.h"
 #include "foliage/grass/FoliageMagic.h"
 #include "foliage/grass/FoliageMagicManager.h"
 #include "foliage/render/RenderData.h"
 #include "foliage/render/RenderSystem.h"
 #include "foliage/runtime/FrustumDetector.h"
+#include "framework/core/filesystem/VFileSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerLoop.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
@@ -29,40 +31,28 @@ namespace {
 
 constexpr const char* kSystemName = "GrassSample";
 constexpr int kCells = 256, kPatch = 16;
+// The sample content's grass (samples/grass/world.json, written by the content builder under "grass/").
+constexpr const char* kFolder = "grass/";
+constexpr const char* kDataFile = "foliagedata_5b0e7c3a9d2f4e61a8c4b7d90f13e256.bytes";
+constexpr const char* kLayers[] = {"clover", "fescue"};
 
-// One block of 256 x 256 cells: layer (x / 32 + z / 32) % 2, 1-4 objects a cell; a gentle slope of heights.
-std::vector<std::uint8_t> SampleData() {
-    Foliage::DataFormat::BasicsBlock basics;
-    for (int z = 0; z <= kCells; ++z)
-        for (int x = 0; x <= kCells; ++x) {
-            basics.heights.push_back(static_cast<std::int16_t>(x * 4 + z * 2));
-            basics.lightmaps.push_back(0x60000000u);
-            basics.shadowMasks.push_back(0x30000000u);
-        }
-    Foliage::DataFormat::DetailBlock detail;
-    for (int z = 0; z < kCells; ++z)
-        for (int x = 0; x < kCells; ++x) {
-            detail.bitLayers.push_back(1u << ((x / 32 + z / 32) % 2));
-            detail.dataOffsets.push_back(static_cast<std::uint32_t>(detail.counts.size()));
-            detail.counts.push_back(static_cast<std::uint8_t>(1 + (x * 7 + z * 3) % 4));
-            detail.scales.push_back(32768);
-        }
-    return Foliage::DataFormat::WriteFoliageData({basics}, {detail}, false);
-}
-
+// The layer record from the package with a small stand-in model: the sample content carries no grass models.
 std::shared_ptr<Foliage::FoliagePrototype> Prototype(const std::string& name) {
-    auto model = Platform::SceneObject::Create(name);
+    const std::string file = std::string(kFolder) + name + ".json";
+    const auto text = Vorex::Core::FileSystem::VFileSystem::ReadAllBytes(file);
+    if (!text)
+        throw Foliage::FoliageRecordError(file + ": not in the package");
+    auto layer = std::make_shared<Foliage::FoliageLayer>(
+        Foliage::LoadFoliageLayer(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), file));
+    auto model = Platform::SceneObject::Create(layer->m_Name);
     auto renderer = model->AddComponent<Platform::MeshRenderer>();
-    renderer->SetSharedMaterial(std::make_shared<Platform::Material>("Grass", name));
+    renderer->SetSharedMaterial(std::make_shared<Platform::Material>("Grass", layer->m_Name));
     renderer->SetBounds({{0, 0, 0}, {0.3f, 0.6f, 0.3f}});
-    auto mesh = std::make_shared<Platform::Mesh>(name);
+    auto mesh = std::make_shared<Platform::Mesh>(layer->m_Name);
     mesh->SetVertices({{0, 0, 0}, {0.3f, 0, 0}, {0.15f, 0.6f, 0}});
     mesh->SetTriangles({0, 1, 2});
     model->AddComponent<Platform::MeshFilter>()->SetSharedMesh(mesh);
-    auto layer = std::make_shared<Foliage::FoliageLayer>();
-    layer->m_Name = name;
     layer->m_Asset = model;
-    layer->m_PerUnitNum = 4;
     return std::make_shared<Foliage::FoliagePrototype>(layer);
 }
 
@@ -110,6 +100,20 @@ Sample* g_sample = nullptr;
 void StartGrassSample() {
     if (g_sample)
         return;
+    const std::string dataFile = std::string(kFolder) + kDataFile;
+    auto bytes = Vorex::Core::FileSystem::VFileSystem::ReadAllBytes(dataFile);
+    std::vector<std::shared_ptr<Foliage::FoliagePrototype>> prototypes;
+    try {
+        if (!bytes)
+            throw Foliage::FoliageRecordError(dataFile + ": not in the package");
+        for (const char* name : kLayers)
+            prototypes.push_back(Prototype(name));
+    } catch (const Foliage::FoliageRecordError& e) {
+        Platform::Log::Error(std::string("grass sample: ") + e.what());
+        return;
+    }
+    PrintLine("grass: " + dataFile + " (" + std::to_string(bytes->size()) + " bytes) and " +
+              std::to_string(prototypes.size()) + " layer records read from the package");
     static Sample sample;
     g_sample = &sample;
     auto camera = Platform::SceneObject::Create("GrassViewer");
@@ -122,12 +126,13 @@ void StartGrassSample() {
     object->SetActive(false);
     sample.grass = object->AddComponent<Foliage::FoliageMagic>();
     sample.grass->m_IsPrefab = true;
-    sample.grass->m_FileBytes = SampleData();
+    sample.grass->m_LoadPath = dataFile;
+    sample.grass->m_FileBytes = std::move(*bytes);
     sample.grass->m_Resolution = kCells;
     sample.grass->m_HeightmapResolution = kCells + 1;
     sample.grass->m_FoliageSize = {kCells, 50, kCells};
     sample.grass->m_LODDistance = {16, 40, 48};
-    sample.grass->SetPrototypes({Prototype("clover"), Prototype("fescue")});
+    sample.grass->SetPrototypes(std::move(prototypes));
     object->SetActive(true);
     sample.systemId = Platform::PlayerLoop::InsertSystem(Platform::PlayerLoopPhase::PostLateUpdate, kSystemName,
                                                          [] { g_sample->Frame(); });

@@ -1,7 +1,8 @@
 // client/app/GrassSample.h
 //
 // The main job's grass sample: one grass component over a small baked area (256 m a side, 16 x 16 patches of 16 m,
-// two grass layers; the data file is laid out in memory by the grass data layout's writer), computed on the main
+// two grass layers; its data file and layer records are the sample content's "grass/" files, written by the content
+// builder, and a missing or badly shaped one logs an error and leaves the sample out), computed on the main
 // thread (asynchronous processing off) so that each frame's state is exact. A viewer camera walks across the area
 // at 400 m/s along z = 100; each time the component's viewer patch changes, after that frame's draw, the sample
 // prints "grass: viewer in patch (<x>, <z>), <n> patches shown, <i> instances generated, <b> batches, <d> indirect

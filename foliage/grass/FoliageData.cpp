@@ -423,7 +423,7 @@ float FoliageData::GetValue(FoliageMagic& pFoliage, std::int32_t nTier, std::int
 }
 
 void FoliageData::GetValues(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z, bool alongX,
-                            float (&out)[3]) {
+                            float (&out)[3], std::array<std::uint32_t, 2>* words) {
     const std::int32_t HG = m_HeightGranularity, last = pFoliage.m_HeightmapResolution - 1;
     std::size_t sample = 0;
     const BlockBasicsData* data = nullptr;
@@ -436,8 +436,12 @@ void FoliageData::GetValues(FoliageMagic& pFoliage, std::int32_t nTier, std::int
         out[0] = GetValue(pFoliage, nTier, x, z);
         out[1] = alongX ? GetValue(pFoliage, nTier, x + 1, z) : GetValue(pFoliage, nTier, x, z + 1);
         out[2] = GetValue(pFoliage, nTier, x + 1, z + 1);
+        if (words)
+            *words = GetLightmapWords(pFoliage, nTier, x, z);
         return;
     }
+    if (words)
+        *words = {data->m_LightmapData[sample], data->m_ShadowMask[sample]};
     const auto height = [&](std::size_t at) {
         return static_cast<float>(data->m_Heights[at]) * pFoliage.m_FoliageSize.y / DataFormat::kHeightScale;
     };
@@ -457,6 +461,14 @@ std::uint32_t FoliageData::GetLightmapShadowMask(FoliageMagic& pFoliage, std::in
     std::size_t sample = 0;
     const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
     return data ? data->m_ShadowMask[sample] : DataFormat::kNoWord;
+}
+
+std::array<std::uint32_t, 2> FoliageData::GetLightmapWords(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x,
+                                                           std::int32_t z) {
+    std::size_t sample = 0;
+    const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
+    return data ? std::array<std::uint32_t, 2>{data->m_LightmapData[sample], data->m_ShadowMask[sample]}
+                : std::array<std::uint32_t, 2>{DataFormat::kNoWord, DataFormat::kNoWord};
 }
 
 float FoliageData::GetScale(std::int32_t layer, std::int32_t x, std::int32_t z) const {
@@ -496,27 +508,63 @@ namespace Foliage {
 
 void FoliageMagic::SetFoliageBlockData(std::int32_t blockIndex, const BlockDetailData& detailData,
                                        std::int32_t blockCount, std::int32_t D) {
-    if (blockCount < 1 || D < 1)
+    const std::int32_t S = m_PatchSamples;
+    if (blockCount < 1 || D < 1 || S < 1 || m_PatchCount < 1)
         return;
-    const std::int32_t bx = blockIndex % blockCount, bz = blockIndex / blockCount;
-    std::uint8_t layers[32];
-    std::uint8_t counts[32];
-    for (std::int32_t z = 0; z < D; ++z)
-        for (std::int32_t x = 0; x < D; ++x) {
-            const std::int32_t c = x + D * z;
-            const std::uint32_t bits = detailData.m_BitLayer[Size(c)];
-            if (bits == 0)
-                continue;
-            const std::uint32_t o = detailData.m_DataOffset[Size(c)];
-            const std::uint32_t n = detailData.CellEnd(c) - o; // checked on reading: offsets rise within V
-            std::int32_t k = 0;
-            for (std::int32_t m = 0; m < 32 && static_cast<std::uint32_t>(k) < n; ++m)
-                if (bits & (1u << m)) {
-                    layers[k] = static_cast<std::uint8_t>(m);
-                    counts[k] = detailData.m_ViewDatas[o + static_cast<std::uint32_t>(k)];
-                    ++k;
+    const std::int32_t x0 = blockIndex % blockCount * D, z0 = blockIndex / blockCount * D;
+    const std::int32_t area = m_PatchCount * S; // cells past the patches hold nothing
+    const std::int32_t x1 = std::min(x0 + D, area), z1 = std::min(z0 + D, area);
+    // Patch by patch, each in its own row order: its local layers number by first appearance exactly as a walk
+    // over the block's rows would number them, and the patch and its layer table are looked up once, not per cell.
+    // The arrays are read through local pointers: each count stored is a byte, which may alias anything, so
+    // members read through `detailData` or `patch` would be read again after every store.
+    const std::uint32_t* const bitLayer = detailData.m_BitLayer.data();
+    const std::uint32_t* const dataOffset = detailData.m_DataOffset.data();
+    const std::uint8_t* const viewDatas = detailData.m_ViewDatas.data();
+    const std::size_t cellCount = detailData.m_DataOffset.size();
+    const auto viewEnd = static_cast<std::uint32_t>(detailData.m_ViewDataRealLen);
+    const std::size_t plane = Size(S) * Size(S);
+    for (std::int32_t pz = z0 / S; pz * S < z1; ++pz)
+        for (std::int32_t px = x0 / S; px * S < x1; ++px) {
+            FoliagePatch* patch = nullptr; // taken at its first cell with grass, as before
+            std::uint8_t* counts = nullptr;
+            bool dirty = false;
+            std::int32_t local[32];
+            const std::int32_t cz0 = std::max(z0, pz * S), cz1 = std::min(z1, (pz + 1) * S);
+            const std::int32_t cx0 = std::max(x0, px * S), cx1 = std::min(x1, (px + 1) * S);
+            for (std::int32_t gz = cz0; gz < cz1; ++gz)
+                for (std::int32_t gx = cx0; gx < cx1; ++gx) {
+                    const auto c = Size(gx - x0 + D * (gz - z0));
+                    std::uint32_t bits = bitLayer[c];
+                    if (bits == 0)
+                        continue;
+                    if (!patch) {
+                        if (!(patch = GetPatch(px, pz)))
+                            break;
+                        std::fill(std::begin(local), std::end(local), -1);
+                        for (std::size_t l = 0; l < patch->layerIndices.size(); ++l)
+                            if (patch->layerIndices[l] < 32 && local[patch->layerIndices[l]] < 0)
+                                local[patch->layerIndices[l]] = static_cast<std::int32_t>(l);
+                        counts = patch->numberOfObjects.data();
+                    }
+                    const std::uint32_t o = dataOffset[c];
+                    // Checked on reading: offsets rise within V.
+                    const std::uint32_t n = (c + 1 < cellCount ? dataOffset[c + 1] : viewEnd) - o;
+                    const std::size_t cell = Size(gx - px * S) + Size(S) * Size(gz - pz * S);
+                    for (std::uint32_t k = 0; bits != 0 && k < n; bits &= bits - 1, ++k) {
+                        const int m = std::countr_zero(bits);
+                        if (local[m] < 0) {
+                            local[m] = AddLayerIndex(m, *patch);
+                            counts = patch->numberOfObjects.data(); // the counts grew by a layer
+                        }
+                        const std::uint8_t value = viewDatas[o + k];
+                        std::uint8_t& stored = counts[cell + plane * Size(local[m])];
+                        dirty |= stored != value;
+                        stored = value;
+                    }
                 }
-            SetLayer(bx * D + x, bz * D + z, layers, counts, k);
+            if (dirty)
+                patch->dirty = true;
         }
 }
 

@@ -18,6 +18,7 @@
 // used by one streaming thread (the worker, or the main thread) at a time.
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <map>
@@ -94,11 +95,15 @@ public:
     void UpdateBlock(FoliageMagic& pFoliage, float xScale, float zScale);
     float GetValue(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z);
     // The heights GetValue gives at (x, z), (x + 1, z) or (x, z + 1) (`alongX`), and (x + 1, z + 1): in a
-    // single-tier file the neighbours inside the same block are read without a second lookup.
+    // single-tier file the neighbours inside the same block are read without a second lookup. `words`, when
+    // given, receives GetLightmapWords of (x, z) from the same lookup.
     void GetValues(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z, bool alongX,
-                   float (&out)[3]);
+                   float (&out)[3], std::array<std::uint32_t, 2>* words = nullptr);
     std::uint32_t GetLightmapData(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z);
     std::uint32_t GetLightmapShadowMask(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z);
+    // {GetLightmapData, GetLightmapShadowMask} of one point, looked up once.
+    std::array<std::uint32_t, 2> GetLightmapWords(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x,
+                                                  std::int32_t z);
     float GetScale(std::int32_t layer, std::int32_t x, std::int32_t z) const;
     bool IsValidData() const { return m_DataStream != nullptr; }
     void CloseFile();

@@ -141,7 +141,9 @@ public:
     float GetHeight(std::int32_t tier, float x, float y);
     std::uint32_t GetLightmapData(std::int32_t tier, float x, float y);
     std::uint32_t GetLightmapShadowMask(std::int32_t tier, float x, float y);
-    float GetInterpolatedHeight(std::int32_t tier, float x, float y);
+    // `words`, when given, receives {GetLightmapData, GetLightmapShadowMask}(tier, x, y) from the height's own
+    // lookup.
+    float GetInterpolatedHeight(std::int32_t tier, float x, float y, std::array<std::uint32_t, 2>* words = nullptr);
     // Sobel normal at heightmap sample (x, y); the interpolated one blends the four around normalised (x, y).
     Platform::Vector3 CalculateNormalSobel(std::int32_t tier, std::int32_t x, std::int32_t y);
     Platform::Vector3 GetInterpolatedNormal(std::int32_t tier, float x, float y);

@@ -33,14 +33,17 @@ std::uint32_t FoliageMagic::GetLightmapShadowMask(std::int32_t tier, float x, fl
                          : DataFormat::kNoWord;
 }
 
-float FoliageMagic::GetInterpolatedHeight(std::int32_t tier, float x, float y) {
-    if (!m_FoliageData)
+float FoliageMagic::GetInterpolatedHeight(std::int32_t tier, float x, float y, std::array<std::uint32_t, 2>* words) {
+    if (!m_FoliageData) {
+        if (words)
+            *words = {DataFormat::kNoWord, DataFormat::kNoWord};
         return 0.0f;
+    }
     const auto a = static_cast<float>(m_HeightmapResolution - 1);
     const auto b = static_cast<std::int32_t>(a * x), c = static_cast<std::int32_t>(a * y);
     const float fx = a * x - static_cast<float>(b), fz = a * y - static_cast<float>(c);
     float h[3];
-    m_FoliageData->GetValues(*this, tier, b, c, fx > fz, h);
+    m_FoliageData->GetValues(*this, tier, b, c, fx > fz, h, words);
     const float h00 = h[0];
     if (fx > fz) {
         const float h10 = h[1];
@@ -97,18 +100,20 @@ bool FoliageMagic::ForEachInstance(std::size_t bufferSize, const std::array<std:
                                 static_cast<std::uint32_t>(S * i + j) +
                                 static_cast<std::uint32_t>(S * S) * static_cast<std::uint32_t>(prototype.hashcode));
                 const std::int32_t cx = px * S + j, cz = pz * S + i;
+                // The cell's scale is the same for each of its objects.
+                float g = 0;
+                if (m_IsPrefab)
+                    g = m_FoliageData ? m_FoliageData->GetScale(nLayerIndex, cx, cz) : 0.0f;
+                else if (const auto at = static_cast<std::size_t>(cx + R * cz); at < prototype.m_Scale.size())
+                    g = prototype.m_Scale[at];
                 for (std::int32_t k = 1; k <= c; ++k) {
                     const float r1 = pRandom.GetValue(), r2 = pRandom.GetValue();
-                    float g = 0;
-                    if (m_IsPrefab)
-                        g = m_FoliageData ? m_FoliageData->GetScale(nLayerIndex, cx, cz) : 0.0f;
-                    else if (const auto at = static_cast<std::size_t>(cx + R * cz); at < prototype.m_Scale.size())
-                        g = prototype.m_Scale[at];
                     const float u = static_cast<float>(px) / static_cast<float>(PC) +
                                     static_cast<float>(j) / static_cast<float>(R) + r1 / static_cast<float>(R);
                     const float v = static_cast<float>(pz) / static_cast<float>(PC) +
                                     static_cast<float>(i) / static_cast<float>(R) + r2 / static_cast<float>(R);
-                    const float h = GetInterpolatedHeight(prototype.m_Tier, u, v);
+                    std::array<std::uint32_t, 2> words; // of the height's own sample: (u, v) sampled alike
+                    const float h = GetInterpolatedHeight(prototype.m_Tier, u, v, &words);
                     const float r3 = pRandom.GetValue();
                     const float size = (layer->m_MinScale + (layer->m_MaxScale - layer->m_MinScale) * g) *
                                        pRandom.RangedRandom(layer->m_MinFactor, layer->m_MaxFactor);
@@ -121,7 +126,7 @@ bool FoliageMagic::ForEachInstance(std::size_t bufferSize, const std::array<std:
                         fits = false;
                         continue;
                     }
-                    write(slot++, u, v, h, size, r3);
+                    write(slot++, u, v, h, size, r3, words);
                 }
             }
     }
@@ -131,26 +136,24 @@ bool FoliageMagic::ForEachInstance(std::size_t bufferSize, const std::array<std:
 bool FoliageMagic::GenerateData(std::vector<std::array<std::uint32_t, 4>>& databuff,
                                 const std::array<std::int32_t, 3>& offset, std::int32_t nLayerIndex, std::int32_t px,
                                 std::int32_t pz, InstanceRandom& pRandom, const FoliagePrototype& prototype) {
-    const std::int32_t tier = prototype.m_Tier;
     return ForEachInstance(databuff.size(), offset, nLayerIndex, px, pz, pRandom, prototype,
-                           [&](std::size_t slot, float u, float v, float h, float size, float r3) {
-                               databuff[slot] =
-                                   PackInstance({u, v, h, m_FoliageSize.y, size, r3, m_World_X, m_World_Z,
-                                                 GetLightmapData(tier, u, v), GetLightmapShadowMask(tier, u, v)});
+                           [&](std::size_t slot, float u, float v, float h, float size, float r3,
+                               const std::array<std::uint32_t, 2>& words) {
+                               databuff[slot] = PackInstance(
+                                   {u, v, h, m_FoliageSize.y, size, r3, m_World_X, m_World_Z, words[0], words[1]});
                            });
 }
 
 bool FoliageMagic::GenerateData(std::vector<CombineMeshInfo>& databuff, const std::array<std::int32_t, 3>& offset,
                                 std::int32_t nLayerIndex, std::int32_t px, std::int32_t pz, InstanceRandom& pRandom,
                                 const FoliagePrototype& prototype) {
-    const std::int32_t tier = prototype.m_Tier;
     const auto grid = [](float t) { return static_cast<float>(static_cast<std::int32_t>(t * 4095.0f)) / 4095.0f; };
     return ForEachInstance(
         databuff.size(), offset, nLayerIndex, px, pz, pRandom, prototype,
-        [&](std::size_t slot, float u, float v, float h, float size, float r3) {
-            // The shadow mask is read whether or not lightmaps are used.
-            const std::uint32_t lightmap = m_UseLightmap ? GetLightmapData(tier, u, v) : 0u;
-            const auto words = CombineWords(lightmap, GetLightmapShadowMask(tier, u, v), m_UseLightmap);
+        [&](std::size_t slot, float u, float v, float h, float size, float r3,
+            const std::array<std::uint32_t, 2>& lightmapWords) {
+            // The shadow mask is used whether or not lightmaps are.
+            const auto words = CombineWords(m_UseLightmap ? lightmapWords[0] : 0u, lightmapWords[1], m_UseLightmap);
             const float scale = static_cast<float>(static_cast<std::int32_t>(size * 15.0f)) / 15.0f;
             CombineMeshInfo& info = databuff[slot];
             info.lightmapdata = std::bit_cast<float>(words[0]);

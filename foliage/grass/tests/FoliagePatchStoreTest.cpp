@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <numeric>
 #include <vector>
 
+#include "foliage/grass/FoliageData.h"
 #include "foliage/grass/FoliageMagic.h"
 #include "foliage/runtime/GlobalDefine.h"
 #include "platform/engine/Engine.h"
@@ -132,6 +135,84 @@ TEST_F(FoliagePatchStoreTest, FreeingABlockPoolsItsPatchesAndAReusedPatchStartsE
     EXPECT_EQ(freed, reused);
     EXPECT_TRUE(reused->layerIndices.empty());
     EXPECT_TRUE(reused->numberOfObjects.empty());
+}
+
+// A streamed block writes its cells patch by patch; the patches must end as a walk over the block's rows, cell by
+// cell, leaves them: the same local layer numbers (a layer already in a patch keeps its number), counts and dirty
+// flags, and no patch taken for a part of the block without grass. Blocks of 8, 4 and 2 cells (one block over
+// four patches, one a patch, four a patch).
+TEST_F(FoliagePatchStoreTest, AStreamedBlockLeavesThePatchesAsACellByCellWalkDoes) {
+    struct Case {
+        int blockCount, D, block;
+    } cases[] = {{1, 8, 0}, {2, 4, 3}, {4, 2, 5}, {4, 2, 10}};
+    const std::uint8_t layers[] = {0, 3, 7, 9, 31};
+    for (const Case& c : cases) {
+        BlockDetailData detail(c.D, 4 * c.D * c.D);
+        std::vector<std::uint8_t> entries;
+        for (int i = 0; i < c.D * c.D; ++i) {
+            std::uint32_t bits = 0;
+            if (i % 5 != 2) // some cells without grass
+                for (int m = 0; m < 5; ++m)
+                    if ((i * 7 + m * 3) % 4 == 0)
+                        bits |= 1u << layers[m];
+            detail.m_BitLayer[static_cast<std::size_t>(i)] = bits;
+            detail.m_DataOffset[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(entries.size());
+            // A cell may hold fewer entries than its bits (the rest read as absent); some counts are 0.
+            const int n = std::popcount(bits) - (i % 3 == 1 && bits ? 1 : 0);
+            for (int k = 0; k < n; ++k)
+                entries.push_back(static_cast<std::uint8_t>((i + k) % 6));
+        }
+        std::copy(entries.begin(), entries.end(), detail.m_ViewDatas.begin());
+        detail.m_ViewDataRealLen = static_cast<std::int32_t>(entries.size());
+
+        FoliageMagic walked;
+        walked.m_PatchSamples = 4;
+        walked.m_PatchCount = 2;
+        walked.m_Resolution = 8;
+        walked.InitFoliagePatch();
+        for (FoliageMagic* g : {&grass, &walked}) { // a layer already in patch (1, 0)
+            const std::uint8_t layer = 9, count = 4;
+            g->SetLayer(7, 0, &layer, &count, 1);
+        }
+        grass.SetFoliageBlockData(c.block, detail, c.blockCount, c.D);
+        const int x0 = c.block % c.blockCount * c.D, z0 = c.block / c.blockCount * c.D;
+        for (int z = 0; z < c.D; ++z)
+            for (int x = 0; x < c.D; ++x) {
+                const int i = x + c.D * z;
+                const std::uint32_t bits = detail.m_BitLayer[static_cast<std::size_t>(i)];
+                if (!bits)
+                    continue;
+                const std::uint32_t o = detail.m_DataOffset[static_cast<std::size_t>(i)], end = detail.CellEnd(i);
+                std::vector<std::uint8_t> cellLayers, counts;
+                for (int m = 0; m < 32 && o + cellLayers.size() < end; ++m)
+                    if (bits & (1u << m)) {
+                        counts.push_back(detail.m_ViewDatas[o + cellLayers.size()]);
+                        cellLayers.push_back(static_cast<std::uint8_t>(m));
+                    }
+                walked.SetLayer(x0 + x, z0 + z, cellLayers.data(), counts.data(),
+                                static_cast<std::int32_t>(cellLayers.size()));
+            }
+        for (std::size_t p = 0; p < 4; ++p) {
+            const FoliagePatch* ours = grass.m_Patches[p].get();
+            const FoliagePatch* theirs = walked.m_Patches[p].get();
+            ASSERT_EQ(theirs == nullptr, ours == nullptr) << c.D << " " << c.block << " patch " << p;
+            if (!ours)
+                continue;
+            EXPECT_EQ(theirs->layerIndices, ours->layerIndices) << c.D << " " << c.block << " patch " << p;
+            EXPECT_EQ(theirs->numberOfObjects, ours->numberOfObjects) << c.D << " " << c.block << " patch " << p;
+            EXPECT_EQ(theirs->dirty, ours->dirty) << c.D << " " << c.block << " patch " << p;
+        }
+        // The same block again changes nothing, so no patch turns dirty.
+        for (auto& patch : grass.m_Patches)
+            if (patch)
+                patch->dirty = false;
+        grass.SetFoliageBlockData(c.block, detail, c.blockCount, c.D);
+        for (auto& patch : grass.m_Patches)
+            EXPECT_FALSE(patch && patch->dirty) << c.D << " " << c.block;
+        grass.RecycleAllPatches();
+        walked.RecycleAllPatches();
+        grass.InitFoliagePatch();
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-builder/CheckSumRecordWriter.h"
 #include "tools/content-builder/CodePackager.h"
+#include "tools/content-builder/GrassFiles.h"
 #include "tools/content-builder/PackageBuilder.h"
 #include "tools/content-builder/PvsCellFiles.h"
 #include "tools/content-builder/SubpackageBuilder.h"
@@ -37,6 +38,8 @@ constexpr const char* kUsage =
     "  --split FILE           app bundle: write the assets into this install-time split archive\n"
     "  --patch-expansion FILE write content file 0 as this patch expansion file\n"
     "  --pvs FILE             baked visibility files from a JSON description, as \"pvs/<name>\" (repeatable)\n"
+    "  --grass FILE           a grass area's data file and layer records from a JSON description, as\n"
+    "                         \"grass/<name>\" (repeatable)\n"
     "  --resources DIR        the engine's built-in resources: every file below DIR as \"resources/<path>\"\n"
     "  --checksums            write the build's checksum record (MD5 of every file) as a loose asset\n"
     "  --bundles DIR          asset bundles: every folder of DIR is a bundle of the files below it (asset\n"
@@ -80,7 +83,7 @@ int main(int argc, char** argv) {
     CB::CodePackageDescription code;
     std::string codeKeyFile;
     std::string codeBundle, tree;
-    std::vector<std::string> pvsDescriptions;
+    std::vector<std::string> pvsDescriptions, grassDescriptions;
     std::vector<CB::BundleAssetDescription> codeAssets;
     std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -102,7 +105,8 @@ int main(int argc, char** argv) {
                    a == "--align" || a == "--split" || a == "--patch-expansion" || a == "--resources" ||
                    a == "--bundles" || a == "--platform" || a == "--subpackage" || a == "--chunks" ||
                    a == "--code-module" || a == "--code-aot" || a == "--code-dll-key" || a == "--code-version" ||
-                   a == "--code-signing-key" || a == "--code-bundle" || a == "--tree" || a == "--pvs") {
+                   a == "--code-signing-key" || a == "--code-bundle" || a == "--tree" || a == "--pvs" ||
+                   a == "--grass") {
             if (!(v = value()))
                 return Usage(a + " needs a value");
             if (a == "--code-module") {
@@ -124,6 +128,8 @@ int main(int argc, char** argv) {
                 codeBundle = *v;
             else if (a == "--pvs")
                 pvsDescriptions.push_back(*v);
+            else if (a == "--grass")
+                grassDescriptions.push_back(*v);
             else if (a == "--tree")
                 tree = *v;
             else if (a == "--source")
@@ -198,6 +204,13 @@ int main(int argc, char** argv) {
                 return Usage("--pvs: no description at " + path);
             for (auto& f : CB::EncodePvsFiles(nlohmann::json::parse(in)))
                 inputs.push_back({"pvs/" + f.name, std::move(f.bytes)});
+        }
+        for (const auto& path : grassDescriptions) {
+            std::ifstream in(path);
+            if (!in)
+                return Usage("--grass: no description at " + path);
+            for (auto& f : CB::EncodeGrassFiles(nlohmann::json::parse(in)))
+                inputs.push_back(std::move(f));
         }
         if (!code.modules.empty()) {
             if (codeKeyFile.empty() || code.resourceVersion.empty())
