@@ -136,7 +136,13 @@ void StartGrassSample() {
     object->SetActive(true);
     sample.systemId = Platform::PlayerLoop::InsertSystem(Platform::PlayerLoopPhase::PostLateUpdate, kSystemName,
                                                          [] { g_sample->Frame(); });
-    Platform::Engine::quitting.Add([] { Platform::PlayerLoop::RemoveSystem(g_sample->systemId); });
+    // The component gives its patches back to pools that live as long as the engine: it must not outlive them in
+    // this static sample.
+    Platform::Engine::quitting.Add([] {
+        Platform::PlayerLoop::RemoveSystem(g_sample->systemId);
+        g_sample->grass.reset();
+        g_sample->viewer.reset();
+    });
 }
 
 } // namespace Vorex::Client
