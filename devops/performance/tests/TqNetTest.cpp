@@ -76,6 +76,8 @@ protected:
         socket.StartAsClient("127.0.0.1", peer.Port(), [this] { ++failed; });
         EXPECT_TRUE(peer.WaitForConnection());
         EXPECT_TRUE(Eventually([&] { return socket.GetSession() != nullptr; }));
+        // The session exists before its connection is marked: wait for that too.
+        EXPECT_TRUE(Eventually([&] { return socket.GetSession() && !socket.GetSession()->IsDisconnect(); }));
         return socket.GetSession();
     }
 
