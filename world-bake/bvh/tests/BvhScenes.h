@@ -174,38 +174,35 @@ inline Vector3 TransformDirection(const Platform::Matrix4x4& m, Vector3 d) {
             m.At(2, 0) * d.x + m.At(2, 1) * d.y + m.At(2, 2) * d.z};
 }
 
-// A ray prepared for many box tests: its reciprocal direction, so a slab costs two multiplications.
+// A ray prepared for many box tests: its reciprocal direction, so a slab costs two multiplications. A zero
+// component gives an infinite reciprocal, which makes that slab all or nothing as the origin lies in it or not.
 struct SlabRay {
     float o[3], inv[3];
-    bool parallel[3];
-    SlabRay(Vector3 origin, Vector3 d) : o{origin.x, origin.y, origin.z} {
-        const float ds[3] = {d.x, d.y, d.z};
-        for (int a = 0; a < 3; ++a) {
-            parallel[a] = ds[a] == 0;
-            inv[a] = parallel[a] ? 0 : 1 / ds[a];
-        }
-    }
+    bool negative[3]; // the ray enters a slab at its maximum face
+    SlabRay(Vector3 origin, Vector3 d)
+        : o{origin.x, origin.y, origin.z}, inv{1 / d.x, 1 / d.y, 1 / d.z}, negative{std::signbit(d.x),
+                                                                                    std::signbit(d.y),
+                                                                                    std::signbit(d.z)} {}
 };
 
 // Slab test, slightly widened so a hit on a face is never lost to rounding: the entry distance if the ray meets
 // the box before `tMax`, else +infinity. The widening is far above the rounding of the reciprocal, so no box that
-// holds a hit is ever refused.
+// holds a hit is ever refused; an origin exactly on a widened face of a slab it runs along (0 times infinity)
+// counts as inside it (the NaN it gives is ignored). Straight-line code: no branch per axis.
 inline float EntryOf(const PVS::AABB& b, const SlabRay& r, float tMax) {
-    constexpr float kMiss = std::numeric_limits<float>::infinity();
+    const auto slab = [](float lo, float hi, float o, float inv, bool negative, float& t0, float& t1) {
+        const float pad = 1e-4f * (1 + std::fabs(lo) + std::fabs(hi));
+        const float ta = (lo - pad - o) * inv, tb = (hi + pad - o) * inv;
+        const float near = negative ? tb : ta, far = negative ? ta : tb;
+        // Written so a NaN bound leaves t0 or t1 as it is.
+        t0 = near > t0 ? near : t0;
+        t1 = far < t1 ? far : t1;
+    };
     float t0 = 0, t1 = tMax;
-    const float lo[3] = {b.Min.x, b.Min.y, b.Min.z}, hi[3] = {b.Max.x, b.Max.y, b.Max.z};
-    for (int a = 0; a < 3; ++a) {
-        const float pad = 1e-4f * (1 + std::fabs(lo[a]) + std::fabs(hi[a]));
-        if (r.parallel[a]) {
-            if (r.o[a] < lo[a] - pad || r.o[a] > hi[a] + pad)
-                return kMiss;
-            continue;
-        }
-        const float ta = (lo[a] - pad - r.o[a]) * r.inv[a], tb = (hi[a] + pad - r.o[a]) * r.inv[a];
-        t0 = std::max(t0, std::min(ta, tb));
-        t1 = std::min(t1, std::max(ta, tb));
-    }
-    return t0 <= t1 ? t0 : kMiss;
+    slab(b.Min.x, b.Max.x, r.o[0], r.inv[0], r.negative[0], t0, t1);
+    slab(b.Min.y, b.Max.y, r.o[1], r.inv[1], r.negative[1], t0, t1);
+    slab(b.Min.z, b.Max.z, r.o[2], r.inv[2], r.negative[2], t0, t1);
+    return t0 <= t1 ? t0 : std::numeric_limits<float>::infinity();
 }
 
 // HitTriangle's answer, with the triangles it refuses by a clear margin refused before its divisions: u, v and t

@@ -122,6 +122,22 @@ void ExpectNearestHitsAgree(const Flat& f, const std::vector<BVHInputMesh>& inpu
             EXPECT_EQ(*got, *expected) << "ray " << r;
             ++hits;
         }
+        if (r % 5 == 4) {
+            // Also one along an axis to the same point, either way, from beside it: zero components (signed
+            // zeros too), whose slabs the walk takes as all or nothing.
+            const Vector3 target = o + d;
+            const float along = (r % 10 == 4 ? 1.0f : -1.0f) * sceneSize;
+            const int axis = (r / 5) % 3;
+            const Vector3 a{axis == 0 ? along : (r % 3 == 0 ? -0.0f : 0.0f), axis == 1 ? along : 0.0f,
+                            axis == 2 ? along : (r % 7 == 0 ? -0.0f : 0.0f)};
+            const Vector3 from = target - a * 0.7f;
+            const auto axisExpected = NearestBruteForce(inputs, from, a, 1e30f);
+            const auto axisGot = NearestFlat(f, from, a, 1e30f);
+            ASSERT_EQ(axisGot.has_value(), axisExpected.has_value()) << "axis ray " << r;
+            if (axisExpected) {
+                EXPECT_EQ(*axisGot, *axisExpected) << "axis ray " << r;
+            }
+        }
     }
     EXPECT_GT(hits, rays / 5); // the rays really meet the scene
 }
