@@ -25,11 +25,9 @@ namespace PVS {
 // A structured buffer holding `records` byte for byte (at least one element).
 template <class T> std::shared_ptr<Platform::ComputeBuffer> MakeStructuredBuffer(std::span<const T> records) {
     static_assert(sizeof(T) % 4 == 0 && std::is_trivially_copyable_v<T>);
-    auto buffer =
-        std::make_shared<Platform::ComputeBuffer>(static_cast<int>(std::max<std::size_t>(records.size(), 1)),
-                                                  static_cast<int>(sizeof(T)), Platform::ComputeBufferType::Default);
-    buffer->SetBytes(std::as_bytes(records));
-    return buffer;
+    return std::make_shared<Platform::ComputeBuffer>(static_cast<int>(std::max<std::size_t>(records.size(), 1)),
+                                                     static_cast<int>(sizeof(T)), Platform::ComputeBufferType::Default,
+                                                     std::as_bytes(records));
 }
 
 // Releases and forgets the buffer, if any.

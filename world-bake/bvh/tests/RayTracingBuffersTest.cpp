@@ -96,6 +96,23 @@ TEST_F(BakeBuffersTest, HierarchyBuffersHoldTheListsAndAreBound) {
     bvh.Dispose();
 }
 
+// The hierarchy's buffers are made holding their records (the storage written once, not zeroed first): the
+// bytes given, then zeros to the end, the rounding word included; never more bytes than the buffer holds.
+TEST(ComputeBufferInitialBytes, HoldsTheBytesThenZeros) {
+    const std::vector<unsigned char> seven = {1, 2, 3, 4, 5, 6, 7};
+    const Platform::ComputeBuffer full(3, 3, Platform::ComputeBufferType::Default, std::as_bytes(std::span(seven)));
+    ASSERT_EQ(full.Words().size(), 3u); // 9 bytes round up to 3 words
+    std::vector<unsigned char> held(12);
+    std::memcpy(held.data(), full.Words().data(), held.size());
+    EXPECT_EQ(held, (std::vector<unsigned char>{1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 0}));
+    for (const auto& buffer : {Platform::ComputeBuffer(5, 8, Platform::ComputeBufferType::Default, {}),
+                               Platform::ComputeBuffer(5, 8, Platform::ComputeBufferType::Default)})
+        EXPECT_EQ(std::count(buffer.Words().begin(), buffer.Words().end(), 0u), 10);
+    const std::vector<unsigned char> ten(10, 9);
+    EXPECT_THROW(Platform::ComputeBuffer(3, 3, Platform::ComputeBufferType::Default, std::as_bytes(std::span(ten))),
+                 std::invalid_argument);
+}
+
 TEST_F(BakeBuffersTest, EverySetterReleasesWhatItReplaces) {
     Platform::ComputeShader compute;
     Platform::RayTracingShader tracing;
