@@ -21,6 +21,10 @@ public:
     ComputeBuffer(int count, int stride, ComputeBufferType type);
     // The same, holding `initial` from the start; more bytes than count * stride throw std::invalid_argument.
     ComputeBuffer(int count, int stride, ComputeBufferType type, std::span<const std::byte> initial);
+    // The same, replacing `replaced`: it is released (as by Release) once the arguments are checked, and its
+    // storage is taken over when large enough, so refilling a buffer of the same size touches no fresh memory.
+    ComputeBuffer(int count, int stride, ComputeBufferType type, std::span<const std::byte> initial,
+                  ComputeBuffer& replaced);
 
     int Count() const { return m_count; }
     int Stride() const { return m_stride; }
@@ -35,13 +39,18 @@ public:
     void Release();
 
 private:
+    // The initial bytes, then zeros to the end of the buffer's words.
+    void Fill(std::span<const std::byte> initial);
+
     int m_count;
     int m_stride;
     ComputeBufferType m_type;
     bool m_released = false;
-    // Allocated without zeroing: each constructor writes every word once.
+    // Allocated without zeroing: each constructor writes every word once. The first m_wordCount of
+    // m_capacity words are the buffer's (more after taking over a larger buffer's storage).
     std::unique_ptr<std::uint32_t[]> m_words;
     std::size_t m_wordCount = 0;
+    std::size_t m_capacity = 0;
 };
 
 } // namespace Platform
