@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -28,6 +30,7 @@ std::atomic<int> s_treeTotalCount{0};
 std::atomic<int> s_treeBuiltCount{0};
 // One build at a time.
 std::mutex s_buildMutex;
+std::atomic<int> s_forkedSubtreeCount{0};
 
 AABB EmptyBox() {
     return {{kMax, kMax, kMax}, {-kMax, -kMax, -kMax}};
@@ -155,10 +158,28 @@ template <class Item> struct TreeNode {
     bool IsLeaf() const { return !NodeLeft; }
 };
 
+// Threads a build may add for the subtrees of a large mesh: the workers that found no mesh left to take. A subtree
+// of enough items is built on a thread of its own while its sibling is built here; each subtree depends on its
+// items alone, so the tree is the one a single thread builds.
+struct SubtreeThreads {
+    std::atomic<int> spare{0};
+    std::atomic<int> forked{0};
+    bool Take() {
+        int n = spare.load();
+        while (n > 0)
+            if (spare.compare_exchange_weak(n, n - 1))
+                return true;
+        return false;
+    }
+    void Give() { spare.fetch_add(1); }
+};
+
 // Builds over `items`, a range of one working array that it reorders: each split partitions the range in place,
-// keeping the input order on each side.
+// keeping the input order on each side. With `threads`, a left subtree of at least the builder's
+// ParallelSubtreeItems items goes to a spare thread when there is one.
 template <class Item, class OnLeaf>
-std::unique_ptr<TreeNode<Item>> BuildNode(std::span<Item> items, int depth, const OnLeaf& onLeaf) {
+std::unique_ptr<TreeNode<Item>> BuildNode(std::span<Item> items, int depth, const OnLeaf& onLeaf,
+                                          SubtreeThreads* threads = nullptr) {
     auto node = std::make_unique<TreeNode<Item>>();
     const auto [bounds, split] = FindSplit(std::span<const Item>(items), depth);
     node->Bounds = bounds;
@@ -171,8 +192,40 @@ std::unique_ptr<TreeNode<Item>> BuildNode(std::span<Item> items, int depth, cons
         return Centre(BoundsOf(item), split.axis) < split.plane;
     });
     const auto leftCount = static_cast<std::size_t>(middle - items.begin());
-    node->NodeLeft = BuildNode(items.first(leftCount), depth + 1, onLeaf);
-    node->NodeRight = BuildNode(items.subspan(leftCount), depth + 1, onLeaf);
+    const auto left = items.first(leftCount), right = items.subspan(leftCount);
+    if (threads && left.size() >= CustomAccelerationStructureBuilder::ParallelSubtreeItems.load() && threads->Take()) {
+        std::exception_ptr failure;
+        std::thread helper;
+        try {
+            helper = std::thread([&] {
+                try {
+                    node->NodeLeft = BuildNode(left, depth + 1, onLeaf, threads);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                threads->Give();
+            });
+        } catch (const std::system_error&) { // no thread to be had: build it here
+            threads->Give();
+            node->NodeLeft = BuildNode(left, depth + 1, onLeaf, threads);
+        }
+        if (helper.joinable())
+            threads->forked.fetch_add(1);
+        try {
+            node->NodeRight = BuildNode(right, depth + 1, onLeaf, threads);
+        } catch (...) {
+            if (helper.joinable())
+                helper.join();
+            throw;
+        }
+        if (helper.joinable())
+            helper.join();
+        if (failure)
+            std::rethrow_exception(failure);
+        return node;
+    }
+    node->NodeLeft = BuildNode(left, depth + 1, onLeaf, threads);
+    node->NodeRight = BuildNode(right, depth + 1, onLeaf, threads);
     return node;
 }
 
@@ -226,6 +279,10 @@ struct Build {
     std::mutex lock;
     std::condition_variable changed;
     std::int32_t nextBuildGeometryIndex = 0;
+    // The geometries in the order the workers take them: most triangles first, so a dominant mesh starts at once
+    // and the workers left without a mesh help with its subtrees.
+    std::vector<std::int32_t> order;
+    SubtreeThreads subtreeThreads;
     std::int32_t completedGeometryCount = 0;
     bool failed = false;
     std::string failure;
@@ -255,7 +312,8 @@ bool Finite(const Vector3& v) {
 }
 
 // One sub-geometry's tree in flat order. Indices and coordinates are checked before they are used.
-std::vector<FlatBottomNode> BuildBottomTree(const CBvhGeometry& g, const CBvhSubGeometry& sub) {
+std::vector<FlatBottomNode> BuildBottomTree(const CBvhGeometry& g, const CBvhSubGeometry& sub,
+                                            SubtreeThreads& threads) {
     const auto vertexCount = static_cast<std::int64_t>(g.Vertices.size());
     std::vector<TriangleBounds> items;
     items.reserve(sub.Triangles.size() / 3);
@@ -272,7 +330,8 @@ std::vector<FlatBottomNode> BuildBottomTree(const CBvhGeometry& g, const CBvhSub
         }
         items.push_back({b, tri, g.Index});
     }
-    auto root = BuildNode(std::span<TriangleBounds>(items), 1, [](const TreeNode<TriangleBounds>&) {});
+    auto root = BuildNode(
+        std::span<TriangleBounds>(items), 1, [](const TreeNode<TriangleBounds>&) {}, &threads);
     const auto list = Flatten(*root);
     std::vector<FlatBottomNode> flat(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -292,9 +351,13 @@ void Worker(Build& build) {
         std::int32_t index;
         {
             std::lock_guard<std::mutex> hold(build.lock);
-            if (build.failed || build.nextBuildGeometryIndex >= count)
+            if (build.failed)
                 return;
-            index = build.nextBuildGeometryIndex++;
+            if (build.nextBuildGeometryIndex >= count) {
+                build.subtreeThreads.Give();
+                return;
+            }
+            index = build.order[static_cast<std::size_t>(build.nextBuildGeometryIndex++)];
         }
         try {
             const CBvhGeometry& g = build.geometries[static_cast<std::size_t>(index)];
@@ -303,7 +366,8 @@ void Worker(Build& build) {
                     throw std::domain_error("mesh " + g.Name + ": vertex not finite");
             std::vector<std::vector<FlatBottomNode>> trees;
             for (int s = 0; s < g.SubGeomCount; ++s)
-                trees.push_back(BuildBottomTree(g, build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)]));
+                trees.push_back(BuildBottomTree(g, build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)],
+                                                build.subtreeThreads));
             std::lock_guard<std::mutex> hold(build.lock);
             for (int s = 0; s < g.SubGeomCount; ++s)
                 build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)].IncludeNodes =
@@ -366,6 +430,19 @@ void Run(Build& build, const Outputs& out) {
     const auto count = static_cast<std::int32_t>(build.geometries.size());
     s_treeTotalCount = count;
     s_treeBuiltCount = 0;
+    build.order.resize(static_cast<std::size_t>(count));
+    std::vector<std::size_t> triangleCounts;
+    for (const auto& g : build.geometries) {
+        std::size_t n = 0;
+        for (int s = 0; s < g.SubGeomCount; ++s)
+            n += build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)].Triangles.size();
+        triangleCounts.push_back(n);
+    }
+    for (std::int32_t i = 0; i < count; ++i)
+        build.order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(build.order.begin(), build.order.end(), [&](std::int32_t a, std::int32_t b) {
+        return triangleCounts[static_cast<std::size_t>(a)] > triangleCounts[static_cast<std::size_t>(b)];
+    });
     std::vector<std::thread> workers;
     try {
         for (int i = 0; i < CustomAccelerationStructureBuilder::BuildThreadCount; ++i)
@@ -381,6 +458,7 @@ void Run(Build& build, const Outputs& out) {
     }
     for (auto& w : workers)
         w.join();
+    s_forkedSubtreeCount = build.subtreeThreads.forked.load();
 
     std::vector<BottomBvhNode> bottomNodes;
     std::vector<SubGeometry> subGeometries;
@@ -485,6 +563,10 @@ void CustomAccelerationStructureBuilder::BuildTree(const std::vector<BVHInputMes
         build.instances.push_back(instance);
     }
     Run(build, {topNodes, bottomNodes, instances, geometries, indexBuffer, vertexBuffer});
+}
+
+int CustomAccelerationStructureBuilder::ForkedSubtreeCount() {
+    return s_forkedSubtreeCount.load();
 }
 
 float CustomAccelerationStructureBuilder::BuildProgress() {

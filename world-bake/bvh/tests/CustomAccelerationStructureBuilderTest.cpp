@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -382,4 +384,47 @@ TEST_F(BvhBuilderTest, ObjFixturesMatchBruteForce) {
     ExpectSound(f, inputs);
     EXPECT_EQ(f.geometries.size(), 1u + 2u + 1u);
     ExpectNearestHitsAgree(f, inputs, 3, 1500, 12);
+}
+
+namespace {
+
+template <class T> bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool SameFlat(const Flat& a, const Flat& b) {
+    return SameBytes(a.top, b.top) && SameBytes(a.bottom, b.bottom) && SameBytes(a.instances, b.instances) &&
+           SameBytes(a.geometries, b.geometries) && SameBytes(a.triangles, b.triangles) &&
+           SameBytes(a.vertices, b.vertices);
+}
+
+} // namespace
+
+// One large mesh (two sub-meshes) among a few small ones: the workers left without a mesh build its subtrees, and
+// the six outputs are byte for byte those of a build that never hands a subtree over.
+TEST_F(BvhBuilderTest, SubtreesOnSpareWorkersGiveTheSameTree) {
+    std::mt19937 rng(5);
+    std::vector<BVHInputMesh> inputs = {Instance(SoupMesh(rng, 20'000, 50, 2), Matrix4x4::Identity())};
+    for (int i = 0; i < 3; ++i)
+        inputs.push_back(
+            Instance(SoupMesh(rng, 300, 5, 1), Matrix4x4::Translate({60 + static_cast<float>(i) * 6, 0, 0})));
+    auto& threshold = CustomAccelerationStructureBuilder::ParallelSubtreeItems;
+    struct Restore {
+        std::atomic<std::size_t>& value;
+        const std::size_t usual = value.load();
+        ~Restore() { value = usual; }
+    } restore{threshold};
+    threshold = std::numeric_limits<std::size_t>::max();
+    const Flat alone = Build(inputs);
+    EXPECT_EQ(CustomAccelerationStructureBuilder::ForkedSubtreeCount(), 0);
+    threshold = 64;
+    // Whether a subtree is handed over depends on when the other workers run out: build until one was.
+    int builds = 0;
+    do {
+        const Flat shared = Build(inputs);
+        ASSERT_TRUE(SameFlat(shared, alone)) << "build " << builds;
+    } while (CustomAccelerationStructureBuilder::ForkedSubtreeCount() == 0 && ++builds < 50);
+    EXPECT_GT(CustomAccelerationStructureBuilder::ForkedSubtreeCount(), 0);
+    ExpectSound(alone, inputs);
+    ExpectNearestHitsAgree(alone, inputs, 9, 300, 50);
 }
