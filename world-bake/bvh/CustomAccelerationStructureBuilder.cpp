@@ -72,92 +72,6 @@ struct Split {
     float plane = 0;
 };
 
-// The surface-area search shared by both trees: the items' bounds and the best plane, if any lowers the cost.
-// Every candidate plane's partition (left when the centre is below the plane) is what a full pass over the items
-// would give: one pass per axis sorts the items into the slabs between consecutive planes, and each plane's two
-// sides are the unions of the slabs below and above it (unions of boxes are exact, so bounds, costs and the
-// plane chosen are those of the plane-by-plane passes).
-template <class Item> std::pair<AABB, Split> FindSplit(std::span<const Item> items, int depth) {
-    AABB bounds = EmptyBox();
-    for (const auto& item : items)
-        Grow(bounds, BoundsOf(item));
-    float bestCost = Cost(bounds, items.size());
-    Split best;
-    if (items.size() < 4)
-        return {bounds, best};
-    const int n = CustomAccelerationStructureBuilder::kSplitCount / depth;
-    // Scratch of this thread's searches (a search ends before the next one starts).
-    thread_local std::vector<float> planes;
-    thread_local std::vector<AABB> slab, below, above;
-    thread_local std::vector<std::size_t> slabCount, belowCount, aboveCount;
-    for (int axis = 0; axis < 3; ++axis) {
-        const float lo = On(bounds.Min, axis), hi = On(bounds.Max, axis);
-        const double extent = static_cast<double>(hi) - static_cast<double>(lo);
-        if (!(extent >= CustomAccelerationStructureBuilder::kMinSplitExtent)) // thin, or not finite
-            continue;
-        const float step = (hi - lo) / static_cast<float>(n);
-        planes.clear();
-        for (int k = 1; k < n; ++k) {
-            const float p = lo + step * static_cast<float>(k);
-            if (!(p < hi - step))
-                break;
-            planes.push_back(p);
-        }
-        const std::size_t planeCount = planes.size();
-        if (planeCount == 0)
-            continue;
-        // Slab s holds the items with exactly s planes at or below their centre.
-        slab.assign(planeCount + 1, EmptyBox());
-        slabCount.assign(planeCount + 1, 0);
-        for (const auto& item : items) {
-            const AABB& b = BoundsOf(item);
-            const auto s = static_cast<std::size_t>(std::upper_bound(planes.begin(), planes.end(), Centre(b, axis)) -
-                                                    planes.begin());
-            Grow(slab[s], b);
-            ++slabCount[s];
-        }
-        // below[j] / above[j]: the sides of plane j (0-based), slabs [0, j] and [j + 1, planeCount].
-        below.assign(planeCount, EmptyBox());
-        above.assign(planeCount, EmptyBox());
-        belowCount.assign(planeCount, 0);
-        aboveCount.assign(planeCount, 0);
-        AABB run = EmptyBox();
-        std::size_t count = 0;
-        for (std::size_t j = 0; j < planeCount; ++j) {
-            Grow(run, slab[j]);
-            count += slabCount[j];
-            below[j] = run;
-            belowCount[j] = count;
-        }
-        run = EmptyBox();
-        count = 0;
-        for (std::size_t j = planeCount; j-- > 0;) {
-            Grow(run, slab[j + 1]);
-            count += slabCount[j + 1];
-            above[j] = run;
-            aboveCount[j] = count;
-        }
-        for (std::size_t j = 0; j < planeCount; ++j) {
-            if (belowCount[j] < 2 || aboveCount[j] < 2)
-                continue;
-            const float cost = Cost(below[j], belowCount[j]) + Cost(above[j], aboveCount[j]);
-            if (cost < bestCost) {
-                bestCost = cost;
-                best = {true, axis, planes[j]};
-            }
-        }
-    }
-    return {bounds, best};
-}
-
-template <class Item> struct TreeNode {
-    AABB Bounds;
-    std::unique_ptr<TreeNode> NodeLeft, NodeRight;
-    std::vector<Item> Items; // leaves only
-    std::int32_t index = 0;
-    bool IsLeaf() const { return !NodeLeft; }
-};
-
 // Threads a build may add for the subtrees of a large mesh: the workers that found no mesh left to take. A subtree
 // of enough items is built on a thread of its own while its sibling is built here; each subtree depends on its
 // items alone, so the tree is the one a single thread builds.
@@ -174,6 +88,124 @@ struct SubtreeThreads {
     void Give() { spare.fetch_add(1); }
 };
 
+// The best plane on one axis whose cost is below `bestCost` (the first of equal costs), if any.
+template <class Item>
+std::pair<float, Split> SearchAxis(std::span<const Item> items, const AABB& bounds, int n, int axis, float bestCost) {
+    Split best;
+    // Scratch of this thread's searches (a search ends before the next one starts).
+    thread_local std::vector<float> planes;
+    thread_local std::vector<AABB> slab, below, above;
+    thread_local std::vector<std::size_t> slabCount, belowCount, aboveCount;
+    const float lo = On(bounds.Min, axis), hi = On(bounds.Max, axis);
+    const double extent = static_cast<double>(hi) - static_cast<double>(lo);
+    if (!(extent >= CustomAccelerationStructureBuilder::kMinSplitExtent)) // thin, or not finite
+        return {bestCost, best};
+    const float step = (hi - lo) / static_cast<float>(n);
+    planes.clear();
+    for (int k = 1; k < n; ++k) {
+        const float p = lo + step * static_cast<float>(k);
+        if (!(p < hi - step))
+            break;
+        planes.push_back(p);
+    }
+    const std::size_t planeCount = planes.size();
+    if (planeCount == 0)
+        return {bestCost, best};
+    // Slab s holds the items with exactly s planes at or below their centre.
+    slab.assign(planeCount + 1, EmptyBox());
+    slabCount.assign(planeCount + 1, 0);
+    for (const auto& item : items) {
+        const AABB& b = BoundsOf(item);
+        const auto s =
+            static_cast<std::size_t>(std::upper_bound(planes.begin(), planes.end(), Centre(b, axis)) - planes.begin());
+        Grow(slab[s], b);
+        ++slabCount[s];
+    }
+    // below[j] / above[j]: the sides of plane j (0-based), slabs [0, j] and [j + 1, planeCount].
+    below.assign(planeCount, EmptyBox());
+    above.assign(planeCount, EmptyBox());
+    belowCount.assign(planeCount, 0);
+    aboveCount.assign(planeCount, 0);
+    AABB run = EmptyBox();
+    std::size_t count = 0;
+    for (std::size_t j = 0; j < planeCount; ++j) {
+        Grow(run, slab[j]);
+        count += slabCount[j];
+        below[j] = run;
+        belowCount[j] = count;
+    }
+    run = EmptyBox();
+    count = 0;
+    for (std::size_t j = planeCount; j-- > 0;) {
+        Grow(run, slab[j + 1]);
+        count += slabCount[j + 1];
+        above[j] = run;
+        aboveCount[j] = count;
+    }
+    for (std::size_t j = 0; j < planeCount; ++j) {
+        if (belowCount[j] < 2 || aboveCount[j] < 2)
+            continue;
+        const float cost = Cost(below[j], belowCount[j]) + Cost(above[j], aboveCount[j]);
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = {true, axis, planes[j]};
+        }
+    }
+    return {bestCost, best};
+}
+
+// The surface-area search shared by both trees: the items' bounds and the best plane, if any lowers the cost.
+// Every candidate plane's partition (left when the centre is below the plane) is what a full pass over the items
+// would give: one pass per axis sorts the items into the slabs between consecutive planes, and each plane's two
+// sides are the unions of the slabs below and above it (unions of boxes are exact, so bounds, costs and the
+// plane chosen are those of the plane-by-plane passes). With `threads`, a large node's three axes are searched at
+// once on spare threads; taking the first axis of the lowest cost keeps the plane a search axis by axis picks.
+template <class Item>
+std::pair<AABB, Split> FindSplit(std::span<const Item> items, int depth, SubtreeThreads* threads = nullptr) {
+    AABB bounds = EmptyBox();
+    for (const auto& item : items)
+        Grow(bounds, BoundsOf(item));
+    const float leafCost = Cost(bounds, items.size());
+    if (items.size() < 4)
+        return {bounds, Split{}};
+    const int n = CustomAccelerationStructureBuilder::kSplitCount / depth;
+    std::pair<float, Split> axes[3];
+    std::thread helpers[3];
+    for (int axis = 1; axis < 3; ++axis)
+        if (threads && items.size() >= 4 * CustomAccelerationStructureBuilder::ParallelSubtreeItems.load() &&
+            threads->Take()) {
+            try {
+                helpers[axis] = std::thread([&, axis] { axes[axis] = SearchAxis(items, bounds, n, axis, leafCost); });
+            } catch (const std::system_error&) {
+                threads->Give();
+            }
+        }
+    for (int axis = 0; axis < 3; ++axis)
+        if (!helpers[axis].joinable())
+            axes[axis] = SearchAxis(items, bounds, n, axis, leafCost);
+    for (int axis = 1; axis < 3; ++axis)
+        if (helpers[axis].joinable()) {
+            helpers[axis].join();
+            threads->Give();
+        }
+    float bestCost = leafCost;
+    Split best;
+    for (const auto& [cost, split] : axes)
+        if (split.found && cost < bestCost) {
+            bestCost = cost;
+            best = split;
+        }
+    return {bounds, best};
+}
+
+template <class Item> struct TreeNode {
+    AABB Bounds;
+    std::unique_ptr<TreeNode> NodeLeft, NodeRight;
+    std::vector<Item> Items; // leaves only
+    std::int32_t index = 0;
+    bool IsLeaf() const { return !NodeLeft; }
+};
+
 // Builds over `items`, a range of one working array that it reorders: each split partitions the range in place,
 // keeping the input order on each side. With `threads`, a left subtree of at least the builder's
 // ParallelSubtreeItems items goes to a spare thread when there is one.
@@ -181,7 +213,7 @@ template <class Item, class OnLeaf>
 std::unique_ptr<TreeNode<Item>> BuildNode(std::span<Item> items, int depth, const OnLeaf& onLeaf,
                                           SubtreeThreads* threads = nullptr) {
     auto node = std::make_unique<TreeNode<Item>>();
-    const auto [bounds, split] = FindSplit(std::span<const Item>(items), depth);
+    const auto [bounds, split] = FindSplit(std::span<const Item>(items), depth, threads);
     node->Bounds = bounds;
     if (!split.found) {
         node->Items.assign(items.begin(), items.end());
