@@ -114,10 +114,24 @@ std::pair<float, Split> SearchAxis(std::span<const Item> items, const AABB& boun
     // Slab s holds the items with exactly s planes at or below their centre.
     slab.assign(planeCount + 1, EmptyBox());
     slabCount.assign(planeCount + 1, 0);
+    // The planes are evenly spaced, so the count of planes at or below a centre is found from its offset and
+    // then corrected against the planes themselves (what a binary search over them gives, a NaN centre above
+    // them all).
+    const float* const plane = planes.data();
+    const float slots = static_cast<float>(planeCount);
     for (const auto& item : items) {
         const AABB& b = BoundsOf(item);
-        const auto s =
-            static_cast<std::size_t>(std::upper_bound(planes.begin(), planes.end(), Centre(b, axis)) - planes.begin());
+        const float c = Centre(b, axis), guess = (c - lo) / step;
+        std::size_t s;
+        if (std::isnan(c))
+            s = planeCount;
+        else {
+            s = !(guess > 0) ? 0 : guess >= slots ? planeCount : static_cast<std::size_t>(guess);
+            while (s < planeCount && plane[s] <= c)
+                ++s;
+            while (s > 0 && plane[s - 1] > c)
+                --s;
+        }
         Grow(slab[s], b);
         ++slabCount[s];
     }
