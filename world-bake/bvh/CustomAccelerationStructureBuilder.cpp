@@ -234,10 +234,18 @@ std::unique_ptr<TreeNode<Item>> BuildNode(std::span<Item> items, int depth, cons
         onLeaf(*node);
         return node;
     }
-    const auto middle = std::stable_partition(items.begin(), items.end(), [&split](const Item& item) {
-        return Centre(BoundsOf(item), split.axis) < split.plane;
-    });
-    const auto leftCount = static_cast<std::size_t>(middle - items.begin());
+    // A stable partition: the left items moved down in order, the right ones through this thread's scratch (kept
+    // between nodes, where a library partition would allocate its buffer at each one).
+    thread_local std::vector<Item> rightScratch;
+    rightScratch.clear();
+    std::size_t leftCount = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (Centre(BoundsOf(items[i]), split.axis) < split.plane)
+            items[leftCount++] = items[i];
+        else
+            rightScratch.push_back(items[i]);
+    }
+    std::copy(rightScratch.begin(), rightScratch.end(), items.begin() + static_cast<std::ptrdiff_t>(leftCount));
     const auto left = items.first(leftCount), right = items.subspan(leftCount);
     if (threads && left.size() >= CustomAccelerationStructureBuilder::ParallelSubtreeItems.load() && threads->Take()) {
         std::exception_ptr failure;
