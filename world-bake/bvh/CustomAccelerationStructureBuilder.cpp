@@ -311,7 +311,9 @@ struct CBvhGeometry {
     std::int32_t SubGeomStart = 0;
     std::int32_t SubGeomCount = 0;
     std::int32_t VertexOffset = 0;
-    std::vector<Vector3> Vertices;
+    std::int32_t VertexCount = 0;
+    // The mesh's vertices in the build's one vertex array, set once gathering ends (the array no longer grows).
+    std::span<const Vector3> Vertices;
     std::string Name;
 };
 
@@ -350,7 +352,7 @@ struct Build {
         g.SubGeomStart = static_cast<std::int32_t>(subGeometries.size());
         g.SubGeomCount = mesh->SubMeshCount();
         g.VertexOffset = static_cast<std::int32_t>(vertices.size());
-        g.Vertices = mesh->vertices;
+        g.VertexCount = static_cast<std::int32_t>(mesh->vertices.size());
         g.Name = mesh->GetName();
         vertices.insert(vertices.end(), mesh->vertices.begin(), mesh->vertices.end());
         for (int s = 0; s < g.SubGeomCount; ++s)
@@ -480,6 +482,9 @@ void Run(Build& build, const Outputs& out) {
     std::vector<TopBvhNode> topNodes;
     std::vector<GeometryInstance> instances;
     BuildTopTree(std::move(build.instances), topNodes, instances);
+    for (auto& g : build.geometries)
+        g.Vertices = std::span<const Vector3>(build.vertices)
+                         .subspan(static_cast<std::size_t>(g.VertexOffset), static_cast<std::size_t>(g.VertexCount));
 
     const auto count = static_cast<std::int32_t>(build.geometries.size());
     s_treeTotalCount = count;
