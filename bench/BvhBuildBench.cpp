@@ -250,7 +250,8 @@ void RayRow(const Scene& s, int rounds, int rayCount) {
 #endif
 }
 
-// One dominant mesh: the build waits for the one worker that has it, whatever the other nine do.
+// One dominant mesh: the largest mesh is taken first, and the workers that run out of meshes help with its
+// subtrees.
 void ScalingRow(int rounds) {
     std::mt19937 rng(3);
     const auto big = ScatteredMesh(rng, 500'000, 200);
@@ -265,8 +266,9 @@ void ScalingRow(int rounds) {
     }
     p.Print("10 workers, one 500k-triangle mesh among 199 of 2.5k (ours) against that mesh alone (peer)",
             "with 199 more", "dominant mesh alone");
-    std::printf("  (a ratio near 1: the 497k other triangles are hidden behind the one busy worker; one mesh is"
-                " never shared between workers)\n");
+    std::printf("  (a ratio near 1: the 497k other triangles are hidden behind the big mesh; the workers left without"
+                " a mesh build its large subtrees, %d handed over in the last build)\n",
+                CustomAccelerationStructureBuilder::ForkedSubtreeCount());
 }
 
 void DumpRow(int rounds) {

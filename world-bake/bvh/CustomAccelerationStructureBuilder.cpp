@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -28,6 +30,7 @@ std::atomic<int> s_treeTotalCount{0};
 std::atomic<int> s_treeBuiltCount{0};
 // One build at a time.
 std::mutex s_buildMutex;
+std::atomic<int> s_forkedSubtreeCount{0};
 
 AABB EmptyBox() {
     return {{kMax, kMax, kMax}, {-kMax, -kMax, -kMax}};
@@ -69,81 +72,143 @@ struct Split {
     float plane = 0;
 };
 
-// The surface-area search shared by both trees: the items' bounds and the best plane, if any lowers the cost.
-// Every candidate plane's partition (left when the centre is below the plane) is what a full pass over the items
-// would give: one pass per axis sorts the items into the slabs between consecutive planes, and each plane's two
-// sides are the unions of the slabs below and above it (unions of boxes are exact, so bounds, costs and the
-// plane chosen are those of the plane-by-plane passes).
-template <class Item> std::pair<AABB, Split> FindSplit(std::span<const Item> items, int depth) {
-    AABB bounds = EmptyBox();
-    for (const auto& item : items)
-        Grow(bounds, BoundsOf(item));
-    float bestCost = Cost(bounds, items.size());
+// Threads a build may add for the subtrees of a large mesh: the workers that found no mesh left to take. A subtree
+// of enough items is built on a thread of its own while its sibling is built here; each subtree depends on its
+// items alone, so the tree is the one a single thread builds.
+struct SubtreeThreads {
+    std::atomic<int> spare{0};
+    std::atomic<int> forked{0};
+    bool Take() {
+        int n = spare.load();
+        while (n > 0)
+            if (spare.compare_exchange_weak(n, n - 1))
+                return true;
+        return false;
+    }
+    void Give() { spare.fetch_add(1); }
+};
+
+// The best plane on one axis whose cost is below `bestCost` (the first of equal costs), if any.
+template <class Item>
+std::pair<float, Split> SearchAxis(std::span<const Item> items, const AABB& bounds, int n, int axis, float bestCost) {
     Split best;
-    if (items.size() < 4)
-        return {bounds, best};
-    const int n = CustomAccelerationStructureBuilder::kSplitCount / depth;
     // Scratch of this thread's searches (a search ends before the next one starts).
     thread_local std::vector<float> planes;
     thread_local std::vector<AABB> slab, below, above;
     thread_local std::vector<std::size_t> slabCount, belowCount, aboveCount;
-    for (int axis = 0; axis < 3; ++axis) {
-        const float lo = On(bounds.Min, axis), hi = On(bounds.Max, axis);
-        const double extent = static_cast<double>(hi) - static_cast<double>(lo);
-        if (!(extent >= CustomAccelerationStructureBuilder::kMinSplitExtent)) // thin, or not finite
+    const float lo = On(bounds.Min, axis), hi = On(bounds.Max, axis);
+    const double extent = static_cast<double>(hi) - static_cast<double>(lo);
+    if (!(extent >= CustomAccelerationStructureBuilder::kMinSplitExtent)) // thin, or not finite
+        return {bestCost, best};
+    const float step = (hi - lo) / static_cast<float>(n);
+    planes.clear();
+    for (int k = 1; k < n; ++k) {
+        const float p = lo + step * static_cast<float>(k);
+        if (!(p < hi - step))
+            break;
+        planes.push_back(p);
+    }
+    const std::size_t planeCount = planes.size();
+    if (planeCount == 0)
+        return {bestCost, best};
+    // Slab s holds the items with exactly s planes at or below their centre.
+    slab.assign(planeCount + 1, EmptyBox());
+    slabCount.assign(planeCount + 1, 0);
+    // The planes are evenly spaced, so the count of planes at or below a centre is found from its offset and
+    // then corrected against the planes themselves (what a binary search over them gives, a NaN centre above
+    // them all).
+    const float* const plane = planes.data();
+    const float slots = static_cast<float>(planeCount);
+    for (const auto& item : items) {
+        const AABB& b = BoundsOf(item);
+        const float c = Centre(b, axis), guess = (c - lo) / step;
+        std::size_t s;
+        if (std::isnan(c))
+            s = planeCount;
+        else {
+            s = !(guess > 0) ? 0 : guess >= slots ? planeCount : static_cast<std::size_t>(guess);
+            while (s < planeCount && plane[s] <= c)
+                ++s;
+            while (s > 0 && plane[s - 1] > c)
+                --s;
+        }
+        Grow(slab[s], b);
+        ++slabCount[s];
+    }
+    // below[j] / above[j]: the sides of plane j (0-based), slabs [0, j] and [j + 1, planeCount].
+    below.assign(planeCount, EmptyBox());
+    above.assign(planeCount, EmptyBox());
+    belowCount.assign(planeCount, 0);
+    aboveCount.assign(planeCount, 0);
+    AABB run = EmptyBox();
+    std::size_t count = 0;
+    for (std::size_t j = 0; j < planeCount; ++j) {
+        Grow(run, slab[j]);
+        count += slabCount[j];
+        below[j] = run;
+        belowCount[j] = count;
+    }
+    run = EmptyBox();
+    count = 0;
+    for (std::size_t j = planeCount; j-- > 0;) {
+        Grow(run, slab[j + 1]);
+        count += slabCount[j + 1];
+        above[j] = run;
+        aboveCount[j] = count;
+    }
+    for (std::size_t j = 0; j < planeCount; ++j) {
+        if (belowCount[j] < 2 || aboveCount[j] < 2)
             continue;
-        const float step = (hi - lo) / static_cast<float>(n);
-        planes.clear();
-        for (int k = 1; k < n; ++k) {
-            const float p = lo + step * static_cast<float>(k);
-            if (!(p < hi - step))
-                break;
-            planes.push_back(p);
-        }
-        const std::size_t planeCount = planes.size();
-        if (planeCount == 0)
-            continue;
-        // Slab s holds the items with exactly s planes at or below their centre.
-        slab.assign(planeCount + 1, EmptyBox());
-        slabCount.assign(planeCount + 1, 0);
-        for (const auto& item : items) {
-            const AABB& b = BoundsOf(item);
-            const auto s = static_cast<std::size_t>(std::upper_bound(planes.begin(), planes.end(), Centre(b, axis)) -
-                                                    planes.begin());
-            Grow(slab[s], b);
-            ++slabCount[s];
-        }
-        // below[j] / above[j]: the sides of plane j (0-based), slabs [0, j] and [j + 1, planeCount].
-        below.assign(planeCount, EmptyBox());
-        above.assign(planeCount, EmptyBox());
-        belowCount.assign(planeCount, 0);
-        aboveCount.assign(planeCount, 0);
-        AABB run = EmptyBox();
-        std::size_t count = 0;
-        for (std::size_t j = 0; j < planeCount; ++j) {
-            Grow(run, slab[j]);
-            count += slabCount[j];
-            below[j] = run;
-            belowCount[j] = count;
-        }
-        run = EmptyBox();
-        count = 0;
-        for (std::size_t j = planeCount; j-- > 0;) {
-            Grow(run, slab[j + 1]);
-            count += slabCount[j + 1];
-            above[j] = run;
-            aboveCount[j] = count;
-        }
-        for (std::size_t j = 0; j < planeCount; ++j) {
-            if (belowCount[j] < 2 || aboveCount[j] < 2)
-                continue;
-            const float cost = Cost(below[j], belowCount[j]) + Cost(above[j], aboveCount[j]);
-            if (cost < bestCost) {
-                bestCost = cost;
-                best = {true, axis, planes[j]};
-            }
+        const float cost = Cost(below[j], belowCount[j]) + Cost(above[j], aboveCount[j]);
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = {true, axis, planes[j]};
         }
     }
+    return {bestCost, best};
+}
+
+// The surface-area search shared by both trees: the items' bounds and the best plane, if any lowers the cost.
+// Every candidate plane's partition (left when the centre is below the plane) is what a full pass over the items
+// would give: one pass per axis sorts the items into the slabs between consecutive planes, and each plane's two
+// sides are the unions of the slabs below and above it (unions of boxes are exact, so bounds, costs and the
+// plane chosen are those of the plane-by-plane passes). With `threads`, a large node's three axes are searched at
+// once on spare threads; taking the first axis of the lowest cost keeps the plane a search axis by axis picks.
+template <class Item>
+std::pair<AABB, Split> FindSplit(std::span<const Item> items, int depth, SubtreeThreads* threads = nullptr) {
+    AABB bounds = EmptyBox();
+    for (const auto& item : items)
+        Grow(bounds, BoundsOf(item));
+    const float leafCost = Cost(bounds, items.size());
+    if (items.size() < 4)
+        return {bounds, Split{}};
+    const int n = CustomAccelerationStructureBuilder::kSplitCount / depth;
+    std::pair<float, Split> axes[3];
+    std::thread helpers[3];
+    for (int axis = 1; axis < 3; ++axis)
+        if (threads && items.size() >= 4 * CustomAccelerationStructureBuilder::ParallelSubtreeItems.load() &&
+            threads->Take()) {
+            try {
+                helpers[axis] = std::thread([&, axis] { axes[axis] = SearchAxis(items, bounds, n, axis, leafCost); });
+            } catch (const std::system_error&) {
+                threads->Give();
+            }
+        }
+    for (int axis = 0; axis < 3; ++axis)
+        if (!helpers[axis].joinable())
+            axes[axis] = SearchAxis(items, bounds, n, axis, leafCost);
+    for (int axis = 1; axis < 3; ++axis)
+        if (helpers[axis].joinable()) {
+            helpers[axis].join();
+            threads->Give();
+        }
+    float bestCost = leafCost;
+    Split best;
+    for (const auto& [cost, split] : axes)
+        if (split.found && cost < bestCost) {
+            bestCost = cost;
+            best = split;
+        }
     return {bounds, best};
 }
 
@@ -156,23 +221,65 @@ template <class Item> struct TreeNode {
 };
 
 // Builds over `items`, a range of one working array that it reorders: each split partitions the range in place,
-// keeping the input order on each side.
+// keeping the input order on each side. With `threads`, a left subtree of at least the builder's
+// ParallelSubtreeItems items goes to a spare thread when there is one.
 template <class Item, class OnLeaf>
-std::unique_ptr<TreeNode<Item>> BuildNode(std::span<Item> items, int depth, const OnLeaf& onLeaf) {
+std::unique_ptr<TreeNode<Item>> BuildNode(std::span<Item> items, int depth, const OnLeaf& onLeaf,
+                                          SubtreeThreads* threads = nullptr) {
     auto node = std::make_unique<TreeNode<Item>>();
-    const auto [bounds, split] = FindSplit(std::span<const Item>(items), depth);
+    const auto [bounds, split] = FindSplit(std::span<const Item>(items), depth, threads);
     node->Bounds = bounds;
     if (!split.found) {
         node->Items.assign(items.begin(), items.end());
         onLeaf(*node);
         return node;
     }
-    const auto middle = std::stable_partition(items.begin(), items.end(), [&split](const Item& item) {
-        return Centre(BoundsOf(item), split.axis) < split.plane;
-    });
-    const auto leftCount = static_cast<std::size_t>(middle - items.begin());
-    node->NodeLeft = BuildNode(items.first(leftCount), depth + 1, onLeaf);
-    node->NodeRight = BuildNode(items.subspan(leftCount), depth + 1, onLeaf);
+    // A stable partition: the left items moved down in order, the right ones through this thread's scratch (kept
+    // between nodes, where a library partition would allocate its buffer at each one).
+    thread_local std::vector<Item> rightScratch;
+    rightScratch.clear();
+    std::size_t leftCount = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (Centre(BoundsOf(items[i]), split.axis) < split.plane)
+            items[leftCount++] = items[i];
+        else
+            rightScratch.push_back(items[i]);
+    }
+    std::copy(rightScratch.begin(), rightScratch.end(), items.begin() + static_cast<std::ptrdiff_t>(leftCount));
+    const auto left = items.first(leftCount), right = items.subspan(leftCount);
+    if (threads && left.size() >= CustomAccelerationStructureBuilder::ParallelSubtreeItems.load() && threads->Take()) {
+        std::exception_ptr failure;
+        std::thread helper;
+        try {
+            helper = std::thread([&] {
+                try {
+                    node->NodeLeft = BuildNode(left, depth + 1, onLeaf, threads);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                threads->Give();
+            });
+        } catch (const std::system_error&) { // no thread to be had: build it here
+            threads->Give();
+            node->NodeLeft = BuildNode(left, depth + 1, onLeaf, threads);
+        }
+        if (helper.joinable())
+            threads->forked.fetch_add(1);
+        try {
+            node->NodeRight = BuildNode(right, depth + 1, onLeaf, threads);
+        } catch (...) {
+            if (helper.joinable())
+                helper.join();
+            throw;
+        }
+        if (helper.joinable())
+            helper.join();
+        if (failure)
+            std::rethrow_exception(failure);
+        return node;
+    }
+    node->NodeLeft = BuildNode(left, depth + 1, onLeaf, threads);
+    node->NodeRight = BuildNode(right, depth + 1, onLeaf, threads);
     return node;
 }
 
@@ -204,7 +311,9 @@ struct CBvhGeometry {
     std::int32_t SubGeomStart = 0;
     std::int32_t SubGeomCount = 0;
     std::int32_t VertexOffset = 0;
-    std::vector<Vector3> Vertices;
+    std::int32_t VertexCount = 0;
+    // The mesh's vertices in the build's one vertex array, set once gathering ends (the array no longer grows).
+    std::span<const Vector3> Vertices;
     std::string Name;
 };
 
@@ -226,6 +335,10 @@ struct Build {
     std::mutex lock;
     std::condition_variable changed;
     std::int32_t nextBuildGeometryIndex = 0;
+    // The geometries in the order the workers take them: most triangles first, so a dominant mesh starts at once
+    // and the workers left without a mesh help with its subtrees.
+    std::vector<std::int32_t> order;
+    SubtreeThreads subtreeThreads;
     std::int32_t completedGeometryCount = 0;
     bool failed = false;
     std::string failure;
@@ -239,7 +352,7 @@ struct Build {
         g.SubGeomStart = static_cast<std::int32_t>(subGeometries.size());
         g.SubGeomCount = mesh->SubMeshCount();
         g.VertexOffset = static_cast<std::int32_t>(vertices.size());
-        g.Vertices = mesh->vertices;
+        g.VertexCount = static_cast<std::int32_t>(mesh->vertices.size());
         g.Name = mesh->GetName();
         vertices.insert(vertices.end(), mesh->vertices.begin(), mesh->vertices.end());
         for (int s = 0; s < g.SubGeomCount; ++s)
@@ -255,7 +368,8 @@ bool Finite(const Vector3& v) {
 }
 
 // One sub-geometry's tree in flat order. Indices and coordinates are checked before they are used.
-std::vector<FlatBottomNode> BuildBottomTree(const CBvhGeometry& g, const CBvhSubGeometry& sub) {
+std::vector<FlatBottomNode> BuildBottomTree(const CBvhGeometry& g, const CBvhSubGeometry& sub,
+                                            SubtreeThreads& threads) {
     const auto vertexCount = static_cast<std::int64_t>(g.Vertices.size());
     std::vector<TriangleBounds> items;
     items.reserve(sub.Triangles.size() / 3);
@@ -272,7 +386,8 @@ std::vector<FlatBottomNode> BuildBottomTree(const CBvhGeometry& g, const CBvhSub
         }
         items.push_back({b, tri, g.Index});
     }
-    auto root = BuildNode(std::span<TriangleBounds>(items), 1, [](const TreeNode<TriangleBounds>&) {});
+    auto root = BuildNode(
+        std::span<TriangleBounds>(items), 1, [](const TreeNode<TriangleBounds>&) {}, &threads);
     const auto list = Flatten(*root);
     std::vector<FlatBottomNode> flat(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -292,9 +407,13 @@ void Worker(Build& build) {
         std::int32_t index;
         {
             std::lock_guard<std::mutex> hold(build.lock);
-            if (build.failed || build.nextBuildGeometryIndex >= count)
+            if (build.failed)
                 return;
-            index = build.nextBuildGeometryIndex++;
+            if (build.nextBuildGeometryIndex >= count) {
+                build.subtreeThreads.Give();
+                return;
+            }
+            index = build.order[static_cast<std::size_t>(build.nextBuildGeometryIndex++)];
         }
         try {
             const CBvhGeometry& g = build.geometries[static_cast<std::size_t>(index)];
@@ -303,7 +422,8 @@ void Worker(Build& build) {
                     throw std::domain_error("mesh " + g.Name + ": vertex not finite");
             std::vector<std::vector<FlatBottomNode>> trees;
             for (int s = 0; s < g.SubGeomCount; ++s)
-                trees.push_back(BuildBottomTree(g, build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)]));
+                trees.push_back(BuildBottomTree(g, build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)],
+                                                build.subtreeThreads));
             std::lock_guard<std::mutex> hold(build.lock);
             for (int s = 0; s < g.SubGeomCount; ++s)
                 build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)].IncludeNodes =
@@ -362,10 +482,26 @@ void Run(Build& build, const Outputs& out) {
     std::vector<TopBvhNode> topNodes;
     std::vector<GeometryInstance> instances;
     BuildTopTree(std::move(build.instances), topNodes, instances);
+    for (auto& g : build.geometries)
+        g.Vertices = std::span<const Vector3>(build.vertices)
+                         .subspan(static_cast<std::size_t>(g.VertexOffset), static_cast<std::size_t>(g.VertexCount));
 
     const auto count = static_cast<std::int32_t>(build.geometries.size());
     s_treeTotalCount = count;
     s_treeBuiltCount = 0;
+    build.order.resize(static_cast<std::size_t>(count));
+    std::vector<std::size_t> triangleCounts;
+    for (const auto& g : build.geometries) {
+        std::size_t n = 0;
+        for (int s = 0; s < g.SubGeomCount; ++s)
+            n += build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)].Triangles.size();
+        triangleCounts.push_back(n);
+    }
+    for (std::int32_t i = 0; i < count; ++i)
+        build.order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(build.order.begin(), build.order.end(), [&](std::int32_t a, std::int32_t b) {
+        return triangleCounts[static_cast<std::size_t>(a)] > triangleCounts[static_cast<std::size_t>(b)];
+    });
     std::vector<std::thread> workers;
     try {
         for (int i = 0; i < CustomAccelerationStructureBuilder::BuildThreadCount; ++i)
@@ -381,6 +517,7 @@ void Run(Build& build, const Outputs& out) {
     }
     for (auto& w : workers)
         w.join();
+    s_forkedSubtreeCount = build.subtreeThreads.forked.load();
 
     std::vector<BottomBvhNode> bottomNodes;
     std::vector<SubGeometry> subGeometries;
@@ -485,6 +622,10 @@ void CustomAccelerationStructureBuilder::BuildTree(const std::vector<BVHInputMes
         build.instances.push_back(instance);
     }
     Run(build, {topNodes, bottomNodes, instances, geometries, indexBuffer, vertexBuffer});
+}
+
+int CustomAccelerationStructureBuilder::ForkedSubtreeCount() {
+    return s_forkedSubtreeCount.load();
 }
 
 float CustomAccelerationStructureBuilder::BuildProgress() {

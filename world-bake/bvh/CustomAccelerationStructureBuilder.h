@@ -4,7 +4,8 @@
 // BvhRecords.h: a top tree over instances (one mesh, its world matrices and a range of its sub-meshes each) and,
 // per sub-mesh of each distinct mesh, a bottom tree over its triangles in the mesh's own space. Both trees are
 // split top-down by a surface-area search over evenly spaced planes; the bottom trees are built on 10 worker
-// threads, one mesh at a time. Each distinct mesh is gathered once, however many instances share it.
+// threads, one mesh at a time, largest first, and workers left without a mesh build large subtrees of the
+// meshes still in hand (the same trees). Each distinct mesh is gathered once, however many instances share it.
 //
 // A build either fills all six outputs (cleared first) or leaves every one of them untouched. Bad input is
 // logged with "faild" texts: a renderer without a mesh is skipped; triangle indices outside the mesh's vertices
@@ -15,6 +16,7 @@
 // Threads: BuildTree blocks its caller; builds are serialised (one at a time). BuildProgress may be read from
 // any thread.
 #pragma once
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -46,6 +48,9 @@ public:
     static constexpr int kSplitCount = 64;
     static constexpr double kMinSplitExtent = 0.001;
     static constexpr int kCrowdedTopLeaf = 10;
+    // Bottom subtrees of at least this many triangles may be built on workers left without a mesh (the tree is
+    // the same either way; a test sets it to compare).
+    static inline std::atomic<std::size_t> ParallelSubtreeItems{4096};
 
     // Builds from scene renderers (mesh renderers with a mesh filter; others are skipped).
     static void BuildTree(const std::vector<std::shared_ptr<Platform::Renderer>>& inputRenders,
@@ -57,6 +62,8 @@ public:
                           std::vector<BottomBvhNode>& bottomNodes, std::vector<GeometryInstance>& instances,
                           std::vector<SubGeometry>& geometries, std::vector<Int3>& indexBuffer,
                           std::vector<Platform::Vector3>& vertexBuffer);
+    // Subtrees the last build handed to spare workers.
+    static int ForkedSubtreeCount();
     // Completed geometries over the current build's geometry count; 0 when none is counted.
     static float BuildProgress();
 };

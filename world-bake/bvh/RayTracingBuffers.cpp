@@ -30,8 +30,8 @@ void Bind(Platform::RayTracingShader& shader, int /*kernel*/, int id,
 template <class T, class Shader>
 void Replace(std::shared_ptr<Platform::ComputeBuffer>& slot, std::span<const T> records, Shader& shader, int kernel,
              int id) {
-    ReleaseBuffer(slot);
-    slot = MakeStructuredBuffer(records);
+    // The replaced buffer is released either way; its storage is reused when it is large enough.
+    slot = MakeStructuredBuffer(records, slot.get());
     Bind(shader, kernel, id, slot);
 }
 
@@ -139,8 +139,8 @@ void CustomAccelerationStructure::Build(
     const std::vector<BottomBvhNode>& bottomNodeBuffer, const std::vector<GeometryInstance>& instanceBuffer,
     const std::vector<SubGeometry>& geometryBuffer, const std::vector<Int3>& indexBuffer,
     const std::vector<Platform::Vector3>& vertexBuffer, const CustomAccelerationStructureAsset* /*asset*/) {
+    // Each Replace releases the buffer it replaces (so every earlier buffer is released) and refills its storage.
     auto& b = m_ShaderBuffers;
-    b.Release();
     disposedValue = false;
     Replace(b.m_TopNodeBuffer, std::span(topNodeBuffer), computeShader, kernel,
             BvhBufferShaderParams::_TopNodeBufferShaderID());

@@ -22,14 +22,18 @@
 
 namespace PVS {
 
-// A structured buffer holding `records` byte for byte (at least one element).
-template <class T> std::shared_ptr<Platform::ComputeBuffer> MakeStructuredBuffer(std::span<const T> records) {
+// A structured buffer holding `records` byte for byte (at least one element); one replacing `replaced` releases
+// it and reuses its storage when large enough.
+template <class T>
+std::shared_ptr<Platform::ComputeBuffer> MakeStructuredBuffer(std::span<const T> records,
+                                                              Platform::ComputeBuffer* replaced = nullptr) {
     static_assert(sizeof(T) % 4 == 0 && std::is_trivially_copyable_v<T>);
-    auto buffer =
-        std::make_shared<Platform::ComputeBuffer>(static_cast<int>(std::max<std::size_t>(records.size(), 1)),
-                                                  static_cast<int>(sizeof(T)), Platform::ComputeBufferType::Default);
-    buffer->SetBytes(std::as_bytes(records));
-    return buffer;
+    const int count = static_cast<int>(std::max<std::size_t>(records.size(), 1));
+    const auto type = Platform::ComputeBufferType::Default;
+    return replaced ? std::make_shared<Platform::ComputeBuffer>(count, static_cast<int>(sizeof(T)), type,
+                                                                std::as_bytes(records), *replaced)
+                    : std::make_shared<Platform::ComputeBuffer>(count, static_cast<int>(sizeof(T)), type,
+                                                                std::as_bytes(records));
 }
 
 // Releases and forgets the buffer, if any.

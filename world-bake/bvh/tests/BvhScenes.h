@@ -174,89 +174,132 @@ inline Vector3 TransformDirection(const Platform::Matrix4x4& m, Vector3 d) {
             m.At(2, 0) * d.x + m.At(2, 1) * d.y + m.At(2, 2) * d.z};
 }
 
-// Slab test, slightly widened so a hit on a face is never lost to rounding: the entry distance, if the ray meets
-// the box before `tMax`.
-inline std::optional<float> EntryOf(const PVS::AABB& b, Vector3 o, Vector3 d, float tMax) {
+// A ray prepared for many box tests: its reciprocal direction, so a slab costs two multiplications. A zero
+// component gives an infinite reciprocal, which makes that slab all or nothing as the origin lies in it or not.
+struct SlabRay {
+    float o[3], inv[3];
+    bool negative[3]; // the ray enters a slab at its maximum face
+    SlabRay(Vector3 origin, Vector3 d)
+        : o{origin.x, origin.y, origin.z}, inv{1 / d.x, 1 / d.y, 1 / d.z}, negative{std::signbit(d.x),
+                                                                                    std::signbit(d.y),
+                                                                                    std::signbit(d.z)} {}
+};
+
+// Slab test, slightly widened so a hit on a face is never lost to rounding: the entry distance if the ray meets
+// the box before `tMax`, else +infinity. The widening is far above the rounding of the reciprocal, so no box that
+// holds a hit is ever refused; an origin exactly on a widened face of a slab it runs along (0 times infinity)
+// counts as inside it (the NaN it gives is ignored). Straight-line code: no branch per axis.
+inline float EntryOf(const PVS::AABB& b, const SlabRay& r, float tMax) {
+    const auto slab = [](float lo, float hi, float o, float inv, bool negative, float& t0, float& t1) {
+        const float pad = 1e-4f * (1 + std::fabs(lo) + std::fabs(hi));
+        const float ta = (lo - pad - o) * inv, tb = (hi + pad - o) * inv;
+        const float near = negative ? tb : ta, far = negative ? ta : tb;
+        // Written so a NaN bound leaves t0 or t1 as it is.
+        t0 = near > t0 ? near : t0;
+        t1 = far < t1 ? far : t1;
+    };
     float t0 = 0, t1 = tMax;
-    const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z};
-    const float lo[3] = {b.Min.x, b.Min.y, b.Min.z}, hi[3] = {b.Max.x, b.Max.y, b.Max.z};
-    for (int a = 0; a < 3; ++a) {
-        const float pad = 1e-4f * (1 + std::fabs(lo[a]) + std::fabs(hi[a]));
-        if (ds[a] == 0) {
-            if (os[a] < lo[a] - pad || os[a] > hi[a] + pad)
-                return std::nullopt;
-            continue;
-        }
-        float ta = (lo[a] - pad - os[a]) / ds[a], tb = (hi[a] + pad - os[a]) / ds[a];
-        if (ta > tb)
-            std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-        if (t0 > t1)
-            return std::nullopt;
-    }
-    return t0;
+    slab(b.Min.x, b.Max.x, r.o[0], r.inv[0], r.negative[0], t0, t1);
+    slab(b.Min.y, b.Max.y, r.o[1], r.inv[1], r.negative[1], t0, t1);
+    slab(b.Min.z, b.Max.z, r.o[2], r.inv[2], r.negative[2], t0, t1);
+    return t0 <= t1 ? t0 : std::numeric_limits<float>::infinity();
 }
 
-// Pushes the children of an inner node that the ray meets, the nearer one last (so it is walked first).
+// HitTriangle's answer, with the triangles it refuses by a clear margin refused before its divisions: u, v and t
+// compared as numerators against the determinant, widened by far more than a division rounds, so every
+// triangle HitTriangle would hit reaches it and the distance is exactly HitTriangle's.
+inline std::optional<float> HitTriangleFiltered(Vector3 o, Vector3 d, Vector3 a, Vector3 b, Vector3 c, float tMax) {
+    const Vector3 e1 = b - a, e2 = c - a, p = Cross(d, e2);
+    const float det = Dot(e1, p);
+    if (det == 0)
+        return std::nullopt;
+    const float sign = det > 0 ? 1.0f : -1.0f, ad = std::fabs(det), low = -1e-6f * ad;
+    const Vector3 s = o - a;
+    const float un = Dot(s, p) * sign;
+    if (un < low || un > ad * 1.000001f)
+        return std::nullopt;
+    const Vector3 q = Cross(s, e1);
+    const float vn = Dot(d, q) * sign;
+    if (vn < low || un + vn > ad * 1.0001f)
+        return std::nullopt;
+    const float tn = Dot(e2, q) * sign;
+    if (tn < low || tn > tMax * ad * 1.000001f)
+        return std::nullopt;
+    return HitTriangle(o, d, a, b, c, tMax);
+}
+
+// A pending node and the distance at which the ray enters it.
+struct Pending {
+    int node;
+    float entry;
+};
+
+// Pushes the children of an inner node that the ray meets before `tMax`, the nearer one last (so it is walked
+// first).
 template <class Node>
-void PushChildren(const std::vector<Node>& nodes, const Node& n, Vector3 o, Vector3 d, float tMax, int* stack,
+void PushChildren(const std::vector<Node>& nodes, const Node& n, const SlabRay& r, float tMax, Pending* stack,
                   int& top) {
-    const auto l = EntryOf(nodes[static_cast<std::size_t>(n.NodeLeft)].Bounds, o, d, tMax);
-    const auto r = EntryOf(nodes[static_cast<std::size_t>(n.NodeRight)].Bounds, o, d, tMax);
-    if (l && r) {
-        const bool leftFirst = *l <= *r;
-        stack[top++] = leftFirst ? n.NodeRight : n.NodeLeft;
-        stack[top++] = leftFirst ? n.NodeLeft : n.NodeRight;
-    } else if (l) {
-        stack[top++] = n.NodeLeft;
-    } else if (r) {
-        stack[top++] = n.NodeRight;
-    }
+    const float l = EntryOf(nodes[static_cast<std::size_t>(n.NodeLeft)].Bounds, r, tMax);
+    const float rt = EntryOf(nodes[static_cast<std::size_t>(n.NodeRight)].Bounds, r, tMax);
+    const bool leftFirst = l <= rt;
+    const Pending near = leftFirst ? Pending{n.NodeLeft, l} : Pending{n.NodeRight, rt};
+    const Pending far = leftFirst ? Pending{n.NodeRight, rt} : Pending{n.NodeLeft, l};
+    if (far.entry <= tMax)
+        stack[top++] = far;
+    if (near.entry <= tMax)
+        stack[top++] = near;
 }
 
 // The nearest hit through the top tree, each leaf's instances and their sub-geometries' bottom trees, nearer
-// children first. Both trees are at most 22 levels deep (no plane fits below that), so fixed stacks hold every
-// pending node.
+// children first; a pending node the ray enters beyond the nearest hit so far is dropped unopened. Both trees are
+// at most 22 levels deep (no plane fits below that), so fixed stacks hold every pending node.
 inline std::optional<float> NearestFlat(const Flat& f, Vector3 o, Vector3 d, float tMax) {
     std::optional<float> best;
-    if (f.top.empty() || !EntryOf(f.top[0].Bounds, o, d, tMax))
+    if (f.top.empty())
         return best;
-    int stack[64], inner[64];
+    const SlabRay ray(o, d);
+    float nearest = tMax;
+    Pending stack[64], inner[64];
     int top = 0;
-    stack[top++] = 0;
+    stack[top++] = {0, EntryOf(f.top[0].Bounds, ray, tMax)};
     while (top > 0) {
-        const auto& node = f.top[static_cast<std::size_t>(stack[--top])];
-        if (!EntryOf(node.Bounds, o, d, best.value_or(tMax)))
+        const Pending at = stack[--top];
+        if (!(at.entry <= nearest))
             continue;
+        const auto& node = f.top[static_cast<std::size_t>(at.node)];
         if (node.NodeLeft >= 0) {
-            PushChildren(f.top, node, o, d, best.value_or(tMax), stack, top);
+            PushChildren(f.top, node, ray, nearest, stack, top);
             continue;
         }
         for (int i = node.InstanceStart; i < node.InstanceStart + node.InstanceCount; ++i) {
             const auto& inst = f.instances[static_cast<std::size_t>(i)];
-            if (!EntryOf(inst.Bounds, o, d, best.value_or(tMax)))
+            if (!(EntryOf(inst.Bounds, ray, nearest) <= nearest))
                 continue;
             const Vector3 lo = inst.WorldToLocalMatrix.MultiplyPoint(o);
             const Vector3 ld = TransformDirection(inst.WorldToLocalMatrix, d);
+            const SlabRay local(lo, ld);
             for (int g = inst.SubGeomStart; g < inst.SubGeomStart + inst.SubGeomCount; ++g) {
+                const int root = f.geometries[static_cast<std::size_t>(g)].NodeStart;
                 int n = 0;
-                inner[n++] = f.geometries[static_cast<std::size_t>(g)].NodeStart;
+                inner[n++] = {root, EntryOf(f.bottom[static_cast<std::size_t>(root)].Bounds, local, nearest)};
                 while (n > 0) {
-                    const auto& b = f.bottom[static_cast<std::size_t>(inner[--n])];
-                    if (!EntryOf(b.Bounds, lo, ld, best.value_or(tMax)))
+                    const Pending in = inner[--n];
+                    if (!(in.entry <= nearest))
                         continue;
+                    const auto& b = f.bottom[static_cast<std::size_t>(in.node)];
                     if (b.NodeLeft >= 0) {
-                        PushChildren(f.bottom, b, lo, ld, best.value_or(tMax), inner, n);
+                        PushChildren(f.bottom, b, local, nearest, inner, n);
                         continue;
                     }
                     for (int t = b.TriStart; t < b.TriStart + b.TriCount; ++t) {
                         const auto& tri = f.triangles[static_cast<std::size_t>(t)];
-                        const auto hit = HitTriangle(lo, ld, f.vertices[static_cast<std::size_t>(tri.x)],
-                                                     f.vertices[static_cast<std::size_t>(tri.y)],
-                                                     f.vertices[static_cast<std::size_t>(tri.z)], best.value_or(tMax));
-                        if (hit)
+                        const auto hit = HitTriangleFiltered(lo, ld, f.vertices[static_cast<std::size_t>(tri.x)],
+                                                             f.vertices[static_cast<std::size_t>(tri.y)],
+                                                             f.vertices[static_cast<std::size_t>(tri.z)], nearest);
+                        if (hit) {
                             best = hit;
+                            nearest = *hit;
+                        }
                     }
                 }
             }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -121,6 +123,22 @@ void ExpectNearestHitsAgree(const Flat& f, const std::vector<BVHInputMesh>& inpu
         if (expected) {
             EXPECT_EQ(*got, *expected) << "ray " << r;
             ++hits;
+        }
+        if (r % 5 == 4) {
+            // Also one along an axis to the same point, either way, from beside it: zero components (signed
+            // zeros too), whose slabs the walk takes as all or nothing.
+            const Vector3 target = o + d;
+            const float along = (r % 10 == 4 ? 1.0f : -1.0f) * sceneSize;
+            const int axis = (r / 5) % 3;
+            const Vector3 a{axis == 0 ? along : (r % 3 == 0 ? -0.0f : 0.0f), axis == 1 ? along : 0.0f,
+                            axis == 2 ? along : (r % 7 == 0 ? -0.0f : 0.0f)};
+            const Vector3 from = target - a * 0.7f;
+            const auto axisExpected = NearestBruteForce(inputs, from, a, 1e30f);
+            const auto axisGot = NearestFlat(f, from, a, 1e30f);
+            ASSERT_EQ(axisGot.has_value(), axisExpected.has_value()) << "axis ray " << r;
+            if (axisExpected) {
+                EXPECT_EQ(*axisGot, *axisExpected) << "axis ray " << r;
+            }
         }
     }
     EXPECT_GT(hits, rays / 5); // the rays really meet the scene
@@ -366,4 +384,47 @@ TEST_F(BvhBuilderTest, ObjFixturesMatchBruteForce) {
     ExpectSound(f, inputs);
     EXPECT_EQ(f.geometries.size(), 1u + 2u + 1u);
     ExpectNearestHitsAgree(f, inputs, 3, 1500, 12);
+}
+
+namespace {
+
+template <class T> bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool SameFlat(const Flat& a, const Flat& b) {
+    return SameBytes(a.top, b.top) && SameBytes(a.bottom, b.bottom) && SameBytes(a.instances, b.instances) &&
+           SameBytes(a.geometries, b.geometries) && SameBytes(a.triangles, b.triangles) &&
+           SameBytes(a.vertices, b.vertices);
+}
+
+} // namespace
+
+// One large mesh (two sub-meshes) among a few small ones: the workers left without a mesh build its subtrees, and
+// the six outputs are byte for byte those of a build that never hands a subtree over.
+TEST_F(BvhBuilderTest, SubtreesOnSpareWorkersGiveTheSameTree) {
+    std::mt19937 rng(5);
+    std::vector<BVHInputMesh> inputs = {Instance(SoupMesh(rng, 20'000, 50, 2), Matrix4x4::Identity())};
+    for (int i = 0; i < 3; ++i)
+        inputs.push_back(
+            Instance(SoupMesh(rng, 300, 5, 1), Matrix4x4::Translate({60 + static_cast<float>(i) * 6, 0, 0})));
+    auto& threshold = CustomAccelerationStructureBuilder::ParallelSubtreeItems;
+    struct Restore {
+        std::atomic<std::size_t>& value;
+        const std::size_t usual = value.load();
+        ~Restore() { value = usual; }
+    } restore{threshold};
+    threshold = std::numeric_limits<std::size_t>::max();
+    const Flat alone = Build(inputs);
+    EXPECT_EQ(CustomAccelerationStructureBuilder::ForkedSubtreeCount(), 0);
+    threshold = 64;
+    // Whether a subtree is handed over depends on when the other workers run out: build until one was.
+    int builds = 0;
+    do {
+        const Flat shared = Build(inputs);
+        ASSERT_TRUE(SameFlat(shared, alone)) << "build " << builds;
+    } while (CustomAccelerationStructureBuilder::ForkedSubtreeCount() == 0 && ++builds < 50);
+    EXPECT_GT(CustomAccelerationStructureBuilder::ForkedSubtreeCount(), 0);
+    ExpectSound(alone, inputs);
+    ExpectNearestHitsAgree(alone, inputs, 9, 300, 50);
 }

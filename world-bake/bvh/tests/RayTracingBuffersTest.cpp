@@ -96,6 +96,48 @@ TEST_F(BakeBuffersTest, HierarchyBuffersHoldTheListsAndAreBound) {
     bvh.Dispose();
 }
 
+// The hierarchy's buffers are made holding their records (the storage written once, not zeroed first): the
+// bytes given, then zeros to the end, the rounding word included; never more bytes than the buffer holds.
+TEST(ComputeBufferInitialBytes, HoldsTheBytesThenZeros) {
+    const std::vector<unsigned char> seven = {1, 2, 3, 4, 5, 6, 7};
+    const Platform::ComputeBuffer full(3, 3, Platform::ComputeBufferType::Default, std::as_bytes(std::span(seven)));
+    ASSERT_EQ(full.Words().size(), 3u); // 9 bytes round up to 3 words
+    std::vector<unsigned char> held(12);
+    std::memcpy(held.data(), full.Words().data(), held.size());
+    EXPECT_EQ(held, (std::vector<unsigned char>{1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 0}));
+    for (const auto& buffer : {Platform::ComputeBuffer(5, 8, Platform::ComputeBufferType::Default, {}),
+                               Platform::ComputeBuffer(5, 8, Platform::ComputeBufferType::Default)})
+        EXPECT_EQ(std::count(buffer.Words().begin(), buffer.Words().end(), 0u), 10);
+    const std::vector<unsigned char> ten(10, 9);
+    EXPECT_THROW(Platform::ComputeBuffer(3, 3, Platform::ComputeBufferType::Default, std::as_bytes(std::span(ten))),
+                 std::invalid_argument);
+}
+
+// A replacing buffer releases the one it replaces and takes its storage when that is large enough: shrinking,
+// same size, its own old words as the new bytes, then growing (fresh storage). A refused request releases nothing.
+TEST(ComputeBufferInitialBytes, ReplacingReleasesAndReusesTheStorage) {
+    const auto bytes = [](const std::vector<std::uint32_t>& w) { return std::as_bytes(std::span(w)); };
+    const auto type = Platform::ComputeBufferType::Default;
+    Platform::ComputeBuffer first(4, 4, type, bytes({1, 2, 3, 4}));
+    const std::uint32_t* storage = first.Words().data();
+    EXPECT_THROW(Platform::ComputeBuffer(0, 4, type, {}, first), std::invalid_argument);
+    EXPECT_TRUE(first.IsValid());
+    Platform::ComputeBuffer smaller(1, 8, type, bytes({7}), first);
+    EXPECT_FALSE(first.IsValid());
+    EXPECT_TRUE(first.Words().empty());
+    EXPECT_EQ(smaller.Words().data(), storage);
+    EXPECT_EQ(std::vector<std::uint32_t>(smaller.Words().begin(), smaller.Words().end()),
+              (std::vector<std::uint32_t>{7, 0}));
+    Platform::ComputeBuffer same(4, 4, type, std::as_bytes(smaller.Words()), smaller);
+    EXPECT_EQ(same.Words().data(), storage);
+    EXPECT_EQ(std::vector<std::uint32_t>(same.Words().begin(), same.Words().end()),
+              (std::vector<std::uint32_t>{7, 0, 0, 0}));
+    Platform::ComputeBuffer larger(3, 8, type, bytes({5, 6, 7, 8, 9}), same);
+    EXPECT_FALSE(same.IsValid());
+    EXPECT_EQ(std::vector<std::uint32_t>(larger.Words().begin(), larger.Words().end()),
+              (std::vector<std::uint32_t>{5, 6, 7, 8, 9, 0}));
+}
+
 TEST_F(BakeBuffersTest, EverySetterReleasesWhatItReplaces) {
     Platform::ComputeShader compute;
     Platform::RayTracingShader tracing;
