@@ -238,15 +238,22 @@ void CsvToJson(int pairs, const std::string& folder) {
 
 } // namespace
 
-int main() {
+// An argument names the one row to run ("results", "status", "csv"), for profiling that row alone.
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
+    const auto wanted = [&](const char* row) { return only.empty() || only == row; };
     const int pairs = PairCount(15);
     char folderTemplate[] = "/tmp/test-runner-bench-XXXXXX";
     const std::string folder = ::mkdtemp(folderTemplate);
     try {
-        ResultMessages(pairs, 1000);
-        ResultMessages(pairs, 10000);
-        StatusRoundTrips(pairs);
-        CsvToJson(pairs, folder);
+        if (wanted("results")) {
+            ResultMessages(pairs, 1000);
+            ResultMessages(pairs, 10000);
+        }
+        if (wanted("status"))
+            StatusRoundTrips(pairs);
+        if (wanted("csv"))
+            CsvToJson(pairs, folder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "TestRunnerBench: %s\n", e.what());
         return 1;
