@@ -63,6 +63,11 @@ void ResultMessages(int pairs, int steps) {
             Pairs::Figure::Time);
     std::printf("  bytes per message: ours %zu, one step %zu (%.0fx)\n", oursBytes, peerBytes,
                 static_cast<double>(oursBytes) / static_cast<double>(peerBytes));
+    // Spread over the run's steps, the message's cost stays flat as the run grows when the writer is linear.
+    const double perMessage = p.Ours().median / kRepeat;
+    std::printf("  per message %.3f ms; per step of the run %.0f ns and %.1f bytes; the step alone %.0f ns\n",
+                perMessage * 1e3, perMessage / steps * 1e9, static_cast<double>(oursBytes) / steps,
+                p.Peer().median / kRepeat * 1e9);
     PrintTimeGoal(p, 1.5, "within 1.5x of serialising the step alone (the protocol re-sends the run)");
 }
 
