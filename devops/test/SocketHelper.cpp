@@ -173,6 +173,9 @@ void SocketHelper::OnAccepted(std::shared_ptr<Platform::TcpStream> stream) {
             stream->Close();
             return;
         }
+        // Answers and results often go out back to back: without this each second frame waits for the
+        // controller's delayed acknowledgement of the first (tens of milliseconds).
+        stream->SetNoDelay(true);
         auto connection = std::make_shared<Connection>(std::move(stream));
         std::shared_ptr<Connection> old;
         {
