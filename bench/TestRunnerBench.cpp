@@ -2,7 +2,8 @@
 //   - result messages: every step re-sends the whole run ("&result&&" + SocketData JSON); bytes and time of the
 //     message for step N of a run of N steps, at 1,000 and 10,000 steps, against serialising that step alone.
 //   - "Status" round trips over loopback through the command server (frames, the main-thread queue, the answer)
-//     against a plain echo server answering the same frame on its own thread.
+//     against a plain echo server (no-delay) answering the same frame on its own thread; once one frame per
+//     trip, once two in one write with both answers awaited.
 //   - ReadCSVToJson of a 50,000-line table against python3's csv and json modules doing the same conversion (the
 //     peer's own timing of read + convert + write, interpreter start-up left out); both outputs parsed and compared.
 // Goals: the design's 1.5x for the round trip (the echo is the limit) and at-or-ahead for the table (another
@@ -10,6 +11,7 @@
 // is the stated protocol, so their ratio grows with the run.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -63,6 +65,11 @@ void ResultMessages(int pairs, int steps) {
             Pairs::Figure::Time);
     std::printf("  bytes per message: ours %zu, one step %zu (%.0fx)\n", oursBytes, peerBytes,
                 static_cast<double>(oursBytes) / static_cast<double>(peerBytes));
+    // Spread over the run's steps, the message's cost stays flat as the run grows when the writer is linear.
+    const double perMessage = p.Ours().median / kRepeat;
+    std::printf("  per message %.3f ms; per step of the run %.0f ns and %.1f bytes; the step alone %.0f ns\n",
+                perMessage * 1e3, perMessage / steps * 1e9, static_cast<double>(oursBytes) / steps,
+                p.Peer().median / kRepeat * 1e9);
     PrintTimeGoal(p, 1.5, "within 1.5x of serialising the step alone (the protocol re-sends the run)");
 }
 
@@ -123,6 +130,8 @@ public:
         m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] {
             const int fd = ::accept(m_listen, nullptr, nullptr);
+            const int on = 1; // its strongest ordinary set-up for small answers
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             const auto answer = CommandFramer::Frame("TestWait");
             while (ReadFrame(fd) == "Status")
                 WriteAll(fd, answer);
@@ -141,7 +150,9 @@ private:
     std::thread m_thread;
 };
 
-void StatusRoundTrips(int pairs) {
+// `burst` "Status" frames go out in one write and as many answers come back per trip: with two, the second answer
+// shows whether a frame sent right after another waits for the controller's acknowledgement of the first.
+void StatusRoundTrips(int pairs, int burst) {
     auto& server = Devops::Test::SocketHelper::GetInstance();
     Devops::Test::OTestConfig::Port = 0;
     server.SetCallBack([&](const std::string& text) {
@@ -159,7 +170,11 @@ void StatusRoundTrips(int pairs) {
     Check(ReadFrame(ours) == "ClientSuccess" && ReadFrame(ours) == "Status", "the greeting");
     EchoServer echo;
     const int peer = Connect(echo.Port());
-    const auto status = CommandFramer::Frame("Status");
+    std::vector<std::uint8_t> status;
+    for (int i = 0; i < burst; ++i) {
+        const auto one = CommandFramer::Frame("Status");
+        status.insert(status.end(), one.begin(), one.end());
+    }
     constexpr int kTrips = 1000;
     int oursOk = 0, peerOk = 0;
     Pairs p;
@@ -167,24 +182,27 @@ void StatusRoundTrips(int pairs) {
         p.AddOurs(SecondsOf([&] {
             for (int i = 0; i < kTrips; ++i) {
                 WriteAll(ours, status);
-                oursOk += ReadFrame(ours) == "TestWait";
+                for (int k = 0; k < burst; ++k)
+                    oursOk += ReadFrame(ours) == "TestWait";
             }
         }));
         p.AddPeer(SecondsOf([&] {
             for (int i = 0; i < kTrips; ++i) {
                 WriteAll(peer, status);
-                peerOk += ReadFrame(peer) == "TestWait";
+                for (int k = 0; k < burst; ++k)
+                    peerOk += ReadFrame(peer) == "TestWait";
             }
         }));
     }
-    Check(oursOk == kTrips * pairs && peerOk == kTrips * pairs, "every round trip answered TestWait");
+    Check(oursOk == kTrips * pairs * burst && peerOk == kTrips * pairs * burst, "every round trip answered TestWait");
     ::close(peer);
     ::close(ours);
     stop = true;
     mainThread.join();
     server.Shutdown();
-    p.Print("\"Status\" round trip over loopback vs a plain echo server", "ours", "echo", Pairs::Figure::Time, kTrips,
-            "trips");
+    p.Print(std::string(burst == 1 ? "\"Status\" round trip" : "two \"Status\" answers back to back") +
+                " over loopback vs a plain echo server",
+            "ours", "echo", Pairs::Figure::Time, kTrips, "trips");
     PrintTimeGoal(p, 1.5, "within 1.5x of the echo server (the limit)");
 }
 
@@ -238,15 +256,23 @@ void CsvToJson(int pairs, const std::string& folder) {
 
 } // namespace
 
-int main() {
+// An argument names the one row to run ("results", "status", "csv"), for profiling that row alone.
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
+    const auto wanted = [&](const char* row) { return only.empty() || only == row; };
     const int pairs = PairCount(15);
     char folderTemplate[] = "/tmp/test-runner-bench-XXXXXX";
     const std::string folder = ::mkdtemp(folderTemplate);
     try {
-        ResultMessages(pairs, 1000);
-        ResultMessages(pairs, 10000);
-        StatusRoundTrips(pairs);
-        CsvToJson(pairs, folder);
+        if (wanted("results")) {
+            ResultMessages(pairs, 1000);
+            ResultMessages(pairs, 10000);
+        }
+        if (wanted("status"))
+            StatusRoundTrips(pairs, 1);
+        StatusRoundTrips(pairs, 2);
+        if (wanted("csv"))
+            CsvToJson(pairs, folder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "TestRunnerBench: %s\n", e.what());
         return 1;

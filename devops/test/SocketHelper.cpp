@@ -1,6 +1,7 @@
 #include "devops/test/SocketHelper.h"
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <stdexcept>
 
@@ -25,6 +26,9 @@ std::vector<std::function<void()>>& Delegates() {
     static std::vector<std::function<void()>> delegates; // under QueueMutex
     return delegates;
 }
+// Set under QueueMutex while Delegates() holds actions: the main thread looks here each frame without taking the
+// lock, so an empty frame never contends with the network thread queueing a command.
+std::atomic<bool> s_queued{false};
 Invoker* s_invoker = nullptr;
 
 [[maybe_unused]] const bool kResetRegistered =
@@ -33,6 +37,7 @@ Invoker* s_invoker = nullptr;
         SocketHelper::GetInstance().SetCallBack(nullptr);
         std::lock_guard lock(QueueMutex());
         Delegates().clear();
+        s_queued = false;
         s_invoker = nullptr;
         OTestConfig::Reset();
     });
@@ -168,6 +173,9 @@ void SocketHelper::OnAccepted(std::shared_ptr<Platform::TcpStream> stream) {
             stream->Close();
             return;
         }
+        // Answers and results often go out back to back: without this each second frame waits for the
+        // controller's delayed acknowledgement of the first (tens of milliseconds).
+        stream->SetNoDelay(true);
         auto connection = std::make_shared<Connection>(std::move(stream));
         std::shared_ptr<Connection> old;
         {
@@ -313,14 +321,18 @@ Invoker* Invoker::Instance() {
 void Invoker::InvokeInMainThread(std::function<void()> action) {
     std::lock_guard lock(QueueMutex()); // callers are the network thread and the main thread
     Delegates().push_back(std::move(action));
+    s_queued.store(true, std::memory_order_release);
 }
 
 void Invoker::Execute() {
     for (;;) {
+        if (!s_queued.load(std::memory_order_acquire))
+            return;
         std::vector<std::function<void()>> batch;
         {
             std::lock_guard lock(QueueMutex());
             batch.swap(Delegates());
+            s_queued.store(false, std::memory_order_relaxed);
         }
         if (batch.empty())
             return;

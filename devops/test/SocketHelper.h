@@ -7,7 +7,8 @@
 // 32-bit little-endian length and that many bytes of UTF-8 text; a negative length or one above
 // OTestConfig::MaxFrameBytes closes the connection before anything is allocated. Each received command goes to the
 // main thread through Invoker, then to the callback. Sent frames are queued whole, one write at a time, so two
-// frames never interleave. Right after a client connects it is sent "ClientSuccess" and "Status".
+// frames never interleave; the stream sends without delay, so a frame right after another does not wait for the
+// controller's acknowledgement. Right after a client connects it is sent "ClientSuccess" and "Status".
 // CommandFramer — the frame reader alone (also the fuzz target's subject): bytes in, whole texts out, or an error.
 // Invoker — the queue of actions for the main thread; its component runs them once per frame in order (an action
 // that throws is logged and dropped).

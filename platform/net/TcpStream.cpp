@@ -108,6 +108,14 @@ void TcpStream::AsyncWrite(std::vector<std::uint8_t> bytes, TransferHandler hand
     });
 }
 
+void TcpStream::SetNoDelay(bool on) {
+    detail::OnIoThread([state = m_state, on] {
+        std::error_code ignored;
+        if (state->socket.is_open())
+            state->socket.set_option(asio::ip::tcp::no_delay(on), ignored);
+    });
+}
+
 void TcpStream::Close() {
     if (!m_state->open.exchange(false))
         return;

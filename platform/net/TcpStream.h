@@ -45,6 +45,9 @@ public:
     void AsyncReadSome(std::span<std::uint8_t> into, TransferHandler handler);
     // Writes all of `bytes` (owned by the stream until the handler ran).
     void AsyncWrite(std::vector<std::uint8_t> bytes, TransferHandler handler);
+    // Sends each write at once instead of holding a small one back until the peer acknowledges the last
+    // (TCP_NODELAY), for request-answer protocols whose frames go out one after another. Ignored on a closed stream.
+    void SetNoDelay(bool on);
     // Closes the socket; idempotent. Pending operations complete with an error.
     void Close();
     bool IsOpen() const;
