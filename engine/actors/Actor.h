@@ -9,6 +9,7 @@
 // Ownership: held by the actor manager's maps (shared); owns its render entity.
 // Threads: worker, except construction (the generator, on the main thread).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -17,6 +18,8 @@
 #include "engine/instances/InstancePrefabManager.h"
 
 namespace ElvoraEngine {
+
+class LODActor;
 
 class Actor : public IAssetStandbyListener, public std::enable_shared_from_this<Actor> {
 public:
@@ -39,6 +42,10 @@ public:
     std::shared_ptr<Manifest> manifest;
     std::shared_ptr<SceneEntity> sceneEntity;
     std::unique_ptr<Entity> renderObject;
+    // Set by LODActor to itself, so the culling passes reach the level work without a virtual call.
+    LODActor* m_LODActor = nullptr;
+    // The actor's place in the manager's pass list (worker).
+    std::size_t m_PassIndex = 0;
 };
 
 } // namespace ElvoraEngine

@@ -32,6 +32,22 @@ std::int64_t NowTicks() {
     return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Brings the start of an object towards the cache ahead of its use.
+void Prefetch(const void* address) {
+    __builtin_prefetch(address);
+}
+
+// How far ahead the passes fetch an actor, and its entity and level values (read from the fetched actor).
+constexpr std::size_t kActorAhead = 8;
+constexpr std::size_t kPartsAhead = 4;
+
+void PrefetchParts(const Actor* actor) {
+    if (actor->renderObject)
+        Prefetch(actor->renderObject.get());
+    if (actor->m_LODActor)
+        Prefetch(actor->m_LODActor->m_LODValues.data());
+}
+
 struct InitRequest {
     Platform::Vector3 center;
     Platform::Vector3 size;
@@ -91,6 +107,7 @@ void ActorManager::Init(Platform::Vector3 vCenter, Platform::Vector3 vSize) {
 void ActorManager::Fun_Init(const CommandObject& obj, CommandParameters) {
     const auto& request = *static_cast<const InitRequest*>(obj.get());
     actors = std::make_unique<std::unordered_map<std::uint32_t, std::shared_ptr<Actor>>>();
+    m_PassList.clear();
     dummyActors = std::make_unique<std::map<Entity*, std::shared_ptr<Actor>>>();
     if (!m_QuadTree)
         m_QuadTree = std::make_unique<QuadTreeNode<Entity>>(request.center, request.size);
@@ -194,14 +211,48 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     m_View = parameters;
     LODModule::s_HalfAngle.store(parameters.m_HalfAngle, std::memory_order_relaxed);
     const Platform::Vector3 cameraPos = parameters.m_CameraPos, computePos = parameters.m_ComputePos;
-    for (auto& [guid, actor] : *actors)
-        actor->OnPreLOD(cameraPos, computePos, deltaTime);
+    const LODPass pass = LODPass::Make(cameraPos, computePos, deltaTime);
+    // The passes walk the contiguous list and fetch ahead: the actors and their entities are scattered objects.
+    Actor* const* list = m_PassList.data();
+    const std::size_t count = m_PassList.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kActorAhead < count)
+            Prefetch(list[i + kActorAhead]);
+        Actor* actor = list[i];
+        if (actor->m_LODActor)
+            actor->m_LODActor->PreLOD(pass);
+        else
+            actor->OnPreLOD(cameraPos, computePos, deltaTime);
+    }
     m_QuadTree->Trigger(Frustum(parameters.m_WorldToProjectionMatrix));
-    for (auto& [guid, actor] : *actors)
-        actor->OnPostLOD(cameraPos, computePos, deltaTime);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kActorAhead < count)
+            Prefetch(list[i + kActorAhead]);
+        if (i + kPartsAhead < count)
+            PrefetchParts(list[i + kPartsAhead]);
+        Actor* actor = list[i];
+        if (actor->m_LODActor)
+            actor->m_LODActor->PostLOD(pass);
+        else
+            actor->OnPostLOD(cameraPos, computePos, deltaTime);
+    }
     for (auto& [entity, actor] : *dummyActors)
         actor->OnPostLOD(cameraPos, computePos, deltaTime);
     m_LastTick = now;
+}
+
+void ActorManager::AddToPassList(Actor* actor) {
+    actor->m_PassIndex = m_PassList.size();
+    m_PassList.push_back(actor);
+}
+
+void ActorManager::RemoveFromPassList(Actor* actor) {
+    const std::size_t at = actor->m_PassIndex;
+    if (at >= m_PassList.size() || m_PassList[at] != actor)
+        return;
+    m_PassList[at] = m_PassList.back();
+    m_PassList[at]->m_PassIndex = at;
+    m_PassList.pop_back();
 }
 
 void ActorManager::Fun_Clear(const CommandObject&, CommandParameters) {
@@ -211,6 +262,7 @@ void ActorManager::Fun_Clear(const CommandObject&, CommandParameters) {
         m_QuadTree.reset();
     }
     actors.reset();
+    m_PassList.clear();
     dummyActors.reset();
     m_Active.store(false, std::memory_order_release);
     InstancePrefabManager::Clear();
@@ -236,6 +288,7 @@ void ActorManager::Fun_AddActor(const CommandObject& obj, CommandParameters) {
         return;
     }
     actor->OnAwake();
+    AddToPassList(actor.get());
     actors->emplace(actor->guid, std::move(actor));
 }
 
@@ -246,6 +299,7 @@ void ActorManager::Fun_RemoveActor(const CommandObject&, CommandParameters param
     auto it = actors->find(parameters.m_CustomUintData);
     if (it == actors->end())
         return;
+    RemoveFromPassList(it->second.get());
     it->second->OnClear();
     actors->erase(it);
 }

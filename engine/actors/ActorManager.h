@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/actors/Actor.h"
 #include "engine/core/Command.h"
@@ -86,9 +87,13 @@ private:
     void Fun_SetActorVisible(const CommandObject& obj, CommandParameters parameters);
     void Fun_CollectShadow(const CommandObject& obj, CommandParameters parameters);
     void QueueUpdate();
+    void AddToPassList(Actor* actor);
+    void RemoveFromPassList(Actor* actor);
 
     std::unique_ptr<std::unordered_map<std::uint32_t, std::shared_ptr<Actor>>> actors;
     std::unique_ptr<std::map<Entity*, std::shared_ptr<Actor>>> dummyActors;
+    // The awake actors of `actors` in one contiguous list, which the culling passes walk (the map owns them).
+    std::vector<Actor*> m_PassList;
     std::unique_ptr<QuadTreeNode<Entity>> m_QuadTree;
     std::atomic<bool> m_Active{false};
     std::shared_ptr<Platform::SceneObject> m_PlayerObject;

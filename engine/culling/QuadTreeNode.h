@@ -82,8 +82,12 @@ public:
 
     void HideNode() {
         m_IsVisible = false;
-        for (T* item : m_ItemList)
-            item->SetVisible(false);
+        T* const* items = m_ItemList.data();
+        const std::size_t count = m_ItemList.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            PrefetchAhead(items, i, count);
+            items[i]->SetVisible(false);
+        }
         for (auto& child : m_ChildNodes)
             if (child)
                 child->HideNode();
@@ -98,9 +102,14 @@ public:
         for (auto& child : m_ChildNodes)
             if (child)
                 child->Trigger(frustum);
-        for (T* item : m_ItemList)
+        T* const* items = m_ItemList.data();
+        const std::size_t count = m_ItemList.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            PrefetchAhead(items, i, count);
+            T* item = items[i];
             item->SetVisible(
                 FrustumDetector::IntersectAABBFrustum(frustum, item->m_Bounds.center, item->m_Bounds.extents));
+        }
     }
 
     void Trigger(const std::array<Platform::Plane, 6>& planes, const TriggerHandle<T>& handle) {
@@ -177,6 +186,17 @@ public:
     bool m_IsVisible = false;
 
 private:
+    // The items are scattered objects: the passes over a node's list fetch a few ahead (both ends of the object's
+    // first 64 bytes, where the box and the visibility flags lie).
+    static void PrefetchAhead(T* const* items, std::size_t i, std::size_t count) {
+        constexpr std::size_t kAhead = 6;
+        if (i + kAhead < count) {
+            const char* next = reinterpret_cast<const char*>(items[i + kAhead]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 63);
+        }
+    }
+
     bool m_cleared = false;
 };
 

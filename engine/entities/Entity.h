@@ -34,7 +34,7 @@ public:
     void SetLightmapInfo(std::shared_ptr<const std::vector<std::int32_t>> nLightmapIndexs,
                          std::shared_ptr<const std::vector<Platform::Vector4>> vLightmapScaleOffsets);
     bool IsReady(std::size_t lodIndex) const { return m_SharePrefab && m_SharePrefab->BeReadyAtIndex(lodIndex); }
-    bool IsVisible() const override { return m_IsVisible && m_LogicVisible; }
+    bool IsVisible() const final { return m_IsVisible && m_LogicVisible; }
 
     void SetVisible(bool b) override;
     virtual void SetLogicVisible(bool b);
