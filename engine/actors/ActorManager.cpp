@@ -18,6 +18,8 @@
 
 namespace ElvoraEngine {
 
+static_assert(kTreeMirrored<Entity>, "the actors' tree keeps its entities' boxes and flags beside its lists");
+
 namespace {
 
 std::string WithArgument(const char* format, const std::string& value) {
@@ -38,8 +40,8 @@ void Prefetch(const void* address) {
 }
 
 // How far ahead the passes fetch an actor, and its entity and level values (read from the fetched actor).
-constexpr std::size_t kActorAhead = 8;
-constexpr std::size_t kPartsAhead = 4;
+constexpr std::size_t kActorAhead = 16;
+constexpr std::size_t kPartsAhead = 8;
 
 void PrefetchParts(const Actor* actor) {
     if (actor->renderObject)
@@ -107,7 +109,8 @@ void ActorManager::Init(Platform::Vector3 vCenter, Platform::Vector3 vSize) {
 void ActorManager::Fun_Init(const CommandObject& obj, CommandParameters) {
     const auto& request = *static_cast<const InitRequest*>(obj.get());
     actors = std::make_unique<std::unordered_map<std::uint32_t, std::shared_ptr<Actor>>>();
-    m_PassList.clear();
+    m_PassLists[kPrePass].clear();
+    m_PassLists[kPostPass].clear();
     dummyActors = std::make_unique<std::map<Entity*, std::shared_ptr<Actor>>>();
     if (!m_QuadTree)
         m_QuadTree = std::make_unique<QuadTreeNode<Entity>>(request.center, request.size);
@@ -212,25 +215,25 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     LODModule::s_HalfAngle.store(parameters.m_HalfAngle, std::memory_order_relaxed);
     const Platform::Vector3 cameraPos = parameters.m_CameraPos, computePos = parameters.m_ComputePos;
     const LODPass pass = LODPass::Make(cameraPos, computePos, deltaTime);
-    // The passes walk the contiguous list and fetch ahead: the actors and their entities are scattered objects.
-    Actor* const* list = m_PassList.data();
-    const std::size_t count = m_PassList.size();
-    for (std::size_t i = 0; i < count; ++i) {
+    // The passes walk contiguous lists and fetch ahead: the actors and their entities are scattered objects.
+    const auto& pre = m_PassLists[kPrePass];
+    for (std::size_t i = 0, count = pre.size(); i < count; ++i) {
         if (i + kActorAhead < count)
-            Prefetch(list[i + kActorAhead]);
-        Actor* actor = list[i];
+            Prefetch(pre[i + kActorAhead]);
+        Actor* actor = pre[i];
         if (actor->m_LODActor)
             actor->m_LODActor->PreLOD(pass);
         else
             actor->OnPreLOD(cameraPos, computePos, deltaTime);
     }
     m_QuadTree->Trigger(Frustum(parameters.m_WorldToProjectionMatrix));
-    for (std::size_t i = 0; i < count; ++i) {
+    const auto& post = m_PassLists[kPostPass];
+    for (std::size_t i = 0, count = post.size(); i < count; ++i) {
         if (i + kActorAhead < count)
-            Prefetch(list[i + kActorAhead]);
+            Prefetch(post[i + kActorAhead]);
         if (i + kPartsAhead < count)
-            PrefetchParts(list[i + kPartsAhead]);
-        Actor* actor = list[i];
+            PrefetchParts(post[i + kPartsAhead]);
+        Actor* actor = post[i];
         if (actor->m_LODActor)
             actor->m_LODActor->PostLOD(pass);
         else
@@ -241,18 +244,28 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     m_LastTick = now;
 }
 
-void ActorManager::AddToPassList(Actor* actor) {
-    actor->m_PassIndex = m_PassList.size();
-    m_PassList.push_back(actor);
+void ActorManager::AddToPassLists(Actor* actor) {
+    // A level actor's pass that is not its own does nothing for it (m_IsPreLOD is fixed when it wakes).
+    const bool pre = !actor->m_LODActor || actor->m_LODActor->m_IsPreLOD;
+    const bool post = !actor->m_LODActor || !actor->m_LODActor->m_IsPreLOD;
+    for (std::size_t kind : {kPrePass, kPostPass}) {
+        if (kind == kPrePass ? !pre : !post)
+            continue;
+        actor->m_PassIndex[kind] = m_PassLists[kind].size();
+        m_PassLists[kind].push_back(actor);
+    }
 }
 
-void ActorManager::RemoveFromPassList(Actor* actor) {
-    const std::size_t at = actor->m_PassIndex;
-    if (at >= m_PassList.size() || m_PassList[at] != actor)
-        return;
-    m_PassList[at] = m_PassList.back();
-    m_PassList[at]->m_PassIndex = at;
-    m_PassList.pop_back();
+void ActorManager::RemoveFromPassLists(Actor* actor) {
+    for (std::size_t kind : {kPrePass, kPostPass}) {
+        auto& list = m_PassLists[kind];
+        const std::size_t at = actor->m_PassIndex[kind];
+        if (at >= list.size() || list[at] != actor)
+            continue;
+        list[at] = list.back();
+        list[at]->m_PassIndex[kind] = at;
+        list.pop_back();
+    }
 }
 
 void ActorManager::Fun_Clear(const CommandObject&, CommandParameters) {
@@ -262,7 +275,8 @@ void ActorManager::Fun_Clear(const CommandObject&, CommandParameters) {
         m_QuadTree.reset();
     }
     actors.reset();
-    m_PassList.clear();
+    m_PassLists[kPrePass].clear();
+    m_PassLists[kPostPass].clear();
     dummyActors.reset();
     m_Active.store(false, std::memory_order_release);
     InstancePrefabManager::Clear();
@@ -288,7 +302,7 @@ void ActorManager::Fun_AddActor(const CommandObject& obj, CommandParameters) {
         return;
     }
     actor->OnAwake();
-    AddToPassList(actor.get());
+    AddToPassLists(actor.get());
     actors->emplace(actor->guid, std::move(actor));
 }
 
@@ -299,7 +313,7 @@ void ActorManager::Fun_RemoveActor(const CommandObject&, CommandParameters param
     auto it = actors->find(parameters.m_CustomUintData);
     if (it == actors->end())
         return;
-    RemoveFromPassList(it->second.get());
+    RemoveFromPassLists(it->second.get());
     it->second->OnClear();
     actors->erase(it);
 }

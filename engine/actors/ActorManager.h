@@ -87,13 +87,16 @@ private:
     void Fun_SetActorVisible(const CommandObject& obj, CommandParameters parameters);
     void Fun_CollectShadow(const CommandObject& obj, CommandParameters parameters);
     void QueueUpdate();
-    void AddToPassList(Actor* actor);
-    void RemoveFromPassList(Actor* actor);
+    void AddToPassLists(Actor* actor);
+    void RemoveFromPassLists(Actor* actor);
 
     std::unique_ptr<std::unordered_map<std::uint32_t, std::shared_ptr<Actor>>> actors;
     std::unique_ptr<std::map<Entity*, std::shared_ptr<Actor>>> dummyActors;
-    // The awake actors of `actors` in one contiguous list, which the culling passes walk (the map owns them).
-    std::vector<Actor*> m_PassList;
+    // The awake actors of `actors` whose level passes do something, in two contiguous lists the culling passes walk
+    // (the map owns the actors): the pre-pass takes the actors that pick their level before the cull (scene LOD
+    // entities) and the post-pass the others; an actor without levels is in both.
+    enum PassKind : std::size_t { kPrePass = 0, kPostPass = 1 };
+    std::vector<Actor*> m_PassLists[2];
     std::unique_ptr<QuadTreeNode<Entity>> m_QuadTree;
     std::atomic<bool> m_Active{false};
     std::shared_ptr<Platform::SceneObject> m_PlayerObject;
