@@ -34,7 +34,7 @@ std::int64_t NowTicks() {
     return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Brings the start of an object towards the cache ahead of its use.
+// Brings the cache line holding an address towards the cache ahead of its use.
 void Prefetch(const void* address) {
     __builtin_prefetch(address);
 }
@@ -43,9 +43,18 @@ void Prefetch(const void* address) {
 constexpr std::size_t kActorAhead = 16;
 constexpr std::size_t kPartsAhead = 8;
 
+// An actor spans a few cache lines (the level actor's members lie past the base's).
+void PrefetchActor(const Actor* actor) {
+    Prefetch(actor);
+    Prefetch(&actor->renderObject);
+    if constexpr (sizeof(LODActor) > 128)
+        Prefetch(reinterpret_cast<const char*>(actor) + 128);
+}
+
+// The parts the post-pass reads: the entity's visibility flags and the level values.
 void PrefetchParts(const Actor* actor) {
     if (actor->renderObject)
-        Prefetch(actor->renderObject.get());
+        Prefetch(&actor->renderObject->m_IsVisible);
     if (actor->m_LODActor)
         Prefetch(actor->m_LODActor->m_LODValues.data());
 }
@@ -219,7 +228,7 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     const auto& pre = m_PassLists[kPrePass];
     for (std::size_t i = 0, count = pre.size(); i < count; ++i) {
         if (i + kActorAhead < count)
-            Prefetch(pre[i + kActorAhead]);
+            PrefetchActor(pre[i + kActorAhead]);
         Actor* actor = pre[i];
         if (actor->m_LODActor)
             actor->m_LODActor->PreLOD(pass);
@@ -230,7 +239,7 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     const auto& post = m_PassLists[kPostPass];
     for (std::size_t i = 0, count = post.size(); i < count; ++i) {
         if (i + kActorAhead < count)
-            Prefetch(post[i + kActorAhead]);
+            PrefetchActor(post[i + kActorAhead]);
         if (i + kPartsAhead < count)
             PrefetchParts(post[i + kPartsAhead]);
         Actor* actor = post[i];

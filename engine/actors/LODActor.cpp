@@ -180,7 +180,17 @@ void LODActor::UpdateAssetMetric(float metric) {
         const auto& value = m_LODValues[i];
         if (value.isVisible)
             continue;
-        if (value.loadDistance <= metric && metric < value.unloadDistance)
+        const bool retain = value.loadDistance <= metric && metric < value.unloadDistance;
+        // Mostly the level is already where it should be: only the request bit is written, as Retain and Release
+        // would.
+        if (i < 8) {
+            const std::uint32_t bit = 1u << i;
+            if (retain == ((m_RetainedMask & bit) != 0)) {
+                m_ReqLODMask = static_cast<std::uint8_t>(retain ? m_ReqLODMask | bit : m_ReqLODMask & ~bit);
+                continue;
+            }
+        }
+        if (retain)
             Retain(i);
         else
             Release(i);
