@@ -44,8 +44,8 @@ public:
     std::unique_ptr<Entity> renderObject;
     // Set by LODActor to itself, so the culling passes reach the level work without a virtual call.
     LODActor* m_LODActor = nullptr;
-    // The actor's places in the manager's pre-pass and post-pass lists (worker).
-    std::size_t m_PassIndex[2] = {0, 0};
+    // The actor's places in the manager's pass lists (worker).
+    std::size_t m_PassIndex[3] = {0, 0, 0};
 };
 
 } // namespace ElvoraEngine

@@ -52,11 +52,10 @@ void PrefetchActor(const Actor* actor) {
 }
 
 // The parts the post-pass reads: the entity's visibility flags and the level values.
-void PrefetchParts(const Actor* actor) {
+void PrefetchParts(const LODActor* actor) {
     if (actor->renderObject)
         Prefetch(&actor->renderObject->m_IsVisible);
-    if (actor->m_LODActor)
-        Prefetch(actor->m_LODActor->m_LODValues.data());
+    Prefetch(actor->m_LODValues.data());
 }
 
 struct InitRequest {
@@ -118,8 +117,8 @@ void ActorManager::Init(Platform::Vector3 vCenter, Platform::Vector3 vSize) {
 void ActorManager::Fun_Init(const CommandObject& obj, CommandParameters) {
     const auto& request = *static_cast<const InitRequest*>(obj.get());
     actors = std::make_unique<std::unordered_map<std::uint32_t, std::shared_ptr<Actor>>>();
-    m_PassLists[kPrePass].clear();
-    m_PassLists[kPostPass].clear();
+    for (auto& list : m_PassLists)
+        list.clear();
     dummyActors = std::make_unique<std::map<Entity*, std::shared_ptr<Actor>>>();
     if (!m_QuadTree)
         m_QuadTree = std::make_unique<QuadTreeNode<Entity>>(request.center, request.size);
@@ -236,18 +235,16 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
             actor->OnPreLOD(cameraPos, computePos, deltaTime);
     }
     m_QuadTree->Trigger(Frustum(parameters.m_WorldToProjectionMatrix));
-    const auto& post = m_PassLists[kPostPass];
+    const auto& post = m_PassLists[kLODPostPass];
     for (std::size_t i = 0, count = post.size(); i < count; ++i) {
         if (i + kActorAhead < count)
             PrefetchActor(post[i + kActorAhead]);
         if (i + kPartsAhead < count)
-            PrefetchParts(post[i + kPartsAhead]);
-        Actor* actor = post[i];
-        if (actor->m_LODActor)
-            actor->m_LODActor->PostLOD(pass);
-        else
-            actor->OnPostLOD(cameraPos, computePos, deltaTime);
+            PrefetchParts(static_cast<const LODActor*>(post[i + kPartsAhead]));
+        static_cast<LODActor*>(post[i])->PostLOD(pass);
     }
+    for (Actor* actor : m_PassLists[kPlainPostPass])
+        actor->OnPostLOD(cameraPos, computePos, deltaTime);
     for (auto& [entity, actor] : *dummyActors)
         actor->OnPostLOD(cameraPos, computePos, deltaTime);
     m_LastTick = now;
@@ -255,10 +252,10 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
 
 void ActorManager::AddToPassLists(Actor* actor) {
     // A level actor's pass that is not its own does nothing for it (m_IsPreLOD is fixed when it wakes).
-    const bool pre = !actor->m_LODActor || actor->m_LODActor->m_IsPreLOD;
-    const bool post = !actor->m_LODActor || !actor->m_LODActor->m_IsPreLOD;
-    for (std::size_t kind : {kPrePass, kPostPass}) {
-        if (kind == kPrePass ? !pre : !post)
+    const LODActor* lod = actor->m_LODActor;
+    const bool kinds[kPassKinds] = {!lod || lod->m_IsPreLOD, lod && !lod->m_IsPreLOD, !lod};
+    for (std::size_t kind = 0; kind < kPassKinds; ++kind) {
+        if (!kinds[kind])
             continue;
         actor->m_PassIndex[kind] = m_PassLists[kind].size();
         m_PassLists[kind].push_back(actor);
@@ -266,7 +263,7 @@ void ActorManager::AddToPassLists(Actor* actor) {
 }
 
 void ActorManager::RemoveFromPassLists(Actor* actor) {
-    for (std::size_t kind : {kPrePass, kPostPass}) {
+    for (std::size_t kind = 0; kind < kPassKinds; ++kind) {
         auto& list = m_PassLists[kind];
         const std::size_t at = actor->m_PassIndex[kind];
         if (at >= list.size() || list[at] != actor)
@@ -284,8 +281,8 @@ void ActorManager::Fun_Clear(const CommandObject&, CommandParameters) {
         m_QuadTree.reset();
     }
     actors.reset();
-    m_PassLists[kPrePass].clear();
-    m_PassLists[kPostPass].clear();
+    for (auto& list : m_PassLists)
+        list.clear();
     dummyActors.reset();
     m_Active.store(false, std::memory_order_release);
     InstancePrefabManager::Clear();

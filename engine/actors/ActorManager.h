@@ -92,11 +92,12 @@ private:
 
     std::unique_ptr<std::unordered_map<std::uint32_t, std::shared_ptr<Actor>>> actors;
     std::unique_ptr<std::map<Entity*, std::shared_ptr<Actor>>> dummyActors;
-    // The awake actors of `actors` whose level passes do something, in two contiguous lists the culling passes walk
+    // The awake actors of `actors` whose level passes do something, in contiguous lists the culling passes walk
     // (the map owns the actors): the pre-pass takes the actors that pick their level before the cull (scene LOD
-    // entities) and the post-pass the others; an actor without levels is in both.
-    enum PassKind : std::size_t { kPrePass = 0, kPostPass = 1 };
-    std::vector<Actor*> m_PassLists[2];
+    // entities), the level post-pass the other level actors, and the plain post-pass the actors without levels
+    // (which are in the pre-pass too).
+    enum PassKind : std::size_t { kPrePass = 0, kLODPostPass = 1, kPlainPostPass = 2, kPassKinds = 3 };
+    std::vector<Actor*> m_PassLists[kPassKinds];
     std::unique_ptr<QuadTreeNode<Entity>> m_QuadTree;
     std::atomic<bool> m_Active{false};
     std::shared_ptr<Platform::SceneObject> m_PlayerObject;
