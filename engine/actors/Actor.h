@@ -38,14 +38,15 @@ public:
     void OnShadowAssetStandby() override;
 
     std::uint32_t guid = 0;
-    bool m_IsVisible = false;
     std::shared_ptr<Manifest> manifest;
     std::shared_ptr<SceneEntity> sceneEntity;
-    std::unique_ptr<Entity> renderObject;
     // Set by LODActor to itself, so the culling passes reach the level work without a virtual call.
     LODActor* m_LODActor = nullptr;
     // The actor's places in the manager's pass lists (worker).
     std::size_t m_PassIndex[3] = {0, 0, 0};
+    // Last, next to a level actor's own members: together the lines the culling post-pass reads.
+    bool m_IsVisible = false;
+    std::unique_ptr<Entity> renderObject;
 };
 
 } // namespace ElvoraEngine

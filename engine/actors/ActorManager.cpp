@@ -43,12 +43,14 @@ void Prefetch(const void* address) {
 constexpr std::size_t kActorAhead = 16;
 constexpr std::size_t kPartsAhead = 8;
 
-// An actor spans a few cache lines (the level actor's members lie past the base's).
+// An actor spans a few cache lines: the passes read from its visibility flag to the level actor's last member.
 void PrefetchActor(const Actor* actor) {
-    Prefetch(actor);
-    Prefetch(&actor->renderObject);
-    if constexpr (sizeof(LODActor) > 128)
-        Prefetch(reinterpret_cast<const char*>(actor) + 128);
+    const char* first = reinterpret_cast<const char*>(&actor->m_IsVisible);
+    const char* last = reinterpret_cast<const char*>(actor) + sizeof(LODActor) - 1;
+    Prefetch(first);
+    Prefetch(last);
+    if (last - first >= 128)
+        Prefetch(first + 64);
 }
 
 // The parts the post-pass reads: the entity's visibility flags and the level values.
