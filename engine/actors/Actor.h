@@ -9,6 +9,7 @@
 // Ownership: held by the actor manager's maps (shared); owns its render entity.
 // Threads: worker, except construction (the generator, on the main thread).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -17,6 +18,8 @@
 #include "engine/instances/InstancePrefabManager.h"
 
 namespace ElvoraEngine {
+
+class LODActor;
 
 class Actor : public IAssetStandbyListener, public std::enable_shared_from_this<Actor> {
 public:
@@ -35,9 +38,14 @@ public:
     void OnShadowAssetStandby() override;
 
     std::uint32_t guid = 0;
-    bool m_IsVisible = false;
     std::shared_ptr<Manifest> manifest;
     std::shared_ptr<SceneEntity> sceneEntity;
+    // Set by LODActor to itself, so the culling passes reach the level work without a virtual call.
+    LODActor* m_LODActor = nullptr;
+    // The actor's places in the manager's pass lists (worker).
+    std::size_t m_PassIndex[3] = {0, 0, 0};
+    // Last, next to a level actor's own members: together the lines the culling post-pass reads.
+    bool m_IsVisible = false;
     std::unique_ptr<Entity> renderObject;
 };
 

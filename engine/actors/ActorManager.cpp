@@ -18,6 +18,8 @@
 
 namespace ElvoraEngine {
 
+static_assert(kTreeMirrored<Entity>, "the actors' tree keeps its entities' boxes and flags beside its lists");
+
 namespace {
 
 std::string WithArgument(const char* format, const std::string& value) {
@@ -30,6 +32,32 @@ std::string WithArgument(const char* format, const std::string& value) {
 std::int64_t NowTicks() {
     using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
     return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Brings the cache line holding an address towards the cache ahead of its use.
+void Prefetch(const void* address) {
+    __builtin_prefetch(address);
+}
+
+// How far ahead the passes fetch an actor, and its entity and level values (read from the fetched actor).
+constexpr std::size_t kActorAhead = 16;
+constexpr std::size_t kPartsAhead = 8;
+
+// An actor spans a few cache lines: the passes read from its visibility flag to the level actor's last member.
+void PrefetchActor(const Actor* actor) {
+    const char* first = reinterpret_cast<const char*>(&actor->m_IsVisible);
+    const char* last = reinterpret_cast<const char*>(actor) + sizeof(LODActor) - 1;
+    Prefetch(first);
+    Prefetch(last);
+    if (last - first >= 128)
+        Prefetch(first + 64);
+}
+
+// The parts the post-pass reads: the entity's visibility flags and the level values.
+void PrefetchParts(const LODActor* actor) {
+    if (actor->renderObject)
+        Prefetch(&actor->renderObject->m_IsVisible);
+    Prefetch(actor->m_LODValues.data());
 }
 
 struct InitRequest {
@@ -91,9 +119,12 @@ void ActorManager::Init(Platform::Vector3 vCenter, Platform::Vector3 vSize, cons
 
 void ActorManager::Fun_Init(const CommandObject& obj, CommandParameters) {
     const auto& request = *static_cast<const InitRequest*>(obj.get());
-    // Another holder's actors live on: only a cleared manager starts with empty maps.
-    if (!actors)
+    // Another holder's actors live on: only a cleared manager starts with empty maps (and pass lists).
+    if (!actors) {
         actors = std::make_unique<std::unordered_map<std::uint32_t, std::shared_ptr<Actor>>>();
+        for (auto& list : m_PassLists)
+            list.clear();
+    }
     if (!dummyActors)
         dummyActors = std::make_unique<std::map<Entity*, std::shared_ptr<Actor>>>();
     if (!m_QuadTree)
@@ -206,14 +237,56 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     m_View = parameters;
     LODModule::s_HalfAngle.store(parameters.m_HalfAngle, std::memory_order_relaxed);
     const Platform::Vector3 cameraPos = parameters.m_CameraPos, computePos = parameters.m_ComputePos;
-    for (auto& [guid, actor] : *actors)
-        actor->OnPreLOD(cameraPos, computePos, deltaTime);
+    const LODPass pass = LODPass::Make(cameraPos, computePos, deltaTime);
+    // The passes walk contiguous lists and fetch ahead: the actors and their entities are scattered objects.
+    const auto& pre = m_PassLists[kPrePass];
+    for (std::size_t i = 0, count = pre.size(); i < count; ++i) {
+        if (i + kActorAhead < count)
+            PrefetchActor(pre[i + kActorAhead]);
+        Actor* actor = pre[i];
+        if (actor->m_LODActor)
+            actor->m_LODActor->PreLOD(pass);
+        else
+            actor->OnPreLOD(cameraPos, computePos, deltaTime);
+    }
     m_QuadTree->Trigger(Frustum(parameters.m_WorldToProjectionMatrix));
-    for (auto& [guid, actor] : *actors)
+    const auto& post = m_PassLists[kLODPostPass];
+    for (std::size_t i = 0, count = post.size(); i < count; ++i) {
+        if (i + kActorAhead < count)
+            PrefetchActor(post[i + kActorAhead]);
+        if (i + kPartsAhead < count)
+            PrefetchParts(static_cast<const LODActor*>(post[i + kPartsAhead]));
+        static_cast<LODActor*>(post[i])->PostLOD(pass);
+    }
+    for (Actor* actor : m_PassLists[kPlainPostPass])
         actor->OnPostLOD(cameraPos, computePos, deltaTime);
     for (auto& [entity, actor] : *dummyActors)
         actor->OnPostLOD(cameraPos, computePos, deltaTime);
     m_LastTick = now;
+}
+
+void ActorManager::AddToPassLists(Actor* actor) {
+    // A level actor's pass that is not its own does nothing for it (m_IsPreLOD is fixed when it wakes).
+    const LODActor* lod = actor->m_LODActor;
+    const bool kinds[kPassKinds] = {!lod || lod->m_IsPreLOD, lod && !lod->m_IsPreLOD, !lod};
+    for (std::size_t kind = 0; kind < kPassKinds; ++kind) {
+        if (!kinds[kind])
+            continue;
+        actor->m_PassIndex[kind] = m_PassLists[kind].size();
+        m_PassLists[kind].push_back(actor);
+    }
+}
+
+void ActorManager::RemoveFromPassLists(Actor* actor) {
+    for (std::size_t kind = 0; kind < kPassKinds; ++kind) {
+        auto& list = m_PassLists[kind];
+        const std::size_t at = actor->m_PassIndex[kind];
+        if (at >= list.size() || list[at] != actor)
+            continue;
+        list[at] = list.back();
+        list[at]->m_PassIndex[kind] = at;
+        list.pop_back();
+    }
 }
 
 void ActorManager::Fun_Clear(const CommandObject&, CommandParameters) {
@@ -223,6 +296,8 @@ void ActorManager::Fun_Clear(const CommandObject&, CommandParameters) {
         m_QuadTree.reset();
     }
     actors.reset();
+    for (auto& list : m_PassLists)
+        list.clear();
     dummyActors.reset();
     m_Active.store(false, std::memory_order_release);
     InstancePrefabManager::Clear();
@@ -248,6 +323,7 @@ void ActorManager::Fun_AddActor(const CommandObject& obj, CommandParameters) {
         return;
     }
     actor->OnAwake();
+    AddToPassLists(actor.get());
     actors->emplace(actor->guid, std::move(actor));
 }
 
@@ -258,6 +334,7 @@ void ActorManager::Fun_RemoveActor(const CommandObject&, CommandParameters param
     auto it = actors->find(parameters.m_CustomUintData);
     if (it == actors->end())
         return;
+    RemoveFromPassLists(it->second.get());
     it->second->OnClear();
     actors->erase(it);
 }

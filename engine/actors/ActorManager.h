@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/actors/Actor.h"
 #include "engine/core/Command.h"
@@ -92,9 +93,17 @@ private:
     void Fun_SetActorVisible(const CommandObject& obj, CommandParameters parameters);
     void Fun_CollectShadow(const CommandObject& obj, CommandParameters parameters);
     void QueueUpdate();
+    void AddToPassLists(Actor* actor);
+    void RemoveFromPassLists(Actor* actor);
 
     std::unique_ptr<std::unordered_map<std::uint32_t, std::shared_ptr<Actor>>> actors;
     std::unique_ptr<std::map<Entity*, std::shared_ptr<Actor>>> dummyActors;
+    // The awake actors of `actors` whose level passes do something, in contiguous lists the culling passes walk
+    // (the map owns the actors): the pre-pass takes the actors that pick their level before the cull (scene LOD
+    // entities), the level post-pass the other level actors, and the plain post-pass the actors without levels
+    // (which are in the pre-pass too).
+    enum PassKind : std::size_t { kPrePass = 0, kLODPostPass = 1, kPlainPostPass = 2, kPassKinds = 3 };
+    std::vector<Actor*> m_PassLists[kPassKinds];
     std::unique_ptr<QuadTreeNode<Entity>> m_QuadTree;
     std::atomic<bool> m_Active{false};
     std::set<const void*> m_Holders; // main thread

@@ -22,16 +22,17 @@ float LODModule::CalculateScreenPercent(Platform::Vector3 objectPos, Platform::V
 
 std::uint32_t LODModule::CalculateCurIndex(Platform::Vector3 objectPos, Platform::Vector3 cameraPos,
                                            const std::vector<LODValue>& lodValues, int& nIndex) {
-    const float metric = CalculateScreenPercent(objectPos, cameraPos);
-    int k = 0;
-    for (const auto& value : lodValues)
-        if (metric >= value.distance)
-            ++k;
-    nIndex = k;
-    return 1u << k;
+    return IndexOfMetric(CalculateScreenPercent(objectPos, cameraPos), lodValues, nIndex);
 }
 
-LODActor::LODActor(std::uint32_t id, std::shared_ptr<Manifest> source) : Actor(id, std::move(source)) {}
+LODPass LODPass::Make(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime) {
+    return {cameraPos, computePos, deltaTime, LODModule::ScreenPercentScale(),
+            deltaTime / GlobalDefine::_FadeTimeScale.load(std::memory_order_relaxed)};
+}
+
+LODActor::LODActor(std::uint32_t id, std::shared_ptr<Manifest> source) : Actor(id, std::move(source)) {
+    m_LODActor = this;
+}
 
 std::vector<LODValue> LODActor::MakeLODValues(float worldSize, const std::vector<float>& heights) {
     const float loadBias = GlobalDefine::LoadDitancesBias(), unloadBias = GlobalDefine::UnloadDitancesBias();
@@ -71,22 +72,33 @@ void LODActor::SetDirty() {
 
 void LODActor::OnPreLOD(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime) {
     if (m_IsPreLOD)
-        UpdateLOD(cameraPos, computePos, deltaTime, false);
+        UpdateLOD(LODPass::Make(cameraPos, computePos, deltaTime), false);
 }
 
 void LODActor::OnPostLOD(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime) {
+    PostLOD(LODPass::Make(cameraPos, computePos, deltaTime));
+}
+
+void LODActor::PostLOD(const LODPass& pass) {
     if (m_IsPreLOD || !renderObject)
         return;
     if (renderObject->IsVisible())
-        UpdateLOD(cameraPos, computePos, deltaTime, false);
+        UpdateLOD(pass, false);
     else
-        UpdateAssetDistance(computePos);
+        UpdateAssetMetric(LODModule::ScaledPerspectiveDistance(m_WorldReferencePoint, pass.computePos, pass.scale));
 }
 
 void LODActor::UpdateLOD(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime, bool bForce) {
+    UpdateLOD(LODPass::Make(cameraPos, computePos, deltaTime), bForce);
+}
+
+void LODActor::UpdateLOD(const LODPass& pass, bool bForce) {
+    const float metric = LODModule::ScaledPerspectiveDistance(m_WorldReferencePoint, pass.cameraPos, pass.scale);
     if (m_IsVisible) {
         const AnimatedFade before = m_Fade;
-        const std::uint32_t nShowMask = CalculateFadeAndIndex(cameraPos, deltaTime, bForce);
+        int index = 0;
+        const std::uint32_t nShowMask = LODModule::IndexOfMetric(metric, m_LODValues, index);
+        CalculateAnimatedCrossFade(pass.animationStep, nShowMask, bForce);
         if (bForce || m_Fade != before) {
             if (!IsAssetsReady(nShowMask)) {
                 m_FadeTime = kNoFade;
@@ -104,7 +116,11 @@ void LODActor::UpdateLOD(Platform::Vector3 cameraPos, Platform::Vector3 computeP
             SetLODVisible(m_ActivedLODMask);
         }
     }
-    UpdateAssetDistance(computePos);
+    // The player is usually the camera: then the metric is the one just taken.
+    const bool same = pass.computePos.x == pass.cameraPos.x && pass.computePos.y == pass.cameraPos.y &&
+                      pass.computePos.z == pass.cameraPos.z;
+    UpdateAssetMetric(same ? metric
+                           : LODModule::ScaledPerspectiveDistance(m_WorldReferencePoint, pass.computePos, pass.scale));
 }
 
 std::uint32_t LODActor::CalculateFadeAndIndex(Platform::Vector3 cameraPos, float deltaTime, bool& bForce) {
@@ -156,12 +172,25 @@ bool LODActor::IsAssetsReady(std::uint32_t nShowMask) const {
 }
 
 void LODActor::UpdateAssetDistance(Platform::Vector3 computePos) {
-    const float metric = LODModule::CalculateScreenPercent(m_WorldReferencePoint, computePos);
+    UpdateAssetMetric(LODModule::CalculateScreenPercent(m_WorldReferencePoint, computePos));
+}
+
+void LODActor::UpdateAssetMetric(float metric) {
     for (std::size_t i = 0; i < m_LODValues.size(); ++i) {
         const auto& value = m_LODValues[i];
         if (value.isVisible)
             continue;
-        if (value.loadDistance <= metric && metric < value.unloadDistance)
+        const bool retain = value.loadDistance <= metric && metric < value.unloadDistance;
+        // Mostly the level is already where it should be: only the request bit is written, as Retain and Release
+        // would.
+        if (i < 8) {
+            const std::uint32_t bit = 1u << i;
+            if (retain == ((m_RetainedMask & bit) != 0)) {
+                m_ReqLODMask = static_cast<std::uint8_t>(retain ? m_ReqLODMask | bit : m_ReqLODMask & ~bit);
+                continue;
+            }
+        }
+        if (retain)
             Retain(i);
         else
             Release(i);

@@ -27,6 +27,17 @@ struct LODValue {
     float unloadDistance = 0;
 };
 
+// One culling update's inputs to the level passes, read once per update rather than once per actor.
+struct LODPass {
+    Platform::Vector3 cameraPos;
+    Platform::Vector3 computePos;
+    float deltaTime = 0;
+    float scale = 0;         // LODModule::ScreenPercentScale() of the update
+    float animationStep = 0; // deltaTime / _FadeTimeScale
+    // The inputs of this moment for the given positions and time step.
+    static LODPass Make(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime);
+};
+
 enum class AnimatedFade : std::int32_t { kNode = 0, kFade = 1 };
 
 class LODModule {
@@ -40,6 +51,14 @@ public:
     static float ScaledPerspectiveDistance(Platform::Vector3 objectPos, Platform::Vector3 cameraPos, float scale) {
         const Platform::Vector3 d = objectPos - cameraPos;
         return (d.x * d.x + d.y * d.y + d.z * d.z) * scale * scale;
+    }
+    // The level mask a metric selects (k levels at or past their switch distance: 1 << k), k in nIndex.
+    static std::uint32_t IndexOfMetric(float metric, const std::vector<LODValue>& lodValues, int& nIndex) {
+        int k = 0;
+        for (const auto& value : lodValues)
+            k += metric >= value.distance;
+        nIndex = k;
+        return 1u << k;
     }
     static std::uint32_t CalculateCurIndex(Platform::Vector3 objectPos, Platform::Vector3 cameraPos,
                                            const std::vector<LODValue>& lodValues, int& nIndex);
@@ -55,8 +74,14 @@ public:
 
     void OnAwake() override;
     void SetDirty() override;
-    void OnPreLOD(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime) override;
-    void OnPostLOD(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime) override;
+    void OnPreLOD(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime) final;
+    void OnPostLOD(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime) final;
+    // The passes with the update's inputs taken once (what OnPreLOD and OnPostLOD do).
+    void PreLOD(const LODPass& pass) {
+        if (m_IsPreLOD)
+            UpdateLOD(pass, false);
+    }
+    void PostLOD(const LODPass& pass);
     void OnAssetStandby(std::uint8_t lodIndex) override;
     void OnShadowAssetStandby() override;
 
@@ -65,7 +90,10 @@ public:
     static std::vector<LODValue> MakeLODValues(float worldSize, const std::vector<float>& heights);
 
     void UpdateLOD(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime, bool bForce);
+    void UpdateLOD(const LODPass& pass, bool bForce);
     void UpdateAssetDistance(Platform::Vector3 computePos);
+    // Retains the levels whose load window holds the metric and releases the others (shown levels stay).
+    void UpdateAssetMetric(float metric);
     bool IsAssetsReady(std::uint32_t nShowMask) const;
     void CheckRequestAssets(std::size_t lodIndex);
     void Retain(std::size_t lodIndex);

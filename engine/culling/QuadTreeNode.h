@@ -5,11 +5,17 @@
 // An item goes down into a new child only when it fits that child's cell, into an existing child when it fits
 // the child's (twice as large) box; nodes whose half-size on x is below 32 are leaves. Children are made on
 // demand and never removed while the tree lives; an item stays in the node that took it until it is removed.
-// The frustum pass tests one box per node: a node outside the frustum hides its whole subtree.
+// The frustum pass tests one box per node: a node outside the frustum hides its whole subtree. An item type that
+// declares kTreeOwnsCullingVisibility promises that its box stays as inserted, that its culling flag
+// (CullingVisible) changes only through the tree's SetVisible calls while it is in the tree, and that SetVisible
+// with the flag it has does nothing. For such items each node keeps the boxes and flags beside its list, so the
+// walk reads contiguous memory and calls an item only when its flag changes, and a node that is still hidden,
+// with no item inserted below it since, skips the hiding walk.
 // Threads: every operation but the shadow pass (Trigger with planes) runs on the worker.
 #pragma once
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,6 +42,11 @@ public:
     void* m_QuadTreeNode = nullptr;
 };
 
+// Whether the tree keeps the boxes and culling flags of T beside its lists (asked where the item type is complete).
+template <class T> constexpr bool kTreeMirrored = requires {
+    T::kTreeOwnsCullingVisibility;
+};
+
 template <class T> using TriggerHandle = std::function<void(T* item)>;
 
 template <class T> class QuadTreeNode {
@@ -48,12 +59,17 @@ public:
     QuadTreeNode* Insert(T* item) {
         if (std::find(m_ItemList.begin(), m_ItemList.end(), item) != m_ItemList.end())
             return this;
+        m_InsertedSinceHide = true;
         if (m_HalfSize.x >= kLeafHalfSize)
             if (QuadTreeNode* child = GetContainerNode(item))
                 return child->Insert(item);
         m_ItemList.push_back(item);
         item->m_QuadTreeNode = this;
         item->OnAwake();
+        if constexpr (kTreeMirrored<T>) {
+            m_ItemBounds.push_back(item->m_Bounds);
+            m_ItemShown.push_back(item->CullingVisible());
+        }
         return this;
     }
 
@@ -62,7 +78,15 @@ public:
         auto* node = static_cast<QuadTreeNode*>(item->m_QuadTreeNode);
         if (!node)
             node = this;
-        std::erase(node->m_ItemList, item);
+        auto& list = node->m_ItemList;
+        if (auto at = std::find(list.begin(), list.end(), item); at != list.end()) {
+            if constexpr (kTreeMirrored<T>) {
+                const auto index = at - list.begin();
+                node->m_ItemBounds.erase(node->m_ItemBounds.begin() + index);
+                node->m_ItemShown.erase(node->m_ItemShown.begin() + index);
+            }
+            list.erase(at);
+        }
         item->m_QuadTreeNode = nullptr;
         item->Recycle();
     }
@@ -78,12 +102,29 @@ public:
             item->Recycle();
         }
         m_ItemList.clear();
+        m_ItemBounds.clear();
+        m_ItemShown.clear();
     }
 
     void HideNode() {
+        if constexpr (kTreeMirrored<T>)
+            if (!m_IsVisible && !m_InsertedSinceHide)
+                return; // every item below was hidden by the last walk and none came since
         m_IsVisible = false;
-        for (T* item : m_ItemList)
-            item->SetVisible(false);
+        m_InsertedSinceHide = false;
+        T* const* items = m_ItemList.data();
+        const std::size_t count = m_ItemList.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if constexpr (kTreeMirrored<T>) {
+                if (m_ItemShown[i]) {
+                    m_ItemShown[i] = 0;
+                    items[i]->SetVisible(false);
+                }
+            } else {
+                PrefetchAhead(items, i, count);
+                items[i]->SetVisible(false);
+            }
+        }
         for (auto& child : m_ChildNodes)
             if (child)
                 child->HideNode();
@@ -95,12 +136,26 @@ public:
             return;
         }
         m_IsVisible = true;
+        m_InsertedSinceHide = false;
         for (auto& child : m_ChildNodes)
             if (child)
                 child->Trigger(frustum);
-        for (T* item : m_ItemList)
-            item->SetVisible(
-                FrustumDetector::IntersectAABBFrustum(frustum, item->m_Bounds.center, item->m_Bounds.extents));
+        T* const* items = m_ItemList.data();
+        const std::size_t count = m_ItemList.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if constexpr (kTreeMirrored<T>) {
+                const bool shown = Platform::GeometryUtility::TestPlanesAABB(frustum.Planes(), m_ItemBounds[i]);
+                if (shown != (m_ItemShown[i] != 0)) {
+                    m_ItemShown[i] = shown;
+                    items[i]->SetVisible(shown);
+                }
+            } else {
+                PrefetchAhead(items, i, count);
+                T* item = items[i];
+                item->SetVisible(
+                    FrustumDetector::IntersectAABBFrustum(frustum, item->m_Bounds.center, item->m_Bounds.extents));
+            }
+        }
     }
 
     void Trigger(const std::array<Platform::Plane, 6>& planes, const TriggerHandle<T>& handle) {
@@ -177,7 +232,24 @@ public:
     bool m_IsVisible = false;
 
 private:
+    // For mirrored items: each item's box and last culling flag, in the list's order.
+    std::vector<Platform::Bounds> m_ItemBounds;
+    std::vector<std::uint8_t> m_ItemShown;
+
+    // The items are scattered objects: the passes over a node's list fetch a few ahead (both ends of the object's
+    // first 64 bytes, where the box and the visibility flags lie).
+    static void PrefetchAhead(T* const* items, std::size_t i, std::size_t count) {
+        constexpr std::size_t kAhead = 6;
+        if (i + kAhead < count) {
+            const char* next = reinterpret_cast<const char*>(items[i + kAhead]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 63);
+        }
+    }
+
     bool m_cleared = false;
+    // An item went into this node or below since the last frustum walk of the subtree.
+    bool m_InsertedSinceHide = false;
 };
 
 } // namespace ElvoraEngine

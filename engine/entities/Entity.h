@@ -29,12 +29,17 @@ public:
 
     ~Entity() override = default;
 
+    // The box is set before the entity enters the tree, and m_IsVisible changes only through the tree's
+    // SetVisible calls (its frustum walk, and Recycle's hide once it left), so the tree may keep both beside its
+    // lists (QuadTreeNode).
+    static constexpr bool kTreeOwnsCullingVisibility = true;
+
     void Init(Platform::Vector3 vPos, Platform::Vector3 vSize);
     void Init(const Platform::Bounds& bounds);
     void SetLightmapInfo(std::shared_ptr<const std::vector<std::int32_t>> nLightmapIndexs,
                          std::shared_ptr<const std::vector<Platform::Vector4>> vLightmapScaleOffsets);
     bool IsReady(std::size_t lodIndex) const { return m_SharePrefab && m_SharePrefab->BeReadyAtIndex(lodIndex); }
-    bool IsVisible() const override { return m_IsVisible && m_LogicVisible; }
+    bool IsVisible() const final { return m_IsVisible && m_LogicVisible; }
 
     void SetVisible(bool b) override;
     virtual void SetLogicVisible(bool b);

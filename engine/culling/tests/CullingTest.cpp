@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "engine/culling/Frustum.h"
 #include "engine/culling/QuadTreeNode.h"
@@ -130,6 +132,62 @@ TEST(QuadTreeNode, ANodeOutsideTheFrustumHidesItsWholeSubtree) {
     EXPECT_EQ(1, near.recycled);
     EXPECT_EQ(1, inner.recycled);
     EXPECT_EQ(nullptr, root.Child(0));
+}
+
+// An item that lets the tree keep its box and culling flag beside the lists, counting the calls it gets.
+struct MirroredItem : Item {
+    static constexpr bool kTreeOwnsCullingVisibility = true;
+    using Item::Item;
+    void SetVisible(bool v) override {
+        ++calls;
+        visible = v;
+    }
+    bool CullingVisible() const { return visible; }
+    int calls = 0;
+};
+
+TEST(QuadTreeNode, MirroredItemsEndEachCullAsPlainItemsDoAndAreCalledOnlyOnAChange) {
+    // The same boxes in a plain tree and a mirrored one, through turning views, removals and late inserts.
+    Node plain = World2048();
+    QuadTreeNode<MirroredItem> mirrored({0, 0, 0}, {2048, 4096, 2048});
+    std::vector<std::unique_ptr<Item>> plainItems;
+    std::vector<std::unique_ptr<MirroredItem>> mirroredItems;
+    auto add = [&](Vector3 min) {
+        plainItems.push_back(std::make_unique<Item>(min, min + Vector3{3, 2, 3}));
+        mirroredItems.push_back(std::make_unique<MirroredItem>(min, min + Vector3{3, 2, 3}));
+        mirroredItems.back()->visible = false; // as an entity comes from its pool
+        plain.Insert(plainItems.back().get());
+        mirrored.Insert(mirroredItems.back().get());
+    };
+    for (int i = 0; i < 400; ++i)
+        add({static_cast<float>(i % 20) * 90 - 900, 0, static_cast<float>(i / 20) * 90 - 900});
+    const auto view = [](float degrees) {
+        return Frustum(Platform::Matrix4x4::Perspective(60, 1.5f, 0.3f, 700) *
+                       Platform::Matrix4x4::Rotate(Platform::Quaternion::AngleAxis(degrees, {0, 1, 0})));
+    };
+    for (int step = 0; step < 12; ++step) {
+        if (step == 4)
+            for (std::size_t i = 0; i < plainItems.size(); i += 7) {
+                plain.Remove(plainItems[i].get());
+                mirrored.Remove(mirroredItems[i].get());
+            }
+        if (step == 8)
+            add({5, 0, -200}); // into a node that may be hidden
+        const Frustum frustum = view(static_cast<float>(step % 6) * 60);
+        plain.Trigger(frustum);
+        for (auto& item : mirroredItems)
+            item->calls = 0;
+        std::vector<bool> before;
+        for (auto& item : mirroredItems)
+            before.push_back(item->visible);
+        mirrored.Trigger(frustum);
+        for (std::size_t i = 0; i < plainItems.size(); ++i) {
+            if (!mirroredItems[i]->m_QuadTreeNode)
+                continue;
+            ASSERT_EQ(plainItems[i]->visible, mirroredItems[i]->visible) << "item " << i << " at step " << step;
+            EXPECT_EQ(before[i] != mirroredItems[i]->visible ? 1 : 0, mirroredItems[i]->calls);
+        }
+    }
 }
 
 TEST(FrustumDetector, ReportsOnlyMovesAndTurnsBeyondTheTolerances) {
