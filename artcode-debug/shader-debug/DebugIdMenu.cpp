@@ -8,11 +8,6 @@ std::string_view ParentOf(std::string_view path) {
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
-std::string_view NameOf(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 void DebugIdMenu::BuildTree(const std::shared_ptr<const ShaderDebugIds>& ids) {
@@ -21,31 +16,41 @@ void DebugIdMenu::BuildTree(const std::shared_ptr<const ShaderDebugIds>& ids) {
     error.reset();
     idNodes.clear();
     isSelectedOrAncestors.clear();
-    m_nodes.clear();
-    tree = &m_nodes.emplace_back();
+    m_folders.clear();
+    m_outputs.clear();
+    tree = &m_folders.emplace_back();
     tree->name = kRootName;
+    m_outputs.resize(idPath.entries.size());
     idNodes.reserve(idPath.entries.size());
     std::unordered_map<std::string_view, Node*> folders{{std::string_view(), tree}};
-    for (const auto& [id, path] : idPath.entries) {
-        Node& node = m_nodes.emplace_back();
+    // Consecutive lines often share a folder.
+    std::string_view lastParentPath;
+    Node* lastParent = tree;
+    for (std::size_t i = 0; i < idPath.entries.size(); ++i) {
+        const auto& [id, path] = idPath.entries[i];
+        Node& node = m_outputs[i];
         node.path = path;
         node.id = id;
         node.hasId = true;
-        node.entry = static_cast<std::ptrdiff_t>(idNodes.size());
-        node.name = NameOf(node.path);
-        Node* parent = FolderFor(ParentOf(node.path), folders);
-        node.parent = parent;
+        node.entry = static_cast<std::ptrdiff_t>(i);
+        node.name = ShaderDebugIds::NameOf(node.path);
+        const auto parentPath = ParentOf(node.path);
+        if (parentPath != lastParentPath) {
+            lastParent = FolderFor(parentPath, folders);
+            lastParentPath = parentPath;
+        }
+        node.parent = lastParent;
         idNodes.push_back(&node);
-        parent->items.push_back(&node);
+        lastParent->items.push_back(&node);
     }
 }
 
 DebugIdMenu::Node* DebugIdMenu::FolderFor(std::string_view path, std::unordered_map<std::string_view, Node*>& folders) {
     if (const auto it = folders.find(path); it != folders.end())
         return it->second;
-    Node& folder = m_nodes.emplace_back();
+    Node& folder = m_folders.emplace_back();
     folder.path = path;
-    folder.name = NameOf(folder.path);
+    folder.name = ShaderDebugIds::NameOf(folder.path);
     folders[folder.path] = &folder;
     Node* parent = FolderFor(ParentOf(folder.path), folders);
     folder.parent = parent;

@@ -20,8 +20,6 @@ using Platform::ShaderGlobals;
 
 struct State {
     std::shared_ptr<const ShaderDebugIds> ids;
-    // Output names (viewing the paths held in ids) to their id, 0 for a name several paths share.
-    std::unordered_map<std::string_view, std::int32_t> nameToId;
     std::optional<std::vector<std::string>> pseudoColorLabels;
     bool inited = false;
 };
@@ -157,10 +155,10 @@ void ShaderDebug::ShowId(const std::string& pathOrName) {
         ShowId(s.ids->entries[static_cast<std::size_t>(index)].first);
         return;
     }
-    if (const auto it = s.nameToId.find(pathOrName); it != s.nameToId.end()) {
-        if (it->second == 0)
+    if (const auto id = s.ids->IdOfName(pathOrName)) {
+        if (*id == 0)
             throw ShaderDebugError(Ambiguous(pathOrName));
-        ShowId(it->second);
+        ShowId(*id);
         return;
     }
     throw ShaderDebugError(NotFound(pathOrName));
@@ -251,48 +249,63 @@ std::shared_ptr<const ShaderDebugIds> ShaderDebug::ParseIds(std::string text, bo
     for (auto& c : ids->text)
         if (c == '\\')
             c = '/';
-    const auto lines = fileLines ? SplitLines(ids->text) : SplitAtLineFeeds(ids->text);
+    // The lines first, with their keys' hashes; then the indexes, sized once, filled with each cell fetched a few
+    // entries ahead (the tables are larger than the caches).
+    struct Hashes {
+        std::uint64_t id, path, name;
+    };
+    std::vector<Hashes> hashes;
     auto& entries = ids->entries;
-    entries.reserve(lines.size());
-    ids->byId.Reserve(lines.size());
-    ids->byPath.Reserve(lines.size());
-    ids->lastOfPath.reserve(lines.size());
-    const auto idOf = [&entries](std::size_t p) { return entries[p].first; };
-    const auto pathOf = [&entries](std::size_t p) { return entries[p].second; };
-    const auto idHash = [&entries](std::size_t p) { return ShaderDebugIds::HashOf(entries[p].first); };
-    const auto pathHash = [&entries](std::size_t p) { return ShaderDebugIds::HashOf(entries[p].second); };
-    for (const auto line : lines) {
+    const std::size_t guess = ids->text.size() / 32 + 16;
+    entries.reserve(guess);
+    hashes.reserve(guess);
+    ForEachLine(ids->text, fileLines, [&](std::string_view line) {
         const auto entry = ParseIdLine(line);
         if (!entry)
-            continue;
-        const std::size_t position = entries.size();
+            return;
         entries.push_back(*entry);
-        if (!ids->byId.Add(entry->first, ShaderDebugIds::HashOf(entry->first), position, idOf, idHash)) {
-            throw ShaderDebugError(DuplicateKey(entry->first));
+        hashes.push_back({ShaderDebugIds::HashOf(entry->first), ShaderDebugIds::HashOf(entry->second),
+                          ShaderDebugIds::HashOf(ShaderDebugIds::NameOf(entry->second))});
+    });
+    const std::size_t count = entries.size();
+    ids->lastOfPath.resize(count);
+    ids->idOfName.resize(count);
+    ids->byId.Reserve(count);
+    ids->byPath.Reserve(count);
+    ids->byName.Reserve(count);
+    const auto idOf = [&entries](std::size_t p) { return entries[p].first; };
+    const auto pathOf = [&entries](std::size_t p) { return entries[p].second; };
+    const auto nameOf = [&entries](std::size_t p) { return ShaderDebugIds::NameOf(entries[p].second); };
+    const auto idHash = [&hashes](std::size_t p) { return hashes[p].id; };
+    const auto pathHash = [&hashes](std::size_t p) { return hashes[p].path; };
+    const auto nameHash = [&hashes](std::size_t p) { return hashes[p].name; };
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t position = 0; position < count; ++position) {
+        if (position + kAhead < count) {
+            const auto& next = hashes[position + kAhead];
+            ids->byId.Prefetch(next.id);
+            ids->byPath.Prefetch(next.path);
+            ids->byName.Prefetch(next.name);
         }
-        ids->lastOfPath.push_back(static_cast<std::uint32_t>(position));
-        const auto pathHashValue = ShaderDebugIds::HashOf(entry->second);
-        if (!ids->byPath.Add(entry->second, pathHashValue, position, pathOf, pathHash)) {
-            // A path named twice finds its last entry, as a later line replaces an earlier one's.
-            const auto first = ids->byPath.Find(entry->second, pathHashValue, pathOf);
-            ids->lastOfPath[static_cast<std::size_t>(first)] = static_cast<std::uint32_t>(position);
-        }
+        const auto [id, path] = entries[position];
+        const auto& hash = hashes[position];
+        if (!ids->byId.Add(id, hash.id, position, idOf, idHash))
+            throw ShaderDebugError(DuplicateKey(id));
+        ids->lastOfPath[position] = static_cast<std::uint32_t>(position);
+        std::size_t first = position;
+        // A path named twice finds its last entry, as a later line replaces an earlier one's.
+        if (!ids->byPath.Add(path, hash.path, position, pathOf, pathHash, &first))
+            ids->lastOfPath[first] = static_cast<std::uint32_t>(position);
+        ids->idOfName[position] = id;
+        if (!ids->byName.Add(ShaderDebugIds::NameOf(path), hash.name, position, nameOf, nameHash, &first) &&
+            ids->idOfName[first] != id)
+            ids->idOfName[first] = 0;
     }
     return ids;
 }
 
 void ShaderDebug::SetIds(std::shared_ptr<const ShaderDebugIds> ids) {
-    auto& s = S();
-    s.nameToId.clear();
-    s.ids = std::move(ids);
-    s.nameToId.reserve(s.ids->entries.size());
-    for (const auto& [id, view] : s.ids->entries) {
-        const auto slash = view.rfind('/');
-        const auto name = slash == std::string_view::npos ? view : view.substr(slash + 1);
-        const auto [it, added] = s.nameToId.emplace(name, id);
-        if (!added && it->second != id)
-            it->second = 0;
-    }
+    S().ids = std::move(ids);
 }
 
 void ShaderDebug::LoadIdFile() {
@@ -321,7 +334,6 @@ const std::shared_ptr<const ShaderDebugIds>& ShaderDebug::GetIds() {
 void ShaderDebug::UnloadIdFile() {
     auto& s = S();
     s.ids.reset();
-    s.nameToId.clear();
 }
 
 std::string ShaderDebug::GetMenuName(std::string_view menuPath) {
@@ -336,18 +348,7 @@ std::string ShaderDebug::GetParentMenu(std::string_view menuPath) {
 
 std::vector<std::string_view> ShaderDebug::SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\n' && c != '\r')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
+    ForEachLine(text, true, [&lines](std::string_view line) { lines.push_back(line); });
     return lines;
 }
 
@@ -362,16 +363,8 @@ std::vector<std::string> ShaderDebug::ReadLines(const std::string& path) {
 
 std::vector<std::string_view> ShaderDebug::SplitAtLineFeeds(std::string_view text) {
     std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        const auto lf = text.find('\n', start);
-        if (lf == std::string_view::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, lf - start));
-        start = lf + 1;
-    }
+    ForEachLine(text, false, [&parts](std::string_view part) { parts.push_back(part); });
+    return parts;
 }
 
 } // namespace ArtCode::TATools
