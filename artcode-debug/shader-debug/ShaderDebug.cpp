@@ -8,6 +8,7 @@
 
 #include "platform/bundles/AssetBundle.h"
 #include "platform/engine/Application.h"
+#include "platform/io/FileStream.h"
 #include "platform/io/FileSystem.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/render/Shader.h"
@@ -44,6 +45,23 @@ int Id(const char* name) {
 // The blanks of the pattern's \s.
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A file's bytes as text, read straight into the string the ids keep.
+std::string ReadText(const std::string& path) {
+    Platform::FileStream in(path, Platform::FileMode::Open, Platform::FileAccess::Read);
+    std::string text(static_cast<std::size_t>(in.Length()), '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == text.size())
+            text.resize(text.size() + 64 * 1024); // the file may have grown since Length()
+        const auto n = in.Read(std::span(reinterpret_cast<std::uint8_t*>(text.data()) + filled, text.size() - filled));
+        if (n == 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    text.resize(filled);
+    return text;
 }
 
 // The number's shortest text ("1", "0.1", "100000").
@@ -247,8 +265,7 @@ std::shared_ptr<const ShaderDebugIds> ShaderDebug::ParseIds(std::string text, bo
     ids->text = std::move(text);
     // Every line's backslashes become slashes; line ends are neither.
     for (auto& c : ids->text)
-        if (c == '\\')
-            c = '/';
+        c = c == '\\' ? '/' : c; // (a select, so the loop runs over whole vectors)
     // The lines first, with their keys' hashes; then the indexes, sized once, filled with each cell fetched a few
     // entries ahead (the tables are larger than the caches).
     struct Hashes {
@@ -279,7 +296,7 @@ std::shared_ptr<const ShaderDebugIds> ShaderDebug::ParseIds(std::string text, bo
     const auto idHash = [&hashes](std::size_t p) { return hashes[p].id; };
     const auto pathHash = [&hashes](std::size_t p) { return hashes[p].path; };
     const auto nameHash = [&hashes](std::size_t p) { return hashes[p].name; };
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kAhead = 16;
     for (std::size_t position = 0; position < count; ++position) {
         if (position + kAhead < count) {
             const auto& next = hashes[position + kAhead];
@@ -323,8 +340,7 @@ void ShaderDebug::LoadIdFileByAsset(const Platform::TextAsset& asset) {
 void ShaderDebug::LoadIdFile(const std::string& file) {
     if (!Platform::FileSystem::Exists(file))
         throw ShaderDebugError(FileMissing(file));
-    const auto bytes = Platform::FileSystem::ReadAllBytes(file);
-    SetIds(ParseIds(std::string(bytes.begin(), bytes.end()), true));
+    SetIds(ParseIds(ReadText(file), true));
 }
 
 const std::shared_ptr<const ShaderDebugIds>& ShaderDebug::GetIds() {
