@@ -20,15 +20,16 @@ void DebugIdMenu::BuildTree(const std::shared_ptr<const ShaderDebugIds>& ids) {
     m_outputs.clear();
     tree = &m_folders.emplace_back();
     tree->name = kRootName;
-    m_outputs.resize(idPath.entries.size());
+    m_outputs.reserve(idPath.entries.size()); // exactly, so the nodes never move
     idNodes.reserve(idPath.entries.size());
-    std::unordered_map<std::string_view, Node*> folders{{std::string_view(), tree}};
+    m_folderIndex = PositionIndex();
+    AddFolder(*tree);
     // Consecutive lines often share a folder.
     std::string_view lastParentPath;
     Node* lastParent = tree;
     for (std::size_t i = 0; i < idPath.entries.size(); ++i) {
         const auto& [id, path] = idPath.entries[i];
-        Node& node = m_outputs[i];
+        Node& node = m_outputs.emplace_back();
         node.path = path;
         node.id = id;
         node.hasId = true;
@@ -36,7 +37,7 @@ void DebugIdMenu::BuildTree(const std::shared_ptr<const ShaderDebugIds>& ids) {
         node.name = ShaderDebugIds::NameOf(node.path);
         const auto parentPath = ParentOf(node.path);
         if (parentPath != lastParentPath) {
-            lastParent = FolderFor(parentPath, folders);
+            lastParent = FolderFor(parentPath);
             lastParentPath = parentPath;
         }
         node.parent = lastParent;
@@ -45,14 +46,23 @@ void DebugIdMenu::BuildTree(const std::shared_ptr<const ShaderDebugIds>& ids) {
     }
 }
 
-DebugIdMenu::Node* DebugIdMenu::FolderFor(std::string_view path, std::unordered_map<std::string_view, Node*>& folders) {
-    if (const auto it = folders.find(path); it != folders.end())
-        return it->second;
+void DebugIdMenu::AddFolder(Node& folder) {
+    const std::size_t position = m_folders.size() - 1; // the folder is the last one made
+    m_folderIndex.Add(
+        folder.path, ShaderDebugIds::HashOf(folder.path), position, [this](std::size_t p) { return m_folders[p].path; },
+        [this](std::size_t p) { return ShaderDebugIds::HashOf(m_folders[p].path); });
+}
+
+DebugIdMenu::Node* DebugIdMenu::FolderFor(std::string_view path) {
+    const auto found =
+        m_folderIndex.Find(path, ShaderDebugIds::HashOf(path), [this](std::size_t p) { return m_folders[p].path; });
+    if (found >= 0)
+        return &m_folders[static_cast<std::size_t>(found)];
     Node& folder = m_folders.emplace_back();
     folder.path = path;
     folder.name = ShaderDebugIds::NameOf(folder.path);
-    folders[folder.path] = &folder;
-    Node* parent = FolderFor(ParentOf(folder.path), folders);
+    AddFolder(folder);
+    Node* parent = FolderFor(ParentOf(folder.path));
     folder.parent = parent;
     parent->folders.push_back(&folder);
     return &folder;

@@ -55,11 +55,13 @@ public:
     void MarkCurretSelect(std::int32_t id);
 
 private:
-    Node* FolderFor(std::string_view path, std::unordered_map<std::string_view, Node*>& folders);
+    Node* FolderFor(std::string_view path);
+    void AddFolder(Node& folder);
 
     // The outputs lie in entry order in one block, so an output's entry is its place in it.
     std::vector<Node> m_outputs;
     std::deque<Node> m_folders;
+    PositionIndex m_folderIndex; // folder positions in m_folders by path
     std::shared_ptr<const ShaderDebugIds> m_ids;
 };
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -264,8 +265,10 @@ std::shared_ptr<const ShaderDebugIds> ShaderDebug::ParseIds(std::string text, bo
     auto ids = std::make_shared<ShaderDebugIds>();
     ids->text = std::move(text);
     // Every line's backslashes become slashes; line ends are neither.
-    for (auto& c : ids->text)
-        c = c == '\\' ? '/' : c; // (a select, so the loop runs over whole vectors)
+    for (char* c = ids->text.data();
+         (c = static_cast<char*>(
+              std::memchr(c, '\\', ids->text.size() - static_cast<std::size_t>(c - ids->text.data()))));)
+        *c++ = '/';
     // The lines first, with their keys' hashes; then the indexes, sized once, filled with each cell fetched a few
     // entries ahead (the tables are larger than the caches).
     struct Hashes {

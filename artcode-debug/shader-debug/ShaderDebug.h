@@ -155,7 +155,44 @@ struct ShaderDebugIds {
         const std::uint64_t h = static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) * 0x9E3779B97F4A7C15ull;
         return h ^ (h >> 32);
     }
-    static std::uint64_t HashOf(std::string_view path) { return std::hash<std::string_view>{}(path); }
+    // Eight bytes a step with a multiply between (the paths are short), then the bits mixed down. The tail is read
+    // with fixed-size loads (overlapping the bytes before it), so no byte-wise copy stalls the next load.
+    static std::uint64_t HashOf(std::string_view path) {
+        constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+        const char* p = path.data();
+        const std::size_t n = path.size();
+        const auto load8 = [](const char* at) {
+            std::uint64_t word;
+            std::memcpy(&word, at, 8);
+            return word;
+        };
+        const auto load4 = [](const char* at) {
+            std::uint32_t word;
+            std::memcpy(&word, at, 4);
+            return static_cast<std::uint64_t>(word);
+        };
+        std::uint64_t h = n * k;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            h = (h ^ load8(p + i)) * k;
+            h ^= h >> 29;
+        }
+        if (i < n) {
+            std::uint64_t tail;
+            if (n >= 8)
+                tail = load8(p + n - 8);
+            else if (n >= 4)
+                tail = load4(p) | load4(p + n - 4) << 32;
+            else
+                tail = static_cast<std::uint8_t>(p[0]) |
+                       static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[n / 2])) << 8 |
+                       static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[n - 1])) << 16;
+            h = (h ^ tail) * k;
+        }
+        h ^= h >> 32;
+        h *= 0xD6E8FEB86659FD93ull;
+        return h ^ (h >> 32);
+    }
     // The last segment of a path.
     static std::string_view NameOf(std::string_view path) {
         const auto slash = path.rfind('/');
