@@ -1,15 +1,6 @@
 #include "artcode-debug/shader-debug/DebugIdMenu.h"
 
 namespace ArtCode::TATools {
-namespace {
-
-std::string_view ParentOf(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-}
-
-} // namespace
-
 void DebugIdMenu::BuildTree(const std::shared_ptr<const ShaderDebugIds>& ids) {
     const ShaderDebugIds& idPath = *ids;
     m_ids = ids;
@@ -34,8 +25,8 @@ void DebugIdMenu::BuildTree(const std::shared_ptr<const ShaderDebugIds>& ids) {
         node.id = id;
         node.hasId = true;
         node.entry = static_cast<std::ptrdiff_t>(i);
-        node.name = ShaderDebugIds::NameOf(node.path);
-        const auto parentPath = ParentOf(node.path);
+        const auto [parentPath, name] = ShaderDebugIds::ParentAndName(node.path);
+        node.name = name;
         if (parentPath != lastParentPath) {
             lastParent = FolderFor(parentPath);
             lastParentPath = parentPath;
@@ -60,9 +51,10 @@ DebugIdMenu::Node* DebugIdMenu::FolderFor(std::string_view path) {
         return &m_folders[static_cast<std::size_t>(found)];
     Node& folder = m_folders.emplace_back();
     folder.path = path;
-    folder.name = ShaderDebugIds::NameOf(folder.path);
+    const auto [parentPath, name] = ShaderDebugIds::ParentAndName(folder.path);
+    folder.name = name;
     AddFolder(folder);
-    Node* parent = FolderFor(ParentOf(folder.path));
+    Node* parent = FolderFor(parentPath);
     folder.parent = parent;
     parent->folders.push_back(&folder);
     return &folder;

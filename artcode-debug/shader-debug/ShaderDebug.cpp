@@ -356,13 +356,11 @@ void ShaderDebug::UnloadIdFile() {
 }
 
 std::string ShaderDebug::GetMenuName(std::string_view menuPath) {
-    const auto slash = menuPath.rfind('/');
-    return std::string(slash == std::string_view::npos ? menuPath : menuPath.substr(slash + 1));
+    return std::string(ShaderDebugIds::NameOf(menuPath));
 }
 
 std::string ShaderDebug::GetParentMenu(std::string_view menuPath) {
-    const auto slash = menuPath.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(menuPath.substr(0, slash));
+    return std::string(ShaderDebugIds::ParentOf(menuPath));
 }
 
 std::vector<std::string_view> ShaderDebug::SplitLines(std::string_view text) {

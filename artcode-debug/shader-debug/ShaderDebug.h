@@ -193,11 +193,14 @@ struct ShaderDebugIds {
         h *= 0xD6E8FEB86659FD93ull;
         return h ^ (h >> 32);
     }
-    // The last segment of a path.
-    static std::string_view NameOf(std::string_view path) {
+    // A path's parent (before its last "/", empty without one) and its last segment, from one search.
+    static std::pair<std::string_view, std::string_view> ParentAndName(std::string_view path) {
         const auto slash = path.rfind('/');
-        return slash == std::string_view::npos ? path : path.substr(slash + 1);
+        return slash == std::string_view::npos ? std::pair(std::string_view(), path)
+                                               : std::pair(path.substr(0, slash), path.substr(slash + 1));
     }
+    static std::string_view NameOf(std::string_view path) { return ParentAndName(path).second; }
+    static std::string_view ParentOf(std::string_view path) { return ParentAndName(path).first; }
     const std::string_view* PathOf(std::int32_t id) const {
         const auto i = IndexOf(id);
         return i < 0 ? nullptr : &entries[static_cast<std::size_t>(i)].second;
