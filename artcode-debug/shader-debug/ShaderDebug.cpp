@@ -272,7 +272,7 @@ std::shared_ptr<const ShaderDebugIds> ShaderDebug::ParseIds(std::string text, bo
     // The lines first, with their keys' hashes; then the indexes, sized once, filled with each cell fetched a few
     // entries ahead (the tables are larger than the caches).
     struct Hashes {
-        std::uint64_t id, path, name;
+        std::uint64_t path, name;
     };
     std::vector<Hashes> hashes;
     auto& entries = ids->entries;
@@ -284,33 +284,53 @@ std::shared_ptr<const ShaderDebugIds> ShaderDebug::ParseIds(std::string text, bo
         if (!entry)
             return;
         entries.push_back(*entry);
-        hashes.push_back({ShaderDebugIds::HashOf(entry->first), ShaderDebugIds::HashOf(entry->second),
-                          ShaderDebugIds::HashOf(ShaderDebugIds::NameOf(entry->second))});
+        hashes.push_back(
+            {ShaderDebugIds::HashOf(entry->second), ShaderDebugIds::HashOf(ShaderDebugIds::NameOf(entry->second))});
     });
     const std::size_t count = entries.size();
     ids->lastOfPath.resize(count);
     ids->idOfName.resize(count);
-    ids->byId.Reserve(count);
+    // Ids that fill most of their range (the generated files number their lines) index a flat table.
+    std::int32_t low = 0, high = -1;
+    for (std::size_t p = 0; p < count; ++p) {
+        low = p == 0 ? entries[p].first : std::min(low, entries[p].first);
+        high = p == 0 ? entries[p].first : std::max(high, entries[p].first);
+    }
+    const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(high) - low + 1);
+    const bool dense = count > 0 && span <= 2 * static_cast<std::uint64_t>(count) + 16;
+    if (dense) {
+        ids->idBase = low;
+        ids->byDenseId.assign(static_cast<std::size_t>(span), 0);
+    } else {
+        ids->byId.Reserve(count);
+    }
     ids->byPath.Reserve(count);
     ids->byName.Reserve(count);
     const auto idOf = [&entries](std::size_t p) { return entries[p].first; };
     const auto pathOf = [&entries](std::size_t p) { return entries[p].second; };
     const auto nameOf = [&entries](std::size_t p) { return ShaderDebugIds::NameOf(entries[p].second); };
-    const auto idHash = [&hashes](std::size_t p) { return hashes[p].id; };
+    const auto idHash = [&entries](std::size_t p) { return ShaderDebugIds::HashOf(entries[p].first); };
     const auto pathHash = [&hashes](std::size_t p) { return hashes[p].path; };
     const auto nameHash = [&hashes](std::size_t p) { return hashes[p].name; };
     constexpr std::size_t kAhead = 16;
     for (std::size_t position = 0; position < count; ++position) {
         if (position + kAhead < count) {
             const auto& next = hashes[position + kAhead];
-            ids->byId.Prefetch(next.id);
+            if (!dense)
+                ids->byId.Prefetch(ShaderDebugIds::HashOf(entries[position + kAhead].first));
             ids->byPath.Prefetch(next.path);
             ids->byName.Prefetch(next.name);
         }
         const auto [id, path] = entries[position];
         const auto& hash = hashes[position];
-        if (!ids->byId.Add(id, hash.id, position, idOf, idHash))
+        if (dense) {
+            auto& cell = ids->byDenseId[static_cast<std::size_t>(static_cast<std::int64_t>(id) - low)];
+            if (cell != 0)
+                throw ShaderDebugError(DuplicateKey(id));
+            cell = static_cast<std::uint32_t>(position + 1);
+        } else if (!ids->byId.Add(id, ShaderDebugIds::HashOf(id), position, idOf, idHash)) {
             throw ShaderDebugError(DuplicateKey(id));
+        }
         ids->lastOfPath[position] = static_cast<std::uint32_t>(position);
         std::size_t first = position;
         // A path named twice finds its last entry, as a later line replaces an earlier one's.

@@ -148,6 +148,9 @@ struct ShaderDebugIds {
     std::vector<std::pair<std::int32_t, std::string_view>> entries;
     // Entry positions by id, by path (a path named twice finds its last entry) and by output name.
     PositionIndex byId, byPath, byName;
+    // In place of byId when the ids are dense: position + 1 (0 for none) by id - idBase.
+    std::int32_t idBase = 0;
+    std::vector<std::uint32_t> byDenseId;
     std::vector<std::uint32_t> lastOfPath; // for a path's first entry, the position of its last one
     std::vector<std::int32_t> idOfName;    // for a name's first entry, its id, or 0 when several paths share it
 
@@ -207,6 +210,12 @@ struct ShaderDebugIds {
     }
     // The entry position of an id or a path, or -1.
     std::ptrdiff_t IndexOf(std::int32_t id) const {
+        if (!byDenseId.empty()) {
+            const auto at = static_cast<std::int64_t>(id) - idBase;
+            return at < 0 || at >= static_cast<std::int64_t>(byDenseId.size())
+                       ? -1
+                       : static_cast<std::ptrdiff_t>(byDenseId[static_cast<std::size_t>(at)]) - 1;
+        }
         return byId.Find(id, HashOf(id), [this](std::size_t p) { return entries[p].first; });
     }
     std::ptrdiff_t IndexOf(std::string_view path) const {

@@ -185,6 +185,28 @@ TEST_F(ShaderDebugTest, MissingFileAndRepeatedIdFailTheLoad) {
     EXPECT_EQ(ShaderDebug::GetIdToPath(), nullptr);
 }
 
+// Ids that fill their range and ids spread over it are indexed in different ways; both find the same entries, miss
+// the ids around them and refuse a repeated id.
+TEST_F(ShaderDebugTest, DenseAndSpreadIdsFindTheSameEntries) {
+    for (const std::int32_t far : {11, 2000000000}) {
+        const std::string text = "10 A/P\n" + std::to_string(far) + " A/Q\n13 B/P\n0 Zero\n";
+        const auto ids = ShaderDebug::ParseIds(text, true);
+        ASSERT_EQ(ids->entries.size(), 4u) << far;
+        EXPECT_EQ(*ids->PathOf(10), "A/P") << far;
+        EXPECT_EQ(*ids->PathOf(far), "A/Q") << far;
+        EXPECT_EQ(*ids->PathOf(13), "B/P") << far;
+        EXPECT_EQ(*ids->PathOf(0), "Zero") << far;
+        for (const std::int32_t missing : {-1, 1, 12, 14, 2147483647})
+            EXPECT_EQ(ids->PathOf(missing), nullptr) << far << " " << missing;
+        try {
+            ShaderDebug::ParseIds(text + "7 C/R\n13 C/S\n", true);
+            ADD_FAILURE() << far;
+        } catch (const ShaderDebugError& e) {
+            EXPECT_EQ(e.what(), ShaderDebug::DuplicateKey(13)) << far;
+        }
+    }
+}
+
 TEST_F(ShaderDebugTest, GlobalsFollowInitEnableAndTheRange) {
     Write(IdFile(), "1 A\n");
     int changed = 0;
