@@ -9,7 +9,6 @@
 
 #include "platform/bundles/AssetBundle.h"
 #include "platform/engine/Application.h"
-#include "platform/io/FileStream.h"
 #include "platform/io/FileSystem.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/render/Shader.h"
@@ -48,21 +47,10 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// A file's bytes as text, read straight into the string the ids keep.
+// A file's bytes as text (one block copy).
 std::string ReadText(const std::string& path) {
-    Platform::FileStream in(path, Platform::FileMode::Open, Platform::FileAccess::Read);
-    std::string text(static_cast<std::size_t>(in.Length()), '\0');
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == text.size())
-            text.resize(text.size() + 64 * 1024); // the file may have grown since Length()
-        const auto n = in.Read(std::span(reinterpret_cast<std::uint8_t*>(text.data()) + filled, text.size() - filled));
-        if (n == 0)
-            break;
-        filled += static_cast<std::size_t>(n);
-    }
-    text.resize(filled);
-    return text;
+    const auto bytes = Platform::FileSystem::ReadAllBytes(path);
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 // The number's shortest text ("1", "0.1", "100000").
