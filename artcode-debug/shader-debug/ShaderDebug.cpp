@@ -47,12 +47,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// A file's bytes as text (one block copy).
-std::string ReadText(const std::string& path) {
-    const auto bytes = Platform::FileSystem::ReadAllBytes(path);
-    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
 // The number's shortest text ("1", "0.1", "100000").
 std::string NumberText(float v) {
     char text[32];
@@ -351,7 +345,7 @@ void ShaderDebug::LoadIdFileByAsset(const Platform::TextAsset& asset) {
 void ShaderDebug::LoadIdFile(const std::string& file) {
     if (!Platform::FileSystem::Exists(file))
         throw ShaderDebugError(FileMissing(file));
-    SetIds(ParseIds(ReadText(file), true));
+    SetIds(ParseIds(Platform::FileSystem::ReadAllText(file), true));
 }
 
 const std::shared_ptr<const ShaderDebugIds>& ShaderDebug::GetIds() {
