@@ -1,53 +1,60 @@
 #include "artcode-debug/shader-debug/DebugIdMenu.h"
 
 namespace ArtCode::TATools {
-namespace {
-
-std::string_view ParentOf(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-}
-
-std::string_view NameOf(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-} // namespace
-
 void DebugIdMenu::BuildTree(const std::shared_ptr<const ShaderDebugIds>& ids) {
     const ShaderDebugIds& idPath = *ids;
     m_ids = ids;
     error.reset();
     idNodes.clear();
     isSelectedOrAncestors.clear();
-    m_nodes.clear();
-    tree = &m_nodes.emplace_back();
+    m_folders.clear();
+    m_outputs.clear();
+    tree = &m_folders.emplace_back();
     tree->name = kRootName;
+    m_outputs.reserve(idPath.entries.size()); // exactly, so the nodes never move
     idNodes.reserve(idPath.entries.size());
-    std::unordered_map<std::string_view, Node*> folders{{std::string_view(), tree}};
-    for (const auto& [id, path] : idPath.entries) {
-        Node& node = m_nodes.emplace_back();
+    m_folderIndex = PositionIndex();
+    AddFolder(*tree);
+    // Consecutive lines often share a folder.
+    std::string_view lastParentPath;
+    Node* lastParent = tree;
+    for (std::size_t i = 0; i < idPath.entries.size(); ++i) {
+        const auto& [id, path] = idPath.entries[i];
+        Node& node = m_outputs.emplace_back();
         node.path = path;
         node.id = id;
         node.hasId = true;
-        node.entry = static_cast<std::ptrdiff_t>(idNodes.size());
-        node.name = NameOf(node.path);
-        Node* parent = FolderFor(ParentOf(node.path), folders);
-        node.parent = parent;
+        node.entry = static_cast<std::ptrdiff_t>(i);
+        const auto [parentPath, name] = ShaderDebugIds::ParentAndName(node.path);
+        node.name = name;
+        if (parentPath != lastParentPath) {
+            lastParent = FolderFor(parentPath);
+            lastParentPath = parentPath;
+        }
+        node.parent = lastParent;
         idNodes.push_back(&node);
-        parent->items.push_back(&node);
+        lastParent->items.push_back(&node);
     }
 }
 
-DebugIdMenu::Node* DebugIdMenu::FolderFor(std::string_view path, std::unordered_map<std::string_view, Node*>& folders) {
-    if (const auto it = folders.find(path); it != folders.end())
-        return it->second;
-    Node& folder = m_nodes.emplace_back();
+void DebugIdMenu::AddFolder(Node& folder) {
+    const std::size_t position = m_folders.size() - 1; // the folder is the last one made
+    m_folderIndex.Add(
+        folder.path, ShaderDebugIds::HashOf(folder.path), position, [this](std::size_t p) { return m_folders[p].path; },
+        [this](std::size_t p) { return ShaderDebugIds::HashOf(m_folders[p].path); });
+}
+
+DebugIdMenu::Node* DebugIdMenu::FolderFor(std::string_view path) {
+    const auto found =
+        m_folderIndex.Find(path, ShaderDebugIds::HashOf(path), [this](std::size_t p) { return m_folders[p].path; });
+    if (found >= 0)
+        return &m_folders[static_cast<std::size_t>(found)];
+    Node& folder = m_folders.emplace_back();
     folder.path = path;
-    folder.name = NameOf(folder.path);
-    folders[folder.path] = &folder;
-    Node* parent = FolderFor(ParentOf(folder.path), folders);
+    const auto [parentPath, name] = ShaderDebugIds::ParentAndName(folder.path);
+    folder.name = name;
+    AddFolder(folder);
+    Node* parent = FolderFor(parentPath);
     folder.parent = parent;
     parent->folders.push_back(&folder);
     return &folder;

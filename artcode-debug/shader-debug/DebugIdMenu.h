@@ -48,12 +48,20 @@ public:
     std::unordered_set<const Node*> isSelectedOrAncestors;
 
     void BuildTree(const std::shared_ptr<const ShaderDebugIds>& idPath);
+    // Every node of the tree, folders and outputs.
+    std::size_t NodeCount() const { return m_outputs.size() + m_folders.size(); }
+    // An output node's entry, from where it lies (without reading the node).
+    std::ptrdiff_t EntryOf(const Node* output) const { return output - m_outputs.data(); }
     void MarkCurretSelect(std::int32_t id);
 
 private:
-    Node* FolderFor(std::string_view path, std::unordered_map<std::string_view, Node*>& folders);
+    Node* FolderFor(std::string_view path);
+    void AddFolder(Node& folder);
 
-    std::deque<Node> m_nodes;
+    // The outputs lie in entry order in one block, so an output's entry is its place in it.
+    std::vector<Node> m_outputs;
+    std::deque<Node> m_folders;
+    PositionIndex m_folderIndex; // folder positions in m_folders by path
     std::shared_ptr<const ShaderDebugIds> m_ids;
 };
 

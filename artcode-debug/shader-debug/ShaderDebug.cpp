@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -20,8 +21,6 @@ using Platform::ShaderGlobals;
 
 struct State {
     std::shared_ptr<const ShaderDebugIds> ids;
-    // Output names (viewing the paths held in ids) to their id, 0 for a name several paths share.
-    std::unordered_map<std::string_view, std::int32_t> nameToId;
     std::optional<std::vector<std::string>> pseudoColorLabels;
     bool inited = false;
 };
@@ -157,10 +156,10 @@ void ShaderDebug::ShowId(const std::string& pathOrName) {
         ShowId(s.ids->entries[static_cast<std::size_t>(index)].first);
         return;
     }
-    if (const auto it = s.nameToId.find(pathOrName); it != s.nameToId.end()) {
-        if (it->second == 0)
+    if (const auto id = s.ids->IdOfName(pathOrName)) {
+        if (*id == 0)
             throw ShaderDebugError(Ambiguous(pathOrName));
-        ShowId(it->second);
+        ShowId(*id);
         return;
     }
     throw ShaderDebugError(NotFound(pathOrName));
@@ -248,51 +247,87 @@ std::shared_ptr<const ShaderDebugIds> ShaderDebug::ParseIds(std::string text, bo
     auto ids = std::make_shared<ShaderDebugIds>();
     ids->text = std::move(text);
     // Every line's backslashes become slashes; line ends are neither.
-    for (auto& c : ids->text)
-        if (c == '\\')
-            c = '/';
-    const auto lines = fileLines ? SplitLines(ids->text) : SplitAtLineFeeds(ids->text);
+    for (char* c = ids->text.data();
+         (c = static_cast<char*>(
+              std::memchr(c, '\\', ids->text.size() - static_cast<std::size_t>(c - ids->text.data()))));)
+        *c++ = '/';
+    // The lines first, with their keys' hashes; then the indexes, sized once, filled with each cell fetched a few
+    // entries ahead (the tables are larger than the caches).
+    struct Hashes {
+        std::uint64_t path, name;
+    };
+    std::vector<Hashes> hashes;
     auto& entries = ids->entries;
-    entries.reserve(lines.size());
-    ids->byId.Reserve(lines.size());
-    ids->byPath.Reserve(lines.size());
-    ids->lastOfPath.reserve(lines.size());
-    const auto idOf = [&entries](std::size_t p) { return entries[p].first; };
-    const auto pathOf = [&entries](std::size_t p) { return entries[p].second; };
-    const auto idHash = [&entries](std::size_t p) { return ShaderDebugIds::HashOf(entries[p].first); };
-    const auto pathHash = [&entries](std::size_t p) { return ShaderDebugIds::HashOf(entries[p].second); };
-    for (const auto line : lines) {
+    const std::size_t guess = ids->text.size() / 32 + 16;
+    entries.reserve(guess);
+    hashes.reserve(guess);
+    ForEachLine(ids->text, fileLines, [&](std::string_view line) {
         const auto entry = ParseIdLine(line);
         if (!entry)
-            continue;
-        const std::size_t position = entries.size();
+            return;
         entries.push_back(*entry);
-        if (!ids->byId.Add(entry->first, ShaderDebugIds::HashOf(entry->first), position, idOf, idHash)) {
-            throw ShaderDebugError(DuplicateKey(entry->first));
+        hashes.push_back(
+            {ShaderDebugIds::HashOf(entry->second), ShaderDebugIds::HashOf(ShaderDebugIds::NameOf(entry->second))});
+    });
+    const std::size_t count = entries.size();
+    ids->lastOfPath.resize(count);
+    ids->idOfName.resize(count);
+    // Ids that fill most of their range (the generated files number their lines) index a flat table.
+    std::int32_t low = 0, high = -1;
+    for (std::size_t p = 0; p < count; ++p) {
+        low = p == 0 ? entries[p].first : std::min(low, entries[p].first);
+        high = p == 0 ? entries[p].first : std::max(high, entries[p].first);
+    }
+    const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(high) - low + 1);
+    const bool dense = count > 0 && span <= 2 * static_cast<std::uint64_t>(count) + 16;
+    if (dense) {
+        ids->idBase = low;
+        ids->byDenseId.assign(static_cast<std::size_t>(span), 0);
+    } else {
+        ids->byId.Reserve(count);
+    }
+    ids->byPath.Reserve(count);
+    ids->byName.Reserve(count);
+    const auto idOf = [&entries](std::size_t p) { return entries[p].first; };
+    const auto pathOf = [&entries](std::size_t p) { return entries[p].second; };
+    const auto nameOf = [&entries](std::size_t p) { return ShaderDebugIds::NameOf(entries[p].second); };
+    const auto idHash = [&entries](std::size_t p) { return ShaderDebugIds::HashOf(entries[p].first); };
+    const auto pathHash = [&hashes](std::size_t p) { return hashes[p].path; };
+    const auto nameHash = [&hashes](std::size_t p) { return hashes[p].name; };
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t position = 0; position < count; ++position) {
+        if (position + kAhead < count) {
+            const auto& next = hashes[position + kAhead];
+            if (!dense)
+                ids->byId.Prefetch(ShaderDebugIds::HashOf(entries[position + kAhead].first));
+            ids->byPath.Prefetch(next.path);
+            ids->byName.Prefetch(next.name);
         }
-        ids->lastOfPath.push_back(static_cast<std::uint32_t>(position));
-        const auto pathHashValue = ShaderDebugIds::HashOf(entry->second);
-        if (!ids->byPath.Add(entry->second, pathHashValue, position, pathOf, pathHash)) {
-            // A path named twice finds its last entry, as a later line replaces an earlier one's.
-            const auto first = ids->byPath.Find(entry->second, pathHashValue, pathOf);
-            ids->lastOfPath[static_cast<std::size_t>(first)] = static_cast<std::uint32_t>(position);
+        const auto [id, path] = entries[position];
+        const auto& hash = hashes[position];
+        if (dense) {
+            auto& cell = ids->byDenseId[static_cast<std::size_t>(static_cast<std::int64_t>(id) - low)];
+            if (cell != 0)
+                throw ShaderDebugError(DuplicateKey(id));
+            cell = static_cast<std::uint32_t>(position + 1);
+        } else if (!ids->byId.Add(id, ShaderDebugIds::HashOf(id), position, idOf, idHash)) {
+            throw ShaderDebugError(DuplicateKey(id));
         }
+        ids->lastOfPath[position] = static_cast<std::uint32_t>(position);
+        std::size_t first = position;
+        // A path named twice finds its last entry, as a later line replaces an earlier one's.
+        if (!ids->byPath.Add(path, hash.path, position, pathOf, pathHash, &first))
+            ids->lastOfPath[first] = static_cast<std::uint32_t>(position);
+        ids->idOfName[position] = id;
+        if (!ids->byName.Add(ShaderDebugIds::NameOf(path), hash.name, position, nameOf, nameHash, &first) &&
+            ids->idOfName[first] != id)
+            ids->idOfName[first] = 0;
     }
     return ids;
 }
 
 void ShaderDebug::SetIds(std::shared_ptr<const ShaderDebugIds> ids) {
-    auto& s = S();
-    s.nameToId.clear();
-    s.ids = std::move(ids);
-    s.nameToId.reserve(s.ids->entries.size());
-    for (const auto& [id, view] : s.ids->entries) {
-        const auto slash = view.rfind('/');
-        const auto name = slash == std::string_view::npos ? view : view.substr(slash + 1);
-        const auto [it, added] = s.nameToId.emplace(name, id);
-        if (!added && it->second != id)
-            it->second = 0;
-    }
+    S().ids = std::move(ids);
 }
 
 void ShaderDebug::LoadIdFile() {
@@ -310,8 +345,7 @@ void ShaderDebug::LoadIdFileByAsset(const Platform::TextAsset& asset) {
 void ShaderDebug::LoadIdFile(const std::string& file) {
     if (!Platform::FileSystem::Exists(file))
         throw ShaderDebugError(FileMissing(file));
-    const auto bytes = Platform::FileSystem::ReadAllBytes(file);
-    SetIds(ParseIds(std::string(bytes.begin(), bytes.end()), true));
+    SetIds(ParseIds(Platform::FileSystem::ReadAllText(file), true));
 }
 
 const std::shared_ptr<const ShaderDebugIds>& ShaderDebug::GetIds() {
@@ -321,33 +355,19 @@ const std::shared_ptr<const ShaderDebugIds>& ShaderDebug::GetIds() {
 void ShaderDebug::UnloadIdFile() {
     auto& s = S();
     s.ids.reset();
-    s.nameToId.clear();
 }
 
 std::string ShaderDebug::GetMenuName(std::string_view menuPath) {
-    const auto slash = menuPath.rfind('/');
-    return std::string(slash == std::string_view::npos ? menuPath : menuPath.substr(slash + 1));
+    return std::string(ShaderDebugIds::NameOf(menuPath));
 }
 
 std::string ShaderDebug::GetParentMenu(std::string_view menuPath) {
-    const auto slash = menuPath.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(menuPath.substr(0, slash));
+    return std::string(ShaderDebugIds::ParentOf(menuPath));
 }
 
 std::vector<std::string_view> ShaderDebug::SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\n' && c != '\r')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
+    ForEachLine(text, true, [&lines](std::string_view line) { lines.push_back(line); });
     return lines;
 }
 
@@ -362,16 +382,8 @@ std::vector<std::string> ShaderDebug::ReadLines(const std::string& path) {
 
 std::vector<std::string_view> ShaderDebug::SplitAtLineFeeds(std::string_view text) {
     std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        const auto lf = text.find('\n', start);
-        if (lf == std::string_view::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, lf - start));
-        start = lf + 1;
-    }
+    ForEachLine(text, false, [&parts](std::string_view part) { parts.push_back(part); });
+    return parts;
 }
 
 } // namespace ArtCode::TATools

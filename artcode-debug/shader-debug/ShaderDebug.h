@@ -15,6 +15,7 @@
 // Threads: main thread only. The process reset forgets the ids, the assets and the cached labels.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,8 +60,10 @@ struct RenderUtils {
 };
 
 // An open-addressing index of a list's positions by a key the list's items give: at most half full, linear
-// probing, no removal, no allocation per item. keyOf(position) gives a stored item's key, hashOf(position) its
-// hash (to grow). Find gives the position or -1; Add keeps the first position of a key (false for a key present).
+// probing, no removal, no allocation per item. A cell keeps the position and the top half of its key's hash, so a
+// probe reads an item (keyOf) only when the hashes agree. keyOf(position) gives a stored item's key, hashOf(position)
+// its hash (to grow). Find gives the position or -1; Add keeps the first position of a key (false for a key present)
+// and gives the position found or added through `at`.
 class PositionIndex {
 public:
     void Reserve(std::size_t count) {
@@ -70,50 +73,67 @@ public:
         if (size > m_cells.size())
             Rebuild(size, nullptr);
     }
+    // Brings a hash's first cell into the cache ahead of an Add.
+    void Prefetch(std::uint64_t hash) const {
+        if (!m_cells.empty())
+            __builtin_prefetch(&m_cells[hash & (m_cells.size() - 1)], 1);
+    }
     template <class Key, class KeyOf> std::ptrdiff_t Find(const Key& key, std::uint64_t hash, KeyOf&& keyOf) const {
         if (m_cells.empty())
             return -1;
         const std::size_t mask = m_cells.size() - 1;
+        const std::uint64_t tag = Tag(hash);
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const std::uint32_t cell = m_cells[i];
+            const std::uint64_t cell = m_cells[i];
             if (cell == 0)
                 return -1;
-            if (keyOf(cell - 1) == key)
-                return static_cast<std::ptrdiff_t>(cell - 1);
+            if ((cell & kTagBits) == tag && keyOf(PositionOf(cell)) == key)
+                return static_cast<std::ptrdiff_t>(PositionOf(cell));
         }
     }
     template <class Key, class KeyOf, class HashOf>
-    bool Add(const Key& key, std::uint64_t hash, std::size_t position, KeyOf&& keyOf, HashOf&& hashOf) {
+    bool Add(const Key& key, std::uint64_t hash, std::size_t position, KeyOf&& keyOf, HashOf&& hashOf,
+             std::size_t* at = nullptr) {
         if ((m_count + 1) * 2 > m_cells.size())
             Rebuild(std::max<std::size_t>(16, m_cells.size() * 2), [&](std::size_t p) { return hashOf(p); });
         const std::size_t mask = m_cells.size() - 1;
+        const std::uint64_t tag = Tag(hash);
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            std::uint32_t& cell = m_cells[i];
+            std::uint64_t& cell = m_cells[i];
             if (cell == 0) {
-                cell = static_cast<std::uint32_t>(position + 1);
+                cell = tag | (position + 1);
                 ++m_count;
+                if (at)
+                    *at = position;
                 return true;
             }
-            if (keyOf(cell - 1) == key)
+            if ((cell & kTagBits) == tag && keyOf(PositionOf(cell)) == key) {
+                if (at)
+                    *at = PositionOf(cell);
                 return false;
+            }
         }
     }
 
 private:
+    static constexpr std::uint64_t kTagBits = 0xFFFFFFFF00000000ull;
+    static std::uint64_t Tag(std::uint64_t hash) { return hash & kTagBits; }
+    static std::size_t PositionOf(std::uint64_t cell) { return static_cast<std::size_t>(cell & 0xFFFFFFFFu) - 1; }
+
     void Rebuild(std::size_t size, const std::function<std::uint64_t(std::size_t)>& hashOf) {
-        std::vector<std::uint32_t> old(size, 0);
+        std::vector<std::uint64_t> old(size, 0);
         old.swap(m_cells);
         const std::size_t mask = size - 1;
-        for (const std::uint32_t cell : old)
+        for (const std::uint64_t cell : old)
             if (cell != 0)
-                for (std::size_t i = hashOf(cell - 1) & mask;; i = (i + 1) & mask)
+                for (std::size_t i = hashOf(PositionOf(cell)) & mask;; i = (i + 1) & mask)
                     if (m_cells[i] == 0) {
                         m_cells[i] = cell;
                         break;
                     }
     }
 
-    std::vector<std::uint32_t> m_cells;
+    std::vector<std::uint64_t> m_cells;
     std::size_t m_count = 0;
 };
 
@@ -126,25 +146,86 @@ struct ShaderDebugIds {
 
     std::string text;
     std::vector<std::pair<std::int32_t, std::string_view>> entries;
-    // Entry positions by id and by path (a path named twice finds its last entry).
-    PositionIndex byId, byPath;
+    // Entry positions by id, by path (a path named twice finds its last entry) and by output name.
+    PositionIndex byId, byPath, byName;
+    // In place of byId when the ids are dense: position + 1 (0 for none) by id - idBase.
+    std::int32_t idBase = 0;
+    std::vector<std::uint32_t> byDenseId;
     std::vector<std::uint32_t> lastOfPath; // for a path's first entry, the position of its last one
+    std::vector<std::int32_t> idOfName;    // for a name's first entry, its id, or 0 when several paths share it
 
     static std::uint64_t HashOf(std::int32_t id) {
-        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) * 0x9E3779B97F4A7C15ull >> 16;
+        const std::uint64_t h = static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) * 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 32);
     }
-    static std::uint64_t HashOf(std::string_view path) { return std::hash<std::string_view>{}(path); }
+    // Eight bytes a step with a multiply between (the paths are short), then the bits mixed down. The tail is read
+    // with fixed-size loads (overlapping the bytes before it), so no byte-wise copy stalls the next load.
+    static std::uint64_t HashOf(std::string_view path) {
+        constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+        const char* p = path.data();
+        const std::size_t n = path.size();
+        const auto load8 = [](const char* at) {
+            std::uint64_t word;
+            std::memcpy(&word, at, 8);
+            return word;
+        };
+        const auto load4 = [](const char* at) {
+            std::uint32_t word;
+            std::memcpy(&word, at, 4);
+            return static_cast<std::uint64_t>(word);
+        };
+        std::uint64_t h = n * k;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            h = (h ^ load8(p + i)) * k;
+            h ^= h >> 29;
+        }
+        if (i < n) {
+            std::uint64_t tail;
+            if (n >= 8)
+                tail = load8(p + n - 8);
+            else if (n >= 4)
+                tail = load4(p) | load4(p + n - 4) << 32;
+            else
+                tail = static_cast<std::uint8_t>(p[0]) |
+                       static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[n / 2])) << 8 |
+                       static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[n - 1])) << 16;
+            h = (h ^ tail) * k;
+        }
+        h ^= h >> 32;
+        h *= 0xD6E8FEB86659FD93ull;
+        return h ^ (h >> 32);
+    }
+    // A path's parent (before its last "/", empty without one) and its last segment, from one search.
+    static std::pair<std::string_view, std::string_view> ParentAndName(std::string_view path) {
+        const auto slash = path.rfind('/');
+        return slash == std::string_view::npos ? std::pair(std::string_view(), path)
+                                               : std::pair(path.substr(0, slash), path.substr(slash + 1));
+    }
+    static std::string_view NameOf(std::string_view path) { return ParentAndName(path).second; }
+    static std::string_view ParentOf(std::string_view path) { return ParentAndName(path).first; }
     const std::string_view* PathOf(std::int32_t id) const {
         const auto i = IndexOf(id);
         return i < 0 ? nullptr : &entries[static_cast<std::size_t>(i)].second;
     }
     // The entry position of an id or a path, or -1.
     std::ptrdiff_t IndexOf(std::int32_t id) const {
+        if (!byDenseId.empty()) {
+            const auto at = static_cast<std::int64_t>(id) - idBase;
+            return at < 0 || at >= static_cast<std::int64_t>(byDenseId.size())
+                       ? -1
+                       : static_cast<std::ptrdiff_t>(byDenseId[static_cast<std::size_t>(at)]) - 1;
+        }
         return byId.Find(id, HashOf(id), [this](std::size_t p) { return entries[p].first; });
     }
     std::ptrdiff_t IndexOf(std::string_view path) const {
         const auto first = byPath.Find(path, HashOf(path), [this](std::size_t p) { return entries[p].second; });
         return first < 0 ? -1 : static_cast<std::ptrdiff_t>(lastOfPath[static_cast<std::size_t>(first)]);
+    }
+    // The id of an output name (0 for a shared one), or none.
+    std::optional<std::int32_t> IdOfName(std::string_view name) const {
+        const auto first = byName.Find(name, HashOf(name), [this](std::size_t p) { return NameOf(entries[p].second); });
+        return first < 0 ? std::nullopt : std::optional<std::int32_t>(idOfName[static_cast<std::size_t>(first)]);
     }
 };
 
@@ -201,6 +282,8 @@ public:
     static std::shared_ptr<const ShaderDebugIds> ParseIds(std::string text, bool fileLines);
     // The lines of a file's text as the engine reads them, as views into `text`.
     static std::vector<std::string_view> SplitLines(std::string_view text);
+    // Calls `line` with each line of `text`, split as SplitLines (fileLines) or SplitAtLineFeeds does.
+    template <class Line> static void ForEachLine(std::string_view text, bool fileLines, Line&& line);
     // One id line (backslashes already replaced), the path a view into `line`; none when it does not read as one.
     static std::optional<std::pair<std::int32_t, std::string_view>> ParseIdLine(std::string_view line);
     // Null when nothing is loaded.
@@ -218,5 +301,41 @@ public:
 private:
     static void SetIds(std::shared_ptr<const ShaderDebugIds> ids);
 };
+
+template <class Line> void ShaderDebug::ForEachLine(std::string_view text, bool fileLines, Line&& line) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto find = [end](const char* from, char c) {
+        return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
+    };
+    const char* lf = find(p, '\n');
+    while (true) {
+        if (lf && lf < p) // passed by a carriage return's line end
+            lf = find(p, '\n');
+        const char* stop = lf ? lf : end;
+        if (fileLines) {
+            // A carriage return ends a line too, with the line feed right after it or alone.
+            if (const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)))) {
+                line(std::string_view(p, static_cast<std::size_t>(cr - p)));
+                p = cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
+                if (p == end)
+                    return;
+                continue;
+            }
+            if (!lf) {
+                if (p < end) // no empty last line after the final line end
+                    line(std::string_view(p, static_cast<std::size_t>(end - p)));
+                return;
+            }
+        }
+        line(std::string_view(p, static_cast<std::size_t>(stop - p)));
+        if (!lf)
+            return;
+        p = lf + 1;
+        if (fileLines && p == end)
+            return;
+        lf = find(p, '\n');
+    }
+}
 
 } // namespace ArtCode::TATools

@@ -27,6 +27,7 @@ void ShaderDebugData::BuildTree() {
         return;
     }
     outputRows.assign(debugIdMenu.idNodes.size(), nullptr);
+    m_rows.reserve(debugIdMenu.NodeCount());
     tree = MakeRows(*debugIdMenu.tree, nullptr, 0);
     tree->IsExpanded = true;
     UpdateTree();
@@ -36,21 +37,25 @@ void ShaderDebugData::BuildTree() {
         LoadFavoriteInfo();
 }
 
-FieldData* ShaderDebugData::MakeRows(const DebugIdMenu::Node& node, FieldData* parent, std::int32_t depth) {
+FieldData* ShaderDebugData::MakeRows(const DebugIdMenu::Node& folder, FieldData* parent, std::int32_t depth) {
     FieldData* row = &m_rows.emplace_back();
-    row->node = &node;
+    row->node = &folder;
     row->parent = parent;
     row->Depth = depth;
-    if (node.hasId) {
-        if (node.entry >= 0 && node.entry < static_cast<std::ptrdiff_t>(outputRows.size()))
-            outputRows[static_cast<std::size_t>(node.entry)] = row;
-        return row;
+    row->childern.reserve(folder.folders.size() + folder.items.size());
+    for (const auto* sub : folder.folders)
+        row->childern.push_back(MakeRows(*sub, row, depth + 1));
+    // The outputs' rows are made without reading their nodes: their entries come from where the nodes lie.
+    for (const auto* item : folder.items) {
+        FieldData* output = &m_rows.emplace_back();
+        output->node = item;
+        output->parent = row;
+        output->Depth = depth + 1;
+        const auto entry = debugIdMenu.EntryOf(item);
+        if (entry >= 0 && entry < static_cast<std::ptrdiff_t>(outputRows.size()))
+            outputRows[static_cast<std::size_t>(entry)] = output;
+        row->childern.push_back(output);
     }
-    row->childern.reserve(node.folders.size() + node.items.size());
-    for (const auto* folder : node.folders)
-        row->childern.push_back(MakeRows(*folder, row, depth + 1));
-    for (const auto* item : node.items)
-        row->childern.push_back(MakeRows(*item, row, depth + 1));
     return row;
 }
 

@@ -77,14 +77,14 @@ public:
     ShaderDebugData& operator=(const ShaderDebugData&) = delete;
 
 private:
-    FieldData* MakeRows(const DebugIdMenu::Node& node, FieldData* parent, std::int32_t depth);
+    FieldData* MakeRows(const DebugIdMenu::Node& folder, FieldData* parent, std::int32_t depth);
     FieldData* RowAt(std::ptrdiff_t entry) const;
     std::int32_t ComputeHeight(FieldData& row);
     void Number(FieldData& row, std::int32_t& next);
     void AddFavoriteLines(const std::vector<std::string_view>& lines);
 
     FieldData* m_selectedData = nullptr;
-    std::deque<FieldData> m_rows;
+    std::vector<FieldData> m_rows; // reserved for every node, so the rows never move
 };
 
 } // namespace ArtCode::TATools

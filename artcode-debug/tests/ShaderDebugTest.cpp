@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
+#include <regex>
 
 #include "artcode-debug/shader-debug/DebugIdMenu.h"
 #include "artcode-debug/shader-debug/ShaderDebugData.h"
@@ -55,6 +58,68 @@ TEST_F(ShaderDebugTest, IdLinesFollowThePattern) {
         if (parsed && r.matches) {
             EXPECT_EQ(parsed->first, r.id) << r.line;
             EXPECT_EQ(parsed->second, r.path) << r.line;
+        }
+    }
+}
+
+// The hand-written matcher against the pattern itself, on well-formed and malformed lines: it must take exactly the
+// lines the pattern takes (an id that does not fit 32 bits aside) with the same id and path. The pattern's "." is
+// written as [^\n], as the file's pattern means it (a carriage return matches it).
+TEST_F(ShaderDebugTest, MatcherTakesTheLinesThePatternTakes) {
+    const std::regex pattern(R"(^\s*(\d+)\s+([^\n]+)\s*$)");
+    const std::string lines[] = {"  12   Lighting/GI/Diffuse",
+                                 "7 Surface/Albedo  ",
+                                 "8\tSurface/Normal\r",
+                                 "9 a b",
+                                 "\t\t42\t\tA\tB\t",
+                                 " 1 \r",
+                                 "1\r\r",
+                                 "1 \r",
+                                 "\v3\fX",
+                                 "3",
+                                 " 3",
+                                 "03 Lead",
+                                 "0 Zero",
+                                 "2147483647 Max",
+                                 "2147483648 TooBig",
+                                 "4294967296 Wrap",
+                                 "99999999999999999999 Long",
+                                 "12 /",
+                                 "12 \\",
+                                 "x1 A",
+                                 "1x A",
+                                 "-3 Negative",
+                                 "+3 Plus",
+                                 " ",
+                                 "\r",
+                                 "",
+                                 "5 ",
+                                 "5  ",
+                                 "5   ",
+                                 "5 \t",
+                                 "１ Wide",
+                                 "1 中文/路径",
+                                 "1\xC2\xA0"
+                                 "A",
+                                 "# generated",
+                                 "12Lighting",
+                                 "Lighting 12",
+                                 "1 A\x01"
+                                 "B",
+                                 std::string("1 A\0B", 5)};
+    for (const auto& line : lines) {
+        std::smatch match;
+        std::optional<std::pair<std::int32_t, std::string>> expected;
+        if (std::regex_search(line, match, pattern)) {
+            const long long id = std::strtoll(match[1].str().c_str(), nullptr, 10);
+            if (match[1].length() <= 10 && id <= std::numeric_limits<std::int32_t>::max())
+                expected = std::make_pair(static_cast<std::int32_t>(id), match[2].str());
+        }
+        const auto parsed = ShaderDebug::ParseIdLine(line);
+        ASSERT_EQ(parsed.has_value(), expected.has_value()) << '"' << line << '"';
+        if (parsed) {
+            EXPECT_EQ(parsed->first, expected->first) << line;
+            EXPECT_EQ(parsed->second, expected->second) << line;
         }
     }
 }
@@ -118,6 +183,28 @@ TEST_F(ShaderDebugTest, MissingFileAndRepeatedIdFailTheLoad) {
         EXPECT_EQ(e.what(), std::string("An item with the same key has already been added. Key: 4"));
     }
     EXPECT_EQ(ShaderDebug::GetIdToPath(), nullptr);
+}
+
+// Ids that fill their range and ids spread over it are indexed in different ways; both find the same entries, miss
+// the ids around them and refuse a repeated id.
+TEST_F(ShaderDebugTest, DenseAndSpreadIdsFindTheSameEntries) {
+    for (const std::int32_t far : {11, 2000000000}) {
+        const std::string text = "10 A/P\n" + std::to_string(far) + " A/Q\n13 B/P\n0 Zero\n";
+        const auto ids = ShaderDebug::ParseIds(text, true);
+        ASSERT_EQ(ids->entries.size(), 4u) << far;
+        EXPECT_EQ(*ids->PathOf(10), "A/P") << far;
+        EXPECT_EQ(*ids->PathOf(far), "A/Q") << far;
+        EXPECT_EQ(*ids->PathOf(13), "B/P") << far;
+        EXPECT_EQ(*ids->PathOf(0), "Zero") << far;
+        for (const std::int32_t missing : {-1, 1, 12, 14, 2147483647})
+            EXPECT_EQ(ids->PathOf(missing), nullptr) << far << " " << missing;
+        try {
+            ShaderDebug::ParseIds(text + "7 C/R\n13 C/S\n", true);
+            ADD_FAILURE() << far;
+        } catch (const ShaderDebugError& e) {
+            EXPECT_EQ(e.what(), ShaderDebug::DuplicateKey(13)) << far;
+        }
+    }
 }
 
 TEST_F(ShaderDebugTest, GlobalsFollowInitEnableAndTheRange) {

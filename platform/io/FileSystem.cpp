@@ -298,20 +298,32 @@ void Copy(const std::string& source, const std::string& target, bool overwrite) 
     }
 }
 
-std::vector<std::uint8_t> ReadAllBytes(const std::string& path) {
+namespace {
+// The whole file into a byte container (a vector or a string).
+template <class Bytes> Bytes ReadAll(const std::string& path) {
     FileStream in(path, FileMode::Open, FileAccess::Read);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.Length()));
+    Bytes bytes(static_cast<std::size_t>(in.Length()), 0);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size())
             bytes.resize(bytes.size() + 64 * 1024); // the file may have grown since Length()
-        std::int32_t n = in.Read(std::span<std::uint8_t>(bytes.data() + filled, bytes.size() - filled));
+        std::int32_t n = in.Read(
+            std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(bytes.data()) + filled, bytes.size() - filled));
         if (n == 0)
             break;
         filled += static_cast<std::size_t>(n);
     }
     bytes.resize(filled);
     return bytes;
+}
+} // namespace
+
+std::vector<std::uint8_t> ReadAllBytes(const std::string& path) {
+    return ReadAll<std::vector<std::uint8_t>>(path);
+}
+
+std::string ReadAllText(const std::string& path) {
+    return ReadAll<std::string>(path);
 }
 
 void WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes) {

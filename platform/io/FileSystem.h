@@ -33,6 +33,8 @@ void Move(const std::string& source, const std::string& target, bool overwrite =
 void Copy(const std::string& source, const std::string& target, bool overwrite = false);
 
 std::vector<std::uint8_t> ReadAllBytes(const std::string& path);
+// The same bytes in a string (for text kept as read, without a second copy).
+std::string ReadAllText(const std::string& path);
 // Sets the file's last-access time to now (its modification time stays). Raises the IOException family.
 void SetLastAccessTimeNow(const std::string& path);
 // Creates or replaces the file with `bytes` (not atomic: see ReplaceAtomically).
