@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "engine/actors/VisibilityItem.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/DataAsset.h"
 #include "platform/engine/Engine.h"
@@ -171,6 +172,7 @@ TEST_F(WorldRecordsTest, EachRecordKindIsMadeWithItsStoredFieldNames) {
     EXPECT_FALSE(test->ShowCulledList);
     EXPECT_EQ(placed->GetComponent<LightmapResolutionFlag>()->Resolution, 2.5f);
     EXPECT_EQ(placed->GetComponent<PVS::VisibilityItemComponent>()->m_ManifestId, 4294967296);
+    EXPECT_TRUE(placed->GetComponent<ElvoraEngine::VisibilityItemComponent>()); // what the generator numbers
     EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Error, ""));
 }
 
