@@ -205,14 +205,14 @@ struct Walk {
 };
 
 // The world's renderers drawn with the scene (objects made actors without an instanced description, and terrain
-// tiles): active, enabled and not switched off.
+// tiles): active, enabled and held off for no reason.
 int RenderersShown() {
     int shown = 0;
     for (const auto& root :
          {Elvora::ObjectsBlockManager::Instance().ObjectsRoot(), Elvora::TerrainQuadTreeManager::TerrainRoot()})
         if (root && root->GetSceneObject())
             for (const auto& r : root->GetSceneObject()->GetComponentsInChildren<Platform::MeshRenderer>())
-                shown += r->IsEnabled() && !r->ForceRenderingOff() ? 1 : 0;
+                shown += r->IsEnabled() && !r->IsRenderingOff() ? 1 : 0;
     return shown;
 }
 
@@ -269,7 +269,8 @@ public:
         for (int id = 0; id < kItems; ++id)
             if (const auto* item = items->ItemAt(id);
                 item && (item->CullingFlag() & std::uint32_t(PVS::CullingFlags::PVS)) &&
-                !item->m_CullingRenders.empty() && item->m_CullingRenders.front()->ForceRenderingOff())
+                !item->m_CullingRenders.empty() &&
+                item->m_CullingRenders.front()->IsRenderingOff(Platform::RenderingOffReason::Visibility))
                 now.insert(id);
         registered = 0;
         for (int id = 0; id < kItems; ++id)

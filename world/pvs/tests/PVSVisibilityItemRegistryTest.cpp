@@ -90,7 +90,7 @@ TEST_F(Registry, GenerateRegistersAPlacedCopyBelowTheIdLimitOnly) {
     ASSERT_TRUE(culled && culled->sceneEntity && outside && outside->sceneEntity);
     auto copy = culled->sceneEntity->SceneObject();
     EXPECT_EQ(items->ItemAt(0), copy->GetComponent<VisibilityItemComponent>().get());
-    EXPECT_TRUE(copy->GetComponent<Platform::Renderer>()->ForceRenderingOff());
+    EXPECT_TRUE(copy->GetComponent<Platform::Renderer>()->IsRenderingOff());
     EXPECT_FALSE(outside->sceneEntity->SceneObject()->GetComponent<VisibilityItemComponent>());
     EXPECT_FALSE(asset->GetComponent<VisibilityItemComponent>()); // the template is left alone
     ElvoraEngine::ActorManager::Instance().RemoveActor(1);
