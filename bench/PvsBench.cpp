@@ -135,10 +135,10 @@ void ItemChange(int rounds) {
             seconds = Vorex::Bench::SecondsOf([&] {
                 mgr->UpdateCameraPos({15, 5, 5});
                 mgr->Update();
-                ok = ok && renderers[kN - 1]->ForceRenderingOff();
+                ok = ok && renderers[kN - 1]->IsRenderingOff();
                 mgr->UpdateCameraPos({5, 5, 5});
                 mgr->Update();
-                ok = ok && !renderers[kN - 1]->ForceRenderingOff();
+                ok = ok && !renderers[kN - 1]->IsRenderingOff();
             });
         });
         p.AddOurs(seconds);

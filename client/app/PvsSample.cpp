@@ -89,7 +89,7 @@ bool RunPvsSample(Platform::Engine& engine) {
     else {
         int wrong = 0, hidden = 0;
         for (int id = 0; id < kItems; ++id) {
-            const bool off = visibility[std::size_t(id)]->m_CullingRenders.at(0)->ForceRenderingOff();
+            const bool off = visibility[std::size_t(id)]->m_CullingRenders.at(0)->IsRenderingOff();
             hidden += off;
             wrong += off == scene->CurrentCell()->IsVisible(id);
         }

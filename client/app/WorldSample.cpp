@@ -19,6 +19,7 @@
 #include "foliage-camera/TempCameraManager.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/asset/manager/AssetManager.h"
+#include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/DataAsset.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -28,6 +29,11 @@
 #include "platform/render/LightmapSettings.h"
 #include "platform/render/Renderer.h"
 #include "world/foliage-blocks/FoliageManager.h"
+#include "world/pvs/PVSAssetLoader.h"
+#include "world/pvs/PVSMgr.h"
+#include "world/pvs/PVSVisibilityItemMgr.h"
+#include "world/pvs/PrecomputedVisibilitySceneAsync.h"
+#include "world/pvs/VisibilityItemComponent.h"
 #include "world/standalone/AssetLoaderWithoutVorex.h"
 #include "world/standalone/BigWorldMain.h"
 #include "world/standalone/FollowTarget.h"
@@ -199,16 +205,116 @@ struct Walk {
 };
 
 // The world's renderers drawn with the scene (objects made actors without an instanced description, and terrain
-// tiles): active, enabled and not switched off.
+// tiles): active, enabled and held off for no reason.
 int RenderersShown() {
     int shown = 0;
     for (const auto& root :
          {Elvora::ObjectsBlockManager::Instance().ObjectsRoot(), Elvora::TerrainQuadTreeManager::TerrainRoot()})
         if (root && root->GetSceneObject())
             for (const auto& r : root->GetSceneObject()->GetComponentsInChildren<Platform::MeshRenderer>())
-                shown += r->IsEnabled() && !r->ForceRenderingOff() ? 1 : 0;
+                shown += r->IsEnabled() && !r->IsRenderingOff() ? 1 : 0;
     return shown;
 }
+
+// The sample world's PVS runtime: its cell files are text assets of the world's bundle (SampleWorld/runtime/pvs),
+// handed to the PVS loader as it asks for them and held until it lets them go; the world's tick moves it with the
+// viewer, and the objects it places register into its item table. Each change in the objects it culls is a line.
+class WorldPvs {
+public:
+    static constexpr int kItems = 8;
+    static constexpr float kCellSize = 50;
+
+    WorldPvs() {
+        Elvora::BigWorldManager::SetPvsLoader(
+            [this](const std::string& file, auto done) {
+                auto ref = Vorex::Framework::Asset::AssetManager::LoadAsset(std::string(kFolder) + file);
+                auto text = ref ? std::dynamic_pointer_cast<Platform::TextAsset>(ref->AssetObject()) : nullptr;
+                if (!text) {
+                    done(file, nullptr);
+                    return;
+                }
+                ref->Retain();
+                held[file] = ref;
+                done(file, std::make_shared<PVS::PvsTextAsset>(PVS::PvsTextAsset{
+                               file, std::make_shared<const std::vector<std::uint8_t>>(text->bytes())}));
+            },
+            [this](const std::string& file, std::shared_ptr<PVS::PvsTextAsset>) {
+                ++released;
+                if (auto it = held.find(file); it != held.end()) {
+                    it->second->Release();
+                    held.erase(it);
+                }
+            });
+        host = Platform::SceneObject::Create("world PVS");
+        host->SetActive(false);
+        items = host->AddComponent<PVS::PVSVisibilityItemMgr>();
+        items->ItemCount = kItems;
+        loader = host->AddComponent<PVS::PVSAssetLoader>();
+        loader->m_BaseFile = "SampleWorld_pvs_base";
+        loader->m_BlockDataFiles = {"SampleWorld_pvs_0", "SampleWorld_pvs_1", "SampleWorld_pvs_2", "SampleWorld_pvs_3"};
+        loader->m_LoadRadius = 120;
+        mgr = host->AddComponent<PVS::PVSMgr>();
+        host->SetActive(true);
+    }
+    ~WorldPvs() {
+        Platform::Object::DestroyImmediate(host);
+        Elvora::BigWorldManager::SetPvsLoader(nullptr, nullptr);
+        for (auto& [file, ref] : held)
+            ref->Release();
+    }
+
+    // The registered objects whose renderers the current cell switched off, as a line when they change.
+    void Note(Platform::Vector3 viewer) {
+        std::set<int> now;
+        for (int id = 0; id < kItems; ++id)
+            if (const auto* item = items->ItemAt(id);
+                item && (item->CullingFlag() & std::uint32_t(PVS::CullingFlags::PVS)) &&
+                !item->m_CullingRenders.empty() &&
+                item->m_CullingRenders.front()->IsRenderingOff(Platform::RenderingOffReason::Visibility))
+                now.insert(id);
+        registered = 0;
+        for (int id = 0; id < kItems; ++id)
+            registered += items->ItemAt(id) ? 1 : 0;
+        maxRegistered = std::max(maxRegistered, registered);
+        const auto* scene = mgr->VisibilityScene();
+        if (scene && scene->CurrentCell())
+            cells.insert({int(std::floor(viewer.x / kCellSize)), int(std::floor(viewer.z / kCellSize))});
+        if (now == culled)
+            return;
+        std::string list;
+        for (int id : now) {
+            list += (list.empty() ? "" : " ") + std::to_string(id);
+            hides += culled.contains(id) ? 0 : 1;
+        }
+        for (int id : culled) // an object unloaded while culled is not shown
+            shows += now.contains(id) || !items->ItemAt(id) ? 0 : 1;
+        char at[96];
+        std::snprintf(at, sizeof at, ") of %d placed, in cell (%d, %d) at viewer (%.0f, %.0f)", registered,
+                      int(std::floor(viewer.x / kCellSize)), int(std::floor(viewer.z / kCellSize)), viewer.x, viewer.z);
+        PrintLine("world: PVS culls objects (" + list + at);
+        culled = std::move(now);
+    }
+    void PrintSummary() const {
+        PrintLine("world: PVS " + std::string(mgr->IsEnabled() ? "base loaded" : "base NOT loaded") + ", " +
+                  std::to_string(loader->BlocksDecoded()) + " blocks decoded, " + std::to_string(cells.size()) +
+                  " cells visited, objects culled " + std::to_string(hides) + " times, shown again " +
+                  std::to_string(shows) + " times, up to " + std::to_string(maxRegistered) + " objects placed");
+    }
+    bool Worked() const { return mgr->IsEnabled() && hides > 0 && shows > 0; }
+    int Released() const { return released; }
+    std::size_t Held() const { return held.size(); }
+
+private:
+    static constexpr const char* kFolder = "SampleWorld/runtime/pvs/";
+    std::shared_ptr<Platform::SceneObject> host;
+    std::shared_ptr<PVS::PVSVisibilityItemMgr> items;
+    std::shared_ptr<PVS::PVSAssetLoader> loader;
+    std::shared_ptr<PVS::PVSMgr> mgr;
+    std::map<std::string, std::shared_ptr<Vorex::Framework::Asset::IAssetRef>> held;
+    std::set<int> culled;
+    std::set<std::pair<int, int>> cells;
+    int hides = 0, shows = 0, released = 0, registered = 0, maxRegistered = 0;
+};
 
 void Fail(const std::string& why) {
     PrintLine("world: FAILED " + why);
@@ -271,6 +377,7 @@ bool RunWorldSample(Platform::Engine& engine) {
         camera->SetFieldOfView(60);
     }
 
+    auto pvs = std::make_unique<WorldPvs>();
     auto& world = Elvora::BigWorldManager::Instance();
     world.Init(Elvora::BigWorldRuntimeConfig{std::make_shared<Elvora::TerrainBlockData>(config->record), camera,
                                              kClipDistance},
@@ -298,6 +405,7 @@ bool RunWorldSample(Platform::Engine& engine) {
         trees.Frame();
         ++walk.frames;
         walk.Note(Snapshot::Take(), viewer);
+        pvs->Note(viewer);
     };
     const auto settle = [&] {
         for (int i = 0; i < kSettleFrames && Elvora::AssetLoadListener::IsLoading() && !engine.IsQuitRequested(); ++i)
@@ -320,11 +428,14 @@ bool RunWorldSample(Platform::Engine& engine) {
         PrintLine("world: the run is quitting; the walk stopped after " + std::to_string(walk.frames) + " frames");
     const bool settled = !Elvora::AssetLoadListener::IsLoading();
     PrintSummary(walk, finished);
+    pvs->PrintSummary();
+    const bool pvsWorked = pvs->Worked();
     const bool treesReleased = treesStarted && trees.Finish(engineFrame);
 
     world.Destroy();
     for (int i = 0; i < 3; ++i) // the removed actors' scene objects go at the end of a frame
         engineFrame();
+    pvs.reset();
     configRef.reset();
     Elvora::BigWorldManager::SetLoader(nullptr);
     cameras.m_GameCamera = heldBefore;
@@ -335,7 +446,9 @@ bool RunWorldSample(Platform::Engine& engine) {
               std::to_string(Platform::LightmapSettings::Lightmaps().size()));
     if (!settled)
         Fail("loads were still pending after the walk");
-    return settled && treesReleased;
+    if (!pvsWorked)
+        Fail("PVS neither culled nor showed an object along the walk");
+    return settled && treesReleased && pvsWorked;
 }
 
 bool RunStandaloneWorld(Platform::Engine& engine, double seconds) {

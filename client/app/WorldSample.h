@@ -6,7 +6,10 @@
 // frames of its own, beside the other samples' per-frame work. It prints a "world:" line for each object block
 // that loads or unloads, each HLOD cluster that switches and each change in the lightmap tiles held, a "terrain:"
 // line for each change in the terrain's tiles (loaded, swapped, released, held), then a summary of the walk
-// (blocks, actors, HLOD switches, lightmap tiles; the terrain's rebuilds and tiles); it Destroys the world at the
+// (blocks, actors, HLOD switches, lightmap tiles; the terrain's rebuilds and tiles). A PVS runtime over the world's
+// cell files (text assets of its bundle, SampleWorld/runtime/pvs) moves with the world's tick; the rocks the world
+// places register into its item table, and each change in the rocks it culls is a "world: PVS culls objects" line,
+// then a summary (cells visited, objects culled and shown again). It Destroys the world at the
 // end of the walk and prints how many asset references the world took and gave back. The world's trees
 // (WorldTrees.h) are spawned at the start and ticked in the same frames, and every level they loaded is given
 // back before the world goes. The world shares the process's one

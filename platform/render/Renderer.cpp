@@ -4,7 +4,7 @@ namespace Platform {
 
 Renderer::Renderer(const Renderer& other)
     : Component(other), m_materials(other.m_materials), m_slots(other.m_materials.size(), Slot::Shared),
-      m_enabled(other.m_enabled), m_forceRenderingOff(other.m_forceRenderingOff), m_sortingOrder(other.m_sortingOrder),
+      m_enabled(other.m_enabled), m_renderingOff(other.m_renderingOff), m_sortingOrder(other.m_sortingOrder),
       m_shadowCasting(other.m_shadowCasting), m_receiveShadows(other.m_receiveShadows),
       m_lightmapIndex(other.m_lightmapIndex), m_lightmapScaleOffset(other.m_lightmapScaleOffset),
       m_renderingLayerMask(other.m_renderingLayerMask), m_lightProbeUsage(other.m_lightProbeUsage),

@@ -5,12 +5,15 @@
 // slot's shared material is replaced by a copy named "<name> (Instance)", and later calls return the same
 // copies; a change to them shows on this renderer only. Materials set with SetMaterials count as the
 // renderer's own. Its own copies are destroyed with the renderer; a copied renderer (Instantiate) shares
-// them until it asks for its own. Force-off hides a renderer without disabling it; the lightmap index (-1: none)
-// and scale-offset, the render layer, the light-probe use, the world bounds and the property block (values set on
-// this renderer beside its materials) are kept for the draw and copied.
+// them until it asks for its own. Force-off hides a renderer without disabling it; it is one of the reasons
+// (RenderingOffReason) a renderer can be kept from drawing, each set and cleared by its own owner, and the
+// renderer draws only while none is set, so one owner's show never undoes another's hide. The lightmap index (-1:
+// none) and scale-offset, the render layer, the light-probe use, the world bounds and the property block (values set
+// on this renderer beside its materials) are kept for the draw and copied.
 // Threads: main thread only.
 #pragma once
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,6 +31,10 @@ enum class LightProbeUsage : int { Off = 0, BlendProbes = 1, UseProxyVolume = 2,
 
 // The engine's shadow casting settings, with its numbers.
 enum class ShadowCastingMode : int { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
+
+// Why a renderer is not drawn. Forced is the renderer's own force-off switch (stored in templates, written by the
+// actor's level and distance culling); Visibility is precomputed-visibility culling of the placed object.
+enum class RenderingOffReason : std::uint8_t { Forced = 1, Visibility = 2 };
 
 class Renderer : public Component {
 public:
@@ -48,9 +55,15 @@ public:
     int GetMaterialCount() const { return static_cast<int>(m_materials.size()); }
     bool IsEnabled() const { return m_enabled; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
-    // Keeps the renderer (and its object) enabled but stops drawing it, so no component runs a change.
-    bool ForceRenderingOff() const { return m_forceRenderingOff; }
-    void SetForceRenderingOff(bool off) { m_forceRenderingOff = off; }
+    // Keeps the renderer (and its object) enabled but stops drawing it, so no component runs a change. The
+    // switch is the Forced reason only: IsRenderingOff() tells whether any reason keeps the renderer from drawing.
+    bool ForceRenderingOff() const { return IsRenderingOff(RenderingOffReason::Forced); }
+    void SetForceRenderingOff(bool off) { SetRenderingOff(RenderingOffReason::Forced, off); }
+    bool IsRenderingOff() const { return m_renderingOff != 0; }
+    bool IsRenderingOff(RenderingOffReason reason) const { return (m_renderingOff & Bit(reason)) != 0; }
+    void SetRenderingOff(RenderingOffReason reason, bool off) {
+        m_renderingOff = off ? m_renderingOff | Bit(reason) : m_renderingOff & ~Bit(reason);
+    }
     // Order among renderers of one sorting layer (higher drawn later).
     int SortingOrder() const { return m_sortingOrder; }
     void SetSortingOrder(int order) { m_sortingOrder = order; }
@@ -76,11 +89,13 @@ protected:
     void OnObjectDestroyed() override;
 
 private:
+    static unsigned Bit(RenderingOffReason reason) { return static_cast<unsigned>(reason); }
+
     std::vector<std::shared_ptr<Material>> m_materials;
     enum class Slot { Shared, Made, Given }; // Made: an instance copy this renderer made (and destroys)
     std::vector<Slot> m_slots;
     bool m_enabled = true;
-    bool m_forceRenderingOff = false;
+    unsigned m_renderingOff = 0; // RenderingOffReason bits
     int m_sortingOrder = 0;
     ShadowCastingMode m_shadowCasting = ShadowCastingMode::On;
     bool m_receiveShadows = true;

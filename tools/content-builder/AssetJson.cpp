@@ -8,6 +8,7 @@
 
 #include "platform/bundles/AssetFormat.h"
 #include "platform/bundles/BundleFormat.h"
+#include "tools/content-builder/PvsCellFiles.h"
 
 namespace Vorex::Tools::ContentBuilder::AssetJson {
 
@@ -184,6 +185,7 @@ const Kind kKinds[] = {
 };
 
 constexpr const char* kTerrainExtension = ".terrain.json";
+constexpr const char* kPvsExtension = ".pvs.json";
 
 // The runtime asset and the tile templates of a terrain description (see the header).
 std::vector<BundleAssetDescription> Terrain(const std::string& folder, const json& j) {
@@ -233,12 +235,22 @@ std::vector<BundleAssetDescription> Terrain(const std::string& folder, const jso
 
 std::vector<BundleAssetDescription> AssetsOfFile(const std::string& relativePath,
                                                  const std::vector<std::uint8_t>& bytes) {
+    const auto slash = relativePath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : relativePath.substr(0, slash + 1);
+    if (relativePath.ends_with(kPvsExtension)) {
+        try {
+            std::vector<BundleAssetDescription> assets;
+            for (auto& f : EncodePvsFiles(json::parse(bytes.begin(), bytes.end())))
+                assets.push_back({folder + f.name, std::move(f.bytes), Format::kTextAsset});
+            return assets;
+        } catch (const std::exception& e) {
+            throw std::invalid_argument("bad visibility description " + relativePath + ": " + e.what());
+        }
+    }
     if (!relativePath.ends_with(kTerrainExtension))
         return {FromFile(relativePath, bytes)};
-    const auto slash = relativePath.find_last_of('/');
     try {
-        return Terrain(slash == std::string::npos ? std::string() : relativePath.substr(0, slash + 1),
-                       json::parse(bytes.begin(), bytes.end()));
+        return Terrain(folder, json::parse(bytes.begin(), bytes.end()));
     } catch (const std::exception& e) {
         throw std::invalid_argument("bad terrain description " + relativePath + ": " + e.what());
     }

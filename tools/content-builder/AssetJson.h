@@ -25,6 +25,8 @@
 //   and one tile template "SLTerrain3<scene>_<NN>_LOD<k>.prefab" for each block of each level whose LOD is in
 //   MinLOD..MaxLOD (NN the block's index in its level, from 01, two digits at least): the block's corner as its
 //   position relative to the terrain root, the block's edge as its x and z scale of the unit tile mesh.
+// A visibility description "<name>.pvs.json" (PvsCellFiles' form) becomes a text asset in its folder for each file
+// it names ("<file name>", e.g. "World_pvs_base.bytes"), holding the file's bytes as the runtime reads them.
 // Errors: std::invalid_argument naming the file for JSON that does not describe its kind.
 #pragma once
 #include <cstdint>
@@ -39,7 +41,8 @@ inline constexpr const char* kJsonExtension = ".json";
 
 // The asset of the file at `relativePath` (relative to its bundle's folder) holding `bytes`.
 BundleAssetDescription FromFile(const std::string& relativePath, const std::vector<std::uint8_t>& bytes);
-// Every asset the file at `relativePath` describes: its one asset, or a terrain's runtime asset and tiles.
+// Every asset the file at `relativePath` describes: its one asset, a terrain's runtime asset and tiles, or the
+// visibility files of a PVS description.
 std::vector<BundleAssetDescription> AssetsOfFile(const std::string& relativePath,
                                                  const std::vector<std::uint8_t>& bytes);
 

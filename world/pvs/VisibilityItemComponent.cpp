@@ -18,10 +18,10 @@ void VisibilityItemComponent::Apply(bool off) {
             // A renderer went away under the item: take the object's renderers as they are now.
             CacheRendersForCulling();
             for (const auto& fresh : m_CullingRenders)
-                fresh->SetForceRenderingOff(off);
+                fresh->SetRenderingOff(Platform::RenderingOffReason::Visibility, off);
             return;
         }
-        r->SetForceRenderingOff(off);
+        r->SetRenderingOff(Platform::RenderingOffReason::Visibility, off);
     }
 }
 

@@ -3,7 +3,8 @@
 // VisibilityItemComponent — one placed object that takes part in PVS culling. Each culling reason is one bit of
 // m_CullingFlag (CullingFlags: PVS = 1, HLOD = 2, apart from the visibility manager's hide reasons); the object is
 // drawn exactly when no bit is set. Its renderers are touched only when the drawn state changes, through their
-// force-rendering-off switch (objects and components stay active). A renderer found destroyed or missing makes the
+// Visibility rendering-off reason (objects and components stay active; the actor's own force-off switch is a
+// reason apart, so neither undoes the other). A renderer found destroyed or missing makes the
 // item collect the renderers of its object and children afresh and apply the state to those.
 // Threads: main thread only.
 #pragma once

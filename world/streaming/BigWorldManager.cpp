@@ -10,6 +10,7 @@
 #include "world/foliage-blocks/FoliageManager.h"
 #include "world/lightmap/LightmapManager.h"
 #include "world/pvs/PVSMgr.h"
+#include "world/pvs/PVSVisibilityItemRegistry.h"
 #include "world/streaming/AssetLoadListener.h"
 #include "world/streaming/ObjectsBlockManager.h"
 #include "world/streaming/WorldRecords.h"
@@ -81,6 +82,8 @@ void BigWorldManager::Init(std::shared_ptr<TerrainBlockData> data) {
     ElvoraEngine::ActorManager::Instance().Init({c.worldSize.x / 2, c.worldSize.y / 2, c.worldSize.z / 2},
                                                 {c.worldSize.x, 4096, c.worldSize.z}, this);
     VisibilityManager::Instance().Init(c.blockCountX, c.blockCountZ, c.enablePVS);
+    // The actors the world places register their engine visibility items into the PVS item table.
+    PVS::PVSVisibilityItemRegistry::Install();
     for (const BigWorldSlot slot : {BigWorldSlot::ObjectBlocks, BigWorldSlot::Foliage})
         if (auto* s = Slot(slot))
             s->Init(c, curPerformanceLevel);
@@ -163,6 +166,7 @@ void BigWorldManager::Destroy() {
     loadFinishCallback = nullptr;
     Unsubscribe();
     AssetLoadListener::ClearLoadCount();
+    PVS::PVSVisibilityItemRegistry::Uninstall();
     Platform::Log::Info(kDestroyed);
 }
 

@@ -2,11 +2,12 @@
 //
 // BigWorldManager — the one entry point through which a host runs a big world. Init(config) sets the
 // configuration, initialises the engine tick, installs the world's loader in the asset seam, clears the load
-// counts, initialises the actor manager over the world's extent, then the visibility, object-block and foliage
-// sub-managers, in that order; an empty configuration changes nothing. Start tracks asset loads only when given a
-// load-finish callback, finds the camera, and starts the lightmaps, terrain and object blocks. Each Update (the
-// streaming tick) needs a camera, else it changes nothing; it stores the positions, and with a world running
-// drives terrain, object blocks, foliage and the PVS positions in that order, then fires the load-finish
+// counts, initialises the actor manager over the world's extent, then the visibility manager, installs the PVS
+// visibility-item registry (so placed objects' engine items reach the PVS item table; Destroy removes it), then the
+// object-block and foliage sub-managers, in that order; an empty configuration changes nothing. Start tracks asset
+// loads only when given a load-finish callback, finds the camera, and starts the lightmaps, terrain and object blocks.
+// Each Update (the streaming tick) needs a camera, else it changes nothing; it stores the positions, and with a world
+// running drives terrain, object blocks, foliage and the PVS positions in that order, then fires the load-finish
 // callback once at the first tick with no tracked load pending. Destroy tears down in the fixed order and ends with
 // "BigWorld Destroyed !!!"; the camera and the sub-managers survive it, so a new Init and Start run a world again.
 // The world holds the process's one actor manager beside other users: Init takes its hold (keeping their actors)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actors/VisibilityItem.h"
 #include "platform/bundles/DataAsset.h"
 #include "platform/bundles/TemplateComponents.h"
 #include "platform/engine/SceneObject.h"
@@ -495,6 +496,8 @@ void WorldRecords::Register() {
     TC::Register("VisibilityItemComponent",
                  [](Platform::SceneObject& object, const TC::Fields& fields, Platform::SceneObject&) {
                      auto item = object.AddComponent<PVS::VisibilityItemComponent>();
+                     // The engine's item is what the actor generator numbers and hands to the PVS registry.
+                     object.AddComponent<ElvoraEngine::VisibilityItemComponent>();
                      TC::Apply(fields, "m_ManifestId", object.GetName(), TC::ParseNumber<std::int64_t>,
                                [&](std::int64_t id) { item->m_ManifestId = id; });
                  });

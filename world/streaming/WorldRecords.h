@@ -19,10 +19,10 @@
 //    list, name the root or a cluster twice (a cycle), and a texture name the bundle lacks. A refused record is
 //    logged by the bundle with the asset, the bundle and the field, and never made.
 //  - template components, by their type names: "BigWorldManifest", "UseRenderSystemTag", "PVSTest" (ShowCell,
-//    ShowCulledList), "LightmapResolutionFlag" (Resolution), "VisibilityItemComponent" (m_ManifestId), and the
-//    baked-lighting components of baked scenes: "EnvironmentBakeInfo" (its fields by name; colours "r,g,b,a",
-//    enumerations by number, skybox and customReflection assets of the bundle, sun the path of a light from the
-//    record's root) and "LightBakeInfo" (its fields by name).
+//    ShowCulledList), "LightmapResolutionFlag" (Resolution), "VisibilityItemComponent" (m_ManifestId; the PVS item
+//    beside the engine's item the actor generator numbers), and the baked-lighting components of baked scenes:
+//    "EnvironmentBakeInfo" (its fields by name; colours "r,g,b,a", enumerations by number, skybox and customReflection
+//    assets of the bundle, sun the path of a light from the record's root) and "LightBakeInfo" (its fields by name).
 // Threads: main thread only.
 #pragma once
 

@@ -105,7 +105,7 @@ protected:
         return item;
     }
     static bool Hidden(const std::shared_ptr<VisibilityItemComponent>& item) {
-        return item->m_CullingRenders.at(0)->ForceRenderingOff();
+        return item->m_CullingRenders.at(0)->IsRenderingOff();
     }
     void Frame(int n = 1) { engine.RunFrames(n, 0.02f); }
     bool RunUntil(const std::function<bool()>& cond, int frames = 60) { return engine.RunUntil(cond, frames, 0.02f); }

@@ -1,9 +1,11 @@
 // Visibility items and the item table: culling reasons combine, renderers change only with the drawn state, a
-// destroyed renderer makes the item collect its renderers afresh, and ids outside the table are ignored.
+// destroyed renderer makes the item collect its renderers afresh, the actor's own show and hide never undo the
+// item's, and ids outside the table are ignored.
 #include "world/pvs/VisibilityItemComponent.h"
 
 #include <gtest/gtest.h>
 
+#include "engine/entities/SceneEntity.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
@@ -27,7 +29,7 @@ struct Item {
         item = root->AddComponent<VisibilityItemComponent>();
         item->CacheRendersForCulling();
     }
-    bool Drawn() const { return !a->ForceRenderingOff() && !b->ForceRenderingOff(); }
+    bool Drawn() const { return !a->IsRenderingOff() && !b->IsRenderingOff(); }
 };
 
 TEST(VisibilityItemComponent, ReasonsCombineAndTheItemIsDrawnOnlyWithoutAny) {
@@ -35,7 +37,7 @@ TEST(VisibilityItemComponent, ReasonsCombineAndTheItemIsDrawnOnlyWithoutAny) {
     Item it;
     ASSERT_EQ(it.item->m_CullingRenders.size(), 2u);
     it.item->SetVisible(false, CullingFlags::PVS);
-    EXPECT_TRUE(it.a->ForceRenderingOff() && it.b->ForceRenderingOff());
+    EXPECT_TRUE(it.a->IsRenderingOff() && it.b->IsRenderingOff());
     it.item->SetVisible(false, CullingFlags::HLOD);
     it.item->SetVisible(true, CullingFlags::PVS);
     EXPECT_EQ(it.item->CullingFlag(), 2u);
@@ -49,13 +51,14 @@ TEST(VisibilityItemComponent, RenderersAreTouchedOnlyWhenTheDrawnStateChanges) {
     Platform::Engine engine;
     Item it;
     // A stand-in value no SetVisible would write: touching the renderer would overwrite it.
-    it.a->SetForceRenderingOff(true);
+    constexpr auto kItemReason = Platform::RenderingOffReason::Visibility;
+    it.a->SetRenderingOff(kItemReason, true);
     it.item->SetVisible(true, CullingFlags::PVS); // no flags before or after
-    EXPECT_TRUE(it.a->ForceRenderingOff());
+    EXPECT_TRUE(it.a->IsRenderingOff(kItemReason));
     it.item->SetVisible(false, CullingFlags::HLOD);
-    it.a->SetForceRenderingOff(false);
+    it.a->SetRenderingOff(kItemReason, false);
     it.item->SetVisible(false, CullingFlags::PVS); // still hidden: nothing written
-    EXPECT_FALSE(it.a->ForceRenderingOff());
+    EXPECT_FALSE(it.a->IsRenderingOff(kItemReason));
 }
 
 TEST(VisibilityItemComponent, DestroyedRendererMakesTheItemRecollect) {
@@ -64,12 +67,36 @@ TEST(VisibilityItemComponent, DestroyedRendererMakesTheItemRecollect) {
     Platform::Object::DestroyImmediate(it.a);
     auto c = it.child->AddComponent<Renderer>();
     it.item->SetVisible(false, CullingFlags::PVS);
-    EXPECT_TRUE(it.b->ForceRenderingOff());
-    EXPECT_TRUE(c->ForceRenderingOff());
+    EXPECT_TRUE(it.b->IsRenderingOff());
+    EXPECT_TRUE(c->IsRenderingOff());
     EXPECT_EQ(it.item->m_CullingRenders.size(), 2u);
     it.item->Reset();
     EXPECT_EQ(it.item->CullingFlag(), 0u);
-    EXPECT_FALSE(c->ForceRenderingOff());
+    EXPECT_FALSE(c->IsRenderingOff());
+}
+
+// The actor's level and distance switch (the scene entity's renderer switches) and the item hide for reasons of
+// their own: a renderer is drawn only while neither hides it, whichever of them wrote last.
+TEST(VisibilityItemComponent, TheActorsOwnSwitchNeverUndoesTheItemsHide) {
+    Platform::Engine engine;
+    Item it;
+    const auto actorSwitch = [&](bool hide) {
+        ElvoraEngine::SceneEntity::Fun_SetRenderersVisible(
+            std::make_shared<ElvoraEngine::RendererSwitches>(
+                ElvoraEngine::RendererSwitches{{it.a, hide}, {it.b, hide}}),
+            {});
+    };
+    it.item->SetVisible(false, CullingFlags::PVS); // born hidden: the cell culls it
+    actorSwitch(false);                            // the actor's first show
+    EXPECT_FALSE(it.Drawn());
+    it.item->SetVisible(true, CullingFlags::PVS);
+    EXPECT_TRUE(it.Drawn()); // both allow
+    actorSwitch(true);       // culled by distance
+    it.item->SetVisible(false, CullingFlags::PVS);
+    it.item->SetVisible(true, CullingFlags::PVS);
+    EXPECT_FALSE(it.Drawn()); // the item's show leaves the actor's hide in place
+    actorSwitch(false);
+    EXPECT_TRUE(it.Drawn());
 }
 
 TEST(PVSVisibilityItemMgr, IgnoresIdsOutsideTheTable) {

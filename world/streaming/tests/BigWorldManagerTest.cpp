@@ -14,6 +14,7 @@
 #include "world/foliage-blocks/FoliageManager.h"
 #include "world/lightmap/LightmapManager.h"
 #include "world/pvs/PVSMgr.h"
+#include "world/pvs/PVSVisibilityItemRegistry.h"
 #include "world/streaming/AssetLoadListener.h"
 #include "world/streaming/ObjectsBlockManager.h"
 #include "world/terrain/TerrainQuadTree.h"
@@ -96,11 +97,13 @@ TEST_F(BigWorldManagerTest, InitStartTickAndDestroyRunTheirStepsInOrder) {
     EXPECT_EQ(Manager().SceneName(), "W");
     EXPECT_FLOAT_EQ(Manager().ClipDistance(), 300);
     EXPECT_EQ(VisibilityManager::Instance().EnablePVS(), config->enablePVS);
+    EXPECT_TRUE(dynamic_cast<PVS::PVSVisibilityItemRegistry*>(ElvoraEngine::IVisibilityItemRegistry::s_Instance));
     Manager().Start();
     EXPECT_EQ(loader->loads[BigWorldPaths::LightmapTable("W")], 1);
     Manager().Update({5, 0, 0}, {7, 0, 0});
     Manager().Update(1, 90, {6, 0, 0}, {8, 0, 0});
     Manager().Destroy();
+    EXPECT_EQ(ElvoraEngine::IVisibilityItemRegistry::s_Instance, nullptr);
     const std::vector<std::string> want = {"objects init W High",    "foliage init W High",    "terrain load",
                                            "objects load",           "terrain update 5 7 300", "objects update 5 7 300",
                                            "foliage update 5 7 300", "terrain update 6 8 90",  "objects update 6 8 90",

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
+#include "engine/actors/VisibilityItem.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/DataAsset.h"
 #include "platform/engine/Engine.h"
@@ -25,11 +28,13 @@
 #include "platform/testing/TempFolder.h"
 #include "tools/content-builder/AssetJson.h"
 #include "tools/content-builder/BundleBuilder.h"
+#include "tools/content-builder/PvsCellFiles.h"
 #include "world/config/TerrainBlockData.h"
 #include "world/lightmap/EnvironmentBakeInfo.h"
 #include "world/lightmap/LightBakeInfo.h"
 #include "world/lightmap/LightmapManager.h"
 #include "world/lightmap/LightmapResolutionFlag.h"
+#include "world/pvs/PVSFiles.h"
 #include "world/pvs/VisibilityItemComponent.h"
 #include "world/streaming/BigWorldManifest.h"
 #include "world/streaming/HLODClusterProxy.h"
@@ -171,6 +176,7 @@ TEST_F(WorldRecordsTest, EachRecordKindIsMadeWithItsStoredFieldNames) {
     EXPECT_FALSE(test->ShowCulledList);
     EXPECT_EQ(placed->GetComponent<LightmapResolutionFlag>()->Resolution, 2.5f);
     EXPECT_EQ(placed->GetComponent<PVS::VisibilityItemComponent>()->m_ManifestId, 4294967296);
+    EXPECT_TRUE(placed->GetComponent<ElvoraEngine::VisibilityItemComponent>()); // what the generator numbers
     EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Error, ""));
 }
 
@@ -307,6 +313,32 @@ TEST_F(WorldRecordsTest, BakedLightingComponentsComeFromTemplatesAndApplyWhenSta
     EXPECT_EQ(Platform::LightmapSettings::GetLightmapsMode(), Platform::LightmapsMode::NonDirectional);
     Platform::LightProbes::Tetrahedralize();
     EXPECT_EQ(Platform::LightProbes::Count(), 3) << "the copy's probes; the template's are not enabled";
+}
+
+TEST_F(WorldRecordsTest, AVisibilityDescriptionBecomesTheCellFilesOfItsFolder) {
+    const std::string description = R"({"files": [
+        {"name": "W_pvs_base.bytes", "kind": "streaming", "xCount": 2, "zCount": 2, "xBlockCount": 1,
+         "zBlockCount": 1, "blockCellSize": 2, "blockSize": 100, "cellSize": 50, "startX": 0, "startZ": 0,
+         "manifestIds": {"count": 8}},
+        {"name": "W_pvs_0.bytes", "kind": "block", "cells": [{"center": [25, 8, 25], "sizeY": 16, "words": [6]}]}]})";
+    auto bundle = Open({{"W/runtime/pvs/W.pvs.json", description}});
+    ASSERT_TRUE(bundle);
+    const auto files = CB::EncodePvsFiles(nlohmann::json::parse(description));
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& f : files) {
+        std::string name = f.name; // a bundle finds its assets by lower-cased file name
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        auto text = bundle->LoadAsset<Platform::TextAsset>(name);
+        ASSERT_TRUE(text) << f.name;
+        EXPECT_EQ(text->bytes(), f.bytes) << f.name;
+    }
+    EXPECT_FALSE(bundle->LoadAsset<Platform::TextAsset>("w.pvs.json")) << "the description itself is not shipped";
+    try {
+        CB::AssetJson::AssetsOfFile("W/runtime/pvs/Bad.pvs.json", {'{', '}'});
+        ADD_FAILURE() << "a description without files was taken";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("W/runtime/pvs/Bad.pvs.json"), std::string::npos) << e.what();
+    }
 }
 
 } // namespace
