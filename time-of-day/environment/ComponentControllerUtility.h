@@ -6,7 +6,7 @@
 // double), textures when another object (destroyed objects count as none), colours and vectors when the
 // squared distance is at least 9.9999994e-11, matrices when unequal. The cache is updated before the write.
 // Caches start at zero, so a first value of zero is not written. The texture scale goes to a material only.
-// Each writer returns whether it wrote.
+// Each writer returns whether it wrote. InverseRotationCache keeps the last InverseRotation for an unchanged rotation.
 // Threads: main thread only.
 #pragma once
 #include <memory>

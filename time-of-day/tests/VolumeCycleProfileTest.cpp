@@ -53,6 +53,28 @@ TEST_F(VolumeCycleProfileTest, AParameterOfOneKeyFrameHoldsItsValueEverywhere) {
     }
 }
 
+TEST_F(VolumeCycleProfileTest, ParametersKeyedAtOtherTimesEachFindTheirOwnKeyFrames) {
+    // `value`, `tint` and `flag` keyed at 0.3 and 0.8, `count` at 0.5 and 0.9: as many keys, other times.
+    auto key = [&](float time, bool all, float value, int count) {
+        auto frame = cycle.InsertKeyFrame(static_cast<int>(cycle.KeyFrameList.size()));
+        frame->Time = time;
+        auto* sky = static_cast<TestComponent<7>*>(frame->AddComponent(7, false).get());
+        if (all) {
+            sky->value.Override(value);
+            sky->tint.Override({value / 100, 0, 0, 1});
+            sky->flag.Override(value > 15);
+        } else {
+            sky->count.Override(count);
+        }
+    };
+    key(0.3f, true, 10, 0);
+    key(0.5f, false, 0, 0);
+    key(0.8f, true, 20, 0);
+    key(0.9f, false, 0, 40);
+    EXPECT_NEAR(Evaluate(0.6f), 16, 1e-4);
+    EXPECT_EQ(static_cast<IntParameter*>(out.Components[7]->parameters()[3])->value(), 10);
+}
+
 TEST_F(VolumeCycleProfileTest, KindsAbsentEverywhereAreRemovedAndKindsWithoutOverridesLogOnce) {
     Key(0.5f, 1);
     cycle.KeyFrameList[0]->AddComponent(2, false);

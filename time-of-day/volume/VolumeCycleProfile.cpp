@@ -119,6 +119,41 @@ void VolumeCycleProfile::PrepareParamDict() {
             }
         }
     }
+    for (int kind = 0; kind < VolumeComponent::kKindCount; ++kind) {
+        const auto& lists = _paramLists[kind];
+        bool shared = _paramListPresent[kind] && !lists.empty() && !lists.front().empty();
+        for (std::size_t j = 1; shared && j < lists.size(); ++j)
+            shared = lists[j].size() == lists.front().size() &&
+                     std::equal(lists[j].begin(), lists[j].end(), lists.front().begin(),
+                                [](const KeyParameter& a, const KeyParameter& b) { return a.time == b.time; });
+        _sharedKeyTimes[kind] = shared;
+    }
+}
+
+VolumeCycleProfile::KeyPair VolumeCycleProfile::FindKeys(const std::vector<KeyParameter>& frames, float t) {
+    std::size_t nextIndex = frames.size();
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        if (frames[k].time > t) {
+            nextIndex = k;
+            break;
+        }
+    }
+    KeyPair pair{};
+    if (nextIndex == frames.size()) {
+        pair.prev = frames.size() - 1;
+        pair.next = 0;
+    } else {
+        pair.next = nextIndex;
+        pair.prev = nextIndex == 0 ? frames.size() - 1 : nextIndex - 1;
+    }
+    float d = t - frames[pair.prev].time;
+    if (d < 0)
+        d += 1;
+    float span = frames[pair.next].time - frames[pair.prev].time;
+    if (span <= 0)
+        span += 1;
+    pair.factor = d / span;
+    return pair;
 }
 
 void VolumeCycleProfile::Validate() {
@@ -164,35 +199,16 @@ void VolumeCycleProfile::GetProfileByTime(float cycleProgress, VolumeProfile& pr
         }
         const auto& outParams = out->parameters();
         const auto& lists = _paramLists[kind];
+        const bool shared = _sharedKeyTimes[kind];
+        const KeyPair sharedKeys = shared ? FindKeys(lists.front(), t) : KeyPair{};
         for (std::size_t i = 0; i < outParams.size(); ++i) {
             if (i >= lists.size() || lists[i].empty()) {
                 Platform::Log::Error(FormatText(kMissingParam, {VolumeComponent::KindName(kind), std::to_string(i)}));
                 continue;
             }
             const auto& frames = lists[i];
-            std::size_t nextIndex = frames.size();
-            for (std::size_t k = 0; k < frames.size(); ++k) {
-                if (frames[k].time > t) {
-                    nextIndex = k;
-                    break;
-                }
-            }
-            const KeyParameter* next;
-            const KeyParameter* prev;
-            if (nextIndex == frames.size()) {
-                prev = &frames.back();
-                next = &frames.front();
-            } else {
-                next = &frames[nextIndex];
-                prev = nextIndex == 0 ? &frames.back() : &frames[nextIndex - 1];
-            }
-            float d = t - prev->time;
-            if (d < 0)
-                d += 1;
-            float span = next->time - prev->time;
-            if (span <= 0)
-                span += 1;
-            BlendParameter(*outParams[i], *prev->parameter, *next->parameter, d / span);
+            const KeyPair keys = shared ? sharedKeys : FindKeys(frames, t);
+            BlendParameter(*outParams[i], *frames[keys.prev].parameter, *frames[keys.next].parameter, keys.factor);
         }
     }
 }

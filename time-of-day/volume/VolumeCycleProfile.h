@@ -88,6 +88,14 @@ private:
     // Per kind, per parameter index: the overriding key frames in time order (empty entry: none).
     std::array<std::vector<std::vector<KeyParameter>>, VolumeComponent::kKindCount> _paramLists;
     std::array<bool, VolumeComponent::kKindCount> _paramListPresent{};
+    // Per kind: every parameter has key frames at the same times (the usual case), so one search serves them all.
+    std::array<bool, VolumeComponent::kKindCount> _sharedKeyTimes{};
+    // The two key frames around t in `frames` (by index) and the blend factor between them.
+    struct KeyPair {
+        std::size_t prev, next;
+        float factor;
+    };
+    static KeyPair FindKeys(const std::vector<KeyParameter>& frames, float t);
 };
 
 } // namespace Elvora

@@ -10,7 +10,8 @@
 // gradient blends its three keys through class-wide arrays; the post-processing profile parameter merges two
 // pipeline profiles into a pooled one of its own. A class without its own rule takes `to` for any t above 0.
 // Parameters are only blended with or copied from the parameter at the same index of a component of the same
-// class, so both sides have the same class. Reading a value never allocates.
+// class, so both sides have the same class. Reading a value never allocates. BlendParameter is the blend of the
+// hot paths: the same result, without the virtual calls for the plain classes.
 // Threads: main thread only.
 #pragma once
 #include <algorithm>

@@ -4,7 +4,8 @@
 // (Platform::SphericalHarmonicsL2).
 // SHTools builds the scene's final ambient probe from its ambient settings and the characters' probe from three
 // colours (the trilight tables below, colours taken to linear space first), and packs a probe into the seven
-// shader vectors (SHAr, SHAg, SHAb, SHBr, SHBg, SHBb, SHC; the w of SHC is always 1).
+// shader vectors (SHAr, SHAg, SHAb, SHBr, SHBg, SHBb, SHC; the w of SHC is always 1). A LinearTrilight kept by
+// the caller spares the conversions of colours that did not change; the probes are the same to the bit.
 // SHAdditionalLight adds extra directional lights (a list of items, or the scene objects tagged "SHLight" when it
 // collects every frame) into the ambient probe; its lights light nothing themselves (light disabled, culling 0).
 // SphericalHarmonicsUtility turns probes back into plain orthonormal coefficients (Reconstruct), finds the
