@@ -46,7 +46,8 @@ FilterMode ModeOf(const Texture2D& texture) {
 // draws) reset just the members their recording sets, and the rest reset every member. A recording that sets a
 // further member, or a member added to RenderCommand, is reset here too: the reuse test records every kind over
 // every kind, and the size check is the reminder.
-void Recycle(RenderCommand& command, std::vector<std::string>& spareNames) {
+void Recycle(RenderCommand& command, std::vector<std::string>& spareNames,
+             std::vector<std::shared_ptr<Material>>& spareMaterials) {
 #if defined(__GLIBCXX__) && defined(__x86_64__)
     static_assert(sizeof(RenderCommand) == 456,
                   "a new RenderCommand member: reset it in Recycle, then update the size");
@@ -104,6 +105,13 @@ void Recycle(RenderCommand& command, std::vector<std::string>& spareNames) {
     command.source.reset();
     command.target.reset();
     command.mesh.reset();
+    if (command.material.use_count() == 1) {
+        // Only this list holds it (it was made non-const by Record): empty it so the material it was recorded
+        // from owns its block alone again.
+        auto kept = std::const_pointer_cast<Material>(std::move(command.material));
+        kept->DropRecording();
+        spareMaterials.push_back(std::move(kept));
+    }
     command.material.reset();
     command.pass = kDefault.pass;
     command.id = kDefault.id;
@@ -162,9 +170,12 @@ RenderCommand& CommandBuffer::Append(RenderCommandKind kind) {
 }
 
 void CommandBuffer::Clear() {
+    const std::size_t keptBefore = m_spareMaterials.size();
     for (std::size_t i = 0; i < m_count; ++i)
-        Recycle(m_commands[i], m_spareNames);
+        Recycle(m_commands[i], m_spareNames, m_spareMaterials);
     m_count = 0;
+    // Taken from the back: the first recording of the next frame gets the first command's.
+    std::reverse(m_spareMaterials.begin() + static_cast<std::ptrdiff_t>(keptBefore), m_spareMaterials.end());
 }
 
 void CommandBuffer::Blit(std::shared_ptr<Texture2D> source, std::shared_ptr<Texture2D> target) {
@@ -175,11 +186,20 @@ void CommandBuffer::Blit(std::shared_ptr<Texture2D> source, std::shared_ptr<Text
     command.target = std::move(target);
 }
 
+std::shared_ptr<const Material> CommandBuffer::Record(const Material& material) {
+    if (m_spareMaterials.empty())
+        return std::make_shared<Material>(material);
+    std::shared_ptr<Material> kept = std::move(m_spareMaterials.back());
+    m_spareMaterials.pop_back();
+    kept->RecordFrom(material);
+    return kept;
+}
+
 void CommandBuffer::Blit(std::shared_ptr<Texture2D> source, std::shared_ptr<Texture2D> target, const Material& material,
                          int pass) {
     if (!source || !target)
         throw std::invalid_argument("CommandBuffer::Blit: null texture");
-    auto recorded = std::make_shared<const Material>(material);
+    auto recorded = Record(material);
     RenderCommand& command = Append(RenderCommandKind::MaterialBlit);
     command.source = std::move(source);
     command.target = std::move(target);
@@ -406,7 +426,7 @@ void CommandBuffer::SetViewProjectionMatrices(const Matrix4x4& view, const Matri
 }
 
 void CommandBuffer::DrawFullScreenMesh(const Matrix4x4& model, const Material& material, int pass) {
-    auto recorded = std::make_shared<const Material>(material);
+    auto recorded = Record(material);
     RenderCommand& command = Append(RenderCommandKind::DrawMesh);
     command.view = model;
     command.material = std::move(recorded);
@@ -415,7 +435,7 @@ void CommandBuffer::DrawFullScreenMesh(const Matrix4x4& model, const Material& m
 
 void CommandBuffer::DrawMesh(std::shared_ptr<const Mesh> mesh, const Matrix4x4& matrix, const Material& material,
                              int submeshIndex, int shaderPass) {
-    auto recorded = std::make_shared<const Material>(material);
+    auto recorded = Record(material);
     RenderCommand& command = Append(RenderCommandKind::DrawMesh);
     command.mesh = std::move(mesh);
     command.id = submeshIndex;
