@@ -30,10 +30,40 @@ std::map<int, std::shared_ptr<RenderTexture>>& Temporaries() {
     return held;
 }
 
+// Recorded materials of cleared commands that nothing else held, emptied, by the name of the material they
+// recorded: the next recording of that material, from any list (pooled lists come back in any order), takes one
+// and copies no name. Bounded, so lists recording materials of ever new names keep nothing past it.
+struct KeptRecordings {
+    static constexpr std::size_t kMax = 1024;
+    std::map<std::string, std::vector<std::shared_ptr<Material>>, std::less<>> byName;
+    std::size_t count = 0;
+};
+
+KeptRecordings& Kept() {
+    static KeptRecordings kept;
+    return kept;
+}
+
+void Keep(std::shared_ptr<Material> recording) {
+    auto& kept = Kept();
+    if (kept.count == KeptRecordings::kMax)
+        return;
+    auto it = kept.byName.find(recording->GetName());
+    if (it == kept.byName.end()) {
+        if (kept.byName.size() == KeptRecordings::kMax)
+            return;
+        it = kept.byName.emplace(recording->GetName(), std::vector<std::shared_ptr<Material>>{}).first;
+    }
+    recording->DropRecording();
+    it->second.push_back(std::move(recording));
+    ++kept.count;
+}
+
 [[maybe_unused]] const bool kResetRegistered =
     ProcessReset::Register(ProcessReset::Layer::Platform, "CommandBufferPool", [] {
         ThePool() = {};
         Temporaries().clear();
+        Kept() = {};
     });
 
 FilterMode ModeOf(const Texture2D& texture) {
@@ -46,8 +76,7 @@ FilterMode ModeOf(const Texture2D& texture) {
 // draws) reset just the members their recording sets, and the rest reset every member. A recording that sets a
 // further member, or a member added to RenderCommand, is reset here too: the reuse test records every kind over
 // every kind, and the size check is the reminder.
-void Recycle(RenderCommand& command, std::vector<std::string>& spareNames,
-             std::vector<std::shared_ptr<Material>>& spareMaterials) {
+void Recycle(RenderCommand& command, std::vector<std::string>& spareNames) {
 #if defined(__GLIBCXX__) && defined(__x86_64__)
     static_assert(sizeof(RenderCommand) == 456,
                   "a new RenderCommand member: reset it in Recycle, then update the size");
@@ -105,13 +134,10 @@ void Recycle(RenderCommand& command, std::vector<std::string>& spareNames,
     command.source.reset();
     command.target.reset();
     command.mesh.reset();
-    if (command.material.use_count() == 1) {
-        // Only this list holds it (it was made non-const by Record): empty it so the material it was recorded
-        // from owns its block alone again.
-        auto kept = std::const_pointer_cast<Material>(std::move(command.material));
-        kept->DropRecording();
-        spareMaterials.push_back(std::move(kept));
-    }
+    // Kept only when this list alone holds it (Record made it, non-const): emptied, the material it recorded
+    // owns its block alone again.
+    if (command.material.use_count() == 1)
+        Keep(std::const_pointer_cast<Material>(std::move(command.material)));
     command.material.reset();
     command.pass = kDefault.pass;
     command.id = kDefault.id;
@@ -170,12 +196,9 @@ RenderCommand& CommandBuffer::Append(RenderCommandKind kind) {
 }
 
 void CommandBuffer::Clear() {
-    const std::size_t keptBefore = m_spareMaterials.size();
     for (std::size_t i = 0; i < m_count; ++i)
-        Recycle(m_commands[i], m_spareNames, m_spareMaterials);
+        Recycle(m_commands[i], m_spareNames);
     m_count = 0;
-    // Taken from the back: the first recording of the next frame gets the first command's.
-    std::reverse(m_spareMaterials.begin() + static_cast<std::ptrdiff_t>(keptBefore), m_spareMaterials.end());
 }
 
 void CommandBuffer::Blit(std::shared_ptr<Texture2D> source, std::shared_ptr<Texture2D> target) {
@@ -187,12 +210,15 @@ void CommandBuffer::Blit(std::shared_ptr<Texture2D> source, std::shared_ptr<Text
 }
 
 std::shared_ptr<const Material> CommandBuffer::Record(const Material& material) {
-    if (m_spareMaterials.empty())
+    auto& kept = Kept();
+    auto it = kept.byName.find(material.GetName());
+    if (it == kept.byName.end() || it->second.empty())
         return std::make_shared<Material>(material);
-    std::shared_ptr<Material> kept = std::move(m_spareMaterials.back());
-    m_spareMaterials.pop_back();
-    kept->RecordFrom(material);
-    return kept;
+    std::shared_ptr<Material> recording = std::move(it->second.back());
+    it->second.pop_back();
+    --kept.count;
+    recording->RecordFrom(material);
+    return recording;
 }
 
 void CommandBuffer::Blit(std::shared_ptr<Texture2D> source, std::shared_ptr<Texture2D> target, const Material& material,

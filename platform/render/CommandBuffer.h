@@ -170,17 +170,15 @@ private:
     void BindTargets(std::span<const RenderTargetIdentifier> colors, const RenderTargetIdentifier& depth);
     // Appends `name` to a draw's pass names in a spare string when there is one.
     void AddPassName(std::vector<std::string>& names, std::string_view name);
-    // `material` as recorded now: a kept recording made to share its property block when there is one.
-    std::shared_ptr<const Material> Record(const Material& material);
+    // `material` as recorded now: a kept recording of a material of its name (from any list: pooled lists come
+    // back in any order) made to share its property block, when there is one.
+    static std::shared_ptr<const Material> Record(const Material& material);
     std::string m_name;
     // The first m_count are the list; the rest are kept storage in their default state.
     std::vector<RenderCommand> m_commands;
     std::size_t m_count = 0;
     // Pass-name strings of cleared draws, kept for the next ones.
     std::vector<std::string> m_spareNames;
-    // Recorded materials of cleared commands that nothing else holds, emptied, kept for the next recordings (in
-    // recording order, so a list recorded the same way each frame gives each command the one it had).
-    std::vector<std::shared_ptr<Material>> m_spareMaterials;
 };
 
 class CommandBufferPool {

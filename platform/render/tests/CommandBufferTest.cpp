@@ -428,30 +428,39 @@ TEST_F(CommandBufferTest, ARecordingHeldPastAClearKeepsItsValuesWhileTheListReco
 }
 
 // A blur chain: one material recorded several times a frame with its values changed between recordings, and once
-// before the list is cleared (while last frame's recordings still share its block).
+// before the lists are cleared (while last frame's recordings still share its block); the two lists swap what they
+// record each frame, as pooled lists handed back in another order do.
 TEST_F(CommandBufferTest, AMaterialRecordedAndChangedEachFrameAllocatesNothingOnceWarm) {
     Material material(AddShader());
+    material.SetName("A blur material with a long name");
     SetUpMaterial(material);
+    Material other("Hidden/A shader name longer than short", "A second material with a long name");
+    other.SetFloat("_Add", 1);
     auto a = Solid(2, 1, 0);
     auto b = Solid(2, 1, 0);
-    CommandBuffer list("Blur");
+    CommandBuffer one("Blur");
+    CommandBuffer two("Compose");
     namespace counter = Vorex::Testing::CountingNew;
     long steady = 0;
     for (int frame = 0; frame < 12; ++frame) {
+        CommandBuffer& list = frame % 2 ? one : two;
+        CommandBuffer& compose = frame % 2 ? two : one;
         const long before = counter::calls.load();
         counter::counting = true;
         material.SetFloat("_Add", 0); // the block is still shared with last frame's recordings
         list.Clear();
+        compose.Clear();
         a->SetPixel(0, 0, {0, 0, 0, 1});
         material.SetFloat("_Add", 0.125f);
         list.Blit(a, b, material, 0);
+        compose.DrawFullScreenMesh(Matrix4x4::Identity(), other);
         material.SetFloat("_Add", 0.25f);
         list.Blit(b, a, material, 0);
         material.SetFloat("_Add", 0.375f);
         list.Blit(a, b, material, 0);
         material.SetVector("_Dir", {0, 0, 1, 0});
         list.DrawFullScreenMesh(Matrix4x4::Identity(), material);
-        const bool ran = list.Execute();
+        const bool ran = list.Execute() && compose.Execute();
         counter::counting = false;
         if (frame >= 2) // the first frames take the blocks and the kept recordings
             steady += counter::calls.load() - before;
@@ -460,6 +469,9 @@ TEST_F(CommandBufferTest, AMaterialRecordedAndChangedEachFrameAllocatesNothingOn
         EXPECT_FLOAT_EQ(list.Commands()[1].material->GetFloat("_Add"), 0.25f);
         EXPECT_EQ(list.Commands()[2].material->GetVector("_Dir"), Vector4(1, 2, 3, 4));
         EXPECT_EQ(list.Commands()[3].material->GetVector("_Dir"), Vector4(0, 0, 1, 0));
+        EXPECT_EQ(list.Commands()[3].material->GetName(), "A blur material with a long name");
+        EXPECT_EQ(compose.Commands()[0].material->GetName(), "A second material with a long name");
+        EXPECT_FLOAT_EQ(compose.Commands()[0].material->GetFloat("_Add"), 1);
         material.SetVector("_Dir", {1, 2, 3, 4});
     }
     EXPECT_EQ(steady, 0);
