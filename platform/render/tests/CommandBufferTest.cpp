@@ -3,6 +3,7 @@
 // what it pointed at, and records again without allocating.
 #include "platform/render/CommandBuffer.h"
 
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -328,7 +329,6 @@ TEST_F(CommandBufferTest, AMaterialChangedAfterRecordingLeavesTheRecordingAndCop
         {"SetFloat", [](Material& m) { m.SetFloat("_Add", 0.5f); }},
         {"SetFloat by id", [&](Material& m) { m.SetFloat(add, 0.5f); }},
         {"SetInt", [](Material& m) { m.SetInt("_Add", 3); }},
-        {"SetFloat -0 over 0", [](Material& m) { m.SetFloat("_Add", 0.0f), m.SetFloat("_Add", -0.0f); }},
         {"SetColor",
          [](Material& m) {
              m.SetColor("_Tint", {0, 1, 0, 1});
@@ -414,6 +414,13 @@ TEST_F(CommandBufferTest, ARecordingHeldPastAClearKeepsItsValuesWhileTheListReco
     EXPECT_NE(list.Commands()[0].material, held);
     EXPECT_FLOAT_EQ(held->GetFloat("_Add"), 0.25f);
     EXPECT_FLOAT_EQ(list.Commands()[0].material->GetFloat("_Add"), 0.5f);
+    // Only the sign of zero changing is a change too.
+    material.SetFloat("_Add", 0.0f);
+    list.Clear();
+    list.Blit(source, target, material, 0);
+    material.SetFloat("_Add", -0.0f);
+    EXPECT_TRUE(std::signbit(material.GetFloat("_Add")));
+    EXPECT_FALSE(std::signbit(list.Commands()[0].material->GetFloat("_Add")));
     // A kept recording takes the name, shader and queue of what it records now.
     Material other("Hidden/Another shader with a long name", "A material with a long name");
     other.SetRenderQueue(2500);
