@@ -8,7 +8,7 @@ namespace {
 
 // Assigns `from` into `to` value by value when both hold the same names (keeping the nodes, and the storage of
 // array values), and as a whole otherwise.
-template <class Value> void Refill(std::map<std::string, Value>& to, const std::map<std::string, Value>& from) {
+template <class Map> void Refill(Map& to, const Map& from) {
     if (to.size() == from.size()) {
         auto out = to.begin();
         for (auto in = from.begin(); in != from.end() && out->first == in->first; ++in)
@@ -82,17 +82,19 @@ void Material::DropRecording() {
     m_props = kEmpty;
 }
 
-void Material::EnableKeyword(const std::string& keyword) {
+void Material::EnableKeyword(std::string_view keyword) {
     if (!m_props->keywords.contains(keyword))
-        Edit().keywords.insert(keyword);
+        Edit().keywords.emplace(keyword);
 }
 
-void Material::DisableKeyword(const std::string& keyword) {
-    if (m_props->keywords.contains(keyword))
-        Edit().keywords.erase(keyword);
+void Material::DisableKeyword(std::string_view keyword) {
+    if (m_props->keywords.contains(keyword)) {
+        auto& keywords = Edit().keywords;
+        keywords.erase(keywords.find(keyword));
+    }
 }
 
-float Material::GetFloat(const std::string& name) const {
+float Material::GetFloat(std::string_view name) const {
     auto it = m_props->floats.find(name);
     return it == m_props->floats.end() ? 0.0f : it->second;
 }
@@ -102,32 +104,36 @@ Material::Material(std::shared_ptr<Shader> shader)
     m_shader = std::move(shader);
 }
 
-Color Material::GetColor(const std::string& name) const {
+Color Material::GetColor(std::string_view name) const {
     auto it = m_props->colors.find(name);
     return it == m_props->colors.end() ? Color::Black() : it->second;
 }
 
-Vector4 Material::GetVector(const std::string& name) const {
+Vector4 Material::GetVector(std::string_view name) const {
     auto it = m_props->vectors.find(name);
     return it == m_props->vectors.end() ? Vector4{} : it->second;
 }
 
-void Material::SetTexture(const std::string& name, std::shared_ptr<Object> texture) {
+void Material::SetTexture(std::string_view name, std::shared_ptr<Object> texture) {
     auto it = m_props->textures.find(name);
     if (texture ? it != m_props->textures.end() && it->second == texture : it == m_props->textures.end())
         return;
-    if (texture)
-        Edit().textures[name] = std::move(texture);
+    auto& textures = Edit().textures;
+    it = textures.find(name);
+    if (!texture)
+        textures.erase(it);
+    else if (it != textures.end())
+        it->second = std::move(texture);
     else
-        Edit().textures.erase(name);
+        textures.emplace(std::string(name), std::move(texture));
 }
 
-std::shared_ptr<Object> Material::GetTexture(const std::string& name) const {
+std::shared_ptr<Object> Material::GetTexture(std::string_view name) const {
     auto it = m_props->textures.find(name);
     return it == m_props->textures.end() ? nullptr : it->second;
 }
 
-bool Material::HasProperty(const std::string& name) const {
+bool Material::HasProperty(std::string_view name) const {
     return m_props->floats.contains(name) || m_props->colors.contains(name) || m_props->vectors.contains(name) ||
            m_props->textures.contains(name) || m_props->floatArrays.contains(name) ||
            m_props->vectorArrays.contains(name) || m_props->matrices.contains(name);
@@ -145,7 +151,7 @@ void Material::SetFloatArray(int id, std::vector<float> values) {
     SetFloatArray(Shader::PropertyName(id), std::move(values));
 }
 
-const std::vector<float>& Material::GetFloatArray(const std::string& name) const {
+const std::vector<float>& Material::GetFloatArray(std::string_view name) const {
     static const std::vector<float> kEmpty;
     auto it = m_props->floatArrays.find(name);
     return it == m_props->floatArrays.end() ? kEmpty : it->second;
@@ -155,7 +161,7 @@ void Material::SetVectorArray(int id, std::vector<Vector4> values) {
     SetVectorArray(Shader::PropertyName(id), std::move(values));
 }
 
-const std::vector<Vector4>& Material::GetVectorArray(const std::string& name) const {
+const std::vector<Vector4>& Material::GetVectorArray(std::string_view name) const {
     static const std::vector<Vector4> kEmpty;
     auto it = m_props->vectorArrays.find(name);
     return it == m_props->vectorArrays.end() ? kEmpty : it->second;
@@ -185,12 +191,12 @@ void Material::SetTextureOffset(int id, Vector2 offset) {
     SetTextureOffset(Shader::PropertyName(id), offset);
 }
 
-Vector2 Material::GetTextureScale(const std::string& name) const {
+Vector2 Material::GetTextureScale(std::string_view name) const {
     auto it = m_props->textureScales.find(name);
     return it == m_props->textureScales.end() ? Vector2{1, 1} : it->second;
 }
 
-Vector2 Material::GetTextureOffset(const std::string& name) const {
+Vector2 Material::GetTextureOffset(std::string_view name) const {
     auto it = m_props->textureOffsets.find(name);
     return it == m_props->textureOffsets.end() ? Vector2{} : it->second;
 }

@@ -10,11 +10,13 @@
 // Threads: main thread only.
 #pragma once
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -47,41 +49,41 @@ public:
     void SetEnableInstancing(bool on) { m_enableInstancing = on; }
     void SetRenderQueue(int queue) { m_renderQueue = queue; }
 
-    void SetFloat(const std::string& name, float value) { Put(&Properties::floats, name, value); }
+    void SetFloat(std::string_view name, float value) { Put(&Properties::floats, name, value); }
     // The value, or 0 when the property is absent.
-    float GetFloat(const std::string& name) const;
-    void SetColor(const std::string& name, Color value) { Put(&Properties::colors, name, value); }
+    float GetFloat(std::string_view name) const;
+    void SetColor(std::string_view name, Color value) { Put(&Properties::colors, name, value); }
     // The value, or opaque black when absent.
-    Color GetColor(const std::string& name) const;
-    void SetVector(const std::string& name, Vector4 value) { Put(&Properties::vectors, name, value); }
-    Vector4 GetVector(const std::string& name) const;
+    Color GetColor(std::string_view name) const;
+    void SetVector(std::string_view name, Vector4 value) { Put(&Properties::vectors, name, value); }
+    Vector4 GetVector(std::string_view name) const;
     void SetVector(int id, Vector4 value);
     Vector4 GetVector(int id) const;
     // Arrays of floats and of vectors, kept as given; absent: empty.
-    void SetFloatArray(const std::string& name, std::vector<float> values) {
+    void SetFloatArray(std::string_view name, std::vector<float> values) {
         Put(&Properties::floatArrays, name, std::move(values));
     }
     void SetFloatArray(int id, std::vector<float> values);
-    const std::vector<float>& GetFloatArray(const std::string& name) const;
-    void SetVectorArray(const std::string& name, std::vector<Vector4> values) {
+    const std::vector<float>& GetFloatArray(std::string_view name) const;
+    void SetVectorArray(std::string_view name, std::vector<Vector4> values) {
         Put(&Properties::vectorArrays, name, std::move(values));
     }
     void SetVectorArray(int id, std::vector<Vector4> values);
-    const std::vector<Vector4>& GetVectorArray(const std::string& name) const;
+    const std::vector<Vector4>& GetVectorArray(std::string_view name) const;
     // Integers are kept as floats, as the engine does.
-    void SetInt(const std::string& name, int value) { SetFloat(name, static_cast<float>(value)); }
-    int GetInt(const std::string& name) const { return static_cast<int>(GetFloat(name)); }
-    void SetMatrix(const std::string& name, const Matrix4x4& value) { Put(&Properties::matrices, name, value); }
+    void SetInt(std::string_view name, int value) { SetFloat(name, static_cast<float>(value)); }
+    int GetInt(std::string_view name) const { return static_cast<int>(GetFloat(name)); }
+    void SetMatrix(std::string_view name, const Matrix4x4& value) { Put(&Properties::matrices, name, value); }
     // The value, or the identity when absent.
-    Matrix4x4 GetMatrix(const std::string& name) const {
+    Matrix4x4 GetMatrix(std::string_view name) const {
         auto it = m_props->matrices.find(name);
         return it == m_props->matrices.end() ? Matrix4x4::Identity() : it->second;
     }
     // Textures are any engine object (texture data from bundles, render targets); null clears the slot.
-    void SetTexture(const std::string& name, std::shared_ptr<Object> texture);
-    std::shared_ptr<Object> GetTexture(const std::string& name) const;
+    void SetTexture(std::string_view name, std::shared_ptr<Object> texture);
+    std::shared_ptr<Object> GetTexture(std::string_view name) const;
     // True when some property of any kind has this name.
-    bool HasProperty(const std::string& name) const;
+    bool HasProperty(std::string_view name) const;
     // The same by property id (Shader::PropertyToID).
     bool HasProperty(int id) const;
     float GetFloat(int id) const;
@@ -89,16 +91,16 @@ public:
     Color GetColor(int id) const;
     void SetColor(int id, Color value);
     // The placement of a texture slot's image: (0, 0) until set.
-    void SetTextureOffset(const std::string& name, Vector2 offset) { Put(&Properties::textureOffsets, name, offset); }
+    void SetTextureOffset(std::string_view name, Vector2 offset) { Put(&Properties::textureOffsets, name, offset); }
     void SetTextureOffset(int id, Vector2 offset);
-    Vector2 GetTextureOffset(const std::string& name) const;
+    Vector2 GetTextureOffset(std::string_view name) const;
     // The scale of a texture slot's image: (1, 1) until set.
-    void SetTextureScale(const std::string& name, Vector2 scale) { Put(&Properties::textureScales, name, scale); }
-    Vector2 GetTextureScale(const std::string& name) const;
+    void SetTextureScale(std::string_view name, Vector2 scale) { Put(&Properties::textureScales, name, scale); }
+    Vector2 GetTextureScale(std::string_view name) const;
 
-    void EnableKeyword(const std::string& keyword);
-    void DisableKeyword(const std::string& keyword);
-    bool IsKeywordEnabled(const std::string& keyword) const { return m_props->keywords.contains(keyword); }
+    void EnableKeyword(std::string_view keyword);
+    void DisableKeyword(std::string_view keyword);
+    bool IsKeywordEnabled(std::string_view keyword) const { return m_props->keywords.contains(keyword); }
     // Enabled keywords in sorted order.
     std::vector<std::string> GetShaderKeywords() const { return {m_props->keywords.begin(), m_props->keywords.end()}; }
 
@@ -113,16 +115,16 @@ public:
 
 private:
     struct Properties {
-        std::map<std::string, float> floats;
-        std::map<std::string, Color> colors;
-        std::map<std::string, Vector4> vectors;
-        std::map<std::string, std::vector<float>> floatArrays;
-        std::map<std::string, std::vector<Vector4>> vectorArrays;
-        std::map<std::string, Matrix4x4> matrices;
-        std::map<std::string, std::shared_ptr<Object>> textures;
-        std::map<std::string, Vector2> textureOffsets;
-        std::map<std::string, Vector2> textureScales;
-        std::set<std::string> keywords;
+        std::map<std::string, float, std::less<>> floats;
+        std::map<std::string, Color, std::less<>> colors;
+        std::map<std::string, Vector4, std::less<>> vectors;
+        std::map<std::string, std::vector<float>, std::less<>> floatArrays;
+        std::map<std::string, std::vector<Vector4>, std::less<>> vectorArrays;
+        std::map<std::string, Matrix4x4, std::less<>> matrices;
+        std::map<std::string, std::shared_ptr<Object>, std::less<>> textures;
+        std::map<std::string, Vector2, std::less<>> textureOffsets;
+        std::map<std::string, Vector2, std::less<>> textureScales;
+        std::set<std::string, std::less<>> keywords;
 
         // Takes `from`'s contents, assigning in place where the names match (no allocation then).
         void Refill(const Properties& from);
@@ -131,7 +133,7 @@ private:
     // The block to change: this material's own, copied first when a recording or a copy shares it.
     Properties& Edit();
     template <class Value, class Given>
-    void Put(std::map<std::string, Value> Properties::*field, const std::string& name, Given&& value);
+    void Put(std::map<std::string, Value, std::less<>> Properties::*field, std::string_view name, Given&& value);
 
     std::shared_ptr<Shader> m_shader;
     std::string m_shaderName;
@@ -156,12 +158,16 @@ template <class T> bool SameBits(const std::vector<T>& stored, const std::vector
 } // namespace detail
 
 template <class Value, class Given>
-void Material::Put(std::map<std::string, Value> Properties::*field, const std::string& name, Given&& value) {
+void Material::Put(std::map<std::string, Value, std::less<>> Properties::*field, std::string_view name, Given&& value) {
     static_assert(std::is_same_v<std::decay_t<Given>, Value>);
     const auto& current = (*m_props).*field;
     if (auto it = current.find(name); it != current.end() && detail::SameBits(it->second, value))
         return;
-    (Edit().*field)[name] = std::forward<Given>(value);
+    auto& values = Edit().*field;
+    if (auto it = values.find(name); it != values.end())
+        it->second = std::forward<Given>(value);
+    else
+        values.emplace(std::string(name), std::forward<Given>(value));
 }
 
 } // namespace Platform
