@@ -31,10 +31,40 @@ std::map<int, std::shared_ptr<RenderTexture>>& Temporaries() {
     return held;
 }
 
+// Recorded materials of cleared commands that nothing else held, emptied, by the name of the material they
+// recorded: the next recording of that material, from any list (pooled lists come back in any order), takes one
+// and copies no name. Bounded, so lists recording materials of ever new names keep nothing past it.
+struct KeptRecordings {
+    static constexpr std::size_t kMax = 1024;
+    std::map<std::string, std::vector<std::shared_ptr<Material>>, std::less<>> byName;
+    std::size_t count = 0;
+};
+
+KeptRecordings& Kept() {
+    static KeptRecordings kept;
+    return kept;
+}
+
+void Keep(std::shared_ptr<Material> recording) {
+    auto& kept = Kept();
+    if (kept.count == KeptRecordings::kMax)
+        return;
+    auto it = kept.byName.find(recording->GetName());
+    if (it == kept.byName.end()) {
+        if (kept.byName.size() == KeptRecordings::kMax)
+            return;
+        it = kept.byName.emplace(recording->GetName(), std::vector<std::shared_ptr<Material>>{}).first;
+    }
+    recording->DropRecording();
+    it->second.push_back(std::move(recording));
+    ++kept.count;
+}
+
 [[maybe_unused]] const bool kResetRegistered =
     ProcessReset::Register(ProcessReset::Layer::Platform, "CommandBufferPool", [] {
         ThePool() = {};
         Temporaries().clear();
+        Kept() = {};
     });
 
 FilterMode ModeOf(const Texture2D& texture) {
@@ -105,6 +135,10 @@ void Recycle(RenderCommand& command, std::vector<std::string>& spareNames) {
     command.source.reset();
     command.target.reset();
     command.mesh.reset();
+    // Kept only when this list alone holds it (Record made it, non-const): emptied, the material it recorded
+    // owns its block alone again.
+    if (command.material.use_count() == 1)
+        Keep(std::const_pointer_cast<Material>(std::move(command.material)));
     command.material.reset();
     command.pass = kDefault.pass;
     command.id = kDefault.id;
@@ -181,11 +215,23 @@ void CommandBuffer::Blit(std::shared_ptr<Texture2D> source, std::shared_ptr<Text
     command.target = std::move(target);
 }
 
+std::shared_ptr<const Material> CommandBuffer::Record(const Material& material) {
+    auto& kept = Kept();
+    auto it = kept.byName.find(material.GetName());
+    if (it == kept.byName.end() || it->second.empty())
+        return std::make_shared<Material>(material);
+    std::shared_ptr<Material> recording = std::move(it->second.back());
+    it->second.pop_back();
+    --kept.count;
+    recording->RecordFrom(material);
+    return recording;
+}
+
 void CommandBuffer::Blit(std::shared_ptr<Texture2D> source, std::shared_ptr<Texture2D> target, const Material& material,
                          int pass) {
     if (!source || !target)
         throw std::invalid_argument("CommandBuffer::Blit: null texture");
-    auto recorded = std::make_shared<const Material>(material);
+    auto recorded = Record(material);
     RenderCommand& command = Append(RenderCommandKind::MaterialBlit);
     command.source = std::move(source);
     command.target = std::move(target);
@@ -421,7 +467,7 @@ void CommandBuffer::SetViewProjectionMatrices(const Matrix4x4& view, const Matri
 }
 
 void CommandBuffer::DrawFullScreenMesh(const Matrix4x4& model, const Material& material, int pass) {
-    auto recorded = std::make_shared<const Material>(material);
+    auto recorded = Record(material);
     RenderCommand& command = Append(RenderCommandKind::DrawMesh);
     command.view = model;
     command.material = std::move(recorded);
@@ -430,7 +476,7 @@ void CommandBuffer::DrawFullScreenMesh(const Matrix4x4& model, const Material& m
 
 void CommandBuffer::DrawMesh(std::shared_ptr<const Mesh> mesh, const Matrix4x4& matrix, const Material& material,
                              int submeshIndex, int shaderPass) {
-    auto recorded = std::make_shared<const Material>(material);
+    auto recorded = Record(material);
     RenderCommand& command = Append(RenderCommandKind::DrawMesh);
     command.mesh = std::move(mesh);
     command.id = submeshIndex;

@@ -194,6 +194,9 @@ private:
     void BindTargets(std::span<const RenderTargetIdentifier> colors, const RenderTargetIdentifier& depth);
     // Appends `name` to a draw's pass names in a spare string when there is one.
     void AddPassName(std::vector<std::string>& names, std::string_view name);
+    // `material` as recorded now: a kept recording of a material of its name (from any list: pooled lists come
+    // back in any order) made to share its property block, when there is one.
+    static std::shared_ptr<const Material> Record(const Material& material);
     std::string m_name;
     // The first m_count are the list; the rest are kept storage in their default state.
     std::vector<RenderCommand> m_commands;

@@ -3,13 +3,21 @@
 // Material — a shader name with named properties (floats, colours, vectors, matrices, float and vector arrays,
 // textures with their offset and scale) and a set of enabled keywords. The copy constructor makes an independent
 // material with the same name and contents, which is how renderers make per-renderer instances ("<name> (Instance)").
+// The properties and keywords sit in one immutable-while-shared block: a copy or a command list's recording shares
+// the block, and the first change of a material whose block is shared gives it a block of its own (taken from the
+// blocks it let go of once no recording holds them, so a material recorded and changed each frame allocates
+// nothing once warm). A change that leaves a value as it is (bit for bit) copies nothing.
 // Threads: main thread only.
 #pragma once
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -27,7 +35,8 @@ public:
     // A material that runs `shader`'s passes (named after the shader); a null shader gives a material of
     // "Standard" without passes.
     explicit Material(std::shared_ptr<Shader> shader);
-    Material(const Material& other) = default;
+    // Shares `other`'s property block until either changes.
+    Material(const Material& other);
 
     // The shader whose passes a blit runs; null for a material made from a shader name only.
     const std::shared_ptr<Shader>& GetShader() const { return m_shader; }
@@ -40,39 +49,41 @@ public:
     void SetEnableInstancing(bool on) { m_enableInstancing = on; }
     void SetRenderQueue(int queue) { m_renderQueue = queue; }
 
-    void SetFloat(const std::string& name, float value) { m_floats[name] = value; }
+    void SetFloat(std::string_view name, float value) { Put(&Properties::floats, name, value); }
     // The value, or 0 when the property is absent.
-    float GetFloat(const std::string& name) const;
-    void SetColor(const std::string& name, Color value) { m_colors[name] = value; }
+    float GetFloat(std::string_view name) const;
+    void SetColor(std::string_view name, Color value) { Put(&Properties::colors, name, value); }
     // The value, or opaque black when absent.
-    Color GetColor(const std::string& name) const;
-    void SetVector(const std::string& name, Vector4 value) { m_vectors[name] = value; }
-    Vector4 GetVector(const std::string& name) const;
+    Color GetColor(std::string_view name) const;
+    void SetVector(std::string_view name, Vector4 value) { Put(&Properties::vectors, name, value); }
+    Vector4 GetVector(std::string_view name) const;
     void SetVector(int id, Vector4 value);
     Vector4 GetVector(int id) const;
     // Arrays of floats and of vectors, kept as given; absent: empty.
-    void SetFloatArray(const std::string& name, std::vector<float> values) { m_floatArrays[name] = std::move(values); }
+    void SetFloatArray(std::string_view name, std::vector<float> values) {
+        Put(&Properties::floatArrays, name, std::move(values));
+    }
     void SetFloatArray(int id, std::vector<float> values);
-    const std::vector<float>& GetFloatArray(const std::string& name) const;
-    void SetVectorArray(const std::string& name, std::vector<Vector4> values) {
-        m_vectorArrays[name] = std::move(values);
+    const std::vector<float>& GetFloatArray(std::string_view name) const;
+    void SetVectorArray(std::string_view name, std::vector<Vector4> values) {
+        Put(&Properties::vectorArrays, name, std::move(values));
     }
     void SetVectorArray(int id, std::vector<Vector4> values);
-    const std::vector<Vector4>& GetVectorArray(const std::string& name) const;
+    const std::vector<Vector4>& GetVectorArray(std::string_view name) const;
     // Integers are kept as floats, as the engine does.
-    void SetInt(const std::string& name, int value) { m_floats[name] = static_cast<float>(value); }
-    int GetInt(const std::string& name) const { return static_cast<int>(GetFloat(name)); }
-    void SetMatrix(const std::string& name, const Matrix4x4& value) { m_matrices[name] = value; }
+    void SetInt(std::string_view name, int value) { SetFloat(name, static_cast<float>(value)); }
+    int GetInt(std::string_view name) const { return static_cast<int>(GetFloat(name)); }
+    void SetMatrix(std::string_view name, const Matrix4x4& value) { Put(&Properties::matrices, name, value); }
     // The value, or the identity when absent.
-    Matrix4x4 GetMatrix(const std::string& name) const {
-        auto it = m_matrices.find(name);
-        return it == m_matrices.end() ? Matrix4x4::Identity() : it->second;
+    Matrix4x4 GetMatrix(std::string_view name) const {
+        auto it = m_props->matrices.find(name);
+        return it == m_props->matrices.end() ? Matrix4x4::Identity() : it->second;
     }
     // Textures are any engine object (texture data from bundles, render targets); null clears the slot.
-    void SetTexture(const std::string& name, std::shared_ptr<Object> texture);
-    std::shared_ptr<Object> GetTexture(const std::string& name) const;
+    void SetTexture(std::string_view name, std::shared_ptr<Object> texture);
+    std::shared_ptr<Object> GetTexture(std::string_view name) const;
     // True when some property of any kind has this name.
-    bool HasProperty(const std::string& name) const;
+    bool HasProperty(std::string_view name) const;
     // The same by property id (Shader::PropertyToID).
     bool HasProperty(int id) const;
     float GetFloat(int id) const;
@@ -80,37 +91,83 @@ public:
     Color GetColor(int id) const;
     void SetColor(int id, Color value);
     // The placement of a texture slot's image: (0, 0) until set.
-    void SetTextureOffset(const std::string& name, Vector2 offset) { m_textureOffsets[name] = offset; }
+    void SetTextureOffset(std::string_view name, Vector2 offset) { Put(&Properties::textureOffsets, name, offset); }
     void SetTextureOffset(int id, Vector2 offset);
-    Vector2 GetTextureOffset(const std::string& name) const;
+    Vector2 GetTextureOffset(std::string_view name) const;
     // The scale of a texture slot's image: (1, 1) until set.
-    void SetTextureScale(const std::string& name, Vector2 scale) { m_textureScales[name] = scale; }
-    Vector2 GetTextureScale(const std::string& name) const;
+    void SetTextureScale(std::string_view name, Vector2 scale) { Put(&Properties::textureScales, name, scale); }
+    Vector2 GetTextureScale(std::string_view name) const;
 
-    void EnableKeyword(const std::string& keyword) { m_keywords.insert(keyword); }
-    void DisableKeyword(const std::string& keyword) { m_keywords.erase(keyword); }
-    bool IsKeywordEnabled(const std::string& keyword) const { return m_keywords.contains(keyword); }
+    void EnableKeyword(std::string_view keyword);
+    void DisableKeyword(std::string_view keyword);
+    bool IsKeywordEnabled(std::string_view keyword) const { return m_props->keywords.contains(keyword); }
     // Enabled keywords in sorted order.
-    std::vector<std::string> GetShaderKeywords() const { return {m_keywords.begin(), m_keywords.end()}; }
+    std::vector<std::string> GetShaderKeywords() const { return {m_props->keywords.begin(), m_props->keywords.end()}; }
 
     // Takes every property and keyword of `other` (shader and name stay).
     void CopyPropertiesFromMaterial(const Material& other);
 
+    // For command lists, which keep their recordings' materials: this material becomes a recording of `of` (its
+    // shader, names, queue, values and keywords), sharing `of`'s block and reusing this one's storage.
+    void RecordFrom(const Material& of);
+    // Lets go of what a kept recording pointed at (its shader and block), leaving it empty.
+    void DropRecording();
+
 private:
+    struct Properties {
+        std::map<std::string, float, std::less<>> floats;
+        std::map<std::string, Color, std::less<>> colors;
+        std::map<std::string, Vector4, std::less<>> vectors;
+        std::map<std::string, std::vector<float>, std::less<>> floatArrays;
+        std::map<std::string, std::vector<Vector4>, std::less<>> vectorArrays;
+        std::map<std::string, Matrix4x4, std::less<>> matrices;
+        std::map<std::string, std::shared_ptr<Object>, std::less<>> textures;
+        std::map<std::string, Vector2, std::less<>> textureOffsets;
+        std::map<std::string, Vector2, std::less<>> textureScales;
+        std::set<std::string, std::less<>> keywords;
+
+        // Takes `from`'s contents, assigning in place where the names match (no allocation then).
+        void Refill(const Properties& from);
+    };
+
+    // The block to change: this material's own, copied first when a recording or a copy shares it.
+    Properties& Edit();
+    template <class Value, class Given>
+    void Put(std::map<std::string, Value, std::less<>> Properties::*field, std::string_view name, Given&& value);
+
     std::shared_ptr<Shader> m_shader;
     std::string m_shaderName;
     int m_renderQueue = 2000;
     bool m_enableInstancing = false;
-    std::map<std::string, float> m_floats;
-    std::map<std::string, Color> m_colors;
-    std::map<std::string, Vector4> m_vectors;
-    std::map<std::string, std::vector<float>> m_floatArrays;
-    std::map<std::string, std::vector<Vector4>> m_vectorArrays;
-    std::map<std::string, Matrix4x4> m_matrices;
-    std::map<std::string, std::shared_ptr<Object>> m_textures;
-    std::map<std::string, Vector2> m_textureOffsets;
-    std::map<std::string, Vector2> m_textureScales;
-    std::set<std::string> m_keywords;
+    std::shared_ptr<Properties> m_props;
+    // Blocks given up while recordings held them; one is reused once nothing else holds it.
+    std::vector<std::shared_ptr<Properties>> m_spare;
 };
+
+namespace detail {
+// Whether storing `given` over `stored` would change nothing, bit for bit (so -0 over 0 is a change).
+template <class T> bool SameBits(const T& stored, const T& given) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::memcmp(&stored, &given, sizeof(T)) == 0;
+}
+template <class T> bool SameBits(const std::vector<T>& stored, const std::vector<T>& given) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return stored.size() == given.size() &&
+           (stored.empty() || std::memcmp(stored.data(), given.data(), stored.size() * sizeof(T)) == 0);
+}
+} // namespace detail
+
+template <class Value, class Given>
+void Material::Put(std::map<std::string, Value, std::less<>> Properties::*field, std::string_view name, Given&& value) {
+    static_assert(std::is_same_v<std::decay_t<Given>, Value>);
+    const auto& current = (*m_props).*field;
+    if (auto it = current.find(name); it != current.end() && detail::SameBits(it->second, value))
+        return;
+    auto& values = Edit().*field;
+    if (auto it = values.find(name); it != values.end())
+        it->second = std::forward<Given>(value);
+    else
+        values.emplace(std::string(name), std::forward<Given>(value));
+}
 
 } // namespace Platform

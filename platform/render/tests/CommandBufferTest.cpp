@@ -3,6 +3,7 @@
 // what it pointed at, and records again without allocating.
 #include "platform/render/CommandBuffer.h"
 
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -289,6 +290,210 @@ TEST_F(CommandBufferTest, AListRecordedAgainEachFrameAllocatesNothing) {
         frame();
     counter::counting = false;
     EXPECT_EQ(counter::calls.load() - before, 0);
+}
+
+// What a material shows through its getters, for the properties SetUpMaterial gives it.
+struct MaterialView {
+    float f = 0;
+    Color c;
+    Vector4 v;
+    std::vector<float> fa;
+    std::vector<Vector4> va;
+    Matrix4x4 m;
+    std::shared_ptr<Object> t;
+    Vector2 offset, scale;
+    std::vector<std::string> keywords;
+    int queue = 0;
+    bool operator==(const MaterialView&) const = default;
+};
+
+MaterialView ViewOf(const Material& m) {
+    return {m.GetFloat("_Add"),
+            m.GetColor("_Tint"),
+            m.GetVector("_Dir"),
+            m.GetFloatArray("_Weights"),
+            m.GetVectorArray("_Taps"),
+            m.GetMatrix("_VP"),
+            m.GetTexture("_MainTex"),
+            m.GetTextureOffset("_MainTex"),
+            m.GetTextureScale("_MainTex"),
+            m.GetShaderKeywords(),
+            m.GetRenderQueue()};
+}
+
+void SetUpMaterial(Material& m) {
+    m.SetFloat("_Add", 0.25f);
+    m.SetColor("_Tint", {1, 0, 0, 1});
+    m.SetVector("_Dir", {1, 2, 3, 4});
+    m.SetFloatArray("_Weights", {0.5f, 0.25f});
+    m.SetVectorArray("_Taps", {{1, 0, 0, 0}});
+    m.SetMatrix("_VP", Matrix4x4::Identity());
+    m.SetTexture("_MainTex", std::make_shared<Object>("Albedo"));
+    m.SetTextureOffset("_MainTex", {0.5f, 0});
+    m.SetTextureScale("_MainTex", {2, 2});
+    m.EnableKeyword("_BLUR_HIGH");
+}
+
+// Recordings and copies share the material's block; each kind of change must leave them as they were.
+TEST_F(CommandBufferTest, AMaterialChangedAfterRecordingLeavesTheRecordingAndCopiesAsTheyWere) {
+    const int add = Shader::PropertyToID("_Add");
+    const std::vector<std::pair<const char*, std::function<void(Material&)>>> changes = {
+        {"SetFloat", [](Material& m) { m.SetFloat("_Add", 0.5f); }},
+        {"SetFloat by id", [&](Material& m) { m.SetFloat(add, 0.5f); }},
+        {"SetInt", [](Material& m) { m.SetInt("_Add", 3); }},
+        {"SetColor",
+         [](Material& m) {
+             m.SetColor("_Tint", {0, 1, 0, 1});
+         }},
+        {"SetColor by id",
+         [](Material& m) {
+             m.SetColor(Shader::PropertyToID("_Tint"), {0, 1, 0, 1});
+         }},
+        {"SetVector",
+         [](Material& m) {
+             m.SetVector("_Dir", {4, 3, 2, 1});
+         }},
+        {"SetVector by id",
+         [](Material& m) {
+             m.SetVector(Shader::PropertyToID("_Dir"), {4, 3, 2, 1});
+         }},
+        {"SetFloatArray", [](Material& m) { m.SetFloatArray("_Weights", {1}); }},
+        {"SetFloatArray by id", [](Material& m) { m.SetFloatArray(Shader::PropertyToID("_Weights"), {1}); }},
+        {"SetVectorArray", [](Material& m) { m.SetVectorArray("_Taps", {}); }},
+        {"SetVectorArray by id",
+         [](Material& m) {
+             m.SetVectorArray(Shader::PropertyToID("_Taps"), {{0, 0, 0, 1}, {1, 1, 1, 1}});
+         }},
+        {"SetMatrix",
+         [](Material& m) {
+             m.SetMatrix("_VP", Matrix4x4::Scale({2, 2, 2}));
+         }},
+        {"SetTexture", [](Material& m) { m.SetTexture("_MainTex", std::make_shared<Object>("Other")); }},
+        {"SetTexture null", [](Material& m) { m.SetTexture("_MainTex", nullptr); }},
+        {"SetTextureOffset",
+         [](Material& m) {
+             m.SetTextureOffset("_MainTex", {0, 1});
+         }},
+        {"SetTextureOffset by id",
+         [](Material& m) {
+             m.SetTextureOffset(Shader::PropertyToID("_MainTex"), {0, 1});
+         }},
+        {"SetTextureScale",
+         [](Material& m) {
+             m.SetTextureScale("_MainTex", {1, 3});
+         }},
+        {"EnableKeyword", [](Material& m) { m.EnableKeyword("_A_NEW_KEYWORD"); }},
+        {"DisableKeyword", [](Material& m) { m.DisableKeyword("_BLUR_HIGH"); }},
+        {"SetRenderQueue", [](Material& m) { m.SetRenderQueue(3000); }},
+        {"CopyPropertiesFromMaterial", [](Material& m) { m.CopyPropertiesFromMaterial(Material("Other")); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Material material(AddShader());
+        SetUpMaterial(material);
+        const MaterialView recorded = ViewOf(material);
+        auto source = Solid(1, 1, 0.5f);
+        auto target = Solid(1, 1, 0);
+        CommandBuffer list;
+        list.Blit(source, target, material, 0);
+        list.DrawMesh(std::make_shared<const Mesh>(), Matrix4x4::Identity(), material);
+        Material copy(material);
+        change(material);
+        EXPECT_NE(ViewOf(material), recorded); // the change took
+        EXPECT_EQ(ViewOf(*list.Commands()[0].material), recorded);
+        EXPECT_EQ(ViewOf(*list.Commands()[1].material), recorded);
+        EXPECT_EQ(ViewOf(copy), recorded);
+        ASSERT_TRUE(list.Execute());
+        EXPECT_FLOAT_EQ(target->GetPixel(0, 0).r, 0.75f); // the pass read "_Add" as recorded
+        // And the other way: a change to the copy leaves the material alone.
+        const MaterialView changed = ViewOf(material);
+        SetUpMaterial(copy), copy.SetFloat("_Add", 9);
+        EXPECT_EQ(ViewOf(material), changed);
+    }
+}
+
+TEST_F(CommandBufferTest, ARecordingHeldPastAClearKeepsItsValuesWhileTheListRecordsAgain) {
+    Material material(AddShader());
+    material.SetFloat("_Add", 0.25f);
+    auto source = Solid(1, 1, 0);
+    auto target = Solid(1, 1, 0);
+    CommandBuffer list;
+    list.Blit(source, target, material, 0);
+    const std::shared_ptr<const Material> held = list.Commands()[0].material;
+    list.Clear();
+    material.SetFloat("_Add", 0.5f);
+    list.Blit(source, target, material, 0);
+    EXPECT_NE(list.Commands()[0].material, held);
+    EXPECT_FLOAT_EQ(held->GetFloat("_Add"), 0.25f);
+    EXPECT_FLOAT_EQ(list.Commands()[0].material->GetFloat("_Add"), 0.5f);
+    // Only the sign of zero changing is a change too.
+    material.SetFloat("_Add", 0.0f);
+    list.Clear();
+    list.Blit(source, target, material, 0);
+    material.SetFloat("_Add", -0.0f);
+    EXPECT_TRUE(std::signbit(material.GetFloat("_Add")));
+    EXPECT_FALSE(std::signbit(list.Commands()[0].material->GetFloat("_Add")));
+    // A kept recording takes the name, shader and queue of what it records now.
+    Material other("Hidden/Another shader with a long name", "A material with a long name");
+    other.SetRenderQueue(2500);
+    list.Clear();
+    list.DrawFullScreenMesh(Matrix4x4::Identity(), other);
+    const Material& again = *list.Commands()[0].material;
+    EXPECT_EQ(again.GetName(), "A material with a long name");
+    EXPECT_EQ(again.GetShaderName(), "Hidden/Another shader with a long name");
+    EXPECT_EQ(again.GetShader(), nullptr);
+    EXPECT_EQ(again.GetRenderQueue(), 2500);
+    EXPECT_FALSE(again.HasProperty("_Add"));
+}
+
+// A blur chain: one material recorded several times a frame with its values changed between recordings, and once
+// before the lists are cleared (while last frame's recordings still share its block); the two lists swap what they
+// record each frame, as pooled lists handed back in another order do.
+TEST_F(CommandBufferTest, AMaterialRecordedAndChangedEachFrameAllocatesNothingOnceWarm) {
+    Material material(AddShader());
+    material.SetName("A blur material with a long name");
+    SetUpMaterial(material);
+    Material other("Hidden/A shader name longer than short", "A second material with a long name");
+    other.SetFloat("_Add", 1);
+    auto a = Solid(2, 1, 0);
+    auto b = Solid(2, 1, 0);
+    CommandBuffer one("Blur");
+    CommandBuffer two("Compose");
+    namespace counter = Vorex::Testing::CountingNew;
+    long steady = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+        CommandBuffer& list = frame % 2 ? one : two;
+        CommandBuffer& compose = frame % 2 ? two : one;
+        const long before = counter::calls.load();
+        counter::counting = true;
+        material.SetFloat("_Add", 0); // the block is still shared with last frame's recordings
+        list.Clear();
+        compose.Clear();
+        a->SetPixel(0, 0, {0, 0, 0, 1});
+        material.SetFloat("_Add", 0.125f);
+        list.Blit(a, b, material, 0);
+        compose.DrawFullScreenMesh(Matrix4x4::Identity(), other);
+        material.SetFloat("_Add", 0.25f);
+        list.Blit(b, a, material, 0);
+        material.SetFloat("_Add", 0.375f);
+        list.Blit(a, b, material, 0);
+        material.SetVector("_Dir", {0, 0, 1, 0});
+        list.DrawFullScreenMesh(Matrix4x4::Identity(), material);
+        const bool ran = list.Execute() && compose.Execute();
+        counter::counting = false;
+        if (frame >= 2) // the first frames take the blocks and the kept recordings
+            steady += counter::calls.load() - before;
+        ASSERT_TRUE(ran);
+        EXPECT_FLOAT_EQ(b->GetPixel(0, 0).r, 0.75f);
+        EXPECT_FLOAT_EQ(list.Commands()[1].material->GetFloat("_Add"), 0.25f);
+        EXPECT_EQ(list.Commands()[2].material->GetVector("_Dir"), Vector4(1, 2, 3, 4));
+        EXPECT_EQ(list.Commands()[3].material->GetVector("_Dir"), Vector4(0, 0, 1, 0));
+        EXPECT_EQ(list.Commands()[3].material->GetName(), "A blur material with a long name");
+        EXPECT_EQ(compose.Commands()[0].material->GetName(), "A second material with a long name");
+        EXPECT_FLOAT_EQ(compose.Commands()[0].material->GetFloat("_Add"), 1);
+        material.SetVector("_Dir", {1, 2, 3, 4});
+    }
+    EXPECT_EQ(steady, 0);
 }
 
 TEST_F(CommandBufferTest, FormatSupportIsSettableAndResetWithTheProcess) {
