@@ -79,3 +79,20 @@ TEST_F(MaterialTest, RendererMakesItsOwnInstancesOnceAndDestroysThem) {
     Object::DestroyImmediate(second);
     EXPECT_FALSE(given->IsDestroyed()) << "a given material may be shared by its owner";
 }
+
+// Each reason is its owner's to set and clear: clearing one leaves the other's hide, and a copy keeps both.
+TEST_F(MaterialTest, RendererDrawsOnlyWhileNoReasonHoldsItOff) {
+    auto renderer = SceneObject::Create("R")->AddComponent<MeshRenderer>();
+    renderer->SetRenderingOff(RenderingOffReason::Visibility, true);
+    renderer->SetForceRenderingOff(false);
+    EXPECT_TRUE(renderer->IsRenderingOff());
+    renderer->SetForceRenderingOff(true);
+    renderer->SetRenderingOff(RenderingOffReason::Visibility, false);
+    EXPECT_TRUE(renderer->IsRenderingOff());
+    renderer->SetRenderingOff(RenderingOffReason::Visibility, true);
+    auto copy = Object::Instantiate(renderer);
+    EXPECT_TRUE(copy->ForceRenderingOff() && copy->IsRenderingOff(RenderingOffReason::Visibility));
+    renderer->SetForceRenderingOff(false);
+    renderer->SetRenderingOff(RenderingOffReason::Visibility, false);
+    EXPECT_FALSE(renderer->IsRenderingOff());
+}
