@@ -59,13 +59,20 @@ public:
     Vector4 GetVector(std::string_view name) const;
     void SetVector(int id, Vector4 value);
     Vector4 GetVector(int id) const;
-    // Arrays of floats and of vectors, kept as given; absent: empty.
-    void SetFloatArray(std::string_view name, std::vector<float> values) {
+    // Arrays of floats and of vectors, kept as given; absent: empty. An array passed by reference is copied into
+    // the stored one's storage (no allocation when it fits, as for a feature's own array set each frame).
+    void SetFloatArray(std::string_view name, const std::vector<float>& values) {
+        Put(&Properties::floatArrays, name, values);
+    }
+    void SetFloatArray(std::string_view name, std::vector<float>&& values) {
         Put(&Properties::floatArrays, name, std::move(values));
     }
     void SetFloatArray(int id, std::vector<float> values);
     const std::vector<float>& GetFloatArray(std::string_view name) const;
-    void SetVectorArray(std::string_view name, std::vector<Vector4> values) {
+    void SetVectorArray(std::string_view name, const std::vector<Vector4>& values) {
+        Put(&Properties::vectorArrays, name, values);
+    }
+    void SetVectorArray(std::string_view name, std::vector<Vector4>&& values) {
         Put(&Properties::vectorArrays, name, std::move(values));
     }
     void SetVectorArray(int id, std::vector<Vector4> values);

@@ -459,6 +459,7 @@ TEST_F(CommandBufferTest, AMaterialRecordedAndChangedEachFrameAllocatesNothingOn
     auto b = Solid(2, 1, 0);
     CommandBuffer one("Blur");
     CommandBuffer two("Compose");
+    std::vector<float> weights{0.5f, 0.25f}; // a feature's own array, set each frame
     namespace counter = Vorex::Testing::CountingNew;
     long steady = 0;
     for (int frame = 0; frame < 12; ++frame) {
@@ -471,6 +472,8 @@ TEST_F(CommandBufferTest, AMaterialRecordedAndChangedEachFrameAllocatesNothingOn
         compose.Clear();
         a->SetPixel(0, 0, {0, 0, 0, 1});
         material.SetFloat("_Add", 0.125f);
+        weights[0] = static_cast<float>(frame);
+        material.SetFloatArray("_Weights", weights);
         list.Blit(a, b, material, 0);
         compose.DrawFullScreenMesh(Matrix4x4::Identity(), other);
         material.SetFloat("_Add", 0.25f);
@@ -486,6 +489,7 @@ TEST_F(CommandBufferTest, AMaterialRecordedAndChangedEachFrameAllocatesNothingOn
         ASSERT_TRUE(ran);
         EXPECT_FLOAT_EQ(b->GetPixel(0, 0).r, 0.75f);
         EXPECT_FLOAT_EQ(list.Commands()[1].material->GetFloat("_Add"), 0.25f);
+        EXPECT_EQ(list.Commands()[0].material->GetFloatArray("_Weights"), weights);
         EXPECT_EQ(list.Commands()[2].material->GetVector("_Dir"), Vector4(1, 2, 3, 4));
         EXPECT_EQ(list.Commands()[3].material->GetVector("_Dir"), Vector4(0, 0, 1, 0));
         EXPECT_EQ(list.Commands()[3].material->GetName(), "A blur material with a long name");
