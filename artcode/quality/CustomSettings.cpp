@@ -24,6 +24,7 @@
 #include "shadow-cache/ShadowCacheFeature.h"
 #include "shadow-cache/ShadowCacheShell.h"
 #include "time-of-day/environment/EnvironmentManager.h"
+#include "time-of-day/environment/lighting/EnvironmentLighting.h"
 #include "water/data/RippleSetting.h"
 #include "water/runtime/Water.h"
 
@@ -246,8 +247,7 @@ void VolumetricFogSetting::ApplyCustomSetting() {
     if (const auto fog = FirstFeature<Elvora::VolumetricFogFeature>(*asset)) {
         fog->DestroyRes();
         fog->internalActive = enable;
-        // The bilinear fog controller's volumetric switch is not in the environment yet; the feature's own
-        // switch above is what turns the fog's work off.
+        Elvora::BilinearFogController::VolumetricFogEnable = enable;
         fog->settings.stepCount = stepCount;
     }
     SwitchKeywordGroup({"FOGQUALITY_LOW", "FOGQUALITY_MEDIUM", "FOGQUALITY_HIGH"}, static_cast<int>(shaderLevel));

@@ -29,6 +29,7 @@
 #include "shadow-cache/ShadowCacheFeature.h"
 #include "shadow-cache/tests/ShadowCacheFixture.h"
 #include "time-of-day/environment/EnvironmentManager.h"
+#include "time-of-day/environment/lighting/EnvironmentLighting.h"
 #include "water/data/RippleSetting.h"
 #include "water/data/WaterSettingsData.h"
 #include "water/runtime/Water.h"
@@ -331,6 +332,7 @@ TEST_F(SettingsTest, FeatureSwitchesOfTerrainAoAndFog) {
             EXPECT_TRUE(ShaderGlobals::IsKeywordEnabled(r.on));
         }
         EXPECT_EQ(fog->internalActive, r.level == 1);
+        EXPECT_EQ(Elvora::BilinearFogController::VolumetricFogEnable, r.level == 1);
         EXPECT_EQ(fog->settings.stepCount, 16 + r.level);
     }
     // Without a pipeline the fog setting returns before the keywords too.
