@@ -12,6 +12,8 @@
 #include "artcode-debug/ui/TAUtils.h"
 #include "artcode-debug/ui/UISkin.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 
 namespace ArtCode::TATools {
 namespace {
@@ -259,6 +261,34 @@ TEST_F(UIToolkitTest, LooseHelpersSplitPathsCastValuesAndSortByKeys) {
     EXPECT_FLOAT_EQ(light.r, 0.3f);
     EXPECT_EQ(light.a, 0.5f);
     EXPECT_FLOAT_EQ(ShaderDebugUtrl::Tint({0.9f, 0.9f, 0.9f, 1}, 0.1f).g, 0.8f);
+}
+
+// A hit area without a picture: the raycaster finds it, yet its mesh stays empty and a change never dirties it.
+TEST_F(UIToolkitTest, NonDrawingGraphicTakesHitsAndDrawsNothing) {
+    auto canvas = Platform::SceneObject::Create<Platform::RectTransform>("Canvas");
+    std::dynamic_pointer_cast<Platform::RectTransform>(canvas->GetTransform())->SetSize({1920, 1080});
+    canvas->AddComponent<Platform::Canvas>();
+    canvas->AddComponent<Platform::GraphicRaycaster>();
+    auto system = Platform::SceneObject::Create("EventSystem")->AddComponent<Platform::EventSystem>();
+    auto area = Platform::SceneObject::Create<Platform::RectTransform>("HitArea");
+    area->GetTransform()->SetParent(canvas->GetTransform(), false);
+    auto rect = std::dynamic_pointer_cast<Platform::RectTransform>(area->GetTransform());
+    rect->SetSize({200, 100});
+    rect->SetAnchoredPosition({300, 300});
+    auto graphic = area->AddComponent<NonDrawingGraphic>();
+
+    graphic->Rebuild();
+    EXPECT_EQ(graphic->Mesh().CurrentVertCount(), 0);
+    graphic->SetColor({1, 0, 0, 1});
+    graphic->SetVerticesDirty();
+    EXPECT_FALSE(graphic->IsVerticesDirty());
+
+    Platform::PointerEventData data;
+    data.position = {300, 300};
+    std::vector<Platform::RaycastResult> results;
+    system->RaycastAll(data, results);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].gameObject->GetName(), "HitArea");
 }
 
 } // namespace

@@ -10,7 +10,8 @@
 // "_DebugViewRGBAMask"; a button is downColor while all its bits are set, else the button background colour.
 // MinMaxSliderField — the range slider with its two texts: SetLimite sets the limits, then reports the current
 // pair again (notified); SetValue sets the pair silently. ColorCardLayout — the card's label texts.
-// Spin — turns its object about rotationAxis by speed degrees per second.
+// Spin — turns its object about rotationAxis by speed degrees per second. NonDrawingGraphic — a graphic that takes
+// pointer hits (a raycast target) but produces no geometry: its mesh stays empty and it never marks itself dirty.
 // Threads: main thread only.
 #pragma once
 #include <array>
@@ -108,6 +109,11 @@ class ColorCardLayout : public RuntimeField {
 public:
     std::vector<std::shared_ptr<Platform::Text>> texts;
     void SetValue(const std::vector<std::string>& values);
+};
+
+class NonDrawingGraphic : public Platform::Graphic {
+public:
+    void SetVerticesDirty() override {}
 };
 
 class Spin : public Platform::Behaviour {

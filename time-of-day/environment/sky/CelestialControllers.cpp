@@ -108,7 +108,8 @@ void CelestialController::Run(const std::vector<std::shared_ptr<VolumeComponent>
         if (!own && c && Read(*c, body)) {
             own = c.get();
             // The body's own class is no environment component: only a class derived from it needs the cast.
-            if (typeid(*c) == (sun ? typeid(SunComponent) : typeid(MoonComponent)))
+            const VolumeComponent& read = *c;
+            if (typeid(read) == (sun ? typeid(SunComponent) : typeid(MoonComponent)))
                 continue;
         }
         if (!env)
