@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/app/ClientRun.h"
+#include "client/app/StartOnce.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerLoop.h"
 #include "platform/engine/SceneObject.h"
@@ -184,13 +185,7 @@ private:
 } // namespace
 
 void StartEffectsSample(double seconds) {
-    // Made on the first call only; the sample lives until the process ends, as its quit hook needs.
-    static const bool started = [seconds] {
-        static Sample sample;
-        sample.Start(seconds);
-        return true;
-    }();
-    (void)started;
+    StartOnce<Sample>(seconds);
 }
 
 } // namespace Vorex::Client

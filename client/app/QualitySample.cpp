@@ -6,6 +6,7 @@
 
 #include "artcode/quality/CustomSettings.h"
 #include "client/app/ClientRun.h"
+#include "client/app/StartOnce.h"
 #include "engine/render-features/FXAAFeature.h"
 #include "engine/render-features/OutlineFeatures.h"
 #include "engine/render-features/TerrainBlendingFeature.h"
@@ -190,16 +191,10 @@ private:
     std::shared_ptr<ShadowCache::ShadowCacheFeature> m_cache;
 };
 
-Sample* g_sample = nullptr;
-
 } // namespace
 
 void StartQualitySample(double seconds) {
-    if (g_sample)
-        return;
-    static Sample sample;
-    g_sample = &sample;
-    sample.Start(seconds);
+    StartOnce<Sample>(seconds);
 }
 
 } // namespace Vorex::Client

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/app/ClientRun.h"
+#include "client/app/StartOnce.h"
 #include "engine/particles/ParticleLODGroup.h"
 #include "engine/render-features/DepthPrePassFeatures.h"
 #include "engine/render-features/FXAAFeature.h"
@@ -216,16 +217,10 @@ private:
     int m_systemId = -1;
 };
 
-Sample* g_sample = nullptr;
-
 } // namespace
 
 void StartRenderSample(double seconds) {
-    if (g_sample)
-        return;
-    static Sample sample;
-    g_sample = &sample;
-    sample.Start(seconds);
+    StartOnce<Sample>(seconds);
 }
 
 } // namespace Vorex::Client

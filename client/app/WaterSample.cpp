@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/app/ClientRun.h"
+#include "client/app/StartOnce.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/PlayerLoop.h"
@@ -208,12 +209,7 @@ private:
 } // namespace
 
 void StartWaterSample() {
-    // Made on the first call only; the sample lives until the process ends, as its quit hook needs.
-    static const bool started = [] {
-        static Sample sample;
-        return sample.Start();
-    }();
-    (void)started;
+    StartOnce<Sample>();
 }
 
 } // namespace Vorex::Client

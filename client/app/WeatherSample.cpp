@@ -7,6 +7,7 @@
 
 #include "client/app/ClientRun.h"
 #include "client/app/Progress.h"
+#include "client/app/StartOnce.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "platform/engine/Engine.h"
@@ -234,13 +235,7 @@ private:
 } // namespace
 
 void StartWeatherSample(double seconds) {
-    // Made on the first call only; the sample lives until the process ends, as its quit hook needs.
-    static const bool started = [seconds] {
-        static Sample sample;
-        sample.Start(seconds);
-        return true;
-    }();
-    (void)started;
+    StartOnce<Sample>(seconds);
 }
 
 } // namespace Vorex::Client
