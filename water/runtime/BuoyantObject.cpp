@@ -36,30 +36,6 @@ Platform::Quaternion FromTo(Platform::Vector3 from, Platform::Vector3 to) {
     return Platform::Quaternion::AngleAxis(std::acos(cosine) * 57.29577951308232f, axis);
 }
 
-// The spherical interpolation of two unit rotations, the short way round.
-Platform::Quaternion Slerp(Platform::Quaternion a, Platform::Quaternion b, float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    if (dot < 0) {
-        b = {-b.x, -b.y, -b.z, -b.w};
-        dot = -dot;
-    }
-    float wa = 1 - t, wb = t;
-    if (dot < 0.9995f) {
-        const float theta = std::acos(dot);
-        const float sine = std::sin(theta);
-        wa = std::sin((1 - t) * theta) / sine;
-        wb = std::sin(t * theta) / sine;
-    }
-    Platform::Quaternion q{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    return {q.x / length, q.y / length, q.z / length, q.w / length};
-}
-
-float Length(Platform::Vector3 v) {
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
 } // namespace
 
 void BuoyantObject::Start() {
@@ -120,8 +96,9 @@ void BuoyantObject::SliceIntoVoxels() {
         for (float y = -e.y; y < e.y; y += r)
             for (float z = -e.z; z < e.z; z += r) {
                 const Platform::Vector3 p = Platform::Vector3{x + r / 2, y + r / 2, z + r / 2} + voxelBounds.center;
-                const bool inside = std::any_of(colliders.begin(), colliders.end(),
-                                                [&](const auto& c) { return Length(c->ClosestPoint(p) - p) < 0.01f; });
+                const bool inside = std::any_of(colliders.begin(), colliders.end(), [&](const auto& c) {
+                    return (c->ClosestPoint(p) - p).Magnitude() < 0.01f;
+                });
                 if (inside)
                     m_voxels.push_back(p);
             }
@@ -155,7 +132,8 @@ void BuoyantObject::Update() {
         t->SetPosition(p);
         const auto rotation = t->GetRotation();
         const Platform::Vector3 up = rotation * Platform::Vector3{0, 1, 0};
-        t->SetRotation(Slerp(rotation, FromTo(up, m_normals[0]) * rotation, Platform::Time::DeltaTime()));
+        t->SetRotation(
+            Platform::Quaternion::Slerp(rotation, FromTo(up, m_normals[0]) * rotation, Platform::Time::DeltaTime()));
     }
 }
 
