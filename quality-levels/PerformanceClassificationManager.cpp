@@ -7,6 +7,7 @@
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/render/ShaderGlobals.h"
+#include "platform/text/FormatText.h"
 
 namespace ArtCode::TATools {
 namespace {
@@ -52,9 +53,7 @@ std::shared_ptr<PerformanceClassificationData> PerformanceClassificationManager:
 
 void PerformanceClassificationManager::ChangeToLevel(PerformanceLevel level) {
     curLevel = level;
-    std::string line = kChangeLevel;
-    line.replace(line.find("{0}"), 3, std::to_string(static_cast<int>(level)));
-    Platform::Log::Info(line);
+    Platform::Log::Info(Platform::FormatText(kChangeLevel, {std::to_string(static_cast<int>(level))}));
 }
 
 void PerformanceClassificationManager::ChangeLevelAndApply(PerformanceLevel level) {

@@ -3,6 +3,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
+#include "platform/text/FormatText.h"
 #include "shadow-cache/LogManager.h"
 #include "shadow-cache/MemoryManager.h"
 #include "shadow-cache/ShadowGenerator.h"
@@ -195,10 +196,7 @@ void ShadowCacheComponent::StartShadowCache() {
                 found && found->GetType() == Platform::LightType::Directional && found->IsEnabled())
                 light = found;
     if (!light) {
-        std::string text = kStartFailed;
-        text.replace(text.find("{0}"), 3, config ? "False" : "True");
-        text.replace(text.find("{1}"), 3, "True");
-        Platform::Log::Error(text);
+        Platform::Log::Error(Platform::FormatText(kStartFailed, {config ? "False" : "True", "True"}));
         return;
     }
     auto& shell = ShadowCacheShell::Instance();

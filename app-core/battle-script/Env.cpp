@@ -6,6 +6,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
+#include "platform/text/FormatText.h"
 
 namespace OrbGame::BattleScript {
 
@@ -133,18 +134,7 @@ const lua_CSFunction StaticCallbacks::LoadBuiltinLib = HostFunction<&Tagged<&Bui
 const lua_CSFunction StaticCallbacks::LoadSocketCore = &luaopen_socket_core;
 
 std::string FormatText(std::string_view pattern, std::string_view arg0, std::string_view arg1) {
-    std::string out;
-    out.reserve(pattern.size() + arg0.size() + arg1.size());
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}' &&
-            (pattern[i + 1] == '0' || pattern[i + 1] == '1')) {
-            out += pattern[i + 1] == '0' ? arg0 : arg1;
-            i += 2;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
+    return Platform::FormatText(pattern, {arg0, arg1});
 }
 
 void ScriptException::Throw(const std::string& message) {

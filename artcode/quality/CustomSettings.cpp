@@ -17,6 +17,7 @@
 #include "platform/render/PipelineShadows.h"
 #include "platform/render/ShaderGlobals.h"
 #include "platform/render/Volume.h"
+#include "platform/text/FormatText.h"
 #include "rendering/effects/DynamicWindFeature.h"
 #include "rendering/effects/GTAORenderFeature.h"
 #include "rendering/effects/HighDefinitionShadowFeature.h"
@@ -100,9 +101,7 @@ void AntiAliasingSetting::ApplyCustomSetting() {
     }
     if (const auto fxaa = FirstFeature<Elvora::FXAAFeature>(*asset))
         fxaa->internalActive = enableFXAA;
-    std::string line = kMsaaQuality;
-    line.replace(line.find("{0}"), 3, std::to_string(static_cast<int>(msaaQuality)));
-    Platform::Log::Info(line);
+    Platform::Log::Info(Platform::FormatText(kMsaaQuality, {std::to_string(static_cast<int>(msaaQuality))}));
     asset->msaaSampleCount = static_cast<int>(msaaQuality);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GeometryUtility.h"
+#include "platform/text/FormatText.h"
 
 namespace ElvoraEngine {
 
@@ -23,10 +24,7 @@ static_assert(kTreeMirrored<Entity>, "the actors' tree keeps its entities' boxes
 namespace {
 
 std::string WithArgument(const char* format, const std::string& value) {
-    std::string text = format;
-    if (auto at = text.find("{0}"); at != std::string::npos)
-        text.replace(at, 3, value);
-    return text;
+    return Platform::FormatText(format, {value});
 }
 
 std::int64_t NowTicks() {

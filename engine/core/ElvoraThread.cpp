@@ -6,6 +6,7 @@
 #include "engine/render/DataStructPool.h"
 #include "platform/engine/CallStack.h"
 #include "platform/log/Log.h"
+#include "platform/text/FormatText.h"
 
 namespace ElvoraEngine {
 
@@ -200,10 +201,7 @@ std::size_t ElvoraThread::QueuedCount() const {
 }
 
 std::string ElvoraThread::AffinityMessage(const char* threadText) {
-    std::string text = kAffinityFormat;
-    const std::string slot = "{0}";
-    text.replace(text.find(slot), slot.size(), threadText);
-    return text;
+    return Platform::FormatText(kAffinityFormat, {threadText});
 }
 
 void ElvoraThread::CheckMainThreadCall() {

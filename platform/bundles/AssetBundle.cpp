@@ -9,7 +9,6 @@
 #include "platform/bundles/DataAsset.h"
 #include "platform/bundles/SpriteAtlas.h"
 #include "platform/bundles/TemplateComponents.h"
-#include "platform/bundles/detail/FormatText.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
@@ -22,12 +21,11 @@
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
 #include "platform/storage/BuiltinPackage.h"
+#include "platform/text/FormatText.h"
 
 namespace Platform {
 
 namespace {
-
-using detail::FormatText;
 
 // The bundles open now, by name: the engine refuses a second open of one.
 struct OpenBundles {

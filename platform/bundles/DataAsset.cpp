@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "platform/bundles/detail/FormatText.h"
 #include "platform/process/ProcessReset.h"
+#include "platform/text/FormatText.h"
 
 namespace Platform {
 namespace {
@@ -32,15 +32,15 @@ std::shared_ptr<Object> DataAssetTypes::Make(const BundleFormat::DataRecord& rec
                                              const TemplateComponents::AssetResolver& resolver) {
     const auto it = Factories().find(record.recordType);
     if (it == Factories().end())
-        throw std::runtime_error(detail::FormatText(kUnknownRecordType, {record.recordType}));
+        throw std::runtime_error(FormatText(kUnknownRecordType, {record.recordType}));
     std::shared_ptr<Object> asset;
     try {
         asset = it->second(assetName, record.json, resolver);
     } catch (const std::exception& e) {
-        throw std::runtime_error(detail::FormatText(kBadShape, {record.recordType, e.what()}));
+        throw std::runtime_error(FormatText(kBadShape, {record.recordType, e.what()}));
     }
     if (!asset)
-        throw std::runtime_error(detail::FormatText(kBadShape, {record.recordType, "no record made"}));
+        throw std::runtime_error(FormatText(kBadShape, {record.recordType, "no record made"}));
     return asset;
 }
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "platform/bundles/TemplateComponents.h"
-#include "platform/bundles/detail/FormatText.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
 #include "platform/render/LODGroup.h"
 #include "platform/render/Light.h"
 #include "platform/render/LightProbes.h"
 #include "platform/render/Renderer.h"
+#include "platform/text/FormatText.h"
 
 namespace Platform {
 namespace {
@@ -109,7 +109,7 @@ void MakeLODGroup(SceneObject& object, const Fields& fields, SceneObject&) {
                     if (renderer)
                         lod.renderers.push_back(renderer);
                     else
-                        Log::Error(detail::FormatText(RenderComponents::kNoRenderer, {path, self->GetName()}));
+                        Log::Error(FormatText(RenderComponents::kNoRenderer, {path, self->GetName()}));
                 }
             levels.push_back(std::move(lod));
             if (end == std::string_view::npos)

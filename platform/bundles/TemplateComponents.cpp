@@ -5,15 +5,13 @@
 #include <unordered_map>
 
 #include "platform/bundles/RenderComponents.h"
-#include "platform/bundles/detail/FormatText.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
+#include "platform/text/FormatText.h"
 
 namespace Platform {
 namespace {
-
-using detail::FormatText;
 
 struct Registry {
     std::unordered_map<std::string, TemplateComponents::ComponentFactory> components;

@@ -1,4 +1,5 @@
 #include "platform/reflection/Type.h"
+#include "platform/text/FormatText.h"
 
 #include <algorithm>
 #include <string_view>
@@ -60,10 +61,7 @@ std::unique_ptr<Reflection::Object> Type::CreateInstance(const std::vector<std::
                 return constructor.make(arguments);
         }
     }
-    std::string message(kMissingConstructor);
-    const std::string_view slot = "{0}";
-    message.replace(message.find(slot), slot.size(), m_fullName);
-    throw MissingMemberException(message);
+    throw MissingMemberException(FormatText(kMissingConstructor, {m_fullName}));
 }
 
 bool Type::IsSubclassOf(const Type& other) const {

@@ -12,6 +12,7 @@
 #include "platform/render/ImageConversion.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Texture2D.h"
+#include "platform/text/FormatText.h"
 
 namespace Platform {
 
@@ -28,10 +29,7 @@ void ScreenCapture::CaptureScreenshot(const std::string& path) {
                                           ImageConversion::EncodeRgbaToPNG(static_cast<std::uint32_t>(width),
                                                                            static_cast<std::uint32_t>(height), pixels));
         } catch (const std::exception& e) {
-            std::string message = kCaptureFailed;
-            message.replace(message.find("{0}"), 3, path);
-            message.replace(message.find("{1}"), 3, e.what());
-            Log::Error(message);
+            Log::Error(FormatText(kCaptureFailed, {path, e.what()}));
         }
     });
 }

@@ -6,6 +6,7 @@
 #include "engine/render-features/FeatureSupport.h"
 #include "platform/log/Log.h"
 #include "platform/render/ShaderGlobals.h"
+#include "platform/text/FormatText.h"
 #include "rendering/effects/GraphicsUtility.h"
 
 namespace Elvota::GTAO {
@@ -40,10 +41,7 @@ void SetKeyword(Material& material, const char* keyword, bool on) {
 }
 
 std::string MissingMaterialText(const std::string& profilerTag) {
-    std::string text = GTAOPass::kMissingMaterial;
-    text.replace(text.find("{0}"), 3, "GTAOPass");
-    text.replace(text.find("{1}"), 3, profilerTag);
-    return text;
+    return Platform::FormatText(GTAOPass::kMissingMaterial, {"GTAOPass", profilerTag});
 }
 
 // Each blur and temporal step: the target as colour and depth (don't-care loads, stored colour).

@@ -4,11 +4,11 @@
 #include <functional>
 #include <limits>
 
-#include "platform/bundles/detail/FormatText.h"
 #include "platform/io/FileSystem.h"
 #include "platform/json/JsonDocument.h"
 #include "platform/json/JsonException.h"
 #include "platform/log/Log.h"
+#include "platform/text/FormatText.h"
 
 namespace Elvora {
 
@@ -287,7 +287,7 @@ template <class T> std::shared_ptr<T> LoadFile(const std::string& path, std::sha
         const auto bytes = Platform::FileSystem::ReadAllBytes(path);
         return read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (const std::exception& e) {
-        Platform::Log::Error(Platform::detail::FormatText(ProfileRecord::kRefused, {path, e.what()}));
+        Platform::Log::Error(Platform::FormatText(ProfileRecord::kRefused, {path, e.what()}));
         return nullptr;
     }
 }

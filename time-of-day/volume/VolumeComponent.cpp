@@ -3,9 +3,9 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "platform/bundles/detail/FormatText.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
+#include "platform/text/FormatText.h"
 
 namespace Elvora {
 
@@ -205,7 +205,7 @@ int VolumeComponentUtility::CompTypeToEnumIndex(const Type* type) {
         InitCompEnumDict();
     auto it = Reg().compEnumDict.find(type);
     if (it == Reg().compEnumDict.end()) {
-        Platform::Log::Error(Platform::detail::FormatText(kFailGetIndex, {type ? type->FullName() : "null"}));
+        Platform::Log::Error(Platform::FormatText(kFailGetIndex, {type ? type->FullName() : "null"}));
         return 0;
     }
     return it->second;
@@ -215,7 +215,7 @@ const Type* VolumeComponentUtility::GetTypeByCompIndex(int compIndex) {
     if (!Reg().built)
         InitCompEnumDict();
     if (compIndex < 0 || compIndex >= static_cast<int>(Reg().compTypes.size())) {
-        Platform::Log::Error(Platform::detail::FormatText(kIndexOutOfRange, {std::to_string(compIndex)}));
+        Platform::Log::Error(Platform::FormatText(kIndexOutOfRange, {std::to_string(compIndex)}));
         return nullptr;
     }
     auto& reg = Reg();

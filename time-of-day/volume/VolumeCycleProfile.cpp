@@ -5,13 +5,13 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/bundles/detail/FormatText.h"
 #include "platform/engine/Math.h"
 #include "platform/log/Log.h"
+#include "platform/text/FormatText.h"
 
 namespace Elvora {
 
-using Platform::detail::FormatText;
+using Platform::FormatText;
 
 namespace {
 std::uint64_t NextIdentity() {

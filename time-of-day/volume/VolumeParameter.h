@@ -25,7 +25,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/bundles/detail/FormatText.h"
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
@@ -33,6 +32,7 @@
 #include "platform/render/Gradient.h"
 #include "platform/render/Texture2D.h"
 #include "platform/render/Volume.h"
+#include "platform/text/FormatText.h"
 
 namespace Elvora {
 
@@ -431,8 +431,8 @@ public:
     void OnAfterDeserialize() {
         this->clear();
         if (_keys.size() != _values.size()) {
-            throw std::runtime_error(Platform::detail::FormatText(
-                kUnequalLists, {std::to_string(_keys.size()), std::to_string(_values.size())}));
+            throw std::runtime_error(
+                Platform::FormatText(kUnequalLists, {std::to_string(_keys.size()), std::to_string(_values.size())}));
         }
         for (std::size_t i = 0; i < _keys.size(); ++i)
             this->emplace(_keys[i], _values[i]);

@@ -1,7 +1,7 @@
 #include "time-of-day/volume/VolumeProfile.h"
 
-#include "platform/bundles/detail/FormatText.h"
 #include "platform/log/Log.h"
+#include "platform/text/FormatText.h"
 
 namespace Elvora {
 
@@ -63,7 +63,7 @@ std::shared_ptr<VolumeProfile> VolumeProfile::DeepCopy() const {
 void VolumeProfile::DeepCopy(VolumeProfileBase& copyTo) const {
     auto* target = dynamic_cast<VolumeProfile*>(&copyTo);
     if (!target || typeid(copyTo) != typeid(VolumeProfile)) {
-        Platform::Log::Error(Platform::detail::FormatText(kFailCopy, {std::to_string(ProfileId)}));
+        Platform::Log::Error(Platform::FormatText(kFailCopy, {std::to_string(ProfileId)}));
         return;
     }
     if (target == this)

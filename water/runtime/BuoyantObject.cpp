@@ -9,6 +9,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
+#include "platform/text/FormatText.h"
 #include "water/shared/GerstnerWavesJobs.h"
 
 namespace WaterSystem {
@@ -23,9 +24,7 @@ bool IsPhysical(BuoyancyType t) {
 }
 
 std::string Formatted(const char* format, const std::string& name) {
-    std::string message = format;
-    message.replace(message.find("{0}"), 3, name);
-    return message;
+    return Platform::FormatText(format, {name});
 }
 
 // The rotation that turns `from` onto `to` (both unit vectors).

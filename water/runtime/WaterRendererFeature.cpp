@@ -4,6 +4,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/render/PipelineAsset.h"
+#include "platform/text/FormatText.h"
 
 namespace WaterSystem {
 namespace {
@@ -13,9 +14,7 @@ int Id(const char* name) {
 }
 
 std::string Format2(std::string text, const std::string& first, const std::string& second) {
-    text.replace(text.find("{0}"), 3, first);
-    text.replace(text.find("{1}"), 3, second);
-    return text;
+    return Platform::FormatText(text, {first, second});
 }
 
 } // namespace

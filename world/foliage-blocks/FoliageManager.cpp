@@ -7,6 +7,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
+#include "platform/text/FormatText.h"
 #include "world/config/BigWorldPaths.h"
 
 namespace Elvora {
@@ -125,9 +126,8 @@ void FoliageManager::Load(std::int32_t index) {
         m_FoliageRoot = root->GetTransform();
     }
     if (m_AssetPath == BigWorldPaths::NoGrass) {
-        std::string text = kNoGrass;
-        text.replace(text.find("{0}"), 3, ArtCode::TATools::PerformanceLevelName(curPerformanceLevel));
-        Platform::Log::Info(text);
+        Platform::Log::Info(
+            Platform::FormatText(kNoGrass, {ArtCode::TATools::PerformanceLevelName(curPerformanceLevel)}));
         return;
     }
     auto& block = m_AssetMap[index] = FoliageBlockCache::Allocation();

@@ -4,6 +4,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/LightProbes.h"
 #include "platform/render/LightmapSettings.h"
+#include "platform/text/FormatText.h"
 #include "world/config/BigWorldPaths.h"
 
 namespace Elvora {
@@ -12,17 +13,6 @@ using ElvoraEngine::AdditiveSceneProxy;
 using ElvoraEngine::AssetProxy;
 
 namespace {
-
-// Fills "{0}", "{1}", ... in order.
-std::string Fill(std::string text, std::initializer_list<std::string> values) {
-    int i = 0;
-    for (const auto& v : values) {
-        const std::string key = "{" + std::to_string(i++) + "}";
-        if (const auto at = text.find(key); at != std::string::npos)
-            text.replace(at, key.size(), v);
-    }
-    return text;
-}
 
 const char* Bool(bool b) {
     return b ? "True" : "False";
@@ -158,7 +148,7 @@ void LightmapManager::OnTileArrived(std::int32_t index, const std::shared_ptr<As
         return;
     }
     const std::int32_t start = AddToTable(*data);
-    Platform::Log::Info(Fill(kLoaded, {tile.assetPath, std::to_string(start)}));
+    Platform::Log::Info(Platform::FormatText(kLoaded, {tile.assetPath, std::to_string(start)}));
     tile.lightmapAsset = data;
     tile.startIndex = start;
     tile.slotCount = static_cast<std::int32_t>(data->lightmapList.size());
@@ -212,7 +202,8 @@ std::int32_t LightmapManager::AddToTable(const BlockLightmapData& tile) {
     for (std::size_t i = 0; i < n; ++i) {
         const auto& l = tile.lightmapList[i];
         if (!l.lightmapColor || !l.lightmapDir || !l.shadowMask)
-            Platform::Log::Error(Fill(kAddFailed, {Bool(!l.lightmapColor), Bool(!l.lightmapDir), Bool(!l.shadowMask)}));
+            Platform::Log::Error(
+                Platform::FormatText(kAddFailed, {Bool(!l.lightmapColor), Bool(!l.lightmapDir), Bool(!l.shadowMask)}));
         table[start + i] = {l.lightmapColor, l.lightmapDir, l.shadowMask};
         used[start + i] = true;
     }

@@ -1,14 +1,14 @@
 #include "client/shell/desktop/Win32API.h"
 
 #include "client/shell/desktop/Win32Help.h"
+#include "platform/text/FormatText.h"
 
 namespace Vorex::Shell {
 
 namespace {
 
 std::string NotAvailableText(const std::string& call) {
-    std::string text = PlatformNotAvailableError::kMessage;
-    return text.replace(text.find("{0}"), 3, call);
+    return Platform::FormatText(PlatformNotAvailableError::kMessage, {call});
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/FormatText.h"
+
 namespace Vorex::Shell {
 
-std::string FormatText(std::string_view pattern, std::initializer_list<std::string> values);
+using Platform::FormatText;
 
 } // namespace Vorex::Shell

@@ -11,6 +11,7 @@
 #include "platform/bundles/TemplateComponents.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
+#include "platform/text/FormatText.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
@@ -21,14 +22,7 @@ using Platform::TemplateComponents;
 using Fields = TemplateComponents::Fields;
 
 void BadField(std::string_view key, std::string_view value, std::string_view objectName) {
-    std::string text = TemplateComponents::kBadField;
-    const std::string_view parts[] = {key, value, objectName};
-    for (int i = 0; i < 3; ++i) {
-        const std::string mark = "{" + std::to_string(i) + "}";
-        if (auto at = text.find(mark); at != std::string::npos)
-            text.replace(at, mark.size(), parts[i]);
-    }
-    Platform::Log::Error(text);
+    Platform::Log::Error(Platform::FormatText(TemplateComponents::kBadField, {key, value, objectName}));
 }
 
 // Reads `key` when present; a value that does not parse is logged and left out.

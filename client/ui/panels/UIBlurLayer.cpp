@@ -13,6 +13,7 @@
 #include "platform/render/CommandBuffer.h"
 #include "platform/render/Material.h"
 #include "platform/render/Shader.h"
+#include "platform/text/FormatText.h"
 #include "platform/ui/Graphic.h"
 
 namespace Vorex::Framework::UI {
@@ -22,9 +23,7 @@ namespace {
     Platform::ProcessReset::Layer::ClientUI, "UIBlurLayer", [] { UIBlurLayer::_material.reset(); });
 
 std::string Filled(const char* text, const std::string& value) {
-    std::string filled = text;
-    filled.replace(filled.find("{0}"), 3, value);
-    return filled;
+    return Platform::FormatText(text, {value});
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/json/JsonRecord.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
+#include "platform/text/FormatText.h"
 
 namespace Vorex::Framework::Asset {
 namespace {
@@ -51,9 +52,7 @@ std::optional<std::string> SpriteAtlasMap::GetAtlasPath(const std::string& sprit
         if (const auto found = spriteNameAtlasMap->find(spriteName); found != spriteNameAtlasMap->end())
             return found->second;
     }
-    std::string message = kNotInAtlas;
-    message.replace(message.find("{0}"), 3, spriteName);
-    Platform::Log::Error(message);
+    Platform::Log::Error(Platform::FormatText(kNotInAtlas, {spriteName}));
     return std::nullopt;
 }
 

@@ -68,7 +68,7 @@ void AssetBundleLoadTask::Touch(const std::string& path) const {
     try {
         Platform::FileSystem::SetLastAccessTimeNow(path);
     } catch (const std::exception& e) {
-        AssetsLogger::LogError({CatalogueText::Fill(kAccessTimeFailed, {path, e.what()})});
+        AssetsLogger::LogError({Platform::FormatText(kAccessTimeFailed, {path, e.what()})});
     }
 }
 
@@ -76,7 +76,7 @@ void AssetBundleLoadTask::StartLoad(const std::string& path, std::uint64_t offse
                                     std::optional<std::int32_t> priority) {
     _createRequest = Platform::AssetBundle::LoadFromFileAsync(path, offset);
     if (!_createRequest) {
-        AssetsLogger::LogError({CatalogueText::Fill(kOpenRefused, {FileName()})});
+        AssetsLogger::LogError({Platform::FormatText(kOpenRefused, {FileName()})});
         return;
     }
     if (priority)
@@ -146,7 +146,7 @@ void AssetBundleLoadTask::StartRemote(std::shared_ptr<DownloadService> downloadS
     if (_downloadService->TryGetBundleInfo(*_bundleName, crc, size, _bundleChunk, from, tags))
         _bundleSize = static_cast<std::int32_t>(size);
     else
-        AssetsLogger::LogError({CatalogueText::Fill(kNoBundleInfo, {fileName})});
+        AssetsLogger::LogError({Platform::FormatText(kNoBundleInfo, {fileName})});
     if (_remoteLoadObserver) {
         try {
             _remoteLoadObserver(true, _assetPath, *_bundleName, _bundleSize, 0, std::nullopt);
@@ -165,9 +165,9 @@ void AssetBundleLoadTask::FinishDownload(const std::string&, ErrorType error) {
             return;
         }
         _loadErrorType = static_cast<AssetLoadErrorType>(static_cast<std::int32_t>(error));
-        _errorMessage = _bundleChunk.empty()
-                            ? CatalogueText::Fill(kNotInSubpackage, {*_bundleName})
-                            : CatalogueText::Fill(kChunkDownloadFailed, {*_bundleName, _bundleChunk, ErrorName(error)});
+        _errorMessage = _bundleChunk.empty() ? Platform::FormatText(kNotInSubpackage, {*_bundleName})
+                                             : Platform::FormatText(kChunkDownloadFailed,
+                                                                    {*_bundleName, _bundleChunk, ErrorName(error)});
         AssetsLogger::LogError({*_errorMessage});
         _bundleIsDone.store(true, std::memory_order_release);
         // Published last: the main thread that sees Done sees the error fields above.

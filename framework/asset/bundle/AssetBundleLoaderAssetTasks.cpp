@@ -194,7 +194,7 @@ std::shared_ptr<IAssetRef> AssetBundleLoaderAssetTasks::LoadAsset(const std::str
         if (task->Step() == Step::WaitingBundle && (!bundle || !bundle->IsLoaded())) {
             // Nothing in flight can load the bundle: waiting would never end.
             _loader._errorData = {AssetLoadErrorType::AssetSyncLoadBundleNotReady, path};
-            AssetsLogger::LogError({CatalogueText::Fill(AssetBundleLoader::kSyncNotReady, {path, *abName})});
+            AssetsLogger::LogError({Platform::FormatText(AssetBundleLoader::kSyncNotReady, {path, *abName})});
             return nullptr;
         }
         while (!cached.contains(path) && _loadingAssetDict.contains(path)) {

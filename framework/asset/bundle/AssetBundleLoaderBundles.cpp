@@ -63,8 +63,8 @@ bool ChainTooDeep(const std::string& abName, const BundleRefDict& cached) {
 }
 
 std::string TooDeepText(const std::string& abName) {
-    return CatalogueText::Fill(AssetBundleLoaderBundles::kDependenciesTooDeep,
-                               {abName, std::to_string(AssetBundleLoaderBundles::kMaxDependencyDepth)});
+    return Platform::FormatText(AssetBundleLoaderBundles::kDependenciesTooDeep,
+                                {abName, std::to_string(AssetBundleLoaderBundles::kMaxDependencyDepth)});
 }
 } // namespace
 
@@ -112,7 +112,7 @@ std::optional<std::string> AssetBundleLoaderBundles::CheckedBundlePath(const std
         }
         return AssetBundleUtils::GetAssetBundlePath(fileName);
     } catch (const Core::FileSystem::VirtualPathRefused& e) {
-        AssetsLogger::LogError({CatalogueText::Fill(AssetBundleLoader::kBundleNameRefused, {abName, e.what()})});
+        AssetsLogger::LogError({Platform::FormatText(AssetBundleLoader::kBundleNameRefused, {abName, e.what()})});
         return std::nullopt;
     }
 }
@@ -163,23 +163,24 @@ AssetBundleLoaderBundles::OpenBundleNow(const std::string& abName, const std::st
     if (InnerPackage::TryGetFileEntry(path, file, offset)) {
         bundle = Platform::AssetBundle::LoadFromFile(file, offset);
         if (!bundle)
-            AssetsLogger::LogError({CatalogueText::Fill(AssetBundleLoader::kSyncInnerFailedAt,
-                                                        {assetPath, file, std::to_string(offset)})});
+            AssetsLogger::LogError({Platform::FormatText(AssetBundleLoader::kSyncInnerFailedAt,
+                                                         {assetPath, file, std::to_string(offset)})});
     } else if (InnerPackage::IsInnerPath(path)) {
         bundle = Platform::AssetBundle::LoadFromFile(path, 0);
         if (!bundle)
-            AssetsLogger::LogError({CatalogueText::Fill(AssetBundleLoader::kSyncInnerFailed, {assetPath, path})});
+            AssetsLogger::LogError({Platform::FormatText(AssetBundleLoader::kSyncInnerFailed, {assetPath, path})});
     } else if (Platform::FileSystem::Exists(path)) {
         if (_loader._enableAccessTimeModified) {
             try {
                 Platform::FileSystem::SetLastAccessTimeNow(path);
             } catch (const std::exception& e) {
-                AssetsLogger::LogError({CatalogueText::Fill(AssetBundleLoadTask::kAccessTimeFailed, {path, e.what()})});
+                AssetsLogger::LogError(
+                    {Platform::FormatText(AssetBundleLoadTask::kAccessTimeFailed, {path, e.what()})});
             }
         }
         bundle = Platform::AssetBundle::LoadFromFile(path, 0);
         if (!bundle) {
-            AssetsLogger::LogError({CatalogueText::Fill(AssetBundleLoader::kSyncOuterFailed, {assetPath, path})});
+            AssetsLogger::LogError({Platform::FormatText(AssetBundleLoader::kSyncOuterFailed, {assetPath, path})});
             // A stored subpackage bundle that does not open as one is damaged: dropped with the ready marks that
             // vouch for it, it is fetched again at once, as a missing one is.
             if (_loader._downloadService && _loader._downloadService->DropDamagedFile(fileName))
@@ -204,7 +205,7 @@ std::shared_ptr<BundleRef> AssetBundleLoaderBundles::LoadBundle(const std::strin
         if (!task)
             break;
         if (task->IsRemoteLoading())
-            throw VorexAssetException(CatalogueText::Fill(AssetBundleLoader::kSyncRemoteLoading, {assetPath, abName}));
+            throw VorexAssetException(Platform::FormatText(AssetBundleLoader::kSyncRemoteLoading, {assetPath, abName}));
         // A download still in flight below it: asked again, the check above gives up.
         if (!task->FinishOpenNow())
             continue;
@@ -278,9 +279,9 @@ std::string AssetBundleLoaderBundles::DumpRecordsText() const {
         text += "    " + name + " : " + std::to_string(ref->RefCount()) + "\n";
         int index = 1;
         for (const auto& asset : ref->AssetRefList())
-            text += CatalogueText::Fill("RefIndex: {0}/{1}, AssetPath: {2}, RefCount: {3}",
-                                        {std::to_string(index++), std::to_string(ref->RefCount()), asset->AssetPath(),
-                                         std::to_string(asset->RefCount())}) +
+            text += Platform::FormatText("RefIndex: {0}/{1}, AssetPath: {2}, RefCount: {3}",
+                                         {std::to_string(index++), std::to_string(ref->RefCount()), asset->AssetPath(),
+                                          std::to_string(asset->RefCount())}) +
                     "\n";
     });
     return text;

@@ -61,7 +61,7 @@ void AssetBundleLoaderScenes::RegisterScenes(const std::shared_ptr<Platform::Ass
             if (auto open = weak.lock())
                 open->BuildScene(scenePath);
             else
-                AssetsLogger::LogError({CatalogueText::Fill(AssetBundleLoader::kSceneBundleClosed, {scenePath})});
+                AssetsLogger::LogError({Platform::FormatText(AssetBundleLoader::kSceneBundleClosed, {scenePath})});
         });
     }
 }
@@ -130,8 +130,8 @@ void AssetBundleLoaderScenes::CheckSceneLoadTask() {
     const int frame = Platform::Time::FrameCount();
     const auto dropStale = [&](const char* text) {
         AssetsLogger::LogWarning(
-            {CatalogueText::Fill(text, {SceneCommandBase::TypeName(head->CmdType()), head->SceneName(),
-                                        std::to_string(head->FrameId()), std::to_string(frame)})});
+            {Platform::FormatText(text, {SceneCommandBase::TypeName(head->CmdType()), head->SceneName(),
+                                         std::to_string(head->FrameId()), std::to_string(frame)})});
         _sceneCommandQueue.pop_front();
     };
     using State = SceneCommandBase::CommandState;

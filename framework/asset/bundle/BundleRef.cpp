@@ -59,7 +59,7 @@ void BundleAssetRef::Release() {
 std::shared_ptr<Platform::Object> BundleAssetRef::AssetObject() const {
     if (m_bundleUnloaded && !m_warned && Core::DevelopmentSetting::IsDevelopmentBuild()) {
         m_warned = true;
-        AssetsLogger::LogWarning({CatalogueText::Fill(kReadAfterUnload, {_assetPath, _bundleName})});
+        AssetsLogger::LogWarning({Platform::FormatText(kReadAfterUnload, {_assetPath, _bundleName})});
     }
     return _assetObject;
 }

@@ -103,9 +103,9 @@ void SceneLoadCommand::FinishCommand() {
 }
 
 std::string SceneLoadCommand::ToString() const {
-    return CatalogueText::Fill(kToString, {TypeName(CmdType()), SceneName(), StateName(State()),
-                                           _loadMode == Platform::LoadSceneMode::Single ? "Single" : "Additive",
-                                           std::to_string(FrameId()), ParamText(_param)});
+    return Platform::FormatText(kToString, {TypeName(CmdType()), SceneName(), StateName(State()),
+                                            _loadMode == Platform::LoadSceneMode::Single ? "Single" : "Additive",
+                                            std::to_string(FrameId()), ParamText(_param)});
 }
 
 SceneUnloadCommand::SceneUnloadCommand(std::string scenePath, SceneCallback callback, std::any param)

@@ -17,7 +17,7 @@ std::shared_ptr<Platform::AsyncOperation> SceneLoadTaskBase::StartEngineLoad(std
     sceneName = AssetBundleUtils::RemoveSceneFileExtension(sceneName);
     auto operation = Platform::SceneManager::LoadSceneAsync(AssetBundleLoader::HackSceneName(sceneName), loadMode);
     if (!operation)
-        throw std::runtime_error(CatalogueText::Fill(kLoadNotStarted, {sceneName}));
+        throw std::runtime_error(Platform::FormatText(kLoadNotStarted, {sceneName}));
     return operation;
 }
 
@@ -41,7 +41,7 @@ void SceneLoadRoutineTask::UpdateLoadProgress() {
     if (_bundleLoadTask->IsDone()) {
         _step = LoadStep::BundleReadly;
         if (!_bundleLoadTask->GetAssetBundle())
-            _errorMsg = CatalogueText::Fill(kBundleLoadFailed, {_sceneName});
+            _errorMsg = Platform::FormatText(kBundleLoadFailed, {_sceneName});
     }
 }
 

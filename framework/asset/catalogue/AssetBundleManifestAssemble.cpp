@@ -25,7 +25,7 @@ AssetBundleManifestAssemble::AssetBundleManifestAssemble(const std::string& info
         start = slash + 1;
     }
     if (parts.size() < 2 || parts[1].empty())
-        throw VorexAssetException(CatalogueText::Fill(kNoBundleName, {infoPath}));
+        throw VorexAssetException(Platform::FormatText(kNoBundleName, {infoPath}));
     m_bundleName = parts[1];
     Take(infoPath + "/" + kNewFolder + "/" + m_bundleName);
     const auto folders = static_cast<int>(Platform::FileSystem::GetDirectories(infoPath, "*", false).size());
@@ -38,18 +38,18 @@ void AssetBundleManifestAssemble::Take(const std::string& path) {
     std::string error;
     const auto header = Format::Parse(bytes, bytes.size(), error);
     if (!header)
-        throw VorexAssetException(CatalogueText::Fill(kBadManifestBundle, {path, error}));
+        throw VorexAssetException(Platform::FormatText(kBadManifestBundle, {path, error}));
     const auto asset = std::find_if(header->assets.begin(), header->assets.end(), [](const auto& a) {
         return a.name == Format::kManifestAssetName && a.type == Format::kManifestAsset;
     });
     if (asset == header->assets.end())
-        throw VorexAssetException(CatalogueText::Fill(kBadManifestBundle, {path, Format::kManifestAssetName}));
+        throw VorexAssetException(Platform::FormatText(kBadManifestBundle, {path, Format::kManifestAssetName}));
     // Parse checked that the asset's data lies inside the bytes.
     auto manifest = Format::ParseManifest(std::span(bytes).subspan(static_cast<std::size_t>(asset->dataOffset),
                                                                    static_cast<std::size_t>(asset->dataSize)),
                                           error);
     if (!manifest)
-        throw VorexAssetException(CatalogueText::Fill(kBadManifestBundle, {path, error}));
+        throw VorexAssetException(Platform::FormatText(kBadManifestBundle, {path, error}));
     auto held = std::make_shared<const Manifest>(std::move(*manifest));
     for (std::size_t i = 0; i < held->size(); ++i)
         m_byName.try_emplace((*held)[i].name, held.get(), i);

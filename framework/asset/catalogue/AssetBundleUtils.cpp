@@ -35,7 +35,7 @@ using Core::FileSystem::OuterPackage;
 using Core::FileSystem::VFileSystem;
 
 std::string Fill(std::string_view pattern, std::string_view value) {
-    return CatalogueText::Fill(pattern, {value});
+    return Platform::FormatText(pattern, {value});
 }
 
 struct State {

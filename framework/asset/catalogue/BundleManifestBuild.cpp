@@ -26,14 +26,14 @@ std::vector<std::uint8_t> BundleManifestBuild::Build(std::vector<BundleManifestS
         for (const auto& d : b.dependencies) {
             const auto it = index.find(d);
             if (it == index.end())
-                throw VorexAssetException(CatalogueText::Fill(kUnknownDependency, {b.name, d}));
+                throw VorexAssetException(Platform::FormatText(kUnknownDependency, {b.name, d}));
             deps.push_back(it->second);
         }
         std::uint32_t crc = 0;
         if (crcMap) {
             const auto it = crcMap->find(b.name);
             if (it == crcMap->end())
-                throw VorexAssetException(CatalogueText::Fill(kCrcMissing, {b.name}));
+                throw VorexAssetException(Platform::FormatText(kCrcMissing, {b.name}));
             crc = it->second;
         }
         infos.push_back(

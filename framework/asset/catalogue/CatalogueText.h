@@ -1,25 +1,15 @@
 // framework/asset/catalogue/CatalogueText.h
 //
 // Text helpers shared by the catalogue reader and the build-side writer, so both form keys the same way: the
-// file name of a path ("\" or "/" separated), ASCII lower-casing, and filling "{0}", "{1}", ... into a message.
+// file name of a path ("\" or "/" separated), ASCII lower-casing (messages are filled by Platform::FormatText).
 #pragma once
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
-namespace Vorex::Framework::Asset::CatalogueText {
+#include "platform/text/FormatText.h"
 
-// Every "{i}" of `pattern` replaced by the i-th value.
-inline std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
-    std::string text(pattern);
-    std::size_t i = 0;
-    for (auto value : values) {
-        const std::string token = "{" + std::to_string(i++) + "}";
-        for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
-            text.replace(at, token.size(), value);
-    }
-    return text;
-}
+namespace Vorex::Framework::Asset::CatalogueText {
 
 inline std::string LowerAscii(std::string text) {
     for (char& c : text)

@@ -75,7 +75,7 @@ std::vector<std::string> VorexAssetBundleManifest::GetDirectDependencies(std::st
     for (const std::int32_t index : *info->Dependencies()) {
         if (index < 0 || static_cast<std::uint32_t>(index) >= infos->size()) {
             AssetsLogger::LogError(
-                {CatalogueText::Fill(kDependencyOutOfRange, {assetBundleName, std::to_string(index)})});
+                {Platform::FormatText(kDependencyOutOfRange, {assetBundleName, std::to_string(index)})});
             continue;
         }
         names.emplace_back(View(infos->Get(static_cast<flatbuffers::uoffset_t>(index))->Name()));

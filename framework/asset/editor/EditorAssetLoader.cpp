@@ -19,18 +19,13 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/text/FormatText.h"
 
 namespace Vorex::Framework::Asset {
 namespace {
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
-}
-
-std::string Replace(std::string text, const std::string& slot, const std::string& value) {
-    if (const std::size_t at = text.find(slot); at != std::string::npos)
-        text.replace(at, slot.size(), value);
-    return text;
 }
 
 Platform::Routine WaitOn(std::shared_ptr<Platform::AsyncOperation> operation) {
@@ -204,8 +199,8 @@ void EditorAssetLoader::CollectAsset() {
             continue;
         _unloadList.push_back(path);
         if (assetRef->RefCount() < 0)
-            Platform::Log::Warning(Replace(Replace(kNegativeRefCount, "{0}", assetRef->AssetName()), "{1}",
-                                           std::to_string(assetRef->RefCount())));
+            Platform::Log::Warning(
+                Platform::FormatText(kNegativeRefCount, {assetRef->AssetName(), std::to_string(assetRef->RefCount())}));
     }
     for (const auto& path : _unloadList)
         _assetDict.erase(path);

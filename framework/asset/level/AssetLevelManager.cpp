@@ -40,7 +40,7 @@ std::vector<AssetLevelMapperConfig> ReadLevels() {
         }
     }
     if (!text)
-        throw VorexAssetException(CatalogueText::Fill(AssetLevelManager::kFileRequired, {path}));
+        throw VorexAssetException(Platform::FormatText(AssetLevelManager::kFileRequired, {path}));
     if (text->empty()) {
         AssetsLogger::LogError({AssetLevelManager::kFileEmpty});
         return {};
@@ -82,17 +82,17 @@ AssetLevelManager::AssetLevelManager() : m_defaultMappter(std::make_unique<Asset
         return;
     for (const auto& entry : ReadLevels()) {
         if (!AssetLevelMapperRegistry::HasModule(entry.AssemblyName)) {
-            AssetsLogger::LogError({CatalogueText::Fill(kLoadAssemblyFailed, {entry.AssemblyName})});
+            AssetsLogger::LogError({Platform::FormatText(kLoadAssemblyFailed, {entry.AssemblyName})});
             continue;
         }
         const auto* factory = AssetLevelMapperRegistry::Find(entry.AssemblyName, entry.ClassName);
         if (!factory) {
-            AssetsLogger::LogError({CatalogueText::Fill(kGetTypeFailed, {entry.ClassName})});
+            AssetsLogger::LogError({Platform::FormatText(kGetTypeFailed, {entry.ClassName})});
             continue;
         }
         auto mapper = (*factory)();
         if (!mapper) {
-            AssetsLogger::LogError({CatalogueText::Fill(kNotAMapper, {entry.LevelName, entry.ClassName})});
+            AssetsLogger::LogError({Platform::FormatText(kNotAMapper, {entry.LevelName, entry.ClassName})});
             continue;
         }
         bool replaced = false;
@@ -127,7 +127,7 @@ const IAssetLevelMapper& AssetLevelManager::GetMapperByLevel(const std::string& 
             continue;
         if (mapper)
             return *mapper;
-        AssetsLogger::LogError({CatalogueText::Fill(kMapperNull, {level})});
+        AssetsLogger::LogError({Platform::FormatText(kMapperNull, {level})});
         break;
     }
     return *m_defaultMappter;

@@ -14,11 +14,11 @@ void AssetLoadCallbackData::Execute(const std::shared_ptr<IAssetRef>& assetRef) 
         _callback(assetRef, _param);
     } catch (const std::exception& e) {
         // No stack traces in C++: the exception's type stands in their place.
-        AssetsLogger::LogError({CatalogueText::Fill(
+        AssetsLogger::LogError({Platform::FormatText(
             kCallbackException, {e.what(), typeid(e).name(), assetRef ? assetRef->AssetPath() : ""})});
     } catch (...) {
-        AssetsLogger::LogError({CatalogueText::Fill(kCallbackException,
-                                                    {"unknown exception", "", assetRef ? assetRef->AssetPath() : ""})});
+        AssetsLogger::LogError({Platform::FormatText(
+            kCallbackException, {"unknown exception", "", assetRef ? assetRef->AssetPath() : ""})});
     }
 }
 

@@ -7,10 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/FormatText.h"
+
 namespace Vorex::Core {
 
-// `pattern` with, for each argument in turn, the first "{i}" replaced by the i-th argument. A hole without an
-// argument stays as it is.
-std::string FormatNumbered(std::string_view pattern, std::initializer_list<std::string_view> args);
+// The core's name for the platform's one filler (each "{i}" with an i-th argument replaced, in one pass).
+inline std::string FormatNumbered(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    return Platform::FormatText(pattern, args);
+}
 
 } // namespace Vorex::Core

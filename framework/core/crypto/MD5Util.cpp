@@ -15,6 +15,7 @@
 #include "platform/io/FileSystem.h"
 #include "platform/io/Stream.h"
 #include "platform/log/Log.h"
+#include "platform/text/FormatText.h"
 
 namespace Vorex {
 
@@ -100,10 +101,7 @@ std::string UpperDashedHex(const Digest& digest) {
 std::string FormatCost(const std::string& path, double seconds) {
     std::ostringstream out;
     out << seconds;
-    std::string text = MD5Util::CostLogFormat;
-    text.replace(text.find("{0}"), 3, path);
-    text.replace(text.find("{1}"), 3, out.str());
-    return text;
+    return Platform::FormatText(MD5Util::CostLogFormat, {path, out.str()});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "framework/core/filesystem/detail/FileSystemText.h"
 #include "framework/core/filesystem/fb/AABAssetPackInfoFB_generated.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/text/FormatText.h"
 
 namespace Vorex::Framework::Core::AAB {
 
@@ -56,9 +57,7 @@ void AABRuntimeSetting::BuildTables() {
             bytes ? std::span<const std::uint8_t>(*bytes) : std::span<const std::uint8_t>();
         flatbuffers::Verifier verifier(buffer.data(), buffer.size());
         if (buffer.empty() || !verifier.VerifyBuffer<AABAssetPackInfoFB>(nullptr)) {
-            std::string message = kCorruptAssetPackInfo;
-            message.replace(message.find("{0}"), 3, std::to_string(buffer.size()));
-            throw VorexException(message);
+            throw VorexException(Platform::FormatText(kCorruptAssetPackInfo, {std::to_string(buffer.size())}));
         }
         const auto* root = flatbuffers::GetRoot<AABAssetPackInfoFB>(buffer.data());
         if (const auto* packs = root->FastfollowAssetPacks()) {

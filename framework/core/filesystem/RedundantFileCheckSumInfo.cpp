@@ -12,15 +12,14 @@
 #include "framework/core/utility/PathUtil.h"
 #include "platform/io/FileSystem.h"
 #include "platform/log/Log.h"
+#include "platform/text/FormatText.h"
 
 namespace Vorex::Core::FileSystem {
 
 namespace {
 
 std::string CorruptMessage(std::size_t size) {
-    std::string text = RedundantFileCheckSumInfo::kCorruptRecord;
-    text.replace(text.find("{0}"), 3, std::to_string(size));
-    return text;
+    return Platform::FormatText(RedundantFileCheckSumInfo::kCorruptRecord, {std::to_string(size)});
 }
 
 std::optional<RedundantFileCheckSumInfo> LoadFile(const std::string& fullPath) {

@@ -23,6 +23,7 @@
 #include "platform/json/JsonRecord.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
+#include "platform/text/FormatText.h"
 
 namespace Vorex::Core::FileSystem {
 
@@ -203,9 +204,7 @@ std::string VFileSystem::GetInnerVirtualPath(std::string_view fullPath) {
     const std::string normalised = PathUtil::FormatPathSeparator(fullPath);
     // Only a path that starts with the data folder lies in it.
     if (normalised.size() < prefix.size() || normalised.compare(0, prefix.size(), prefix) != 0) {
-        std::string message = kNotAValidFullPath;
-        message.replace(message.find("{0}"), 3, normalised);
-        throw ArgumentException(message);
+        throw ArgumentException(Platform::FormatText(kNotAValidFullPath, {normalised}));
     }
     return normalised.substr(prefix.size());
 }

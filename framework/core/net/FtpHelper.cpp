@@ -12,6 +12,7 @@
 #include "platform/log/Log.h"
 #include "platform/net/FtpClient.h"
 #include "platform/process/ProcessReset.h"
+#include "platform/text/FormatText.h"
 
 namespace Vorex::Framework {
 
@@ -38,9 +39,7 @@ std::string& DefaultPasswordValue() {
     });
 
 std::string FormatOne(std::string text, const std::string& value) {
-    if (std::size_t at = text.find("{0}"); at != std::string::npos)
-        text.replace(at, 3, value);
-    return text;
+    return Platform::FormatText(text, {value});
 }
 
 bool IsSeparator(char c) {

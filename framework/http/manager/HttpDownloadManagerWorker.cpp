@@ -14,6 +14,7 @@
 #include "framework/http/manager/HttpDownloadManager.h"
 #include "framework/http/manager/MobilePlatformKeepAlive.h"
 #include "framework/http/manager/TaskListPool.h"
+#include "platform/text/FormatText.h"
 #include "platform/threading/ThreadPool.h"
 
 namespace Vorex::Framework::Http::HttpDownloader {
@@ -34,10 +35,7 @@ constexpr int kHoldOffSteps = 5;
 constexpr std::int32_t kNetFailedGroupCap = 3;
 
 std::string DownloadFailText(std::uint32_t id, ErrorType error) {
-    std::string text = HttpDownloadManager::kDownloadFailFormat;
-    text.replace(text.find("{0}"), 3, std::to_string(id));
-    text.replace(text.find("{1}"), 3, ErrorTypeName(error));
-    return text;
+    return Platform::FormatText(HttpDownloadManager::kDownloadFailFormat, {std::to_string(id), ErrorTypeName(error)});
 }
 
 } // namespace

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/bundles/detail/FormatText.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/render/LightProbes.h"
 #include "platform/render/Shader.h"
+#include "platform/text/FormatText.h"
 
 namespace Elvora {
 
@@ -61,7 +61,7 @@ std::shared_ptr<IndirectLightingInfo> IndirectLightingInfo::Load(const std::stri
         info = Read(text.str(), path, resolve, error);
     }
     if (!info)
-        Platform::Log::Error(Platform::detail::FormatText(kRefused, {error}));
+        Platform::Log::Error(Platform::FormatText(kRefused, {error}));
     return info;
 }
 

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/bundles/detail/FormatText.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Shader.h"
 #include "platform/render/ShaderGlobals.h"
+#include "platform/text/FormatText.h"
 #include "time-of-day/environment/ComponentControllerUtility.h"
 
 namespace Elvora {
@@ -282,6 +282,6 @@ void SkyConfig::SetHeightFogOffsetDistance(float offset) {
             s.pop_back();
         return s;
     };
-    Platform::Log::Info(Platform::detail::FormatText(
+    Platform::Log::Info(Platform::FormatText(
         kOffsetLine, {text(instance->fogStartDistance), text(offset), text(instance->fogStartDistance + offset)}));
 }

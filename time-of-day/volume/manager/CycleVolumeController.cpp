@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "platform/bundles/detail/FormatText.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/log/Log.h"
+#include "platform/text/FormatText.h"
 #include "time-of-day/environment/EnvironmentManager.h"
 
 namespace Elvora {
 
-using Platform::detail::FormatText;
+using Platform::FormatText;
 
 float CycleVolumeController::ProgressAt(double nowSeconds, int dayDuration, int nightDuration) {
     const int total = dayDuration + nightDuration;

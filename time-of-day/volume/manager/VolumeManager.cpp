@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/bundles/detail/FormatText.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
+#include "platform/text/FormatText.h"
 #include "time-of-day/environment/EnvironmentManager.h"
 
 namespace Elvora {
 
-using Platform::detail::FormatText;
+using Platform::FormatText;
 
 namespace {
 std::weak_ptr<VolumeManager>& InstanceSlot() {

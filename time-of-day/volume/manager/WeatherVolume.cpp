@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/bundles/detail/FormatText.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/log/Log.h"
+#include "platform/text/FormatText.h"
 #include "time-of-day/environment/EnvironmentManager.h"
 #include "time-of-day/volume/manager/VolumeChild.h"
 #include "time-of-day/volume/manager/VolumeManager.h"
 
 namespace Elvora {
 
-using Platform::detail::FormatText;
+using Platform::FormatText;
 
 std::int64_t WeatherVolume::NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Platform::DeviceClock::UtcNow().time_since_epoch())

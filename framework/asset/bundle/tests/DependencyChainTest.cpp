@@ -81,7 +81,7 @@ TEST_F(DependencyChainTest, ReferencesRefuseAChainDeeperThanTheBoundAndMakeNothi
 
     // Past it: a reference without a bundle, the error logged, nothing made below it.
     const std::string text =
-        CatalogueText::Fill(Bundles::kDependenciesTooDeep, {Name(0), std::to_string(Bundles::kMaxDependencyDepth)});
+        Platform::FormatText(Bundles::kDependenciesTooDeep, {Name(0), std::to_string(Bundles::kMaxDependencyDepth)});
     const auto refused = loader->CreateBundleRef(Name(0));
     ASSERT_NE(refused, nullptr);
     EXPECT_EQ(refused->State(), BundleState::BUNDLE_LOADED) << "refused as a refused name is: loaded, no bundle";

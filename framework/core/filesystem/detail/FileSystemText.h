@@ -8,26 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/FormatText.h"
+
 namespace Vorex::Core::FileSystem::detail {
 
-// `pattern` with each "{i}" replaced by the i-th argument.
-inline std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args) {
-    std::string out;
-    out.reserve(pattern.size() + 32);
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}' &&
-            std::isdigit(static_cast<unsigned char>(pattern[i + 1]))) {
-            std::size_t n = static_cast<std::size_t>(pattern[i + 1] - '0');
-            if (n < args.size()) {
-                out += *(args.begin() + n);
-                i += 2;
-                continue;
-            }
-        }
-        out += pattern[i];
-    }
-    return out;
-}
+using Platform::FormatText;
 
 // `text` with every NUL byte shown as "\0", for messages about names that hold one.
 inline std::string ShowNul(std::string_view text) {
