@@ -26,6 +26,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foliage/render/RenderData.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Matrix4x4.h"
 #include "platform/render/Renderer.h"
@@ -39,22 +40,12 @@ class SceneObject;
 namespace Foliage {
 
 class Entity;
-class RenderData;
 class RenderSystem;
 
-struct InstanceRenderData {
-    std::shared_ptr<Platform::Mesh> m_Mesh;
-    std::shared_ptr<Platform::Material> m_Material;
-    std::uint8_t m_SubMeshIndex = 0;
-    Platform::ShadowCastingMode m_CastingMode = Platform::ShadowCastingMode::On;
-    Platform::LightProbeUsage m_LightProbe = Platform::LightProbeUsage::BlendProbes;
-    bool m_ReceiveShadows = true;
-    std::int32_t m_InstancedLayer = 0;
+struct InstanceRenderData : RenderAsset {
     Platform::Matrix4x4 m_LocalToWorldMatrix = Platform::Matrix4x4::Identity();
 
     bool IsVaild() const { return m_Mesh != nullptr && m_Material != nullptr; }
-    // Registers `record` with `render` under this part's mesh, material and draw settings.
-    bool AddTo(RenderSystem& render, RenderData& record) const;
 };
 
 class InstanceRender {

@@ -104,6 +104,11 @@ bool RenderSystem::AddRenderer(const std::shared_ptr<Platform::Mesh>& mesh,
     return true;
 }
 
+bool RenderSystem::AddRenderer(const RenderAsset& asset, RenderData& data) {
+    return AddRenderer(asset.m_Mesh, asset.m_Material, data, asset.m_InstancedLayer, asset.m_SubMeshIndex,
+                       asset.m_CastingMode, asset.m_ReceiveShadows, asset.m_LightProbe);
+}
+
 bool RenderSystem::AddRenderer(PatchRenderData& patchData) {
     return AddRenderer(patchData.m_Mesh, patchData.m_Material, patchData, patchData.m_InstancedLayer, 0,
                        patchData.m_CastingMode, patchData.m_ReceiveShadows, Platform::LightProbeUsage::Off);

@@ -30,6 +30,7 @@ namespace Foliage {
 
 class PatchRenderData;
 class RenderData;
+struct RenderAsset;
 
 class RenderSystem {
 public:
@@ -45,6 +46,8 @@ public:
                      RenderData& data, std::int32_t layer, std::uint8_t subMeshIndex,
                      Platform::ShadowCastingMode castingMode, bool receiveShadows,
                      Platform::LightProbeUsage lightProbe);
+    // The same, with the mesh, material and draw settings of an entity's render asset.
+    bool AddRenderer(const RenderAsset& asset, RenderData& data);
     bool AddRenderer(PatchRenderData& patchData);
     bool RemoveRenderer(RenderData& data);
     void SetDirty(RenderData& data);

@@ -112,6 +112,25 @@ TEST_F(RenderSystemTest, RecordsDifferingInAnyKeyFieldNeverShareABatch) {
     EXPECT_EQ(2u, system.BatchCount());
 }
 
+// An entity's render asset gives every key field its own setting (none taken from another).
+TEST_F(RenderSystemTest, AnAssetRegistersTheRecordUnderEachOfItsSettings) {
+    const RenderAsset asset{mesh, material, 2, ShadowCastingMode::TwoSided, LightProbeUsage::Off, false, 7};
+    auto& record = Make<RenderData_LOD>();
+    ASSERT_TRUE(system.AddRenderer(asset, record));
+    ASSERT_NE(nullptr, record.m_RenderBatch);
+    const BatchKey key = record.m_RenderBatch->Key();
+    EXPECT_EQ(RenderDataType::RenderData_LOD, key.type);
+    EXPECT_EQ(mesh, key.mesh);
+    EXPECT_EQ(material, key.material);
+    EXPECT_EQ(2, key.subMeshIndex);
+    EXPECT_EQ(ShadowCastingMode::TwoSided, key.castingMode);
+    EXPECT_EQ(LightProbeUsage::Off, key.lightProbe);
+    EXPECT_FALSE(key.receiveShadows);
+    EXPECT_EQ(7, key.layer);
+    EXPECT_FALSE(system.AddRenderer(asset, record)) << "registered twice";
+    EXPECT_EQ(1u, system.BatchCount());
+}
+
 TEST_F(RenderSystemTest, The1024thRecordOpensASecondBatchAndAFullBatchRefusesMore) {
     auto& records = Many<RenderData_Single>(1024);
     for (auto& r : records)
