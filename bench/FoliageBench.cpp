@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -238,11 +239,23 @@ void LatencyRow(int pairs) {
 
 } // namespace
 
-int main() {
+// Rows by name on the command line ("cull", "buffers", "latency"; all without one), so one row can be profiled alone.
+int main(int argc, char** argv) {
     Platform::Engine engine;
     const int pairs = Vorex::Bench::PairCount(15);
-    CullRows(pairs);
-    UpdateBuffersRow(pairs);
-    LatencyRow(pairs);
+    const auto wanted = [&](std::string_view row) {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (row == argv[i])
+                return true;
+        return false;
+    };
+    if (wanted("cull"))
+        CullRows(pairs);
+    if (wanted("buffers"))
+        UpdateBuffersRow(pairs);
+    if (wanted("latency"))
+        LatencyRow(pairs);
     return 0;
 }
