@@ -151,6 +151,15 @@ TEST_F(RenderSystemTest, The1024thRecordOpensASecondBatchAndAFullBatchRefusesMor
     }
     EXPECT_EQ(1023, full->GetInstanceCount());
     EXPECT_EQ(-1, extra.m_Index);
+
+    // A slot freed in the full batch: the first batch of the key that is not full takes the next record.
+    ASSERT_TRUE(system.RemoveRenderer(records[5]));
+    ASSERT_TRUE(Add(extra));
+    EXPECT_EQ(full, extra.m_RenderBatch);
+    EXPECT_EQ(1022, extra.m_Index);
+    auto& next = Make<RenderData_Single>();
+    ASSERT_TRUE(Add(next));
+    EXPECT_EQ(records[1023].m_RenderBatch, next.m_RenderBatch);
 }
 
 TEST_F(RenderSystemTest, RemovalSwapsTheLastRecordInAndAnEmptiedBatchIsDropped) {
