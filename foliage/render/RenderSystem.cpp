@@ -83,12 +83,13 @@ bool RenderSystem::AddRenderer(const std::shared_ptr<Platform::Mesh>& mesh,
         entry = &m_keys.emplace_back(KeyEntry{raw, {}});
         m_byKey.Place(hash, entry);
     }
-    BatchBase* batch = nullptr;
-    for (BatchBase* candidate : entry->batches)
-        if (!candidate->FullUtilization()) {
-            batch = candidate;
-            break;
-        }
+    BatchBase* batch = entry->open;
+    if (!batch)
+        for (BatchBase* candidate : entry->batches)
+            if (!candidate->FullUtilization()) {
+                batch = candidate;
+                break;
+            }
     if (!batch) {
         std::unique_ptr<BatchBase> made;
         if (raw.type == RenderDataType::RenderDataIndirect)
@@ -106,6 +107,7 @@ bool RenderSystem::AddRenderer(const std::shared_ptr<Platform::Mesh>& mesh,
     }
     data.m_RenderBatch = batch;
     batch->AddInstanceData(data);
+    entry->open = batch->FullUtilization() ? nullptr : batch;
     m_IsDirty = true;
     return true;
 }
@@ -125,10 +127,18 @@ bool RenderSystem::RemoveRenderer(RenderData& data) {
     if (data.m_Index == -1 || !data.m_RenderBatch)
         return false;
     BatchBase* batch = data.m_RenderBatch;
-    if (batch->RemoveInstanceData(data) <= 0) {
+    const bool wasFull = batch->FullUtilization();
+    const int left = batch->RemoveInstanceData(data);
+    if (left <= 0 || wasFull) {
+        // It may now come before the key's known open batch, or it was that batch: the next registration walks.
         const RawKey raw = RawKey::Of(*batch);
-        if (KeyEntry* entry = FindKey(raw, KeyHash{}(raw)))
-            std::erase(entry->batches, batch);
+        if (KeyEntry* entry = FindKey(raw, KeyHash{}(raw))) {
+            entry->open = nullptr;
+            if (left <= 0)
+                std::erase(entry->batches, batch);
+        }
+    }
+    if (left <= 0) {
         // Out of the list at once, as a hole closed by the next walk (a drop costs no shift of the list).
         std::unique_ptr<BatchBase> emptied = std::move(m_RenderBatchList[batch->m_ListSlot]);
         ++m_holes;

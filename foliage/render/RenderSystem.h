@@ -96,9 +96,13 @@ private:
     // entry stays when its last batch goes (the next frame's batch of that key reuses it without allocating).
     // Entries sit in a deque (stable addresses) behind an open-addressed index: a look-up reads one cell line
     // before it compares a key.
+    // `open` is the key's first batch in list order that is not full, when known (null: walk `batches`), so a key
+    // with many full batches is not walked per registration; it is forgotten whenever a batch of the key fills, is
+    // dropped, or leaves a full state.
     struct KeyEntry {
         RawKey key;
         std::vector<BatchBase*> batches;
+        BatchBase* open = nullptr;
     };
     KeyEntry* FindKey(const RawKey& key, std::uint64_t hash);
     std::deque<KeyEntry> m_keys;
