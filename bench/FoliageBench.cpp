@@ -10,7 +10,6 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -249,14 +248,7 @@ void LatencyRow(int pairs) {
 int main(int argc, char** argv) {
     Platform::Engine engine;
     const int pairs = Vorex::Bench::PairCount(15);
-    const auto wanted = [&](std::string_view row) {
-        if (argc < 2)
-            return true;
-        for (int i = 1; i < argc; ++i)
-            if (row == argv[i])
-                return true;
-        return false;
-    };
+    const auto wanted = [&](std::string_view row) { return Vorex::Bench::RowWanted(argc, argv, row); };
     if (wanted("cull"))
         CullRows(pairs);
     if (wanted("buffers"))

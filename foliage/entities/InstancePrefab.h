@@ -26,7 +26,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "foliage/render/RenderData.h"
+#include "foliage/render/BatchBase.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Matrix4x4.h"
 #include "platform/render/Renderer.h"

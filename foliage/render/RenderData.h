@@ -3,8 +3,7 @@
 // Render records: what a producer (a grass patch, a tree's level of detail, a simple entity) hands to the render
 // system, one per drawn instance, owned by the producer and updated in place. m_Index is the record's slot in its
 // batch (-1 while not registered) and m_RenderBatch the batch; the render system and the batches keep both.
-// The lightmap index 255 (-1) means no lightmap. RenderAsset is what an entity's part registers under.
-// GetDataType is the record's kind, part of the batch key:
+// The lightmap index 255 (-1) means no lightmap. GetDataType is the record's kind, part of the batch key:
 //  - RenderData_Single, RenderData_LOD (with its cross-fade vector; a non-zero third component marks a fade);
 //  - PatchRenderData, the grass records carrying their own mesh, material and draw settings: RenderDataIndirect
 //    (the packed instances of one grass layer as four-float texels, the first ValidNum() of them drawn) and
@@ -28,18 +27,6 @@ class Mesh;
 namespace Foliage {
 
 class BatchBase;
-
-// A placed entity's render asset: the mesh, material and draw settings under which one of its parts registers its
-// record (RenderSystem::AddRenderer(asset, data)).
-struct RenderAsset {
-    std::shared_ptr<Platform::Mesh> m_Mesh;
-    std::shared_ptr<Platform::Material> m_Material;
-    std::uint8_t m_SubMeshIndex = 0;
-    Platform::ShadowCastingMode m_CastingMode = Platform::ShadowCastingMode::On;
-    Platform::LightProbeUsage m_LightProbe = Platform::LightProbeUsage::BlendProbes;
-    bool m_ReceiveShadows = true;
-    std::int32_t m_InstancedLayer = 0;
-};
 
 class RenderData {
 public:

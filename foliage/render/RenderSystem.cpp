@@ -96,7 +96,8 @@ bool RenderSystem::AddRenderer(const std::shared_ptr<Platform::Mesh>& mesh,
             made = DataStructPool<IndirectBatch>::Instance().Allocation();
         else
             made = DataStructPool<RenderBatch>::Instance().Allocation();
-        made->SetKey({raw.type, mesh, material, subMeshIndex, castingMode, lightProbe, receiveShadows, layer,
+        made->SetKey({{mesh, material, subMeshIndex, castingMode, lightProbe, receiveShadows, layer},
+                      raw.type,
                       data.m_LightmapIndex});
         made->Init();
         made->m_Enable = true;

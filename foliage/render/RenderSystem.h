@@ -31,7 +31,6 @@ namespace Foliage {
 
 class PatchRenderData;
 class RenderData;
-struct RenderAsset;
 
 class RenderSystem {
 public:

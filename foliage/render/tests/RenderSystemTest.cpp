@@ -119,14 +119,14 @@ TEST_F(RenderSystemTest, AnAssetRegistersTheRecordUnderEachOfItsSettings) {
     ASSERT_TRUE(system.AddRenderer(asset, record));
     ASSERT_NE(nullptr, record.m_RenderBatch);
     const BatchKey key = record.m_RenderBatch->Key();
-    EXPECT_EQ(RenderDataType::RenderData_LOD, key.type);
-    EXPECT_EQ(mesh, key.mesh);
-    EXPECT_EQ(material, key.material);
-    EXPECT_EQ(2, key.subMeshIndex);
-    EXPECT_EQ(ShadowCastingMode::TwoSided, key.castingMode);
-    EXPECT_EQ(LightProbeUsage::Off, key.lightProbe);
-    EXPECT_FALSE(key.receiveShadows);
-    EXPECT_EQ(7, key.layer);
+    EXPECT_EQ(RenderDataType::RenderData_LOD, key.m_Type);
+    EXPECT_EQ(mesh, key.m_Mesh);
+    EXPECT_EQ(material, key.m_Material);
+    EXPECT_EQ(2, key.m_SubMeshIndex);
+    EXPECT_EQ(ShadowCastingMode::TwoSided, key.m_CastingMode);
+    EXPECT_EQ(LightProbeUsage::Off, key.m_LightProbe);
+    EXPECT_FALSE(key.m_ReceiveShadows);
+    EXPECT_EQ(7, key.m_InstancedLayer);
     EXPECT_FALSE(system.AddRenderer(asset, record)) << "registered twice";
     EXPECT_EQ(1u, system.BatchCount());
 }
