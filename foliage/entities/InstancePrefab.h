@@ -3,7 +3,8 @@
 // The shared render description of a placed-entity template, built once per template and cached by
 // InstancePrefabManager (GetInstancePrefab moves the template's root to the origin with no rotation first):
 //  - InstanceRenderData: one drawable part (mesh, material, sub-mesh, shadow and light-probe settings, layer and its
-//    matrix relative to the template's root); one part per sub-mesh of every mesh renderer.
+//    matrix relative to the template's root); one part per sub-mesh of every mesh renderer. Its draw state is a
+//    RenderAsset, which RenderSystem::AddRenderer(asset, data) registers a record under.
 //  - InstanceRender: one level; its reference count (atomic: entities retain and release from the worker and the
 //    main thread) decides whether its meshes and materials must be present; its state is Allset when every part
 //    has both (also with no parts), else Unloaded, and Loading only as stored by a request, until marked dirty.
