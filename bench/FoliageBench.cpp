@@ -88,20 +88,22 @@ struct PeerBatches {
     }
 };
 
+// The producer's frame: it registers what it sees, lets the system draw, and takes back what it registered
+// (a producer knows its own records; removing one never registered would only measure a refusal).
 std::size_t OurFrame(std::vector<Instance>& instances, const Keys& keys, RenderSystem& system,
-                     const FrustumDetector::Planes& planes) {
-    std::size_t visible = 0;
+                     const FrustumDetector::Planes& planes, std::vector<RenderData*>& registered) {
+    registered.clear();
     for (std::size_t i = 0; i < instances.size(); ++i) {
         if (!FrustumDetector::IntersectAABBFrustum(planes, instances[i].center, {1, 1, 1}))
             continue;
-        ++visible;
-        system.AddRenderer(keys.meshes[i % keys.meshes.size()], keys.material, instances[i].record, 0, 0,
-                           Platform::ShadowCastingMode::On, true, Platform::LightProbeUsage::BlendProbes);
+        if (system.AddRenderer(keys.meshes[i % keys.meshes.size()], keys.material, instances[i].record, 0, 0,
+                               Platform::ShadowCastingMode::On, true, Platform::LightProbeUsage::BlendProbes))
+            registered.push_back(&instances[i].record);
     }
     system.Render(true);
-    for (auto& instance : instances)
-        system.RemoveRenderer(instance.record);
-    return visible;
+    for (RenderData* record : registered)
+        system.RemoveRenderer(*record);
+    return registered.size();
 }
 
 void CullRows(int pairs) {
@@ -116,13 +118,16 @@ void CullRows(int pairs) {
         }
         RenderSystem system;
         PeerBatches peer;
-        OurFrame(instances, keys, system, planes); // warm the pools
+        std::vector<RenderData*> registered;
+        registered.reserve(instances.size());
+        OurFrame(instances, keys, system, planes, registered); // warm the pools
         peer.Frame(instances, keys, planes);
         Pairs result;
         std::size_t oursDraws = 0, peerDraws = 0, oursVisible = 0, peerVisible = 0;
         for (int round = 0; round < pairs; ++round) {
             Platform::Graphics::BeginFrame();
-            result.AddOurs(Vorex::Bench::SecondsOf([&] { oursVisible = OurFrame(instances, keys, system, planes); }));
+            result.AddOurs(
+                Vorex::Bench::SecondsOf([&] { oursVisible = OurFrame(instances, keys, system, planes, registered); }));
             oursDraws = Platform::Graphics::Recording().instanced.size();
             Platform::Graphics::BeginFrame();
             result.AddPeer(Vorex::Bench::SecondsOf([&] { peerVisible = peer.Frame(instances, keys, planes); }));
@@ -132,7 +137,8 @@ void CullRows(int pairs) {
             std::printf("OUTPUT DIFFERS: %zu visible in %zu draws against %zu in %zu\n", oursVisible, oursDraws,
                         peerVisible, peerDraws);
         Platform::Graphics::BeginFrame();
-        const long allocations = Vorex::Bench::AllocationsOf([&] { OurFrame(instances, keys, system, planes); });
+        const long allocations =
+            Vorex::Bench::AllocationsOf([&] { OurFrame(instances, keys, system, planes, registered); });
         result.Print("culling and batching frame, " + std::to_string(n) + " instances over " + std::to_string(k) +
                          " keys (" + std::to_string(oursVisible) + " visible, " + std::to_string(oursDraws) + " draws)",
                      "FrustumDetector + RenderSystem", "plain loop, hash-map batches", Pairs::Figure::Throughput, n,
@@ -238,11 +244,16 @@ void LatencyRow(int pairs) {
 
 } // namespace
 
-int main() {
+// Rows by name on the command line ("cull", "buffers", "latency"; all without one), so one row can be profiled alone.
+int main(int argc, char** argv) {
     Platform::Engine engine;
     const int pairs = Vorex::Bench::PairCount(15);
-    CullRows(pairs);
-    UpdateBuffersRow(pairs);
-    LatencyRow(pairs);
+    const auto wanted = [&](std::string_view row) { return Vorex::Bench::RowWanted(argc, argv, row); };
+    if (wanted("cull"))
+        CullRows(pairs);
+    if (wanted("buffers"))
+        UpdateBuffersRow(pairs);
+    if (wanted("latency"))
+        LatencyRow(pairs);
     return 0;
 }

@@ -40,6 +40,11 @@ inline int PairCount(int fallback) {
     return n > 0 ? static_cast<int>(n) : fallback;
 }
 
+// Whether a program's row named `row` runs: every row without names on the command line, else the rows named.
+inline bool RowWanted(int argc, char** argv, std::string_view row) {
+    return argc < 2 || std::find(argv + 1, argv + argc, row) != argv + argc;
+}
+
 // Output checks of a program: a failed one is printed and counted, and the program's main returns CheckFailures()
 // != 0, so a peer or a row that did not do its work fails the run.
 inline int& CheckFailures() {

@@ -261,9 +261,7 @@ void GridLoad(int rounds) {
 // Rows by name ("decode", "diff", "items", "grid"); every row without one (a profile takes one row alone).
 int main(int argc, char** argv) {
     const int rounds = Vorex::Bench::PairCount(21);
-    const auto wanted = [&](std::string_view row) {
-        return argc < 2 || std::find(argv + 1, argv + argc, row) != argv + argc;
-    };
+    const auto wanted = [&](std::string_view row) { return Vorex::Bench::RowWanted(argc, argv, row); };
     // The warm-pool row first: every later scene's Unload clears the process-wide pool for good.
     if (wanted("decode")) {
         BlockDecode(rounds, false);

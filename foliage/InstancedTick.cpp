@@ -137,9 +137,13 @@ void InstancedTick::Shutdown() {
         s_loopSystem = 0;
     }
     ThreadWorkerManager::OnExit();
+    DelayDestroy::Update();
+    if (DataShutdown)
+        DataShutdown();
+    // After the worker has stopped: nothing walks the tree while it is cleared, and the entities it recycles are
+    // in their pools before the pools are emptied below.
     if (EntityShutdown)
         EntityShutdown();
-    DelayDestroy::Update();
     IndirectTexture::Clear();
     DataStructPoolManager::ClearInstance();
     MaterialPair::Clear();

@@ -6,9 +6,12 @@
 // player loop's PostLateUpdate phase, after every ordinary update, and does nothing at all while both global
 // switches are off; otherwise, in order: the delayed destructions recorded before it, the frame clock, the
 // worker's completion pass, the entity update, then the shared render system's draw. Shutdown (its destruction, and the
-// application's quit; a second run finds nothing left to do) stops and joins the worker, runs the delayed destructions
-// and empties every cache and pool of the subsystem (indirect textures, every data-structure pool of both layers,
-// material copies, spare instanced data, argument buffers).
+// application's quit; a second run finds nothing left to do) stops and joins the worker, runs the delayed destructions,
+// empties the pools of foliage data blocks, clears the entity system, then empties every cache and pool of the
+// subsystem (indirect textures, every data-structure pool of both layers, material copies, spare instanced data,
+// argument buffers).
+// The entity system and the data-block pools sit in layers above this one: each installs its step here when its
+// code is linked (a static registration beside it), so the tick calls them without reaching up.
 // FoliageTime — the frame clock as foliage sees it, sampled once per frame step (0 before the first).
 // DelayDestroy — engine objects and batches whose release waits for the next frame step on the main thread:
 // destroyed objects, and batches cleared and given back to their pool.
@@ -16,7 +19,6 @@
 // FoliageTime::threaddeltatime (the entity update's thread).
 #pragma once
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -67,10 +69,13 @@ public:
     void OnApplicationQuit() override;
 
     static inline std::shared_ptr<Platform::SceneObject> m_gameobject;
-    // Installed by the entity system (a layer above): its frame step, run after the worker's completion pass and
-    // before the draw, and its clear at shutdown.
-    static inline std::function<void()> EntityStep;
-    static inline std::function<void()> EntityShutdown;
+    // Installed by the layers above at static initialisation (plain function pointers, so they are set before any
+    // dynamic initialiser runs and no reset clears them): the entity system's frame step, run after the worker's
+    // completion pass and before the draw; the data-block pools' drain and the entity system's clear at shutdown.
+    using Step = void (*)();
+    static inline Step EntityStep = nullptr;
+    static inline Step DataShutdown = nullptr;
+    static inline Step EntityShutdown = nullptr;
 
 private:
     static void Shutdown();

@@ -6,6 +6,10 @@
 
 #include "client/app/ClientRun.h"
 #include "foliage/InstancedTick.h"
+#include "foliage/entities/EntitySystem.h"
+#include "foliage/entities/LODEntity.h"
+#include "foliage/entities/SimpleEntity.h"
+#include "foliage/grass/FoliageData.h"
 #include "foliage/render/IndirectBatch.h"
 #include "foliage/render/InstancedData.h"
 #include "foliage/render/RenderBatch.h"
@@ -47,8 +51,14 @@ struct Sample {
         if (Foliage::DataStructPool<Foliage::RenderBatch>::Instance().FreeCount() != 0 ||
             Foliage::DataStructPool<Foliage::IndirectBatch>::Instance().FreeCount() != 0 ||
             Foliage::DataStructPool<Foliage::RenderDataList>::Instance().FreeCount() != 0 ||
-            Foliage::DataStructPool<Foliage::UnInstancingMaterial>::Instance().FreeCount() != 0)
+            Foliage::DataStructPool<Foliage::UnInstancingMaterial>::Instance().FreeCount() != 0 ||
+            Foliage::DataStructPool<Foliage::SimpleEntity>::Instance().FreeCount() != 0 ||
+            Foliage::DataStructPool<Foliage::LODEntity>::Instance().FreeCount() != 0)
             left.push_back("a data-structure pool");
+        if (Foliage::FoliageDataFactory::SpareCount() != 0)
+            left.push_back("the foliage data blocks");
+        if (Foliage::EntitySystem::Instance().IsActive())
+            left.push_back("the entity system");
         for (const std::int32_t edge : Foliage::IndirectBatch::m_TextureSize)
             if (Foliage::IndirectTexture::SpareCount(edge) != 0) {
                 left.push_back("the indirect texture pool");

@@ -35,6 +35,15 @@ EntitySystem& Shared() {
 [[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
     Platform::ProcessReset::Layer::Engine, "Foliage.EntitySystem", [] { Shared().Reset(); });
 
+// The steps the tick and the switches below this layer call: bindings of code, set once, never reset.
+[[maybe_unused]] const bool kHooksInstalled = [] {
+    InstancedTick::EntityStep = [] { Shared().Update(); };
+    InstancedTick::EntityShutdown = [] { Shared().Clear(); };
+    GlobalDefine::DistanceBiasChanged = [] { Shared().SetEntityDirty(); };
+    GlobalDebug::LODLevelChanged = [] { Shared().ChangeEntityLODLevel(); };
+    return true;
+}();
+
 // Wall-clock ticks of 100 ns.
 std::int64_t NowTicks() {
     return std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
@@ -125,9 +134,6 @@ void EntitySystem::Reset() {
     }
     instancingPrefabRequestAssetCallback = nullptr;
     m_LastTick = 0;
-    InstancedTick::EntityStep = nullptr;
-    InstancedTick::EntityShutdown = nullptr;
-    GlobalDefine::DistanceBiasChanged = nullptr;
 }
 
 EntityView EntitySystem::View() const {
@@ -138,9 +144,6 @@ EntityView EntitySystem::View() const {
 void EntitySystem::Init(Platform::Vector3 vCenter, Platform::Vector3 vSize, bool bAsync) {
     m_AsyncCompute = bAsync && Platform::Application::IsPlaying();
     InstancedTick::Init();
-    InstancedTick::EntityStep = [] { Shared().Update(); };
-    InstancedTick::EntityShutdown = [] { Shared().Clear(); };
-    GlobalDefine::DistanceBiasChanged = [] { Shared().SetEntityDirty(); };
     {
         std::lock_guard lock(m_TreeLock);
         if (!m_QuadTree) {

@@ -70,11 +70,6 @@ Platform::Bounds Union(Platform::Bounds a, const Platform::Bounds& b) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-bool InstanceRenderData::AddTo(RenderSystem& render, RenderData& record) const {
-    return render.AddRenderer(m_Mesh, m_Material, record, m_InstancedLayer, m_SubMeshIndex, m_CastingMode,
-                              m_ReceiveShadows, m_LightProbe);
-}
-
 void InstanceRender::AddInstanceRenderObj(std::shared_ptr<Platform::Mesh> pMesh,
                                           std::shared_ptr<Platform::Material> pMaterial,
                                           const Platform::Matrix4x4& mMatrix, std::int32_t nLayer,
@@ -83,8 +78,9 @@ void InstanceRender::AddInstanceRenderObj(std::shared_ptr<Platform::Mesh> pMesh,
     if (pMaterial)
         pMaterial->SetEnableInstancing(true);
     std::lock_guard lock(m_lock);
-    m_InstanceRenderDataList.push_back({std::move(pMesh), std::move(pMaterial), nSubmeshIndex, kCastingMode,
-                                        kLightProbe, bReceiveShadows, nLayer, mMatrix});
+    m_InstanceRenderDataList.push_back(
+        {{std::move(pMesh), std::move(pMaterial), nSubmeshIndex, kCastingMode, kLightProbe, bReceiveShadows, nLayer},
+         mMatrix});
 }
 
 InstanceRender::eDataState InstanceRender::GetDataState() {

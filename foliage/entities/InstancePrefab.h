@@ -3,7 +3,8 @@
 // The shared render description of a placed-entity template, built once per template and cached by
 // InstancePrefabManager (GetInstancePrefab moves the template's root to the origin with no rotation first):
 //  - InstanceRenderData: one drawable part (mesh, material, sub-mesh, shadow and light-probe settings, layer and its
-//    matrix relative to the template's root); one part per sub-mesh of every mesh renderer.
+//    matrix relative to the template's root); one part per sub-mesh of every mesh renderer. Its draw state is a
+//    RenderAsset, which RenderSystem::AddRenderer(asset, data) registers a record under.
 //  - InstanceRender: one level; its reference count (atomic: entities retain and release from the worker and the
 //    main thread) decides whether its meshes and materials must be present; its state is Allset when every part
 //    has both (also with no parts), else Unloaded, and Loading only as stored by a request, until marked dirty.
@@ -26,6 +27,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foliage/render/BatchBase.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Matrix4x4.h"
 #include "platform/render/Renderer.h"
@@ -39,22 +41,12 @@ class SceneObject;
 namespace Foliage {
 
 class Entity;
-class RenderData;
 class RenderSystem;
 
-struct InstanceRenderData {
-    std::shared_ptr<Platform::Mesh> m_Mesh;
-    std::shared_ptr<Platform::Material> m_Material;
-    std::uint8_t m_SubMeshIndex = 0;
-    Platform::ShadowCastingMode m_CastingMode = Platform::ShadowCastingMode::On;
-    Platform::LightProbeUsage m_LightProbe = Platform::LightProbeUsage::BlendProbes;
-    bool m_ReceiveShadows = true;
-    std::int32_t m_InstancedLayer = 0;
+struct InstanceRenderData : RenderAsset {
     Platform::Matrix4x4 m_LocalToWorldMatrix = Platform::Matrix4x4::Identity();
 
     bool IsVaild() const { return m_Mesh != nullptr && m_Material != nullptr; }
-    // Registers `record` with `render` under this part's mesh, material and draw settings.
-    bool AddTo(RenderSystem& render, RenderData& record) const;
 };
 
 class InstanceRender {

@@ -101,7 +101,7 @@ bool LODObject::SetVisible(InstanceRender& pAsset, bool bSetting) {
     auto& render = RenderSystem::Instance();
     if (bSetting) {
         for (std::size_t i = 0; i < m_RenderDatas.size(); ++i)
-            pAsset.GetRenderData(static_cast<int>(i)).AddTo(render, *m_RenderDatas[i]);
+            render.AddRenderer(pAsset.GetRenderData(static_cast<int>(i)), *m_RenderDatas[i]);
     } else {
         SwitchFadeState(FadeState::kFadeNone);
         for (auto& record : m_RenderDatas)
@@ -132,7 +132,7 @@ void LODObject::Insert2Render(InstanceRender& pAsset, RenderSystem& pRender) {
         const InstanceRenderData part = pAsset.GetRenderData(static_cast<int>(i));
         if (!part.IsVaild())
             return;
-        part.AddTo(pRender, *m_RenderDatas[i]);
+        pRender.AddRenderer(part, *m_RenderDatas[i]);
     }
 }
 

@@ -71,7 +71,7 @@ void SimpleEntity::SetVisibility() {
         return;
     const InstanceRender& level = *m_SharePrefab->GetRender(0);
     for (std::size_t i = 0; i < m_RenderDatas.size(); ++i)
-        level.GetRenderData(static_cast<int>(i)).AddTo(render, *m_RenderDatas[i]);
+        render.AddRenderer(level.GetRenderData(static_cast<int>(i)), *m_RenderDatas[i]);
     m_Registered = true;
 }
 
@@ -107,7 +107,7 @@ void SimpleEntity::Insert2Render(RenderSystem& pRender) {
     for (std::size_t i = 0; i < m_ShadowRenderDatas.size(); ++i) {
         const InstanceRenderData part = shadow->GetRenderData(static_cast<int>(i));
         if (part.IsVaild())
-            part.AddTo(pRender, *m_ShadowRenderDatas[i]);
+            pRender.AddRenderer(part, *m_ShadowRenderDatas[i]);
     }
 }
 

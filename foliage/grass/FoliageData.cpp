@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 
+#include "foliage/InstancedTick.h"
 #include "foliage/grass/FoliageMagic.h"
 #include "framework/core/filesystem/VirtualPath.h"
 #include "platform/log/Log.h"
@@ -58,6 +59,9 @@ template <typename T> void Give(Pool<T>& pool, std::unique_ptr<T> data) {
 std::size_t Size(std::int32_t n) {
     return static_cast<std::size_t>(std::max(n, 0));
 }
+
+// The tick's shutdown drains these pools (a binding of code below this layer, set once, never reset).
+[[maybe_unused]] const bool kShutdownInstalled = (InstancedTick::DataShutdown = &FoliageDataFactory::Destory, true);
 
 } // namespace
 

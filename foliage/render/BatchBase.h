@@ -1,5 +1,7 @@
 // foliage/render/BatchBase.h
 //
+// RenderAsset — a placed entity part's mesh, material and draw settings; BatchKey — an asset's draw state with the
+// record kind and lightmap index, what a registration asks for.
 // BatchBase — the draw state that records of one batch share (its key: record kind, mesh, material, sub-mesh,
 // shadow casting, light probes, shadow receiving, layer, lightmap index) and the operations both batch kinds
 // offer (RenderBatch: up to 1023 instances; IndirectBatch: grass in a float texture). The base operations do
@@ -23,20 +25,25 @@ namespace Foliage {
 
 class RenderData;
 
-// The key a registration asks for.
-struct BatchKey {
-    RenderDataType type = RenderDataType::None;
-    std::shared_ptr<Platform::Mesh> mesh;
-    std::shared_ptr<Platform::Material> material;
-    std::uint8_t subMeshIndex = 0;
-    Platform::ShadowCastingMode castingMode = Platform::ShadowCastingMode::On;
-    Platform::LightProbeUsage lightProbe = Platform::LightProbeUsage::BlendProbes;
-    bool receiveShadows = true;
-    std::int32_t layer = 0;
-    std::int8_t lightmapIndex = -1;
+// A placed entity's render asset: the mesh, material and draw settings under which one of its parts registers its
+// record (RenderSystem::AddRenderer(asset, data)).
+struct RenderAsset {
+    std::shared_ptr<Platform::Mesh> m_Mesh;
+    std::shared_ptr<Platform::Material> m_Material;
+    std::uint8_t m_SubMeshIndex = 0;
+    Platform::ShadowCastingMode m_CastingMode = Platform::ShadowCastingMode::On;
+    Platform::LightProbeUsage m_LightProbe = Platform::LightProbeUsage::BlendProbes;
+    bool m_ReceiveShadows = true;
+    std::int32_t m_InstancedLayer = 0;
 };
 
-class BatchBase {
+// The key a registration asks for: the record's kind and lightmap index besides the asset's draw state.
+struct BatchKey : RenderAsset {
+    RenderDataType m_Type = RenderDataType::None;
+    std::int8_t m_LightmapIndex = -1; // 255 as stored, read as none
+};
+
+class BatchBase : public BatchKey {
 public:
     virtual ~BatchBase() = default;
     virtual void Init() {}
@@ -50,32 +57,10 @@ public:
     virtual int GetBatches() const { return 0; }
     virtual void Draw(const std::shared_ptr<Platform::Camera>& /*camera*/) {}
 
-    BatchKey Key() const {
-        return {m_Type,       m_Mesh,           m_Material,       m_SubMeshIndex, m_CastingMode,
-                m_LightProbe, m_ReceiveShadows, m_InstancedLayer, m_LightmapIndex};
-    }
-    void SetKey(const BatchKey& key) {
-        m_Type = key.type;
-        m_Mesh = key.mesh;
-        m_Material = key.material;
-        m_SubMeshIndex = key.subMeshIndex;
-        m_CastingMode = key.castingMode;
-        m_LightProbe = key.lightProbe;
-        m_ReceiveShadows = key.receiveShadows;
-        m_InstancedLayer = key.layer;
-        m_LightmapIndex = key.lightmapIndex;
-    }
+    BatchKey Key() const { return *this; }
+    void SetKey(const BatchKey& key) { static_cast<BatchKey&>(*this) = key; }
     bool IsGrass() const { return GlobalDefine::IsGrassType(m_Type); }
 
-    RenderDataType m_Type = RenderDataType::None;
-    std::shared_ptr<Platform::Mesh> m_Mesh;
-    std::shared_ptr<Platform::Material> m_Material;
-    std::uint8_t m_SubMeshIndex = 0;
-    Platform::ShadowCastingMode m_CastingMode = Platform::ShadowCastingMode::On;
-    Platform::LightProbeUsage m_LightProbe = Platform::LightProbeUsage::BlendProbes;
-    bool m_ReceiveShadows = true;
-    std::int32_t m_InstancedLayer = 0;
-    std::int8_t m_LightmapIndex = -1; // 255 as stored, read as none
     bool m_IsDirty = false;
     bool m_Enable = true;
     // Its place in the owning render system's list (kept by that system).

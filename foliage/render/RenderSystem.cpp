@@ -44,11 +44,6 @@ std::size_t RenderSystem::KeyHash::operator()(const RawKey& k) const {
     return h;
 }
 
-RenderSystem::RawKey RenderSystem::RawKey::Of(const BatchKey& k) {
-    return {k.type,       k.mesh.get(),     k.material.get(), k.subMeshIndex, k.castingMode,
-            k.lightProbe, k.receiveShadows, k.layer,          k.lightmapIndex};
-}
-
 RenderSystem::RawKey RenderSystem::RawKey::Of(const BatchBase& b) {
     return {b.m_Type,       b.m_Mesh.get(),     b.m_Material.get(), b.m_SubMeshIndex, b.m_CastingMode,
             b.m_LightProbe, b.m_ReceiveShadows, b.m_InstancedLayer, b.m_LightmapIndex};
@@ -68,6 +63,10 @@ RenderSystem& RenderSystem::Instance() {
 // The batches die with the system; the pools may already be gone at process end, so nothing is recycled here.
 RenderSystem::~RenderSystem() = default;
 
+RenderSystem::KeyEntry* RenderSystem::FindKey(const RawKey& key, std::uint64_t hash) {
+    return m_byKey.At(m_byKey.Find(hash, [&](const KeyEntry& entry) { return entry.key == key; }));
+}
+
 bool RenderSystem::AddRenderer(const std::shared_ptr<Platform::Mesh>& mesh,
                                const std::shared_ptr<Platform::Material>& material, RenderData& data,
                                std::int32_t layer, std::uint8_t subMeshIndex, Platform::ShadowCastingMode castingMode,
@@ -75,33 +74,48 @@ bool RenderSystem::AddRenderer(const std::shared_ptr<Platform::Mesh>& mesh,
     std::lock_guard lock(objlock);
     if (data.m_Index != -1)
         return false;
-    const BatchKey key{data.GetDataType(), mesh,           material, subMeshIndex,        castingMode,
-                       lightProbe,         receiveShadows, layer,    data.m_LightmapIndex};
-    BatchBase* batch = nullptr;
-    auto& sameKey = m_byKey[RawKey::Of(key)];
-    for (BatchBase* candidate : sameKey)
-        if (!candidate->FullUtilization()) {
-            batch = candidate;
-            break;
-        }
+    // The look-up key holds no handle: no reference count moves unless a batch is made.
+    const RawKey raw{data.GetDataType(), mesh.get(),     material.get(), subMeshIndex,        castingMode,
+                     lightProbe,         receiveShadows, layer,          data.m_LightmapIndex};
+    const std::uint64_t hash = KeyHash{}(raw);
+    KeyEntry* entry = FindKey(raw, hash);
+    if (!entry) {
+        entry = &m_keys.emplace_back(KeyEntry{raw, {}});
+        m_byKey.Place(hash, entry);
+    }
+    BatchBase* batch = entry->open;
+    if (!batch)
+        for (BatchBase* candidate : entry->batches)
+            if (!candidate->FullUtilization()) {
+                batch = candidate;
+                break;
+            }
     if (!batch) {
         std::unique_ptr<BatchBase> made;
-        if (key.type == RenderDataType::RenderDataIndirect)
+        if (raw.type == RenderDataType::RenderDataIndirect)
             made = DataStructPool<IndirectBatch>::Instance().Allocation();
         else
             made = DataStructPool<RenderBatch>::Instance().Allocation();
-        made->SetKey(key);
+        made->SetKey({{mesh, material, subMeshIndex, castingMode, lightProbe, receiveShadows, layer},
+                      raw.type,
+                      data.m_LightmapIndex});
         made->Init();
         made->m_Enable = true;
         batch = made.get();
-        sameKey.push_back(batch);
+        entry->batches.push_back(batch);
         batch->m_ListSlot = m_RenderBatchList.size();
         m_RenderBatchList.push_back(std::move(made));
     }
     data.m_RenderBatch = batch;
     batch->AddInstanceData(data);
+    entry->open = batch->FullUtilization() ? nullptr : batch;
     m_IsDirty = true;
     return true;
+}
+
+bool RenderSystem::AddRenderer(const RenderAsset& asset, RenderData& data) {
+    return AddRenderer(asset.m_Mesh, asset.m_Material, data, asset.m_InstancedLayer, asset.m_SubMeshIndex,
+                       asset.m_CastingMode, asset.m_ReceiveShadows, asset.m_LightProbe);
 }
 
 bool RenderSystem::AddRenderer(PatchRenderData& patchData) {
@@ -114,9 +128,18 @@ bool RenderSystem::RemoveRenderer(RenderData& data) {
     if (data.m_Index == -1 || !data.m_RenderBatch)
         return false;
     BatchBase* batch = data.m_RenderBatch;
-    if (batch->RemoveInstanceData(data) <= 0) {
-        if (auto found = m_byKey.find(RawKey::Of(*batch)); found != m_byKey.end())
-            std::erase(found->second, batch);
+    const bool wasFull = batch->FullUtilization();
+    const int left = batch->RemoveInstanceData(data);
+    if (left <= 0 || wasFull) {
+        // It may now come before the key's known open batch, or it was that batch: the next registration walks.
+        const RawKey raw = RawKey::Of(*batch);
+        if (KeyEntry* entry = FindKey(raw, KeyHash{}(raw))) {
+            entry->open = nullptr;
+            if (left <= 0)
+                std::erase(entry->batches, batch);
+        }
+    }
+    if (left <= 0) {
         // Out of the list at once, as a hole closed by the next walk (a drop costs no shift of the list).
         std::unique_ptr<BatchBase> emptied = std::move(m_RenderBatchList[batch->m_ListSlot]);
         ++m_holes;
@@ -175,7 +198,8 @@ void RenderSystem::Clear() {
         std::lock_guard lock(objlock);
         CloseHoles();
         batches.swap(m_RenderBatchList);
-        m_byKey.clear();
+        m_byKey.Clear();
+        m_keys.clear();
         m_IsDirty = true;
     }
     for (auto& batch : batches) {

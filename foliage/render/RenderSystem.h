@@ -12,13 +12,14 @@
 // hold objlock, so the worker may register while the main thread draws. Render(camera) takes no lock (the
 // private shadow-pass instance, main thread).
 #pragma once
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "foliage/render/BatchBase.h"
+#include "framework/core/collections/detail/OpenCells.h"
 
 namespace Platform {
 class Camera;
@@ -45,6 +46,8 @@ public:
                      RenderData& data, std::int32_t layer, std::uint8_t subMeshIndex,
                      Platform::ShadowCastingMode castingMode, bool receiveShadows,
                      Platform::LightProbeUsage lightProbe);
+    // The same, with the mesh, material and draw settings of an entity's render asset.
+    bool AddRenderer(const RenderAsset& asset, RenderData& data);
     bool AddRenderer(PatchRenderData& patchData);
     bool RemoveRenderer(RenderData& data);
     void SetDirty(RenderData& data);
@@ -77,7 +80,6 @@ private:
         bool receiveShadows;
         std::int32_t layer;
         std::int8_t lightmapIndex;
-        static RawKey Of(const BatchKey& key);
         static RawKey Of(const BatchBase& batch);
         bool operator==(const RawKey&) const = default;
     };
@@ -91,7 +93,19 @@ private:
     std::size_t m_holes = 0;
     // The batches of each key in list order, so a registration finds its batch without walking the list. A key's
     // entry stays when its last batch goes (the next frame's batch of that key reuses it without allocating).
-    std::unordered_map<RawKey, std::vector<BatchBase*>, KeyHash> m_byKey;
+    // Entries sit in a deque (stable addresses) behind an open-addressed index: a look-up reads one cell line
+    // before it compares a key.
+    // `open` is the key's first batch in list order that is not full, when known (null: walk `batches`), so a key
+    // with many full batches is not walked per registration; it is forgotten whenever a batch of the key fills, is
+    // dropped, or leaves a full state.
+    struct KeyEntry {
+        RawKey key;
+        std::vector<BatchBase*> batches;
+        BatchBase* open = nullptr;
+    };
+    KeyEntry* FindKey(const RawKey& key, std::uint64_t hash);
+    std::deque<KeyEntry> m_keys;
+    Vorex::Core::Collections::detail::OpenCells<KeyEntry> m_byKey;
     std::recursive_mutex objlock; // a switch flipped from inside a walk takes it again
 };
 

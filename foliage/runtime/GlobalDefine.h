@@ -7,7 +7,9 @@
 //  - GlobalDebug: the grass and tree switches. Setting one flips m_Enable on the grass batches (indirect and
 //    combined-mesh kinds) or on the entity batches of the shared render system only; setting InstancedCombine
 //    marks only the entity batches dirty. The render system reaches these batches through BatchVisitor, which it
-//    installs when it is made (no render system: no batches, nothing to change).
+//    installs when it is made (no render system: no batches, nothing to change). Setting LODAddLevel tells the
+//    entity system, and setting a distance bias makes it re-derive its entities' distances, through hooks the
+//    entity system (a layer above) installs.
 //  - TupleSet: plain two-, three- and four-item value types.
 // Threads: the switches and constants are plain words read by the main thread and the worker, written by the main
 // thread (atomics, so the worker's reads are well defined).
@@ -71,9 +73,9 @@ struct GlobalDefine {
         if (DistanceBiasChanged)
             DistanceBiasChanged();
     }
-    // Installed by the entity system (a layer above): re-derives the placed entities' distances after a bias
-    // setter ran.
-    static inline std::function<void()> DistanceBiasChanged;
+    // Installed by the entity system (a layer above) at static initialisation: re-derives the placed entities'
+    // distances after a bias setter ran.
+    static inline void (*DistanceBiasChanged)() = nullptr;
 
     static bool IsGrassType(RenderDataType type) { return type == IndirectType || type == GrassType; }
 };
@@ -88,7 +90,13 @@ struct GlobalDebug {
     static bool Tree_Enable() { return g_TreeSwitch.load(std::memory_order_relaxed); }
     static void SetTree_Enable(bool value);
     static std::int32_t LODAddLevel() { return g_LODAddLevel.load(std::memory_order_relaxed); }
-    static void SetLODAddLevel(std::int32_t value) { g_LODAddLevel.store(value, std::memory_order_relaxed); }
+    static void SetLODAddLevel(std::int32_t value) {
+        g_LODAddLevel.store(value, std::memory_order_relaxed);
+        if (LODLevelChanged)
+            LODLevelChanged();
+    }
+    // Installed by the entity system (a layer above) at static initialisation: told after LODAddLevel was set.
+    static inline void (*LODLevelChanged)() = nullptr;
     // At least one switch on: the frame step and the worker do their work.
     static bool AnyEnabled() { return Foliage_Enable() || Tree_Enable(); }
 

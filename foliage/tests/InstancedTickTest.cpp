@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "foliage/entities/EntitySpawn.h"
+#include "foliage/entities/SimpleEntity.h"
+#include "foliage/entities/tests/EntityFixture.h"
+#include "foliage/grass/FoliageData.h"
 #include "foliage/render/IndirectBatch.h"
 #include "foliage/render/InstancedData.h"
 #include "foliage/render/RenderBatch.h"
@@ -171,6 +175,66 @@ TEST_F(InstancedTickTest, QuitThenDestructionShutsDownTwiceAndLeavesEveryPoolEmp
     EXPECT_EQ(0u, MaterialPair::BrotherCount());
     EXPECT_EQ(0u, IndirectTexture::SpareCount(32));
     EXPECT_EQ(0u, IndirectComputeBufferPool::SpareCount());
+}
+
+// The tick over the real entity system and data-block pools (installed by their layers, above the tick's).
+class TickStepsTest : public EntityFixture {
+protected:
+    // Plain draws of the simple template's one part.
+    static std::size_t PartDraws() {
+        std::size_t n = 0;
+        for (const auto& draw : Platform::Graphics::Recording().plain)
+            n += draw.mesh && draw.mesh->GetName() == "part0-mesh" ? 1 : 0;
+        return n;
+    }
+    EntitySystem& system = EntitySystem::Instance();
+};
+
+// The worker's completion pass, then the entity update, then the draw: an entity a job's main-thread step adds is
+// culled, shown and drawn in the same frame, and the entity update sees this frame's clock.
+TEST_F(TickStepsTest, AnEntityAddedByAJobsApplyIsShownAndDrawnInThatFrame) {
+    system.Init({0, 0, 0}, {1024, 1024, 1024}, false); // synchronous entity updates; makes the tick
+    ASSERT_TRUE(InstancedTick::m_gameobject);
+    auto asset = SimpleTemplate();
+    Entity* entity = nullptr;
+    auto job = std::make_shared<ThreadJob>();
+    job->Apply = [&](const std::shared_ptr<void>&) {
+        system.AddEntity(asset, TreeData{{0, 0, 40}, {}, {1, 1, 1}, nullptr, nullptr}, entity);
+    };
+    ThreadWorkerManager::AddThreadJob(job);
+    ASSERT_TRUE(WaitUntil([&] { return job->GetStage() == Stage::apply; }));
+    Platform::Graphics::BeginFrame();
+    engine->Step(0.25f);
+    ASSERT_NE(nullptr, entity);
+    EXPECT_TRUE(entity->IsShow());
+    EXPECT_EQ(1u, PartDraws());
+    EXPECT_FLOAT_EQ(static_cast<float>(Platform::Time::TimeSinceStart()), system.View().curTime);
+    EXPECT_FLOAT_EQ(0.25f, system.View().deltaTime);
+
+    Platform::Graphics::BeginFrame();
+    GlobalDebug::SetTree_Enable(false);
+    GlobalDebug::SetFoliage_Enable(false);
+    cameraTransform->SetPosition({0, 0, 100}); // the entity is now behind the camera
+    engine->Step(0.25f);
+    EXPECT_TRUE(entity->IsShow()) << "no entity update with both switches off";
+    EXPECT_EQ(0u, PartDraws());
+}
+
+// Shutdown stops the worker, drains the data-block pools, clears the entity system (recycling its entities) and
+// only then empties the object pools, so nothing the clear gave back is left in them.
+TEST_F(TickStepsTest, ShutdownDrainsTheDataBlocksAndClearsTheEntitiesBeforeThePoolsAreEmptied) {
+    system.Init({0, 0, 0}, {1024, 1024, 1024}, true);
+    Entity* entity = nullptr;
+    ASSERT_TRUE(system.AddEntity(SimpleTemplate(), TreeData{{0, 0, 40}, {}, {1, 1, 1}, nullptr, nullptr}, entity));
+    FoliageDataFactory::FreeBasicsData(FoliageDataFactory::GetBasicsData(4, 16));
+    FoliageDataFactory::FreeDetialData(FoliageDataFactory::GetDetailData(2, 8));
+    ASSERT_EQ(2u, FoliageDataFactory::SpareCount());
+    engine->Quit();
+    EXPECT_EQ(0u, ThreadWorkerManager::WorkerCount());
+    EXPECT_EQ(0u, FoliageDataFactory::SpareCount());
+    EXPECT_FALSE(system.IsActive());
+    EXPECT_EQ(nullptr, system.QuadTree());
+    EXPECT_EQ(0u, DataStructPool<SimpleEntity>::Instance().FreeCount());
 }
 
 } // namespace

@@ -112,6 +112,25 @@ TEST_F(RenderSystemTest, RecordsDifferingInAnyKeyFieldNeverShareABatch) {
     EXPECT_EQ(2u, system.BatchCount());
 }
 
+// An entity's render asset gives every key field its own setting (none taken from another).
+TEST_F(RenderSystemTest, AnAssetRegistersTheRecordUnderEachOfItsSettings) {
+    const RenderAsset asset{mesh, material, 2, ShadowCastingMode::TwoSided, LightProbeUsage::Off, false, 7};
+    auto& record = Make<RenderData_LOD>();
+    ASSERT_TRUE(system.AddRenderer(asset, record));
+    ASSERT_NE(nullptr, record.m_RenderBatch);
+    const BatchKey key = record.m_RenderBatch->Key();
+    EXPECT_EQ(RenderDataType::RenderData_LOD, key.m_Type);
+    EXPECT_EQ(mesh, key.m_Mesh);
+    EXPECT_EQ(material, key.m_Material);
+    EXPECT_EQ(2, key.m_SubMeshIndex);
+    EXPECT_EQ(ShadowCastingMode::TwoSided, key.m_CastingMode);
+    EXPECT_EQ(LightProbeUsage::Off, key.m_LightProbe);
+    EXPECT_FALSE(key.m_ReceiveShadows);
+    EXPECT_EQ(7, key.m_InstancedLayer);
+    EXPECT_FALSE(system.AddRenderer(asset, record)) << "registered twice";
+    EXPECT_EQ(1u, system.BatchCount());
+}
+
 TEST_F(RenderSystemTest, The1024thRecordOpensASecondBatchAndAFullBatchRefusesMore) {
     auto& records = Many<RenderData_Single>(1024);
     for (auto& r : records)
@@ -132,6 +151,15 @@ TEST_F(RenderSystemTest, The1024thRecordOpensASecondBatchAndAFullBatchRefusesMor
     }
     EXPECT_EQ(1023, full->GetInstanceCount());
     EXPECT_EQ(-1, extra.m_Index);
+
+    // A slot freed in the full batch: the first batch of the key that is not full takes the next record.
+    ASSERT_TRUE(system.RemoveRenderer(records[5]));
+    ASSERT_TRUE(Add(extra));
+    EXPECT_EQ(full, extra.m_RenderBatch);
+    EXPECT_EQ(1022, extra.m_Index);
+    auto& next = Make<RenderData_Single>();
+    ASSERT_TRUE(Add(next));
+    EXPECT_EQ(records[1023].m_RenderBatch, next.m_RenderBatch);
 }
 
 TEST_F(RenderSystemTest, RemovalSwapsTheLastRecordInAndAnEmptiedBatchIsDropped) {
