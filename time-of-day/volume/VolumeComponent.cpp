@@ -40,6 +40,7 @@ constexpr const char* kKindNames[VolumeComponent::kKindCount] = {"AgileCloudComp
 struct ClassRecord {
     std::function<std::shared_ptr<VolumeComponent>()> make;
     std::vector<ComponentParameterField> fields;
+    std::shared_ptr<const std::vector<std::uint8_t>> parameterKinds;
 };
 
 struct Registry {
@@ -78,13 +79,198 @@ void VolumeComponent::ResetToDefault() {
     throw std::logic_error("VolumeComponent.ResetToDefault is not implemented");
 }
 
+namespace {
+// The typed rules, by a parameter's exact class. Each calls the class's own rule (or does what it does) on the
+// values read straight, so the result is the virtual path's to the bit.
+enum ParameterKind : std::uint8_t {
+    kOther,
+    kFloat,
+    kColor,
+    kBool,
+    kInt,
+    kVector2,
+    kVector3,
+    kVector4,
+    kQuaternion,
+    kRange,
+    kTexture,
+    kCubemap,
+    kSceneObject,
+    kCurve,
+    kLegacyGradient,
+};
+
+std::uint8_t KindOf(const VolumeParameter& p) {
+    const std::type_info& type = typeid(p);
+    if (type == typeid(FloatParameter))
+        return kFloat;
+    if (type == typeid(ColorParameter))
+        return kColor;
+    if (type == typeid(BoolParameter))
+        return kBool;
+    if (type == typeid(IntParameter))
+        return kInt;
+    if (type == typeid(Vector2Parameter))
+        return kVector2;
+    if (type == typeid(Vector3Parameter))
+        return kVector3;
+    if (type == typeid(Vector4Parameter))
+        return kVector4;
+    if (type == typeid(QuaternionParameter))
+        return kQuaternion;
+    if (type == typeid(RangeParameter))
+        return kRange;
+    if (type == typeid(TextureParameter))
+        return kTexture;
+    if (type == typeid(CubemapParameter))
+        return kCubemap;
+    if (type == typeid(SceneObjectParameter))
+        return kSceneObject;
+    if (type == typeid(AnimationCurveParameter))
+        return kCurve;
+    if (type == typeid(LegacyGradientParameter))
+        return kLegacyGradient;
+    return kOther;
+}
+
+template <class P, class T> const T& ValueOf(const VolumeParameter& p) {
+    return static_cast<const P&>(p).VolumeParameterOf<T>::value();
+}
+
+// `out` blended towards `to` by P's own rule (the stack's and the cycle's blend: `from` is `out` itself).
+template <class P, class T> void BlendPlain(VolumeParameter& out, const VolumeParameter& to, float t) {
+    auto& into = static_cast<P&>(out);
+    into.P::Interp(ValueOf<P, T>(out), ValueOf<P, T>(to), t);
+}
+
+template <class T> bool SameReference(const T& a, const T& b) {
+    return a == b && !a.owner_before(b) && !b.owner_before(a);
+}
+
+// The pick rules (PickLive / PickPresent), assigning only when the pick is another reference.
+template <class P, class T, bool kLive> void BlendPick(VolumeParameter& out, const VolumeParameter& to, float t) {
+    auto& into = static_cast<P&>(out);
+    const T& a = ValueOf<P, T>(out);
+    const T& b = ValueOf<P, T>(to);
+    bool hasA = static_cast<bool>(a), hasB = static_cast<bool>(b);
+    if constexpr (kLive) {
+        hasA = Platform::IsAlive(a);
+        hasB = Platform::IsAlive(b);
+    }
+    const T* picked = hasA && hasB ? (t < 0.5f ? &a : &b) : hasA ? &a : hasB ? &b : nullptr;
+    if (!picked) {
+        // Neither present: PickLive gives an empty reference, PickPresent `to` (empty as well, or destroyed).
+        T none{};
+        if constexpr (!kLive)
+            none = b;
+        if (!SameReference(a, none))
+            into.VolumeParameterOf<T>::SetValue(none);
+    } else if (picked == &b && !SameReference(a, b)) {
+        into.VolumeParameterOf<T>::SetValue(b);
+    }
+}
+
+void BlendRange(VolumeParameter& out, const VolumeParameter& to, float t) {
+    using T = std::shared_ptr<RangeValue>;
+    const T& a = ValueOf<RangeParameter, T>(out);
+    const T& b = ValueOf<RangeParameter, T>(to);
+    if (a && b)
+        a->SetValue(a->Value() + (b->Value() - a->Value()) * t);
+}
+
+void Blend(std::uint8_t kind, VolumeParameter& out, const VolumeParameter& to, float t) {
+    using namespace Platform;
+    switch (kind) {
+    case kFloat:
+        return BlendPlain<FloatParameter, float>(out, to, t);
+    case kColor:
+        return BlendPlain<ColorParameter, Color>(out, to, t);
+    case kBool:
+        return BlendPlain<BoolParameter, bool>(out, to, t);
+    case kInt:
+        return BlendPlain<IntParameter, int>(out, to, t);
+    case kVector2:
+        return BlendPlain<Vector2Parameter, Vector2>(out, to, t);
+    case kVector3:
+        return BlendPlain<Vector3Parameter, Vector3>(out, to, t);
+    case kVector4:
+        return BlendPlain<Vector4Parameter, Vector4>(out, to, t);
+    case kQuaternion:
+        return BlendPlain<QuaternionParameter, Quaternion>(out, to, t);
+    case kRange:
+        return BlendRange(out, to, t);
+    case kTexture:
+        return BlendPick<TextureParameter, std::shared_ptr<Texture>, true>(out, to, t);
+    case kCubemap:
+        return BlendPick<CubemapParameter, std::shared_ptr<Cubemap>, true>(out, to, t);
+    case kSceneObject:
+        return BlendPick<SceneObjectParameter, std::shared_ptr<SceneObject>, true>(out, to, t);
+    case kCurve:
+        return BlendPick<AnimationCurveParameter, std::shared_ptr<AnimationCurve>, false>(out, to, t);
+    case kLegacyGradient:
+        return BlendPick<LegacyGradientParameter, std::shared_ptr<Gradient>, false>(out, to, t);
+    default:
+        return out.Interp(out, to, t);
+    }
+}
+
+template <class P, class T> void CopyPlain(VolumeParameter& out, const VolumeParameter& from) {
+    static_cast<P&>(out).VolumeParameterOf<T>::SetValue(ValueOf<P, T>(from));
+}
+template <class P, class T> void CopyReference(VolumeParameter& out, const VolumeParameter& from) {
+    if (!SameReference(ValueOf<P, T>(out), ValueOf<P, T>(from)))
+        CopyPlain<P, T>(out, from);
+}
+
+void Copy(std::uint8_t kind, VolumeParameter& out, const VolumeParameter& from) {
+    using namespace Platform;
+    switch (kind) {
+    case kFloat:
+        return CopyPlain<FloatParameter, float>(out, from);
+    case kColor:
+        return CopyPlain<ColorParameter, Color>(out, from);
+    case kBool:
+        return CopyPlain<BoolParameter, bool>(out, from);
+    case kInt:
+        return CopyPlain<IntParameter, int>(out, from);
+    case kVector2:
+        return CopyPlain<Vector2Parameter, Vector2>(out, from);
+    case kVector3:
+        return CopyPlain<Vector3Parameter, Vector3>(out, from);
+    case kVector4:
+        return CopyPlain<Vector4Parameter, Vector4>(out, from);
+    case kQuaternion:
+        return CopyPlain<QuaternionParameter, Quaternion>(out, from);
+    case kRange:
+        return static_cast<RangeParameter&>(out).RangeParameter::SetValue(from);
+    case kTexture:
+        return CopyReference<TextureParameter, std::shared_ptr<Texture>>(out, from);
+    case kCubemap:
+        return CopyReference<CubemapParameter, std::shared_ptr<Cubemap>>(out, from);
+    case kSceneObject:
+        return CopyReference<SceneObjectParameter, std::shared_ptr<SceneObject>>(out, from);
+    case kCurve:
+        return CopyReference<AnimationCurveParameter, std::shared_ptr<AnimationCurve>>(out, from);
+    case kLegacyGradient:
+        return CopyReference<LegacyGradientParameter, std::shared_ptr<Gradient>>(out, from);
+    default:
+        return out.SetValue(from);
+    }
+}
+} // namespace
+
 void VolumeComponent::OnEnable() {
     m_parameters.clear();
     const Type* type = TypeRegistry::Find(typeid(*this));
     for (const auto& field : VolumeComponentUtility::FieldsOf(type))
         m_parameters.push_back(&field.get(*this));
-    for (auto* p : m_parameters)
+    std::vector<std::uint8_t> kinds;
+    kinds.reserve(m_parameters.size());
+    for (auto* p : m_parameters) {
         p->OnEnable();
+        kinds.push_back(KindOf(*p));
+    }
+    m_parameterKinds = VolumeComponentUtility::SharedParameterKinds(type, std::move(kinds));
     _typeHashCode = static_cast<std::int32_t>(std::type_index(typeid(*this)).hash_code());
 }
 
@@ -93,13 +279,32 @@ void VolumeComponent::OnDisable() {
         p->OnDisable();
 }
 
+// The typed path needs both sides of one class with one list of rules (the class's); the typed kinds keep the
+// override flag in the base's field (none of them overrides its accessors).
+bool VolumeComponent::TypedWith(const VolumeComponent& other) const {
+    return m_parameterKinds && other.m_parameterKinds == m_parameterKinds &&
+           m_parameterKinds->size() == m_parameters.size() && other.m_parameters.size() == m_parameters.size();
+}
+
+void VolumeComponent::OverrideOne(std::size_t i, VolumeParameter& into, float interpFactor, bool typed) const {
+    const VolumeParameter& from = *m_parameters[i];
+    const std::uint8_t kind = typed ? (*m_parameterKinds)[i] : std::uint8_t{kOther};
+    if (kind == kOther) {
+        into.SetOverrideState(from.overrideState());
+        if (from.overrideState())
+            BlendParameter(into, into, from, interpFactor);
+        return;
+    }
+    into.m_OverrideState = from.m_OverrideState;
+    if (from.m_OverrideState)
+        Blend(kind, into, from, interpFactor);
+}
+
 void VolumeComponent::Override(VolumeComponent& state, float interpFactor) const {
     const auto& to = state.m_parameters;
-    for (std::size_t i = 0; i < m_parameters.size() && i < to.size(); ++i) {
-        to[i]->SetOverrideState(m_parameters[i]->overrideState());
-        if (m_parameters[i]->overrideState())
-            BlendParameter(*to[i], *to[i], *m_parameters[i], interpFactor);
-    }
+    const bool typed = TypedWith(state);
+    for (std::size_t i = 0; i < m_parameters.size() && i < to.size(); ++i)
+        OverrideOne(i, *to[i], interpFactor, typed);
 }
 
 void VolumeComponent::Override(VolumeComponent& state, const std::vector<float>& interpFactors) const {
@@ -108,18 +313,23 @@ void VolumeComponent::Override(VolumeComponent& state, const std::vector<float>&
         return;
     }
     const auto& to = state.m_parameters;
-    for (std::size_t i = 0; i < m_parameters.size() && i < to.size(); ++i) {
-        to[i]->SetOverrideState(m_parameters[i]->overrideState());
-        if (m_parameters[i]->overrideState())
-            BlendParameter(*to[i], *to[i], *m_parameters[i], interpFactors[i]);
-    }
+    const bool typed = TypedWith(state);
+    for (std::size_t i = 0; i < m_parameters.size() && i < to.size(); ++i)
+        OverrideOne(i, *to[i], interpFactors[i], typed);
 }
 
 void VolumeComponent::DeepCopy(VolumeComponent& copyTo) const {
     const auto& to = copyTo.m_parameters;
+    const bool typed = TypedWith(copyTo);
     for (std::size_t i = 0; i < m_parameters.size() && i < to.size(); ++i) {
-        to[i]->SetOverrideState(m_parameters[i]->overrideState());
-        to[i]->SetValue(*m_parameters[i]);
+        const std::uint8_t kind = typed ? (*m_parameterKinds)[i] : std::uint8_t{kOther};
+        if (kind == kOther) {
+            to[i]->SetOverrideState(m_parameters[i]->overrideState());
+            to[i]->SetValue(*m_parameters[i]);
+        } else {
+            to[i]->m_OverrideState = m_parameters[i]->m_OverrideState;
+            Copy(kind, *to[i], *m_parameters[i]);
+        }
     }
 }
 
@@ -164,13 +374,26 @@ void VolumeComponentUtility::EnsureBaseTypes() {
 
 void VolumeComponentUtility::Record(const Type& type, std::function<std::shared_ptr<VolumeComponent>()> make,
                                     std::vector<ComponentParameterField> fields) {
-    Reg().classes[&type] = ClassRecord{std::move(make), std::move(fields)};
+    Reg().classes[&type] = ClassRecord{std::move(make), std::move(fields), nullptr};
     Reg().typesListed = false;
 }
 
 const std::vector<ComponentParameterField>& VolumeComponentUtility::FieldsOf(const Type* type) {
     auto it = Reg().classes.find(type);
     return it == Reg().classes.end() ? kNoFields : it->second.fields;
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>>
+VolumeComponentUtility::SharedParameterKinds(const Type* type, std::vector<std::uint8_t> kinds) {
+    auto it = Reg().classes.find(type);
+    if (it == Reg().classes.end())
+        return std::make_shared<const std::vector<std::uint8_t>>(std::move(kinds));
+    auto& shared = it->second.parameterKinds;
+    if (!shared)
+        shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(kinds));
+    else if (*shared != kinds)
+        return std::make_shared<const std::vector<std::uint8_t>>(std::move(kinds));
+    return shared;
 }
 
 std::shared_ptr<VolumeComponent> VolumeComponentUtility::Create(const Type* type) {
