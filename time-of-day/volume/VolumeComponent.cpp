@@ -1,5 +1,6 @@
 #include "time-of-day/volume/VolumeComponent.h"
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 
@@ -286,25 +287,35 @@ bool VolumeComponent::TypedWith(const VolumeComponent& other) const {
            m_parameterKinds->size() == m_parameters.size() && other.m_parameters.size() == m_parameters.size();
 }
 
-void VolumeComponent::OverrideOne(std::size_t i, VolumeParameter& into, float interpFactor, bool typed) const {
-    const VolumeParameter& from = *m_parameters[i];
-    const std::uint8_t kind = typed ? (*m_parameterKinds)[i] : std::uint8_t{kOther};
-    if (kind == kOther) {
-        into.SetOverrideState(from.overrideState());
-        if (from.overrideState())
-            BlendParameter(into, into, from, interpFactor);
+template <class Factor> void VolumeComponent::OverrideAll(VolumeComponent& state, Factor factorAt) const {
+    const auto& to = state.m_parameters;
+    const std::size_t count = std::min(m_parameters.size(), to.size());
+    if (TypedWith(state)) {
+        const std::uint8_t* kinds = m_parameterKinds->data();
+        for (std::size_t i = 0; i < count; ++i) {
+            const VolumeParameter& from = *m_parameters[i];
+            VolumeParameter& into = *to[i];
+            if (kinds[i] == kOther) {
+                into.SetOverrideState(from.overrideState());
+                if (from.overrideState())
+                    BlendParameter(into, into, from, factorAt(i));
+                continue;
+            }
+            into.m_OverrideState = from.m_OverrideState;
+            if (from.m_OverrideState)
+                Blend(kinds[i], into, from, factorAt(i));
+        }
         return;
     }
-    into.m_OverrideState = from.m_OverrideState;
-    if (from.m_OverrideState)
-        Blend(kind, into, from, interpFactor);
+    for (std::size_t i = 0; i < count; ++i) {
+        to[i]->SetOverrideState(m_parameters[i]->overrideState());
+        if (m_parameters[i]->overrideState())
+            BlendParameter(*to[i], *to[i], *m_parameters[i], factorAt(i));
+    }
 }
 
 void VolumeComponent::Override(VolumeComponent& state, float interpFactor) const {
-    const auto& to = state.m_parameters;
-    const bool typed = TypedWith(state);
-    for (std::size_t i = 0; i < m_parameters.size() && i < to.size(); ++i)
-        OverrideOne(i, *to[i], interpFactor, typed);
+    OverrideAll(state, [interpFactor](std::size_t) { return interpFactor; });
 }
 
 void VolumeComponent::Override(VolumeComponent& state, const std::vector<float>& interpFactors) const {
@@ -312,10 +323,7 @@ void VolumeComponent::Override(VolumeComponent& state, const std::vector<float>&
         Platform::Log::Error(kInterpCountMismatch);
         return;
     }
-    const auto& to = state.m_parameters;
-    const bool typed = TypedWith(state);
-    for (std::size_t i = 0; i < m_parameters.size() && i < to.size(); ++i)
-        OverrideOne(i, *to[i], interpFactors[i], typed);
+    OverrideAll(state, [&interpFactors](std::size_t i) { return interpFactors[i]; });
 }
 
 void VolumeComponent::DeepCopy(VolumeComponent& copyTo) const {

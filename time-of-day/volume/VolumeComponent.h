@@ -100,7 +100,7 @@ protected:
 
 private:
     bool TypedWith(const VolumeComponent& other) const;
-    void OverrideOne(std::size_t i, VolumeParameter& into, float interpFactor, bool typed) const;
+    template <class Factor> void OverrideAll(VolumeComponent& state, Factor factorAt) const;
 
     std::vector<VolumeParameter*> m_parameters;
     // The typed rule of each parameter (by its exact class), parallel to m_parameters; one list per class, so
