@@ -138,20 +138,22 @@ template <class P, class T> const T& ValueOf(const VolumeParameter& p) {
     return static_cast<const P&>(p).VolumeParameterOf<T>::value();
 }
 
-// `out` blended towards `to` by P's own rule (the stack's and the cycle's blend: `from` is `out` itself).
-template <class P, class T> void BlendPlain(VolumeParameter& out, const VolumeParameter& to, float t) {
-    auto& into = static_cast<P&>(out);
-    into.P::Interp(ValueOf<P, T>(out), ValueOf<P, T>(to), t);
+// `out` becomes the blend of `from` and `to` by P's own rule (`from` may be `out` itself).
+template <class P, class T>
+void BlendPlain(VolumeParameter& out, const VolumeParameter& from, const VolumeParameter& to, float t) {
+    static_cast<P&>(out).P::Interp(ValueOf<P, T>(from), ValueOf<P, T>(to), t);
 }
 
 template <class T> bool SameReference(const T& a, const T& b) {
     return a == b && !a.owner_before(b) && !b.owner_before(a);
 }
 
-// The pick rules (PickLive / PickPresent), assigning only when the pick is another reference.
-template <class P, class T, bool kLive> void BlendPick(VolumeParameter& out, const VolumeParameter& to, float t) {
+// The pick rules (PickLive / PickPresent), assigning only when the pick is another reference than the held one.
+template <class P, class T, bool kLive>
+void BlendPick(VolumeParameter& out, const VolumeParameter& from, const VolumeParameter& to, float t) {
     auto& into = static_cast<P&>(out);
-    const T& a = ValueOf<P, T>(out);
+    const T& held = ValueOf<P, T>(out);
+    const T& a = ValueOf<P, T>(from);
     const T& b = ValueOf<P, T>(to);
     bool hasA = static_cast<bool>(a), hasB = static_cast<bool>(b);
     if constexpr (kLive) {
@@ -160,58 +162,65 @@ template <class P, class T, bool kLive> void BlendPick(VolumeParameter& out, con
     }
     const T* picked = hasA && hasB ? (t < 0.5f ? &a : &b) : hasA ? &a : hasB ? &b : nullptr;
     if (!picked) {
-        // Neither present: PickLive gives an empty reference, PickPresent `to` (empty as well, or destroyed).
+        // Neither present: PickLive gives an empty reference, PickPresent `to` (empty as well).
         T none{};
         if constexpr (!kLive)
             none = b;
-        if (!SameReference(a, none))
-            into.VolumeParameterOf<T>::SetValue(none);
-    } else if (picked == &b && !SameReference(a, b)) {
-        into.VolumeParameterOf<T>::SetValue(b);
+        if (!SameReference(held, none))
+            into.VolumeParameterOf<T>::SetValue(std::move(none));
+    } else if (!SameReference(held, *picked)) {
+        into.VolumeParameterOf<T>::SetValue(*picked);
     }
 }
 
-void BlendRange(VolumeParameter& out, const VolumeParameter& to, float t) {
+void BlendRange(VolumeParameter& out, const VolumeParameter& from, const VolumeParameter& to, float t) {
     using T = std::shared_ptr<RangeValue>;
-    const T& a = ValueOf<RangeParameter, T>(out);
+    const T& a = ValueOf<RangeParameter, T>(from);
     const T& b = ValueOf<RangeParameter, T>(to);
     if (a && b)
-        a->SetValue(a->Value() + (b->Value() - a->Value()) * t);
+        ValueOf<RangeParameter, T>(out)->SetValue(a->Value() + (b->Value() - a->Value()) * t);
 }
 
-void Blend(std::uint8_t kind, VolumeParameter& out, const VolumeParameter& to, float t) {
+// Inlined into the loops, with the commonest classes tested before the table: a predictable test costs less
+// than the table's indirect jump.
+[[gnu::always_inline]] inline void Blend(std::uint8_t kind, VolumeParameter& out, const VolumeParameter& from,
+                                         const VolumeParameter& to, float t) {
     using namespace Platform;
+    if (kind == kFloat)
+        return BlendPlain<FloatParameter, float>(out, from, to, t);
+    if (kind == kColor)
+        return BlendPlain<ColorParameter, Color>(out, from, to, t);
     switch (kind) {
     case kFloat:
-        return BlendPlain<FloatParameter, float>(out, to, t);
+        return BlendPlain<FloatParameter, float>(out, from, to, t);
     case kColor:
-        return BlendPlain<ColorParameter, Color>(out, to, t);
+        return BlendPlain<ColorParameter, Color>(out, from, to, t);
     case kBool:
-        return BlendPlain<BoolParameter, bool>(out, to, t);
+        return BlendPlain<BoolParameter, bool>(out, from, to, t);
     case kInt:
-        return BlendPlain<IntParameter, int>(out, to, t);
+        return BlendPlain<IntParameter, int>(out, from, to, t);
     case kVector2:
-        return BlendPlain<Vector2Parameter, Vector2>(out, to, t);
+        return BlendPlain<Vector2Parameter, Vector2>(out, from, to, t);
     case kVector3:
-        return BlendPlain<Vector3Parameter, Vector3>(out, to, t);
+        return BlendPlain<Vector3Parameter, Vector3>(out, from, to, t);
     case kVector4:
-        return BlendPlain<Vector4Parameter, Vector4>(out, to, t);
+        return BlendPlain<Vector4Parameter, Vector4>(out, from, to, t);
     case kQuaternion:
-        return BlendPlain<QuaternionParameter, Quaternion>(out, to, t);
+        return BlendPlain<QuaternionParameter, Quaternion>(out, from, to, t);
     case kRange:
-        return BlendRange(out, to, t);
+        return BlendRange(out, from, to, t);
     case kTexture:
-        return BlendPick<TextureParameter, std::shared_ptr<Texture>, true>(out, to, t);
+        return BlendPick<TextureParameter, std::shared_ptr<Texture>, true>(out, from, to, t);
     case kCubemap:
-        return BlendPick<CubemapParameter, std::shared_ptr<Cubemap>, true>(out, to, t);
+        return BlendPick<CubemapParameter, std::shared_ptr<Cubemap>, true>(out, from, to, t);
     case kSceneObject:
-        return BlendPick<SceneObjectParameter, std::shared_ptr<SceneObject>, true>(out, to, t);
+        return BlendPick<SceneObjectParameter, std::shared_ptr<SceneObject>, true>(out, from, to, t);
     case kCurve:
-        return BlendPick<AnimationCurveParameter, std::shared_ptr<AnimationCurve>, false>(out, to, t);
+        return BlendPick<AnimationCurveParameter, std::shared_ptr<AnimationCurve>, false>(out, from, to, t);
     case kLegacyGradient:
-        return BlendPick<LegacyGradientParameter, std::shared_ptr<Gradient>, false>(out, to, t);
+        return BlendPick<LegacyGradientParameter, std::shared_ptr<Gradient>, false>(out, from, to, t);
     default:
-        return out.Interp(out, to, t);
+        return BlendParameter(out, from, to, t);
     }
 }
 
@@ -223,8 +232,12 @@ template <class P, class T> void CopyReference(VolumeParameter& out, const Volum
         CopyPlain<P, T>(out, from);
 }
 
-void Copy(std::uint8_t kind, VolumeParameter& out, const VolumeParameter& from) {
+[[gnu::always_inline]] inline void Copy(std::uint8_t kind, VolumeParameter& out, const VolumeParameter& from) {
     using namespace Platform;
+    if (kind == kFloat)
+        return CopyPlain<FloatParameter, float>(out, from);
+    if (kind == kColor)
+        return CopyPlain<ColorParameter, Color>(out, from);
     switch (kind) {
     case kFloat:
         return CopyPlain<FloatParameter, float>(out, from);
@@ -287,6 +300,16 @@ bool VolumeComponent::TypedWith(const VolumeComponent& other) const {
            m_parameterKinds->size() == m_parameters.size() && other.m_parameters.size() == m_parameters.size();
 }
 
+void VolumeComponent::SetAllOverridesTo(bool state) {
+    const bool typed = m_parameterKinds && m_parameterKinds->size() == m_parameters.size();
+    for (std::size_t i = 0; i < m_parameters.size(); ++i) {
+        if (typed && (*m_parameterKinds)[i] != kOther)
+            m_parameters[i]->m_OverrideState = state;
+        else
+            m_parameters[i]->SetOverrideState(state);
+    }
+}
+
 template <class Factor> void VolumeComponent::OverrideAll(VolumeComponent& state, Factor factorAt) const {
     const auto& to = state.m_parameters;
     const std::size_t count = std::min(m_parameters.size(), to.size());
@@ -303,7 +326,7 @@ template <class Factor> void VolumeComponent::OverrideAll(VolumeComponent& state
             }
             into.m_OverrideState = from.m_OverrideState;
             if (from.m_OverrideState)
-                Blend(kinds[i], into, from, factorAt(i));
+                Blend(kinds[i], into, into, from, factorAt(i));
         }
         return;
     }

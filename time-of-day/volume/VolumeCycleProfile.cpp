@@ -127,6 +127,18 @@ void VolumeCycleProfile::PrepareParamDict() {
                      std::equal(lists[j].begin(), lists[j].end(), lists.front().begin(),
                                 [](const KeyParameter& a, const KeyParameter& b) { return a.time == b.time; });
         _sharedKeyTimes[kind] = shared;
+        _keyTimesOf[kind] = kind;
+        for (int earlier = 0; shared && earlier < kind; ++earlier) {
+            if (!_sharedKeyTimes[earlier] || _keyTimesOf[earlier] != earlier)
+                continue;
+            const auto& a = lists.front();
+            const auto& b = _paramLists[earlier].front();
+            if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                                   [](const auto& x, const auto& y) { return x.time == y.time; })) {
+                _keyTimesOf[kind] = earlier;
+                break;
+            }
+        }
     }
 }
 
@@ -179,6 +191,8 @@ void VolumeCycleProfile::GetProfileByTime(float cycleProgress, VolumeProfile& pr
         isInited = true;
     }
     const float t = std::clamp(cycleProgress, 0.0f, 1.0f);
+    std::array<KeyPair, VolumeComponent::kKindCount> keysOfTimes;
+    std::array<bool, VolumeComponent::kKindCount> keysFound{};
     for (int kind = 0; kind < VolumeComponent::kKindCount; ++kind) {
         if (!_compIndexVaildFlags[kind]) {
             profile.Remove(kind);
@@ -200,7 +214,15 @@ void VolumeCycleProfile::GetProfileByTime(float cycleProgress, VolumeProfile& pr
         const auto& outParams = out->parameters();
         const auto& lists = _paramLists[kind];
         const bool shared = _sharedKeyTimes[kind];
-        const KeyPair sharedKeys = shared ? FindKeys(lists.front(), t) : KeyPair{};
+        KeyPair sharedKeys{};
+        if (shared) {
+            const int times = _keyTimesOf[kind];
+            if (!keysFound[times]) {
+                keysOfTimes[times] = FindKeys(lists.front(), t);
+                keysFound[times] = true;
+            }
+            sharedKeys = keysOfTimes[times];
+        }
         for (std::size_t i = 0; i < outParams.size(); ++i) {
             if (i >= lists.size() || lists[i].empty()) {
                 Platform::Log::Error(FormatText(kMissingParam, {VolumeComponent::KindName(kind), std::to_string(i)}));
