@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <stdexcept>
+#include <type_traits>
 
 #include "platform/bundles/detail/FormatText.h"
 #include "platform/log/Log.h"
@@ -138,138 +139,117 @@ template <class P, class T> const T& ValueOf(const VolumeParameter& p) {
     return static_cast<const P&>(p).VolumeParameterOf<T>::value();
 }
 
-// `out` becomes the blend of `from` and `to` by P's own rule (`from` may be `out` itself).
-template <class P, class T>
-void BlendPlain(VolumeParameter& out, const VolumeParameter& from, const VolumeParameter& to, float t) {
-    static_cast<P&>(out).P::Interp(ValueOf<P, T>(from), ValueOf<P, T>(to), t);
-}
-
 template <class T> bool SameReference(const T& a, const T& b) {
     return a == b && !a.owner_before(b) && !b.owner_before(a);
 }
 
-// The pick rules (PickLive / PickPresent), assigning only when the pick is another reference than the held one.
-template <class P, class T, bool kLive>
-void BlendPick(VolumeParameter& out, const VolumeParameter& from, const VolumeParameter& to, float t) {
-    auto& into = static_cast<P&>(out);
-    const T& held = ValueOf<P, T>(out);
-    const T& a = ValueOf<P, T>(from);
-    const T& b = ValueOf<P, T>(to);
-    bool hasA = static_cast<bool>(a), hasB = static_cast<bool>(b);
-    if constexpr (kLive) {
-        hasA = Platform::IsAlive(a);
-        hasB = Platform::IsAlive(b);
-    }
-    const T* picked = hasA && hasB ? (t < 0.5f ? &a : &b) : hasA ? &a : hasB ? &b : nullptr;
-    if (!picked) {
-        // Neither present: PickLive gives an empty reference, PickPresent `to` (empty as well).
-        T none{};
-        if constexpr (!kLive)
-            none = b;
-        if (!SameReference(held, none))
-            into.VolumeParameterOf<T>::SetValue(std::move(none));
-    } else if (!SameReference(held, *picked)) {
-        into.VolumeParameterOf<T>::SetValue(*picked);
+// How a typed class blends: its own Interp on plain values, the range's value in place, or a pick among
+// references (live engine objects, or merely present ones).
+enum class Rule { Plain, Range, PickLive, PickPresent };
+template <class P, class T, Rule R> struct Class {
+    using Parameter = P;
+    using Value = T;
+    static constexpr Rule rule = R;
+};
+
+struct NoClass {};
+
+// Calls `f` with the Class of a typed kind (kOther: with NoClass). Always inlined into the loops, the commonest
+// classes tested before the table: a predictable test costs less than the table's indirect jump.
+template <class F> [[gnu::always_inline]] inline void WithClass(std::uint8_t kind, F&& f) {
+    using namespace Platform;
+    if (kind == kFloat)
+        return f(Class<FloatParameter, float, Rule::Plain>{});
+    if (kind == kColor)
+        return f(Class<ColorParameter, Color, Rule::Plain>{});
+    switch (kind) {
+    case kBool:
+        return f(Class<BoolParameter, bool, Rule::Plain>{});
+    case kInt:
+        return f(Class<IntParameter, int, Rule::Plain>{});
+    case kVector2:
+        return f(Class<Vector2Parameter, Vector2, Rule::Plain>{});
+    case kVector3:
+        return f(Class<Vector3Parameter, Vector3, Rule::Plain>{});
+    case kVector4:
+        return f(Class<Vector4Parameter, Vector4, Rule::Plain>{});
+    case kQuaternion:
+        return f(Class<QuaternionParameter, Quaternion, Rule::Plain>{});
+    case kRange:
+        return f(Class<RangeParameter, std::shared_ptr<RangeValue>, Rule::Range>{});
+    case kTexture:
+        return f(Class<TextureParameter, std::shared_ptr<Texture>, Rule::PickLive>{});
+    case kCubemap:
+        return f(Class<CubemapParameter, std::shared_ptr<Cubemap>, Rule::PickLive>{});
+    case kSceneObject:
+        return f(Class<SceneObjectParameter, std::shared_ptr<SceneObject>, Rule::PickLive>{});
+    case kCurve:
+        return f(Class<AnimationCurveParameter, std::shared_ptr<AnimationCurve>, Rule::PickPresent>{});
+    case kLegacyGradient:
+        return f(Class<LegacyGradientParameter, std::shared_ptr<Gradient>, Rule::PickPresent>{});
+    default:
+        return f(NoClass{});
     }
 }
 
-void BlendRange(VolumeParameter& out, const VolumeParameter& from, const VolumeParameter& to, float t) {
-    using T = std::shared_ptr<RangeValue>;
-    const T& a = ValueOf<RangeParameter, T>(from);
-    const T& b = ValueOf<RangeParameter, T>(to);
-    if (a && b)
-        ValueOf<RangeParameter, T>(out)->SetValue(a->Value() + (b->Value() - a->Value()) * t);
-}
-
-// Inlined into the loops, with the commonest classes tested before the table: a predictable test costs less
-// than the table's indirect jump.
+// `out` becomes the blend of `from` and `to` by its class's rule (`from` may be `out` itself), assigning a
+// reference only when the pick is another one than the held one.
 [[gnu::always_inline]] inline void Blend(std::uint8_t kind, VolumeParameter& out, const VolumeParameter& from,
                                          const VolumeParameter& to, float t) {
-    using namespace Platform;
-    if (kind == kFloat)
-        return BlendPlain<FloatParameter, float>(out, from, to, t);
-    if (kind == kColor)
-        return BlendPlain<ColorParameter, Color>(out, from, to, t);
-    switch (kind) {
-    case kFloat:
-        return BlendPlain<FloatParameter, float>(out, from, to, t);
-    case kColor:
-        return BlendPlain<ColorParameter, Color>(out, from, to, t);
-    case kBool:
-        return BlendPlain<BoolParameter, bool>(out, from, to, t);
-    case kInt:
-        return BlendPlain<IntParameter, int>(out, from, to, t);
-    case kVector2:
-        return BlendPlain<Vector2Parameter, Vector2>(out, from, to, t);
-    case kVector3:
-        return BlendPlain<Vector3Parameter, Vector3>(out, from, to, t);
-    case kVector4:
-        return BlendPlain<Vector4Parameter, Vector4>(out, from, to, t);
-    case kQuaternion:
-        return BlendPlain<QuaternionParameter, Quaternion>(out, from, to, t);
-    case kRange:
-        return BlendRange(out, from, to, t);
-    case kTexture:
-        return BlendPick<TextureParameter, std::shared_ptr<Texture>, true>(out, from, to, t);
-    case kCubemap:
-        return BlendPick<CubemapParameter, std::shared_ptr<Cubemap>, true>(out, from, to, t);
-    case kSceneObject:
-        return BlendPick<SceneObjectParameter, std::shared_ptr<SceneObject>, true>(out, from, to, t);
-    case kCurve:
-        return BlendPick<AnimationCurveParameter, std::shared_ptr<AnimationCurve>, false>(out, from, to, t);
-    case kLegacyGradient:
-        return BlendPick<LegacyGradientParameter, std::shared_ptr<Gradient>, false>(out, from, to, t);
-    default:
-        return BlendParameter(out, from, to, t);
-    }
+    WithClass(kind, [&]<class C>(C) {
+        if constexpr (std::is_same_v<C, NoClass>) {
+            BlendParameter(out, from, to, t);
+        } else {
+            using P = typename C::Parameter;
+            using T = typename C::Value;
+            auto& into = static_cast<P&>(out);
+            const T& a = ValueOf<P, T>(from);
+            const T& b = ValueOf<P, T>(to);
+            if constexpr (C::rule == Rule::Plain) {
+                into.P::Interp(a, b, t);
+            } else if constexpr (C::rule == Rule::Range) {
+                if (a && b)
+                    ValueOf<P, T>(out)->SetValue(a->Value() + (b->Value() - a->Value()) * t);
+            } else {
+                constexpr bool kLive = C::rule == Rule::PickLive;
+                bool hasA = static_cast<bool>(a), hasB = static_cast<bool>(b);
+                if constexpr (kLive) {
+                    hasA = Platform::IsAlive(a);
+                    hasB = Platform::IsAlive(b);
+                }
+                const T& held = ValueOf<P, T>(out);
+                const T* picked = hasA && hasB ? (t < 0.5f ? &a : &b) : hasA ? &a : hasB ? &b : nullptr;
+                if (!picked) {
+                    // Neither present: PickLive gives an empty reference, PickPresent `to` (empty as well).
+                    T none{};
+                    if constexpr (!kLive)
+                        none = b;
+                    if (!SameReference(held, none))
+                        into.VolumeParameterOf<T>::SetValue(std::move(none));
+                } else if (!SameReference(held, *picked)) {
+                    into.VolumeParameterOf<T>::SetValue(*picked);
+                }
+            }
+        }
+    });
 }
 
-template <class P, class T> void CopyPlain(VolumeParameter& out, const VolumeParameter& from) {
-    static_cast<P&>(out).VolumeParameterOf<T>::SetValue(ValueOf<P, T>(from));
-}
-template <class P, class T> void CopyReference(VolumeParameter& out, const VolumeParameter& from) {
-    if (!SameReference(ValueOf<P, T>(out), ValueOf<P, T>(from)))
-        CopyPlain<P, T>(out, from);
-}
-
+// `out` takes `from`'s value (references left alone when already the same).
 [[gnu::always_inline]] inline void Copy(std::uint8_t kind, VolumeParameter& out, const VolumeParameter& from) {
-    using namespace Platform;
-    if (kind == kFloat)
-        return CopyPlain<FloatParameter, float>(out, from);
-    if (kind == kColor)
-        return CopyPlain<ColorParameter, Color>(out, from);
-    switch (kind) {
-    case kFloat:
-        return CopyPlain<FloatParameter, float>(out, from);
-    case kColor:
-        return CopyPlain<ColorParameter, Color>(out, from);
-    case kBool:
-        return CopyPlain<BoolParameter, bool>(out, from);
-    case kInt:
-        return CopyPlain<IntParameter, int>(out, from);
-    case kVector2:
-        return CopyPlain<Vector2Parameter, Vector2>(out, from);
-    case kVector3:
-        return CopyPlain<Vector3Parameter, Vector3>(out, from);
-    case kVector4:
-        return CopyPlain<Vector4Parameter, Vector4>(out, from);
-    case kQuaternion:
-        return CopyPlain<QuaternionParameter, Quaternion>(out, from);
-    case kRange:
-        return static_cast<RangeParameter&>(out).RangeParameter::SetValue(from);
-    case kTexture:
-        return CopyReference<TextureParameter, std::shared_ptr<Texture>>(out, from);
-    case kCubemap:
-        return CopyReference<CubemapParameter, std::shared_ptr<Cubemap>>(out, from);
-    case kSceneObject:
-        return CopyReference<SceneObjectParameter, std::shared_ptr<SceneObject>>(out, from);
-    case kCurve:
-        return CopyReference<AnimationCurveParameter, std::shared_ptr<AnimationCurve>>(out, from);
-    case kLegacyGradient:
-        return CopyReference<LegacyGradientParameter, std::shared_ptr<Gradient>>(out, from);
-    default:
-        return out.SetValue(from);
-    }
+    WithClass(kind, [&]<class C>(C) {
+        if constexpr (std::is_same_v<C, NoClass>) {
+            out.SetValue(from);
+        } else if constexpr (C::rule == Rule::Range) {
+            static_cast<RangeParameter&>(out).RangeParameter::SetValue(from);
+        } else {
+            using P = typename C::Parameter;
+            using T = typename C::Value;
+            if constexpr (C::rule != Rule::Plain)
+                if (SameReference(ValueOf<P, T>(out), ValueOf<P, T>(from)))
+                    return;
+            static_cast<P&>(out).VolumeParameterOf<T>::SetValue(ValueOf<P, T>(from));
+        }
+    });
 }
 } // namespace
 
