@@ -280,16 +280,6 @@ bool VolumeComponent::TypedWith(const VolumeComponent& other) const {
            m_parameterKinds->size() == m_parameters.size() && other.m_parameters.size() == m_parameters.size();
 }
 
-void VolumeComponent::SetAllOverridesTo(bool state) {
-    const bool typed = m_parameterKinds && m_parameterKinds->size() == m_parameters.size();
-    for (std::size_t i = 0; i < m_parameters.size(); ++i) {
-        if (typed && (*m_parameterKinds)[i] != kOther)
-            m_parameters[i]->m_OverrideState = state;
-        else
-            m_parameters[i]->SetOverrideState(state);
-    }
-}
-
 template <class Factor> void VolumeComponent::OverrideAll(VolumeComponent& state, Factor factorAt) const {
     const auto& to = state.m_parameters;
     const std::size_t count = std::min(m_parameters.size(), to.size());

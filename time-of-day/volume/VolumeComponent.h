@@ -92,7 +92,7 @@ public:
     virtual void ResetToDefault();
     std::int32_t GetHashCode() const;
 
-    void SetAllOverridesTo(bool state);
+    void SetAllOverridesTo(bool state) { SetAllOverridesTo(m_parameters, state); }
     static void SetAllOverridesTo(const std::vector<VolumeParameter*>& parameters, bool state);
 
 protected:

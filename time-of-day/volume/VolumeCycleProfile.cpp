@@ -127,18 +127,6 @@ void VolumeCycleProfile::PrepareParamDict() {
                      std::equal(lists[j].begin(), lists[j].end(), lists.front().begin(),
                                 [](const KeyParameter& a, const KeyParameter& b) { return a.time == b.time; });
         _sharedKeyTimes[kind] = shared;
-        _keyTimesOf[kind] = kind;
-        for (int earlier = 0; shared && earlier < kind; ++earlier) {
-            if (!_sharedKeyTimes[earlier] || _keyTimesOf[earlier] != earlier)
-                continue;
-            const auto& a = lists.front();
-            const auto& b = _paramLists[earlier].front();
-            if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                                   [](const auto& x, const auto& y) { return x.time == y.time; })) {
-                _keyTimesOf[kind] = earlier;
-                break;
-            }
-        }
     }
 }
 
@@ -191,8 +179,6 @@ void VolumeCycleProfile::GetProfileByTime(float cycleProgress, VolumeProfile& pr
         isInited = true;
     }
     const float t = std::clamp(cycleProgress, 0.0f, 1.0f);
-    std::array<KeyPair, VolumeComponent::kKindCount> keysOfTimes;
-    std::array<bool, VolumeComponent::kKindCount> keysFound{};
     for (int kind = 0; kind < VolumeComponent::kKindCount; ++kind) {
         if (!_compIndexVaildFlags[kind]) {
             profile.Remove(kind);
@@ -214,15 +200,7 @@ void VolumeCycleProfile::GetProfileByTime(float cycleProgress, VolumeProfile& pr
         const auto& outParams = out->parameters();
         const auto& lists = _paramLists[kind];
         const bool shared = _sharedKeyTimes[kind];
-        KeyPair sharedKeys{};
-        if (shared) {
-            const int times = _keyTimesOf[kind];
-            if (!keysFound[times]) {
-                keysOfTimes[times] = FindKeys(lists.front(), t);
-                keysFound[times] = true;
-            }
-            sharedKeys = keysOfTimes[times];
-        }
+        const KeyPair sharedKeys = shared ? FindKeys(lists.front(), t) : KeyPair{};
         for (std::size_t i = 0; i < outParams.size(); ++i) {
             if (i >= lists.size() || lists[i].empty()) {
                 Platform::Log::Error(FormatText(kMissingParam, {VolumeComponent::KindName(kind), std::to_string(i)}));

@@ -88,10 +88,8 @@ private:
     // Per kind, per parameter index: the overriding key frames in time order (empty entry: none).
     std::array<std::vector<std::vector<KeyParameter>>, VolumeComponent::kKindCount> _paramLists;
     std::array<bool, VolumeComponent::kKindCount> _paramListPresent{};
-    // Per kind: every parameter has key frames at the same times (the usual case), so one search serves them all;
-    // and the first kind with those same times, whose search serves this kind too.
+    // Per kind: every parameter has key frames at the same times (the usual case), so one search serves them all.
     std::array<bool, VolumeComponent::kKindCount> _sharedKeyTimes{};
-    std::array<int, VolumeComponent::kKindCount> _keyTimesOf{};
     // The two key frames around t in `frames` (by index) and the blend factor between them.
     struct KeyPair {
         std::size_t prev, next;
