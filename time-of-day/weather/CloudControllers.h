@@ -40,7 +40,11 @@ private:
     };
     // The slots by name, and by the caller's name pointer in the order of the calls: an Apply names its properties
     // in the same order every time, so the next call is found with one pointer compare and no hashing.
+    // Moved, never copied: `order` points into the nodes of `byName`, which a move hands over.
     template <class T> struct Slots {
+        Slots() = default;
+        Slots(Slots&&) = default;
+        Slots& operator=(Slots&&) = default;
         std::unordered_map<std::string_view, Slot<T>> byName;
         std::vector<std::pair<std::string_view, Slot<T>*>> order;
         std::size_t next = 0;
