@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/render/RenderSettings.h"
@@ -31,6 +33,35 @@ protected:
     std::unique_ptr<Platform::Engine> engine;
     std::shared_ptr<Platform::Material> skybox = std::make_shared<Platform::Material>("Sky", "Skybox");
 };
+
+// The property caches find each name's own slot whatever the order of the calls, and by content for a name
+// spelled in another place: a value written once is not written again, a changed one is.
+TEST_F(CloudTest, PropertyCachesKeepOneSlotPerNameInAnyCallOrder) {
+    CachedProperties cache;
+    const auto id = [](const char* n) { return Platform::Shader::PropertyToID(n); };
+    const auto writes = [&] {
+        return ShaderGlobals::WriteCount(id("_CacheA")) + ShaderGlobals::WriteCount(id("_CacheB"));
+    };
+    cache.Float("_CacheA", 1, nullptr);
+    cache.Float("_CacheB", 2, nullptr);
+    const int first = writes();
+    const std::string spelled = "_CacheA";
+    struct Call {
+        const char* name;
+        float value;
+        bool written;
+    };
+    const Call calls[] = {{"_CacheB", 2, false}, {"_CacheA", 1, false}, {nullptr, 1, false},
+                          {"_CacheB", 5, true},  {nullptr, 7, true},    {"_CacheA", 7, false}};
+    int expected = first;
+    for (const auto& c : calls) {
+        cache.Float(c.name ? std::string_view(c.name) : std::string_view(spelled), c.value, nullptr);
+        expected += c.written ? 1 : 0;
+        EXPECT_EQ(writes(), expected) << (c.name ? c.name : "spelled _CacheA") << " = " << c.value;
+    }
+    EXPECT_EQ(ShaderGlobals::GetFloat(id("_CacheA")), 7.0f);
+    EXPECT_EQ(ShaderGlobals::GetFloat(id("_CacheB")), 5.0f);
+}
 
 // Each technique switches its own keyword: off at Init, on at Begin, off at End (xen clouds as a global).
 TEST_F(CloudTest, KeywordsFollowInitBeginAndEnd) {

@@ -75,6 +75,37 @@ TEST_F(VolumeCycleProfileTest, ParametersKeyedAtOtherTimesEachFindTheirOwnKeyFra
     EXPECT_EQ(static_cast<IntParameter*>(out.Components[7]->parameters()[3])->value(), 10);
 }
 
+TEST_F(VolumeCycleProfileTest, KindsKeyedAtOtherTimesEachFindTheirOwnKeyFramesAndKindsAtTheSameTimesAgree) {
+    // Kinds 1 and 3 keyed at 0.2 and 0.6, kind 2 at 0.4 and 0.9, each with all its parameters, in one cycle.
+    auto key = [&](float time, std::initializer_list<std::pair<int, float>> kinds) {
+        auto frame = cycle.InsertKeyFrame(static_cast<int>(cycle.KeyFrameList.size()));
+        frame->Time = time;
+        for (auto [kind, value] : kinds)
+            frame->AddComponent(kind, true)->parameters()[0]->SetValue(FloatParameter(value, true));
+    };
+    key(0.2f, {{1, 10}, {3, 100}});
+    key(0.4f, {{2, 0}});
+    key(0.6f, {{1, 30}, {3, 300}});
+    key(0.9f, {{2, 50}});
+    struct Case {
+        float t, kind1, kind2, kind3;
+    };
+    // Wrapping from 0.6 through 1 to 0.2 for kinds 1 and 3, from 0.9 to 0.4 for kind 2.
+    const Case cases[] = {{0.3f, 15, 10, 150},
+                          {0.5f, 25, 10, 250},
+                          {0.7f, 80.0f / 3, 30, 800.0f / 3},
+                          {0.95f, 55.0f / 3, 45, 550.0f / 3}};
+    for (const auto& c : cases) {
+        cycle.GetProfileByTime(c.t, out);
+        auto value = [&](int kind) {
+            return static_cast<FloatParameter*>(out.Components[kind]->parameters()[0])->value();
+        };
+        EXPECT_NEAR(value(1), c.kind1, 1e-3) << "t = " << c.t;
+        EXPECT_NEAR(value(2), c.kind2, 1e-3) << "t = " << c.t;
+        EXPECT_NEAR(value(3), c.kind3, 1e-3) << "t = " << c.t;
+    }
+}
+
 TEST_F(VolumeCycleProfileTest, KindsAbsentEverywhereAreRemovedAndKindsWithoutOverridesLogOnce) {
     Key(0.5f, 1);
     cycle.KeyFrameList[0]->AddComponent(2, false);

@@ -9,7 +9,10 @@
 // overrides both (ResetToDefault writes the constructor's values back, override flags untouched).
 // Override blends this component into a state component of the same class (each state flag takes this one's;
 // overridden parameters are blended in place), DeepCopy copies flags and values (gradients and ranges by content,
-// other references shared).
+// other references shared). Both run a typed path per parameter when the two components are of one class: each
+// parameter's exact class, found once when the component is enabled, picks its rule without virtual calls or
+// reference-count traffic; the results are the virtual rules' to the bit, and classes without a typed rule take
+// the virtual path.
 // Threads: main thread only. The registry is built lazily on first use; InitCompEnumDict builds it again. A kind
 // whose class no module describes logs kFailFindType when its class is asked for (once per build).
 #pragma once
@@ -96,7 +99,13 @@ protected:
     std::string m_displayName;
 
 private:
+    bool TypedWith(const VolumeComponent& other) const;
+    template <class Factor> void OverrideAll(VolumeComponent& state, Factor factorAt) const;
+
     std::vector<VolumeParameter*> m_parameters;
+    // The typed rule of each parameter (by its exact class), parallel to m_parameters; one list per class, so
+    // that two components share it exactly when the typed path may blend them.
+    std::shared_ptr<const std::vector<std::uint8_t>> m_parameterKinds;
     std::int32_t _typeHashCode = 0;
 };
 
@@ -157,6 +166,10 @@ public:
     static const std::vector<ComponentParameterField>& FieldsOf(const Platform::Reflection::Type* type);
 
 private:
+    friend class VolumeComponent;
+    // The class-wide list of parameter rules equal to `kinds` (made the class's on first use).
+    static std::shared_ptr<const std::vector<std::uint8_t>> SharedParameterKinds(const Platform::Reflection::Type* type,
+                                                                                 std::vector<std::uint8_t> kinds);
     static void Record(const Platform::Reflection::Type& type, std::function<std::shared_ptr<VolumeComponent>()> make,
                        std::vector<ComponentParameterField> fields);
 };

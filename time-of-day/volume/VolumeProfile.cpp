@@ -11,10 +11,6 @@ bool InRange(int kind) {
 }
 } // namespace
 
-bool VolumeProfile::Has(int compIndex) const {
-    return InRange(compIndex) && Platform::IsAlive(Components[compIndex]);
-}
-
 std::shared_ptr<VolumeComponent> VolumeProfile::Add(int compIndex, bool overrides) {
     if (Has(compIndex))
         throw std::logic_error(kAlreadyExists);

@@ -49,7 +49,9 @@ public:
     std::vector<std::shared_ptr<VolumeComponent>> components;
     bool isDirty = true;
 
-    bool Has(int compIndex) const;
+    bool Has(int compIndex) const {
+        return compIndex >= 0 && compIndex < VolumeComponent::kKindCount && Platform::IsAlive(Components[compIndex]);
+    }
     std::shared_ptr<VolumeComponent> Add(int compIndex, bool overrides);
     void Remove(int compIndex);
     void RemoveAll();

@@ -19,12 +19,23 @@ namespace Elvora {
 using U = ComponentControllerUtility;
 using Platform::Vector4;
 
-template <class T>
-CachedProperties::Slot<T>& CachedProperties::Get(std::unordered_map<std::string_view, Slot<T>>& slots,
-                                                 std::string_view name) {
-    auto it = slots.find(name);
-    if (it == slots.end())
-        it = slots.emplace(name, Slot<T>{Platform::Shader::PropertyToID(std::string(name))}).first;
+template <class T> CachedProperties::Slot<T>& CachedProperties::Get(Slots<T>& slots, std::string_view name) {
+    auto same = [name](const std::pair<std::string_view, Slot<T>*>& entry) {
+        return entry.first.data() == name.data() && entry.first.size() == name.size();
+    };
+    auto& order = slots.order;
+    if (slots.next < order.size() && same(order[slots.next]))
+        return *order[slots.next++].second;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (same(order[i])) {
+            slots.next = i + 1;
+            return *order[i].second;
+        }
+    auto it = slots.byName.find(name);
+    if (it == slots.byName.end())
+        it = slots.byName.emplace(name, Slot<T>{Platform::Shader::PropertyToID(std::string(name))}).first;
+    order.emplace_back(name, &it->second);
+    slots.next = order.size();
     return it->second;
 }
 

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/Behaviour.h"
 #include "platform/render/Material.h"
@@ -36,13 +38,24 @@ private:
         int id;
         T cached{};
     };
-    template <class T> Slot<T>& Get(std::unordered_map<std::string_view, Slot<T>>& slots, std::string_view name);
-    std::unordered_map<std::string_view, Slot<float>> _floats;
-    std::unordered_map<std::string_view, Slot<Platform::Color>> _colors;
-    std::unordered_map<std::string_view, Slot<Platform::Vector4>> _vectors;
-    std::unordered_map<std::string_view, Slot<Platform::Vector3>> _vectors3;
-    std::unordered_map<std::string_view, Slot<std::shared_ptr<Platform::Texture>>> _textures;
-    std::unordered_map<std::string_view, Slot<Platform::Vector2>> _scales;
+    // The slots by name, and by the caller's name pointer in the order of the calls: an Apply names its properties
+    // in the same order every time, so the next call is found with one pointer compare and no hashing.
+    // Moved, never copied: `order` points into the nodes of `byName`, which a move hands over.
+    template <class T> struct Slots {
+        Slots() = default;
+        Slots(Slots&&) = default;
+        Slots& operator=(Slots&&) = default;
+        std::unordered_map<std::string_view, Slot<T>> byName;
+        std::vector<std::pair<std::string_view, Slot<T>*>> order;
+        std::size_t next = 0;
+    };
+    template <class T> Slot<T>& Get(Slots<T>& slots, std::string_view name);
+    Slots<float> _floats;
+    Slots<Platform::Color> _colors;
+    Slots<Platform::Vector4> _vectors;
+    Slots<Platform::Vector3> _vectors3;
+    Slots<std::shared_ptr<Platform::Texture>> _textures;
+    Slots<Platform::Vector2> _scales;
 };
 
 // What every cloud technique shares: the skybox material and its keyword.
