@@ -266,10 +266,11 @@ LODCullRecord LODActor::CullRecord(float computeMetric) const {
         const auto& value = m_LODValues[i];
         if (value.isVisible)
             continue;
-        const bool retained = (m_RetainedMask >> i) & 1u, requested = (m_ReqLODMask >> i) & 1u;
-        if (retained != requested)
+        // Bits compared in the masks: GCC 12 at -O2 got `bool != bool` of two shifted-out bits wrong here.
+        const std::uint32_t bit = 1u << i;
+        if (((m_RetainedMask ^ m_ReqLODMask) & bit) != 0)
             return LODCullRecord::Dropped(m_WorldReferencePoint);
-        if (retained) {
+        if ((m_RetainedMask & bit) != 0) {
             record.assetLow = std::max(record.assetLow, value.loadDistance);
             record.assetHigh = std::min(record.assetHigh, value.unloadDistance);
         } else if (computeMetric < value.loadDistance) {
