@@ -252,7 +252,9 @@ LODCullRecord LODActor::CullRecord(float computeMetric) const {
         }
         const auto shown = static_cast<std::size_t>(std::countr_zero(m_ActivedLODMask));
         if (ordered && shown <= count) {
-            std::sort(sorted, sorted + count);
+            for (std::size_t i = 1; i < count; ++i) // at most eight: insertion
+                for (std::size_t j = i; j > 0 && sorted[j] < sorted[j - 1]; --j)
+                    std::swap(sorted[j], sorted[j - 1]);
             record.selectLow = shown > 0 ? sorted[shown - 1] : -inf;
             record.selectHigh = shown < count ? sorted[shown] : inf;
         } else {

@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -289,14 +290,36 @@ private:
         const float *cx = m_ItemBox[0].data(), *cy = m_ItemBox[1].data(), *cz = m_ItemBox[2].data();
         const float *ex = m_ItemBox[3].data(), *ey = m_ItemBox[4].data(), *ez = m_ItemBox[5].data();
         std::uint8_t* out = flags.data();
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = 1;
-        for (std::size_t k = 0; k < used; ++k)
-            for (std::size_t i = 0; i < count; ++i) {
+        // Four items at a time in vector lanes (each lane the scalar sums), the rest one by one.
+        using Lanes = float __attribute__((vector_size(16)));
+        using Masks = std::int32_t __attribute__((vector_size(16)));
+        const auto load = [](const float* at) {
+            Lanes lanes;
+            std::memcpy(&lanes, at, sizeof lanes);
+            return lanes;
+        };
+        std::size_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const Lanes x = load(cx + i), y = load(cy + i), z = load(cz + i);
+            const Lanes w = load(ex + i), h = load(ey + i), l = load(ez + i);
+            Masks inside = {-1, -1, -1, -1};
+            for (std::size_t k = 0; k < used; ++k) {
+                const Lanes reach = ax[k] * w + ay[k] * h + az[k] * l;
+                const Lanes distance = nx[k] * x + ny[k] * y + nz[k] * z + d[k];
+                inside &= ~(distance + reach < 0);
+            }
+            for (std::size_t j = 0; j < 4; ++j)
+                out[i + j] = inside[j] != 0;
+        }
+        for (; i < count; ++i) {
+            bool inside = true;
+            for (std::size_t k = 0; k < used; ++k) {
                 const float reach = ax[k] * ex[i] + ay[k] * ey[i] + az[k] * ez[i];
                 const float distance = nx[k] * cx[i] + ny[k] * cy[i] + nz[k] * cz[i] + d[k];
-                out[i] &= static_cast<std::uint8_t>(!(distance + reach < 0));
+                inside &= !(distance + reach < 0);
             }
+            out[i] = inside;
+        }
         return out;
     }
 
