@@ -1,6 +1,7 @@
 #include "engine/actors/ActorManager.h"
 
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "engine/actors/ActorGenerator.h"
@@ -241,21 +242,60 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
             actor->OnPreLOD(cameraPos, computePos, deltaTime);
     }
     m_QuadTree->Trigger(Frustum(parameters.m_WorldToProjectionMatrix));
-    // The level post-pass reads each actor's record and entity flag, and runs the actor's own pass only where the
-    // record does not hold (the camera or the player moved it across a window, or its state changed).
+    // The level post-pass reads each actor's record and entity flag, four at a time, and runs the actor's own pass
+    // only where the record does not hold (the camera or the player moved it across a window, or its state
+    // changed).
     const auto& post = m_PassLists[kLODPostPass];
     const bool same = computePos.x == cameraPos.x && computePos.y == cameraPos.y && computePos.z == cameraPos.z;
-    LODCullRecord* records = m_LODRecords.data();
-    const std::uint8_t* shown = m_LODShown.data();
-    for (std::size_t i = 0, count = post.size(); i < count; ++i) {
-        const float cameraMetric = LODModule::ScaledPerspectiveDistance(records[i].reference, cameraPos, pass.scale);
-        const float computeMetric =
-            same ? cameraMetric : LODModule::ScaledPerspectiveDistance(records[i].reference, computePos, pass.scale);
-        if (records[i].Holds(cameraMetric, computeMetric, shown[i] != 0))
-            continue;
+    const float scale = pass.scale;
+    const auto runActor = [&](std::size_t i, float computeMetric) {
         auto* actor = static_cast<LODActor*>(post[i]);
         actor->PostLOD(pass);
-        records[i] = actor->CullRecord(computeMetric);
+        m_LODRecords.Set(i, actor->CullRecord(computeMetric));
+    };
+    using R = LODCullRecords;
+    const float *rx = m_LODRecords.Lane(R::kX), *ry = m_LODRecords.Lane(R::kY), *rz = m_LODRecords.Lane(R::kZ);
+    const float *selectLow = m_LODRecords.Lane(R::kSelectLow), *selectHigh = m_LODRecords.Lane(R::kSelectHigh);
+    const float *assetLow = m_LODRecords.Lane(R::kAssetLow), *assetHigh = m_LODRecords.Lane(R::kAssetHigh);
+    const std::uint8_t* shown = m_LODShown.data();
+    const std::size_t count = post.size();
+    std::size_t i = 0;
+    {
+        using Lanes = float __attribute__((vector_size(16)));
+        using Masks = std::int32_t __attribute__((vector_size(16)));
+        const auto load = [](const float* at) {
+            Lanes lanes;
+            std::memcpy(&lanes, at, sizeof lanes);
+            return lanes;
+        };
+        // Each lane: LODModule::ScaledPerspectiveDistance with the same operations in the same order.
+        const auto metric = [&](Lanes x, Lanes y, Lanes z, Platform::Vector3 from) {
+            const Lanes dx = x - from.x, dy = y - from.y, dz = z - from.z;
+            return (dx * dx + dy * dy + dz * dz) * scale * scale;
+        };
+        for (; i + 4 <= count; i += 4) {
+            const Lanes x = load(rx + i), y = load(ry + i), z = load(rz + i);
+            const Lanes cameraMetric = metric(x, y, z, cameraPos);
+            const Lanes computeMetric = same ? cameraMetric : metric(x, y, z, computePos);
+            const Masks assets = (computeMetric >= load(assetLow + i)) & (computeMetric < load(assetHigh + i));
+            const Masks select = (cameraMetric >= load(selectLow + i)) & (cameraMetric < load(selectHigh + i));
+            const Masks hidden = {-(shown[i] == 0), -(shown[i + 1] == 0), -(shown[i + 2] == 0), -(shown[i + 3] == 0)};
+            const Masks holds = assets & (select | hidden);
+            if (holds[0] & holds[1] & holds[2] & holds[3])
+                continue;
+            for (std::size_t j = 0; j < 4; ++j)
+                if (!holds[j])
+                    runActor(i + j, computeMetric[j]);
+        }
+    }
+    for (; i < count; ++i) {
+        const Platform::Vector3 reference{rx[i], ry[i], rz[i]};
+        const float cameraMetric = LODModule::ScaledPerspectiveDistance(reference, cameraPos, scale);
+        const float computeMetric =
+            same ? cameraMetric : LODModule::ScaledPerspectiveDistance(reference, computePos, scale);
+        const LODCullRecord record{reference, selectLow[i], selectHigh[i], assetLow[i], assetHigh[i]};
+        if (!record.Holds(cameraMetric, computeMetric, shown[i] != 0))
+            runActor(i, computeMetric);
     }
     for (Actor* actor : m_PassLists[kPlainPostPass])
         actor->OnPostLOD(cameraPos, computePos, deltaTime);
@@ -276,8 +316,8 @@ void ActorManager::AddToPassLists(Actor* actor) {
     }
     if (kinds[kLODPostPass]) {
         // The first pass runs the actor's own work and takes its record.
-        lod->m_CullRecord = m_LODRecords.size();
-        m_LODRecords.push_back(LODCullRecord::Dropped(lod->WorldReferencePoint()));
+        lod->m_CullRecord = m_LODRecords.Size();
+        m_LODRecords.Push(LODCullRecord::Dropped(lod->WorldReferencePoint()));
         m_LODShown.push_back(0);
         if (lod->renderObject)
             lod->renderObject->MirrorShown(&m_LODShown, lod->m_CullRecord);
@@ -300,8 +340,7 @@ void ActorManager::RemoveFromPassLists(Actor* actor) {
         if (removed->renderObject)
             removed->renderObject->MirrorShown(nullptr, 0);
         removed->m_CullRecord = LODActor::kNoCullRecord;
-        m_LODRecords[at] = m_LODRecords.back();
-        m_LODRecords.pop_back();
+        m_LODRecords.MoveLastTo(at);
         m_LODShown[at] = m_LODShown.back();
         m_LODShown.pop_back();
         if (at < list.size()) {
@@ -322,7 +361,7 @@ void ActorManager::ClearPassLists() {
     }
     for (auto& list : m_PassLists)
         list.clear();
-    m_LODRecords.clear();
+    m_LODRecords.Clear();
     m_LODShown.clear();
 }
 

@@ -78,9 +78,7 @@ public:
     std::shared_ptr<Actor> FindActor(std::uint32_t guid) const;
     QuadTreeNode<Entity>* QuadTree() const { return m_QuadTree.get(); }
     // The level post-pass's record at `index` no longer holds (worker).
-    void DropCullRecord(std::size_t index) {
-        m_LODRecords[index] = LODCullRecord::Dropped(m_LODRecords[index].reference);
-    }
+    void DropCullRecord(std::size_t index) { m_LODRecords.Drop(index); }
 
     // The culling parameters of this moment (main thread).
     CommandParameters CullParameters() const;
@@ -113,7 +111,7 @@ private:
     // Beside the level post-pass list, in its order: each actor's culling record and its render entity's
     // IsVisible() (written by the entity), so the pass reads two contiguous arrays and reaches an actor only
     // when its record does not hold.
-    std::vector<LODCullRecord> m_LODRecords;
+    LODCullRecords m_LODRecords;
     std::vector<std::uint8_t> m_LODShown;
     std::unique_ptr<QuadTreeNode<Entity>> m_QuadTree;
     std::atomic<bool> m_Active{false};

@@ -15,6 +15,7 @@
 // outside the pass empties the windows, so the next pass runs the actor's own work and takes a new record.
 // Threads: worker only.
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -59,6 +60,41 @@ struct LODCullRecord {
         constexpr float inf = std::numeric_limits<float>::infinity();
         return {reference, inf, -inf, inf, -inf};
     }
+};
+
+// The records of a pass list stored by member, one array each, so that a pass reads them four at a time.
+class LODCullRecords {
+public:
+    enum Member : std::size_t { kX, kY, kZ, kSelectLow, kSelectHigh, kAssetLow, kAssetHigh, kMembers };
+
+    std::size_t Size() const { return m_Lanes[kX].size(); }
+    const float* Lane(Member member) const { return m_Lanes[member].data(); }
+    void Push(const LODCullRecord& record) {
+        for (std::size_t m = 0; m < kMembers; ++m)
+            m_Lanes[m].push_back(0);
+        Set(Size() - 1, record);
+    }
+    void Set(std::size_t i, const LODCullRecord& record) {
+        const float values[kMembers] = {record.reference.x, record.reference.y, record.reference.z, record.selectLow,
+                                        record.selectHigh,  record.assetLow,    record.assetHigh};
+        for (std::size_t m = 0; m < kMembers; ++m)
+            m_Lanes[m][i] = values[m];
+    }
+    void Drop(std::size_t i) { Set(i, LODCullRecord::Dropped({m_Lanes[kX][i], m_Lanes[kY][i], m_Lanes[kZ][i]})); }
+    // The last record takes the place of the one at `at`.
+    void MoveLastTo(std::size_t at) {
+        for (auto& lane : m_Lanes) {
+            lane[at] = lane.back();
+            lane.pop_back();
+        }
+    }
+    void Clear() {
+        for (auto& lane : m_Lanes)
+            lane.clear();
+    }
+
+private:
+    std::array<std::vector<float>, kMembers> m_Lanes;
 };
 
 enum class AnimatedFade : std::int32_t { kNode = 0, kFade = 1 };
