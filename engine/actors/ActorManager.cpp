@@ -1,7 +1,6 @@
 #include "engine/actors/ActorManager.h"
 
 #include <chrono>
-#include <cstring>
 #include <string>
 
 #include "engine/actors/ActorGenerator.h"
@@ -9,6 +8,7 @@
 #include "engine/core/ElvoraThread.h"
 #include "engine/core/MainThreadCheck.h"
 #include "engine/core/SceneCommandQueue.h"
+#include "engine/culling/FloatLanes.h"
 #include "engine/culling/Frustum.h"
 #include "engine/entities/LODEntity.h"
 #include "platform/engine/SceneObject.h"
@@ -260,33 +260,26 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     const std::uint8_t* shown = m_LODShown.data();
     const std::size_t count = post.size();
     std::size_t i = 0;
-    {
-        using Lanes = float __attribute__((vector_size(16)));
-        using Masks = std::int32_t __attribute__((vector_size(16)));
-        const auto load = [](const float* at) {
-            Lanes lanes;
-            std::memcpy(&lanes, at, sizeof lanes);
-            return lanes;
-        };
-        // Each lane: LODModule::ScaledPerspectiveDistance with the same operations in the same order.
-        const auto metric = [&](Lanes x, Lanes y, Lanes z, Platform::Vector3 from) {
-            const Lanes dx = x - from.x, dy = y - from.y, dz = z - from.z;
-            return (dx * dx + dy * dy + dz * dz) * scale * scale;
-        };
-        for (; i + 4 <= count; i += 4) {
-            const Lanes x = load(rx + i), y = load(ry + i), z = load(rz + i);
-            const Lanes cameraMetric = metric(x, y, z, cameraPos);
-            const Lanes computeMetric = same ? cameraMetric : metric(x, y, z, computePos);
-            const Masks assets = (computeMetric >= load(assetLow + i)) & (computeMetric < load(assetHigh + i));
-            const Masks select = (cameraMetric >= load(selectLow + i)) & (cameraMetric < load(selectHigh + i));
-            const Masks hidden = {-(shown[i] == 0), -(shown[i + 1] == 0), -(shown[i + 2] == 0), -(shown[i + 3] == 0)};
-            const Masks holds = assets & (select | hidden);
-            if (holds[0] & holds[1] & holds[2] & holds[3])
-                continue;
-            for (std::size_t j = 0; j < 4; ++j)
-                if (!holds[j])
-                    runActor(i + j, computeMetric[j]);
-        }
+    // Each lane: LODModule::ScaledPerspectiveDistance with the same operations in the same order.
+    const auto metric = [&](FloatLanes x, FloatLanes y, FloatLanes z, Platform::Vector3 from) {
+        const FloatLanes dx = x - from.x, dy = y - from.y, dz = z - from.z;
+        return (dx * dx + dy * dy + dz * dz) * scale * scale;
+    };
+    for (; i + 4 <= count; i += 4) {
+        const FloatLanes x = LoadLanes(rx + i), y = LoadLanes(ry + i), z = LoadLanes(rz + i);
+        const FloatLanes cameraMetric = metric(x, y, z, cameraPos);
+        const FloatLanes computeMetric = same ? cameraMetric : metric(x, y, z, computePos);
+        const LaneMasks assets =
+            (computeMetric >= LoadLanes(assetLow + i)) & (computeMetric < LoadLanes(assetHigh + i));
+        const LaneMasks select =
+            (cameraMetric >= LoadLanes(selectLow + i)) & (cameraMetric < LoadLanes(selectHigh + i));
+        const LaneMasks hidden = {-(shown[i] == 0), -(shown[i + 1] == 0), -(shown[i + 2] == 0), -(shown[i + 3] == 0)};
+        const LaneMasks holds = assets & (select | hidden);
+        if (holds[0] & holds[1] & holds[2] & holds[3])
+            continue;
+        for (std::size_t j = 0; j < 4; ++j)
+            if (!holds[j])
+                runActor(i + j, computeMetric[j]);
     }
     for (; i < count; ++i) {
         const Platform::Vector3 reference{rx[i], ry[i], rz[i]};

@@ -19,12 +19,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "engine/culling/FloatLanes.h"
 #include "engine/culling/Frustum.h"
 
 namespace ElvoraEngine {
@@ -291,21 +291,14 @@ private:
         const float *ex = m_ItemBox[3].data(), *ey = m_ItemBox[4].data(), *ez = m_ItemBox[5].data();
         std::uint8_t* out = flags.data();
         // Four items at a time in vector lanes (each lane the scalar sums), the rest one by one.
-        using Lanes = float __attribute__((vector_size(16)));
-        using Masks = std::int32_t __attribute__((vector_size(16)));
-        const auto load = [](const float* at) {
-            Lanes lanes;
-            std::memcpy(&lanes, at, sizeof lanes);
-            return lanes;
-        };
         std::size_t i = 0;
         for (; i + 4 <= count; i += 4) {
-            const Lanes x = load(cx + i), y = load(cy + i), z = load(cz + i);
-            const Lanes w = load(ex + i), h = load(ey + i), l = load(ez + i);
-            Masks inside = {-1, -1, -1, -1};
+            const FloatLanes x = LoadLanes(cx + i), y = LoadLanes(cy + i), z = LoadLanes(cz + i);
+            const FloatLanes w = LoadLanes(ex + i), h = LoadLanes(ey + i), l = LoadLanes(ez + i);
+            LaneMasks inside = {-1, -1, -1, -1};
             for (std::size_t k = 0; k < used; ++k) {
-                const Lanes reach = ax[k] * w + ay[k] * h + az[k] * l;
-                const Lanes distance = nx[k] * x + ny[k] * y + nz[k] * z + d[k];
+                const FloatLanes reach = ax[k] * w + ay[k] * h + az[k] * l;
+                const FloatLanes distance = nx[k] * x + ny[k] * y + nz[k] * z + d[k];
                 inside &= ~(distance + reach < 0);
             }
             for (std::size_t j = 0; j < 4; ++j)
