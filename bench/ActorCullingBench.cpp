@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "bench/PairedRuns.h"
@@ -46,6 +45,7 @@ struct Job {
         if (step)
             step();
         done.store(true, std::memory_order_release);
+        done.notify_one();
     }
 };
 
@@ -53,8 +53,9 @@ void OnWorker(std::function<void()> step = {}) {
     Job job;
     job.step = std::move(step);
     ElvoraThread::Instance().EnqueueCommand(CommandFuntion::Bind<&Job::Fun_Run>(&job), nullptr, false);
-    while (!job.done.load(std::memory_order_acquire))
-        std::this_thread::yield();
+    // Sleeps until the worker is done: a thread spinning on yield can hold the worker's processor for a whole
+    // time slice on a loaded machine (about 4 ms a round).
+    job.done.wait(false, std::memory_order_acquire);
 }
 
 void WaitWorker() {
