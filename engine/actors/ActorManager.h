@@ -12,6 +12,8 @@
 //    every hold; the actors' scene objects stay in the scene. Release(holder) ends one hold: only the last one
 //    clears, so a holder that leaves removes its own actors and no other's.
 //  - A duplicate guid is logged ("AddActor {0} Error. The same key already exists.") and that actor never wakes.
+//  - The level post-pass skips each actor whose culling record (LODCullRecord) holds at this update's metrics:
+//    its own pass would change nothing; every other actor runs it as before and takes a new record.
 //  - DrawShadow collects the shadow parts the shadow planes see on the worker and draws them at the next Update
 //    on the main thread, with the manager's own render system, cleared after.
 // Threads: Init, Update, the queueing operations, DrawShadow and Player on the main thread; every Fun_ handler,
@@ -108,8 +110,8 @@ private:
     // (which are in the pre-pass too).
     enum PassKind : std::size_t { kPrePass = 0, kLODPostPass = 1, kPlainPostPass = 2, kPassKinds = 3 };
     std::vector<Actor*> m_PassLists[kPassKinds];
-    // Beside the level post-pass list, in its order: each actor's culling record and its render entity's
-    // IsVisible() (written by the entity), so the pass reads two contiguous arrays and reaches an actor only
+    // Beside the level post-pass list, in its order: each actor's culling record (by member) and its render
+    // entity's IsVisible() (written by the entity), so the pass reads contiguous arrays and reaches an actor only
     // when its record does not hold.
     LODCullRecords m_LODRecords;
     std::vector<std::uint8_t> m_LODShown;

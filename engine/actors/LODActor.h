@@ -8,11 +8,11 @@
 // LODModule — the layer's level metric: |p - camera|² x (2h / bias)², h the tangent of half the vertical field
 // of view of the last culling update; k levels with a metric at or beyond their switch distance select level k
 // (mask 1 << k, the bit past the last level meaning nothing shown).
-// LODCullRecord — the culling post-pass's hot copy of one level actor, kept by the actor manager in a contiguous
-// array beside the actor's render entity's IsVisible(): the reference point and two metric windows [low, high)
-// within which the actor's post-pass would change nothing in its present state (the camera metric's for the level
-// choice, read only while the entity is shown; the player's for the level assets). Any change of that state
-// outside the pass empties the windows, so the next pass runs the actor's own work and takes a new record.
+// LODCullRecord — the culling post-pass's hot copy of one level actor, kept by the actor manager in contiguous
+// arrays (LODCullRecords, one per member) beside the actor's render entity's IsVisible(): the reference point and two
+// metric windows [low, high) within which the actor's post-pass would change nothing in its present state (the camera
+// metric's for the level choice, read only while the entity is shown; the player's for the level assets). Any change of
+// that state outside the pass empties the windows, so the next pass runs the actor's own work and takes a new record.
 // Threads: worker only.
 #pragma once
 #include <array>
