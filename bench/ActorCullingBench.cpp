@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/CountingNew.h"
 #include "bench/PairedRuns.h"
 #include "engine/actors/ActorGenerator.h"
 #include "engine/actors/ActorManager.h"
@@ -158,6 +159,12 @@ void CullRow(int n, int pairs) {
         limit.AddOurs(a);
         limit.AddPeer(c);
     }
+    // A steady update's allocations, counted on the worker (where the update runs).
+    const long allocationsBefore = Vorex::Bench::g_allocations.load();
+    OnWorker([] { Vorex::Bench::g_counting = true; });
+    ElvoraThread::Instance().EnqueueCommand(manager.Cmd_Update, view, true);
+    OnWorker([] { Vorex::Bench::g_counting = false; });
+    const long allocations = Vorex::Bench::g_allocations.load() - allocationsBefore;
     std::size_t oursVisible = 0;
     OnWorker([&] {
         for (const auto& actor : actors)
@@ -172,6 +179,7 @@ void CullRow(int n, int pairs) {
     limit.Print("  the same update against reading the peer's records once", "ActorManager Fun_Update",
                 "one read of the records", Pairs::Figure::Time);
     std::printf("  goal: within 1.5x of the read (the bandwidth limit)\n");
+    std::printf("  allocations in a steady update: %ld (goal 0)\n", allocations);
     actors.clear();
     manager.Clear();
     WaitWorker();
