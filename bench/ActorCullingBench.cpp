@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
+#include "bench/CountingNew.h"
 #include "bench/PairedRuns.h"
 #include "engine/actors/ActorGenerator.h"
 #include "engine/actors/ActorManager.h"
@@ -46,6 +46,7 @@ struct Job {
         if (step)
             step();
         done.store(true, std::memory_order_release);
+        done.notify_one();
     }
 };
 
@@ -53,8 +54,9 @@ void OnWorker(std::function<void()> step = {}) {
     Job job;
     job.step = std::move(step);
     ElvoraThread::Instance().EnqueueCommand(CommandFuntion::Bind<&Job::Fun_Run>(&job), nullptr, false);
-    while (!job.done.load(std::memory_order_acquire))
-        std::this_thread::yield();
+    // Sleeps until the worker is done: a thread spinning on yield can hold the worker's processor for a whole
+    // time slice on a loaded machine (about 4 ms a round).
+    job.done.wait(false, std::memory_order_acquire);
 }
 
 void WaitWorker() {
@@ -157,6 +159,12 @@ void CullRow(int n, int pairs) {
         limit.AddOurs(a);
         limit.AddPeer(c);
     }
+    // A steady update's allocations, counted on the worker (where the update runs).
+    const long allocationsBefore = Vorex::Bench::g_allocations.load();
+    OnWorker([] { Vorex::Bench::g_counting = true; });
+    ElvoraThread::Instance().EnqueueCommand(manager.Cmd_Update, view, true);
+    OnWorker([] { Vorex::Bench::g_counting = false; });
+    const long allocations = Vorex::Bench::g_allocations.load() - allocationsBefore;
     std::size_t oursVisible = 0;
     OnWorker([&] {
         for (const auto& actor : actors)
@@ -171,6 +179,7 @@ void CullRow(int n, int pairs) {
     limit.Print("  the same update against reading the peer's records once", "ActorManager Fun_Update",
                 "one read of the records", Pairs::Figure::Time);
     std::printf("  goal: within 1.5x of the read (the bandwidth limit)\n");
+    std::printf("  allocations in a steady update: %ld (goal 0)\n", allocations);
     actors.clear();
     manager.Clear();
     WaitWorker();

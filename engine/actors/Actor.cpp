@@ -1,6 +1,7 @@
 #include "engine/actors/Actor.h"
 
 #include "engine/actors/ActorManager.h"
+#include "engine/actors/LODActor.h"
 
 namespace ElvoraEngine {
 
@@ -16,6 +17,8 @@ void Actor::SetVisible(bool bVisible) {
     if (bVisible == m_IsVisible)
         return;
     m_IsVisible = bVisible;
+    if (m_LODActor)
+        m_LODActor->DropCullRecord();
     if (sceneEntity)
         sceneEntity->SetLogicVisible(bVisible);
     if (renderObject)

@@ -8,6 +8,7 @@
 #include "engine/core/ElvoraThread.h"
 #include "engine/core/MainThreadCheck.h"
 #include "engine/core/SceneCommandQueue.h"
+#include "engine/culling/FloatLanes.h"
 #include "engine/culling/Frustum.h"
 #include "engine/entities/LODEntity.h"
 #include "platform/engine/SceneObject.h"
@@ -37,11 +38,10 @@ void Prefetch(const void* address) {
     __builtin_prefetch(address);
 }
 
-// How far ahead the passes fetch an actor, and its entity and level values (read from the fetched actor).
+// How far ahead the pre-pass fetches an actor.
 constexpr std::size_t kActorAhead = 16;
-constexpr std::size_t kPartsAhead = 8;
 
-// An actor spans a few cache lines: the passes read from its visibility flag to the level actor's last member.
+// An actor spans a few cache lines: the pre-pass reads from its visibility flag to the level actor's last member.
 void PrefetchActor(const Actor* actor) {
     const char* first = reinterpret_cast<const char*>(&actor->m_IsVisible);
     const char* last = reinterpret_cast<const char*>(actor) + sizeof(LODActor) - 1;
@@ -49,13 +49,6 @@ void PrefetchActor(const Actor* actor) {
     Prefetch(last);
     if (last - first >= 128)
         Prefetch(first + 64);
-}
-
-// The parts the post-pass reads: the entity's visibility flags and the level values.
-void PrefetchParts(const LODActor* actor) {
-    if (actor->renderObject)
-        Prefetch(&actor->renderObject->m_IsVisible);
-    Prefetch(actor->m_LODValues.data());
 }
 
 struct InitRequest {
@@ -120,8 +113,7 @@ void ActorManager::Fun_Init(const CommandObject& obj, CommandParameters) {
     // Another holder's actors live on: only a cleared manager starts with empty maps (and pass lists).
     if (!actors) {
         actors = std::make_unique<std::unordered_map<std::uint32_t, std::shared_ptr<Actor>>>();
-        for (auto& list : m_PassLists)
-            list.clear();
+        ClearPassLists();
     }
     if (!dummyActors)
         dummyActors = std::make_unique<std::map<Entity*, std::shared_ptr<Actor>>>();
@@ -248,13 +240,53 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
             actor->OnPreLOD(cameraPos, computePos, deltaTime);
     }
     m_QuadTree->Trigger(Frustum(parameters.m_WorldToProjectionMatrix));
+    // The level post-pass reads each actor's record and entity flag, four at a time, and runs the actor's own pass
+    // only where the record does not hold (the camera or the player moved it across a window, or its state
+    // changed).
     const auto& post = m_PassLists[kLODPostPass];
-    for (std::size_t i = 0, count = post.size(); i < count; ++i) {
-        if (i + kActorAhead < count)
-            PrefetchActor(post[i + kActorAhead]);
-        if (i + kPartsAhead < count)
-            PrefetchParts(static_cast<const LODActor*>(post[i + kPartsAhead]));
-        static_cast<LODActor*>(post[i])->PostLOD(pass);
+    const bool same = computePos.x == cameraPos.x && computePos.y == cameraPos.y && computePos.z == cameraPos.z;
+    const float scale = pass.scale;
+    const auto runActor = [&](std::size_t i, float computeMetric) {
+        auto* actor = static_cast<LODActor*>(post[i]);
+        actor->PostLOD(pass);
+        m_LODRecords.Set(i, actor->CullRecord(computeMetric));
+    };
+    using R = LODCullRecords;
+    const float *rx = m_LODRecords.Lane(R::kX), *ry = m_LODRecords.Lane(R::kY), *rz = m_LODRecords.Lane(R::kZ);
+    const float *selectLow = m_LODRecords.Lane(R::kSelectLow), *selectHigh = m_LODRecords.Lane(R::kSelectHigh);
+    const float *assetLow = m_LODRecords.Lane(R::kAssetLow), *assetHigh = m_LODRecords.Lane(R::kAssetHigh);
+    const std::uint8_t* shown = m_LODShown.data();
+    const std::size_t count = post.size();
+    std::size_t i = 0;
+    // Each lane: LODModule::ScaledPerspectiveDistance with the same operations in the same order.
+    const auto metric = [&](FloatLanes x, FloatLanes y, FloatLanes z, Platform::Vector3 from) {
+        const FloatLanes dx = x - from.x, dy = y - from.y, dz = z - from.z;
+        return (dx * dx + dy * dy + dz * dz) * scale * scale;
+    };
+    for (; i + 4 <= count; i += 4) {
+        const FloatLanes x = LoadLanes(rx + i), y = LoadLanes(ry + i), z = LoadLanes(rz + i);
+        const FloatLanes cameraMetric = metric(x, y, z, cameraPos);
+        const FloatLanes computeMetric = same ? cameraMetric : metric(x, y, z, computePos);
+        const LaneMasks assets =
+            (computeMetric >= LoadLanes(assetLow + i)) & (computeMetric < LoadLanes(assetHigh + i));
+        const LaneMasks select =
+            (cameraMetric >= LoadLanes(selectLow + i)) & (cameraMetric < LoadLanes(selectHigh + i));
+        const LaneMasks hidden = {-(shown[i] == 0), -(shown[i + 1] == 0), -(shown[i + 2] == 0), -(shown[i + 3] == 0)};
+        const LaneMasks holds = assets & (select | hidden);
+        if (holds[0] & holds[1] & holds[2] & holds[3])
+            continue;
+        for (std::size_t j = 0; j < 4; ++j)
+            if (!holds[j])
+                runActor(i + j, computeMetric[j]);
+    }
+    for (; i < count; ++i) {
+        const Platform::Vector3 reference{rx[i], ry[i], rz[i]};
+        const float cameraMetric = LODModule::ScaledPerspectiveDistance(reference, cameraPos, scale);
+        const float computeMetric =
+            same ? cameraMetric : LODModule::ScaledPerspectiveDistance(reference, computePos, scale);
+        const LODCullRecord record{reference, selectLow[i], selectHigh[i], assetLow[i], assetHigh[i]};
+        if (!record.Holds(cameraMetric, computeMetric, shown[i] != 0))
+            runActor(i, computeMetric);
     }
     for (Actor* actor : m_PassLists[kPlainPostPass])
         actor->OnPostLOD(cameraPos, computePos, deltaTime);
@@ -265,13 +297,21 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
 
 void ActorManager::AddToPassLists(Actor* actor) {
     // A level actor's pass that is not its own does nothing for it (m_IsPreLOD is fixed when it wakes).
-    const LODActor* lod = actor->m_LODActor;
+    LODActor* lod = actor->m_LODActor;
     const bool kinds[kPassKinds] = {!lod || lod->m_IsPreLOD, lod && !lod->m_IsPreLOD, !lod};
     for (std::size_t kind = 0; kind < kPassKinds; ++kind) {
         if (!kinds[kind])
             continue;
         actor->m_PassIndex[kind] = m_PassLists[kind].size();
         m_PassLists[kind].push_back(actor);
+    }
+    if (kinds[kLODPostPass]) {
+        // The first pass runs the actor's own work and takes its record.
+        lod->m_CullRecord = m_LODRecords.Size();
+        m_LODRecords.Push(LODCullRecord::Dropped(lod->WorldReferencePoint()));
+        m_LODShown.push_back(0);
+        if (lod->renderObject)
+            lod->renderObject->MirrorShown(&m_LODShown, lod->m_CullRecord);
     }
 }
 
@@ -284,18 +324,46 @@ void ActorManager::RemoveFromPassLists(Actor* actor) {
         list[at] = list.back();
         list[at]->m_PassIndex[kind] = at;
         list.pop_back();
+        if (kind != kLODPostPass)
+            continue;
+        // The records follow the list: the last one takes the removed one's place.
+        auto* removed = static_cast<LODActor*>(actor);
+        if (removed->renderObject)
+            removed->renderObject->MirrorShown(nullptr, 0);
+        removed->m_CullRecord = LODActor::kNoCullRecord;
+        m_LODRecords.MoveLastTo(at);
+        m_LODShown[at] = m_LODShown.back();
+        m_LODShown.pop_back();
+        if (at < list.size()) {
+            auto* moved = static_cast<LODActor*>(list[at]);
+            moved->m_CullRecord = at;
+            if (moved->renderObject)
+                moved->renderObject->MirrorShown(&m_LODShown, at);
+        }
     }
+}
+
+void ActorManager::ClearPassLists() {
+    for (Actor* actor : m_PassLists[kLODPostPass]) {
+        auto* lod = static_cast<LODActor*>(actor);
+        if (lod->renderObject)
+            lod->renderObject->MirrorShown(nullptr, 0);
+        lod->m_CullRecord = LODActor::kNoCullRecord;
+    }
+    for (auto& list : m_PassLists)
+        list.clear();
+    m_LODRecords.Clear();
+    m_LODShown.clear();
 }
 
 void ActorManager::Fun_Clear(const CommandObject&, CommandParameters) {
     ElvoraThread::CheckChildThreadCall();
+    ClearPassLists();
     if (m_QuadTree) {
         m_QuadTree->Clear();
         m_QuadTree.reset();
     }
     actors.reset();
-    for (auto& list : m_PassLists)
-        list.clear();
     dummyActors.reset();
     m_Active.store(false, std::memory_order_release);
     InstancePrefabManager::Clear();

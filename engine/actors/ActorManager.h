@@ -12,6 +12,8 @@
 //    every hold; the actors' scene objects stay in the scene. Release(holder) ends one hold: only the last one
 //    clears, so a holder that leaves removes its own actors and no other's.
 //  - A duplicate guid is logged ("AddActor {0} Error. The same key already exists.") and that actor never wakes.
+//  - The level post-pass skips each actor whose culling record (LODCullRecord) holds at this update's metrics:
+//    its own pass would change nothing; every other actor runs it as before and takes a new record.
 //  - DrawShadow collects the shadow parts the shadow planes see on the worker and draws them at the next Update
 //    on the main thread, with the manager's own render system, cleared after.
 // Threads: Init, Update, the queueing operations, DrawShadow and Player on the main thread; every Fun_ handler,
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "engine/actors/Actor.h"
+#include "engine/actors/LODActor.h"
 #include "engine/core/Command.h"
 #include "engine/culling/QuadTreeNode.h"
 #include "engine/render/RenderSystem.h"
@@ -76,6 +79,8 @@ public:
     std::size_t DummyCount() const { return dummyActors ? dummyActors->size() : 0; }
     std::shared_ptr<Actor> FindActor(std::uint32_t guid) const;
     QuadTreeNode<Entity>* QuadTree() const { return m_QuadTree.get(); }
+    // The level post-pass's record at `index` no longer holds (worker).
+    void DropCullRecord(std::size_t index) { m_LODRecords.Drop(index); }
 
     // The culling parameters of this moment (main thread).
     CommandParameters CullParameters() const;
@@ -95,6 +100,7 @@ private:
     void QueueUpdate();
     void AddToPassLists(Actor* actor);
     void RemoveFromPassLists(Actor* actor);
+    void ClearPassLists();
 
     std::unique_ptr<std::unordered_map<std::uint32_t, std::shared_ptr<Actor>>> actors;
     std::unique_ptr<std::map<Entity*, std::shared_ptr<Actor>>> dummyActors;
@@ -104,6 +110,11 @@ private:
     // (which are in the pre-pass too).
     enum PassKind : std::size_t { kPrePass = 0, kLODPostPass = 1, kPlainPostPass = 2, kPassKinds = 3 };
     std::vector<Actor*> m_PassLists[kPassKinds];
+    // Beside the level post-pass list, in its order: each actor's culling record (by member) and its render
+    // entity's IsVisible() (written by the entity), so the pass reads contiguous arrays and reaches an actor only
+    // when its record does not hold.
+    LODCullRecords m_LODRecords;
+    std::vector<std::uint8_t> m_LODShown;
     std::unique_ptr<QuadTreeNode<Entity>> m_QuadTree;
     std::atomic<bool> m_Active{false};
     std::set<const void*> m_Holders; // main thread

@@ -1,6 +1,7 @@
 #include "engine/actors/LODActor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/actors/ActorManager.h"
@@ -49,6 +50,7 @@ std::vector<LODValue> LODActor::MakeLODValues(float worldSize, const std::vector
 }
 
 void LODActor::InitLODValues(Platform::Vector3 referencePoint, std::vector<LODValue> values) {
+    DropCullRecord();
     m_WorldReferencePoint = referencePoint;
     m_LODValues = std::move(values);
     m_ActivedLODMask = 1u << m_LODValues.size();
@@ -61,6 +63,7 @@ void LODActor::OnAwake() {
 }
 
 void LODActor::SetDirty() {
+    DropCullRecord();
     const float loadBias = GlobalDefine::LoadDitancesBias(), unloadBias = GlobalDefine::UnloadDitancesBias();
     for (std::size_t i = 0; i < m_LODValues.size(); ++i) {
         const float load = i == 0 ? 0 : std::max(std::sqrt(m_LODValues[i - 1].distance) - loadBias, 0.0f);
@@ -93,6 +96,7 @@ void LODActor::UpdateLOD(Platform::Vector3 cameraPos, Platform::Vector3 computeP
 }
 
 void LODActor::UpdateLOD(const LODPass& pass, bool bForce) {
+    DropCullRecord();
     const float metric = LODModule::ScaledPerspectiveDistance(m_WorldReferencePoint, pass.cameraPos, pass.scale);
     if (m_IsVisible) {
         const AnimatedFade before = m_Fade;
@@ -131,6 +135,7 @@ std::uint32_t LODActor::CalculateFadeAndIndex(Platform::Vector3 cameraPos, float
 }
 
 void LODActor::CalculateAnimatedCrossFade(float animationStep, std::uint32_t lodMask, bool& bForce) {
+    DropCullRecord();
     if (!(animationStep > 0) || lodMask == m_ActivedLODMask) {
         m_Fade = AnimatedFade::kNode;
         return;
@@ -176,6 +181,7 @@ void LODActor::UpdateAssetDistance(Platform::Vector3 computePos) {
 }
 
 void LODActor::UpdateAssetMetric(float metric) {
+    DropCullRecord();
     for (std::size_t i = 0; i < m_LODValues.size(); ++i) {
         const auto& value = m_LODValues[i];
         if (value.isVisible)
@@ -198,6 +204,7 @@ void LODActor::UpdateAssetMetric(float metric) {
 }
 
 void LODActor::Retain(std::size_t lodIndex) {
+    DropCullRecord();
     if (lodIndex < 8)
         m_ReqLODMask = static_cast<std::uint8_t>(m_ReqLODMask | (1u << lodIndex));
     // The entities retain at most once per level: asking again would only walk to them to find that out.
@@ -212,6 +219,7 @@ void LODActor::Retain(std::size_t lodIndex) {
 }
 
 void LODActor::Release(std::size_t lodIndex) {
+    DropCullRecord();
     if (lodIndex < 8)
         m_ReqLODMask = static_cast<std::uint8_t>(m_ReqLODMask & ~(1u << lodIndex));
     if (lodIndex < 32 && !(m_RetainedMask & (1u << lodIndex)))
@@ -222,6 +230,65 @@ void LODActor::Release(std::size_t lodIndex) {
         sceneEntity->ReleaseLOD(lodIndex);
     if (renderObject)
         renderObject->ReleaseLOD(lodIndex);
+}
+
+LODCullRecord LODActor::CullRecord(float computeMetric) const {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    LODCullRecord record{m_WorldReferencePoint, -inf, inf, -inf, inf};
+    const std::size_t count = m_LODValues.size();
+    if (!renderObject)
+        return record; // the post-pass does nothing for it
+    if (count > 8)
+        return LODCullRecord::Dropped(m_WorldReferencePoint);
+    // The level choice keeps the shown level while the metric selects it (and no fade runs): the number of switch
+    // distances at or below the metric grows with it, so the metrics selecting level k lie between the k-th and
+    // (k+1)-th smallest distance.
+    if (m_IsVisible) {
+        float sorted[8];
+        bool ordered = m_Fade == AnimatedFade::kNode && std::has_single_bit(m_ActivedLODMask);
+        for (std::size_t i = 0; i < count; ++i) {
+            sorted[i] = m_LODValues[i].distance;
+            ordered = ordered && !std::isnan(sorted[i]);
+        }
+        const auto shown = static_cast<std::size_t>(std::countr_zero(m_ActivedLODMask));
+        if (ordered && shown <= count) {
+            for (std::size_t i = 1; i < count; ++i) // at most eight: insertion
+                for (std::size_t j = i; j > 0 && sorted[j] < sorted[j - 1]; --j)
+                    std::swap(sorted[j], sorted[j - 1]);
+            record.selectLow = shown > 0 ? sorted[shown - 1] : -inf;
+            record.selectHigh = shown < count ? sorted[shown] : inf;
+        } else {
+            record.selectLow = inf;
+            record.selectHigh = -inf;
+        }
+    }
+    // The assets stay while each level that is not shown keeps its retain and request bits: a retained one while
+    // the metric is in its load window, another while the metric stays on the side of the window it is on.
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& value = m_LODValues[i];
+        if (value.isVisible)
+            continue;
+        // Bits compared in the masks: GCC 12 at -O2 got `bool != bool` of two shifted-out bits wrong here.
+        const std::uint32_t bit = 1u << i;
+        if (((m_RetainedMask ^ m_ReqLODMask) & bit) != 0)
+            return LODCullRecord::Dropped(m_WorldReferencePoint);
+        if ((m_RetainedMask & bit) != 0) {
+            record.assetLow = std::max(record.assetLow, value.loadDistance);
+            record.assetHigh = std::min(record.assetHigh, value.unloadDistance);
+        } else if (computeMetric < value.loadDistance) {
+            record.assetHigh = std::min(record.assetHigh, value.loadDistance);
+        } else if (computeMetric >= value.unloadDistance) {
+            record.assetLow = std::max(record.assetLow, value.unloadDistance);
+        } else {
+            return LODCullRecord::Dropped(m_WorldReferencePoint);
+        }
+    }
+    return record;
+}
+
+void LODActor::DropCullRecord() {
+    if (m_CullRecord != kNoCullRecord)
+        ActorManager::Instance().DropCullRecord(m_CullRecord);
 }
 
 void LODActor::OnAssetStandby(std::uint8_t lodIndex) {

@@ -8,8 +8,14 @@
 // LODModule — the layer's level metric: |p - camera|² x (2h / bias)², h the tangent of half the vertical field
 // of view of the last culling update; k levels with a metric at or beyond their switch distance select level k
 // (mask 1 << k, the bit past the last level meaning nothing shown).
+// LODCullRecord — the culling post-pass's hot copy of one level actor, kept by the actor manager in contiguous
+// arrays (LODCullRecords, one per member) beside the actor's render entity's IsVisible(): the reference point and two
+// metric windows [low, high) within which the actor's post-pass would change nothing in its present state (the camera
+// metric's for the level choice, read only while the entity is shown; the player's for the level assets). Any change of
+// that state outside the pass empties the windows, so the next pass runs the actor's own work and takes a new record.
 // Threads: worker only.
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -36,6 +42,59 @@ struct LODPass {
     float animationStep = 0; // deltaTime / _FadeTimeScale
     // The inputs of this moment for the given positions and time step.
     static LODPass Make(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime);
+};
+
+struct LODCullRecord {
+    Platform::Vector3 reference;
+    float selectLow, selectHigh;
+    float assetLow, assetHigh;
+
+    // Whether the post-pass leaves the actor as it is at these metrics.
+    bool Holds(float cameraMetric, float computeMetric, bool shown) const {
+        const bool assets = (computeMetric >= assetLow) & (computeMetric < assetHigh);
+        const bool select = (cameraMetric >= selectLow) & (cameraMetric < selectHigh);
+        return assets & (select | !shown);
+    }
+    // A record that never holds.
+    static LODCullRecord Dropped(Platform::Vector3 reference) {
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        return {reference, inf, -inf, inf, -inf};
+    }
+};
+
+// The records of a pass list stored by member, one array each, so that a pass reads them four at a time.
+class LODCullRecords {
+public:
+    enum Member : std::size_t { kX, kY, kZ, kSelectLow, kSelectHigh, kAssetLow, kAssetHigh, kMembers };
+
+    std::size_t Size() const { return m_Lanes[kX].size(); }
+    const float* Lane(Member member) const { return m_Lanes[member].data(); }
+    void Push(const LODCullRecord& record) {
+        for (std::size_t m = 0; m < kMembers; ++m)
+            m_Lanes[m].push_back(0);
+        Set(Size() - 1, record);
+    }
+    void Set(std::size_t i, const LODCullRecord& record) {
+        const float values[kMembers] = {record.reference.x, record.reference.y, record.reference.z, record.selectLow,
+                                        record.selectHigh,  record.assetLow,    record.assetHigh};
+        for (std::size_t m = 0; m < kMembers; ++m)
+            m_Lanes[m][i] = values[m];
+    }
+    void Drop(std::size_t i) { Set(i, LODCullRecord::Dropped({m_Lanes[kX][i], m_Lanes[kY][i], m_Lanes[kZ][i]})); }
+    // The last record takes the place of the one at `at`.
+    void MoveLastTo(std::size_t at) {
+        for (auto& lane : m_Lanes) {
+            lane[at] = lane.back();
+            lane.pop_back();
+        }
+    }
+    void Clear() {
+        for (auto& lane : m_Lanes)
+            lane.clear();
+    }
+
+private:
+    std::array<std::vector<float>, kMembers> m_Lanes;
 };
 
 enum class AnimatedFade : std::int32_t { kNode = 0, kFade = 1 };
@@ -103,6 +162,12 @@ public:
     std::uint32_t CalculateFadeAndIndex(Platform::Vector3 cameraPos, float deltaTime, bool& bForce);
     void CalculateAnimatedCrossFade(float animationStep, std::uint32_t lodMask, bool& bForce);
 
+    // The culling record of the present state; the player's metric of this moment picks, for each level that is
+    // not retained, the side of its load window the record keeps.
+    LODCullRecord CullRecord(float computeMetric) const;
+    // The manager's record (if any) no longer holds: the state it was taken from changed.
+    void DropCullRecord();
+
     bool IsPreLOD() const { return m_IsPreLOD; }
     std::uint32_t ActivedLODMask() const { return m_ActivedLODMask; }
     AnimatedFade Fade() const { return m_Fade; }
@@ -119,6 +184,8 @@ public:
     std::vector<LODValue> m_LODValues;
     std::uint8_t m_ReqLODMask = 0;
     std::uint32_t m_RetainedMask = 0; // levels the entities were asked to retain and not asked to release since
+    static constexpr std::size_t kNoCullRecord = static_cast<std::size_t>(-1);
+    std::size_t m_CullRecord = kNoCullRecord; // the place of its record in the manager's post-pass (manager)
 };
 
 } // namespace ElvoraEngine

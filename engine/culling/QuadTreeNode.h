@@ -10,16 +10,21 @@
 // (CullingVisible) changes only through the tree's SetVisible calls while it is in the tree, and that SetVisible
 // with the flag it has does nothing. For such items each node keeps the boxes and flags beside its list, so the
 // walk reads contiguous memory and calls an item only when its flag changes, and a node that is still hidden,
-// with no item inserted below it since, skips the hiding walk.
+// with no item inserted below it since, skips the hiding walk. Each node keeps the box around its items: their
+// boxes are tested only against the planes that box is not wholly inside of (by a margin above rounding), and
+// with none such they are shown untested, or not even walked when the last walk did so and no item came since.
 // Threads: every operation but the shadow pass (Trigger with planes) runs on the worker.
 #pragma once
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
+#include "engine/culling/FloatLanes.h"
 #include "engine/culling/Frustum.h"
 
 namespace ElvoraEngine {
@@ -67,8 +72,15 @@ public:
         item->m_QuadTreeNode = this;
         item->OnAwake();
         if constexpr (kTreeMirrored<T>) {
-            m_ItemBounds.push_back(item->m_Bounds);
+            const Platform::Bounds& b = item->m_Bounds;
+            const float lanes[6] = {b.center.x, b.center.y, b.center.z, b.extents.x, b.extents.y, b.extents.z};
+            for (std::size_t k = 0; k < 6; ++k)
+                m_ItemBox[k].push_back(lanes[k]);
             m_ItemShown.push_back(item->CullingVisible());
+            const Platform::Vector3 lo = item->m_Bounds.Min(), hi = item->m_Bounds.Max();
+            m_ItemsMin = {std::min(m_ItemsMin.x, lo.x), std::min(m_ItemsMin.y, lo.y), std::min(m_ItemsMin.z, lo.z)};
+            m_ItemsMax = {std::max(m_ItemsMax.x, hi.x), std::max(m_ItemsMax.y, hi.y), std::max(m_ItemsMax.z, hi.z)};
+            m_AllShown = false;
         }
         return this;
     }
@@ -82,7 +94,8 @@ public:
         if (auto at = std::find(list.begin(), list.end(), item); at != list.end()) {
             if constexpr (kTreeMirrored<T>) {
                 const auto index = at - list.begin();
-                node->m_ItemBounds.erase(node->m_ItemBounds.begin() + index);
+                for (auto& lane : node->m_ItemBox)
+                    lane.erase(lane.begin() + index);
                 node->m_ItemShown.erase(node->m_ItemShown.begin() + index);
             }
             list.erase(at);
@@ -102,8 +115,12 @@ public:
             item->Recycle();
         }
         m_ItemList.clear();
-        m_ItemBounds.clear();
+        for (auto& lane : m_ItemBox)
+            lane.clear();
         m_ItemShown.clear();
+        m_ItemsMin = {kFar, kFar, kFar};
+        m_ItemsMax = {-kFar, -kFar, -kFar};
+        m_AllShown = false;
     }
 
     void HideNode() {
@@ -112,6 +129,7 @@ public:
                 return; // every item below was hidden by the last walk and none came since
         m_IsVisible = false;
         m_InsertedSinceHide = false;
+        m_AllShown = false;
         T* const* items = m_ItemList.data();
         const std::size_t count = m_ItemList.size();
         for (std::size_t i = 0; i < count; ++i) {
@@ -142,14 +160,29 @@ public:
                 child->Trigger(frustum);
         T* const* items = m_ItemList.data();
         const std::size_t count = m_ItemList.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            if constexpr (kTreeMirrored<T>) {
-                const bool shown = Platform::GeometryUtility::TestPlanesAABB(frustum.Planes(), m_ItemBounds[i]);
-                if (shown != (m_ItemShown[i] != 0)) {
-                    m_ItemShown[i] = shown;
-                    items[i]->SetVisible(shown);
+        if constexpr (kTreeMirrored<T>) {
+            if (count == 0)
+                return;
+            const std::uint32_t cutting = PlanesCuttingItems(frustum.Planes());
+            if (cutting == 0) {
+                if (!m_AllShown)
+                    for (std::size_t i = 0; i < count; ++i)
+                        if (!m_ItemShown[i]) {
+                            m_ItemShown[i] = 1;
+                            items[i]->SetVisible(true);
+                        }
+                m_AllShown = true;
+                return;
+            }
+            m_AllShown = false;
+            std::uint8_t* shown = TestItems(frustum.Planes(), cutting, count);
+            for (std::size_t i = 0; i < count; ++i)
+                if (shown[i] != m_ItemShown[i]) {
+                    m_ItemShown[i] = shown[i];
+                    items[i]->SetVisible(shown[i] != 0);
                 }
-            } else {
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
                 PrefetchAhead(items, i, count);
                 T* item = items[i];
                 item->SetVisible(
@@ -232,9 +265,73 @@ public:
     bool m_IsVisible = false;
 
 private:
-    // For mirrored items: each item's box and last culling flag, in the list's order.
-    std::vector<Platform::Bounds> m_ItemBounds;
+    // For mirrored items: each item's box (center x, y, z and extents x, y, z, one array each) and last culling
+    // flag, in the list's order.
+    std::array<std::vector<float>, 6> m_ItemBox;
     std::vector<std::uint8_t> m_ItemShown;
+
+    // TestPlanesAABB of each mirrored item against the planes in `planeMask` (the same sums in the same order, so
+    // the same answers), over the arrays without branches; the flags go to a buffer of the thread, reused.
+    std::uint8_t* TestItems(const std::array<Platform::Plane, 6>& planes, std::uint32_t planeMask,
+                            std::size_t count) const {
+        static thread_local std::vector<std::uint8_t> flags;
+        if (flags.size() < count)
+            flags.resize(count);
+        float nx[6], ny[6], nz[6], ax[6], ay[6], az[6], d[6];
+        std::size_t used = 0;
+        for (std::size_t k = 0; k < 6; ++k) {
+            if (!(planeMask & (1u << k)))
+                continue;
+            nx[used] = planes[k].normal.x, ny[used] = planes[k].normal.y, nz[used] = planes[k].normal.z;
+            ax[used] = std::fabs(nx[used]), ay[used] = std::fabs(ny[used]), az[used] = std::fabs(nz[used]);
+            d[used] = planes[k].distance;
+            ++used;
+        }
+        const float *cx = m_ItemBox[0].data(), *cy = m_ItemBox[1].data(), *cz = m_ItemBox[2].data();
+        const float *ex = m_ItemBox[3].data(), *ey = m_ItemBox[4].data(), *ez = m_ItemBox[5].data();
+        std::uint8_t* out = flags.data();
+        // Four items at a time in vector lanes (each lane the scalar sums), the rest one by one.
+        std::size_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const FloatLanes x = LoadLanes(cx + i), y = LoadLanes(cy + i), z = LoadLanes(cz + i);
+            const FloatLanes w = LoadLanes(ex + i), h = LoadLanes(ey + i), l = LoadLanes(ez + i);
+            LaneMasks inside = {-1, -1, -1, -1};
+            for (std::size_t k = 0; k < used; ++k) {
+                const FloatLanes reach = ax[k] * w + ay[k] * h + az[k] * l;
+                const FloatLanes distance = nx[k] * x + ny[k] * y + nz[k] * z + d[k];
+                inside &= ~(distance + reach < 0);
+            }
+            for (std::size_t j = 0; j < 4; ++j)
+                out[i + j] = inside[j] != 0;
+        }
+        for (; i < count; ++i) {
+            bool inside = true;
+            for (std::size_t k = 0; k < used; ++k) {
+                const float reach = ax[k] * ex[i] + ay[k] * ey[i] + az[k] * ez[i];
+                const float distance = nx[k] * cx[i] + ny[k] * cy[i] + nz[k] * cz[i] + d[k];
+                inside &= !(distance + reach < 0);
+            }
+            out[i] = inside;
+        }
+        return out;
+    }
+
+    // The planes the box around the items is not inside of by more than the rounding of the box tests (bit k for
+    // plane k): every item's box passes TestPlanesAABB's test of the others.
+    std::uint32_t PlanesCuttingItems(const std::array<Platform::Plane, 6>& planes) const {
+        const Platform::Vector3 c = (m_ItemsMin + m_ItemsMax) * 0.5f, e = (m_ItemsMax - m_ItemsMin) * 0.5f;
+        std::uint32_t cutting = 0;
+        for (std::size_t k = 0; k < 6; ++k) {
+            const Platform::Plane& p = planes[k];
+            const Platform::Vector3 n = p.normal;
+            const float reach = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
+            const float size =
+                std::fabs(n.x * c.x) + std::fabs(n.y * c.y) + std::fabs(n.z * c.z) + std::fabs(p.distance) + reach;
+            if (!(p.GetDistanceToPoint(c) - reach > 1e-4f * (size + 1)))
+                cutting |= 1u << k;
+        }
+        return cutting;
+    }
 
     // The items are scattered objects: the passes over a node's list fetch a few ahead (both ends of the object's
     // first 64 bytes, where the box and the visibility flags lie).
@@ -250,6 +347,12 @@ private:
     bool m_cleared = false;
     // An item went into this node or below since the last frustum walk of the subtree.
     bool m_InsertedSinceHide = false;
+    // The box around every item inserted since the node was made or cleared (removals leave it larger).
+    static constexpr float kFar = std::numeric_limits<float>::max();
+    Platform::Vector3 m_ItemsMin{kFar, kFar, kFar};
+    Platform::Vector3 m_ItemsMax{-kFar, -kFar, -kFar};
+    // The last walk found the node wholly inside and showed all its items, and none came since.
+    bool m_AllShown = false;
 };
 
 } // namespace ElvoraEngine

@@ -45,8 +45,10 @@ void Entity::SetVisible(bool b) {
         return;
     const bool before = IsVisible();
     m_IsVisible = b;
-    if (IsVisible() != before)
+    if (IsVisible() != before) {
+        WriteShown();
         SetVisibility();
+    }
 }
 
 void Entity::SetLogicVisible(bool b) {
@@ -54,8 +56,10 @@ void Entity::SetLogicVisible(bool b) {
         return;
     const bool before = IsVisible();
     m_LogicVisible = b;
-    if (IsVisible() != before)
+    if (IsVisible() != before) {
+        WriteShown();
         SetVisibility();
+    }
 }
 
 void Entity::Insert2Render(RenderSystem& pRender) const {
@@ -129,6 +133,7 @@ void SimpleEntity::OnClear() {
     m_LightmapIndexs.reset();
     m_LightmapScaleOffsets.reset();
     m_LogicVisible = true;
+    WriteShown();
 }
 
 void SimpleEntity::Recycle() {

@@ -55,6 +55,14 @@ public:
     // Gives a recycled entity back to its kind's pool (or frees one that never entered the tree).
     virtual void ReturnToPool(std::unique_ptr<Entity> self) = 0;
 
+    // A holder that keeps IsVisible() in a contiguous array of its own (the actor manager's culling records) names
+    // its slot here: the entity writes it now and whenever IsVisible() changes. Null detaches.
+    void MirrorShown(std::vector<std::uint8_t>* flags, std::size_t index) {
+        m_ShownFlags = flags;
+        m_ShownIndex = index;
+        WriteShown();
+    }
+
     const std::shared_ptr<InstancePrefab>& SharePrefab() const { return m_SharePrefab; }
     bool Retained() const { return m_Retain; }
     bool LogicVisible() const { return m_LogicVisible; }
@@ -75,6 +83,14 @@ public:
 protected:
     // Shows or hides the records after the combined visibility changed.
     virtual void SetVisibility() {}
+    void WriteShown() {
+        if (m_ShownFlags)
+            (*m_ShownFlags)[m_ShownIndex] = IsVisible();
+    }
+
+private:
+    std::vector<std::uint8_t>* m_ShownFlags = nullptr;
+    std::size_t m_ShownIndex = 0;
 };
 
 class SimpleEntity : public Entity {

@@ -154,6 +154,7 @@ void LODEntity::OnClear() {
         DataStructPool<LODObject>::Instance().Recycle(std::move(m_ShadowLODObjects));
     }
     m_LogicVisible = true;
+    WriteShown();
     m_LightmapIndexs.reset();
     m_LightmapScaleOffsets.reset();
 }

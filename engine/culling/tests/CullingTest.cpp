@@ -190,6 +190,40 @@ TEST(QuadTreeNode, MirroredItemsEndEachCullAsPlainItemsDoAndAreCalledOnlyOnAChan
     }
 }
 
+TEST(QuadTreeNode, DenseMirroredItemsEndEveryViewAsPlainItemsDo) {
+    // Many boxes of mixed sizes per node, so that frustum planes pass close by the edges of the box around a
+    // node's items, under views from inside the crowd at every yaw and pitch.
+    Node plain = World2048();
+    QuadTreeNode<MirroredItem> mirrored({0, 0, 0}, {2048, 4096, 2048});
+    std::vector<std::unique_ptr<Item>> plainItems;
+    std::vector<std::unique_ptr<MirroredItem>> mirroredItems;
+    std::uint32_t seed = 11;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const Vector3 min{next() * 600 - 300, next() * 40 - 20, next() * 600 - 300};
+        const Vector3 max = min + Vector3{0.2f + next() * 3, 0.2f + next() * 3, 0.2f + next() * 3};
+        plainItems.push_back(std::make_unique<Item>(min, max));
+        mirroredItems.push_back(std::make_unique<MirroredItem>(min, max));
+        mirroredItems.back()->visible = false;
+        plain.Insert(plainItems.back().get());
+        mirrored.Insert(mirroredItems.back().get());
+    }
+    for (int view = 0; view < 400; ++view) {
+        const Vector3 at{next() * 500 - 250, next() * 30 - 15, next() * 500 - 250};
+        const auto turn = Platform::Quaternion::AngleAxis(next() * 360, {0, 1, 0}) *
+                          Platform::Quaternion::AngleAxis(next() * 120 - 60, {1, 0, 0});
+        const Frustum frustum(Platform::Matrix4x4::Perspective(30 + next() * 60, 1.5f, 0.3f, 20 + next() * 300) *
+                              Platform::Matrix4x4::Rotate(turn) * Platform::Matrix4x4::Translate(at * -1.0f));
+        plain.Trigger(frustum);
+        mirrored.Trigger(frustum);
+        for (std::size_t i = 0; i < plainItems.size(); ++i)
+            ASSERT_EQ(plainItems[i]->visible, mirroredItems[i]->visible) << "item " << i << " in view " << view;
+    }
+}
+
 TEST(FrustumDetector, ReportsOnlyMovesAndTurnsBeyondTheTolerances) {
     Platform::Engine engine;
     auto object = Platform::SceneObject::Create("Main Camera");

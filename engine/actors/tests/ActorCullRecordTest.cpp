@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "engine/actors/tests/ActorFixture.h"
+#include "engine/entities/LODEntity.h"
+
+namespace {
+
+using namespace ElvoraEngine;
+using EngineTesting::Info;
+
+// The level actor state a culling update may change.
+struct LevelState {
+    std::uint32_t shown = 0;
+    AnimatedFade fade = AnimatedFade::kNode;
+    std::uint32_t retained = 0;
+    std::uint8_t requested = 0;
+    std::vector<bool> levelsVisible;
+    bool entityVisible = false;
+
+    static LevelState Of(const LODActor& actor) {
+        LevelState state{actor.ActivedLODMask(), actor.Fade(), actor.m_RetainedMask,
+                         actor.ReqLODMask(),     {},           actor.renderObject->IsVisible()};
+        for (const auto& value : actor.LODValues())
+            state.levelsVisible.push_back(value.isVisible);
+        return state;
+    }
+    bool operator==(const LevelState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const LevelState& s) {
+    out << "shown " << s.shown << " fade " << static_cast<int>(s.fade) << " retained " << s.retained << " requested "
+        << int(s.requested) << " entity " << s.entityVisible << " levels";
+    for (bool v : s.levelsVisible)
+        out << ' ' << v;
+    return out;
+}
+
+// Managed level actors (three levels, the last streamed, no cross-fade so that the worker's clock does not enter)
+// beside unmanaged twins of the same descriptions, which each update drives through their whole post-pass with
+// the culling flag the tree gave the managed one. The manager skips an actor whose record holds: that must never
+// leave it anywhere else than its twin.
+class ActorCullRecordTest : public EngineTesting::ActorTest {
+protected:
+    struct Pair {
+        std::shared_ptr<LODActor> managed, twin;
+        std::uint32_t guid = 0;
+        bool removed = false;
+    };
+
+    // Generates `count` managed actors and their twins, which take the managed ones' wake-up step.
+    void Place(int count) {
+        loader->assets["far/lod2"] = EngineTesting::GroupAsset({Info(1)});
+        for (int i = 0; i < count; ++i) {
+            auto asset = std::make_shared<RenderEntityAsset>("levels " + std::to_string(i));
+            asset->AABB = {{0, 0, 0}, {1, 1, 1}};
+            RenderInfoGroup level;
+            level.renderInfos = {Info(1)};
+            level.renderCounts = {1};
+            asset->renderInfoGroups = {level, level, EngineTesting::Streamed({1}, "far/lod2")};
+            templates.push_back(EngineTesting::Placed(asset, {0.6f, 0.3f, 0.1f}, 10));
+            auto manifest = templates.back()->GetComponent<Manifest>();
+            manifest->lodGroupValue->fadeMode = 0;
+            const Platform::Vector3 at{static_cast<float>(i % 4) * 20 - 30, 0, static_cast<float>(i / 4) * 40 + 5};
+            Pair pair;
+            pair.guid = static_cast<std::uint32_t>(100 + i);
+            pair.managed = std::static_pointer_cast<LODActor>(Generate(templates.back(), pair.guid, at));
+            pair.twin = std::make_shared<LODActor>(pair.guid, manifest);
+            const auto placement = Platform::Matrix4x4::TRS(at, Platform::Quaternion::Identity(), {1, 1, 1});
+            ActorGenerator::InitLODData(*pair.twin, *manifest->lodGroupValue, placement);
+            auto prefab =
+                std::static_pointer_cast<InstanceLODPrefab>(InstancePrefabManager::GetInstancePrefab(*manifest));
+            pair.twin->renderObject = LODEntity::Create(prefab, placement, nullptr, nullptr);
+            pairs.push_back(pair);
+        }
+        OnWorker([&] {
+            for (auto& pair : pairs) {
+                pair.twin->renderObject->OnAwake();
+                pair.twin->m_IsVisible = true;
+                InstancePrefabManager::Attach(pair.twin.get(), pair.twin->renderObject->SharePrefab());
+                pair.twin->UpdateAssetDistance(Manager().GetComputePos());
+            }
+        });
+    }
+
+    // The twins' post-pass with the inputs of the managed update that just ran, then the comparison.
+    void Check(const std::string& step) {
+        OnWorker([&] {
+            const LODPass pass = LODPass::Make(Manager().CameraPos(), Manager().GetComputePos(), 1.0f / 60);
+            for (auto& pair : pairs) {
+                if (pair.removed)
+                    continue;
+                pair.twin->renderObject->SetVisible(pair.managed->renderObject->CullingVisible());
+                pair.twin->PostLOD(pass);
+                EXPECT_EQ(LevelState::Of(*pair.twin), LevelState::Of(*pair.managed)) << step << ", actor " << pair.guid;
+            }
+        });
+    }
+
+    void OnBoth(std::size_t index, const std::function<void(LODActor&)>& change) {
+        OnWorker([&] {
+            change(*pairs[index].managed);
+            change(*pairs[index].twin);
+        });
+    }
+
+    void TearDown() override {
+        OnWorker([&] {
+            for (auto& pair : pairs) {
+                InstancePrefabManager::Detach(pair.twin.get(), pair.twin->renderObject->SharePrefab());
+                pair.twin->OnClear();
+            }
+        });
+        pairs.clear();
+        EngineTesting::ActorTest::TearDown();
+    }
+
+    std::vector<std::shared_ptr<Platform::SceneObject>> templates;
+    std::vector<Pair> pairs;
+};
+
+TEST_F(ActorCullRecordTest, SkippedActorsEndEveryUpdateWhereTheirWholePassWouldHaveLeftThem) {
+    Place(16);
+    Check("placed"); // the managed ones ran their updates at the origin as they were added
+    const float loadBias = GlobalDefine::LoadDitancesBias(), unloadBias = GlobalDefine::UnloadDitancesBias();
+    int step = 0;
+    auto look = [&](Platform::Vector3 at) {
+        Look(at);
+        Check("step " + std::to_string(++step));
+    };
+    auto biases = [&](float load, float unload) {
+        GlobalDefine::SetLoadDitancesBias(load);
+        GlobalDefine::SetUnloadDitancesBias(unload);
+        OnWorker([&] {
+            for (auto& pair : pairs)
+                pair.twin->SetDirty();
+        });
+    };
+    // Levels 0 and 1 are inline, level 2 (metric from 1111 to 10000: 58 to 173 units away) streamed.
+    look({0, 0, 0});
+    Deliver(); // the far level arrives for those that asked
+    look({0, 0, 1});
+    // Logic visibility off across a level change (45 to 105 units: level 2 is retained meanwhile), then on again
+    // without one.
+    OnBoth(5, [](LODActor& actor) { actor.SetVisible(false); });
+    look({0, 0, -60});
+    Deliver();
+    look({0, 0, -61});
+    OnBoth(5, [](LODActor& actor) { actor.SetVisible(true); });
+    look({0, 0, -62});
+    look({0, 0, 30});   // some behind the camera, the rest a level further
+    look({0, 0, -200}); // all in view and past the last level
+    look({0, 0, -100});
+    Deliver();
+    look({0, 0, -99});
+    // A bias change widens every load window (the near actors retain all their levels) while the camera barely
+    // moves.
+    look({0, 0, 1});
+    biases(40, 200);
+    look({0, 0, 2});
+    Deliver();
+    look({0, 0, 3});
+    // Removals while every actor is behind the camera move the last records into the freed places; the moved
+    // actors then come into view close by, their levels changing while their assets stay.
+    look({0, 0, 200});
+    Manager().RemoveActor(pairs[0].guid);
+    Manager().RemoveActor(pairs[6].guid);
+    pairs[0].removed = pairs[6].removed = true;
+    look({0, 0, 201});
+    look({0, 0, 100});
+    look({0, 0, 0});
+    biases(loadBias, unloadBias);
+    look({0, 0, 1});
+}
+
+} // namespace
