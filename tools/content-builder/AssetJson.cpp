@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <stdexcept>
 
@@ -128,6 +129,19 @@ std::vector<std::uint8_t> DataRecord(const json& j) {
     return Format::WriteDataRecord({j.at("recordType").get<std::string>(), record.dump()});
 }
 
+std::uint8_t ColourByte(float c) {
+    return static_cast<std::uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+// One [r, g, b, a] colour, 0 to 1, appended as RGBA bytes.
+void PutPixel(const json& pixel, std::vector<std::uint8_t>& out) {
+    const auto rgba = pixel.get<std::vector<float>>();
+    if (rgba.size() != 4)
+        throw std::invalid_argument("a pixel is [r, g, b, a]");
+    for (const float c : rgba)
+        out.push_back(ColourByte(c));
+}
+
 // Texture2D bytes (BundleFormat.h): u16 width, u16 height, RGBA per pixel, row 0 first; colours 0..1.
 std::vector<std::uint8_t> Texture(const json& j) {
     const int width = j.at("width").get<int>(), height = j.at("height").get<int>();
@@ -137,14 +151,83 @@ std::vector<std::uint8_t> Texture(const json& j) {
         throw std::invalid_argument("\"pixels\" must hold width x height colours");
     std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
                                      static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8)};
-    for (const auto& pixel : pixels) {
-        const auto rgba = pixel.get<std::vector<float>>();
-        if (rgba.size() != 4)
-            throw std::invalid_argument("a pixel is [r, g, b, a]");
-        for (const float c : rgba)
-            out.push_back(static_cast<std::uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f));
-    }
+    for (const auto& pixel : pixels)
+        PutPixel(pixel, out);
     return out;
+}
+
+// The next level of a w x h RGBA image: each texel the mean of the 2 x 2 texels under it (edges clamped).
+std::vector<std::uint8_t> HalfLevel(const std::vector<std::uint8_t>& level, int w, int h) {
+    const int nw = std::max(1, w >> 1), nh = std::max(1, h >> 1);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(nw) * nh * 4);
+    const auto at = [&](int x, int y, int c) {
+        return level[(static_cast<std::size_t>(std::min(y, h - 1)) * w + std::min(x, w - 1)) * 4 + c];
+    };
+    for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x)
+            for (int c = 0; c < 4; ++c)
+                out[(static_cast<std::size_t>(y) * nw + x) * 4 + c] =
+                    static_cast<std::uint8_t>((at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) +
+                                               at(2 * x + 1, 2 * y + 1, c) + 2) /
+                                              4);
+    return out;
+}
+
+// A texture array (AssetFormat.h): {"width", "height", "mipChain" (default false), "slices": [{"fill": [r,g,b,a]}
+// or {"pixels": [[r,g,b,a]...]} (width x height, row 0 first)]}; with "mipChain" every slice gets the full chain,
+// each level the 2 x 2 mean of the one above. Errors name the field.
+std::vector<std::uint8_t> TextureArray(const json& j) {
+    Format::TextureArrayData a;
+    const auto side = [&](const char* key) {
+        const int v = j.at(key).get<int>();
+        if (v < 1 || v > 0xFFFF)
+            throw std::invalid_argument(std::string("\"") + key + "\" must be 1..65535");
+        return v;
+    };
+    a.width = side("width");
+    a.height = side("height");
+    const auto& slices = j.at("slices");
+    if (!slices.is_array() || slices.empty() || slices.size() > 0xFFFF)
+        throw std::invalid_argument("\"slices\" must list 1..65535 slices");
+    a.depth = static_cast<int>(slices.size());
+    a.mipCount = j.value("mipChain", false)
+                     ? static_cast<int>(std::bit_width(static_cast<unsigned>(std::max(a.width, a.height))))
+                     : 1;
+    const std::size_t texels = static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height);
+    std::vector<std::vector<std::uint8_t>> levels(static_cast<std::size_t>(a.mipCount)); // slices back to back
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const std::string field = "slices[" + std::to_string(i) + "]";
+        const auto& slice = slices[i];
+        std::vector<std::uint8_t> image;
+        try {
+            if (slice.contains("fill")) {
+                std::vector<std::uint8_t> one;
+                PutPixel(slice.at("fill"), one);
+                for (std::size_t t = 0; t < texels; ++t)
+                    image.insert(image.end(), one.begin(), one.end());
+            } else if (slice.contains("pixels") && slice.at("pixels").size() == texels) {
+                for (const auto& pixel : slice.at("pixels"))
+                    PutPixel(pixel, image);
+            } else {
+                throw std::invalid_argument("a \"fill\" colour or \"pixels\" of width x height colours");
+            }
+        } catch (const std::exception& e) {
+            throw std::invalid_argument(field + ": " + e.what());
+        }
+        int w = a.width, h = a.height;
+        for (int m = 0; m < a.mipCount; ++m) {
+            auto& level = levels[static_cast<std::size_t>(m)];
+            level.insert(level.end(), image.begin(), image.end());
+            if (m + 1 < a.mipCount) {
+                image = HalfLevel(image, w, h);
+                w = std::max(1, w >> 1);
+                h = std::max(1, h >> 1);
+            }
+        }
+    }
+    for (const auto& level : levels)
+        a.rgba.insert(a.rgba.end(), level.begin(), level.end());
+    return Format::WriteTextureArray(a);
 }
 
 struct Kind {
@@ -174,6 +257,7 @@ const Kind kKinds[] = {
      }},
     {".mat", Format::kMaterialAsset, Material},
     {".tex", Format::kTexture2DAsset, Texture},
+    {".texarray", Format::kTexture2DArrayAsset, TextureArray},
     {".mesh", Format::kMeshAsset, Mesh},
     {".data", Format::kDataAsset, DataRecord},
     // The engine's name for a data asset asked for by file name ("W_lightmapData.asset").

@@ -12,6 +12,9 @@
 //   ".mat"         {"shader", "renderQueue", "floats": {}, "colors": {name: [r,g,b,a]}, "vectors": {...},
 //                  "textures": {property: texture asset name}, "keywords": []}
 //   ".tex"         {"width", "height", "pixels": [[r, g, b, a]...]}: a texture, row 0 first, colours 0 to 1
+//   ".texarray"    {"width", "height", "mipChain", "slices": [{"fill": [r,g,b,a]} or {"pixels": [...]}]}: a
+//                  texture array, each slice a colour fill or an image; "mipChain" (default false) adds the full
+//                  chain, each level the 2 x 2 mean of the one above
 //   ".mesh"        {"vertices": [[x,y,z]...], "normals": [...], "uv": [[u,v]...], "triangles": [...]}
 //   ".shader"      {"name", "passes": [kernel name...]}
 //   ".data"        {"recordType", "record": {...}}: a typed record, the record object stored as given (its members
