@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cstdio>
 #include <stdexcept>
 
@@ -271,6 +272,98 @@ const Kind kKinds[] = {
 constexpr const char* kTerrainExtension = ".terrain.json";
 constexpr const char* kPvsExtension = ".pvs.json";
 
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The texture ids of each leaf block from a terrain's coded ids (a count, then that many ids; a count of 0 or less
+// stands alone), each id below `textures`.
+std::vector<std::vector<int>> LeafTextureIds(const json& codedIDs, std::size_t leaves, std::size_t textures) {
+    std::vector<std::vector<int>> blocks(leaves);
+    std::size_t at = 0;
+    const auto next = [&](std::size_t block) {
+        if (at >= codedIDs.size())
+            throw std::invalid_argument("codedIDs: ends before leaf block " + std::to_string(block));
+        return codedIDs[at++].get<int>();
+    };
+    for (std::size_t b = 0; b < leaves; ++b)
+        for (int n = next(b); n > 0; --n) {
+            const int id = next(b);
+            if (id < 0 || static_cast<std::size_t>(id) >= textures)
+                throw std::invalid_argument("codedIDs: texture id " + std::to_string(id) + " of leaf block " +
+                                            std::to_string(b) + " names no texture");
+            blocks[b].push_back(id);
+        }
+    return blocks;
+}
+
+// The splat-layer material of a terrain description's "splat" member and its sources, under the names the
+// streaming material manager asks for (relative to the description's folder, the world's terrainMaterialPath):
+// per texture name its albedo "Texture/<name>" and normal "Normal/<name>_normal" (one-slice arrays with mips, the
+// layer's colours), per leaf block (x, y) its ID map "IDMaps/MixID_<x>_<y>" (the block's first four texture ids as
+// the channels, over 255) and weight map "WeightMaps/MixWeight_<x>_<y>" (equal weights in those channels), and
+// "<scene>_SLTerrainMat.mat" with the 16-slice arrays and the 4 x 4 atlases it is drawn with.
+// `j` is the runtime record (its names, tilings and coded ids with their defaults).
+void Splat(const std::string& folder, const std::string& scene, const json& splat, const json& j, int leavesPerSide,
+           std::vector<BundleAssetDescription>& out) {
+    const int size = splat.at("size").get<int>();
+    if (size < 1 || size > 256)
+        throw std::invalid_argument("splat.size: must be 1 to 256");
+    const auto names = j.at("textureNames").get<std::vector<std::string>>();
+    const auto& layers = splat.at("layers");
+    if (names.empty() || !layers.is_array() || layers.size() != names.size())
+        throw std::invalid_argument("splat.layers: one per texture name");
+    if (j.at("tiles").size() < names.size())
+        throw std::invalid_argument("tiles: one tiling per texture name");
+    const auto array = [&](const std::string& path, const json& fill, int slices) {
+        const json description = {{"width", size},
+                                  {"height", size},
+                                  {"mipChain", true},
+                                  {"slices", json(std::vector<json>(std::size_t(slices), {{"fill", fill}}))}};
+        out.push_back({folder + path, TextureArray(description), Format::kTexture2DArrayAsset});
+    };
+    const auto image = [&](const std::string& path, int side, const json& fill) {
+        const json description = {
+            {"width", side}, {"height", side}, {"pixels", json(std::vector<json>(std::size_t(side) * side, fill))}};
+        out.push_back({folder + path, Texture(description), Format::kTexture2DAsset});
+    };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string field = "splat.layers[" + std::to_string(i) + "]";
+        try {
+            array("Texture/" + names[i], layers[i].at("albedo"), 1);
+            array("Normal/" + names[i] + "_normal", layers[i].at("normal"), 1);
+        } catch (const std::exception& e) {
+            throw std::invalid_argument(field + ": " + e.what());
+        }
+    }
+    const auto leaves = static_cast<std::size_t>(leavesPerSide) * static_cast<std::size_t>(leavesPerSide);
+    const auto ids = LeafTextureIds(j.at("codedIDs"), leaves, names.size());
+    for (std::size_t b = 0; b < leaves; ++b) {
+        json id = {0, 0, 0, 0}, weight = {0, 0, 0, 0};
+        const std::size_t used = std::min<std::size_t>(ids[b].size(), 4);
+        for (std::size_t c = 0; c < used; ++c) {
+            id[c] = ids[b][c] / 255.0f;
+            weight[c] = 1.0f / static_cast<float>(used);
+        }
+        const std::string cell = std::to_string(b % leavesPerSide) + "_" + std::to_string(b / leavesPerSide);
+        image("IDMaps/MixID_" + cell, size, id);
+        image("WeightMaps/MixWeight_" + cell, size, weight);
+    }
+    const json clear = {0, 0, 0, 0};
+    array(scene + "_SLAlbedoArray.texarray", clear, 16);
+    array(scene + "_SLNormalArray.texarray", clear, 16);
+    image(scene + "_SLIDAtlas.tex", 4 * size, clear);
+    image(scene + "_SLWeightAtlas.tex", 4 * size, clear);
+    Format::MaterialData material;
+    material.shader = splat.value("shader", material.shader);
+    material.textures = {{"_TexArray", Lower(scene + "_SLAlbedoArray.texarray")},
+                         {"_NormalArray", Lower(scene + "_SLNormalArray.texarray")},
+                         {"_IDMap", Lower(scene + "_SLIDAtlas.tex")},
+                         {"_WeightMap", Lower(scene + "_SLWeightAtlas.tex")}};
+    out.push_back({folder + scene + "_SLTerrainMat.mat", Format::WriteMaterial(material), Format::kMaterialAsset});
+}
+
 // The runtime asset and the tile templates of a terrain description (see the header).
 std::vector<BundleAssetDescription> Terrain(const std::string& folder, const json& j) {
     const std::string scene = j.at("sceneName").get<std::string>();
@@ -283,12 +376,15 @@ std::vector<BundleAssetDescription> Terrain(const std::string& folder, const jso
                                     "MaxLOD >= MinLOD");
     const int depth = rootLOD - minLOD + 1;
     const int leaves = 1 << (depth - 1);
+    const bool splat = j.contains("splat");
     json record = {{"setting", setting},
                    {"tiles", j.value("tiles", json::array())},
                    {"textureNames", j.value("textureNames", json::array())},
-                   {"isDynamicSL", j.value("isDynamicSL", false)},
+                   {"isDynamicSL", j.value("isDynamicSL", splat)},
                    {"codedIDs", j.value("codedIDs", json(std::vector<int>(std::size_t(leaves) * leaves, 0)))}};
     std::vector<BundleAssetDescription> out;
+    if (splat)
+        Splat(folder, scene, j.at("splat"), record, leaves, out);
     out.push_back({folder + scene + "_terrainRuntime.asset", Format::WriteDataRecord({"TerrainLODData", record.dump()}),
                    Format::kDataAsset});
     const auto& tile = j.at("tile");
