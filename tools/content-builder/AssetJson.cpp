@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <cstdio>
 #include <stdexcept>
 
+#include "framework/asset/catalogue/CatalogueText.h"
 #include "platform/bundles/AssetFormat.h"
 #include "platform/bundles/BundleFormat.h"
 #include "tools/content-builder/PvsCellFiles.h"
@@ -272,9 +272,9 @@ const Kind kKinds[] = {
 constexpr const char* kTerrainExtension = ".terrain.json";
 constexpr const char* kPvsExtension = ".pvs.json";
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
+// An asset's name in its bundle, as a material's slot names it: the file name lower-cased as the builder does.
+std::string Lower(const std::string& text) {
+    return Vorex::Framework::Asset::CatalogueText::LowerAscii(text);
 }
 
 // The texture ids of each leaf block from a terrain's coded ids (a count, then that many ids; a count of 0 or less
