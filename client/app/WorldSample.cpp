@@ -42,6 +42,7 @@
 #include "world/streaming/HLODClusterProxy.h"
 #include "world/streaming/ObjectsBlockManager.h"
 #include "world/streaming/WorldRecords.h"
+#include "world/terrain/SLMaterialManager.h"
 #include "world/terrain/TerrainQuadTree.h"
 
 namespace Vorex::Client {
@@ -137,6 +138,63 @@ struct Snapshot {
     }
 };
 
+// The terrain's streaming splat material as the quadtree's requests rewrite it: a line when the material has
+// arrived, and one for each completed update (the leaf blocks whose maps it holds, each layer's array slice, the
+// tiles drawn with it), all read from the current material manager.
+struct SplatWalk {
+    bool announced = false;
+    std::vector<std::int32_t> blocks;
+    int updates = 0;
+    std::set<std::int32_t> slicesUsed, layersSeen;
+
+    static std::shared_ptr<Elvora::VariableSLMaterialManager> Manager() {
+        return std::dynamic_pointer_cast<Elvora::VariableSLMaterialManager>(Elvora::SLMaterialManager::Instance());
+    }
+    static int TilesDrawnWith(const std::shared_ptr<Platform::Material>& mat) {
+        const auto root = Elvora::TerrainQuadTreeManager::TerrainRoot();
+        int drawn = 0;
+        if (mat && root && root->GetSceneObject())
+            for (const auto& r : root->GetSceneObject()->GetComponentsInChildren<Platform::MeshRenderer>())
+                drawn += r->GetSharedMaterial() == mat ? 1 : 0;
+        return drawn;
+    }
+    void Note(const std::string& at) {
+        const auto manager = Manager();
+        if (!manager || !manager->initDone || !manager->mat)
+            return;
+        if (!announced) {
+            announced = true;
+            PrintLine("terrain: splat material " + manager->mat->GetName() + " of " +
+                      std::to_string(manager->textureNames.size()) + " layers over " +
+                      std::to_string(manager->blockTextureID.size()) + " leaf blocks");
+        }
+        auto now = manager->blocks;
+        std::sort(now.begin(), now.end());
+        if (now == blocks)
+            return;
+        blocks = now;
+        ++updates;
+        std::string list, slices;
+        for (const auto index : now)
+            list += (list.empty() ? "" : " ") + std::to_string(index);
+        for (const auto& [id, slice] : manager->textureInArray) {
+            slices += (slices.empty() ? "" : ", ") + manager->textureNames[static_cast<std::size_t>(id)] +
+                      " in slice " + std::to_string(slice);
+            slicesUsed.insert(slice);
+            layersSeen.insert(id);
+        }
+        PrintLine("terrain: splat blocks (" + list + ") use " + std::to_string(manager->textureInArray.size()) +
+                  " layers (" + slices + "), " + std::to_string(TilesDrawnWith(manager->mat)) + " tiles drawn with it" +
+                  at);
+    }
+    void PrintSummary() const {
+        const auto manager = Manager();
+        PrintLine("terrain: splat updates " + std::to_string(updates) + ", slices used " +
+                  std::to_string(slicesUsed.size()) + ", layers seen " + std::to_string(layersSeen.size()) + " of " +
+                  std::to_string(manager ? manager->textureNames.size() : 0));
+    }
+};
+
 // The counts of the walk, and the lines for each change between two frames.
 struct Walk {
     int frames = 0;
@@ -145,6 +203,7 @@ struct Walk {
     int foliageLoaded = 0, foliageUnloaded = 0;
     Snapshot last;
     Elvora::TerrainQuadTreeManager::Counts terrain;
+    SplatWalk splat;
 
     void Note(const Snapshot& now, Platform::Vector3 viewer) {
         char at[64];
@@ -197,6 +256,7 @@ struct Walk {
                       std::to_string(t.tilesSwapped) + ", released " + std::to_string(t.tilesReleased) + ", held " +
                       std::to_string(TerrainTilesHeld()) + at);
         }
+        splat.Note(at);
     }
     static int TerrainTilesHeld() {
         const auto root = Elvora::TerrainQuadTreeManager::TerrainRoot();
@@ -353,6 +413,7 @@ void PrintSummary(const Walk& walk, int finished) {
     PrintLine("terrain: " + std::to_string(t.rebuilds) + " quadtree rebuilds, tiles loaded " +
               std::to_string(t.tilesLoaded) + ", swapped " + std::to_string(t.tilesSwapped) + ", released " +
               std::to_string(t.tilesReleased) + ", held " + std::to_string(Walk::TerrainTilesHeld()));
+    walk.splat.PrintSummary();
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "platform/render/Shader.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/Texture2DArray.h"
 #include "platform/storage/BuiltinPackage.h"
 #include "platform/text/FormatText.h"
 
@@ -70,6 +71,24 @@ std::shared_ptr<Object> MakeTexture(const std::string& name, const std::vector<s
             texture->SetPixel(x, y, Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f});
         }
     return texture;
+}
+
+std::shared_ptr<Object> MakeTextureArray(const std::string& name, std::span<const std::uint8_t> bytes,
+                                         std::string& error) {
+    const auto data = BundleFormat::ParseTextureArray(bytes, error);
+    if (!data)
+        return nullptr;
+    auto array =
+        std::make_shared<Texture2DArray>(data->width, data->height, data->depth, TextureFormat::RGBA32, data->mipCount);
+    array->SetName(name);
+    const std::uint8_t* p = data->rgba.data();
+    for (int m = 0; m < data->mipCount; ++m)
+        for (int slice = 0; slice < data->depth; ++slice)
+            for (Color& texel : array->GetMipData(slice, m)) {
+                texel = Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+                p += 4;
+            }
+    return array;
 }
 
 std::shared_ptr<Object> MakeMesh(const std::string& name, std::span<const std::uint8_t> bytes, std::string& error) {
@@ -372,6 +391,11 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& assetName) {
             if (!shader)
                 throw std::runtime_error(error);
             object = Shader::FromPassKernels(shader->name, shader->passes); // throws for a kernel the build lacks
+        } else if (entry.type == BundleFormat::kTexture2DArrayAsset) {
+            std::string error;
+            object = MakeTextureArray(entry.name, bytes, error);
+            if (!object)
+                throw std::runtime_error(error);
         } else if (entry.type == BundleFormat::kMeshAsset) {
             std::string error;
             object = MakeMesh(entry.name, bytes, error);
@@ -406,9 +430,10 @@ std::shared_ptr<Object> AssetBundle::MakeMaterial(const std::string& name, std::
     for (const auto& [property, textureName] : data->textures) {
         // Only textures: a slot naming a material would recurse.
         const auto at = m_byName.find(textureName);
-        auto texture = at != m_byName.end() && m_header.assets[at->second].type == BundleFormat::kTexture2DAsset
-                           ? LoadAsset(textureName)
-                           : nullptr;
+        const bool isTexture =
+            at != m_byName.end() && (m_header.assets[at->second].type == BundleFormat::kTexture2DAsset ||
+                                     m_header.assets[at->second].type == BundleFormat::kTexture2DArrayAsset);
+        auto texture = isTexture ? LoadAsset(textureName) : nullptr;
         if (texture)
             material->SetTexture(property, std::move(texture));
         else

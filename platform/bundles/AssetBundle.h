@@ -5,12 +5,12 @@
 // + "/") is read in place from the package entry, the way the engine reads a bundle packed in a content file;
 // any other path is a plain file. Assets are made on request by name; Unload(false) closes the file and keeps
 // what was loaded, Unload(true) also destroys the loaded objects.
-// The asset kinds: text and bytes (TextAsset), the engine's manifest, audio clips, textures (Texture2D), templates
-// of scene objects (a SceneObject in the engine's template holder, copied with Object::Instantiate), sprites,
-// sprite atlases, materials (texture slots name textures of the same bundle), meshes and shaders whose passes are
-// the build's CPU kernels (AssetFormat.h), and typed records (DataAsset.h: made by their registered type, which
-// checks their shape; a bad one is logged and no asset made). A scene
-// bundle holds scenes instead of assets: it lists their paths and builds a scene's objects on request.
+// The asset kinds: text and bytes (TextAsset), the engine's manifest, audio clips, textures (Texture2D), texture
+// arrays (Texture2DArray), templates of scene objects (a SceneObject in the engine's template holder, copied with
+// Object::Instantiate), sprites, sprite atlases, materials (texture slots name textures or texture arrays of the same
+// bundle), meshes and shaders whose passes are the build's CPU kernels (AssetFormat.h), and typed records
+// (DataAsset.h: made by their registered type, which checks their shape; a bad one is logged and no asset made). A
+// scene bundle holds scenes instead of assets: it lists their paths and builds a scene's objects on request.
 // Threads: main thread (as the engine's bundle calls).
 #pragma once
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "platform/bundles/AssetFormat.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -24,6 +26,7 @@ constexpr std::uint8_t kMaterialMagic[4] = {'V', 'X', 'M', 'T'};
 constexpr std::uint8_t kMeshMagic[4] = {'V', 'X', 'M', 'S'};
 constexpr std::uint8_t kShaderMagic[4] = {'V', 'X', 'S', 'H'};
 constexpr std::uint8_t kDataMagic[4] = {'V', 'X', 'D', 'A'};
+constexpr std::uint8_t kTextureArrayMagic[4] = {'V', 'X', 'T', 'A'};
 
 // Smallest records, for checking counts against the bytes left.
 constexpr std::size_t kMinField = 2 + 2;
@@ -365,6 +368,61 @@ std::optional<DataRecord> ParseDataRecord(std::span<const std::uint8_t> bytes, s
     if (!c || !c->GetText(record.recordType) || record.recordType.empty() || !c->GetLongText(record.json))
         return std::nullopt;
     return Done(*c, std::move(record), error);
+}
+
+std::size_t TextureArraySliceBytes(int width, int height, int mip) {
+    const auto side = [mip](int size) { return static_cast<std::size_t>(std::max(1, size >> mip)); };
+    return side(width) * side(height) * 4;
+}
+
+namespace {
+
+// Whether the sizes fit the format, and the bytes every level of every slice takes.
+bool TextureArrayShape(const TextureArrayData& a, std::size_t& bytes) {
+    const auto inRange = [](int v) { return v >= 1 && v <= 0xFFFF; };
+    if (!inRange(a.width) || !inRange(a.height) || !inRange(a.depth) || a.mipCount < 1 ||
+        a.mipCount > static_cast<int>(std::bit_width(static_cast<unsigned>(std::max(a.width, a.height)))))
+        return false;
+    bytes = 0;
+    for (int m = 0; m < a.mipCount; ++m)
+        bytes += TextureArraySliceBytes(a.width, a.height, m) * static_cast<std::size_t>(a.depth);
+    return true;
+}
+
+} // namespace
+
+Bytes WriteTextureArray(const TextureArrayData& a) {
+    std::size_t texels = 0;
+    if (!TextureArrayShape(a, texels))
+        throw std::invalid_argument("texture array sizes and depth are 1..65535, its levels within the full chain");
+    if (a.rgba.size() != texels)
+        throw std::invalid_argument("texture array texels do not fill its levels: " + std::to_string(a.rgba.size()) +
+                                    " bytes for " + std::to_string(texels));
+    auto out = Begin(kTextureArrayMagic);
+    Put<std::uint16_t>(out, static_cast<std::uint16_t>(a.width));
+    Put<std::uint16_t>(out, static_cast<std::uint16_t>(a.height));
+    Put<std::uint16_t>(out, static_cast<std::uint16_t>(a.depth));
+    Put<std::uint8_t>(out, static_cast<std::uint8_t>(a.mipCount));
+    out.insert(out.end(), a.rgba.begin(), a.rgba.end());
+    return out;
+}
+
+std::optional<TextureArrayData> ParseTextureArray(std::span<const std::uint8_t> bytes, std::string& error) {
+    error = kDamagedAsset;
+    auto c = Open(bytes, kTextureArrayMagic);
+    std::uint16_t width = 0, height = 0, depth = 0;
+    std::uint8_t mips = 0;
+    if (!c || !c->Get(width) || !c->Get(height) || !c->Get(depth) || !c->Get(mips))
+        return std::nullopt;
+    TextureArrayData a{width, height, depth, mips, {}};
+    std::size_t texels = 0;
+    // Sized only once the header's sizes are known to match the bytes left exactly.
+    if (!TextureArrayShape(a, texels) || c->Left() != texels)
+        return std::nullopt;
+    const auto rest = bytes.subspan(bytes.size() - texels);
+    a.rgba.assign(rest.begin(), rest.end());
+    error.clear();
+    return a;
 }
 
 } // namespace Platform::BundleFormat

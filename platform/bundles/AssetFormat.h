@@ -20,9 +20,13 @@
 //   data      "VXDA" recordType, u32 length, JSON text   a typed record (kDataAsset): one JSON object whose
 //             members carry the record's stored field names, made at load by the factory registered for
 //             recordType (Platform::DataAssets), which checks its shape
+//   texture array  "VXTA" u16 width, u16 height, u16 depth, u8 mipCount, then per level (0 first) per slice
+//             (0 first) RGBA bytes per texel, row 0 first; level m is max(1, width >> m) by max(1, height >> m)
+//             (kTexture2DArrayAsset, made as a Platform::Texture2DArray of RGBA32 texels)
 //
 // Parsing is bounds-checked: counts are checked against the bytes left before anything is sized by them, a
-// template nests at most kMaxTemplateDepth levels, mesh indices lie below the vertex count; anything else is
+// template nests at most kMaxTemplateDepth levels, mesh indices lie below the vertex count, a texture array's
+// levels lie within its full chain and its texels fill the rest exactly; anything else is
 // refused with kDamagedAsset.
 #pragma once
 #include <array>
@@ -43,6 +47,7 @@ inline constexpr const char* kMaterialAsset = "Material";
 inline constexpr const char* kMeshAsset = "Mesh";
 inline constexpr const char* kShaderAsset = "Shader";
 inline constexpr const char* kDataAsset = "DataAsset";
+inline constexpr const char* kTexture2DArrayAsset = "Texture2DArray";
 
 inline constexpr const char* kDamagedAsset = "asset data damaged";
 inline constexpr int kMaxTemplateDepth = 64;
@@ -95,6 +100,18 @@ struct MeshData {
     std::vector<std::uint32_t> triangles;
 };
 
+struct TextureArrayData {
+    int width = 1;
+    int height = 1;
+    int depth = 1;
+    int mipCount = 1;
+    // Every level's slices one after another (see the header), 4 bytes per texel.
+    std::vector<std::uint8_t> rgba;
+};
+
+// The bytes of level `mip` of one slice of a width x height array.
+std::size_t TextureArraySliceBytes(int width, int height, int mip);
+
 struct ShaderData {
     std::string name;
     std::vector<std::string> passes; // kernel names, pass 0 first
@@ -120,6 +137,11 @@ std::optional<MaterialData> ParseMaterial(std::span<const std::uint8_t> bytes, s
 // not a multiple of 3, an index past the vertices).
 std::vector<std::uint8_t> WriteMesh(const MeshData& mesh);
 std::optional<MeshData> ParseMesh(std::span<const std::uint8_t> bytes, std::string& error);
+
+// Throws std::invalid_argument for sizes or a depth outside 1..65535, a level count outside the full chain, or
+// texels that do not fill the levels exactly.
+std::vector<std::uint8_t> WriteTextureArray(const TextureArrayData& array);
+std::optional<TextureArrayData> ParseTextureArray(std::span<const std::uint8_t> bytes, std::string& error);
 
 // A typed record: the name its type is registered under and its JSON text (not checked here: the shape is the
 // registered type's to check when the bundle makes the asset).

@@ -3,9 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <stdexcept>
 
+#include "framework/asset/catalogue/CatalogueText.h"
 #include "platform/bundles/AssetFormat.h"
 #include "platform/bundles/BundleFormat.h"
 #include "tools/content-builder/PvsCellFiles.h"
@@ -128,6 +130,19 @@ std::vector<std::uint8_t> DataRecord(const json& j) {
     return Format::WriteDataRecord({j.at("recordType").get<std::string>(), record.dump()});
 }
 
+std::uint8_t ColourByte(float c) {
+    return static_cast<std::uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+// One [r, g, b, a] colour, 0 to 1, appended as RGBA bytes.
+void PutPixel(const json& pixel, std::vector<std::uint8_t>& out) {
+    const auto rgba = pixel.get<std::vector<float>>();
+    if (rgba.size() != 4)
+        throw std::invalid_argument("a pixel is [r, g, b, a]");
+    for (const float c : rgba)
+        out.push_back(ColourByte(c));
+}
+
 // Texture2D bytes (BundleFormat.h): u16 width, u16 height, RGBA per pixel, row 0 first; colours 0..1.
 std::vector<std::uint8_t> Texture(const json& j) {
     const int width = j.at("width").get<int>(), height = j.at("height").get<int>();
@@ -137,14 +152,83 @@ std::vector<std::uint8_t> Texture(const json& j) {
         throw std::invalid_argument("\"pixels\" must hold width x height colours");
     std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
                                      static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8)};
-    for (const auto& pixel : pixels) {
-        const auto rgba = pixel.get<std::vector<float>>();
-        if (rgba.size() != 4)
-            throw std::invalid_argument("a pixel is [r, g, b, a]");
-        for (const float c : rgba)
-            out.push_back(static_cast<std::uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f));
-    }
+    for (const auto& pixel : pixels)
+        PutPixel(pixel, out);
     return out;
+}
+
+// The next level of a w x h RGBA image: each texel the mean of the 2 x 2 texels under it (edges clamped).
+std::vector<std::uint8_t> HalfLevel(const std::vector<std::uint8_t>& level, int w, int h) {
+    const int nw = std::max(1, w >> 1), nh = std::max(1, h >> 1);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(nw) * nh * 4);
+    const auto at = [&](int x, int y, int c) {
+        return level[(static_cast<std::size_t>(std::min(y, h - 1)) * w + std::min(x, w - 1)) * 4 + c];
+    };
+    for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x)
+            for (int c = 0; c < 4; ++c)
+                out[(static_cast<std::size_t>(y) * nw + x) * 4 + c] =
+                    static_cast<std::uint8_t>((at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) +
+                                               at(2 * x + 1, 2 * y + 1, c) + 2) /
+                                              4);
+    return out;
+}
+
+// A texture array (AssetFormat.h): {"width", "height", "mipChain" (default false), "slices": [{"fill": [r,g,b,a]}
+// or {"pixels": [[r,g,b,a]...]} (width x height, row 0 first)]}; with "mipChain" every slice gets the full chain,
+// each level the 2 x 2 mean of the one above. Errors name the field.
+std::vector<std::uint8_t> TextureArray(const json& j) {
+    Format::TextureArrayData a;
+    const auto side = [&](const char* key) {
+        const int v = j.at(key).get<int>();
+        if (v < 1 || v > 0xFFFF)
+            throw std::invalid_argument(std::string("\"") + key + "\" must be 1..65535");
+        return v;
+    };
+    a.width = side("width");
+    a.height = side("height");
+    const auto& slices = j.at("slices");
+    if (!slices.is_array() || slices.empty() || slices.size() > 0xFFFF)
+        throw std::invalid_argument("\"slices\" must list 1..65535 slices");
+    a.depth = static_cast<int>(slices.size());
+    a.mipCount = j.value("mipChain", false)
+                     ? static_cast<int>(std::bit_width(static_cast<unsigned>(std::max(a.width, a.height))))
+                     : 1;
+    const std::size_t texels = static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height);
+    std::vector<std::vector<std::uint8_t>> levels(static_cast<std::size_t>(a.mipCount)); // slices back to back
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const std::string field = "slices[" + std::to_string(i) + "]";
+        const auto& slice = slices[i];
+        std::vector<std::uint8_t> image;
+        try {
+            if (slice.contains("fill")) {
+                std::vector<std::uint8_t> one;
+                PutPixel(slice.at("fill"), one);
+                for (std::size_t t = 0; t < texels; ++t)
+                    image.insert(image.end(), one.begin(), one.end());
+            } else if (slice.contains("pixels") && slice.at("pixels").size() == texels) {
+                for (const auto& pixel : slice.at("pixels"))
+                    PutPixel(pixel, image);
+            } else {
+                throw std::invalid_argument("a \"fill\" colour or \"pixels\" of width x height colours");
+            }
+        } catch (const std::exception& e) {
+            throw std::invalid_argument(field + ": " + e.what());
+        }
+        int w = a.width, h = a.height;
+        for (int m = 0; m < a.mipCount; ++m) {
+            auto& level = levels[static_cast<std::size_t>(m)];
+            level.insert(level.end(), image.begin(), image.end());
+            if (m + 1 < a.mipCount) {
+                image = HalfLevel(image, w, h);
+                w = std::max(1, w >> 1);
+                h = std::max(1, h >> 1);
+            }
+        }
+    }
+    for (const auto& level : levels)
+        a.rgba.insert(a.rgba.end(), level.begin(), level.end());
+    return Format::WriteTextureArray(a);
 }
 
 struct Kind {
@@ -174,6 +258,7 @@ const Kind kKinds[] = {
      }},
     {".mat", Format::kMaterialAsset, Material},
     {".tex", Format::kTexture2DAsset, Texture},
+    {".texarray", Format::kTexture2DArrayAsset, TextureArray},
     {".mesh", Format::kMeshAsset, Mesh},
     {".data", Format::kDataAsset, DataRecord},
     // The engine's name for a data asset asked for by file name ("W_lightmapData.asset").
@@ -187,6 +272,98 @@ const Kind kKinds[] = {
 constexpr const char* kTerrainExtension = ".terrain.json";
 constexpr const char* kPvsExtension = ".pvs.json";
 
+// An asset's name in its bundle, as a material's slot names it: the file name lower-cased as the builder does.
+std::string Lower(const std::string& text) {
+    return Vorex::Framework::Asset::CatalogueText::LowerAscii(text);
+}
+
+// The texture ids of each leaf block from a terrain's coded ids (a count, then that many ids; a count of 0 or less
+// stands alone), each id below `textures`.
+std::vector<std::vector<int>> LeafTextureIds(const json& codedIDs, std::size_t leaves, std::size_t textures) {
+    std::vector<std::vector<int>> blocks(leaves);
+    std::size_t at = 0;
+    const auto next = [&](std::size_t block) {
+        if (at >= codedIDs.size())
+            throw std::invalid_argument("codedIDs: ends before leaf block " + std::to_string(block));
+        return codedIDs[at++].get<int>();
+    };
+    for (std::size_t b = 0; b < leaves; ++b)
+        for (int n = next(b); n > 0; --n) {
+            const int id = next(b);
+            if (id < 0 || static_cast<std::size_t>(id) >= textures)
+                throw std::invalid_argument("codedIDs: texture id " + std::to_string(id) + " of leaf block " +
+                                            std::to_string(b) + " names no texture");
+            blocks[b].push_back(id);
+        }
+    return blocks;
+}
+
+// The splat-layer material of a terrain description's "splat" member and its sources, under the names the
+// streaming material manager asks for (relative to the description's folder, the world's terrainMaterialPath):
+// per texture name its albedo "Texture/<name>" and normal "Normal/<name>_normal" (one-slice arrays with mips, the
+// layer's colours), per leaf block (x, y) its ID map "IDMaps/MixID_<x>_<y>" (the block's first four texture ids as
+// the channels, over 255) and weight map "WeightMaps/MixWeight_<x>_<y>" (equal weights in those channels), and
+// "<scene>_SLTerrainMat.mat" with the 16-slice arrays and the 4 x 4 atlases it is drawn with.
+// `j` is the runtime record (its names, tilings and coded ids with their defaults).
+void Splat(const std::string& folder, const std::string& scene, const json& splat, const json& j, int leavesPerSide,
+           std::vector<BundleAssetDescription>& out) {
+    const int size = splat.at("size").get<int>();
+    if (size < 1 || size > 256)
+        throw std::invalid_argument("splat.size: must be 1 to 256");
+    const auto names = j.at("textureNames").get<std::vector<std::string>>();
+    const auto& layers = splat.at("layers");
+    if (names.empty() || !layers.is_array() || layers.size() != names.size())
+        throw std::invalid_argument("splat.layers: one per texture name");
+    if (j.at("tiles").size() < names.size())
+        throw std::invalid_argument("tiles: one tiling per texture name");
+    const auto array = [&](const std::string& path, const json& fill, int slices) {
+        const json description = {{"width", size},
+                                  {"height", size},
+                                  {"mipChain", true},
+                                  {"slices", json(std::vector<json>(std::size_t(slices), {{"fill", fill}}))}};
+        out.push_back({folder + path, TextureArray(description), Format::kTexture2DArrayAsset});
+    };
+    const auto image = [&](const std::string& path, int side, const json& fill) {
+        const json description = {
+            {"width", side}, {"height", side}, {"pixels", json(std::vector<json>(std::size_t(side) * side, fill))}};
+        out.push_back({folder + path, Texture(description), Format::kTexture2DAsset});
+    };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string field = "splat.layers[" + std::to_string(i) + "]";
+        try {
+            array("Texture/" + names[i], layers[i].at("albedo"), 1);
+            array("Normal/" + names[i] + "_normal", layers[i].at("normal"), 1);
+        } catch (const std::exception& e) {
+            throw std::invalid_argument(field + ": " + e.what());
+        }
+    }
+    const auto leaves = static_cast<std::size_t>(leavesPerSide) * static_cast<std::size_t>(leavesPerSide);
+    const auto ids = LeafTextureIds(j.at("codedIDs"), leaves, names.size());
+    for (std::size_t b = 0; b < leaves; ++b) {
+        json id = {0, 0, 0, 0}, weight = {0, 0, 0, 0};
+        const std::size_t used = std::min<std::size_t>(ids[b].size(), 4);
+        for (std::size_t c = 0; c < used; ++c) {
+            id[c] = ids[b][c] / 255.0f;
+            weight[c] = 1.0f / static_cast<float>(used);
+        }
+        const std::string cell = std::to_string(b % leavesPerSide) + "_" + std::to_string(b / leavesPerSide);
+        image("IDMaps/MixID_" + cell, size, id);
+        image("WeightMaps/MixWeight_" + cell, size, weight);
+    }
+    const json clear = {0, 0, 0, 0};
+    array(scene + "_SLAlbedoArray.texarray", clear, 16);
+    array(scene + "_SLNormalArray.texarray", clear, 16);
+    image(scene + "_SLIDAtlas.tex", 4 * size, clear);
+    image(scene + "_SLWeightAtlas.tex", 4 * size, clear);
+    Format::MaterialData material;
+    material.shader = splat.value("shader", material.shader);
+    material.textures = {{"_TexArray", Lower(scene + "_SLAlbedoArray.texarray")},
+                         {"_NormalArray", Lower(scene + "_SLNormalArray.texarray")},
+                         {"_IDMap", Lower(scene + "_SLIDAtlas.tex")},
+                         {"_WeightMap", Lower(scene + "_SLWeightAtlas.tex")}};
+    out.push_back({folder + scene + "_SLTerrainMat.mat", Format::WriteMaterial(material), Format::kMaterialAsset});
+}
+
 // The runtime asset and the tile templates of a terrain description (see the header).
 std::vector<BundleAssetDescription> Terrain(const std::string& folder, const json& j) {
     const std::string scene = j.at("sceneName").get<std::string>();
@@ -199,12 +376,15 @@ std::vector<BundleAssetDescription> Terrain(const std::string& folder, const jso
                                     "MaxLOD >= MinLOD");
     const int depth = rootLOD - minLOD + 1;
     const int leaves = 1 << (depth - 1);
+    const bool splat = j.contains("splat");
     json record = {{"setting", setting},
                    {"tiles", j.value("tiles", json::array())},
                    {"textureNames", j.value("textureNames", json::array())},
-                   {"isDynamicSL", j.value("isDynamicSL", false)},
+                   {"isDynamicSL", j.value("isDynamicSL", splat)},
                    {"codedIDs", j.value("codedIDs", json(std::vector<int>(std::size_t(leaves) * leaves, 0)))}};
     std::vector<BundleAssetDescription> out;
+    if (splat)
+        Splat(folder, scene, j.at("splat"), record, leaves, out);
     out.push_back({folder + scene + "_terrainRuntime.asset", Format::WriteDataRecord({"TerrainLODData", record.dump()}),
                    Format::kDataAsset});
     const auto& tile = j.at("tile");

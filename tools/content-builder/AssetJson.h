@@ -12,6 +12,9 @@
 //   ".mat"         {"shader", "renderQueue", "floats": {}, "colors": {name: [r,g,b,a]}, "vectors": {...},
 //                  "textures": {property: texture asset name}, "keywords": []}
 //   ".tex"         {"width", "height", "pixels": [[r, g, b, a]...]}: a texture, row 0 first, colours 0 to 1
+//   ".texarray"    {"width", "height", "mipChain", "slices": [{"fill": [r,g,b,a]} or {"pixels": [...]}]}: a
+//                  texture array, each slice a colour fill or an image; "mipChain" (default false) adds the full
+//                  chain, each level the 2 x 2 mean of the one above
 //   ".mesh"        {"vertices": [[x,y,z]...], "normals": [...], "uv": [[u,v]...], "triangles": [...]}
 //   ".shader"      {"name", "passes": [kernel name...]}
 //   ".data"        {"recordType", "record": {...}}: a typed record, the record object stored as given (its members
@@ -20,11 +23,17 @@
 // A terrain description "<name>.terrain.json" becomes several assets in its folder (AssetsOfFile):
 //   {"sceneName", "setting": {"WorldSize", "RootLOD", "MinLOD", "MaxLOD", "MaxSLMatLOD"}, "tiles": [[x,y,z,w]...],
 //    "textureNames": [...], "isDynamicSL", "codedIDs" (default: a 0 count for every leaf block),
-//    "tile": {"mesh", "material"}}
+//    "tile": {"mesh", "material"}, "splat": {"size", "shader", "layers": [{"albedo": [r,g,b,a], "normal": [...]}]}}
 //   gives the terrain runtime asset "<scene>_terrainRuntime.asset" (a "TerrainLODData" record with those fields)
 //   and one tile template "SLTerrain3<scene>_<NN>_LOD<k>.prefab" for each block of each level whose LOD is in
 //   MinLOD..MaxLOD (NN the block's index in its level, from 01, two digits at least): the block's corner as its
 //   position relative to the terrain root, the block's edge as its x and z scale of the unit tile mesh.
+//   With "splat" ("isDynamicSL" then defaults to true) it also gives the streaming splat-layer material and its
+//   sources under the names the material manager asks for: per texture name (one layer each, in order) the albedo
+//   "Texture/<name>" and normal "Normal/<name>_normal" arrays, per leaf block (x, y) "IDMaps/MixID_<x>_<y>" and
+//   "WeightMaps/MixWeight_<x>_<y>" (size x size; the block's first four ids over 255, equal weights), and
+//   "<scene>_SLTerrainMat.mat" over 16-slice arrays and 4 x 4 atlases; the coded ids must decode over the leaf
+//   blocks, each id naming a texture, and "tiles" give a tiling per texture name.
 // A visibility description "<name>.pvs.json" (PvsCellFiles' form) becomes a text asset in its folder for each file
 // it names ("<file name>", e.g. "World_pvs_base.bytes"), holding the file's bytes as the runtime reads them.
 // Errors: std::invalid_argument naming the file for JSON that does not describe its kind.

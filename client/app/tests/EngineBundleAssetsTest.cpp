@@ -4,7 +4,8 @@
 //    level's render infos with the bundle's mesh and materials; a level asset of bad shape fails its load, naming
 //    the field.
 //  - World: the lightmap manager streams its table and tiles from the bundle; a tile of bad shape is logged with its
-//    path and answered with no lightmap while the other streams.
+//    path and answered with no lightmap while the other streams. The streaming splat-layer material of a terrain
+//    description loads with its arrays, atlases, maps and layers, and is rewritten as requests move the near field.
 // Every release gives the manager's reference back.
 #include <gtest/gtest.h>
 
@@ -20,10 +21,13 @@
 #include "platform/render/LODGroup.h"
 #include "platform/render/LightmapSettings.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/Texture2DArray.h"
 #include "tools/content-builder/AssetJson.h"
 #include "world/config/BigWorldPaths.h"
 #include "world/lightmap/LightmapManager.h"
 #include "world/streaming/BigWorldManager.h"
+#include "world/terrain/SLMaterialManager.h"
+#include "world/terrain/TerrainLODData.h"
 
 namespace Vorex::Testing::AssetTest {
 namespace {
@@ -63,8 +67,9 @@ protected:
         CB::BundleBuildDescription build;
         CB::BundleDescription world{"world", {}, {}};
         for (const auto& [path, text] : files)
-            world.assets.push_back(
-                Tools::ContentBuilder::AssetJson::FromFile(path, std::vector<std::uint8_t>(text.begin(), text.end())));
+            for (auto& asset : Tools::ContentBuilder::AssetJson::AssetsOfFile(
+                     path, std::vector<std::uint8_t>(text.begin(), text.end())))
+                world.assets.push_back(std::move(asset));
         world.assets.push_back({"W/Red.tex", {1, 0, 1, 0, 255, 0, 0, 255}, Platform::BundleFormat::kTexture2DAsset});
         build.bundles = {world};
         BundleManagerFixture::Start(build);
@@ -187,6 +192,72 @@ TEST_F(EngineBundleAssetsTest, LightmapTilesStreamFromTheBundleAndABadTileIsSkip
     EXPECT_TRUE(Platform::LightmapSettings::Lightmaps().empty());
     lightmaps.UnloadAll();
     EXPECT_EQ(table->RefCount(), 0);
+}
+
+// A terrain description's splat material, streamed by the variable manager through the bundle-backed loader: the
+// material arrives with its arrays and atlases, the leaf maps land in the atlas cells of the window and the layer
+// arrays in the lowest free slices; a later request keeps the layers it still needs in their slices, and every
+// source the manager asked for is given back once copied.
+TEST_F(EngineBundleAssetsTest, ATerrainSplatMaterialStreamsItsMapsAndLayersFromTheBundle) {
+    // 2 x 2 leaves: block 0 uses grass and sand, block 1 rock, block 2 nothing, block 3 sand.
+    Start({{"Assets/W/Quad.mesh.json", R"({"vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0,2,1]})"},
+           {"Assets/W/Ground.mat.json", R"({"shader": "Standard"})"},
+           {"W/runtime/prefab/W.terrain.json", R"({"sceneName": "W",
+             "setting": {"WorldSize": 128, "RootLOD": 1, "MinLOD": 0, "MaxLOD": 1, "MaxSLMatLOD": 0},
+             "tile": {"mesh": "quad.mesh", "material": "ground.mat"},
+             "textureNames": ["W_Grass", "W_Rock", "W_Sand"], "tiles": [[8, 8, 0, 0], [4, 4, 0, 0], [2, 2, 0, 0]],
+             "codedIDs": [2, 0, 2,  1, 1,  0,  1, 2],
+             "splat": {"size": 2, "layers": [{"albedo": [0, 1, 0, 1], "normal": [0.5, 0.5, 1, 1]},
+                                             {"albedo": [0.5, 0.5, 0.5, 1], "normal": [0.5, 0.5, 1, 1]},
+                                             {"albedo": [1, 1, 0, 1], "normal": [0.5, 0.5, 1, 1]}]}})"}});
+    auto runtimeProxy = Load("W/runtime/prefab/W_terrainRuntime.asset");
+    const auto read = Elvora::ReadTerrainLODData(Object<Platform::Object>(runtimeProxy), "runtime");
+    ASSERT_TRUE(read.data) << read.error;
+    EXPECT_TRUE(read.data->isDynamicSL) << "a splat material streams";
+    Elvora::TerrainBlockData world;
+    world.sceneName = "W";
+    world.terrainMaterialPath = "W/runtime/prefab";
+    auto manager = std::make_shared<Elvora::VariableSLMaterialManager>();
+    Elvora::SLMaterialManager::Instance() = manager;
+    manager->Init(world, *read.data);
+    ASSERT_TRUE(StepUntil([&] { return manager->initDone; }));
+    ASSERT_TRUE(manager->mat && manager->textureBlock && manager->normalBlock && manager->mixIDBlock &&
+                manager->mixWeightBlock)
+        << "the material carries its two arrays and two atlases";
+    const auto albedo = std::dynamic_pointer_cast<Platform::Texture2DArray>(manager->mat->GetTexture("_TexArray"));
+    const auto ids = std::dynamic_pointer_cast<Platform::Texture2D>(manager->mat->GetTexture("_IDMap"));
+    ASSERT_TRUE(albedo && ids);
+    EXPECT_EQ(albedo->Depth(), 16);
+
+    int completed = 0;
+    const auto request = [&](std::vector<std::int32_t> blocks) {
+        manager->UpdateMatREQ(std::make_shared<Elvora::MatRequest>(
+            std::move(blocks), std::vector<std::shared_ptr<Elvora::TerrainQuadBlock>>{},
+            [&](const std::vector<std::shared_ptr<Elvora::TerrainQuadBlock>>&) { ++completed; }));
+    };
+    request({1, 0});
+    ASSERT_TRUE(StepUntil([&] { return completed == 1; }));
+    EXPECT_EQ(manager->ReqMaterial(0), manager->mat);
+    EXPECT_EQ(manager->textureInArray, (std::map<std::int32_t, std::int32_t>{{0, 0}, {1, 1}, {2, 2}}));
+    EXPECT_EQ(albedo->GetPixel(1, 1, 2), (Platform::Color{1, 1, 0, 1})) << "sand in slice 2";
+    EXPECT_EQ(albedo->GetPixel(0, 0, 2, 1), (Platform::Color{1, 1, 0, 1})) << "with its mips";
+    // Block 1's map in cell (0, 1) of the ID atlas: its one id (rock) in the red channel.
+    EXPECT_EQ(ids->GetPixel(2, 0), (Platform::Color{1 / 255.0f, 0, 0, 0}));
+    EXPECT_EQ(ids->GetPixel(0, 0), (Platform::Color{0, 2 / 255.0f, 0, 0})) << "block 0: grass, then sand";
+    EXPECT_EQ(manager->mat->GetVector("_SLTerrainModelUVOffest"), (Platform::Vector4{0.5f, 0.5f, 0, 0}));
+
+    request({1, 3});
+    ASSERT_TRUE(StepUntil([&] { return completed == 2; }));
+    EXPECT_EQ(manager->textureInArray, (std::map<std::int32_t, std::int32_t>{{1, 1}, {2, 2}}))
+        << "rock and sand keep their slices, grass left";
+    EXPECT_TRUE(manager->textureRefs.empty() && manager->mixIDRefs.empty()) << "the sources were given back";
+    for (const char* path : {"W/runtime/prefab/Texture/W_Sand", "W/runtime/prefab/IDMaps/MixID_1_0"}) {
+        auto source = AssetManager::LoadAsset(path);
+        ASSERT_TRUE(source) << path;
+        EXPECT_EQ(source->RefCount(), 0) << path << ": every load balanced by its release";
+    }
+    manager->Unload();
+    runtimeProxy->Release();
 }
 
 } // namespace

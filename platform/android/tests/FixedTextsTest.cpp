@@ -147,6 +147,7 @@ const FixedText kBundles[] = {
     {"BundleFormat_kSpriteAtlasAsset", Platform::BundleFormat::kSpriteAtlasAsset, "SpriteAtlas"},
     {"BundleFormat_kMaterialAsset", Platform::BundleFormat::kMaterialAsset, "Material"},
     {"BundleFormat_kMeshAsset", Platform::BundleFormat::kMeshAsset, "Mesh"},
+    {"BundleFormat_kTexture2DArrayAsset", Platform::BundleFormat::kTexture2DArrayAsset, "Texture2DArray"},
     {"BundleFormat_kShaderAsset", Platform::BundleFormat::kShaderAsset, "Shader"},
     {"Shader_kUnknownPassKernel", Platform::Shader::kUnknownPassKernel, "no shader pass kernel named "},
     {"kBlurResampleKernel", Platform::kBlurResampleKernel, "Blur/Resample"},

@@ -23,6 +23,7 @@
 #include "platform/render/Shader.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/Texture2DArray.h"
 #include "platform/testing/FreshProcess.h"
 #include "platform/testing/NamedCase.h"
 #include "platform/testing/TempFolder.h"
@@ -228,6 +229,61 @@ TEST_F(BundleAssetKindsTest, SpritesAtlasesMaterialsAndMeshes) {
     EXPECT_EQ(mesh->GetUV()[2].x, 1.0f);
     EXPECT_TRUE(mesh->GetNormals().empty());
     EXPECT_EQ(bundle->LoadAsset("quad.mesh", typeid(Material)), nullptr) << "typed loads compare the kind";
+}
+
+// A texture array from its description: colour-fill and image slices, each level the 2 x 2 mean of the one above,
+// the slices apart; a material's slot takes it like a texture.
+TEST_F(BundleAssetKindsTest, ATextureArrayComesBackWithItsSlicesAndLevels) {
+    Put("art/Assets/Art/Layers.texarray.json", R"({"width": 2, "height": 2, "mipChain": true, "slices": [
+        {"fill": [1, 0, 0, 1]},
+        {"pixels": [[0, 0, 0, 1], [1, 1, 1, 1], [1, 1, 1, 1], [0, 0, 0, 1]]}]})");
+    Put("art/Assets/Art/Flat.texarray.json", R"({"width": 4, "height": 1, "slices": [{"fill": [0, 0, 1, 1]}]})");
+    Put("art/Assets/Art/Splat.mat.json", R"({"shader": "Terrain", "textures": {"_TexArray": "layers.texarray"}})");
+    auto bundle = BuildAndOpen("art");
+    ASSERT_TRUE(bundle);
+
+    auto layers = bundle->LoadAsset<Texture2DArray>("layers.texarray");
+    ASSERT_TRUE(layers);
+    EXPECT_EQ(layers->Width(), 2);
+    EXPECT_EQ(layers->Depth(), 2);
+    EXPECT_EQ(layers->Format(), TextureFormat::RGBA32);
+    ASSERT_EQ(layers->MipCount(), 2);
+    EXPECT_EQ(layers->GetPixel(1, 1, 0, 0), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(layers->GetPixel(0, 0, 0, 1), (Color{1, 0, 0, 1})) << "a fill is the same colour at every level";
+    EXPECT_EQ(layers->GetPixel(1, 0, 1, 0), (Color{1, 1, 1, 1}));
+    EXPECT_EQ(layers->GetPixel(1, 1, 1, 0), (Color{0, 0, 0, 1}));
+    EXPECT_NEAR(layers->GetPixel(0, 0, 1, 1).r, 128.0f / 255.0f, 1e-6f) << "the mean of two black and two white";
+    auto flat = bundle->LoadAsset<Texture2DArray>("flat.texarray");
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->MipCount(), 1) << "no chain unless asked for";
+    EXPECT_EQ(flat->GetPixel(3, 0, 0), (Color{0, 0, 1, 1}));
+
+    auto material = bundle->LoadAsset<Material>("splat.mat");
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->GetTexture("_TexArray"), layers);
+}
+
+// A texture array description that does not hold is refused naming the file and the field at fault.
+TEST_F(BundleAssetKindsTest, AMalformedTextureArrayNamesItsField) {
+    const std::pair<const char*, const char*> kBroken[] = {
+        {R"({"width": 0, "height": 2, "slices": [{"fill": [0, 0, 0, 1]}]})", "\"width\""},
+        {R"({"width": 2, "height": 2, "slices": []})", "\"slices\""},
+        {R"({"width": 2, "height": 2, "slices": [{"fill": [0, 0, 0, 1]}, {"pixels": [[0, 0, 0, 1]]}]})", "slices[1]"},
+        {R"({"width": 1, "height": 1, "slices": [{"fill": [0, 0, 1]}]})", "slices[0]"},
+        {R"({"width": 1, "height": 1, "slices": [{"colour": [0, 0, 0, 1]}]})", "slices[0]"},
+    };
+    for (const auto& [text, field] : kBroken) {
+        std::filesystem::remove_all(dir / "src");
+        Put("art/Assets/Art/Bad.texarray.json", text);
+        try {
+            BundleBuilder::ReadBundleFolder(dir / "src", "Android");
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const std::invalid_argument& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("Bad.texarray.json"), std::string::npos) << what;
+            EXPECT_NE(what.find(field), std::string::npos) << what;
+        }
+    }
 }
 
 // A shader's passes are the build's kernels found by name: the engine's own, or one registered by the game's code.
@@ -446,6 +502,9 @@ const KindCase kKinds[] = {
      BundleFormat::WriteMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {0, 1, 2}})},
     {{"Shader"}, BundleFormat::kShaderAsset, BundleFormat::WriteShader({"S", {"Blur/Resample", "Blur/Vertical"}})},
     {{"Data"}, BundleFormat::kDataAsset, BundleFormat::WriteDataRecord({"BlockList", R"({"name":"a"})"})},
+    {{"TextureArray"},
+     BundleFormat::kTexture2DArrayAsset,
+     BundleFormat::WriteTextureArray({2, 1, 2, 2, Bytes((2 * 1 + 1 * 1) * 2 * 4, 7)})},
 };
 
 class DamagedKind : public BundleAssetKindsTest, public ::testing::WithParamInterface<KindCase> {
@@ -500,6 +559,16 @@ TEST(BundleAssetFormat, HostileCountsAndIndicesAreRefused) {
     EXPECT_EQ(error, BundleFormat::kDamagedAsset);
     EXPECT_THROW(BundleFormat::WriteMesh({{{0, 0, 0}}, {}, {}, {0, 0, 1}}), std::invalid_argument);
     EXPECT_THROW(BundleFormat::WriteMesh({{{0, 0, 0}}, {{0, 0, 1}, {0, 0, 1}}, {}, {}}), std::invalid_argument);
+    // A texture array's levels past its full chain, or sizes its bytes do not fill (never sized from the header).
+    const Bytes array = BundleFormat::WriteTextureArray({2, 1, 1, 1, Bytes(8, 0)});
+    Bytes deep = array, wide = array;
+    deep[10] = 3;
+    wide[4] = 0xFF, wide[5] = 0xFF, wide[8] = 0xFF, wide[9] = 0xFF;
+    EXPECT_TRUE(BundleFormat::ParseTextureArray(array, error));
+    EXPECT_FALSE(BundleFormat::ParseTextureArray(deep, error));
+    EXPECT_FALSE(BundleFormat::ParseTextureArray(wide, error));
+    EXPECT_THROW(BundleFormat::WriteTextureArray({2, 1, 1, 3, Bytes(12, 0)}), std::invalid_argument);
+    EXPECT_THROW(BundleFormat::WriteTextureArray({2, 2, 1, 1, Bytes(8, 0)}), std::invalid_argument);
 }
 
 } // namespace

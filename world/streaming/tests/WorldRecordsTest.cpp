@@ -275,6 +275,43 @@ TEST_F(WorldRecordsTest, ATerrainDescriptionGivesItsRuntimeAssetAndATileForEachS
     EXPECT_THROW(CB::AssetJson::AssetsOfFile("W/Deep.terrain.json", {deep.begin(), deep.end()}), std::invalid_argument);
 }
 
+// A splat section the streaming material could not be made from is refused naming the file and its field: layers
+// not one per texture, a tiling missing, coded ids that end early or name no texture, a layer without its normal.
+TEST_F(WorldRecordsTest, ASplatDescriptionThatDoesNotHoldNamesItsField) {
+    const auto terrain = [](const std::string& members) {
+        return R"({"sceneName": "W", "setting": {"WorldSize": 128, "RootLOD": 1, "MinLOD": 0, "MaxLOD": 1,
+            "MaxSLMatLOD": 0}, "tile": {"mesh": "m", "material": "m"}, "textureNames": ["a", "b"], )" +
+               members + "}";
+    };
+    const std::string layer = R"({"albedo": [1, 0, 0, 1], "normal": [0, 0, 1, 1]})";
+    const std::string two =
+        R"("tiles": [[1, 1, 0, 0], [1, 1, 0, 0]], "splat": {"size": 2, "layers": [)" + layer + ", " + layer + "]}";
+    const std::pair<std::string, const char*> kBroken[] = {
+        {terrain(R"("tiles": [[1, 1, 0, 0], [1, 1, 0, 0]], "splat": {"size": 2, "layers": [)" + layer + "]}"),
+         "splat.layers"},
+        {terrain(R"("tiles": [[1, 1, 0, 0]], "splat": {"size": 2, "layers": [)" + layer + ", " + layer + "]}"),
+         "tiles"},
+        {terrain(R"("codedIDs": [1, 0, 0, 0], )" + two), "codedIDs: ends before leaf block 3"},
+        {terrain(R"("codedIDs": [1, 0, 1, 2, 0, 0], )" + two), "codedIDs: texture id 2 of leaf block 1"},
+        {terrain(R"("tiles": [[1, 1, 0, 0], [1, 1, 0, 0]], "splat": {"size": 2, "layers": [)" + layer +
+                 R"(, {"albedo": [1, 1, 1, 1]}]})"),
+         "splat.layers[1]"},
+        {terrain(R"("tiles": [[1, 1, 0, 0], [1, 1, 0, 0]], "splat": {"size": 0, "layers": []})"), "splat.size"},
+    };
+    for (const auto& [text, field] : kBroken) {
+        try {
+            CB::AssetJson::AssetsOfFile("W/runtime/prefab/W.terrain.json", {text.begin(), text.end()});
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const std::invalid_argument& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("W.terrain.json"), std::string::npos) << what;
+            EXPECT_NE(what.find(field), std::string::npos) << what;
+        }
+    }
+    const std::string good = terrain(R"("codedIDs": [1, 0, 2, 0, 1, 0, 1, 1], )" + two);
+    EXPECT_NO_THROW(CB::AssetJson::AssetsOfFile("W/runtime/prefab/W.terrain.json", {good.begin(), good.end()}));
+}
+
 // A baked scene's lighting from a template: the environment (its sun a light of the record, its skybox a material
 // of the bundle), the light's bake info and the probes; in a copy, the sun is the copy's light, and starting the
 // copy restores the settings.
