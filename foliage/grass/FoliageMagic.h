@@ -58,6 +58,9 @@ public:
 
     FoliageMagic();
     ~FoliageMagic() override;
+    // Instantiate's copy (a world block's template): the settings, the data file and fresh prototypes over the same
+    // layers; nothing of the original's patches, window or reader.
+    std::shared_ptr<Platform::Component> Clone() const override;
 
     Platform::Vector2 m_FoliageOffset{0, 0};
     Platform::Vector3 m_FoliageSize{500, 600, 500};
