@@ -526,6 +526,55 @@ void FoliageMagic::SetFoliageBlockData(std::int32_t blockIndex, const BlockDetai
     const std::size_t plane = Size(S) * Size(S);
     for (std::int32_t pz = z0 / S; pz * S < z1; ++pz)
         for (std::int32_t px = x0 / S; px * S < x1; ++px) {
+            const std::size_t slot = Size(px) + Size(pz) * Size(m_PatchCount);
+            // A patch wholly inside the block and empty so far reads the block in place; only its layer order
+            // (by first appearance in its rows) and whether it holds any object are worked out here.
+            if (px * S >= x0 && (px + 1) * S <= x1 && pz * S >= z0 && (pz + 1) * S <= z1 && slot < m_Patches.size() &&
+                !m_Patches[slot]) {
+                std::uint32_t seen = 0;
+                std::uint8_t order[32];
+                std::size_t layers = 0;
+                bool any = false, objects = false;
+                for (std::int32_t gz = pz * S; gz < (pz + 1) * S; ++gz)
+                    for (std::int32_t gx = px * S; gx < (px + 1) * S; ++gx) {
+                        const auto c = Size(gx - x0 + D * (gz - z0));
+                        const std::uint32_t bits = bitLayer[c];
+                        if (bits == 0)
+                            continue;
+                        any = true;
+                        if (objects && (bits & ~seen) == 0)
+                            continue; // nothing this cell can add
+                        const std::uint32_t o = dataOffset[c];
+                        const std::uint32_t n = (c + 1 < cellCount ? dataOffset[c + 1] : viewEnd) - o;
+                        // Only the bits that have an entry count, as in the copy below.
+                        std::uint32_t usable = 0;
+                        if ((bits & (bits - 1)) == 0 && n != 0) { // one layer, the common cell
+                            usable = bits;
+                            objects |= viewDatas[o] != 0;
+                        } else {
+                            for (std::uint32_t b = bits, k = 0; b != 0 && k < n; b &= b - 1, ++k) {
+                                usable |= b & (~b + 1);
+                                objects |= viewDatas[o + k] != 0;
+                            }
+                        }
+                        for (std::uint32_t fresh = usable & ~seen; fresh != 0; fresh &= fresh - 1)
+                            order[layers++] = static_cast<std::uint8_t>(std::countr_zero(fresh));
+                        seen |= usable;
+                    }
+                if (!any)
+                    continue;
+                FoliagePatch* patch = GetPatch(px, pz);
+                if (!patch)
+                    continue;
+                patch->layerIndices.assign(order, order + layers);
+                patch->view = {bitLayer,  dataOffset, viewDatas,
+                               cellCount, viewEnd,    Size(px * S - x0) + Size(D) * Size(pz * S - z0),
+                               Size(D)};
+                patch->samples = S;
+                if (objects)
+                    patch->dirty = true;
+                continue;
+            }
             FoliagePatch* patch = nullptr; // taken at its first cell with grass, as before
             std::uint8_t* counts = nullptr;
             bool dirty = false;
@@ -539,7 +588,7 @@ void FoliageMagic::SetFoliageBlockData(std::int32_t blockIndex, const BlockDetai
                     if (bits == 0)
                         continue;
                     if (!patch) {
-                        if (!(patch = GetPatch(px, pz)))
+                        if (!(patch = WritablePatch(px, pz)))
                             break;
                         std::fill(std::begin(local), std::end(local), -1);
                         for (std::size_t l = 0; l < patch->layerIndices.size(); ++l)

@@ -269,6 +269,8 @@ private:
     template <typename Visit>
     void ForEachPatch(std::int32_t xBase, std::int32_t yBase, std::int32_t w, std::int32_t h, Visit&& visit) const;
     const FoliagePatch* PatchAt(std::int32_t px, std::int32_t pz) const;
+    // GetPatch with its counts its own (a view of a block turned into a copy): what every write takes.
+    FoliagePatch* WritablePatch(std::int32_t x, std::int32_t y);
 
     // Walks the instances of one layer of a patch in draw order, calling write(slot, u, v, h, size, r3) for each
     // one with a band; false when a band runs past `bufferSize`.
