@@ -19,6 +19,7 @@
 #include "foliage/grass/FoliageMagicManager.h"
 #include "foliage/grass/GrassRecords.h"
 #include "foliage/render/RenderData.h"
+#include "foliage/runtime/ThreadWorker.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/DataAsset.h"
 #include "platform/engine/Application.h"
@@ -29,6 +30,7 @@
 #include "platform/testing/FreshProcess.h"
 #include "platform/testing/SourceTree.h"
 #include "platform/testing/TempFolder.h"
+#include "platform/testing/WaitUntil.h"
 #include "tools/content-builder/AssetJson.h"
 #include "tools/content-builder/BundleBuilder.h"
 #include "world/foliage-blocks/FoliageManager.h"
@@ -170,9 +172,17 @@ TEST_F(WorldGrassTest, EachBlockInRangeGetsItsGrassFromTheBundleAndLosesItWithIt
         EXPECT_TRUE(f->m_FoliageData && f->m_FoliageData->IsValidData());
     }
 
+    std::vector<std::shared_ptr<ThreadJob>> jobs;
+    for (const auto& [at, f] : grass)
+        jobs.push_back(f->m_ThreadJob);
     blocks.OnDestroy();
     Frame();
     EXPECT_TRUE(FoliageMagicManager::Instance().FoliageMagics().empty()) << "a dropped block left its grass registered";
+    // The dropped blocks' loop jobs leave the worker: none goes on calling into a destroyed component.
+    EXPECT_TRUE(Vorex::Testing::WaitUntil([&] {
+        Frame();
+        return std::all_of(jobs.begin(), jobs.end(), [](const auto& job) { return job->GetStage() == Stage::none; });
+    }));
 }
 
 // The template's fields are content: a field that does not read is logged and skipped, and a layer record of bad
