@@ -11,6 +11,7 @@
 
 #include "client/app/ClientRun.h"
 #include "client/app/EngineAssetLoader.h"
+#include "client/app/WorldGrass.h"
 #include "client/app/WorldTrees.h"
 #include "engine/assets/IAssetLoader.h"
 #include "engine/core/SceneCommandQueue.h"
@@ -386,6 +387,7 @@ std::shared_ptr<Platform::RecordAsset<Elvora::TerrainBlockData>>
 LoadSampleConfig(std::shared_ptr<Vorex::Framework::Asset::IAssetRef>& ref) {
     Elvora::WorldRecords::Register();
     ElvoraEngine::InstanceRecords::Register();
+    WorldGrass::RegisterRecords();
     ref = Vorex::Framework::Asset::AssetManager::LoadAsset(kConfig);
     auto config =
         ref ? std::dynamic_pointer_cast<Platform::RecordAsset<Elvora::TerrainBlockData>>(ref->AssetObject()) : nullptr;
@@ -448,6 +450,7 @@ bool RunWorldSample(Platform::Engine& engine) {
 
     WorldTrees trees;
     const bool treesStarted = trees.Start();
+    WorldGrass grass;
     Walk walk;
     Platform::Vector3 viewer{kPathStart, 0, kPathStart};
     // A quit asked for meanwhile (a development run ends itself) has shut the layers down: no frame runs after it.
@@ -467,6 +470,7 @@ bool RunWorldSample(Platform::Engine& engine) {
         ++walk.frames;
         walk.Note(Snapshot::Take(), viewer);
         pvs->Note(viewer);
+        grass.Note(viewer);
     };
     const auto settle = [&] {
         for (int i = 0; i < kSettleFrames && Elvora::AssetLoadListener::IsLoading() && !engine.IsQuitRequested(); ++i)
@@ -490,6 +494,7 @@ bool RunWorldSample(Platform::Engine& engine) {
     const bool settled = !Elvora::AssetLoadListener::IsLoading();
     PrintSummary(walk, finished);
     pvs->PrintSummary();
+    grass.PrintSummary();
     const bool pvsWorked = pvs->Worked();
     const bool treesReleased = treesStarted && trees.Finish(engineFrame);
 

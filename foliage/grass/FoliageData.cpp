@@ -166,10 +166,16 @@ bool FoliageData::ReadAt(std::int64_t pos, void* dst, std::size_t bytes) {
         return false;
     if (bytes == 0)
         return true;
-    m_DataStream->clear();
-    m_DataStream->seekg(pos);
+    // A block's arrays follow each other in the file: a read that starts where the last one ended needs no seek
+    // (each is a system call on a file).
+    if (pos != m_StreamPos) {
+        m_DataStream->clear();
+        m_DataStream->seekg(pos);
+    }
     m_DataStream->read(static_cast<char*>(dst), static_cast<std::streamsize>(bytes));
-    return m_DataStream->gcount() == static_cast<std::streamsize>(bytes);
+    const bool whole = m_DataStream->gcount() == static_cast<std::streamsize>(bytes);
+    m_StreamPos = whole ? pos + static_cast<std::int64_t>(bytes) : -1;
+    return whole;
 }
 
 void FoliageData::OpenDataFile(FoliageMagic& pFoliage) {
@@ -197,6 +203,7 @@ void FoliageData::OpenDataFile(FoliageMagic& pFoliage) {
     }
     m_DataStream->seekg(0, std::ios::end);
     m_FileSize = static_cast<std::int64_t>(m_DataStream->tellg());
+    m_StreamPos = -1;
 
     const std::int32_t B =
         pFoliage.m_FileMode ? std::max(1, pFoliage.m_Resolution / std::max(1, pFoliage.m_DataGranularity)) : 1;
@@ -293,13 +300,17 @@ bool FoliageData::ReadDetail(std::int32_t index, BlockDetailData& data, std::str
         return why = "payload past the end of the file", false;
     data.m_ViewDataRealLen = V;
     data.m_ScaleLen = S;
-    std::uint32_t previous = 0;
-    for (std::size_t c = 0; c < cells; ++c) {
-        const std::uint32_t offset = data.m_DataOffset[c];
-        if (offset < previous || offset > static_cast<std::uint32_t>(V) || offset > static_cast<std::uint32_t>(S))
-            return why = "cell " + std::to_string(c) + " range outside its counts", false;
-        previous = offset;
-    }
+    // Offsets rise and stay within V and S: checked for the whole block without a branch a cell, and only a bad
+    // block walked again for the cell to name.
+    const std::uint32_t* const offsets = data.m_DataOffset.data();
+    const auto limit = static_cast<std::uint32_t>(std::min(V, S));
+    bool bad = cells > 0 && offsets[0] > limit;
+    for (std::size_t c = 1; c < cells; ++c)
+        bad |= (offsets[c] < offsets[c - 1]) | (offsets[c] > limit);
+    if (bad)
+        for (std::size_t c = 0; c < cells; ++c)
+            if (offsets[c] > limit || (c > 0 && offsets[c] < offsets[c - 1]))
+                return why = "cell " + std::to_string(c) + " range outside its counts", false;
     if (static_cast<std::uint32_t>(V) > static_cast<std::uint32_t>(S) && cells > 0)
         return why = "fewer scales than counts", false;
     return true;
@@ -488,6 +499,7 @@ float FoliageData::GetScale(std::int32_t layer, std::int32_t x, std::int32_t z) 
 
 void FoliageData::CloseFile() {
     m_DataStream.reset();
+    m_StreamPos = -1;
 }
 
 void FoliageData::Destory(FoliageMagic& pFoliage) {
@@ -530,6 +542,67 @@ void FoliageMagic::SetFoliageBlockData(std::int32_t blockIndex, const BlockDetai
     const std::size_t plane = Size(S) * Size(S);
     for (std::int32_t pz = z0 / S; pz * S < z1; ++pz)
         for (std::int32_t px = x0 / S; px * S < x1; ++px) {
+            const std::size_t slot = Size(px) + Size(pz) * Size(m_PatchCount);
+            // A patch wholly inside the block and empty so far reads the block in place; only its layer order
+            // (by first appearance in its rows) and whether it holds any object are worked out here.
+            if (px * S >= x0 && (px + 1) * S <= x1 && pz * S >= z0 && (pz + 1) * S <= z1 && slot < m_Patches.size() &&
+                !m_Patches[slot]) {
+                std::uint32_t seen = 0;
+                std::uint8_t order[32];
+                std::size_t layers = 0;
+                bool any = false, objects = false;
+                for (std::int32_t gz = pz * S; gz < (pz + 1) * S; ++gz) {
+                    const std::uint32_t* const row = bitLayer + Size(px * S - x0 + D * (gz - z0));
+                    if (objects) { // only a new layer can add anything: a row without one is skipped whole
+                        std::uint32_t rowBits = 0, rowNew = 0;
+                        for (std::int32_t i = 0; i < S; ++i) {
+                            rowBits |= row[i];
+                            rowNew |= row[i] & ~seen;
+                        }
+                        any |= rowBits != 0;
+                        if (rowNew == 0)
+                            continue;
+                    }
+                    for (std::int32_t gx = px * S; gx < (px + 1) * S; ++gx) {
+                        const auto c = Size(gx - x0 + D * (gz - z0));
+                        const std::uint32_t bits = bitLayer[c];
+                        if (bits == 0)
+                            continue;
+                        any = true;
+                        if (objects && (bits & ~seen) == 0)
+                            continue; // nothing this cell can add
+                        const std::uint32_t o = dataOffset[c];
+                        const std::uint32_t n = (c + 1 < cellCount ? dataOffset[c + 1] : viewEnd) - o;
+                        // Only the bits that have an entry count, as in the copy below.
+                        std::uint32_t usable = 0;
+                        if ((bits & (bits - 1)) == 0 && n != 0) { // one layer, the common cell
+                            usable = bits;
+                            objects |= viewDatas[o] != 0;
+                        } else {
+                            for (std::uint32_t b = bits, k = 0; b != 0 && k < n; b &= b - 1, ++k) {
+                                usable |= b & (~b + 1);
+                                objects |= viewDatas[o + k] != 0;
+                            }
+                        }
+                        for (std::uint32_t fresh = usable & ~seen; fresh != 0; fresh &= fresh - 1)
+                            order[layers++] = static_cast<std::uint8_t>(std::countr_zero(fresh));
+                        seen |= usable;
+                    }
+                }
+                if (!any)
+                    continue;
+                FoliagePatch* patch = GetPatch(px, pz);
+                if (!patch)
+                    continue;
+                patch->layerIndices.assign(order, order + layers);
+                patch->view = {bitLayer,  dataOffset, viewDatas,
+                               cellCount, viewEnd,    Size(px * S - x0) + Size(D) * Size(pz * S - z0),
+                               Size(D)};
+                patch->samples = S;
+                if (objects)
+                    patch->dirty = true;
+                continue;
+            }
             FoliagePatch* patch = nullptr; // taken at its first cell with grass, as before
             std::uint8_t* counts = nullptr;
             bool dirty = false;
@@ -543,7 +616,7 @@ void FoliageMagic::SetFoliageBlockData(std::int32_t blockIndex, const BlockDetai
                     if (bits == 0)
                         continue;
                     if (!patch) {
-                        if (!(patch = GetPatch(px, pz)))
+                        if (!(patch = WritablePatch(px, pz)))
                             break;
                         std::fill(std::begin(local), std::end(local), -1);
                         for (std::size_t l = 0; l < patch->layerIndices.size(); ++l)

@@ -141,6 +141,7 @@ private:
 
     std::unique_ptr<std::istream> m_DataStream;
     std::int64_t m_FileSize = 0;
+    std::int64_t m_StreamPos = -1; // where the stream stands after the last whole read (-1: unknown)
     std::set<std::int32_t> m_BadBlocks;
     std::vector<std::int32_t> m_Wanted; // scratch of UpdateBlock
     std::mutex filelock;

@@ -14,7 +14,9 @@
 //  - The patch store: m_PatchCount x m_PatchCount slots of S x S cells (S = m_PatchSamples), patch (px, pz) at
 //    px + pz * m_PatchCount, filled from the pool on first use. Cell writes (single cells and rectangles) and
 //    reads take the patches a rectangle touches; a rectangle starting past the area touches nothing. A rectangle
-//    write that leaves a layer all zero in a patch removes that layer there. FreeBlockData gives the patches of
+//    write that leaves a layer all zero in a patch removes that layer there. A streamed block's counts are read in
+//    place by each empty patch the block covers whole (FoliagePatch's view; the others take a copy), so its
+//    patches go back before the block does. FreeBlockData gives the patches of
 //    one data-file block (m_DataGranularity cells a side) back to the pool. GetFoliageInfo clamps the cell to the
 //    area, so a position on the far edge answers for the last cell.
 //  - The component: around the viewer's patch it keeps a window of k = ceil(view distance / patch size) + 1
@@ -24,7 +26,8 @@
 //    "_BigWorldInfo". A device without instanced drawing always uses CombinedMesh. m_LoadPath is content: it is
 //    only ever opened under m_DataRoot through VirtualPath::Resolve.
 // Threads: the manager's operations, the per-frame step, setters and enable/disable run on the main thread; the
-// component's job runs on the foliage worker in asynchronous play. m_VisibleListLock guards the visible list
+// component's job runs on the foliage worker in asynchronous play, and never after the component is disabled or
+// destroyed (disable waits for a run in progress). m_VisibleListLock guards the visible list
 // (rebuild, levels, culling, dirty steps, and the LODDistance setter, which changes the list), m_PatchesLock the
 // slot list while the component is disabled or its bounds computed. The main thread hands a viewer step to the
 // worker through m_PatchListDirty and m_OriginPoint. Cell reads and writes of one component come from one
@@ -58,6 +61,9 @@ public:
 
     FoliageMagic();
     ~FoliageMagic() override;
+    // Instantiate's copy (a world block's template): the settings, the data file and fresh prototypes over the same
+    // layers; nothing of the original's patches, window or reader.
+    std::shared_ptr<Platform::Component> Clone() const override;
 
     Platform::Vector2 m_FoliageOffset{0, 0};
     Platform::Vector3 m_FoliageSize{500, 600, 500};
@@ -266,6 +272,8 @@ private:
     template <typename Visit>
     void ForEachPatch(std::int32_t xBase, std::int32_t yBase, std::int32_t w, std::int32_t h, Visit&& visit) const;
     const FoliagePatch* PatchAt(std::int32_t px, std::int32_t pz) const;
+    // GetPatch with its counts its own (a view of a block turned into a copy): what every write takes.
+    FoliagePatch* WritablePatch(std::int32_t x, std::int32_t y);
 
     // Walks the instances of one layer of a patch in draw order, calling write(slot, u, v, h, size, r3) for each
     // one with a band; false when a band runs past `bufferSize`.
@@ -275,6 +283,14 @@ private:
                          Write&& write);
     void ClearVisibleList();
     void Initialize();
+    // Takes the component's loop job out of the worker for good (disable, destroy): the job may outlive the
+    // component in the worker's queue, so its calculation reaches the component only through m_JobOwner.
+    void ReleaseJob();
+    struct JobOwner {
+        std::mutex lock;
+        FoliageMagic* owner = nullptr;
+    };
+    std::shared_ptr<JobOwner> m_JobOwner;
     // Every visible entity dirty; the caller holds m_VisibleListLock.
     void DirtyVisible(bool bRebuildData);
     void RefreshStates();

@@ -53,8 +53,19 @@ void GiveBack(std::unique_ptr<PatchEntity> entity) {
 FoliageMagic::FoliageMagic() : m_ThreadJob(std::make_shared<ThreadJob>()) {}
 
 FoliageMagic::~FoliageMagic() {
-    ThreadWorkerManager::RemoveJob(m_ThreadJob);
+    ReleaseJob();
     ClearVisibleList();
+}
+
+void FoliageMagic::ReleaseJob() {
+    // A removed loop job is re-armed by the worker's next completion pass: as a normal job it leaves the queue
+    // after that cycle instead. Its calculation finds no owner from here on, and a run in progress ends first.
+    ThreadWorkerManager::RemoveJob(m_ThreadJob);
+    m_ThreadJob->m_TickType = TickType::normal;
+    if (m_JobOwner) {
+        std::lock_guard lock(m_JobOwner->lock);
+        m_JobOwner->owner = nullptr;
+    }
 }
 
 std::string FoliageMagic::GetFoliageDataName() {
@@ -459,14 +470,22 @@ void FoliageMagic::OnEnable() {
     SetWorldInfo();
     InstancedTick::Init();
     if (IsPlaying.load()) {
-        m_ThreadJob->Calculate = [this](const std::shared_ptr<void>&) { UpdateVisiblePatchAsync(); };
+        // A fresh job each time: the one of an earlier enable may still be leaving the worker's queue.
+        m_ThreadJob = std::make_shared<ThreadJob>();
+        m_JobOwner = std::make_shared<JobOwner>();
+        m_JobOwner->owner = this;
+        m_ThreadJob->Calculate = [owner = m_JobOwner](const std::shared_ptr<void>&) {
+            std::lock_guard lock(owner->lock);
+            if (owner->owner)
+                owner->owner->UpdateVisiblePatchAsync();
+        };
         m_ThreadJob->m_TickType = TickType::loop;
         ThreadWorkerManager::AddThreadJob(m_ThreadJob);
     }
 }
 
 void FoliageMagic::OnDisable() {
-    ThreadWorkerManager::RemoveJob(m_ThreadJob);
+    ReleaseJob();
     FoliageMagicManager::Instance().RemoveFoliageMagic(this);
     RefreshStates();
     std::lock_guard lock(m_VisibleListLock);
@@ -479,7 +498,7 @@ void FoliageMagic::OnDisable() {
 
 void FoliageMagic::OnDestroy() {
     FoliageMagicManager::Instance().RemoveFoliageMagic(this);
-    ThreadWorkerManager::RemoveJob(m_ThreadJob);
+    ReleaseJob();
     for (auto& prototype : m_Prototypes)
         if (prototype)
             prototype->Dispose();

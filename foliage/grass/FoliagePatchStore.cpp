@@ -48,6 +48,13 @@ FoliagePatch* FoliageMagic::GetPatch(std::int32_t x, std::int32_t y) {
     return slot.get();
 }
 
+FoliagePatch* FoliageMagic::WritablePatch(std::int32_t x, std::int32_t y) {
+    FoliagePatch* patch = GetPatch(x, y);
+    if (patch)
+        patch->Materialize();
+    return patch;
+}
+
 const FoliagePatch* FoliageMagic::PatchAt(std::int32_t px, std::int32_t pz) const {
     const std::int32_t index = px + pz * m_PatchCount;
     if (px < 0 || pz < 0 || px >= m_PatchCount || pz >= m_PatchCount ||
@@ -81,7 +88,7 @@ void FoliageMagic::SetLayer(std::int32_t xBase, std::int32_t yBase, const std::u
     ForEachPatch(xBase, yBase, 1, 1,
                  [&](std::int32_t, std::int32_t px, std::int32_t pz, std::int32_t lx, std::int32_t, std::int32_t lz,
                      std::int32_t) {
-                     FoliagePatch* patch = GetPatch(px, pz);
+                     FoliagePatch* patch = WritablePatch(px, pz);
                      for (std::int32_t k = 0; k < nLen; ++k) {
                          const auto at =
                              static_cast<std::size_t>(GetIndex(lx, lz, AddLayerIndex(detailIndex[k], *patch)));
@@ -103,7 +110,7 @@ void FoliageMagic::SetLayer(std::int32_t xBase, std::int32_t yBase, std::int32_t
         xBase, yBase, totalWidth, totalHeight,
         [&](std::int32_t, std::int32_t px, std::int32_t pz, std::int32_t lx0, std::int32_t lx1, std::int32_t lz0,
             std::int32_t lz1) {
-            FoliagePatch* patch = GetPatch(px, pz);
+            FoliagePatch* patch = WritablePatch(px, pz);
             const std::int32_t l = AddLayerIndex(detailIndex, *patch);
             for (std::int32_t lz = lz0; lz < lz1; ++lz) {
                 const std::size_t row =
@@ -149,8 +156,8 @@ std::vector<std::uint8_t> FoliageMagic::GetLayer(std::int32_t xBase, std::int32_
                                  grid[static_cast<std::size_t>(pz * m_PatchSamples + lz - yBase) *
                                           static_cast<std::size_t>(totalWidth) +
                                       static_cast<std::size_t>(px * m_PatchSamples + lx - xBase)] =
-                                     patch->numberOfObjects[static_cast<std::size_t>(
-                                         GetIndex(lx, lz, static_cast<std::int32_t>(l)))];
+                                     patch->Count(l, static_cast<std::size_t>(lx + m_PatchSamples * lz),
+                                                  static_cast<std::size_t>(m_PatchSamples));
                      }
                  });
     return grid;
@@ -163,9 +170,12 @@ std::vector<std::uint8_t> FoliageMagic::GetPatchNumofObjects(std::int32_t layer,
         return {};
     const std::size_t cells = static_cast<std::size_t>(m_PatchSamples) * static_cast<std::size_t>(m_PatchSamples);
     for (std::size_t l = 0; l < patch->layerIndices.size(); ++l)
-        if (patch->layerIndices[l] == layer)
-            return {patch->numberOfObjects.begin() + static_cast<std::ptrdiff_t>(l * cells),
-                    patch->numberOfObjects.begin() + static_cast<std::ptrdiff_t>((l + 1) * cells)};
+        if (patch->layerIndices[l] == layer) {
+            std::vector<std::uint8_t> counts(cells);
+            for (std::size_t cell = 0; cell < cells; ++cell)
+                counts[cell] = patch->Count(l, cell, static_cast<std::size_t>(m_PatchSamples));
+            return counts;
+        }
     return {};
 }
 
@@ -196,8 +206,8 @@ std::vector<FoliageInfo> FoliageMagic::GetFoliageInfo(Platform::Vector3 position
     if (!patch || lx < 0 || lz < 0 || lx >= m_PatchSamples || lz >= m_PatchSamples)
         return infos;
     for (std::size_t k = 0; k < patch->layerIndices.size(); ++k) {
-        const std::uint8_t c =
-            patch->numberOfObjects[static_cast<std::size_t>(GetIndex(lx, lz, static_cast<std::int32_t>(k)))];
+        const std::uint8_t c = patch->Count(k, static_cast<std::size_t>(lx + m_PatchSamples * lz),
+                                            static_cast<std::size_t>(m_PatchSamples));
         const FoliagePrototype* prototype = GetPrototype(patch->layerIndices[k]);
         if (c == 0 || !prototype || !prototype->m_Layer || prototype->m_Layer->m_PerUnitNum <= 0)
             continue;
@@ -257,8 +267,10 @@ void FoliageMagic::RecyclePatch(std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= m_Patches.size())
         return;
     auto& slot = m_Patches[static_cast<std::size_t>(index)];
-    if (slot)
+    if (slot) {
+        slot->view = {}; // its block goes next
         DataStructPool<FoliagePatch>::Instance().Recycle(std::move(slot));
+    }
     slot.reset();
 }
 

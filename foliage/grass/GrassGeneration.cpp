@@ -64,7 +64,7 @@ std::array<std::int32_t, 3> FoliageMagic::GetPatchMaxUnitCount(std::int32_t patc
         if (patch->layerIndices[l] != nLayerIndex)
             continue;
         for (std::size_t cell = 0; cell < cells; ++cell)
-            for (std::int32_t k = 1; k <= patch->numberOfObjects[l * cells + cell]; ++k) {
+            for (std::int32_t k = 1, n = patch->Count(l, cell, static_cast<std::size_t>(m_PatchSamples)); k <= n; ++k) {
                 const std::int32_t band =
                     GetLODBand(static_cast<float>(k) / static_cast<float>(nMaxCount), m_LODPercentage);
                 if (band >= 0)
@@ -87,13 +87,13 @@ bool FoliageMagic::ForEachInstance(std::size_t bufferSize, const std::array<std:
     std::array<std::size_t, 3> next{static_cast<std::size_t>(offset[0] + offset[1]),
                                     static_cast<std::size_t>(offset[0]), 0};
     bool fits = true;
-    const std::size_t cells = static_cast<std::size_t>(S) * static_cast<std::size_t>(S);
     for (std::size_t l = 0; l < patch->layerIndices.size(); ++l) {
         if (patch->layerIndices[l] != nLayerIndex)
             continue;
         for (std::int32_t i = 0; i < S; ++i)
             for (std::int32_t j = 0; j < S; ++j) {
-                const std::uint8_t c = patch->numberOfObjects[l * cells + static_cast<std::size_t>(j + S * i)];
+                const std::uint8_t c =
+                    patch->Count(l, static_cast<std::size_t>(j + S * i), static_cast<std::size_t>(S));
                 if (c == 0)
                     continue;
                 pRandom.SetSeed(static_cast<std::uint32_t>(pz + px * PC) * 1013u +

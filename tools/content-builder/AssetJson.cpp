@@ -10,6 +10,7 @@
 #include "framework/asset/catalogue/CatalogueText.h"
 #include "platform/bundles/AssetFormat.h"
 #include "platform/bundles/BundleFormat.h"
+#include "tools/content-builder/GrassFiles.h"
 #include "tools/content-builder/PvsCellFiles.h"
 
 namespace Vorex::Tools::ContentBuilder::AssetJson {
@@ -271,6 +272,26 @@ const Kind kKinds[] = {
 
 constexpr const char* kTerrainExtension = ".terrain.json";
 constexpr const char* kPvsExtension = ".pvs.json";
+constexpr const char* kGrassExtension = ".grass.json";
+constexpr const char* kFoliageLayerRecord = "FoliageLayer";
+
+// The data file and layer records of a grass description (see the header), in its folder.
+std::vector<BundleAssetDescription> Grass(const std::string& folder, const json& description) {
+    std::vector<BundleAssetDescription> assets;
+    for (auto& f : EncodeGrassFiles(description)) {
+        const std::string name = f.virtualPath.substr(f.virtualPath.find_last_of('/') + 1);
+        const std::string_view layerExtension = kJsonExtension;
+        if (!name.ends_with(layerExtension)) {
+            assets.push_back({folder + name, std::move(f.bytes), Format::kTextAsset});
+            continue;
+        }
+        const std::string stem = name.substr(0, name.size() - layerExtension.size());
+        assets.push_back({folder + stem + ".asset",
+                          Format::WriteDataRecord({kFoliageLayerRecord, std::string(f.bytes.begin(), f.bytes.end())}),
+                          Format::kDataAsset});
+    }
+    return assets;
+}
 
 // An asset's name in its bundle, as a material's slot names it: the file name lower-cased as the builder does.
 std::string Lower(const std::string& text) {
@@ -425,6 +446,13 @@ std::vector<BundleAssetDescription> AssetsOfFile(const std::string& relativePath
             return assets;
         } catch (const std::exception& e) {
             throw std::invalid_argument("bad visibility description " + relativePath + ": " + e.what());
+        }
+    }
+    if (relativePath.ends_with(kGrassExtension)) {
+        try {
+            return Grass(folder, json::parse(bytes.begin(), bytes.end()));
+        } catch (const std::exception& e) {
+            throw std::invalid_argument("bad grass description " + relativePath + ": " + e.what());
         }
     }
     if (!relativePath.ends_with(kTerrainExtension))

@@ -36,6 +36,9 @@
 //   blocks, each id naming a texture, and "tiles" give a tiling per texture name.
 // A visibility description "<name>.pvs.json" (PvsCellFiles' form) becomes a text asset in its folder for each file
 // it names ("<file name>", e.g. "World_pvs_base.bytes"), holding the file's bytes as the runtime reads them.
+// A grass description "<name>.grass.json" (GrassFiles' form) becomes, in its folder, a text asset holding the data
+// file ("foliagedata_<guid>.bytes") and one "FoliageLayer" data asset per layer record ("<m_Name>.asset", the
+// record as given): what a world block's grass component names in its template.
 // Errors: std::invalid_argument naming the file for JSON that does not describe its kind.
 #pragma once
 #include <cstdint>
@@ -50,8 +53,8 @@ inline constexpr const char* kJsonExtension = ".json";
 
 // The asset of the file at `relativePath` (relative to its bundle's folder) holding `bytes`.
 BundleAssetDescription FromFile(const std::string& relativePath, const std::vector<std::uint8_t>& bytes);
-// Every asset the file at `relativePath` describes: its one asset, a terrain's runtime asset and tiles, or the
-// visibility files of a PVS description.
+// Every asset the file at `relativePath` describes: its one asset, a terrain's runtime asset and tiles, the
+// visibility files of a PVS description, or the data file and layer records of a grass description.
 std::vector<BundleAssetDescription> AssetsOfFile(const std::string& relativePath,
                                                  const std::vector<std::uint8_t>& bytes);
 

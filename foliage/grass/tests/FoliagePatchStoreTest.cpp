@@ -139,7 +139,8 @@ TEST_F(FoliagePatchStoreTest, FreeingABlockPoolsItsPatchesAndAReusedPatchStartsE
 
 // A streamed block writes its cells patch by patch; the patches must end as a walk over the block's rows, cell by
 // cell, leaves them: the same local layer numbers (a layer already in a patch keeps its number), counts and dirty
-// flags, and no patch taken for a part of the block without grass. Blocks of 8, 4 and 2 cells (one block over
+// flags, and no patch taken for a part of the block without grass, whether a patch reads the block in place or holds
+// a copy (one already holding a layer, or one the block covers in part). Blocks of 8, 4 and 2 cells (one block over
 // four patches, one a patch, four a patch).
 TEST_F(FoliagePatchStoreTest, AStreamedBlockLeavesThePatchesAsACellByCellWalkDoes) {
     struct Case {
@@ -199,9 +200,13 @@ TEST_F(FoliagePatchStoreTest, AStreamedBlockLeavesThePatchesAsACellByCellWalkDoe
             if (!ours)
                 continue;
             EXPECT_EQ(theirs->layerIndices, ours->layerIndices) << c.D << " " << c.block << " patch " << p;
-            EXPECT_EQ(theirs->numberOfObjects, ours->numberOfObjects) << c.D << " " << c.block << " patch " << p;
+            FoliagePatch counts = *ours; // a patch wholly inside the block reads it in place: its counts as a copy
+            counts.Materialize();
+            EXPECT_EQ(theirs->numberOfObjects, counts.numberOfObjects) << c.D << " " << c.block << " patch " << p;
             EXPECT_EQ(theirs->dirty, ours->dirty) << c.D << " " << c.block << " patch " << p;
         }
+        for (const std::uint8_t layer : layers) // what readers of the patches see
+            EXPECT_EQ(walked.GetLayer(0, 0, 8, 8, layer), grass.GetLayer(0, 0, 8, 8, layer)) << c.D << " " << c.block;
         // The same block again changes nothing, so no patch turns dirty.
         for (auto& patch : grass.m_Patches)
             if (patch)
