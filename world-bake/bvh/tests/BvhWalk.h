@@ -1,12 +1,12 @@
 // world-bake/bvh/tests/BvhWalk.h
 //
 // WalkTree — a walk-side copy of the flat arrays for the CPU nearest-hit walk: each binary tree (the top tree and
-// every sub-geometry's bottom tree) collapsed into nodes of up to four children whose boxes sit lane by lane in
-// one 128-byte record, laid out depth first, and each leaf's triangles as packets of four (first corner and two
-// edges, lane by lane). The boxes are widened as EntryOf widens them, and each lane of a packet runs HitEdges's
-// own operations in its order, so NearestWalk refuses no box that holds a hit and returns exactly NearestFlat's
-// distance. The flat arrays
-// themselves are not touched: the copy only changes how the CPU reads them.
+// every sub-geometry's bottom tree) collapsed into records of up to four children whose boxes sit lane by lane in
+// 128 bytes, laid out depth first, and the triangles of each bottom subtree of at most 8 (or of a larger leaf) as
+// packets of four (first corner and two edges, lane by lane). The boxes are widened as EntryOf widens them, and
+// each lane of a packet runs HitEdges's own operations in its order, so NearestWalk refuses no box that holds a
+// hit and returns exactly NearestFlat's distance. The flat arrays themselves are not touched: the copy only
+// changes how the CPU reads them.
 // Threads: a built tree is read-only; any number of threads may walk it.
 #pragma once
 #include <algorithm>
@@ -27,7 +27,7 @@ using I4 = std::int32_t __attribute__((vector_size(16)));
 // Up to four children: lane k is a node (child >= 0), a leaf (child = ~first item, with its item count) or unused
 // (an empty box no ray enters).
 struct alignas(64) WalkNode {
-    F4 lo[3], hi[3];
+    F4 planes[6]; // minima on x, y, z, then maxima
     std::int32_t child[4];
     std::int32_t count[4];
 };
@@ -95,8 +95,8 @@ int Collapse(const std::vector<Node>& nodes, int root, std::vector<WalkNode>& ou
         w.count[k] = count;
         if (k >= lanes.size()) {
             for (int a = 0; a < 3; ++a) {
-                w.lo[a][k] = inf;
-                w.hi[a][k] = -inf;
+                w.planes[a][k] = inf;
+                w.planes[3 + a][k] = -inf;
             }
             continue;
         }
@@ -104,39 +104,47 @@ int Collapse(const std::vector<Node>& nodes, int root, std::vector<WalkNode>& ou
         const float lo[3] = {b.Min.x, b.Min.y, b.Min.z}, hi[3] = {b.Max.x, b.Max.y, b.Max.z};
         for (int a = 0; a < 3; ++a) {
             const float pad = 1e-4f * (1 + std::fabs(lo[a]) + std::fabs(hi[a]));
-            w.lo[a][k] = lo[a] - pad;
-            w.hi[a][k] = hi[a] + pad;
+            w.planes[a][k] = lo[a] - pad;
+            w.planes[3 + a][k] = hi[a] + pad;
         }
     }
     return at;
 }
 
-// A ray for the four-lane box test: origin, reciprocal direction and, per axis, whether it enters at the maximum.
+// A ray for the four-lane box test: origin, reciprocal direction and, per axis, which of a record's planes it
+// enters by (the maximum when the component is negative) and which it leaves by.
 struct Ray4 {
     F4 o[3], inv[3];
-    bool negative[3];
+    int nearPlane[3], farPlane[3];
     Ray4(Vector3 origin, Vector3 d) {
         const float os[3] = {origin.x, origin.y, origin.z}, ds[3] = {d.x, d.y, d.z};
         for (int a = 0; a < 3; ++a) {
             o[a] = F4{} + os[a];
             inv[a] = F4{} + 1 / ds[a];
-            negative[a] = std::signbit(ds[a]);
+            const bool negative = std::signbit(ds[a]);
+            nearPlane[a] = negative ? 3 + a : a;
+            farPlane[a] = negative ? a : 3 + a;
         }
     }
 };
 
-// EntryOf for the four lanes at once (the boxes already widened): entry distances, +infinity where the ray does
-// not meet the box before `tMax`. A NaN slab bound leaves the running value, as in EntryOf.
-inline F4 Entries(const WalkNode& n, const Ray4& r, float tMax) {
+// EntryOf for the four lanes at once (the boxes already widened): a mask of the lanes the ray meets before
+// `tMax` (bit k for lane k) and their entry distances. A NaN slab bound leaves the running value, as in EntryOf.
+inline int Entries(const WalkNode& n, const Ray4& r, float tMax, F4& entry) {
     F4 t0 = F4{}, t1 = F4{} + tMax;
     for (int a = 0; a < 3; ++a) {
-        const F4 ta = (n.lo[a] - r.o[a]) * r.inv[a], tb = (n.hi[a] - r.o[a]) * r.inv[a];
-        const F4 near = r.negative[a] ? tb : ta, far = r.negative[a] ? ta : tb;
+        const F4 near = (n.planes[r.nearPlane[a]] - r.o[a]) * r.inv[a];
+        const F4 far = (n.planes[r.farPlane[a]] - r.o[a]) * r.inv[a];
         t0 = near > t0 ? near : t0;
         t1 = far < t1 ? far : t1;
     }
-    const F4 inf = F4{} + std::numeric_limits<float>::infinity();
-    return t0 <= t1 ? t0 : inf;
+    entry = t0;
+    const I4 met = t0 <= t1;
+#if defined(__SSE__)
+    return __builtin_ia32_movmskps(reinterpret_cast<F4>(met));
+#else
+    return (met[0] & 1) | (met[1] & 2) | (met[2] & 4) | (met[3] & 8);
+#endif
 }
 
 struct Pending {
@@ -148,23 +156,23 @@ struct Pending {
 template <class Item>
 void PushLanes(const WalkNode* nodes, const WalkNode& n, const Item* items, const Ray4& r, float tMax, Pending* stack,
                int& top) {
-    const F4 entry = Entries(n, r, tMax);
+    F4 entry;
     Pending met[4];
     int m = 0;
-    for (int k = 0; k < 4; ++k)
-        if (entry[k] <= tMax) {
-            Pending p{n.child[k], n.count[k], entry[k]};
-            if (p.ref >= 0) {
-                __builtin_prefetch(nodes + p.ref);
-                __builtin_prefetch(reinterpret_cast<const char*>(nodes + p.ref) + 64);
-            } else {
-                __builtin_prefetch(items + ~p.ref);
-            }
-            int j = m++;
-            for (; j > 0 && met[j - 1].entry < p.entry; --j) // farthest first
-                met[j] = met[j - 1];
-            met[j] = p;
+    for (int lanes = Entries(n, r, tMax, entry); lanes != 0; lanes &= lanes - 1) {
+        const int k = std::countr_zero(static_cast<unsigned>(lanes));
+        Pending p{n.child[k], n.count[k], entry[k]};
+        if (p.ref >= 0) {
+            __builtin_prefetch(nodes + p.ref);
+            __builtin_prefetch(reinterpret_cast<const char*>(nodes + p.ref) + 64);
+        } else {
+            __builtin_prefetch(items + ~p.ref);
         }
+        int j = m++;
+        for (; j > 0 && met[j - 1].entry < p.entry; --j) // farthest first
+            met[j] = met[j - 1];
+        met[j] = p;
+    }
     for (int k = 0; k < m; ++k)
         stack[top++] = met[k];
 }
@@ -203,7 +211,8 @@ inline WalkTree MakeWalk(const Flat& f) {
         return std::pair{n.InstanceStart, n.InstanceCount};
     });
     // A bottom subtree's triangles lie together in the triangle array (its leaves are listed in pre-order), so a
-    // subtree of at most four triangles becomes one lane holding one packet.
+    // subtree of at most eight triangles becomes one lane of at most two packets: fewer records to open, for a
+    // few more triangle tests, which four lanes make cheap.
     std::vector<int> first(f.bottom.size()), count(f.bottom.size());
     for (std::size_t i = f.bottom.size(); i-- > 0;) {
         const auto& n = f.bottom[i];
@@ -213,7 +222,7 @@ inline WalkTree MakeWalk(const Flat& f) {
                        : count[static_cast<std::size_t>(n.NodeLeft)] + count[static_cast<std::size_t>(n.NodeRight)];
     }
     const auto small = [&](int i) {
-        return f.bottom[static_cast<std::size_t>(i)].NodeLeft < 0 || count[static_cast<std::size_t>(i)] <= 4;
+        return f.bottom[static_cast<std::size_t>(i)].NodeLeft < 0 || count[static_cast<std::size_t>(i)] <= 8;
     };
     const auto packets = [&](int i) {
         const int start = static_cast<int>(w.triangles.size());
