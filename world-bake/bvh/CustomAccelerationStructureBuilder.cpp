@@ -36,7 +36,7 @@ AABB EmptyBox() {
     return {{kMax, kMax, kMax}, {-kMax, -kMax, -kMax}};
 }
 
-void Grow(AABB& a, const AABB& b) {
+[[gnu::always_inline]] inline void Grow(AABB& a, const AABB& b) {
     a.Min = {std::min(a.Min.x, b.Min.x), std::min(a.Min.y, b.Min.y), std::min(a.Min.z, b.Min.z)};
     a.Max = {std::max(a.Max.x, b.Max.x), std::max(a.Max.y, b.Max.y), std::max(a.Max.z, b.Max.z)};
 }
@@ -51,6 +51,18 @@ float On(const Vector3& v, int axis) {
 }
 float Centre(const AABB& b, int axis) {
     return (On(b.Min, axis) + On(b.Max, axis)) * 0.5f;
+}
+// The same with the axis known when compiling, for the loops over every item.
+template <int Axis> float On(const Vector3& v) {
+    if constexpr (Axis == 0)
+        return v.x;
+    else if constexpr (Axis == 1)
+        return v.y;
+    else
+        return v.z;
+}
+template <int Axis> float Centre(const AABB& b) {
+    return (On<Axis>(b.Min) + On<Axis>(b.Max)) * 0.5f;
 }
 
 struct TriangleBounds {
@@ -89,8 +101,8 @@ struct SubtreeThreads {
 };
 
 // The best plane on one axis whose cost is below `bestCost` (the first of equal costs), if any.
-template <class Item>
-std::pair<float, Split> SearchAxis(std::span<const Item> items, const AABB& bounds, int n, int axis, float bestCost) {
+template <int axis, class Item>
+std::pair<float, Split> SearchAxisOn(std::span<const Item> items, const AABB& bounds, int n, float bestCost) {
     Split best;
     // Scratch of this thread's searches (a search ends before the next one starts).
     thread_local std::vector<float> planes;
@@ -111,17 +123,21 @@ std::pair<float, Split> SearchAxis(std::span<const Item> items, const AABB& boun
     const std::size_t planeCount = planes.size();
     if (planeCount == 0)
         return {bestCost, best};
-    // Slab s holds the items with exactly s planes at or below their centre.
-    slab.assign(planeCount + 1, EmptyBox());
+    // Slab s holds the items with exactly s planes at or below their centre. Consecutive items, which often fall
+    // in the same slab, grow four copies of it in turn, so each does not wait for the last one's stores; the copies
+    // are merged after the pass (a union, so the sides' extents, costs and the plane chosen stay the same).
+    constexpr std::size_t kCopies = 4;
+    slab.assign(kCopies * (planeCount + 1), EmptyBox());
     slabCount.assign(planeCount + 1, 0);
     // The planes are evenly spaced, so the count of planes at or below a centre is found from its offset and
     // then corrected against the planes themselves (what a binary search over them gives, a NaN centre above
     // them all).
     const float* const plane = planes.data();
-    const float slots = static_cast<float>(planeCount);
+    const float slots = static_cast<float>(planeCount), perStep = 1 / step;
+    std::size_t copy = 0;
     for (const auto& item : items) {
         const AABB& b = BoundsOf(item);
-        const float c = Centre(b, axis), guess = (c - lo) / step;
+        const float c = Centre<axis>(b), guess = (c - lo) * perStep;
         std::size_t s;
         if (std::isnan(c))
             s = planeCount;
@@ -132,8 +148,15 @@ std::pair<float, Split> SearchAxis(std::span<const Item> items, const AABB& boun
             while (s > 0 && plane[s - 1] > c)
                 --s;
         }
-        Grow(slab[s], b);
+        Grow(slab[s * kCopies + copy], b);
+        copy = (copy + 1) % kCopies;
         ++slabCount[s];
+    }
+    for (std::size_t j = 0; j <= planeCount; ++j) {
+        AABB merged = slab[j * kCopies];
+        for (std::size_t k = 1; k < kCopies; ++k)
+            Grow(merged, slab[j * kCopies + k]);
+        slab[j] = merged; // j <= j * kCopies: copies not yet read are not overwritten
     }
     // below[j] / above[j]: the sides of plane j (0-based), slabs [0, j] and [j + 1, planeCount].
     below.assign(planeCount, EmptyBox());
@@ -166,6 +189,13 @@ std::pair<float, Split> SearchAxis(std::span<const Item> items, const AABB& boun
         }
     }
     return {bestCost, best};
+}
+
+template <class Item>
+std::pair<float, Split> SearchAxis(std::span<const Item> items, const AABB& bounds, int n, int axis, float bestCost) {
+    return axis == 0   ? SearchAxisOn<0>(items, bounds, n, bestCost)
+           : axis == 1 ? SearchAxisOn<1>(items, bounds, n, bestCost)
+                       : SearchAxisOn<2>(items, bounds, n, bestCost);
 }
 
 // The surface-area search shared by both trees: the items' bounds and the best plane, if any lowers the cost.
