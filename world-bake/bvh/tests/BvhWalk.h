@@ -33,8 +33,8 @@ struct alignas(64) WalkNode {
 };
 static_assert(sizeof(WalkNode) == 128);
 
-// Four triangles of one leaf, lane by lane: first corner and the two edges HitEdges forms. Unused lanes have
-// zero edges, which no ray hits.
+// Four triangles of one lane's range, lane by lane: first corner and the two edges HitEdges forms. Unused lanes
+// have zero edges, which no ray hits.
 struct WalkTriangles {
     F4 a[3], e1[3], e2[3];
 };
