@@ -63,9 +63,16 @@ void HandleKeys(bool& show, PVSMgr* mgr) {
             camera->SetUseOcclusionCulling(!camera->UseOcclusionCulling());
 }
 
-int AddGui(Platform::Behaviour& owner, std::function<void()> onGui) {
-    return Platform::GUI::AddCallback(std::static_pointer_cast<Platform::Behaviour>(owner.shared_from_this()),
-                                      std::move(onGui));
+// A display's GUI pass, registered once (`id` 0 until then) and removed when the display goes.
+void AddGuiOnce(Platform::Behaviour& owner, int& id, std::function<void()> onGui) {
+    if (id == 0)
+        id = Platform::GUI::AddCallback(std::static_pointer_cast<Platform::Behaviour>(owner.shared_from_this()),
+                                        std::move(onGui));
+}
+void RemoveGui(int& id) {
+    if (id != 0)
+        Platform::GUI::RemoveCallback(id);
+    id = 0;
 }
 
 void WireBox(Platform::Vector3 lo, Platform::Vector3 hi) {
@@ -81,14 +88,11 @@ PVSMgr* PVSMgrDebug::Manager() const {
 }
 
 void PVSMgrDebug::AwakeDebug() {
-    if (m_GuiId == 0)
-        m_GuiId = AddGui(*this, [this] { GUIDebug(); });
+    AddGuiOnce(*this, m_GuiId, [this] { GUIDebug(); });
 }
 
 void PVSMgrDebug::OnDestroy() {
-    if (m_GuiId != 0)
-        Platform::GUI::RemoveCallback(m_GuiId);
-    m_GuiId = 0;
+    RemoveGui(m_GuiId);
 }
 
 void PVSMgrDebug::GUIDebug() {
@@ -116,14 +120,11 @@ void PVSMgrDebug::OnDrawGizmos() {
 
 void PVSDebugSingle::Awake() {
     m_Rect = LayoutRect();
-    if (m_GuiId == 0)
-        m_GuiId = AddGui(*this, [this] { OnGUI(); });
+    AddGuiOnce(*this, m_GuiId, [this] { OnGUI(); });
 }
 
 void PVSDebugSingle::OnDestroy() {
-    if (m_GuiId != 0)
-        Platform::GUI::RemoveCallback(m_GuiId);
-    m_GuiId = 0;
+    RemoveGui(m_GuiId);
 }
 
 void PVSDebugSingle::Update() {
@@ -158,14 +159,11 @@ void DrawSceneCells(const BaseAgent::Scene* scene, Platform::Color color) {
 } // namespace
 
 void PVSDebug::Awake() {
-    if (m_GuiId == 0)
-        m_GuiId = AddGui(*this, [this] { OnGUI(); });
+    AddGuiOnce(*this, m_GuiId, [this] { OnGUI(); });
 }
 
 void PVSDebug::OnDestroy() {
-    if (m_GuiId != 0)
-        Platform::GUI::RemoveCallback(m_GuiId);
-    m_GuiId = 0;
+    RemoveGui(m_GuiId);
 }
 
 void PVSDebug::OnGUI() {
