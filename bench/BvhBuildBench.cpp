@@ -1,8 +1,9 @@
 // The visibility bake's BVH builder against a production ray-tracing library's builder (the peer), both on ten
 // threads, over the same triangle sets: build time, tree quality as single-thread nearest-hit throughput of 1M
-// random rays (each tree walked by its own traversal, ours over the flat arrays), our SAH cost, and how the ten
-// workers scale when one mesh dominates. Hits are checked against brute force on a sample (ours exactly, the
-// peer within rounding). A second row puts the flat arrays into compute buffers against a memcpy of the bytes.
+// random rays (each tree walked by its own traversal, ours through the walk-side copy of the flat arrays, whose
+// making is timed apart), our SAH cost, and how the ten workers scale when one mesh dominates. Hits are checked
+// against brute force on a sample (ours exactly, over the flat arrays and the copy; the peer within rounding). A second
+// row puts the flat arrays into compute buffers against a memcpy of the bytes.
 //   BvhBuildBench [build] [rays] [scaling] [dump]      (no argument: every row)
 #include <algorithm>
 #include <chrono>
@@ -19,7 +20,7 @@
 #include "platform/render/ComputeShader.h"
 #include "world-bake/bvh/CustomAccelerationStructureBuilder.h"
 #include "world-bake/bvh/RayTracingBuffers.h"
-#include "world-bake/bvh/tests/BvhScenes.h"
+#include "world-bake/bvh/tests/BvhWalk.h"
 
 #if VOREX_HAVE_EMBREE
 #include <embree3/rtcore.h>
@@ -202,19 +203,21 @@ void BuildRow(const Scene& s, int rounds) {
 
 void RayRow(const Scene& s, int rounds, int rayCount) {
     const Flat f = BuildOurs(s);
+    WalkTree walk;
+    const double copySeconds = Vorex::Bench::SecondsOf([&] { walk = MakeWalk(f); });
     const auto rays = MakeRays(s, rayCount);
     // The sample against brute force: ours exactly, the peer within rounding.
     int agree = 0, hits = 0;
     for (int i = 0; i < 200; ++i) {
         const auto& r = rays[static_cast<std::size_t>(i)];
         const auto expected = NearestBruteForce(s.inputs, r.o, r.d, 1e30f);
-        const auto got = NearestFlat(f, r.o, r.d, 1e30f);
-        agree += got == expected;
+        agree += NearestFlat(f, r.o, r.d, 1e30f) == expected && NearestWalk(walk, f, r.o, r.d, 1e30f) == expected;
         hits += expected.has_value();
     }
     Vorex::Bench::Check(agree == 200, s.name + ": our nearest hits equal brute force on 200 rays");
-    std::printf("rays of %s: %d of 200 sample rays hit; our SAH cost (bottom trees, per tree) %.1f\n", s.name.c_str(),
-                hits, SahCost(f));
+    std::printf("rays of %s: %d of 200 sample rays hit; our SAH cost (bottom trees, per tree) %.1f; walk-side copy"
+                " made in %.1f ms\n",
+                s.name.c_str(), hits, SahCost(f), copySeconds * 1e3);
 #if VOREX_HAVE_EMBREE
     Peer peer;
     peer.Build(s);
@@ -232,7 +235,7 @@ void RayRow(const Scene& s, int rounds, int rayCount) {
     for (int round = 0; round < rounds; ++round) {
         p.AddOurs(Vorex::Bench::SecondsOf([&] {
             for (const auto& r : rays)
-                sumOurs += NearestFlat(f, r.o, r.d, 1e30f).value_or(0);
+                sumOurs += NearestWalk(walk, f, r.o, r.d, 1e30f).value_or(0);
         }));
         p.AddPeer(Vorex::Bench::SecondsOf([&] {
             for (const auto& r : rays)

@@ -36,7 +36,7 @@ AABB EmptyBox() {
     return {{kMax, kMax, kMax}, {-kMax, -kMax, -kMax}};
 }
 
-void Grow(AABB& a, const AABB& b) {
+[[gnu::always_inline]] inline void Grow(AABB& a, const AABB& b) {
     a.Min = {std::min(a.Min.x, b.Min.x), std::min(a.Min.y, b.Min.y), std::min(a.Min.z, b.Min.z)};
     a.Max = {std::max(a.Max.x, b.Max.x), std::max(a.Max.y, b.Max.y), std::max(a.Max.z, b.Max.z)};
 }
@@ -51,6 +51,18 @@ float On(const Vector3& v, int axis) {
 }
 float Centre(const AABB& b, int axis) {
     return (On(b.Min, axis) + On(b.Max, axis)) * 0.5f;
+}
+// The same with the axis known when compiling, for the loops over every item.
+template <int Axis> float On(const Vector3& v) {
+    if constexpr (Axis == 0)
+        return v.x;
+    else if constexpr (Axis == 1)
+        return v.y;
+    else
+        return v.z;
+}
+template <int Axis> float Centre(const AABB& b) {
+    return (On<Axis>(b.Min) + On<Axis>(b.Max)) * 0.5f;
 }
 
 struct TriangleBounds {
@@ -89,8 +101,8 @@ struct SubtreeThreads {
 };
 
 // The best plane on one axis whose cost is below `bestCost` (the first of equal costs), if any.
-template <class Item>
-std::pair<float, Split> SearchAxis(std::span<const Item> items, const AABB& bounds, int n, int axis, float bestCost) {
+template <int axis, class Item>
+std::pair<float, Split> SearchAxisOn(std::span<const Item> items, const AABB& bounds, int n, float bestCost) {
     Split best;
     // Scratch of this thread's searches (a search ends before the next one starts).
     thread_local std::vector<float> planes;
@@ -111,17 +123,21 @@ std::pair<float, Split> SearchAxis(std::span<const Item> items, const AABB& boun
     const std::size_t planeCount = planes.size();
     if (planeCount == 0)
         return {bestCost, best};
-    // Slab s holds the items with exactly s planes at or below their centre.
-    slab.assign(planeCount + 1, EmptyBox());
+    // Slab s holds the items with exactly s planes at or below their centre. Consecutive items, which often fall
+    // in the same slab, grow four copies of it in turn, so each does not wait for the last one's stores; the copies
+    // are merged after the pass (a union, so the sides' extents, costs and the plane chosen stay the same).
+    constexpr std::size_t kCopies = 4;
+    slab.assign(kCopies * (planeCount + 1), EmptyBox());
     slabCount.assign(planeCount + 1, 0);
     // The planes are evenly spaced, so the count of planes at or below a centre is found from its offset and
     // then corrected against the planes themselves (what a binary search over them gives, a NaN centre above
     // them all).
     const float* const plane = planes.data();
-    const float slots = static_cast<float>(planeCount);
+    const float slots = static_cast<float>(planeCount), perStep = 1 / step;
+    std::size_t copy = 0;
     for (const auto& item : items) {
         const AABB& b = BoundsOf(item);
-        const float c = Centre(b, axis), guess = (c - lo) / step;
+        const float c = Centre<axis>(b), guess = (c - lo) * perStep;
         std::size_t s;
         if (std::isnan(c))
             s = planeCount;
@@ -132,8 +148,15 @@ std::pair<float, Split> SearchAxis(std::span<const Item> items, const AABB& boun
             while (s > 0 && plane[s - 1] > c)
                 --s;
         }
-        Grow(slab[s], b);
+        Grow(slab[s * kCopies + copy], b);
+        copy = (copy + 1) % kCopies;
         ++slabCount[s];
+    }
+    for (std::size_t j = 0; j <= planeCount; ++j) {
+        AABB merged = slab[j * kCopies];
+        for (std::size_t k = 1; k < kCopies; ++k)
+            Grow(merged, slab[j * kCopies + k]);
+        slab[j] = merged; // j <= j * kCopies: copies not yet read are not overwritten
     }
     // below[j] / above[j]: the sides of plane j (0-based), slabs [0, j] and [j + 1, planeCount].
     below.assign(planeCount, EmptyBox());
@@ -166,6 +189,13 @@ std::pair<float, Split> SearchAxis(std::span<const Item> items, const AABB& boun
         }
     }
     return {bestCost, best};
+}
+
+template <class Item>
+std::pair<float, Split> SearchAxis(std::span<const Item> items, const AABB& bounds, int n, int axis, float bestCost) {
+    return axis == 0   ? SearchAxisOn<0>(items, bounds, n, bestCost)
+           : axis == 1 ? SearchAxisOn<1>(items, bounds, n, bestCost)
+                       : SearchAxisOn<2>(items, bounds, n, bestCost);
 }
 
 // The surface-area search shared by both trees: the items' bounds and the best plane, if any lowers the cost.
@@ -215,7 +245,8 @@ std::pair<AABB, Split> FindSplit(std::span<const Item> items, int depth, Subtree
 template <class Item> struct TreeNode {
     AABB Bounds;
     std::unique_ptr<TreeNode> NodeLeft, NodeRight;
-    std::vector<Item> Items; // leaves only
+    // Leaves only: the leaf's range of the working array, which no later split touches.
+    std::span<Item> Items;
     std::int32_t index = 0;
     bool IsLeaf() const { return !NodeLeft; }
 };
@@ -230,7 +261,7 @@ std::unique_ptr<TreeNode<Item>> BuildNode(std::span<Item> items, int depth, cons
     const auto [bounds, split] = FindSplit(std::span<const Item>(items), depth, threads);
     node->Bounds = bounds;
     if (!split.found) {
-        node->Items.assign(items.begin(), items.end());
+        node->Items = items;
         onLeaf(*node);
         return node;
     }
@@ -299,11 +330,18 @@ template <class Item> std::vector<TreeNode<Item>*> Flatten(TreeNode<Item>& root)
     return list;
 }
 
-// A bottom node in its sub-geometry's own list: local child indices until assembled.
+// A bottom node in its sub-geometry's own list: local child indices and, for a leaf, its range of the
+// sub-geometry's triangles, until assembled.
 struct FlatBottomNode {
     AABB Bounds;
     std::int32_t NodeLeft = -1, NodeRight = -1;
-    std::vector<Int3> Triangles; // leaves only
+    std::int32_t TriStart = 0, TriCount = 0;
+};
+
+// One sub-geometry's finished tree: its nodes in flat order and its leaves' triangles, leaf after leaf.
+struct BottomTree {
+    std::vector<FlatBottomNode> nodes;
+    std::vector<Int3> triangles;
 };
 
 struct CBvhGeometry {
@@ -320,7 +358,7 @@ struct CBvhGeometry {
 struct CBvhSubGeometry {
     std::vector<int> Triangles;
     std::int32_t Parent = 0;
-    std::vector<FlatBottomNode> IncludeNodes;
+    BottomTree IncludeNodes;
 };
 
 // The working state of one build.
@@ -368,8 +406,7 @@ bool Finite(const Vector3& v) {
 }
 
 // One sub-geometry's tree in flat order. Indices and coordinates are checked before they are used.
-std::vector<FlatBottomNode> BuildBottomTree(const CBvhGeometry& g, const CBvhSubGeometry& sub,
-                                            SubtreeThreads& threads) {
+BottomTree BuildBottomTree(const CBvhGeometry& g, const CBvhSubGeometry& sub, SubtreeThreads& threads) {
     const auto vertexCount = static_cast<std::int64_t>(g.Vertices.size());
     std::vector<TriangleBounds> items;
     items.reserve(sub.Triangles.size() / 3);
@@ -389,16 +426,21 @@ std::vector<FlatBottomNode> BuildBottomTree(const CBvhGeometry& g, const CBvhSub
     auto root = BuildNode(
         std::span<TriangleBounds>(items), 1, [](const TreeNode<TriangleBounds>&) {}, &threads);
     const auto list = Flatten(*root);
-    std::vector<FlatBottomNode> flat(list.size());
+    BottomTree tree;
+    tree.nodes.resize(list.size());
+    tree.triangles.reserve(items.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto* node = list[i];
-        flat[i].Bounds = node->Bounds;
-        flat[i].NodeLeft = node->NodeLeft ? node->NodeLeft->index : -1;
-        flat[i].NodeRight = node->NodeRight ? node->NodeRight->index : -1;
+        FlatBottomNode& flat = tree.nodes[i];
+        flat.Bounds = node->Bounds;
+        flat.NodeLeft = node->NodeLeft ? node->NodeLeft->index : -1;
+        flat.NodeRight = node->NodeRight ? node->NodeRight->index : -1;
+        flat.TriStart = static_cast<std::int32_t>(tree.triangles.size());
+        flat.TriCount = static_cast<std::int32_t>(node->Items.size());
         for (const auto& tb : node->Items)
-            flat[i].Triangles.push_back(tb.Triangle);
+            tree.triangles.push_back(tb.Triangle);
     }
-    return flat;
+    return tree;
 }
 
 void Worker(Build& build) {
@@ -420,7 +462,7 @@ void Worker(Build& build) {
             for (const auto& v : g.Vertices)
                 if (!Finite(v))
                     throw std::domain_error("mesh " + g.Name + ": vertex not finite");
-            std::vector<std::vector<FlatBottomNode>> trees;
+            std::vector<BottomTree> trees;
             for (int s = 0; s < g.SubGeomCount; ++s)
                 trees.push_back(BuildBottomTree(g, build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)],
                                                 build.subtreeThreads));
@@ -527,24 +569,34 @@ void Run(Build& build, const Outputs& out) {
             throw std::runtime_error(build.failure);
         Platform::Log::Info("pvs OnAllBottomBvhCompletedt : " + std::to_string(build.completedGeometryCount) + "/" +
                             std::to_string(count) + "!");
+        std::size_t nodeTotal = 0, triangleTotal = 0;
+        for (const auto& sub : build.subGeometries) {
+            nodeTotal += sub.IncludeNodes.nodes.size();
+            triangleTotal += sub.IncludeNodes.triangles.size();
+        }
+        bottomNodes.reserve(nodeTotal);
+        triangles.reserve(triangleTotal);
         for (const auto& g : build.geometries)
             for (int s = 0; s < g.SubGeomCount; ++s) {
-                auto& sub = build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)];
+                const BottomTree& tree = build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)].IncludeNodes;
                 const auto start = static_cast<std::int32_t>(bottomNodes.size());
-                subGeometries.push_back({start, static_cast<std::int32_t>(sub.IncludeNodes.size())});
-                for (auto& node : sub.IncludeNodes) {
+                const auto firstTriangle = static_cast<std::int32_t>(triangles.size());
+                subGeometries.push_back({start, static_cast<std::int32_t>(tree.nodes.size())});
+                // The leaves' triangles are listed leaf after leaf in node order, so each leaf starts where the
+                // leaves before it end; a leaf without triangles keeps 0.
+                for (const FlatBottomNode& node : tree.nodes) {
                     BottomBvhNode record;
                     record.Bounds = node.Bounds;
                     record.NodeLeft = node.NodeLeft < 0 ? -1 : node.NodeLeft + start;
                     record.NodeRight = node.NodeRight < 0 ? -1 : node.NodeRight + start;
-                    if (!node.Triangles.empty()) {
-                        record.TriStart = static_cast<std::int32_t>(triangles.size());
-                        record.TriCount = static_cast<std::int32_t>(node.Triangles.size());
-                        for (const Int3& t : node.Triangles)
-                            triangles.push_back({t.x + g.VertexOffset, t.y + g.VertexOffset, t.z + g.VertexOffset});
+                    if (node.TriCount > 0) {
+                        record.TriStart = firstTriangle + node.TriStart;
+                        record.TriCount = node.TriCount;
                     }
                     bottomNodes.push_back(record);
                 }
+                for (const Int3& t : tree.triangles)
+                    triangles.push_back({t.x + g.VertexOffset, t.y + g.VertexOffset, t.z + g.VertexOffset});
             }
     } catch (const std::exception& e) {
         Platform::Log::Error("pvs building bvh faild! : " + std::to_string(build.completedGeometryCount) + "/" +

@@ -63,9 +63,16 @@ void HandleKeys(bool& show, PVSMgr* mgr) {
             camera->SetUseOcclusionCulling(!camera->UseOcclusionCulling());
 }
 
-int AddGui(Platform::Behaviour& owner, std::function<void()> onGui) {
-    return Platform::GUI::AddCallback(std::static_pointer_cast<Platform::Behaviour>(owner.shared_from_this()),
-                                      std::move(onGui));
+// A display's GUI pass, registered once (`id` 0 until then) and removed when the display goes.
+void AddGuiOnce(Platform::Behaviour& owner, int& id, std::function<void()> onGui) {
+    if (id == 0)
+        id = Platform::GUI::AddCallback(std::static_pointer_cast<Platform::Behaviour>(owner.shared_from_this()),
+                                        std::move(onGui));
+}
+void RemoveGui(int& id) {
+    if (id != 0)
+        Platform::GUI::RemoveCallback(id);
+    id = 0;
 }
 
 void WireBox(Platform::Vector3 lo, Platform::Vector3 hi) {
@@ -81,14 +88,11 @@ PVSMgr* PVSMgrDebug::Manager() const {
 }
 
 void PVSMgrDebug::AwakeDebug() {
-    if (m_GuiId == 0)
-        m_GuiId = AddGui(*this, [this] { GUIDebug(); });
+    AddGuiOnce(*this, m_GuiId, [this] { GUIDebug(); });
 }
 
 void PVSMgrDebug::OnDestroy() {
-    if (m_GuiId != 0)
-        Platform::GUI::RemoveCallback(m_GuiId);
-    m_GuiId = 0;
+    RemoveGui(m_GuiId);
 }
 
 void PVSMgrDebug::GUIDebug() {
@@ -116,14 +120,11 @@ void PVSMgrDebug::OnDrawGizmos() {
 
 void PVSDebugSingle::Awake() {
     m_Rect = LayoutRect();
-    if (m_GuiId == 0)
-        m_GuiId = AddGui(*this, [this] { OnGUI(); });
+    AddGuiOnce(*this, m_GuiId, [this] { OnGUI(); });
 }
 
 void PVSDebugSingle::OnDestroy() {
-    if (m_GuiId != 0)
-        Platform::GUI::RemoveCallback(m_GuiId);
-    m_GuiId = 0;
+    RemoveGui(m_GuiId);
 }
 
 void PVSDebugSingle::Update() {
@@ -133,6 +134,75 @@ void PVSDebugSingle::Update() {
 void PVSDebugSingle::OnGUI() {
     if (m_ShowDebug)
         DrawSwitches(m_PVSMgr.get(), "PVS_： ", kFirstButtonY);
+}
+
+namespace {
+
+using BaseAgent = PrecomputedVisibilityAgent<PrecomputedVisibilityCellRunTime>;
+
+// Every decoded cell of a scene as a wire box in `color`, its current cell solid.
+void DrawSceneCells(const BaseAgent::Scene* scene, Platform::Color color) {
+    if (!scene)
+        return;
+    Platform::Gizmos::SetColor(color);
+    for (const auto& column : scene->AllCells())
+        for (std::int32_t i = 0; column && i < column->Count(); ++i) {
+            const CellBounds& b = column->At(i)->Bounds();
+            Platform::Gizmos::DrawWireCube({b.center.x, b.center.y, b.center.z}, {b.size.x, b.size.y, b.size.z});
+        }
+    if (const auto* cell = scene->CurrentCell()) {
+        const CellBounds& b = cell->Bounds();
+        Platform::Gizmos::DrawCube({b.center.x, b.center.y, b.center.z}, {b.size.x, b.size.y, b.size.z});
+    }
+}
+
+} // namespace
+
+void PVSDebug::Awake() {
+    AddGuiOnce(*this, m_GuiId, [this] { OnGUI(); });
+}
+
+void PVSDebug::OnDestroy() {
+    RemoveGui(m_GuiId);
+}
+
+void PVSDebug::OnGUI() {
+    if (!Platform::Application::IsPlaying())
+        return;
+    auto& agent = BaseAgent::Instance();
+    Platform::Rect rect{10, 10, kButtonWidth, LABEL_HEIGHT};
+    if (Platform::GUI::Button(rect, agent.Enabled() ? "Disable PVS" : "Enable PVS"))
+        agent.SetEnable(!agent.Enabled());
+    rect.y += kButtonSpacing;
+    auto* scene = agent.ActiveScene();
+    if (Platform::GUI::Button(rect, "Refresh Culled List")) {
+        CulledList.clear();
+        if (scene)
+            scene->GetCulledList(CulledList);
+    }
+    if (!scene)
+        return;
+    Platform::GUIStyle style = Platform::GUI::Skin().label;
+    style.normal.textColor = kRed;
+    rect = {10, rect.y + kButtonSpacing, LABEL_WIDTH, 20};
+    Platform::GUI::Label(rect,
+                         "Cell Position  : " + std::to_string(scene->XPos()) + "," + std::to_string(scene->ZPos()) +
+                             ", " + std::to_string(scene->YPos()),
+                         style);
+    rect.y += 22;
+    Platform::GUI::Label(rect,
+                         "Block Position : " + std::to_string(scene->BlockID >> 16) + "," +
+                             std::to_string(scene->BlockID & 0xFFFF),
+                         style);
+}
+
+void PVSDebug::OnDrawGizmos() const {
+    if (!Platform::Application::IsPlaying())
+        return;
+    auto& agent = BaseAgent::Instance();
+    DrawSceneCells(agent.ActiveScene(), {0, 0, 1, 1});
+    DrawSceneCells(agent.LastScene(), kRed);
+    Platform::Gizmos::SetColor(Platform::Color::White());
 }
 
 void CullingObjectDisplay::SetCullingObjects(const std::vector<CullingObject>* list) {

@@ -6,6 +6,9 @@
 //     while shown, a button that switches PVS (green while on, red while off) and, with a main camera, one that
 //     switches its occlusion culling. Its gizmo shows the asset loader's load radius around the player.
 //   PVSDebugSingle — the same controls for a configured manager, laid out from y 50.
+//   PVSDebug — the per-block agent (base cell class), in play mode: a button that disables or enables it, one that
+//     refreshes CulledList from the active scene, the active scene's column, cell and block in red; its gizmos
+//     show the decoded cells of the active scene in blue and of the last scene in red, each current cell solid.
 //   CullingObjectDisplay, CheckIntersection, PVSBakerDisplay, DrawGizmosMono, CameraFollow — the bake's aids.
 // Buttons are 280 x 40, centred, 42 apart. Every gizmo hook sets the drawing colour back to white.
 // Threads: main thread only.
@@ -26,6 +29,7 @@
 #include "world-bake/pvs/PrecomputedVisibilitySettings.h"
 #include "world/pvs/CullingObject.h"
 #include "world/pvs/PVSMgr.h"
+#include "world/pvs/PrecomputedVisibilityAgent.h"
 #include "world/pvs/PrecomputedVisibilityCellRunTime.h"
 
 namespace PVS {
@@ -73,6 +77,21 @@ public:
     // Moves the layout rectangle down by one button.
     void DrawCheckVisibilityBtn() { m_Rect.y += kButtonSpacing; }
     void DrawDebugUI() {}
+
+private:
+    int m_GuiId = 0;
+};
+
+class PVSDebug : public Platform::Behaviour {
+public:
+    static constexpr float kButtonWidth = 180;
+    bool ShowCell = false;
+    std::vector<std::int64_t> CulledList;
+
+    void Awake() override;
+    void OnDestroy() override;
+    void OnGUI();
+    void OnDrawGizmos() const;
 
 private:
     int m_GuiId = 0;

@@ -76,7 +76,12 @@ public:
     const std::vector<std::int64_t>& ManifestIds() const { return m_Info.manifestIds; }
     std::int32_t CullingObjCount() const { return m_Info.n; }
     const T* CurrentCell() const { return m_CurrentCell; }
+    // The current column (-1, -1 before the first valid one and after OnExit) and the cell's index inside it.
+    std::int32_t XPos() const { return m_XPos; }
+    std::int32_t ZPos() const { return m_ZPos; }
     std::int32_t YPos() const { return m_YPos; }
+    // Column table, z-major; empty where a column is not decoded.
+    const std::vector<std::unique_ptr<FixedCellArray<T>>>& AllCells() const { return m_AllCells; }
     // Decoded cells of a column (0 when it is not decoded).
     std::int32_t DecodedCells(std::int32_t x, std::int32_t z) const {
         const auto& a = m_AllCells[Column(x, z)];

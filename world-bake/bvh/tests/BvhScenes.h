@@ -148,9 +148,9 @@ inline float Dot(Vector3 a, Vector3 b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// Ray parameter of the hit with a triangle (both faces), if any in [0, tMax).
-inline std::optional<float> HitTriangle(Vector3 o, Vector3 d, Vector3 a, Vector3 b, Vector3 c, float tMax) {
-    const Vector3 e1 = b - a, e2 = c - a, p = Cross(d, e2);
+// Ray parameter of the hit with the triangle (a, a + e1, a + e2), both faces, if any in [0, tMax).
+inline std::optional<float> HitEdges(Vector3 o, Vector3 d, Vector3 a, Vector3 e1, Vector3 e2, float tMax) {
+    const Vector3 p = Cross(d, e2);
     const float det = Dot(e1, p);
     if (det == 0)
         return std::nullopt;
@@ -166,6 +166,41 @@ inline std::optional<float> HitTriangle(Vector3 o, Vector3 d, Vector3 a, Vector3
     if (t < 0 || t >= tMax)
         return std::nullopt;
     return t;
+}
+
+inline std::optional<float> HitTriangle(Vector3 o, Vector3 d, Vector3 a, Vector3 b, Vector3 c, float tMax) {
+    return HitEdges(o, d, a, b - a, c - a, tMax);
+}
+
+// HitEdges's answer, with the triangles it refuses by a clear margin refused before its divisions: u, v and t
+// compared as numerators against the determinant, widened by far more than a division rounds, so every triangle
+// HitEdges would hit passes the filter, and the divisions that follow are HitEdges's own, giving its distance
+// exactly.
+inline std::optional<float> HitEdgesFiltered(Vector3 o, Vector3 d, Vector3 a, Vector3 e1, Vector3 e2, float tMax) {
+    const Vector3 p = Cross(d, e2);
+    const float det = Dot(e1, p);
+    if (det == 0)
+        return std::nullopt;
+    const float sign = det > 0 ? 1.0f : -1.0f, ad = std::fabs(det), low = -1e-6f * ad;
+    const Vector3 s = o - a;
+    const float us = Dot(s, p), un = us * sign;
+    if (un < low || un > ad * 1.000001f)
+        return std::nullopt;
+    const Vector3 q = Cross(s, e1);
+    const float vs = Dot(d, q), vn = vs * sign;
+    if (vn < low || un + vn > ad * 1.0001f)
+        return std::nullopt;
+    const float ts = Dot(e2, q), tn = ts * sign;
+    if (tn < low || tn > tMax * ad * 1.000001f)
+        return std::nullopt;
+    const float u = us / det, v = vs / det, t = ts / det;
+    if (u < 0 || u > 1 || v < 0 || u + v > 1 || t < 0 || t >= tMax)
+        return std::nullopt;
+    return t;
+}
+
+inline std::optional<float> HitTriangleFiltered(Vector3 o, Vector3 d, Vector3 a, Vector3 b, Vector3 c, float tMax) {
+    return HitEdgesFiltered(o, d, a, b - a, c - a, tMax);
 }
 
 inline Vector3 TransformDirection(const Platform::Matrix4x4& m, Vector3 d) {
@@ -203,29 +238,6 @@ inline float EntryOf(const PVS::AABB& b, const SlabRay& r, float tMax) {
     slab(b.Min.y, b.Max.y, r.o[1], r.inv[1], r.negative[1], t0, t1);
     slab(b.Min.z, b.Max.z, r.o[2], r.inv[2], r.negative[2], t0, t1);
     return t0 <= t1 ? t0 : std::numeric_limits<float>::infinity();
-}
-
-// HitTriangle's answer, with the triangles it refuses by a clear margin refused before its divisions: u, v and t
-// compared as numerators against the determinant, widened by far more than a division rounds, so every
-// triangle HitTriangle would hit reaches it and the distance is exactly HitTriangle's.
-inline std::optional<float> HitTriangleFiltered(Vector3 o, Vector3 d, Vector3 a, Vector3 b, Vector3 c, float tMax) {
-    const Vector3 e1 = b - a, e2 = c - a, p = Cross(d, e2);
-    const float det = Dot(e1, p);
-    if (det == 0)
-        return std::nullopt;
-    const float sign = det > 0 ? 1.0f : -1.0f, ad = std::fabs(det), low = -1e-6f * ad;
-    const Vector3 s = o - a;
-    const float un = Dot(s, p) * sign;
-    if (un < low || un > ad * 1.000001f)
-        return std::nullopt;
-    const Vector3 q = Cross(s, e1);
-    const float vn = Dot(d, q) * sign;
-    if (vn < low || un + vn > ad * 1.0001f)
-        return std::nullopt;
-    const float tn = Dot(e2, q) * sign;
-    if (tn < low || tn > tMax * ad * 1.000001f)
-        return std::nullopt;
-    return HitTriangle(o, d, a, b, c, tMax);
 }
 
 // A pending node and the distance at which the ray enters it.

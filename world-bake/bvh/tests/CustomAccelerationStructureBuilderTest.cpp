@@ -1,7 +1,8 @@
 // The two-level hierarchy: the split rules (small sets are leaves, one-item sides and thin axes are never split),
 // gathering (a shared mesh once, material counts selecting sub-meshes), bad input that is skipped or fails the
 // whole build without touching the outputs, and on random scenes the structural invariants and nearest hits that
-// equal a brute-force reference, built on the real ten worker threads.
+// equal a brute-force reference (walked over the flat arrays and over the walk-side copy), built on the real ten
+// worker threads.
 #include "world-bake/bvh/CustomAccelerationStructureBuilder.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 #include "platform/log/Log.h"
 #include "platform/testing/FreshProcess.h"
 #include "platform/testing/SourceTree.h"
-#include "world-bake/bvh/tests/BvhScenes.h"
+#include "world-bake/bvh/tests/BvhWalk.h"
 
 using namespace PVS;
 using namespace BvhTest;
@@ -110,6 +111,15 @@ void ExpectSound(const Flat& f, const std::vector<BVHInputMesh>& inputs) {
 
 void ExpectNearestHitsAgree(const Flat& f, const std::vector<BVHInputMesh>& inputs, unsigned seed, int rays,
                             float sceneSize) {
+    const WalkTree walk = MakeWalk(f);
+    // Both walks against the reference, to the last bit.
+    const auto agree = [&](Vector3 o, Vector3 d, const char* kind, int r) {
+        const auto expected = NearestBruteForce(inputs, o, d, 1e30f);
+        const auto flat = NearestFlat(f, o, d, 1e30f), walked = NearestWalk(walk, f, o, d, 1e30f);
+        EXPECT_EQ(flat, expected) << kind << " ray " << r << " over the flat arrays";
+        EXPECT_EQ(walked, expected) << kind << " ray " << r << " over the walk-side copy";
+        return expected.has_value();
+    };
     std::mt19937 rng(seed);
     // From anywhere around the scene towards a point inside it.
     std::uniform_real_distribution<float> pos(-0.2f * sceneSize, 1.2f * sceneSize), inside(0, sceneSize);
@@ -117,13 +127,7 @@ void ExpectNearestHitsAgree(const Flat& f, const std::vector<BVHInputMesh>& inpu
     for (int r = 0; r < rays; ++r) {
         const Vector3 o{pos(rng), pos(rng), pos(rng)};
         const Vector3 d = Vector3{inside(rng), inside(rng) * 0.3f, inside(rng)} - o;
-        const auto expected = NearestBruteForce(inputs, o, d, 1e30f);
-        const auto got = NearestFlat(f, o, d, 1e30f);
-        ASSERT_EQ(got.has_value(), expected.has_value()) << "ray " << r;
-        if (expected) {
-            EXPECT_EQ(*got, *expected) << "ray " << r;
-            ++hits;
-        }
+        hits += agree(o, d, "random", r);
         if (r % 5 == 4) {
             // Also one along an axis to the same point, either way, from beside it: zero components (signed
             // zeros too), whose slabs the walk takes as all or nothing.
@@ -132,13 +136,7 @@ void ExpectNearestHitsAgree(const Flat& f, const std::vector<BVHInputMesh>& inpu
             const int axis = (r / 5) % 3;
             const Vector3 a{axis == 0 ? along : (r % 3 == 0 ? -0.0f : 0.0f), axis == 1 ? along : 0.0f,
                             axis == 2 ? along : (r % 7 == 0 ? -0.0f : 0.0f)};
-            const Vector3 from = target - a * 0.7f;
-            const auto axisExpected = NearestBruteForce(inputs, from, a, 1e30f);
-            const auto axisGot = NearestFlat(f, from, a, 1e30f);
-            ASSERT_EQ(axisGot.has_value(), axisExpected.has_value()) << "axis ray " << r;
-            if (axisExpected) {
-                EXPECT_EQ(*axisGot, *axisExpected) << "axis ray " << r;
-            }
+            agree(target - a * 0.7f, a, "axis", r);
         }
     }
     EXPECT_GT(hits, rays / 5); // the rays really meet the scene
@@ -356,6 +354,26 @@ TEST_F(BvhBuilderTest, RandomScenesMatchBruteForce) {
         ExpectNearestHitsAgree(f, inputs, seed, 1500, 60);
         EXPECT_EQ(CustomAccelerationStructureBuilder::BuildProgress(), 1.0f);
     }
+}
+
+// Eleven crossing triangles whose boxes share one centre: no plane parts them, so they form one leaf, which the
+// walk-side copy holds as three packets, the last one partly empty.
+TEST_F(BvhBuilderTest, ALeafOfManyTrianglesIsWalkedWhole) {
+    std::vector<Vector3> v;
+    std::vector<int> t;
+    for (int i = 0; i < 11; ++i) {
+        const float a = 1 + 0.3f * static_cast<float>(i), b = 2 - 0.1f * static_cast<float>(i);
+        const float h = 0.2f * static_cast<float>(i % 4) - 0.3f;
+        v.insert(v.end(), {{-a, -h, -b}, {a, h, -b}, {0, 0, b}});
+        t.insert(t.end(), {3 * i, 3 * i + 1, 3 * i + 2});
+    }
+    const std::vector<BVHInputMesh> inputs = {
+        Instance(MakeMesh("star", v, {t}), Matrix4x4::Translate({2.5f, 0.7f, 2.5f}))};
+    const Flat f = Build(inputs);
+    ASSERT_EQ(f.bottom.size(), 1u);
+    EXPECT_EQ(f.bottom[0].TriCount, 11);
+    EXPECT_EQ(MakeWalk(f).triangles.size(), 3u);
+    ExpectNearestHitsAgree(f, inputs, 4, 600, 5);
 }
 
 TEST_F(BvhBuilderTest, ManyDistinctMeshesOnTheWorkers) {

@@ -1,6 +1,7 @@
 // Debug displays on a running PVS manager over the sample world's baked files: the keys and buttons switch PVS and
 // the camera's occlusion culling (recorded presses, recorded GUI drawing), the manager's gizmo shows the load
-// radius, and the drawing aids of the bake record what they draw and end in white.
+// radius, the agent display switches the per-block agent and shows its active scene's column, block and culled
+// list, and the drawing aids of the bake record what they draw and end in white.
 #include "world-bake/pvs/PVSDebugDisplays.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "world-bake/pvs/PrecomputedVisibilityVolume.h"
 #include "world/pvs/PVSAssetLoader.h"
 #include "world/pvs/PVSVisibilityItemMgr.h"
+#include "world/pvs/tests/PvsFixtures.h"
 
 using namespace PVS;
 using Platform::Color;
@@ -84,8 +86,11 @@ protected:
     }
     // The GUI button drawn with this text, if any.
     const Platform::GUIDrawCommand* Button(const std::string& text) const {
+        return Drawn(Platform::GUIDrawKind::Button, text);
+    }
+    const Platform::GUIDrawCommand* Drawn(Platform::GUIDrawKind kind, const std::string& text) const {
         for (const auto& c : Platform::GUI::DrawCommands())
-            if (c.kind == Platform::GUIDrawKind::Button && c.text == text)
+            if (c.kind == kind && c.text == text)
                 return &c;
         return nullptr;
     }
@@ -173,6 +178,68 @@ TEST_F(PVSDebugTest, ManagerGizmoShowsTheLoadRadius) {
     EXPECT_EQ(sphere.color, (Color{1, 0, 0, 0.3f}));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(Platform::Gizmos::GetColor(), kWhite);
+}
+
+// Two blocks of the small grid (2 x 2 columns of 10; column (x, z) culls ids 4 (2z + x) .. + 3 of block 3).
+TEST_F(PVSDebugTest, AgentDisplaySwitchesTheAgentAndShowsItsActiveScene) {
+    auto& agent = PrecomputedVisibilityAgent<PrecomputedVisibilityCellRunTime>::Instance();
+    agent.hideObjectsCallBack = agent.showObjectsCallBack = [](const std::vector<std::int64_t>&) {};
+    agent.Load(agent.ConvertBlockID(1, 2), WriteGridBaseFile(Fixtures::SmallGrid()));
+    agent.Load(agent.ConvertBlockID(0, 0), WriteGridBaseFile(Fixtures::SmallGrid()));
+    auto object = Platform::SceneObject::Create("agent debug");
+    auto debug = object->AddComponent<PVSDebug>();
+    Frame();
+    ASSERT_NE(Button("Disable PVS"), nullptr);
+    EXPECT_EQ(Button("Disable PVS")->rect.width, 180);
+    ASSERT_NE(Button("Refresh Culled List"), nullptr);
+    debug->CulledList = {99};
+    ClickOn(*Button("Refresh Culled List"));
+    EXPECT_TRUE(debug->CulledList.empty()) << "no active scene: cleared, nothing added";
+    for (const auto& c : Platform::GUI::DrawCommands())
+        EXPECT_NE(c.kind, Platform::GUIDrawKind::Label) << c.text;
+
+    agent.Update({15, 15, 15}, 1, 2); // the upper of the two stacked cells of column (1, 1)
+    Frame();
+    const auto* cell = Drawn(Platform::GUIDrawKind::Label, "Cell Position  : 1,1, 1");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->style.normal.textColor, kRed);
+    ASSERT_NE(Drawn(Platform::GUIDrawKind::Label, "Block Position : 1,2"), nullptr);
+    ClickOn(*Button("Refresh Culled List"));
+    EXPECT_EQ(debug->CulledList,
+              (std::vector<std::int64_t>{(3ll << 32) | 16, (3ll << 32) | 17, (3ll << 32) | 18, (3ll << 32) | 19}));
+
+    Platform::Gizmos::Clear();
+    debug->OnDrawGizmos(); // all 4 columns are decoded: 5 cells, the current one also solid
+    const auto& drawn = Platform::Gizmos::Commands();
+    ASSERT_EQ(drawn.size(), 6u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(drawn[i].kind, GizmoKind::WireCube);
+        EXPECT_EQ(drawn[i].color, (Color{0, 0, 1, 1}));
+    }
+    EXPECT_EQ(drawn[5].kind, GizmoKind::Cube);
+    EXPECT_EQ(drawn[5].a, (Platform::Vector3{15, 15, 15}));
+    EXPECT_EQ(Platform::Gizmos::GetColor(), kWhite);
+
+    agent.Update({15, 5, 5}, 1, 2);
+    Frame();
+    EXPECT_NE(Drawn(Platform::GUIDrawKind::Label, "Cell Position  : 1,0, 0"), nullptr) << "x, then z, then the cell";
+
+    agent.Update({5, 5, 5}, 0, 0); // the other block: the first one's columns went back to its pools
+    Frame();
+    EXPECT_NE(Drawn(Platform::GUIDrawKind::Label, "Block Position : 0,0"), nullptr);
+    Platform::Gizmos::Clear();
+    debug->OnDrawGizmos();
+    EXPECT_EQ(Platform::Gizmos::Commands().size(), 6u);
+    for (const auto& c : Platform::Gizmos::Commands())
+        EXPECT_EQ(c.color, (Color{0, 0, 1, 1})) << "the last scene has no decoded cells";
+
+    ClickOn(*Button("Disable PVS"));
+    EXPECT_FALSE(agent.Enabled());
+    ASSERT_NE(Button("Enable PVS"), nullptr);
+    EXPECT_EQ(Drawn(Platform::GUIDrawKind::Label, "Block Position : 0,0"), nullptr) << "no active scene";
+    ClickOn(*Button("Enable PVS"));
+    EXPECT_TRUE(agent.Enabled());
+    Platform::Object::DestroyImmediate(object);
 }
 
 TEST(BakeDrawingAids, RecordedBoxesAndColours) {
