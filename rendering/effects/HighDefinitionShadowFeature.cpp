@@ -251,7 +251,6 @@ void HighDefinitionShadowPass::RenderHDShadow(ScriptableRenderContext& context, 
     cmd.SetGlobalVector(PropertyId("_HDShadowParam"), _shadowParam);
     const Vector3 f = camera->GetTransform()->GetRotation() * Vector3{0, 0, 1};
     cmd.SetGlobalVector(PropertyId("_HDShadowLightDir"), {-f.x, -f.y, -f.z, 0});
-    const DrawingSettings drawing{{_shaderTagId}, SortingCriteria::CommonOpaque, PerObjectData::Default};
     ScriptableCullingParameters parameters;
     if (!camera->TryGetCullingParameters(parameters))
         return;
@@ -261,7 +260,7 @@ void HighDefinitionShadowPass::RenderHDShadow(ScriptableRenderContext& context, 
     context.ExecuteCommandBuffer(cmd);
     cmd.Clear();
     cmd.SetRenderTarget(RenderTargetIdentifier(targetRT), RenderTargetIdentifier(targetRT));
-    cmd.DrawRenderers(drawing, _filteringSettings);
+    cmd.DrawRenderers(_shaderTagId, SortingCriteria::CommonOpaque, PerObjectData::Default, _filteringSettings);
     cmd.DisableShaderKeyword(kCasterKeyword);
     context.ExecuteCommandBuffer(cmd);
     cmd.Clear();
