@@ -245,12 +245,12 @@ Vector4 HighDefinitionShadowPass::CalculateHDShadowParam() const {
 
 void HighDefinitionShadowPass::RenderHDShadow(ScriptableRenderContext& context, CommandBuffer& cmd) {
     const Matrix4x4 vp = GL::GetGPUProjectionMatrix(camera->ProjectionMatrix(), true) * camera->WorldToCameraMatrix();
-    cmd.SetGlobalMatrix(PropertyId("_HDShadowVP"), vp);
-    cmd.SetGlobalMatrix(PropertyId("_HDShadowVP_Inv"), vp.Inverse());
+    cmd.SetGlobalMatrix(PropertyIdOf<"_HDShadowVP">(), vp);
+    cmd.SetGlobalMatrix(PropertyIdOf<"_HDShadowVP_Inv">(), vp.Inverse());
     _shadowParam = CalculateHDShadowParam();
-    cmd.SetGlobalVector(PropertyId("_HDShadowParam"), _shadowParam);
+    cmd.SetGlobalVector(PropertyIdOf<"_HDShadowParam">(), _shadowParam);
     const Vector3 f = camera->GetTransform()->GetRotation() * Vector3{0, 0, 1};
-    cmd.SetGlobalVector(PropertyId("_HDShadowLightDir"), {-f.x, -f.y, -f.z, 0});
+    cmd.SetGlobalVector(PropertyIdOf<"_HDShadowLightDir">(), {-f.x, -f.y, -f.z, 0});
     ScriptableCullingParameters parameters;
     if (!camera->TryGetCullingParameters(parameters))
         return;
