@@ -28,7 +28,6 @@ struct FreeStores {
     std::vector<Texture2D::TexelStore*> stores;
     std::size_t texels = 0;
 
-    ~FreeStores() { Empty(); }
     void Empty() {
         std::lock_guard guard(lock);
         for (auto* store : stores)
@@ -38,9 +37,10 @@ struct FreeStores {
     }
 };
 
+// Never destroyed: textures held by other statics are let go of during exit, after any static made later.
 FreeStores& Free() {
-    static FreeStores free;
-    return free;
+    static auto* free = new FreeStores;
+    return *free;
 }
 
 [[maybe_unused]] const bool kStoresResetRegistered =
