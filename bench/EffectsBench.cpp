@@ -122,23 +122,29 @@ void SixFeaturesRow() {
     Scene();
     auto camera = MakeCamera("main", true, 1920, 1080);
     ScriptableRenderer on, off;
-    const auto features = SixFeatures();
-    for (const auto& f : features)
-        on.AddRendererFeature(f);
+    // The switched-off set first: switching a feature off frees the process-wide targets its kind shares (the wind
+    // fields), which the set that stays on makes again when it is created (else its wind pass finds no target and
+    // only logs each frame).
     for (const auto& f : SixFeatures()) {
         off.AddRendererFeature(f);
         f->SetActive(false);
     }
+    const auto features = SixFeatures();
+    for (const auto& f : features)
+        on.AddRendererFeature(f);
     constexpr int kFrames = 10;
     const std::vector<std::shared_ptr<Camera>> cameras{camera};
     ScriptableRenderContext first;
     on.Render(first, cameras);
     off.Render(first, cameras);
-    const Pairs result =
-        Alternate([&](int) { RenderFrames(on, cameras, kFrames); }, [&](int) { RenderFrames(off, cameras, kFrames); });
+    first.Clear(); // its read-back copies would hold the materials' recorded values past the frame
     ScriptableRenderContext counted;
     on.Render(counted, {camera});
-    std::printf("six features: %zu recorded operations per 1920 x 1080 camera frame\n", Operations(counted));
+    const std::size_t operations = Operations(counted);
+    counted.Clear();
+    const Pairs result =
+        Alternate([&](int) { RenderFrames(on, cameras, kFrames); }, [&](int) { RenderFrames(off, cameras, kFrames); });
+    std::printf("six features: %zu recorded operations per 1920 x 1080 camera frame\n", operations);
     result.Print("six features, one 1920 x 1080 camera, " + std::to_string(kFrames) + " frames a sample", "features on",
                  "features off", Pairs::Figure::Time, kFrames, "frames");
     std::printf("  goal: time ratio within 1.5 of the frame with them off (the peer is the limit)\n");

@@ -154,7 +154,10 @@ void TransparentShadowPass::Execute(ScriptableRenderContext& context, RenderingD
     cmd->SetRenderTarget(map);
     cmd->ClearRenderTarget(ClearFlag::Color, {1, 1, 1, 1});
     m_filteringSettings = {RenderQueueRange::transparent(), m_settings->LayerMask, 0xffffffffu, false};
-    m_drawingSettings = {{m_shaderTagId}, SortingCriteria::CommonTransparent, PerObjectData::Default};
+    // In place: the kept name list and its string are reused each frame.
+    m_drawingSettings.shaderPassNames.assign(1, m_shaderTagId);
+    m_drawingSettings.sorting = SortingCriteria::CommonTransparent;
+    m_drawingSettings.perObjectData = PerObjectData::Default;
     cmd->EnableShaderKeyword(TransparentShadowFeature::TRANSPARENT_SHADOW_KEYWORD);
     if (SetupParameters(*cmd, context, renderingData)) {
         context.ExecuteCommandBuffer(*cmd);

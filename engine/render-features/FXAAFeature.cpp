@@ -22,7 +22,7 @@ void FXAAPass::Execute(ScriptableRenderContext& context, RenderingData& renderin
     auto cmd = CommandBufferPool::Get(kBufferName);
     auto desc = renderingData.cameraData.cameraTargetDescriptor;
     desc.depthBufferBits = 0;
-    const int temporary = PropertyId(kTemporaryName);
+    static const int temporary = PropertyId(kTemporaryName);
     cmd->GetTemporaryRT(temporary, desc, FilterMode::Bilinear);
     cmd->Blit(RenderTargetIdentifier(m_colorAttachment), RenderTargetIdentifier(temporary), *material, 0);
     cmd->Blit(RenderTargetIdentifier(temporary), RenderTargetIdentifier(m_colorAttachment));

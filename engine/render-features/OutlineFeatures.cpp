@@ -58,9 +58,9 @@ void OutlineBlurPass::OnCameraSetup(CommandBuffer& cmd, RenderingData& rendering
     _descriptor.msaaSamples = 1;
     _descriptor.depthBufferBits = 0;
     _descriptor.colorFormat = RenderTextureFormat::ARGB32;
-    cmd.GetTemporaryRT(PropertyId("_OutlineFillTexture"), _descriptor, FilterMode::Point);
-    cmd.GetTemporaryRT(PropertyId("_BlurRT1"), _descriptor, FilterMode::Bilinear);
-    cmd.GetTemporaryRT(PropertyId("_BlurRT2"), _descriptor, FilterMode::Bilinear);
+    cmd.GetTemporaryRT(PropertyIdOf<"_OutlineFillTexture">(), _descriptor, FilterMode::Point);
+    cmd.GetTemporaryRT(PropertyIdOf<"_BlurRT1">(), _descriptor, FilterMode::Bilinear);
+    cmd.GetTemporaryRT(PropertyIdOf<"_BlurRT2">(), _descriptor, FilterMode::Bilinear);
 }
 
 void OutlineBlurPass::Execute(ScriptableRenderContext& context, RenderingData& renderingData) {
@@ -72,15 +72,15 @@ void OutlineBlurPass::Execute(ScriptableRenderContext& context, RenderingData& r
     }
     const auto& colour = _renderer ? _renderer->cameraColorTarget() : renderingData.cameraData.targetTexture;
     const RenderTargetIdentifier colourId(colour);
-    const RenderTargetIdentifier fill(PropertyId("_OutlineFillTexture"));
-    const RenderTargetIdentifier rt1(PropertyId("_BlurRT1"));
-    const RenderTargetIdentifier rt2(PropertyId("_BlurRT2"));
+    const RenderTargetIdentifier fill(PropertyIdOf<"_OutlineFillTexture">());
+    const RenderTargetIdentifier rt1(PropertyIdOf<"_BlurRT1">());
+    const RenderTargetIdentifier rt2(PropertyIdOf<"_BlurRT2">());
     auto cmd = CommandBufferPool::Get(kProfilingName);
     cmd->BeginSample(kProfilingName);
     cmd->SetRenderTarget(fill, colourId);
     cmd->ClearRenderTarget(ClearFlag::Color, {0, 0, 0, 0});
     cmd->DrawRenderers("OutlineFill", SortingCriteria::CommonOpaque, PerObjectData::Default, m_FilteringSettings);
-    cmd->SetGlobalFloat(PropertyId("_DualBlurRadius"), dualBlurRadius);
+    cmd->SetGlobalFloat(PropertyIdOf<"_DualBlurRadius">(), dualBlurRadius);
     int w = std::max(1, _descriptor.width / 2);
     int h = std::max(1, _descriptor.height / 2);
     RenderTargetIdentifier source = fill;
@@ -211,7 +211,7 @@ void MyDepthPeelingRenderPass::Execute(ScriptableRenderContext& context, Renderi
     if (!mat || !colour)
         return;
     const RenderTargetIdentifier colourId(colour);
-    const int temp = PropertyId("_TempColorRT");
+    const int temp = PropertyIdOf<"_TempColorRT">();
     auto cmd = CommandBufferPool::Get(profilerTag);
     cmd->BeginSample(profilerTag);
     cmd->GetTemporaryRT(temp, {colour->Width(), colour->Height(), 0, RenderTextureFormat::ARGBHalf, 1},
@@ -223,20 +223,20 @@ void MyDepthPeelingRenderPass::Execute(ScriptableRenderContext& context, Renderi
                                m_FilteringSettings);
         }
     };
-    const int enable = PropertyId("_EnableDepthPeeling");
+    const int enable = PropertyIdOf<"_EnableDepthPeeling">();
     const int layers = std::min<int>(layer, static_cast<int>(colorRTs.size()));
     for (int i = 0; i < layers; ++i) {
         cmd->SetRenderTarget(RenderTargetIdentifier(colorRTs[static_cast<std::size_t>(i)]),
                              RenderTargetIdentifier(depthRTs[static_cast<std::size_t>(i)]));
         cmd->SetGlobalInt(enable, i == 0 ? 0 : 1);
         if (i > 0)
-            cmd->SetGlobalTexture(PropertyId("_ForwardMostDepthTex"),
+            cmd->SetGlobalTexture(PropertyIdOf<"_ForwardMostDepthTex">(),
                                   RenderTargetIdentifier(depthRTs[static_cast<std::size_t>(i - 1)]));
-        cmd->SetGlobalFloat(PropertyId("_DepthPeelingClipExtraDepth"), clipExtraDepth);
+        cmd->SetGlobalFloat(PropertyIdOf<"_DepthPeelingClipExtraDepth">(), clipExtraDepth);
         cmd->ClearRenderTarget(ClearFlag::All, {0, 0, 0, 0});
         drawBoth();
     }
-    const int clipAlpha = PropertyId("_DepthPeelingClipAlpha");
+    const int clipAlpha = PropertyIdOf<"_DepthPeelingClipAlpha">();
     cmd->SetGlobalInt(enable, 0);
     cmd->SetGlobalFloat(clipAlpha, writeDepthClipAlpha);
     cmd->SetRenderTarget(RenderTargetIdentifier(temp), colourId);
@@ -244,9 +244,9 @@ void MyDepthPeelingRenderPass::Execute(ScriptableRenderContext& context, Renderi
     cmd->SetGlobalFloat(clipAlpha, 0);
     for (int i = layers - 1; i >= 0; --i) {
         cmd->Blit(colourId, RenderTargetIdentifier(temp));
-        cmd->SetGlobalTexture(PropertyId("_DepthPeelingDepthMap"),
+        cmd->SetGlobalTexture(PropertyIdOf<"_DepthPeelingDepthMap">(),
                               RenderTargetIdentifier(depthRTs[static_cast<std::size_t>(i)]));
-        cmd->SetGlobalTexture(PropertyId("_DepthPeelingBackColor"), RenderTargetIdentifier(temp));
+        cmd->SetGlobalTexture(PropertyIdOf<"_DepthPeelingBackColor">(), RenderTargetIdentifier(temp));
         cmd->Blit(RenderTargetIdentifier(colorRTs[static_cast<std::size_t>(i)]), colourId, *mat, 0);
     }
     cmd->ReleaseTemporaryRT(temp);
@@ -313,9 +313,9 @@ void BlitRenderPass::FrameCleanup(CommandBuffer* cmd) {
 
 void AlbedoBrightnessTool::Publish() const {
     const Color& m = MultiColor;
-    ShaderGlobals::SetColor(PropertyId("_AlbedoMultiColor"), {1 - m.r, 1 - m.g, 1 - m.b, 1 - m.a});
-    ShaderGlobals::SetColor(PropertyId("_AlbedoAddColor"), AddColor);
-    ShaderGlobals::SetFloat(PropertyId("_AlbedoBrightnessOffset"), ChangeBrightness);
+    ShaderGlobals::SetColor(PropertyIdOf<"_AlbedoMultiColor">(), {1 - m.r, 1 - m.g, 1 - m.b, 1 - m.a});
+    ShaderGlobals::SetColor(PropertyIdOf<"_AlbedoAddColor">(), AddColor);
+    ShaderGlobals::SetFloat(PropertyIdOf<"_AlbedoBrightnessOffset">(), ChangeBrightness);
 }
 
 } // namespace Elvora

@@ -57,11 +57,11 @@ void TerrainBlendingPass::Execute(ScriptableRenderContext& context, RenderingDat
     context.ExecuteCommandBuffer(*cmd);
     cmd->Clear();
     cmd->DrawRenderers(m_ShaderTagId, SortingCriteria::CommonOpaque, PerObjectData::None, m_FilteringSettings);
-    cmd->SetGlobalTexture(PropertyId("_TerrainAlbedo"), RenderTargetIdentifier(m_DiffuseID()));
+    cmd->SetGlobalTexture(PropertyIdOf<"_TerrainAlbedo">(), RenderTargetIdentifier(m_DiffuseID()));
     if (WithNormal())
-        cmd->SetGlobalTexture(PropertyId("_TerrainNormal"), RenderTargetIdentifier(m_NormalID()));
-    cmd->SetGlobalTexture(PropertyId("_TerrainDepth"), RenderTargetIdentifier(m_DepthID()));
-    cmd->SetGlobalFloat(PropertyId("_BlendDistance"), m_settings->blendDistance);
+        cmd->SetGlobalTexture(PropertyIdOf<"_TerrainNormal">(), RenderTargetIdentifier(m_NormalID()));
+    cmd->SetGlobalTexture(PropertyIdOf<"_TerrainDepth">(), RenderTargetIdentifier(m_DepthID()));
+    cmd->SetGlobalFloat(PropertyIdOf<"_BlendDistance">(), m_settings->blendDistance);
     cmd->EndSample(m_ProfilerTag);
     context.ExecuteCommandBuffer(*cmd);
     CommandBufferPool::Release(cmd);

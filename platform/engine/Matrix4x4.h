@@ -78,7 +78,19 @@ struct Matrix4x4 {
         r.At(2, 2) = 1 - 2 * (x * x + y * y);
         return r;
     }
-    static Matrix4x4 TRS(Vector3 t, Quaternion q, Vector3 s) { return Translate(t) * Rotate(q) * Scale(s); }
+    // Translate(t) * Rotate(q) * Scale(s), written out (each rotation column scaled, the translation beside them):
+    // the same values without two full products, as transforms and cameras ask for it many times a frame.
+    static Matrix4x4 TRS(Vector3 t, Quaternion q, Vector3 s) {
+        Matrix4x4 r = Rotate(q);
+        const float scale[3] = {s.x, s.y, s.z};
+        for (int column = 0; column < 3; ++column)
+            for (int row = 0; row < 3; ++row)
+                r.At(row, column) *= scale[column];
+        r.At(0, 3) = t.x;
+        r.At(1, 3) = t.y;
+        r.At(2, 3) = t.z;
+        return r;
+    }
     // Perspective projection: vertical field of view in degrees, width / height, near and far distances.
     static Matrix4x4 Perspective(float fovDegrees, float aspect, float zNear, float zFar) {
         const float f = 1.0f / std::tan(fovDegrees * 3.14159265358979f / 360.0f);

@@ -62,8 +62,11 @@ Matrix4x4 Camera::WorldToCameraMatrix() const {
     auto t = GetTransform();
     const Vector3 position = t ? t->GetPosition() : Vector3{};
     const Quaternion rotation = t ? t->GetRotation() : Quaternion::Identity();
-    // The inverse of the camera's pose, then z flipped: the view space looks down -z.
-    return Matrix4x4::Scale({1, 1, -1}) * Matrix4x4::TRS(position, rotation, {1, 1, 1}).InverseRigid();
+    // The inverse of the camera's pose, then z flipped (its z row negated): the view space looks down -z.
+    Matrix4x4 view = Matrix4x4::TRS(position, rotation, {1, 1, 1}).InverseRigid();
+    for (int column = 0; column < 4; ++column)
+        view.At(2, column) = -view.At(2, column);
+    return view;
 }
 
 float Camera::Aspect() const {

@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/engine/detail/TextMap.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/render/ComputeShader.h"
 #include "platform/render/Material.h"
@@ -36,7 +37,7 @@ std::map<int, std::shared_ptr<RenderTexture>>& Temporaries() {
 // and copies no name. Bounded, so lists recording materials of ever new names keep nothing past it.
 struct KeptRecordings {
     static constexpr std::size_t kMax = 1024;
-    std::map<std::string, std::vector<std::shared_ptr<Material>>, std::less<>> byName;
+    detail::TextMap<std::vector<std::shared_ptr<Material>>> byName;
     std::size_t count = 0;
 };
 
@@ -72,10 +73,29 @@ FilterMode ModeOf(const Texture2D& texture) {
     return renderTexture ? renderTexture->GetFilterMode() : FilterMode::Bilinear;
 }
 
+// A command's recorded material, kept only when the list alone holds it (Record made it, non-const): emptied, the
+// material it recorded owns its block alone again.
+void KeepRecording(std::shared_ptr<const Material>& material) {
+    if (material.use_count() == 1)
+        Keep(std::const_pointer_cast<Material>(std::move(material)));
+    material.reset();
+}
+
+// The pass names' strings go to the list's spares (a name longer than a short string keeps its buffer).
+void RecycleDrawing(DrawingSettings& drawing, std::vector<std::string>& spareNames) {
+    static const DrawingSettings kDefault;
+    for (auto& name : drawing.shaderPassNames) {
+        name.clear();
+        spareNames.push_back(std::move(name));
+    }
+    drawing.shaderPassNames.clear();
+    drawing = kDefault; // the emptied vector keeps its storage
+}
+
 // Back to the defaults, keeping the storage of the command's text and lists, and dropping what it pointed at.
-// This runs for every command of every list, so the kinds most of a frame records (state changes and shadow
-// draws) reset just the members their recording sets, and the rest reset every member. A recording that sets a
-// further member, or a member added to RenderCommand, is reset here too: the reuse test records every kind over
+// This runs for every command of every list, so the kinds most of a frame records (state changes, copies, blits,
+// temporaries and draws) reset just the members their recording sets, and the rest reset every member. A recording that
+// sets a further member, or a member added to RenderCommand, is reset here too: the reuse test records every kind over
 // every kind, and the size check is the reminder.
 void Recycle(RenderCommand& command, std::vector<std::string>& spareNames) {
 #if defined(__GLIBCXX__) && defined(__x86_64__)
@@ -129,17 +149,34 @@ void Recycle(RenderCommand& command, std::vector<std::string>& spareNames) {
         command.clearColor = kDefault.clearColor;
         command.value = kDefault.value;
         return;
+    case RenderCommandKind::Blit:
+    case RenderCommandKind::CopyTexture:
+        command.source.reset();
+        command.target.reset();
+        return;
+    case RenderCommandKind::MaterialBlit:
+        command.source.reset();
+        command.target.reset();
+        KeepRecording(command.material);
+        command.pass = kDefault.pass;
+        return;
+    case RenderCommandKind::GetTemporaryRT:
+        command.id = kDefault.id;
+        command.target.reset();
+        command.descriptor = kDefault.descriptor;
+        command.filter = kDefault.filter;
+        return;
+    case RenderCommandKind::DrawRenderers:
+        RecycleDrawing(command.drawing, spareNames);
+        command.filtering = kDefault.filtering;
+        return;
     default:
         break;
     }
     command.source.reset();
     command.target.reset();
     command.mesh.reset();
-    // Kept only when this list alone holds it (Record made it, non-const): emptied, the material it recorded
-    // owns its block alone again.
-    if (command.material.use_count() == 1)
-        Keep(std::const_pointer_cast<Material>(std::move(command.material)));
-    command.material.reset();
+    KeepRecording(command.material);
     command.pass = kDefault.pass;
     command.id = kDefault.id;
     command.name.clear();
@@ -155,13 +192,7 @@ void Recycle(RenderCommand& command, std::vector<std::string>& spareNames) {
     command.projection = kDefault.projection;
     command.rect = kDefault.rect;
     command.matrices.clear();
-    // The pass names' strings go to the list's spares (a name longer than a short string keeps its buffer).
-    for (auto& name : command.drawing.shaderPassNames) {
-        name.clear();
-        spareNames.push_back(std::move(name));
-    }
-    command.drawing.shaderPassNames.clear();
-    command.drawing = kDefault.drawing; // the emptied vector keeps its storage
+    RecycleDrawing(command.drawing, spareNames);
     command.filtering = kDefault.filtering;
     command.compute.reset();
     command.buffer.reset();

@@ -22,6 +22,7 @@
 #pragma once
 #include <array>
 #include <bitset>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,7 +151,13 @@ public:
     ScriptableRenderPassInput input() const { return m_input; }
     // The colour targets the pass draws into (one or several) and their clear, bound by the renderer before
     // Execute; kept for tests to read.
-    void ConfigureTarget(std::vector<RenderTargetIdentifier> colors) { m_colorAttachments = std::move(colors); }
+    // Copied into the pass's kept list, so a pass configuring its targets each frame allocates nothing.
+    void ConfigureTarget(std::initializer_list<RenderTargetIdentifier> colors) {
+        m_colorAttachments.assign(colors.begin(), colors.end());
+    }
+    void ConfigureTarget(const std::vector<RenderTargetIdentifier>& colors) {
+        m_colorAttachments.assign(colors.begin(), colors.end());
+    }
     void ConfigureClear(ClearFlag flag, Color color) {
         m_clearFlag = flag;
         m_clearColor = color;

@@ -1,10 +1,12 @@
 #include "platform/render/Shader.h"
 
+#include <deque>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/engine/detail/TextMap.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/render/BlurShader.h"
 #include "platform/render/ShaderGlobals.h"
@@ -88,8 +90,9 @@ std::shared_ptr<Shader> Shader::FromPassKernels(std::string name, const std::vec
 namespace {
 struct PropertyIds {
     std::mutex mutex;
-    std::map<std::string, int, std::less<>> byName; // under mutex
-    std::vector<std::string> names;                 // under mutex; index = id
+    detail::TextMap<int> byName; // under mutex; looked up by view
+    // Index = id; a deque, so the texts handed out by PropertyName never move.
+    std::deque<std::string> names; // appended under mutex
 };
 PropertyIds& Ids() {
     static PropertyIds ids;
@@ -108,11 +111,11 @@ int Shader::PropertyToID(std::string_view name) {
     return it->second;
 }
 
-std::string Shader::PropertyName(int id) {
+const std::string& Shader::PropertyName(int id) {
+    static const std::string kNone;
     auto& ids = Ids();
     std::lock_guard lock(ids.mutex);
-    return id >= 0 && static_cast<std::size_t>(id) < ids.names.size() ? ids.names[static_cast<std::size_t>(id)]
-                                                                      : std::string();
+    return id >= 0 && static_cast<std::size_t>(id) < ids.names.size() ? ids.names[static_cast<std::size_t>(id)] : kNone;
 }
 
 } // namespace Platform

@@ -10,6 +10,7 @@
 // engine's own (BlurShader.h) always, others once registered (RegisterPassKernel).
 // Threads: any thread (one lock). The process reset forgets every registration (the engine's kernels stay).
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,8 +45,9 @@ public:
     // The number that stands for a material property name: the same for the same name for the whole process
     // (a process reset keeps them, as static ids cached by components must stay valid).
     static int PropertyToID(std::string_view name);
-    // The name of a property id, or empty for a number PropertyToID never gave.
-    static std::string PropertyName(int id);
+    // The name of a property id, or empty for a number PropertyToID never gave; the text stays valid for the
+    // whole process (ids are never dropped), so looking a name up copies nothing.
+    static const std::string& PropertyName(int id);
 
     // Global vector values that every shader reads, by property name (zero for a name never set), kept in the one
     // store of global values (ShaderGlobals); the process reset clears them.
@@ -74,5 +76,21 @@ struct ShaderVariantCollection {
     std::string name;
     std::vector<Variant> variants;
 };
+
+// A property name written in the code, as a template argument (PropertyIdOf<"_MainTex">()).
+template <std::size_t N> struct PropertyText {
+    constexpr PropertyText(const char (&text)[N]) {
+        for (std::size_t i = 0; i < N; ++i)
+            chars[i] = text[i];
+    }
+    char chars[N];
+};
+
+// The id of a property name written in the code, looked up once for the process (ids are never dropped), so a
+// pass naming its globals each frame pays no lookup.
+template <PropertyText Name> int PropertyIdOf() {
+    static const int id = Shader::PropertyToID(std::string_view(Name.chars, sizeof(Name.chars) - 1));
+    return id;
+}
 
 } // namespace Platform

@@ -1,6 +1,8 @@
 #include "platform/render/Texture2D.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -8,6 +10,104 @@
 #include "platform/process/ProcessReset.h"
 
 namespace Platform {
+
+// Texels one texture or several equal ones hold; counted, as textures may be let go of on any thread.
+struct Texture2D::TexelStore {
+    std::atomic<int> holders{1};
+    std::vector<Color> texels;
+};
+
+namespace {
+
+// Freed texel stores, kept for the next texture or copy-on-write of their size. Bounded in count and bytes, so a
+// burst of large textures keeps nothing past it.
+struct FreeStores {
+    static constexpr std::size_t kMaxStores = 64;
+    static constexpr std::size_t kMaxTexels = std::size_t{4} << 20;
+    std::mutex lock;
+    std::vector<Texture2D::TexelStore*> stores;
+    std::size_t texels = 0;
+
+    void Empty() {
+        std::lock_guard guard(lock);
+        for (auto* store : stores)
+            delete store;
+        stores.clear();
+        texels = 0;
+    }
+};
+
+// Never destroyed: textures held by other statics are let go of during exit, after any static made later.
+FreeStores& Free() {
+    static auto* free = new FreeStores;
+    return *free;
+}
+
+[[maybe_unused]] const bool kStoresResetRegistered =
+    ProcessReset::Register(ProcessReset::Layer::Platform, "Texture2D.texelStores", [] { Free().Empty(); });
+
+} // namespace
+
+// A store of `count` texels with one holder; its texels are whatever a kept store held (callers fill them).
+Texture2D::TexelStore* Texture2D::TakeStore(std::size_t count) {
+    auto& free = Free();
+    {
+        std::lock_guard guard(free.lock);
+        for (auto it = free.stores.begin(); it != free.stores.end(); ++it)
+            if ((*it)->texels.size() == count) {
+                TexelStore* store = *it;
+                *it = free.stores.back();
+                free.stores.pop_back();
+                free.texels -= count;
+                store->holders.store(1, std::memory_order_relaxed);
+                return store;
+            }
+    }
+    auto* store = new TexelStore;
+    store->texels.resize(count);
+    return store;
+}
+
+void Texture2D::DropStore(TexelStore* store) {
+    if (!store || store->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    auto& free = Free();
+    {
+        std::lock_guard guard(free.lock);
+        if (free.stores.size() < FreeStores::kMaxStores &&
+            free.texels + store->texels.size() <= FreeStores::kMaxTexels) {
+            free.texels += store->texels.size();
+            free.stores.push_back(store);
+            return;
+        }
+    }
+    delete store;
+}
+
+const std::vector<Color>& Texture2D::Texels() const {
+    return m_texels->texels;
+}
+
+std::vector<Color>& Texture2D::OwnTexels() {
+    if (m_texels->holders.load(std::memory_order_acquire) != 1) {
+        TexelStore* own = TakeStore(m_texels->texels.size());
+        std::copy(m_texels->texels.begin(), m_texels->texels.end(), own->texels.begin());
+        DropStore(std::exchange(m_texels, own));
+    }
+    return m_texels->texels;
+}
+
+Texture2D::Texture2D(const Texture2D& other)
+    : Texture(other), m_width(other.m_width), m_height(other.m_height), m_texels(other.m_texels),
+      m_floats(other.m_floats), m_applyCount(other.m_applyCount), m_format(other.m_format),
+      m_mipCount(other.m_mipCount), m_linear(other.m_linear), m_mips(other.m_mips), m_filterMode(other.m_filterMode),
+      m_wrapMode(other.m_wrapMode) {
+    m_texels->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+Texture2D::~Texture2D() {
+    DropStore(m_texels);
+}
 
 int FullMipCount(int width, int height) {
     int count = 0;
@@ -19,14 +119,15 @@ int FullMipCount(int width, int height) {
 Texture2D::Texture2D(int width, int height) : m_width(width), m_height(height) {
     if (width < 1 || height < 1)
         throw std::invalid_argument("Texture2D: width and height must be at least 1");
-    m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Color::Clear());
+    m_texels = TakeStore(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::fill(m_texels->texels.begin(), m_texels->texels.end(), Color::Clear());
     m_mipCount = FullMipCount(width, height);
 }
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain) : Texture2D(width, height) {
     m_format = format;
     if (format == TextureFormat::RFloat)
-        m_floats.assign(m_pixels.size(), 0.0f);
+        m_floats.assign(Texels().size(), 0.0f);
     if (!mipChain)
         m_mipCount = 1;
 }
@@ -35,7 +136,7 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, int mipCount, 
     : Texture2D(width, height) {
     m_format = format;
     if (format == TextureFormat::RFloat)
-        m_floats.assign(m_pixels.size(), 0.0f);
+        m_floats.assign(Texels().size(), 0.0f);
     m_linear = linear;
     if (mipCount > 0)
         m_mipCount = std::min(mipCount, m_mipCount);
@@ -53,7 +154,7 @@ std::span<const Color> Texture2D::GetMipData(int mip) const {
     if (mip < 0 || mip >= m_mipCount)
         throw std::out_of_range("Texture2D: mip level " + std::to_string(mip) + " does not exist");
     if (mip == 0)
-        return m_pixels;
+        return Texels();
     if (m_mips.size() < static_cast<std::size_t>(m_mipCount))
         m_mips.resize(static_cast<std::size_t>(m_mipCount));
     auto& level = m_mips[static_cast<std::size_t>(mip)];
@@ -64,6 +165,8 @@ std::span<const Color> Texture2D::GetMipData(int mip) const {
 }
 
 std::span<Color> Texture2D::GetMipData(int mip) {
+    if (mip == 0)
+        return OwnTexels();
     const auto view = std::as_const(*this).GetMipData(mip);
     return {const_cast<Color*>(view.data()), view.size()};
 }
@@ -80,16 +183,16 @@ void Texture2D::SetPixel(int x, int y, Color color) {
     if (m_format == TextureFormat::RFloat)
         m_floats[at] = color.r;
     else if (m_format == TextureFormat::Alpha8)
-        m_pixels[at] = {0, 0, 0, Color32::From(color).a / 255.0f};
+        OwnTexels()[at] = {0, 0, 0, Color32::From(color).a / 255.0f};
     else
-        m_pixels[at] = color;
+        OwnTexels()[at] = color;
 }
 
 Color Texture2D::GetPixel(int x, int y) const {
     const std::size_t at = Index(x, y);
     if (m_format == TextureFormat::RFloat)
         return {m_floats[at], 0, 0, 1};
-    return m_pixels[at];
+    return Texels()[at];
 }
 
 std::span<const float> Texture2D::GetRawFloatData() const {
@@ -106,24 +209,29 @@ std::span<float> Texture2D::GetRawFloatData() {
 void Texture2D::CopyPixels(const Texture2D& source) {
     if (source.m_width != m_width || source.m_height != m_height)
         throw std::invalid_argument("Texture2D: CopyPixels needs a texture of the same size");
-    m_pixels = source.m_pixels;
+    if (source.m_texels != m_texels) {
+        source.m_texels->holders.fetch_add(1, std::memory_order_relaxed);
+        DropStore(std::exchange(m_texels, source.m_texels));
+    }
     if (m_format == TextureFormat::RFloat && source.m_format == TextureFormat::RFloat)
         m_floats = source.m_floats;
 }
 
 std::vector<Color32> Texture2D::GetPixels32() const {
+    const auto& texels = Texels();
     std::vector<Color32> pixels;
-    pixels.reserve(m_pixels.size());
-    for (std::size_t i = 0; i < m_pixels.size(); ++i)
-        pixels.push_back(Color32::From(m_floats.empty() ? m_pixels[i] : Color{m_floats[i], 0, 0, 1}));
+    pixels.reserve(texels.size());
+    for (std::size_t i = 0; i < texels.size(); ++i)
+        pixels.push_back(Color32::From(m_floats.empty() ? texels[i] : Color{m_floats[i], 0, 0, 1}));
     return pixels;
 }
 
 void Texture2D::SetPixels32(const std::vector<Color32>& pixels) {
-    if (pixels.size() != m_pixels.size())
+    if (pixels.size() != Texels().size())
         throw std::invalid_argument("Texture2D: SetPixels32 needs one colour per pixel");
+    auto& texels = OwnTexels();
     for (std::size_t i = 0; i < pixels.size(); ++i)
-        m_pixels[i] = {pixels[i].r / 255.0f, pixels[i].g / 255.0f, pixels[i].b / 255.0f, pixels[i].a / 255.0f};
+        texels[i] = {pixels[i].r / 255.0f, pixels[i].g / 255.0f, pixels[i].b / 255.0f, pixels[i].a / 255.0f};
 }
 
 namespace {

@@ -7,6 +7,11 @@
 // and only counts how often it was asked for. A texture with a mip chain has MipCount() levels, level m of
 // max(1, width >> m) by max(1, height >> m) texels; level 0 is the pixels above, the smaller levels are kept
 // beside them (made on first use, transparent black) so device copies and tests read every level.
+// Storage: CopyPixels of a whole texture shares the source's texels instead of copying them; the first change to
+// either side (a mutable span, SetPixel, SetPixels32, another copy) gives that side texels of its own, so every
+// reader sees exactly what a copy would show. A mutable span therefore holds while the texture is neither copied
+// from nor into; take it again after a copy. Freed texel stores are kept (a few, by size) for the next texture or
+// change, so textures copied and changed each frame allocate nothing once warm.
 // Threads: main thread only, like every engine object.
 #pragma once
 #include <memory>
@@ -46,6 +51,10 @@ public:
     Texture2D(int width, int height, TextureFormat format, bool mipChain);
     // `mipCount` levels, clamped to 1..FullMipCount (0 or less: the full chain); `linear` is kept as given.
     Texture2D(int width, int height, TextureFormat format, int mipCount, bool linear);
+    ~Texture2D() override;
+    // A copy is a new object with the same pixels (shared until either changes).
+    Texture2D(const Texture2D& other);
+    Texture2D& operator=(const Texture2D&) = delete;
 
     TextureFormat Format() const { return m_format; }
     bool HasMipChain() const { return m_mipCount > 1; }
@@ -64,8 +73,8 @@ public:
     void SetWrapMode(TextureWrapMode mode) { m_wrapMode = mode; }
     // The texels themselves, row by row from the bottom (Width() times Height() of them): written in place, seen
     // by the next Apply.
-    std::span<Color> GetRawTextureData() { return m_pixels; }
-    std::span<const Color> GetRawTextureData() const { return m_pixels; }
+    std::span<Color> GetRawTextureData() { return OwnTexels(); }
+    std::span<const Color> GetRawTextureData() const { return Texels(); }
     // An RFloat texture's level 0, one float per texel, row by row from the bottom (written in place); any other
     // format throws std::logic_error.
     std::span<float> GetRawFloatData();
@@ -80,8 +89,11 @@ public:
     // gets exactly Width() times Height() of them.
     std::vector<Color32> GetPixels32() const;
     void SetPixels32(const std::vector<Color32>& pixels);
-    // Takes every pixel of a texture of the same size (another size throws std::invalid_argument).
+    // Takes every pixel of a texture of the same size (another size throws std::invalid_argument), sharing the
+    // source's texels until either side changes.
     void CopyPixels(const Texture2D& source);
+    // Whether this texture's texels are, for now, the same store as `other`'s (a copy not yet written).
+    bool SharesTexelsWith(const Texture2D& other) const { return m_texels == other.m_texels; }
     void Apply() { ++m_applyCount; }
     // The engine's plain white 4 x 4 texture, one object for the process (made again after the process reset).
     static const std::shared_ptr<Texture2D>& whiteTexture();
@@ -89,12 +101,20 @@ public:
     static const std::shared_ptr<Texture2D>& blackTexture();
     int ApplyCount() const { return m_applyCount; }
 
+    // The counted texels behind a texture (opaque outside Texture2D.cpp).
+    struct TexelStore;
+
 private:
+    static TexelStore* TakeStore(std::size_t count);
+    static void DropStore(TexelStore* store);
     std::size_t Index(int x, int y) const;
+    const std::vector<Color>& Texels() const;
+    // The texels, made this texture's own first when they are shared.
+    std::vector<Color>& OwnTexels();
 
     int m_width;
     int m_height;
-    std::vector<Color> m_pixels;
+    TexelStore* m_texels = nullptr;
     // RFloat texels; empty for every other format.
     std::vector<float> m_floats;
     int m_applyCount = 0;

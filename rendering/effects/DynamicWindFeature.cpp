@@ -131,7 +131,7 @@ void DynamicWindPass::Setup(std::shared_ptr<RenderTexture> currentWindTarget,
     actor_Pos_Offset = Divided(actor - actor_oldPos, f);
     actor_oldPos = actor;
     actor_pos = {actor.x, actor.y, actor.z, f};
-    ShaderGlobals::SetVector(PropertyId("WF_ActorCenterWS"), actor_pos);
+    ShaderGlobals::SetVector(PropertyIdOf<"WF_ActorCenterWS">(), actor_pos);
 }
 
 void DynamicWindPass::RenderGrassCollisionPass(CommandBuffer& cmd) {
@@ -140,7 +140,7 @@ void DynamicWindPass::RenderGrassCollisionPass(CommandBuffer& cmd) {
     const float dt = Time::DeltaTime();
     const RenderTargetIdentifier p(grassCollision_RT_ID);
     const RenderTargetIdentifier t(last_grassCollision_RT_ID());
-    const int depthId = PropertyId("_WF_GrassCollisionDepthRT");
+    const int depthId = PropertyIdOf<"_WF_GrassCollisionDepthRT">();
     cmd.GetTemporaryRT(last_grassCollision_RT_ID(), grassCollisionRTDescriptor, FilterMode::Bilinear);
     m_tookGrass = true;
     auto& fade = *s.grassCollisionFadeMat;
@@ -164,7 +164,7 @@ void DynamicWindPass::RenderGrassCollisionPass(CommandBuffer& cmd) {
     auto& move = *s.grassCollisionMoveMat;
     move.SetFloat("WF_GrassSpringCircle", s.springCircle);
     GraphicsUtility::BlitSRT(cmd, t, move, 0);
-    cmd.SetGlobalTexture(PropertyId("_WF_GrassCollisionRT"), t);
+    cmd.SetGlobalTexture(PropertyIdOf<"_WF_GrassCollisionRT">(), t);
 }
 
 void DynamicWindPass::RendererDynamicWindPass(CommandBuffer& cmd) {
@@ -172,7 +172,7 @@ void DynamicWindPass::RendererDynamicWindPass(CommandBuffer& cmd) {
     const float f = static_cast<float>(s.windFieldAreaSize);
     const RenderTargetIdentifier v(dynamicWind_RT_ID);
     const RenderTargetIdentifier t(last_VelocityRT_ID());
-    const int velocityId = PropertyId("WF_DynamicWindVelocityRT");
+    const int velocityId = PropertyIdOf<"WF_DynamicWindVelocityRT">();
     cmd.GetTemporaryRT(last_VelocityRT_ID(), windRTDescriptor, FilterMode::Bilinear);
     m_tookVelocity = true;
     auto& advect = *s.advectMat;
@@ -204,7 +204,7 @@ void DynamicWindPass::RendererDynamicWindPass(CommandBuffer& cmd) {
             cmd.CopyTexture(t, v);
         }
     }
-    cmd.SetGlobalTexture(PropertyId("_WF_DynamicWindRT"), v);
+    cmd.SetGlobalTexture(PropertyIdOf<"_WF_DynamicWindRT">(), v);
 }
 
 void DynamicWindPass::Execute(ScriptableRenderContext& context, RenderingData&) {
@@ -306,18 +306,18 @@ void VegetationGlobalWindSetting::Update() {
 void VegetationGlobalWindSetting::SetGlobalShaderParameters() {
     const float length = windDir.Magnitude();
     const Vector3 d = length > kTinyWind ? Divided(windDir, length) : Vector3{};
-    ShaderGlobals::SetVector(PropertyId("_Global_WindDir"), {d.x, d.y, d.z, 0});
-    ShaderGlobals::SetFloat(PropertyId("_Global_TreeSpeed"), globalTreeSpeed / 15);
-    ShaderGlobals::SetFloat(PropertyId("_Global_GrassSpeed"), globalGrassSpeed);
+    ShaderGlobals::SetVector(PropertyIdOf<"_Global_WindDir">(), {d.x, d.y, d.z, 0});
+    ShaderGlobals::SetFloat(PropertyIdOf<"_Global_TreeSpeed">(), globalTreeSpeed / 15);
+    ShaderGlobals::SetFloat(PropertyIdOf<"_Global_GrassSpeed">(), globalGrassSpeed);
     const float k = globalGrassSpeed + stormStrength;
     curStormParams = {stormFrontTime * k, stormMiddleTime * k, stormBackTime * k, stormSlientTime * k};
-    ShaderGlobals::SetFloat(PropertyId("_StormStrength"), stormStrength);
-    ShaderGlobals::SetVector(PropertyId("_StormParams"), curStormParams);
+    ShaderGlobals::SetFloat(PropertyIdOf<"_StormStrength">(), stormStrength);
+    ShaderGlobals::SetVector(PropertyIdOf<"_StormParams">(), curStormParams);
     auto orWhite = [](const std::shared_ptr<Texture2D>& t) { return t ? t : Texture2D::whiteTexture(); };
-    ShaderGlobals::SetTexture(PropertyId("_Global_AmbientMap"), orWhite(ambientTexture));
+    ShaderGlobals::SetTexture(PropertyIdOf<"_Global_AmbientMap">(), orWhite(ambientTexture));
     if (vegetationTreeAnimQualityType == VegetationTreeAnimQualityType::High) {
-        ShaderGlobals::SetTexture(PropertyId("_Global_Tree_DetailNoiseMap_H"), orWhite(detailNoiseH));
-        ShaderGlobals::SetTexture(PropertyId("_Global_Tree_DetailNoiseMap_L"), orWhite(detailNoiseL));
+        ShaderGlobals::SetTexture(PropertyIdOf<"_Global_Tree_DetailNoiseMap_H">(), orWhite(detailNoiseH));
+        ShaderGlobals::SetTexture(PropertyIdOf<"_Global_Tree_DetailNoiseMap_L">(), orWhite(detailNoiseL));
     }
 }
 

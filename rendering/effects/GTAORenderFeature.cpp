@@ -108,7 +108,7 @@ void GTAOPass::OnCameraSetup(CommandBuffer& cmd, RenderingData& renderingData) {
         w *= ScalableBufferManager::widthScaleFactor();
         h *= ScalableBufferManager::heightScaleFactor();
     }
-    cmd.SetGlobalVector(PropertyId("_SourceSize"), {w, h, 1.0f / w, 1.0f / h});
+    cmd.SetGlobalVector(PropertyIdOf<"_SourceSize">(), {w, h, 1.0f / w, 1.0f / h});
     m_Descriptor.colorFormat = RenderTextureFormat::RG16;
     cmd.GetTemporaryRT(AOTextureId(), m_Descriptor, FilterMode::Bilinear);
     if (m_settings->NeedBentNormal)
@@ -196,13 +196,13 @@ void GTAOPass::Execute(ScriptableRenderContext& context, RenderingData& renderin
     cmd->SetGlobalTexture(ShaderIDs::_BaseMap(), history_i);
     DrawStep(*cmd, ao, material, ShaderPasses::BlurVertical);
 
-    cmd->SetGlobalTexture(PropertyId("_PrevRT"), history_j);
+    cmd->SetGlobalTexture(PropertyIdOf<"_PrevRT">(), history_j);
     cmd->SetGlobalTexture(ShaderIDs::_BaseMap(), ao);
     DrawStep(*cmd, history_i, material, ShaderPasses::TemporalFilter);
 
-    cmd->SetGlobalTexture(PropertyId("_ScreenSpaceOcclusionTexture"), history_i);
-    cmd->SetGlobalVector(PropertyId("_AmbientOcclusionParam"), {0, 0, 0, 0.25f});
-    cmd->SetGlobalFloat(PropertyId("_GTAOGlobalScale"), m_settings->GTAOScale);
+    cmd->SetGlobalTexture(PropertyIdOf<"_ScreenSpaceOcclusionTexture">(), history_i);
+    cmd->SetGlobalVector(PropertyIdOf<"_AmbientOcclusionParam">(), {0, 0, 0, 0.25f});
+    cmd->SetGlobalFloat(PropertyIdOf<"_GTAOGlobalScale">(), m_settings->GTAOScale);
 
     if (m_settings->mode == GTAOMode::Postprocess) {
         cmd->DisableShaderKeyword(kKeyword);

@@ -245,13 +245,12 @@ Vector4 HighDefinitionShadowPass::CalculateHDShadowParam() const {
 
 void HighDefinitionShadowPass::RenderHDShadow(ScriptableRenderContext& context, CommandBuffer& cmd) {
     const Matrix4x4 vp = GL::GetGPUProjectionMatrix(camera->ProjectionMatrix(), true) * camera->WorldToCameraMatrix();
-    cmd.SetGlobalMatrix(PropertyId("_HDShadowVP"), vp);
-    cmd.SetGlobalMatrix(PropertyId("_HDShadowVP_Inv"), vp.Inverse());
+    cmd.SetGlobalMatrix(PropertyIdOf<"_HDShadowVP">(), vp);
+    cmd.SetGlobalMatrix(PropertyIdOf<"_HDShadowVP_Inv">(), vp.Inverse());
     _shadowParam = CalculateHDShadowParam();
-    cmd.SetGlobalVector(PropertyId("_HDShadowParam"), _shadowParam);
+    cmd.SetGlobalVector(PropertyIdOf<"_HDShadowParam">(), _shadowParam);
     const Vector3 f = camera->GetTransform()->GetRotation() * Vector3{0, 0, 1};
-    cmd.SetGlobalVector(PropertyId("_HDShadowLightDir"), {-f.x, -f.y, -f.z, 0});
-    const DrawingSettings drawing{{_shaderTagId}, SortingCriteria::CommonOpaque, PerObjectData::Default};
+    cmd.SetGlobalVector(PropertyIdOf<"_HDShadowLightDir">(), {-f.x, -f.y, -f.z, 0});
     ScriptableCullingParameters parameters;
     if (!camera->TryGetCullingParameters(parameters))
         return;
@@ -261,7 +260,7 @@ void HighDefinitionShadowPass::RenderHDShadow(ScriptableRenderContext& context, 
     context.ExecuteCommandBuffer(cmd);
     cmd.Clear();
     cmd.SetRenderTarget(RenderTargetIdentifier(targetRT), RenderTargetIdentifier(targetRT));
-    cmd.DrawRenderers(drawing, _filteringSettings);
+    cmd.DrawRenderers(_shaderTagId, SortingCriteria::CommonOpaque, PerObjectData::Default, _filteringSettings);
     cmd.DisableShaderKeyword(kCasterKeyword);
     context.ExecuteCommandBuffer(cmd);
     cmd.Clear();

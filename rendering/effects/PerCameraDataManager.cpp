@@ -7,7 +7,7 @@ namespace Elvora {
 
 using namespace Platform;
 
-bool ReuseRenderTexture(const std::string& name, const RenderTextureDescriptor& descriptor, FilterMode filter,
+bool ReuseRenderTexture(std::string_view name, const RenderTextureDescriptor& descriptor, FilterMode filter,
                         std::shared_ptr<RenderTexture>& texture) {
     if (texture && (texture->Width() != descriptor.width || texture->Height() != descriptor.height ||
                     texture->GetFilterMode() != filter))
@@ -17,7 +17,7 @@ bool ReuseRenderTexture(const std::string& name, const RenderTextureDescriptor& 
     texture = RenderTexture::GetTemporary(descriptor.width, descriptor.height, descriptor.depthBufferBits,
                                           descriptor.colorFormat);
     texture->SetFilterMode(filter);
-    texture->SetName(name);
+    texture->SetName(std::string(name));
     return true;
 }
 

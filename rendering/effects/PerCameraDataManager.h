@@ -13,6 +13,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/render/Camera.h"
@@ -22,7 +23,7 @@
 
 namespace Elvora {
 
-bool ReuseRenderTexture(const std::string& name, const Platform::RenderTextureDescriptor& descriptor,
+bool ReuseRenderTexture(std::string_view name, const Platform::RenderTextureDescriptor& descriptor,
                         Platform::FilterMode filter, std::shared_ptr<Platform::RenderTexture>& texture);
 // Gives a held history texture back to the pool and forgets it.
 void ReturnRenderTexture(std::shared_ptr<Platform::RenderTexture>& texture);

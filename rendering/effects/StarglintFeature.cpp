@@ -176,7 +176,7 @@ void StarglintFeature::AddRenderPasses(ScriptableRenderer& renderer, RenderingDa
     m_pass->Setup(m_occlusionTexture);
     m_occlusionPass->Setup(m_occlusionTexture, occlusionShader);
     // Copy: an update may not change the list, but a batch disabled by scene code during it must not break the walk.
-    const auto batches = StarglintManager::Instance().Batches;
+    Platform::detail::WalkCopy<std::shared_ptr<StarglintBatch>> batches(m_walk, StarglintManager::Instance().Batches);
     for (const auto& batch : batches)
         batch->BatchUpdate(*renderingData.cameraData.camera);
     renderer.EnqueuePass(m_pass);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/engine/Matrix4x4.h"
+#include "platform/engine/detail/WalkCopy.h"
 #include "platform/render/LensFlare.h"
 #include "platform/render/Material.h"
 #include "platform/render/ScriptableRenderer.h"
@@ -87,6 +88,8 @@ public:
     const std::shared_ptr<Platform::RenderTexture>& occlusionTexture() const { return m_occlusionTexture; }
 
 private:
+    // The batches as they were when this frame's update walk began (kept storage: no copy allocated a frame).
+    Platform::detail::WalkCopy<std::shared_ptr<StarglintBatch>>::Storage m_walk;
     std::shared_ptr<StarglintPass> m_pass;
     std::shared_ptr<StarglintOcclusionPass> m_occlusionPass;
     std::shared_ptr<Platform::RenderTexture> m_occlusionTexture;

@@ -131,9 +131,10 @@ void VolumetricFogPass::RayMarch(CommandBuffer& cmd, FogCameraData& data) {
     const auto& s = *_settings;
     SetGlobalKeyword(cmd, "_NoiseEnable", s.spatialFilter);
     if (s.spatialFilter && s.noiseTexture) {
-        cmd.SetGlobalTexture(PropertyId("_NoiseMap"), s.noiseTexture);
-        cmd.SetGlobalVector(PropertyId("_NoiseMap_TexelSize"), {static_cast<float>(s.noiseTexture->Width()),
-                                                                static_cast<float>(s.noiseTexture->Height()), 0, 0});
+        cmd.SetGlobalTexture(PropertyIdOf<"_NoiseMap">(), s.noiseTexture);
+        cmd.SetGlobalVector(
+            PropertyIdOf<"_NoiseMap_TexelSize">(),
+            {static_cast<float>(s.noiseTexture->Width()), static_cast<float>(s.noiseTexture->Height()), 0, 0});
     }
     SetGlobalKeyword(cmd, "_HighQuality", s.highQuality);
     float jitter = 1;
@@ -141,7 +142,7 @@ void VolumetricFogPass::RayMarch(CommandBuffer& cmd, FogCameraData& data) {
         const int k = data.frameCount++;
         jitter = Halton(k) * s.jitterScale;
     }
-    cmd.SetGlobalVector(PropertyId("_FogParam"),
+    cmd.SetGlobalVector(PropertyIdOf<"_FogParam">(),
                         {jitter, static_cast<float>(s.stepCount), 1, static_cast<float>(data.frameCount)});
     cmd.SetRenderTarget(RenderTargetIdentifier(FogTextureId()));
     cmd.DrawRenderers(_shaderTagId, SortingCriteria::CommonTransparent, PerObjectData::Default, _filteringSettings);
@@ -242,9 +243,9 @@ void VolumetricFogPass::Execute(ScriptableRenderContext& context, RenderingData&
     try {
         Prepare(data, renderingData);
         const Matrix4x4 viewProj = DeviceViewProjection(camera);
-        cmd->SetGlobalVector(PropertyId("_FogTextureSize"), {static_cast<float>(m_fogDescriptor.width),
-                                                             static_cast<float>(m_fogDescriptor.height), 0, 0});
-        cmd->SetGlobalMatrix(PropertyId("_MyInvViewProjMatrix"), viewProj.Inverse());
+        cmd->SetGlobalVector(PropertyIdOf<"_FogTextureSize">(), {static_cast<float>(m_fogDescriptor.width),
+                                                                 static_cast<float>(m_fogDescriptor.height), 0, 0});
+        cmd->SetGlobalMatrix(PropertyIdOf<"_MyInvViewProjMatrix">(), viewProj.Inverse());
         RayMarch(*cmd, data);
         context.ExecuteCommandBuffer(*cmd);
         cmd->Clear();

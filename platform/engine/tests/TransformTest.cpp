@@ -2,6 +2,7 @@
 // rotation is the product up to the root, and reparenting keeps what it says it keeps.
 #include <gtest/gtest.h>
 
+#include "platform/engine/Matrix4x4.h"
 #include "platform/engine/tests/EngineTestSupport.h"
 
 using namespace Platform;
@@ -112,4 +113,21 @@ TEST_F(TransformRotation, LookAtPointsForwardAtTheTargetWithTheWorldUp) {
     auto object = SceneObject::Create("still");
     object->GetTransform()->LookAt(object->GetTransform()->GetPosition());
     ExpectSameRotation(object->GetTransform()->GetRotation(), Quaternion::Identity());
+}
+
+// TRS is written out for speed: it must equal the product of its three factors, element for element.
+TEST(Matrix4x4TRS, EqualsTranslateTimesRotateTimesScale) {
+    struct Case {
+        Vector3 t;
+        float degrees;
+        Vector3 axis;
+        Vector3 s;
+    };
+    for (const Case c :
+         {Case{{0, 0, 0}, 0, {0, 1, 0}, {1, 1, 1}}, Case{{3, -2, 7.5f}, 45, {0.3f, 0.8f, 0.5f}, {1, 1, 1}},
+          Case{{-1e4f, 0.25f, 9}, -170, {1, 0, 0}, {2, 0.5f, -3}}, Case{{1, 2, 3}, 90, {0, 0, 1}, {0, 1, 1}}}) {
+        const Quaternion q = Quaternion::AngleAxis(c.degrees, c.axis);
+        const Matrix4x4 product = Matrix4x4::Translate(c.t) * Matrix4x4::Rotate(q) * Matrix4x4::Scale(c.s);
+        EXPECT_EQ(Matrix4x4::TRS(c.t, q, c.s), product) << c.t.x << " " << c.degrees << " " << c.s.z;
+    }
 }

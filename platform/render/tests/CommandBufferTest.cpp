@@ -112,6 +112,71 @@ TEST_F(CommandBufferTest, CopiesKeepPixelsAndResampleToOtherSizes) {
     EXPECT_TRUE(r == 2.0f || r == 3.0f) << r; // one source texel, never a blend
 }
 
+// A whole-size plain blit shares the source's texels until either side changes: whichever side is written, by
+// whatever way, the other shows what a copy would have, and copying and writing each frame allocates nothing.
+TEST_F(CommandBufferTest, APlainBlitReadsAsACopyWhicheverSideIsWrittenAfter) {
+    const Color mark{0.25f, 0.5f, 0.75f, 1};
+    const std::vector<std::pair<const char*, std::function<void(Texture2D&)>>> writes{
+        {"SetPixel", [&](Texture2D& t) { t.SetPixel(1, 0, mark); }},
+        {"SetPixels32",
+         [&](Texture2D& t) {
+             auto pixels = t.GetPixels32();
+             pixels[1] = Color32::From(mark);
+             t.SetPixels32(pixels);
+         }},
+        {"GetRawTextureData", [&](Texture2D& t) { t.GetRawTextureData()[1] = mark; }},
+        {"GetMipData", [&](Texture2D& t) { t.GetMipData(0)[1] = mark; }},
+        {"material blit",
+         [&](Texture2D& t) {
+             auto self = std::static_pointer_cast<Texture2D>(t.shared_from_this());
+             Material add(AddShader());
+             add.SetFloat("_Add", 0.5f);
+             CommandBuffer list;
+             list.Blit(Solid(2, 1, 0), self, add, 0);
+             ASSERT_TRUE(list.Execute());
+         }},
+    };
+    for (const auto& [way, write] : writes)
+        for (const bool writeSource : {true, false}) {
+            SCOPED_TRACE(std::string(way) + (writeSource ? ", source written" : ", target written"));
+            auto source = Solid(2, 1, 0.1f);
+            auto target = Solid(2, 1, 0.9f);
+            CommandBuffer list;
+            list.Blit(source, target);
+            ASSERT_TRUE(list.Execute());
+            EXPECT_TRUE(target->SharesTexelsWith(*source));
+            const auto copied = source->GetPixels32();
+            Texture2D& written = writeSource ? *source : *target;
+            Texture2D& other = writeSource ? *target : *source;
+            write(written);
+            EXPECT_FALSE(target->SharesTexelsWith(*source));
+            EXPECT_EQ(other.GetPixels32(), copied);
+            EXPECT_NE(written.GetPixels32(), copied);
+        }
+
+    // A chain through a pooled target, the source drawn into each frame: warm, nothing is allocated.
+    auto camera = Solid(8, 8, 0);
+    auto scratch = Solid(8, 8, 0);
+    CommandBuffer list;
+    auto frame = [&](int i) {
+        list.Clear();
+        camera->SetPixel(0, 0, {static_cast<float>(i), 0, 0, 1});
+        list.Blit(camera, scratch);
+        list.Blit(scratch, camera);
+        ASSERT_TRUE(list.Execute());
+        EXPECT_FLOAT_EQ(scratch->GetPixel(0, 0).r, static_cast<float>(i));
+    };
+    frame(0);
+    frame(1);
+    namespace counter = Vorex::Testing::CountingNew;
+    const long before = counter::calls.load();
+    counter::counting = true;
+    for (int i = 2; i < 12; ++i)
+        frame(i);
+    counter::counting = false;
+    EXPECT_EQ(counter::calls.load() - before, 0);
+}
+
 // Every member of two commands (a kept command must not show a field of what it held before).
 void ExpectSameCommand(const RenderCommand& a, const RenderCommand& b, std::size_t index) {
     SCOPED_TRACE("command " + std::to_string(index));
@@ -218,7 +283,10 @@ TEST_F(CommandBufferTest, AClearedListRecordsAsANewOneAndLetsGoOfWhatItHeld) {
              c.DrawRenderers({{"ShadowCaster"}, SortingCriteria::None, PerObjectData::None},
                              {RenderQueueRange::opaque(), 2, 3, true});
          }},
-        {"SetComputeVectorParam", [&](CommandBuffer& c) { c.SetComputeVectorParam(compute, 6, {1, 2, 3, 4}); }},
+        {"SetComputeVectorParam",
+         [&](CommandBuffer& c) {
+             c.SetComputeVectorParam(compute, 6, {1, 2, 3, 4});
+         }},
         {"SetComputeTextureParam", [&](CommandBuffer& c) { c.SetComputeTextureParam(compute, 2, 7, source); }},
         {"SetComputeBufferParam", [&](CommandBuffer& c) { c.SetComputeBufferParam(compute, 2, 8, buffer); }},
         {"DispatchCompute", [&](CommandBuffer& c) { c.DispatchCompute(compute, 2, 3, 4, 5); }},
