@@ -1,5 +1,6 @@
 #include "ecs/systems/SystemCommandBuffer.h"
 
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -48,7 +49,11 @@ std::string SystemCommandBuffer::Buffer::ToString() const {
 }
 
 std::size_t SystemCommandBuffer::PositionIndex::SlotOf(int entity) const {
-    return (static_cast<std::uint32_t>(entity) * 2654435769u) & (_keys.size() - 1);
+    // Entities touched in a frame are mostly runs of neighbouring indices: their low bits keep them in
+    // neighbouring slots (one pass through the table, not a cache miss each), and the bits above, folded in,
+    // spread indices a power of two apart.
+    const auto key = static_cast<std::uint32_t>(entity);
+    return (key ^ (key >> std::countr_zero(_keys.size()))) & (_keys.size() - 1);
 }
 
 int SystemCommandBuffer::PositionIndex::Find(int entity) const {
