@@ -4,10 +4,12 @@
 // and all workers (where the job path wins checks the threshold of 18); the command buffer's playback of 10,000
 // component additions against moving the records between two std::vectors.
 // Every peer's output sum is checked against the others. Paired, alternating rounds (bench/PairedRuns.h).
+//   VOREX_BENCH_ROWS=walk,match,playback   the rows to run (default: all)
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -337,18 +339,26 @@ void PlaybackScenario() {
     world.Dispose();
 }
 
+bool RowWanted(const char* row) {
+    const char* env = std::getenv("VOREX_BENCH_ROWS");
+    return !env || !*env || std::strstr(env, row) != nullptr;
+}
+
 void BM_EcsSystems(benchmark::State& state) {
     for (auto _ : state) {
         NC::AllocatorManager::Init(512 << 20, 128 << 20, 16 << 20);
         RegisterTypes(std::make_integer_sequence<int, kMarks>{});
         RegisterSystems();
-        for (int n : {10000, 100000, 1000000}) {
-            WalkScenario(n, false);
-            WalkScenario(n, true);
-        }
-        for (int groups : {8, 16, 18, 19, 32, 64})
-            MatchScenario(groups);
-        PlaybackScenario();
+        if (RowWanted("walk"))
+            for (int n : {10000, 100000, 1000000}) {
+                WalkScenario(n, false);
+                WalkScenario(n, true);
+            }
+        if (RowWanted("match"))
+            for (int groups : {8, 16, 18, 19, 32, 64})
+                MatchScenario(groups);
+        if (RowWanted("playback"))
+            PlaybackScenario();
         NC::AllocatorManager::Dispose();
         state.SetIterationTime(1);
     }

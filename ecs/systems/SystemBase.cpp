@@ -200,7 +200,9 @@ bool SystemBase::WalkFlags(bool timed) {
     auto pass = [page, &test](std::uint8_t* record) {
         const int index = UnmanagedChunk::Index(record);
         const int version = UnmanagedChunk::FlagVersion(record);
-        MatchCache& cached = page[index % FlagFilterCache::ONE_FLAG_CACHE_SIZE];
+        // Entity indices are positive: the slot is the low bits, without the signed remainder's fix-up.
+        MatchCache& cached =
+            page[static_cast<std::uint32_t>(index) % static_cast<std::uint32_t>(FlagFilterCache::ONE_FLAG_CACHE_SIZE)];
         if (cached.Hit(index, version))
             return cached.result() == MatchResult::Matched;
         const bool match = test(record);

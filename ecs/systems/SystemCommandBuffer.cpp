@@ -1,5 +1,7 @@
 #include "ecs/systems/SystemCommandBuffer.h"
 
+#include <bit>
+#include <cstring>
 #include <stdexcept>
 
 #include "ecs/EntityCache.h"
@@ -47,7 +49,11 @@ std::string SystemCommandBuffer::Buffer::ToString() const {
 }
 
 std::size_t SystemCommandBuffer::PositionIndex::SlotOf(int entity) const {
-    return (static_cast<std::uint32_t>(entity) * 2654435769u) & (_keys.size() - 1);
+    // Entities touched in a frame are mostly runs of neighbouring indices: their low bits keep them in
+    // neighbouring slots (one pass through the table, not a cache miss each), and the bits above, folded in,
+    // spread indices a power of two apart.
+    const auto key = static_cast<std::uint32_t>(entity);
+    return (key ^ (key >> std::countr_zero(_keys.size()))) & (_keys.size() - 1);
 }
 
 int SystemCommandBuffer::PositionIndex::Find(int entity) const {
@@ -228,6 +234,85 @@ void SystemCommandBuffer::RemoveUnmanagedComponent(int entity, int typeId) {
     Append(entity, std::move(cmd));
 }
 
+bool SystemCommandBuffer::SameCommands(const std::vector<UnmanagedComponentCmd>& a,
+                                       const std::vector<UnmanagedComponentCmd>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const ComponentType& x = a[i]._type;
+        const ComponentType& y = b[i]._type;
+        if (a[i]._cmdType != b[i]._cmdType || x.id != y.id || x.size != y.size || x.tagIndex != y.tagIndex ||
+            x.needDispose != y.needDispose)
+            return false;
+    }
+    return true;
+}
+
+bool SystemCommandBuffer::PlayFirstOfRun(const Buffer& buffer, EntityData current, int offset, Run& run) {
+    const ArchetypeChunk source = current.Archetype();
+    _world->RefreshEntityBegin(_tempArchetype, current, true);
+    _runSteps.clear();
+    const std::vector<UnmanagedComponentCmd>& commands = *buffer._unmanagedComponentCmdsPtr;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const UnmanagedComponentCmd& cmd = commands[i];
+        const ArchetypeFeature& feature = _tempArchetype.feature();
+        if (cmd._cmdType == SystemCommandType::AddComponent) {
+            const bool adds = !feature.HasComponentType(cmd._type.id);
+            _tempArchetype.AddComponent(cmd._type.id, cmd._type.size, _bytes.data() + cmd._dataOffset,
+                                        cmd._type.tagIndex, cmd._type.needDispose);
+            if (adds)
+                _runSteps.push_back({static_cast<int>(i), _tempArchetype.sortTypes()[feature.Count() - 1].chunkOffset});
+        } else if (cmd._cmdType == SystemCommandType::RemoveComponent) {
+            for (int t = 0; t < feature.Count(); ++t) {
+                const ComponentType& present = _tempArchetype.sortTypes()[t];
+                if (present.id == cmd._type.id)
+                    _runSteps.push_back({static_cast<int>(i), present.chunkOffset, present.needDispose});
+            }
+            _tempArchetype.RemoveComponent(cmd._type);
+        }
+    }
+    if (_tempArchetype.feature().Count() == 0) {
+        _tempArchetype.Reset();
+        run = Run{};
+        return false;
+    }
+    _world->RefreshEntityEnd(_tempArchetype, current, offset, true);
+    int newOffset = -1;
+    run = Run{source, EntityCache::FindEntityData(buffer._entity, newOffset).Archetype(), &commands,
+              UnmanagedChunk::ComponentCount(_tempArchetype.unmanagedChunk())};
+    return true;
+}
+
+void SystemCommandBuffer::PlayInRun(const Buffer& buffer, EntityData current, int offset, const Run& run) {
+    _world->CompleteMatchFlagJob(-1);
+    // The same archetype and commands give the first one's layout: its record, then its edits at its offsets.
+    std::uint8_t* scratch = _tempArchetype.unmanagedChunk();
+    std::memcpy(scratch, current.chunkPtr(), static_cast<std::size_t>(run.source.unmanagedChunkSize()));
+    const std::vector<UnmanagedComponentCmd>& commands = *buffer._unmanagedComponentCmdsPtr;
+    for (const RunStep& step : _runSteps) {
+        const UnmanagedComponentCmd& cmd = commands[static_cast<std::size_t>(step.command)];
+        std::uint8_t* data = UnmanagedChunk::ReadComponentPtr(scratch, step.offset);
+        if (cmd._cmdType == SystemCommandType::AddComponent) {
+            UnmanagedChunk::WriteComponent(scratch, step.offset, cmd._type.size, cmd._type.id);
+            if (cmd._type.size > 0)
+                std::memcpy(data, _bytes.data() + cmd._dataOffset, cmd._type.size);
+            continue;
+        }
+        if (step.dispose)
+            if (auto action = TypeUtility::ResolveDispose(TypeUtility::GetDisposeAction(cmd._type.id)))
+                action->Dispose(NC::NativePtr(data));
+        UnmanagedChunk::ClearComponent(scratch, step.offset);
+    }
+    UnmanagedChunk::SetComponentCount(scratch, run.blocks);
+    int newOffset = -1;
+    ArchetypeChunk old;
+    const EntityData moved =
+        _tempArchetype.RefreshEnd(Entity(buffer._entity), current, offset, run.target, newOffset, old);
+    if (!old.IsNull())
+        _world->DoRemoveEmtpyArchetypeJob(old);
+    _world->AddMatchingData(moved);
+}
+
 void SystemCommandBuffer::Execute(SystemBase* /*sys*/) {
     if (_order.empty() || !_world)
         return;
@@ -236,6 +321,7 @@ void SystemCommandBuffer::Execute(SystemBase* /*sys*/) {
     // (a refresh may run matching) cannot grow it under the walk.
     std::vector<Buffer> order;
     order.swap(_order);
+    Run run;
     for (const Buffer& buffer : order) {
         const bool archetypeChanged = buffer._unmanagedComponentCmdsPtr && !buffer._unmanagedComponentCmdsPtr->empty();
         // Gone before playback: its commands are dropped, never applied to another record. Located once: nothing
@@ -245,23 +331,15 @@ void SystemCommandBuffer::Execute(SystemBase* /*sys*/) {
             buffer._entity == 0 ? EntityData::Null : EntityCache::FindEntityData(buffer._entity, offset);
         if (current.IsNull())
             continue;
-        _world->RefreshEntityBegin(_tempArchetype, current, archetypeChanged);
-        if (archetypeChanged) {
-            for (const UnmanagedComponentCmd& cmd : *buffer._unmanagedComponentCmdsPtr) {
-                if (cmd._cmdType == SystemCommandType::AddComponent)
-                    _tempArchetype.AddComponent(cmd._type.id, cmd._type.size, _bytes.data() + cmd._dataOffset,
-                                                cmd._type.tagIndex, cmd._type.needDispose);
-                else if (cmd._cmdType == SystemCommandType::RemoveComponent)
-                    _tempArchetype.RemoveComponent(cmd._type);
-            }
-            if (_tempArchetype.feature().Count() == 0) {
-                if (refused == 0)
-                    refused = buffer._entity;
-                _tempArchetype.Reset();
-                continue;
-            }
+        if (!archetypeChanged) {
+            _world->RefreshEntityBegin(_tempArchetype, current, false);
+            _world->RefreshEntityEnd(_tempArchetype, current, offset, false);
+        } else if (run.commands && current.Archetype() == run.source &&
+                   SameCommands(*run.commands, *buffer._unmanagedComponentCmdsPtr)) {
+            PlayInRun(buffer, current, offset, run);
+        } else if (!PlayFirstOfRun(buffer, current, offset, run) && refused == 0) {
+            refused = buffer._entity;
         }
-        _world->RefreshEntityEnd(_tempArchetype, current, offset, archetypeChanged);
     }
     order.clear();
     _bytes.clear();

@@ -7,6 +7,9 @@
 // at playback. One buffer per entity between two playbacks, in the order entities were first touched.
 // Playback drops the commands of an entity no longer alive. A playback that would leave an entity without any
 // component refuses that entity (unchanged), plays back the others and then raises kNoComponentLeft naming it.
+// Runs of entities of one archetype with the same commands (types and kinds) are played back in a batch: the
+// first one assembles the new component set, the others repeat its record edits at the same offsets and move to
+// the same archetype, with the end state of playing each back on its own.
 // One main-thread buffer per world (made by its constructor, disposed by DisposeAll); none for jobs.
 // Threads: main thread.
 #pragma once
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ecs/ArchetypeChunk.h"
 #include "ecs/ComponentType.h"
 #include "ecs/EcsFwd.h"
 #include "ecs/Entity.h"
@@ -116,8 +120,26 @@ private:
         std::vector<std::uint32_t> _filled;
     };
 
+    // An edit of a run's first scratch record (command `command` at block `offset`), repeated for the others.
+    struct RunStep {
+        int command = 0;
+        int offset = 0;
+        bool dispose = false;
+    };
+    // The entities played back as the first of a run so far: from `source` to `target` by `commands`.
+    struct Run {
+        ArchetypeChunk source;
+        ArchetypeChunk target;
+        const std::vector<UnmanagedComponentCmd>* commands = nullptr;
+        int blocks = 0;
+    };
+
     void SetFlag(EntityData data, int flag, bool value);
     void Append(int entity, UnmanagedComponentCmd cmd);
+    // Assembles the entity's new set in the scratch and moves it; false when that would leave no component.
+    bool PlayFirstOfRun(const Buffer& buffer, EntityData current, int offset, Run& run);
+    void PlayInRun(const Buffer& buffer, EntityData current, int offset, const Run& run);
+    static bool SameCommands(const std::vector<UnmanagedComponentCmd>& a, const std::vector<UnmanagedComponentCmd>& b);
 
     static SystemCommandBuffer*& MainSlot();
 
@@ -125,6 +147,7 @@ private:
     PositionIndex _index;                                                    // entity -> position in _order
     std::vector<std::unique_ptr<std::vector<UnmanagedComponentCmd>>> _lists; // reused between playbacks
     std::vector<std::uint8_t> _bytes; // component data of the recorded additions, emptied by playback
+    std::vector<RunStep> _runSteps;
     int _listsUsed = 0;
     World* _world = nullptr;
     TempArchetypeChunk _tempArchetype;

@@ -2,6 +2,10 @@
 // they empty, refused removals of the last component, and commands for entities gone before playback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+#include "ecs/EntityCache.h"
 #include "ecs/systems/tests/SystemTestSupport.h"
 
 namespace ECS {
@@ -124,6 +128,134 @@ TEST_F(SystemCommandBufferTest, ManyEntitiesKeepOneBufferEachAcrossPlaybacks) {
             EXPECT_TRUE(data.HasFlag(kSeen + round));
         }
     }
+}
+
+// Runs of entities of one archetype with the same commands are played back in a batch: the end state must be
+// the one of playing each entity back on its own (a playback per entity), over runs broken by another archetype,
+// by other commands, by flag-only entities, by an entity gone before playback and by a refused one, with
+// disposing removals, a removed block added again in place, and a tagged component.
+TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
+    struct Outcome {
+        bool alive = false;
+        std::vector<int> types;
+        int offset = -1;
+        std::vector<float> values; // Position x, Velocity y, Health hp, Marker value, Owned resource; -1: absent
+        bool seen = false;
+        int version = 0;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto play = [&](bool eachAlone) {
+        auto* s = world->CreateSystem<FlagSystem>();
+        world->WorldCreateComplete();
+        std::vector<Entity> made;
+        for (int i = 0; i < 40; ++i)
+            made.push_back(Make(i, i >= 16 && i < 24, i >= 24 && i < 32, 8).ToEntity());
+        EndFrame();
+        Match();
+        // Gone before playback; its commands are still recorded.
+        world->DestroyEntity(made[7]);
+        world->ExecuteDestroyEntity();
+        int refusals = 0;
+        auto step = [&](int i, const std::function<void(int)>& record) {
+            record(made[i].Index);
+            if (eachAlone) {
+                try {
+                    buffer().Execute(nullptr);
+                } catch (const std::logic_error&) {
+                    ++refusals;
+                }
+            }
+        };
+        const auto addHealth = [&](int e) { buffer().AddUnmanagedComponent(e, Health{e * 3}); };
+        for (int i = 0; i < 12; ++i) // one run, broken by a flag-only entity and the gone one
+            step(i, i == 5 ? std::function<void(int)>([&](int) { buffer().AddFlag(made[5], kSeen); })
+                           : std::function<void(int)>(addHealth));
+        for (int i = 12; i < 16; ++i) // the removed block added again: written in place
+            step(i, [&](int e) {
+                buffer().RemoveUnmanagedComponent<Position>(e);
+                buffer().AddUnmanagedComponent(e, Position{static_cast<float>(e), 1, 1});
+                buffer().AddFlag(Entity(e), kSeen);
+            });
+        for (int i = 16; i < 24; ++i) // another archetype; the run of commands changes half way
+            step(i, [&](int e) {
+                buffer().AddUnmanagedComponent(e, Marker{e});
+                if (i >= 20)
+                    buffer().RemoveUnmanagedComponent<Velocity>(e);
+            });
+        for (int i = 24; i < 32; ++i) // disposing removals
+            step(i, [&](int e) {
+                buffer().RemoveUnmanagedComponent<Owned>(e);
+                addHealth(e);
+            });
+        step(32, [&](int e) { buffer().RemoveUnmanagedComponent<Position>(e); }); // refused
+        for (int i = 33; i < 40; ++i) // the same archetype as the first run: a run of its own again
+            step(i, addHealth);
+        if (!eachAlone) {
+            try {
+                buffer().Execute(nullptr);
+            } catch (const std::logic_error&) {
+                ++refusals;
+            }
+        }
+        EXPECT_EQ(refusals, 1);
+        EXPECT_EQ(buffer().count(), 0);
+        std::vector<Outcome> out;
+        for (const Entity e : made) {
+            Outcome o;
+            int offset = -1;
+            const EntityData d = EntityCache::FindEntityData(e.Index, offset);
+            o.alive = !d.IsNull();
+            if (o.alive) {
+                for (int t = 0; t < d.Archetype().feature().Count(); ++t)
+                    o.types.push_back(d.Archetype().sortTypes()[t].id);
+                std::sort(o.types.begin(), o.types.end());
+                o.offset = offset;
+                Position p{-1, -1, -1};
+                Velocity v{-1, -1, -1};
+                Health h{-1};
+                Marker m{-1};
+                Owned w{-1};
+                TypeID<Position>::TryGet(d, p);
+                TypeID<Velocity>::TryGet(d, v);
+                TypeID<Health>::TryGet(d, h);
+                TypeID<Marker>::TryGet(d, m);
+                TypeID<Owned>::TryGet(d, w);
+                o.values = {p.x,
+                            p.y,
+                            v.y,
+                            static_cast<float>(h.hp),
+                            static_cast<float>(m.value),
+                            static_cast<float>(w.resource)};
+                o.seen = d.HasFlag(kSeen);
+                o.version = d.flagVersion();
+            }
+            out.push_back(o);
+        }
+        Match();
+        s->Update(1);
+        std::vector<int> seen = s->seen.back();
+        for (int& index : seen)
+            index -= made[0].Index; // by creation order
+        std::sort(seen.begin(), seen.end());
+        std::vector<int> disposed = dispose->disposed;
+        for (int& resource : disposed)
+            resource = -resource - 1;
+        out.push_back(Outcome{false, seen, -1, {}, false, 0});
+        out.push_back(Outcome{false, disposed, -1, {}, false, 0});
+        return out;
+    };
+    const std::vector<Outcome> batched = play(false);
+    TearDown();
+    SetUp();
+    const std::vector<Outcome> alone = play(true);
+    ASSERT_EQ(batched.size(), alone.size());
+    for (std::size_t i = 0; i < batched.size(); ++i)
+        EXPECT_TRUE(batched[i] == alone[i]) << "entity " << i;
+    EXPECT_FALSE(batched[7].alive);
+    EXPECT_NE(batched[0].values[3], -1);                     // Health added
+    EXPECT_EQ(batched[32].types.size(), 1u);                 // refused: only its Position
+    EXPECT_EQ(batched[20].values[2], -1);                    // Velocity removed
+    EXPECT_EQ(batched[batched.size() - 1].types.size(), 8u); // every Owned disposed once
 }
 
 } // namespace
