@@ -18,9 +18,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devops/test/OTestConfig.h"
+#include "devops/test/OTestFiles.h"
 #include "devops/test/OTestRecords.h"
 #include "platform/async/Routine.h"
 #include "platform/engine/Math.h"
@@ -164,6 +166,24 @@ struct OTestNode {
     // Parameter `index` (0 to 4) of the current case; `defaultValue` outside 0 to 4, without a current case, or
     // for a parameter that is none or empty.
     static std::string GetCaseParams(int index, const std::string& defaultValue);
+    // The table files (OTestFiles.h).
+    static std::string FilePath(const std::string& contentName) { return OTestFiles::FilePath(contentName); }
+    static Platform::Task<std::string> DownCSV(std::string url, std::string contentName) {
+        return OTestFiles::DownCSV(std::move(url), std::move(contentName));
+    }
+    static Platform::Task<std::string> DownCSVToJson(std::string url, std::string contentName,
+                                                     std::function<void(const std::string&)> handler) {
+        return OTestFiles::DownCSVToJson(std::move(url), std::move(contentName), std::move(handler));
+    }
+    static std::vector<std::unique_ptr<Platform::Reflection::Object>> ReadCSV(const std::string& path,
+                                                                              const Platform::Reflection::Object& t) {
+        return OTestFiles::ReadCSV(path, t);
+    }
+    static Platform::Reflection::Object& SetCSVValue(Platform::Reflection::Object& data,
+                                                     const std::vector<std::string>& infos) {
+        return OTestFiles::SetCSVValue(data, infos);
+    }
+    static std::string ReadCSVToJson(const std::string& path) { return OTestFiles::ReadCSVToJson(path); }
     static bool isRunning();
     static void CaseFinished();
     static void StartProfiler(const std::string& tag);
