@@ -10,6 +10,11 @@
 // Platform::DllNotFoundException ("user32.dll"), to the case code.
 // OTestNodeManager — the node host's single instance; BOTestNode is the component that hosts the routines case
 // code starts (the drags).
+// IBaseTestNode — an optional base for case code: empty set-up and tear-down hooks, the active object of a name
+// (and a component on it), and GetMethodDetail, a passed step without screenshot named after the method that calls
+// it, with that method's source file as its log (empty when the compiler gives none).
+// OTestUtils::ClickOverGUI (a diagnostic) casts a UI ray at the first touch (the origin without touches) and logs
+// "TouchUIName: <name>" for each object hit, front to back; nothing without a current event system.
 // KBEnum holds the virtual-key codes cases use (letters, digits, function keys, arrows and the common control
 // keys) and the modifier masks; the low byte of a value is the key code sent.
 // Threads: main thread.
@@ -17,7 +22,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -130,6 +137,11 @@ public:
 
 struct OTestNode {
     static std::shared_ptr<Platform::SceneObject> GetSceneObject(const std::string& objpath);
+    // The T on the active object named `name`, or null.
+    template <class T> static std::shared_ptr<T> GetSceneObject(const std::string& name) {
+        auto object = Platform::SceneObject::Find(name);
+        return object ? object->GetComponent<T>() : nullptr;
+    }
     // The objects of the active buttons on the object at `path` and below it, in hierarchy order.
     static std::vector<std::shared_ptr<Platform::SceneObject>> GetChildButton(const std::string& path);
     static void PointClick(const std::string& path);
@@ -189,6 +201,26 @@ struct OTestNode {
     static void StartProfiler(const std::string& tag);
     static void StartProfiler(const std::string& tag, std::int32_t frame, bool snap);
     static void StopProfiler();
+};
+
+class IBaseTestNode {
+public:
+    virtual ~IBaseTestNode() = default;
+    virtual void SetUpClass() {}
+    virtual void TearDownClass() {}
+    virtual void SetUpMethod() {}
+    virtual void TearDownMethod() {}
+
+    std::shared_ptr<Platform::SceneObject> GetSceneObject(const std::string& name) const {
+        return Platform::SceneObject::Find(name);
+    }
+    template <class T> std::shared_ptr<T> GetSceneObject(const std::string& name) const {
+        return OTestNode::GetSceneObject<T>(name);
+    }
+    void GetMethodDetail(std::source_location caller = std::source_location::current()) const;
+    // The simple name of a function from the compiler's signature text ("void Game::LoginCase::Open(int) const"
+    // gives "Open").
+    static std::string MethodName(std::string_view signature);
 };
 
 } // namespace Devops::Test

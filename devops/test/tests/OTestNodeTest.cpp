@@ -1,15 +1,20 @@
 // The node interface: objects by path, clicks and drags on an object's own handlers, parameters by index, and
-// desktop input injection (journalled) with its window choice, refused off Windows desktop builds.
+// desktop input injection (journalled) with its window choice, refused off Windows desktop builds; the case base's
+// method step; the UI objects under the first touch.
 #include <gtest/gtest.h>
 
 #include "devops/test/tests/RunnerFixture.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
 #include "platform/input/DesktopInput.h"
+#include "platform/input/Input.h"
 #include "platform/journal/Journal.h"
 #include "platform/nativeload/NativeLibrary.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 
 namespace Devops::Testing {
 namespace {
@@ -131,6 +136,85 @@ TEST_F(RunnerFixture, InjectionOnWindowsDesktopIsJournalledWithItsCoordinates) {
     EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(), [](const auto& l) { return l.rfind("winRect", 0) == 0; }),
               1)
         << "logged once per run";
+}
+
+class LoginCase : public Devops::Test::IBaseTestNode {
+public:
+    void OpenLogin() const { GetMethodDetail(); }
+};
+
+TEST_F(RunnerFixture, TheCaseBaseRecordsAPassedStepNamedAfterItsCallerAndFindsObjectsByName) {
+    auto& manager = Runner();
+    Devops::Test::CaseNetList list;
+    list.caseList = {{"NeverCase", "", "", "", "", "", ""}};
+    manager.LoadCaseList(list);
+    ASSERT_TRUE(manager.StartCases(false));
+    LoginCase login;
+    login.SetUpClass();
+    login.OpenLogin();
+    const auto* record = Devops::Test::OTestDataManager::Instance()->Find("NeverCase");
+    ASSERT_TRUE(record && !record->steps.empty());
+    const auto& step = record->steps.back();
+    EXPECT_EQ(step.name, "OpenLogin");
+    EXPECT_NE(step.log.find("OTestNodeTest.cpp"), std::string::npos) << step.log;
+    EXPECT_EQ(step.result, Devops::Test::StepData::kPassed);
+    EXPECT_EQ(step.snapshot, nullptr);
+    manager.Stop();
+
+    auto panel = SceneObject::Create("LoginPanel");
+    auto handlers = panel->AddComponent<Handlers>();
+    EXPECT_EQ(login.GetSceneObject("LoginPanel"), panel);
+    EXPECT_EQ(login.GetSceneObject<Handlers>("LoginPanel"), handlers);
+    EXPECT_EQ(login.GetSceneObject<Platform::Button>("LoginPanel"), nullptr);
+    panel->SetActive(false);
+    EXPECT_EQ(login.GetSceneObject("LoginPanel"), nullptr) << "active objects only";
+    EXPECT_EQ(OTestNode::GetSceneObject<Handlers>("LoginPanel"), nullptr);
+
+    using Devops::Test::IBaseTestNode;
+    EXPECT_EQ(IBaseTestNode::MethodName("void Game::Test::LoginCase::Open(int) const"), "Open");
+    EXPECT_EQ(IBaseTestNode::MethodName("std::function<void(int)> Game::Make(std::vector<int>)"), "Make");
+    EXPECT_EQ(IBaseTestNode::MethodName("void Game::Box<T>::Fill(T) [with T = int]"), "Fill");
+    EXPECT_EQ(IBaseTestNode::MethodName("int main()"), "main");
+}
+
+TEST_F(RunnerFixture, ClickOverGUILogsEveryObjectUnderTheFirstTouchFrontToBack) {
+    auto rect = [](const std::string& name, const std::shared_ptr<SceneObject>& parent, Platform::Vector2 at) {
+        auto o = SceneObject::Create<Platform::RectTransform>(name);
+        if (parent)
+            o->GetTransform()->SetParent(parent->GetTransform(), false);
+        auto transform = std::dynamic_pointer_cast<Platform::RectTransform>(o->GetTransform());
+        transform->SetSize(Platform::Vector2{100, 100});
+        transform->SetAnchoredPosition(at);
+        return o;
+    };
+    auto canvas = SceneObject::Create<Platform::RectTransform>("Canvas");
+    std::dynamic_pointer_cast<Platform::RectTransform>(canvas->GetTransform())->SetSize(Platform::Vector2{1920, 1080});
+    canvas->AddComponent<Platform::Canvas>();
+    canvas->AddComponent<Platform::GraphicRaycaster>();
+    SceneObject::Create("EventSystem")->AddComponent<Platform::EventSystem>();
+    auto panel = rect("Panel", canvas, {500, 500});
+    panel->AddComponent<Platform::Image>();
+    rect("Button", panel, {0, 0})->AddComponent<Platform::Image>();
+    rect("Corner", canvas, {0, 0})->AddComponent<Platform::Image>();
+
+    auto touched = [&] {
+        std::lock_guard lock(m_logMutex);
+        std::vector<std::string> names;
+        for (const auto& line : logLines)
+            if (line.rfind("TouchUIName: ", 0) == 0)
+                names.push_back(line.substr(13));
+        logLines.clear();
+        return names;
+    };
+    Devops::Test::OTestUtils::ClickOverGUI();
+    EXPECT_EQ(touched(), (std::vector<std::string>{"Corner"})) << "no touch: the origin";
+
+    Platform::Input::TouchBegin(0, {510, 490});
+    Platform::Input::TouchBegin(1, {0, 0});
+    engine->Step(0.02f);
+    ASSERT_EQ(Platform::Input::TouchCount(), 2);
+    Devops::Test::OTestUtils::ClickOverGUI();
+    EXPECT_EQ(touched(), (std::vector<std::string>{"Button", "Panel"})) << "the first touch only";
 }
 
 } // namespace
