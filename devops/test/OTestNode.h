@@ -15,8 +15,7 @@
 // it, with that method's source file as its log (empty when the compiler gives none).
 // OTestUtils::ClickOverGUI (a diagnostic) casts a UI ray at the first touch (the origin without touches) and logs
 // "TouchUIName: <name>" for each object hit, front to back; nothing without a current event system.
-// KBEnum holds the virtual-key codes cases use (letters, digits, function keys, arrows and the common control
-// keys) and the modifier masks; the low byte of a value is the key code sent.
+// KBEnum (KBEnum.h) holds the virtual-key codes; the low byte of a value is the key code sent.
 // Threads: main thread.
 #pragma once
 #include <cstdint>
@@ -28,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "devops/test/KBEnum.h"
 #include "devops/test/OTestConfig.h"
 #include "devops/test/OTestFiles.h"
 #include "devops/test/OTestRecords.h"
@@ -43,80 +43,6 @@ enum class MouseFlags : std::uint32_t {
     RightDown = 0x8,
     RightUp = 0x10,
     Absolute = 0x8000
-};
-
-enum class KBEnum : std::int32_t {
-    None = 0,
-    LButton = 1,
-    RButton = 2,
-    Back = 8,
-    Tab = 9,
-    Return = 13,
-    Enter = 13,
-    ShiftKey = 16,
-    ControlKey = 17,
-    Menu = 18,
-    Escape = 27,
-    Space = 32,
-    Left = 37,
-    Up = 38,
-    Right = 39,
-    Down = 40,
-    Delete = 46,
-    D0 = 48,
-    D1,
-    D2,
-    D3,
-    D4,
-    D5,
-    D6,
-    D7,
-    D8,
-    D9,
-    A = 65,
-    B,
-    C,
-    D,
-    E,
-    F,
-    G,
-    H,
-    I,
-    J,
-    K,
-    L,
-    M,
-    N,
-    O,
-    P,
-    Q,
-    R,
-    S,
-    T,
-    U,
-    V,
-    W,
-    X,
-    Y,
-    Z,
-    F1 = 112,
-    F2,
-    F3,
-    F4,
-    F5,
-    F6,
-    F7,
-    F8,
-    F9,
-    F10,
-    F11,
-    F12,
-    OemClear = 254,
-    KeyCode = 0xFFFF,
-    Shift = 0x10000,
-    Control = 0x20000,
-    Alt = 0x40000,
-    Modifiers = static_cast<std::int32_t>(0xFFFF0000u)
 };
 
 class BOTestNode : public Platform::Behaviour {

@@ -3,6 +3,10 @@
 // method step; the UI objects under the first touch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string_view>
+
 #include "devops/test/tests/RunnerFixture.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
@@ -136,6 +140,48 @@ TEST_F(RunnerFixture, InjectionOnWindowsDesktopIsJournalledWithItsCoordinates) {
     EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(), [](const auto& l) { return l.rfind("winRect", 0) == 0; }),
               1)
         << "logged once per run";
+}
+
+TEST_F(RunnerFixture, KBEnumHasEveryStandardKeyNameAndSendsTheLowByte) {
+    using Devops::Test::KBEnum;
+    using Devops::Test::kKBEnumNames;
+    ASSERT_EQ(kKBEnumNames.size(), 194u);
+    std::set<std::string_view> names;
+    std::int32_t previous = 0;
+    bool keys = true; // the keys in code order, then the masks and modifier bits
+    for (const auto& [name, key] : kKBEnumNames) {
+        EXPECT_TRUE(names.insert(name).second) << name << " twice";
+        keys = keys && name != "KeyCode";
+        const auto value = static_cast<std::int32_t>(key);
+        if (keys) {
+            EXPECT_GE(value, previous) << name;
+            EXPECT_LE(value, 254) << name;
+        }
+        previous = value;
+    }
+    const std::pair<std::string_view, std::int64_t> known[] = {
+        {"None", 0},         {"LButton", 1},     {"Cancel", 3},     {"Return", 13},       {"Enter", 13},
+        {"CapsLock", 20},    {"HangulMode", 21}, {"IMEAceept", 30}, {"PageUp", 33},       {"PrintScreen", 44},
+        {"D9", 57},          {"Z", 90},          {"NumPad0", 96},   {"F24", 135},         {"Scroll", 145},
+        {"RMenu", 165},      {"Oemplus", 187},   {"Oem102", 226},   {"Pa1", 253},         {"OemClear", 254},
+        {"KeyCode", 0xFFFF}, {"Shift", 0x10000}, {"Alt", 0x40000},  {"Modifiers", -65536}};
+    for (const auto& [name, value] : known) {
+        const auto it = std::find_if(kKBEnumNames.begin(), kKBEnumNames.end(),
+                                     [&](const auto& entry) { return entry.first == name; });
+        ASSERT_NE(it, kKBEnumNames.end()) << name;
+        EXPECT_EQ(static_cast<std::int32_t>(it->second), value) << name;
+    }
+
+    platform = Platform::RuntimePlatform::WindowsPlayer;
+    PackageConfig();
+    for (const auto& [name, key] : kKBEnumNames) {
+        Platform::Journal::Clear();
+        OTestNode::KeyBoardIn(
+            static_cast<KBEnum>(static_cast<std::int32_t>(key) | static_cast<std::int32_t>(KBEnum::Control)));
+        const auto sent = Platform::Journal::Last(Platform::DesktopInput::kFacility, "keybd_event");
+        ASSERT_TRUE(sent) << name;
+        EXPECT_EQ(sent->args[0], std::to_string(static_cast<std::int32_t>(key) & 0xFF)) << name;
+    }
 }
 
 class LoginCase : public Devops::Test::IBaseTestNode {
