@@ -1,13 +1,17 @@
 // The node interface: objects by path, clicks and drags on an object's own handlers, parameters by index, and
 // desktop input injection (journalled) with its window choice, refused off Windows desktop builds; the case base's
-// method step; the UI objects under the first touch.
+// method step; the UI objects under the first touch; the capture helper's handle on Android and its absence elsewhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <string_view>
 
+#include "devops/test/OTestNativeManager.h"
 #include "devops/test/tests/RunnerFixture.h"
+#include "platform/android/JavaBridge.h"
+#include "platform/android/ScriptedHostClass.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
 #include "platform/input/DesktopInput.h"
@@ -261,6 +265,48 @@ TEST_F(RunnerFixture, ClickOverGUILogsEveryObjectUnderTheFirstTouchFrontToBack) 
     ASSERT_EQ(Platform::Input::TouchCount(), 2);
     Devops::Test::OTestUtils::ClickOverGUI();
     EXPECT_EQ(touched(), (std::vector<std::string>{"Button", "Panel"})) << "the first touch only";
+}
+
+TEST_F(RunnerFixture, TheCaptureHelperIsCalledOnAndroidAndItsAbsenceReachesTheCase) {
+    using Devops::Test::OTestNativeManager;
+    const std::string helper = OTestNativeManager::kCaptureUtilsClass;
+    auto started = [&] {
+        auto native = SceneObject::Create("OTestNative")->AddComponent<OTestNativeManager>();
+        engine->Step(0.02f);
+        return native;
+    };
+    auto desktop = started();
+    EXPECT_FALSE(desktop->CTUtils);
+    EXPECT_FALSE(Logged(OTestNativeManager::kLogHelperFailed)) << "no helper class off Android";
+    EXPECT_THROW(desktop->StarServer(), Platform::JavaException);
+
+    platform = Platform::RuntimePlatform::Android;
+    PackageConfig();
+    auto missing = started();
+    EXPECT_FALSE(missing->CTUtils);
+    EXPECT_TRUE(Logged(std::string(OTestNativeManager::kLogHelperFailed) + "java.lang.ClassNotFoundException"));
+    EXPECT_THROW(missing->StarServer(), Platform::JavaException);
+
+    int calls = 0;
+    std::size_t arguments = 99;
+    auto library = std::make_shared<Platform::ScriptedHostClass>();
+    library->OnStatic(OTestNativeManager::kGetMemoryData, [&](const std::vector<Platform::JavaValue>& args) {
+        ++calls;
+        arguments = args.size();
+        return Platform::JavaValue{std::string("ignored")};
+    });
+    Platform::JavaBridge::RegisterClass(helper, library);
+    auto native = started();
+    ASSERT_TRUE(native->CTUtils);
+    EXPECT_EQ(Platform::JavaBridge::OpenHandleCount(helper), 1);
+    native->StarServer();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(arguments, 0u);
+    Platform::JavaBridge::FailNext(helper, OTestNativeManager::kGetMemoryData, "java.lang.IllegalStateException");
+    EXPECT_THROW(native->StarServer(), Platform::JavaException) << "the helper's failure reaches the case";
+    Platform::Object::DestroyImmediate(native->GetSceneObject());
+    EXPECT_EQ(Platform::JavaBridge::OpenHandleCount(helper), 0) << "released with the component";
+    Platform::JavaBridge::UnregisterClass(helper);
 }
 
 } // namespace
