@@ -111,6 +111,14 @@ std::shared_ptr<Platform::Transform> ParentOf(const std::shared_ptr<Platform::Tr
     return transform ? transform->GetParent() : nullptr;
 }
 
+// A panel's back button: the panel and the window under it hide, the overlay's entrance shows.
+void CloseToEntrance(Platform::Component& panel) {
+    panel.GetSceneObject()->SetActive(false);
+    if (auto parent = ParentOf(panel.GetSceneObject()->GetTransform()))
+        parent->GetSceneObject()->SetActive(false);
+    ShowEntrance();
+}
+
 } // namespace
 
 void ClearLayout(const std::shared_ptr<Platform::Transform>& layout) {
@@ -498,12 +506,7 @@ void OTestPlaneFinished::Continue() {
 
 // ---- running panel ----
 void OTestPlaneTesting::Start() {
-    OnClick(BtnBack, [this] {
-        GetSceneObject()->SetActive(false);
-        if (auto parent = ParentOf(GetSceneObject()->GetTransform()))
-            parent->GetSceneObject()->SetActive(false);
-        ShowEntrance();
-    });
+    OnClick(BtnBack, [this] { CloseToEntrance(*this); });
     OnClick(BtnTesting, [this] { TestingTab(); });
     OnClick(BtnFinished, [this] { FinishedTab(); });
     OnClick(BtnStop, [this] { Stop(); });
@@ -518,22 +521,21 @@ Platform::Routine OTestPlaneTesting::StartLayout() {
         std::dynamic_pointer_cast<Platform::RectTransform>(ParentOf(layoutWait)));
 }
 
-void OTestPlaneTesting::TestingTab() {
-    ShowTransform(ParentOf(layoutTesting), true);
-    ShowTransform(ParentOf(layoutSuccessed), false);
-    MarkTab(BtnTesting, true);
-    MarkTab(BtnFinished, false);
+void OTestPlaneTesting::ShowTab(bool running) {
+    ShowTransform(ParentOf(layoutTesting), running);
+    ShowTransform(ParentOf(layoutSuccessed), !running);
+    MarkTab(BtnTesting, running);
+    MarkTab(BtnFinished, !running);
     UpdateLayout(ParentOf(ParentOf(layoutWait)));
     UpdateLayout(ParentOf(ParentOf(layoutSuccessed)));
 }
 
+void OTestPlaneTesting::TestingTab() {
+    ShowTab(true);
+}
+
 void OTestPlaneTesting::FinishedTab() {
-    ShowTransform(ParentOf(layoutTesting), false);
-    ShowTransform(ParentOf(layoutSuccessed), true);
-    MarkTab(BtnTesting, false);
-    MarkTab(BtnFinished, true);
-    UpdateLayout(ParentOf(ParentOf(layoutWait)));
-    UpdateLayout(ParentOf(ParentOf(layoutSuccessed)));
+    ShowTab(false);
 }
 
 void OTestPlaneTesting::OnPageChange(int page) {
@@ -700,12 +702,7 @@ void OTestPlaneMini::InitCase() {
 }
 
 void OTestPlaneMini::Start() {
-    OnClick(BtnBack, [this] {
-        GetSceneObject()->SetActive(false);
-        if (auto parent = ParentOf(GetSceneObject()->GetTransform()))
-            parent->GetSceneObject()->SetActive(false);
-        ShowEntrance();
-    });
+    OnClick(BtnBack, [this] { CloseToEntrance(*this); });
     OnClick(BtnShow, [this] {
         if (oTestUI)
             ShowObject(oTestUI->GetPlaneTesting(), true);

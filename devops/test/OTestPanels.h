@@ -157,6 +157,7 @@ public:
 
 private:
     void AfterChange();
+    void ShowTab(bool running);
     Platform::Routine StartLayout();
 };
 
