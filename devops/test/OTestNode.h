@@ -16,6 +16,7 @@
 // OTestUtils::ClickOverGUI (a diagnostic) casts a UI ray at the first touch (the origin without touches) and logs
 // "TouchUIName: <name>" for each object hit, front to back; nothing without a current event system.
 // KBEnum (KBEnum.h) holds the virtual-key codes; the low byte of a value is the key code sent.
+// FilePath, DownCSV, DownCSVToJson, ReadCSV, SetCSVValue and ReadCSVToJson are the table files of OTestFiles.h.
 // Threads: main thread.
 #pragma once
 #include <cstdint>

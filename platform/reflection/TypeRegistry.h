@@ -20,8 +20,9 @@
 // built with hidden symbols would have its own, so code modules describe their types here by Declare.
 // A type's description may add: fields with text accessors (Field<&T::member>("name"), FieldText.h), Abstract(),
 // attributes (Attribute<A>(args...)) and constructors (Constructor<T, Args...>(), T built from arguments of exactly
-// those types; T derives from Object). Threads: registration and the lookups here lock the table; Type objects are
-// read-only once registered and may be read from any thread without it.
+// those types; T derives from Object).
+// Threads: registration and the lookups here lock the table; Type objects are read-only once registered and may
+// be read from any thread without it.
 #pragma once
 #include <any>
 #include <cstdint>
