@@ -54,7 +54,7 @@ template <class V> V Parse(std::string_view text) {
         detail::Refuse(text, "a bool");
     } else {
         std::string_view number = detail::Trim(text);
-        if (!number.empty() && number.front() == '+')
+        if (number.size() > 1 && number.front() == '+' && number[1] != '-')
             number.remove_prefix(1);
         V value{};
         const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);

@@ -23,7 +23,7 @@ TEST(FieldText, ConvertsNumbersBoolsAndTextsAndRefusesWhatDoesNotConvert) {
     EXPECT_EQ(FieldText::Parse<std::string>(" as is "), " as is ");
     EXPECT_EQ(FieldText::Parse<std::string>(""), "");
 
-    for (const char* bad : {"", " ", "12a", "1.5", "0x10", "--1", "3000000000"})
+    for (const char* bad : {"", " ", "+", "+-1", "12a", "1.5", "0x10", "--1", "3000000000"})
         EXPECT_THROW(FieldText::Parse<int>(bad), FormatException) << bad;
     EXPECT_THROW(FieldText::Parse<std::uint8_t>("256"), FormatException);
     EXPECT_THROW(FieldText::Parse<std::uint32_t>("-1"), FormatException);
