@@ -49,6 +49,8 @@ struct OTestUtils {
     static Snapshot ScreenShot(const std::string& des);
     static void AddCaseSteps(const std::string& key, const std::string& des, const std::string& tag, bool successed,
                              ScreenType screenType);
+    // Logs the UI objects under the first touch (OTestNode.h).
+    static void ClickOverGUI();
 };
 
 } // namespace Devops::Test

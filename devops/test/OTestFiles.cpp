@@ -2,9 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <any>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <typeinfo>
 #include <vector>
 
 #include "devops/test/OTestConfig.h"
@@ -15,6 +17,7 @@
 #include "platform/log/Log.h"
 #include "platform/net/DownloadHandler.h"
 #include "platform/net/WebRequest.h"
+#include "platform/reflection/TypeRegistry.h"
 #include "platform/storage/PlayerPrefs.h"
 
 namespace Devops::Test {
@@ -135,6 +138,20 @@ std::optional<std::string> Member(const std::string& name, const std::string& ty
     return std::nullopt;
 }
 
+// The non-empty lines of a table text, carriage returns and double quotes removed.
+std::vector<std::string> TableLines(const std::string& raw) {
+    std::vector<std::string> lines;
+    for (auto& line : Split(Strip(raw, "\r\""), '\n'))
+        if (!line.empty())
+            lines.push_back(std::move(line));
+    return lines;
+}
+
+std::string ReadText(const std::string& path) {
+    const auto bytes = Platform::FileSystem::ReadAllBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 } // namespace
 
 std::string OTestFiles::FilePath(const std::string& contentName) {
@@ -142,11 +159,7 @@ std::string OTestFiles::FilePath(const std::string& contentName) {
 }
 
 std::string OTestFiles::CsvTextToJson(const std::string& raw) {
-    const std::string text = Strip(raw, "\r\"");
-    std::vector<std::string> lines;
-    for (auto& line : Split(text, '\n'))
-        if (!line.empty())
-            lines.push_back(line);
+    const auto lines = TableLines(raw);
     if (lines.size() < 2)
         Refuse("a table needs a line of names and a line of types");
     const auto names = Split(lines[0], ',');
@@ -170,8 +183,61 @@ std::string OTestFiles::CsvTextToJson(const std::string& raw) {
 }
 
 std::string OTestFiles::ReadCSVToJson(const std::string& path) {
-    const auto bytes = Platform::FileSystem::ReadAllBytes(path);
-    return CsvTextToJson(std::string(bytes.begin(), bytes.end()));
+    return CsvTextToJson(ReadText(path));
+}
+
+Platform::Reflection::Object& OTestFiles::SetCSVValue(Platform::Reflection::Object& data,
+                                                      const std::vector<std::string>& infos) {
+    const Platform::Reflection::Type* type = Platform::Reflection::TypeRegistry::Find(typeid(data));
+    if (type == nullptr)
+        Refuse(std::string("no registered class for ") + typeid(data).name());
+    const auto fields = type->PublicInstanceFields();
+    if (infos.size() < fields.size())
+        Refuse(std::to_string(infos.size()) + " cells for the " + std::to_string(fields.size()) + " fields of " +
+               type->FullName());
+    // Every cell is converted before any field is written: a bad cell leaves the object as it was.
+    std::vector<std::any> values;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!fields[i]->HasTextAccessors())
+            Refuse("field " + fields[i]->name + " of " + type->FullName() + " cannot be set from text");
+        try {
+            values.push_back(fields[i]->parse(infos[i]));
+        } catch (const Platform::Reflection::FormatException& e) {
+            Refuse("field " + fields[i]->name + ": " + e.what());
+        }
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        fields[i]->set(data, values[i]);
+    return data;
+}
+
+std::vector<std::unique_ptr<Platform::Reflection::Object>>
+OTestFiles::CsvTextToObjects(const std::string& text, const Platform::Reflection::Type& type) {
+    const auto lines = TableLines(text);
+    std::vector<std::unique_ptr<Platform::Reflection::Object>> records;
+    for (std::size_t l = 1; l < lines.size(); ++l) {
+        auto record = type.CreateInstance();
+        try {
+            SetCSVValue(*record, Split(lines[l], ','));
+        } catch (const std::invalid_argument& e) {
+            throw std::invalid_argument(std::string(e.what()) + " (line " + std::to_string(l) + ")");
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::vector<std::unique_ptr<Platform::Reflection::Object>> OTestFiles::ReadCSV(const std::string& path,
+                                                                               const Platform::Reflection::Type& type) {
+    return CsvTextToObjects(ReadText(path), type);
+}
+
+std::vector<std::unique_ptr<Platform::Reflection::Object>> OTestFiles::ReadCSV(const std::string& path,
+                                                                               const Platform::Reflection::Object& t) {
+    const Platform::Reflection::Type* type = Platform::Reflection::TypeRegistry::Find(typeid(t));
+    if (type == nullptr)
+        Refuse(std::string("no registered class for ") + typeid(t).name());
+    return ReadCSV(path, *type);
 }
 
 Platform::Task<std::string> OTestFiles::DownCSV(std::string url, std::string contentName) {

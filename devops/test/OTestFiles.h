@@ -10,14 +10,24 @@
 //                object per line on its own line; texts are escaped by the JSON writer, cells of other types must
 //                be numbers or true/false, and a line with fewer or more cells than names is refused
 //                (std::invalid_argument naming the line) with a log line.
+//   ReadCSV      one new object of a registered class per data line of a table file (line 0 a header), each
+//                filled by SetCSVValue; a line that does not fit refuses the whole table (std::invalid_argument,
+//                logged), so no list of half-filled records is ever returned.
+//   SetCSVValue  sets the public instance fields of the object's registered class (own fields first, then the
+//                bases', in declaration order) from the cells in order, each by the standard text conversion of its
+//                type; extra cells are ignored. Fewer cells than fields, a field without text accessors or a cell
+//                that does not convert is refused naming the field, before any field is written.
 //   History      the run history under the preference "TestHistory", newest first, at most 50 runs.
 // Threads: main thread.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "devops/test/OTestRecords.h"
 #include "platform/async/Task.h"
+#include "platform/reflection/Type.h"
 
 namespace Devops::Test {
 
@@ -33,6 +43,16 @@ struct OTestFiles {
                                                      std::function<void(const std::string&)> handler);
     static std::string ReadCSVToJson(const std::string& path);
     static std::string CsvTextToJson(const std::string& text);
+
+    static std::vector<std::unique_ptr<Platform::Reflection::Object>> ReadCSV(const std::string& path,
+                                                                              const Platform::Reflection::Type& type);
+    // The class of `t` (its dynamic type, registered).
+    static std::vector<std::unique_ptr<Platform::Reflection::Object>> ReadCSV(const std::string& path,
+                                                                              const Platform::Reflection::Object& t);
+    static std::vector<std::unique_ptr<Platform::Reflection::Object>>
+    CsvTextToObjects(const std::string& text, const Platform::Reflection::Type& type);
+    static Platform::Reflection::Object& SetCSVValue(Platform::Reflection::Object& data,
+                                                     const std::vector<std::string>& infos);
 
     static CaseHistoryData LoadHistory();
     // Adds `run` first (the oldest beyond 50 dropped) and saves the history.

@@ -13,6 +13,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/input/DesktopInput.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/nativeload/NativeLibrary.h"
 #include "platform/process/ProcessReset.h"
@@ -286,6 +287,48 @@ std::intptr_t OTestNode::GetClosestWindow(std::intptr_t main, std::int32_t scrWi
         }
     }
     return best;
+}
+
+void OTestUtils::ClickOverGUI() {
+    auto system = Platform::EventSystem::Current();
+    if (!system)
+        return;
+    Platform::PointerEventData data;
+    data.position = Platform::Input::TouchCount() > 0 ? Platform::Input::GetTouch(0).position : Platform::Vector2{};
+    std::vector<Platform::RaycastResult> hits;
+    system->RaycastAll(data, hits);
+    for (const auto& hit : hits)
+        Platform::Log::Info("TouchUIName: " + hit.gameObject->GetName());
+}
+
+// ---- case base ----
+void IBaseTestNode::GetMethodDetail(std::source_location caller) const {
+    OTestNode::AddCaseSteps(MethodName(caller.function_name()), caller.file_name() ? caller.file_name() : "", "", true,
+                            ScreenType::None);
+}
+
+std::string IBaseTestNode::MethodName(std::string_view signature) {
+    if (const auto with = signature.find(" [with "); with != std::string_view::npos)
+        signature = signature.substr(0, with);
+    // The parameter list is the last bracket pair; what follows it is qualifiers.
+    const auto close = signature.rfind(')');
+    if (close == std::string_view::npos)
+        return std::string(signature);
+    std::size_t open = close;
+    for (int depth = 0; open-- > 0;) {
+        if (signature[open] == ')')
+            ++depth;
+        else if (signature[open] == '(' && depth-- == 0)
+            break;
+    }
+    if (open == std::string_view::npos)
+        return std::string(signature);
+    std::string_view name = signature.substr(0, open);
+    if (const auto scope = name.rfind("::"); scope != std::string_view::npos)
+        name = name.substr(scope + 2);
+    if (const auto space = name.rfind(' '); space != std::string_view::npos)
+        name = name.substr(space + 1);
+    return std::string(name);
 }
 
 // ---- run ----

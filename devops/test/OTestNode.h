@@ -10,17 +10,27 @@
 // Platform::DllNotFoundException ("user32.dll"), to the case code.
 // OTestNodeManager — the node host's single instance; BOTestNode is the component that hosts the routines case
 // code starts (the drags).
-// KBEnum holds the virtual-key codes cases use (letters, digits, function keys, arrows and the common control
-// keys) and the modifier masks; the low byte of a value is the key code sent.
+// IBaseTestNode — an optional base for case code: empty set-up and tear-down hooks, the active object of a name
+// (and a component on it), and GetMethodDetail, a passed step without screenshot named after the method that calls
+// it, with that method's source file as its log (empty when the compiler gives none).
+// OTestUtils::ClickOverGUI (a diagnostic) casts a UI ray at the first touch (the origin without touches) and logs
+// "TouchUIName: <name>" for each object hit, front to back; nothing without a current event system.
+// KBEnum (KBEnum.h) holds the virtual-key codes; the low byte of a value is the key code sent.
+// FilePath, DownCSV, DownCSVToJson, ReadCSV, SetCSVValue and ReadCSVToJson are the table files of OTestFiles.h.
 // Threads: main thread.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "devops/test/KBEnum.h"
 #include "devops/test/OTestConfig.h"
+#include "devops/test/OTestFiles.h"
 #include "devops/test/OTestRecords.h"
 #include "platform/async/Routine.h"
 #include "platform/engine/Math.h"
@@ -34,80 +44,6 @@ enum class MouseFlags : std::uint32_t {
     RightDown = 0x8,
     RightUp = 0x10,
     Absolute = 0x8000
-};
-
-enum class KBEnum : std::int32_t {
-    None = 0,
-    LButton = 1,
-    RButton = 2,
-    Back = 8,
-    Tab = 9,
-    Return = 13,
-    Enter = 13,
-    ShiftKey = 16,
-    ControlKey = 17,
-    Menu = 18,
-    Escape = 27,
-    Space = 32,
-    Left = 37,
-    Up = 38,
-    Right = 39,
-    Down = 40,
-    Delete = 46,
-    D0 = 48,
-    D1,
-    D2,
-    D3,
-    D4,
-    D5,
-    D6,
-    D7,
-    D8,
-    D9,
-    A = 65,
-    B,
-    C,
-    D,
-    E,
-    F,
-    G,
-    H,
-    I,
-    J,
-    K,
-    L,
-    M,
-    N,
-    O,
-    P,
-    Q,
-    R,
-    S,
-    T,
-    U,
-    V,
-    W,
-    X,
-    Y,
-    Z,
-    F1 = 112,
-    F2,
-    F3,
-    F4,
-    F5,
-    F6,
-    F7,
-    F8,
-    F9,
-    F10,
-    F11,
-    F12,
-    OemClear = 254,
-    KeyCode = 0xFFFF,
-    Shift = 0x10000,
-    Control = 0x20000,
-    Alt = 0x40000,
-    Modifiers = static_cast<std::int32_t>(0xFFFF0000u)
 };
 
 class BOTestNode : public Platform::Behaviour {
@@ -128,6 +64,11 @@ public:
 
 struct OTestNode {
     static std::shared_ptr<Platform::SceneObject> GetSceneObject(const std::string& objpath);
+    // The T on the active object named `name`, or null.
+    template <class T> static std::shared_ptr<T> GetSceneObject(const std::string& name) {
+        auto object = Platform::SceneObject::Find(name);
+        return object ? object->GetComponent<T>() : nullptr;
+    }
     // The objects of the active buttons on the object at `path` and below it, in hierarchy order.
     static std::vector<std::shared_ptr<Platform::SceneObject>> GetChildButton(const std::string& path);
     static void PointClick(const std::string& path);
@@ -164,11 +105,49 @@ struct OTestNode {
     // Parameter `index` (0 to 4) of the current case; `defaultValue` outside 0 to 4, without a current case, or
     // for a parameter that is none or empty.
     static std::string GetCaseParams(int index, const std::string& defaultValue);
+    // The table files (OTestFiles.h).
+    static std::string FilePath(const std::string& contentName) { return OTestFiles::FilePath(contentName); }
+    static Platform::Task<std::string> DownCSV(std::string url, std::string contentName) {
+        return OTestFiles::DownCSV(std::move(url), std::move(contentName));
+    }
+    static Platform::Task<std::string> DownCSVToJson(std::string url, std::string contentName,
+                                                     std::function<void(const std::string&)> handler) {
+        return OTestFiles::DownCSVToJson(std::move(url), std::move(contentName), std::move(handler));
+    }
+    static std::vector<std::unique_ptr<Platform::Reflection::Object>> ReadCSV(const std::string& path,
+                                                                              const Platform::Reflection::Object& t) {
+        return OTestFiles::ReadCSV(path, t);
+    }
+    static Platform::Reflection::Object& SetCSVValue(Platform::Reflection::Object& data,
+                                                     const std::vector<std::string>& infos) {
+        return OTestFiles::SetCSVValue(data, infos);
+    }
+    static std::string ReadCSVToJson(const std::string& path) { return OTestFiles::ReadCSVToJson(path); }
     static bool isRunning();
     static void CaseFinished();
     static void StartProfiler(const std::string& tag);
     static void StartProfiler(const std::string& tag, std::int32_t frame, bool snap);
     static void StopProfiler();
+};
+
+class IBaseTestNode {
+public:
+    virtual ~IBaseTestNode() = default;
+    virtual void SetUpClass() {}
+    virtual void TearDownClass() {}
+    virtual void SetUpMethod() {}
+    virtual void TearDownMethod() {}
+
+    std::shared_ptr<Platform::SceneObject> GetSceneObject(const std::string& name) const {
+        return Platform::SceneObject::Find(name);
+    }
+    template <class T> std::shared_ptr<T> GetSceneObject(const std::string& name) const {
+        return OTestNode::GetSceneObject<T>(name);
+    }
+    void GetMethodDetail(std::source_location caller = std::source_location::current()) const;
+    // The simple name of a function from the compiler's signature text ("void Game::LoginCase::Open(int) const"
+    // gives "Open").
+    static std::string MethodName(std::string_view signature);
 };
 
 } // namespace Devops::Test

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <regex>
 
 #include "devops/core/DevopsUI.h"
@@ -12,6 +13,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Toggle.h"
@@ -70,6 +72,51 @@ std::string LocalTime() {
 void ShowEntrance() {
     if (auto* entrance = Core::EntrancePanel::Instance())
         entrance->SetEnable(true);
+}
+
+// A button with its tab mark (the first child, shown while the tab is selected) and its caption.
+std::shared_ptr<Platform::Button> MakeButton(const std::string& name,
+                                             const std::shared_ptr<Platform::Transform>& parent) {
+    auto object = MakeUiObject(name, parent);
+    MakeUiObject("selected", object->GetTransform());
+    MakeUiObject("Text", object->GetTransform())->AddComponent<Platform::Text>();
+    return object->AddComponent<Platform::Button>();
+}
+
+void MarkTab(const std::shared_ptr<Platform::Button>& button, bool selected) {
+    if (!button)
+        return;
+    const auto transform = button->GetSceneObject()->GetTransform();
+    if (transform->ChildCount() > 0)
+        transform->GetChild(0)->GetSceneObject()->SetActive(selected);
+}
+
+void Caption(const std::shared_ptr<Platform::Button>& button, Platform::Color color) {
+    if (button)
+        if (auto text = button->GetSceneObject()->GetComponentInChildren<Platform::Text>(true))
+            text->SetColor(color);
+}
+
+void OnClick(const std::shared_ptr<Platform::Button>& button, std::function<void()> action) {
+    if (button)
+        button->onClick.AddListener(std::move(action));
+}
+
+void ShowTransform(const std::shared_ptr<Platform::Transform>& transform, bool show) {
+    if (transform)
+        transform->GetSceneObject()->SetActive(show);
+}
+
+std::shared_ptr<Platform::Transform> ParentOf(const std::shared_ptr<Platform::Transform>& transform) {
+    return transform ? transform->GetParent() : nullptr;
+}
+
+// A panel's back button: the panel and the window under it hide, the overlay's entrance shows.
+void CloseToEntrance(Platform::Component& panel) {
+    panel.GetSceneObject()->SetActive(false);
+    if (auto parent = ParentOf(panel.GetSceneObject()->GetTransform()))
+        parent->GetSceneObject()->SetActive(false);
+    ShowEntrance();
 }
 
 } // namespace
@@ -183,11 +230,54 @@ void OTestPlaneMain::OpenHistory() {
     }
 }
 
+void OTestPlaneMain::Start() {
+    OnClick(btnSearch, [this] { OpenSearch(); });
+    OnClick(BtnContinue, [this] { Continue(); });
+    OnClick(BtnCases, [this] { CaseTab(); });
+    OnClick(BtnHistory, [this] { HistoryTab(); });
+    OnClick(BtnBack, [this] {
+        if (oTestUI)
+            oTestUI->OnBtnUIShowClick();
+        ShowEntrance();
+    });
+}
+
+void OTestPlaneMain::CaseTab() {
+    ShowTransform(pageCase, true);
+    ShowTransform(pageHistory, false);
+    Caption(BtnCases, {1, 1, 1, 1});
+    Caption(BtnHistory, {1, 1, 1, 0.5f});
+}
+
+void OTestPlaneMain::HistoryTab() {
+    ShowTransform(pageCase, false);
+    ShowTransform(pageHistory, true);
+    Caption(BtnCases, {1, 1, 1, 0.5f});
+    Caption(BtnHistory, {1, 1, 1, 1});
+    OpenHistory();
+}
+
+void OTestPlaneMain::OpenSearch() {
+    if (!oTestUI || !oTestUI->planeSearch)
+        return;
+    oTestUI->planeSearch->itemCases = itemCases;
+    oTestUI->planeSearch->GetSceneObject()->SetActive(true);
+}
+
 // ---- search panel ----
+void OTestPlaneSearch::Start() {
+    OnClick(btnSearch, [this] { Search(txtInput ? txtInput->GetText() : std::string()); });
+    OnClick(btnBack, [this] { Back(); });
+    if (txtInput) {
+        txtInput->onEndEdit.AddListener([this](const std::string& text) { Search(text); });
+        txtInput->onValueChanged.AddListener([this](const std::string& text) { Search(text); });
+    }
+}
+
 void OTestPlaneSearch::Search(const std::string& text) {
     searchCases.clear();
     ClearLayout(Content);
-    if (text.empty() || !oTestUI || !oTestUI->planeMain)
+    if (text.empty())
         return;
     std::regex pattern;
     try {
@@ -196,7 +286,7 @@ void OTestPlaneSearch::Search(const std::string& text) {
         Platform::Log::Error("OTest search: " + std::string(e.what()));
         return;
     }
-    for (const auto& item : oTestUI->planeMain->itemCases) {
+    for (const auto& item : itemCases) {
         if (!std::regex_search(item->txtCaseName->GetText(), pattern))
             continue;
         auto copy = ItemCase::Make(Content);
@@ -208,17 +298,25 @@ void OTestPlaneSearch::Search(const std::string& text) {
 }
 
 void OTestPlaneSearch::Back() {
-    if (oTestUI && oTestUI->planeMain) {
-        for (const auto& copy : searchCases)
-            for (const auto& item : oTestUI->planeMain->itemCases)
-                if (item->txtCaseName->GetText() == copy->txtCaseName->GetText())
-                    item->btnSelect->SetIsOn(copy->btnSelect->IsOn());
+    for (const auto& copy : searchCases)
+        for (const auto& item : itemCases)
+            if (item->txtCaseName->GetText() == copy->txtCaseName->GetText())
+                item->btnSelect->SetIsOn(copy->btnSelect->IsOn());
+    if (oTestUI && oTestUI->planeMain)
         oTestUI->planeMain->TextSelectChange();
-    }
     GetSceneObject()->SetActive(false);
 }
 
 // ---- confirm panel ----
+void OTestPlaneAffirm::Start() {
+    OnClick(BtnBack, [this] {
+        Clear();
+        GetSceneObject()->SetActive(false);
+    });
+    OnClick(BtnContinue, [this] { Continue(); });
+    OnClick(BtnClear, [this] { Clear(); });
+}
+
 void OTestPlaneAffirm::Clear() {
     ClearLayout(Content);
     itemCases.clear();
@@ -312,6 +410,68 @@ void OTestPlaneFinished::ShowCases(ItemList all, ItemList success, ItemList wait
     InitCases("", true);
 }
 
+void OTestPlaneFinished::Start() {
+    OnClick(btnBack, [this] { Back(); });
+    OnClick(btnFailed, [this] { OpenTab(0); });
+    OnClick(btnSuccess, [this] { OpenTab(1); });
+    OnClick(btnWait, [this] { OpenTab(2); });
+    OnClick(btnAffirm, [this] { ShowTransform(layoutAffrim, true); });
+    OnClick(btnCancel, [this] { ShowTransform(layoutAffrim, false); });
+    OnClick(btnContinue, [this] { Continue(); });
+    if (btnSelectAll)
+        btnSelectAll->onValueChanged.AddListener([this](bool v) { SelectAll(v); });
+}
+
+std::vector<std::shared_ptr<ItemCase>>& OTestPlaneFinished::ShownList() {
+    return m_page == 0 ? itemCaseFailed : m_page == 2 ? itemCasesWait : itemCasesSuccess;
+}
+
+void OTestPlaneFinished::OpenTab(int page) {
+    m_page = page;
+    const std::pair<std::shared_ptr<Platform::Button>, std::shared_ptr<Platform::Transform>> tabs[] = {
+        {btnFailed, pageFailed}, {btnSuccess, pageSuccess}, {btnWait, pageWait}};
+    for (int i = 0; i < 3; ++i) {
+        MarkTab(tabs[i].first, i == page);
+        ShowTransform(tabs[i].second, i == page);
+    }
+    CheckSelectAll();
+}
+
+void OTestPlaneFinished::OnPageChange(int page) {
+    if (page >= 0 && page <= 2)
+        OpenTab(page);
+}
+
+void OTestPlaneFinished::CheckSelectAll() {
+    if (!btnSelectAll)
+        return;
+    const auto& list = ShownList();
+    const bool allOn =
+        !list.empty() && std::all_of(list.begin(), list.end(), [](const auto& i) { return i->btnSelect->IsOn(); });
+    if (allOn)
+        btnSelectAll->SetIsOn(true);
+    else
+        btnSelectAll->SetIsOnWithoutNotify(false);
+}
+
+void OTestPlaneFinished::SelectAll(bool v) {
+    // A copy: each toggle re-checks the select-all state while the loop runs.
+    const auto list = ShownList();
+    for (const auto& item : list)
+        item->btnSelect->SetIsOn(v);
+}
+
+void OTestPlaneFinished::Back() {
+    ClearLayout(layoutFailed);
+    ClearLayout(layoutSuccess);
+    ClearLayout(layoutWait);
+    GetSceneObject()->SetActive(false);
+    if (oTestUI && oTestUI->planeMain) {
+        oTestUI->planeMain->GetSceneObject()->SetActive(true);
+        oTestUI->planeMain->SetSelecct();
+    }
+}
+
 void OTestPlaneFinished::InitCases(const std::string&, bool) {
     for (auto& item : itemCasesSuccess)
         MoveUnder(item, layoutSuccess);
@@ -323,16 +483,21 @@ void OTestPlaneFinished::InitCases(const std::string&, bool) {
         MoveUnder(item, layoutFailed);
         item->SetCaseStatus(CaseStatus::faild, false);
     }
-    for (auto& item : itemCases)
+    for (auto& item : itemCases) {
         ShowObject(item->btnSelect, true);
+        item->btnSelect->onValueChanged.AddListener([this](bool) { CheckSelectAll(); });
+    }
+    OpenTab(1);
 }
 
 void OTestPlaneFinished::Continue() {
+    ShowTransform(layoutAffrim, false);
     GetSceneObject()->SetActive(false);
     TakeSelection(itemCases);
     if (oTestUI && oTestUI->planeMain) {
         oTestUI->planeMain->GetSceneObject()->SetActive(true);
         oTestUI->planeMain->SetSelecct();
+        oTestUI->planeMain->CaseTab();
     }
     ClearLayout(layoutFailed);
     ClearLayout(layoutSuccess);
@@ -340,6 +505,46 @@ void OTestPlaneFinished::Continue() {
 }
 
 // ---- running panel ----
+void OTestPlaneTesting::Start() {
+    OnClick(BtnBack, [this] { CloseToEntrance(*this); });
+    OnClick(BtnTesting, [this] { TestingTab(); });
+    OnClick(BtnFinished, [this] { FinishedTab(); });
+    OnClick(BtnStop, [this] { Stop(); });
+    Platform::StartRoutine(*this, StartLayout());
+}
+
+Platform::Routine OTestPlaneTesting::StartLayout() {
+    co_yield nullptr;
+    Platform::LayoutRebuilder::ForceRebuildLayoutImmediate(
+        std::dynamic_pointer_cast<Platform::RectTransform>(layoutWait));
+    Platform::LayoutRebuilder::ForceRebuildLayoutImmediate(
+        std::dynamic_pointer_cast<Platform::RectTransform>(ParentOf(layoutWait)));
+}
+
+void OTestPlaneTesting::ShowTab(bool running) {
+    ShowTransform(ParentOf(layoutTesting), running);
+    ShowTransform(ParentOf(layoutSuccessed), !running);
+    MarkTab(BtnTesting, running);
+    MarkTab(BtnFinished, !running);
+    UpdateLayout(ParentOf(ParentOf(layoutWait)));
+    UpdateLayout(ParentOf(ParentOf(layoutSuccessed)));
+}
+
+void OTestPlaneTesting::TestingTab() {
+    ShowTab(true);
+}
+
+void OTestPlaneTesting::FinishedTab() {
+    ShowTab(false);
+}
+
+void OTestPlaneTesting::OnPageChange(int page) {
+    if (page == 0)
+        TestingTab();
+    else
+        FinishedTab();
+}
+
 void OTestPlaneTesting::InitCase() {
     auto* manager = Manager();
     if (!manager)
@@ -496,6 +701,20 @@ void OTestPlaneMini::InitCase() {
     Counts();
 }
 
+void OTestPlaneMini::Start() {
+    OnClick(BtnBack, [this] { CloseToEntrance(*this); });
+    OnClick(BtnShow, [this] {
+        if (oTestUI)
+            ShowObject(oTestUI->GetPlaneTesting(), true);
+        GetSceneObject()->SetActive(false);
+    });
+    OnClick(BtnStop, [this] {
+        GetSceneObject()->SetActive(false);
+        if (oTestUI && oTestUI->GetPlaneTesting())
+            oTestUI->GetPlaneTesting()->Stop();
+    });
+}
+
 void OTestPlaneMini::Counts() {
     txtFinish->SetText("已完成" + std::to_string(itemCasesSuccess.size()) + "项");
     txtTesting->SetText("测试中 共计" + std::to_string(itemCases.size()) + "项");
@@ -518,18 +737,43 @@ std::shared_ptr<OTestUI> OTestUI::Build(const std::shared_ptr<Platform::Transfor
     };
 
     ui->planeMain = MakeUiObject("planeMain", main)->AddComponent<OTestPlaneMain>();
-    ui->planeMain->Content = Layout("Content", ui->planeMain->GetSceneObject()->GetTransform());
-    ui->planeMain->historyContent = Layout("historyContent", ui->planeMain->GetSceneObject()->GetTransform());
-    ui->planeMain->btnSelectAll =
-        MakeUiObject("btnSelectAll", ui->planeMain->GetSceneObject()->GetTransform())->AddComponent<Platform::Toggle>();
-    ui->planeMain->txtSelectNum = text(ui->planeMain->GetSceneObject()->GetTransform(), "txtSelectNum");
+    {
+        auto& panel = *ui->planeMain;
+        const auto t = panel.GetSceneObject()->GetTransform();
+        panel.pageCase = Layout("pageCase", t);
+        panel.Content = Layout("Content", panel.pageCase);
+        panel.pageHistory = Layout("pageHistory", t);
+        panel.historyContent = Layout("historyContent", panel.pageHistory);
+        ShowTransform(panel.pageHistory, false);
+        panel.btnSelectAll = MakeUiObject("btnSelectAll", t)->AddComponent<Platform::Toggle>();
+        panel.txtSelectNum = text(t, "txtSelectNum");
+        panel.BtnCases = MakeButton("BtnCases", t);
+        panel.BtnHistory = MakeButton("BtnHistory", t);
+        panel.btnSearch = MakeButton("btnSearch", t);
+        panel.BtnContinue = MakeButton("BtnContinue", t);
+        panel.BtnBack = MakeButton("BtnBack", t);
+    }
 
     ui->planeSearch = MakeUiObject("planeSearch", main)->AddComponent<OTestPlaneSearch>();
-    ui->planeSearch->Content = Layout("Content", ui->planeSearch->GetSceneObject()->GetTransform());
+    {
+        auto& panel = *ui->planeSearch;
+        const auto t = panel.GetSceneObject()->GetTransform();
+        panel.Content = Layout("Content", t);
+        panel.txtInput = MakeUiObject("txtInput", t)->AddComponent<Platform::InputField>();
+        panel.btnSearch = MakeButton("btnSearch", t);
+        panel.btnBack = MakeButton("btnBack", t);
+    }
 
     ui->planeAffirm = MakeUiObject("planeAffirm", main)->AddComponent<OTestPlaneAffirm>();
-    ui->planeAffirm->Content = Layout("Content", ui->planeAffirm->GetSceneObject()->GetTransform());
-    ui->planeAffirm->txtSelectNum = text(ui->planeAffirm->GetSceneObject()->GetTransform(), "txtSelectNum");
+    {
+        auto& panel = *ui->planeAffirm;
+        const auto t = panel.GetSceneObject()->GetTransform();
+        panel.Content = Layout("Content", t);
+        panel.txtSelectNum = text(t, "txtSelectNum");
+        panel.BtnContinue = MakeButton("BtnContinue", t);
+        panel.BtnBack = MakeButton("BtnBack", t);
+        panel.BtnClear = MakeButton("BtnClear", t);
+    }
 
     for (auto* slot : {&ui->planeTesting, &ui->planeTestingHorizontal}) {
         auto panel = MakeUiObject(slot == &ui->planeTesting ? "planeTesting" : "planeTestingHorizontal", main)
@@ -542,18 +786,45 @@ std::shared_ptr<OTestUI> OTestUI::Build(const std::shared_ptr<Platform::Transfor
         panel->layoutTesting = Layout("layoutTesting", Layout("pageTesting", t));
         panel->layoutSuccessed = Layout("layoutSuccessed", Layout("pageSuccessed", t));
         panel->layoutFailed = Layout("layoutFailed", Layout("pageFailed", t));
+        panel->BtnBack = MakeButton("BtnBack", t);
+        panel->BtnTesting = MakeButton("BtnTesting", t);
+        panel->BtnFinished = MakeButton("BtnFinished", t);
+        panel->BtnStop = MakeButton("BtnStop", t);
         *slot = panel;
     }
     ui->planeTestingMini = MakeUiObject("planeTestingMini", main)->AddComponent<OTestPlaneMini>();
-    ui->planeTestingMini->progress = ring(ui->planeTestingMini->GetSceneObject()->GetTransform());
-    ui->planeTestingMini->txtFinish = text(ui->planeTestingMini->GetSceneObject()->GetTransform(), "txtFinish");
-    ui->planeTestingMini->txtTesting = text(ui->planeTestingMini->GetSceneObject()->GetTransform(), "txtTesting");
+    {
+        auto& panel = *ui->planeTestingMini;
+        const auto t = panel.GetSceneObject()->GetTransform();
+        panel.progress = ring(t);
+        panel.txtFinish = text(t, "txtFinish");
+        panel.txtTesting = text(t, "txtTesting");
+        panel.BtnBack = MakeButton("BtnBack", t);
+        panel.BtnShow = MakeButton("BtnShow", t);
+        panel.BtnStop = MakeButton("BtnStop", t);
+    }
 
     ui->planeFinished = MakeUiObject("planeFinished", main)->AddComponent<OTestPlaneFinished>();
-    const auto f = ui->planeFinished->GetSceneObject()->GetTransform();
-    ui->planeFinished->layoutFailed = Layout("layoutFailed", f);
-    ui->planeFinished->layoutSuccess = Layout("layoutSuccess", f);
-    ui->planeFinished->layoutWait = Layout("layoutWait", f);
+    {
+        auto& panel = *ui->planeFinished;
+        const auto t = panel.GetSceneObject()->GetTransform();
+        panel.pageFailed = Layout("pageFailed", t);
+        panel.layoutFailed = Layout("layoutFailed", panel.pageFailed);
+        panel.pageSuccess = Layout("pageSuccess", t);
+        panel.layoutSuccess = Layout("layoutSuccess", panel.pageSuccess);
+        panel.pageWait = Layout("pageWait", t);
+        panel.layoutWait = Layout("layoutWait", panel.pageWait);
+        panel.layoutAffrim = Layout("layoutAffrim", t);
+        ShowTransform(panel.layoutAffrim, false);
+        panel.btnSelectAll = MakeUiObject("btnSelectAll", t)->AddComponent<Platform::Toggle>();
+        panel.btnBack = MakeButton("btnBack", t);
+        panel.btnFailed = MakeButton("btnFailed", t);
+        panel.btnSuccess = MakeButton("btnSuccess", t);
+        panel.btnWait = MakeButton("btnWait", t);
+        panel.btnAffirm = MakeButton("btnAffirm", t);
+        panel.btnCancel = MakeButton("btnCancel", t);
+        panel.btnContinue = MakeButton("btnContinue", panel.layoutAffrim);
+    }
 
     for (OTestPanel* panel : std::initializer_list<OTestPanel*>{
              ui->planeMain.get(), ui->planeSearch.get(), ui->planeAffirm.get(), ui->planeTesting.get(),

@@ -171,8 +171,13 @@ void ItemDrag::OnDrag(Platform::PointerEventData& eventData) {
     if (!itemCase)
         return;
     auto transform = itemCase->GetSceneObject()->GetTransform();
+    const auto rect = std::dynamic_pointer_cast<Platform::RectTransform>(transform);
+    const auto world = Platform::RectTransformUtility::ScreenPointToWorldPointInRectangle(
+        rect.get(), eventData.position, eventData.enterEventCamera.get());
+    if (!world)
+        return;
     const auto position = transform->GetPosition();
-    transform->SetPosition({position.x, eventData.position.y, 0});
+    transform->SetPosition({position.x, world->y, 0});
 }
 
 void ItemDrag::OnEndDrag(Platform::PointerEventData&) {

@@ -6,7 +6,8 @@
 //                  statuses never stack animations.
 //   ItemClassCase  the cases of one class under a select-all toggle; CheckSelectAll turns the toggle off without
 //                  raising its change action (no select-all loop back into the items).
-//   ItemDrag       drags its case item vertically and raises MouseUp(item) when the drag ends.
+//   ItemDrag       drags its case item vertically (the pointer's point on the item's plane, seen through the camera
+//                  of the pointer's enter event) and raises MouseUp(item) when the drag ends.
 //   CircleProgress a ring of `segements` steps per full turn; n = ceil(percentage x segements) vertex pairs (inner,
 //                  outer), rounded ends of SemiSegments vertices unless the ring is full; percentage kept within
 //                  its bounds.

@@ -37,6 +37,7 @@ struct Vector3 {
 
     // Component-wise product (used for scales).
     static Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+    static float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 };
 
 struct Vector4 {

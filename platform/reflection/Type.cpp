@@ -64,6 +64,15 @@ std::unique_ptr<Reflection::Object> Type::CreateInstance(const std::vector<std::
     throw MissingMemberException(FormatText(kMissingConstructor, {m_fullName}));
 }
 
+std::vector<const FieldMember*> Type::PublicInstanceFields() const {
+    std::vector<const FieldMember*> found;
+    for (const Type* type = this; type != nullptr; type = type->m_base)
+        for (const FieldMember& field : type->m_fields)
+            if (field.isPublic && !field.isStatic && !field.isLiteral)
+                found.push_back(&field);
+    return found;
+}
+
 bool Type::IsSubclassOf(const Type& other) const {
     for (const Type* type = m_base; type != nullptr; type = type->m_base)
         if (type == &other)

@@ -20,6 +20,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -33,8 +34,20 @@ struct EnumMember {
     std::int64_t value;
 };
 
-// One data member of a class or value type, as declared. `type` is null for a member whose type no module
-// describes.
+class Object;
+
+// A text that does not convert to a field's type (FieldText::Parse, FieldMember::parse).
+class FormatException : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// One data member of a class or value type, as declared. `type` is null for a member described by name only
+// whose type no module describes (a member declared with its accessors carries its type's identity).
+// A member declared with its accessors (TypeBuilder::Field<&T::member>) can also be read and written as text:
+// `parse` converts a text to the member's value or raises FormatException, writing nothing; `set` stores a parsed
+// value into an object of the declaring class; `getText` gives the value as text. Split in two so that a caller
+// can convert every member's text before it writes any. Members described by name only have none of the three.
 struct FieldMember {
     std::string name;
     const class Type* type = nullptr;
@@ -45,6 +58,11 @@ struct FieldMember {
     bool isPointer = false;
     // Marked to be left out of serialization.
     bool notSerialized = false;
+    std::function<std::any(std::string_view)> parse = nullptr;
+    std::function<void(Object&, const std::any&)> set = nullptr;
+    std::function<std::string(const Object&)> getText = nullptr;
+
+    bool HasTextAccessors() const { return parse && set && getText; }
 };
 
 // One property (a getter and maybe a setter) of a class or value type, as declared. An indexer is named "Item".
@@ -119,6 +137,9 @@ public:
     const std::vector<EnumMember>& EnumMembers() const { return m_members; }
     // The fields and properties this type declares itself, in declaration order (not those of its bases).
     const std::vector<FieldMember>& Fields() const { return m_fields; }
+    // The public instance fields (not constants) of this type and then of each base class up the chain: the
+    // members a record's text cells fill, in that order.
+    std::vector<const FieldMember*> PublicInstanceFields() const;
     const std::vector<PropertyMember>& Properties() const { return m_properties; }
 
     bool IsAbstract() const { return m_abstract; }

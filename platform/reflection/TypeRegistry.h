@@ -18,8 +18,9 @@
 // that module is kept.
 // One table and one TypeOf<T>() identity per program (function statics of inline functions); a shared object
 // built with hidden symbols would have its own, so code modules describe their types here by Declare.
-// A type's description may add: Abstract(), attributes (Attribute<A>(args...)) and constructors
-// (Constructor<T, Args...>(), T built from arguments of exactly those types; T derives from Object).
+// A type's description may add: fields with text accessors (Field<&T::member>("name"), FieldText.h), Abstract(),
+// attributes (Attribute<A>(args...)) and constructors (Constructor<T, Args...>(), T built from arguments of exactly
+// those types; T derives from Object).
 // Threads: registration and the lookups here lock the table; Type objects are read-only once registered and may
 // be read from any thread without it.
 #pragma once
@@ -36,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/reflection/FieldText.h"
 #include "platform/reflection/Type.h"
 
 // One enumeration member for ModuleBuilder::Enum, named as declared.
@@ -78,6 +80,11 @@ public:
     TypeBuilder& Member(std::string name, std::int64_t value);
     // Declares a data member or a property of a class or value type, in declaration order.
     TypeBuilder& Field(FieldMember field);
+    // A public data member of class T (T derives from Object) with its text accessors (FieldText's conversions);
+    // `set` on an object of another class raises std::bad_cast.
+    template <auto Member> TypeBuilder& Field(std::string name) {
+        return Field(AccessedField(Member, std::move(name)));
+    }
     TypeBuilder& Property(PropertyMember property);
 
     TypeBuilder& Abstract();
@@ -98,6 +105,20 @@ public:
     }
 
 private:
+    template <class T, class V> static FieldMember AccessedField(V T::*member, std::string name) {
+        static_assert(std::is_base_of_v<Object, T>, "a field with accessors belongs to a class deriving from Object");
+        FieldMember field;
+        field.name = std::move(name);
+        field.type = &TypeOf<V>();
+        field.parse = [](std::string_view text) -> std::any { return FieldText::Parse<V>(text); };
+        field.set = [member](Object& object, const std::any& value) {
+            dynamic_cast<T&>(object).*member = std::any_cast<const V&>(value);
+        };
+        field.getText = [member](const Object& object) {
+            return FieldText::ToText(dynamic_cast<const T&>(object).*member);
+        };
+        return field;
+    }
     template <class T, class... Args, std::size_t... I>
     static std::unique_ptr<Object> Make(const std::vector<std::any>& a, std::index_sequence<I...>) {
         return std::make_unique<T>(std::any_cast<Args>(a[I])...);

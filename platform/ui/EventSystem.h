@@ -64,6 +64,8 @@ public:
     RaycastResult pointerCurrentRaycast;
     RaycastResult pointerPressRaycast;
     std::shared_ptr<SceneObject> pointerEnter;
+    // The camera that shows what the pointer entered (a canvas drawn by a camera); null for screen-space canvases.
+    std::shared_ptr<class Camera> enterEventCamera;
     std::shared_ptr<SceneObject> pointerPress;
     std::shared_ptr<SceneObject> rawPointerPress;
     std::shared_ptr<SceneObject> pointerDrag;

@@ -17,10 +17,15 @@ std::string InputField::GetText() const {
 }
 
 void InputField::SetText(std::string_view utf8) {
-    m_text = ToUtf16(utf8);
+    std::u16string text = ToUtf16(utf8);
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    onValueChanged.Invoke(GetText());
 }
 
 void InputField::Append(std::string_view utf8) {
+    const std::size_t before = m_text.size();
     for (char16_t unit : ToUtf16(utf8)) {
         char16_t result = unit;
         for (const auto& validator : m_validators)
@@ -28,6 +33,8 @@ void InputField::Append(std::string_view utf8) {
         if (result != 0)
             m_text += result;
     }
+    if (m_text.size() != before) // once per append, whatever its length
+        onValueChanged.Invoke(GetText());
 }
 
 void InputField::Update() {

@@ -24,12 +24,15 @@ public:
     // The text as UTF-8 (an unpaired surrogate the validators let through shows as U+FFFD).
     std::string GetText() const;
     const std::u16string& GetUtf16Text() const { return m_text; }
-    // Replaces the text without validation, as the engine's setter does.
+    // Replaces the text without validation, as the engine's setter does (onValueChanged when it differs).
     void SetText(std::string_view utf8);
     // Adds a validator at the end of the chain.
     void AddCharacterValidator(CharacterValidator validator) { m_validators.push_back(std::move(validator)); }
-    // Inserts `utf8` at the end, unit by unit through the validators (typing and pasting both come here).
+    // Inserts `utf8` at the end, unit by unit through the validators (typing and pasting both come here);
+    // onValueChanged once when anything was inserted.
     void Append(std::string_view utf8);
+    // The text after each change, by SetText or by typing.
+    UIEvent<const std::string&> onValueChanged;
 
     bool IsFocused() const { return m_focused; }
     void ActivateInputField() { m_focused = true; }

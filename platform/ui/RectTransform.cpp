@@ -5,6 +5,7 @@
 
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
+#include "platform/render/Camera.h"
 
 namespace Platform {
 
@@ -125,10 +126,24 @@ std::optional<Vector2> RectTransformUtility::ScreenPointToLocalPointInRectangle(
 }
 
 std::optional<Vector3> RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform* rect,
-                                                                                Vector2 screenPoint, const Camera*) {
+                                                                                Vector2 screenPoint,
+                                                                                const Camera* camera) {
     if (!rect || !std::isfinite(screenPoint.x) || !std::isfinite(screenPoint.y))
         return std::nullopt;
-    return Vector3{screenPoint.x, screenPoint.y, rect->GetPosition().z};
+    if (!camera)
+        return Vector3{screenPoint.x, screenPoint.y, rect->GetPosition().z};
+    // The camera's ray through the point (its own projection, at two depths) meets the rectangle's plane.
+    const Vector3 from = camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, camera->NearClipPlane()});
+    const Vector3 to = camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, camera->NearClipPlane() + 1});
+    const Vector3 direction = to - from;
+    const Vector3 normal = rect->GetRotation() * Vector3{0, 0, 1};
+    const float facing = Vector3::Dot(direction, normal);
+    if (std::abs(facing) < 1e-6f)
+        return std::nullopt; // the ray runs along the plane
+    const float distance = Vector3::Dot(rect->GetPosition() - from, normal) / facing;
+    if (!std::isfinite(distance) || distance < 0)
+        return std::nullopt; // the plane is behind the camera
+    return from + direction * distance;
 }
 
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint, const Camera*) {

@@ -91,8 +91,10 @@ public:
     // rectangle is missing or scaled to zero on an axis.
     static std::optional<Vector2> ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
                                                                      const Camera* camera = nullptr);
-    // The world point of `rect`'s plane under the screen point (screen space: its x and y, the plane's z); none
-    // when the rectangle is missing or the point is not finite.
+    // The world point of `rect`'s plane under the screen point. Without a camera (screen-space canvases) that is
+    // the point's x and y at the plane's z; with one, where the camera's ray through the point (its projection,
+    // Camera::ScreenToWorldPoint) meets the plane. None when the rectangle is missing, the point is not finite, or
+    // the ray runs along the plane or meets it behind the camera.
     static std::optional<Vector3> ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
                                                                      const Camera* camera = nullptr);
     // True when the screen point lies inside the rectangle's world corners (edges included).

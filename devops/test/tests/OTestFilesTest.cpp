@@ -1,7 +1,7 @@
 // Test-server requests, table files and the run history: requests carry their headers and bodies and failures
 // reach the handler as false; table downloads write only whole 2xx answers under the persistent folder (an
 // earlier copy survives a 404, a cut answer and a full disk); ReadCSVToJson's conversions and refusals; the
-// history newest first and capped.
+// history newest first and capped; ReadCSV filling registered records whole or refusing the table.
 #include <httplib.h>
 
 #include <thread>
@@ -14,6 +14,7 @@
 #include "devops/test/tests/RunnerFixture.h"
 #include "framework/core/filesystem/VirtualPath.h"
 #include "platform/io/FileSystem.h"
+#include "platform/reflection/TypeRegistry.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/testing/PrivateMount.h"
 
@@ -219,6 +220,99 @@ INSTANTIATE_TEST_SUITE_P(
                       CsvCase{"TooFewCells", "id,name\nint,string\n1\n", ""},
                       CsvCase{"TooManyCells", "id\nint\n1,2\n", ""}, CsvCase{"NoTypes", "id\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct MonsterRow : Platform::Reflection::Object {
+    int id = -1;
+    std::string name = "unset";
+    float hp = -1;
+    bool boss = false;
+};
+struct BossRow : MonsterRow {
+    std::string phase;
+};
+struct Unregistered : Platform::Reflection::Object {};
+
+void RegisterRows() {
+    Platform::Reflection::TypeRegistry::EnsureModule("OTestFilesTest.Rows", [](Platform::Reflection::ModuleBuilder& m) {
+        m.Class<MonsterRow>("Game.Data.MonsterRow")
+            .Field<&MonsterRow::id>("id")
+            .Field<&MonsterRow::name>("name")
+            .Field<&MonsterRow::hp>("hp")
+            .Field<&MonsterRow::boss>("boss")
+            .Constructor<MonsterRow>();
+        m.Class<BossRow>("Game.Data.BossRow").Base<MonsterRow>().Field<&BossRow::phase>("phase").Constructor<BossRow>();
+    });
+}
+
+class CsvRecords : public RunnerFixture {
+protected:
+    void SetUp() override {
+        RunnerFixture::SetUp();
+        RegisterRows();
+        Platform::FileSystem::CreateDirectory(Platform::Application::PersistentDataPath());
+    }
+    std::string Table(const std::string& name, const std::string& text) {
+        const std::string path = OTestFiles::FilePath(name);
+        Platform::FileSystem::WriteAllBytes(path,
+                                            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        return path;
+    }
+};
+
+TEST_F(CsvRecords, ReadCSVFillsOneRecordPerDataLineInFieldOrder) {
+    const auto path =
+        Table("monsters.csv", "id,name,hp,boss\r\n1,\"slime\",2.5,false,extra\r\n\r\n2,dragon king,900,True\n");
+    const auto rows = OTestFiles::ReadCSV(path, MonsterRow());
+    ASSERT_EQ(rows.size(), 2u);
+    const auto& first = dynamic_cast<const MonsterRow&>(*rows[0]);
+    const auto& second = dynamic_cast<const MonsterRow&>(*rows[1]);
+    EXPECT_EQ(first.id, 1);
+    EXPECT_EQ(first.name, "slime"); // quotes are removed, the extra cell ignored
+    EXPECT_FLOAT_EQ(first.hp, 2.5f);
+    EXPECT_FALSE(first.boss);
+    EXPECT_EQ(second.name, "dragon king");
+    EXPECT_TRUE(second.boss);
+
+    // A derived record fills its own fields first, then the base's.
+    const auto bosses =
+        OTestFiles::ReadCSV(Table("bosses.csv", "h\nrage,3,golem,40,true\n"), Platform::Reflection::TypeOf<BossRow>());
+    ASSERT_EQ(bosses.size(), 1u);
+    const auto& boss = dynamic_cast<const BossRow&>(*bosses[0]);
+    EXPECT_EQ(boss.phase, "rage");
+    EXPECT_EQ(boss.id, 3);
+    EXPECT_EQ(boss.name, "golem");
+    EXPECT_TRUE(OTestFiles::ReadCSV(Table("header.csv", "id,name,hp,boss\n"), MonsterRow()).empty());
+}
+
+TEST_F(CsvRecords, ABadCellOrAShortLineRefusesTheTableAndWritesNoField) {
+    struct Bad {
+        const char* table;
+        const char* logged;
+    };
+    for (const Bad& bad : {Bad{"h\n1,a,1,false\n2,b,strong,false\n", "field hp"},
+                           Bad{"h\n1,a,1\n", "3 cells for the 4 fields of Game.Data.MonsterRow"},
+                           Bad{"h\n99999999999,a,1,false\n", "field id"}, Bad{"h\n1,a,1,maybe\n", "field boss"}}) {
+        {
+            std::lock_guard lock(m_logMutex);
+            logLines.clear();
+        }
+        EXPECT_THROW(OTestFiles::ReadCSV(Table("bad.csv", bad.table), MonsterRow()), std::invalid_argument)
+            << bad.table;
+        EXPECT_TRUE(Logged(std::string(OTestFiles::kLogCsvRefused) + bad.logged)) << bad.table;
+    }
+
+    MonsterRow row;
+    EXPECT_THROW(OTestFiles::SetCSVValue(row, {"7", "bat", "x", "true"}), std::invalid_argument);
+    EXPECT_EQ(row.id, -1); // converted before any write: the good cells were not stored either
+    EXPECT_EQ(row.name, "unset");
+    EXPECT_EQ(&OTestFiles::SetCSVValue(row, {"7", "bat", "1.5", "true"}), &row);
+    EXPECT_EQ(row.id, 7);
+
+    Unregistered stranger;
+    EXPECT_THROW(OTestFiles::SetCSVValue(stranger, {"1"}), std::invalid_argument);
+    EXPECT_THROW(OTestFiles::ReadCSV(Table("s.csv", "h\n1\n"), stranger), std::invalid_argument);
+    EXPECT_ANY_THROW(OTestFiles::ReadCSV(OTestFiles::FilePath("missing.csv"), MonsterRow()));
+}
 
 TEST_F(RunnerFixture, HistoryIsNewestFirstCappedAndStored) {
     for (int i = 0; i < 55; ++i) {

@@ -1,15 +1,28 @@
 // The node interface: objects by path, clicks and drags on an object's own handlers, parameters by index, and
-// desktop input injection (journalled) with its window choice, refused off Windows desktop builds.
+// desktop input injection (journalled) with its window choice, refused off Windows desktop builds; the case base's
+// method step; the UI objects under the first touch; the capture helper's handle on Android and its absence elsewhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string_view>
+
+#include "devops/test/OTestNativeManager.h"
 #include "devops/test/tests/RunnerFixture.h"
+#include "platform/android/JavaBridge.h"
+#include "platform/android/ScriptedHostClass.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
 #include "platform/input/DesktopInput.h"
+#include "platform/input/Input.h"
 #include "platform/journal/Journal.h"
 #include "platform/nativeload/NativeLibrary.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 
 namespace Devops::Testing {
 namespace {
@@ -131,6 +144,169 @@ TEST_F(RunnerFixture, InjectionOnWindowsDesktopIsJournalledWithItsCoordinates) {
     EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(), [](const auto& l) { return l.rfind("winRect", 0) == 0; }),
               1)
         << "logged once per run";
+}
+
+TEST_F(RunnerFixture, KBEnumHasEveryStandardKeyNameAndSendsTheLowByte) {
+    using Devops::Test::KBEnum;
+    using Devops::Test::kKBEnumNames;
+    ASSERT_EQ(kKBEnumNames.size(), 194u);
+    std::set<std::string_view> names;
+    std::int32_t previous = 0;
+    bool keys = true; // the keys in code order, then the masks and modifier bits
+    for (const auto& [name, key] : kKBEnumNames) {
+        EXPECT_TRUE(names.insert(name).second) << name << " twice";
+        keys = keys && name != "KeyCode";
+        const auto value = static_cast<std::int32_t>(key);
+        if (keys) {
+            EXPECT_GE(value, previous) << name;
+            EXPECT_LE(value, 254) << name;
+        }
+        previous = value;
+    }
+    const std::pair<std::string_view, std::int64_t> known[] = {
+        {"None", 0},         {"LButton", 1},     {"Cancel", 3},     {"Return", 13},       {"Enter", 13},
+        {"CapsLock", 20},    {"HangulMode", 21}, {"IMEAceept", 30}, {"PageUp", 33},       {"PrintScreen", 44},
+        {"D9", 57},          {"Z", 90},          {"NumPad0", 96},   {"F24", 135},         {"Scroll", 145},
+        {"RMenu", 165},      {"Oemplus", 187},   {"Oem102", 226},   {"Pa1", 253},         {"OemClear", 254},
+        {"KeyCode", 0xFFFF}, {"Shift", 0x10000}, {"Alt", 0x40000},  {"Modifiers", -65536}};
+    for (const auto& [name, value] : known) {
+        const auto it = std::find_if(kKBEnumNames.begin(), kKBEnumNames.end(),
+                                     [&](const auto& entry) { return entry.first == name; });
+        ASSERT_NE(it, kKBEnumNames.end()) << name;
+        EXPECT_EQ(static_cast<std::int32_t>(it->second), value) << name;
+    }
+
+    platform = Platform::RuntimePlatform::WindowsPlayer;
+    PackageConfig();
+    for (const auto& [name, key] : kKBEnumNames) {
+        Platform::Journal::Clear();
+        OTestNode::KeyBoardIn(
+            static_cast<KBEnum>(static_cast<std::int32_t>(key) | static_cast<std::int32_t>(KBEnum::Control)));
+        const auto sent = Platform::Journal::Last(Platform::DesktopInput::kFacility, "keybd_event");
+        ASSERT_TRUE(sent) << name;
+        EXPECT_EQ(sent->args[0], std::to_string(static_cast<std::int32_t>(key) & 0xFF)) << name;
+    }
+}
+
+class LoginCase : public Devops::Test::IBaseTestNode {
+public:
+    void OpenLogin() const { GetMethodDetail(); }
+};
+
+TEST_F(RunnerFixture, TheCaseBaseRecordsAPassedStepNamedAfterItsCallerAndFindsObjectsByName) {
+    auto& manager = Runner();
+    Devops::Test::CaseNetList list;
+    list.caseList = {{"NeverCase", "", "", "", "", "", ""}};
+    manager.LoadCaseList(list);
+    ASSERT_TRUE(manager.StartCases(false));
+    LoginCase login;
+    login.SetUpClass();
+    login.OpenLogin();
+    const auto* record = Devops::Test::OTestDataManager::Instance()->Find("NeverCase");
+    ASSERT_TRUE(record && !record->steps.empty());
+    const auto& step = record->steps.back();
+    EXPECT_EQ(step.name, "OpenLogin");
+    EXPECT_NE(step.log.find("OTestNodeTest.cpp"), std::string::npos) << step.log;
+    EXPECT_EQ(step.result, Devops::Test::StepData::kPassed);
+    EXPECT_EQ(step.snapshot, nullptr);
+    manager.Stop();
+
+    auto panel = SceneObject::Create("LoginPanel");
+    auto handlers = panel->AddComponent<Handlers>();
+    EXPECT_EQ(login.GetSceneObject("LoginPanel"), panel);
+    EXPECT_EQ(login.GetSceneObject<Handlers>("LoginPanel"), handlers);
+    EXPECT_EQ(login.GetSceneObject<Platform::Button>("LoginPanel"), nullptr);
+    panel->SetActive(false);
+    EXPECT_EQ(login.GetSceneObject("LoginPanel"), nullptr) << "active objects only";
+    EXPECT_EQ(OTestNode::GetSceneObject<Handlers>("LoginPanel"), nullptr);
+
+    using Devops::Test::IBaseTestNode;
+    EXPECT_EQ(IBaseTestNode::MethodName("void Game::Test::LoginCase::Open(int) const"), "Open");
+    EXPECT_EQ(IBaseTestNode::MethodName("std::function<void(int)> Game::Make(std::vector<int>)"), "Make");
+    EXPECT_EQ(IBaseTestNode::MethodName("void Game::Box<T>::Fill(T) [with T = int]"), "Fill");
+    EXPECT_EQ(IBaseTestNode::MethodName("int main()"), "main");
+}
+
+TEST_F(RunnerFixture, ClickOverGUILogsEveryObjectUnderTheFirstTouchFrontToBack) {
+    auto rect = [](const std::string& name, const std::shared_ptr<SceneObject>& parent, Platform::Vector2 at) {
+        auto o = SceneObject::Create<Platform::RectTransform>(name);
+        if (parent)
+            o->GetTransform()->SetParent(parent->GetTransform(), false);
+        auto transform = std::dynamic_pointer_cast<Platform::RectTransform>(o->GetTransform());
+        transform->SetSize(Platform::Vector2{100, 100});
+        transform->SetAnchoredPosition(at);
+        return o;
+    };
+    auto canvas = SceneObject::Create<Platform::RectTransform>("Canvas");
+    std::dynamic_pointer_cast<Platform::RectTransform>(canvas->GetTransform())->SetSize(Platform::Vector2{1920, 1080});
+    canvas->AddComponent<Platform::Canvas>();
+    canvas->AddComponent<Platform::GraphicRaycaster>();
+    SceneObject::Create("EventSystem")->AddComponent<Platform::EventSystem>();
+    auto panel = rect("Panel", canvas, {500, 500});
+    panel->AddComponent<Platform::Image>();
+    rect("Button", panel, {0, 0})->AddComponent<Platform::Image>();
+    rect("Corner", canvas, {0, 0})->AddComponent<Platform::Image>();
+
+    auto touched = [&] {
+        std::lock_guard lock(m_logMutex);
+        std::vector<std::string> names;
+        for (const auto& line : logLines)
+            if (line.rfind("TouchUIName: ", 0) == 0)
+                names.push_back(line.substr(13));
+        logLines.clear();
+        return names;
+    };
+    Devops::Test::OTestUtils::ClickOverGUI();
+    EXPECT_EQ(touched(), (std::vector<std::string>{"Corner"})) << "no touch: the origin";
+
+    Platform::Input::TouchBegin(0, {510, 490});
+    Platform::Input::TouchBegin(1, {0, 0});
+    engine->Step(0.02f);
+    ASSERT_EQ(Platform::Input::TouchCount(), 2);
+    Devops::Test::OTestUtils::ClickOverGUI();
+    EXPECT_EQ(touched(), (std::vector<std::string>{"Button", "Panel"})) << "the first touch only";
+}
+
+TEST_F(RunnerFixture, TheCaptureHelperIsCalledOnAndroidAndItsAbsenceReachesTheCase) {
+    using Devops::Test::OTestNativeManager;
+    const std::string helper = OTestNativeManager::kCaptureUtilsClass;
+    auto started = [&] {
+        auto native = SceneObject::Create("OTestNative")->AddComponent<OTestNativeManager>();
+        engine->Step(0.02f);
+        return native;
+    };
+    auto desktop = started();
+    EXPECT_FALSE(desktop->CTUtils);
+    EXPECT_FALSE(Logged(OTestNativeManager::kLogHelperFailed)) << "no helper class off Android";
+    EXPECT_THROW(desktop->StarServer(), Platform::JavaException);
+
+    platform = Platform::RuntimePlatform::Android;
+    PackageConfig();
+    auto missing = started();
+    EXPECT_FALSE(missing->CTUtils);
+    EXPECT_TRUE(Logged(std::string(OTestNativeManager::kLogHelperFailed) + "java.lang.ClassNotFoundException"));
+    EXPECT_THROW(missing->StarServer(), Platform::JavaException);
+
+    int calls = 0;
+    std::size_t arguments = 99;
+    auto library = std::make_shared<Platform::ScriptedHostClass>();
+    library->OnStatic(OTestNativeManager::kGetMemoryData, [&](const std::vector<Platform::JavaValue>& args) {
+        ++calls;
+        arguments = args.size();
+        return Platform::JavaValue{std::string("ignored")};
+    });
+    Platform::JavaBridge::RegisterClass(helper, library);
+    auto native = started();
+    ASSERT_TRUE(native->CTUtils);
+    EXPECT_EQ(Platform::JavaBridge::OpenHandleCount(helper), 1);
+    native->StarServer();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(arguments, 0u);
+    Platform::JavaBridge::FailNext(helper, OTestNativeManager::kGetMemoryData, "java.lang.IllegalStateException");
+    EXPECT_THROW(native->StarServer(), Platform::JavaException) << "the helper's failure reaches the case";
+    Platform::Object::DestroyImmediate(native->GetSceneObject());
+    EXPECT_EQ(Platform::JavaBridge::OpenHandleCount(helper), 0) << "released with the component";
+    Platform::JavaBridge::UnregisterClass(helper);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The runner's widgets and panels: the progress ring's mesh, the animations, select-all without loops, the pager
 // and nested scroll routing, confirm-panel reordering, the running panel's counts and its one end per run with
-// the history stored first, history entries added once, and the layout routine resting while hidden.
+// the history stored first, history entries added once, the layout routine resting while hidden, the search from
+// the input's events, the panels' tabs, the finished panel's select-all per page, and a dragged item placed
+// through the camera's projection.
 #include <gtest/gtest.h>
 
 #include "devops/test/OTestFiles.h"
@@ -8,6 +10,10 @@
 #include "devops/test/tests/RunnerFixture.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
@@ -112,6 +118,35 @@ TEST_F(Widgets, TurningOneCaseOffAfterSelectAllLeavesTheOthersOn) {
     EXPECT_TRUE(group->itemCases[0]->btnSelect->IsOn() && group->itemCases[2]->btnSelect->IsOn())
         << "the quiet turn-off does not reach the items";
     EXPECT_EQ(changes, 5);
+}
+
+TEST_F(Widgets, ADraggedItemFollowsThePointerThroughTheEnterCamerasProjection) {
+    auto parent = MakeUiObject("Content", nullptr);
+    auto item = ItemCase::Make(parent->GetTransform());
+    auto drag = item->GetSceneObject()->AddComponent<ItemDrag>();
+    drag->itemCase = item;
+    int dropped = 0;
+    drag->MouseUp = [&](ItemCase& i) { dropped += &i == item.get(); };
+    item->GetSceneObject()->GetTransform()->SetPosition({40, 0, 0});
+
+    Platform::PointerEventData data;
+    data.position = {300, 200};
+    drag->OnDrag(data);
+    EXPECT_EQ(item->GetSceneObject()->GetTransform()->GetPosition(), (Platform::Vector3{40, 200, 0}))
+        << "a screen-space canvas: the pointer's y";
+
+    auto camera = Platform::SceneObject::Create("UICamera")->AddComponent<Platform::Camera>();
+    camera->GetTransform()->SetPosition({0, 5, -10});
+    data.enterEventCamera = camera;
+    drag->OnDrag(data);
+    const auto expected = camera->ScreenToWorldPoint({300, 200, 10}); // the item's plane is 10 ahead
+    const auto placed = item->GetSceneObject()->GetTransform()->GetPosition();
+    EXPECT_NEAR(placed.y, expected.y, 1e-3f);
+    EXPECT_NE(placed.y, 200.0f);
+    EXPECT_EQ(placed.x, 40.0f);
+    EXPECT_EQ(placed.z, 0.0f);
+    drag->OnEndDrag(data);
+    EXPECT_EQ(dropped, 1);
 }
 
 TEST_F(Widgets, APagerSnapsToTheNearestPageAfterItsDrag) {
@@ -274,18 +309,127 @@ TEST_F(RunnerPanels, TheLayoutRoutineRestsWhileItsPanelIsHidden) {
     EXPECT_EQ(search.layoutRetries, retries) << "hidden again: it stops";
 }
 
-TEST_F(RunnerPanels, SearchMatchesByExpressionAndAnInvalidOneFindsNothing) {
+TEST_F(RunnerPanels, SearchMatchesByExpressionFromTheInputsEventsAndAnInvalidOneFindsNothing) {
+    ui->OnBtnUIShowClick();
+    engine->Step(0.02f); // the main panel starts and wires its buttons
+    ui->planeMain->btnSearch->onClick.Invoke();
+    engine->Step(0.02f); // the search panel starts
     auto& search = *ui->planeSearch;
-    search.Search("^(Pass|Never)Case$");
+    ASSERT_TRUE(search.GetSceneObject()->ActiveInHierarchy());
+    ASSERT_EQ(search.itemCases.size(), ui->planeMain->itemCases.size()) << "the main panel hands its items over";
+    search.txtInput->SetText("^(Pass|Never)Case$"); // a value change searches
     EXPECT_EQ(search.searchCases.size(), 2u);
-    search.Search("([");
+    EXPECT_EQ(search.Content->ChildCount(), 2);
+    search.txtInput->SetText("([");
     EXPECT_TRUE(search.searchCases.empty());
-    search.Search("Pass");
+    EXPECT_EQ(search.Content->ChildCount(), 0);
+    search.txtInput->SetText("");
+    EXPECT_TRUE(search.searchCases.empty()) << "an empty text clears the results";
+
+    search.txtInput->ActivateInputField();
+    Platform::Input::TypeText("Pass");
+    engine->Step(0.02f); // typed while focused
+    EXPECT_EQ(search.searchCases.size(), 1u);
+    search.searchCases.clear();
+    search.txtInput->DeactivateInputField(); // the end of the edit searches again
     ASSERT_EQ(search.searchCases.size(), 1u);
+    search.btnSearch->onClick.Invoke();
+    ASSERT_EQ(search.searchCases.size(), 1u);
+
     search.searchCases[0]->btnSelect->SetIsOn(true);
-    search.Back();
+    search.btnBack->onClick.Invoke();
+    EXPECT_FALSE(search.GetSceneObject()->ActiveSelf());
     EXPECT_TRUE(ui->planeMain->itemCases[0]->btnSelect->IsOn());
     EXPECT_EQ(ui->planeMain->txtSelectNum->GetText(), "已选1条");
+}
+
+TEST_F(RunnerPanels, TabsShowTheirPagesAndMarkTheirButtons) {
+    ui->OnBtnUIShowClick();
+    engine->Step(0.02f);
+    auto& main = *ui->planeMain;
+    auto caption = [](const std::shared_ptr<Platform::Button>& b) {
+        return b->GetSceneObject()->GetComponentInChildren<Platform::Text>(true)->GetColor().a;
+    };
+    Select(*manager, {"PassCase"});
+    manager->Stop(); // nothing runs; a stored run for the history tab
+    OTestFiles::SaveHistory({{{"PassCase", 2}}, {}, {}, "2027年01月01日 10:00:00"});
+    main.BtnHistory->onClick.Invoke();
+    EXPECT_FALSE(main.pageCase->GetSceneObject()->ActiveSelf());
+    EXPECT_TRUE(main.pageHistory->GetSceneObject()->ActiveSelf());
+    EXPECT_FLOAT_EQ(caption(main.BtnHistory), 1.0f);
+    EXPECT_FLOAT_EQ(caption(main.BtnCases), 0.5f);
+    EXPECT_EQ(main.historyItems.size(), 1u);
+    main.BtnHistory->onClick.Invoke();
+    EXPECT_EQ(main.historyItems.size(), 1u);
+    main.BtnCases->onClick.Invoke();
+    EXPECT_TRUE(main.pageCase->GetSceneObject()->ActiveSelf());
+    EXPECT_FALSE(main.pageHistory->GetSceneObject()->ActiveSelf());
+    EXPECT_FLOAT_EQ(caption(main.BtnCases), 1.0f);
+
+    auto marked = [](const std::shared_ptr<Platform::Button>& b) {
+        return b->GetSceneObject()->GetTransform()->GetChild(0)->GetSceneObject()->ActiveSelf();
+    };
+    auto running = ui->GetPlaneTesting();
+    running->GetSceneObject()->SetActive(true);
+    engine->Step(0.02f); // the running panel starts
+    running->BtnFinished->onClick.Invoke();
+    EXPECT_TRUE(marked(running->BtnFinished));
+    EXPECT_FALSE(marked(running->BtnTesting));
+    EXPECT_FALSE(running->layoutTesting->GetParent()->GetSceneObject()->ActiveSelf());
+    EXPECT_TRUE(running->layoutSuccessed->GetParent()->GetSceneObject()->ActiveSelf());
+    running->OnPageChange(0);
+    EXPECT_TRUE(marked(running->BtnTesting));
+    EXPECT_TRUE(running->layoutTesting->GetParent()->GetSceneObject()->ActiveSelf());
+    EXPECT_FALSE(running->layoutSuccessed->GetParent()->GetSceneObject()->ActiveSelf());
+    running->OnPageChange(7);
+    EXPECT_TRUE(marked(running->BtnFinished)) << "any other value: the finished tab";
+    running->BtnBack->onClick.Invoke();
+    EXPECT_FALSE(running->GetSceneObject()->ActiveSelf());
+    EXPECT_FALSE(ui->uiMain->ActiveSelf());
+}
+
+TEST_F(RunnerPanels, TheFinishedPanelOpensOnPassedAndSelectsAllOfTheShownPageOnly) {
+    Select(*manager, {"PassCase", "ThrowCase", "FailStepCase"});
+    ASSERT_TRUE(manager->StartCases(false));
+    ASSERT_TRUE(RunToEnd(*manager));
+    ui->OnBtnUIShowClick(); // the tester opens the window again
+    engine->Step(0.02f);    // the finished panel starts and wires its buttons
+    auto& finished = *ui->planeFinished;
+    ASSERT_TRUE(finished.GetSceneObject()->ActiveSelf());
+    EXPECT_EQ(finished.ShownPage(), 1);
+    EXPECT_TRUE(finished.pageSuccess->GetSceneObject()->ActiveSelf());
+    EXPECT_FALSE(finished.pageFailed->GetSceneObject()->ActiveSelf());
+    ASSERT_EQ(finished.itemCaseFailed.size(), 1u);
+    ASSERT_EQ(finished.itemCasesSuccess.size(), 2u);
+
+    finished.btnFailed->onClick.Invoke();
+    EXPECT_EQ(finished.ShownPage(), 0);
+    EXPECT_TRUE(finished.pageFailed->GetSceneObject()->ActiveSelf());
+    EXPECT_FALSE(finished.btnSelectAll->IsOn());
+    finished.btnSelectAll->SetIsOn(true);
+    EXPECT_TRUE(finished.itemCaseFailed[0]->btnSelect->IsOn());
+    for (const auto& item : finished.itemCasesSuccess)
+        EXPECT_FALSE(item->btnSelect->IsOn()) << "only the shown page";
+
+    finished.OpenTab(1);
+    EXPECT_FALSE(finished.btnSelectAll->IsOn());
+    finished.btnSelectAll->SetIsOn(true);
+    finished.itemCasesSuccess[0]->btnSelect->SetIsOn(false); // turns select-all off quietly
+    EXPECT_FALSE(finished.btnSelectAll->IsOn());
+    EXPECT_TRUE(finished.itemCasesSuccess[1]->btnSelect->IsOn());
+    finished.itemCasesSuccess[0]->btnSelect->SetIsOn(true);
+    EXPECT_TRUE(finished.btnSelectAll->IsOn()) << "all on again";
+    finished.OnPageChange(5);
+    EXPECT_EQ(finished.ShownPage(), 1);
+
+    finished.btnAffirm->onClick.Invoke();
+    EXPECT_TRUE(finished.layoutAffrim->GetSceneObject()->ActiveSelf());
+    finished.btnContinue->onClick.Invoke();
+    EXPECT_FALSE(finished.layoutAffrim->GetSceneObject()->ActiveSelf());
+    EXPECT_FALSE(finished.GetSceneObject()->ActiveSelf());
+    EXPECT_TRUE(ui->planeMain->GetSceneObject()->ActiveSelf());
+    EXPECT_EQ(manager->caseSelect.size(), 3u) << "the toggled cases are the selection";
+    EXPECT_EQ(finished.layoutSuccess->ChildCount(), 0);
 }
 
 TEST_F(RunnerPanels, ReopeningDuringARunShowsTheMiniPanelScaledInPortrait) {
