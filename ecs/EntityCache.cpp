@@ -26,18 +26,6 @@ CacheState& state() {
 // The calling thread's own slot; a thread's first value is (0, -1, null).
 thread_local EntityCache::LineSlot t_slot;
 
-bool Verified(const EntityCache::LineSlot& slot, int entityIndex, EntityData& data) {
-    if (slot.entityIndex != entityIndex || slot.archetype.IsNull())
-        return false;
-    if (slot.entityOffset < 0 || slot.entityOffset >= slot.archetype.entityCount())
-        return false;
-    std::uint8_t* record = slot.archetype.RecordAt(slot.entityOffset);
-    if (UnmanagedChunk::Index(record) != entityIndex)
-        return false;
-    data = EntityData(record, slot.archetype);
-    return true;
-}
-
 } // namespace
 
 bool EntityCache::enable = true;
@@ -49,7 +37,7 @@ void EntityCache::Init() {
     s._mainThread = std::this_thread::get_id();
     s_ways = NC::AllocatorManager::AllocArray<LineSlot*>(WAY, NC::AllocatorType::System, true);
     for (int w = 0; w < WAY; ++w)
-        s_ways[w] = NC::AllocatorManager::AllocArray<LineSlot>(kWaySlots, NC::AllocatorType::System, true);
+        s_way[w] = s_ways[w] = NC::AllocatorManager::AllocArray<LineSlot>(kWaySlots, NC::AllocatorType::System, true);
     s.threadLocalMade = true;
 }
 
@@ -58,8 +46,10 @@ void EntityCache::Dispose() {
     if (!s.threadLocalMade)
         return;
     s._mainThread = std::thread::id();
-    for (int w = 0; w < WAY; ++w)
+    for (int w = 0; w < WAY; ++w) {
         NC::AllocatorManager::Free(s_ways[w]);
+        s_way[w] = nullptr;
+    }
     NC::AllocatorManager::Free(s_ways);
     s_ways = nullptr;
     s.threadLocalMade = false;
@@ -91,18 +81,27 @@ EntityData EntityCache::FindEntityDataSlow(int entityIndex, int& entityOffset) {
     entityOffset = -1;
     if (entityIndex < 1)
         return EntityData::Null;
-    CacheState& s = state();
-    const bool cached = enable && s_ways;
-    if (cached) {
+    if (enable && s_ways) {
+        LineSlot& slot = SlotOf(static_cast<unsigned>(entityIndex));
         EntityData data;
-        const LineSlot* slot = GetSlot(entityIndex);
-        if (Verified(*slot, entityIndex, data)) {
-            entityOffset = slot->entityOffset;
+        if (Verified(slot, entityIndex, data)) {
+            entityOffset = slot.entityOffset;
             return data;
         }
+        return FindEntityDataMiss(slot, entityIndex, entityOffset);
     }
-    const bool mainThread = std::this_thread::get_id() == s._mainThread;
-    if (cached && !mainThread) {
+    ArchetypeChunk archetype;
+    int offset = -1;
+    const EntityData data = ArchetypeChunk::GetEntityData(entityIndex, offset, archetype);
+    if (!data.IsNull())
+        entityOffset = offset;
+    return data;
+}
+
+EntityData EntityCache::FindEntityDataMiss(LineSlot& slot, int entityIndex, int& entityOffset) {
+    entityOffset = -1;
+    const bool mainThread = std::this_thread::get_id() == state()._mainThread;
+    if (!mainThread) {
         EntityData data;
         if (Verified(t_slot, entityIndex, data)) {
             entityOffset = t_slot.entityOffset;
@@ -117,12 +116,7 @@ EntityData EntityCache::FindEntityDataSlow(int entityIndex, int& entityOffset) {
     if (data.IsNull())
         return EntityData::Null;
     entityOffset = offset;
-    if (cached) {
-        if (mainThread)
-            *GetSlot(entityIndex) = LineSlot{entityIndex, offset, archetype};
-        else
-            t_slot = LineSlot{entityIndex, offset, archetype};
-    }
+    (mainThread ? slot : t_slot) = LineSlot{entityIndex, offset, archetype};
     return data;
 }
 
