@@ -1,7 +1,8 @@
 // The ECS core against hand-written baselines (no ECS library is packaged for the platform): walking an
 // archetype's entities touching two components against a loop over a std::vector of the same structs (the
 // limit) and std::unordered_map; entity create/destroy frames against std::unordered_map insert/erase and
-// std::vector push-back with swap-and-pop, with the native allocations of a steady frame; lookups through the
+// std::vector push-back with swap-and-pop, with the native allocations of a steady frame and, as the row's
+// floor, the world's own lookup-map and despawn-set work of those frames alone; lookups through the
 // entity cache (sequential, random, recent) against a flat array and std::unordered_map, with the cache's hit
 // rate; the 640-bit archetype filter test against std::bitset<640>.
 // Every peer's output sum is checked against the others. Paired, alternating rounds (bench/PairedRuns.h).
@@ -25,6 +26,8 @@
 #include "ecs/TypeID.h"
 #include "ecs/UnmanagedChunk.h"
 #include "ecs/World.h"
+#include "native/core/containers/NativeHashMap.h"
+#include "native/core/containers/NativeHashSet.h"
 #include "native/core/memory/AllocRecorder.h"
 #include "native/core/memory/AllocRecorderTemp.h"
 #include "native/core/memory/AllocatorManager.h"
@@ -170,6 +173,7 @@ void WalkScenario(int n, int archetypes) {
 constexpr int kChurn = 1000;
 constexpr int kChurnFrames = 20;
 int g_steadyTempBlocks = -1, g_steadyLiveChange = 0;
+constexpr const char* kStatedWork = "lookup map and despawn set alone";
 
 // One frame of the game: kChurn entities made and destroyed, LoopEnd, the destruction pass, the host's reset.
 std::uint64_t ChurnFrame(ECS::World& world, std::vector<ECS::Entity>& made) {
@@ -202,6 +206,12 @@ void ChurnScenario() {
     std::vector<BPos> vector;
     vector.reserve(kChurn);
     int next = 1;
+    // The world's own lookup-map and despawn-set work of the same frames, and nothing else: each entity is
+    // entered, queued, re-entered as the entity moved into a freed slot (the queue destroys the first each
+    // time) and removed; the set is emptied once a frame. A floor for the row, since the world must do this.
+    NC::NativeHashMap<std::int32_t, ECS::EntityLookupData> lookup(512, NC::AllocatorType::Persistent);
+    NC::NativeHashSet<std::int32_t> despawn(128, NC::AllocatorType::Persistent);
+    int nextStated = 1;
     RunPaired("create and destroy " + std::to_string(kChurn) + " entities a frame", kChurn * kChurnFrames, "ns/entity",
               {{"ECS world",
                 [&] {
@@ -224,6 +234,24 @@ void ChurnScenario() {
                     }
                     return n;
                 }},
+               {kStatedWork,
+                [&] {
+                    std::uint64_t n = 0;
+                    for (int f = 0; f < kChurnFrames; ++f) {
+                        const int first = nextStated;
+                        for (int k = 0; k < kChurn; ++k) {
+                            lookup[nextStated] = ECS::EntityLookupData{ECS::ArchetypeChunk::Null, k};
+                            despawn.Add(nextStated++);
+                        }
+                        for (int k = 0; k < kChurn; ++k) {
+                            if (k < kChurn - 1 - k) // the last entity moves into the freed slot while it is not the one
+                                lookup[nextStated - 1 - k] = ECS::EntityLookupData{ECS::ArchetypeChunk::Null, 0};
+                            n += lookup.Remove(first + k);
+                        }
+                        despawn.Clear();
+                    }
+                    return n;
+                }},
                {"std::vector swap-and-pop",
                 [&] {
                     std::uint64_t n = 0;
@@ -239,6 +267,8 @@ void ChurnScenario() {
                     return n;
                 }}},
               TimeWhole);
+    lookup.Dispose();
+    despawn.Dispose();
     world.Dispose();
 }
 
@@ -408,6 +438,8 @@ int main(int argc, char** argv) {
         } else if (name.starts_with("create")) {
             Goal(name, "ECS world", "std::unordered_map", 1.0, "faster than std::unordered_map insert/erase");
             PrintRatio(name, "ECS world", "std::vector swap-and-pop");
+            PrintRatio(name, "ECS world", kStatedWork);
+            PrintRatio(name, kStatedWork, "std::unordered_map");
             std::printf("  native allocations in a steady frame: %d temporary blocks, %+d live blocks (goal 0: %s)\n",
                         g_steadyTempBlocks, g_steadyLiveChange,
                         g_steadyTempBlocks == 0 && g_steadyLiveChange == 0 ? "met" : "MISSED");

@@ -64,19 +64,6 @@ EntityCache::LineSlot& EntityCache::ThreadSlot() {
     return t_slot;
 }
 
-void EntityCache::AddEntityToCache(int entityIndex, ArchetypeChunk archetype, int chunkOffset) {
-    if (entityIndex <= 0 || !enable)
-        return;
-    if (LineSlot* slot = GetSlot(entityIndex))
-        *slot = LineSlot{entityIndex, chunkOffset, archetype};
-}
-
-void EntityCache::RemoveEntityFromCache(int entityIndex) {
-    LineSlot* slot = GetSlot(entityIndex);
-    if (slot && slot->entityIndex == entityIndex)
-        slot->entityIndex = 0;
-}
-
 EntityData EntityCache::FindEntityDataSlow(int entityIndex, int& entityOffset) {
     entityOffset = -1;
     if (entityIndex < 1)

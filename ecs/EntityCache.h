@@ -36,8 +36,18 @@ public:
     static void Init();
     static void Dispose();
     static bool IsInitialised();
-    static void AddEntityToCache(int entityIndex, ArchetypeChunk archetype, int chunkOffset);
-    static void RemoveEntityFromCache(int entityIndex);
+    // Inline: the chunk operations call both for every entity made, moved or removed.
+    static void AddEntityToCache(int entityIndex, ArchetypeChunk archetype, int chunkOffset) {
+        if (entityIndex > 0 && enable && s_ways)
+            SlotOf(static_cast<unsigned>(entityIndex)) = LineSlot{entityIndex, chunkOffset, archetype};
+    }
+    static void RemoveEntityFromCache(int entityIndex) {
+        if (entityIndex < 0 || !s_ways)
+            return;
+        LineSlot& slot = SlotOf(static_cast<unsigned>(entityIndex));
+        if (slot.entityIndex == entityIndex)
+            slot.entityIndex = 0;
+    }
     // A verified hit of the shared slot is answered inline; everything else (a miss, another thread, the cache
     // disabled) goes through FindEntityDataSlow.
     static EntityData FindEntityData(int entityIndex, int& entityOffset) {
