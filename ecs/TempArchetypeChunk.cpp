@@ -52,7 +52,12 @@ void TempArchetypeChunk::Reset() {
     std::memset(_unmanagedChunk, 0, static_cast<std::size_t>(_unmanagedComponentPosition));
     UnmanagedChunk::ResetFlagMap(_unmanagedChunk);
     _unmanagedComponentPosition = UnmanagedChunk::COMPONENT_HEADER;
-    _feature.Clear();
+    // By the ids the sort list holds (the feature's bits, kept in step): cheaper than a pass over all ten words.
+    const int count = _feature.Count();
+    for (int i = 0; i < count; ++i)
+        _feature.RemoveComponentType(_sortTypes[static_cast<std::size_t>(i)].id);
+    if (_feature.Count() != 0)
+        _feature.Clear();
     _bindEntity = 0;
 }
 
