@@ -4,8 +4,9 @@
 // std::vector push-back with swap-and-pop, with the native allocations of a steady frame and, as the row's
 // floor, the world's own lookup-map and despawn-set work of those frames alone; lookups through the
 // entity cache (sequential, random, recent) against a flat array and std::unordered_map, with the cache's hit
-// rate; the 640-bit archetype filter test against std::bitset<640>.
-// Every peer's output sum is checked against the others. Paired, alternating rounds (bench/PairedRuns.h).
+// rate and the world's lookup map alone (where every miss ends); the 640-bit archetype filter test against
+// std::bitset<640>. Every peer's output sum is checked against the others. Paired, alternating rounds
+// (bench/PairedRuns.h).
 #include <benchmark/benchmark.h>
 
 #include <bitset>
@@ -174,6 +175,8 @@ constexpr int kChurn = 1000;
 constexpr int kChurnFrames = 20;
 int g_steadyTempBlocks = -1, g_steadyLiveChange = 0;
 constexpr const char* kStatedWork = "lookup map and despawn set alone";
+// Every miss of the cache ends in the world's lookup map: that lookup alone, the cache left out.
+constexpr const char* kLookupMapAlone = "lookup map alone";
 
 // One frame of the game: kChurn entities made and destroyed, LoopEnd, the destruction pass, the host's reset.
 std::uint64_t ChurnFrame(ECS::World& world, std::vector<ECS::Entity>& made) {
@@ -325,6 +328,17 @@ void LookupScenarios() {
                         }
                         return sum;
                     }},
+                   {kLookupMapAlone,
+                    [&] {
+                        std::uint64_t sum = 0;
+                        for (int i : qs) {
+                            int offset = -1;
+                            ECS::ArchetypeChunk archetype;
+                            ECS::ArchetypeChunk::GetEntityData(i, offset, archetype);
+                            sum += static_cast<std::uint64_t>(offset);
+                        }
+                        return sum;
+                    }},
                    {"flat array",
                     [&] {
                         std::uint64_t sum = 0;
@@ -447,6 +461,8 @@ int main(int argc, char** argv) {
             std::printf("  cache hit rate %.1f%%\n", 100.0 * g_hitRate[lookup++]);
             Goal(name, "EntityCache", "flat array", 1.5, "within 1.5x of the flat array");
             Goal(name, "EntityCache", "std::unordered_map", 1.0, "at or ahead");
+            PrintRatio(name, "EntityCache", kLookupMapAlone);
+            PrintRatio(name, kLookupMapAlone, "std::unordered_map");
         } else {
             Goal(name, "ArchetypeFilter", "std::bitset<640>", 1.0, "at or ahead");
         }
