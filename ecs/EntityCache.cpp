@@ -65,18 +65,12 @@ EntityCache::LineSlot& EntityCache::ThreadSlot() {
 }
 
 EntityData EntityCache::FindEntityDataSlow(int entityIndex, int& entityOffset) {
+    // FindEntityData comes here only without the cache; called directly with it, the cached path serves.
+    if (entityIndex >= 1 && enable && s_ways)
+        return FindEntityData(entityIndex, entityOffset);
     entityOffset = -1;
     if (entityIndex < 1)
         return EntityData::Null;
-    if (enable && s_ways) {
-        LineSlot& slot = SlotOf(static_cast<unsigned>(entityIndex));
-        EntityData data;
-        if (Verified(slot, entityIndex, data)) {
-            entityOffset = slot.entityOffset;
-            return data;
-        }
-        return FindEntityDataMiss(slot, entityIndex, entityOffset);
-    }
     ArchetypeChunk archetype;
     int offset = -1;
     const EntityData data = ArchetypeChunk::GetEntityData(entityIndex, offset, archetype);

@@ -48,8 +48,8 @@ public:
         if (slot.entityIndex == entityIndex)
             slot.entityIndex = 0;
     }
-    // A verified hit of the shared slot is answered inline; everything else (a miss, another thread, the cache
-    // disabled) goes through FindEntityDataSlow.
+    // A verified hit of the shared slot is answered inline; a miss (and another thread) goes through
+    // FindEntityDataMiss, a disabled or unmade cache through FindEntityDataSlow.
     static EntityData FindEntityData(int entityIndex, int& entityOffset) {
         if (entityIndex < 1 || !enable || !s_ways)
             return FindEntityDataSlow(entityIndex, entityOffset);
