@@ -14,6 +14,8 @@ constexpr int kWaySlots = EntityCache::LINE_COUNT * EntityCache::LINE_SLOT_COUNT
 
 struct CacheState {
     std::thread::id _mainThread;
+    // Raised by every Init and Dispose; the main thread holds the current value in t_mainOf.
+    std::uint32_t generation = 0;
     bool threadLocalMade = false;
 };
 
@@ -25,6 +27,9 @@ CacheState& state() {
 
 // The calling thread's own slot; a thread's first value is (0, -1, null).
 thread_local EntityCache::LineSlot t_slot;
+// The generation of the cache whose Init ran on this thread: a miss asks this instead of the thread id, which
+// is a call.
+thread_local std::uint32_t t_mainOf = 0;
 
 } // namespace
 
@@ -35,6 +40,7 @@ void EntityCache::Init() {
     if (s_ways)
         return;
     s._mainThread = std::this_thread::get_id();
+    t_mainOf = ++s.generation;
     s_ways = NC::AllocatorManager::AllocArray<LineSlot*>(WAY, NC::AllocatorType::System, true);
     for (int w = 0; w < WAY; ++w)
         s_way[w] = s_ways[w] = NC::AllocatorManager::AllocArray<LineSlot>(kWaySlots, NC::AllocatorType::System, true);
@@ -46,6 +52,7 @@ void EntityCache::Dispose() {
     if (!s.threadLocalMade)
         return;
     s._mainThread = std::thread::id();
+    ++s.generation;
     for (int w = 0; w < WAY; ++w) {
         NC::AllocatorManager::Free(s_ways[w]);
         s_way[w] = nullptr;
@@ -81,7 +88,7 @@ EntityData EntityCache::FindEntityDataSlow(int entityIndex, int& entityOffset) {
 
 EntityData EntityCache::FindEntityDataMiss(LineSlot& slot, int entityIndex, int& entityOffset) {
     entityOffset = -1;
-    const bool mainThread = std::this_thread::get_id() == state()._mainThread;
+    const bool mainThread = t_mainOf == state().generation;
     if (!mainThread) {
         EntityData data;
         if (Verified(t_slot, entityIndex, data)) {
