@@ -1,10 +1,12 @@
 // The ECS core against hand-written baselines (no ECS library is packaged for the platform): walking an
 // archetype's entities touching two components against a loop over a std::vector of the same structs (the
 // limit) and std::unordered_map; entity create/destroy frames against std::unordered_map insert/erase and
-// std::vector push-back with swap-and-pop, with the native allocations of a steady frame; lookups through the
+// std::vector push-back with swap-and-pop, with the native allocations of a steady frame and, as the row's
+// floor, the world's own lookup-map and despawn-set work of those frames alone; lookups through the
 // entity cache (sequential, random, recent) against a flat array and std::unordered_map, with the cache's hit
-// rate; the 640-bit archetype filter test against std::bitset<640>.
-// Every peer's output sum is checked against the others. Paired, alternating rounds (bench/PairedRuns.h).
+// rate and the world's lookup map alone (where every miss ends); the 640-bit archetype filter test against
+// std::bitset<640>. Every peer's output sum is checked against the others. Paired, alternating rounds
+// (bench/PairedRuns.h).
 #include <benchmark/benchmark.h>
 
 #include <bitset>
@@ -25,6 +27,8 @@
 #include "ecs/TypeID.h"
 #include "ecs/UnmanagedChunk.h"
 #include "ecs/World.h"
+#include "native/core/containers/NativeHashMap.h"
+#include "native/core/containers/NativeHashSet.h"
 #include "native/core/memory/AllocRecorder.h"
 #include "native/core/memory/AllocRecorderTemp.h"
 #include "native/core/memory/AllocatorManager.h"
@@ -170,6 +174,9 @@ void WalkScenario(int n, int archetypes) {
 constexpr int kChurn = 1000;
 constexpr int kChurnFrames = 20;
 int g_steadyTempBlocks = -1, g_steadyLiveChange = 0;
+constexpr const char* kStatedWork = "lookup map and despawn set alone";
+// Every miss of the cache ends in the world's lookup map: that lookup alone, the cache left out.
+constexpr const char* kLookupMapAlone = "lookup map alone";
 
 // One frame of the game: kChurn entities made and destroyed, LoopEnd, the destruction pass, the host's reset.
 std::uint64_t ChurnFrame(ECS::World& world, std::vector<ECS::Entity>& made) {
@@ -202,6 +209,12 @@ void ChurnScenario() {
     std::vector<BPos> vector;
     vector.reserve(kChurn);
     int next = 1;
+    // The world's own lookup-map and despawn-set work of the same frames, and nothing else: each entity is
+    // entered, queued, re-entered as the entity moved into a freed slot (the queue destroys the first each
+    // time) and removed; the set is emptied once a frame. A floor for the row, since the world must do this.
+    NC::NativeHashMap<std::int32_t, ECS::EntityLookupData> lookup(512, NC::AllocatorType::Persistent);
+    NC::NativeHashSet<std::int32_t> despawn(128, NC::AllocatorType::Persistent);
+    int nextStated = 1;
     RunPaired("create and destroy " + std::to_string(kChurn) + " entities a frame", kChurn * kChurnFrames, "ns/entity",
               {{"ECS world",
                 [&] {
@@ -224,6 +237,24 @@ void ChurnScenario() {
                     }
                     return n;
                 }},
+               {kStatedWork,
+                [&] {
+                    std::uint64_t n = 0;
+                    for (int f = 0; f < kChurnFrames; ++f) {
+                        const int first = nextStated;
+                        for (int k = 0; k < kChurn; ++k) {
+                            lookup[nextStated] = ECS::EntityLookupData{ECS::ArchetypeChunk::Null, k};
+                            despawn.Add(nextStated++);
+                        }
+                        for (int k = 0; k < kChurn; ++k) {
+                            if (k < kChurn - 1 - k) // the last entity moves into the freed slot while it is not the one
+                                lookup[nextStated - 1 - k] = ECS::EntityLookupData{ECS::ArchetypeChunk::Null, 0};
+                            n += lookup.Remove(first + k);
+                        }
+                        despawn.Clear();
+                    }
+                    return n;
+                }},
                {"std::vector swap-and-pop",
                 [&] {
                     std::uint64_t n = 0;
@@ -239,6 +270,8 @@ void ChurnScenario() {
                     return n;
                 }}},
               TimeWhole);
+    lookup.Dispose();
+    despawn.Dispose();
     world.Dispose();
 }
 
@@ -291,6 +324,17 @@ void LookupScenarios() {
                         for (int i : qs) {
                             int offset = -1;
                             ECS::EntityCache::FindEntityData(i, offset);
+                            sum += static_cast<std::uint64_t>(offset);
+                        }
+                        return sum;
+                    }},
+                   {kLookupMapAlone,
+                    [&] {
+                        std::uint64_t sum = 0;
+                        for (int i : qs) {
+                            int offset = -1;
+                            ECS::ArchetypeChunk archetype;
+                            ECS::ArchetypeChunk::GetEntityData(i, offset, archetype);
                             sum += static_cast<std::uint64_t>(offset);
                         }
                         return sum;
@@ -408,6 +452,8 @@ int main(int argc, char** argv) {
         } else if (name.starts_with("create")) {
             Goal(name, "ECS world", "std::unordered_map", 1.0, "faster than std::unordered_map insert/erase");
             PrintRatio(name, "ECS world", "std::vector swap-and-pop");
+            PrintRatio(name, "ECS world", kStatedWork);
+            PrintRatio(name, kStatedWork, "std::unordered_map");
             std::printf("  native allocations in a steady frame: %d temporary blocks, %+d live blocks (goal 0: %s)\n",
                         g_steadyTempBlocks, g_steadyLiveChange,
                         g_steadyTempBlocks == 0 && g_steadyLiveChange == 0 ? "met" : "MISSED");
@@ -415,6 +461,8 @@ int main(int argc, char** argv) {
             std::printf("  cache hit rate %.1f%%\n", 100.0 * g_hitRate[lookup++]);
             Goal(name, "EntityCache", "flat array", 1.5, "within 1.5x of the flat array");
             Goal(name, "EntityCache", "std::unordered_map", 1.0, "at or ahead");
+            PrintRatio(name, "EntityCache", kLookupMapAlone);
+            PrintRatio(name, kLookupMapAlone, "std::unordered_map");
         } else {
             Goal(name, "ArchetypeFilter", "std::bitset<640>", 1.0, "at or ahead");
         }

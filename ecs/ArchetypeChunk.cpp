@@ -313,10 +313,6 @@ int ArchetypeChunk::RemoveEntityFromChunk(int chunkOffset, bool disposed, bool c
     return moved;
 }
 
-EntityData ArchetypeChunk::GetArchetypeChunkData(int chunkOffset) const {
-    return EntityData(RecordAt(chunkOffset), *this);
-}
-
 EntityData ArchetypeChunk::LoopEntityData(int chunkOffset) const {
     return EntityData(_buffer->unmanagedChunks + static_cast<std::ptrdiff_t>(chunkOffset) * _buffer->unmanagedChunkSize,
                       *this);

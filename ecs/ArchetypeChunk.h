@@ -112,6 +112,7 @@ struct ArchetypeChunk {
     // Returns the index of the entity moved into chunkOffset, 0 when none.
     int RemoveEntityFromChunk(int chunkOffset, bool disposed, bool cleared);
     // The record at a chunk offset: array slot below entityCapacity, delayed record above.
+    // Inline (Entity.h), as every miss of the entity cache ends here.
     EntityData GetArchetypeChunkData(int chunkOffset) const;
     // The array slot only.
     EntityData LoopEntityData(int chunkOffset) const;

@@ -1,5 +1,8 @@
 #include "ecs/ArchetypeFeature.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "ecs/AccelHelper.h"
 
 namespace ECS {
@@ -7,15 +10,6 @@ namespace NC = framework::Native::core;
 
 ArchetypeFeature::ArchetypeFeature(NC::AllocatorType type)
     : componentTypeArrays(ComponentType::COMPONENT_BITMAP_MAX_LENGTH, type) {}
-
-bool ArchetypeFeature::AddComponentType(int typeId) {
-    ComponentType::ValidateId(typeId);
-    if (componentTypeArrays.Get(typeId))
-        return false;
-    componentTypeArrays.Set(typeId, true);
-    ++_count;
-    return true;
-}
 
 bool ArchetypeFeature::RemoveComponentType(int typeId) {
     ComponentType::ValidateId(typeId);
@@ -26,22 +20,23 @@ bool ArchetypeFeature::RemoveComponentType(int typeId) {
     return true;
 }
 
-bool ArchetypeFeature::HasComponentType(int typeId) const {
-    if (typeId < 0 || typeId >= ComponentType::kTypeIdLimit)
-        return false;
-    return componentTypeArrays.Get(typeId);
-}
-
 void ArchetypeFeature::CopyFrom(const ArchetypeFeature& targetFeature) {
     targetFeature.componentTypeArrays.CopyTo(componentTypeArrays);
     _count = targetFeature._count;
 }
 
 void ArchetypeFeature::Clear() {
-    if (_count != 0) {
-        componentTypeArrays.Clear();
-        _count = 0;
+    if (_count == 0)
+        return;
+    // Bit by bit, each Set keeping the hash: a component set has a few bits in its ten words, which costs less
+    // than clearing the whole bitmap through UnsafeUtility's replaceable back end.
+    const std::int64_t* words = componentTypeArrays.GetDataPtr();
+    const int length = componentTypeArrays.Length();
+    for (int w = 0; w < length; ++w) {
+        for (std::uint64_t bits = static_cast<std::uint64_t>(words[w]); bits != 0; bits &= bits - 1)
+            componentTypeArrays.Set(w * 64 + std::countr_zero(bits), false);
     }
+    _count = 0;
 }
 
 void ArchetypeFeature::Dispose() {

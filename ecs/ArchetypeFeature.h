@@ -21,10 +21,22 @@ struct ArchetypeFeature {
     ArchetypeFeature() = default;
     explicit ArchetypeFeature(framework::Native::core::AllocatorType type);
 
-    // False when the bit is set already (the id is checked against the 640-id limit).
-    bool AddComponentType(int typeId);
+    // False when the bit is set already (the id is checked against the 640-id limit). Inline with
+    // HasComponentType: each runs for every component an entity is made with.
+    bool AddComponentType(int typeId) {
+        ComponentType::ValidateId(typeId);
+        if (componentTypeArrays.Get(typeId))
+            return false;
+        componentTypeArrays.Set(typeId, true);
+        ++_count;
+        return true;
+    }
     bool RemoveComponentType(int typeId);
-    bool HasComponentType(int typeId) const;
+    bool HasComponentType(int typeId) const {
+        if (typeId < 0 || typeId >= ComponentType::kTypeIdLimit)
+            return false;
+        return componentTypeArrays.Get(typeId);
+    }
     int Count() const { return _count; }
     void CopyFrom(const ArchetypeFeature& targetFeature);
     void Clear();

@@ -7,14 +7,12 @@
 
 namespace ECS {
 
-void ComponentType::ValidateId(int typeId) {
-    if (typeId < 0 || typeId >= kTypeIdLimit)
-        throw std::out_of_range(framework::Native::core::Format(kTypeIdOutOfRange, typeId));
+void ComponentType::RaiseIdOutOfRange(int typeId) {
+    throw std::out_of_range(framework::Native::core::Format(kTypeIdOutOfRange, typeId));
 }
 
-void ComponentType::ValidateTag(int tagIndex) {
-    if (tagIndex < -1 || tagIndex > kTagSlotMax)
-        throw std::out_of_range(framework::Native::core::Format(kTagOutOfRange, tagIndex));
+void ComponentType::RaiseTagOutOfRange(int tagIndex) {
+    throw std::out_of_range(framework::Native::core::Format(kTagOutOfRange, tagIndex));
 }
 
 ComponentType ComponentType::Create(std::uint16_t typeId, std::uint16_t size, int offset, std::int8_t tag) {

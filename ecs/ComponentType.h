@@ -47,8 +47,17 @@ struct ComponentType {
     // The same type as one that must be absent (filters).
     static ComponentType Subtractive(std::uint16_t typeId);
     // std::out_of_range with the stated texts when the id or tag index is outside its limits.
-    static void ValidateId(int typeId);
-    static void ValidateTag(int tagIndex);
+    // The checks inline (every component added runs them), the raise out of line.
+    static void ValidateId(int typeId) {
+        if (typeId < 0 || typeId >= kTypeIdLimit)
+            RaiseIdOutOfRange(typeId);
+    }
+    static void ValidateTag(int tagIndex) {
+        if (tagIndex < -1 || tagIndex > kTagSlotMax)
+            RaiseTagOutOfRange(tagIndex);
+    }
+    [[noreturn]] static void RaiseIdOutOfRange(int typeId);
+    [[noreturn]] static void RaiseTagOutOfRange(int tagIndex);
 
     bool Equals(const ComponentType& other) const { return id == other.id && AccessModeType == other.AccessModeType; }
     friend bool operator==(const ComponentType& a, const ComponentType& b) { return a.Equals(b); }

@@ -78,4 +78,8 @@ struct EntityData {
 
 inline constexpr EntityData EntityData::Null{};
 
+inline EntityData ArchetypeChunk::GetArchetypeChunkData(int chunkOffset) const {
+    return EntityData(RecordAt(chunkOffset), *this);
+}
+
 } // namespace ECS

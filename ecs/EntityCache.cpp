@@ -14,6 +14,8 @@ constexpr int kWaySlots = EntityCache::LINE_COUNT * EntityCache::LINE_SLOT_COUNT
 
 struct CacheState {
     std::thread::id _mainThread;
+    // Raised by every Init and Dispose; the main thread holds the current value in t_mainOf.
+    std::uint32_t generation = 0;
     bool threadLocalMade = false;
 };
 
@@ -25,18 +27,9 @@ CacheState& state() {
 
 // The calling thread's own slot; a thread's first value is (0, -1, null).
 thread_local EntityCache::LineSlot t_slot;
-
-bool Verified(const EntityCache::LineSlot& slot, int entityIndex, EntityData& data) {
-    if (slot.entityIndex != entityIndex || slot.archetype.IsNull())
-        return false;
-    if (slot.entityOffset < 0 || slot.entityOffset >= slot.archetype.entityCount())
-        return false;
-    std::uint8_t* record = slot.archetype.RecordAt(slot.entityOffset);
-    if (UnmanagedChunk::Index(record) != entityIndex)
-        return false;
-    data = EntityData(record, slot.archetype);
-    return true;
-}
+// The generation of the cache whose Init ran on this thread: a miss asks this instead of the thread id, which
+// is a call.
+thread_local std::uint32_t t_mainOf = 0;
 
 } // namespace
 
@@ -47,9 +40,10 @@ void EntityCache::Init() {
     if (s_ways)
         return;
     s._mainThread = std::this_thread::get_id();
+    t_mainOf = ++s.generation;
     s_ways = NC::AllocatorManager::AllocArray<LineSlot*>(WAY, NC::AllocatorType::System, true);
     for (int w = 0; w < WAY; ++w)
-        s_ways[w] = NC::AllocatorManager::AllocArray<LineSlot>(kWaySlots, NC::AllocatorType::System, true);
+        s_way[w] = s_ways[w] = NC::AllocatorManager::AllocArray<LineSlot>(kWaySlots, NC::AllocatorType::System, true);
     s.threadLocalMade = true;
 }
 
@@ -58,8 +52,11 @@ void EntityCache::Dispose() {
     if (!s.threadLocalMade)
         return;
     s._mainThread = std::thread::id();
-    for (int w = 0; w < WAY; ++w)
+    ++s.generation;
+    for (int w = 0; w < WAY; ++w) {
         NC::AllocatorManager::Free(s_ways[w]);
+        s_way[w] = nullptr;
+    }
     NC::AllocatorManager::Free(s_ways);
     s_ways = nullptr;
     s.threadLocalMade = false;
@@ -74,35 +71,25 @@ EntityCache::LineSlot& EntityCache::ThreadSlot() {
     return t_slot;
 }
 
-void EntityCache::AddEntityToCache(int entityIndex, ArchetypeChunk archetype, int chunkOffset) {
-    if (entityIndex <= 0 || !enable)
-        return;
-    if (LineSlot* slot = GetSlot(entityIndex))
-        *slot = LineSlot{entityIndex, chunkOffset, archetype};
-}
-
-void EntityCache::RemoveEntityFromCache(int entityIndex) {
-    LineSlot* slot = GetSlot(entityIndex);
-    if (slot && slot->entityIndex == entityIndex)
-        slot->entityIndex = 0;
-}
-
 EntityData EntityCache::FindEntityDataSlow(int entityIndex, int& entityOffset) {
+    // FindEntityData comes here only without the cache; called directly with it, the cached path serves.
+    if (entityIndex >= 1 && enable && s_ways)
+        return FindEntityData(entityIndex, entityOffset);
     entityOffset = -1;
     if (entityIndex < 1)
         return EntityData::Null;
-    CacheState& s = state();
-    const bool cached = enable && s_ways;
-    if (cached) {
-        EntityData data;
-        const LineSlot* slot = GetSlot(entityIndex);
-        if (Verified(*slot, entityIndex, data)) {
-            entityOffset = slot->entityOffset;
-            return data;
-        }
-    }
-    const bool mainThread = std::this_thread::get_id() == s._mainThread;
-    if (cached && !mainThread) {
+    ArchetypeChunk archetype;
+    int offset = -1;
+    const EntityData data = ArchetypeChunk::GetEntityData(entityIndex, offset, archetype);
+    if (!data.IsNull())
+        entityOffset = offset;
+    return data;
+}
+
+EntityData EntityCache::FindEntityDataMiss(LineSlot& slot, int entityIndex, int& entityOffset) {
+    entityOffset = -1;
+    const bool mainThread = t_mainOf == state().generation;
+    if (!mainThread) {
         EntityData data;
         if (Verified(t_slot, entityIndex, data)) {
             entityOffset = t_slot.entityOffset;
@@ -117,12 +104,7 @@ EntityData EntityCache::FindEntityDataSlow(int entityIndex, int& entityOffset) {
     if (data.IsNull())
         return EntityData::Null;
     entityOffset = offset;
-    if (cached) {
-        if (mainThread)
-            *GetSlot(entityIndex) = LineSlot{entityIndex, offset, archetype};
-        else
-            t_slot = LineSlot{entityIndex, offset, archetype};
-    }
+    (mainThread ? slot : t_slot) = LineSlot{entityIndex, offset, archetype};
     return data;
 }
 

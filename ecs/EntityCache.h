@@ -36,26 +36,30 @@ public:
     static void Init();
     static void Dispose();
     static bool IsInitialised();
-    static void AddEntityToCache(int entityIndex, ArchetypeChunk archetype, int chunkOffset);
-    static void RemoveEntityFromCache(int entityIndex);
-    // A verified hit of the shared slot is answered inline; everything else (a miss, another thread, the cache
-    // disabled) goes through FindEntityDataSlow.
+    // Inline: the chunk operations call both for every entity made, moved or removed.
+    static void AddEntityToCache(int entityIndex, ArchetypeChunk archetype, int chunkOffset) {
+        if (entityIndex > 0 && enable && s_ways)
+            SlotOf(static_cast<unsigned>(entityIndex)) = LineSlot{entityIndex, chunkOffset, archetype};
+    }
+    static void RemoveEntityFromCache(int entityIndex) {
+        if (entityIndex < 0 || !s_ways)
+            return;
+        LineSlot& slot = SlotOf(static_cast<unsigned>(entityIndex));
+        if (slot.entityIndex == entityIndex)
+            slot.entityIndex = 0;
+    }
+    // A verified hit of the shared slot is answered inline; a miss (and another thread) goes through
+    // FindEntityDataMiss, a disabled or unmade cache through FindEntityDataSlow.
     static EntityData FindEntityData(int entityIndex, int& entityOffset) {
-        if (entityIndex >= 1 && enable && s_ways) {
-            const LineSlot& slot = *GetSlot(entityIndex);
-            const ChunkBuffer* chunk = slot.archetype._buffer;
-            const int offset = slot.entityOffset;
-            if (slot.entityIndex == entityIndex && chunk && offset >= 0 && offset < chunk->entityCount) {
-                std::uint8_t* record = slot.archetype.RecordAt(offset);
-                std::int32_t index;
-                std::memcpy(&index, record, sizeof index);
-                if (index == entityIndex) {
-                    entityOffset = offset;
-                    return EntityData(record, slot.archetype);
-                }
-            }
+        if (entityIndex < 1 || !enable || !s_ways)
+            return FindEntityDataSlow(entityIndex, entityOffset);
+        LineSlot& slot = SlotOf(static_cast<unsigned>(entityIndex));
+        EntityData data;
+        if (Verified(slot, entityIndex, data)) {
+            entityOffset = slot.entityOffset;
+            return data;
         }
-        return FindEntityDataSlow(entityIndex, entityOffset);
+        return FindEntityDataMiss(slot, entityIndex, entityOffset);
     }
     static EntityData FindEntityDataSlow(int entityIndex, int& entityOffset);
     // -1 when not alive.
@@ -64,14 +68,39 @@ public:
     static LineSlot* GetSlot(int entityIndex) {
         if (!s_ways || entityIndex < 0)
             return nullptr;
-        return s_ways[entityIndex % WAY] + (entityIndex % LINE_COUNT) * LINE_SLOT_COUNT + entityIndex % LINE_SLOT_COUNT;
+        return &SlotOf(static_cast<unsigned>(entityIndex));
     }
     // The calling thread's own slot.
     static LineSlot& ThreadSlot();
 
 private:
+    // Way (i mod 11), line (i mod 128), slot (i mod 3) of a made cache. Unsigned, as the index is never negative
+    // here, so each modulo is a multiply and a shift; the way comes from s_way, one read fewer than through s_ways.
+    static LineSlot& SlotOf(unsigned i) {
+        return s_way[i % WAY][i % LINE_COUNT * LINE_SLOT_COUNT + i % LINE_SLOT_COUNT];
+    }
+    // The slot names the index at an offset below its chunk's entity count, and the record there starts with the
+    // index.
+    static bool Verified(const LineSlot& slot, int entityIndex, EntityData& data) {
+        const ChunkBuffer* chunk = slot.archetype._buffer;
+        const int offset = slot.entityOffset;
+        if (slot.entityIndex != entityIndex || !chunk || offset < 0 || offset >= chunk->entityCount)
+            return false;
+        std::uint8_t* record = slot.archetype.RecordAt(offset);
+        std::int32_t index;
+        std::memcpy(&index, record, sizeof index);
+        if (index != entityIndex)
+            return false;
+        data = EntityData(record, slot.archetype);
+        return true;
+    }
+    // The lookup after the shared slot `slot` of entityIndex failed its check (cache enabled and made).
+    static EntityData FindEntityDataMiss(LineSlot& slot, int entityIndex, int& entityOffset);
+
     // WAY pointers, each to LINE_COUNT x LINE_SLOT_COUNT slots; null before Init and after Dispose.
     static inline LineSlot** s_ways = nullptr;
+    // A copy of the WAY pointers of s_ways in static storage (null before Init and after Dispose).
+    static inline LineSlot* s_way[WAY] = {};
 };
 
 } // namespace ECS

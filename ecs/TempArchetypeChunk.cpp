@@ -52,8 +52,14 @@ void TempArchetypeChunk::Reset() {
     std::memset(_unmanagedChunk, 0, static_cast<std::size_t>(_unmanagedComponentPosition));
     UnmanagedChunk::ResetFlagMap(_unmanagedChunk);
     _unmanagedComponentPosition = UnmanagedChunk::COMPONENT_HEADER;
-    _feature.Clear();
+    // By the ids the sort list holds (the feature's bits, kept in step): cheaper than a pass over all ten words.
+    const int count = _feature.Count();
+    for (int i = 0; i < count; ++i)
+        _feature.RemoveComponentType(_sortTypes[static_cast<std::size_t>(i)].id);
+    if (_feature.Count() != 0)
+        _feature.Clear();
     _bindEntity = 0;
+    _mayHaveClearedBlock = false;
 }
 
 void TempArchetypeChunk::StartCreateEntity(Entity entity) {
@@ -79,6 +85,7 @@ void TempArchetypeChunk::StartRefreshEntity(EntityData data) {
     _unmanagedComponentPosition = archetype.unmanagedChunkSize();
     AllocUnmanagedChunk(_unmanagedComponentPosition);
     std::memcpy(_unmanagedChunk, data.chunkPtr(), static_cast<std::size_t>(archetype.unmanagedChunkSize()));
+    _mayHaveClearedBlock = true; // the record's blocks are not looked at here
 }
 
 EntityData TempArchetypeChunk::RefreshEnd(Entity entity, ArchetypeChunk archetype, int& newOffset,
@@ -133,7 +140,7 @@ void TempArchetypeChunk::AddComponent(int typeId, int size, const void* data, in
         throw std::length_error(NC::Format(ArchetypeChunk::kRecordLimit, size));
     if (_feature.HasComponentType(typeId))
         return;
-    const int reuse = FindClearedBlock(typeId, size);
+    const int reuse = _mayHaveClearedBlock ? FindClearedBlock(typeId, size) : -1;
     const int blocks = UnmanagedChunk::ComponentCount(_unmanagedChunk);
     if (reuse < 0 && blocks >= ArchetypeChunk::kMaxComponentTypes)
         throw std::length_error(NC::Format(ArchetypeChunk::kTypeLimit, blocks + 1));
@@ -175,6 +182,7 @@ void TempArchetypeChunk::RemoveComponent(const ComponentType& componentType) {
             action->Dispose(NC::NativePtr(UnmanagedChunk::ReadComponentPtr(_unmanagedChunk, offset)));
     }
     UnmanagedChunk::ClearComponent(_unmanagedChunk, offset);
+    _mayHaveClearedBlock = true;
 }
 
 void TempArchetypeChunk::AddFlag(int flag) {
@@ -212,11 +220,6 @@ void TempArchetypeChunk::AllocUnmanagedChunk(int size) {
 void TempArchetypeChunk::AllocMoreSortedTypes(int typeCount) {
     if (static_cast<int>(_sortTypes.size()) < typeCount)
         _sortTypes.resize(std::max<std::size_t>(static_cast<std::size_t>(typeCount), _sortTypes.size() * 2));
-}
-
-void TempArchetypeChunk::AddSortType(const ComponentType& ct, int len) {
-    AllocMoreSortedTypes(len + 1);
-    _sortTypes[static_cast<std::size_t>(len)] = ct;
 }
 
 int TempArchetypeChunk::RemoveSortType(int typeId, int len) {

@@ -53,7 +53,11 @@ public:
     void SyncData(EntityData data);
     void AllocUnmanagedChunk(int size);
     void AllocMoreSortedTypes(int typeCount);
-    void AddSortType(const ComponentType& ct, int len);
+    void AddSortType(const ComponentType& ct, int len) {
+        if (static_cast<std::size_t>(len) >= _sortTypes.size())
+            AllocMoreSortedTypes(len + 1);
+        _sortTypes[static_cast<std::size_t>(len)] = ct;
+    }
     // Moves the last entry into the type's place and returns the type's offset; kRemoveSortTypeMissing when
     // the type is missing or its offset negative.
     int RemoveSortType(int typeId, int len);
@@ -71,6 +75,9 @@ private:
     std::vector<ComponentType> _sortTypes;
     std::uint8_t* _unmanagedChunk = nullptr;
     int _bindEntity = 0;
+    // False while no block of the scratch can be cleared (a new entity until a component is removed), so
+    // adding a component skips the search for one to reuse.
+    bool _mayHaveClearedBlock = false;
     int _unmanagedChunkCapacity = kInitialCapacity;
     int _unmanagedComponentPosition = 0;
 };

@@ -179,6 +179,17 @@ TEST_F(ArchetypeChunks, ScratchKeepsTheFirstValueAndReusesARemovedBlock) {
     EXPECT_FALSE(moved.HasComponent(TypeID<Health>::id));
     EXPECT_EQ(X(moved), 9.0f);
     EXPECT_EQ(moved.Archetype().feature().Count(), 1);
+
+    // The next entity starts from an empty set, bits and hash, whatever the scratch held before.
+    e = world->CreateEntity(scratch());
+    EXPECT_EQ(scratch().feature().Count(), 0);
+    EXPECT_EQ(scratch().feature().GetHashCode(), 0);
+    TypeID<Velocity>::AddTo(scratch(), Velocity{});
+    const EntityData fresh = world->FinishCreateEntity(scratch(), e, 10, EntityCreateType::Normal, -1);
+    ArchetypeFeature only(framework::Native::core::AllocatorType::Persistent);
+    only.AddComponentType(TypeID<Velocity>::id);
+    EXPECT_TRUE(fresh.Archetype().feature().Equals(only));
+    only.Dispose();
 }
 
 TEST_F(ArchetypeChunks, LimitsAreRefusedBeforeAnythingChanges) {
