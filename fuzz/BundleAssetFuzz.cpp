@@ -1,7 +1,7 @@
 // Feeds the structured asset kinds of a bundle (platform/bundles/AssetFormat.h) to their parsers; the first byte
 // picks the kind. Invariants: a refusal carries the reason; a parsed template nests within the limit and writes
-// back to the very bytes it came from, and so do a shader and a texture array; a parsed mesh's indices lie below its
-// vertex count and its normals and uv are per vertex.
+// back to the very bytes it came from, and so do a shader, a texture array and a texture with its levels (of one
+// slice); a parsed mesh's indices lie below its vertex count and its normals and uv are per vertex.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data + 1, size - 1);
     std::string error;
     bool parsed = false;
-    switch (data[0] % 8) {
+    switch (data[0] % 9) {
     case 0:
         if (const auto node = Format::ParseTemplate(bytes, error)) {
             parsed = true;
@@ -73,6 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto again = Format::WriteTextureArray(*array); // throws for a shape the format cannot hold
             Vorex::Fuzz::Check(std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()),
                                "a texture array does not write back to its bytes");
+        }
+        break;
+    case 8:
+        if (const auto texture = Format::ParseTextureWithLevels(bytes, error)) {
+            parsed = true;
+            Vorex::Fuzz::Check(texture->depth == 1, "a texture with more than one slice");
+            const auto again = Format::WriteTextureWithLevels(*texture);
+            Vorex::Fuzz::Check(std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()),
+                               "a texture does not write back to its bytes");
         }
         break;
     default:

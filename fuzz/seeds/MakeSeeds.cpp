@@ -771,6 +771,8 @@ void BundleAssets() {
          Format::WriteMaterial({"Lit", 2000, {{"f", 1}}, {{"c", {1, 0, 0, 1}}}, {}, {{"_MainTex", "t"}}, {"K"}})},
         {"mesh", Format::WriteMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {{0, 0}, {1, 0}, {0, 1}}, {0, 1, 2}})},
         {"shader", Format::WriteShader({"Hidden/UIBlurLayer", {"Blur/Resample", "Blur/Horizontal", "Blur/Vertical"}})},
+        {"texture-array", Format::WriteTextureArray({2, 2, 2, 2, Bytes((2 * 2 + 1) * 2 * 4, 9)})},
+        {"texture", Format::WriteTextureWithLevels({4, 2, 1, 3, Bytes((4 * 2 + 2 * 1 + 1) * 4, 9)})},
     };
     std::uint8_t selector = 0;
     for (const auto& [name, bytes] : kinds) {

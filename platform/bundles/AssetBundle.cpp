@@ -57,7 +57,29 @@ void Close(const std::string& name) {
     Open().names.erase(name);
 }
 
+// RGBA bytes from `p` into the texels, 4 per texel; where the next texel's bytes start.
+const std::uint8_t* ReadTexels(std::span<Color> texels, const std::uint8_t* p) {
+    for (Color& texel : texels) {
+        texel = Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+        p += 4;
+    }
+    return p;
+}
+
 std::shared_ptr<Object> MakeTexture(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    if (BundleFormat::IsTextureWithLevels(bytes)) {
+        std::string error;
+        const auto data = BundleFormat::ParseTextureWithLevels(bytes, error);
+        if (!data)
+            throw std::runtime_error(error);
+        auto texture =
+            std::make_shared<Texture2D>(data->width, data->height, TextureFormat::RGBA32, data->mipCount, false);
+        texture->SetName(name);
+        const std::uint8_t* p = data->rgba.data();
+        for (int m = 0; m < data->mipCount; ++m)
+            p = ReadTexels(texture->GetMipData(m), p);
+        return texture;
+    }
     if (bytes.size() < 4)
         throw std::runtime_error(BundleFormat::kAssetOutOfRange);
     const int width = bytes[0] | (bytes[1] << 8), height = bytes[2] | (bytes[3] << 8);
@@ -84,10 +106,7 @@ std::shared_ptr<Object> MakeTextureArray(const std::string& name, std::span<cons
     const std::uint8_t* p = data->rgba.data();
     for (int m = 0; m < data->mipCount; ++m)
         for (int slice = 0; slice < data->depth; ++slice)
-            for (Color& texel : array->GetMipData(slice, m)) {
-                texel = Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
-                p += 4;
-            }
+            p = ReadTexels(array->GetMipData(slice, m), p);
     return array;
 }
 

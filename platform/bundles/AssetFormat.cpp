@@ -27,6 +27,7 @@ constexpr std::uint8_t kMeshMagic[4] = {'V', 'X', 'M', 'S'};
 constexpr std::uint8_t kShaderMagic[4] = {'V', 'X', 'S', 'H'};
 constexpr std::uint8_t kDataMagic[4] = {'V', 'X', 'D', 'A'};
 constexpr std::uint8_t kTextureArrayMagic[4] = {'V', 'X', 'T', 'A'};
+constexpr std::uint8_t kTextureMagic[4] = {'V', 'X', 'T', '2'};
 
 // Smallest records, for checking counts against the bytes left.
 constexpr std::size_t kMinField = 2 + 2;
@@ -389,30 +390,34 @@ bool TextureArrayShape(const TextureArrayData& a, std::size_t& bytes) {
     return true;
 }
 
-} // namespace
-
-Bytes WriteTextureArray(const TextureArrayData& a) {
+// The array and the 2D texture share their level layout; the 2D form stores no depth (it is 1).
+Bytes WriteLevels(const std::uint8_t (&magic)[4], const TextureArrayData& a, bool withDepth) {
+    const std::string kind = withDepth ? "texture array" : "texture";
     std::size_t texels = 0;
     if (!TextureArrayShape(a, texels))
-        throw std::invalid_argument("texture array sizes and depth are 1..65535, its levels within the full chain");
+        throw std::invalid_argument(kind + " sizes and depth are 1..65535, its levels within the full chain");
+    if (!withDepth && a.depth != 1)
+        throw std::invalid_argument("a texture has one slice, not " + std::to_string(a.depth));
     if (a.rgba.size() != texels)
-        throw std::invalid_argument("texture array texels do not fill its levels: " + std::to_string(a.rgba.size()) +
+        throw std::invalid_argument(kind + " texels do not fill its levels: " + std::to_string(a.rgba.size()) +
                                     " bytes for " + std::to_string(texels));
-    auto out = Begin(kTextureArrayMagic);
+    auto out = Begin(magic);
     Put<std::uint16_t>(out, static_cast<std::uint16_t>(a.width));
     Put<std::uint16_t>(out, static_cast<std::uint16_t>(a.height));
-    Put<std::uint16_t>(out, static_cast<std::uint16_t>(a.depth));
+    if (withDepth)
+        Put<std::uint16_t>(out, static_cast<std::uint16_t>(a.depth));
     Put<std::uint8_t>(out, static_cast<std::uint8_t>(a.mipCount));
     out.insert(out.end(), a.rgba.begin(), a.rgba.end());
     return out;
 }
 
-std::optional<TextureArrayData> ParseTextureArray(std::span<const std::uint8_t> bytes, std::string& error) {
+std::optional<TextureArrayData> ParseLevels(std::span<const std::uint8_t> bytes, const std::uint8_t (&magic)[4],
+                                            bool withDepth, std::string& error) {
     error = kDamagedAsset;
-    auto c = Open(bytes, kTextureArrayMagic);
-    std::uint16_t width = 0, height = 0, depth = 0;
+    auto c = Open(bytes, magic);
+    std::uint16_t width = 0, height = 0, depth = 1;
     std::uint8_t mips = 0;
-    if (!c || !c->Get(width) || !c->Get(height) || !c->Get(depth) || !c->Get(mips))
+    if (!c || !c->Get(width) || !c->Get(height) || (withDepth && !c->Get(depth)) || !c->Get(mips))
         return std::nullopt;
     TextureArrayData a{width, height, depth, mips, {}};
     std::size_t texels = 0;
@@ -423,6 +428,28 @@ std::optional<TextureArrayData> ParseTextureArray(std::span<const std::uint8_t> 
     a.rgba.assign(rest.begin(), rest.end());
     error.clear();
     return a;
+}
+
+} // namespace
+
+Bytes WriteTextureArray(const TextureArrayData& a) {
+    return WriteLevels(kTextureArrayMagic, a, true);
+}
+
+std::optional<TextureArrayData> ParseTextureArray(std::span<const std::uint8_t> bytes, std::string& error) {
+    return ParseLevels(bytes, kTextureArrayMagic, true, error);
+}
+
+bool IsTextureWithLevels(std::span<const std::uint8_t> bytes) {
+    return Open(bytes, kTextureMagic).has_value();
+}
+
+Bytes WriteTextureWithLevels(const TextureArrayData& texture) {
+    return WriteLevels(kTextureMagic, texture, false);
+}
+
+std::optional<TextureArrayData> ParseTextureWithLevels(std::span<const std::uint8_t> bytes, std::string& error) {
+    return ParseLevels(bytes, kTextureMagic, false, error);
 }
 
 } // namespace Platform::BundleFormat

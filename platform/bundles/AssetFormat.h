@@ -23,10 +23,14 @@
 //   texture array  "VXTA" u16 width, u16 height, u16 depth, u8 mipCount, then per level (0 first) per slice
 //             (0 first) RGBA bytes per texel, row 0 first; level m is max(1, width >> m) by max(1, height >> m)
 //             (kTexture2DArrayAsset, made as a Platform::Texture2DArray of RGBA32 texels)
+//   texture   "VXT2" u16 width, u16 height, u8 mipCount, then the levels as a texture array's of one slice: a
+//             Texture2D entry's explicit form (kTexture2DAsset, made as a Platform::Texture2D of RGBA32 texels
+//             with exactly mipCount levels). An entry without the magic is the headerless form of one level
+//             (BundleFormat.h); the two never meet, as this form's length is never a multiple of 4.
 //
 // Parsing is bounds-checked: counts are checked against the bytes left before anything is sized by them, a
-// template nests at most kMaxTemplateDepth levels, mesh indices lie below the vertex count, a texture array's
-// levels lie within its full chain and its texels fill the rest exactly; anything else is
+// template nests at most kMaxTemplateDepth levels, mesh indices lie below the vertex count, a texture's or texture
+// array's levels lie within its full chain and its texels fill the rest exactly; anything else is
 // refused with kDamagedAsset.
 #pragma once
 #include <array>
@@ -100,6 +104,7 @@ struct MeshData {
     std::vector<std::uint32_t> triangles;
 };
 
+// A texture array's levels, or a 2D texture's (depth 1).
 struct TextureArrayData {
     int width = 1;
     int height = 1;
@@ -142,6 +147,12 @@ std::optional<MeshData> ParseMesh(std::span<const std::uint8_t> bytes, std::stri
 // texels that do not fill the levels exactly.
 std::vector<std::uint8_t> WriteTextureArray(const TextureArrayData& array);
 std::optional<TextureArrayData> ParseTextureArray(std::span<const std::uint8_t> bytes, std::string& error);
+
+// A Texture2D entry's explicit form: whether the bytes carry its magic, and its writer and parser (the same checks
+// as a texture array's; the writer also throws for a depth other than 1).
+bool IsTextureWithLevels(std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> WriteTextureWithLevels(const TextureArrayData& texture);
+std::optional<TextureArrayData> ParseTextureWithLevels(std::span<const std::uint8_t> bytes, std::string& error);
 
 // A typed record: the name its type is registered under and its JSON text (not checked here: the shape is the
 // registered type's to check when the bundle makes the asset).

@@ -36,7 +36,8 @@ inline constexpr const char* kTextAsset = "TextAsset";
 inline constexpr const char* kManifestAsset = "AssetBundleManifest";
 // A sound: AudioClip's bytes (frames until its data is loaded, whether that fails, the data).
 inline constexpr const char* kAudioClipAsset = "AudioClip";
-// A texture: u16 width, u16 height, then RGBA bytes per pixel, row 0 first.
+// A texture: u16 width, u16 height, then RGBA bytes per pixel, row 0 first (one level; loaded with the full chain
+// of blank smaller levels); or, opening with "VXT2", the explicit form with its stored levels (AssetFormat.h).
 inline constexpr const char* kTexture2DAsset = "Texture2D";
 // The name of the engine's manifest asset in the main bundle.
 inline constexpr const char* kManifestAssetName = "assetbundlemanifest";

@@ -144,20 +144,6 @@ void PutPixel(const json& pixel, std::vector<std::uint8_t>& out) {
         out.push_back(ColourByte(c));
 }
 
-// Texture2D bytes (BundleFormat.h): u16 width, u16 height, RGBA per pixel, row 0 first; colours 0..1.
-std::vector<std::uint8_t> Texture(const json& j) {
-    const int width = j.at("width").get<int>(), height = j.at("height").get<int>();
-    const auto& pixels = j.at("pixels");
-    if (width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF ||
-        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
-        throw std::invalid_argument("\"pixels\" must hold width x height colours");
-    std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
-                                     static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8)};
-    for (const auto& pixel : pixels)
-        PutPixel(pixel, out);
-    return out;
-}
-
 // The next level of a w x h RGBA image: each texel the mean of the 2 x 2 texels under it (edges clamped).
 std::vector<std::uint8_t> HalfLevel(const std::vector<std::uint8_t>& level, int w, int h) {
     const int nw = std::max(1, w >> 1), nh = std::max(1, h >> 1);
@@ -173,6 +159,50 @@ std::vector<std::uint8_t> HalfLevel(const std::vector<std::uint8_t>& level, int 
                                                at(2 * x + 1, 2 * y + 1, c) + 2) /
                                               4);
     return out;
+}
+
+// The levels of a w x h RGBA image, each appended to its entry of `levels` (one per level wanted, level 0 first):
+// the image, then each level the 2 x 2 mean of the one above.
+void AppendChain(std::vector<std::uint8_t> image, int w, int h, std::vector<std::vector<std::uint8_t>>& levels) {
+    for (std::size_t m = 0; m < levels.size(); ++m) {
+        levels[m].insert(levels[m].end(), image.begin(), image.end());
+        if (m + 1 < levels.size()) {
+            image = HalfLevel(image, w, h);
+            w = std::max(1, w >> 1);
+            h = std::max(1, h >> 1);
+        }
+    }
+}
+
+int ChainLength(const json& j, int width, int height) {
+    return j.value("mipChain", false) ? static_cast<int>(std::bit_width(static_cast<unsigned>(std::max(width, height))))
+                                      : 1;
+}
+
+// A texture (BundleFormat.h): {"width", "height", "pixels", "mipChain"}; colours 0..1, row 0 first. Without
+// "mipChain" the headerless form of one level; with it the explicit form (AssetFormat.h) of one level (false) or
+// the full chain (true), each level the 2 x 2 mean of the one above.
+std::vector<std::uint8_t> Texture(const json& j) {
+    const int width = j.at("width").get<int>(), height = j.at("height").get<int>();
+    const auto& pixels = j.at("pixels");
+    if (width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        throw std::invalid_argument("\"pixels\" must hold width x height colours");
+    std::vector<std::uint8_t> image;
+    for (const auto& pixel : pixels)
+        PutPixel(pixel, image);
+    if (!j.contains("mipChain")) {
+        std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
+                                         static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8)};
+        out.insert(out.end(), image.begin(), image.end());
+        return out;
+    }
+    Format::TextureArrayData t{width, height, 1, ChainLength(j, width, height), {}};
+    std::vector<std::vector<std::uint8_t>> levels(static_cast<std::size_t>(t.mipCount));
+    AppendChain(std::move(image), width, height, levels);
+    for (const auto& level : levels)
+        t.rgba.insert(t.rgba.end(), level.begin(), level.end());
+    return Format::WriteTextureWithLevels(t);
 }
 
 // A texture array (AssetFormat.h): {"width", "height", "mipChain" (default false), "slices": [{"fill": [r,g,b,a]}
@@ -192,9 +222,7 @@ std::vector<std::uint8_t> TextureArray(const json& j) {
     if (!slices.is_array() || slices.empty() || slices.size() > 0xFFFF)
         throw std::invalid_argument("\"slices\" must list 1..65535 slices");
     a.depth = static_cast<int>(slices.size());
-    a.mipCount = j.value("mipChain", false)
-                     ? static_cast<int>(std::bit_width(static_cast<unsigned>(std::max(a.width, a.height))))
-                     : 1;
+    a.mipCount = ChainLength(j, a.width, a.height);
     const std::size_t texels = static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height);
     std::vector<std::vector<std::uint8_t>> levels(static_cast<std::size_t>(a.mipCount)); // slices back to back
     for (std::size_t i = 0; i < slices.size(); ++i) {
@@ -216,16 +244,7 @@ std::vector<std::uint8_t> TextureArray(const json& j) {
         } catch (const std::exception& e) {
             throw std::invalid_argument(field + ": " + e.what());
         }
-        int w = a.width, h = a.height;
-        for (int m = 0; m < a.mipCount; ++m) {
-            auto& level = levels[static_cast<std::size_t>(m)];
-            level.insert(level.end(), image.begin(), image.end());
-            if (m + 1 < a.mipCount) {
-                image = HalfLevel(image, w, h);
-                w = std::max(1, w >> 1);
-                h = std::max(1, h >> 1);
-            }
-        }
+        AppendChain(std::move(image), a.width, a.height, levels);
     }
     for (const auto& level : levels)
         a.rgba.insert(a.rgba.end(), level.begin(), level.end());
@@ -344,9 +363,13 @@ void Splat(const std::string& folder, const std::string& scene, const json& spla
                                   {"slices", json(std::vector<json>(std::size_t(slices), {{"fill", fill}}))}};
         out.push_back({folder + path, TextureArray(description), Format::kTexture2DArrayAsset});
     };
+    // Ids cannot be averaged, nor weights apart from them: the maps and their atlases keep one level, so a copy
+    // from map to atlas cell matches level for level.
     const auto image = [&](const std::string& path, int side, const json& fill) {
-        const json description = {
-            {"width", side}, {"height", side}, {"pixels", json(std::vector<json>(std::size_t(side) * side, fill))}};
+        const json description = {{"width", side},
+                                  {"height", side},
+                                  {"mipChain", false},
+                                  {"pixels", json(std::vector<json>(std::size_t(side) * side, fill))}};
         out.push_back({folder + path, Texture(description), Format::kTexture2DAsset});
     };
     for (std::size_t i = 0; i < names.size(); ++i) {

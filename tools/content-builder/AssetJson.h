@@ -11,7 +11,9 @@
 //   ".spriteatlas" {"sprites": [{"name", "width", "height"}]}
 //   ".mat"         {"shader", "renderQueue", "floats": {}, "colors": {name: [r,g,b,a]}, "vectors": {...},
 //                  "textures": {property: texture asset name}, "keywords": []}
-//   ".tex"         {"width", "height", "pixels": [[r, g, b, a]...]}: a texture, row 0 first, colours 0 to 1
+//   ".tex"         {"width", "height", "pixels": [[r, g, b, a]...], "mipChain"}: a texture, row 0 first, colours 0
+//                  to 1; with "mipChain" its levels are stored: one (false) or the full chain (true), each level
+//                  the 2 x 2 mean of the one above; without it the headerless form of one level
 //   ".texarray"    {"width", "height", "mipChain", "slices": [{"fill": [r,g,b,a]} or {"pixels": [...]}]}: a
 //                  texture array, each slice a colour fill or an image; "mipChain" (default false) adds the full
 //                  chain, each level the 2 x 2 mean of the one above
@@ -32,7 +34,8 @@
 //   sources under the names the material manager asks for: per texture name (one layer each, in order) the albedo
 //   "Texture/<name>" and normal "Normal/<name>_normal" arrays, per leaf block (x, y) "IDMaps/MixID_<x>_<y>" and
 //   "WeightMaps/MixWeight_<x>_<y>" (size x size; the block's first four ids over 255, equal weights), and
-//   "<scene>_SLTerrainMat.mat" over 16-slice arrays and 4 x 4 atlases; the coded ids must decode over the leaf
+//   "<scene>_SLTerrainMat.mat" over 16-slice arrays and 4 x 4 atlases (the maps and atlases of one level, the
+//   arrays with the full chain); the coded ids must decode over the leaf
 //   blocks, each id naming a texture, and "tiles" give a tiling per texture name.
 // A visibility description "<name>.pvs.json" (PvsCellFiles' form) becomes a text asset in its folder for each file
 // it names ("<file name>", e.g. "World_pvs_base.bytes"), holding the file's bytes as the runtime reads them.

@@ -26,6 +26,7 @@
 #include "world/config/BigWorldPaths.h"
 #include "world/lightmap/LightmapManager.h"
 #include "world/streaming/BigWorldManager.h"
+#include "world/terrain/GraphicsEX.h"
 #include "world/terrain/SLMaterialManager.h"
 #include "world/terrain/TerrainLODData.h"
 
@@ -228,6 +229,7 @@ TEST_F(EngineBundleAssetsTest, ATerrainSplatMaterialStreamsItsMapsAndLayersFromT
     const auto ids = std::dynamic_pointer_cast<Platform::Texture2D>(manager->mat->GetTexture("_IDMap"));
     ASSERT_TRUE(albedo && ids);
     EXPECT_EQ(albedo->Depth(), 16);
+    EXPECT_EQ(ids->MipCount(), 1) << "ids are not averaged into smaller levels";
 
     int completed = 0;
     const auto request = [&](std::vector<std::int32_t> blocks) {
@@ -250,6 +252,8 @@ TEST_F(EngineBundleAssetsTest, ATerrainSplatMaterialStreamsItsMapsAndLayersFromT
     ASSERT_TRUE(StepUntil([&] { return completed == 2; }));
     EXPECT_EQ(manager->textureInArray, (std::map<std::int32_t, std::int32_t>{{1, 1}, {2, 2}}))
         << "rock and sand keep their slices, grass left";
+    EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Warning, Elvora::GraphicsEX::kFewerMips))
+        << "each map has the one level of its atlas";
     EXPECT_TRUE(manager->textureRefs.empty() && manager->mixIDRefs.empty()) << "the sources were given back";
     for (const char* path : {"W/runtime/prefab/Texture/W_Sand", "W/runtime/prefab/IDMaps/MixID_1_0"}) {
         auto source = AssetManager::LoadAsset(path);

@@ -4,7 +4,9 @@
 // or damaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/AssetFormat.h"
@@ -263,6 +265,53 @@ TEST_F(BundleAssetKindsTest, ATextureArrayComesBackWithItsSlicesAndLevels) {
     EXPECT_EQ(material->GetTexture("_TexArray"), layers);
 }
 
+// A texture description with "mipChain" keeps the levels it stores: one, or the full chain of 2 x 2 means; one
+// without it is the headerless form byte for byte and loads as before, with the full chain of blank levels.
+TEST_F(BundleAssetKindsTest, ATextureKeepsTheLevelsItStores) {
+    Put("art/Assets/Art/Ids.tex.json", R"({"width": 4, "height": 4, "mipChain": false,
+        "pixels": [[0.2, 0.4, 0, 1], [0.2, 0.4, 0, 1], [0.2, 0.4, 0, 1], [0.2, 0.4, 0, 1], [0.2, 0.4, 0, 1],
+                   [0.2, 0.4, 0, 1], [0.2, 0.4, 0, 1], [0.2, 0.4, 0, 1], [0.2, 0.4, 0, 1], [0.2, 0.4, 0, 1],
+                   [0.2, 0.4, 0, 1], [0.2, 0.4, 0, 1], [0.2, 0.4, 0, 1], [0.2, 0.4, 0, 1], [0.2, 0.4, 0, 1],
+                   [0.6, 0.4, 0, 1]]})");
+    Put("art/Assets/Art/Chain.tex.json", R"({"width": 4, "height": 2, "mipChain": true, "pixels": [
+        [0, 0, 0, 1], [1, 1, 1, 1], [1, 0, 0, 1], [1, 0, 0, 1],
+        [1, 1, 1, 1], [0, 0, 0, 1], [1, 0, 0, 1], [1, 0, 0, 0]]})");
+    Put("art/Assets/Art/Plain.tex.json", R"({"width": 2, "height": 1, "pixels": [[0, 1, 0, 1], [1, 1, 1, 0]]})");
+    const auto description = BundleBuilder::ReadBundleFolder(dir / "src", "Android");
+    const auto& assets = description.bundles[0].assets;
+    const auto plainBytes =
+        std::find_if(assets.begin(), assets.end(), [](const auto& a) { return a.path.ends_with("Plain.tex"); });
+    ASSERT_NE(plainBytes, assets.end());
+    EXPECT_EQ(plainBytes->bytes, (Bytes{2, 0, 1, 0, 0, 255, 0, 255, 255, 255, 255, 0})) << "the headerless form";
+    auto bundle = BuildAndOpen("art");
+    ASSERT_TRUE(bundle);
+
+    auto ids = bundle->LoadAsset<Texture2D>("ids.tex");
+    ASSERT_TRUE(ids);
+    EXPECT_EQ(ids->MipCount(), 1) << "an id map is not averaged into smaller levels";
+    EXPECT_EQ(ids->Format(), TextureFormat::RGBA32);
+    EXPECT_EQ(ids->GetPixel(0, 0), (Color{51 / 255.0f, 102 / 255.0f, 0, 1}));
+    EXPECT_EQ(ids->GetPixel(3, 3), (Color{153 / 255.0f, 102 / 255.0f, 0, 1})) << "the last texel, row 3";
+
+    auto chain = bundle->LoadAsset<Texture2D>("chain.tex");
+    ASSERT_TRUE(chain);
+    ASSERT_EQ(chain->MipCount(), 3);
+    EXPECT_EQ(chain->GetPixel(1, 1), (Color{0, 0, 0, 1}));
+    const auto half = chain->GetMipData(1), last = chain->GetMipData(2);
+    ASSERT_EQ(half.size(), 2u);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_NEAR(half[0].r, 128.0f / 255.0f, 1e-6f) << "the mean of two black and two white";
+    EXPECT_EQ(half[1].r, 1.0f);
+    EXPECT_NEAR(half[1].a, 191.0f / 255.0f, 1e-6f) << "(3 x 255 + 0 + 2) / 4";
+    EXPECT_NEAR(last[0].r, (128.0f + 255.0f + 1) / 2 / 255.0f, 1e-6f) << "the 1 x 1 level from the 2 x 1 above";
+
+    auto plain = bundle->LoadAsset<Texture2D>("plain.tex");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->MipCount(), FullMipCount(2, 1));
+    EXPECT_EQ(plain->GetPixel(1, 0), (Color{1, 1, 1, 0}));
+    EXPECT_EQ(plain->GetMipData(1)[0], Color::Clear());
+}
+
 // A texture array description that does not hold is refused naming the file and the field at fault.
 TEST_F(BundleAssetKindsTest, AMalformedTextureArrayNamesItsField) {
     const std::pair<const char*, const char*> kBroken[] = {
@@ -505,6 +554,9 @@ const KindCase kKinds[] = {
     {{"TextureArray"},
      BundleFormat::kTexture2DArrayAsset,
      BundleFormat::WriteTextureArray({2, 1, 2, 2, Bytes((2 * 1 + 1 * 1) * 2 * 4, 7)})},
+    {{"TextureWithLevels"},
+     BundleFormat::kTexture2DAsset,
+     BundleFormat::WriteTextureWithLevels({2, 1, 1, 2, Bytes((2 * 1 + 1 * 1) * 4, 7)})},
 };
 
 class DamagedKind : public BundleAssetKindsTest, public ::testing::WithParamInterface<KindCase> {
@@ -531,7 +583,11 @@ TEST_P(DamagedKind, IsRefusedWithItsReasonAtEveryCut) {
     for (std::size_t cut = 0; cut < valid.size(); ++cut) {
         log.Clear();
         EXPECT_FALSE(Loads(Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(cut)))) << "cut " << cut;
-        EXPECT_TRUE(log.HasContaining(LogLevel::Error, BundleFormat::kDamagedAsset)) << "cut " << cut;
+        // A texture's bytes short of its magic are read as the headerless form, which gives its own reason.
+        const bool headerless = GetParam().type == std::string(BundleFormat::kTexture2DAsset) && cut < 4;
+        EXPECT_TRUE(log.HasContaining(LogLevel::Error,
+                                      headerless ? BundleFormat::kAssetOutOfRange : BundleFormat::kDamagedAsset))
+            << "cut " << cut;
     }
     Bytes wrongMagic = valid;
     wrongMagic[0] ^= 0xFF;
@@ -569,6 +625,22 @@ TEST(BundleAssetFormat, HostileCountsAndIndicesAreRefused) {
     EXPECT_FALSE(BundleFormat::ParseTextureArray(wide, error));
     EXPECT_THROW(BundleFormat::WriteTextureArray({2, 1, 1, 3, Bytes(12, 0)}), std::invalid_argument);
     EXPECT_THROW(BundleFormat::WriteTextureArray({2, 2, 1, 1, Bytes(8, 0)}), std::invalid_argument);
+    // A texture's stored levels come back as written, one or the full chain; past the chain, or an array's bytes,
+    // are refused, and the writer holds one slice only.
+    for (const BundleFormat::TextureArrayData& texture :
+         {BundleFormat::TextureArrayData{3, 2, 1, 1, Bytes(3 * 2 * 4, 9)},
+          BundleFormat::TextureArrayData{3, 2, 1, 2, Bytes((3 * 2 + 1 * 1) * 4, 9)}}) {
+        const auto again = BundleFormat::ParseTextureWithLevels(BundleFormat::WriteTextureWithLevels(texture), error);
+        ASSERT_TRUE(again) << texture.mipCount;
+        EXPECT_EQ(std::tie(again->width, again->height, again->depth, again->mipCount, again->rgba),
+                  std::tie(texture.width, texture.height, texture.depth, texture.mipCount, texture.rgba));
+    }
+    Bytes deepTexture = BundleFormat::WriteTextureWithLevels({2, 1, 1, 1, Bytes(8, 0)});
+    deepTexture[8] = 3;
+    EXPECT_FALSE(BundleFormat::ParseTextureWithLevels(deepTexture, error));
+    EXPECT_FALSE(BundleFormat::ParseTextureWithLevels(array, error));
+    EXPECT_FALSE(BundleFormat::IsTextureWithLevels(array));
+    EXPECT_THROW(BundleFormat::WriteTextureWithLevels({2, 1, 2, 1, Bytes(16, 0)}), std::invalid_argument);
 }
 
 } // namespace
