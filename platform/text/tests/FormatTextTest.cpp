@@ -25,6 +25,8 @@ TEST(FormatText, FillsEachNumberedHoleOnceAndLeavesEverythingElse) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Platform::FormatText(c.pattern, {"a", "{1}", "c"}), c.expected) << c.pattern;
+    // A filler that fills hole by hole would put "b" into the first value.
+    EXPECT_EQ(Platform::FormatText("{0}-{1}", {"{1}", "b"}), "{1}-b");
 }
 
 TEST(FormatText, TakesHolesPastNineAndValuesOfAnyLength) {
