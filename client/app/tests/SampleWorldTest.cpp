@@ -13,6 +13,7 @@
 #include "engine/core/ElvoraThread.h"
 #include "engine/core/SceneCommandQueue.h"
 #include "foliage-camera/TempCameraManager.h"
+#include "foliage/grass/GrassRecords.h"
 #include "framework/asset/loader/IAssetRef.h"
 #include "framework/asset/manager/AssetManager.h"
 #include "platform/bundles/DataAsset.h"
@@ -36,6 +37,8 @@ class SampleWorldTest : public BundleManagerFixture {
 protected:
     void SetUp() override {
         BundleManagerFixture::SetUp();
+        // The sample world's foliage blocks carry grass.
+        Foliage::GrassRecords::Register();
         auto description = CB::BundleBuilder::ReadBundleFolder(std::string(VOREX_SAMPLES_DIR) + "/bundles", "Android");
         std::erase_if(description.bundles, [](const CB::BundleDescription& b) { return b.name != "world"; });
         ASSERT_EQ(description.bundles.size(), 1u);
@@ -105,7 +108,13 @@ TEST_F(SampleWorldTest, TheSampleWorldStreamsFromItsBundleAndGivesEverythingBack
     EXPECT_GT(terrain.counts.tilesLoaded, 0);
     ASSERT_TRUE(terrain.TerrainRoot());
     EXPECT_EQ(terrain.TerrainRoot()->ChildCount(), terrain.counts.tilesLoaded - terrain.counts.tilesReleased);
-    EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Error, ""));
+    EXPECT_FALSE(log.HasContaining(Platform::LogLevel::Error, "")) << [&] {
+        std::string errors;
+        for (const auto& e : log.Entries())
+            if (e.level == Platform::LogLevel::Error)
+                errors += e.message.substr(0, 300) + "\n";
+        return errors;
+    }();
 
     auto tile = AssetManager::LoadAsset(Elvora::BigWorldPaths::LightmapTile("SampleWorld", 0, 0));
     auto block = AssetManager::LoadAsset(Elvora::BigWorldPaths::RootObjectBlock("SampleWorld"));
