@@ -21,6 +21,8 @@ EntryBlockTable* EntryBlockTable::Build(EntryListData* first, int capacity, int 
     auto* table = AllocatorManager::Alloc(static_cast<int>(sizeof(EntryBlockTable)), allocator, false)
                       .ToPointer<EntryBlockTable>();
     table->rows = rows;
+    const std::int64_t bytes = std::int64_t{capacity} * entrySize;
+    table->scattered = bytes >= kScatteredStoreBytes && bytes < kScatteredStoreLimit;
     const EntryListData* block = first;
     for (int power = 0; power < rows; ++power) {
         const std::int64_t lowest = power == 0 ? 0 : std::int64_t{1} << power;

@@ -56,6 +56,13 @@ struct EntryBlockTable {
     std::uintptr_t origin[2][kMaxRows];
     std::int32_t split[kMaxRows]; // slots from here lie in the later block
     std::int32_t rows;
+    // The store's entry bytes lie from kScatteredStoreBytes up to kScatteredStoreLimit: the size at which lookups
+    // in no order choose a slot's block without a branch (HashCore.h's FindEntry). Kept here, beside the rows
+    // that lookup reads, so that a lookup tests one byte instead of working out the store's size.
+    bool scattered;
+
+    static constexpr std::int64_t kScatteredStoreBytes = std::int64_t{512} << 10;
+    static constexpr std::int64_t kScatteredStoreLimit = std::int64_t{16} << 20;
 
     // The entry of slot `offset`, 0 <= offset < the store's capacity: a row, a comparison and a choice of two
     // origins. For walks in slot order (a list's positions), where the comparison's branch is predicted.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "native/core/containers/EntryBuffer.h"
 #include "native/core/containers/HashHelper.h"
@@ -26,6 +27,16 @@ void DisposeBuckets(std::int32_t*& buckets, EntryBuffer*& entries);
 // The bucket of a masked hash in a store of the capacity it has now: hash % capacity, without a division.
 inline int BucketOf(int h, const EntryBuffer* entries) {
     return HashHelper::FastModulo(h, entries->_capacityInverse, entries->capacity);
+}
+
+// A live chain entry holds `key` (hash `h`). An integer key is its own hash, so equal keys have equal hashes and
+// the key alone decides, one comparison per step; other keys compare the cached hash first.
+template <class E, class KeyOf, class TKey>
+[[gnu::always_inline]] inline bool MatchesKey(E* entry, int h, KeyOf keyOf, const TKey& key) {
+    if constexpr (std::is_integral_v<TKey> || std::is_enum_v<TKey>)
+        return keyOf(entry) == key;
+    else
+        return entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key);
 }
 
 // A key's place: its slot and entry (-1 and null when absent), the chain slot and entry before it (-1 and null
@@ -49,7 +60,7 @@ template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
     const EntryBuffer::Slots slots = entries->slots();
     for (int slot = buckets[place.bucket]; slot >= 0;) {
         E* entry = slots.Linked<E, kEntrySize>(slot);
-        if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key)) {
+        if (MatchesKey(entry, h, keyOf, key)) {
             place.slot = slot;
             place.entry = entry;
             return place;
@@ -74,11 +85,6 @@ template <IEntry E, int kEntrySize, class TKey, class KeyOf>
     return nullptr;
 }
 
-// The entry bytes of a store whose lookups choose a slot's block without a branch, from the first up to the
-// second (see FindEntry).
-inline constexpr std::int64_t kScatteredStoreBytes = std::int64_t{512} << 10;
-inline constexpr std::int64_t kScatteredStoreLimit = std::int64_t{16} << 20;
-
 // The live entry holding `key`: by a scan of the used slots, keys compared alone, while at most ARRAY_LIMIT slots
 // are used; by its chain after that. Null when absent. Always inlined, so that a lookup makes no call on its way
 // to the entry.
@@ -96,7 +102,7 @@ template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
     const auto walk = [&](auto at) -> E* {
         while (slot >= 0) {
             E* entry = at(slot);
-            if (entry->hash() == h && HashHelper::KeyEquals(keyOf(entry), key))
+            if (MatchesKey(entry, h, keyOf, key))
                 return entry;
             slot = entry->next();
         }
@@ -109,8 +115,8 @@ template <IEntry E, int kEntrySize = 0, class TKey, class KeyOf>
     // mispredictions. A smaller store stays in the near caches, where the predicted branch's shorter path wins;
     // in a larger one every lookup waits on memory, and a mispredicted path's loads still bring their lines in.
     // Measured: the branch ~15% ahead at 1e3 and 1e4 keys and ~10% at 1e6, ~10-15% behind from 3e4 to 3e5.
-    const std::int64_t bytes = static_cast<std::int64_t>(slots.capacity) * slots.Size<kEntrySize>();
-    if (bytes >= kScatteredStoreBytes && bytes < kScatteredStoreLimit)
+    // The table carries that choice (EntryBlockTable::scattered), made once per growth.
+    if (slots.table->scattered)
         return walk([&](int s) { return slots.LinkedGrown<E, kEntrySize, true>(s); });
     return walk([&](int s) { return slots.LinkedGrown<E, kEntrySize>(s); });
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -252,6 +253,36 @@ TEST_F(NativeHashMapTest, BucketsAreTheLow31BitsModuloTheCapacity) {
     EXPECT_EQ(buffer->_buckets[(-5 & 0x7FFFFFFF) % capacity], 0);
     EXPECT_EQ(buffer->GetEntry(0)->hash(), -5 & 0x7FFFFFFF);
     map.Dispose();
+}
+
+// Integer keys are matched on their chains by the key alone: keys whose masked hashes coincide (a key and the
+// same key with the sign bit set; 64-bit keys whose halves XOR alike) share a bucket and must still keep apart,
+// on the chain walks of lookups, inserts and removals alike.
+template <class K> void KeysOfOneHashStayApart(const std::vector<K>& sameHash, K absent) {
+    NativeHashMap<K, int> map(1, AllocatorType::Persistent);
+    for (int filler = 0; filler < 20; ++filler) // past the small-map scan, so that every lookup walks a chain
+        map.AddCopy(static_cast<K>(1000 + filler), -1);
+    for (std::size_t i = 0; i < sameHash.size(); ++i)
+        map.AddCopy(sameHash[i], static_cast<int>(i));
+    EXPECT_THROW(map.AddCopy(sameHash[0], 9), std::runtime_error);
+    for (std::size_t i = 0; i < sameHash.size(); ++i) {
+        int value = -2;
+        ASSERT_TRUE(map.TryGetValueCopy(sameHash[i], value));
+        EXPECT_EQ(value, static_cast<int>(i));
+    }
+    EXPECT_FALSE(map.ContainsKey(absent));
+    EXPECT_FALSE(map.Remove(absent));
+    EXPECT_TRUE(map.Remove(sameHash[0]));
+    EXPECT_FALSE(map.ContainsKey(sameHash[0]));
+    for (std::size_t i = 1; i < sameHash.size(); ++i)
+        EXPECT_EQ(map[sameHash[i]], static_cast<int>(i));
+    map.Dispose();
+}
+
+TEST_F(NativeHashMapTest, IntegerKeysSharingAHashStayApart) {
+    KeysOfOneHashStayApart<std::int32_t>({-5, 0x7FFFFFFB}, 0x7FFFFFFB - 0x10000);
+    KeysOfOneHashStayApart<std::int64_t>({0, (std::int64_t{1} << 32) | 1, (std::int64_t{7} << 32) | 7},
+                                         (std::int64_t{3} << 32) | 3);
 }
 
 // Keys that all share one hash land in one chain: correct, only slower; a rehash lists the chain from the
