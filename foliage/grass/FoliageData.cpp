@@ -12,6 +12,7 @@
 #include "foliage/grass/FoliageMagic.h"
 #include "framework/core/filesystem/VirtualPath.h"
 #include "platform/log/Log.h"
+#include "platform/process/ProcessReset.h"
 
 namespace Foliage {
 
@@ -62,6 +63,9 @@ std::size_t Size(std::int32_t n) {
 
 // The tick's shutdown drains these pools (a binding of code below this layer, set once, never reset).
 [[maybe_unused]] const bool kShutdownInstalled = (InstancedTick::DataShutdown = &FoliageDataFactory::Destory, true);
+// The pools are process-wide: a fresh process starts with none spare.
+[[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
+    Platform::ProcessReset::Layer::Engine, "Foliage.FoliageDataFactory", [] { FoliageDataFactory::Destory(); });
 
 } // namespace
 
