@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -62,18 +62,23 @@ std::string ReportText(const DateTime& time, const std::string& message, const s
     return text;
 }
 
-// A report from the log hook is taken on the main thread as its parts (the time, the fields, the stack's frames)
-// and written out by the worker, where the frames are named: the main thread only walks the stack.
+// A report from the log hook is taken on the main thread as its parts (the instant, the fields, the stack's frames)
+// and written out by the worker, where the frames are named and the instant is put in the device's zone: the main
+// thread only walks the stack and reads the clock.
 struct LoggedReport {
-    DateTime time;
+    DateTime utc;
     std::string message;
     ::Platform::CallStack::Frames frames;
     ReportFields fields;
 };
 
+// The folder and file of a report are shared with the reports queued before it while they stay the same, so the
+// main thread copies no path per report.
+using SharedText = std::shared_ptr<const std::string>;
+
 struct Job {
-    std::string folder; // CrashPath when queued: made when missing, before the append
-    std::string fileName;
+    SharedText folder; // CrashPath when queued: made when missing, before the append
+    SharedText fileName;
     std::string text;
     std::optional<LoggedReport> logged; // the text is still to be made from these
 };
@@ -83,9 +88,11 @@ struct Worker {
     std::mutex mutex;
     std::condition_variable wake; // a job queued, or stop
     std::condition_variable idle; // the queue ran empty
-    std::deque<Job> jobs;         // under mutex
-    bool busy = false;            // under mutex: a job is being handled
-    bool stop = false;            // under mutex
+    // Under mutex. The worker takes the whole queue at once and gives back its emptied batch, so queueing reuses
+    // the batch's room instead of allocating per report.
+    std::vector<Job> jobs;
+    bool busy = false; // under mutex: a batch is being handled
+    bool stop = false; // under mutex
     std::thread thread;
 
     // Also at process exit, when the static state goes: a joinable thread destroyed would end the process with
@@ -102,8 +109,10 @@ struct Worker {
 };
 
 struct ReporterState {
-    std::string fileName; // fixed at Start (main thread)
-    int logHookId = 0;    // main thread
+    std::string fileName;      // fixed at Start (main thread)
+    SharedText sharedFileName; // the same, for the reports of the log hook
+    SharedText folder;         // the last CrashPath queued (main thread)
+    int logHookId = 0;         // main thread
     std::unique_ptr<Worker> worker;
 };
 
@@ -175,14 +184,14 @@ void Append(const std::string& path, const std::string& text) {
 void Handle(Job& job) {
     if (job.logged) {
         const LoggedReport& r = *job.logged;
-        job.text = ReportText(r.time, r.message, ::Platform::CallStack::Text(r.frames), r.fields);
+        job.text = ReportText(r.utc.ToLocalTime(), r.message, ::Platform::CallStack::Text(r.frames), r.fields);
     }
     std::error_code ec;
-    std::filesystem::create_directories(job.folder, ec);
+    std::filesystem::create_directories(*job.folder, ec);
     try {
-        Append(job.fileName, job.text);
+        Append(*job.fileName, job.text);
     } catch (const std::exception& e) {
-        ::Platform::Log::Error(FormatText(CrashReporter::kAppendFailed, {job.fileName, e.what()}));
+        ::Platform::Log::Error(FormatText(CrashReporter::kAppendFailed, {*job.fileName, e.what()}));
         return; // no upload and no hook for this report
     }
     if (!CrashReporter::ExceptionUploadURL.empty())
@@ -202,20 +211,24 @@ void Handle(Job& job) {
 }
 
 void Run(Worker& worker) {
+    std::vector<Job> batch;
     std::unique_lock lock(worker.mutex);
     while (true) {
         worker.wake.wait(lock, [&] { return worker.stop || !worker.jobs.empty(); });
         if (worker.jobs.empty() && worker.stop)
             return;
-        Job job = std::move(worker.jobs.front());
-        worker.jobs.pop_front();
+        batch.swap(worker.jobs);
         worker.busy = true;
         lock.unlock();
-        Handle(job);
+        for (Job& job : batch)
+            Handle(job);
+        batch.clear();
         lock.lock();
         worker.busy = false;
-        if (worker.jobs.empty())
+        if (worker.jobs.empty()) {
+            worker.jobs.swap(batch); // keep the larger room for the main thread
             worker.idle.notify_all();
+        }
     }
 }
 
@@ -274,13 +287,21 @@ void Queue(Job job) {
         worker.wake.notify_one();
 }
 
+// The current CrashPath, shared with the reports queued before while it stays the same (main thread).
+SharedText CurrentFolder() {
+    auto& s = State();
+    if (!s.folder || *s.folder != CrashReporter::CrashPath)
+        s.folder = std::make_shared<const std::string>(CrashReporter::CrashPath);
+    return s.folder;
+}
+
 void OnLogMessage(const std::string& message, const ::Platform::CallStack::Frames& frames, ::Platform::LogLevel type) {
     if (type != ::Platform::LogLevel::Error && type != ::Platform::LogLevel::Exception)
         return;
-    Queue({CrashReporter::CrashPath,
-           State().fileName,
+    Queue({CurrentFolder(),
+           State().sharedFileName,
            {},
-           LoggedReport{DateTime::Now(), message, frames, CurrentFields()}});
+           LoggedReport{DateTime::UtcNow(), message, frames, CurrentFields()}});
 }
 
 } // namespace
@@ -295,6 +316,7 @@ void CrashReporter::Start() {
     s.fileName =
         CrashPath + "/" + FormatText(kFileNamePattern, {stamp, ::Platform::SystemInfo::DeviceUniqueIdentifier()});
     Trim(CrashPath, s.fileName, MaxCrashFolderBytes);
+    s.sharedFileName = std::make_shared<const std::string>(s.fileName);
     s.logHookId = ::Platform::EngineLogFrames::received.Add(&OnLogMessage);
 }
 
@@ -307,7 +329,8 @@ std::string CrashReporter::BuildReport(const std::string& message, const std::st
 }
 
 void CrashReporter::SaveCrash(const std::string& fileName, const std::string& ex) {
-    Queue({CrashPath, fileName, ex, std::nullopt});
+    Queue({std::make_shared<const std::string>(CrashPath), std::make_shared<const std::string>(fileName), ex,
+           std::nullopt});
 }
 
 void CrashReporter::Upload(const std::string& ex) {
