@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -41,6 +40,15 @@ struct ReportFields {
 ReportFields CurrentFields() {
     return {CrashReporter::VersionCLR_Version, CrashReporter::Username, CrashReporter::Account, CrashReporter::Platform,
             CrashReporter::ZoneId};
+}
+
+// The same, copied into `f`'s own room (a reused job's strings keep theirs).
+void CopyCurrentFields(ReportFields& f) {
+    f.versionClr = CrashReporter::VersionCLR_Version;
+    f.username = CrashReporter::Username;
+    f.account = CrashReporter::Account;
+    f.platform = CrashReporter::Platform;
+    f.zoneId = CrashReporter::ZoneId;
 }
 
 std::string ReportText(const DateTime& time, const std::string& message, const std::string& stackTrace,
@@ -76,21 +84,28 @@ struct LoggedReport {
 // main thread copies no path per report.
 using SharedText = std::shared_ptr<const std::string>;
 
+// A job's room is used again for a later report (see Worker::jobs): queueing assigns every member.
 struct Job {
     SharedText folder; // CrashPath when queued: made when missing, before the append
     SharedText fileName;
     std::string text;
-    std::optional<LoggedReport> logged; // the text is still to be made from these
+    bool logged = false; // the text is still to be made from `report`
+    LoggedReport report; // when logged
 };
+
+// Handled jobs kept for their room: enough for a burst of reports, no more held for the run.
+constexpr std::size_t kSpareJobs = 64;
 
 // The background worker: one thread, one report at a time, in order.
 struct Worker {
     std::mutex mutex;
     std::condition_variable wake; // a job queued, or stop
     std::condition_variable idle; // the queue ran empty
-    // Under mutex. The worker takes the whole queue at once and gives back its emptied batch, so queueing reuses
-    // the batch's room instead of allocating per report.
+    // Under mutex. The first `queued` jobs wait; the rest are handled ones whose strings and frames keep their
+    // room. The worker takes the whole vector at once and gives back its handled batch, so a report queued on the
+    // main thread copies into memory it already has instead of allocating what the worker frees.
     std::vector<Job> jobs;
+    std::size_t queued = 0;
     bool busy = false; // under mutex: a batch is being handled
     bool stop = false; // under mutex
     std::thread thread;
@@ -183,7 +198,7 @@ void Append(const std::string& path, const std::string& text) {
 // Worker thread: append, post, hook.
 void Handle(Job& job) {
     if (job.logged) {
-        const LoggedReport& r = *job.logged;
+        const LoggedReport& r = job.report;
         job.text = ReportText(r.utc.ToLocalTime(), r.message, ::Platform::CallStack::Text(r.frames), r.fields);
     }
     std::error_code ec;
@@ -214,19 +229,21 @@ void Run(Worker& worker) {
     std::vector<Job> batch;
     std::unique_lock lock(worker.mutex);
     while (true) {
-        worker.wake.wait(lock, [&] { return worker.stop || !worker.jobs.empty(); });
-        if (worker.jobs.empty() && worker.stop)
+        worker.wake.wait(lock, [&] { return worker.stop || worker.queued != 0; });
+        if (worker.queued == 0 && worker.stop)
             return;
         batch.swap(worker.jobs);
+        const std::size_t count = std::exchange(worker.queued, 0);
         worker.busy = true;
         lock.unlock();
-        for (Job& job : batch)
-            Handle(job);
-        batch.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            Handle(batch[i]);
+        if (batch.size() > kSpareJobs)
+            batch.resize(kSpareJobs);
         lock.lock();
         worker.busy = false;
-        if (worker.jobs.empty()) {
-            worker.jobs.swap(batch); // keep the larger room for the main thread
+        if (worker.queued == 0) {
+            worker.jobs.swap(batch); // the handled room goes back to the main thread now; else at the next take
             worker.idle.notify_all();
         }
     }
@@ -273,15 +290,18 @@ Worker& RunningWorker() {
     return *s.worker;
 }
 
-void Queue(Job job) {
+// Fills the next job of the queue (`fill` assigns every member) and wakes the worker when it sleeps.
+template <class Fill> void Queue(Fill fill) {
     Worker& worker = RunningWorker();
     bool asleep = false;
     {
         // Hand-off: the main thread queues the report; the worker writes, posts and calls the hook.
         std::lock_guard lock(worker.mutex);
         // A busy worker, or one with jobs left, looks at the queue again before it waits: no wake-up needed.
-        asleep = worker.jobs.empty() && !worker.busy;
-        worker.jobs.push_back(std::move(job));
+        asleep = worker.queued == 0 && !worker.busy;
+        if (worker.queued == worker.jobs.size())
+            worker.jobs.emplace_back();
+        fill(worker.jobs[worker.queued++]);
     }
     if (asleep)
         worker.wake.notify_one();
@@ -298,10 +318,18 @@ SharedText CurrentFolder() {
 void OnLogMessage(const std::string& message, const ::Platform::CallStack::Frames& frames, ::Platform::LogLevel type) {
     if (type != ::Platform::LogLevel::Error && type != ::Platform::LogLevel::Exception)
         return;
-    Queue({CurrentFolder(),
-           State().sharedFileName,
-           {},
-           LoggedReport{DateTime::UtcNow(), message, frames, CurrentFields()}});
+    const DateTime utc = DateTime::UtcNow();
+    SharedText folder = CurrentFolder();
+    Queue([&](Job& job) {
+        job.folder = std::move(folder);
+        job.fileName = State().sharedFileName;
+        job.text.clear();
+        job.logged = true;
+        job.report.utc = utc;
+        job.report.message.assign(message);
+        job.report.frames.assign(frames.begin(), frames.end());
+        CopyCurrentFields(job.report.fields);
+    });
 }
 
 } // namespace
@@ -329,8 +357,14 @@ std::string CrashReporter::BuildReport(const std::string& message, const std::st
 }
 
 void CrashReporter::SaveCrash(const std::string& fileName, const std::string& ex) {
-    Queue({std::make_shared<const std::string>(CrashPath), std::make_shared<const std::string>(fileName), ex,
-           std::nullopt});
+    SharedText folder = std::make_shared<const std::string>(CrashPath);
+    SharedText file = std::make_shared<const std::string>(fileName);
+    Queue([&](Job& job) {
+        job.folder = std::move(folder);
+        job.fileName = std::move(file);
+        job.text.assign(ex);
+        job.logged = false;
+    });
 }
 
 void CrashReporter::Upload(const std::string& ex) {
@@ -384,7 +418,7 @@ bool CrashReporter::WaitIdle(std::chrono::milliseconds deadline) {
     if (!s.worker)
         return true;
     std::unique_lock lock(s.worker->mutex);
-    return s.worker->idle.wait_for(lock, deadline, [&] { return s.worker->jobs.empty() && !s.worker->busy; });
+    return s.worker->idle.wait_for(lock, deadline, [&] { return s.worker->queued == 0 && !s.worker->busy; });
 }
 
 } // namespace Vorex::Shell
