@@ -7,10 +7,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -43,6 +42,15 @@ ReportFields CurrentFields() {
             CrashReporter::ZoneId};
 }
 
+// The same, copied into `f`'s own room (a reused job's strings keep theirs).
+void CopyCurrentFields(ReportFields& f) {
+    f.versionClr = CrashReporter::VersionCLR_Version;
+    f.username = CrashReporter::Username;
+    f.account = CrashReporter::Account;
+    f.platform = CrashReporter::Platform;
+    f.zoneId = CrashReporter::ZoneId;
+}
+
 std::string ReportText(const DateTime& time, const std::string& message, const std::string& stackTrace,
                        const ReportFields& f) {
     std::string text;
@@ -62,30 +70,44 @@ std::string ReportText(const DateTime& time, const std::string& message, const s
     return text;
 }
 
-// A report from the log hook is taken on the main thread as its parts (the time, the fields, the stack's frames)
-// and written out by the worker, where the frames are named: the main thread only walks the stack.
+// A report from the log hook is taken on the main thread as its parts (the instant, the fields, the stack's frames)
+// and written out by the worker, where the frames are named and the instant is put in the device's zone: the main
+// thread only walks the stack and reads the clock.
 struct LoggedReport {
-    DateTime time;
+    DateTime utc;
     std::string message;
     ::Platform::CallStack::Frames frames;
     ReportFields fields;
 };
 
+// The folder and file of a report are shared with the reports queued before it while they stay the same, so the
+// main thread copies no path per report.
+using SharedText = std::shared_ptr<const std::string>;
+
+// A job's room is used again for a later report (see Worker::jobs): queueing assigns every member.
 struct Job {
-    std::string folder; // CrashPath when queued: made when missing, before the append
-    std::string fileName;
+    SharedText folder; // CrashPath when queued: made when missing, before the append
+    SharedText fileName;
     std::string text;
-    std::optional<LoggedReport> logged; // the text is still to be made from these
+    bool logged = false; // the text is still to be made from `report`
+    LoggedReport report; // when logged
 };
+
+// Handled jobs kept for their room: enough for a burst of reports, no more held for the run.
+constexpr std::size_t kSpareJobs = 64;
 
 // The background worker: one thread, one report at a time, in order.
 struct Worker {
     std::mutex mutex;
     std::condition_variable wake; // a job queued, or stop
     std::condition_variable idle; // the queue ran empty
-    std::deque<Job> jobs;         // under mutex
-    bool busy = false;            // under mutex: a job is being handled
-    bool stop = false;            // under mutex
+    // Under mutex. The first `queued` jobs wait; the rest are handled ones whose strings and frames keep their
+    // room. The worker takes the whole vector at once and gives back its handled batch, so a report queued on the
+    // main thread copies into memory it already has instead of allocating what the worker frees.
+    std::vector<Job> jobs;
+    std::size_t queued = 0;
+    bool busy = false; // under mutex: a batch is being handled
+    bool stop = false; // under mutex
     std::thread thread;
 
     // Also at process exit, when the static state goes: a joinable thread destroyed would end the process with
@@ -102,8 +124,10 @@ struct Worker {
 };
 
 struct ReporterState {
-    std::string fileName; // fixed at Start (main thread)
-    int logHookId = 0;    // main thread
+    std::string fileName;      // fixed at Start (main thread)
+    SharedText sharedFileName; // the same, for the reports of the log hook
+    SharedText folder;         // the last CrashPath queued (main thread)
+    int logHookId = 0;         // main thread
     std::unique_ptr<Worker> worker;
 };
 
@@ -174,15 +198,15 @@ void Append(const std::string& path, const std::string& text) {
 // Worker thread: append, post, hook.
 void Handle(Job& job) {
     if (job.logged) {
-        const LoggedReport& r = *job.logged;
-        job.text = ReportText(r.time, r.message, ::Platform::CallStack::Text(r.frames), r.fields);
+        const LoggedReport& r = job.report;
+        job.text = ReportText(r.utc.ToLocalTime(), r.message, ::Platform::CallStack::Text(r.frames), r.fields);
     }
     std::error_code ec;
-    std::filesystem::create_directories(job.folder, ec);
+    std::filesystem::create_directories(*job.folder, ec);
     try {
-        Append(job.fileName, job.text);
+        Append(*job.fileName, job.text);
     } catch (const std::exception& e) {
-        ::Platform::Log::Error(FormatText(CrashReporter::kAppendFailed, {job.fileName, e.what()}));
+        ::Platform::Log::Error(FormatText(CrashReporter::kAppendFailed, {*job.fileName, e.what()}));
         return; // no upload and no hook for this report
     }
     if (!CrashReporter::ExceptionUploadURL.empty())
@@ -202,20 +226,26 @@ void Handle(Job& job) {
 }
 
 void Run(Worker& worker) {
+    std::vector<Job> batch;
     std::unique_lock lock(worker.mutex);
     while (true) {
-        worker.wake.wait(lock, [&] { return worker.stop || !worker.jobs.empty(); });
-        if (worker.jobs.empty() && worker.stop)
+        worker.wake.wait(lock, [&] { return worker.stop || worker.queued != 0; });
+        if (worker.queued == 0 && worker.stop)
             return;
-        Job job = std::move(worker.jobs.front());
-        worker.jobs.pop_front();
+        batch.swap(worker.jobs);
+        const std::size_t count = std::exchange(worker.queued, 0);
         worker.busy = true;
         lock.unlock();
-        Handle(job);
+        for (std::size_t i = 0; i < count; ++i)
+            Handle(batch[i]);
+        if (batch.size() > kSpareJobs)
+            batch.resize(kSpareJobs);
         lock.lock();
         worker.busy = false;
-        if (worker.jobs.empty())
+        if (worker.queued == 0) {
+            worker.jobs.swap(batch); // the handled room goes back to the main thread now; else at the next take
             worker.idle.notify_all();
+        }
     }
 }
 
@@ -260,27 +290,46 @@ Worker& RunningWorker() {
     return *s.worker;
 }
 
-void Queue(Job job) {
+// Fills the next job of the queue (`fill` assigns every member) and wakes the worker when it sleeps.
+template <class Fill> void Queue(Fill fill) {
     Worker& worker = RunningWorker();
     bool asleep = false;
     {
         // Hand-off: the main thread queues the report; the worker writes, posts and calls the hook.
         std::lock_guard lock(worker.mutex);
         // A busy worker, or one with jobs left, looks at the queue again before it waits: no wake-up needed.
-        asleep = worker.jobs.empty() && !worker.busy;
-        worker.jobs.push_back(std::move(job));
+        asleep = worker.queued == 0 && !worker.busy;
+        if (worker.queued == worker.jobs.size())
+            worker.jobs.emplace_back();
+        fill(worker.jobs[worker.queued++]);
     }
     if (asleep)
         worker.wake.notify_one();
 }
 
+// The current CrashPath, shared with the reports queued before while it stays the same (main thread).
+SharedText CurrentFolder() {
+    auto& s = State();
+    if (!s.folder || *s.folder != CrashReporter::CrashPath)
+        s.folder = std::make_shared<const std::string>(CrashReporter::CrashPath);
+    return s.folder;
+}
+
 void OnLogMessage(const std::string& message, const ::Platform::CallStack::Frames& frames, ::Platform::LogLevel type) {
     if (type != ::Platform::LogLevel::Error && type != ::Platform::LogLevel::Exception)
         return;
-    Queue({CrashReporter::CrashPath,
-           State().fileName,
-           {},
-           LoggedReport{DateTime::Now(), message, frames, CurrentFields()}});
+    const DateTime utc = DateTime::UtcNow();
+    SharedText folder = CurrentFolder();
+    Queue([&](Job& job) {
+        job.folder = std::move(folder);
+        job.fileName = State().sharedFileName;
+        job.text.clear();
+        job.logged = true;
+        job.report.utc = utc;
+        job.report.message.assign(message);
+        job.report.frames.assign(frames.begin(), frames.end());
+        CopyCurrentFields(job.report.fields);
+    });
 }
 
 } // namespace
@@ -295,6 +344,7 @@ void CrashReporter::Start() {
     s.fileName =
         CrashPath + "/" + FormatText(kFileNamePattern, {stamp, ::Platform::SystemInfo::DeviceUniqueIdentifier()});
     Trim(CrashPath, s.fileName, MaxCrashFolderBytes);
+    s.sharedFileName = std::make_shared<const std::string>(s.fileName);
     s.logHookId = ::Platform::EngineLogFrames::received.Add(&OnLogMessage);
 }
 
@@ -307,7 +357,14 @@ std::string CrashReporter::BuildReport(const std::string& message, const std::st
 }
 
 void CrashReporter::SaveCrash(const std::string& fileName, const std::string& ex) {
-    Queue({CrashPath, fileName, ex, std::nullopt});
+    SharedText folder = std::make_shared<const std::string>(CrashPath);
+    SharedText file = std::make_shared<const std::string>(fileName);
+    Queue([&](Job& job) {
+        job.folder = std::move(folder);
+        job.fileName = std::move(file);
+        job.text.assign(ex);
+        job.logged = false;
+    });
 }
 
 void CrashReporter::Upload(const std::string& ex) {
@@ -361,7 +418,7 @@ bool CrashReporter::WaitIdle(std::chrono::milliseconds deadline) {
     if (!s.worker)
         return true;
     std::unique_lock lock(s.worker->mutex);
-    return s.worker->idle.wait_for(lock, deadline, [&] { return s.worker->jobs.empty() && !s.worker->busy; });
+    return s.worker->idle.wait_for(lock, deadline, [&] { return s.worker->queued == 0 && !s.worker->busy; });
 }
 
 } // namespace Vorex::Shell

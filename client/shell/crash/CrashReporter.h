@@ -5,9 +5,9 @@
 // Start and the device's unique identifier), posts it to ExceptionUploadURL ("text/plain; charset=utf-8") and
 // hands it to the game code's hook (CodeLoader::OnCrashReporter).
 // - Writing, posting and the hook run on one background worker, one report at a time in the order logged. The log
-//   hook only takes the report's parts on the main thread (its time, the fields below, the call stack's frames,
-//   from the engine's log event in its frames form); the worker names the frames and makes the 13 lines. CrashPath is
-//   made when missing by the worker, before the append.
+//   hook only takes the report's parts on the main thread (the instant, the fields below, the call stack's frames,
+//   from the engine's log event in its frames form); the worker names the frames, shows the instant in the device's
+//   zone and makes the 13 lines. CrashPath is made when missing by the worker, before the append.
 // - A report holding one of `exclusives` is written and handed to the hook but not posted; the same report text
 //   is posted once within one second; the first failed post (address, connection, HTTP error status, time-out
 //   UploadTimeoutMs) disables posting for the run and is logged once at error level through the shell Log (from

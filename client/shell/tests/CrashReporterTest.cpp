@@ -3,6 +3,7 @@
 // posts, a full disk, and the size cap of the crash folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +163,49 @@ TEST_F(CrashReporterTest, ErrorsAndExceptionsBecomeReportsWrittenPostedAndHooked
     EXPECT_NE(sent[1].body.find("msg=bang \xc3\xa9\n"), std::string::npos);
     EXPECT_EQ(Hooked(), (std::vector<std::string>{sent[0].body, sent[1].body}));
     EXPECT_EQ(first.substr(0, first.find("msg=")), "Assert(01/31/2024 09:05:07)=>\n");
+}
+
+// Reports queued behind a busy worker take room the worker hands back; none may keep a line of the one before.
+TEST_F(CrashReporterTest, ABurstBehindABusyWorkerKeepsItsOrderAndEachReportItsOwnText) {
+    CodeLoader::OnCrashReporter = [this](const std::string& text) {
+        std::unique_lock lock(mutex);
+        hooked.push_back(text);
+        stalled.wait(lock, [this] { return !stall; });
+    };
+    CrashReporter::Start();
+    {
+        std::lock_guard lock(mutex);
+        stall = true;
+    }
+    // More reports than the worker keeps room for, then logged and saved ones in turn in the room they leave.
+    for (int i = 0; i < 100; ++i)
+        Platform::Log::Error("a long first-round failure number " + std::to_string(i));
+    Release();
+    ASSERT_TRUE(CrashReporter::WaitIdle());
+    for (int i = 0; i < 100; ++i) {
+        if (i % 2 == 1)
+            CrashReporter::SaveCrash(CrashReporter::FileName(), "saved " + std::to_string(i) + "\n");
+        else
+            Platform::Log::Error("second " + std::to_string(i));
+    }
+    ASSERT_TRUE(CrashReporter::WaitIdle());
+
+    const std::vector<std::string> texts = Hooked();
+    ASSERT_EQ(texts.size(), 200u);
+    std::string all;
+    for (int i = 0; i < 200; ++i) {
+        const std::string& text = texts[i];
+        all += text;
+        if (i >= 100 && i % 2 == 1) {
+            EXPECT_EQ(text, "saved " + std::to_string(i - 100) + "\n");
+            continue;
+        }
+        const std::string message =
+            i < 100 ? "a long first-round failure number " + std::to_string(i) : "second " + std::to_string(i - 100);
+        EXPECT_EQ(text.rfind("Assert(01/31/2024 09:05:07)=>\nmsg=" + message + "\n  at ", 0), 0u) << i;
+        EXPECT_NE(text.find("\nuser_cfg.recentServerID=null\n"), std::string::npos) << i;
+    }
+    EXPECT_EQ(ReadText(CrashReporter::FileName()), all);
 }
 
 TEST_F(CrashReporterTest, EqualReportsWithinASecondArePostedOnce) {
