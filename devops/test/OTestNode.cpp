@@ -302,9 +302,8 @@ void OTestUtils::ClickOverGUI() {
 }
 
 // ---- case base ----
-void IBaseTestNode::GetMethodDetail(std::source_location caller) const {
-    OTestNode::AddCaseSteps(MethodName(caller.function_name()), caller.file_name() ? caller.file_name() : "", "", true,
-                            ScreenType::None);
+void IBaseTestNode::GetMethodDetail(const char* function, const char* file) const {
+    OTestNode::AddCaseSteps(MethodName(function ? function : ""), file ? file : "", "", true, ScreenType::None);
 }
 
 std::string IBaseTestNode::MethodName(std::string_view signature) {

@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -144,9 +143,11 @@ public:
     template <class T> std::shared_ptr<T> GetSceneObject(const std::string& name) const {
         return OTestNode::GetSceneObject<T>(name);
     }
-    void GetMethodDetail(std::source_location caller = std::source_location::current()) const;
-    // The simple name of a function from the compiler's signature text ("void Game::LoginCase::Open(int) const"
-    // gives "Open").
+    // The caller's name and file come from the call-site builtins: the fuzz build's compiler has no
+    // std::source_location.
+    void GetMethodDetail(const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE()) const;
+    // The simple name of a function from a plain name or the compiler's signature text
+    // ("void Game::LoginCase::Open(int) const" gives "Open").
     static std::string MethodName(std::string_view signature);
 };
 
