@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -18,6 +15,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "platform/durable/FolderSync.h"
 #include "platform/io/FileStream.h"
 #include "platform/io/IOException.h"
 #include "platform/process/ProcessReset.h"
@@ -42,55 +40,6 @@ bool LExists(const std::string& path) {
 
 [[noreturn]] void Raise(const std::error_code& ec, const std::string& op, const std::string& path, bool dir = false) {
     ThrowIOError(ec.value() != 0 ? ec.value() : EIO, op, path, dir);
-}
-
-void SyncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return; // best effort: the rename itself already happened
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Folder syncs shared by the replaces that run at once in a folder: a replace returns after a sync of its
-// folder that began after its rename, and one sync covers every rename made before it began. Without the
-// sharing, N pictures cached at once cost N syncs of one folder, each also waiting for the others.
-struct SharedFolderSync {
-    std::mutex mutex;
-    std::condition_variable ended;
-    std::uint64_t requested = 0; // renames announced
-    std::uint64_t covered = 0;   // renames announced before the last ended sync began
-    bool syncing = false;
-};
-
-std::mutex g_folderSyncsMutex;
-std::map<std::string, std::unique_ptr<SharedFolderSync>> g_folderSyncs; // never shrinks: one per folder written
-
-void SyncFolderAfterRename(const std::string& folder) {
-    SharedFolderSync* shared = nullptr;
-    {
-        std::lock_guard lock(g_folderSyncsMutex);
-        auto& slot = g_folderSyncs[folder];
-        if (!slot)
-            slot = std::make_unique<SharedFolderSync>();
-        shared = slot.get();
-    }
-    std::unique_lock lock(shared->mutex);
-    const std::uint64_t mine = ++shared->requested;
-    while (shared->covered < mine) {
-        if (shared->syncing) {
-            shared->ended.wait(lock);
-            continue;
-        }
-        shared->syncing = true;
-        const std::uint64_t covers = shared->requested;
-        lock.unlock();
-        SyncFolder(folder);
-        lock.lock();
-        shared->syncing = false;
-        shared->covered = covers;
-        shared->ended.notify_all();
-    }
 }
 
 bool Match(const char* n, const char* p) {
@@ -347,7 +296,7 @@ void ReplaceAtomically(const std::string& path, std::span<const std::uint8_t> by
         ::unlink(temp.c_str());
         throw;
     }
-    SyncFolderAfterRename(ParentOf(path));
+    Durable::SyncFolderAfterRename(ParentOf(path));
 }
 
 std::vector<std::string> GetFiles(const std::string& directory, const std::string& pattern, bool recursive) {

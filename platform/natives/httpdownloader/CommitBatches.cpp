@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/durable/FolderSync.h"
 #include "platform/natives/httpdownloader/FailureLog.h"
 #include "platform/natives/httpdownloader/LibraryState.h"
 #include "platform/natives/httpdownloader/RangeState.h"
@@ -122,13 +123,9 @@ void CommitBatches::CommitAll() {
     Submit();
     while (!m_syncing.empty())
         Reap(true);
-    for (const auto& folder : m_renamedInto) {
-        int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
-    }
+    // Shared with the other downloads renaming into the same folders at once: one sync covers them all.
+    for (const auto& folder : m_renamedInto)
+        Platform::Durable::SyncFolderAfterRename(folder);
     m_renamedInto.clear();
 }
 

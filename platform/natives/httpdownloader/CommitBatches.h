@@ -2,7 +2,8 @@
 //
 // CommitBatches — takes verified ranges to their destinations durably: they are gathered into batches whose
 // files are synced side by side (DurabilityBarrier) while the transfer goes on, each renamed once its sync has
-// ended, and every folder renamed into is synced once at the end of the run. A killed process loses nothing
+// ended, and every folder renamed into is synced once at the end of the run (that sync shared with the other
+// downloads ending at once in the same folder, each still after its own renames). A killed process loses nothing
 // without a sync (the page cache outlives it); against a power loss the bytes reach the disk before the rename.
 // Threads: one per transfer, used by the transfer's thread; the ranges it holds are no connection's any more.
 // NOTE: destroy it before the ranges it was given: it waits for syncs of descriptors they still hold.
