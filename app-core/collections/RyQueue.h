@@ -20,6 +20,8 @@
 
 namespace OrbCore {
 
+template <class T> class SwapQueue;
+
 template <class T> class RyQueue {
     // Indices and counts are wider than the usual element types, so that a store of an element cannot alias
     // them and the unsynchronised path keeps them in registers.
@@ -112,7 +114,7 @@ public:
     }
     RyQueue(const RyQueue&) = delete;
     RyQueue& operator=(const RyQueue&) = delete;
-    ~RyQueue() {
+    [[gnu::always_inline]] ~RyQueue() {
         delete[] _ring.items;
         delete _syncObj;
     }
@@ -134,14 +136,14 @@ public:
         return _sync ? _syncObj->ring.Tail() : _ring.Tail();
     }
 
-    void Enqueue(T item) {
+    [[gnu::always_inline]] void Enqueue(T item) {
         if (_sync)
             EnqueueLocked(*_syncObj, std::move(item));
         else
             _ring.Enqueue(std::move(item));
     }
 
-    T Dequeue() {
+    [[gnu::always_inline]] T Dequeue() {
         if (_sync)
             return DequeueLocked(*_syncObj);
         return _ring.Dequeue();
@@ -155,6 +157,11 @@ public:
     }
 
 private:
+    // SwapQueue exchanges the contents of its two unsynchronised queues, so that its producers and its consumer
+    // each keep to one queue object of their own.
+    friend class SwapQueue<T>;
+    void SwapContents(RyQueue& other) noexcept { std::swap(_ring, other._ring); }
+
     // The synchronised work, out of line so that the unsynchronised path inlines small.
     [[gnu::noinline]] static void EnqueueLocked(SyncState& sync, T&& item) {
         std::lock_guard<std::mutex> guard(sync.lock);
