@@ -10,6 +10,7 @@
 // CanSwap, ClearOutput and ToString (which reads the input count under the lock). With hasLock = true Enqueue, Swap and
 // Clear hold the queue's mutex (Swap only when it has something to exchange); with false the caller keeps to one
 // thread. CanSwap is an unlocked snapshot (it may miss an item being enqueued).
+// A thread that finds the mutex taken tries it again a few times, briefly, before it waits on it.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -80,8 +81,26 @@ public:
     }
 
 private:
+    // Producers hold the lock for a few stores, so one that finds it taken usually gets it a moment later: a
+    // short spin of attempts first spares most of the sleep and wake-up that std::mutex goes through when it
+    // is contended, which is where four producers spent their time.
     std::unique_lock<std::mutex> Lock() {
-        return hasLock ? std::unique_lock<std::mutex>(m_syncObj) : std::unique_lock<std::mutex>();
+        if (!hasLock)
+            return std::unique_lock<std::mutex>();
+        for (int i = 0; i < LOCK_SPINS; ++i) {
+            if (m_syncObj.try_lock())
+                return std::unique_lock<std::mutex>(m_syncObj, std::adopt_lock);
+            Relax();
+        }
+        return std::unique_lock<std::mutex>(m_syncObj);
+    }
+    static constexpr int LOCK_SPINS = 16;
+    static void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+        asm volatile("yield");
+#endif
     }
 
     static void Drain(RyQueue<T>& queue, const std::function<void(T)>& onRelease) {
