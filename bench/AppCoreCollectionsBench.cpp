@@ -1,6 +1,7 @@
 // The application core's containers and pools against their standard peers, in paired alternating rounds
 // (bench/PairedRuns.h), each peer's output sum checked against the others:
-//   - RyQueue against std::deque: a steady queue of 64 items, one enqueue and one dequeue per step.
+//   - RyQueue against std::deque: a steady queue of 64 items, one enqueue and one dequeue per step; local to
+//     the run, and again with its address published.
 //   - SwapQueue, 4 producers and one consumer, against a mutex-guarded std::deque.
 //   - BetterList.Sort (a bubble sort, as the list promises) against std::stable_sort, 1,000 and 10,000 items.
 //   - ObjectPool Get/Release against make_shared per use; UnsafeArrayPool Rent/Return against a fresh
@@ -57,6 +58,25 @@ std::uint64_t RunRyQueue() {
 
 std::uint64_t RunDeque() {
     std::deque<int> queue;
+    return SteadyQueue([&](int v) { queue.push_back(v); },
+                       [&] {
+                           const int v = queue.front();
+                           queue.pop_front();
+                           return v;
+                       });
+}
+
+// The same steps on queues whose address the optimiser must assume is known elsewhere (a queue held by a
+// longer-lived object, as the game's are), so their counters live in memory on both sides.
+std::uint64_t RunPublishedRyQueue() {
+    OrbCore::RyQueue<int> queue;
+    benchmark::DoNotOptimize(&queue);
+    return SteadyQueue([&](int v) { queue.Enqueue(v); }, [&] { return queue.Dequeue(); });
+}
+
+std::uint64_t RunPublishedDeque() {
+    std::deque<int> queue;
+    benchmark::DoNotOptimize(&queue);
     return SteadyQueue([&](int v) { queue.push_back(v); },
                        [&] {
                            const int v = queue.front();
@@ -230,6 +250,8 @@ int main() {
 
     RunPaired("RyQueue vs std::deque, 4,000,000 steps at depth 64", kQueueSteps, "ns/step",
               {{"RyQueue", RunRyQueue}, {"std::deque", RunDeque}}, TimeWhole);
+    RunPaired("RyQueue vs std::deque, published address, 4,000,000 steps at depth 64", kQueueSteps, "ns/step",
+              {{"RyQueue", RunPublishedRyQueue}, {"std::deque", RunPublishedDeque}}, TimeWhole);
     RunPaired("SwapQueue, 4 producers x 500,000 ints", kProducers * kPerProducer, "ns/item",
               {{"SwapQueue", RunSwapQueue}, {"mutex+deque", RunLockedDeque}}, TimeWhole);
     for (int n : {1000, 10000}) {
@@ -251,13 +273,14 @@ int main() {
     }
 
     const std::pair<const char*, const char*> pairs[] = {{"RyQueue", "std::deque"},
+                                                         {"RyQueue", "std::deque"},
                                                          {"SwapQueue", "mutex+deque"},
                                                          {"BetterList.Sort", "std::stable_sort"},
                                                          {"BetterList.Sort", "std::stable_sort"},
                                                          {"ObjectPool", "make_shared"},
                                                          {"UnsafeArrayPool", "std::vector"},
                                                          {"UnsafeArrayPool", "std::vector"}};
-    static_assert(std::size(pairs) == 7, "one row per scenario, in the order they ran");
+    static_assert(std::size(pairs) == 8, "one row per scenario, in the order they ran");
     for (size_t i = 0; i < g_order.size(); ++i) {
         PrintScenario(g_order[i]);
         PrintGoal(g_order[i], pairs[i].first, pairs[i].second, 1.0, peerGoal);

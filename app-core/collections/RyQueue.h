@@ -7,24 +7,94 @@
 // Threads: made with sync = true, Enqueue, Dequeue and Clear hold the queue's own mutex for their whole work, so
 // any number of threads may call them. Count, head and tail take no lock: Count is a snapshot that may be stale
 // at once; head and tail read an element and are only meaningful while no other thread changes the queue.
+// Neither copied nor moved.
 #pragma once
 #include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "app-core/collections/CoreErrors.h"
 
 namespace OrbCore {
 
+template <class T> class SwapQueue;
+
 template <class T> class RyQueue {
     // Indices and counts are wider than the usual element types, so that a store of an element cannot alias
     // them and the unsynchronised path keeps them in registers.
     using Index = std::ptrdiff_t;
+
+    // The circular buffer and its counters. Every call made on the way (growth, the lock) is handed values or the
+    // heap-held lock, never the queue's own address: a queue local to a function then stays unpublished, and
+    // the compiler keeps an unsynchronised queue's counters in registers and drops its synchronised path.
+    struct Ring {
+        T* items = nullptr; // owned, `capacity` slots
+        Index size = 0;
+        Index head = 0;
+        Index tail = 0;
+        Index capacity = 0;
+
+        void Allocate(int slots) {
+            items = new T[static_cast<size_t>(slots)]();
+            capacity = slots;
+        }
+
+        [[gnu::always_inline]] void Enqueue(T&& item) {
+            Index tailNow = tail;
+            if (size == capacity) [[unlikely]] {
+                const Index grownCapacity = detail::Grown(static_cast<int>(size), DEFAULT_SIZE);
+                items = Grown(items, capacity, head, size, grownCapacity);
+                capacity = grownCapacity;
+                head = 0;
+                tailNow = size;
+            }
+            items[tailNow] = std::move(item);
+            if (++tailNow == capacity)
+                tailNow = 0;
+            tail = tailNow;
+            ++size;
+        }
+
+        [[gnu::always_inline]] T Dequeue() {
+            if (size == 0)
+                return T{};
+            Index headNow = head;
+            T& slot = items[headNow];
+            T item = std::move(slot);
+            // The slot lets go of what it held; a value with nothing to let go of is left as it is.
+            if constexpr (!std::is_trivially_copyable_v<T>)
+                slot = T{};
+            if (++headNow == capacity)
+                headNow = 0;
+            head = headNow;
+            --size;
+            return item;
+        }
+
+        const T& Head() const { return items[head]; }
+        const T& Tail() const { return items[tail == 0 ? capacity - 1 : tail - 1]; }
+
+        void Clear() {
+            for (Index i = 0, slot = head; i < size; ++i) {
+                items[slot] = T{};
+                if (++slot == capacity)
+                    slot = 0;
+            }
+            head = tail = size = 0;
+        }
+    };
+
+    // A synchronised queue's lock and ring, and its size for the unlocked Count snapshot so that it is no data
+    // race (written under the lock). Unsynchronised queues have none and use _ring alone (one thread).
+    struct SyncState {
+        std::mutex lock;
+        std::atomic<int> publishedSize{0};
+        Ring ring;
+        ~SyncState() { delete[] ring.items; }
+    };
 
 public:
     static constexpr int DEFAULT_SIZE = 8;
@@ -32,137 +102,101 @@ public:
     RyQueue() : RyQueue(DEFAULT_SIZE) {}
     explicit RyQueue(int capacity, bool sync = false) : _sync(sync) {
         detail::RequireCapacity(capacity);
-        _buffer.resize(static_cast<size_t>(capacity));
-        _capacity = capacity;
-        if (sync)
-            _syncObj.emplace();
+        // Each ring is reached by its own name, never through a pointer chosen between them, so that _ring's
+        // address is not taken.
+        if (sync) {
+            auto state = std::make_unique<SyncState>();
+            state->ring.Allocate(capacity);
+            _syncObj = state.release();
+        } else {
+            _ring.Allocate(capacity);
+        }
+    }
+    RyQueue(const RyQueue&) = delete;
+    RyQueue& operator=(const RyQueue&) = delete;
+    [[gnu::always_inline]] ~RyQueue() {
+        delete[] _ring.items;
+        delete _syncObj;
     }
 
-    int Count() const { return _sync ? _publishedSize.load(std::memory_order_relaxed) : static_cast<int>(_size); }
-    int Capacity() const { return static_cast<int>(_capacity); }
+    int Count() const {
+        return _sync ? _syncObj->publishedSize.load(std::memory_order_relaxed) : static_cast<int>(_ring.size);
+    }
+    int Capacity() const { return static_cast<int>(_sync ? _syncObj->ring.capacity : _ring.capacity); }
     bool isSync() const { return _sync; }
 
     T head() const {
         if (Count() == 0)
             return T{};
-        return _buffer[static_cast<size_t>(_head)];
+        return _sync ? _syncObj->ring.Head() : _ring.Head();
     }
     T tail() const {
         if (Count() == 0)
             return T{};
-        return _buffer[static_cast<size_t>(_tail == 0 ? Capacity() - 1 : _tail - 1)];
+        return _sync ? _syncObj->ring.Tail() : _ring.Tail();
     }
 
-    void Enqueue(T item) {
-        if (_sync) {
-            std::lock_guard<std::mutex> guard(*_syncObj);
-            EnqueueUnlocked<true>(std::move(item));
-        } else {
-            EnqueueUnlocked<false>(std::move(item));
-        }
+    [[gnu::always_inline]] void Enqueue(T item) {
+        if (_sync)
+            EnqueueLocked(*_syncObj, std::move(item));
+        else
+            _ring.Enqueue(std::move(item));
     }
 
-    T Dequeue() {
-        if (_sync) {
-            std::lock_guard<std::mutex> guard(*_syncObj);
-            return DequeueUnlocked<true>();
-        }
-        return DequeueUnlocked<false>();
+    [[gnu::always_inline]] T Dequeue() {
+        if (_sync)
+            return DequeueLocked(*_syncObj);
+        return _ring.Dequeue();
     }
 
     void Clear() {
-        if (_sync) {
-            std::lock_guard<std::mutex> guard(*_syncObj);
-            ClearUnlocked<true>();
-        } else {
-            ClearUnlocked<false>();
-        }
+        if (_sync)
+            ClearLocked(*_syncObj);
+        else
+            _ring.Clear();
     }
 
 private:
-    // `Sync` is _sync, known at the call so that the unsynchronised path tests it once per operation.
-    template <bool Sync> void SetSize(Index size) {
-        _size = size;
-        if constexpr (Sync)
-            _publishedSize.store(static_cast<int>(size), std::memory_order_relaxed);
-    }
+    // SwapQueue exchanges the contents of its two unsynchronised queues, so that its producers and its consumer
+    // each keep to one queue object of their own.
+    friend class SwapQueue<T>;
+    void SwapContents(RyQueue& other) noexcept { std::swap(_ring, other._ring); }
 
-    // The work of each operation; the public ones take the lock around it when synchronised, and keep the
-    // unsynchronised path free of it so that it inlines. Each works on locals and stores the counters once at its
-    // end.
-    template <bool Sync> void EnqueueUnlocked(T&& item) {
-        const Index size = _size;
-        Index capacity = _capacity;
-        Index tail = _tail;
-        if (size == capacity) [[unlikely]] {
-            Grow(size);
-            capacity = _capacity;
-            tail = _tail;
-        }
-        _buffer[static_cast<size_t>(tail)] = std::move(item);
-        if (++tail == capacity)
-            tail = 0;
-        _tail = tail;
-        SetSize<Sync>(size + 1);
+    // The synchronised work, out of line so that the unsynchronised path inlines small.
+    [[gnu::noinline]] static void EnqueueLocked(SyncState& sync, T&& item) {
+        std::lock_guard<std::mutex> guard(sync.lock);
+        sync.ring.Enqueue(std::move(item));
+        sync.publishedSize.store(static_cast<int>(sync.ring.size), std::memory_order_relaxed);
     }
-
-    template <bool Sync> T DequeueUnlocked() {
-        const Index size = _size;
-        if (size == 0)
-            return T{};
-        Index head = _head;
-        T& slot = _buffer[static_cast<size_t>(head)];
-        T item = std::move(slot);
-        // The slot lets go of what it held; a value with nothing to let go of is left as it is.
-        if constexpr (!std::is_trivially_copyable_v<T>)
-            slot = T{};
-        if (++head == _capacity)
-            head = 0;
-        _head = head;
-        SetSize<Sync>(size - 1);
+    [[gnu::noinline]] static T DequeueLocked(SyncState& sync) {
+        std::lock_guard<std::mutex> guard(sync.lock);
+        T item = sync.ring.Dequeue();
+        sync.publishedSize.store(static_cast<int>(sync.ring.size), std::memory_order_relaxed);
         return item;
     }
-
-    template <bool Sync> void ClearUnlocked() {
-        const Index size = _size;
-        if (size == 0)
-            return;
-        for (Index i = 0, slot = _head; i < size; ++i) {
-            _buffer[static_cast<size_t>(slot)] = T{};
-            if (++slot == _capacity)
-                slot = 0;
-        }
-        _head = _tail = 0;
-        SetSize<Sync>(0);
+    static void ClearLocked(SyncState& sync) {
+        std::lock_guard<std::mutex> guard(sync.lock);
+        sync.ring.Clear();
+        sync.publishedSize.store(0, std::memory_order_relaxed);
     }
 
     // Rare: the copy is out of line and cold, off the enqueue's path. `items` holds `size` items from `head` round a
-    // ring of `capacity`; the result holds them in order.
-    [[gnu::noinline, gnu::cold]] static std::vector<T> Grown(T* items, Index capacity, Index head, Index size) {
-        std::vector<T> grown(static_cast<size_t>(detail::Grown(static_cast<int>(size), DEFAULT_SIZE)));
+    // ring of `capacity`; the result, of `grownCapacity` slots, holds them in order, and `items` is freed.
+    [[gnu::noinline, gnu::cold]] static T* Grown(T* items, Index capacity, Index head, Index size,
+                                                 Index grownCapacity) {
+        T* grown = new T[static_cast<size_t>(grownCapacity)]();
         for (Index i = 0, slot = head; i < size; ++i) {
-            grown[static_cast<size_t>(i)] = std::move(items[slot]);
+            grown[i] = std::move(items[slot]);
             if (++slot == capacity)
                 slot = 0;
         }
+        delete[] items;
         return grown;
     }
-    void Grow(Index size) {
-        _buffer = Grown(_buffer.data(), _capacity, _head, size);
-        _capacity = static_cast<Index>(_buffer.size());
-        _head = 0;
-        _tail = size;
-    }
 
-    std::vector<T> _buffer;
-    Index _size = 0;
-    // A synchronised container's size for the unlocked Count snapshot, so that it is no data race; written
-    // under the lock beside _size. Unsynchronised ones keep to _size alone (one thread).
-    std::atomic<int> _publishedSize{0};
-    Index _head = 0;
-    Index _tail = 0;
-    Index _capacity = 0; // _buffer's size
-    std::optional<std::mutex> _syncObj;
+    Ring _ring;
+    // Owned; a raw pointer, so that no out-of-line destructor of a member is handed the queue's address.
+    SyncState* _syncObj = nullptr;
     bool _sync;
 };
 

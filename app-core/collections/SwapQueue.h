@@ -10,10 +10,10 @@
 // CanSwap, ClearOutput and ToString (which reads the input count under the lock). With hasLock = true Enqueue, Swap and
 // Clear hold the queue's mutex (Swap only when it has something to exchange); with false the caller keeps to one
 // thread. CanSwap is an unlocked snapshot (it may miss an item being enqueued).
+// A thread that finds the mutex taken tries it again a few times, briefly, before it waits on it.
 #pragma once
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -27,63 +27,80 @@ public:
     static constexpr int DEFAULT_SIZE = 8;
 
     explicit SwapQueue(int capacity = DEFAULT_SIZE, bool hasLock = true)
-        : m_inputQueue(std::make_unique<RyQueue<T>>(capacity)), m_outputQueue(std::make_unique<RyQueue<T>>(capacity)),
-          hasLock(hasLock) {}
+        : m_inputQueue(capacity), m_outputQueue(capacity), hasLock(hasLock) {}
 
     void Enqueue(T item) {
         auto guard = Lock();
-        m_inputQueue->Enqueue(std::move(item));
+        m_inputQueue.Enqueue(std::move(item));
         // Written only when the input turns non-empty, so that the line the consumer polls changes once per batch.
-        if (m_inputQueue->Count() == 1)
+        if (m_inputQueue.Count() == 1)
             m_inputFilled.store(true, std::memory_order_relaxed);
     }
 
     bool Swap() {
         // The consumer owns the output queue, and an input seen empty is a swap ordered before the enqueue that
         // is still on its way: either answer needs no lock.
-        if (m_outputQueue->Count() != 0 || !m_inputFilled.load(std::memory_order_relaxed))
+        if (m_outputQueue.Count() != 0 || !m_inputFilled.load(std::memory_order_relaxed))
             return false;
         auto guard = Lock();
-        if (m_inputQueue->Count() == 0)
+        if (m_inputQueue.Count() == 0)
             return false;
-        std::swap(m_inputQueue, m_outputQueue);
+        m_inputQueue.SwapContents(m_outputQueue);
         m_inputFilled.store(false, std::memory_order_relaxed);
         return true;
     }
 
     bool TryDequeue(T& data) {
-        if (m_outputQueue->Count() == 0) {
+        if (m_outputQueue.Count() == 0) {
             data = T{};
             return false;
         }
-        data = m_outputQueue->Dequeue();
+        data = m_outputQueue.Dequeue();
         return true;
     }
 
-    bool CanSwap() const { return m_outputQueue->Count() == 0 && m_inputFilled.load(std::memory_order_relaxed); }
+    bool CanSwap() const { return m_outputQueue.Count() == 0 && m_inputFilled.load(std::memory_order_relaxed); }
 
     // Empties both queues; with `onRelease`, each item of the input queue and then of the output queue goes to it.
     void Clear(const std::function<void(T)>& onRelease = {}) {
         auto guard = Lock();
-        Drain(*m_inputQueue, onRelease);
+        Drain(m_inputQueue, onRelease);
         m_inputFilled.store(false, std::memory_order_relaxed);
-        Drain(*m_outputQueue, onRelease);
+        Drain(m_outputQueue, onRelease);
     }
 
-    void ClearOutput(const std::function<void(T)>& onRelease) { Drain(*m_outputQueue, onRelease); }
+    void ClearOutput(const std::function<void(T)>& onRelease) { Drain(m_outputQueue, onRelease); }
 
     std::string ToString() {
         int in = 0;
         {
             auto guard = Lock();
-            in = m_inputQueue->Count();
+            in = m_inputQueue.Count();
         }
-        return "in:" + std::to_string(in) + ", out:" + std::to_string(m_outputQueue->Count());
+        return "in:" + std::to_string(in) + ", out:" + std::to_string(m_outputQueue.Count());
     }
 
 private:
+    // Producers hold the lock for a few stores, so one that finds it taken usually gets it a moment later: a
+    // short spin of attempts first spares most of the sleep and wake-up that std::mutex goes through when it
+    // is contended, which is where four producers spent their time.
     std::unique_lock<std::mutex> Lock() {
-        return hasLock ? std::unique_lock<std::mutex>(m_syncObj) : std::unique_lock<std::mutex>();
+        if (!hasLock)
+            return std::unique_lock<std::mutex>();
+        for (int i = 0; i < LOCK_SPINS; ++i) {
+            if (m_syncObj.try_lock())
+                return std::unique_lock<std::mutex>(m_syncObj, std::adopt_lock);
+            Relax();
+        }
+        return std::unique_lock<std::mutex>(m_syncObj);
+    }
+    static constexpr int LOCK_SPINS = 16;
+    static void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+        asm volatile("yield");
+#endif
     }
 
     static void Drain(RyQueue<T>& queue, const std::function<void(T)>& onRelease) {
@@ -95,10 +112,12 @@ private:
             onRelease(queue.Dequeue());
     }
 
-    // Only the consumer exchanges the two pointers (under the lock), so the consumer's own unlocked reads of
-    // m_outputQueue never race with producers, who reach m_inputQueue under the lock alone.
-    std::unique_ptr<RyQueue<T>> m_inputQueue;
-    std::unique_ptr<RyQueue<T>> m_outputQueue;
+    // Only the consumer exchanges the two queues' contents (under the lock), so the consumer's own unlocked
+    // reads of m_outputQueue never race with producers, who reach m_inputQueue under the lock alone. Each queue
+    // stays with its side and sits on lines of its own: producers write the input queue's counters while the
+    // consumer writes the output queue's, and a swap moves no pointer that every enqueue would read.
+    alignas(64) RyQueue<T> m_inputQueue;
+    alignas(64) RyQueue<T> m_outputQueue;
     // Whether the input queue holds items, for the consumer's unlocked reads (CanSwap, Swap's early answer);
     // written under the lock. On a line of its own: the consumer polls it while producers hold the lock.
     alignas(64) std::atomic<bool> m_inputFilled{false};
