@@ -118,7 +118,7 @@ void BigWorldManager::Start(std::function<void()> loadFinishCallback, std::funct
 }
 
 void BigWorldManager::Update(Platform::Vector3 _mainPlayerPos, Platform::Vector3 _mainCameraPos) {
-    if (!mainCamera && !FindCamera())
+    if (!Live(mainCamera) && !FindCamera())
         return;
     mainCameraPos = _mainCameraPos;
     mainPlayerPos = _mainPlayerPos;

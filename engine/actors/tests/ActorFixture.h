@@ -31,6 +31,8 @@ protected:
         Frame();
         EXPECT_TRUE(loader->Balanced()) << "every level reference given back";
         ElvoraEngine::FrustumDetector::Instance().m_Camera.reset();
+        // A camera left in the scene would be the next test's main camera.
+        Platform::Object::DestroyImmediate(cameraObject);
         LayerTest::TearDown();
     }
     static ElvoraEngine::ActorManager& Manager() { return ElvoraEngine::ActorManager::Instance(); }

@@ -151,6 +151,18 @@ TEST_F(BigWorldManagerTest, ATickWithoutAnyCameraChangesNothing) {
     EXPECT_EQ(calls.size(), 2u); // the two inits, no update
 }
 
+// A camera destroyed after Init counts as none, as a missing one does.
+TEST_F(BigWorldManagerTest, ATickAfterTheCameraWasDestroyedChangesNothing) {
+    auto object = Platform::SceneObject::Create("view");
+    Manager().Init(BigWorldRuntimeConfig{config, object->AddComponent<Platform::Camera>(), 300},
+                   ArtCode::TATools::PerformanceLevel::High);
+    Platform::Object::DestroyImmediate(object);
+    const auto player = Manager().GetMainPlayerPosition();
+    Manager().Update({50, 0, 0}, {60, 0, 0});
+    EXPECT_EQ(Manager().GetMainPlayerPosition(), player);
+    EXPECT_EQ(calls.size(), 2u); // the two inits, no update
+}
+
 TEST_F(BigWorldManagerTest, TheLoadFinishCallbackWaitsForEveryOverlappingLoadAndFiresOnce) {
     Run();
     int fired = 0;
