@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <stdexcept>
@@ -244,20 +246,57 @@ std::pair<AABB, Split> FindSplit(std::span<const Item> items, int depth, Subtree
 
 template <class Item> struct TreeNode {
     AABB Bounds;
-    std::unique_ptr<TreeNode> NodeLeft, NodeRight;
+    // In the build's node pool, which frees them all at once.
+    TreeNode* NodeLeft = nullptr;
+    TreeNode* NodeRight = nullptr;
     // Leaves only: the leaf's range of the working array, which no later split touches.
     std::span<Item> Items;
     std::int32_t index = 0;
     bool IsLeaf() const { return !NodeLeft; }
 };
 
+// The nodes of one tree, in blocks that grow from a few nodes to many: one allocation per node (and one free per
+// node when the tree is dropped) cost a large tree more than many of its splits. Each thread building a part of
+// the tree takes an arena of its own, so making a node takes no lock; every arena is freed with the pool.
+template <class Node> class NodePool {
+public:
+    class Arena {
+    public:
+        explicit Arena(NodePool& pool) : m_Pool(pool) {}
+        Node* Make() {
+            if (m_Used == m_BlockSize) {
+                m_BlockSize = m_Blocks.empty() ? kFirstBlock : std::min(m_BlockSize * 2, kLargestBlock);
+                m_Blocks.push_back(std::make_unique<Node[]>(m_BlockSize));
+                m_Used = 0;
+            }
+            return &m_Blocks.back()[m_Used++];
+        }
+        // An arena for another thread of the same build.
+        Arena& Another() { return m_Pool.NewArena(); }
+
+    private:
+        static constexpr std::size_t kFirstBlock = 64, kLargestBlock = 16384;
+        NodePool& m_Pool;
+        std::vector<std::unique_ptr<Node[]>> m_Blocks;
+        std::size_t m_BlockSize = 0, m_Used = 0;
+    };
+    Arena& NewArena() {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        return m_Arenas.emplace_back(*this);
+    }
+
+private:
+    std::mutex m_Lock;
+    std::deque<Arena> m_Arenas; // stable addresses while others are added
+};
+
 // Builds over `items`, a range of one working array that it reorders: each split partitions the range in place,
 // keeping the input order on each side. With `threads`, a left subtree of at least the builder's
 // ParallelSubtreeItems items goes to a spare thread when there is one.
 template <class Item, class OnLeaf>
-std::unique_ptr<TreeNode<Item>> BuildNode(std::span<Item> items, int depth, const OnLeaf& onLeaf,
-                                          SubtreeThreads* threads = nullptr) {
-    auto node = std::make_unique<TreeNode<Item>>();
+TreeNode<Item>* BuildNode(std::span<Item> items, int depth, const OnLeaf& onLeaf,
+                          typename NodePool<TreeNode<Item>>::Arena& arena, SubtreeThreads* threads = nullptr) {
+    TreeNode<Item>* const node = arena.Make();
     const auto [bounds, split] = FindSplit(std::span<const Item>(items), depth, threads);
     node->Bounds = bounds;
     if (!split.found) {
@@ -284,7 +323,7 @@ std::unique_ptr<TreeNode<Item>> BuildNode(std::span<Item> items, int depth, cons
         try {
             helper = std::thread([&] {
                 try {
-                    node->NodeLeft = BuildNode(left, depth + 1, onLeaf, threads);
+                    node->NodeLeft = BuildNode(left, depth + 1, onLeaf, arena.Another(), threads);
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -292,12 +331,12 @@ std::unique_ptr<TreeNode<Item>> BuildNode(std::span<Item> items, int depth, cons
             });
         } catch (const std::system_error&) { // no thread to be had: build it here
             threads->Give();
-            node->NodeLeft = BuildNode(left, depth + 1, onLeaf, threads);
+            node->NodeLeft = BuildNode(left, depth + 1, onLeaf, arena, threads);
         }
         if (helper.joinable())
             threads->forked.fetch_add(1);
         try {
-            node->NodeRight = BuildNode(right, depth + 1, onLeaf, threads);
+            node->NodeRight = BuildNode(right, depth + 1, onLeaf, arena, threads);
         } catch (...) {
             if (helper.joinable())
                 helper.join();
@@ -309,8 +348,8 @@ std::unique_ptr<TreeNode<Item>> BuildNode(std::span<Item> items, int depth, cons
             std::rethrow_exception(failure);
         return node;
     }
-    node->NodeLeft = BuildNode(left, depth + 1, onLeaf, threads);
-    node->NodeRight = BuildNode(right, depth + 1, onLeaf, threads);
+    node->NodeLeft = BuildNode(left, depth + 1, onLeaf, arena, threads);
+    node->NodeRight = BuildNode(right, depth + 1, onLeaf, arena, threads);
     return node;
 }
 
@@ -323,9 +362,9 @@ template <class Item> std::vector<TreeNode<Item>*> Flatten(TreeNode<Item>& root)
         node->index = static_cast<std::int32_t>(list.size());
         list.push_back(node);
         if (node->NodeRight)
-            stack.push_back(node->NodeRight.get());
+            stack.push_back(node->NodeRight);
         if (node->NodeLeft)
-            stack.push_back(node->NodeLeft.get());
+            stack.push_back(node->NodeLeft);
     }
     return list;
 }
@@ -423,8 +462,9 @@ BottomTree BuildBottomTree(const CBvhGeometry& g, const CBvhSubGeometry& sub, Su
         }
         items.push_back({b, tri, g.Index});
     }
-    auto root = BuildNode(
-        std::span<TriangleBounds>(items), 1, [](const TreeNode<TriangleBounds>&) {}, &threads);
+    NodePool<TreeNode<TriangleBounds>> pool;
+    auto* const root = BuildNode(
+        std::span<TriangleBounds>(items), 1, [](const TreeNode<TriangleBounds>&) {}, pool.NewArena(), &threads);
     const auto list = Flatten(*root);
     BottomTree tree;
     tree.nodes.resize(list.size());
@@ -496,13 +536,17 @@ struct Outputs {
 void BuildTopTree(std::vector<GeometryInstance> instances, std::vector<TopBvhNode>& topNodes,
                   std::vector<GeometryInstance>& ordered) {
     Platform::Log::Info("build top tree, instace count = " + std::to_string(instances.size()) + " ");
-    auto root = BuildNode(std::span<GeometryInstance>(instances), 1, [](const TreeNode<GeometryInstance>& leaf) {
-        const std::string count = std::to_string(leaf.Items.size());
-        Platform::Log::Error(
-            leaf.Items.size() > CustomAccelerationStructureBuilder::kCrowdedTopLeaf
-                ? "CreateTopNodeLeaf: Leaf Node Find More Than 4 Instances, Instance Count = " + count + " "
-                : "CreateTopNodeLeaf: Leaf Node Instance Count = " + count + " ");
-    });
+    NodePool<TreeNode<GeometryInstance>> pool;
+    auto* const root = BuildNode(
+        std::span<GeometryInstance>(instances), 1,
+        [](const TreeNode<GeometryInstance>& leaf) {
+            const std::string count = std::to_string(leaf.Items.size());
+            Platform::Log::Error(
+                leaf.Items.size() > CustomAccelerationStructureBuilder::kCrowdedTopLeaf
+                    ? "CreateTopNodeLeaf: Leaf Node Find More Than 4 Instances, Instance Count = " + count + " "
+                    : "CreateTopNodeLeaf: Leaf Node Instance Count = " + count + " ");
+        },
+        pool.NewArena());
     const auto list = Flatten(*root);
     topNodes.resize(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
