@@ -10,11 +10,13 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/engine/SceneObject.h"
@@ -444,27 +446,86 @@ bool Finite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// Storage for a tree's triangle items, left unwritten until the items are made (by several threads for a large
+// mesh, so that writing the storage is shared too). The items need no destructor.
+class TriangleItems {
+public:
+    explicit TriangleItems(std::size_t count)
+        : m_Items(std::allocator<TriangleBounds>().allocate(count)), m_Count(count) {}
+    ~TriangleItems() { std::allocator<TriangleBounds>().deallocate(m_Items, m_Count); }
+    TriangleItems(const TriangleItems&) = delete;
+    TriangleItems& operator=(const TriangleItems&) = delete;
+    std::span<TriangleBounds> Span() const { return {m_Items, m_Count}; }
+
+private:
+    static_assert(std::is_trivially_destructible_v<TriangleBounds>);
+    TriangleBounds* m_Items;
+    std::size_t m_Count;
+};
+
+// Makes the items of a sub-geometry's triangles, in chunks of ParallelSubtreeItems triangles that spare threads
+// take as they become free; each item depends on its triangle alone, so the items are those one thread makes. A
+// bad index fails the build, the first in triangle order named, whichever chunk met it first.
+void MakeTriangleItems(const CBvhGeometry& g, const CBvhSubGeometry& sub, std::span<TriangleBounds> items,
+                       SubtreeThreads& threads) {
+    const auto vertexCount = static_cast<std::int64_t>(g.Vertices.size());
+    const std::size_t count = items.size();
+    const std::size_t chunk = std::max<std::size_t>(CustomAccelerationStructureBuilder::ParallelSubtreeItems.load(), 1);
+    const std::size_t chunks = count / chunk + (count % chunk != 0);
+    std::vector<std::optional<int>> badIndex(chunks);
+    const auto make = [&](std::size_t c) {
+        const std::size_t start = c * chunk, end = start + std::min(chunk, count - start);
+        for (std::size_t k = start; k < end; ++k) {
+            const int* const t = sub.Triangles.data() + 3 * k;
+            const Int3 tri{t[0], t[1], t[2]};
+            AABB b = EmptyBox();
+            for (const int i : {tri.x, tri.y, tri.z}) {
+                if (i < 0 || i >= vertexCount) {
+                    badIndex[c] = i;
+                    return;
+                }
+                const Vector3& v = g.Vertices[static_cast<std::size_t>(i)];
+                Grow(b, {v, v});
+            }
+            std::construct_at(items.data() + k, TriangleBounds{b, tri, g.Index});
+        }
+    };
+    std::atomic<std::size_t> next{0};
+    const auto takeChunks = [&] {
+        for (std::size_t c; (c = next.fetch_add(1)) < chunks;)
+            make(c);
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<std::size_t>(std::max(CustomAccelerationStructureBuilder::BuildThreadCount, 0)));
+    for (std::size_t c; (c = next.fetch_add(1)) < chunks;) {
+        if (c + 1 < chunks && helpers.size() < helpers.capacity() && threads.Take()) {
+            try {
+                helpers.emplace_back([&] {
+                    takeChunks();
+                    threads.Give();
+                });
+            } catch (const std::system_error&) { // no thread to be had: the chunks are made here
+                threads.Give();
+            }
+        }
+        make(c);
+    }
+    for (auto& helper : helpers)
+        helper.join();
+    for (const auto& bad : badIndex)
+        if (bad)
+            throw std::out_of_range("mesh " + g.Name + ": triangle index " + std::to_string(*bad) + " outside " +
+                                    std::to_string(vertexCount) + " vertices");
+}
+
 // One sub-geometry's tree in flat order. Indices and coordinates are checked before they are used.
 BottomTree BuildBottomTree(const CBvhGeometry& g, const CBvhSubGeometry& sub, SubtreeThreads& threads) {
-    const auto vertexCount = static_cast<std::int64_t>(g.Vertices.size());
-    std::vector<TriangleBounds> items;
-    items.reserve(sub.Triangles.size() / 3);
-    for (std::size_t t = 0; t + 2 < sub.Triangles.size(); t += 3) {
-        const Int3 tri{sub.Triangles[t], sub.Triangles[t + 1], sub.Triangles[t + 2]};
-        for (const int i : {tri.x, tri.y, tri.z})
-            if (i < 0 || i >= vertexCount)
-                throw std::out_of_range("mesh " + g.Name + ": triangle index " + std::to_string(i) + " outside " +
-                                        std::to_string(vertexCount) + " vertices");
-        AABB b = EmptyBox();
-        for (const int i : {tri.x, tri.y, tri.z}) {
-            const Vector3& v = g.Vertices[static_cast<std::size_t>(i)];
-            Grow(b, {v, v});
-        }
-        items.push_back({b, tri, g.Index});
-    }
+    const TriangleItems storage(sub.Triangles.size() / 3);
+    const std::span<TriangleBounds> items = storage.Span();
+    MakeTriangleItems(g, sub, items, threads);
     NodePool<TreeNode<TriangleBounds>> pool;
     auto* const root = BuildNode(
-        std::span<TriangleBounds>(items), 1, [](const TreeNode<TriangleBounds>&) {}, pool.NewArena(), &threads);
+        items, 1, [](const TreeNode<TriangleBounds>&) {}, pool.NewArena(), &threads);
     const auto list = Flatten(*root);
     BottomTree tree;
     tree.nodes.resize(list.size());

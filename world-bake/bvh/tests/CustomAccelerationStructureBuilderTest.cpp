@@ -420,6 +420,13 @@ bool SameFlat(const Flat& a, const Flat& b) {
 
 // One large mesh (two sub-meshes) among a few small ones: the workers left without a mesh build its subtrees, and
 // the six outputs are byte for byte those of a build that never hands a subtree over.
+// Puts the builder's hand-over threshold back when a test that lowers it ends.
+struct RestoreOnExit {
+    std::atomic<std::size_t>& value;
+    const std::size_t usual = value.load();
+    ~RestoreOnExit() { value = usual; }
+};
+
 TEST_F(BvhBuilderTest, SubtreesOnSpareWorkersGiveTheSameTree) {
     std::mt19937 rng(5);
     std::vector<BVHInputMesh> inputs = {Instance(SoupMesh(rng, 20'000, 50, 2), Matrix4x4::Identity())};
@@ -427,11 +434,7 @@ TEST_F(BvhBuilderTest, SubtreesOnSpareWorkersGiveTheSameTree) {
         inputs.push_back(
             Instance(SoupMesh(rng, 300, 5, 1), Matrix4x4::Translate({60 + static_cast<float>(i) * 6, 0, 0})));
     auto& threshold = CustomAccelerationStructureBuilder::ParallelSubtreeItems;
-    struct Restore {
-        std::atomic<std::size_t>& value;
-        const std::size_t usual = value.load();
-        ~Restore() { value = usual; }
-    } restore{threshold};
+    const RestoreOnExit restore{threshold};
     threshold = std::numeric_limits<std::size_t>::max();
     const Flat alone = Build(inputs);
     EXPECT_EQ(CustomAccelerationStructureBuilder::ForkedSubtreeCount(), 0);
@@ -445,4 +448,25 @@ TEST_F(BvhBuilderTest, SubtreesOnSpareWorkersGiveTheSameTree) {
     EXPECT_GT(CustomAccelerationStructureBuilder::ForkedSubtreeCount(), 0);
     ExpectSound(alone, inputs);
     ExpectNearestHitsAgree(alone, inputs, 9, 300, 50);
+}
+
+// A large mesh's items are made in chunks on the spare workers: with two bad indices in different chunks, the
+// build names the first in triangle order, however the chunks were shared out.
+TEST_F(BvhBuilderTest, TheFirstBadIndexOfALargeMeshIsNamed) {
+    std::mt19937 rng(7);
+    const RestoreOnExit restore{CustomAccelerationStructureBuilder::ParallelSubtreeItems};
+    CustomAccelerationStructureBuilder::ParallelSubtreeItems = 64;
+    auto mesh = SoupMesh(rng, 20'000, 50, 1);
+    mesh->SetName("spoilt");
+    SetIndex(*mesh, 3 * 15'000 + 1, 777'777);
+    SetIndex(*mesh, 3 * 300 + 2, -5);
+    for (int build = 0; build < 10; ++build) {
+        Flat f;
+        Platform::LogCapture log;
+        CustomAccelerationStructureBuilder::BuildTree({Instance(mesh, Matrix4x4::Identity())}, f.top, f.bottom,
+                                                      f.instances, f.geometries, f.triangles, f.vertices);
+        ASSERT_TRUE(log.HasContaining(LogLevel::Error, "mesh spoilt: triangle index -5 outside")) << "build " << build;
+        EXPECT_FALSE(log.HasContaining(LogLevel::Error, "777777")) << "build " << build;
+        EXPECT_TRUE(f.bottom.empty());
+    }
 }
