@@ -164,7 +164,10 @@ NativePtr AllocatorManager::AllocBytes(std::int64_t size, AllocatorType allocato
         throw std::logic_error(kNotInitialised);
     IAllocator& allocator = *s.allocators[static_cast<std::size_t>(KindIndex(allocatorType))];
     const std::int64_t total = BlockSize(size, allocatorType);
-    const NativePtr block = allocator.Alloc(static_cast<int>(total));
+    // A block known to read zero already is handed out without the fill.
+    bool fresh = false;
+    const NativePtr block =
+        clean ? allocator.AllocKnown(static_cast<int>(total), fresh) : allocator.Alloc(static_cast<int>(total));
     if (block.IsNull())
         throw NativeMemAllocException(allocatorType, size);
     std::uint8_t* p = block.ToPointer();
@@ -176,7 +179,7 @@ NativePtr AllocatorManager::AllocBytes(std::int64_t size, AllocatorType allocato
         allocator.Free(block); // no record: the block would be lost
         throw;
     }
-    return Hand(p, header, total, clean);
+    return Hand(p, header, total, clean && !fresh);
 }
 
 void AllocatorManager::Free(NativePtr ptr) {

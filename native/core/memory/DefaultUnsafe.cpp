@@ -30,11 +30,11 @@ std::uint8_t* DefaultUnsafe::Malloc(int size, bool clean) {
     if (size < 0)
         throw std::bad_alloc();
     // malloc(0) may answer null; a zero-byte block is still a block.
-    auto* block = static_cast<std::uint8_t*>(std::malloc(size == 0 ? 1 : static_cast<std::size_t>(size)));
+    // calloc hands a large block out as fresh pages, which read zero without a fill.
+    const std::size_t n = size == 0 ? 1 : static_cast<std::size_t>(size);
+    auto* block = static_cast<std::uint8_t*>(clean ? std::calloc(n, 1) : std::malloc(n));
     if (!block)
         throw std::bad_alloc();
-    if (clean)
-        MemClear(block, static_cast<std::uint32_t>(size));
     return block;
 }
 

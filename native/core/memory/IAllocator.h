@@ -15,6 +15,11 @@ public:
     virtual ~IAllocator() = default;
     // At least `size` bytes; each allocator says how it fails.
     virtual NativePtr Alloc(int size) = 0;
+    // As Alloc; `fresh` set when the whole block is known to read zero, so a zero-filled request needs no fill.
+    virtual NativePtr AllocKnown(int size, bool& fresh) {
+        fresh = false;
+        return Alloc(size);
+    }
     // Releases a block this allocator returned.
     virtual void Free(NativePtr ptr) = 0;
     // Releases everything the allocator holds; returns its usage figure.

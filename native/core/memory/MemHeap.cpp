@@ -9,7 +9,9 @@
 namespace framework::Native::core {
 
 void MemHeap::Init(int size, std::uint8_t index, std::int32_t* lv3Target) {
-    _mem = UnsafeUtility::Malloc(size, false);
+    // Zero-filled (fresh pages with the default back end), so that carving from the untouched region needs no
+    // clearing.
+    _mem = UnsafeUtility::Malloc(size, true);
     _index = index;
     _totalSize = size;
     _allocPos = 0;
@@ -32,10 +34,11 @@ int MemHeap::Dispose() {
     return _maxAllocSize;
 }
 
-MemChunk* MemHeap::RentMem(int size) {
+MemChunk* MemHeap::RentMem(int size, bool& fresh) {
     std::lock_guard lock(_syncRoot);
     const int need = MemChunk::HEADER + size;
-    if (_totalSize - _allocPos >= need) {
+    fresh = _totalSize - _allocPos >= need;
+    if (fresh) {
         auto* chunk = reinterpret_cast<MemChunk*>(_mem + _allocPos);
         chunk->Alloc(_index, need, _allocPos - _lastAllocPos);
         _lastAllocPos = _allocPos;

@@ -4,7 +4,9 @@
 // into chunks (a bump pointer over the untouched rest), with released chunks merged with free neighbours and
 // filed by size class in the heap's Catalogue. Bytes are cleared as they are absorbed or given back to the
 // untouched region, but only those that can be non-zero: a released chunk's own bytes, and the header and stale
-// bytes (Word::stale) of a free neighbour, whose other bytes were cleared when it absorbed them.
+// bytes (Word::stale) of a free neighbour, whose other bytes were cleared when it absorbed them. The heap's
+// memory is zero-filled at Init, so the untouched region always reads zero and a chunk carved from it needs no
+// clearing; a chunk taken from the catalogue is reused memory and counts as dirty throughout.
 // Invariants (under the lock): the chunks of [0, allocPos) tile it; each chunk's _prev is the allocSize of the
 // chunk before it; no two Unused chunks are adjacent; no Unused chunk ends at allocPos; every Unused chunk is
 // filed under its data size.
@@ -37,8 +39,12 @@ public:
     // Releases catalogue, pool and memory; returns the highest allocPos reached.
     int Dispose();
     // A chunk of `size` data bytes (a multiple of 16), or null when neither the untouched region nor the
-    // catalogue has one.
-    MemChunk* RentMem(int size);
+    // catalogue has one. `fresh` tells whether its data reads zero (carved from the untouched region).
+    MemChunk* RentMem(int size, bool& fresh);
+    MemChunk* RentMem(int size) {
+        bool fresh = false;
+        return RentMem(size, fresh);
+    }
     void ReturnMem(MemChunk* chunk);
 
     int totalSize() const { return _totalSize; }

@@ -18,28 +18,33 @@ void PersistentAllocator::OnInit() {
     VeRaze::QmDebug::LogWarningFormat(kHeapCreated, heapInitSize(), 1);
 }
 
-MemChunk* PersistentAllocator::RentFromHeaps(int size, int count) {
+MemChunk* PersistentAllocator::RentFromHeaps(int size, int count, bool& fresh) {
     for (int i = count - 1; i >= 0; --i) {
-        if (MemChunk* chunk = _heaps[static_cast<std::size_t>(i)].RentMem(size))
+        if (MemChunk* chunk = _heaps[static_cast<std::size_t>(i)].RentMem(size, fresh))
             return chunk;
     }
     return nullptr;
 }
 
 NativePtr PersistentAllocator::Alloc(int size) {
+    bool fresh = false;
+    return AllocKnown(size, fresh);
+}
+
+NativePtr PersistentAllocator::AllocKnown(int size, bool& fresh) {
     // The heap must hold the rounded size and its chunk header within a 32-bit size.
     if (size < 0 || size > 0x7FFFFFFF - (ALLOC_ALIGN - 1) - MemChunk::HEADER)
         throw NativeMemAllocException(AllocatorType::Persistent, size);
     const int s = std::max(MemHeap::MIN_ALLOC_SIZE, AlignSize(size));
-    if (MemChunk* chunk = RentFromHeaps(s, heapCount()))
+    if (MemChunk* chunk = RentFromHeaps(s, heapCount(), fresh))
         return NativePtr(chunk->dataPtr());
     std::lock_guard lock(_syncRoot);
-    if (MemChunk* chunk = RentFromHeaps(s, heapCount()))
+    if (MemChunk* chunk = RentFromHeaps(s, heapCount(), fresh))
         return NativePtr(chunk->dataPtr());
-    return NativePtr(CreateHeapAndRent(s)->dataPtr());
+    return NativePtr(CreateHeapAndRent(s, fresh)->dataPtr());
 }
 
-MemChunk* PersistentAllocator::CreateHeapAndRent(int size) {
+MemChunk* PersistentAllocator::CreateHeapAndRent(int size, bool& fresh) {
     const int count = heapCount();
     if (count == MAX_HEAP_COUNT)
         throw std::runtime_error(Format(kHeapLimit, MAX_HEAP_COUNT));
@@ -48,7 +53,7 @@ MemChunk* PersistentAllocator::CreateHeapAndRent(int size) {
     heap.Init(heapSize, static_cast<std::uint8_t>(count), _lv3Target);
     // Carved before the heap is published: a fresh heap of this size always holds the request, and no other
     // thread can take its room first.
-    MemChunk* chunk = heap.RentMem(size);
+    MemChunk* chunk = heap.RentMem(size, fresh);
     _heapCount.store(count + 1, std::memory_order_release);
     VeRaze::QmDebug::LogWarningFormat(kHeapCreated, heapSize, count + 1);
     return chunk;

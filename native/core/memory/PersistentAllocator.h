@@ -29,6 +29,8 @@ public:
     // heap raises NativeMemAllocException; a ninth heap raises std::runtime_error(kHeapLimit) with nothing
     // changed.
     NativePtr Alloc(int size) override;
+    // Fresh when the chunk was carved from a heap's untouched region, which reads zero.
+    NativePtr AllocKnown(int size, bool& fresh) override;
     void Free(NativePtr ptr) override;
     // The sum of the heaps' peaks.
     int Dispose() override;
@@ -46,8 +48,8 @@ protected:
     void OnInit() override;
 
 private:
-    MemChunk* RentFromHeaps(int size, int count);
-    MemChunk* CreateHeapAndRent(int size);
+    MemChunk* RentFromHeaps(int size, int count, bool& fresh);
+    MemChunk* CreateHeapAndRent(int size, bool& fresh);
 
     std::mutex _syncRoot; // heap creation
     std::array<MemHeap, MAX_HEAP_COUNT> _heaps;

@@ -2,6 +2,8 @@
 // search and removal forms; CopyTo appending; the refused constructions and the text forms.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <list>
 #include <stdexcept>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "native/core/containers/ContainerExceptions.h"
 #include "native/core/containers/NativeList.h"
 #include "native/core/containers/tests/ContainerTestSupport.h"
+#include "native/core/memory/PersistentAllocator.h"
 
 namespace framework::Native::core {
 namespace {
@@ -46,6 +49,40 @@ TEST_P(NativeListKinds, ReferencesHoldAcrossGrowthAndInserts) {
     EXPECT_EQ(third, 1000);
     EXPECT_EQ(&list[list.IndexOf(1000)], &third);
     list.Dispose();
+}
+
+// New entry blocks must read zero even where they land on memory an earlier user dirtied. The first persistent
+// heap is filled with dirty blocks and every other one released, so that the list's blocks come from its last
+// untouched bytes and then from released chunks; after the rest are released (merged and given back to the
+// untouched room) a second list grows over the same memory. Every never-used slot must read zero.
+using NativeListReuseTest = ManagerTest;
+
+TEST_F(NativeListReuseTest, NeverUsedSlotsReadZeroOnReleasedMemory) {
+    auto* persistent = static_cast<PersistentAllocator*>(AllocatorManager::AllocatorOf(AllocatorType::Persistent));
+    ASSERT_EQ(persistent->heapCount(), 1);
+    MemHeap& heap = persistent->heap(0);
+    std::vector<std::uint8_t*> blocks;
+    for (int i = 0; heap.remainSize() > 3200; ++i) {
+        const int size = 8 + (i * 104) % 3000;
+        auto* block = AllocatorManager::Alloc(size, AllocatorType::Persistent).ToPointer();
+        std::memset(block, 0xAB, static_cast<std::size_t>(size));
+        blocks.push_back(block);
+    }
+    for (std::size_t i = 0; i < blocks.size(); i += 2)
+        AllocatorManager::Free(blocks[i]);
+    for (int round = 0; round < 2; ++round) {
+        List list(1, AllocatorType::Persistent);
+        for (int i = 0; i < 5000; ++i) {
+            int& slot = list.AddRef();
+            ASSERT_EQ(slot, 0) << "slot " << i << " in round " << round;
+            slot = -1;
+        }
+        list.Dispose();
+        if (round == 0) {
+            for (std::size_t i = 1; i < blocks.size(); i += 2)
+                AllocatorManager::Free(blocks[i]);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NativeListKinds, ::testing::ValuesIn(testing::kKinds), Vorex::Testing::CaseName{});

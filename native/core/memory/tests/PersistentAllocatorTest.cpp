@@ -184,17 +184,15 @@ TEST_F(MemHeapTest, ProfileDescribesHeapPoolAndCatalogue) {
 // The bytes a chunk reads when it is handed out, against a model of the heap's memory kept by the clearing rules
 // alone: a released chunk merged into a free predecessor is cleared whole, an absorbed free successor is cleared
 // whole, and a chunk given back to the untouched region is cleared whole; every other byte keeps what its last
-// user wrote. Each handed-out chunk must read as the model says wherever the model knows the byte (bytes never
-// written since the heap was made are unknown), and the untouched room below the peak must read zero.
+// user wrote. The heap is zero-filled when made, so the model knows every byte: each handed-out chunk must read
+// as the model says, and the untouched room must read zero up to the heap's end.
 TEST_F(MemHeapTest, HandedOutChunksReadWhatTheClearingRulesLeave) {
     constexpr int kSize = 65536;
     Make(kSize);
     std::vector<std::uint8_t> model(kSize, 0);
-    std::vector<bool> known(kSize, false);
     auto clear = [&](MemChunk* c) {
         const int at = Offset(c);
         std::fill(model.begin() + at, model.begin() + at + c->allocSize(), 0);
-        std::fill(known.begin() + at, known.begin() + at + c->allocSize(), true);
     };
     std::mt19937 random(5);
     std::vector<MemChunk*> live;
@@ -202,20 +200,21 @@ TEST_F(MemHeapTest, HandedOutChunksReadWhatTheClearingRulesLeave) {
         if (live.empty() || random() % 100 < 52) {
             const int r = static_cast<int>(random() % 100);
             const int size = 16 * (1 + static_cast<int>(random() % (r < 70 ? 16 : 256)));
-            MemChunk* c = heap.RentMem(size);
+            const int untouched = heap.allocPos();
+            bool fresh = false;
+            MemChunk* c = heap.RentMem(size, fresh);
             if (!c)
                 continue;
             const int at = Offset(c) + MemChunk::HEADER;
+            // Fresh (no fill needed) exactly when carved from the untouched room, which the model holds zero.
+            ASSERT_EQ(fresh, Offset(c) == untouched) << "at step " << step;
             for (int i = 0; i < c->_dataSize; ++i) {
-                if (known[static_cast<std::size_t>(at + i)]) {
-                    ASSERT_EQ(c->dataPtr()[i], model[static_cast<std::size_t>(at + i)])
-                        << "byte " << i << " of a chunk of " << c->_dataSize << " at step " << step;
-                }
+                ASSERT_EQ(c->dataPtr()[i], model[static_cast<std::size_t>(at + i)])
+                    << "byte " << i << " of a chunk of " << c->_dataSize << " at step " << step;
             }
             const auto fill = static_cast<std::uint8_t>(1 + random() % 255);
             std::memset(c->dataPtr(), fill, static_cast<std::size_t>(c->_dataSize));
             std::fill(model.begin() + at, model.begin() + at + c->_dataSize, fill);
-            std::fill(known.begin() + at, known.begin() + at + c->_dataSize, true);
             live.push_back(c);
         } else {
             const std::size_t i = random() % live.size();
@@ -240,10 +239,9 @@ TEST_F(MemHeapTest, HandedOutChunksReadWhatTheClearingRulesLeave) {
             heap.ReturnMem(c);
             if (givenBack) {
                 std::fill(model.begin() + mergedAt, model.begin() + mergedAt + mergedAlloc, 0);
-                std::fill(known.begin() + mergedAt, known.begin() + mergedAt + mergedAlloc, true);
             }
             ASSERT_EQ(HeapProblem(heap), "") << "after step " << step;
-            ASSERT_TRUE(std::all_of(heap.mem() + heap.allocPos(), heap.mem() + heap.maxAllocSize(),
+            ASSERT_TRUE(std::all_of(heap.mem() + heap.allocPos(), heap.mem() + heap.totalSize(),
                                     [](std::uint8_t b) { return b == 0; }))
                 << "untouched room not zero after step " << step;
         }
