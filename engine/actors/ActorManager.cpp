@@ -24,10 +24,6 @@ static_assert(kTreeMirrored<Entity>, "the actors' tree keeps its entities' boxes
 
 namespace {
 
-std::string WithArgument(const char* format, const std::string& value) {
-    return Platform::FormatText(format, {value});
-}
-
 std::int64_t NowTicks() {
     using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
     return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -385,7 +381,7 @@ void ActorManager::Fun_AddActor(const CommandObject& obj, CommandParameters) {
     if (!actors || !actor)
         return;
     if (actors->contains(actor->guid)) {
-        Platform::Log::Error(WithArgument(kDuplicateActor, std::to_string(actor->guid)));
+        Platform::Log::Error(Platform::FormatText(kDuplicateActor, {std::to_string(actor->guid)}));
         return;
     }
     actor->OnAwake();
@@ -441,7 +437,8 @@ void ActorManager::Fun_AddDummyActor(const CommandObject& obj, CommandParameters
     }
     Entity* key = actor->renderObject.get();
     if (dummyActors->contains(key)) {
-        Platform::Log::Error(WithArgument(kDuplicateDummy, std::to_string(reinterpret_cast<std::uintptr_t>(key))));
+        Platform::Log::Error(
+            Platform::FormatText(kDuplicateDummy, {std::to_string(reinterpret_cast<std::uintptr_t>(key))}));
         return;
     }
     actor->OnAwake();

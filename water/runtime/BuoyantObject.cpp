@@ -23,10 +23,6 @@ bool IsPhysical(BuoyancyType t) {
     return t == BuoyancyType::Physical || t == BuoyancyType::PhysicalVoxel;
 }
 
-std::string Formatted(const char* format, const std::string& name) {
-    return Platform::FormatText(format, {name});
-}
-
 // The rotation that turns `from` onto `to` (both unit vectors).
 Platform::Quaternion FromTo(Platform::Vector3 from, Platform::Vector3 to) {
     const Platform::Vector3 axis{from.y * to.z - from.z * to.y, from.z * to.x - from.x * to.z,
@@ -43,7 +39,7 @@ void BuoyantObject::Start() {
     if (IsVoxelType(_buoyancyType)) {
         if (GetSceneObject()->GetComponentsInChildren<Platform::BoxCollider>().empty()) {
             GetSceneObject()->AddComponent<Platform::BoxCollider>();
-            Platform::Log::Error(Formatted(kNoColliderFormat, GetSceneObject()->GetName()));
+            Platform::Log::Error(Platform::FormatText(kNoColliderFormat, {GetSceneObject()->GetName()}));
         }
         SliceIntoVoxels();
     } else {
@@ -58,7 +54,7 @@ void BuoyantObject::Start() {
         m_rb = GetSceneObject()->GetComponent<Platform::Rigidbody>();
         if (!m_rb) {
             m_rb = GetSceneObject()->AddComponent<Platform::Rigidbody>();
-            Platform::Log::Error(Formatted(kNoRigidbodyFormat, GetSceneObject()->GetName()));
+            Platform::Log::Error(Platform::FormatText(kNoRigidbodyFormat, {GetSceneObject()->GetName()}));
         }
         m_rb->SetCenterOfMass(centerOfMass + voxelBounds.center);
         m_baseDrag = m_rb->drag;

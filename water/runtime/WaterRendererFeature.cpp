@@ -13,10 +13,6 @@ int Id(const char* name) {
     return Platform::Shader::PropertyToID(name);
 }
 
-std::string Format2(std::string text, const std::string& first, const std::string& second) {
-    return Platform::FormatText(text, {first, second});
-}
-
 } // namespace
 
 Platform::Vector4 ScaleBiasRt(const Platform::CameraData& cameraData) {
@@ -81,7 +77,7 @@ void WaterCopyDepthPass::OnCameraSetup(Platform::CommandBuffer& cmd, Platform::R
 
 void WaterCopyDepthPass::Execute(Platform::ScriptableRenderContext& context, Platform::RenderingData& renderingData) {
     if (!m_CopyDepthMaterial) {
-        Platform::Log::Error(Format2(kMissingMaterial, "", kTypeName));
+        Platform::Log::Error(Platform::FormatText(kMissingMaterial, {"", kTypeName}));
         return;
     }
     static const int depthAttachment = Id("_CameraDepthAttachment");

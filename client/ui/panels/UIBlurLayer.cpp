@@ -22,10 +22,6 @@ namespace {
 [[maybe_unused]] const bool kResetRegistered = Platform::ProcessReset::Register(
     Platform::ProcessReset::Layer::ClientUI, "UIBlurLayer", [] { UIBlurLayer::_material.reset(); });
 
-std::string Filled(const char* text, const std::string& value) {
-    return Platform::FormatText(text, {value});
-}
-
 } // namespace
 
 void UIBlurLayer::Awake() {
@@ -88,7 +84,7 @@ void UIBlurLayer::Capture(Platform::ScriptableRenderContext& context, Platform::
         return;
     const auto& material = SharedMaterial();
     if (!material) {
-        Platform::Log::Error(Filled(kShaderNotLoaded, shaderPath));
+        Platform::Log::Error(Platform::FormatText(kShaderNotLoaded, {shaderPath}));
         SetEnabled(false);
         Unsubscribe();
         return;
@@ -127,7 +123,7 @@ void UIBlurLayer::Capture(Platform::ScriptableRenderContext& context, Platform::
         _rawImage->SetEnabled(true);
     }
     SetEnabled(false);
-    _mainTexture->SetName(Filled(kTextureName, std::to_string(Platform::Time::FrameCount())));
+    _mainTexture->SetName(Platform::FormatText(kTextureName, {std::to_string(Platform::Time::FrameCount())}));
     Platform::RenderTexture::ReleaseTemporary(screenCopy);
     Unsubscribe();
 }

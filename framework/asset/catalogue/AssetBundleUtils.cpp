@@ -34,10 +34,6 @@ using Core::FileSystem::InnerPackage;
 using Core::FileSystem::OuterPackage;
 using Core::FileSystem::VFileSystem;
 
-std::string Fill(std::string_view pattern, std::string_view value) {
-    return Platform::FormatText(pattern, {value});
-}
-
 struct State {
     std::optional<AssetHashIndex> assetHashMapBundles;
     std::optional<std::unordered_map<std::string, std::string>> assetPathMapBundles;
@@ -106,7 +102,7 @@ bool LoadAssetMap(State& s, std::size_t& bundleCount) {
     const auto bytes = VFileSystem::ReadAllBytes(path);
     auto tables = bytes ? CatalogueReaders::ReadAssetMap(*bytes) : std::nullopt;
     if (!tables) {
-        AssetsLogger::LogError({Fill(AssetBundleUtils::kAssetMapUnavailable, path)});
+        AssetsLogger::LogError({Platform::FormatText(AssetBundleUtils::kAssetMapUnavailable, {path})});
         return false;
     }
     s.assetHashMapBundles = std::move(tables->hashToBundle);
@@ -212,7 +208,7 @@ void AssetBundleUtils::InitCrcMap() {
     const std::string folder = OuterPackage::GetRealPath(GetBundleRootPath());
     const auto files = PathUtil::GetAllFiles({folder}, CatalogueFormat::kManifestPattern);
     if (files.size() < 2) {
-        AssetsLogger::LogError({Fill(kCrcFilesMissing, folder)});
+        AssetsLogger::LogError({Platform::FormatText(kCrcFilesMissing, {folder})});
         return;
     }
     auto& map = S().crcMap.emplace();
@@ -323,7 +319,7 @@ std::optional<std::vector<std::string>> AssetBundleUtils::GetAllAssetNamesUnderF
     const auto& folders = S().assetFolderMapper;
     if (const auto it = folders.find(key); it != folders.end())
         return it->second;
-    AssetsLogger::LogError({Fill(kFolderMissing, key)});
+    AssetsLogger::LogError({Platform::FormatText(kFolderMissing, {key})});
     return std::nullopt;
 }
 

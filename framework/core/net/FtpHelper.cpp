@@ -38,10 +38,6 @@ std::string& DefaultPasswordValue() {
         FtpHelper::SetDefaultAnonymousPassword(FtpHelper::kDefaultAnonymousPassword);
     });
 
-std::string FormatOne(std::string text, const std::string& value) {
-    return Platform::FormatText(text, {value});
-}
-
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }
@@ -331,7 +327,7 @@ void FtpHelper::UploadFile(std::span<const std::uint8_t> bytes, const std::strin
 void FtpHelper::UploadFile(const std::string& localPath, const std::string& remotePath, bool isOverride) {
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(localPath, ignored)) {
-        Platform::Log::Error(FormatOne(kLocalFileMissingError, localPath));
+        Platform::Log::Error(Platform::FormatText(kLocalFileMissingError, {localPath}));
         return;
     }
     std::vector<std::uint8_t> bytes = Core::FileUtil::LoadFileBytes(localPath);
@@ -367,7 +363,7 @@ std::optional<std::vector<std::uint8_t>> FtpHelper::DownloadFileBytes(const std:
 void FtpHelper::DownloadFile(const std::string& remotePath, const std::string& localPath, bool isOverride) {
     std::error_code ignored;
     if (!isOverride && std::filesystem::exists(localPath, ignored)) {
-        Platform::Log::Warning(FormatOne(kLocalFileExistsWarning, localPath));
+        Platform::Log::Warning(Platform::FormatText(kLocalFileExistsWarning, {localPath}));
         return;
     }
     std::optional<std::vector<std::uint8_t>> bytes = DownloadFileBytes(remotePath);
