@@ -250,6 +250,37 @@ TEST(RyQueue, KeepsNoShareOfWhatLeftIt) {
     EXPECT_EQ(item.use_count(), 1);
 }
 
+// Both kinds of queue follow a plain model through wraps, growth from a wrapped head, empty dequeues and clears.
+TEST(RyQueue, PlainAndSynchronisedQueuesFollowTheModel) {
+    for (const bool sync : {false, true}) {
+        SCOPED_TRACE(sync ? "synchronised" : "plain");
+        RyQueue<int> queue(3, sync);
+        std::deque<int> model;
+        std::uint32_t seed = 12345;
+        int next = 1;
+        for (int step = 0; step < 20000; ++step) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::uint32_t pick = (seed >> 16) % 100;
+            if (pick < 55) {
+                queue.Enqueue(next);
+                model.push_back(next++);
+            } else if (pick < 99) {
+                const int expected = model.empty() ? 0 : model.front();
+                if (!model.empty())
+                    model.pop_front();
+                ASSERT_EQ(queue.Dequeue(), expected) << "step " << step;
+            } else {
+                queue.Clear();
+                model.clear();
+            }
+            ASSERT_EQ(queue.Count(), static_cast<int>(model.size())) << "step " << step;
+            ASSERT_GE(queue.Capacity(), queue.Count());
+            ASSERT_EQ(queue.head(), model.empty() ? 0 : model.front());
+            ASSERT_EQ(queue.tail(), model.empty() ? 0 : model.back());
+        }
+    }
+}
+
 // Values 1 to kThreads * kEach, each pushed once by one of kThreads threads.
 constexpr int kThreads = 4;
 constexpr int kEach = 20000;
