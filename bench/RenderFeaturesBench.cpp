@@ -144,13 +144,17 @@ void PassSetup() {
     ScriptableRenderer empty;
 
     constexpr int kFramesPerSample = 200;
-    std::size_t ops = 0;
-    {
+    // Operations one camera's frame records, read back from a context that keeps its lists.
+    const auto recorded = [&](ScriptableRenderer& renderer) {
         ScriptableRenderContext context;
-        full.Render(context, {camera});
+        renderer.Render(context, {camera});
+        std::size_t n = 0;
         for (const auto& list : context.Executed())
-            ops += list.commands.size();
-    }
+            n += list.commands.size();
+        return n;
+    };
+    const std::size_t ops = recorded(full);
+    const std::size_t emptyOps = recorded(empty);
     // The timed and steady frames run on one context that keeps no copies of the lists it runs, as a device's
     // would not (the copies are for tests to read back).
     const std::vector<std::shared_ptr<Camera>> cameras{camera};
@@ -173,8 +177,8 @@ void PassSetup() {
         }));
     }
     const auto ours = result.Ours();
-    std::printf("pass set-up: %zu recorded operations per camera frame, %.3g operations per ms\n", ops,
-                ops * kFramesPerSample / (ours.median * 1e3));
+    std::printf("pass set-up: %zu recorded operations per camera frame (empty frame: %zu), %.3g operations per ms\n",
+                ops, emptyOps, ops * kFramesPerSample / (ours.median * 1e3));
     result.Print("pass set-up, one camera, every feature active, " + std::to_string(kFramesPerSample) +
                      " frames a sample",
                  "all features", "empty frame", Pairs::Figure::Time, kFramesPerSample / 1000.0, "k frames");
