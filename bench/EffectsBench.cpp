@@ -142,9 +142,13 @@ void SixFeaturesRow() {
     on.Render(counted, {camera});
     const std::size_t operations = Operations(counted);
     counted.Clear();
+    off.Render(counted, {camera});
+    const std::size_t offOperations = Operations(counted);
+    counted.Clear();
     const Pairs result =
         Alternate([&](int) { RenderFrames(on, cameras, kFrames); }, [&](int) { RenderFrames(off, cameras, kFrames); });
-    std::printf("six features: %zu recorded operations per 1920 x 1080 camera frame\n", operations);
+    std::printf("six features: %zu recorded operations per 1920 x 1080 camera frame (with them off: %zu)\n", operations,
+                offOperations);
     result.Print("six features, one 1920 x 1080 camera, " + std::to_string(kFrames) + " frames a sample", "features on",
                  "features off", Pairs::Figure::Time, kFrames, "frames");
     std::printf("  goal: time ratio within 1.5 of the frame with them off (the peer is the limit)\n");
