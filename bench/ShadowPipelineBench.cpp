@@ -144,6 +144,14 @@ long DrawsIn(const ScriptableRenderContext& context) {
     return context.CommandCount(RenderCommandKind::DrawShadows);
 }
 
+// Every command the context ran this frame, of any kind.
+long OperationsIn(const ScriptableRenderContext& context) {
+    long n = 0;
+    for (int kind = 0; kind < 64; ++kind)
+        n += context.CommandCount(static_cast<RenderCommandKind>(kind));
+    return n;
+}
+
 void CasterDraws(Walk& scene, int rounds) {
     constexpr int kFrames = 10000;
     const int chunk = kFrames / rounds;
@@ -186,6 +194,7 @@ void PerFrameCost(Walk& scene, int rounds) {
     ScriptableRenderContext context;
     Pairs p;
     long allocations = 0;
+    long operationsOn = 0, operationsOff = 0;
     for (int r = 0; r < rounds; ++r) {
         scene.Start();
         for (int i = 0; i < 60; ++i) // settle: the first frames build every cascade
@@ -194,6 +203,7 @@ void PerFrameCost(Walk& scene, int rounds) {
             for (int i = 0; i < kFrames; ++i)
                 scene.Step(scene.cached, context);
         }));
+        operationsOn += OperationsIn(context);
         if (r == 0)
             allocations = Vorex::Bench::AllocationsOf([&] {
                 for (int i = 0; i < 1000; ++i)
@@ -211,7 +221,10 @@ void PerFrameCost(Walk& scene, int rounds) {
             for (int i = 0; i < kFrames; ++i)
                 scene.Step(scene.cached, context);
         }));
+        operationsOff += OperationsIn(context);
     }
+    std::printf("recorded operations in a round's last frame, mean: cache on %.1f, off %.1f\n",
+                static_cast<double>(operationsOn) / rounds, static_cast<double>(operationsOff) / rounds);
     p.Print(std::to_string(kFrames) + " frames (engine step and main camera render)", "cache on", "cache off");
     std::printf("  allocations the cache adds to 1000 steady frames: %ld (goal: none: %s)\n", allocations,
                 allocations == 0 ? "met" : "NOT met");
