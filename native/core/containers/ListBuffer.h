@@ -47,12 +47,16 @@ struct ListBuffer {
     std::uint8_t* InsertValueAt(int position, AllocatorType allocator);
     // InsertValueAt(count) without a call while the store has a fresh slot and room (no freed slot to reuse, no
     // growth): the same slot, bytes and version; null, nothing changed, when InsertValueAt must do it.
-    template <int kEntrySize = 0> std::uint8_t* TryAppendValue() {
+    template <int kEntrySize = 0> [[gnu::always_inline]] std::uint8_t* TryAppendValue() {
         EntryBuffer& store = *_entries;
         const int slot = store.usecount;
         if (store._freecount != 0 || slot == store.capacity)
             return nullptr;
-        ListEntry* entry = store.slots().Linked<ListEntry, kEntrySize>(slot);
+        // Appends fill the last block once the earlier ones are full; the one-block store needs no table.
+        const detail::EntryBlockTable* table = store._blocks;
+        ListEntry* entry = table && slot >= table->tail
+                               ? reinterpret_cast<ListEntry*>(table->AtTail(slot, store.slots().Size<kEntrySize>()))
+                               : store.slots().Linked<ListEntry, kEntrySize>(slot);
         store.usecount = slot + 1;
         entry->SetNext(-1);
         entry->SetHash(0);

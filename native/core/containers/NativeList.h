@@ -124,13 +124,13 @@ public:
         NATIVE_CHECK(IndexValidate(index, Count()));
         return *reinterpret_cast<T*>(_buffer->template GetValueAt<kEntrySize>(index));
     }
-    T& AddRef() {
+    [[gnu::always_inline]] T& AddRef() {
         NATIVE_CHECK(SafeCheck());
         if (std::uint8_t* value = _buffer->template TryAppendValue<kEntrySize>())
             return *reinterpret_cast<T*>(value);
         return InsertAtRef(Count());
     }
-    void Add(const T& t) {
+    [[gnu::always_inline]] void Add(const T& t) {
         AddRef() = t;
     }
     // index = Count appends.
