@@ -363,6 +363,45 @@ TEST_F(NativeListTest, IteratorsRefuseAChangedList) {
     }
 }
 
+// The enumerator steps through the blocks of a list in slot order and looks positions up in a reordered one:
+// both walk the positions as the indexer reads them, across many blocks, after Reset and after Clear; Current
+// after a change reads the position's element as the list now holds it.
+TEST_F(NativeListTest, EnumeratorWalksThePositionsOfOrderedAndReorderedLists) {
+    const auto expectWalk = [this](const char* what) {
+        SCOPED_TRACE(what);
+        auto e = list.GetEnumerator();
+        for (int round = 0; round < 2; ++round) {
+            int position = 0;
+            while (e.MoveNext()) {
+                ASSERT_EQ(&e.Current(), &list[position]) << position;
+                ++position;
+            }
+            ASSERT_EQ(position, list.Count());
+            e.Reset();
+        }
+    };
+    for (int v = 0; v < 1000; ++v)
+        list.Add(v);
+    expectWalk("appended over 9 blocks");
+    list.RemoveAt(list.Count() - 1);
+    expectWalk("trimmed at the end");
+    list.RemoveAt(10);
+    list.Add(-1); // takes the freed slot 10 at the last position
+    expectWalk("reordered by a removal");
+    list.Clear();
+    for (int v = 0; v < 700; ++v)
+        list.Add(v);
+    expectWalk("refilled after Clear");
+    list.InsertAt(-2, 0);
+    expectWalk("reordered by an insert");
+
+    auto e = list.GetEnumerator();
+    ASSERT_TRUE(e.MoveNext());
+    ASSERT_TRUE(e.MoveNext());
+    list.InsertAt(-3, 1);
+    EXPECT_EQ(e.Current(), -3);
+}
+
 TEST_F(NativeListTest, TextForms) {
     EXPECT_EQ(list.ToString(), "Empty");
     list.Add(5);
