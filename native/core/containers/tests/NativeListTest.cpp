@@ -57,19 +57,26 @@ TEST_P(NativeListKinds, ReferencesHoldAcrossGrowthAndInserts) {
 // untouched room) a second list grows over the same memory. Every never-used slot must read zero.
 using NativeListReuseTest = ManagerTest;
 
+// A persistent block filled as an earlier user leaves memory.
+std::uint8_t* DirtyBlock(int size) {
+    auto* block = AllocatorManager::Alloc(size, AllocatorType::Persistent).ToPointer();
+    std::memset(block, 0xAB, static_cast<std::size_t>(size));
+    return block;
+}
+// Frees blocks[first], blocks[first + 2], ...: the ones between stay, so that the freed ones are not merged.
+void FreeEveryOther(const std::vector<std::uint8_t*>& blocks, std::size_t first) {
+    for (std::size_t i = first; i < blocks.size(); i += 2)
+        AllocatorManager::Free(blocks[i]);
+}
+
 TEST_F(NativeListReuseTest, NeverUsedSlotsReadZeroOnReleasedMemory) {
     auto* persistent = static_cast<PersistentAllocator*>(AllocatorManager::AllocatorOf(AllocatorType::Persistent));
     ASSERT_EQ(persistent->heapCount(), 1);
     MemHeap& heap = persistent->heap(0);
     std::vector<std::uint8_t*> blocks;
-    for (int i = 0; heap.remainSize() > 3200; ++i) {
-        const int size = 8 + (i * 104) % 3000;
-        auto* block = AllocatorManager::Alloc(size, AllocatorType::Persistent).ToPointer();
-        std::memset(block, 0xAB, static_cast<std::size_t>(size));
-        blocks.push_back(block);
-    }
-    for (std::size_t i = 0; i < blocks.size(); i += 2)
-        AllocatorManager::Free(blocks[i]);
+    for (int i = 0; heap.remainSize() > 3200; ++i)
+        blocks.push_back(DirtyBlock(8 + (i * 104) % 3000));
+    FreeEveryOther(blocks, 0);
     for (int round = 0; round < 2; ++round) {
         List list(1, AllocatorType::Persistent);
         for (int i = 0; i < 5000; ++i) {
@@ -78,10 +85,8 @@ TEST_F(NativeListReuseTest, NeverUsedSlotsReadZeroOnReleasedMemory) {
             slot = -1;
         }
         list.Dispose();
-        if (round == 0) {
-            for (std::size_t i = 1; i < blocks.size(); i += 2)
-                AllocatorManager::Free(blocks[i]);
-        }
+        if (round == 0)
+            FreeEveryOther(blocks, 1);
     }
 }
 
@@ -116,15 +121,9 @@ TEST_F(NativeListReuseTest, GrowthPatternsMatchAVectorOverDirtyMemory) {
         {"an odd first capacity", 3, {{Step::Add, 2000}}},
     };
     std::vector<std::uint8_t*> dirt;
-    for (int i = 0; i < 400; ++i) {
-        const int size = 64 + (i * 520) % 9000;
-        auto* block = AllocatorManager::Alloc(size, AllocatorType::Persistent).ToPointer();
-        std::memset(block, 0xAB, static_cast<std::size_t>(size));
-        dirt.push_back(block);
-    }
-    // Every other block stays, so that the released ones are not merged into clean room.
-    for (std::size_t i = 0; i < dirt.size(); i += 2)
-        AllocatorManager::Free(dirt[i]);
+    for (int i = 0; i < 400; ++i)
+        dirt.push_back(DirtyBlock(64 + (i * 520) % 9000));
+    FreeEveryOther(dirt, 0);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,8 +191,7 @@ TEST_F(NativeListReuseTest, GrowthPatternsMatchAVectorOverDirtyMemory) {
         expectOrder();
         list.Dispose();
     }
-    for (std::size_t i = 1; i < dirt.size(); i += 2)
-        AllocatorManager::Free(dirt[i]);
+    FreeEveryOther(dirt, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NativeListKinds, ::testing::ValuesIn(testing::kKinds), Vorex::Testing::CaseName{});
