@@ -21,16 +21,20 @@
 // multiplicative inverse), and chains its buckets. Keyed by bitmaps, the native map and std::unordered_map use
 // the bitmap's own XOR hash (prime buckets spread it); absl::flat_hash_map, whose power-of-two groups need a
 // mixing hash, gets absl::Hash of the bitmap's words, its ordinary configuration.
+// Arguments: the groups of rows to run (integer, bitmap, list, dictionary, chains); every group without any.
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <absl/hash/hash.h>
 #include <absl/types/span.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -329,6 +333,11 @@ constexpr int kListItems = 100000;
 constexpr int kListPasses = 10;
 
 void ListScenarios() {
+    // glibc returns large freed blocks to the kernel, so each growth of the vector would meet fresh pages where the
+    // persistent heaps keep theirs (and where it keeps them anyway after the earlier rows have grown its heap):
+    // glibc keeps its pages here too, whichever rows ran before.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     RunPaired("list append 1e5", kListItems, "ns/element",
               {{"NativeList",
                 [] {
@@ -559,14 +568,26 @@ void ChainScenario() {
         f.bits.Dispose();
 }
 
+// The rows named on the command line (integer, bitmap, list, dictionary, chains), every row without names.
+int g_argc = 0;
+char** g_argv = nullptr;
+bool Wanted(std::string_view row) {
+    return Vorex::Bench::RowWanted(g_argc, g_argv, row);
+}
+
 void BM_HashContainers(benchmark::State& state) {
     AllocatorManager::Init(128 << 20, 64 << 20);
     for (auto _ : state) {
-        IntegerScenarios();
-        FeatureScenarios();
-        ListScenarios();
-        DictionaryScenarios();
-        ChainScenario();
+        if (Wanted("integer"))
+            IntegerScenarios();
+        if (Wanted("bitmap"))
+            FeatureScenarios();
+        if (Wanted("list"))
+            ListScenarios();
+        if (Wanted("dictionary"))
+            DictionaryScenarios();
+        if (Wanted("chains"))
+            ChainScenario();
         state.SetIterationTime(1);
     }
     AllocatorManager::Dispose();
@@ -579,6 +600,8 @@ BENCHMARK(BM_HashContainers)->UseManualTime()->Iterations(1)->Unit(benchmark::kM
 int main(int argc, char** argv) {
     VeRaze::QmDebug::SetLevel(VeRaze::QmDebug::LogLevel::Error); // heap creation warnings are expected here
     benchmark::Initialize(&argc, argv);
+    g_argc = argc;
+    g_argv = argv;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
@@ -594,20 +617,26 @@ int main(int argc, char** argv) {
             PrintRatio(s.name, s.peers[2], s.peers[1]);
         }
     }
-    PrintScenario("list append 1e5");
-    PrintGoal("list append 1e5", "NativeList", "std::vector", 1.1, "within 1.1x");
-    PrintRatio("list append 1e5", "NativeList, capacity preset", "std::vector");
-    PrintScenario("list iterate 1e5");
-    PrintGoal("list iterate 1e5", "NativeList indexed", "std::vector indexed", 1.1, "within 1.1x");
-    PrintGoal("list iterate 1e5", "NativeList range-for", "std::vector indexed", 1.1, "within 1.1x");
-    PrintRatio("list iterate 1e5", "NativeList one block indexed", "std::vector indexed");
-    PrintScenario("timer lookup 1e3");
-    PrintRatio("timer lookup 1e3", "FastDictionary TryGetValueRef", "std::unordered_map find");
-    PrintRatio("timer lookup 1e3", "FastDictionary by key alone", "std::unordered_map find");
-    PrintScenario("timer update 1e3");
-    PrintRatio("timer update 1e3", "FastDictionary SetRef", "std::unordered_map operator[]");
+    if (Wanted("list")) {
+        PrintScenario("list append 1e5");
+        PrintGoal("list append 1e5", "NativeList", "std::vector", 1.1, "within 1.1x");
+        PrintRatio("list append 1e5", "NativeList, capacity preset", "std::vector");
+        PrintScenario("list iterate 1e5");
+        PrintGoal("list iterate 1e5", "NativeList indexed", "std::vector indexed", 1.1, "within 1.1x");
+        PrintGoal("list iterate 1e5", "NativeList range-for", "std::vector indexed", 1.1, "within 1.1x");
+        PrintRatio("list iterate 1e5", "NativeList one block indexed", "std::vector indexed");
+    }
+    if (Wanted("dictionary")) {
+        PrintScenario("timer lookup 1e3");
+        PrintRatio("timer lookup 1e3", "FastDictionary TryGetValueRef", "std::unordered_map find");
+        PrintRatio("timer lookup 1e3", "FastDictionary by key alone", "std::unordered_map find");
+        PrintScenario("timer update 1e3");
+        PrintRatio("timer update 1e3", "FastDictionary SetRef", "std::unordered_map operator[]");
+    }
     const std::string chains = "bitmap keys, stated hash against a mixing hash, find hit 1e5";
-    PrintScenario(chains);
-    PrintRatio(chains, "NativeHashMap", "NativeHashMap, mixing hash");
+    if (Wanted("chains")) {
+        PrintScenario(chains);
+        PrintRatio(chains, "NativeHashMap", "NativeHashMap, mixing hash");
+    }
     return 0;
 }

@@ -42,6 +42,10 @@ EntryBlockTable* EntryBlockTable::Build(EntryListData* first, int capacity, int 
             table->origin[1][power] = originOf(later);
         }
     }
+    while (block->next)
+        block = block->next;
+    table->tail = block->startOffset;
+    table->tailOrigin = originOf(block);
     return table;
 }
 

@@ -64,6 +64,11 @@ struct EntryBlockTable {
     static constexpr std::int64_t kScatteredStoreBytes = std::int64_t{512} << 10;
     static constexpr std::int64_t kScatteredStoreLimit = std::int64_t{16} << 20;
 
+    // The last block: its first slot and the address slot 0 would have in it. A store that is filled in slot order
+    // (a list's appends) takes its fresh slots there until it grows again, found without a row.
+    std::int32_t tail;
+    std::uintptr_t tailOrigin;
+
     // The entry of slot `offset`, 0 <= offset < the store's capacity: a row, a comparison and a choice of two
     // origins. For walks in slot order (a list's positions), where the comparison's branch is predicted.
     std::uint8_t* At(int offset, int entrySize) const {
@@ -77,6 +82,9 @@ struct EntryBlockTable {
         const int row = RowOf(offset);
         return Entry(origin[offset >= split[row]][row], offset, entrySize);
     }
+
+    // At for a slot of the last block (offset >= tail).
+    std::uint8_t* AtTail(int offset, int entrySize) const { return Entry(tailOrigin, offset, entrySize); }
 
     // A table of the chain at `first` (of `capacity` slots) from `allocator`, or null when some range of a row
     // holds more than one block's start.

@@ -9,6 +9,7 @@ namespace framework::Native::core {
 
 void ListBuffer::Init(int capacity_, int valueSize, AllocatorType allocator) {
     version = 0;
+    _reordered = 0;
     _indexArray = AllocatorManager::AllocArray<std::int32_t>(capacity_, allocator, false);
     _entries = AllocatorManager::Alloc<EntryBuffer>(allocator, false);
     _entries->Init(allocator, valueSize + ListEntry::HEADER, capacity_);
@@ -16,6 +17,7 @@ void ListBuffer::Init(int capacity_, int valueSize, AllocatorType allocator) {
 
 void ListBuffer::Clear() {
     version += 1;
+    _reordered = 0;
     _entries->Clear();
 }
 
@@ -59,6 +61,8 @@ std::uint8_t* ListBuffer::InsertValueAt(int position, AllocatorType allocator) {
     if (position < n)
         UnsafeUtility::MemMove(_indexArray, position, position + 1, static_cast<std::uint32_t>(n - position));
     _indexArray[position] = slot;
+    if (position < n || slot != position)
+        _reordered = 1;
     version += 1;
     return GetValue(entry);
 }
@@ -67,8 +71,10 @@ void ListBuffer::RemoveValueAt(int position) {
     const int n = count();
     if (!RemoveEntry(_indexArray[position]))
         throw std::runtime_error(kRemoveAtFailed);
-    if (position < n - 1)
+    if (position < n - 1) {
         UnsafeUtility::MemMove(_indexArray, position + 1, position, static_cast<std::uint32_t>(n - 1 - position));
+        _reordered = 1;
+    }
     version += 1;
 }
 

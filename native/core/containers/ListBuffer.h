@@ -4,6 +4,9 @@
 // index array of slot numbers giving the list's order. Inserts and removals shift 4-byte slot numbers, never
 // elements, and entries never move, so a reference to an element holds while the element is in the list.
 // The owner allocates the record zero-filled, calls Init, and finally Dispose and frees the record.
+// While the list has only been appended to (and trimmed at the end) since it was made or cleared, position p
+// holds slot p (_reordered clear, in the record's padding), so the list's enumerator steps through the blocks
+// instead of looking each position up; the index array holds the order all the same.
 // version rises by one per step (taking an entry, placing it, releasing it, closing the gap, growing,
 // clearing); the list's iterators read it.
 // Threads: none; one thread at a time per buffer.
@@ -23,6 +26,10 @@ struct ListBuffer {
     std::int32_t* _indexArray; // positions [0, count) hold slots in list order
     EntryBuffer* _entries;     // the elements' entries
     std::int32_t version;
+    // 0 while every position holds its own slot number (a list only appended to, and trimmed at the end, since it
+    // was made or cleared); 1 once an insert or a removal has reordered it. The index array holds the order
+    // either way.
+    std::int32_t _reordered;
 
     int capacity() const { return _entries->capacity; }
     int count() const { return _entries->count(); }
@@ -47,12 +54,16 @@ struct ListBuffer {
     std::uint8_t* InsertValueAt(int position, AllocatorType allocator);
     // InsertValueAt(count) without a call while the store has a fresh slot and room (no freed slot to reuse, no
     // growth): the same slot, bytes and version; null, nothing changed, when InsertValueAt must do it.
-    template <int kEntrySize = 0> std::uint8_t* TryAppendValue() {
+    template <int kEntrySize = 0> [[gnu::always_inline]] std::uint8_t* TryAppendValue() {
         EntryBuffer& store = *_entries;
         const int slot = store.usecount;
         if (store._freecount != 0 || slot == store.capacity)
             return nullptr;
-        ListEntry* entry = store.slots().Linked<ListEntry, kEntrySize>(slot);
+        // Appends fill the last block once the earlier ones are full; the one-block store needs no table.
+        const detail::EntryBlockTable* table = store._blocks;
+        ListEntry* entry = table && slot >= table->tail
+                               ? reinterpret_cast<ListEntry*>(table->AtTail(slot, store.slots().Size<kEntrySize>()))
+                               : store.slots().Linked<ListEntry, kEntrySize>(slot);
         store.usecount = slot + 1;
         entry->SetNext(-1);
         entry->SetHash(0);
@@ -69,6 +80,7 @@ struct ListBuffer {
 };
 
 static_assert(sizeof(ListBuffer) == 24 && offsetof(ListBuffer, _indexArray) == 0 &&
-              offsetof(ListBuffer, _entries) == 8 && offsetof(ListBuffer, version) == 16);
+              offsetof(ListBuffer, _entries) == 8 && offsetof(ListBuffer, version) == 16 &&
+              offsetof(ListBuffer, _reordered) == 20);
 
 } // namespace framework::Native::core

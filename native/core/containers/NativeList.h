@@ -64,27 +64,55 @@ public:
     static constexpr const char* kCountIsZero = detail::kCountIsZero;
     static constexpr const char* kIndexOutOfRange = "native array index out of range";
 
-    // Walks the positions in order; version-checked.
+    // Walks the positions in order; version-checked. Over a list in slot order (ListBuffer::_reordered clear) it
+    // steps through the blocks of the store, an entry at a time, instead of looking each position up; Current
+    // reads the element MoveNext reached while the list is unchanged, and looks it up again otherwise.
     class Enumerator {
     public:
         Enumerator() = default;
-        explicit Enumerator(ListBuffer* buffer) : m_buffer(buffer), m_version(buffer->version) {}
+        explicit Enumerator(ListBuffer* buffer)
+            : m_buffer(buffer), m_version(buffer->version), m_ordered(buffer->_reordered == 0) {}
         bool MoveNext() {
             if (m_buffer->version != m_version)
                 detail::ThrowEnumFailedVersion();
             if (m_next >= m_buffer->count())
                 return false;
             m_current = m_next++;
+            if (!m_ordered)
+                m_value = m_buffer->template GetValueAt<kEntrySize>(m_current);
+            else if (m_current < m_blockEnd)
+                m_value += kEntrySize;
+            else
+                EnterBlock();
             return true;
         }
-        T& Current() const { return *reinterpret_cast<T*>(m_buffer->template GetValueAt<kEntrySize>(m_current)); }
-        void Reset() { m_next = 0; }
+        T& Current() const {
+            if (m_buffer->version == m_version)
+                return *reinterpret_cast<T*>(m_value);
+            return *reinterpret_cast<T*>(m_buffer->template GetValueAt<kEntrySize>(m_current));
+        }
+        void Reset() {
+            m_next = 0;
+            m_block = nullptr;
+            m_blockEnd = 0;
+        }
 
     private:
+        // Position m_current (its own slot) is the first of the next block of the chain.
+        void EnterBlock() {
+            m_block = m_block ? m_block->next : m_buffer->_entries->_dataList;
+            m_blockEnd = m_block->startOffset + m_block->capacity;
+            m_value = ListBuffer::GetValue(reinterpret_cast<ListEntry*>(m_block->Entries()));
+        }
+
         ListBuffer* m_buffer = nullptr;
         std::int32_t m_version = 0;
+        bool m_ordered = false;
         int m_next = 0;
         int m_current = -1;
+        std::uint8_t* m_value = nullptr;  // the element of m_current
+        EntryListData* m_block = nullptr; // in a list in slot order: the block of m_current
+        int m_blockEnd = 0;               // the slot after that block
     };
 
     constexpr NativeList() = default;
@@ -124,13 +152,13 @@ public:
         NATIVE_CHECK(IndexValidate(index, Count()));
         return *reinterpret_cast<T*>(_buffer->template GetValueAt<kEntrySize>(index));
     }
-    T& AddRef() {
+    [[gnu::always_inline]] T& AddRef() {
         NATIVE_CHECK(SafeCheck());
         if (std::uint8_t* value = _buffer->template TryAppendValue<kEntrySize>())
             return *reinterpret_cast<T*>(value);
         return InsertAtRef(Count());
     }
-    void Add(const T& t) {
+    [[gnu::always_inline]] void Add(const T& t) {
         AddRef() = t;
     }
     // index = Count appends.

@@ -57,19 +57,26 @@ TEST_P(NativeListKinds, ReferencesHoldAcrossGrowthAndInserts) {
 // untouched room) a second list grows over the same memory. Every never-used slot must read zero.
 using NativeListReuseTest = ManagerTest;
 
+// A persistent block filled as an earlier user leaves memory.
+std::uint8_t* DirtyBlock(int size) {
+    auto* block = AllocatorManager::Alloc(size, AllocatorType::Persistent).ToPointer();
+    std::memset(block, 0xAB, static_cast<std::size_t>(size));
+    return block;
+}
+// Frees blocks[first], blocks[first + 2], ...: the ones between stay, so that the freed ones are not merged.
+void FreeEveryOther(const std::vector<std::uint8_t*>& blocks, std::size_t first) {
+    for (std::size_t i = first; i < blocks.size(); i += 2)
+        AllocatorManager::Free(blocks[i]);
+}
+
 TEST_F(NativeListReuseTest, NeverUsedSlotsReadZeroOnReleasedMemory) {
     auto* persistent = static_cast<PersistentAllocator*>(AllocatorManager::AllocatorOf(AllocatorType::Persistent));
     ASSERT_EQ(persistent->heapCount(), 1);
     MemHeap& heap = persistent->heap(0);
     std::vector<std::uint8_t*> blocks;
-    for (int i = 0; heap.remainSize() > 3200; ++i) {
-        const int size = 8 + (i * 104) % 3000;
-        auto* block = AllocatorManager::Alloc(size, AllocatorType::Persistent).ToPointer();
-        std::memset(block, 0xAB, static_cast<std::size_t>(size));
-        blocks.push_back(block);
-    }
-    for (std::size_t i = 0; i < blocks.size(); i += 2)
-        AllocatorManager::Free(blocks[i]);
+    for (int i = 0; heap.remainSize() > 3200; ++i)
+        blocks.push_back(DirtyBlock(8 + (i * 104) % 3000));
+    FreeEveryOther(blocks, 0);
     for (int round = 0; round < 2; ++round) {
         List list(1, AllocatorType::Persistent);
         for (int i = 0; i < 5000; ++i) {
@@ -78,11 +85,113 @@ TEST_F(NativeListReuseTest, NeverUsedSlotsReadZeroOnReleasedMemory) {
             slot = -1;
         }
         list.Dispose();
-        if (round == 0) {
-            for (std::size_t i = 1; i < blocks.size(); i += 2)
-                AllocatorManager::Free(blocks[i]);
-        }
+        if (round == 0)
+            FreeEveryOther(blocks, 1);
     }
+}
+
+// Every growth pattern against a std::vector model, over memory an earlier user dirtied and released: after each
+// step the count, the capacity (doubling when full) and the new element's place agree with the model, where the
+// place is the entry the chain of blocks holds for the element's slot (walked block by block, apart from the
+// store's table); after each growth and at the end the whole order agrees. Appends into a grown store take their
+// fresh slots in its last block, so the patterns cross block boundaries, refill the first blocks after Clear, and
+// reuse slots freed at the end and in the middle.
+TEST_F(NativeListReuseTest, GrowthPatternsMatchAVectorOverDirtyMemory) {
+    struct Step {
+        enum Op { Add, InsertFront, RemoveLast, RemoveAt, Clear } op;
+        int times;
+    };
+    struct Case {
+        const char* name;
+        int capacity;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"one element", 1, {{Step::Add, 1}}},
+        {"two elements", 1, {{Step::Add, 2}}},
+        {"a block boundary and one past", 1, {{Step::Add, 1024}, {Step::Add, 1}}},
+        {"many blocks", 1, {{Step::Add, 5000}}},
+        {"clear and regrow",
+         1,
+         {{Step::Add, 3000}, {Step::Clear, 1}, {Step::Add, 5000}, {Step::Clear, 1}, {Step::Add, 7}}},
+        {"removals at the end and in the middle",
+         1,
+         {{Step::Add, 600}, {Step::RemoveLast, 3}, {Step::Add, 10}, {Step::RemoveAt, 2}, {Step::Add, 700}}},
+        {"inserts at the front", 1, {{Step::Add, 300}, {Step::InsertFront, 5}, {Step::Add, 900}}},
+        {"an odd first capacity", 3, {{Step::Add, 2000}}},
+    };
+    std::vector<std::uint8_t*> dirt;
+    for (int i = 0; i < 400; ++i)
+        dirt.push_back(DirtyBlock(64 + (i * 520) % 9000));
+    FreeEveryOther(dirt, 0);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        List list(c.capacity, AllocatorType::Persistent);
+        const auto* buffer = list.ToPtr().ToPointer<ListBuffer>();
+        std::vector<int> model;
+        int capacity = c.capacity;
+        int next = 1;
+        const auto placeOf = [&](int position) {
+            EntryBuffer* store = buffer->_entries;
+            auto* entry =
+                EntryListData::GetEntry<ListEntry>(store->_dataList, buffer->_indexArray[position], store->_entrySize);
+            return reinterpret_cast<int*>(ListBuffer::GetValue(entry));
+        };
+        const auto expectOrder = [&] {
+            ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
+            for (int i = 0; i < list.Count(); ++i) {
+                ASSERT_EQ(list[i], model[static_cast<std::size_t>(i)]) << i;
+                ASSERT_EQ(&list[i], placeOf(i)) << i;
+            }
+            EXPECT_EQ(testing::ToVector(list), model);
+        };
+        for (const Step& step : c.steps) {
+            for (int n = 0; n < step.times; ++n) {
+                const int grownFrom = list.Capacity();
+                int touched = static_cast<int>(model.size());
+                switch (step.op) {
+                case Step::Add:
+                    capacity *= model.size() == static_cast<std::size_t>(capacity) ? 2 : 1;
+                    list.Add(next);
+                    model.push_back(next++);
+                    break;
+                case Step::InsertFront:
+                    capacity *= model.size() == static_cast<std::size_t>(capacity) ? 2 : 1;
+                    list.InsertAt(next, 0);
+                    model.insert(model.begin(), next++);
+                    touched = 0;
+                    break;
+                case Step::RemoveLast:
+                    list.RemoveAt(list.Count() - 1);
+                    model.pop_back();
+                    touched = -1;
+                    break;
+                case Step::RemoveAt:
+                    list.RemoveAt(100);
+                    model.erase(model.begin() + 100);
+                    touched = -1;
+                    break;
+                case Step::Clear:
+                    list.Clear();
+                    model.clear();
+                    touched = -1;
+                    break;
+                }
+                ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
+                ASSERT_EQ(list.Capacity(), capacity);
+                if (touched >= 0) {
+                    ASSERT_EQ(list[touched], model[static_cast<std::size_t>(touched)]);
+                    ASSERT_EQ(&list[touched], placeOf(touched)) << "position " << touched;
+                }
+                if (list.Capacity() != grownFrom)
+                    expectOrder();
+            }
+        }
+        expectOrder();
+        list.Dispose();
+    }
+    FreeEveryOther(dirt, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NativeListKinds, ::testing::ValuesIn(testing::kKinds), Vorex::Testing::CaseName{});
@@ -250,6 +359,45 @@ TEST_F(NativeListTest, IteratorsRefuseAChangedList) {
     } catch (const std::logic_error& e) {
         EXPECT_STREQ(e.what(), detail::kEnumFailedVersion);
     }
+}
+
+// The enumerator steps through the blocks of a list in slot order and looks positions up in a reordered one:
+// both walk the positions as the indexer reads them, across many blocks, after Reset and after Clear; Current
+// after a change reads the position's element as the list now holds it.
+TEST_F(NativeListTest, EnumeratorWalksThePositionsOfOrderedAndReorderedLists) {
+    const auto expectWalk = [this](const char* what) {
+        SCOPED_TRACE(what);
+        auto e = list.GetEnumerator();
+        for (int round = 0; round < 2; ++round) {
+            int position = 0;
+            while (e.MoveNext()) {
+                ASSERT_EQ(&e.Current(), &list[position]) << position;
+                ++position;
+            }
+            ASSERT_EQ(position, list.Count());
+            e.Reset();
+        }
+    };
+    for (int v = 0; v < 1000; ++v)
+        list.Add(v);
+    expectWalk("appended over 9 blocks");
+    list.RemoveAt(list.Count() - 1);
+    expectWalk("trimmed at the end");
+    list.RemoveAt(10);
+    list.Add(-1); // takes the freed slot 10 at the last position
+    expectWalk("reordered by a removal");
+    list.Clear();
+    for (int v = 0; v < 700; ++v)
+        list.Add(v);
+    expectWalk("refilled after Clear");
+    list.InsertAt(-2, 0);
+    expectWalk("reordered by an insert");
+
+    auto e = list.GetEnumerator();
+    ASSERT_TRUE(e.MoveNext());
+    ASSERT_TRUE(e.MoveNext());
+    list.InsertAt(-3, 1);
+    EXPECT_EQ(e.Current(), -3);
 }
 
 TEST_F(NativeListTest, TextForms) {
