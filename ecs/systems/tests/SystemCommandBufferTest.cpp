@@ -133,7 +133,8 @@ TEST_F(SystemCommandBufferTest, ManyEntitiesKeepOneBufferEachAcrossPlaybacks) {
 // Runs of entities of one archetype with the same commands are played back in a batch: the end state must be
 // the one of playing each entity back on its own (a playback per entity), over runs broken by another archetype,
 // by other commands, by flag-only entities, by an entity gone before playback and by a refused one, with
-// disposing removals, a removed block added again in place, and a tagged component.
+// disposing removals, a removed block added again in place, and a tagged component; and a run that empties its
+// source chunk while filling its new chunk's array (capacity 10) and going on into records made past it.
 TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
     struct Outcome {
         bool alive = false;
@@ -142,6 +143,7 @@ TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
         std::vector<float> values; // Position x, Velocity y, Health hp, Marker value, Owned resource; -1: absent
         bool seen = false;
         int version = 0;
+        std::vector<std::uint8_t> record; // every byte: headers, flags and blocks alike
         bool operator==(const Outcome&) const = default;
     };
     auto play = [&](bool eachAlone) {
@@ -150,8 +152,12 @@ TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
         std::vector<Entity> made;
         for (int i = 0; i < 40; ++i)
             made.push_back(Make(i, i >= 16 && i < 24, i >= 24 && i < 32, 8).ToEntity());
+        for (int i = 40; i < 53; ++i) // seen by the flag system, so their chunk is in its filter lists
+            made.push_back(MakeFlagged(i, {kSeen}, true));
         EndFrame();
         Match();
+        const ArchetypeChunk emptied = made[40].TryCorrect().Archetype();
+        EXPECT_TRUE(s->entityGroupForTick().MatchedFlagtypes2()[0].Contains(emptied.id()));
         // Gone before playback; its commands are still recorded.
         world->DestroyEntity(made[7]);
         world->ExecuteDestroyEntity();
@@ -190,6 +196,11 @@ TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
         step(32, [&](int e) { buffer().RemoveUnmanagedComponent<Position>(e); }); // refused
         for (int i = 33; i < 40; ++i) // the same archetype as the first run: a run of its own again
             step(i, addHealth);
+        for (int i = 40; i < 53; ++i) // empties its chunk; 3 of 13 land past the new chunk's array
+            step(i, [&](int e) {
+                addHealth(e);
+                buffer().AddUnmanagedComponent(e, Marker{e});
+            });
         if (!eachAlone) {
             try {
                 buffer().Execute(nullptr);
@@ -199,6 +210,11 @@ TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
         }
         EXPECT_EQ(refusals, 1);
         EXPECT_EQ(buffer().count(), 0);
+        EXPECT_EQ(emptied.entityCount(), 0);
+        EXPECT_FALSE(s->entityGroupForTick().MatchedFlagtypes2()[0].Contains(emptied.id()));
+        const ArchetypeChunk grown = made[40].TryCorrect().Archetype();
+        EXPECT_EQ(grown.entityCapacity(), 10);
+        EXPECT_EQ(grown.delayEntityCount(), 3);
         std::vector<Outcome> out;
         for (const Entity e : made) {
             Outcome o;
@@ -228,6 +244,7 @@ TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
                             static_cast<float>(w.resource)};
                 o.seen = d.HasFlag(kSeen);
                 o.version = d.flagVersion();
+                o.record.assign(d.chunkPtr(), d.chunkPtr() + d.Archetype().unmanagedChunkSize());
             }
             out.push_back(o);
         }
@@ -240,8 +257,15 @@ TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
         std::vector<int> disposed = dispose->disposed;
         for (int& resource : disposed)
             resource = -resource - 1;
-        out.push_back(Outcome{false, seen, -1, {}, false, 0});
-        out.push_back(Outcome{false, disposed, -1, {}, false, 0});
+        out.push_back(Outcome{false, seen, -1, {}, false, 0, {}});
+        out.push_back(Outcome{false, disposed, -1, {}, false, 0, {}});
+        // The merge of the records made past the array keeps every entity's offset.
+        EndFrame();
+        for (std::size_t i = 40; i < made.size(); ++i) {
+            int offset = -1;
+            EXPECT_FALSE(EntityCache::FindEntityData(made[i].Index, offset).IsNull());
+            EXPECT_EQ(offset, out[i].offset) << "entity " << i;
+        }
         return out;
     };
     const std::vector<Outcome> batched = play(false);
