@@ -325,10 +325,10 @@ int ArchetypeChunk::AppendRecords(int count) {
         s._delayArchetypes.Add(*this);
     }
     for (int i = 0; i < inArray; ++i)
-        std::memcpy(b.unmanagedChunks + static_cast<std::ptrdiff_t>(first + i) * size, b.chunkFormater,
-                    static_cast<std::size_t>(size));
+        AccelHelper::CopySmall(b.unmanagedChunks + static_cast<std::ptrdiff_t>(first + i) * size, b.chunkFormater,
+                               static_cast<std::size_t>(size));
     for (int i = inArray; i < count; ++i)
-        std::memcpy(RecordAt(first + i), b.chunkFormater, static_cast<std::size_t>(size));
+        AccelHelper::CopySmall(RecordAt(first + i), b.chunkFormater, static_cast<std::size_t>(size));
     b.entityCount = static_cast<std::uint16_t>(first + count);
     return first;
 }

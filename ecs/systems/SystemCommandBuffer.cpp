@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "ecs/AccelHelper.h"
 #include "ecs/EntityCache.h"
 #include "ecs/TypeUtility.h"
 #include "ecs/UnmanagedChunk.h"
@@ -24,6 +25,10 @@ const char* CommandName(SystemCommandType type) {
         return "None";
     }
 }
+
+// A record's flag buffer: its header and two 64-bit words.
+constexpr int kRecordFlagWords = 2;
+constexpr std::size_t kRecordFlagBytes = FlagTypeBuffer::HEADER + 8 * kRecordFlagWords;
 
 } // namespace
 
@@ -56,17 +61,6 @@ std::size_t SystemCommandBuffer::PositionIndex::SlotOf(int entity) const {
     return (key ^ (key >> std::countr_zero(_keys.size()))) & (_keys.size() - 1);
 }
 
-int SystemCommandBuffer::PositionIndex::Find(int entity) const {
-    if (_keys.empty())
-        return -1;
-    for (std::size_t slot = SlotOf(entity);; slot = (slot + 1) & (_keys.size() - 1)) {
-        if (_positions[slot] < 0)
-            return -1;
-        if (_keys[slot] == entity)
-            return _positions[slot];
-    }
-}
-
 void SystemCommandBuffer::PositionIndex::Reserve(int count) {
     std::size_t size = 16;
     while (size < 2 * static_cast<std::size_t>(count))
@@ -82,6 +76,21 @@ void SystemCommandBuffer::PositionIndex::Reserve(int count) {
     _filled.reserve(size / 2);
     for (const std::uint32_t old : filled)
         Insert(keys[old], positions[old]);
+}
+
+int SystemCommandBuffer::PositionIndex::FindOrInsert(int entity, int position) {
+    if (2 * (_filled.size() + 1) > _keys.size())
+        Reserve(static_cast<int>(_filled.size()) + 1);
+    std::size_t slot = SlotOf(entity);
+    while (_positions[slot] >= 0) {
+        if (_keys[slot] == entity)
+            return _positions[slot];
+        slot = (slot + 1) & (_keys.size() - 1);
+    }
+    _filled.push_back(static_cast<std::uint32_t>(slot));
+    _keys[slot] = entity;
+    _positions[slot] = position;
+    return -1;
 }
 
 void SystemCommandBuffer::PositionIndex::Insert(int entity, int position) {
@@ -186,14 +195,14 @@ void SystemCommandBuffer::SetFlag(EntityData data, int flag, bool value) {
 }
 
 SystemCommandBuffer::Buffer SystemCommandBuffer::GetOrCreateBuffer(int entity, BufferOper oper) {
-    const int position = _index.Find(entity);
+    // One probe: the entity's position, or its new one recorded.
+    const int position = _index.FindOrInsert(entity, static_cast<int>(_order.size()));
     if (position >= 0 && oper == BufferOper::Flagtype)
         return Buffer{};
     Buffer* buffer = nullptr;
     if (position >= 0) {
         buffer = &_order[position];
     } else {
-        _index.Insert(entity, static_cast<int>(_order.size()));
         _order.push_back(Buffer{nullptr, entity});
         buffer = &_order.back();
     }
@@ -378,15 +387,20 @@ std::size_t SystemCommandBuffer::PlayRunBatch(const std::vector<Buffer>& order, 
         std::uint8_t* to = target.RecordAt(at);
         UnmanagedChunk::SetIndex(to, entity.entity);
         UnmanagedChunk::SetFlagVersion(to, UnmanagedChunk::FlagVersion(from));
-        FlagTypeBuffer::CopyTo(UnmanagedChunk::GetflagMap(from), UnmanagedChunk::GetflagMap(to));
+        const std::uint8_t* flagsFrom = UnmanagedChunk::GetflagMap(from);
+        if (FlagTypeBuffer::Length(flagsFrom) == kRecordFlagWords) // a record's: one fixed-size copy
+            std::memcpy(UnmanagedChunk::GetflagMap(to), flagsFrom, kRecordFlagBytes);
+        else
+            FlagTypeBuffer::CopyTo(flagsFrom, UnmanagedChunk::GetflagMap(to));
         for (const RunCopy& copy : _runCopies) {
             if (copy.command < 0) {
-                std::memcpy(to + copy.to, from + copy.from, static_cast<std::size_t>(copy.length));
+                AccelHelper::CopySmall(to + copy.to, from + copy.from, static_cast<std::size_t>(copy.length));
                 continue;
             }
             const UnmanagedComponentCmd& cmd = commands[static_cast<std::size_t>(copy.command)];
             if (cmd._type.size > 0)
-                std::memcpy(to + copy.to + ComponentBlock::HEADER, _bytes.data() + cmd._dataOffset, cmd._type.size);
+                AccelHelper::CopySmall(to + copy.to + ComponentBlock::HEADER, _bytes.data() + cmd._dataOffset,
+                                       cmd._type.size);
         }
         EntityCache::AddEntityToCache(entity.entity, target, at);
         ArchetypeChunk::SetLookup(entity.entity, target, at);
@@ -394,8 +408,9 @@ std::size_t SystemCommandBuffer::PlayRunBatch(const std::vector<Buffer>& order, 
     }
     source.RemoveRecords(_batchOffsets.data(), static_cast<int>(_batchOffsets.size()));
     _world->DoRemoveEmtpyArchetypeJob(source);
-    for (std::size_t i = 0; i < _batch.size(); ++i)
-        _world->AddMatchingData(EntityData(target.RecordAt(start + static_cast<int>(i)), target));
+    if (_world->GroupsOfArchetype(target.id()))
+        for (std::size_t i = 0; i < _batch.size(); ++i)
+            _world->AddMatchingData(EntityData(target.RecordAt(start + static_cast<int>(i)), target));
     return last;
 }
 

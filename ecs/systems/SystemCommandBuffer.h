@@ -108,8 +108,9 @@ private:
     // once grown, and emptied by clearing only the slots it filled.
     class PositionIndex {
     public:
-        int Find(int entity) const;
         void Insert(int entity, int position);
+        // The entity's position; when absent it is inserted at `position` and -1 returned.
+        int FindOrInsert(int entity, int position);
         void Clear();
         void Reserve(int count);
 
