@@ -381,6 +381,30 @@ void ArchetypeChunk::RemoveRecords(const int* offsets, int count) {
     b.entityCount = static_cast<std::uint16_t>(live);
 }
 
+void ArchetypeChunk::DisposeRecord(std::uint8_t* record) const {
+    const ChunkBuffer& b = *_buffer;
+    if (!b.needDisposeComponent)
+        return;
+    const int count = b._disposeComponentsPtr.Count();
+    for (int i = 0; i < count; ++i) {
+        const DisposeComponentData& entry = b._disposeComponentsPtr[i];
+        if (auto action = TypeUtility::ResolveDispose(entry.action))
+            action->Dispose(NC::NativePtr(UnmanagedChunk::ReadComponentPtr(record, entry.componentOffset)));
+    }
+}
+
+void ArchetypeChunk::DestroyRecords(const int* offsets, int count) {
+    auto& lookup = statics().entityDataLookup;
+    for (int i = 0; i < count; ++i) {
+        std::uint8_t* record = RecordAt(offsets[i]);
+        const int index = UnmanagedChunk::Index(record);
+        EntityCache::RemoveEntityFromCache(index);
+        DisposeRecord(record);
+        lookup.Remove(index);
+    }
+    RemoveRecords(offsets, count);
+}
+
 void ArchetypeChunk::SetLookup(int entityIndex, ArchetypeChunk archetype, int chunkOffset) {
     statics().entityDataLookup[entityIndex] = EntityLookupData{archetype, chunkOffset};
 }
@@ -390,14 +414,8 @@ int ArchetypeChunk::RemoveEntityFromChunk(int chunkOffset, bool disposed, bool c
     std::uint8_t* removed = RecordAt(chunkOffset);
     if (!cleared)
         EntityCache::RemoveEntityFromCache(UnmanagedChunk::Index(removed));
-    if (disposed && b.needDisposeComponent) {
-        const int count = b._disposeComponentsPtr.Count();
-        for (int i = 0; i < count; ++i) {
-            const DisposeComponentData& entry = b._disposeComponentsPtr[i];
-            if (auto action = TypeUtility::ResolveDispose(entry.action))
-                action->Dispose(NC::NativePtr(UnmanagedChunk::ReadComponentPtr(removed, entry.componentOffset)));
-        }
-    }
+    if (disposed)
+        DisposeRecord(removed);
     const int last = b.entityCount - 1;
     std::uint8_t* source = removed;
     int moved = 0;

@@ -121,6 +121,10 @@ struct ArchetypeChunk {
     void RemoveRecords(const int* offsets, int count);
     // The entity's location in the lookup map.
     static void SetLookup(int entityIndex, ArchetypeChunk archetype, int chunkOffset);
+    // Destroys the entities at `offsets` (as for RemoveRecords) as that many RemoveEntityInternal calls with
+    // dispose would: each one's dispose objects run in order, its cache and lookup entries go, and the others
+    // end where swap-back leaves them. Array records only.
+    void DestroyRecords(const int* offsets, int count);
     // Returns the index of the entity moved into chunkOffset, 0 when none.
     int RemoveEntityFromChunk(int chunkOffset, bool disposed, bool cleared);
     // The record at a chunk offset: array slot below entityCapacity, delayed record above.
@@ -176,6 +180,8 @@ struct ArchetypeChunk {
 
 private:
     bool IsNullAgainst(const EmptyClass* b) const;
+    // Runs the dispose object of each component in the dispose list on the record's data.
+    void DisposeRecord(std::uint8_t* record) const;
 };
 
 inline constexpr ArchetypeChunk ArchetypeChunk::Null{};

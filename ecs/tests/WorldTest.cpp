@@ -67,6 +67,73 @@ TEST_F(WorldTest, DestroyQueueOnceSkipsTheDeadAndKeepsLateEntries) {
     EXPECT_TRUE(world->DestroyEntity(b));
 }
 
+// Without a callback the pass destroys the queued entities of one chunk together; the end state must be the one
+// of destroying each alone (a pass with a callback does): which entities live, where, every record's bytes,
+// the lookup map and each dispose call, over runs in and against slot order, runs broken by another chunk and by
+// an entity gone or never alive, a run that empties its chunk, and a chunk holding records made past its array.
+TEST_F(WorldTest, TheDestructionPassEndsAsDestroyingEachEntityAlone) {
+    struct Outcome {
+        bool alive = false;
+        int offset = -1;
+        std::vector<std::uint8_t> record;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto play = [&](bool eachAlone) {
+        std::vector<Entity> made;
+        for (int i = 0; i < 60; ++i) // 0-29: Position; 30-44: with Owned; 45-59: with Velocity
+            made.push_back(Make(i, i >= 45, i >= 30 && i < 45, 8).ToEntity());
+        EndFrame();
+        for (int i = 60; i < 70; ++i) // past the array of the Owned chunk (16 slots) until the next merge
+            made.push_back(Make(i, false, true, 8).ToEntity());
+        world->DestroyEntity(made[3]);
+        world->ExecuteDestroyEntity(); // gone before the queue below is played
+        const int queue[] = {0,  1,  2,  3,  4,  5,  31, 6,  10, 9,  8,  7,  20, 29, 25, 45, 46, 47, 48,
+                             49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 30, 33, 60, 65, 11, 12, 13, 40};
+        for (const int i : queue)
+            world->DestroyEntity(made[i]);
+        world->DestroyEntity(Entity(100000)); // never alive
+        const ArchetypeChunk velocityChunk = made[45].TryCorrect().Archetype();
+        if (eachAlone)
+            world->ExecuteDestroyEntity([](Entity) {});
+        else
+            world->ExecuteDestroyEntity();
+        std::vector<Outcome> out;
+        for (const Entity e : made) {
+            Outcome o;
+            int offset = -1;
+            const EntityData d = EntityCache::FindEntityData(e.Index, offset);
+            o.alive = !d.IsNull();
+            if (o.alive) {
+                o.offset = offset;
+                o.record.assign(d.chunkPtr(), d.chunkPtr() + d.Archetype().unmanagedChunkSize());
+                EXPECT_EQ(ArchetypeChunk::GetEntityData(e.Index).chunkPtr(), d.chunkPtr()); // the lookup map agrees
+            }
+            out.push_back(o);
+        }
+        out.push_back(Outcome{false, ArchetypeChunk::LookupCount(), {}});
+        out.push_back(
+            Outcome{false, -1, std::vector<std::uint8_t>(dispose->disposed.begin(), dispose->disposed.end())});
+        EXPECT_EQ(velocityChunk.entityCount(), 0);
+        EndFrame(); // the records made past the array merge with every entity where it was
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            int offset = -1;
+            EntityCache::FindEntityData(made[i].Index, offset);
+            EXPECT_EQ(offset, out[i].offset) << "entity " << i;
+        }
+        return out;
+    };
+    const std::vector<Outcome> batched = play(false);
+    TearDown();
+    SetUp();
+    const std::vector<Outcome> alone = play(true);
+    ASSERT_EQ(batched.size(), alone.size());
+    for (std::size_t i = 0; i < batched.size(); ++i)
+        EXPECT_TRUE(batched[i] == alone[i]) << "entity " << i;
+    EXPECT_TRUE(batched[14].alive);
+    EXPECT_FALSE(batched[0].alive);
+    EXPECT_EQ(batched.back().record, (std::vector<std::uint8_t>{31, 30, 33, 60, 65, 40})); // each Owned once, in order
+}
+
 TEST_F(WorldTest, ACallbackThatChangesTheChunkCostsNoOtherEntity) {
     const Entity a = Make(1).ToEntity(), c = Make(3).ToEntity(), b = Make(2).ToEntity();
     // While `b` (slot 2) is being destroyed, its callback removes `a` at once and `b` moves into slot 0: the
