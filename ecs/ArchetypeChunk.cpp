@@ -277,7 +277,7 @@ EntityData ArchetypeChunk::AddEntityToChunk(Entity entity, int& chunkOffset) {
         s._delayArchetypes.Add(*this);
     }
     chunkOffset = b.entityCount;
-    std::memcpy(record, b.chunkFormater, b.unmanagedChunkSize);
+    AccelHelper::CopySmall(record, b.chunkFormater, b.unmanagedChunkSize);
     UnmanagedChunk::SetIndex(record, entity.Index);
     ++b.entityCount;
     EntityCache::AddEntityToCache(entity.Index, *this, chunkOffset);
