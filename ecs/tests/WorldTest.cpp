@@ -73,9 +73,8 @@ TEST_F(WorldTest, DestroyQueueOnceSkipsTheDeadAndKeepsLateEntries) {
 // an entity gone or never alive, a run that empties its chunk, and a chunk holding records made past its array.
 TEST_F(WorldTest, TheDestructionPassEndsAsDestroyingEachEntityAlone) {
     struct Outcome {
-        bool alive = false;
-        int offset = -1;
-        std::vector<std::uint8_t> record;
+        Located at;
+        std::vector<int> counts; // the lookup map's entries, then the dispose calls' resources
         bool operator==(const Outcome&) const = default;
     };
     auto play = [&](bool eachAlone) {
@@ -99,39 +98,20 @@ TEST_F(WorldTest, TheDestructionPassEndsAsDestroyingEachEntityAlone) {
             world->ExecuteDestroyEntity();
         std::vector<Outcome> out;
         for (const Entity e : made) {
-            Outcome o;
-            int offset = -1;
-            const EntityData d = EntityCache::FindEntityData(e.Index, offset);
-            o.alive = !d.IsNull();
-            if (o.alive) {
-                o.offset = offset;
-                o.record.assign(d.chunkPtr(), d.chunkPtr() + d.Archetype().unmanagedChunkSize());
-                EXPECT_EQ(ArchetypeChunk::GetEntityData(e.Index).chunkPtr(), d.chunkPtr()); // the lookup map agrees
-            }
-            out.push_back(o);
+            const Located at = Locate(e);
+            EXPECT_EQ(ArchetypeChunk::GetEntityData(e.Index).chunkPtr(), at.data.chunkPtr()); // the map agrees
+            out.push_back(Outcome{at, {}});
         }
-        out.push_back(Outcome{false, ArchetypeChunk::LookupCount(), {}});
-        out.push_back(
-            Outcome{false, -1, std::vector<std::uint8_t>(dispose->disposed.begin(), dispose->disposed.end())});
+        out.push_back(Outcome{{}, {ArchetypeChunk::LookupCount()}});
+        out.push_back(Outcome{{}, dispose->disposed});
         EXPECT_EQ(velocityChunk.entityCount(), 0);
-        EndFrame(); // the records made past the array merge with every entity where it was
-        for (std::size_t i = 0; i < made.size(); ++i) {
-            int offset = -1;
-            EntityCache::FindEntityData(made[i].Index, offset);
-            EXPECT_EQ(offset, out[i].offset) << "entity " << i;
-        }
+        EndFrameKeepsOffsets(made, 0, out); // the records made past the array merge, every entity where it was
         return out;
     };
-    const std::vector<Outcome> batched = play(false);
-    TearDown();
-    SetUp();
-    const std::vector<Outcome> alone = play(true);
-    ASSERT_EQ(batched.size(), alone.size());
-    for (std::size_t i = 0; i < batched.size(); ++i)
-        EXPECT_TRUE(batched[i] == alone[i]) << "entity " << i;
-    EXPECT_TRUE(batched[14].alive);
-    EXPECT_FALSE(batched[0].alive);
-    EXPECT_EQ(batched.back().record, (std::vector<std::uint8_t>{31, 30, 33, 60, 65, 40})); // each Owned once, in order
+    const std::vector<Outcome> batched = ExpectSameAsEachAlone(play);
+    EXPECT_TRUE(batched[14].at.alive);
+    EXPECT_FALSE(batched[0].at.alive);
+    EXPECT_EQ(batched.back().counts, (std::vector<int>{31, 30, 33, 60, 65, 40})); // each Owned once, in order
 }
 
 TEST_F(WorldTest, ACallbackThatChangesTheChunkCostsNoOtherEntity) {

@@ -137,13 +137,11 @@ TEST_F(SystemCommandBufferTest, ManyEntitiesKeepOneBufferEachAcrossPlaybacks) {
 // source chunk while filling its new chunk's array (capacity 10) and going on into records made past it.
 TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
     struct Outcome {
-        bool alive = false;
+        Located at;
         std::vector<int> types;
-        int offset = -1;
         std::vector<float> values; // Position x, Velocity y, Health hp, Marker value, Owned resource; -1: absent
         bool seen = false;
         int version = 0;
-        std::vector<std::uint8_t> record; // every byte: headers, flags and blocks alike
         bool operator==(const Outcome&) const = default;
     };
     auto play = [&](bool eachAlone) {
@@ -218,14 +216,12 @@ TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
         std::vector<Outcome> out;
         for (const Entity e : made) {
             Outcome o;
-            int offset = -1;
-            const EntityData d = EntityCache::FindEntityData(e.Index, offset);
-            o.alive = !d.IsNull();
-            if (o.alive) {
+            o.at = Locate(e);
+            const EntityData d = o.at.data;
+            if (o.at.alive) {
                 for (int t = 0; t < d.Archetype().feature().Count(); ++t)
                     o.types.push_back(d.Archetype().sortTypes()[t].id);
                 std::sort(o.types.begin(), o.types.end());
-                o.offset = offset;
                 Position p{-1, -1, -1};
                 Velocity v{-1, -1, -1};
                 Health h{-1};
@@ -244,7 +240,6 @@ TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
                             static_cast<float>(w.resource)};
                 o.seen = d.HasFlag(kSeen);
                 o.version = d.flagVersion();
-                o.record.assign(d.chunkPtr(), d.chunkPtr() + d.Archetype().unmanagedChunkSize());
             }
             out.push_back(o);
         }
@@ -257,25 +252,13 @@ TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
         std::vector<int> disposed = dispose->disposed;
         for (int& resource : disposed)
             resource = -resource - 1;
-        out.push_back(Outcome{false, seen, -1, {}, false, 0, {}});
-        out.push_back(Outcome{false, disposed, -1, {}, false, 0, {}});
-        // The merge of the records made past the array keeps every entity's offset.
-        EndFrame();
-        for (std::size_t i = 40; i < made.size(); ++i) {
-            int offset = -1;
-            EXPECT_FALSE(EntityCache::FindEntityData(made[i].Index, offset).IsNull());
-            EXPECT_EQ(offset, out[i].offset) << "entity " << i;
-        }
+        out.push_back(Outcome{{}, seen, {}, false, 0});
+        out.push_back(Outcome{{}, disposed, {}, false, 0});
+        EndFrameKeepsOffsets(made, 40, out); // the merge of the records made past the array keeps every offset
         return out;
     };
-    const std::vector<Outcome> batched = play(false);
-    TearDown();
-    SetUp();
-    const std::vector<Outcome> alone = play(true);
-    ASSERT_EQ(batched.size(), alone.size());
-    for (std::size_t i = 0; i < batched.size(); ++i)
-        EXPECT_TRUE(batched[i] == alone[i]) << "entity " << i;
-    EXPECT_FALSE(batched[7].alive);
+    const std::vector<Outcome> batched = ExpectSameAsEachAlone(play);
+    EXPECT_FALSE(batched[7].at.alive);
     EXPECT_NE(batched[0].values[3], -1);                     // Health added
     EXPECT_EQ(batched[32].types.size(), 1u);                 // refused: only its Position
     EXPECT_EQ(batched[20].values[2], -1);                    // Velocity removed
