@@ -39,7 +39,7 @@ void AccelHelper::UnmanagedComponentCopy(const std::uint8_t* src, std::uint8_t* 
             const std::uint16_t srcSize = LoadU16(src + srcPos + 2);
             // A removed block (clear byte set) is never the source: the live block of the type, if any, is.
             if (LoadU16(src + srcPos) == type && src[srcPos + kClearByte] == 0) {
-                std::memcpy(target + targetPos, src + srcPos, kBlockHeader + srcSize);
+                CopySmall(target + targetPos, src + srcPos, kBlockHeader + srcSize);
                 break;
             }
             srcPos += kBlockHeader + srcSize;

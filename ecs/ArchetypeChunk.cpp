@@ -21,11 +21,19 @@ namespace {
 constexpr int kLookupCapacity = 512;
 constexpr int kDelayListCapacity = 16;
 constexpr int kDisposeListCapacity = 4;
+// Delayed records carved from one temporary block are cut in blocks of at most this many bytes.
+constexpr int kDelayBlockBytes = 1 << 20;
 
 struct Statics {
     NativeMapList<ArchetypeChunk> _delayArchetypes;
     std::int16_t _archetypeIdIndex = 0;
     NC::NativeHashMap<std::int32_t, EntityLookupData> entityDataLookup;
+    // RemoveRecords' replay of the swap-backs: the original slot now in a slot and the slot now holding an
+    // original one, -1 when unchanged; only the entries a removal touched are set, and reset after.
+    std::vector<std::int32_t> slotContent;
+    std::vector<std::int32_t> slotOfRecord;
+    std::vector<std::int32_t> touchedSlots;
+    std::vector<std::int32_t> touchedRecords;
 };
 
 Statics& statics() {
@@ -269,11 +277,136 @@ EntityData ArchetypeChunk::AddEntityToChunk(Entity entity, int& chunkOffset) {
         s._delayArchetypes.Add(*this);
     }
     chunkOffset = b.entityCount;
-    std::memcpy(record, b.chunkFormater, b.unmanagedChunkSize);
+    AccelHelper::CopySmall(record, b.chunkFormater, b.unmanagedChunkSize);
     UnmanagedChunk::SetIndex(record, entity.Index);
     ++b.entityCount;
     EntityCache::AddEntityToCache(entity.Index, *this, chunkOffset);
     return EntityData(record, *this);
+}
+
+int ArchetypeChunk::AppendRecords(int count) {
+    ChunkBuffer& b = *_buffer;
+    const int first = b.entityCount;
+    if (count <= 0)
+        return first;
+    if (first + count > kMaxEntities)
+        throw std::length_error(NC::Format(kEntityLimit, static_cast<int>(b.id)));
+    const int size = b.unmanagedChunkSize;
+    const int inArray = std::clamp(static_cast<int>(b.entityCapacity) - first, 0, count);
+    const int delayed = count - inArray;
+    if (delayed > 0) {
+        // The delayed list as single additions leave it: 64 entries, doubled while short, capped at the limit.
+        const int needed = b.delayEntityCount + delayed;
+        int capacity = b.delayAddChunks ? b.delayEntityCapacity : kDelayInitialCapacity;
+        while (capacity < needed)
+            capacity = std::min(2 * capacity, kMaxEntities);
+        std::uint8_t** list = b.delayAddChunks;
+        if (!list || capacity != b.delayEntityCapacity) {
+            list = NC::AllocatorManager::AllocArray<std::uint8_t*>(capacity, NC::AllocatorType::Temp, false);
+            if (b.delayAddChunks)
+                std::memcpy(list, b.delayAddChunks, sizeof(std::uint8_t*) * b.delayEntityCount);
+        }
+        const int perBlock = std::max(1, kDelayBlockBytes / std::max(size, 1));
+        for (int done = 0; done < delayed;) {
+            const int n = std::min(perBlock, delayed - done);
+            std::uint8_t* block = NC::AllocatorManager::Alloc(n * size, NC::AllocatorType::Temp, false).ToPointer();
+            for (int i = 0; i < n; ++i)
+                list[b.delayEntityCount + done + i] = block + static_cast<std::ptrdiff_t>(i) * size;
+            done += n;
+        }
+        if (!b.delayAddChunks)
+            b.delayEntityCount = 0;
+        b.delayAddChunks = list;
+        b.delayEntityCapacity = static_cast<std::uint16_t>(capacity);
+        b.delayEntityCount = static_cast<std::uint16_t>(needed);
+        Statics& s = statics();
+        if (!s._delayArchetypes.IsCreated())
+            s._delayArchetypes = NativeMapList<ArchetypeChunk>(kDelayListCapacity, NC::AllocatorType::Persistent);
+        s._delayArchetypes.Add(*this);
+    }
+    for (int i = 0; i < inArray; ++i)
+        AccelHelper::CopySmall(b.unmanagedChunks + static_cast<std::ptrdiff_t>(first + i) * size, b.chunkFormater,
+                               static_cast<std::size_t>(size));
+    for (int i = inArray; i < count; ++i)
+        AccelHelper::CopySmall(RecordAt(first + i), b.chunkFormater, static_cast<std::size_t>(size));
+    b.entityCount = static_cast<std::uint16_t>(first + count);
+    return first;
+}
+
+void ArchetypeChunk::RemoveRecords(const int* offsets, int count) {
+    ChunkBuffer& b = *_buffer;
+    Statics& s = statics();
+    const int n = b.entityCount;
+    if (static_cast<int>(s.slotContent.size()) < n) {
+        s.slotContent.resize(static_cast<std::size_t>(n), -1);
+        s.slotOfRecord.resize(static_cast<std::size_t>(n), -1);
+    }
+    s.touchedSlots.clear();
+    s.touchedRecords.clear();
+    // The swap-backs replayed on slot numbers only: each removal moves the record in the last slot into the
+    // freed one. A record that ends below the final count without being removed either never moved or came
+    // from a slot at or above it, which no copy below writes, so each survivor is copied once from where it was.
+    int live = n;
+    for (int i = 0; i < count; ++i) {
+        const int record = offsets[i];
+        const int slot = s.slotOfRecord[record] < 0 ? record : s.slotOfRecord[record];
+        const int last = live - 1;
+        if (slot != last) {
+            const int moved = s.slotContent[last] < 0 ? last : s.slotContent[last];
+            s.slotContent[slot] = moved;
+            s.slotOfRecord[moved] = slot;
+            s.touchedSlots.push_back(slot);
+            s.touchedRecords.push_back(moved);
+        }
+        --live;
+    }
+    const int size = b.unmanagedChunkSize;
+    auto& lookup = s.entityDataLookup;
+    for (const std::int32_t slot : s.touchedSlots) {
+        const int from = s.slotContent[slot];
+        s.slotContent[slot] = -1;
+        if (from < 0 || slot >= live)
+            continue;
+        std::uint8_t* target = b.unmanagedChunks + static_cast<std::ptrdiff_t>(slot) * size;
+        std::memcpy(target, b.unmanagedChunks + static_cast<std::ptrdiff_t>(from) * size,
+                    static_cast<std::size_t>(size));
+        const int index = UnmanagedChunk::Index(target);
+        EntityCache::AddEntityToCache(index, *this, slot);
+        lookup[index] = EntityLookupData{*this, slot};
+    }
+    for (const std::int32_t record : s.touchedRecords)
+        s.slotOfRecord[record] = -1;
+    for (int slot = live; slot < n; ++slot)
+        UnmanagedChunk::SetIndex(b.unmanagedChunks + static_cast<std::ptrdiff_t>(slot) * size, 0);
+    b.entityCount = static_cast<std::uint16_t>(live);
+}
+
+void ArchetypeChunk::DisposeRecord(std::uint8_t* record) const {
+    const ChunkBuffer& b = *_buffer;
+    if (!b.needDisposeComponent)
+        return;
+    const int count = b._disposeComponentsPtr.Count();
+    for (int i = 0; i < count; ++i) {
+        const DisposeComponentData& entry = b._disposeComponentsPtr[i];
+        if (auto action = TypeUtility::ResolveDispose(entry.action))
+            action->Dispose(NC::NativePtr(UnmanagedChunk::ReadComponentPtr(record, entry.componentOffset)));
+    }
+}
+
+void ArchetypeChunk::DestroyRecords(const int* offsets, int count) {
+    auto& lookup = statics().entityDataLookup;
+    for (int i = 0; i < count; ++i) {
+        std::uint8_t* record = RecordAt(offsets[i]);
+        const int index = UnmanagedChunk::Index(record);
+        EntityCache::RemoveEntityFromCache(index);
+        DisposeRecord(record);
+        lookup.Remove(index);
+    }
+    RemoveRecords(offsets, count);
+}
+
+void ArchetypeChunk::SetLookup(int entityIndex, ArchetypeChunk archetype, int chunkOffset) {
+    statics().entityDataLookup[entityIndex] = EntityLookupData{archetype, chunkOffset};
 }
 
 int ArchetypeChunk::RemoveEntityFromChunk(int chunkOffset, bool disposed, bool cleared) {
@@ -281,14 +414,8 @@ int ArchetypeChunk::RemoveEntityFromChunk(int chunkOffset, bool disposed, bool c
     std::uint8_t* removed = RecordAt(chunkOffset);
     if (!cleared)
         EntityCache::RemoveEntityFromCache(UnmanagedChunk::Index(removed));
-    if (disposed && b.needDisposeComponent) {
-        const int count = b._disposeComponentsPtr.Count();
-        for (int i = 0; i < count; ++i) {
-            const DisposeComponentData& entry = b._disposeComponentsPtr[i];
-            if (auto action = TypeUtility::ResolveDispose(entry.action))
-                action->Dispose(NC::NativePtr(UnmanagedChunk::ReadComponentPtr(removed, entry.componentOffset)));
-        }
-    }
+    if (disposed)
+        DisposeRecord(removed);
     const int last = b.entityCount - 1;
     std::uint8_t* source = removed;
     int moved = 0;

@@ -109,6 +109,22 @@ struct ArchetypeChunk {
     static int LookupCount();
 
     EntityData AddEntityToChunk(Entity entity, int& chunkOffset);
+    // Room for `count` more entities at chunk offsets entityCount() to entityCount() + count - 1, each a copy of
+    // the template (index 0): array slots first, then delayed records carved from one temporary block, the
+    // delayed list grown as `count` single additions would grow it. kEntityLimit before anything changes. No
+    // cache or lookup entry is made: the caller writes each index and location. Returns the first offset.
+    int AppendRecords(int count);
+    // Removes the entities at `offsets` (each as located before the first removal, in removal order) as that
+    // many single removals without dispose would, in one pass: every entity left ends in the slot swap-back
+    // gives it, with its cache and lookup entries. The removed entities' entries are the caller's. Array
+    // records only (no delayed records).
+    void RemoveRecords(const int* offsets, int count);
+    // The entity's location in the lookup map.
+    static void SetLookup(int entityIndex, ArchetypeChunk archetype, int chunkOffset);
+    // Destroys the entities at `offsets` (as for RemoveRecords) as that many RemoveEntityInternal calls with
+    // dispose would: each one's dispose objects run in order, its cache and lookup entries go, and the others
+    // end where swap-back leaves them. Array records only.
+    void DestroyRecords(const int* offsets, int count);
     // Returns the index of the entity moved into chunkOffset, 0 when none.
     int RemoveEntityFromChunk(int chunkOffset, bool disposed, bool cleared);
     // The record at a chunk offset: array slot below entityCapacity, delayed record above.
@@ -164,6 +180,8 @@ struct ArchetypeChunk {
 
 private:
     bool IsNullAgainst(const EmptyClass* b) const;
+    // Runs the dispose object of each component in the dispose list on the record's data.
+    void DisposeRecord(std::uint8_t* record) const;
 };
 
 inline constexpr ArchetypeChunk ArchetypeChunk::Null{};

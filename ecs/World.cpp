@@ -205,6 +205,10 @@ void World::ExecuteDestroyEntity(const std::function<void(Entity)>& onDestroyEnt
         EntityData data = EntityCache::FindEntityData(index, offset);
         if (data.IsNull())
             continue;
+        if (!withCallback && !data.Archetype().hasDelayedRecords()) {
+            i = DestroyRun(i, data.Archetype(), offset);
+            continue;
+        }
         if (withCallback) {
             onDestroyEnt(Entity(index));
             // The callback may have changed the chunk (or destroyed the entity): locate again.
@@ -222,6 +226,35 @@ void World::ExecuteDestroyEntity(const std::function<void(Entity)>& onDestroyEnt
         m_despawnArray[i] = m_despawnArray[n + i];
     while (m_despawnArray.Count() > queued)
         m_despawnArray.RemoveAtSwapBack(m_despawnArray.Count() - 1);
+}
+
+int World::DestroyRun(int first, ArchetypeChunk archetype, int offset) {
+    // The queue entries from `first` on that are in the same chunk, up to the first live one elsewhere; the gone
+    // ones among them are passed over, as the pass skips them. Entities queued in the order they were made sit
+    // in neighbouring slots: the slot after the last one is tried before the cache.
+    _destroyOffsets.clear();
+    _destroyOffsets.push_back(offset);
+    const int n = m_despawnArray.Count();
+    int last = first;
+    for (int i = first + 1; i < n; ++i) {
+        const int index = m_despawnArray[i].Index;
+        int at = _destroyOffsets.back() + 1;
+        if (index <= 0 || at >= archetype.entityCount() ||
+            UnmanagedChunk::Index(archetype.LoopEntityData(at).chunkPtr()) != index) {
+            const EntityData data = EntityCache::FindEntityData(index, at);
+            if (!data.IsNull() && data.Archetype() != archetype)
+                break;
+            if (data.IsNull()) {
+                last = i;
+                continue;
+            }
+        }
+        _destroyOffsets.push_back(at);
+        last = i;
+    }
+    archetype.DestroyRecords(_destroyOffsets.data(), static_cast<int>(_destroyOffsets.size()));
+    DoRemoveEmtpyArchetypeJob(archetype);
+    return last;
 }
 
 void World::DestroyEntityInternal(int entityIndex, ArchetypeChunk removeArchetype, int entityOffset) {

@@ -164,6 +164,9 @@ public:
     static inline void (*s_commandDispose)() = nullptr;
 
 private:
+    // Destroys the queue's entries from `first` (alive at `offset` in `archetype`) on that share its chunk, in one
+    // pass with the end state of destroying each alone; returns the position of the last entry consumed.
+    int DestroyRun(int first, ArchetypeChunk archetype, int offset);
     Platform::Reflection::Object* CreateSystemObject(const Platform::Reflection::Type& type,
                                                      const std::vector<std::any>& arguments);
     void PlaybackMainThreadCommands();
@@ -207,6 +210,7 @@ private:
     int m_EntitiesNextIndex = 1;
     framework::Native::core::NativeHashSet<std::int32_t> m_despawnSet;
     framework::Native::core::NativeArrayFix<Entity> m_despawnArray;
+    std::vector<int> _destroyOffsets; // DestroyRun's chunk offsets, kept between passes
     int m_SystemNextIndex = 1;
     bool _disposed = false;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "ecs/AccelHelper.h"
 #include "ecs/EntityCache.h"
 #include "ecs/TypeUtility.h"
 #include "ecs/UnmanagedChunk.h"
@@ -24,6 +25,10 @@ const char* CommandName(SystemCommandType type) {
         return "None";
     }
 }
+
+// A record's flag buffer: its header and two 64-bit words.
+constexpr int kRecordFlagWords = 2;
+constexpr std::size_t kRecordFlagBytes = FlagTypeBuffer::HEADER + 8 * kRecordFlagWords;
 
 } // namespace
 
@@ -56,17 +61,6 @@ std::size_t SystemCommandBuffer::PositionIndex::SlotOf(int entity) const {
     return (key ^ (key >> std::countr_zero(_keys.size()))) & (_keys.size() - 1);
 }
 
-int SystemCommandBuffer::PositionIndex::Find(int entity) const {
-    if (_keys.empty())
-        return -1;
-    for (std::size_t slot = SlotOf(entity);; slot = (slot + 1) & (_keys.size() - 1)) {
-        if (_positions[slot] < 0)
-            return -1;
-        if (_keys[slot] == entity)
-            return _positions[slot];
-    }
-}
-
 void SystemCommandBuffer::PositionIndex::Reserve(int count) {
     std::size_t size = 16;
     while (size < 2 * static_cast<std::size_t>(count))
@@ -82,6 +76,21 @@ void SystemCommandBuffer::PositionIndex::Reserve(int count) {
     _filled.reserve(size / 2);
     for (const std::uint32_t old : filled)
         Insert(keys[old], positions[old]);
+}
+
+int SystemCommandBuffer::PositionIndex::FindOrInsert(int entity, int position) {
+    if (2 * (_filled.size() + 1) > _keys.size())
+        Reserve(static_cast<int>(_filled.size()) + 1);
+    std::size_t slot = SlotOf(entity);
+    while (_positions[slot] >= 0) {
+        if (_keys[slot] == entity)
+            return _positions[slot];
+        slot = (slot + 1) & (_keys.size() - 1);
+    }
+    _filled.push_back(static_cast<std::uint32_t>(slot));
+    _keys[slot] = entity;
+    _positions[slot] = position;
+    return -1;
 }
 
 void SystemCommandBuffer::PositionIndex::Insert(int entity, int position) {
@@ -186,14 +195,14 @@ void SystemCommandBuffer::SetFlag(EntityData data, int flag, bool value) {
 }
 
 SystemCommandBuffer::Buffer SystemCommandBuffer::GetOrCreateBuffer(int entity, BufferOper oper) {
-    const int position = _index.Find(entity);
+    // One probe: the entity's position, or its new one recorded.
+    const int position = _index.FindOrInsert(entity, static_cast<int>(_order.size()));
     if (position >= 0 && oper == BufferOper::Flagtype)
         return Buffer{};
     Buffer* buffer = nullptr;
     if (position >= 0) {
         buffer = &_order[position];
     } else {
-        _index.Insert(entity, static_cast<int>(_order.size()));
         _order.push_back(Buffer{nullptr, entity});
         buffer = &_order.back();
     }
@@ -280,7 +289,129 @@ bool SystemCommandBuffer::PlayFirstOfRun(const Buffer& buffer, EntityData curren
     int newOffset = -1;
     run = Run{source, EntityCache::FindEntityData(buffer._entity, newOffset).Archetype(), &commands,
               UnmanagedChunk::ComponentCount(_tempArchetype.unmanagedChunk())};
+    run.planned = PlanRunCopies(run);
     return true;
+}
+
+bool SystemCommandBuffer::PlanRunCopies(const Run& run) {
+    _runCopies.clear();
+    if (run.target == run.source || run.target.IsNull())
+        return false;
+    // SyncData's pick for each target block: the first live scratch block of its type. The scratch is the
+    // source record edited by the steps, so that block holds either the source's bytes at the same place or
+    // the data of the last addition written there.
+    const std::uint8_t* scratch = _tempArchetype.unmanagedChunk();
+    const std::uint8_t* layout = run.target.chunkFormater();
+    const int sourceSize = run.source.unmanagedChunkSize();
+    const int scratchCount = UnmanagedChunk::ComponentCount(scratch);
+    const int targetCount = UnmanagedChunk::ComponentCount(layout);
+    int to = UnmanagedChunk::COMPONENT_HEADER;
+    for (int t = 0; t < targetCount; ++t) {
+        const int type = ComponentBlock::Type(layout + to);
+        const int length = ComponentBlock::HEADER + ComponentBlock::Size(layout + to);
+        int from = UnmanagedChunk::COMPONENT_HEADER;
+        int found = -1;
+        for (int b = 0; b < scratchCount && found < 0; ++b) {
+            const std::uint8_t* block = scratch + from;
+            if (ComponentBlock::Type(block) == type && !ComponentBlock::Cleared(block))
+                found = from;
+            else
+                from += ComponentBlock::HEADER + ComponentBlock::Size(block);
+        }
+        if (found >= 0) {
+            int command = -1;
+            for (const RunStep& step : _runSteps)
+                if (step.offset + UnmanagedChunk::COMPONENT_HEADER == found)
+                    command = (*run.commands)[static_cast<std::size_t>(step.command)]._cmdType ==
+                                      SystemCommandType::AddComponent
+                                  ? step.command
+                                  : -1;
+            if (command < 0 && found + length > sourceSize)
+                return false;
+            RunCopy* last = _runCopies.empty() ? nullptr : &_runCopies.back();
+            if (command < 0 && last && last->command < 0 && last->to + last->length == to &&
+                last->from + last->length == found)
+                last->length += length;
+            else
+                _runCopies.push_back({to, found, length, command});
+        }
+        to += length;
+    }
+    return true;
+}
+
+std::size_t SystemCommandBuffer::PlayRunBatch(const std::vector<Buffer>& order, std::size_t first, int offset,
+                                              const Run& run) {
+    _batch.clear();
+    _batch.push_back({order[first]._entity, offset, order[first]._unmanagedComponentCmdsPtr});
+    const int room = ArchetypeChunk::kMaxEntities - run.target.entityCount();
+    std::size_t last = first;
+    // Entities gone before playback are passed over, as a playback of each alone drops them.
+    for (std::size_t i = first + 1; i < order.size() && static_cast<int>(_batch.size()) < room; ++i) {
+        const Buffer& buffer = order[i];
+        if (!buffer._unmanagedComponentCmdsPtr || buffer._unmanagedComponentCmdsPtr->empty())
+            break;
+        // Entities touched in a row mostly sit in neighbouring slots: the slot after the last one is tried first,
+        // held like a cache hit (below the count, the record starting with the index).
+        int at = _batch.back().offset + 1;
+        EntityData current = EntityData::Null;
+        if (buffer._entity != 0 && at < run.source.entityCount() &&
+            UnmanagedChunk::Index(run.source.RecordAt(at)) == buffer._entity)
+            current = EntityData(run.source.RecordAt(at), run.source);
+        else if (buffer._entity != 0)
+            current = EntityCache::FindEntityData(buffer._entity, at);
+        if (!current.IsNull()) {
+            if (current.Archetype() != run.source || !SameCommands(*run.commands, *buffer._unmanagedComponentCmdsPtr))
+                break;
+            _batch.push_back({buffer._entity, at, buffer._unmanagedComponentCmdsPtr});
+        }
+        last = i;
+    }
+    _world->CompleteMatchFlagJob(-1);
+    ArchetypeChunk source = run.source;
+    ArchetypeChunk target = run.target;
+    const int start = target.AppendRecords(static_cast<int>(_batch.size()));
+    _batchOffsets.clear();
+    for (std::size_t i = 0; i < _batch.size(); ++i) {
+        const RunEntity& entity = _batch[i];
+        const std::vector<UnmanagedComponentCmd>& commands = *entity.commands;
+        std::uint8_t* from = source.RecordAt(entity.offset);
+        // Removals dispose in the order a playback of the entity alone runs them.
+        for (const RunStep& step : _runSteps) {
+            const UnmanagedComponentCmd& cmd = commands[static_cast<std::size_t>(step.command)];
+            if (step.dispose && cmd._cmdType == SystemCommandType::RemoveComponent)
+                if (auto action = TypeUtility::ResolveDispose(TypeUtility::GetDisposeAction(cmd._type.id)))
+                    action->Dispose(NC::NativePtr(UnmanagedChunk::ReadComponentPtr(from, step.offset)));
+        }
+        const int at = start + static_cast<int>(i);
+        std::uint8_t* to = target.RecordAt(at);
+        UnmanagedChunk::SetIndex(to, entity.entity);
+        UnmanagedChunk::SetFlagVersion(to, UnmanagedChunk::FlagVersion(from));
+        const std::uint8_t* flagsFrom = UnmanagedChunk::GetflagMap(from);
+        if (FlagTypeBuffer::Length(flagsFrom) == kRecordFlagWords) // a record's: one fixed-size copy
+            std::memcpy(UnmanagedChunk::GetflagMap(to), flagsFrom, kRecordFlagBytes);
+        else
+            FlagTypeBuffer::CopyTo(flagsFrom, UnmanagedChunk::GetflagMap(to));
+        for (const RunCopy& copy : _runCopies) {
+            if (copy.command < 0) {
+                AccelHelper::CopySmall(to + copy.to, from + copy.from, static_cast<std::size_t>(copy.length));
+                continue;
+            }
+            const UnmanagedComponentCmd& cmd = commands[static_cast<std::size_t>(copy.command)];
+            if (cmd._type.size > 0)
+                AccelHelper::CopySmall(to + copy.to + ComponentBlock::HEADER, _bytes.data() + cmd._dataOffset,
+                                       cmd._type.size);
+        }
+        EntityCache::AddEntityToCache(entity.entity, target, at);
+        ArchetypeChunk::SetLookup(entity.entity, target, at);
+        _batchOffsets.push_back(entity.offset);
+    }
+    source.RemoveRecords(_batchOffsets.data(), static_cast<int>(_batchOffsets.size()));
+    _world->DoRemoveEmtpyArchetypeJob(source);
+    if (_world->GroupsOfArchetype(target.id()))
+        for (std::size_t i = 0; i < _batch.size(); ++i)
+            _world->AddMatchingData(EntityData(target.RecordAt(start + static_cast<int>(i)), target));
+    return last;
 }
 
 void SystemCommandBuffer::PlayInRun(const Buffer& buffer, EntityData current, int offset, const Run& run) {
@@ -322,7 +453,8 @@ void SystemCommandBuffer::Execute(SystemBase* /*sys*/) {
     std::vector<Buffer> order;
     order.swap(_order);
     Run run;
-    for (const Buffer& buffer : order) {
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        const Buffer& buffer = order[position];
         const bool archetypeChanged = buffer._unmanagedComponentCmdsPtr && !buffer._unmanagedComponentCmdsPtr->empty();
         // Gone before playback: its commands are dropped, never applied to another record. Located once: nothing
         // moves it until its own refresh.
@@ -336,7 +468,11 @@ void SystemCommandBuffer::Execute(SystemBase* /*sys*/) {
             _world->RefreshEntityEnd(_tempArchetype, current, offset, false);
         } else if (run.commands && current.Archetype() == run.source &&
                    SameCommands(*run.commands, *buffer._unmanagedComponentCmdsPtr)) {
-            PlayInRun(buffer, current, offset, run);
+            if (run.planned && !run.source.hasDelayedRecords() &&
+                run.target.entityCount() < ArchetypeChunk::kMaxEntities)
+                position = PlayRunBatch(order, position, offset, run);
+            else
+                PlayInRun(buffer, current, offset, run);
         } else if (!PlayFirstOfRun(buffer, current, offset, run) && refused == 0) {
             refused = buffer._entity;
         }

@@ -108,8 +108,9 @@ private:
     // once grown, and emptied by clearing only the slots it filled.
     class PositionIndex {
     public:
-        int Find(int entity) const;
         void Insert(int entity, int position);
+        // The entity's position; when absent it is inserted at `position` and -1 returned.
+        int FindOrInsert(int entity, int position);
         void Clear();
         void Reserve(int count);
 
@@ -132,6 +133,22 @@ private:
         ArchetypeChunk target;
         const std::vector<UnmanagedComponentCmd>* commands = nullptr;
         int blocks = 0;
+        // _runCopies builds a target record from a source record and the commands (false: no such plan).
+        bool planned = false;
+    };
+    // One copy into a target record: `length` bytes at `to` from the source record at `from`, or, for an
+    // added component (`command` >= 0), its data bytes after the template's block header.
+    struct RunCopy {
+        int to = 0;
+        int from = 0;
+        int length = 0;
+        int command = -1;
+    };
+    // An entity of a batch: its index, its source slot before the batch and its commands.
+    struct RunEntity {
+        int entity = 0;
+        int offset = 0;
+        const std::vector<UnmanagedComponentCmd>* commands = nullptr;
     };
 
     void SetFlag(EntityData data, int flag, bool value);
@@ -139,6 +156,11 @@ private:
     // Assembles the entity's new set in the scratch and moves it; false when that would leave no component.
     bool PlayFirstOfRun(const Buffer& buffer, EntityData current, int offset, Run& run);
     void PlayInRun(const Buffer& buffer, EntityData current, int offset, const Run& run);
+    // The copies of the run's first scratch record into its target layout, from what its edits left there.
+    bool PlanRunCopies(const Run& run);
+    // Moves the run's entities from order[first] on (the first located at `offset`) in one batch, up to the
+    // first buffer not of the run; returns the position of the last one consumed.
+    std::size_t PlayRunBatch(const std::vector<Buffer>& order, std::size_t first, int offset, const Run& run);
     static bool SameCommands(const std::vector<UnmanagedComponentCmd>& a, const std::vector<UnmanagedComponentCmd>& b);
 
     static SystemCommandBuffer*& MainSlot();
@@ -148,6 +170,9 @@ private:
     std::vector<std::unique_ptr<std::vector<UnmanagedComponentCmd>>> _lists; // reused between playbacks
     std::vector<std::uint8_t> _bytes; // component data of the recorded additions, emptied by playback
     std::vector<RunStep> _runSteps;
+    std::vector<RunCopy> _runCopies;
+    std::vector<RunEntity> _batch;
+    std::vector<std::int32_t> _batchOffsets;
     int _listsUsed = 0;
     World* _world = nullptr;
     TempArchetypeChunk _tempArchetype;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ecs/Entity.h"
+#include "ecs/EntityCache.h"
 #include "ecs/EntityCreateContext.h"
 #include "ecs/TempArchetypeChunk.h"
 #include "ecs/TypeID.h"
@@ -62,6 +63,24 @@ inline void RegisterTypeNames() {
     });
 }
 
+// Where an entity is and every byte of its record (headers, flags and blocks alike); gone: not alive, offset -1.
+struct Located {
+    bool alive = false;
+    int offset = -1;
+    std::vector<std::uint8_t> record;
+    EntityData data;
+    bool operator==(const Located& o) const { return alive == o.alive && offset == o.offset && record == o.record; }
+};
+
+inline Located Locate(Entity e) {
+    Located at;
+    at.data = EntityCache::FindEntityData(e.Index, at.offset);
+    at.alive = !at.data.IsNull();
+    if (at.alive)
+        at.record.assign(at.data.chunkPtr(), at.data.chunkPtr() + at.data.Archetype().unmanagedChunkSize());
+    return at;
+}
+
 class EcsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -103,6 +122,27 @@ protected:
         world->LoopEnd();
         world->ExecuteDestroyEntity();
         framework::Native::core::AllocatorManager::ClearTemp();
+    }
+
+    // Runs play(false) (the batched form) and, on a fresh fixture, play(true) (each entity alone), and expects the
+    // two outcome lists equal entry by entry; returns the batched one.
+    template <class Play> auto ExpectSameAsEachAlone(const Play& play) {
+        const auto batched = play(false);
+        TearDown();
+        SetUp();
+        const auto alone = play(true);
+        EXPECT_EQ(batched.size(), alone.size());
+        for (std::size_t i = 0; i < batched.size() && i < alone.size(); ++i)
+            EXPECT_TRUE(batched[i] == alone[i]) << "entry " << i;
+        return batched;
+    }
+    // Merges the records made past the arrays (the next frame) and expects made[i], i >= first, where out[i].at
+    // says (offset -1: gone).
+    template <class Outcomes>
+    void EndFrameKeepsOffsets(const std::vector<Entity>& made, std::size_t first, const Outcomes& out) {
+        EndFrame();
+        for (std::size_t i = first; i < made.size(); ++i)
+            EXPECT_EQ(Locate(made[i]).offset, out[i].at.offset) << "entity " << i;
     }
 
     static float X(EntityData data) {

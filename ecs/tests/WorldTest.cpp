@@ -67,6 +67,53 @@ TEST_F(WorldTest, DestroyQueueOnceSkipsTheDeadAndKeepsLateEntries) {
     EXPECT_TRUE(world->DestroyEntity(b));
 }
 
+// Without a callback the pass destroys the queued entities of one chunk together; the end state must be the one
+// of destroying each alone (a pass with a callback does): which entities live, where, every record's bytes,
+// the lookup map and each dispose call, over runs in and against slot order, runs broken by another chunk and by
+// an entity gone or never alive, a run that empties its chunk, and a chunk holding records made past its array.
+TEST_F(WorldTest, TheDestructionPassEndsAsDestroyingEachEntityAlone) {
+    struct Outcome {
+        Located at;
+        std::vector<int> counts; // the lookup map's entries, then the dispose calls' resources
+        bool operator==(const Outcome&) const = default;
+    };
+    auto play = [&](bool eachAlone) {
+        std::vector<Entity> made;
+        for (int i = 0; i < 60; ++i) // 0-29: Position; 30-44: with Owned; 45-59: with Velocity
+            made.push_back(Make(i, i >= 45, i >= 30 && i < 45, 8).ToEntity());
+        EndFrame();
+        for (int i = 60; i < 70; ++i) // past the array of the Owned chunk (16 slots) until the next merge
+            made.push_back(Make(i, false, true, 8).ToEntity());
+        world->DestroyEntity(made[3]);
+        world->ExecuteDestroyEntity(); // gone before the queue below is played
+        const int queue[] = {0,  1,  2,  3,  4,  5,  31, 6,  10, 9,  8,  7,  20, 29, 25, 45, 46, 47, 48,
+                             49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 30, 33, 60, 65, 11, 12, 13, 40};
+        for (const int i : queue)
+            world->DestroyEntity(made[i]);
+        world->DestroyEntity(Entity(100000)); // never alive
+        const ArchetypeChunk velocityChunk = made[45].TryCorrect().Archetype();
+        if (eachAlone)
+            world->ExecuteDestroyEntity([](Entity) {});
+        else
+            world->ExecuteDestroyEntity();
+        std::vector<Outcome> out;
+        for (const Entity e : made) {
+            const Located at = Locate(e);
+            EXPECT_EQ(ArchetypeChunk::GetEntityData(e.Index).chunkPtr(), at.data.chunkPtr()); // the map agrees
+            out.push_back(Outcome{at, {}});
+        }
+        out.push_back(Outcome{{}, {ArchetypeChunk::LookupCount()}});
+        out.push_back(Outcome{{}, dispose->disposed});
+        EXPECT_EQ(velocityChunk.entityCount(), 0);
+        EndFrameKeepsOffsets(made, 0, out); // the records made past the array merge, every entity where it was
+        return out;
+    };
+    const std::vector<Outcome> batched = ExpectSameAsEachAlone(play);
+    EXPECT_TRUE(batched[14].at.alive);
+    EXPECT_FALSE(batched[0].at.alive);
+    EXPECT_EQ(batched.back().counts, (std::vector<int>{31, 30, 33, 60, 65, 40})); // each Owned once, in order
+}
+
 TEST_F(WorldTest, ACallbackThatChangesTheChunkCostsNoOtherEntity) {
     const Entity a = Make(1).ToEntity(), c = Make(3).ToEntity(), b = Make(2).ToEntity();
     // While `b` (slot 2) is being destroyed, its callback removes `a` at once and `b` moves into slot 0: the

@@ -133,12 +133,12 @@ TEST_F(SystemCommandBufferTest, ManyEntitiesKeepOneBufferEachAcrossPlaybacks) {
 // Runs of entities of one archetype with the same commands are played back in a batch: the end state must be
 // the one of playing each entity back on its own (a playback per entity), over runs broken by another archetype,
 // by other commands, by flag-only entities, by an entity gone before playback and by a refused one, with
-// disposing removals, a removed block added again in place, and a tagged component.
+// disposing removals, a removed block added again in place, and a tagged component; and a run that empties its
+// source chunk while filling its new chunk's array (capacity 10) and going on into records made past it.
 TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
     struct Outcome {
-        bool alive = false;
+        Located at;
         std::vector<int> types;
-        int offset = -1;
         std::vector<float> values; // Position x, Velocity y, Health hp, Marker value, Owned resource; -1: absent
         bool seen = false;
         int version = 0;
@@ -150,8 +150,12 @@ TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
         std::vector<Entity> made;
         for (int i = 0; i < 40; ++i)
             made.push_back(Make(i, i >= 16 && i < 24, i >= 24 && i < 32, 8).ToEntity());
+        for (int i = 40; i < 53; ++i) // seen by the flag system, so their chunk is in its filter lists
+            made.push_back(MakeFlagged(i, {kSeen}, true));
         EndFrame();
         Match();
+        const ArchetypeChunk emptied = made[40].TryCorrect().Archetype();
+        EXPECT_TRUE(s->entityGroupForTick().MatchedFlagtypes2()[0].Contains(emptied.id()));
         // Gone before playback; its commands are still recorded.
         world->DestroyEntity(made[7]);
         world->ExecuteDestroyEntity();
@@ -190,6 +194,11 @@ TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
         step(32, [&](int e) { buffer().RemoveUnmanagedComponent<Position>(e); }); // refused
         for (int i = 33; i < 40; ++i) // the same archetype as the first run: a run of its own again
             step(i, addHealth);
+        for (int i = 40; i < 53; ++i) // empties its chunk; 3 of 13 land past the new chunk's array
+            step(i, [&](int e) {
+                addHealth(e);
+                buffer().AddUnmanagedComponent(e, Marker{e});
+            });
         if (!eachAlone) {
             try {
                 buffer().Execute(nullptr);
@@ -199,17 +208,20 @@ TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
         }
         EXPECT_EQ(refusals, 1);
         EXPECT_EQ(buffer().count(), 0);
+        EXPECT_EQ(emptied.entityCount(), 0);
+        EXPECT_FALSE(s->entityGroupForTick().MatchedFlagtypes2()[0].Contains(emptied.id()));
+        const ArchetypeChunk grown = made[40].TryCorrect().Archetype();
+        EXPECT_EQ(grown.entityCapacity(), 10);
+        EXPECT_EQ(grown.delayEntityCount(), 3);
         std::vector<Outcome> out;
         for (const Entity e : made) {
             Outcome o;
-            int offset = -1;
-            const EntityData d = EntityCache::FindEntityData(e.Index, offset);
-            o.alive = !d.IsNull();
-            if (o.alive) {
+            o.at = Locate(e);
+            const EntityData d = o.at.data;
+            if (o.at.alive) {
                 for (int t = 0; t < d.Archetype().feature().Count(); ++t)
                     o.types.push_back(d.Archetype().sortTypes()[t].id);
                 std::sort(o.types.begin(), o.types.end());
-                o.offset = offset;
                 Position p{-1, -1, -1};
                 Velocity v{-1, -1, -1};
                 Health h{-1};
@@ -240,18 +252,13 @@ TEST_F(SystemCommandBufferTest, BatchedRunsEndAsPlayingEachEntityBackAlone) {
         std::vector<int> disposed = dispose->disposed;
         for (int& resource : disposed)
             resource = -resource - 1;
-        out.push_back(Outcome{false, seen, -1, {}, false, 0});
-        out.push_back(Outcome{false, disposed, -1, {}, false, 0});
+        out.push_back(Outcome{{}, seen, {}, false, 0});
+        out.push_back(Outcome{{}, disposed, {}, false, 0});
+        EndFrameKeepsOffsets(made, 40, out); // the merge of the records made past the array keeps every offset
         return out;
     };
-    const std::vector<Outcome> batched = play(false);
-    TearDown();
-    SetUp();
-    const std::vector<Outcome> alone = play(true);
-    ASSERT_EQ(batched.size(), alone.size());
-    for (std::size_t i = 0; i < batched.size(); ++i)
-        EXPECT_TRUE(batched[i] == alone[i]) << "entity " << i;
-    EXPECT_FALSE(batched[7].alive);
+    const std::vector<Outcome> batched = ExpectSameAsEachAlone(play);
+    EXPECT_FALSE(batched[7].at.alive);
     EXPECT_NE(batched[0].values[3], -1);                     // Health added
     EXPECT_EQ(batched[32].types.size(), 1u);                 // refused: only its Position
     EXPECT_EQ(batched[20].values[2], -1);                    // Velocity removed
