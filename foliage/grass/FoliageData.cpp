@@ -61,6 +61,40 @@ std::size_t Size(std::int32_t n) {
     return static_cast<std::size_t>(std::max(n, 0));
 }
 
+// Per-chunk inner loops of a fixed length: the compiler turns them into vector code whole, with no scalar
+// remainder inside, which the plain loops over a block's cells did not get.
+constexpr std::size_t kChunk = 16;
+
+// Whether some offset falls below the one before it.
+bool AnyFalls(const std::uint32_t* offsets, std::size_t count) {
+    std::uint32_t falls = 0;
+    std::size_t c = 1;
+    for (; c + kChunk <= count; c += kChunk) {
+        std::uint32_t part = 0;
+        for (std::size_t k = 0; k < kChunk; ++k)
+            part |= static_cast<std::uint32_t>(offsets[c + k] < offsets[c + k - 1]);
+        falls |= part;
+    }
+    for (; c < count; ++c)
+        falls |= static_cast<std::uint32_t>(offsets[c] < offsets[c - 1]);
+    return falls != 0;
+}
+
+// The OR of `count` layer words.
+std::uint32_t OrOfBits(const std::uint32_t* bits, std::size_t count) {
+    std::uint32_t all = 0;
+    std::size_t i = 0;
+    for (; i + kChunk <= count; i += kChunk) {
+        std::uint32_t part = 0;
+        for (std::size_t k = 0; k < kChunk; ++k)
+            part |= bits[i + k];
+        all |= part;
+    }
+    for (; i < count; ++i)
+        all |= bits[i];
+    return all;
+}
+
 // The tick's shutdown drains these pools (a binding of code below this layer, set once, never reset).
 [[maybe_unused]] const bool kShutdownInstalled = (InstancedTick::DataShutdown = &FoliageDataFactory::Destory, true);
 // The pools are process-wide: a fresh process starts with none spare.
@@ -319,14 +353,11 @@ bool FoliageData::ReadDetail(std::int32_t index, BlockDetailData& data, std::str
         return why = "payload past the end of the file", false;
     data.m_ViewDataRealLen = V;
     data.m_ScaleLen = S;
-    // Offsets rise and stay within V and S: checked for the whole block without a branch a cell, and only a bad
-    // block walked again for the cell to name.
+    // Offsets rise and stay within V and S: rising offsets stay within them when the last one does. Checked for
+    // the whole block without a branch a cell, and only a bad block walked again for the cell to name.
     const std::uint32_t* const offsets = data.DataOffset();
     const auto limit = static_cast<std::uint32_t>(std::min(V, S));
-    bool bad = cells > 0 && offsets[0] > limit;
-    for (std::size_t c = 1; c < cells; ++c)
-        bad |= (offsets[c] < offsets[c - 1]) | (offsets[c] > limit);
-    if (bad)
+    if (cells > 0 && (offsets[cells - 1] > limit || AnyFalls(offsets, cells)))
         for (std::size_t c = 0; c < cells; ++c)
             if (offsets[c] > limit || (c > 0 && offsets[c] < offsets[c - 1]))
                 return why = "cell " + std::to_string(c) + " range outside its counts", false;
@@ -577,13 +608,9 @@ void FoliageMagic::SetFoliageBlockData(std::int32_t blockIndex, const BlockDetai
                 for (std::int32_t gz = pz * S; gz < (pz + 1) * S; ++gz) {
                     const std::uint32_t* const row = bitLayer + Size(px * S - x0 + D * (gz - z0));
                     if (objects) { // only a new layer can add anything: a row without one is skipped whole
-                        std::uint32_t rowBits = 0, rowNew = 0;
-                        for (std::int32_t i = 0; i < S; ++i) {
-                            rowBits |= row[i];
-                            rowNew |= row[i] & ~seen;
-                        }
+                        const std::uint32_t rowBits = OrOfBits(row, Size(S));
                         any |= rowBits != 0;
-                        if (rowNew == 0)
+                        if ((rowBits & ~seen) == 0)
                             continue;
                     }
                     for (std::int32_t gx = px * S; gx < (px + 1) * S; ++gx) {

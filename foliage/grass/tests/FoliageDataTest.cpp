@@ -376,6 +376,49 @@ TEST_F(FoliageDataTest, ABadHeaderAMissingFileOrAnEscapingPathLeaveNoBakedData) 
     }
 }
 
+// Offsets are checked over the whole block: a fall anywhere in it (blocks of 8 x 8 cells, read in chunks and a
+// remainder) or a last offset past V makes the block "no data", and the error names the first bad cell.
+TEST_F(FoliageDataTest, AFallingOrOverlongOffsetAnywhereInABlockIsFound) {
+    struct Case {
+        std::size_t cell;
+        std::uint32_t offset;
+    } cases[] = {{20, 3}, {60, 3}, {63, 65}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        DataFormat::BasicsBlock basics;
+        basics.heights.assign(81, 1);
+        basics.lightmaps.assign(81, 0);
+        basics.shadowMasks.assign(81, 0);
+        DataFormat::DetailBlock detail;
+        for (std::uint32_t i = 0; i < 64; ++i) {
+            detail.bitLayers.push_back(1);
+            detail.dataOffsets.push_back(i);
+            detail.counts.push_back(2);
+            detail.scales.push_back(1);
+        }
+        detail.dataOffsets[c.cell] = c.offset;
+        FoliageMagic bytes;
+        bytes.m_IsPrefab = true;
+        bytes.m_FileBytes = DataFormat::WriteFoliageData({basics}, {detail}, false);
+        bytes.m_Resolution = 8;
+        bytes.m_HeightmapResolution = 9;
+        bytes.m_PatchSamples = 4;
+        bytes.m_PatchCount = 2;
+        bytes.m_FoliageSize = {80, 10, 80};
+        bytes.InitFoliagePatch();
+        FoliageData reader;
+        reader.OpenDataFile(bytes);
+        Platform::LogCapture log;
+        EXPECT_FALSE(reader.LoadBlock(bytes, 0));
+        ASSERT_EQ(1u, log.Count(LogLevel::Error));
+        const std::string error = log.Entries().front().message;
+        EXPECT_NE(std::string::npos, error.find("cell " + std::to_string(c.cell) + " range")) << error;
+        EXPECT_FALSE(bytes.IsHaveData(0, 0));
+        reader.Destory(bytes);
+        bytes.RecycleAllPatches();
+    }
+}
+
 // The file is read in place from a mapping: bytes changed or cut off under it after its blocks were checked must
 // never take a reader past a block's arrays, and the readers answer either the old values or no data.
 TEST_F(FoliageDataTest, AFileChangedOrCutUnderTheReaderIsNeverReadPastItsArrays) {
