@@ -50,9 +50,14 @@ protected:
     // File mode over `name` in blocks of 4 cells, patches of 4 cells.
     void Open(const std::string& name, std::int32_t resolution, std::int32_t heightmap, float size) {
         grass.m_FileMode = true;
-        grass.m_IsPrefab = true;
         grass.m_DataRoot = folder->Path();
         grass.m_LoadPath = "foliagedata_" + name + ".bytes";
+        LayOut(resolution, heightmap, size);
+        data->OpenDataFile(grass);
+    }
+    // A prefab's grass of `resolution` cells a side in patches of 4 cells.
+    void LayOut(std::int32_t resolution, std::int32_t heightmap, float size) {
+        grass.m_IsPrefab = true;
         grass.m_Resolution = resolution;
         grass.m_DataGranularity = 4;
         grass.m_HeightmapResolution = heightmap;
@@ -60,7 +65,6 @@ protected:
         grass.m_PatchCount = resolution / 4;
         grass.m_FoliageSize = {size, 50, size};
         grass.InitFoliagePatch();
-        data->OpenDataFile(grass);
     }
     // The 4 x 4-block single-tier file: 16 x 16 cells, heightmap 17.
     void OpenSingle(const std::string& name = "single") { Open(name, 16, 17, 160); }
@@ -397,25 +401,18 @@ TEST_F(FoliageDataTest, AFallingOrOverlongOffsetAnywhereInABlockIsFound) {
             detail.scales.push_back(1);
         }
         detail.dataOffsets[c.cell] = c.offset;
-        FoliageMagic bytes;
-        bytes.m_IsPrefab = true;
-        bytes.m_FileBytes = DataFormat::WriteFoliageData({basics}, {detail}, false);
-        bytes.m_Resolution = 8;
-        bytes.m_HeightmapResolution = 9;
-        bytes.m_PatchSamples = 4;
-        bytes.m_PatchCount = 2;
-        bytes.m_FoliageSize = {80, 10, 80};
-        bytes.InitFoliagePatch();
-        FoliageData reader;
-        reader.OpenDataFile(bytes);
+        data->Destory(grass);
+        grass.RecycleAllPatches();
+        data = std::make_unique<FoliageData>();
+        grass.m_FileBytes = DataFormat::WriteFoliageData({basics}, {detail}, false);
+        LayOut(8, 9, 80); // bytes of a component: one block
+        data->OpenDataFile(grass);
         Platform::LogCapture log;
-        EXPECT_FALSE(reader.LoadBlock(bytes, 0));
+        EXPECT_FALSE(data->LoadBlock(grass, 0));
         ASSERT_EQ(1u, log.Count(LogLevel::Error));
         const std::string error = log.Entries().front().message;
         EXPECT_NE(std::string::npos, error.find("cell " + std::to_string(c.cell) + " range")) << error;
-        EXPECT_FALSE(bytes.IsHaveData(0, 0));
-        reader.Destory(bytes);
-        bytes.RecycleAllPatches();
+        EXPECT_FALSE(grass.IsHaveData(0, 0));
     }
 }
 
