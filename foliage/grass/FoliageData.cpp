@@ -103,9 +103,7 @@ std::uint32_t OrOfBits(const std::uint32_t* bits, std::size_t count) {
 
 } // namespace
 
-BlockBasicsData::BlockBasicsData(std::int32_t offsetSize, std::int32_t heightSize)
-    : m_TierOffset(Size(offsetSize)), m_Heights(Size(heightSize)), m_LightmapData(Size(heightSize)),
-      m_ShadowMask(Size(heightSize)), key(offsetSize, heightSize) {}
+BlockBasicsData::BlockBasicsData(std::int32_t offsetSize, std::int32_t heightSize) : key(offsetSize, heightSize) {}
 
 void BlockBasicsData::Free() {
     m_TierOffset = {};
@@ -206,6 +204,12 @@ bool FoliageData::ReadAt(std::int64_t pos, void* dst, std::size_t bytes) {
     if (bytes != 0)
         std::memcpy(dst, m_File.data() + pos, bytes);
     return true;
+}
+
+const std::uint8_t* FoliageData::BytesAt(std::int64_t pos, std::int64_t bytes) const {
+    if (pos < 0 || bytes < 0 || pos > m_FileSize || bytes > m_FileSize - pos)
+        return nullptr;
+    return m_File.data() + pos;
 }
 
 template <typename T>
@@ -312,21 +316,20 @@ bool FoliageData::ReadBasics(std::int32_t index, BlockBasicsData& data, std::str
     if (!ReadAt(m_HeightBeginPos + static_cast<std::int64_t>(DataFormat::kEntrySize) * index, entry, sizeof entry))
         return why = "index entry unreadable", false;
     const auto [pos, T, H] = entry;
-    const bool tiers = !data.m_TierOffset.empty();
+    const bool tiers = data.key.first > 0; // records of a multi-tier file
     if (T < 0 || (tiers && T > m_MaxOffsetLen) || H < 0 || H > m_MaxHeightLen)
         return why = "counts above the file's maxima", false;
     const std::int64_t tierBytes = tiers ? static_cast<std::int64_t>(T) * 4 : 0;
-    const std::int64_t at = pos;
-    if (!ArrayAt(at, tiers ? Size(T) : 0, data.m_TierOffset, data.m_InTierOffset) ||
-        !ArrayAt(at + tierBytes, Size(H), data.m_Heights, data.m_InHeights) ||
-        !ArrayAt(at + tierBytes + static_cast<std::int64_t>(H) * 2, Size(H), data.m_LightmapData,
-                 data.m_InLightmapData) ||
-        !ArrayAt(at + tierBytes + static_cast<std::int64_t>(H) * 6, Size(H), data.m_ShadowMask, data.m_InShadowMask))
+    const std::uint8_t* const payload = BytesAt(pos, tierBytes + static_cast<std::int64_t>(H) * 10);
+    if (!payload)
         return why = "payload past the end of the file", false;
+    data.m_InTierOffset = payload;
+    data.m_InHeights = payload + tierBytes;
+    data.m_InLightmapData = data.m_InHeights + Size(H) * 2;
+    data.m_InShadowMask = data.m_InLightmapData + Size(H) * 4;
     if (tiers) {
-        const std::uint32_t* const words = data.TierOffset();
         for (std::int32_t i = 0; i < T; ++i) {
-            const std::uint32_t word = words[Size(i)];
+            const std::uint32_t word = data.TierWord(Size(i));
             if ((word >> 6) + static_cast<std::uint64_t>(std::popcount(word & DataFormat::kTierMask)) >
                 static_cast<std::uint64_t>(H))
                 return why = "tier offset past its heights", false;
@@ -473,7 +476,7 @@ const BlockBasicsData* FoliageData::Sample(FoliageMagic& pFoliage, std::int32_t 
     }
     if (nTier < 0 || nTier > 5 || local >= Size(data->m_TierLen))
         return nullptr;
-    const std::uint32_t word = data->TierOffset()[local];
+    const std::uint32_t word = data->TierWord(local);
     if ((word & (1u << nTier)) == 0)
         return nullptr;
     sample = (word >> 6) + static_cast<std::size_t>(std::popcount(word & DataFormat::kTierMask & ((1u << nTier) - 1)));
@@ -483,8 +486,7 @@ const BlockBasicsData* FoliageData::Sample(FoliageMagic& pFoliage, std::int32_t 
 float FoliageData::GetValue(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z) {
     std::size_t sample = 0;
     const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
-    return data ? static_cast<float>(data->Heights()[sample]) * pFoliage.m_FoliageSize.y / DataFormat::kHeightScale
-                : 0.0f;
+    return data ? static_cast<float>(data->Height(sample)) * pFoliage.m_FoliageSize.y / DataFormat::kHeightScale : 0.0f;
 }
 
 void FoliageData::GetValues(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z, bool alongX,
@@ -506,10 +508,11 @@ void FoliageData::GetValues(FoliageMagic& pFoliage, std::int32_t nTier, std::int
         return;
     }
     if (words)
-        *words = {data->LightmapData()[sample], data->ShadowMask()[sample]};
-    const std::int16_t* const heights = data->Heights();
+        *words = {data->Lightmap(sample), data->Shadow(sample)};
+    const std::uint8_t* const heights = data->m_InHeights;
     const auto height = [&](std::size_t at) {
-        return static_cast<float>(heights[at]) * pFoliage.m_FoliageSize.y / DataFormat::kHeightScale;
+        return static_cast<float>(LoadValue<std::int16_t>(heights, at)) * pFoliage.m_FoliageSize.y /
+               DataFormat::kHeightScale;
     };
     out[0] = height(sample);
     out[1] = height(alongX ? sample + 1 : sample + row);
@@ -519,21 +522,21 @@ void FoliageData::GetValues(FoliageMagic& pFoliage, std::int32_t nTier, std::int
 std::uint32_t FoliageData::GetLightmapData(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z) {
     std::size_t sample = 0;
     const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
-    return data ? data->LightmapData()[sample] : DataFormat::kNoWord;
+    return data ? data->Lightmap(sample) : DataFormat::kNoWord;
 }
 
 std::uint32_t FoliageData::GetLightmapShadowMask(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x,
                                                  std::int32_t z) {
     std::size_t sample = 0;
     const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
-    return data ? data->ShadowMask()[sample] : DataFormat::kNoWord;
+    return data ? data->Shadow(sample) : DataFormat::kNoWord;
 }
 
 std::array<std::uint32_t, 2> FoliageData::GetLightmapWords(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x,
                                                            std::int32_t z) {
     std::size_t sample = 0;
     const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
-    return data ? std::array<std::uint32_t, 2>{data->LightmapData()[sample], data->ShadowMask()[sample]}
+    return data ? std::array<std::uint32_t, 2>{data->Lightmap(sample), data->Shadow(sample)}
                 : std::array<std::uint32_t, 2>{DataFormat::kNoWord, DataFormat::kNoWord};
 }
 

@@ -15,14 +15,15 @@
 //  - UpdateBlock streams: blocks within the view distance of the viewer's block become resident, the others are
 //    released, and nothing happens while the viewer stays in one block. A height lookup in a block that is not
 //    resident loads it at once and adds it to the wanted set. GetScale of a block that is not resident is 0.
-//  - Block records have the file-wide maximum sizes and come from FoliageDataFactory's pools by key, so
-//    streaming allocates nothing once the pools are warm.
+//  - Block records come from FoliageDataFactory's pools keyed by the file-wide maxima (a detail record holds arrays
+//    of those sizes for a block it must copy), so streaming allocates nothing once the pools are warm.
 // Threads: LoadBlock, RemoveBlock and Destory hold filelock; the factory's pools have one lock each. The reader is
 // used by one streaming thread (the worker, or the main thread) at a time.
 #pragma once
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,26 +46,33 @@ struct BolckData {
     virtual std::pair<std::int32_t, std::int32_t> GetKey() const = 0;
 };
 
+// Value i of an array of T starting at `at`, wherever it lies.
+template <typename T> T LoadValue(const std::uint8_t* at, std::size_t i) {
+    T value;
+    std::memcpy(&value, at + i * sizeof(T), sizeof(T));
+    return value;
+}
+
 struct BlockBasicsData : BolckData {
     BlockBasicsData(std::int32_t offsetSize, std::int32_t heightSize);
     void Free() override;
     std::pair<std::int32_t, std::int32_t> GetKey() const override { return key; }
 
-    // Where each array is read: in the data file's bytes (a mapping that may change under the reader, so every
-    // value read is bounded again), or in the copy above when they do not lie aligned for their type.
-    const std::uint32_t* TierOffset() const { return m_InTierOffset ? m_InTierOffset : m_TierOffset.data(); }
-    const std::int16_t* Heights() const { return m_InHeights ? m_InHeights : m_Heights.data(); }
-    const std::uint32_t* LightmapData() const { return m_InLightmapData ? m_InLightmapData : m_LightmapData.data(); }
-    const std::uint32_t* ShadowMask() const { return m_InShadowMask ? m_InShadowMask : m_ShadowMask.data(); }
+    // The loaded block's values, read where they lie in the data file's bytes, aligned or not (a mapping that may
+    // change under the reader, so every value read is bounded again): the arrays below stay empty.
+    std::uint32_t TierWord(std::size_t i) const { return LoadValue<std::uint32_t>(m_InTierOffset, i); }
+    std::int16_t Height(std::size_t i) const { return LoadValue<std::int16_t>(m_InHeights, i); }
+    std::uint32_t Lightmap(std::size_t i) const { return LoadValue<std::uint32_t>(m_InLightmapData, i); }
+    std::uint32_t Shadow(std::size_t i) const { return LoadValue<std::uint32_t>(m_InShadowMask, i); }
 
     std::vector<std::uint32_t> m_TierOffset;
     std::vector<std::int16_t> m_Heights;
     std::vector<std::uint32_t> m_LightmapData;
     std::vector<std::uint32_t> m_ShadowMask;
-    const std::uint32_t* m_InTierOffset = nullptr;
-    const std::int16_t* m_InHeights = nullptr;
-    const std::uint32_t* m_InLightmapData = nullptr;
-    const std::uint32_t* m_InShadowMask = nullptr;
+    const std::uint8_t* m_InTierOffset = nullptr;
+    const std::uint8_t* m_InHeights = nullptr;
+    const std::uint8_t* m_InLightmapData = nullptr;
+    const std::uint8_t* m_InShadowMask = nullptr;
     std::int32_t m_TierLen = 0;   // T of the loaded block
     std::int32_t m_HeightLen = 0; // H of the loaded block
     std::pair<std::int32_t, std::int32_t> key;
@@ -78,7 +86,8 @@ struct BlockDetailData : BolckData {
     // The end of cell `index`'s entries: the next cell's offset, or V for the last cell; never past V.
     std::uint32_t CellEnd(std::int32_t index) const;
     std::size_t CellCount() const { return m_DataOffset.size(); }
-    // Where each array is read (as in BlockBasicsData).
+    // Where each array is read: in the data file's bytes (as in BlockBasicsData), or in the copy above when they
+    // do not lie aligned for their type (patches read them through typed pointers).
     const std::uint32_t* BitLayer() const { return m_InBitLayer ? m_InBitLayer : m_BitLayer.data(); }
     const std::uint32_t* DataOffset() const { return m_InDataOffset ? m_InDataOffset : m_DataOffset.data(); }
     const std::uint8_t* ViewDatas() const { return m_InViewDatas ? m_InViewDatas : m_ViewDatas.data(); }
@@ -162,6 +171,8 @@ private:
     bool ReadBasics(std::int32_t index, BlockBasicsData& data, std::string& why);
     bool ReadDetail(std::int32_t index, BlockDetailData& data, std::string& why);
     bool ReadAt(std::int64_t pos, void* dst, std::size_t bytes);
+    // The `bytes` bytes at `pos` in the file, or nullptr when they lie past its end.
+    const std::uint8_t* BytesAt(std::int64_t pos, std::int64_t bytes) const;
     // The `count` values of T at `pos`: `in` points at them in the file's bytes where they lie aligned for T, else
     // they are copied into `copy` and `in` is null. False when they lie past the end of the file.
     template <typename T> bool ArrayAt(std::int64_t pos, std::size_t count, std::vector<T>& copy, const T*& in);
