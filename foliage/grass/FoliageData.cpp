@@ -4,13 +4,13 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "foliage/InstancedTick.h"
 #include "foliage/grass/FoliageMagic.h"
 #include "framework/core/filesystem/VirtualPath.h"
+#include "platform/io/FileSystem.h"
+#include "platform/io/IOException.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
 
@@ -61,6 +61,40 @@ std::size_t Size(std::int32_t n) {
     return static_cast<std::size_t>(std::max(n, 0));
 }
 
+// Per-chunk inner loops of a fixed length: the compiler turns them into vector code whole, with no scalar
+// remainder inside, which the plain loops over a block's cells did not get.
+constexpr std::size_t kChunk = 16;
+
+// Whether some offset falls below the one before it.
+bool AnyFalls(const std::uint32_t* offsets, std::size_t count) {
+    std::uint32_t falls = 0;
+    std::size_t c = 1;
+    for (; c + kChunk <= count; c += kChunk) {
+        std::uint32_t part = 0;
+        for (std::size_t k = 0; k < kChunk; ++k)
+            part |= static_cast<std::uint32_t>(offsets[c + k] < offsets[c + k - 1]);
+        falls |= part;
+    }
+    for (; c < count; ++c)
+        falls |= static_cast<std::uint32_t>(offsets[c] < offsets[c - 1]);
+    return falls != 0;
+}
+
+// The OR of `count` layer words.
+std::uint32_t OrOfBits(const std::uint32_t* bits, std::size_t count) {
+    std::uint32_t all = 0;
+    std::size_t i = 0;
+    for (; i + kChunk <= count; i += kChunk) {
+        std::uint32_t part = 0;
+        for (std::size_t k = 0; k < kChunk; ++k)
+            part |= bits[i + k];
+        all |= part;
+    }
+    for (; i < count; ++i)
+        all |= bits[i];
+    return all;
+}
+
 // The tick's shutdown drains these pools (a binding of code below this layer, set once, never reset).
 [[maybe_unused]] const bool kShutdownInstalled = (InstancedTick::DataShutdown = &FoliageDataFactory::Destory, true);
 // The pools are process-wide: a fresh process starts with none spare.
@@ -69,9 +103,7 @@ std::size_t Size(std::int32_t n) {
 
 } // namespace
 
-BlockBasicsData::BlockBasicsData(std::int32_t offsetSize, std::int32_t heightSize)
-    : m_TierOffset(Size(offsetSize)), m_Heights(Size(heightSize)), m_LightmapData(Size(heightSize)),
-      m_ShadowMask(Size(heightSize)), key(offsetSize, heightSize) {}
+BlockBasicsData::BlockBasicsData(std::int32_t offsetSize, std::int32_t heightSize) : key(offsetSize, heightSize) {}
 
 void BlockBasicsData::Free() {
     m_TierOffset = {};
@@ -93,20 +125,21 @@ void BlockDetailData::Free() {
 
 std::uint32_t BlockDetailData::CellEnd(std::int32_t index) const {
     const auto next = static_cast<std::size_t>(index) + 1;
-    return next < m_DataOffset.size() ? m_DataOffset[next] : static_cast<std::uint32_t>(m_ViewDataRealLen);
+    const auto V = static_cast<std::uint32_t>(m_ViewDataRealLen);
+    return next < m_DataOffset.size() ? std::min(DataOffset()[next], V) : V;
 }
 
 float BlockDetailData::GetScaleData(std::int32_t layer, std::int32_t index) const {
     if (layer < 0 || layer > 31 || index < 0 || static_cast<std::size_t>(index) >= m_BitLayer.size())
         return 0;
-    const std::uint32_t bits = m_BitLayer[static_cast<std::size_t>(index)];
+    const std::uint32_t bits = BitLayer()[static_cast<std::size_t>(index)];
     if ((bits & (1u << layer)) == 0)
         return 0;
-    const std::uint64_t at = static_cast<std::uint64_t>(m_DataOffset[static_cast<std::size_t>(index)]) +
+    const std::uint64_t at = static_cast<std::uint64_t>(DataOffset()[static_cast<std::size_t>(index)]) +
                              static_cast<std::uint64_t>(std::popcount(bits & ((1u << layer) - 1)));
     if (at >= CellEnd(index) || at >= static_cast<std::uint64_t>(m_ScaleLen))
         return 0;
-    return static_cast<float>(m_Scale[at]) / DataFormat::kScaleScale;
+    return static_cast<float>(Scale()[at]) / DataFormat::kScaleScale;
 }
 
 std::unique_ptr<BlockBasicsData> FoliageDataFactory::GetBasicsData(std::int32_t offsetSize, std::int32_t heightSize) {
@@ -168,46 +201,63 @@ FoliageData::~FoliageData() {
 bool FoliageData::ReadAt(std::int64_t pos, void* dst, std::size_t bytes) {
     if (pos < 0 || pos > m_FileSize || bytes > static_cast<std::uint64_t>(m_FileSize - pos))
         return false;
-    if (bytes == 0)
-        return true;
-    // A block's arrays follow each other in the file: a read that starts where the last one ended needs no seek
-    // (each is a system call on a file).
-    if (pos != m_StreamPos) {
-        m_DataStream->clear();
-        m_DataStream->seekg(pos);
-    }
-    m_DataStream->read(static_cast<char*>(dst), static_cast<std::streamsize>(bytes));
-    const bool whole = m_DataStream->gcount() == static_cast<std::streamsize>(bytes);
-    m_StreamPos = whole ? pos + static_cast<std::int64_t>(bytes) : -1;
-    return whole;
+    if (bytes != 0)
+        std::memcpy(dst, m_File.data() + pos, bytes);
+    return true;
+}
+
+const std::uint8_t* FoliageData::BytesAt(std::int64_t pos, std::int64_t bytes) const {
+    if (pos < 0 || bytes < 0 || pos > m_FileSize || bytes > m_FileSize - pos)
+        return nullptr;
+    return m_File.data() + pos;
+}
+
+template <typename T>
+bool FoliageData::ArrayAt(std::int64_t pos, std::size_t count, std::vector<T>& copy, const T*& in) {
+    in = nullptr;
+    if (pos < 0 || pos > m_FileSize || count > static_cast<std::uint64_t>(m_FileSize - pos) / sizeof(T) ||
+        count > copy.size())
+        return false;
+    const std::uint8_t* at = m_File.data() + pos;
+    if (count != 0 && reinterpret_cast<std::uintptr_t>(at) % alignof(T) == 0)
+        in = reinterpret_cast<const T*>(at);
+    else if (count != 0)
+        std::memcpy(copy.data(), at, count * sizeof(T));
+    return true;
 }
 
 void FoliageData::OpenDataFile(FoliageMagic& pFoliage) {
-    if (m_DataStream)
+    if (m_Open)
         return;
     if (pFoliage.m_FileMode) {
         try {
             const std::string path =
                 Vorex::Core::FileSystem::VirtualPath::Resolve(pFoliage.m_DataRoot, pFoliage.m_LoadPath);
-            auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
-            if (!*file)
-                return; // no baked data
-            m_DataStream = std::move(file);
+            if (m_Mapped.Open(path)) {
+                m_File = m_Mapped.Bytes();
+            } else {
+                if (!Platform::FileSystem::Exists(path))
+                    return; // no baked data
+                // Not mappable (no address room, or the handler's table is full): the bytes are held instead.
+                m_Bytes = Platform::FileSystem::ReadAllBytes(path);
+                m_File = m_Bytes;
+            }
             m_FileName = pFoliage.m_LoadPath;
         } catch (const Vorex::Core::FileSystem::VirtualPathRefused& e) {
             Platform::Log::Error(std::string("foliage data file refused: ") + e.what());
             return;
+        } catch (const Platform::IOException&) {
+            return; // unreadable: no baked data
         }
     } else if (!pFoliage.m_FileBytes.empty()) {
-        m_DataStream = std::make_unique<std::istringstream>(
-            std::string(pFoliage.m_FileBytes.begin(), pFoliage.m_FileBytes.end()), std::ios::binary);
+        m_Bytes = pFoliage.m_FileBytes;
+        m_File = m_Bytes;
         m_FileName = pFoliage.m_LoadPath.empty() ? "<bytes>" : pFoliage.m_LoadPath;
     } else {
         return;
     }
-    m_DataStream->seekg(0, std::ios::end);
-    m_FileSize = static_cast<std::int64_t>(m_DataStream->tellg());
-    m_StreamPos = -1;
+    m_Open = true;
+    m_FileSize = static_cast<std::int64_t>(m_File.size());
 
     const std::int32_t B =
         pFoliage.m_FileMode ? std::max(1, pFoliage.m_Resolution / std::max(1, pFoliage.m_DataGranularity)) : 1;
@@ -266,23 +316,25 @@ bool FoliageData::ReadBasics(std::int32_t index, BlockBasicsData& data, std::str
     if (!ReadAt(m_HeightBeginPos + static_cast<std::int64_t>(DataFormat::kEntrySize) * index, entry, sizeof entry))
         return why = "index entry unreadable", false;
     const auto [pos, T, H] = entry;
-    const bool tiers = !data.m_TierOffset.empty();
+    const bool tiers = data.key.first > 0; // records of a multi-tier file
     if (T < 0 || (tiers && T > m_MaxOffsetLen) || H < 0 || H > m_MaxHeightLen)
         return why = "counts above the file's maxima", false;
     const std::int64_t tierBytes = tiers ? static_cast<std::int64_t>(T) * 4 : 0;
-    std::int64_t at = pos;
-    if (!ReadAt(at, data.m_TierOffset.data(), static_cast<std::size_t>(tierBytes)) ||
-        !ReadAt(at += tierBytes, data.m_Heights.data(), Size(H) * 2) ||
-        !ReadAt(at += static_cast<std::int64_t>(H) * 2, data.m_LightmapData.data(), Size(H) * 4) ||
-        !ReadAt(at += static_cast<std::int64_t>(H) * 4, data.m_ShadowMask.data(), Size(H) * 4))
+    const std::uint8_t* const payload = BytesAt(pos, tierBytes + static_cast<std::int64_t>(H) * 10);
+    if (!payload)
         return why = "payload past the end of the file", false;
-    if (tiers)
+    data.m_InTierOffset = payload;
+    data.m_InHeights = payload + tierBytes;
+    data.m_InLightmapData = data.m_InHeights + Size(H) * 2;
+    data.m_InShadowMask = data.m_InLightmapData + Size(H) * 4;
+    if (tiers) {
         for (std::int32_t i = 0; i < T; ++i) {
-            const std::uint32_t word = data.m_TierOffset[Size(i)];
+            const std::uint32_t word = data.TierWord(Size(i));
             if ((word >> 6) + static_cast<std::uint64_t>(std::popcount(word & DataFormat::kTierMask)) >
                 static_cast<std::uint64_t>(H))
                 return why = "tier offset past its heights", false;
         }
+    }
     data.m_TierLen = tiers ? T : 0;
     data.m_HeightLen = H;
     return true;
@@ -296,22 +348,19 @@ bool FoliageData::ReadDetail(std::int32_t index, BlockDetailData& data, std::str
     if (V < 0 || V > m_MaxViewLen || S < 0 || S > m_MaxViewLen)
         return why = "counts above the file's maxima", false;
     const std::size_t cells = data.m_BitLayer.size();
-    std::int64_t at = pos;
-    if (!ReadAt(at, data.m_BitLayer.data(), cells * 4) ||
-        !ReadAt(at += static_cast<std::int64_t>(cells) * 4, data.m_DataOffset.data(), cells * 4) ||
-        !ReadAt(at += static_cast<std::int64_t>(cells) * 4, data.m_ViewDatas.data(), Size(V)) ||
-        !ReadAt(at += V, data.m_Scale.data(), Size(S) * 2))
+    const std::int64_t at = pos, words = static_cast<std::int64_t>(cells) * 4;
+    if (!ArrayAt(at, cells, data.m_BitLayer, data.m_InBitLayer) ||
+        !ArrayAt(at + words, cells, data.m_DataOffset, data.m_InDataOffset) ||
+        !ArrayAt(at + 2 * words, Size(V), data.m_ViewDatas, data.m_InViewDatas) ||
+        !ArrayAt(at + 2 * words + V, Size(S), data.m_Scale, data.m_InScale))
         return why = "payload past the end of the file", false;
     data.m_ViewDataRealLen = V;
     data.m_ScaleLen = S;
-    // Offsets rise and stay within V and S: checked for the whole block without a branch a cell, and only a bad
-    // block walked again for the cell to name.
-    const std::uint32_t* const offsets = data.m_DataOffset.data();
+    // Offsets rise and stay within V and S: rising offsets stay within them when the last one does. Checked for
+    // the whole block without a branch a cell, and only a bad block walked again for the cell to name.
+    const std::uint32_t* const offsets = data.DataOffset();
     const auto limit = static_cast<std::uint32_t>(std::min(V, S));
-    bool bad = cells > 0 && offsets[0] > limit;
-    for (std::size_t c = 1; c < cells; ++c)
-        bad |= (offsets[c] < offsets[c - 1]) | (offsets[c] > limit);
-    if (bad)
+    if (cells > 0 && (offsets[cells - 1] > limit || AnyFalls(offsets, cells)))
         for (std::size_t c = 0; c < cells; ++c)
             if (offsets[c] > limit || (c > 0 && offsets[c] < offsets[c - 1]))
                 return why = "cell " + std::to_string(c) + " range outside its counts", false;
@@ -322,7 +371,7 @@ bool FoliageData::ReadDetail(std::int32_t index, BlockDetailData& data, std::str
 
 bool FoliageData::LoadBlock(FoliageMagic& pFoliage, std::int32_t index) {
     std::unique_lock guard(filelock);
-    if (!m_DataStream || index < 0 || static_cast<std::size_t>(index) >= m_BasicsArray.size())
+    if (!m_Open || index < 0 || static_cast<std::size_t>(index) >= m_BasicsArray.size())
         return false;
     if (m_BadBlocks.contains(index))
         return false;
@@ -403,7 +452,7 @@ void FoliageData::UpdateBlock(FoliageMagic& pFoliage, float xScale, float zScale
 
 const BlockBasicsData* FoliageData::Sample(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z,
                                            std::size_t& sample) {
-    if (!m_DataStream || m_HeightGranularity < 1 || pFoliage.m_HeightmapResolution < 1)
+    if (!m_Open || m_HeightGranularity < 1 || pFoliage.m_HeightmapResolution < 1)
         return nullptr;
     x = std::clamp(x, 0, pFoliage.m_HeightmapResolution - 1);
     z = std::clamp(z, 0, pFoliage.m_HeightmapResolution - 1);
@@ -427,7 +476,7 @@ const BlockBasicsData* FoliageData::Sample(FoliageMagic& pFoliage, std::int32_t 
     }
     if (nTier < 0 || nTier > 5 || local >= Size(data->m_TierLen))
         return nullptr;
-    const std::uint32_t word = data->m_TierOffset[local];
+    const std::uint32_t word = data->TierWord(local);
     if ((word & (1u << nTier)) == 0)
         return nullptr;
     sample = (word >> 6) + static_cast<std::size_t>(std::popcount(word & DataFormat::kTierMask & ((1u << nTier) - 1)));
@@ -437,8 +486,7 @@ const BlockBasicsData* FoliageData::Sample(FoliageMagic& pFoliage, std::int32_t 
 float FoliageData::GetValue(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z) {
     std::size_t sample = 0;
     const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
-    return data ? static_cast<float>(data->m_Heights[sample]) * pFoliage.m_FoliageSize.y / DataFormat::kHeightScale
-                : 0.0f;
+    return data ? static_cast<float>(data->Height(sample)) * pFoliage.m_FoliageSize.y / DataFormat::kHeightScale : 0.0f;
 }
 
 void FoliageData::GetValues(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z, bool alongX,
@@ -460,9 +508,11 @@ void FoliageData::GetValues(FoliageMagic& pFoliage, std::int32_t nTier, std::int
         return;
     }
     if (words)
-        *words = {data->m_LightmapData[sample], data->m_ShadowMask[sample]};
+        *words = {data->Lightmap(sample), data->Shadow(sample)};
+    const std::uint8_t* const heights = data->m_InHeights;
     const auto height = [&](std::size_t at) {
-        return static_cast<float>(data->m_Heights[at]) * pFoliage.m_FoliageSize.y / DataFormat::kHeightScale;
+        return static_cast<float>(LoadValue<std::int16_t>(heights, at)) * pFoliage.m_FoliageSize.y /
+               DataFormat::kHeightScale;
     };
     out[0] = height(sample);
     out[1] = height(alongX ? sample + 1 : sample + row);
@@ -472,21 +522,21 @@ void FoliageData::GetValues(FoliageMagic& pFoliage, std::int32_t nTier, std::int
 std::uint32_t FoliageData::GetLightmapData(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x, std::int32_t z) {
     std::size_t sample = 0;
     const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
-    return data ? data->m_LightmapData[sample] : DataFormat::kNoWord;
+    return data ? data->Lightmap(sample) : DataFormat::kNoWord;
 }
 
 std::uint32_t FoliageData::GetLightmapShadowMask(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x,
                                                  std::int32_t z) {
     std::size_t sample = 0;
     const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
-    return data ? data->m_ShadowMask[sample] : DataFormat::kNoWord;
+    return data ? data->Shadow(sample) : DataFormat::kNoWord;
 }
 
 std::array<std::uint32_t, 2> FoliageData::GetLightmapWords(FoliageMagic& pFoliage, std::int32_t nTier, std::int32_t x,
                                                            std::int32_t z) {
     std::size_t sample = 0;
     const BlockBasicsData* data = Sample(pFoliage, nTier, x, z, sample);
-    return data ? std::array<std::uint32_t, 2>{data->m_LightmapData[sample], data->m_ShadowMask[sample]}
+    return data ? std::array<std::uint32_t, 2>{data->Lightmap(sample), data->Shadow(sample)}
                 : std::array<std::uint32_t, 2>{DataFormat::kNoWord, DataFormat::kNoWord};
 }
 
@@ -502,13 +552,15 @@ float FoliageData::GetScale(std::int32_t layer, std::int32_t x, std::int32_t z) 
 }
 
 void FoliageData::CloseFile() {
-    m_DataStream.reset();
-    m_StreamPos = -1;
+    m_Open = false;
+    m_File = {};
+    m_FileSize = 0;
+    m_Mapped.Close();
+    m_Bytes = {};
 }
 
 void FoliageData::Destory(FoliageMagic& pFoliage) {
     std::lock_guard guard(filelock);
-    CloseFile();
     for (std::size_t i = 0; i < m_DetialArray.size(); ++i)
         if (m_DetialArray[i]) {
             if (pFoliage.m_IsPrefab)
@@ -520,6 +572,7 @@ void FoliageData::Destory(FoliageMagic& pFoliage) {
     m_HeightShowList.clear();
     m_DetialShowList.clear();
     m_LastPatchX = m_LastPatchZ = std::numeric_limits<std::int32_t>::min();
+    CloseFile(); // after the blocks and the patches that read its bytes in place
 }
 
 } // namespace Foliage
@@ -538,10 +591,10 @@ void FoliageMagic::SetFoliageBlockData(std::int32_t blockIndex, const BlockDetai
     // over the block's rows would number them, and the patch and its layer table are looked up once, not per cell.
     // The arrays are read through local pointers: each count stored is a byte, which may alias anything, so
     // members read through `detailData` or `patch` would be read again after every store.
-    const std::uint32_t* const bitLayer = detailData.m_BitLayer.data();
-    const std::uint32_t* const dataOffset = detailData.m_DataOffset.data();
-    const std::uint8_t* const viewDatas = detailData.m_ViewDatas.data();
-    const std::size_t cellCount = detailData.m_DataOffset.size();
+    const std::uint32_t* const bitLayer = detailData.BitLayer();
+    const std::uint32_t* const dataOffset = detailData.DataOffset();
+    const std::uint8_t* const viewDatas = detailData.ViewDatas();
+    const std::size_t cellCount = detailData.CellCount();
     const auto viewEnd = static_cast<std::uint32_t>(detailData.m_ViewDataRealLen);
     const std::size_t plane = Size(S) * Size(S);
     for (std::int32_t pz = z0 / S; pz * S < z1; ++pz)
@@ -558,13 +611,9 @@ void FoliageMagic::SetFoliageBlockData(std::int32_t blockIndex, const BlockDetai
                 for (std::int32_t gz = pz * S; gz < (pz + 1) * S; ++gz) {
                     const std::uint32_t* const row = bitLayer + Size(px * S - x0 + D * (gz - z0));
                     if (objects) { // only a new layer can add anything: a row without one is skipped whole
-                        std::uint32_t rowBits = 0, rowNew = 0;
-                        for (std::int32_t i = 0; i < S; ++i) {
-                            rowBits |= row[i];
-                            rowNew |= row[i] & ~seen;
-                        }
+                        const std::uint32_t rowBits = OrOfBits(row, Size(S));
                         any |= rowBits != 0;
-                        if (rowNew == 0)
+                        if ((rowBits & ~seen) == 0)
                             continue;
                     }
                     for (std::int32_t gx = px * S; gx < (px + 1) * S; ++gx) {
@@ -575,8 +624,8 @@ void FoliageMagic::SetFoliageBlockData(std::int32_t blockIndex, const BlockDetai
                         any = true;
                         if (objects && (bits & ~seen) == 0)
                             continue; // nothing this cell can add
-                        const std::uint32_t o = dataOffset[c];
-                        const std::uint32_t n = (c + 1 < cellCount ? dataOffset[c + 1] : viewEnd) - o;
+                        std::uint32_t o = 0;
+                        const std::uint32_t n = CellEntries(dataOffset, c, cellCount, viewEnd, o);
                         // Only the bits that have an entry count, as in the copy below.
                         std::uint32_t usable = 0;
                         if ((bits & (bits - 1)) == 0 && n != 0) { // one layer, the common cell
@@ -628,9 +677,8 @@ void FoliageMagic::SetFoliageBlockData(std::int32_t blockIndex, const BlockDetai
                                 local[patch->layerIndices[l]] = static_cast<std::int32_t>(l);
                         counts = patch->numberOfObjects.data();
                     }
-                    const std::uint32_t o = dataOffset[c];
-                    // Checked on reading: offsets rise within V.
-                    const std::uint32_t n = (c + 1 < cellCount ? dataOffset[c + 1] : viewEnd) - o;
+                    std::uint32_t o = 0;
+                    const std::uint32_t n = CellEntries(dataOffset, c, cellCount, viewEnd, o);
                     const std::size_t cell = Size(gx - px * S) + Size(S) * Size(gz - pz * S);
                     for (std::uint32_t k = 0; bits != 0 && k < n; bits &= bits - 1, ++k) {
                         const int m = std::countr_zero(bits);

@@ -17,6 +17,16 @@
 
 namespace Foliage {
 
+// The entries of block cell c, [o, o + count): within viewEnd whatever the offsets say, since a block read in place
+// lies in a mapped file that may change after it was checked.
+inline std::uint32_t CellEntries(const std::uint32_t* dataOffset, std::size_t c, std::size_t cellCount,
+                                 std::uint32_t viewEnd, std::uint32_t& o) {
+    o = dataOffset[c];
+    const std::uint32_t next = c + 1 < cellCount ? dataOffset[c + 1] : viewEnd;
+    const std::uint32_t end = next < viewEnd ? next : viewEnd;
+    return end > o ? end - o : 0;
+}
+
 struct FoliagePatch {
     bool dirty = false;
     std::vector<std::uint8_t> layerIndices;
@@ -48,9 +58,8 @@ struct FoliagePatch {
             return 0;
         const std::uint32_t below = bits & ((1u << m) - 1); // mostly none: no count of bits then
         const std::uint32_t k = below ? static_cast<std::uint32_t>(std::popcount(below)) : 0;
-        const std::uint32_t o = view.dataOffset[c];
-        const std::uint32_t end = c + 1 < view.cellCount ? view.dataOffset[c + 1] : view.viewEnd;
-        return k < end - o ? view.viewDatas[o + k] : 0;
+        std::uint32_t o = 0;
+        return k < CellEntries(view.dataOffset, c, view.cellCount, view.viewEnd, o) ? view.viewDatas[o + k] : 0;
     }
     void Materialize() {
         if (!IsView())

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,9 +50,14 @@ protected:
     // File mode over `name` in blocks of 4 cells, patches of 4 cells.
     void Open(const std::string& name, std::int32_t resolution, std::int32_t heightmap, float size) {
         grass.m_FileMode = true;
-        grass.m_IsPrefab = true;
         grass.m_DataRoot = folder->Path();
         grass.m_LoadPath = "foliagedata_" + name + ".bytes";
+        LayOut(resolution, heightmap, size);
+        data->OpenDataFile(grass);
+    }
+    // A prefab's grass of `resolution` cells a side in patches of 4 cells.
+    void LayOut(std::int32_t resolution, std::int32_t heightmap, float size) {
+        grass.m_IsPrefab = true;
         grass.m_Resolution = resolution;
         grass.m_DataGranularity = 4;
         grass.m_HeightmapResolution = heightmap;
@@ -58,7 +65,6 @@ protected:
         grass.m_PatchCount = resolution / 4;
         grass.m_FoliageSize = {size, 50, size};
         grass.InitFoliagePatch();
-        data->OpenDataFile(grass);
     }
     // The 4 x 4-block single-tier file: 16 x 16 cells, heightmap 17.
     void OpenSingle(const std::string& name = "single") { Open(name, 16, 17, 160); }
@@ -372,6 +378,95 @@ TEST_F(FoliageDataTest, ABadHeaderAMissingFileOrAnEscapingPathLeaveNoBakedData) 
         EXPECT_EQ(0xFFFFFFFFu, data->GetLightmapData(grass, 0, 1, 1));
         EXPECT_EQ(0.0f, data->GetScale(0, 1, 1));
     }
+}
+
+// Offsets are checked over the whole block: a fall anywhere in it (blocks of 8 x 8 cells, read in chunks and a
+// remainder) or a last offset past V makes the block "no data", and the error names the first bad cell.
+TEST_F(FoliageDataTest, AFallingOrOverlongOffsetAnywhereInABlockIsFound) {
+    struct Case {
+        std::size_t cell;
+        std::uint32_t offset;
+    } cases[] = {{20, 3}, {60, 3}, {63, 65}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        DataFormat::BasicsBlock basics;
+        basics.heights.assign(81, 1);
+        basics.lightmaps.assign(81, 0);
+        basics.shadowMasks.assign(81, 0);
+        DataFormat::DetailBlock detail;
+        for (std::uint32_t i = 0; i < 64; ++i) {
+            detail.bitLayers.push_back(1);
+            detail.dataOffsets.push_back(i);
+            detail.counts.push_back(2);
+            detail.scales.push_back(1);
+        }
+        detail.dataOffsets[c.cell] = c.offset;
+        data->Destory(grass);
+        grass.RecycleAllPatches();
+        data = std::make_unique<FoliageData>();
+        grass.m_FileBytes = DataFormat::WriteFoliageData({basics}, {detail}, false);
+        LayOut(8, 9, 80); // bytes of a component: one block
+        data->OpenDataFile(grass);
+        Platform::LogCapture log;
+        EXPECT_FALSE(data->LoadBlock(grass, 0));
+        ASSERT_EQ(1u, log.Count(LogLevel::Error));
+        const std::string error = log.Entries().front().message;
+        EXPECT_NE(std::string::npos, error.find("cell " + std::to_string(c.cell) + " range")) << error;
+        EXPECT_FALSE(grass.IsHaveData(0, 0));
+    }
+}
+
+// The file is read in place from a mapping: bytes changed or cut off under it after its blocks were checked must
+// never take a reader past a block's arrays, and the readers answer either the old values or no data.
+TEST_F(FoliageDataTest, AFileChangedOrCutUnderTheReaderIsNeverReadPastItsArrays) {
+    const std::filesystem::path file = folder->Path() + "/foliagedata_changed.bytes";
+    std::filesystem::copy_file(folder->Path() + "/foliagedata_single.bytes", file,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(file, std::ios::binary))),
+                            std::istreambuf_iterator<char>());
+    const auto word = [&](std::size_t at) {
+        std::int32_t v = 0;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    // A detail block whose offsets lie aligned, so they are read in place rather than copied.
+    int block = -1;
+    for (int b = 0; b < 16 && block < 0; ++b)
+        if (word(static_cast<std::size_t>(word(4) + 12 * b)) % 4 == 0)
+            block = b;
+    ASSERT_GE(block, 0);
+    OpenSingle("changed");
+    for (int index = 0; index < 16; ++index)
+        ASSERT_TRUE(data->LoadBlock(grass, index)) << index;
+    ASSERT_EQ(PredictedCounts(block % 4, block / 4, 0), BlockCounts(block % 4, block / 4, 0));
+
+    {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(word(static_cast<std::size_t>(word(4) + 12 * block)) + 16 * 4);
+        const std::uint32_t hostile = 0xFFFFFFF0u; // every offset far past the file
+        for (int c = 0; c < 16; ++c)
+            out.write(reinterpret_cast<const char*>(&hostile), 4);
+    }
+    for (int layer : {0, 1, 2, 5}) {
+        const auto counts = BlockCounts(block % 4, block / 4, layer);
+        EXPECT_TRUE(std::all_of(counts.begin(), counts.end(), [](std::uint8_t c) { return c == 0; })) << layer;
+        for (int z = 0; z < 4; ++z)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(0.0f, data->GetScale(layer, block % 4 * 4 + x, block / 4 * 4 + z));
+    }
+
+    std::filesystem::resize_file(file, 20);
+    for (int z = 0; z <= 16; ++z)
+        for (int x = 0; x <= 16; ++x) {
+            const float h = data->GetValue(grass, 0, x, z);
+            EXPECT_TRUE(h == 0.0f || h == Height(x, z)) << x << "," << z;
+        }
+    for (int b = 0; b < 16; ++b)
+        for (int layer : {0, 1, 2, 5}) {
+            const auto predicted = PredictedCounts(b % 4, b / 4, layer), counts = BlockCounts(b % 4, b / 4, layer);
+            for (std::size_t c = 0; c < counts.size(); ++c)
+                EXPECT_TRUE(counts[c] == 0 || counts[c] == predicted[c]) << b << " " << layer << " " << c;
+        }
 }
 
 } // namespace

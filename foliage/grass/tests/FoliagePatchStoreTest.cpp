@@ -141,13 +141,18 @@ TEST_F(FoliagePatchStoreTest, FreeingABlockPoolsItsPatchesAndAReusedPatchStartsE
 // cell, leaves them: the same local layer numbers (a layer already in a patch keeps its number), counts and dirty
 // flags, and no patch taken for a part of the block without grass, whether a patch reads the block in place or holds
 // a copy (one already holding a layer, or one the block covers in part). Blocks of 8, 4 and 2 cells (one block over
-// four patches, one a patch, four a patch).
+// four patches, one a patch, four a patch) over patches of 4, and of 32 and 16 over patches of 16 (rows long enough
+// to be read in chunks); one layer first appears in a block's last row.
 TEST_F(FoliagePatchStoreTest, AStreamedBlockLeavesThePatchesAsACellByCellWalkDoes) {
     struct Case {
-        int blockCount, D, block;
-    } cases[] = {{1, 8, 0}, {2, 4, 3}, {4, 2, 5}, {4, 2, 10}};
-    const std::uint8_t layers[] = {0, 3, 7, 9, 31};
+        int blockCount, D, block, S;
+    } cases[] = {{1, 8, 0, 4}, {2, 4, 3, 4}, {4, 2, 5, 4}, {4, 2, 10, 4}, {1, 32, 0, 16}, {2, 16, 2, 16}};
+    const std::uint8_t layers[] = {0, 3, 7, 9, 31, 20};
     for (const Case& c : cases) {
+        const int S = c.S, side = 2 * c.S;
+        grass.m_PatchSamples = S;
+        grass.m_Resolution = side;
+        grass.InitFoliagePatch();
         BlockDetailData detail(c.D, 4 * c.D * c.D);
         std::vector<std::uint8_t> entries;
         for (int i = 0; i < c.D * c.D; ++i) {
@@ -156,6 +161,8 @@ TEST_F(FoliagePatchStoreTest, AStreamedBlockLeavesThePatchesAsACellByCellWalkDoe
                 for (int m = 0; m < 5; ++m)
                     if ((i * 7 + m * 3) % 4 == 0)
                         bits |= 1u << layers[m];
+            if (i % 5 != 2 && i / c.D == c.D - 1 && i % 3 == 0)
+                bits |= 1u << layers[5];
             detail.m_BitLayer[static_cast<std::size_t>(i)] = bits;
             detail.m_DataOffset[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(entries.size());
             // A cell may hold fewer entries than its bits (the rest read as absent); some counts are 0.
@@ -167,13 +174,13 @@ TEST_F(FoliagePatchStoreTest, AStreamedBlockLeavesThePatchesAsACellByCellWalkDoe
         detail.m_ViewDataRealLen = static_cast<std::int32_t>(entries.size());
 
         FoliageMagic walked;
-        walked.m_PatchSamples = 4;
+        walked.m_PatchSamples = S;
         walked.m_PatchCount = 2;
-        walked.m_Resolution = 8;
+        walked.m_Resolution = side;
         walked.InitFoliagePatch();
         for (FoliageMagic* g : {&grass, &walked}) { // a layer already in patch (1, 0)
             const std::uint8_t layer = 9, count = 4;
-            g->SetLayer(7, 0, &layer, &count, 1);
+            g->SetLayer(S + 3, 0, &layer, &count, 1);
         }
         grass.SetFoliageBlockData(c.block, detail, c.blockCount, c.D);
         const int x0 = c.block % c.blockCount * c.D, z0 = c.block / c.blockCount * c.D;
@@ -206,7 +213,8 @@ TEST_F(FoliagePatchStoreTest, AStreamedBlockLeavesThePatchesAsACellByCellWalkDoe
             EXPECT_EQ(theirs->dirty, ours->dirty) << c.D << " " << c.block << " patch " << p;
         }
         for (const std::uint8_t layer : layers) // what readers of the patches see
-            EXPECT_EQ(walked.GetLayer(0, 0, 8, 8, layer), grass.GetLayer(0, 0, 8, 8, layer)) << c.D << " " << c.block;
+            EXPECT_EQ(walked.GetLayer(0, 0, side, side, layer), grass.GetLayer(0, 0, side, side, layer))
+                << c.D << " " << c.block;
         // The same block again changes nothing, so no patch turns dirty.
         for (auto& patch : grass.m_Patches)
             if (patch)
