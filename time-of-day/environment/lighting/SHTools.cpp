@@ -1,8 +1,11 @@
 #include "time-of-day/environment/lighting/SHTools.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
+#include "engine/culling/FloatLanes.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
@@ -22,56 +25,62 @@ Color SHTools::GammaToLinearSpace(Color colour) {
 }
 
 namespace {
-const std::array<float, 9>& TrilightTable(int slot) {
-    return slot == 0   ? SHTools::TricolorToSHCoeff9_Sky
-           : slot == 1 ? SHTools::TricolorToSHCoeff9_Equater
-                       : SHTools::TricolorToSHCoeff9_Ground;
+// Compared by bits, since -0 and +0 convert to different zeros.
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+void Convert(float gamma, float kept, float& linear) {
+    if (!SameBits(gamma, kept))
+        linear = Platform::Mathf::GammaToLinearSpace(gamma);
 }
 } // namespace
 
-SHTools::LinearTrilight::Entry& SHTools::LinearTrilight::Update(int slot, Color colour) {
+const Color& SHTools::LinearTrilight::Update(int slot, Color colour) {
     auto& entry = _entries[static_cast<std::size_t>(slot)];
-    // Compared by bits: -0 and +0 convert to different zeros, and a NaN never matches itself.
-    if (!entry.valid || std::memcmp(&entry.gamma, &colour, sizeof colour) != 0) {
-        entry.gamma = colour;
+    if (!entry.valid) {
         entry.linear = GammaToLinearSpace(colour);
         entry.valid = true;
-        entry.shareValid = false;
+    } else {
+        Convert(colour.r, entry.gamma.r, entry.linear.r);
+        Convert(colour.g, entry.gamma.g, entry.linear.g);
+        Convert(colour.b, entry.gamma.b, entry.linear.b);
+        entry.linear.a = colour.a;
     }
-    return entry;
+    entry.gamma = colour;
+    return entry.linear;
 }
 
 Color SHTools::LinearTrilight::Linear(int slot, Color colour) {
-    return Update(slot, colour).linear;
-}
-
-const std::array<float, 27>& SHTools::LinearTrilight::Share(int slot, Color colour) {
-    auto& entry = Update(slot, colour);
-    if (!entry.shareValid) {
-        const auto& table = TrilightTable(slot);
-        const float rgb[3] = {entry.linear.r, entry.linear.g, entry.linear.b};
-        for (int c = 0; c < 3; ++c)
-            for (int i = 0; i < 9; ++i)
-                entry.share[static_cast<std::size_t>(c * 9 + i)] = rgb[c] * table[static_cast<std::size_t>(i)];
-        entry.shareValid = true;
-    }
-    return entry.share;
+    return Update(slot, colour);
 }
 
 void SHTools::LinearTrilight::Add(Color sky, Color equator, Color ground, SphericalHarmonicsL2& probe) {
-    const auto& s = Share(0, sky);
-    const auto& e = Share(1, equator);
-    const auto& g = Share(2, ground);
-    // One pass, each coefficient summed in a register in the order the three separate passes would.
-    for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < 9; ++i) {
-            const auto k = static_cast<std::size_t>(c * 9 + i);
-            float v = probe(c, i);
-            v += s[k];
-            v += e[k];
-            v += g[k];
-            probe(c, i) = v;
+    using ElvoraEngine::FloatLanes;
+    using ElvoraEngine::LoadLanes;
+    const Color &s = Update(0, sky), &e = Update(1, equator), &g = Update(2, ground);
+    const float rs[3] = {s.r, s.g, s.b}, re[3] = {e.r, e.g, e.b}, rg[3] = {g.r, g.g, g.b};
+    const auto& ts = TricolorToSHCoeff9_Sky;
+    const auto& te = TricolorToSHCoeff9_Equater;
+    const auto& tg = TricolorToSHCoeff9_Ground;
+    // Each coefficient takes the sky, equator and ground products in that order, as the three separate passes
+    // would; four coefficients a lane at a time (no fused multiply-add, so every lane rounds as the scalar does).
+    for (int c = 0; c < 3; ++c) {
+        const FloatLanes ls = {rs[c], rs[c], rs[c], rs[c]}, le = {re[c], re[c], re[c], re[c]},
+                         lg = {rg[c], rg[c], rg[c], rg[c]};
+        float* row = &probe(c, 0);
+        for (std::size_t i = 0; i < 8; i += 4) {
+            FloatLanes v = LoadLanes(row + i);
+            v += ls * LoadLanes(&ts[i]);
+            v += le * LoadLanes(&te[i]);
+            v += lg * LoadLanes(&tg[i]);
+            std::memcpy(row + i, &v, sizeof v);
         }
+        float v = row[8];
+        v += rs[c] * ts[8];
+        v += re[c] * te[8];
+        v += rg[c] * tg[8];
+        row[8] = v;
+    }
 }
 
 namespace {

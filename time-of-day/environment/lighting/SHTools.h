@@ -48,24 +48,22 @@ public:
     using ShaderVectors = std::array<Platform::Vector4, 7>;
 
     static Platform::Color GammaToLinearSpace(Platform::Color colour);
-    // The three trilight colours (0 sky, 1 equator, 2 ground) kept between calls with their linear forms and their
-    // shares of a probe (the linear colour times the slot's table): a colour is worked out again only when its bits
-    // change, since ambient colours mostly move one or two at a time. Sums come out the same to the bit.
+    // The three trilight colours (0 sky, 1 equator, 2 ground) kept between calls with their linear forms: a
+    // channel is taken to linear space again only when its bits change, since ambient colours mostly move one or
+    // two channels at a time. Probes come out the same to the bit as the plain conversions give.
     class LinearTrilight {
     public:
         Platform::Color Linear(int slot, Platform::Color colour);
-        // Adds the three colours' shares into `probe`, as AddToCoefficients with the sky, equator and ground
-        // tables in turn does (each coefficient takes the three in that order).
+        // Adds the three colours' linear forms times their tables into `probe`, as AddToCoefficients with the sky,
+        // equator and ground tables in turn does (each coefficient takes the three in that order).
         void Add(Platform::Color sky, Platform::Color equator, Platform::Color ground, SphericalHarmonicsL2& probe);
 
     private:
         struct Entry {
             Platform::Color gamma, linear;
-            std::array<float, 27> share{};
-            bool valid = false, shareValid = false;
+            bool valid = false;
         };
-        const std::array<float, 27>& Share(int slot, Platform::Color colour);
-        Entry& Update(int slot, Platform::Color colour);
+        const Platform::Color& Update(int slot, Platform::Color colour);
         std::array<Entry, 3> _entries{};
     };
     static void AddToCoefficients(Platform::Color colour, SphericalHarmonicsL2& probe,

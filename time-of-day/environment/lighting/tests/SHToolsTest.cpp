@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <random>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -172,6 +176,61 @@ TEST_F(SHToolsTest, KeptTrilightConversionsGiveTheSameProbesToTheBit) {
         SHTools::UpdateFinalAmbientProbe(kept, &scene);
         SHTools::UpdateFinalAmbientProbe(fresh);
         EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof kept), 0) << "scene, step " << i;
+    }
+}
+
+// Equal bits, any NaN matching any NaN: which NaN comes out of a sum of two depends on the operand order the
+// compiler picks, not on the kept conversions.
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+bool SameBits(const SphericalHarmonicsL2& a, const SphericalHarmonicsL2& b) {
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 9; ++i)
+            if (!SameBits(a(c, i), b(c, i)))
+                return false;
+    return true;
+}
+
+// The same over random walks in which each channel of each colour moves or stays on its own, through the
+// straight-line part of the curve, both zeros, values above 1 and non-finite ones: a kept channel must be the one
+// whose bits did not move.
+TEST_F(SHToolsTest, KeptTrilightConversionsFollowEveryChannelToTheBitOverRandomWalks) {
+    std::mt19937 random(69);
+    std::uniform_real_distribution<float> uniform(-0.1f, 1.6f);
+    const float specials[] = {0.0f, -0.0f, 0.04045f, 0.0404499993f, 1.0f, INFINITY, NAN};
+    auto next = [&](float current) {
+        switch (random() % 6) {
+        case 0:
+            return specials[random() % std::size(specials)];
+        case 1:
+        case 2:
+            return uniform(random);
+        default:
+            return current;
+        }
+    };
+    SHTools::LinearTrilight role, scene;
+    Platform::RenderSettings::SetAmbientMode(Platform::AmbientMode::Trilight);
+    std::array<Color, 3> colours{};
+    for (int step = 0; step < 400; ++step) {
+        for (auto& c : colours)
+            c = {next(c.r), next(c.g), next(c.b), next(c.a)};
+        const auto& [sky, equator, ground] = colours;
+        SphericalHarmonicsL2 kept, fresh;
+        SHTools::UpdateFinalRoleAmbientProbe(kept, sky, equator, ground, &role);
+        SHTools::UpdateFinalRoleAmbientProbe(fresh, sky, equator, ground);
+        ASSERT_TRUE(SameBits(kept, fresh)) << "role, step " << step;
+        Platform::RenderSettings::SetAmbientSkyColor(sky);
+        Platform::RenderSettings::SetAmbientEquatorColor(equator);
+        Platform::RenderSettings::SetAmbientGroundColor(ground);
+        SHTools::UpdateFinalAmbientProbe(kept, &scene);
+        SHTools::UpdateFinalAmbientProbe(fresh);
+        ASSERT_TRUE(SameBits(kept, fresh)) << "scene, step " << step;
+        const Color linear = scene.Linear(0, sky), plain = SHTools::GammaToLinearSpace(sky);
+        for (const auto& [a, b] :
+             {std::pair{linear.r, plain.r}, {linear.g, plain.g}, {linear.b, plain.b}, {linear.a, plain.a}})
+            ASSERT_TRUE(SameBits(a, b)) << "linear sky, step " << step;
     }
 }
 
