@@ -24,14 +24,15 @@
 #include "platform/testing/WaitUntil.h"
 #include "tools/content-server/ContentServer.h"
 
-// Known call chains for the stack lines, outside any namespace so that their names are exported. Each call is
-// followed by more work so that none becomes a jump that would leave its caller's frame out of the stack.
 // What the frame chain alone gives for the innermost function's two callers: its count (or -1) and the frames'
 // text. Two only: the test framework's own code keeps no frame pointers, and the chain may break off in it.
 struct FollowedChain {
     int count = 0;
     std::string text;
 } followedFromInner;
+
+// Known call chains for the stack lines, outside any namespace so that their names are exported. Each call is
+// followed by more work so that none becomes a jump that would leave its caller's frame out of the stack.
 __attribute__((noinline)) void VorexCrashChainInner() {
     void* frames[2];
     followedFromInner.count = Platform::CallStack::FollowFrames(__builtin_frame_address(0), frames, 2);
