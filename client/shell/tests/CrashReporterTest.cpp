@@ -15,6 +15,7 @@
 #include "client/shell/foundation/Log.h"
 #include "client/shell/foundation/TextFormat.h"
 #include "client/shell/tests/ShellTestSupport.h"
+#include "platform/engine/CallStack.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SystemInfo.h"
 #include "platform/log/Log.h"
@@ -22,6 +23,52 @@
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/WaitUntil.h"
 #include "tools/content-server/ContentServer.h"
+
+// What the frame chain alone gives for the innermost function's two callers: its count (or -1) and the frames'
+// text. Two only: the test framework's own code keeps no frame pointers, and the chain may break off in it.
+struct FollowedChain {
+    int count = 0;
+    std::string text;
+} followedFromInner;
+
+// Known call chains for the stack lines, outside any namespace so that their names are exported. Each call is
+// followed by more work so that none becomes a jump that would leave its caller's frame out of the stack.
+__attribute__((noinline)) void VorexCrashChainInner() {
+    void* frames[2];
+    followedFromInner.count = Platform::CallStack::FollowFrames(__builtin_frame_address(0), frames, 2);
+    if (followedFromInner.count > 0)
+        followedFromInner.text =
+            Platform::CallStack::Text(Platform::CallStack::Frames(frames, frames + followedFromInner.count));
+    Platform::Log::Error("a failure deep in a call chain");
+    asm volatile("");
+}
+__attribute__((noinline)) void VorexCrashChainMiddle() {
+    VorexCrashChainInner();
+    asm volatile("");
+}
+__attribute__((noinline)) void VorexCrashChainOuter() {
+    VorexCrashChainMiddle();
+    asm volatile("");
+}
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Keeps no frame of its own and calls with a frame pointer that points nowhere: the record the next function
+// pushes links out of the stack, as a corrupted chain or code built without frame pointers may leave it.
+__attribute__((noinline, optimize("omit-frame-pointer"))) void VorexCrashChainFakeLink() {
+    asm volatile("mov $16, %%rbp" ::: "rbp");
+    VorexCrashChainInner();
+    asm volatile("");
+}
+constexpr bool kFakeLink = true;
+#else
+void VorexCrashChainFakeLink() {
+    VorexCrashChainInner();
+}
+constexpr bool kFakeLink = false;
+#endif
+__attribute__((noinline)) void VorexCrashChainFakeOuter() {
+    VorexCrashChainFakeLink();
+    asm volatile("");
+}
 
 namespace {
 
@@ -163,6 +210,50 @@ TEST_F(CrashReporterTest, ErrorsAndExceptionsBecomeReportsWrittenPostedAndHooked
     EXPECT_NE(sent[1].body.find("msg=bang \xc3\xa9\n"), std::string::npos);
     EXPECT_EQ(Hooked(), (std::vector<std::string>{sent[0].body, sent[1].body}));
     EXPECT_EQ(first.substr(0, first.find("msg=")), "Assert(01/31/2024 09:05:07)=>\n");
+}
+
+// The stack line names the frames where the error was logged, innermost first, also where the frame chain breaks
+// off and the stack is taken another way.
+TEST_F(CrashReporterTest, TheStackLineNamesTheCallChainInOrder) {
+    CrashReporter::Start();
+    struct Case {
+        void (*entry)();
+        std::vector<std::string> names;
+        bool run;
+    };
+    const Case cases[] = {
+        {&VorexCrashChainOuter, {"VorexCrashChainInner()", "VorexCrashChainMiddle()", "VorexCrashChainOuter()"}, true},
+        {&VorexCrashChainFakeOuter,
+         {"VorexCrashChainInner()", "VorexCrashChainFakeLink()", "VorexCrashChainFakeOuter()"},
+         kFakeLink},
+    };
+    for (const Case& c : cases) {
+        if (!c.run)
+            continue;
+        c.entry();
+        ASSERT_TRUE(CrashReporter::WaitIdle());
+        const std::string text = Hooked().back();
+        std::vector<std::string> lines;
+        std::stringstream split(text);
+        for (std::string line; std::getline(split, line);)
+            lines.push_back(line);
+        const auto inner = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.rfind("  at " + c.names[0], 0) == 0;
+        });
+        ASSERT_NE(inner, lines.end()) << text;
+        ASSERT_GE(lines.end() - inner, 3) << text;
+        for (std::size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(inner[i].rfind("  at " + c.names[i] + " in ", 0), 0u) << text;
+        // The chain by itself: it climbs the intact calls, and refuses the link out of the stack.
+        if (c.entry == &VorexCrashChainOuter) {
+            ASSERT_EQ(followedFromInner.count, 2);
+            EXPECT_EQ(followedFromInner.text.rfind("  at VorexCrashChainMiddle() in ", 0), 0u)
+                << followedFromInner.text;
+            EXPECT_NE(followedFromInner.text.find("\n  at VorexCrashChainOuter() in "), std::string::npos);
+        } else {
+            EXPECT_EQ(followedFromInner.count, -1);
+        }
+    }
 }
 
 // Reports queued behind a busy worker take room the worker hands back; none may keep a line of the one before.

@@ -70,8 +70,14 @@ bool DefaultBundleCollector::IsFree(BundleRef& bundle) {
 
 bool DefaultBundleCollector::UnloadBundle(const std::shared_ptr<BundleRef>& bundle, BundleRefDict& cachedBundleDict,
                                           AssetRefDict& cachedAssetDict) {
+    return UnloadBundle(bundle, BundleRefDict::HashOf(bundle->BundleName()), cachedBundleDict, cachedAssetDict);
+}
+
+bool DefaultBundleCollector::UnloadBundle(const std::shared_ptr<BundleRef>& bundle, std::uint64_t nameHash,
+                                          BundleRefDict& cachedBundleDict, AssetRefDict& cachedAssetDict) {
     // Remove answers whether the bundle was there: one look-up where Contains and Remove took two.
-    if ((bundle->RefCount() > 0 && !bundle->CanReleaseCircularRef()) || !cachedBundleDict.Remove(bundle->BundleName()))
+    if ((bundle->RefCount() > 0 && !bundle->CanReleaseCircularRef()) ||
+        !cachedBundleDict.Remove(bundle->BundleName(), nameHash))
         return false;
     for (const auto& asset : bundle->AssetRefList())
         cachedAssetDict.erase(asset->AssetPath());
@@ -99,7 +105,9 @@ void DefaultBundleCollector::Step(BundleRefDict& cachedBundleDict, AssetRefDict&
         }
         std::string name = std::move(batch.front());
         batch.pop_front();
-        const auto bundle = cachedBundleDict.TryGet(name);
+        // One hash of the name serves the bundle map, the cache and the unload: both index names alike.
+        const std::uint64_t hash = BundleRefDict::HashOf(name);
+        const auto bundle = cachedBundleDict.TryGet(name, hash);
         if (!bundle)
             continue;
         // A bundle still loading is looked at again next time: its only notice may be the one of its creation
@@ -110,16 +118,17 @@ void DefaultBundleCollector::Step(BundleRefDict& cachedBundleDict, AssetRefDict&
         }
         if (IsFree(*bundle)) {
             if (_cacheBundleCount < 1 || bundle->CircularDepCount() > 0) {
-                if (UnloadBundle(bundle, cachedBundleDict, cachedAssetDict)) {
+                if (UnloadBundle(bundle, hash, cachedBundleDict, cachedAssetDict)) {
                     ++released;
                     cycle = cycle || bundle->CircularDepCount() > 0;
                 }
-            } else if (const auto at = _bundleCache.Locate(name); !at.Found()) {
+            } else if (const auto at = _bundleCache.Locate(name, hash); !at.Found()) {
                 // One look-up of the cache serves both the membership test and the insert.
                 bundle->SetCachedTime(static_cast<float>(Platform::Time::RealtimeSinceStartup()));
                 std::shared_ptr<BundleRef> pushedOut;
-                if (_bundleCache.Add(at, name, bundle, pushedOut) && pushedOut &&
-                    UnloadBundle(pushedOut, cachedBundleDict, cachedAssetDict))
+                std::uint64_t pushedOutHash = 0; // the cache's hash of the pushed-out name serves its unload
+                if (_bundleCache.Add(at, name, bundle, pushedOut, &pushedOutHash) && pushedOut &&
+                    UnloadBundle(pushedOut, pushedOutHash, cachedBundleDict, cachedAssetDict))
                     ++released;
             }
         } else {

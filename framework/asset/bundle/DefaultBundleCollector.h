@@ -44,6 +44,10 @@ private:
     static bool IsFree(BundleRef& bundle);
     static bool UnloadBundle(const std::shared_ptr<BundleRef>& bundle, BundleRefDict& cachedBundleDict,
                              AssetRefDict& cachedAssetDict);
+    // The same with the hash of the bundle's name (BundleRefDict::HashOf) already known: the map and the cache are
+    // keyed by each bundle's own name, so the hash of the key it was found under serves.
+    static bool UnloadBundle(const std::shared_ptr<BundleRef>& bundle, std::uint64_t nameHash,
+                             BundleRefDict& cachedBundleDict, AssetRefDict& cachedAssetDict);
 
     DefaultBundleCollectorSetting _setting;
     mutable std::mutex m_queueMutex; // guards _toCheckBundleQueue

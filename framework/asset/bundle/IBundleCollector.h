@@ -21,9 +21,14 @@ class BundleAssetRef;
 
 class BundleRefDict {
 public:
-    std::shared_ptr<BundleRef> TryGet(const std::string& name) const {
+    std::shared_ptr<BundleRef> TryGet(const std::string& name) const { return TryGet(name, HashOf(name)); }
+    // The name's hash, the same as a Core::LRUCache keyed by std::string gives, so that a caller looking a name up
+    // here and in such a cache hashes it once.
+    static std::uint64_t HashOf(const std::string& name) { return Map::HashOf(name); }
+    // `hash` must be HashOf(name).
+    std::shared_ptr<BundleRef> TryGet(const std::string& name, std::uint64_t hash) const {
         std::lock_guard lock(m_mutex);
-        const Entry* entry = m_map.Locate(name).node;
+        const Entry* entry = m_map.Locate(name, hash).node;
         return entry ? entry->second.value : nullptr;
     }
     bool Contains(const std::string& name) const {
@@ -37,9 +42,11 @@ public:
         else
             m_map.InsertFront(at, name, std::move(bundle));
     }
-    bool Remove(const std::string& name) {
+    bool Remove(const std::string& name) { return Remove(name, HashOf(name)); }
+    // `hash` must be HashOf(name).
+    bool Remove(const std::string& name, std::uint64_t hash) {
         std::lock_guard lock(m_mutex);
-        return m_map.Erase(name);
+        return m_map.Erase(name, hash);
     }
     std::size_t Count() const {
         std::lock_guard lock(m_mutex);

@@ -69,6 +69,10 @@ public:
         typename Index::Probe m_probe;
     };
     Position Locate(const TKey& key) const { return Position(m_index.Locate(key)); }
+    // The same with the key's hash already known: `hash` must be HashOf(key).
+    Position Locate(const TKey& key, std::uint64_t hash) const { return Position(m_index.Locate(key, hash)); }
+    // The hash of `key` under the cache's Hash, for the Locate above (and any index hashing keys the same way).
+    static std::uint64_t HashOf(const TKey& key) { return Index::HashOf(key); }
 
     // A present key is used and keeps its value: false. A new key below capacity is stored in front: false.
     // A new key at or above capacity replaces the least recently used entry: true, and `outValue` holds the
@@ -76,8 +80,9 @@ public:
     bool Add(const TKey& key, TValue value, TValue& outValue) {
         return Add(Locate(key), key, std::move(value), outValue);
     }
-    // The same with `at`, the Locate of `key` made since the last change of the cache.
-    bool Add(const Position& at, const TKey& key, TValue value, TValue& outValue) {
+    // The same with `at`, the Locate of `key` made since the last change of the cache; `outHash`, when given and
+    // true is returned, gets the HashOf of the key given up (for a caller that looks that key up elsewhere).
+    bool Add(const Position& at, const TKey& key, TValue value, TValue& outValue, std::uint64_t* outHash = nullptr) {
         if (Node* node = at.m_probe.node) {
             m_index.MoveToFront(node);
             outValue = TValue{};
@@ -88,7 +93,7 @@ public:
             outValue = TValue{};
             return false;
         }
-        outValue = m_index.ReplaceLast(at.m_probe, key, std::move(value));
+        outValue = m_index.ReplaceLast(at.m_probe, key, std::move(value), outHash);
         return true;
     }
 

@@ -63,9 +63,17 @@ public:
             throw ArgumentNullException("key");
     }
 
+    // The hash the index files `key` under; a caller that looks the same key up in several indexes of this hash
+    // computes it once and passes it to the overloads below.
+    static std::uint64_t HashOf(const TKey& key) { return static_cast<std::uint64_t>(Hash{}(key)); }
+
     Probe Locate(const TKey& key) const {
         ThrowIfNullKey(key);
-        const std::uint64_t hash = HashOf(key);
+        return Locate(key, HashOf(key));
+    }
+    // `hash` must be HashOf(key).
+    Probe Locate(const TKey& key, std::uint64_t hash) const {
+        ThrowIfNullKey(key);
         return {m_table.At(FindCell(key, hash)), hash};
     }
     Node* Find(const TKey& key) { return Locate(key).node; }
@@ -89,10 +97,13 @@ public:
     void InsertFront(const TKey& key, TValue value) { InsertFront(Locate(key), key, std::move(value)); }
 
     // Gives the least recently used node the absent `key` (whose Locate is `at`) and `value`, moves it to the
-    // front and returns the value it held. The list must not be empty.
-    TValue ReplaceLast(const Probe& at, const TKey& key, TValue value) {
+    // front and returns the value it held; `givenHash`, when given, gets the hash of the key it held. The list must
+    // not be empty.
+    TValue ReplaceLast(const Probe& at, const TKey& key, TValue value, std::uint64_t* givenHash = nullptr) {
         TKey newKey(key); // the only step that may throw, taken before anything changes
         Node* last = m_last;
+        if (givenHash)
+            *givenHash = last->second.hash;
         Unlink(last);
         Unplace(last);
         TValue given = std::move(last->second.value);
@@ -107,7 +118,12 @@ public:
 
     bool Erase(const TKey& key) {
         ThrowIfNullKey(key);
-        const std::size_t cell = FindCell(key, HashOf(key));
+        return Erase(key, HashOf(key));
+    }
+    // `hash` must be HashOf(key).
+    bool Erase(const TKey& key, std::uint64_t hash) {
+        ThrowIfNullKey(key);
+        const std::size_t cell = FindCell(key, hash);
         Node* node = m_table.At(cell);
         if (!node)
             return false;
@@ -153,7 +169,6 @@ private:
         std::swap(m_version, other.m_version);
     }
 
-    static std::uint64_t HashOf(const TKey& key) { return static_cast<std::uint64_t>(Hash{}(key)); }
     std::size_t FindCell(const TKey& key, std::uint64_t hash) const {
         return m_table.Find(hash, [&](const Node& node) { return KeyEqual{}(node.first, key); });
     }
