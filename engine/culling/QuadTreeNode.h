@@ -24,6 +24,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -381,10 +382,15 @@ private:
         std::vector<std::uint32_t> item;       // by place: the item's index in the list
         std::array<std::vector<float>, 6> box; // by place, as m_ItemBox
         std::vector<Platform::Vector3> lo, hi; // by cell
+        std::vector<std::uint8_t> shown;       // by place: the item's flag, as m_ItemShown
         std::vector<CellState> state;          // by cell
         std::vector<std::uint64_t> changed;    // a bit per item of the list whose flag this walk changed
         std::vector<std::uint32_t> cellOf;     // scratch of the rebuild
-        void SetAll(CellState to) { std::fill(state.begin(), state.end(), to); }
+        // Every item was just hidden (kOut) or shown (kIn).
+        void SetAll(CellState to) {
+            std::fill(state.begin(), state.end(), to);
+            std::fill(shown.begin(), shown.end(), to == CellState::kIn);
+        }
     };
     static constexpr std::size_t kCellIndexMin = 256;
 
@@ -437,6 +443,9 @@ private:
         for (std::size_t c = cellCount; c > 0; --c)
             cells.start[c] = cells.start[c - 1];
         cells.start[0] = 0;
+        cells.shown.resize(count);
+        for (std::size_t at = 0; at < count; ++at)
+            cells.shown[at] = m_ItemShown[cells.item[at]];
         cells.state.assign(cellCount, CellState::kUnknown);
         cells.changed.assign((count + 63) / 64, 0);
         cells.valid = true;
@@ -448,7 +457,9 @@ private:
             BuildCells();
         Cells& cells = *m_Cells;
         std::size_t firstWord = cells.changed.size(), lastWord = 0;
-        const auto flip = [&](std::uint32_t at, std::uint8_t to) {
+        const auto flip = [&](std::uint32_t place, std::uint8_t to) {
+            const std::uint32_t at = cells.item[place];
+            cells.shown[place] = to;
             m_ItemShown[at] = to;
             const std::size_t word = at >> 6;
             cells.changed[word] |= std::uint64_t{1} << (at & 63);
@@ -469,8 +480,8 @@ private:
                 cells.state[c] = state;
                 const std::uint8_t to = state == CellState::kIn;
                 for (std::uint32_t j = begin; j < end; ++j)
-                    if (m_ItemShown[cells.item[j]] != to)
-                        flip(cells.item[j], to);
+                    if (cells.shown[j] != to)
+                        flip(j, to);
                 continue;
             }
             cells.state[c] = state;
@@ -478,9 +489,11 @@ private:
             for (std::size_t k = 0; k < 6; ++k)
                 lanes[k] = cells.box[k].data() + begin;
             const std::uint8_t* shown = TestBoxes(planes, cut, lanes, end - begin);
+            if (std::memcmp(shown, cells.shown.data() + begin, end - begin) == 0)
+                continue;
             for (std::uint32_t j = begin; j < end; ++j)
-                if (shown[j - begin] != m_ItemShown[cells.item[j]])
-                    flip(cells.item[j], shown[j - begin]);
+                if (shown[j - begin] != cells.shown[j])
+                    flip(j, shown[j - begin]);
         }
         // The calls in the list's order.
         T* const* items = m_ItemList.data();
