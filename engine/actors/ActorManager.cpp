@@ -224,6 +224,7 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     LODModule::s_HalfAngle.store(parameters.m_HalfAngle, std::memory_order_relaxed);
     const Platform::Vector3 cameraPos = parameters.m_CameraPos, computePos = parameters.m_ComputePos;
     const LODPass pass = LODPass::Make(cameraPos, computePos, deltaTime);
+    m_Pass = pass;
     // The passes walk contiguous lists and fetch ahead: the actors and their entities are scattered objects.
     const auto& pre = m_PassLists[kPrePass];
     for (std::size_t i = 0, count = pre.size(); i < count; ++i) {
@@ -238,7 +239,7 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     m_QuadTree->Trigger(Frustum(parameters.m_WorldToProjectionMatrix));
     // The level post-pass reads each actor's record and entity flag, four at a time, and runs the actor's own pass
     // only where the record does not hold (the camera or the player moved it across a window, or its state
-    // changed).
+    // changed). A shown actor's cross-fade that goes on takes its step here, in the record and in the actor.
     const auto& post = m_PassLists[kLODPostPass];
     const bool same = computePos.x == cameraPos.x && computePos.y == cameraPos.y && computePos.z == cameraPos.z;
     const float scale = pass.scale;
@@ -251,6 +252,17 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     const float *rx = m_LODRecords.Lane(R::kX), *ry = m_LODRecords.Lane(R::kY), *rz = m_LODRecords.Lane(R::kZ);
     const float *selectLow = m_LODRecords.Lane(R::kSelectLow), *selectHigh = m_LODRecords.Lane(R::kSelectHigh);
     const float *assetLow = m_LODRecords.Lane(R::kAssetLow), *assetHigh = m_LODRecords.Lane(R::kAssetHigh);
+    const float* fadeTime = m_LODRecords.Lane(R::kFadeTime);
+    const float step = pass.animationStep;
+    // The fade of a shown actor whose record holds: true when it went on here, false when its own pass must run.
+    const auto fadeOn = [&](std::size_t at) {
+        float next = 0;
+        if (!LODCullRecord::FadeGoesOn(fadeTime[at], step, next))
+            return false;
+        m_LODRecords.SetFadeTime(at, next);
+        static_cast<LODActor*>(post[at])->m_FadeTime = next;
+        return true;
+    };
     const std::uint8_t* shown = m_LODShown.data();
     const std::size_t count = post.size();
     std::size_t i = 0;
@@ -269,10 +281,11 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
             (cameraMetric >= LoadLanes(selectLow + i)) & (cameraMetric < LoadLanes(selectHigh + i));
         const LaneMasks hidden = {-(shown[i] == 0), -(shown[i + 1] == 0), -(shown[i + 2] == 0), -(shown[i + 3] == 0)};
         const LaneMasks holds = assets & (select | hidden);
-        if (holds[0] & holds[1] & holds[2] & holds[3])
+        const LaneMasks fading = holds & ~hidden & (LoadLanes(fadeTime + i) >= 0);
+        if ((holds[0] & holds[1] & holds[2] & holds[3]) && !(fading[0] | fading[1] | fading[2] | fading[3]))
             continue;
         for (std::size_t j = 0; j < 4; ++j)
-            if (!holds[j])
+            if (!holds[j] || (fading[j] && !fadeOn(i + j)))
                 runActor(i + j, computeMetric[j]);
     }
     for (; i < count; ++i) {
@@ -280,8 +293,9 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
         const float cameraMetric = LODModule::ScaledPerspectiveDistance(reference, cameraPos, scale);
         const float computeMetric =
             same ? cameraMetric : LODModule::ScaledPerspectiveDistance(reference, computePos, scale);
-        const LODCullRecord record{reference, selectLow[i], selectHigh[i], assetLow[i], assetHigh[i]};
-        if (!record.Holds(cameraMetric, computeMetric, shown[i] != 0))
+        const LODCullRecord record{reference, selectLow[i], selectHigh[i], assetLow[i], assetHigh[i], fadeTime[i]};
+        const bool holds = record.Holds(cameraMetric, computeMetric, shown[i] != 0);
+        if (!holds || (shown[i] && record.fadeTime >= 0 && !fadeOn(i)))
             runActor(i, computeMetric);
     }
     for (Actor* actor : m_PassLists[kPlainPostPass])

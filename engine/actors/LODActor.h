@@ -13,6 +13,8 @@
 // metric windows [low, high) within which the actor's post-pass would change nothing in its present state (the camera
 // metric's for the level choice, read only while the entity is shown; the player's for the level assets). Any change of
 // that state outside the pass empties the windows, so the next pass runs the actor's own work and takes a new record.
+// A cross-fade under way keeps its record too: it holds at any camera metric, and the fade time it carries is what
+// the pass advances (the actor's own sum, written back to the actor) for as long as the step keeps it below 1.
 // Threads: worker only.
 #pragma once
 #include <array>
@@ -45,15 +47,24 @@ struct LODPass {
 };
 
 struct LODCullRecord {
+    // The fade time of a record whose actor is not cross-fading.
+    static constexpr float kNotFading = -std::numeric_limits<float>::infinity();
+
     Platform::Vector3 reference;
     float selectLow, selectHigh;
     float assetLow, assetHigh;
+    float fadeTime = kNotFading; // the shown actor's fade time while a cross-fade runs
 
     // Whether the post-pass leaves the actor as it is at these metrics.
     bool Holds(float cameraMetric, float computeMetric, bool shown) const {
         const bool assets = (computeMetric >= assetLow) & (computeMetric < assetHigh);
         const bool select = (cameraMetric >= selectLow) & (cameraMetric < selectHigh);
         return assets & (select | !shown);
+    }
+    // Whether a shown actor's cross-fade, at `fadeTime`, only adds `step` to it (the sum in `next`): its fade goes on.
+    static bool FadeGoesOn(float fadeTime, float step, float& next) {
+        next = fadeTime + step;
+        return fadeTime >= 0 && step > 0 && !(next >= 1);
     }
     // A record that never holds.
     static LODCullRecord Dropped(Platform::Vector3 reference) {
@@ -65,7 +76,7 @@ struct LODCullRecord {
 // The records of a pass list stored by member, one array each, so that a pass reads them four at a time.
 class LODCullRecords {
 public:
-    enum Member : std::size_t { kX, kY, kZ, kSelectLow, kSelectHigh, kAssetLow, kAssetHigh, kMembers };
+    enum Member : std::size_t { kX, kY, kZ, kSelectLow, kSelectHigh, kAssetLow, kAssetHigh, kFadeTime, kMembers };
 
     std::size_t Size() const { return m_Lanes[kX].size(); }
     const float* Lane(Member member) const { return m_Lanes[member].data(); }
@@ -76,10 +87,11 @@ public:
     }
     void Set(std::size_t i, const LODCullRecord& record) {
         const float values[kMembers] = {record.reference.x, record.reference.y, record.reference.z, record.selectLow,
-                                        record.selectHigh,  record.assetLow,    record.assetHigh};
+                                        record.selectHigh,  record.assetLow,    record.assetHigh,   record.fadeTime};
         for (std::size_t m = 0; m < kMembers; ++m)
             m_Lanes[m][i] = values[m];
     }
+    void SetFadeTime(std::size_t i, float fadeTime) { m_Lanes[kFadeTime][i] = fadeTime; }
     void Drop(std::size_t i) { Set(i, LODCullRecord::Dropped({m_Lanes[kX][i], m_Lanes[kY][i], m_Lanes[kZ][i]})); }
     // The last record takes the place of the one at `at`.
     void MoveLastTo(std::size_t at) {
