@@ -271,22 +271,42 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
         const FloatLanes dx = x - from.x, dy = y - from.y, dz = z - from.z;
         return (dx * dx + dy * dy + dz * dz) * scale * scale;
     };
-    for (; i + 4 <= count; i += 4) {
-        const FloatLanes x = LoadLanes(rx + i), y = LoadLanes(ry + i), z = LoadLanes(rz + i);
+    // Four records: whether each holds, whether a shown one's fade runs, and the player's metric.
+    struct Block {
+        LaneMasks holds, fading;
+        FloatLanes computeMetric;
+    };
+    const auto block = [&](std::size_t at) __attribute__((always_inline)) {
+        const FloatLanes x = LoadLanes(rx + at), y = LoadLanes(ry + at), z = LoadLanes(rz + at);
         const FloatLanes cameraMetric = metric(x, y, z, cameraPos);
         const FloatLanes computeMetric = same ? cameraMetric : metric(x, y, z, computePos);
         const LaneMasks assets =
-            (computeMetric >= LoadLanes(assetLow + i)) & (computeMetric < LoadLanes(assetHigh + i));
+            (computeMetric >= LoadLanes(assetLow + at)) & (computeMetric < LoadLanes(assetHigh + at));
         const LaneMasks select =
-            (cameraMetric >= LoadLanes(selectLow + i)) & (cameraMetric < LoadLanes(selectHigh + i));
-        const LaneMasks hidden = {-(shown[i] == 0), -(shown[i + 1] == 0), -(shown[i + 2] == 0), -(shown[i + 3] == 0)};
+            (cameraMetric >= LoadLanes(selectLow + at)) & (cameraMetric < LoadLanes(selectHigh + at));
+        const LaneMasks hidden = ZeroByteLanes(shown + at);
         const LaneMasks holds = assets & (select | hidden);
-        const LaneMasks fading = holds & ~hidden & (LoadLanes(fadeTime + i) >= 0);
-        if ((holds[0] & holds[1] & holds[2] & holds[3]) && !(fading[0] | fading[1] | fading[2] | fading[3]))
-            continue;
+        return Block{holds, holds & ~hidden & (LoadLanes(fadeTime + at) >= 0), computeMetric};
+    };
+    const auto quiet = [](LaneMasks lanes) { return (lanes[0] & lanes[1] & lanes[2] & lanes[3]) != 0; };
+    const auto settle = [&](std::size_t at, const Block& b) {
         for (std::size_t j = 0; j < 4; ++j)
-            if (!holds[j] || (fading[j] && !fadeOn(i + j)))
-                runActor(i + j, computeMetric[j]);
+            if (!b.holds[j] || (b.fading[j] && !fadeOn(at + j)))
+                runActor(at + j, b.computeMetric[j]);
+    };
+    // Sixteen at a time, looked at once when all hold with no fade to step (the usual case), then four.
+    for (; i + 16 <= count; i += 16) {
+        const Block b[4] = {block(i), block(i + 4), block(i + 8), block(i + 12)};
+        if (quiet((b[0].holds & b[1].holds & b[2].holds & b[3].holds) &
+                  ~(b[0].fading | b[1].fading | b[2].fading | b[3].fading)))
+            continue;
+        for (std::size_t k = 0; k < 4; ++k)
+            settle(i + 4 * k, b[k]);
+    }
+    for (; i + 4 <= count; i += 4) {
+        const Block b = block(i);
+        if (!quiet(b.holds & ~b.fading))
+            settle(i, b);
     }
     for (; i < count; ++i) {
         const Platform::Vector3 reference{rx[i], ry[i], rz[i]};
