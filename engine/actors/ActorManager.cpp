@@ -252,16 +252,22 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     const float *rx = m_LODRecords.Lane(R::kX), *ry = m_LODRecords.Lane(R::kY), *rz = m_LODRecords.Lane(R::kZ);
     const float *selectLow = m_LODRecords.Lane(R::kSelectLow), *selectHigh = m_LODRecords.Lane(R::kSelectHigh);
     const float *assetLow = m_LODRecords.Lane(R::kAssetLow), *assetHigh = m_LODRecords.Lane(R::kAssetHigh);
-    const float* fadeTime = m_LODRecords.Lane(R::kFadeTime);
+    const std::uint64_t* fadingBits = m_LODRecords.Fading();
     const float step = pass.animationStep;
     // The fade of a shown actor whose record holds: true when it went on here, false when its own pass must run.
     const auto fadeOn = [&](std::size_t at) {
+        auto* actor = static_cast<LODActor*>(post[at]);
         float next = 0;
-        if (!LODCullRecord::FadeGoesOn(fadeTime[at], step, next))
+        if (!LODCullRecord::FadeGoesOn(actor->m_FadeTime, step, next))
             return false;
-        m_LODRecords.SetFadeTime(at, next);
-        static_cast<LODActor*>(post[at])->m_FadeTime = next;
+        actor->m_FadeTime = next;
         return true;
+    };
+    // The fading marks of four records from `at` (a multiple of four), one lane each.
+    const auto fadingLanes = [&](std::size_t at) {
+        const auto marks = static_cast<std::int32_t>((fadingBits[at >> 6] >> (at & 63)) & 0xF);
+        const LaneMasks each = {1, 2, 4, 8};
+        return (LaneMasks{marks, marks, marks, marks} & each) != 0;
     };
     const std::uint8_t* shown = m_LODShown.data();
     const std::size_t count = post.size();
@@ -286,7 +292,7 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
             (cameraMetric >= LoadLanes(selectLow + at)) & (cameraMetric < LoadLanes(selectHigh + at));
         const LaneMasks hidden = ZeroByteLanes(shown + at);
         const LaneMasks holds = assets & (select | hidden);
-        return Block{holds, holds & ~hidden & (LoadLanes(fadeTime + at) >= 0), computeMetric};
+        return Block{holds, holds & ~hidden & fadingLanes(at), computeMetric};
     };
     const auto quiet = [](LaneMasks lanes) { return (lanes[0] & lanes[1] & lanes[2] & lanes[3]) != 0; };
     const auto settle = [&](std::size_t at, const Block& b) {
@@ -313,9 +319,9 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
         const float cameraMetric = LODModule::ScaledPerspectiveDistance(reference, cameraPos, scale);
         const float computeMetric =
             same ? cameraMetric : LODModule::ScaledPerspectiveDistance(reference, computePos, scale);
-        const LODCullRecord record{reference, selectLow[i], selectHigh[i], assetLow[i], assetHigh[i], fadeTime[i]};
+        const LODCullRecord record{reference, selectLow[i], selectHigh[i], assetLow[i], assetHigh[i]};
         const bool holds = record.Holds(cameraMetric, computeMetric, shown[i] != 0);
-        if (!holds || (shown[i] && record.fadeTime >= 0 && !fadeOn(i)))
+        if (!holds || (shown[i] && m_LODRecords.IsFading(i) && !fadeOn(i)))
             runActor(i, computeMetric);
     }
     for (Actor* actor : m_PassLists[kPlainPostPass])

@@ -247,7 +247,7 @@ LODCullRecord LODActor::CullRecord(float computeMetric) const {
     // metric picks meanwhile.
     const bool instant = manifest && manifest->lodGroupValue && manifest->lodGroupValue->fadeMode == 0;
     if (m_IsVisible && m_Fade == AnimatedFade::kFade && !instant && m_FadeTime >= 0 && m_FadeTime < 1) {
-        record.fadeTime = m_FadeTime;
+        record.fading = true;
     } else if (m_IsVisible) {
         float sorted[8];
         bool ordered = m_Fade == AnimatedFade::kNode && std::has_single_bit(m_ActivedLODMask);

@@ -13,8 +13,8 @@
 // metric windows [low, high) within which the actor's post-pass would change nothing in its present state (the camera
 // metric's for the level choice, read only while the entity is shown; the player's for the level assets). Any change of
 // that state outside the pass empties the windows, so the next pass runs the actor's own work and takes a new record.
-// A cross-fade under way keeps its record too: it holds at any camera metric, and the fade time it carries is what
-// the pass advances (the actor's own sum, written back to the actor) for as long as the step keeps it below 1.
+// A cross-fade under way keeps its record too: it holds at any camera metric and is marked fading, and the pass
+// adds each step to the actor's fade time itself (the actor's own sum) for as long as that keeps it below 1.
 // Threads: worker only.
 #pragma once
 #include <array>
@@ -47,13 +47,10 @@ struct LODPass {
 };
 
 struct LODCullRecord {
-    // The fade time of a record whose actor is not cross-fading.
-    static constexpr float kNotFading = -std::numeric_limits<float>::infinity();
-
     Platform::Vector3 reference;
     float selectLow, selectHigh;
     float assetLow, assetHigh;
-    float fadeTime = kNotFading; // the shown actor's fade time while a cross-fade runs
+    bool fading = false; // a cross-fade runs, its time (the actor's) in [0, 1)
 
     // Whether the post-pass leaves the actor as it is at these metrics.
     bool Holds(float cameraMetric, float computeMetric, bool shown) const {
@@ -61,10 +58,10 @@ struct LODCullRecord {
         const bool select = (cameraMetric >= selectLow) & (cameraMetric < selectHigh);
         return assets & (select | !shown);
     }
-    // Whether a shown actor's cross-fade, at `fadeTime`, only adds `step` to it (the sum in `next`): its fade goes on.
+    // Whether a shown fading actor's cross-fade, at `fadeTime`, only adds `step` to it (the sum in `next`).
     static bool FadeGoesOn(float fadeTime, float step, float& next) {
         next = fadeTime + step;
-        return fadeTime >= 0 && step > 0 && !(next >= 1);
+        return step > 0 && !(next >= 1);
     }
     // A record that never holds.
     static LODCullRecord Dropped(Platform::Vector3 reference) {
@@ -73,40 +70,58 @@ struct LODCullRecord {
     }
 };
 
-// The records of a pass list stored by member, one array each, so that a pass reads them four at a time.
+// The records of a pass list stored by member, one array each, so that a pass reads them four at a time; the
+// fading marks one bit each.
 class LODCullRecords {
 public:
-    enum Member : std::size_t { kX, kY, kZ, kSelectLow, kSelectHigh, kAssetLow, kAssetHigh, kFadeTime, kMembers };
+    enum Member : std::size_t { kX, kY, kZ, kSelectLow, kSelectHigh, kAssetLow, kAssetHigh, kMembers };
 
     std::size_t Size() const { return m_Lanes[kX].size(); }
     const float* Lane(Member member) const { return m_Lanes[member].data(); }
+    // Bit i % 64 of word i / 64: record i is fading.
+    const std::uint64_t* Fading() const { return m_Fading.data(); }
+    bool IsFading(std::size_t i) const { return (m_Fading[i >> 6] >> (i & 63)) & 1; }
     void Push(const LODCullRecord& record) {
         for (std::size_t m = 0; m < kMembers; ++m)
             m_Lanes[m].push_back(0);
+        if ((Size() - 1) % 64 == 0)
+            m_Fading.push_back(0);
         Set(Size() - 1, record);
     }
     void Set(std::size_t i, const LODCullRecord& record) {
         const float values[kMembers] = {record.reference.x, record.reference.y, record.reference.z, record.selectLow,
-                                        record.selectHigh,  record.assetLow,    record.assetHigh,   record.fadeTime};
+                                        record.selectHigh,  record.assetLow,    record.assetHigh};
         for (std::size_t m = 0; m < kMembers; ++m)
             m_Lanes[m][i] = values[m];
+        SetFading(i, record.fading);
     }
-    void SetFadeTime(std::size_t i, float fadeTime) { m_Lanes[kFadeTime][i] = fadeTime; }
     void Drop(std::size_t i) { Set(i, LODCullRecord::Dropped({m_Lanes[kX][i], m_Lanes[kY][i], m_Lanes[kZ][i]})); }
     // The last record takes the place of the one at `at`.
     void MoveLastTo(std::size_t at) {
+        const std::size_t last = Size() - 1;
+        SetFading(at, IsFading(last));
+        SetFading(last, false);
         for (auto& lane : m_Lanes) {
             lane[at] = lane.back();
             lane.pop_back();
         }
+        if (last % 64 == 0)
+            m_Fading.pop_back();
     }
     void Clear() {
         for (auto& lane : m_Lanes)
             lane.clear();
+        m_Fading.clear();
     }
 
 private:
+    void SetFading(std::size_t i, bool fading) {
+        const std::uint64_t bit = std::uint64_t{1} << (i & 63);
+        m_Fading[i >> 6] = fading ? m_Fading[i >> 6] | bit : m_Fading[i >> 6] & ~bit;
+    }
+
     std::array<std::vector<float>, kMembers> m_Lanes;
+    std::vector<std::uint64_t> m_Fading;
 };
 
 enum class AnimatedFade : std::int32_t { kNode = 0, kFade = 1 };

@@ -185,8 +185,10 @@ namespace {
 
 TEST_F(ActorCullRecordTest, CrossFadesGoOnAndEndInEveryUpdateAsTheActorsOwnPassesWouldHaveThem) {
     // Fades long enough to run through the whole test, ended where the worker's clock is set back past one.
-    const float fadeScale = GlobalDefine::_FadeTimeScale.load();
-    GlobalDefine::_FadeTimeScale.store(1000);
+    struct FadeScale {
+        float before = GlobalDefine::_FadeTimeScale.exchange(1000);
+        ~FadeScale() { GlobalDefine::_FadeTimeScale.store(before); }
+    } fadeScale;
     const auto endFades = [&] { OnWorker([] { ActorManager::m_LastTick -= 20'000'000'000; }); };
     Place(16);
     Check("placed");
@@ -200,12 +202,12 @@ TEST_F(ActorCullRecordTest, CrossFadesGoOnAndEndInEveryUpdateAsTheActorsOwnPasse
         for (int i = 0; i < again; ++i)
             Again(name + " again " + std::to_string(i));
     };
-    // The pairs whose fade runs.
+    // The pairs in the manager whose fade runs.
     const auto fading = [&] {
         std::vector<std::size_t> found;
         OnWorker([&] {
             for (std::size_t i = 0; i < pairs.size(); ++i)
-                if (pairs[i].managed->Fade() == AnimatedFade::kFade)
+                if (!pairs[i].removed && pairs[i].managed->Fade() == AnimatedFade::kFade)
                     found.push_back(i);
         });
         return found;
@@ -213,16 +215,28 @@ TEST_F(ActorCullRecordTest, CrossFadesGoOnAndEndInEveryUpdateAsTheActorsOwnPasse
     look({0, 0, 0}, 0);
     Deliver();
     look({0, 0, 1}, 2);
-    look({0, 0, -60}, 3); // levels change: fades start
+    OnBoth(0, [](LODActor& actor) { actor.SetVisible(false); }); // starts no fade
+    look({0, 0, -60}, 3);                                        // levels change: fades start
     Deliver();
     look({0, 0, -61}, 3);
     const auto fades = fading();
     ASSERT_FALSE(fades.empty()) << "the fixture cross-fades";
+    // Removals that leave a fading actor last, then move its record into the still one's place while it fades.
+    const std::size_t last = fades.back();
+    ASSERT_GT(last, 0u);
+    const auto remove = [&](std::size_t index) {
+        Manager().RemoveActor(pairs[index].guid);
+        pairs[index].removed = true;
+    };
+    for (std::size_t i = pairs.size() - 1; i > last; --i) // from the back: no record moves
+        remove(i);
+    remove(0);
+    look({0, 0, -62}, 2);
     // Logic visibility off and on, and the culling flag off and on, in the middle of fades; metrics that pick
     // another level while they run.
-    OnBoth(fades[0], [](LODActor& actor) { actor.SetVisible(false); });
-    look({0, 0, -62}, 2);
-    OnBoth(fades[0], [](LODActor& actor) { actor.SetVisible(true); });
+    OnBoth(last, [](LODActor& actor) { actor.SetVisible(false); });
+    look({0, 0, -63}, 2);
+    OnBoth(last, [](LODActor& actor) { actor.SetVisible(true); });
     look({0, 0, 200}, 2); // all behind the camera
     look({0, 0, -100}, 3);
     Deliver();
@@ -235,7 +249,6 @@ TEST_F(ActorCullRecordTest, CrossFadesGoOnAndEndInEveryUpdateAsTheActorsOwnPasse
     look({0, 0, 2}, 2);
     endFades();
     look({0, 0, 3}, 1);
-    GlobalDefine::_FadeTimeScale.store(fadeScale);
 }
 
 } // namespace
