@@ -382,10 +382,14 @@ private:
         std::vector<std::uint32_t> item;       // by place: the item's index in the list
         std::array<std::vector<float>, 6> box; // by place, as m_ItemBox
         std::vector<Platform::Vector3> lo, hi; // by cell
-        std::vector<std::uint8_t> shown;       // by place: the item's flag, as m_ItemShown
-        std::vector<CellState> state;          // by cell
-        std::vector<std::uint64_t> changed;    // a bit per item of the list whose flag this walk changed
-        std::vector<std::uint32_t> cellOf;     // scratch of the rebuild
+        std::vector<std::uint32_t> used;       // the cells that hold items, in order
+        // By place in `used`, padded to a multiple of four: the center x, y, z and extents x, y, z of each one's
+        // box, one array each.
+        std::array<std::vector<float>, 6> usedBox;
+        std::vector<std::uint8_t> shown;    // by place: the item's flag, as m_ItemShown
+        std::vector<CellState> state;       // by cell
+        std::vector<std::uint64_t> changed; // a bit per item of the list whose flag this walk changed
+        std::vector<std::uint32_t> cellOf;  // scratch of the rebuild
         // Every item was just hidden (kOut) or shown (kIn).
         void SetAll(CellState to) {
             std::fill(state.begin(), state.end(), to);
@@ -446,9 +450,46 @@ private:
         cells.shown.resize(count);
         for (std::size_t at = 0; at < count; ++at)
             cells.shown[at] = m_ItemShown[cells.item[at]];
+        cells.used.clear();
+        for (auto& lane : cells.usedBox)
+            lane.clear();
+        for (std::size_t c = 0; c < cellCount; ++c) {
+            if (cells.start[c] == cells.start[c + 1])
+                continue;
+            cells.used.push_back(static_cast<std::uint32_t>(c));
+            const Platform::Vector3 center = (cells.lo[c] + cells.hi[c]) * 0.5f;
+            const Platform::Vector3 extents = (cells.hi[c] - cells.lo[c]) * 0.5f;
+            const float values[6] = {center.x, center.y, center.z, extents.x, extents.y, extents.z};
+            for (std::size_t k = 0; k < 6; ++k)
+                cells.usedBox[k].push_back(values[k]);
+        }
+        for (auto& lane : cells.usedBox)
+            lane.resize((cells.used.size() + 3) / 4 * 4, 0);
         cells.state.assign(cellCount, CellState::kUnknown);
         cells.changed.assign((count + 63) / 64, 0);
         cells.valid = true;
+    }
+
+    // BoxAgainstPlanes of the four used cells from `first`, a lane each: -1 where the cell is wholly outside, and
+    // the planes cutting it.
+    static void CellsAgainstPlanes(const std::array<Platform::Plane, 6>& planes, std::uint32_t planeMask,
+                                   const Cells& cells, std::size_t first, LaneMasks& outside, LaneMasks& cutting) {
+        const FloatLanes x = LoadLanes(cells.usedBox[0].data() + first), y = LoadLanes(cells.usedBox[1].data() + first);
+        const FloatLanes z = LoadLanes(cells.usedBox[2].data() + first), w = LoadLanes(cells.usedBox[3].data() + first);
+        const FloatLanes h = LoadLanes(cells.usedBox[4].data() + first), l = LoadLanes(cells.usedBox[5].data() + first);
+        outside = LaneMasks{0, 0, 0, 0};
+        cutting = LaneMasks{0, 0, 0, 0};
+        for (std::size_t k = 0; k < 6; ++k) {
+            if (!(planeMask & (1u << k)))
+                continue;
+            const Platform::Vector3 n = planes[k].normal;
+            const float d = planes[k].distance;
+            const FloatLanes reach = std::fabs(n.x) * w + std::fabs(n.y) * h + std::fabs(n.z) * l;
+            const FloatLanes size = AbsLanes(n.x * x) + AbsLanes(n.y * y) + AbsLanes(n.z * z) + std::fabs(d) + reach;
+            const FloatLanes margin = 1e-4f * (size + 1), distance = n.x * x + n.y * y + n.z * z + d;
+            cutting |= ~(distance - reach > margin) & static_cast<std::int32_t>(1u << k);
+            outside |= distance + reach < -margin;
+        }
     }
 
     // The walk of a node with cells, against the planes in `cutting` (those its items' box is not inside of).
@@ -466,14 +507,15 @@ private:
             firstWord = std::min(firstWord, word);
             lastWord = std::max(lastWord, word);
         };
-        const std::size_t cellCount = cells.state.size();
-        for (std::size_t c = 0; c < cellCount; ++c) {
+        const std::size_t usedCount = cells.used.size();
+        LaneMasks outsideOf{}, cutOf{};
+        for (std::size_t u = 0; u < usedCount; ++u) {
+            if (u % 4 == 0)
+                CellsAgainstPlanes(planes, cutting, cells, u, outsideOf, cutOf);
+            const std::uint32_t c = cells.used[u];
             const std::uint32_t begin = cells.start[c], end = cells.start[c + 1];
-            if (begin == end)
-                continue;
-            std::uint32_t cut = 0;
-            const bool outside = BoxAgainstPlanes(planes, cutting, cells.lo[c], cells.hi[c], cut);
-            const CellState state = outside ? CellState::kOut : cut == 0 ? CellState::kIn : CellState::kCut;
+            const auto cut = static_cast<std::uint32_t>(cutOf[u % 4]);
+            const CellState state = outsideOf[u % 4] ? CellState::kOut : cut == 0 ? CellState::kIn : CellState::kCut;
             if (state != CellState::kCut) {
                 if (state == cells.state[c])
                     continue; // every item already has this answer
