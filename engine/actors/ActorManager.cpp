@@ -249,9 +249,6 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
         m_LODRecords.Set(i, actor->CullRecord(computeMetric));
     };
     using R = LODCullRecords;
-    const float *rx = m_LODRecords.Lane(R::kX), *ry = m_LODRecords.Lane(R::kY), *rz = m_LODRecords.Lane(R::kZ);
-    const float *selectLow = m_LODRecords.Lane(R::kSelectLow), *selectHigh = m_LODRecords.Lane(R::kSelectHigh);
-    const float *assetLow = m_LODRecords.Lane(R::kAssetLow), *assetHigh = m_LODRecords.Lane(R::kAssetHigh);
     const std::uint64_t* fadingBits = m_LODRecords.Fading();
     const float step = pass.animationStep;
     // The fade of a shown actor whose record holds: true when it went on here, false when its own pass must run.
@@ -283,13 +280,13 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
         FloatLanes computeMetric;
     };
     const auto block = [&](std::size_t at) __attribute__((always_inline)) {
-        const FloatLanes x = LoadLanes(rx + at), y = LoadLanes(ry + at), z = LoadLanes(rz + at);
+        const float* records = m_LODRecords.Block(at);
+        const auto lane = [&](R::Member member) { return LoadLanes(records + member * 4); };
+        const FloatLanes x = lane(R::kX), y = lane(R::kY), z = lane(R::kZ);
         const FloatLanes cameraMetric = metric(x, y, z, cameraPos);
         const FloatLanes computeMetric = same ? cameraMetric : metric(x, y, z, computePos);
-        const LaneMasks assets =
-            (computeMetric >= LoadLanes(assetLow + at)) & (computeMetric < LoadLanes(assetHigh + at));
-        const LaneMasks select =
-            (cameraMetric >= LoadLanes(selectLow + at)) & (cameraMetric < LoadLanes(selectHigh + at));
+        const LaneMasks assets = (computeMetric >= lane(R::kAssetLow)) & (computeMetric < lane(R::kAssetHigh));
+        const LaneMasks select = (cameraMetric >= lane(R::kSelectLow)) & (cameraMetric < lane(R::kSelectHigh));
         const LaneMasks hidden = ZeroByteLanes(shown + at);
         const LaneMasks holds = assets & (select | hidden);
         return Block{holds, holds & ~hidden & fadingLanes(at), computeMetric};
@@ -315,11 +312,13 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
             settle(i, b);
     }
     for (; i < count; ++i) {
-        const Platform::Vector3 reference{rx[i], ry[i], rz[i]};
+        const auto& records = m_LODRecords;
+        const Platform::Vector3 reference{records.Get(i, R::kX), records.Get(i, R::kY), records.Get(i, R::kZ)};
         const float cameraMetric = LODModule::ScaledPerspectiveDistance(reference, cameraPos, scale);
         const float computeMetric =
             same ? cameraMetric : LODModule::ScaledPerspectiveDistance(reference, computePos, scale);
-        const LODCullRecord record{reference, selectLow[i], selectHigh[i], assetLow[i], assetHigh[i]};
+        const LODCullRecord record{reference, records.Get(i, R::kSelectLow), records.Get(i, R::kSelectHigh),
+                                   records.Get(i, R::kAssetLow), records.Get(i, R::kAssetHigh)};
         const bool holds = record.Holds(cameraMetric, computeMetric, shown[i] != 0);
         if (!holds || (shown[i] && m_LODRecords.IsFading(i) && !fadeOn(i)))
             runActor(i, computeMetric);

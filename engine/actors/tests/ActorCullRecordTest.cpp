@@ -221,9 +221,11 @@ TEST_F(ActorCullRecordTest, CrossFadesGoOnAndEndInEveryUpdateAsTheActorsOwnPasse
     look({0, 0, -61}, 3);
     const auto fades = fading();
     ASSERT_FALSE(fades.empty()) << "the fixture cross-fades";
-    // Removals that leave a fading actor last, then move its record into the still one's place while it fades.
+    // Removals that leave a fading actor last, then move its record into the still one's place, while every actor
+    // is behind the camera (a hidden fade stands, whatever number of updates the removals run).
     const std::size_t last = fades.back();
     ASSERT_GT(last, 0u);
+    look({0, 0, 200}, 0);
     const auto remove = [&](std::size_t index) {
         Manager().RemoveActor(pairs[index].guid);
         pairs[index].removed = true;
@@ -231,6 +233,7 @@ TEST_F(ActorCullRecordTest, CrossFadesGoOnAndEndInEveryUpdateAsTheActorsOwnPasse
     for (std::size_t i = pairs.size() - 1; i > last; --i) // from the back: no record moves
         remove(i);
     remove(0);
+    Check("removed");
     look({0, 0, -62}, 2);
     // Logic visibility off and on, and the culling flag off and on, in the middle of fades; metrics that pick
     // another level while they run.
