@@ -196,8 +196,11 @@ std::vector<std::pair<const Platform::Mesh*, int>> Records() {
     return records;
 }
 
-// A camera move that changes levels for 50k actors: frames (main-thread ticks, each draining the scene queue and
-// looking at the records) until the render records change, and the time that took.
+// A camera move that changes levels for 50k actors: the frames after the move's own frame until a draw sees the
+// render records changed, and the time from the move to that draw. The frames follow the engine's order: each
+// starts with the manager's tick (the scene queue drained, and in the move's frame the culling update queued
+// after it) and draws last. The worker runs beside the main thread, which never waits for it, so the move's own
+// draw may come before the update ran: it is not looked at. A frame's end is where the worker had its time.
 void LatencyRow(int pairs) {
     constexpr int n = 50000;
     auto& manager = ActorManager::Instance();
@@ -209,28 +212,37 @@ void LatencyRow(int pairs) {
                                  Platform::Quaternion::Identity(), {1, 1, 1});
     WaitWorker();
     std::vector<double> frames, ms;
+    int partial = 0;
     for (int round = 0; round < pairs; ++round) {
         const CommandParameters view = Camera({0, 20, round % 2 ? -300.0f : -40.0f});
         const auto before = Records();
+        auto now = before;
         int frame = 0;
         const double seconds = Vorex::Bench::SecondsOf([&] {
-            ElvoraThread::Instance().EnqueueCommand(manager.Cmd_Update, view, true);
-            auto now = before;
-            while (now == before && frame < 1000) {
-                ++frame;
+            for (;; ++frame) {
                 SceneCommandQueue::Instance().Drain();
-                now = Records();
-                if (now == before)
-                    WaitWorker(); // the frame's end: the worker had its time
+                if (frame == 0) {
+                    ElvoraThread::Instance().EnqueueCommand(manager.Cmd_Update, view, true);
+                } else {
+                    now = Records(); // the frame's draw
+                    if (now != before || frame == 1000)
+                        break;
+                }
+                WaitWorker(); // the frame's end: the worker had its time
             }
         });
+        // The change the draw saw is the whole of it: nothing more arrives once the worker and the queue are done.
+        WaitWorker();
+        SceneCommandQueue::Instance().Drain();
+        partial += Records() != now;
         frames.push_back(frame);
         ms.push_back(seconds * 1e3);
     }
     const auto f = Vorex::Bench::SpreadOf(frames), t = Vorex::Bench::SpreadOf(ms);
-    std::printf("camera move to changed render records, %d actors:\n  %.0f frames (%.0f-%.0f, p90 %.0f), %.1f ms "
-                "(%.1f-%.1f, p90 %.1f) over %d moves, load average %s\n",
-                n, f.median, f.min, f.max, f.p90, t.median, t.min, t.max, t.p90, pairs,
+    std::printf("camera move to changed render records, %d actors:\n  %.0f frames after the move's own (%.0f-%.0f, "
+                "p90 %.0f), %.1f ms (%.1f-%.1f, p90 %.1f) over %d moves (%d draws saw only part of the change), load "
+                "average %s\n",
+                n, f.median, f.min, f.max, f.p90, t.median, t.min, t.max, t.p90, pairs, partial,
                 Vorex::Bench::LoadAverage().c_str());
     std::printf("  goal: the records change within the frame after the move (1 frame)\n");
     manager.Clear();

@@ -224,6 +224,7 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     LODModule::s_HalfAngle.store(parameters.m_HalfAngle, std::memory_order_relaxed);
     const Platform::Vector3 cameraPos = parameters.m_CameraPos, computePos = parameters.m_ComputePos;
     const LODPass pass = LODPass::Make(cameraPos, computePos, deltaTime);
+    m_Pass = pass;
     // The passes walk contiguous lists and fetch ahead: the actors and their entities are scattered objects.
     const auto& pre = m_PassLists[kPrePass];
     for (std::size_t i = 0, count = pre.size(); i < count; ++i) {
@@ -238,7 +239,7 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     m_QuadTree->Trigger(Frustum(parameters.m_WorldToProjectionMatrix));
     // The level post-pass reads each actor's record and entity flag, four at a time, and runs the actor's own pass
     // only where the record does not hold (the camera or the player moved it across a window, or its state
-    // changed).
+    // changed). A shown actor's cross-fade that goes on takes its step here, in the record and in the actor.
     const auto& post = m_PassLists[kLODPostPass];
     const bool same = computePos.x == cameraPos.x && computePos.y == cameraPos.y && computePos.z == cameraPos.z;
     const float scale = pass.scale;
@@ -248,9 +249,23 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
         m_LODRecords.Set(i, actor->CullRecord(computeMetric));
     };
     using R = LODCullRecords;
-    const float *rx = m_LODRecords.Lane(R::kX), *ry = m_LODRecords.Lane(R::kY), *rz = m_LODRecords.Lane(R::kZ);
-    const float *selectLow = m_LODRecords.Lane(R::kSelectLow), *selectHigh = m_LODRecords.Lane(R::kSelectHigh);
-    const float *assetLow = m_LODRecords.Lane(R::kAssetLow), *assetHigh = m_LODRecords.Lane(R::kAssetHigh);
+    const std::uint64_t* fadingBits = m_LODRecords.Fading();
+    const float step = pass.animationStep;
+    // The fade of a shown actor whose record holds: true when it went on here, false when its own pass must run.
+    const auto fadeOn = [&](std::size_t at) {
+        auto* actor = static_cast<LODActor*>(post[at]);
+        float next = 0;
+        if (!LODCullRecord::FadeGoesOn(actor->m_FadeTime, step, next))
+            return false;
+        actor->m_FadeTime = next;
+        return true;
+    };
+    // The fading marks of four records from `at` (a multiple of four), one lane each.
+    const auto fadingLanes = [&](std::size_t at) {
+        const auto marks = static_cast<std::int32_t>((fadingBits[at >> 6] >> (at & 63)) & 0xF);
+        const LaneMasks each = {1, 2, 4, 8};
+        return (LaneMasks{marks, marks, marks, marks} & each) != 0;
+    };
     const std::uint8_t* shown = m_LODShown.data();
     const std::size_t count = post.size();
     std::size_t i = 0;
@@ -259,29 +274,53 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
         const FloatLanes dx = x - from.x, dy = y - from.y, dz = z - from.z;
         return (dx * dx + dy * dy + dz * dz) * scale * scale;
     };
-    for (; i + 4 <= count; i += 4) {
-        const FloatLanes x = LoadLanes(rx + i), y = LoadLanes(ry + i), z = LoadLanes(rz + i);
+    // Four records: whether each holds, whether a shown one's fade runs, and the player's metric.
+    struct Block {
+        LaneMasks holds, fading;
+        FloatLanes computeMetric;
+    };
+    const auto block = [&](std::size_t at) __attribute__((always_inline)) {
+        const float* records = m_LODRecords.Block(at);
+        const auto lane = [&](R::Member member) { return LoadLanes(records + member * 4); };
+        const FloatLanes x = lane(R::kX), y = lane(R::kY), z = lane(R::kZ);
         const FloatLanes cameraMetric = metric(x, y, z, cameraPos);
         const FloatLanes computeMetric = same ? cameraMetric : metric(x, y, z, computePos);
-        const LaneMasks assets =
-            (computeMetric >= LoadLanes(assetLow + i)) & (computeMetric < LoadLanes(assetHigh + i));
-        const LaneMasks select =
-            (cameraMetric >= LoadLanes(selectLow + i)) & (cameraMetric < LoadLanes(selectHigh + i));
-        const LaneMasks hidden = {-(shown[i] == 0), -(shown[i + 1] == 0), -(shown[i + 2] == 0), -(shown[i + 3] == 0)};
+        const LaneMasks assets = (computeMetric >= lane(R::kAssetLow)) & (computeMetric < lane(R::kAssetHigh));
+        const LaneMasks select = (cameraMetric >= lane(R::kSelectLow)) & (cameraMetric < lane(R::kSelectHigh));
+        const LaneMasks hidden = ZeroByteLanes(shown + at);
         const LaneMasks holds = assets & (select | hidden);
-        if (holds[0] & holds[1] & holds[2] & holds[3])
-            continue;
+        return Block{holds, holds & ~hidden & fadingLanes(at), computeMetric};
+    };
+    const auto quiet = [](LaneMasks lanes) { return (lanes[0] & lanes[1] & lanes[2] & lanes[3]) != 0; };
+    const auto settle = [&](std::size_t at, const Block& b) {
         for (std::size_t j = 0; j < 4; ++j)
-            if (!holds[j])
-                runActor(i + j, computeMetric[j]);
+            if (!b.holds[j] || (b.fading[j] && !fadeOn(at + j)))
+                runActor(at + j, b.computeMetric[j]);
+    };
+    // Sixteen at a time, looked at once when all hold with no fade to step (the usual case), then four.
+    for (; i + 16 <= count; i += 16) {
+        const Block b[4] = {block(i), block(i + 4), block(i + 8), block(i + 12)};
+        if (quiet((b[0].holds & b[1].holds & b[2].holds & b[3].holds) &
+                  ~(b[0].fading | b[1].fading | b[2].fading | b[3].fading)))
+            continue;
+        for (std::size_t k = 0; k < 4; ++k)
+            settle(i + 4 * k, b[k]);
+    }
+    for (; i + 4 <= count; i += 4) {
+        const Block b = block(i);
+        if (!quiet(b.holds & ~b.fading))
+            settle(i, b);
     }
     for (; i < count; ++i) {
-        const Platform::Vector3 reference{rx[i], ry[i], rz[i]};
+        const auto& records = m_LODRecords;
+        const Platform::Vector3 reference{records.Get(i, R::kX), records.Get(i, R::kY), records.Get(i, R::kZ)};
         const float cameraMetric = LODModule::ScaledPerspectiveDistance(reference, cameraPos, scale);
         const float computeMetric =
             same ? cameraMetric : LODModule::ScaledPerspectiveDistance(reference, computePos, scale);
-        const LODCullRecord record{reference, selectLow[i], selectHigh[i], assetLow[i], assetHigh[i]};
-        if (!record.Holds(cameraMetric, computeMetric, shown[i] != 0))
+        const LODCullRecord record{reference, records.Get(i, R::kSelectLow), records.Get(i, R::kSelectHigh),
+                                   records.Get(i, R::kAssetLow), records.Get(i, R::kAssetHigh)};
+        const bool holds = record.Holds(cameraMetric, computeMetric, shown[i] != 0);
+        if (!holds || (shown[i] && m_LODRecords.IsFading(i) && !fadeOn(i)))
             runActor(i, computeMetric);
     }
     for (Actor* actor : m_PassLists[kPlainPostPass])

@@ -13,7 +13,8 @@
 //    clears, so a holder that leaves removes its own actors and no other's.
 //  - A duplicate guid is logged ("AddActor {0} Error. The same key already exists.") and that actor never wakes.
 //  - The level post-pass skips each actor whose culling record (LODCullRecord) holds at this update's metrics:
-//    its own pass would change nothing; every other actor runs it as before and takes a new record.
+//    its own pass would change nothing but a cross-fade's time, which the pass sums for it; every other actor
+//    runs it as before and takes a new record.
 //  - DrawShadow collects the shadow parts the shadow planes see on the worker and draws them at the next Update
 //    on the main thread, with the manager's own render system, cleared after.
 // Threads: Init, Update, the queueing operations, DrawShadow and Player on the main thread; every Fun_ handler,
@@ -73,6 +74,8 @@ public:
     // The camera and compute positions of the last culling update (worker).
     Platform::Vector3 CameraPos() const { return m_View.m_CameraPos; }
     Platform::Vector3 GetComputePos() const { return m_View.m_ComputePos; }
+    // The level passes' inputs of the last culling update (worker).
+    const LODPass& LastPass() const { return m_Pass; }
 
     // Worker-side views for tests and statistics (read them on the worker or once it is idle).
     std::size_t ActorCount() const { return actors ? actors->size() : 0; }
@@ -121,6 +124,7 @@ private:
     std::shared_ptr<Platform::SceneObject> m_PlayerObject;
     std::unique_ptr<RenderSystem> pShadowRender; // made on first use, main thread
     CommandParameters m_View;                    // worker: the last culling update's positions
+    LODPass m_Pass;                              // worker: the last culling update's level inputs
 
 public:
     CommandFuntion Cmd_Update, Cmd_Clear, Cmd_Init, Cmd_LoadBiasDirty, Cmd_AddActor, Cmd_RemoveActor, Cmd_AddDummyActor,

@@ -243,7 +243,12 @@ LODCullRecord LODActor::CullRecord(float computeMetric) const {
     // The level choice keeps the shown level while the metric selects it (and no fade runs): the number of switch
     // distances at or below the metric grows with it, so the metrics selecting level k lie between the k-th and
     // (k+1)-th smallest distance.
-    if (m_IsVisible) {
+    // A cross-fade under way (in the fading mode) only sums its steps until the time reaches 1, whatever the
+    // metric picks meanwhile.
+    const bool instant = manifest && manifest->lodGroupValue && manifest->lodGroupValue->fadeMode == 0;
+    if (m_IsVisible && m_Fade == AnimatedFade::kFade && !instant && m_FadeTime >= 0 && m_FadeTime < 1) {
+        record.fading = true;
+    } else if (m_IsVisible) {
         float sorted[8];
         bool ordered = m_Fade == AnimatedFade::kNode && std::has_single_bit(m_ActivedLODMask);
         for (std::size_t i = 0; i < count; ++i) {

@@ -9,11 +9,13 @@
 // of view of the last culling update; k levels with a metric at or beyond their switch distance select level k
 // (mask 1 << k, the bit past the last level meaning nothing shown).
 // LODCullRecord — the culling post-pass's hot copy of one level actor, kept by the actor manager in contiguous
-// arrays (LODCullRecords, one per member) beside the actor's render entity's IsVisible(): the reference point and two
-// metric windows [low, high) within which the actor's post-pass would change nothing in its present state (the camera
-// metric's for the level choice, read only while the entity is shown; the player's for the level assets). Any change of
-// that state outside the pass empties the windows, so the next pass runs the actor's own work and takes a new record.
-// Threads: worker only.
+// blocks (LODCullRecords, by member within each block of four) beside the actor's render entity's IsVisible(): the
+// reference point and two metric windows [low, high) within which the actor's post-pass would change nothing in its
+// present state (the camera metric's for the level choice, read only while the entity is shown; the player's for the
+// level assets). Any change of that state outside the pass empties the windows, so the next pass runs the actor's own
+// work and takes a new record. A cross-fade under way keeps its record too: it holds at any camera metric and is marked
+// fading, and the pass adds each step to the actor's fade time itself (the actor's own sum) for as long as that keeps
+// it below 1. Threads: worker only.
 #pragma once
 #include <array>
 #include <atomic>
@@ -48,12 +50,18 @@ struct LODCullRecord {
     Platform::Vector3 reference;
     float selectLow, selectHigh;
     float assetLow, assetHigh;
+    bool fading = false; // a cross-fade runs, its time (the actor's) in [0, 1)
 
     // Whether the post-pass leaves the actor as it is at these metrics.
     bool Holds(float cameraMetric, float computeMetric, bool shown) const {
         const bool assets = (computeMetric >= assetLow) & (computeMetric < assetHigh);
         const bool select = (cameraMetric >= selectLow) & (cameraMetric < selectHigh);
         return assets & (select | !shown);
+    }
+    // Whether a shown fading actor's cross-fade, at `fadeTime`, only adds `step` to it (the sum in `next`).
+    static bool FadeGoesOn(float fadeTime, float step, float& next) {
+        next = fadeTime + step;
+        return step > 0 && !(next >= 1);
     }
     // A record that never holds.
     static LODCullRecord Dropped(Platform::Vector3 reference) {
@@ -62,39 +70,64 @@ struct LODCullRecord {
     }
 };
 
-// The records of a pass list stored by member, one array each, so that a pass reads them four at a time.
+// The records of a pass list, four to a block and by member within it (the four x, then the four y, ...), so that
+// a pass reads them four at a time from one stream; the fading marks one bit each.
 class LODCullRecords {
 public:
     enum Member : std::size_t { kX, kY, kZ, kSelectLow, kSelectHigh, kAssetLow, kAssetHigh, kMembers };
+    static constexpr std::size_t kBlock = 4 * kMembers; // floats per block
 
-    std::size_t Size() const { return m_Lanes[kX].size(); }
-    const float* Lane(Member member) const { return m_Lanes[member].data(); }
+    std::size_t Size() const { return m_Size; }
+    // The block holding record i: member m of record i + j (i a multiple of four) at [m * 4 + j].
+    const float* Block(std::size_t i) const { return m_Blocks.data() + i / 4 * kBlock; }
+    float Get(std::size_t i, Member member) const { return m_Blocks[At(i, member)]; }
+    // Bit i % 64 of word i / 64: record i is fading.
+    const std::uint64_t* Fading() const { return m_Fading.data(); }
+    bool IsFading(std::size_t i) const { return (m_Fading[i >> 6] >> (i & 63)) & 1; }
     void Push(const LODCullRecord& record) {
-        for (std::size_t m = 0; m < kMembers; ++m)
-            m_Lanes[m].push_back(0);
-        Set(Size() - 1, record);
+        if (m_Size % 4 == 0)
+            m_Blocks.resize(m_Blocks.size() + kBlock, 0);
+        if (m_Size % 64 == 0)
+            m_Fading.push_back(0);
+        Set(m_Size++, record);
     }
     void Set(std::size_t i, const LODCullRecord& record) {
         const float values[kMembers] = {record.reference.x, record.reference.y, record.reference.z, record.selectLow,
                                         record.selectHigh,  record.assetLow,    record.assetHigh};
         for (std::size_t m = 0; m < kMembers; ++m)
-            m_Lanes[m][i] = values[m];
+            m_Blocks[At(i, static_cast<Member>(m))] = values[m];
+        SetFading(i, record.fading);
     }
-    void Drop(std::size_t i) { Set(i, LODCullRecord::Dropped({m_Lanes[kX][i], m_Lanes[kY][i], m_Lanes[kZ][i]})); }
+    void Drop(std::size_t i) { Set(i, LODCullRecord::Dropped({Get(i, kX), Get(i, kY), Get(i, kZ)})); }
     // The last record takes the place of the one at `at`.
     void MoveLastTo(std::size_t at) {
-        for (auto& lane : m_Lanes) {
-            lane[at] = lane.back();
-            lane.pop_back();
-        }
+        const std::size_t last = m_Size - 1;
+        for (std::size_t m = 0; m < kMembers; ++m)
+            m_Blocks[At(at, static_cast<Member>(m))] = m_Blocks[At(last, static_cast<Member>(m))];
+        SetFading(at, IsFading(last));
+        SetFading(last, false);
+        m_Size = last;
+        if (m_Size % 4 == 0)
+            m_Blocks.resize(m_Size / 4 * kBlock);
+        if (m_Size % 64 == 0)
+            m_Fading.pop_back();
     }
     void Clear() {
-        for (auto& lane : m_Lanes)
-            lane.clear();
+        m_Blocks.clear();
+        m_Fading.clear();
+        m_Size = 0;
     }
 
 private:
-    std::array<std::vector<float>, kMembers> m_Lanes;
+    static std::size_t At(std::size_t i, Member member) { return i / 4 * kBlock + member * 4 + i % 4; }
+    void SetFading(std::size_t i, bool fading) {
+        const std::uint64_t bit = std::uint64_t{1} << (i & 63);
+        m_Fading[i >> 6] = fading ? m_Fading[i >> 6] | bit : m_Fading[i >> 6] & ~bit;
+    }
+
+    std::vector<float> m_Blocks;
+    std::vector<std::uint64_t> m_Fading;
+    std::size_t m_Size = 0;
 };
 
 enum class AnimatedFade : std::int32_t { kNode = 0, kFade = 1 };

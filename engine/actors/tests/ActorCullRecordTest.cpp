@@ -16,10 +16,11 @@ struct LevelState {
     std::uint8_t requested = 0;
     std::vector<bool> levelsVisible;
     bool entityVisible = false;
+    float fadeTime = 0;
 
     static LevelState Of(const LODActor& actor) {
-        LevelState state{actor.ActivedLODMask(), actor.Fade(), actor.m_RetainedMask,
-                         actor.ReqLODMask(),     {},           actor.renderObject->IsVisible()};
+        LevelState state{actor.ActivedLODMask(),          actor.Fade(),    actor.m_RetainedMask, actor.ReqLODMask(), {},
+                         actor.renderObject->IsVisible(), actor.FadeTime()};
         for (const auto& value : actor.LODValues())
             state.levelsVisible.push_back(value.isVisible);
         return state;
@@ -29,16 +30,15 @@ struct LevelState {
 
 std::ostream& operator<<(std::ostream& out, const LevelState& s) {
     out << "shown " << s.shown << " fade " << static_cast<int>(s.fade) << " retained " << s.retained << " requested "
-        << int(s.requested) << " entity " << s.entityVisible << " levels";
+        << int(s.requested) << " entity " << s.entityVisible << " fade time " << s.fadeTime << " levels";
     for (bool v : s.levelsVisible)
         out << ' ' << v;
     return out;
 }
 
-// Managed level actors (three levels, the last streamed, no cross-fade so that the worker's clock does not enter)
-// beside unmanaged twins of the same descriptions, which each update drives through their whole post-pass with
-// the culling flag the tree gave the managed one. The manager skips an actor whose record holds: that must never
-// leave it anywhere else than its twin.
+// Managed level actors (three levels, the last streamed) beside unmanaged twins of the same descriptions, which
+// each update drives through their whole post-pass with the inputs and the culling flag the managed one had. The
+// manager skips an actor whose record holds: that must never leave it anywhere else than its twin.
 class ActorCullRecordTest : public EngineTesting::ActorTest {
 protected:
     struct Pair {
@@ -47,7 +47,8 @@ protected:
         bool removed = false;
     };
 
-    // Generates `count` managed actors and their twins, which take the managed ones' wake-up step.
+    // Generates `count` managed actors and their twins, which take the managed ones' wake-up step. The levels
+    // switch at once, so that the updates the managed ones ran as they were added leave no trace.
     void Place(int count) {
         loader->assets["far/lod2"] = EngineTesting::GroupAsset({Info(1)});
         for (int i = 0; i < count; ++i) {
@@ -85,7 +86,7 @@ protected:
     // The twins' post-pass with the inputs of the managed update that just ran, then the comparison.
     void Check(const std::string& step) {
         OnWorker([&] {
-            const LODPass pass = LODPass::Make(Manager().CameraPos(), Manager().GetComputePos(), 1.0f / 60);
+            const LODPass pass = Manager().LastPass();
             for (auto& pair : pairs) {
                 if (pair.removed)
                     continue;
@@ -112,6 +113,12 @@ protected:
         });
         pairs.clear();
         EngineTesting::ActorTest::TearDown();
+    }
+
+    // Runs one more culling update where the camera stands and checks the pairs after it.
+    void Again(const std::string& step) {
+        ElvoraThread::Instance().EnqueueCommand(Manager().Cmd_Update, Manager().CullParameters(), true);
+        Check(step);
     }
 
     std::vector<std::shared_ptr<Platform::SceneObject>> templates;
@@ -170,6 +177,81 @@ TEST_F(ActorCullRecordTest, SkippedActorsEndEveryUpdateWhereTheirWholePassWouldH
     look({0, 0, 0});
     biases(loadBias, unloadBias);
     look({0, 0, 1});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ActorCullRecordTest, CrossFadesGoOnAndEndInEveryUpdateAsTheActorsOwnPassesWouldHaveThem) {
+    // Fades long enough to run through the whole test, ended where the worker's clock is set back past one.
+    struct FadeScale {
+        float before = GlobalDefine::_FadeTimeScale.exchange(1000);
+        ~FadeScale() { GlobalDefine::_FadeTimeScale.store(before); }
+    } fadeScale;
+    const auto endFades = [&] { OnWorker([] { ActorManager::m_LastTick -= 20'000'000'000; }); };
+    Place(16);
+    Check("placed");
+    for (auto& object : templates) // both of a pair share the description
+        object->GetComponent<Manifest>()->lodGroupValue->fadeMode = 1;
+    int step = 0;
+    auto look = [&](Platform::Vector3 at, int again) {
+        Look(at);
+        const std::string name = "step " + std::to_string(++step);
+        Check(name);
+        for (int i = 0; i < again; ++i)
+            Again(name + " again " + std::to_string(i));
+    };
+    // The pairs in the manager whose fade runs.
+    const auto fading = [&] {
+        std::vector<std::size_t> found;
+        OnWorker([&] {
+            for (std::size_t i = 0; i < pairs.size(); ++i)
+                if (!pairs[i].removed && pairs[i].managed->Fade() == AnimatedFade::kFade)
+                    found.push_back(i);
+        });
+        return found;
+    };
+    look({0, 0, 0}, 0);
+    Deliver();
+    look({0, 0, 1}, 2);
+    OnBoth(0, [](LODActor& actor) { actor.SetVisible(false); }); // starts no fade
+    look({0, 0, -60}, 3);                                        // levels change: fades start
+    Deliver();
+    look({0, 0, -61}, 3);
+    const auto fades = fading();
+    ASSERT_FALSE(fades.empty()) << "the fixture cross-fades";
+    // Removals that leave a fading actor last, then move its record into the still one's place, while every actor
+    // is behind the camera (a hidden fade stands, whatever number of updates the removals run).
+    const std::size_t last = fades.back();
+    ASSERT_GT(last, 0u);
+    look({0, 0, 200}, 0);
+    const auto remove = [&](std::size_t index) {
+        Manager().RemoveActor(pairs[index].guid);
+        pairs[index].removed = true;
+    };
+    for (std::size_t i = pairs.size() - 1; i > last; --i) // from the back: no record moves
+        remove(i);
+    remove(0);
+    Check("removed");
+    look({0, 0, -62}, 2);
+    // Logic visibility off and on, and the culling flag off and on, in the middle of fades; metrics that pick
+    // another level while they run.
+    OnBoth(last, [](LODActor& actor) { actor.SetVisible(false); });
+    look({0, 0, -63}, 2);
+    OnBoth(last, [](LODActor& actor) { actor.SetVisible(true); });
+    look({0, 0, 200}, 2); // all behind the camera
+    look({0, 0, -100}, 3);
+    Deliver();
+    look({0, 0, -99}, 2);
+    endFades();
+    look({0, 0, -98}, 2);
+    EXPECT_TRUE(fading().empty());
+    look({0, 0, 1}, 2);
+    Deliver();
+    look({0, 0, 2}, 2);
+    endFades();
+    look({0, 0, 3}, 1);
 }
 
 } // namespace

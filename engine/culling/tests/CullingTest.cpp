@@ -224,6 +224,88 @@ TEST(QuadTreeNode, DenseMirroredItemsEndEveryViewAsPlainItemsDo) {
     }
 }
 
+// A mirrored item that logs each culling call it gets, by its place in the order of insertion.
+struct LoggedItem : MirroredItem {
+    LoggedItem(Vector3 min, Vector3 max, int id, std::vector<int>* log) : MirroredItem(min, max), id(id), log(log) {}
+    void SetVisible(bool v) override {
+        log->push_back(id);
+        MirroredItem::SetVisible(v);
+    }
+    int id;
+    std::vector<int>* log;
+};
+
+TEST(QuadTreeNode, ABigNodeEndsEveryViewAsPlainItemsDoAndCallsItsItemsInListOrder) {
+    // One leaf (half-size below 32) holds every item, so views cut through its crowd from inside and out; items
+    // leave and come between views. Each walk calls exactly the items whose flag changed, in the list's order.
+    Node plain({0, 0, 0}, {60, 4096, 60});
+    QuadTreeNode<LoggedItem> logged({0, 0, 0}, {60, 4096, 60});
+    std::vector<std::unique_ptr<Item>> plainItems;
+    std::vector<std::unique_ptr<LoggedItem>> loggedItems;
+    std::vector<int> log;
+    std::uint32_t seed = 5;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    auto add = [&] {
+        const Vector3 min{next() * 120 - 60, next() * 20 - 10, next() * 120 - 60};
+        const Vector3 max = min + Vector3{0.2f + next() * 4, 0.2f + next() * 4, 0.2f + next() * 4};
+        plainItems.push_back(std::make_unique<Item>(min, max));
+        loggedItems.push_back(std::make_unique<LoggedItem>(min, max, static_cast<int>(loggedItems.size()), &log));
+        loggedItems.back()->visible = false;
+        plain.Insert(plainItems.back().get());
+        logged.Insert(loggedItems.back().get());
+    };
+    for (int i = 0; i < 3000; ++i)
+        add();
+    ASSERT_EQ(3000u, logged.m_ItemList.size());
+    const auto lookFrom = [](Vector3 at, float yaw, float pitch, float fov, float far) {
+        const auto turn =
+            Platform::Quaternion::AngleAxis(yaw, {0, 1, 0}) * Platform::Quaternion::AngleAxis(pitch, {1, 0, 0});
+        return Frustum(Platform::Matrix4x4::Perspective(fov, 1.5f, 0.3f, far) * Platform::Matrix4x4::Rotate(turn) *
+                       Platform::Matrix4x4::Translate(at * -1.0f));
+    };
+    for (int view = 0; view < 300; ++view) {
+        if (view % 50 == 25)
+            for (std::size_t i = static_cast<std::size_t>(view); i < plainItems.size(); i += 9)
+                if (loggedItems[i]->m_QuadTreeNode) {
+                    plain.Remove(plainItems[i].get());
+                    logged.Remove(loggedItems[i].get());
+                }
+        if (view % 50 == 40)
+            for (int i = 0; i < 40; ++i)
+                add();
+        Frustum frustum;
+        switch (view % 10) {
+        case 3: // from far off, the whole crowd inside
+            frustum = lookFrom({0, 0, 400}, 0, 0, 60, 1000);
+            break;
+        case 6: // looking away: the node hides
+            frustum = lookFrom({0, 0, 400}, 180, 0, 60, 100);
+            break;
+        default:
+            frustum = lookFrom({next() * 100 - 50, next() * 20 - 10, next() * 100 - 50}, next() * 360,
+                               next() * 120 - 60, 30 + next() * 60, 10 + next() * 150);
+        }
+        std::vector<bool> before;
+        for (auto& item : loggedItems)
+            before.push_back(item->visible);
+        log.clear();
+        plain.Trigger(frustum);
+        logged.Trigger(frustum);
+        std::vector<int> changed;
+        for (std::size_t i = 0; i < plainItems.size(); ++i) {
+            if (!loggedItems[i]->m_QuadTreeNode)
+                continue;
+            ASSERT_EQ(plainItems[i]->visible, loggedItems[i]->visible) << "item " << i << " in view " << view;
+            if (before[i] != loggedItems[i]->visible)
+                changed.push_back(static_cast<int>(i));
+        }
+        ASSERT_EQ(changed, log) << "in view " << view;
+    }
+}
+
 TEST(FrustumDetector, ReportsOnlyMovesAndTurnsBeyondTheTolerances) {
     Platform::Engine engine;
     auto object = Platform::SceneObject::Create("Main Camera");
