@@ -10,6 +10,7 @@
 // - MemValidate against a plain null test, the containers' cost per liveness check.
 // Every peer writes the first and last byte of each block and reads them back before releasing it; the sums
 // are compared, so a peer that skipped work would show.
+// "heaps alone" is the persistent allocator called directly, the share of the heaps and their catalogues.
 // What the peers skip: ours records every block and checks every release against its record table (a stale or
 // double free is a no-op); a persistent block takes its heap's lock and the main table's lock, a temporary one
 // bumps in its thread's region and records in its thread's batch without a lock; malloc and the buffer resource
@@ -297,6 +298,13 @@ void BM_Persistent(benchmark::State& state) {
                  [](void* p) { std::free(p); });
          }},
     };
+    // Where the time goes: the heaps alone, without the manager's header, record table and its lock.
+    auto* persistent = AllocatorManager::AllocatorOf(AllocatorType::Persistent);
+    peers.emplace_back("heaps alone", [persistent](const std::vector<Op>& ops) {
+        return RunStream(
+            ops, [&](int size) { return persistent->Alloc(size).ToPointer(); },
+            [&](void* p) { persistent->Free(NativePtr(static_cast<std::uint8_t*>(p))); });
+    });
     for (const LoadedAllocator& peer : LoadPeers()) {
         peers.emplace_back(peer.name, [peer](const std::vector<Op>& ops) {
             return RunStream(

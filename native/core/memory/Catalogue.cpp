@@ -1,6 +1,7 @@
 #include "native/core/memory/Catalogue.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -35,6 +36,11 @@ void Catalogue::Init(int totalSize) {
     _level3 = NList<NArray>(_level2Len);
     _pages = NList<NativePtr>(_level1Len);
     _pageHead = nullptr;
+    // Page numbers stay below _level1Len^2 (the level-1 array has _level1Len slots).
+    _presentWords = (_level1Len * _level1Len + 63) / 64;
+    const int summaryWords = (_presentWords + 63) / 64;
+    _present = reinterpret_cast<std::uint64_t*>(UnsafeUtility::Malloc((_presentWords + summaryWords) * 8, true));
+    _presentSummary = _present + _presentWords;
 }
 
 void Catalogue::Dispose() {
@@ -56,6 +62,11 @@ void Catalogue::Dispose() {
         UnsafeUtility::Free(_pages[i].ToPointer());
     _pages.Dispose();
     _pageHead = nullptr;
+    if (_present)
+        UnsafeUtility::Free(_present);
+    _present = nullptr;
+    _presentSummary = nullptr;
+    _presentWords = 0;
 }
 
 void Catalogue::CaculatePageIndex(int size, PageFindContext& context) const {
@@ -127,74 +138,65 @@ Page* Catalogue::CreatePage(PageFindContext& context, Pool& pool) {
     return page;
 }
 
-Page* Catalogue::NearPage(const Page* page) const {
-    const int number = page->_pageNumber;
+Page* Catalogue::PageAt(int number) const {
     const auto [level1, r] = SplitLevel1(number);
-    const int level2 = r / LEVEL3_LEN;
-    const int level3 = r % LEVEL3_LEN;
-    const NArray groups = _level2[_level1[level1]];
-    // The nearest level-3 groups of the same level-1 slot, outwards, at most kNearGroups either way.
-    for (int d = 0; d <= kNearGroups; ++d) {
-        for (const int k : {level2 - d, level2 + d}) {
-            if (k < 0 || k >= _level2Len || (d == 0 && k != level2))
-                continue;
-            const int entry = groups[k];
-            if (entry == -1 || !_level3[entry].IsStayAt(entry))
-                continue;
-            const NArray group = _level3[entry];
-            Page* best = nullptr;
-            int bestDistance = 0;
-            for (int j = 0; j < LEVEL3_LEN; ++j) {
-                const int slot = group[j];
-                Page* other = slot == -1 ? nullptr : _pages[slot].ToPointer<Page>();
-                if (!other || other == page)
-                    continue;
-                const int distance = std::abs(8 * (k - level2) + j - level3);
-                if (!best || distance < bestDistance) {
-                    best = other;
-                    bestDistance = distance;
-                }
-            }
-            if (best)
-                return best;
-        }
+    const int entry = _level2[_level1[level1]][r / LEVEL3_LEN];
+    return _pages[_level3[entry][r % LEVEL3_LEN]].ToPointer<Page>();
+}
+
+int Catalogue::NextPresent(int number) const {
+    const int from = number + 1;
+    int w = from >> 6;
+    if (w >= _presentWords)
+        return -1;
+    // The rest of the number's own word, then the next non-zero word through the summary.
+    std::uint64_t bits = (from & 63) == 0 ? _present[w] : _present[w] & (~std::uint64_t{0} << (from & 63));
+    if (bits)
+        return (w << 6) + std::countr_zero(bits);
+    const int s = w + 1;
+    int sw = s >> 6;
+    const int summaryWords = (_presentWords + 63) / 64;
+    if (sw >= summaryWords)
+        return -1;
+    std::uint64_t summary = (s & 63) == 0 ? _presentSummary[sw] : _presentSummary[sw] & (~std::uint64_t{0} << (s & 63));
+    while (!summary) {
+        if (++sw >= summaryWords)
+            return -1;
+        summary = _presentSummary[sw];
     }
-    return nullptr;
+    w = (sw << 6) + std::countr_zero(summary);
+    return (w << 6) + std::countr_zero(_present[w]);
+}
+
+void Catalogue::SetPresent(int number, bool present) {
+    const int w = number >> 6;
+    const std::uint64_t bit = std::uint64_t{1} << (number & 63);
+    if (present)
+        _present[w] |= bit;
+    else
+        _present[w] &= ~bit;
+    const std::uint64_t summaryBit = std::uint64_t{1} << (w & 63);
+    if (_present[w])
+        _presentSummary[w >> 6] |= summaryBit;
+    else
+        _presentSummary[w >> 6] &= ~summaryBit;
 }
 
 void Catalogue::SortPage(Page* page) {
-    if (!_pageHead) {
-        _pageHead = page;
-        return;
-    }
-    // Any page of the list leads to the same place; one near in number makes the walk short.
-    Page* start = NearPage(page);
-    if (!start) {
-        start = _pages[0].ToPointer<Page>();
-        if (_pages.Count() >= 9 && start == _pageHead)
-            start = _pages[1].ToPointer<Page>();
-    }
     const int number = page->_pageNumber;
-    if (number == start->_pageNumber)
+    if (_present[number >> 6] & (std::uint64_t{1} << (number & 63)))
         throw std::logic_error(kPageRepeated);
-    if (number > start->_pageNumber) {
-        Page* at = start;
-        while (at->prev && number >= at->prev->_pageNumber)
-            at = at->prev;
-        if (at->_pageNumber == number)
-            throw std::logic_error(kPageRepeated);
-        const bool wasHead = at == _pageHead;
-        Page::AddPrev(page, at);
-        if (wasHead)
-            _pageHead = page;
+    // The list is sorted, so the page goes right after the smallest listed number above its own, or becomes
+    // the head when there is none.
+    const int above = !_pageHead || number > _pageHead->_pageNumber ? -1 : NextPresent(number);
+    if (above == -1) {
+        if (_pageHead)
+            Page::AddPrev(page, _pageHead);
+        _pageHead = page;
     } else {
-        Page* at = start;
-        while (at->next && at->next->_pageNumber >= number)
-            at = at->next;
-        if (at->_pageNumber == number)
-            throw std::logic_error(kPageRepeated);
-        Page::AddNext(page, at);
+        Page::AddNext(page, PageAt(above));
     }
+    SetPresent(number, true);
 }
 
 void Catalogue::DeletePage(Page* page, Pool& pool) {
@@ -215,6 +217,7 @@ void Catalogue::DeletePage(Page* page, Pool& pool) {
             _pageHead->prev = nullptr;
     }
     level3[page->index] = -1;
+    SetPresent(page->_pageNumber, false);
     if (level3.CompareData(pool.level3Target()))
         pool.ReturnPoolArray(level3);
     pool.ReturnPoolPage(page);

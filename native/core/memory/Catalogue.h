@@ -8,7 +8,8 @@
 // _level3 is current only while the stay of the array it names equals its index + 1. Level-1 entries and
 // level-2 arrays live until Dispose.
 // All pages also form one list in descending page number from the head (maxPage), the fallback when a
-// size class has no free chunk.
+// size class has no free chunk. A bitmap of the page numbers in use (one bit per number, with a summary bit per
+// non-zero word) finds a new page's neighbour in that list without walking it.
 // Not thread-safe: the owning heap's lock guards every call.
 #pragma once
 #include <cstdint>
@@ -66,10 +67,11 @@ private:
         return {quotient, number - quotient * _level1Len};
     }
     void SortPage(Page* page);
-    // A listed page other than `page` whose number is near it, found through the index (the level-3 groups of
-    // its level-1 slot), or null when none of the nearest kNearGroups groups either way holds one.
-    Page* NearPage(const Page* page) const;
-    static constexpr int kNearGroups = 16;
+    // The listed page numbered `number` (its bit is set), through the index.
+    Page* PageAt(int number) const;
+    // The smallest page number in use above `number`, or -1.
+    int NextPresent(int number) const;
+    void SetPresent(int number, bool present);
 
     NArray _level1;
     NList<NArray> _level2;
@@ -78,7 +80,10 @@ private:
     Page* _pageHead = nullptr;
     std::int32_t _level2Len = 0;
     std::int32_t _level1Len = 0;
-    std::uint64_t _level1Inverse = 0; // 2^64 / _level1Len rounded up (_level1Len >= 8): exact 32-bit quotients
+    std::uint64_t _level1Inverse = 0;         // 2^64 / _level1Len rounded up (_level1Len >= 8): exact 32-bit quotients
+    std::uint64_t* _present = nullptr;        // bit p: page number p is listed; _level1Len^2 bits
+    std::uint64_t* _presentSummary = nullptr; // bit w: word w of _present is not zero
+    std::int32_t _presentWords = 0;
 };
 
 } // namespace framework::Native::core

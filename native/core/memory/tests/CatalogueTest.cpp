@@ -58,6 +58,35 @@ protected:
         return numbers;
     }
 
+    // Files and deletes pages of random numbers below `numbers` in a random order, checking after each step
+    // that the list holds exactly the live numbers in descending order.
+    void ChurnKeepsTheListSorted(unsigned seed, int numbers, int steps) {
+        std::mt19937 random(seed);
+        std::map<int, std::pair<Page*, MemChunk*>> live;
+        for (int step = 0; step < steps; ++step) {
+            if (live.size() < chunks.size() && (live.empty() || random() % 100 < 60)) {
+                const int number = static_cast<int>(random() % static_cast<unsigned>(numbers));
+                if (live.contains(number))
+                    continue;
+                MemChunk* chunk = nullptr;
+                for (MemChunk& c : chunks) {
+                    if (std::none_of(live.begin(), live.end(), [&](const auto& e) { return e.second.second == &c; }))
+                        chunk = &c;
+                }
+                live[number] = {File(*chunk, Page::LineSize(number, 0)), chunk};
+            } else {
+                auto it = std::next(live.begin(), static_cast<long>(random() % live.size()));
+                pool.ReturnPoolWord(it->second.first->EraseWord(it->second.second, 0));
+                catalogue.DeletePage(it->second.first, pool);
+                live.erase(it);
+            }
+            std::vector<int> expected;
+            for (auto it = live.rbegin(); it != live.rend(); ++it)
+                expected.push_back(it->first);
+            ASSERT_EQ(Order(), expected) << "after step " << step;
+        }
+    }
+
     std::array<std::int32_t, 8> target{};
     Pool pool;
     Catalogue catalogue;
@@ -133,6 +162,13 @@ TEST_P(CatalogueSizeTest, LevelsOfEveryPageNumberAreItsQuotientAndRemainders) {
             << "page " << page << " of level-1 length " << l1;
         ASSERT_EQ(catalogue.GetPageNumber(context), page);
     }
+}
+
+// Numbers over the heap's whole range, the largest included, so new pages land before the head, after the
+// tail and between pages many bitmap words apart.
+TEST_P(CatalogueSizeTest, PagesStaySortedOverTheWholeNumberRange) {
+    Make(GetParam().heapSize);
+    ChurnKeepsTheListSorted(11, Page::PageNumberOf((GetParam().heapSize - 64) & ~15) + 1, 1500);
 }
 
 const HeapSizeCase kHeapSizes[] = {
@@ -237,30 +273,7 @@ TEST_F(CatalogueTest, PagesStaySortedAcrossGroupsAndLevel1Slots) {
     // Page numbers spread over several level-1 slots of a 10 MiB heap (288 pages each) and over groups far
     // apart, created and deleted in a random order: the list stays sorted wherever a new page is linked in.
     Make(10485760);
-    std::mt19937 random(3);
-    std::map<int, std::pair<Page*, MemChunk*>> live;
-    for (int step = 0; step < 2000; ++step) {
-        if (live.size() < chunks.size() && (live.empty() || random() % 100 < 60)) {
-            const int number = static_cast<int>(random() % 2000);
-            if (live.contains(number))
-                continue;
-            MemChunk* chunk = nullptr;
-            for (MemChunk& c : chunks) {
-                if (std::none_of(live.begin(), live.end(), [&](const auto& e) { return e.second.second == &c; }))
-                    chunk = &c;
-            }
-            live[number] = {File(*chunk, Page::LineSize(number, 0)), chunk};
-        } else {
-            auto it = std::next(live.begin(), static_cast<long>(random() % live.size()));
-            pool.ReturnPoolWord(it->second.first->EraseWord(it->second.second, 0));
-            catalogue.DeletePage(it->second.first, pool);
-            live.erase(it);
-        }
-        std::vector<int> expected;
-        for (auto it = live.rbegin(); it != live.rend(); ++it)
-            expected.push_back(it->first);
-        ASSERT_EQ(Order(), expected) << "after step " << step;
-    }
+    ChurnKeepsTheListSorted(3, 2000, 2000);
 }
 
 TEST_F(CatalogueTest, RemoveAndSwapMovesTheLastItem) {

@@ -252,6 +252,53 @@ TEST_F(MemHeapTest, HandedOutChunksReadWhatTheClearingRulesLeave) {
     EXPECT_TRUE(std::all_of(heap.mem(), heap.mem() + heap.maxAllocSize(), [](std::uint8_t b) { return b == 0; }));
 }
 
+// Which chunk a request receives follows from the catalogue's rules alone (the same size class first, then the
+// head page, splits and merges), so a fixed run of requests and releases must receive the same chunks, offset
+// for offset, whatever the catalogue does inside to find them. The digest below was taken from a build whose
+// catalogue located its neighbours by walking the page list; sizes reach 256 KiB, so the run files pages over
+// many level-1 slots of its 4 MiB heap and keeps creating and deleting them.
+TEST_F(MemHeapTest, ARandomRunReceivesTheSameChunksOffsetForOffset) {
+    constexpr int kSize = 4 << 20;
+    Make(kSize);
+    std::mt19937 random(17);
+    std::vector<MemChunk*> live;
+    std::uint64_t digest = 14695981039346656037ull;
+    auto mix = [&](int v) {
+        for (int k = 0; k < 4; ++k) {
+            digest ^= static_cast<std::uint8_t>(v >> (8 * k));
+            digest *= 1099511628211ull;
+        }
+    };
+    int fromCatalogue = 0;
+    for (int step = 0; step < 40000; ++step) {
+        if (live.empty() || random() % 100 < 51) {
+            const int r = static_cast<int>(random() % 100);
+            const int size = 16 * (1 + static_cast<int>(random() % (r < 75 ? 16 : r < 95 ? 512 : 16384)));
+            const int untouched = heap.allocPos();
+            MemChunk* c = heap.RentMem(size);
+            mix(c ? Offset(c) : -1);
+            if (!c)
+                continue;
+            mix(c->_dataSize);
+            fromCatalogue += Offset(c) != untouched ? 1 : 0;
+            live.push_back(c);
+        } else {
+            const std::size_t i = random() % live.size();
+            heap.ReturnMem(live[i]);
+            live[i] = live.back();
+            live.pop_back();
+        }
+        if (step % 997 == 0) {
+            ASSERT_EQ(HeapProblem(heap), "") << "after step " << step;
+        }
+    }
+    EXPECT_GT(fromCatalogue, 10000); // the run lives on the catalogue, not on the untouched room
+    EXPECT_EQ(digest, 12873586674413820384ull);
+    for (MemChunk* c : live)
+        heap.ReturnMem(c);
+    EXPECT_EQ(heap.catalogue().pageCount(), 0);
+}
+
 class PersistentTest : public testing::FreshLayer {
 protected:
     void TearDown() override {
