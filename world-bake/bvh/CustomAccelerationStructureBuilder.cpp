@@ -18,6 +18,7 @@
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/engine/SceneObject.h"
 #include "platform/log/Log.h"
@@ -50,13 +51,7 @@ float Cost(const AABB& b, std::size_t count) {
     return (ex * ez + ex * ey + ey * ez) * static_cast<float>(count);
 }
 
-float On(const Vector3& v, int axis) {
-    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
-}
-float Centre(const AABB& b, int axis) {
-    return (On(b.Min, axis) + On(b.Max, axis)) * 0.5f;
-}
-// The same with the axis known when compiling, for the loops over every item.
+// A coordinate and a box's centre on an axis known when compiling, for the loops over every item.
 template <int Axis> float On(const Vector3& v) {
     if constexpr (Axis == 0)
         return v.x;
@@ -86,6 +81,8 @@ struct Split {
     bool found = false;
     int axis = 0;
     float plane = 0;
+    // Items whose centre is below the plane, counted by the search.
+    std::size_t leftCount = 0;
 };
 
 // Threads a build may add for the subtrees of a large mesh: the workers that found no mesh left to take. A subtree
@@ -112,7 +109,7 @@ std::pair<float, Split> SearchAxisOn(std::span<const Item> items, const AABB& bo
     thread_local std::vector<float> planes;
     thread_local std::vector<AABB> slab, below, above;
     thread_local std::vector<std::size_t> slabCount, belowCount, aboveCount;
-    const float lo = On(bounds.Min, axis), hi = On(bounds.Max, axis);
+    const float lo = On<axis>(bounds.Min), hi = On<axis>(bounds.Max);
     const double extent = static_cast<double>(hi) - static_cast<double>(lo);
     if (!(extent >= CustomAccelerationStructureBuilder::kMinSplitExtent)) // thin, or not finite
         return {bestCost, best};
@@ -189,7 +186,7 @@ std::pair<float, Split> SearchAxisOn(std::span<const Item> items, const AABB& bo
         const float cost = Cost(below[j], belowCount[j]) + Cost(above[j], aboveCount[j]);
         if (cost < bestCost) {
             bestCost = cost;
-            best = {true, axis, planes[j]};
+            best = {true, axis, planes[j], belowCount[j]};
         }
     }
     return {bestCost, best};
@@ -251,9 +248,12 @@ template <class Item> struct TreeNode {
     // In the build's node pool, which frees them all at once.
     TreeNode* NodeLeft = nullptr;
     TreeNode* NodeRight = nullptr;
-    // Leaves only: the leaf's range of the working array, which no later split touches.
+    // Leaves only: the leaf's range of a working array, which no later split touches.
     std::span<Item> Items;
-    std::int32_t index = 0;
+    // The offset of the node's items in the working arrays, which is also where its leaves' items start in the
+    // flat order (leaves list their items leaf after leaf, left first), and the nodes of its subtree.
+    std::size_t First = 0;
+    std::size_t NodeCount = 1;
     bool IsLeaf() const { return !NodeLeft; }
 };
 
@@ -292,83 +292,118 @@ private:
     std::deque<Arena> m_Arenas; // stable addresses while others are added
 };
 
-// Builds over `items`, a range of one working array that it reorders: each split partitions the range in place,
-// keeping the input order on each side. With `threads`, a left subtree of at least the builder's
-// ParallelSubtreeItems items goes to a spare thread when there is one.
+// Runs `first(true)` on a spare thread and `second()` here when `wanted` and a thread is to be had, else
+// `first(false)` then `second()` here. Returns whether `first` ran on another thread; its failure is rethrown here.
+template <class First, class Second>
+bool ForkJoin(SubtreeThreads* threads, bool wanted, const First& first, const Second& second) {
+    if (!threads || !wanted || !threads->Take()) {
+        first(false);
+        second();
+        return false;
+    }
+    std::exception_ptr failure;
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            try {
+                first(true);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            threads->Give();
+        });
+    } catch (const std::system_error&) { // no thread to be had: run it here
+        threads->Give();
+        first(false);
+        second();
+        return false;
+    }
+    try {
+        second();
+    } catch (...) {
+        helper.join();
+        throw;
+    }
+    helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}
+
+// Moves `items` into `other` (a range of the same size), those below the split's plane first, each side in its
+// input order. The search counted the left side, so each item goes straight to its place.
+template <int axis, class Item>
+void PartitionOn(std::span<const Item> items, std::span<Item> other, const Split& split) {
+    const std::size_t n = items.size();
+    std::size_t left = 0, right = split.leftCount;
+    for (const Item& item : items) {
+        const bool below = Centre<axis>(BoundsOf(item)) < split.plane;
+        const std::size_t at = below ? left : right;
+        if (at >= n)
+            throw std::logic_error("bvh split: the sides differ from the search's count");
+        other[at] = item;
+        left += below;
+        right += !below;
+    }
+    if (left != split.leftCount)
+        throw std::logic_error("bvh split: the sides differ from the search's count");
+}
+
+template <class Item> void Partition(std::span<const Item> items, std::span<Item> other, const Split& split) {
+    split.axis == 0   ? PartitionOn<0>(items, other, split)
+    : split.axis == 1 ? PartitionOn<1>(items, other, split)
+                      : PartitionOn<2>(items, other, split);
+}
+
+// Builds over `items`, a range of one of the tree's two working arrays at offset `first`; `other` is the same range
+// of the other array, into which a split moves the items for the children, which split them back. With `threads`,
+// a left subtree of at least the builder's ParallelSubtreeItems items goes to a spare thread when there is one.
 template <class Item, class OnLeaf>
-TreeNode<Item>* BuildNode(std::span<Item> items, int depth, const OnLeaf& onLeaf,
-                          typename NodePool<TreeNode<Item>>::Arena& arena, SubtreeThreads* threads = nullptr) {
+TreeNode<Item>* BuildNode(std::span<Item> items, std::span<Item> other, std::size_t first, int depth,
+                          const OnLeaf& onLeaf, typename NodePool<TreeNode<Item>>::Arena& arena,
+                          SubtreeThreads* threads = nullptr) {
     TreeNode<Item>* const node = arena.Make();
     const auto [bounds, split] = FindSplit(std::span<const Item>(items), depth, threads);
     node->Bounds = bounds;
+    node->First = first;
     if (!split.found) {
         node->Items = items;
         onLeaf(*node);
         return node;
     }
-    // A stable partition: the left items moved down in order, the right ones through this thread's scratch (kept
-    // between nodes, where a library partition would allocate its buffer at each one).
-    thread_local std::vector<Item> rightScratch;
-    rightScratch.clear();
-    std::size_t leftCount = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (Centre(BoundsOf(items[i]), split.axis) < split.plane)
-            items[leftCount++] = items[i];
-        else
-            rightScratch.push_back(items[i]);
-    }
-    std::copy(rightScratch.begin(), rightScratch.end(), items.begin() + static_cast<std::ptrdiff_t>(leftCount));
-    const auto left = items.first(leftCount), right = items.subspan(leftCount);
-    if (threads && left.size() >= CustomAccelerationStructureBuilder::ParallelSubtreeItems.load() && threads->Take()) {
-        std::exception_ptr failure;
-        std::thread helper;
-        try {
-            helper = std::thread([&] {
-                try {
-                    node->NodeLeft = BuildNode(left, depth + 1, onLeaf, arena.Another(), threads);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-                threads->Give();
-            });
-        } catch (const std::system_error&) { // no thread to be had: build it here
-            threads->Give();
-            node->NodeLeft = BuildNode(left, depth + 1, onLeaf, arena, threads);
-        }
-        if (helper.joinable())
-            threads->forked.fetch_add(1);
-        try {
-            node->NodeRight = BuildNode(right, depth + 1, onLeaf, arena, threads);
-        } catch (...) {
-            if (helper.joinable())
-                helper.join();
-            throw;
-        }
-        if (helper.joinable())
-            helper.join();
-        if (failure)
-            std::rethrow_exception(failure);
-        return node;
-    }
-    node->NodeLeft = BuildNode(left, depth + 1, onLeaf, arena, threads);
-    node->NodeRight = BuildNode(right, depth + 1, onLeaf, arena, threads);
+    Partition(std::span<const Item>(items), other, split);
+    const std::size_t leftCount = split.leftCount;
+    const bool forked = ForkJoin(
+        threads, leftCount >= CustomAccelerationStructureBuilder::ParallelSubtreeItems.load(),
+        [&](bool elsewhere) {
+            node->NodeLeft = BuildNode(other.first(leftCount), items.first(leftCount), first, depth + 1, onLeaf,
+                                       elsewhere ? arena.Another() : arena, threads);
+        },
+        [&] {
+            node->NodeRight = BuildNode(other.subspan(leftCount), items.subspan(leftCount), first + leftCount,
+                                        depth + 1, onLeaf, arena, threads);
+        });
+    if (forked)
+        threads->forked.fetch_add(1);
+    node->NodeCount = 1 + node->NodeLeft->NodeCount + node->NodeRight->NodeCount;
     return node;
 }
 
-// Pre-order with a stack, the left subtree first; `index` is the position in the list.
-template <class Item> std::vector<TreeNode<Item>*> Flatten(TreeNode<Item>& root) {
-    std::vector<TreeNode<Item>*> list, stack{&root};
-    while (!stack.empty()) {
-        TreeNode<Item>* node = stack.back();
-        stack.pop_back();
-        node->index = static_cast<std::int32_t>(list.size());
-        list.push_back(node);
-        if (node->NodeRight)
-            stack.push_back(node->NodeRight);
-        if (node->NodeLeft)
-            stack.push_back(node->NodeLeft);
+// Hands `emit(node, index, leftIndex, rightIndex)` every node of the tree with its place in pre-order (left subtree
+// first), the child indices -1 for a leaf. With `threads`, a left subtree of at least ParallelSubtreeItems nodes
+// goes to a spare thread when there is one: each node's place follows from the node counts alone.
+template <class Item, class Emit>
+void FlattenInto(const TreeNode<Item>& node, std::size_t index, const Emit& emit, SubtreeThreads* threads = nullptr) {
+    if (node.IsLeaf()) {
+        emit(node, index, std::int32_t{-1}, std::int32_t{-1});
+        return;
     }
-    return list;
+    const std::size_t leftIndex = index + 1, rightIndex = leftIndex + node.NodeLeft->NodeCount;
+    emit(node, index, static_cast<std::int32_t>(leftIndex), static_cast<std::int32_t>(rightIndex));
+    ForkJoin(
+        threads, node.NodeLeft->NodeCount >= CustomAccelerationStructureBuilder::ParallelSubtreeItems.load(),
+        [&](bool) { FlattenInto(*node.NodeLeft, leftIndex, emit, threads); },
+        [&] { FlattenInto(*node.NodeRight, rightIndex, emit, threads); });
 }
 
 // A bottom node in its sub-geometry's own list: local child indices and, for a leaf, its range of the
@@ -379,10 +414,35 @@ struct FlatBottomNode {
     std::int32_t TriStart = 0, TriCount = 0;
 };
 
+// An array left unwritten when made, for records that are all written before any is read (by several threads for
+// a large mesh, so that writing the memory is shared too). The records need no destructor.
+template <class T> class UnsetArray {
+public:
+    UnsetArray() = default;
+    explicit UnsetArray(std::size_t count) : m_Items(std::allocator<T>().allocate(count)), m_Count(count) {}
+    ~UnsetArray() {
+        if (m_Items)
+            std::allocator<T>().deallocate(m_Items, m_Count);
+    }
+    UnsetArray(UnsetArray&& other) noexcept
+        : m_Items(std::exchange(other.m_Items, nullptr)), m_Count(std::exchange(other.m_Count, 0)) {}
+    UnsetArray& operator=(UnsetArray&& other) noexcept {
+        std::swap(m_Items, other.m_Items);
+        std::swap(m_Count, other.m_Count);
+        return *this;
+    }
+    std::span<T> Span() const { return {m_Items, m_Count}; }
+
+private:
+    static_assert(std::is_trivially_destructible_v<T> && std::is_trivially_copyable_v<T>);
+    T* m_Items = nullptr;
+    std::size_t m_Count = 0;
+};
+
 // One sub-geometry's finished tree: its nodes in flat order and its leaves' triangles, leaf after leaf.
 struct BottomTree {
-    std::vector<FlatBottomNode> nodes;
-    std::vector<Int3> triangles;
+    UnsetArray<FlatBottomNode> nodes;
+    UnsetArray<Int3> triangles;
 };
 
 struct CBvhGeometry {
@@ -446,23 +506,6 @@ bool Finite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// Storage for a tree's triangle items, left unwritten until the items are made (by several threads for a large
-// mesh, so that writing the storage is shared too). The items need no destructor.
-class TriangleItems {
-public:
-    explicit TriangleItems(std::size_t count)
-        : m_Items(std::allocator<TriangleBounds>().allocate(count)), m_Count(count) {}
-    ~TriangleItems() { std::allocator<TriangleBounds>().deallocate(m_Items, m_Count); }
-    TriangleItems(const TriangleItems&) = delete;
-    TriangleItems& operator=(const TriangleItems&) = delete;
-    std::span<TriangleBounds> Span() const { return {m_Items, m_Count}; }
-
-private:
-    static_assert(std::is_trivially_destructible_v<TriangleBounds>);
-    TriangleBounds* m_Items;
-    std::size_t m_Count;
-};
-
 // Makes the items of a sub-geometry's triangles, in chunks of ParallelSubtreeItems triangles that spare threads
 // take as they become free; each item depends on its triangle alone, so the items are those one thread makes. A
 // bad index fails the build, the first in triangle order named, whichever chunk met it first.
@@ -520,27 +563,31 @@ void MakeTriangleItems(const CBvhGeometry& g, const CBvhSubGeometry& sub, std::s
 
 // One sub-geometry's tree in flat order. Indices and coordinates are checked before they are used.
 BottomTree BuildBottomTree(const CBvhGeometry& g, const CBvhSubGeometry& sub, SubtreeThreads& threads) {
-    const TriangleItems storage(sub.Triangles.size() / 3);
+    const std::size_t count = sub.Triangles.size() / 3;
+    // The two working arrays a split moves the items between.
+    const UnsetArray<TriangleBounds> storage(count), otherStorage(count);
     const std::span<TriangleBounds> items = storage.Span();
     MakeTriangleItems(g, sub, items, threads);
-    NodePool<TreeNode<TriangleBounds>> pool;
-    auto* const root = BuildNode(
-        items, 1, [](const TreeNode<TriangleBounds>&) {}, pool.NewArena(), &threads);
-    const auto list = Flatten(*root);
     BottomTree tree;
-    tree.nodes.resize(list.size());
-    tree.triangles.reserve(items.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const auto* node = list[i];
-        FlatBottomNode& flat = tree.nodes[i];
-        flat.Bounds = node->Bounds;
-        flat.NodeLeft = node->NodeLeft ? node->NodeLeft->index : -1;
-        flat.NodeRight = node->NodeRight ? node->NodeRight->index : -1;
-        flat.TriStart = static_cast<std::int32_t>(tree.triangles.size());
-        flat.TriCount = static_cast<std::int32_t>(node->Items.size());
-        for (const auto& tb : node->Items)
-            tree.triangles.push_back(tb.Triangle);
-    }
+    tree.triangles = UnsetArray<Int3>(count);
+    const std::span<Int3> triangles = tree.triangles.Span();
+    NodePool<TreeNode<TriangleBounds>> pool;
+    const auto* const root = BuildNode(
+        items, otherStorage.Span(), 0, 1,
+        [&](const TreeNode<TriangleBounds>& leaf) {
+            for (std::size_t k = 0; k < leaf.Items.size(); ++k)
+                triangles[leaf.First + k] = leaf.Items[k].Triangle;
+        },
+        pool.NewArena(), &threads);
+    tree.nodes = UnsetArray<FlatBottomNode>(root->NodeCount);
+    const std::span<FlatBottomNode> nodes = tree.nodes.Span();
+    FlattenInto(
+        *root, 0,
+        [&](const TreeNode<TriangleBounds>& node, std::size_t index, std::int32_t left, std::int32_t right) {
+            nodes[index] = {node.Bounds, left, right, static_cast<std::int32_t>(node.First),
+                            static_cast<std::int32_t>(node.Items.size())};
+        },
+        &threads);
     return tree;
 }
 
@@ -597,9 +644,10 @@ struct Outputs {
 void BuildTopTree(std::vector<GeometryInstance> instances, std::vector<TopBvhNode>& topNodes,
                   std::vector<GeometryInstance>& ordered) {
     Platform::Log::Info("build top tree, instace count = " + std::to_string(instances.size()) + " ");
+    std::vector<GeometryInstance> other(instances.size());
     NodePool<TreeNode<GeometryInstance>> pool;
-    auto* const root = BuildNode(
-        std::span<GeometryInstance>(instances), 1,
+    const auto* const root = BuildNode(
+        std::span<GeometryInstance>(instances), std::span<GeometryInstance>(other), 0, 1,
         [](const TreeNode<GeometryInstance>& leaf) {
             const std::string count = std::to_string(leaf.Items.size());
             Platform::Log::Error(
@@ -608,20 +656,21 @@ void BuildTopTree(std::vector<GeometryInstance> instances, std::vector<TopBvhNod
                     : "CreateTopNodeLeaf: Leaf Node Instance Count = " + count + " ");
         },
         pool.NewArena());
-    const auto list = Flatten(*root);
-    topNodes.resize(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        auto* node = list[i];
-        TopBvhNode& out = topNodes[i];
-        out.Bounds = node->Bounds;
-        out.NodeLeft = node->NodeLeft ? node->NodeLeft->index : -1;
-        out.NodeRight = node->NodeRight ? node->NodeRight->index : -1;
-        if (node->IsLeaf()) {
-            out.InstanceStart = static_cast<std::int32_t>(ordered.size());
-            out.InstanceCount = static_cast<std::int32_t>(node->Items.size());
-            ordered.insert(ordered.end(), node->Items.begin(), node->Items.end());
-        }
-    }
+    topNodes.resize(root->NodeCount);
+    ordered.resize(instances.size());
+    FlattenInto(*root, 0,
+                [&](const TreeNode<GeometryInstance>& node, std::size_t index, std::int32_t left, std::int32_t right) {
+                    TopBvhNode& out = topNodes[index];
+                    out.Bounds = node.Bounds;
+                    out.NodeLeft = left;
+                    out.NodeRight = right;
+                    if (node.IsLeaf()) {
+                        out.InstanceStart = static_cast<std::int32_t>(node.First);
+                        out.InstanceCount = static_cast<std::int32_t>(node.Items.size());
+                        std::copy(node.Items.begin(), node.Items.end(),
+                                  ordered.begin() + static_cast<std::ptrdiff_t>(node.First));
+                    }
+                });
 }
 
 // Top tree, bottom trees on the workers, assembly; the outputs are replaced only when all of it succeeded.
@@ -676,8 +725,8 @@ void Run(Build& build, const Outputs& out) {
                             std::to_string(count) + "!");
         std::size_t nodeTotal = 0, triangleTotal = 0;
         for (const auto& sub : build.subGeometries) {
-            nodeTotal += sub.IncludeNodes.nodes.size();
-            triangleTotal += sub.IncludeNodes.triangles.size();
+            nodeTotal += sub.IncludeNodes.nodes.Span().size();
+            triangleTotal += sub.IncludeNodes.triangles.Span().size();
         }
         bottomNodes.reserve(nodeTotal);
         triangles.reserve(triangleTotal);
@@ -686,10 +735,10 @@ void Run(Build& build, const Outputs& out) {
                 const BottomTree& tree = build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)].IncludeNodes;
                 const auto start = static_cast<std::int32_t>(bottomNodes.size());
                 const auto firstTriangle = static_cast<std::int32_t>(triangles.size());
-                subGeometries.push_back({start, static_cast<std::int32_t>(tree.nodes.size())});
+                subGeometries.push_back({start, static_cast<std::int32_t>(tree.nodes.Span().size())});
                 // The leaves' triangles are listed leaf after leaf in node order, so each leaf starts where the
                 // leaves before it end; a leaf without triangles keeps 0.
-                for (const FlatBottomNode& node : tree.nodes) {
+                for (const FlatBottomNode& node : tree.nodes.Span()) {
                     BottomBvhNode record;
                     record.Bounds = node.Bounds;
                     record.NodeLeft = node.NodeLeft < 0 ? -1 : node.NodeLeft + start;
@@ -700,7 +749,7 @@ void Run(Build& build, const Outputs& out) {
                     }
                     bottomNodes.push_back(record);
                 }
-                for (const Int3& t : tree.triangles)
+                for (const Int3& t : tree.triangles.Span())
                     triangles.push_back({t.x + g.VertexOffset, t.y + g.VertexOffset, t.z + g.VertexOffset});
             }
     } catch (const std::exception& e) {
