@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -76,6 +77,9 @@ const AABB& BoundsOf(const GeometryInstance& i) {
 const AABB& BoundsOf(const TriangleBounds& t) {
     return t.Bounds;
 }
+const AABB& BoundsOf(const AABB& b) {
+    return b;
+}
 
 struct Split {
     bool found = false;
@@ -83,6 +87,7 @@ struct Split {
     float plane = 0;
     // Items whose centre is below the plane, counted by the search.
     std::size_t leftCount = 0;
+    std::size_t planeIndex = 0;
 };
 
 // Threads a build may add for the subtrees of a large mesh: the workers that found no mesh left to take. A subtree
@@ -101,40 +106,88 @@ struct SubtreeThreads {
     void Give() { spare.fetch_add(1); }
 };
 
-// The best plane on one axis whose cost is below `bestCost` (the first of equal costs), if any.
-template <int axis, class Item>
-std::pair<float, Split> SearchAxisOn(std::span<const Item> items, const AABB& bounds, int n, float bestCost) {
-    Split best;
-    // Scratch of this thread's searches (a search ends before the next one starts).
-    thread_local std::vector<float> planes;
-    thread_local std::vector<AABB> slab, below, above;
-    thread_local std::vector<std::size_t> slabCount, belowCount, aboveCount;
-    const float lo = On<axis>(bounds.Min), hi = On<axis>(bounds.Max);
-    const double extent = static_cast<double>(hi) - static_cast<double>(lo);
-    if (!(extent >= CustomAccelerationStructureBuilder::kMinSplitExtent)) // thin, or not finite
-        return {bestCost, best};
-    const float step = (hi - lo) / static_cast<float>(n);
-    planes.clear();
-    for (int k = 1; k < n; ++k) {
-        const float p = lo + step * static_cast<float>(k);
-        if (!(p < hi - step))
-            break;
-        planes.push_back(p);
+// Runs work(c) for every c below `count`: this thread and the spare threads it can take each take the next one as
+// they free up. The first failure is rethrown here once every thread has stopped.
+template <class Work> void ForChunks(std::size_t count, SubtreeThreads& threads, const Work& work) {
+    std::atomic<std::size_t> next{0};
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    const auto run = [&](std::size_t c) {
+        try {
+            work(c);
+        } catch (...) {
+            std::lock_guard<std::mutex> hold(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+            next.store(count);
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<std::size_t>(std::max(CustomAccelerationStructureBuilder::BuildThreadCount, 0)));
+    for (std::size_t c; (c = next.fetch_add(1)) < count;) {
+        if (c + 1 < count && helpers.size() < helpers.capacity() && threads.Take()) {
+            try {
+                helpers.emplace_back([&] {
+                    for (std::size_t k; (k = next.fetch_add(1)) < count;)
+                        run(k);
+                    threads.Give();
+                });
+            } catch (const std::system_error&) { // no thread to be had: the work is done here
+                threads.Give();
+            }
+        }
+        run(c);
     }
-    const std::size_t planeCount = planes.size();
-    if (planeCount == 0)
-        return {bestCost, best};
-    // Slab s holds the items with exactly s planes at or below their centre. Consecutive items, which often fall
-    // in the same slab, grow four copies of it in turn, so each does not wait for the last one's stores; the copies
-    // are merged after the pass (a union, so the sides' extents, costs and the plane chosen stay the same).
-    constexpr std::size_t kCopies = 4;
-    slab.assign(kCopies * (planeCount + 1), EmptyBox());
-    slabCount.assign(planeCount + 1, 0);
+    for (auto& helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// The candidate planes of one axis of a node: evenly spaced over its bounds, none on an axis thinner than the
+// builder's minimum (or not finite), none closer than a step to the upper face.
+struct AxisPlanes {
+    float planes[CustomAccelerationStructureBuilder::kSplitCount];
+    std::size_t count = 0;
+    float lo = 0, perStep = 0;
+
+    template <int axis> bool Make(const AABB& bounds, int n) {
+        count = 0;
+        lo = On<axis>(bounds.Min);
+        const float hi = On<axis>(bounds.Max);
+        const double extent = static_cast<double>(hi) - static_cast<double>(lo);
+        if (!(extent >= CustomAccelerationStructureBuilder::kMinSplitExtent))
+            return false;
+        const float step = (hi - lo) / static_cast<float>(n);
+        for (int k = 1; k < n; ++k) {
+            const float p = lo + step * static_cast<float>(k);
+            if (!(p < hi - step))
+                break;
+            planes[count++] = p;
+        }
+        perStep = 1 / step;
+        return count > 0;
+    }
+};
+
+// Slab s of an axis holds the items with exactly s planes at or below their centre. In a large range, consecutive
+// items, which often fall in the same slab, grow up to four copies of it in turn, so each does not wait for the
+// last one's stores; the copies are merged after the pass (a union, so the sides' extents, costs and the plane
+// chosen stay the same).
+constexpr std::size_t kSlabCopies = 4;
+std::size_t SlabCopiesFor(std::size_t items) {
+    return items >= 64 ? kSlabCopies : 1;
+}
+
+// Grows the slabs (`Copies` boxes each, as made by ClearSlabs) and counts of one axis by `items`.
+template <int axis, std::size_t Copies, class Item>
+void BinOn(std::span<const Item> items, const AxisPlanes& ap, AABB* slab, std::size_t* slabCount) {
     // The planes are evenly spaced, so the count of planes at or below a centre is found from its offset and
     // then corrected against the planes themselves (what a binary search over them gives, a NaN centre above
     // them all).
-    const float* const plane = planes.data();
-    const float slots = static_cast<float>(planeCount), perStep = 1 / step;
+    const float* const plane = ap.planes;
+    const std::size_t planeCount = ap.count;
+    const float slots = static_cast<float>(planeCount), lo = ap.lo, perStep = ap.perStep;
     std::size_t copy = 0;
     for (const auto& item : items) {
         const AABB& b = BoundsOf(item);
@@ -149,90 +202,92 @@ std::pair<float, Split> SearchAxisOn(std::span<const Item> items, const AABB& bo
             while (s > 0 && plane[s - 1] > c)
                 --s;
         }
-        Grow(slab[s * kCopies + copy], b);
-        copy = (copy + 1) % kCopies;
+        Grow(slab[s * Copies + copy], b);
+        if constexpr (Copies > 1)
+            copy = (copy + 1) % Copies;
         ++slabCount[s];
     }
+}
+
+template <int axis, class Item>
+void BinOn(std::span<const Item> items, const AxisPlanes& ap, std::size_t copies, AABB* slab, std::size_t* slabCount) {
+    copies == 1 ? BinOn<axis, 1>(items, ap, slab, slabCount) : BinOn<axis, kSlabCopies>(items, ap, slab, slabCount);
+}
+
+void ClearSlabs(std::size_t planeCount, std::size_t copies, AABB* slab, std::size_t* slabCount) {
+    std::fill_n(slab, copies * (planeCount + 1), EmptyBox());
+    std::fill_n(slabCount, planeCount + 1, 0);
+}
+
+// Merges each slab's copies into slab[j].
+void MergeSlabCopies(std::size_t planeCount, std::size_t copies, AABB* slab) {
+    if (copies == 1)
+        return;
     for (std::size_t j = 0; j <= planeCount; ++j) {
-        AABB merged = slab[j * kCopies];
-        for (std::size_t k = 1; k < kCopies; ++k)
-            Grow(merged, slab[j * kCopies + k]);
-        slab[j] = merged; // j <= j * kCopies: copies not yet read are not overwritten
+        AABB merged = slab[j * copies];
+        for (std::size_t k = 1; k < copies; ++k)
+            Grow(merged, slab[j * copies + k]);
+        slab[j] = merged; // j <= j * copies: copies not yet read are not overwritten
     }
-    // below[j] / above[j]: the sides of plane j (0-based), slabs [0, j] and [j + 1, planeCount].
-    below.assign(planeCount, EmptyBox());
-    above.assign(planeCount, EmptyBox());
-    belowCount.assign(planeCount, 0);
-    aboveCount.assign(planeCount, 0);
+}
+
+// The best plane of an axis whose cost is below `bestCost` (the first of equal costs), if any, from its merged
+// slabs: plane j (0-based) has slabs [0, j] below it and [j + 1, planeCount] above.
+std::pair<float, Split> Sweep(int axis, const AxisPlanes& ap, const AABB* slab, const std::size_t* slabCount,
+                              float bestCost) {
+    const std::size_t planeCount = ap.count;
+    // This thread's scratch, made once (a box array on the stack would be zeroed at every call).
+    thread_local std::vector<AABB> above(CustomAccelerationStructureBuilder::kSplitCount);
+    std::size_t aboveCount[CustomAccelerationStructureBuilder::kSplitCount];
     AABB run = EmptyBox();
     std::size_t count = 0;
-    for (std::size_t j = 0; j < planeCount; ++j) {
-        Grow(run, slab[j]);
-        count += slabCount[j];
-        below[j] = run;
-        belowCount[j] = count;
-    }
-    run = EmptyBox();
-    count = 0;
     for (std::size_t j = planeCount; j-- > 0;) {
         Grow(run, slab[j + 1]);
         count += slabCount[j + 1];
         above[j] = run;
         aboveCount[j] = count;
     }
+    Split best;
+    run = EmptyBox();
+    count = 0;
     for (std::size_t j = 0; j < planeCount; ++j) {
-        if (belowCount[j] < 2 || aboveCount[j] < 2)
+        Grow(run, slab[j]);
+        count += slabCount[j];
+        if (count < 2 || aboveCount[j] < 2)
             continue;
-        const float cost = Cost(below[j], belowCount[j]) + Cost(above[j], aboveCount[j]);
+        const float cost = Cost(run, count) + Cost(above[j], aboveCount[j]);
         if (cost < bestCost) {
             bestCost = cost;
-            best = {true, axis, planes[j], belowCount[j]};
+            best = {true, axis, ap.planes[j], count, j};
         }
     }
     return {bestCost, best};
 }
 
-template <class Item>
-std::pair<float, Split> SearchAxis(std::span<const Item> items, const AABB& bounds, int n, int axis, float bestCost) {
-    return axis == 0   ? SearchAxisOn<0>(items, bounds, n, bestCost)
-           : axis == 1 ? SearchAxisOn<1>(items, bounds, n, bestCost)
-                       : SearchAxisOn<2>(items, bounds, n, bestCost);
+// The best plane on one axis whose cost is below `bestCost` (the first of equal costs), if any.
+template <int axis, class Item>
+std::pair<float, Split> SearchAxisOn(std::span<const Item> items, const AABB& bounds, int n, float bestCost) {
+    AxisPlanes ap;
+    if (!ap.Make<axis>(bounds, n))
+        return {bestCost, Split{}};
+    thread_local std::vector<AABB> slab(kSlabCopies * CustomAccelerationStructureBuilder::kSplitCount);
+    std::size_t slabCount[CustomAccelerationStructureBuilder::kSplitCount];
+    const std::size_t copies = SlabCopiesFor(items.size());
+    ClearSlabs(ap.count, copies, slab.data(), slabCount);
+    BinOn<axis>(items, ap, copies, slab.data(), slabCount);
+    MergeSlabCopies(ap.count, copies, slab.data());
+    return Sweep(axis, ap, slab.data(), slabCount, bestCost);
 }
 
-// The surface-area search shared by both trees: the items' bounds and the best plane, if any lowers the cost.
-// Every candidate plane's partition (left when the centre is below the plane) is what a full pass over the items
-// would give: one pass per axis sorts the items into the slabs between consecutive planes, and each plane's two
-// sides are the unions of the slabs below and above it (unions of boxes are exact, so bounds, costs and the
-// plane chosen are those of the plane-by-plane passes). With `threads`, a large node's three axes are searched at
-// once on spare threads; taking the first axis of the lowest cost keeps the plane a search axis by axis picks.
-template <class Item>
-std::pair<AABB, Split> FindSplit(std::span<const Item> items, int depth, SubtreeThreads* threads = nullptr) {
+AABB BoundsOfItems(const auto& items) {
     AABB bounds = EmptyBox();
     for (const auto& item : items)
         Grow(bounds, BoundsOf(item));
-    const float leafCost = Cost(bounds, items.size());
-    if (items.size() < 4)
-        return {bounds, Split{}};
-    const int n = CustomAccelerationStructureBuilder::kSplitCount / depth;
-    std::pair<float, Split> axes[3];
-    std::thread helpers[3];
-    for (int axis = 1; axis < 3; ++axis)
-        if (threads && items.size() >= 4 * CustomAccelerationStructureBuilder::ParallelSubtreeItems.load() &&
-            threads->Take()) {
-            try {
-                helpers[axis] = std::thread([&, axis] { axes[axis] = SearchAxis(items, bounds, n, axis, leafCost); });
-            } catch (const std::system_error&) {
-                threads->Give();
-            }
-        }
-    for (int axis = 0; axis < 3; ++axis)
-        if (!helpers[axis].joinable())
-            axes[axis] = SearchAxis(items, bounds, n, axis, leafCost);
-    for (int axis = 1; axis < 3; ++axis)
-        if (helpers[axis].joinable()) {
-            helpers[axis].join();
-            threads->Give();
-        }
+    return bounds;
+}
+
+// The first axis of the lowest cost below the leaf's, of each axis's best plane found against the leaf's cost.
+Split BestOfAxes(const std::pair<float, Split> (&axes)[3], float leafCost) {
     float bestCost = leafCost;
     Split best;
     for (const auto& [cost, split] : axes)
@@ -240,7 +295,140 @@ std::pair<AABB, Split> FindSplit(std::span<const Item> items, int depth, Subtree
             bestCost = cost;
             best = split;
         }
-    return {bounds, best};
+    return best;
+}
+
+// The surface-area search shared by both trees: the items' bounds and the best plane, if any lowers the cost.
+// Every candidate plane's partition (left when the centre is below the plane) is what a full pass over the items
+// would give: one pass per axis sorts the items into the slabs between consecutive planes, and each plane's two
+// sides are the unions of the slabs below and above it (unions of boxes are exact, so bounds, costs and the
+// plane chosen are those of the plane-by-plane passes).
+template <class Item> std::pair<AABB, Split> FindSplit(std::span<const Item> items, int depth) {
+    const AABB bounds = BoundsOfItems(items);
+    const float leafCost = Cost(bounds, items.size());
+    if (items.size() < 4)
+        return {bounds, Split{}};
+    const int n = CustomAccelerationStructureBuilder::kSplitCount / depth;
+    const std::pair<float, Split> axes[3] = {SearchAxisOn<0>(items, bounds, n, leafCost),
+                                             SearchAxisOn<1>(items, bounds, n, leafCost),
+                                             SearchAxisOn<2>(items, bounds, n, leafCost)};
+    return {bounds, BestOfAxes(axes, leafCost)};
+}
+
+// Moves `items` into `other`, those below the split's plane from `left` on and the others from `right` on, each
+// side in its input order; `leftCount` of them are below, as the search counted.
+template <int axis, class Item>
+void PartitionOn(std::span<const Item> items, std::span<Item> other, const Split& split, std::size_t left,
+                 std::size_t right, std::size_t leftCount) {
+    const std::size_t n = other.size(), leftEnd = left + leftCount;
+    for (const Item& item : items) {
+        const bool below = Centre<axis>(BoundsOf(item)) < split.plane;
+        const std::size_t at = below ? left : right;
+        if (at >= n)
+            throw std::logic_error("bvh split: the sides differ from the search's count");
+        other[at] = item;
+        left += below;
+        right += !below;
+    }
+    if (left != leftEnd)
+        throw std::logic_error("bvh split: the sides differ from the search's count");
+}
+
+template <class Item>
+void Partition(std::span<const Item> items, std::span<Item> other, const Split& split, std::size_t left,
+               std::size_t right, std::size_t leftCount) {
+    split.axis == 0   ? PartitionOn<0>(items, other, split, left, right, leftCount)
+    : split.axis == 1 ? PartitionOn<1>(items, other, split, left, right, leftCount)
+                      : PartitionOn<2>(items, other, split, left, right, leftCount);
+}
+
+// A large node's search and partition, in chunks shared with the spare threads: each chunk's bounds, slabs and
+// counts are made on their own and merged (unions and sums, which are exact), so the bounds, costs, plane chosen
+// and sides are those of FindSplit and Partition over the whole range; each chunk's items then go straight to
+// their places, found from the chunks' counts below the plane.
+template <class Item>
+std::pair<AABB, Split> SplitInChunks(std::span<const Item> items, std::span<Item> other, int depth,
+                                     SubtreeThreads& threads) {
+    const std::size_t n = items.size();
+    const std::size_t chunkCount = std::clamp<std::size_t>(
+        n / std::max<std::size_t>(CustomAccelerationStructureBuilder::ParallelSubtreeItems.load(), 1), 1, 64);
+    const auto chunk = [&](std::size_t c) {
+        const std::size_t start = c * n / chunkCount;
+        return items.subspan(start, (c + 1) * n / chunkCount - start);
+    };
+    std::vector<AABB> chunkBounds(chunkCount);
+    ForChunks(chunkCount, threads, [&](std::size_t c) { chunkBounds[c] = BoundsOfItems(chunk(c)); });
+    const AABB bounds = BoundsOfItems(std::span<const AABB>(chunkBounds));
+    const float leafCost = Cost(bounds, n);
+    if (n < 4)
+        return {bounds, Split{}};
+    const int planesWanted = CustomAccelerationStructureBuilder::kSplitCount / depth;
+    AxisPlanes planes[3];
+    const bool searched[3] = {planes[0].Make<0>(bounds, planesWanted), planes[1].Make<1>(bounds, planesWanted),
+                              planes[2].Make<2>(bounds, planesWanted)};
+    // Each chunk's slabs and counts, axis after axis.
+    std::size_t slabStride[3], countStride[3], slabOffset[4] = {0}, countOffset[4] = {0};
+    for (int a = 0; a < 3; ++a) {
+        slabStride[a] = searched[a] ? kSlabCopies * (planes[a].count + 1) : 0;
+        countStride[a] = searched[a] ? planes[a].count + 1 : 0;
+        slabOffset[a + 1] = slabOffset[a] + slabStride[a];
+        countOffset[a + 1] = countOffset[a] + countStride[a];
+    }
+    std::vector<AABB> slabs(chunkCount * slabOffset[3]);
+    std::vector<std::size_t> counts(chunkCount * countOffset[3]);
+    const auto slabOf = [&](std::size_t c, int a) { return slabs.data() + c * slabOffset[3] + slabOffset[a]; };
+    const auto countOf = [&](std::size_t c, int a) { return counts.data() + c * countOffset[3] + countOffset[a]; };
+    ForChunks(chunkCount, threads, [&](std::size_t c) {
+        const auto part = chunk(c);
+        if (searched[0]) {
+            ClearSlabs(planes[0].count, kSlabCopies, slabOf(c, 0), countOf(c, 0));
+            BinOn<0, kSlabCopies>(part, planes[0], slabOf(c, 0), countOf(c, 0));
+        }
+        if (searched[1]) {
+            ClearSlabs(planes[1].count, kSlabCopies, slabOf(c, 1), countOf(c, 1));
+            BinOn<1, kSlabCopies>(part, planes[1], slabOf(c, 1), countOf(c, 1));
+        }
+        if (searched[2]) {
+            ClearSlabs(planes[2].count, kSlabCopies, slabOf(c, 2), countOf(c, 2));
+            BinOn<2, kSlabCopies>(part, planes[2], slabOf(c, 2), countOf(c, 2));
+        }
+    });
+    std::pair<float, Split> axes[3];
+    std::vector<AABB> merged;
+    std::vector<std::size_t> mergedCount;
+    for (int a = 0; a < 3; ++a) {
+        if (!searched[a]) {
+            axes[a] = {leafCost, Split{}};
+            continue;
+        }
+        merged.assign(slabOf(0, a), slabOf(0, a) + slabStride[a]);
+        mergedCount.assign(countOf(0, a), countOf(0, a) + countStride[a]);
+        for (std::size_t c = 1; c < chunkCount; ++c) {
+            for (std::size_t k = 0; k < slabStride[a]; ++k)
+                Grow(merged[k], slabOf(c, a)[k]);
+            for (std::size_t k = 0; k < countStride[a]; ++k)
+                mergedCount[k] += countOf(c, a)[k];
+        }
+        MergeSlabCopies(planes[a].count, kSlabCopies, merged.data());
+        axes[a] = Sweep(a, planes[a], merged.data(), mergedCount.data(), leafCost);
+    }
+    const Split split = BestOfAxes(axes, leafCost);
+    if (!split.found)
+        return {bounds, split};
+    // Chunk c's items below the plane are those of its slabs up to the plane's; they go after the earlier chunks'.
+    std::vector<std::size_t> leftAt(chunkCount), rightAt(chunkCount), leftCount(chunkCount);
+    std::size_t left = 0, right = split.leftCount;
+    for (std::size_t c = 0; c < chunkCount; ++c) {
+        const std::size_t* const count = countOf(c, split.axis);
+        leftCount[c] = std::accumulate(count, count + split.planeIndex + 1, std::size_t{0});
+        leftAt[c] = left;
+        rightAt[c] = right;
+        left += leftCount[c];
+        right += chunk(c).size() - leftCount[c];
+    }
+    ForChunks(chunkCount, threads,
+              [&](std::size_t c) { Partition(chunk(c), other, split, leftAt[c], rightAt[c], leftCount[c]); });
+    return {bounds, split};
 }
 
 template <class Item> struct TreeNode {
@@ -330,31 +518,6 @@ bool ForkJoin(SubtreeThreads* threads, bool wanted, const First& first, const Se
     return true;
 }
 
-// Moves `items` into `other` (a range of the same size), those below the split's plane first, each side in its
-// input order. The search counted the left side, so each item goes straight to its place.
-template <int axis, class Item>
-void PartitionOn(std::span<const Item> items, std::span<Item> other, const Split& split) {
-    const std::size_t n = items.size();
-    std::size_t left = 0, right = split.leftCount;
-    for (const Item& item : items) {
-        const bool below = Centre<axis>(BoundsOf(item)) < split.plane;
-        const std::size_t at = below ? left : right;
-        if (at >= n)
-            throw std::logic_error("bvh split: the sides differ from the search's count");
-        other[at] = item;
-        left += below;
-        right += !below;
-    }
-    if (left != split.leftCount)
-        throw std::logic_error("bvh split: the sides differ from the search's count");
-}
-
-template <class Item> void Partition(std::span<const Item> items, std::span<Item> other, const Split& split) {
-    split.axis == 0   ? PartitionOn<0>(items, other, split)
-    : split.axis == 1 ? PartitionOn<1>(items, other, split)
-                      : PartitionOn<2>(items, other, split);
-}
-
 // Builds over `items`, a range of one of the tree's two working arrays at offset `first`; `other` is the same range
 // of the other array, into which a split moves the items for the children, which split them back. With `threads`,
 // a left subtree of at least the builder's ParallelSubtreeItems items goes to a spare thread when there is one.
@@ -363,7 +526,12 @@ TreeNode<Item>* BuildNode(std::span<Item> items, std::span<Item> other, std::siz
                           const OnLeaf& onLeaf, typename NodePool<TreeNode<Item>>::Arena& arena,
                           SubtreeThreads* threads = nullptr) {
     TreeNode<Item>* const node = arena.Make();
-    const auto [bounds, split] = FindSplit(std::span<const Item>(items), depth, threads);
+    // A large node is searched and partitioned in chunks when spare threads can share them.
+    const bool chunked = threads &&
+                         items.size() >= 4 * CustomAccelerationStructureBuilder::ParallelSubtreeItems.load() &&
+                         threads->spare.load() > 0;
+    const auto [bounds, split] = chunked ? SplitInChunks(std::span<const Item>(items), other, depth, *threads)
+                                         : FindSplit(std::span<const Item>(items), depth);
     node->Bounds = bounds;
     node->First = first;
     if (!split.found) {
@@ -371,7 +539,8 @@ TreeNode<Item>* BuildNode(std::span<Item> items, std::span<Item> other, std::siz
         onLeaf(*node);
         return node;
     }
-    Partition(std::span<const Item>(items), other, split);
+    if (!chunked)
+        Partition(std::span<const Item>(items), other, split, 0, split.leftCount, split.leftCount);
     const std::size_t leftCount = split.leftCount;
     const bool forked = ForkJoin(
         threads, leftCount >= CustomAccelerationStructureBuilder::ParallelSubtreeItems.load(),
@@ -533,28 +702,7 @@ void MakeTriangleItems(const CBvhGeometry& g, const CBvhSubGeometry& sub, std::s
             std::construct_at(items.data() + k, TriangleBounds{b, tri, g.Index});
         }
     };
-    std::atomic<std::size_t> next{0};
-    const auto takeChunks = [&] {
-        for (std::size_t c; (c = next.fetch_add(1)) < chunks;)
-            make(c);
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<std::size_t>(std::max(CustomAccelerationStructureBuilder::BuildThreadCount, 0)));
-    for (std::size_t c; (c = next.fetch_add(1)) < chunks;) {
-        if (c + 1 < chunks && helpers.size() < helpers.capacity() && threads.Take()) {
-            try {
-                helpers.emplace_back([&] {
-                    takeChunks();
-                    threads.Give();
-                });
-            } catch (const std::system_error&) { // no thread to be had: the chunks are made here
-                threads.Give();
-            }
-        }
-        make(c);
-    }
-    for (auto& helper : helpers)
-        helper.join();
+    ForChunks(chunks, threads, make);
     for (const auto& bad : badIndex)
         if (bad)
             throw std::out_of_range("mesh " + g.Name + ": triangle index " + std::to_string(*bad) + " outside " +
