@@ -106,9 +106,17 @@ struct SubtreeThreads {
     void Give() { spare.fetch_add(1); }
 };
 
+// Records copied or checked per chunk where a large array is shared out.
+constexpr std::size_t kRecordChunk = 16384;
+
 // Runs work(c) for every c below `count`: this thread and the spare threads it can take each take the next one as
 // they free up. The first failure is rethrown here once every thread has stopped.
 template <class Work> void ForChunks(std::size_t count, SubtreeThreads& threads, const Work& work) {
+    if (count <= 1) {
+        if (count == 1)
+            work(0);
+        return;
+    }
     std::atomic<std::size_t> next{0};
     std::mutex failureLock;
     std::exception_ptr failure;
@@ -739,6 +747,21 @@ BottomTree BuildBottomTree(const CBvhGeometry& g, const CBvhSubGeometry& sub, Su
     return tree;
 }
 
+// Every vertex of a mesh is finite, checked in chunks on the spare threads for a large one.
+void CheckVertices(const CBvhGeometry& g, SubtreeThreads& threads) {
+    const std::size_t count = g.Vertices.size(), chunk = kRecordChunk;
+    std::atomic<bool> bad{false};
+    ForChunks(count / chunk + (count % chunk != 0), threads, [&](std::size_t c) {
+        for (const auto& v : g.Vertices.subspan(c * chunk, std::min(chunk, count - c * chunk)))
+            if (!Finite(v)) {
+                bad = true;
+                return;
+            }
+    });
+    if (bad)
+        throw std::domain_error("mesh " + g.Name + ": vertex not finite");
+}
+
 void Worker(Build& build) {
     const auto count = static_cast<std::int32_t>(build.geometries.size());
     for (;;) {
@@ -755,9 +778,7 @@ void Worker(Build& build) {
         }
         try {
             const CBvhGeometry& g = build.geometries[static_cast<std::size_t>(index)];
-            for (const auto& v : g.Vertices)
-                if (!Finite(v))
-                    throw std::domain_error("mesh " + g.Name + ": vertex not finite");
+            CheckVertices(g, build.subtreeThreads);
             std::vector<BottomTree> trees;
             for (int s = 0; s < g.SubGeomCount; ++s)
                 trees.push_back(BuildBottomTree(g, build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)],
@@ -876,30 +897,62 @@ void Run(Build& build, const Outputs& out) {
             nodeTotal += sub.IncludeNodes.nodes.Span().size();
             triangleTotal += sub.IncludeNodes.triangles.Span().size();
         }
-        bottomNodes.reserve(nodeTotal);
-        triangles.reserve(triangleTotal);
+        bottomNodes.resize(nodeTotal);
+        triangles.resize(triangleTotal);
+        // Each sub-geometry's records go after the ones before it, copied in chunks on the idle workers.
+        struct Piece {
+            const BottomTree* tree;
+            std::int32_t start, firstTriangle, vertexOffset;
+            std::size_t nodeChunks, triangleChunks;
+        };
+        std::vector<Piece> pieces;
+        std::size_t start = 0, firstTriangle = 0, chunkTotal = 0;
+        const auto chunksOf = [](std::size_t n) { return n / kRecordChunk + (n % kRecordChunk != 0); };
         for (const auto& g : build.geometries)
             for (int s = 0; s < g.SubGeomCount; ++s) {
                 const BottomTree& tree = build.subGeometries[static_cast<std::size_t>(g.SubGeomStart + s)].IncludeNodes;
-                const auto start = static_cast<std::int32_t>(bottomNodes.size());
-                const auto firstTriangle = static_cast<std::int32_t>(triangles.size());
-                subGeometries.push_back({start, static_cast<std::int32_t>(tree.nodes.Span().size())});
+                const std::size_t nodeCount = tree.nodes.Span().size(), triangleCount = tree.triangles.Span().size();
+                subGeometries.push_back({static_cast<std::int32_t>(start), static_cast<std::int32_t>(nodeCount)});
+                pieces.push_back({&tree, static_cast<std::int32_t>(start), static_cast<std::int32_t>(firstTriangle),
+                                  g.VertexOffset, chunksOf(nodeCount), chunksOf(triangleCount)});
+                chunkTotal += pieces.back().nodeChunks + pieces.back().triangleChunks;
+                start += nodeCount;
+                firstTriangle += triangleCount;
+            }
+        std::vector<std::pair<std::size_t, std::size_t>> chunks; // (piece, chunk of its nodes, then its triangles)
+        chunks.reserve(chunkTotal);
+        for (std::size_t p = 0; p < pieces.size(); ++p)
+            for (std::size_t c = 0; c < pieces[p].nodeChunks + pieces[p].triangleChunks; ++c)
+                chunks.emplace_back(p, c);
+        ForChunks(chunks.size(), build.subtreeThreads, [&](std::size_t k) {
+            const Piece& piece = pieces[chunks[k].first];
+            std::size_t c = chunks[k].second;
+            if (c < piece.nodeChunks) {
                 // The leaves' triangles are listed leaf after leaf in node order, so each leaf starts where the
                 // leaves before it end; a leaf without triangles keeps 0.
-                for (const FlatBottomNode& node : tree.nodes.Span()) {
-                    BottomBvhNode record;
+                const auto nodes = piece.tree->nodes.Span();
+                const std::size_t from = c * kRecordChunk, to = std::min(from + kRecordChunk, nodes.size());
+                for (std::size_t i = from; i < to; ++i) {
+                    const FlatBottomNode& node = nodes[i];
+                    BottomBvhNode& record = bottomNodes[static_cast<std::size_t>(piece.start) + i];
                     record.Bounds = node.Bounds;
-                    record.NodeLeft = node.NodeLeft < 0 ? -1 : node.NodeLeft + start;
-                    record.NodeRight = node.NodeRight < 0 ? -1 : node.NodeRight + start;
+                    record.NodeLeft = node.NodeLeft < 0 ? -1 : node.NodeLeft + piece.start;
+                    record.NodeRight = node.NodeRight < 0 ? -1 : node.NodeRight + piece.start;
                     if (node.TriCount > 0) {
-                        record.TriStart = firstTriangle + node.TriStart;
+                        record.TriStart = piece.firstTriangle + node.TriStart;
                         record.TriCount = node.TriCount;
                     }
-                    bottomNodes.push_back(record);
                 }
-                for (const Int3& t : tree.triangles.Span())
-                    triangles.push_back({t.x + g.VertexOffset, t.y + g.VertexOffset, t.z + g.VertexOffset});
+                return;
             }
+            c -= piece.nodeChunks;
+            const auto tris = piece.tree->triangles.Span();
+            const std::size_t from = c * kRecordChunk, to = std::min(from + kRecordChunk, tris.size());
+            const std::int32_t offset = piece.vertexOffset;
+            for (std::size_t i = from; i < to; ++i)
+                triangles[static_cast<std::size_t>(piece.firstTriangle) + i] = {tris[i].x + offset, tris[i].y + offset,
+                                                                                tris[i].z + offset};
+        });
     } catch (const std::exception& e) {
         Platform::Log::Error("pvs building bvh faild! : " + std::to_string(build.completedGeometryCount) + "/" +
                              std::to_string(count) + "! " + e.what());
