@@ -85,14 +85,15 @@ struct Split {
     bool found = false;
     int axis = 0;
     float plane = 0;
-    // Items whose centre is below the plane, counted by the search.
+    // Items whose centre is below the plane, as the search counted them, and the plane's place among the axis's.
     std::size_t leftCount = 0;
     std::size_t planeIndex = 0;
 };
 
-// Threads a build may add for the subtrees of a large mesh: the workers that found no mesh left to take. A subtree
-// of enough items is built on a thread of its own while its sibling is built here; each subtree depends on its
-// items alone, so the tree is the one a single thread builds.
+// Threads a build may add for the work on a large mesh: the workers that found no mesh left to take. A subtree of
+// enough items is built on a thread of its own while its sibling is built here, and a large node's passes over its
+// items are shared out in chunks; each subtree depends on its items alone and chunk results are merged exactly,
+// so the tree is the one a single thread builds.
 struct SubtreeThreads {
     std::atomic<int> spare{0};
     std::atomic<int> forked{0};
