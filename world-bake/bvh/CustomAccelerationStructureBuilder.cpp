@@ -131,22 +131,28 @@ template <class Work> void ForChunks(std::size_t count, SubtreeThreads& threads,
             next.store(count);
         }
     };
+    const auto take = [&] {
+        for (std::size_t c; (c = next.fetch_add(1)) < count;)
+            run(c);
+    };
+    // The helpers start before this thread takes any work: started one per chunk done here, the last of them
+    // would begin when most of a node's chunks are done.
+    const std::size_t wanted = std::min(
+        count - 1, static_cast<std::size_t>(std::max(CustomAccelerationStructureBuilder::BuildThreadCount, 0)));
     std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<std::size_t>(std::max(CustomAccelerationStructureBuilder::BuildThreadCount, 0)));
-    for (std::size_t c; (c = next.fetch_add(1)) < count;) {
-        if (c + 1 < count && helpers.size() < helpers.capacity() && threads.Take()) {
-            try {
-                helpers.emplace_back([&] {
-                    for (std::size_t k; (k = next.fetch_add(1)) < count;)
-                        run(k);
-                    threads.Give();
-                });
-            } catch (const std::system_error&) { // no thread to be had: the work is done here
+    helpers.reserve(wanted);
+    while (helpers.size() < wanted && threads.Take()) {
+        try {
+            helpers.emplace_back([&] {
+                take();
                 threads.Give();
-            }
+            });
+        } catch (const std::system_error&) { // no thread to be had: the work is done by those there are
+            threads.Give();
+            break;
         }
-        run(c);
     }
+    take();
     for (auto& helper : helpers)
         helper.join();
     if (failure)
