@@ -543,7 +543,7 @@ TreeNode<Item>* BuildNode(std::span<Item> items, std::span<Item> other, std::siz
     TreeNode<Item>* const node = arena.Make();
     // A large node is searched and partitioned in chunks when spare threads can share them.
     const bool chunked = threads &&
-                         items.size() >= 4 * CustomAccelerationStructureBuilder::ParallelSubtreeItems.load() &&
+                         items.size() / 4 >= CustomAccelerationStructureBuilder::ParallelSubtreeItems.load() &&
                          threads->spare.load() > 0;
     const auto [bounds, split] = chunked ? SplitInChunks(std::span<const Item>(items), other, depth, *threads)
                                          : FindSplit(std::span<const Item>(items), depth);
