@@ -635,7 +635,9 @@ struct CBvhGeometry {
     std::int32_t SubGeomCount = 0;
     std::int32_t VertexOffset = 0;
     std::int32_t VertexCount = 0;
-    // The mesh's vertices in the build's one vertex array, set once gathering ends (the array no longer grows).
+    // The mesh's own vertices, which the trees are built from while the calling thread copies them into the build's
+    // one vertex array (the mesh is held until the build ends).
+    std::shared_ptr<const Platform::Mesh> Mesh;
     std::span<const Vector3> Vertices;
     std::string Name;
 };
@@ -651,7 +653,8 @@ struct Build {
     std::vector<CBvhGeometry> geometries;
     std::vector<CBvhSubGeometry> subGeometries;
     std::vector<GeometryInstance> instances;
-    std::vector<Vector3> vertices;
+    std::vector<Vector3> vertices; // filled once the workers are started
+    std::size_t vertexTotal = 0;
     std::unordered_map<const Platform::Mesh*, std::int32_t> geometryOfMesh;
 
     // Worker hand-over, under `lock`.
@@ -674,10 +677,12 @@ struct Build {
         g.Index = static_cast<std::int32_t>(geometries.size());
         g.SubGeomStart = static_cast<std::int32_t>(subGeometries.size());
         g.SubGeomCount = mesh->SubMeshCount();
-        g.VertexOffset = static_cast<std::int32_t>(vertices.size());
+        g.VertexOffset = static_cast<std::int32_t>(vertexTotal);
         g.VertexCount = static_cast<std::int32_t>(mesh->vertices.size());
+        g.Mesh = mesh;
+        g.Vertices = mesh->vertices;
+        vertexTotal += mesh->vertices.size();
         g.Name = mesh->GetName();
-        vertices.insert(vertices.end(), mesh->vertices.begin(), mesh->vertices.end());
         for (int s = 0; s < g.SubGeomCount; ++s)
             subGeometries.push_back({mesh->GetTriangles(s), g.Index, {}});
         geometryOfMesh.emplace(mesh.get(), g.Index);
@@ -854,10 +859,6 @@ void Run(Build& build, const Outputs& out) {
     std::vector<TopBvhNode> topNodes;
     std::vector<GeometryInstance> instances;
     BuildTopTree(std::move(build.instances), topNodes, instances);
-    for (auto& g : build.geometries)
-        g.Vertices = std::span<const Vector3>(build.vertices)
-                         .subspan(static_cast<std::size_t>(g.VertexOffset), static_cast<std::size_t>(g.VertexCount));
-
     const auto count = static_cast<std::int32_t>(build.geometries.size());
     s_treeTotalCount = count;
     s_treeBuiltCount = 0;
@@ -882,6 +883,17 @@ void Run(Build& build, const Outputs& out) {
         std::lock_guard<std::mutex> hold(build.lock);
         build.failed = true;
         build.failure = e.what();
+    }
+    // The vertex array, mesh after mesh, while the workers build.
+    try {
+        build.vertices.reserve(build.vertexTotal);
+        for (const auto& g : build.geometries)
+            build.vertices.insert(build.vertices.end(), g.Vertices.begin(), g.Vertices.end());
+    } catch (const std::exception& e) {
+        std::lock_guard<std::mutex> hold(build.lock);
+        if (!build.failed)
+            build.failure = e.what();
+        build.failed = true;
     }
     {
         std::unique_lock<std::mutex> hold(build.lock);
