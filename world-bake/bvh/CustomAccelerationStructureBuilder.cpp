@@ -357,6 +357,13 @@ void Partition(std::span<const Item> items, std::span<Item> other, const Split& 
                       : PartitionOn<2>(items, other, split, left, right, leftCount);
 }
 
+// The chunks a node's passes are shared out in: four hand-over thresholds of items each (a chunk's work is then
+// well above starting a thread for it), at most 64. A node of one chunk is not shared out.
+std::size_t NodeChunks(std::size_t items) {
+    return std::min<std::size_t>(
+        items / std::max<std::size_t>(CustomAccelerationStructureBuilder::ParallelSubtreeItems.load(), 1) / 4, 64);
+}
+
 // A large node's search and partition, in chunks shared with the spare threads: each chunk's bounds, slabs and
 // counts are made on their own and merged (unions and sums, which are exact), so the bounds, costs, plane chosen
 // and sides are those of FindSplit and Partition over the whole range; each chunk's items then go straight to
@@ -364,9 +371,7 @@ void Partition(std::span<const Item> items, std::span<Item> other, const Split& 
 template <class Item>
 std::pair<AABB, Split> SplitInChunks(std::span<const Item> items, std::span<Item> other, int depth,
                                      SubtreeThreads& threads) {
-    const std::size_t n = items.size();
-    const std::size_t chunkCount = std::clamp<std::size_t>(
-        n / std::max<std::size_t>(CustomAccelerationStructureBuilder::ParallelSubtreeItems.load(), 1), 1, 64);
+    const std::size_t n = items.size(), chunkCount = NodeChunks(n);
     const auto chunk = [&](std::size_t c) {
         const std::size_t start = c * n / chunkCount;
         return items.subspan(start, (c + 1) * n / chunkCount - start);
@@ -542,9 +547,7 @@ TreeNode<Item>* BuildNode(std::span<Item> items, std::span<Item> other, std::siz
                           SubtreeThreads* threads = nullptr) {
     TreeNode<Item>* const node = arena.Make();
     // A large node is searched and partitioned in chunks when spare threads can share them.
-    const bool chunked = threads &&
-                         items.size() / 4 >= CustomAccelerationStructureBuilder::ParallelSubtreeItems.load() &&
-                         threads->spare.load() > 0;
+    const bool chunked = threads && NodeChunks(items.size()) >= 2 && threads->spare.load() > 0;
     const auto [bounds, split] = chunked ? SplitInChunks(std::span<const Item>(items), other, depth, *threads)
                                          : FindSplit(std::span<const Item>(items), depth);
     node->Bounds = bounds;
