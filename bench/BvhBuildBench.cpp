@@ -4,10 +4,13 @@
 // making is timed apart), our SAH cost, and how the ten workers scale when one mesh dominates. Hits are checked
 // against brute force on a sample (ours exactly, over the flat arrays and the copy; the peer within rounding). A second
 // row puts the flat arrays into compute buffers against a memcpy of the bytes.
-//   BvhBuildBench [build] [rays] [scaling] [dump]      (no argument: every row)
+// A last row prints a hash of the six outputs of every build scene, to compare builders that must give the same
+// bytes.
+//   BvhBuildBench [build] [rays] [scaling] [dump] [hash]      (no argument: every row)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -311,6 +314,23 @@ void DumpRow(int rounds) {
     Goal(p, Pairs::Figure::Time, "our time / memcpy time at most 1.5", p.Ratio(Pairs::Figure::Time).median <= 1.5);
 }
 
+// FNV-1a over the bytes of the six outputs, in output order.
+std::uint64_t HashOf(const Flat& f) {
+    std::uint64_t h = 14695981039346656037ull;
+    const auto add = [&](const auto& v) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(v.data());
+        for (std::size_t i = 0; i < v.size() * sizeof(v[0]); ++i)
+            h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    add(f.top);
+    add(f.bottom);
+    add(f.instances);
+    add(f.geometries);
+    add(f.triangles);
+    add(f.vertices);
+    return h;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -336,6 +356,12 @@ int main(int argc, char** argv) {
         ScalingRow(rounds);
     if (wanted("dump"))
         DumpRow(rounds);
+    if (wanted("hash"))
+        for (const auto& [triangles, meshes] : builds) {
+            const Scene s = MakeScene(triangles, meshes);
+            std::printf("outputs hash, %s: %016llx\n", s.name.c_str(),
+                        static_cast<unsigned long long>(HashOf(BuildOurs(s))));
+        }
     std::printf("load average at the end %s\n", Vorex::Bench::LoadAverage().c_str());
     return Vorex::Bench::CheckFailures() ? 1 : 0;
 }

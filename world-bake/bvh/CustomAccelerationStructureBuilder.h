@@ -5,7 +5,8 @@
 // per sub-mesh of each distinct mesh, a bottom tree over its triangles in the mesh's own space. Both trees are
 // split top-down by a surface-area search over evenly spaced planes; the bottom trees are built on 10 worker
 // threads, one mesh at a time, largest first, and workers left without a mesh build large subtrees of the
-// meshes still in hand (the same trees). Each distinct mesh is gathered once, however many instances share it.
+// meshes still in hand and share the passes of large nodes, the flattening and the assembly (the same trees and
+// the same bytes). Each distinct mesh is gathered once, however many instances share it.
 //
 // A build either fills all six outputs (cleared first) or leaves every one of them untouched. Bad input is
 // logged with "faild" texts: a renderer without a mesh is skipped; triangle indices outside the mesh's vertices

@@ -450,6 +450,21 @@ TEST_F(BvhBuilderTest, SubtreesOnSpareWorkersGiveTheSameTree) {
     ExpectNearestHitsAgree(alone, inputs, 9, 300, 50);
 }
 
+// A large mesh's vertices are checked in chunks on the spare workers: a bad vertex in the last of them still
+// fails the build.
+TEST_F(BvhBuilderTest, ANonFiniteVertexLateInALargeMeshFailsTheBuild) {
+    std::mt19937 rng(9);
+    auto mesh = SoupMesh(rng, 30'000, 50, 1);
+    mesh->SetName("spoilt");
+    mesh->vertices[mesh->vertices.size() - 2].z = std::numeric_limits<float>::infinity();
+    Flat f;
+    Platform::LogCapture log;
+    CustomAccelerationStructureBuilder::BuildTree({Instance(mesh, Matrix4x4::Identity())}, f.top, f.bottom, f.instances,
+                                                  f.geometries, f.triangles, f.vertices);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "mesh spoilt: vertex not finite"));
+    EXPECT_TRUE(f.bottom.empty());
+}
+
 // A large mesh's items are made in chunks on the spare workers: with two bad indices in different chunks, the
 // build names the first in triangle order, however the chunks were shared out.
 TEST_F(BvhBuilderTest, TheFirstBadIndexOfALargeMeshIsNamed) {
