@@ -128,9 +128,12 @@ struct Worker {
     bool busy = false; // under mutex: a batch is being handled
     bool stop = false; // under mutex
     std::unique_ptr<Slot[]> ring = std::make_unique_for_overwrite<Slot[]>(CrashReporter::kReportSlots);
-    std::atomic<std::uint64_t> head{0}; // written by the worker
-    std::atomic<std::uint64_t> tail{0}; // written by the log hook
-    std::atomic<bool> spilled{false};   // written under mutex: `queued` is not 0
+    // Each index on its own cache line, so that the worker's hand-back and the hook's publishing do not take the
+    // line from each other on every report; the hook rereads `head` only when the ring looks full.
+    alignas(64) std::atomic<std::uint64_t> head{0}; // written by the worker
+    alignas(64) std::atomic<std::uint64_t> tail{0}; // written by the log hook
+    std::uint64_t headSeen = 0;                     // the hook's last look at `head`
+    std::atomic<bool> spilled{false};               // written under mutex: `queued` is not 0
     // Set by the worker, under mutex, before it waits: a report published in the ring must then wake it. The hook
     // reads it after publishing and the worker reads `tail` after setting it (both sequentially consistent), so at
     // least one of them sees the other.
@@ -381,16 +384,18 @@ const SharedText& CurrentFolder() {
 // Fills the ring's next slot with a report of the log hook and publishes it; false when the report must take the
 // queue of jobs instead (the ring full, jobs waiting, or more frames than a slot holds).
 bool QueueInRing(Worker& worker, const DateTime& utc, const std::string& message,
-                 const ::Platform::CallStack::Frames& frames, const SharedText& folder) {
+                 const ::Platform::CallStack::Frames& frames, const SharedText& folder, const SharedText& fileName) {
     const std::uint64_t tail = worker.tail.load(std::memory_order_relaxed); // written by this thread only
-    if (frames.size() > kSlotFrames || worker.spilled.load(std::memory_order_acquire) ||
-        tail - worker.head.load(std::memory_order_acquire) == CrashReporter::kReportSlots)
+    if (frames.size() > kSlotFrames || worker.spilled.load(std::memory_order_acquire))
+        return false;
+    if (tail - worker.headSeen == CrashReporter::kReportSlots &&
+        tail - (worker.headSeen = worker.head.load(std::memory_order_acquire)) == CrashReporter::kReportSlots)
         return false;
     Slot& slot = worker.ring[tail % CrashReporter::kReportSlots];
     if (slot.folder != folder)
         slot.folder = folder;
-    if (slot.fileName != State().sharedFileName)
-        slot.fileName = State().sharedFileName;
+    if (slot.fileName != fileName)
+        slot.fileName = fileName;
     slot.utc = utc;
     slot.message.assign(message);
     std::copy(frames.begin(), frames.end(), slot.frames);
@@ -409,11 +414,12 @@ void OnLogMessage(const std::string& message, const ::Platform::CallStack::Frame
         return;
     const DateTime utc = DateTime::UtcNow();
     const SharedText& folder = CurrentFolder();
-    if (QueueInRing(RunningWorker(), utc, message, frames, folder))
+    const SharedText& fileName = State().sharedFileName;
+    if (QueueInRing(RunningWorker(), utc, message, frames, folder, fileName))
         return;
     Queue([&](Job& job) {
         job.folder = folder;
-        job.fileName = State().sharedFileName;
+        job.fileName = fileName;
         job.text.clear();
         job.logged = true;
         job.report.utc = utc;
