@@ -443,6 +443,7 @@ void CrashReporter::Start() {
     Trim(CrashPath, s.fileName, MaxCrashFolderBytes);
     s.sharedFileName = std::make_shared<const std::string>(s.fileName);
     s.logHookId = ::Platform::EngineLogFrames::received.Add(&OnLogMessage);
+    RunningWorker(); // now rather than at the first error, which would wait for the thread to be made
 }
 
 std::string CrashReporter::FileName() {

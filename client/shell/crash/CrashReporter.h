@@ -59,7 +59,7 @@ public:
     static inline std::uint64_t MaxCrashFolderBytes = kDefaultMaxCrashFolderBytes;
     static inline long UploadTimeoutMs = kDefaultUploadTimeoutMs;
 
-    // Fixes the run's file name, trims the folder, and hooks the engine's main-thread log. Once.
+    // Fixes the run's file name, trims the folder, hooks the engine's main-thread log and starts the worker. Once.
     static void Start();
     // The run's report file (empty before Start).
     static std::string FileName();
