@@ -42,13 +42,19 @@ ReportFields CurrentFields() {
             CrashReporter::ZoneId};
 }
 
+// A reused room mostly holds the value already: looking is cheaper than copying.
+void AssignIfChanged(std::string& to, const std::string& from) {
+    if (to != from)
+        to = from;
+}
+
 // The same, copied into `f`'s own room (a reused job's strings keep theirs).
 void CopyCurrentFields(ReportFields& f) {
     f.versionClr = CrashReporter::VersionCLR_Version;
-    f.username = CrashReporter::Username;
-    f.account = CrashReporter::Account;
-    f.platform = CrashReporter::Platform;
-    f.zoneId = CrashReporter::ZoneId;
+    AssignIfChanged(f.username, CrashReporter::Username);
+    AssignIfChanged(f.account, CrashReporter::Account);
+    AssignIfChanged(f.platform, CrashReporter::Platform);
+    AssignIfChanged(f.zoneId, CrashReporter::ZoneId);
 }
 
 std::string ReportText(const DateTime& time, const std::string& message, const std::string& stackTrace,
@@ -98,6 +104,9 @@ constexpr std::size_t kSpareJobs = 64;
 
 // The stack walk keeps at most 63 frames; a longer stack (none today) takes the queue of jobs.
 constexpr std::size_t kSlotFrames = 63;
+// Each slot's message room, made with the ring so that a first burst copies without allocating; a longer message
+// grows its slot's room once.
+constexpr std::size_t kSlotMessageRoom = 128;
 
 // One report of the log hook in the worker's ring, filled in place: the message keeps its room for the next report
 // in this slot, and the paths are assigned only when they change.
@@ -139,6 +148,11 @@ struct Worker {
     // least one of them sees the other.
     std::atomic<bool> asleep{false};
     std::thread thread;
+
+    Worker() {
+        for (std::size_t i = 0; i < CrashReporter::kReportSlots; ++i)
+            ring[i].message.reserve(kSlotMessageRoom);
+    }
 
     bool RingEmpty() const { return head.load(std::memory_order_acquire) == tail.load(); }
 
@@ -374,8 +388,7 @@ template <class Fill> void Queue(Fill fill) {
 }
 
 // The current CrashPath, shared with the reports queued before while it stays the same (main thread).
-const SharedText& CurrentFolder() {
-    auto& s = State();
+const SharedText& CurrentFolder(ReporterState& s) {
     if (!s.folder || *s.folder != CrashReporter::CrashPath)
         s.folder = std::make_shared<const std::string>(CrashReporter::CrashPath);
     return s.folder;
@@ -413,9 +426,10 @@ void OnLogMessage(const std::string& message, const ::Platform::CallStack::Frame
     if (type != ::Platform::LogLevel::Error && type != ::Platform::LogLevel::Exception)
         return;
     const DateTime utc = DateTime::UtcNow();
-    const SharedText& folder = CurrentFolder();
-    const SharedText& fileName = State().sharedFileName;
-    if (QueueInRing(RunningWorker(), utc, message, frames, folder, fileName))
+    ReporterState& s = State();
+    const SharedText& folder = CurrentFolder(s);
+    const SharedText& fileName = s.sharedFileName;
+    if (QueueInRing(s.worker ? *s.worker : RunningWorker(), utc, message, frames, folder, fileName))
         return;
     Queue([&](Job& job) {
         job.folder = folder;

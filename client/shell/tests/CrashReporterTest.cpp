@@ -269,6 +269,7 @@ TEST_F(CrashReporterTest, ABurstBehindABusyWorkerKeepsItsOrderAndEachReportItsOw
     struct Expected {
         bool saved;
         std::string text; // the saved text, or the logged message
+        std::string zoneId = "null";
     };
     std::vector<Expected> expected;
     // More than the ring holds, and more than the queue keeps room for after.
@@ -279,7 +280,7 @@ TEST_F(CrashReporterTest, ABurstBehindABusyWorkerKeepsItsOrderAndEachReportItsOw
             stall = true;
         }
         for (std::size_t i = 0; i < burst; ++i) {
-            expected.push_back({false, prefix + std::to_string(i)});
+            expected.push_back({false, prefix + std::to_string(i), CrashReporter::ZoneId});
             Platform::Log::Error(expected.back().text);
         }
         Release();
@@ -296,6 +297,8 @@ TEST_F(CrashReporterTest, ABurstBehindABusyWorkerKeepsItsOrderAndEachReportItsOw
         }
     }
     ASSERT_TRUE(CrashReporter::WaitIdle());
+    // A field changed to another of the same length: the reused room must not keep the old one.
+    CrashReporter::ZoneId = "7777";
     stalledBurst("third ");
     ASSERT_TRUE(CrashReporter::WaitIdle());
 
@@ -310,7 +313,7 @@ TEST_F(CrashReporterTest, ABurstBehindABusyWorkerKeepsItsOrderAndEachReportItsOw
             continue;
         }
         EXPECT_EQ(text.rfind("Assert(01/31/2024 09:05:07)=>\nmsg=" + expected[i].text + "\n  at ", 0), 0u) << i;
-        EXPECT_NE(text.find("\nuser_cfg.recentServerID=null\n"), std::string::npos) << i;
+        EXPECT_NE(text.find("\nuser_cfg.recentServerID=" + expected[i].zoneId + "\n"), std::string::npos) << i;
     }
     EXPECT_EQ(ReadText(CrashReporter::FileName()), all);
 }
