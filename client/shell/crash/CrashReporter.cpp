@@ -42,19 +42,13 @@ ReportFields CurrentFields() {
             CrashReporter::ZoneId};
 }
 
-// A reused room mostly holds the value already: looking is cheaper than copying.
-void AssignIfChanged(std::string& to, const std::string& from) {
-    if (to != from)
-        to = from;
-}
-
 // The same, copied into `f`'s own room (a reused job's strings keep theirs).
 void CopyCurrentFields(ReportFields& f) {
     f.versionClr = CrashReporter::VersionCLR_Version;
-    AssignIfChanged(f.username, CrashReporter::Username);
-    AssignIfChanged(f.account, CrashReporter::Account);
-    AssignIfChanged(f.platform, CrashReporter::Platform);
-    AssignIfChanged(f.zoneId, CrashReporter::ZoneId);
+    f.username = CrashReporter::Username;
+    f.account = CrashReporter::Account;
+    f.platform = CrashReporter::Platform;
+    f.zoneId = CrashReporter::ZoneId;
 }
 
 std::string ReportText(const DateTime& time, const std::string& message, const std::string& stackTrace,
