@@ -121,14 +121,14 @@ struct Slot {
 // than every report in the ring, so the ring takes no more until the worker has taken them: the order is kept).
 struct Worker {
     std::mutex mutex;
-    std::condition_variable wake; // a job queued, or stop
+    std::condition_variable wake; // a job queued, a slot published, or stop
     std::condition_variable idle; // the queue ran empty
     // Under mutex. The first `queued` jobs wait; the rest are handled ones whose strings and frames keep their
     // room. The worker takes the whole vector at once and gives back its handled batch, so a report queued on the
     // main thread copies into memory it already has instead of allocating what the worker frees.
     std::vector<Job> jobs;
     std::size_t queued = 0;
-    bool busy = false; // under mutex: a batch is being handled
+    bool busy = false; // under mutex: reports are being handled
     bool stop = false; // under mutex
     std::unique_ptr<Slot[]> ring = std::make_unique_for_overwrite<Slot[]>(CrashReporter::kReportSlots);
     // Each index on its own cache line, so that the worker's hand-back and the hook's publishing do not take the
@@ -370,7 +370,7 @@ template <class Fill> void Queue(Fill fill) {
     {
         // Hand-off: the main thread queues the report; the worker writes, posts and calls the hook.
         std::lock_guard lock(worker.mutex);
-        // A busy worker, or one with jobs left, looks at the queue again before it waits: no wake-up needed.
+        // A worker not waiting looks at the queue again before it waits: no wake-up needed.
         asleep = worker.asleep.load();
         if (worker.queued == worker.jobs.size())
             worker.jobs.emplace_back();
