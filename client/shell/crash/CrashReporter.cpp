@@ -96,19 +96,59 @@ struct Job {
 // Handled jobs kept for their room: enough for a burst of reports, no more held for the run.
 constexpr std::size_t kSpareJobs = 64;
 
+// The stack walk keeps at most 63 frames; a longer stack (none today) takes the queue of jobs.
+constexpr std::size_t kSlotFrames = 63;
+// Each slot's message room, made with the ring so that a first burst copies without allocating; a longer message
+// grows its slot's room once.
+constexpr std::size_t kSlotMessageRoom = 128;
+
+// One report of the log hook in the worker's ring, filled in place: the message keeps its room for the next report
+// in this slot, and the paths are assigned only when they change.
+struct Slot {
+    SharedText folder;
+    SharedText fileName;
+    DateTime utc;
+    std::string message;
+    ReportFields fields;
+    std::size_t frameCount = 0;
+    void* frames[kSlotFrames];
+};
+
 // The background worker: one thread, one report at a time, in order.
+// The log hook (main thread only) fills the ring's slot at `tail` and publishes it by moving `tail` on; the worker
+// hands the slot back by moving `head` on once the report is out. Everything else is queued under the mutex in
+// `jobs`: SaveCrash, and the hook's reports while the ring is full or `spilled` is set (jobs wait that are newer
+// than every report in the ring, so the ring takes no more until the worker has taken them: the order is kept).
 struct Worker {
     std::mutex mutex;
-    std::condition_variable wake; // a job queued, or stop
+    std::condition_variable wake; // a job queued, a slot published, or stop
     std::condition_variable idle; // the queue ran empty
     // Under mutex. The first `queued` jobs wait; the rest are handled ones whose strings and frames keep their
     // room. The worker takes the whole vector at once and gives back its handled batch, so a report queued on the
     // main thread copies into memory it already has instead of allocating what the worker frees.
     std::vector<Job> jobs;
     std::size_t queued = 0;
-    bool busy = false; // under mutex: a batch is being handled
+    bool busy = false; // under mutex: reports are being handled
     bool stop = false; // under mutex
+    std::unique_ptr<Slot[]> ring = std::make_unique_for_overwrite<Slot[]>(CrashReporter::kReportSlots);
+    // Each index on its own cache line, so that the worker's hand-back and the hook's publishing do not take the
+    // line from each other on every report; the hook rereads `head` only when the ring looks full.
+    alignas(64) std::atomic<std::uint64_t> head{0}; // written by the worker
+    alignas(64) std::atomic<std::uint64_t> tail{0}; // written by the log hook
+    std::uint64_t headSeen = 0;                     // the hook's last look at `head`
+    std::atomic<bool> spilled{false};               // written under mutex: `queued` is not 0
+    // Set by the worker, under mutex, before it waits: a report published in the ring must then wake it. The hook
+    // reads it after publishing and the worker reads `tail` after setting it (both sequentially consistent), so at
+    // least one of them sees the other.
+    std::atomic<bool> asleep{false};
     std::thread thread;
+
+    Worker() {
+        for (std::size_t i = 0; i < CrashReporter::kReportSlots; ++i)
+            ring[i].message.reserve(kSlotMessageRoom);
+    }
+
+    bool RingEmpty() const { return head.load(std::memory_order_acquire) == tail.load(); }
 
     // Also at process exit, when the static state goes: a joinable thread destroyed would end the process with
     // std::terminate.
@@ -196,21 +236,17 @@ void Append(const std::string& path, const std::string& text) {
 }
 
 // Worker thread: append, post, hook.
-void Handle(Job& job) {
-    if (job.logged) {
-        const LoggedReport& r = job.report;
-        job.text = ReportText(r.utc.ToLocalTime(), r.message, ::Platform::CallStack::Text(r.frames), r.fields);
-    }
+void Deliver(const std::string& folder, const std::string& fileName, const std::string& text) {
     std::error_code ec;
-    std::filesystem::create_directories(*job.folder, ec);
+    std::filesystem::create_directories(folder, ec);
     try {
-        Append(*job.fileName, job.text);
+        Append(fileName, text);
     } catch (const std::exception& e) {
-        ::Platform::Log::Error(FormatText(CrashReporter::kAppendFailed, {*job.fileName, e.what()}));
+        ::Platform::Log::Error(FormatText(CrashReporter::kAppendFailed, {fileName, e.what()}));
         return; // no upload and no hook for this report
     }
     if (!CrashReporter::ExceptionUploadURL.empty())
-        CrashReporter::Upload(job.text);
+        CrashReporter::Upload(text);
     std::function<void(const std::string&)> hook;
     {
         std::lock_guard lock(CodeLoader::crashHookMutex); // the game code may be setting it
@@ -218,9 +254,33 @@ void Handle(Job& job) {
     }
     if (hook) {
         try {
-            hook(job.text);
+            hook(text);
         } catch (...) {
             // the game code's hook must not end the worker
+        }
+    }
+}
+
+void Handle(Job& job) {
+    if (job.logged) {
+        const LoggedReport& r = job.report;
+        job.text = ReportText(r.utc.ToLocalTime(), r.message, ::Platform::CallStack::Text(r.frames), r.fields);
+    }
+    Deliver(*job.folder, *job.fileName, job.text);
+}
+
+// The ring's reports published so far, in order; each slot goes back to the hook once its report is out.
+void DrainRing(Worker& worker) {
+    std::uint64_t head = worker.head.load(std::memory_order_relaxed);
+    for (std::uint64_t tail; head != (tail = worker.tail.load(std::memory_order_acquire));) {
+        for (; head != tail; ++head) {
+            const Slot& slot = worker.ring[head % CrashReporter::kReportSlots];
+            const std::string text = ReportText(
+                slot.utc.ToLocalTime(), slot.message,
+                ::Platform::CallStack::Text(::Platform::CallStack::Frames(slot.frames, slot.frames + slot.frameCount)),
+                slot.fields);
+            Deliver(*slot.folder, *slot.fileName, text);
+            worker.head.store(head + 1, std::memory_order_release);
         }
     }
 }
@@ -229,23 +289,36 @@ void Run(Worker& worker) {
     std::vector<Job> batch;
     std::unique_lock lock(worker.mutex);
     while (true) {
-        worker.wake.wait(lock, [&] { return worker.stop || worker.queued != 0; });
-        if (worker.queued == 0 && worker.stop)
-            return;
-        batch.swap(worker.jobs);
-        const std::size_t count = std::exchange(worker.queued, 0);
-        worker.busy = true;
-        lock.unlock();
-        for (std::size_t i = 0; i < count; ++i)
-            Handle(batch[i]);
-        if (batch.size() > kSpareJobs)
-            batch.resize(kSpareJobs);
-        lock.lock();
-        worker.busy = false;
-        if (worker.queued == 0) {
-            worker.jobs.swap(batch); // the handled room goes back to the main thread now; else at the next take
-            worker.idle.notify_all();
+        // The ring first: while jobs wait, the ring holds only reports logged before them.
+        if (!worker.RingEmpty()) {
+            worker.busy = true;
+            lock.unlock();
+            DrainRing(worker);
+            lock.lock();
+            continue;
         }
+        if (worker.queued != 0) {
+            batch.swap(worker.jobs);
+            const std::size_t count = std::exchange(worker.queued, 0);
+            worker.spilled.store(false, std::memory_order_release);
+            worker.busy = true;
+            lock.unlock();
+            for (std::size_t i = 0; i < count; ++i)
+                Handle(batch[i]);
+            if (batch.size() > kSpareJobs)
+                batch.resize(kSpareJobs);
+            lock.lock();
+            if (worker.queued == 0)
+                worker.jobs.swap(batch); // the handled room goes back to the main thread now; else at the next take
+            continue;
+        }
+        worker.busy = false;
+        worker.idle.notify_all();
+        if (worker.stop)
+            return;
+        worker.asleep.store(true);
+        worker.wake.wait(lock, [&] { return worker.stop || worker.queued != 0 || !worker.RingEmpty(); });
+        worker.asleep.store(false);
     }
 }
 
@@ -297,32 +370,64 @@ template <class Fill> void Queue(Fill fill) {
     {
         // Hand-off: the main thread queues the report; the worker writes, posts and calls the hook.
         std::lock_guard lock(worker.mutex);
-        // A busy worker, or one with jobs left, looks at the queue again before it waits: no wake-up needed.
-        asleep = worker.queued == 0 && !worker.busy;
+        // A worker not waiting looks at the queue again before it waits: no wake-up needed.
+        asleep = worker.asleep.load();
         if (worker.queued == worker.jobs.size())
             worker.jobs.emplace_back();
         fill(worker.jobs[worker.queued++]);
+        worker.spilled.store(true, std::memory_order_release);
     }
     if (asleep)
         worker.wake.notify_one();
 }
 
 // The current CrashPath, shared with the reports queued before while it stays the same (main thread).
-SharedText CurrentFolder() {
-    auto& s = State();
+const SharedText& CurrentFolder(ReporterState& s) {
     if (!s.folder || *s.folder != CrashReporter::CrashPath)
         s.folder = std::make_shared<const std::string>(CrashReporter::CrashPath);
     return s.folder;
+}
+
+// Fills the ring's next slot with a report of the log hook and publishes it; false when the report must take the
+// queue of jobs instead (the ring full, jobs waiting, or more frames than a slot holds).
+bool QueueInRing(Worker& worker, const DateTime& utc, const std::string& message,
+                 const ::Platform::CallStack::Frames& frames, const SharedText& folder, const SharedText& fileName) {
+    const std::uint64_t tail = worker.tail.load(std::memory_order_relaxed); // written by this thread only
+    if (frames.size() > kSlotFrames || worker.spilled.load(std::memory_order_acquire))
+        return false;
+    if (tail - worker.headSeen == CrashReporter::kReportSlots &&
+        tail - (worker.headSeen = worker.head.load(std::memory_order_acquire)) == CrashReporter::kReportSlots)
+        return false;
+    Slot& slot = worker.ring[tail % CrashReporter::kReportSlots];
+    if (slot.folder != folder)
+        slot.folder = folder;
+    if (slot.fileName != fileName)
+        slot.fileName = fileName;
+    slot.utc = utc;
+    slot.message.assign(message);
+    std::copy(frames.begin(), frames.end(), slot.frames);
+    slot.frameCount = frames.size();
+    CopyCurrentFields(slot.fields);
+    worker.tail.store(tail + 1);
+    if (worker.asleep.load()) {
+        { std::lock_guard lock(worker.mutex); } // the worker is inside its wait, or past its look at `tail`
+        worker.wake.notify_one();
+    }
+    return true;
 }
 
 void OnLogMessage(const std::string& message, const ::Platform::CallStack::Frames& frames, ::Platform::LogLevel type) {
     if (type != ::Platform::LogLevel::Error && type != ::Platform::LogLevel::Exception)
         return;
     const DateTime utc = DateTime::UtcNow();
-    SharedText folder = CurrentFolder();
+    ReporterState& s = State();
+    const SharedText& folder = CurrentFolder(s);
+    const SharedText& fileName = s.sharedFileName;
+    if (QueueInRing(s.worker ? *s.worker : RunningWorker(), utc, message, frames, folder, fileName))
+        return;
     Queue([&](Job& job) {
-        job.folder = std::move(folder);
-        job.fileName = State().sharedFileName;
+        job.folder = folder;
+        job.fileName = fileName;
         job.text.clear();
         job.logged = true;
         job.report.utc = utc;
@@ -346,6 +451,7 @@ void CrashReporter::Start() {
     Trim(CrashPath, s.fileName, MaxCrashFolderBytes);
     s.sharedFileName = std::make_shared<const std::string>(s.fileName);
     s.logHookId = ::Platform::EngineLogFrames::received.Add(&OnLogMessage);
+    RunningWorker(); // now rather than at the first error, which would wait for the thread to be made
 }
 
 std::string CrashReporter::FileName() {
@@ -418,7 +524,8 @@ bool CrashReporter::WaitIdle(std::chrono::milliseconds deadline) {
     if (!s.worker)
         return true;
     std::unique_lock lock(s.worker->mutex);
-    return s.worker->idle.wait_for(lock, deadline, [&] { return s.worker->queued == 0 && !s.worker->busy; });
+    return s.worker->idle.wait_for(lock, deadline,
+                                   [&] { return s.worker->queued == 0 && !s.worker->busy && s.worker->RingEmpty(); });
 }
 
 } // namespace Vorex::Shell

@@ -8,6 +8,9 @@
 //   hook only takes the report's parts on the main thread (the instant, the fields below, the call stack's frames,
 //   from the engine's log event in its frames form); the worker names the frames, shows the instant in the device's
 //   zone and makes the 13 lines. CrashPath is made when missing by the worker, before the append.
+// - The hook's reports are handed over in kReportSlots slots made when the worker starts and filled in place; a
+//   burst beyond them, and every SaveCrash, waits in a queue that grows as needed: none is dropped, and all are
+//   handled in the order they were queued.
 // - A report holding one of `exclusives` is written and handed to the hook but not posted; the same report text
 //   is posted once within one second; the first failed post (address, connection, HTTP error status, time-out
 //   UploadTimeoutMs) disables posting for the run and is logged once at error level through the shell Log (from
@@ -20,6 +23,7 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +41,7 @@ public:
     static constexpr const char* kAppendFailed = "CrashReporter: could not append a report to {0}: {1}";
     static constexpr std::uint64_t kDefaultMaxCrashFolderBytes = 10ull << 20;
     static constexpr long kDefaultUploadTimeoutMs = 30'000;
+    static constexpr std::size_t kReportSlots = 256;
 
     static inline std::string ExceptionUploadURL;
     static inline std::int32_t VersionCLR_Version = 0;
@@ -54,7 +59,7 @@ public:
     static inline std::uint64_t MaxCrashFolderBytes = kDefaultMaxCrashFolderBytes;
     static inline long UploadTimeoutMs = kDefaultUploadTimeoutMs;
 
-    // Fixes the run's file name, trims the folder, and hooks the engine's main-thread log. Once.
+    // Fixes the run's file name, trims the folder, hooks the engine's main-thread log and starts the worker. Once.
     static void Start();
     // The run's report file (empty before Start).
     static std::string FileName();

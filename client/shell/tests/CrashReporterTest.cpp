@@ -256,7 +256,9 @@ TEST_F(CrashReporterTest, TheStackLineNamesTheCallChainInOrder) {
     }
 }
 
-// Reports queued behind a busy worker take room the worker hands back; none may keep a line of the one before.
+// Reports queued behind a busy worker: a burst beyond the ring's slots goes on into the growing queue, reports
+// saved in turn with logged ones queue behind the ring's, and a later burst runs across the ring's end before it
+// spills too. They come out in the order logged, each with its own text (the room is used again).
 TEST_F(CrashReporterTest, ABurstBehindABusyWorkerKeepsItsOrderAndEachReportItsOwnText) {
     CodeLoader::OnCrashReporter = [this](const std::string& text) {
         std::unique_lock lock(mutex);
@@ -264,37 +266,54 @@ TEST_F(CrashReporterTest, ABurstBehindABusyWorkerKeepsItsOrderAndEachReportItsOw
         stalled.wait(lock, [this] { return !stall; });
     };
     CrashReporter::Start();
-    {
-        std::lock_guard lock(mutex);
-        stall = true;
-    }
-    // More reports than the worker keeps room for, then logged and saved ones in turn in the room they leave.
-    for (int i = 0; i < 100; ++i)
-        Platform::Log::Error("a long first-round failure number " + std::to_string(i));
-    Release();
+    struct Expected {
+        bool saved;
+        std::string text; // the saved text, or the logged message
+        std::string zoneId = "null";
+    };
+    std::vector<Expected> expected;
+    // More than the ring holds, and more than the queue keeps room for after.
+    const std::size_t burst = CrashReporter::kReportSlots + 70;
+    const auto stalledBurst = [&](const std::string& prefix) {
+        {
+            std::lock_guard lock(mutex);
+            stall = true;
+        }
+        for (std::size_t i = 0; i < burst; ++i) {
+            expected.push_back({false, prefix + std::to_string(i), CrashReporter::ZoneId});
+            Platform::Log::Error(expected.back().text);
+        }
+        Release();
+    };
+    stalledBurst("a long first-round failure number ");
     ASSERT_TRUE(CrashReporter::WaitIdle());
     for (int i = 0; i < 100; ++i) {
-        if (i % 2 == 1)
-            CrashReporter::SaveCrash(CrashReporter::FileName(), "saved " + std::to_string(i) + "\n");
-        else
-            Platform::Log::Error("second " + std::to_string(i));
+        if (i % 2 == 1) {
+            expected.push_back({true, "saved " + std::to_string(i) + "\n"});
+            CrashReporter::SaveCrash(CrashReporter::FileName(), expected.back().text);
+        } else {
+            expected.push_back({false, "second " + std::to_string(i)});
+            Platform::Log::Error(expected.back().text);
+        }
     }
+    ASSERT_TRUE(CrashReporter::WaitIdle());
+    // A field changed to another of the same length: the reused room must not keep the old one.
+    CrashReporter::ZoneId = "7777";
+    stalledBurst("third ");
     ASSERT_TRUE(CrashReporter::WaitIdle());
 
     const std::vector<std::string> texts = Hooked();
-    ASSERT_EQ(texts.size(), 200u);
+    ASSERT_EQ(texts.size(), expected.size());
     std::string all;
-    for (int i = 0; i < 200; ++i) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
         const std::string& text = texts[i];
         all += text;
-        if (i >= 100 && i % 2 == 1) {
-            EXPECT_EQ(text, "saved " + std::to_string(i - 100) + "\n");
+        if (expected[i].saved) {
+            EXPECT_EQ(text, expected[i].text);
             continue;
         }
-        const std::string message =
-            i < 100 ? "a long first-round failure number " + std::to_string(i) : "second " + std::to_string(i - 100);
-        EXPECT_EQ(text.rfind("Assert(01/31/2024 09:05:07)=>\nmsg=" + message + "\n  at ", 0), 0u) << i;
-        EXPECT_NE(text.find("\nuser_cfg.recentServerID=null\n"), std::string::npos) << i;
+        EXPECT_EQ(text.rfind("Assert(01/31/2024 09:05:07)=>\nmsg=" + expected[i].text + "\n  at ", 0), 0u) << i;
+        EXPECT_NE(text.find("\nuser_cfg.recentServerID=" + expected[i].zoneId + "\n"), std::string::npos) << i;
     }
     EXPECT_EQ(ReadText(CrashReporter::FileName()), all);
 }
