@@ -25,15 +25,8 @@ constexpr std::size_t kMaxBatchesSyncing = 2;
 
 void CommitBatches::Add(RangeState& range) {
     m_verified.push_back(&range);
-    if (m_verified.size() >= kBatchFiles || SyncsIdle())
+    if (m_verified.size() >= kBatchFiles)
         Submit();
-}
-
-// With syncs that run beside the transfer, a batch starts as soon as none is syncing: the syncs of a download
-// then overlap its own transfer instead of all following it, and the ranges verified meanwhile gather into the
-// next batch. Where each batch is synced within Submit, ranges wait for a full batch or the end.
-bool CommitBatches::SyncsIdle() const {
-    return m_barrier.WakeFd() >= 0 && m_barrier.Pending() == 0;
 }
 
 // Hands the verified ranges to the barrier as one batch: their files are synced side by side while the
@@ -80,8 +73,6 @@ void CommitBatches::Reap(bool wait) {
         m_syncing.erase(it);
         Commit(batch, done.errors);
     }
-    if (!m_verified.empty() && SyncsIdle())
-        Submit();
 }
 
 // Renames the files of a batch whose syncs have ended, each whose sync succeeded; one that failed may not have

@@ -1,13 +1,12 @@
 // platform/natives/httpdownloader/CommitBatches.h
 //
 // CommitBatches — takes verified ranges to their destinations durably: they are gathered into batches whose
-// files are synced side by side (DurabilityBarrier) while the transfer goes on (a new batch as soon as none is
-// syncing), each renamed once its sync has ended, and every folder renamed into is synced once at the end of the run
-// (that sync shared with the other downloads ending at once in the same folder, each still after its own renames). A
-// killed process loses nothing without a sync (the page cache outlives it); against a power loss the bytes reach the
-// disk before the rename. Threads: one per transfer, used by the transfer's thread; the ranges it holds are no
-// connection's any more. NOTE: destroy it before the ranges it was given: it waits for syncs of descriptors they still
-// hold.
+// files are synced side by side (DurabilityBarrier) while the transfer goes on, each renamed once its sync has
+// ended, and every folder renamed into is synced once at the end of the run (that sync shared with the other
+// downloads ending at once in the same folder, each still after its own renames). A killed process loses nothing
+// without a sync (the page cache outlives it); against a power loss the bytes reach the disk before the rename.
+// Threads: one per transfer, used by the transfer's thread; the ranges it holds are no connection's any more.
+// NOTE: destroy it before the ranges it was given: it waits for syncs of descriptors they still hold.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +26,7 @@ class CommitBatches {
 public:
     explicit CommitBatches(FailureLog& log) : m_log(log) {}
 
-    // Takes a verified range; a full batch is submitted at once, and so is any while no batch is syncing.
+    // Takes a verified range; a full batch is submitted at once.
     void Add(RangeState& range);
     // Renames the files of the batches whose syncs have ended; with `wait`, waits for one when any is syncing.
     void Reap(bool wait);
@@ -42,7 +41,6 @@ public:
 
 private:
     void Submit();
-    bool SyncsIdle() const;
     void Commit(const std::vector<RangeState*>& batch, const std::vector<int>& errors);
 
     FailureLog& m_log;
