@@ -3,21 +3,26 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/durable/FolderSync.h"
 #include "platform/io/FileStream.h"
 #include "platform/io/IOException.h"
+#include "platform/io/ReplaceBatch.h"
 #include "platform/process/ProcessReset.h"
 
 namespace fs = std::filesystem;
@@ -281,22 +286,188 @@ void WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes)
     out.Close();
 }
 
-void ReplaceAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-    SweepDeadTemps(path);
-    const std::string temp =
-        path + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(g_tempCounter++);
+namespace {
+
+// A written temporary beside the file it will replace, still open for its sync.
+struct Temporary {
+    std::string path;
+    std::unique_ptr<FileStream> out;
+};
+
+// Runs `step` on the temporary; on failure removes the temporary and raises.
+template <class Step> void OnTemporary(Temporary& temp, Step step) {
     try {
-        FileStream out(temp, FileMode::CreateNew, FileAccess::Write);
-        out.Write(bytes);
-        out.Sync();
-        out.Close();
-        if (::rename(temp.c_str(), path.c_str()) != 0)
-            ThrowIOError(errno, "Replace", path);
+        step();
     } catch (...) {
-        ::unlink(temp.c_str());
+        temp.out.reset();
+        ::unlink(temp.path.c_str());
         throw;
     }
+}
+
+// Sweeps the folder of dead writers' temporaries, then writes `bytes` to a new temporary of `path`; on failure
+// removes it and raises.
+Temporary WriteTemporary(const std::string& path, std::span<const std::uint8_t> bytes) {
+    SweepDeadTemps(path);
+    Temporary temp{path + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(g_tempCounter++),
+                   nullptr};
+    OnTemporary(temp, [&] {
+        temp.out = std::make_unique<FileStream>(temp.path, FileMode::CreateNew, FileAccess::Write);
+        temp.out->Write(bytes);
+    });
+    return temp;
+}
+
+void SyncTemporary(Temporary& temp) {
+    OnTemporary(temp, [&] {
+        temp.out->Sync();
+        temp.out->Close();
+    });
+}
+
+void RenameTemporary(Temporary& temp, const std::string& path) {
+    OnTemporary(temp, [&] {
+        if (::rename(temp.path.c_str(), path.c_str()) != 0)
+            ThrowIOError(errno, "Replace", path);
+    });
+}
+
+} // namespace
+
+void ReplaceAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    Temporary temp = WriteTemporary(path, bytes);
+    SyncTemporary(temp);
+    RenameTemporary(temp, path);
     Durable::SyncFolderAfterRename(ParentOf(path));
+}
+
+void Detail::FinishReplace(PendingReplace& pending, std::string error) {
+    pending.m_error = std::move(error);
+    pending.m_done.store(true, std::memory_order_release);
+    pending.m_done.notify_all();
+}
+
+namespace {
+
+std::atomic<TestHooks::AfterBatchFolderSyncFn> g_afterBatchFolderSync{nullptr};
+
+constexpr std::size_t kSyncsInFlight = 8;
+constexpr std::size_t kMostPending = 512; // temporaries held open at once; a writer waits beyond that
+
+struct BatchedReplace {
+    std::string path;
+    Temporary temp;
+    std::shared_ptr<PendingReplace> pending;
+    std::string error;
+};
+
+struct ReplaceBatches {
+    std::mutex mutex;
+    std::condition_variable taken; // the pending list was taken by the runner
+    std::vector<BatchedReplace> pending;
+    std::thread runner;
+    bool running = false;
+
+    ReplaceBatches() {
+        // The shared folder syncs are built first, so that they outlive the runner joined below at exit.
+        Durable::SyncFolderAfterRename(".");
+    }
+    ~ReplaceBatches() {
+        if (runner.joinable())
+            runner.join();
+    }
+};
+
+ReplaceBatches& Batches() {
+    static ReplaceBatches batches;
+    return batches;
+}
+
+// Syncs the batch's files side by side, renames them in order, syncs each touched folder once, then marks each
+// file done.
+void CommitBatch(std::vector<BatchedReplace>& batch) {
+    // The error text of `step`, empty when it succeeded.
+    auto errorOf = [](auto step) -> std::string {
+        try {
+            step();
+            return {};
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    };
+    std::atomic<std::size_t> next{0};
+    auto syncSome = [&] {
+        for (std::size_t i; (i = next++) < batch.size();)
+            batch[i].error = errorOf([&] { SyncTemporary(batch[i].temp); });
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t h = 1; h < std::min(kSyncsInFlight, batch.size()); ++h) {
+        try {
+            helpers.emplace_back(syncSome);
+        } catch (const std::system_error&) {
+            break; // fewer syncs in flight
+        }
+    }
+    syncSome();
+    for (auto& helper : helpers)
+        helper.join();
+    for (auto& file : batch)
+        if (file.error.empty())
+            file.error = errorOf([&] { RenameTemporary(file.temp, file.path); });
+    std::set<std::string> folders;
+    for (const auto& file : batch)
+        if (file.error.empty())
+            folders.insert(ParentOf(file.path));
+    for (const auto& folder : folders) {
+        Durable::SyncFolderAfterRename(folder);
+        if (auto hook = g_afterBatchFolderSync.load())
+            hook(folder);
+    }
+    for (auto& file : batch)
+        Detail::FinishReplace(*file.pending, std::move(file.error));
+}
+
+// The runner's loop: batches until no temporary waits.
+void RunBatches(ReplaceBatches& batches) {
+    std::unique_lock lock(batches.mutex);
+    while (!batches.pending.empty()) {
+        std::vector<BatchedReplace> batch = std::move(batches.pending);
+        batches.pending.clear();
+        batches.taken.notify_all();
+        lock.unlock();
+        CommitBatch(batch);
+        lock.lock();
+    }
+    batches.running = false;
+}
+
+} // namespace
+
+std::shared_ptr<const PendingReplace> ReplaceAtomicallyInBatch(const std::string& path,
+                                                               std::span<const std::uint8_t> bytes) {
+    Temporary temp = WriteTemporary(path, bytes);
+    auto pending = std::make_shared<PendingReplace>();
+    auto& batches = Batches();
+    std::unique_lock lock(batches.mutex);
+    batches.taken.wait(lock, [&] { return batches.pending.size() < kMostPending; });
+    batches.pending.push_back({path, std::move(temp), pending, {}});
+    if (!batches.running) {
+        batches.running = true;
+        // The last runner cleared `running` under this lock and only returns after that.
+        if (batches.runner.joinable())
+            batches.runner.join();
+        try {
+            batches.runner = std::thread([&batches] { RunBatches(batches); });
+        } catch (const std::system_error&) {
+            lock.unlock();
+            RunBatches(batches); // no thread to spare: this caller commits the batch itself
+        }
+    }
+    return pending;
+}
+
+void TestHooks::SetAfterBatchFolderSync(AfterBatchFolderSyncFn hook) {
+    g_afterBatchFolderSync.store(hook);
 }
 
 std::vector<std::string> GetFiles(const std::string& directory, const std::string& pattern, bool recursive) {

@@ -5,6 +5,7 @@
 
 #include "framework/core/filesystem/VirtualPath.h"
 #include "platform/io/FileSystem.h"
+#include "platform/io/ReplaceBatch.h"
 #include "platform/log/Log.h"
 #include "platform/net/DownloadHandler.h"
 #include "platform/net/WebRequest.h"
@@ -35,7 +36,8 @@ bool IsPng(std::span<const std::uint8_t> bytes) {
 }
 
 // The pool item of one fetch: decodes `bytes` (read from `cacheFile` first when given) and, for a decoded
-// picture with a `storeTo` file, stores it as PNG: the bytes as received when they are PNG already.
+// picture with a `storeTo` file, writes it as PNG (the bytes as received when they are PNG already) and hands it to
+// the shared batch of durable replaces.
 void DecodeAndStore(WebImageLoader::Fetched& out, std::vector<std::uint8_t> bytes, const std::string& cacheFile,
                     std::uint64_t maxBodyBytes, Platform::ImageLimits limits, const std::string& storeTo,
                     bool makeFolder) {
@@ -58,9 +60,10 @@ void DecodeAndStore(WebImageLoader::Fetched& out, std::vector<std::uint8_t> byte
         if (const auto slash = storeTo.find_last_of('/'); makeFolder && slash != std::string::npos && slash > 0)
             Platform::FileSystem::CreateDirectory(storeTo.substr(0, slash));
         if (IsPng(bytes))
-            Platform::FileSystem::ReplaceAtomically(storeTo, bytes);
+            out.stored = Platform::FileSystem::ReplaceAtomicallyInBatch(storeTo, bytes);
         else
-            Platform::FileSystem::ReplaceAtomically(storeTo, Platform::ImageConversion::EncodeToPNG(*out.texture));
+            out.stored = Platform::FileSystem::ReplaceAtomicallyInBatch(
+                storeTo, Platform::ImageConversion::EncodeToPNG(*out.texture));
     } catch (const std::exception& e) {
         out.storeError = e.what();
     }
@@ -148,6 +151,12 @@ Platform::Routine WebImageLoader::Fetch(std::shared_ptr<Fetched> out, StoreTarge
     });
     auto done = [work] { return work.IsCompleted(); };
     co_yield Platform::WaitUntil(done);
+    // The picture counts as stored only once its batch made it durable.
+    if (const auto stored = out->stored) {
+        auto durable = [stored] { return stored->IsDone(); };
+        co_yield Platform::WaitUntil(durable);
+        out->storeError = stored->Error();
+    }
 }
 
 void WebImageLoader::ClearCacheFolder(const std::string& cacheFolder) {

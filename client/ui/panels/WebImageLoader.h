@@ -7,9 +7,10 @@
 // a cached file is read and decoded from the cache folder directly. A name that cannot be a file of the cache
 // folder (control characters, ".", "..", empty, leaving the folder) is shown but not cached. A downloaded PNG is
 // cached as the bytes received; another format is re-encoded as PNG.
-// Threads: the component's calls on the main thread only. Reading, decoding, encoding and the durable replace of
-// a fetch run on the engine's thread pool, so that many pictures load side by side; the main thread only hands
-// the finished texture out.
+// Threads: the component's calls on the main thread only. Reading, decoding, encoding and writing the cache file
+// of a fetch run on the engine's thread pool, so that many pictures load side by side; pictures written together
+// are made durable in one shared batch (their files synced side by side, their folder once), and a routine
+// resumes only after its picture's batch ended. The main thread only hands the finished texture out.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,10 @@
 
 namespace Platform {
 class Texture2D;
+namespace FileSystem {
+class PendingReplace;
 }
+} // namespace Platform
 
 namespace Vorex::Client::UI {
 
@@ -41,11 +45,13 @@ public:
     void OnDestroy() override;
 
     // What a fetch gives: a picture, or the error text; and why storing it failed (empty when stored or when
-    // there was nothing to store). Written by the pool item, read on the main thread once it completed.
+    // there was nothing to store). Written by the pool item, read on the main thread once it completed; the
+    // store's outcome is taken from `stored` once its batch is done.
     struct Fetched {
         std::shared_ptr<Platform::Texture2D> texture;
         std::string error;
         std::string storeError;
+        std::shared_ptr<const Platform::FileSystem::PendingReplace> stored;
     };
 
 protected:
@@ -55,7 +61,7 @@ protected:
     virtual Platform::Routine Download() = 0;
     // Fills `out` from the chosen source; when the picture decodes and `storeTo` names a file (asked once the
     // source is read), also replaces that file atomically with the picture as PNG (its folder made first with
-    // `makeFolder`) before the routine resumes.
+    // `makeFolder`), durable before the routine resumes.
     using StoreTarget = std::function<std::string()>;
     Platform::Routine Fetch(std::shared_ptr<Fetched> out, StoreTarget storeTo = {}, bool makeFolder = false);
     // Removes the folder and the files in it; nothing when it does not exist.

@@ -376,6 +376,42 @@ TEST_F(WebImageLoaderTest, AFullDiskFailsTheWriteAndKeepsTheOldCachedFile) {
         << "no temporary file left";
 }
 
+// Pictures loading together are stored in shared batches: the one whose cache name a folder blocks fails alone
+// and shows nothing; each other one shows only once its cached file is whole under its name.
+TEST_F(WebImageLoaderTest, PicturesStoredTogetherFailAloneAndShowOnlyWhenDurable) {
+    constexpr int kPictures = 6, kBlocked = 3;
+    for (int i = 0; i < kPictures; ++i)
+        Make("p" + std::to_string(i) + ".png", "-size " + std::to_string(20 + i) + "x9 gradient:red-blue");
+    FileSystem::CreateDirectory(Cached("p3.png"));
+    FileSystem::WriteAllBytes(Cached("p3.png") + "/inside", std::vector<std::uint8_t>{'k'});
+    std::vector<std::shared_ptr<Platform::Image>> images;
+    for (int i = 0; i < kPictures; ++i) {
+        SpriteLoader()->Load(server->Url("/p" + std::to_string(i) + ".png"), false);
+        images.push_back(image);
+    }
+    std::vector<bool> shown(kPictures, false);
+    int showing = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        for (int i = 0; i < kPictures; ++i) {
+            if (shown[i] || !images[i]->GetSprite())
+                continue;
+            shown[i] = true;
+            ++showing;
+            const std::string name = "p" + std::to_string(i) + ".png";
+            EXPECT_EQ(FileSystem::ReadAllBytes(Cached(name)), FileSystem::ReadAllBytes(served / name))
+                << name << " shown before its cached file was whole";
+        }
+        return showing == kPictures - 1 && log->Count(LogLevel::Error) == 1;
+    }));
+    Frames(3);
+    EXPECT_FALSE(images[kBlocked]->GetSprite());
+    EXPECT_TRUE(
+        log->HasContaining(LogLevel::Error, std::string(ImageSpriteWebLoader::kCacheWriteFailed) + Cached("p3.png")));
+    EXPECT_EQ(FilesIn(Cached("p3.png")), (std::vector<std::string>{"inside"}));
+    EXPECT_EQ(FilesIn(ImageSpriteWebLoader::GetCachePath()).size(), static_cast<std::size_t>(kPictures))
+        << "no temporary left";
+}
+
 // The child side of the kill case: in the folders the parent names, force-load its picture until it shows.
 constexpr const char* kKillChildData = "VOREX_WEB_KILL_CHILD_DATA";
 constexpr const char* kKillChildServed = "VOREX_WEB_KILL_CHILD_SERVED";
