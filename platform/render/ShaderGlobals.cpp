@@ -3,6 +3,7 @@
 #include <map>
 #include <variant>
 
+#include "platform/engine/detail/TextMap.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/render/Texture2D.h"
 
@@ -24,8 +25,9 @@ struct Store {
     static constexpr int kDenseIds = 1 << 16;
     std::vector<Entry> values;
     std::map<int, Entry> sparse;
-    // Disabling keeps the name with its switch off, so a keyword toggled every frame allocates once.
-    std::map<std::string, bool, std::less<>> keywords;
+    // Disabling keeps the name with its switch off, so a keyword toggled every frame allocates once; hashed, as
+    // lists switch keywords many times a frame and nothing reads them in order.
+    detail::TextMap<bool> keywords;
 };
 
 Store& TheStore() {
