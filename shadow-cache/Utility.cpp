@@ -39,13 +39,34 @@ Quaternion FromTo(Vector3 from, Vector3 to) {
     return {c.x / len, c.y / len, c.z / len, w / len};
 }
 
-// Turns the transform so that its local `axis` points along `direction`.
-void PointAxis(Platform::Transform& transform, Vector3 axis, Vector3 direction) {
+// Turns `rotation` so that its local `axis` points along `direction`; false (and `rotation` kept) for a zero
+// direction.
+bool PointAxis(Quaternion& rotation, Vector3 axis, Vector3 direction) {
     Vector3 target = Normalised(direction);
     if (target.x == 0 && target.y == 0 && target.z == 0)
+        return false;
+    rotation = FromTo(Normalised(rotation * axis), target) * rotation;
+    return true;
+}
+
+// Right, then up, then forward: the last turn decides the facing, as the engine's axis setters do. A root transform
+// reads back the rotation it was given, so its three turns are made on a copy and set once; under a parent each
+// turn goes through the transform, as its world rotation reads back through the parent's.
+void PointAxes(Platform::Transform& transform, const FrustumData& frustum) {
+    const Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const Vector3 directions[3] = {frustum.right, frustum.up, frustum.forward};
+    if (transform.GetParent()) {
+        for (int i = 0; i < 3; ++i)
+            if (Quaternion rotation = transform.GetRotation(); PointAxis(rotation, axes[i], directions[i]))
+                transform.SetRotation(rotation);
         return;
+    }
     Quaternion rotation = transform.GetRotation();
-    transform.SetRotation(FromTo(Normalised(rotation * axis), target) * rotation);
+    bool turned = false;
+    for (int i = 0; i < 3; ++i)
+        turned = PointAxis(rotation, axes[i], directions[i]) || turned;
+    if (turned)
+        transform.SetRotation(rotation);
 }
 
 } // namespace
@@ -99,10 +120,7 @@ void Utility::SetLightCameraFrustum(Platform::Camera* camera, const FrustumData*
         return;
     auto transform = camera->GetTransform();
     transform->SetPosition(frustum->lightPosWS);
-    // Right, then up, then forward: the last assignment decides the facing, as the engine's axis setters do.
-    PointAxis(*transform, {1, 0, 0}, frustum->right);
-    PointAxis(*transform, {0, 1, 0}, frustum->up);
-    PointAxis(*transform, {0, 0, 1}, frustum->forward);
+    PointAxes(*transform, *frustum);
     camera->SetOrthographic(true);
     camera->SetAspect(frustum->orthoHeight != 0 ? frustum->orthoWidth / frustum->orthoHeight : 1);
     camera->SetOrthographicSize(frustum->orthoHeight * 0.5f);

@@ -127,6 +127,14 @@ void Recycle(RenderCommand& command, std::vector<std::string>& spareNames) {
         command.id = kDefault.id;
         command.target.reset();
         return;
+    case RenderCommandKind::SetGlobalMatrixArray:
+        command.id = kDefault.id;
+        command.matrices.clear();
+        return;
+    case RenderCommandKind::SetViewProjectionMatrices:
+        command.view = kDefault.view;
+        command.projection = kDefault.projection;
+        return;
     case RenderCommandKind::EnableKeyword:
     case RenderCommandKind::DisableKeyword:
     case RenderCommandKind::BeginSample:

@@ -3,6 +3,7 @@
 #include <map>
 #include <variant>
 
+#include "platform/engine/detail/TextMap.h"
 #include "platform/process/ProcessReset.h"
 #include "platform/render/Texture2D.h"
 
@@ -24,8 +25,10 @@ struct Store {
     static constexpr int kDenseIds = 1 << 16;
     std::vector<Entry> values;
     std::map<int, Entry> sparse;
-    // Disabling keeps the name with its switch off, so a keyword toggled every frame allocates once.
-    std::map<std::string, bool, std::less<>> keywords;
+    // Disabling keeps the name with its switch off, so a keyword toggled every frame allocates once; hashed, as
+    // lists switch keywords many times a frame and nothing reads them in order.
+    detail::TextMap<bool> keywords;
+    std::pair<const std::string, bool>* lastKeyword = nullptr;
 };
 
 Store& TheStore() {
@@ -150,21 +153,34 @@ int ShaderGlobals::WriteCount(int id) {
     return entry ? entry->writes : 0;
 }
 
+namespace {
+// The switch of `keyword`, or null when it was never enabled. A list switches one keyword on and then off again, so
+// the last one found is tried first (its node stays put while the map grows).
+bool* KeywordSwitch(std::string_view keyword) {
+    auto& store = TheStore();
+    if (store.lastKeyword && store.lastKeyword->first == keyword)
+        return &store.lastKeyword->second;
+    const auto it = store.keywords.find(keyword);
+    if (it == store.keywords.end())
+        return nullptr;
+    store.lastKeyword = &*it;
+    return &it->second;
+}
+} // namespace
+
 void ShaderGlobals::EnableKeyword(std::string_view keyword) {
-    auto& keywords = TheStore().keywords;
-    if (auto it = keywords.find(keyword); it != keywords.end())
-        it->second = true;
+    if (bool* on = KeywordSwitch(keyword))
+        *on = true;
     else
-        keywords.emplace(keyword, true);
+        TheStore().keywords.emplace(keyword, true);
 }
 void ShaderGlobals::DisableKeyword(std::string_view keyword) {
-    if (auto it = TheStore().keywords.find(keyword); it != TheStore().keywords.end())
-        it->second = false;
+    if (bool* on = KeywordSwitch(keyword))
+        *on = false;
 }
 bool ShaderGlobals::IsKeywordEnabled(std::string_view keyword) {
-    const auto& keywords = TheStore().keywords;
-    const auto it = keywords.find(keyword);
-    return it != keywords.end() && it->second;
+    const bool* on = KeywordSwitch(keyword);
+    return on && *on;
 }
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/QualitySettings.h"
@@ -160,6 +161,20 @@ TEST_F(Scheduling, TheLightCameraStandsOnTheCascadeFrustum) {
     EXPECT_FLOAT_EQ(10, camera->OrthographicSize());
     EXPECT_FLOAT_EQ(300, camera->FarClipPlane());
     EXPECT_EQ((Platform::Color{0, 0, 0, 1}), camera->BackgroundColor());
+
+    // Under a turned parent the camera's world axes land on the frustum's just the same.
+    auto rig = Platform::SceneObject::Create("rig");
+    rig->GetTransform()->SetLocalEulerAngles({20, 90, 30});
+    object->GetTransform()->SetParent(rig->GetTransform());
+    object->GetTransform()->SetLocalEulerAngles({5, 6, 7});
+    Utility::SetLightCameraFrustum(camera.get(), &frustum);
+    const Platform::Quaternion world = transform->GetRotation();
+    for (auto [axis, expected] : {std::pair{Vector3{0, 0, 1}, frustum.forward}, {Vector3{1, 0, 0}, frustum.right}}) {
+        const Vector3 got = world * axis;
+        EXPECT_NEAR(expected.x, got.x, 1e-4f);
+        EXPECT_NEAR(expected.y, got.y, 1e-4f);
+        EXPECT_NEAR(expected.z, got.z, 1e-4f);
+    }
 }
 
 TEST_F(Scheduling, SmallHelpers) {

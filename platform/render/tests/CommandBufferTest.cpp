@@ -14,6 +14,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Shader.h"
+#include "platform/render/ShaderGlobals.h"
 #include "platform/testing/CountingNew.h"
 #include "platform/testing/FreshProcess.h"
 
@@ -566,6 +567,31 @@ TEST_F(CommandBufferTest, AMaterialRecordedAndChangedEachFrameAllocatesNothingOn
         material.SetVector("_Dir", {1, 2, 3, 4});
     }
     EXPECT_EQ(steady, 0);
+}
+
+// Each keyword keeps its own switch whichever was switched last (names that share a prefix included), a keyword
+// never enabled reads off and stays unknown after a disable, and the process reset forgets them all.
+TEST_F(CommandBufferTest, GlobalKeywordsSwitchByNameWhenListsRunAndResetWithTheProcess) {
+    CommandBuffer list;
+    list.EnableShaderKeyword("SHADOW_CACHE_WRITE");
+    list.EnableShaderKeyword("SHADOW");
+    list.DisableShaderKeyword("SHADOW_CACHE_WRITE");
+    list.DisableShaderKeyword("NEVER_ON");
+    EXPECT_FALSE(ShaderGlobals::IsKeywordEnabled("SHADOW")) << "recorded only";
+    list.Execute();
+    EXPECT_TRUE(ShaderGlobals::IsKeywordEnabled("SHADOW"));
+    EXPECT_FALSE(ShaderGlobals::IsKeywordEnabled("SHADOW_CACHE_WRITE"));
+    EXPECT_FALSE(ShaderGlobals::IsKeywordEnabled("SHADOW_CACHE"));
+    EXPECT_FALSE(ShaderGlobals::IsKeywordEnabled("NEVER_ON"));
+    ShaderGlobals::EnableKeyword("SHADOW_CACHE_WRITE");
+    ShaderGlobals::DisableKeyword("SHADOW");
+    EXPECT_TRUE(ShaderGlobals::IsKeywordEnabled("SHADOW_CACHE_WRITE"));
+    EXPECT_FALSE(ShaderGlobals::IsKeywordEnabled("SHADOW"));
+    Vorex::Testing::FreshProcess();
+    EXPECT_FALSE(ShaderGlobals::IsKeywordEnabled("SHADOW_CACHE_WRITE"));
+    ShaderGlobals::EnableKeyword("SHADOW");
+    EXPECT_TRUE(ShaderGlobals::IsKeywordEnabled("SHADOW"));
+    EXPECT_FALSE(ShaderGlobals::IsKeywordEnabled("SHADOW_CACHE_WRITE"));
 }
 
 TEST_F(CommandBufferTest, FormatSupportIsSettableAndResetWithTheProcess) {
