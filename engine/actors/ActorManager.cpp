@@ -243,6 +243,7 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     const auto& post = m_PassLists[kLODPostPass];
     const bool same = computePos.x == cameraPos.x && computePos.y == cameraPos.y && computePos.z == cameraPos.z;
     const float scale = pass.scale;
+    m_LODRecords.SetScale(scale);
     const auto runActor = [&](std::size_t i, float computeMetric) {
         auto* actor = static_cast<LODActor*>(post[i]);
         actor->PostLOD(pass);
@@ -269,33 +270,34 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     const std::uint8_t* shown = m_LODShown.data();
     const std::size_t count = post.size();
     std::size_t i = 0;
-    // Each lane: LODModule::ScaledPerspectiveDistance with the same operations in the same order.
-    const auto metric = [&](FloatLanes x, FloatLanes y, FloatLanes z, Platform::Vector3 from) {
+    // Each lane: the squared distance of LODModule::ScaledPerspectiveDistance, the same operations in the same order
+    // (the records' windows are squared distances).
+    const auto squared = [&](FloatLanes x, FloatLanes y, FloatLanes z, Platform::Vector3 from) {
         const FloatLanes dx = x - from.x, dy = y - from.y, dz = z - from.z;
-        return (dx * dx + dy * dy + dz * dz) * scale * scale;
+        return dx * dx + dy * dy + dz * dz;
     };
-    // Four records: whether each holds, whether a shown one's fade runs, and the player's metric.
+    // Four records: whether each holds, whether a shown one's fade runs, and the player's squared distance.
     struct Block {
         LaneMasks holds, fading;
-        FloatLanes computeMetric;
+        FloatLanes computeSquared;
     };
     const auto block = [&](std::size_t at) __attribute__((always_inline)) {
         const float* records = m_LODRecords.Block(at);
         const auto lane = [&](R::Member member) { return LoadLanes(records + member * 4); };
         const FloatLanes x = lane(R::kX), y = lane(R::kY), z = lane(R::kZ);
-        const FloatLanes cameraMetric = metric(x, y, z, cameraPos);
-        const FloatLanes computeMetric = same ? cameraMetric : metric(x, y, z, computePos);
-        const LaneMasks assets = (computeMetric >= lane(R::kAssetLow)) & (computeMetric < lane(R::kAssetHigh));
-        const LaneMasks select = (cameraMetric >= lane(R::kSelectLow)) & (cameraMetric < lane(R::kSelectHigh));
+        const FloatLanes cameraSquared = squared(x, y, z, cameraPos);
+        const FloatLanes computeSquared = same ? cameraSquared : squared(x, y, z, computePos);
+        const LaneMasks assets = (computeSquared >= lane(R::kAssetLow)) & (computeSquared < lane(R::kAssetHigh));
+        const LaneMasks select = (cameraSquared >= lane(R::kSelectLow)) & (cameraSquared < lane(R::kSelectHigh));
         const LaneMasks hidden = ZeroByteLanes(shown + at);
         const LaneMasks holds = assets & (select | hidden);
-        return Block{holds, holds & ~hidden & fadingLanes(at), computeMetric};
+        return Block{holds, holds & ~hidden & fadingLanes(at), computeSquared};
     };
     const auto quiet = [](LaneMasks lanes) { return (lanes[0] & lanes[1] & lanes[2] & lanes[3]) != 0; };
     const auto settle = [&](std::size_t at, const Block& b) {
         for (std::size_t j = 0; j < 4; ++j)
             if (!b.holds[j] || (b.fading[j] && !fadeOn(at + j)))
-                runActor(at + j, b.computeMetric[j]);
+                runActor(at + j, b.computeSquared[j] * scale * scale);
     };
     // Sixteen at a time, looked at once when all hold with no fade to step (the usual case), then four.
     for (; i + 16 <= count; i += 16) {
@@ -314,14 +316,15 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     for (; i < count; ++i) {
         const auto& records = m_LODRecords;
         const Platform::Vector3 reference{records.Get(i, R::kX), records.Get(i, R::kY), records.Get(i, R::kZ)};
-        const float cameraMetric = LODModule::ScaledPerspectiveDistance(reference, cameraPos, scale);
-        const float computeMetric =
-            same ? cameraMetric : LODModule::ScaledPerspectiveDistance(reference, computePos, scale);
-        const LODCullRecord record{reference, records.Get(i, R::kSelectLow), records.Get(i, R::kSelectHigh),
-                                   records.Get(i, R::kAssetLow), records.Get(i, R::kAssetHigh)};
-        const bool holds = record.Holds(cameraMetric, computeMetric, shown[i] != 0);
-        if (!holds || (shown[i] && m_LODRecords.IsFading(i) && !fadeOn(i)))
-            runActor(i, computeMetric);
+        const auto squaredFrom = [&](Platform::Vector3 from) {
+            const Platform::Vector3 v = reference - from;
+            return v.x * v.x + v.y * v.y + v.z * v.z;
+        };
+        const float cameraSquared = squaredFrom(cameraPos);
+        const float computeSquared = same ? cameraSquared : squaredFrom(computePos);
+        if (!records.Holds(i, cameraSquared, computeSquared, shown[i] != 0) ||
+            (shown[i] && records.IsFading(i) && !fadeOn(i)))
+            runActor(i, computeSquared * scale * scale);
     }
     for (Actor* actor : m_PassLists[kPlainPostPass])
         actor->OnPostLOD(cameraPos, computePos, deltaTime);

@@ -26,6 +26,65 @@ std::uint32_t LODModule::CalculateCurIndex(Platform::Vector3 objectPos, Platform
     return IndexOfMetric(CalculateScreenPercent(objectPos, cameraPos), lodValues, nIndex);
 }
 
+float LODModule::SquaredBound(float bound, float scale) {
+    if (std::isnan(bound))
+        return std::numeric_limits<float>::quiet_NaN();
+    if (bound <= 0)
+        return -std::numeric_limits<float>::infinity();
+    // The least non-negative float (as bits, ordered like the values) whose metric reaches the bound: the metric of
+    // 0 does not, that of +inf does. The quotient is a few units in the last place off at most: look there first.
+    const auto reaches = [bound, scale](std::uint32_t bits) {
+        return std::bit_cast<float>(bits) * scale * scale >= bound;
+    };
+    constexpr std::uint32_t kInfinity = 0x7f800000;
+    std::uint32_t below = 0, above = kInfinity;
+    const float guess = bound / scale / scale;
+    if (guess >= 0 && guess <= std::numeric_limits<float>::max()) {
+        constexpr std::uint32_t kNear = 8;
+        const auto bits = std::bit_cast<std::uint32_t>(guess);
+        const std::uint32_t low = bits > kNear ? bits - kNear : 0, high = std::min(bits + kNear, kInfinity);
+        if (!reaches(low))
+            below = low;
+        if (reaches(high))
+            above = high;
+    }
+    while (above - below > 1) {
+        const std::uint32_t mid = below + (above - below) / 2;
+        (reaches(mid) ? above : below) = mid;
+    }
+    return std::bit_cast<float>(above);
+}
+
+void LODCullRecords::SetScale(float scale) {
+    if (std::bit_cast<std::uint32_t>(scale) == std::bit_cast<std::uint32_t>(m_Scale))
+        return;
+    m_Scale = scale;
+    for (std::size_t i = 0; i < m_Size; ++i)
+        Drop(i);
+}
+
+void LODCullRecords::Set(std::size_t i, const LODCullRecord& record) {
+    // Windows at a scale the bound does not serve never hold: the actor takes its own pass.
+    const bool exact = m_Scale > 0 && m_Scale <= std::numeric_limits<float>::max();
+    const auto bound = [&](float metric) {
+        return exact ? LODModule::SquaredBound(metric, m_Scale) : std::numeric_limits<float>::quiet_NaN();
+    };
+    const float values[kMembers] = {record.reference.x,      record.reference.y,       record.reference.z,
+                                    bound(record.selectLow), bound(record.selectHigh), bound(record.assetLow),
+                                    bound(record.assetHigh)};
+    for (std::size_t m = 0; m < kMembers; ++m)
+        m_Blocks[At(i, static_cast<Member>(m))] = values[m];
+    SetFading(i, record.fading);
+}
+
+void LODCullRecords::Drop(std::size_t i) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float never[] = {inf, -inf, inf, -inf}; // no squared distance lies in [inf, -inf)
+    for (std::size_t m = kSelectLow; m < kMembers; ++m)
+        m_Blocks[At(i, static_cast<Member>(m))] = never[m - kSelectLow];
+    SetFading(i, false);
+}
+
 LODPass LODPass::Make(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime) {
     return {cameraPos, computePos, deltaTime, LODModule::ScreenPercentScale(),
             deltaTime / GlobalDefine::_FadeTimeScale.load(std::memory_order_relaxed)};

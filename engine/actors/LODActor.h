@@ -71,7 +71,10 @@ struct LODCullRecord {
 };
 
 // The records of a pass list, four to a block and by member within it (the four x, then the four y, ...), so that
-// a pass reads them four at a time from one stream; the fading marks one bit each.
+// a pass reads them four at a time from one stream; the fading marks one bit each. The windows are kept as squared
+// distances for the scale of the records (SetScale): d >= LODModule::SquaredBound(w, scale) exactly when the metric
+// of d is at or past w, so a pass compares squared distances without the metric's two multiplies. A new scale drops
+// every record.
 class LODCullRecords {
 public:
     enum Member : std::size_t { kX, kY, kZ, kSelectLow, kSelectHigh, kAssetLow, kAssetHigh, kMembers };
@@ -81,9 +84,18 @@ public:
     // The block holding record i: member m of record i + j (i a multiple of four) at [m * 4 + j].
     const float* Block(std::size_t i) const { return m_Blocks.data() + i / 4 * kBlock; }
     float Get(std::size_t i, Member member) const { return m_Blocks[At(i, member)]; }
+    // Whether record i holds at these squared distances from the camera and the player.
+    bool Holds(std::size_t i, float cameraSquared, float computeSquared, bool shown) const {
+        const bool assets = (computeSquared >= Get(i, kAssetLow)) & (computeSquared < Get(i, kAssetHigh));
+        const bool select = (cameraSquared >= Get(i, kSelectLow)) & (cameraSquared < Get(i, kSelectHigh));
+        return assets & (select | !shown);
+    }
     // Bit i % 64 of word i / 64: record i is fading.
     const std::uint64_t* Fading() const { return m_Fading.data(); }
     bool IsFading(std::size_t i) const { return (m_Fading[i >> 6] >> (i & 63)) & 1; }
+    float Scale() const { return m_Scale; }
+    // Takes the metric scale of a pass; a different one (bit for bit) drops every record.
+    void SetScale(float scale);
     void Push(const LODCullRecord& record) {
         if (m_Size % 4 == 0)
             m_Blocks.resize(m_Blocks.size() + kBlock, 0);
@@ -91,14 +103,8 @@ public:
             m_Fading.push_back(0);
         Set(m_Size++, record);
     }
-    void Set(std::size_t i, const LODCullRecord& record) {
-        const float values[kMembers] = {record.reference.x, record.reference.y, record.reference.z, record.selectLow,
-                                        record.selectHigh,  record.assetLow,    record.assetHigh};
-        for (std::size_t m = 0; m < kMembers; ++m)
-            m_Blocks[At(i, static_cast<Member>(m))] = values[m];
-        SetFading(i, record.fading);
-    }
-    void Drop(std::size_t i) { Set(i, LODCullRecord::Dropped({Get(i, kX), Get(i, kY), Get(i, kZ)})); }
+    void Set(std::size_t i, const LODCullRecord& record);
+    void Drop(std::size_t i);
     // The last record takes the place of the one at `at`.
     void MoveLastTo(std::size_t at) {
         const std::size_t last = m_Size - 1;
@@ -128,6 +134,7 @@ private:
     std::vector<float> m_Blocks;
     std::vector<std::uint64_t> m_Fading;
     std::size_t m_Size = 0;
+    float m_Scale = 0; // no pass yet: every record drops
 };
 
 enum class AnimatedFade : std::int32_t { kNode = 0, kFade = 1 };
@@ -144,6 +151,10 @@ public:
         const Platform::Vector3 d = objectPos - cameraPos;
         return (d.x * d.x + d.y * d.y + d.z * d.z) * scale * scale;
     }
+    // The smallest squared distance d whose metric (d * scale * scale, as above) is at or past `bound`, for a
+    // positive finite scale: the metric never falls as d grows, so `metric >= bound` is `d >= SquaredBound(bound)`
+    // bit for bit (-inf where every distance's metric is, NaN where none is).
+    static float SquaredBound(float bound, float scale);
     // The level mask a metric selects (k levels at or past their switch distance: 1 << k), k in nIndex.
     static std::uint32_t IndexOfMetric(float metric, const std::vector<LODValue>& lodValues, int& nIndex) {
         int k = 0;
