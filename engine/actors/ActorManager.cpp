@@ -346,7 +346,7 @@ void ActorManager::AddToPassLists(Actor* actor) {
     if (kinds[kLODPostPass]) {
         // The first pass runs the actor's own work and takes its record.
         lod->m_CullRecord = m_LODRecords.Size();
-        m_LODRecords.Push(LODCullRecord::Dropped(lod->WorldReferencePoint()));
+        m_LODRecords.PushDropped(lod->WorldReferencePoint());
         m_LODShown.push_back(0);
         if (lod->renderObject)
             lod->renderObject->MirrorShown(&m_LODShown, lod->m_CullRecord);

@@ -32,22 +32,27 @@ float LODModule::SquaredBound(float bound, float scale) {
     if (bound <= 0)
         return -std::numeric_limits<float>::infinity();
     // The least non-negative float (as bits, ordered like the values) whose metric reaches the bound: the metric of
-    // 0 does not, that of +inf does. The quotient is a few units in the last place off at most: look there first.
+    // 0 does not, that of +inf does. The quotient is within a unit or two in the last place: walk from there, and
+    // search the bits where it is not.
     const auto reaches = [bound, scale](std::uint32_t bits) {
         return std::bit_cast<float>(bits) * scale * scale >= bound;
     };
     constexpr std::uint32_t kInfinity = 0x7f800000;
-    std::uint32_t below = 0, above = kInfinity;
     const float guess = bound / scale / scale;
-    if (guess >= 0 && guess <= std::numeric_limits<float>::max()) {
-        constexpr std::uint32_t kNear = 8;
-        const auto bits = std::bit_cast<std::uint32_t>(guess);
-        const std::uint32_t low = bits > kNear ? bits - kNear : 0, high = std::min(bits + kNear, kInfinity);
-        if (!reaches(low))
-            below = low;
-        if (reaches(high))
-            above = high;
+    if (guess > 0 && guess <= std::numeric_limits<float>::max()) {
+        constexpr int kSteps = 4;
+        std::uint32_t bits = std::bit_cast<std::uint32_t>(guess);
+        if (reaches(bits)) {
+            for (int k = 0; k < kSteps; ++k, --bits)
+                if (!reaches(bits - 1))
+                    return std::bit_cast<float>(bits);
+        } else {
+            for (int k = 0; k < kSteps && bits < kInfinity; ++k)
+                if (reaches(++bits))
+                    return std::bit_cast<float>(bits);
+        }
     }
+    std::uint32_t below = 0, above = kInfinity;
     while (above - below > 1) {
         const std::uint32_t mid = below + (above - below) / 2;
         (reaches(mid) ? above : below) = mid;
@@ -59,6 +64,7 @@ void LODCullRecords::SetScale(float scale) {
     if (std::bit_cast<std::uint32_t>(scale) == std::bit_cast<std::uint32_t>(m_Scale))
         return;
     m_Scale = scale;
+    m_InfinityBound = LODModule::SquaredBound(std::numeric_limits<float>::infinity(), scale);
     for (std::size_t i = 0; i < m_Size; ++i)
         Drop(i);
 }
@@ -67,7 +73,10 @@ void LODCullRecords::Set(std::size_t i, const LODCullRecord& record) {
     // Windows at a scale the bound does not serve never hold: the actor takes its own pass.
     const bool exact = m_Scale > 0 && m_Scale <= std::numeric_limits<float>::max();
     const auto bound = [&](float metric) {
-        return exact ? LODModule::SquaredBound(metric, m_Scale) : std::numeric_limits<float>::quiet_NaN();
+        if (!exact)
+            return std::numeric_limits<float>::quiet_NaN();
+        return metric == std::numeric_limits<float>::infinity() ? m_InfinityBound
+                                                                : LODModule::SquaredBound(metric, m_Scale);
     };
     const float values[kMembers] = {record.reference.x,      record.reference.y,       record.reference.z,
                                     bound(record.selectLow), bound(record.selectHigh), bound(record.assetLow),

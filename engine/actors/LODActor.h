@@ -97,11 +97,16 @@ public:
     // Takes the metric scale of a pass; a different one (bit for bit) drops every record.
     void SetScale(float scale);
     void Push(const LODCullRecord& record) {
-        if (m_Size % 4 == 0)
-            m_Blocks.resize(m_Blocks.size() + kBlock, 0);
-        if (m_Size % 64 == 0)
-            m_Fading.push_back(0);
+        Grow();
         Set(m_Size++, record);
+    }
+    // A record that never holds, at the reference point.
+    void PushDropped(Platform::Vector3 reference) {
+        Grow();
+        const float at[] = {reference.x, reference.y, reference.z};
+        for (std::size_t m = kX; m <= kZ; ++m)
+            m_Blocks[At(m_Size, static_cast<Member>(m))] = at[m];
+        Drop(m_Size++);
     }
     void Set(std::size_t i, const LODCullRecord& record);
     void Drop(std::size_t i);
@@ -126,6 +131,12 @@ public:
 
 private:
     static std::size_t At(std::size_t i, Member member) { return i / 4 * kBlock + member * 4 + i % 4; }
+    void Grow() {
+        if (m_Size % 4 == 0)
+            m_Blocks.resize(m_Blocks.size() + kBlock, 0);
+        if (m_Size % 64 == 0)
+            m_Fading.push_back(0);
+    }
     void SetFading(std::size_t i, bool fading) {
         const std::uint64_t bit = std::uint64_t{1} << (i & 63);
         m_Fading[i >> 6] = fading ? m_Fading[i >> 6] | bit : m_Fading[i >> 6] & ~bit;
@@ -134,7 +145,8 @@ private:
     std::vector<float> m_Blocks;
     std::vector<std::uint64_t> m_Fading;
     std::size_t m_Size = 0;
-    float m_Scale = 0; // no pass yet: every record drops
+    float m_Scale = 0;         // no pass yet: every record drops
+    float m_InfinityBound = 0; // the bound of an open window's end at m_Scale (the longest search)
 };
 
 enum class AnimatedFade : std::int32_t { kNode = 0, kFade = 1 };
