@@ -1,5 +1,6 @@
 #include "engine/actors/ActorManager.h"
 
+#include <bit>
 #include <chrono>
 #include <string>
 
@@ -243,9 +244,13 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     const auto& post = m_PassLists[kLODPostPass];
     const bool same = computePos.x == cameraPos.x && computePos.y == cameraPos.y && computePos.z == cameraPos.z;
     const float scale = pass.scale;
+    if (std::bit_cast<std::uint32_t>(scale) != std::bit_cast<std::uint32_t>(m_LODRecords.Scale()))
+        for (std::size_t i = 0; i < post.size(); ++i)
+            TakeFadeTime(i, static_cast<LODActor*>(post[i])->m_FadeTime);
     m_LODRecords.SetScale(scale);
     const auto runActor = [&](std::size_t i, float computeMetric) {
         auto* actor = static_cast<LODActor*>(post[i]);
+        TakeFadeTime(i, actor->m_FadeTime);
         actor->PostLOD(pass);
         m_LODRecords.Set(i, actor->CullRecord(computeMetric));
     };
@@ -254,11 +259,11 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     const float step = pass.animationStep;
     // The fade of a shown actor whose record holds: true when it went on here, false when its own pass must run.
     const auto fadeOn = [&](std::size_t at) {
-        auto* actor = static_cast<LODActor*>(post[at]);
+        float& fadeTime = m_LODRecords.FadeTime(at);
         float next = 0;
-        if (!LODCullRecord::FadeGoesOn(actor->m_FadeTime, step, next))
+        if (!LODCullRecord::FadeGoesOn(fadeTime, step, next))
             return false;
-        actor->m_FadeTime = next;
+        fadeTime = next;
         return true;
     };
     // The fading marks of four records from `at` (a multiple of four), one lane each.
@@ -369,6 +374,7 @@ void ActorManager::RemoveFromPassLists(Actor* actor) {
         if (removed->renderObject)
             removed->renderObject->MirrorShown(nullptr, 0);
         removed->m_CullRecord = LODActor::kNoCullRecord;
+        TakeFadeTime(at, removed->m_FadeTime);
         m_LODRecords.MoveLastTo(at);
         m_LODShown[at] = m_LODShown.back();
         m_LODShown.pop_back();
@@ -386,6 +392,7 @@ void ActorManager::ClearPassLists() {
         auto* lod = static_cast<LODActor*>(actor);
         if (lod->renderObject)
             lod->renderObject->MirrorShown(nullptr, 0);
+        TakeFadeTime(lod->m_CullRecord, lod->m_FadeTime);
         lod->m_CullRecord = LODActor::kNoCullRecord;
     }
     for (auto& list : m_PassLists)

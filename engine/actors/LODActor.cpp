@@ -84,6 +84,7 @@ void LODCullRecords::Set(std::size_t i, const LODCullRecord& record) {
     for (std::size_t m = 0; m < kMembers; ++m)
         m_Blocks[At(i, static_cast<Member>(m))] = values[m];
     SetFading(i, record.fading);
+    m_FadeTimes[i] = record.fadeTime;
 }
 
 void LODCullRecords::Drop(std::size_t i) {
@@ -316,6 +317,7 @@ LODCullRecord LODActor::CullRecord(float computeMetric) const {
     const bool instant = manifest && manifest->lodGroupValue && manifest->lodGroupValue->fadeMode == 0;
     if (m_IsVisible && m_Fade == AnimatedFade::kFade && !instant && m_FadeTime >= 0 && m_FadeTime < 1) {
         record.fading = true;
+        record.fadeTime = m_FadeTime;
     } else if (m_IsVisible) {
         float sorted[8];
         bool ordered = m_Fade == AnimatedFade::kNode && std::has_single_bit(m_ActivedLODMask);
@@ -361,7 +363,12 @@ LODCullRecord LODActor::CullRecord(float computeMetric) const {
 
 void LODActor::DropCullRecord() {
     if (m_CullRecord != kNoCullRecord)
-        ActorManager::Instance().DropCullRecord(m_CullRecord);
+        ActorManager::Instance().DropCullRecord(m_CullRecord, m_FadeTime);
+}
+
+float LODActor::FadeTime() const {
+    return m_CullRecord != kNoCullRecord ? ActorManager::Instance().CullRecordFadeTime(m_CullRecord, m_FadeTime)
+                                         : m_FadeTime;
 }
 
 void LODActor::OnAssetStandby(std::uint8_t lodIndex) {

@@ -50,7 +50,8 @@ struct LODCullRecord {
     Platform::Vector3 reference;
     float selectLow, selectHigh;
     float assetLow, assetHigh;
-    bool fading = false; // a cross-fade runs, its time (the actor's) in [0, 1)
+    bool fading = false; // a cross-fade runs, its time in [0, 1)
+    float fadeTime = 0;  // the actor's fade time while fading
 
     // Whether the post-pass leaves the actor as it is at these metrics.
     bool Holds(float cameraMetric, float computeMetric, bool shown) const {
@@ -71,10 +72,11 @@ struct LODCullRecord {
 };
 
 // The records of a pass list, four to a block and by member within it (the four x, then the four y, ...), so that
-// a pass reads them four at a time from one stream; the fading marks one bit each. The windows are kept as squared
-// distances for the scale of the records (SetScale): d >= LODModule::SquaredBound(w, scale) exactly when the metric
-// of d is at or past w, so a pass compares squared distances without the metric's two multiplies. A new scale drops
-// every record.
+// a pass reads them four at a time from one stream; the fading marks one bit each, and a fading record's fade time
+// (stepped here, not in the scattered actor, until the actor's own pass or a drop takes it back) one float. The windows
+// are kept as squared distances for the scale of the records (SetScale): d >= LODModule::SquaredBound(w, scale) exactly
+// when the metric of d is at or past w, so a pass compares squared distances without the metric's two multiplies. A new
+// scale drops every record.
 class LODCullRecords {
 public:
     enum Member : std::size_t { kX, kY, kZ, kSelectLow, kSelectHigh, kAssetLow, kAssetHigh, kMembers };
@@ -93,6 +95,8 @@ public:
     // Bit i % 64 of word i / 64: record i is fading.
     const std::uint64_t* Fading() const { return m_Fading.data(); }
     bool IsFading(std::size_t i) const { return (m_Fading[i >> 6] >> (i & 63)) & 1; }
+    float& FadeTime(std::size_t i) { return m_FadeTimes[i]; }
+    float FadeTime(std::size_t i) const { return m_FadeTimes[i]; }
     float Scale() const { return m_Scale; }
     // Takes the metric scale of a pass; a different one (bit for bit) drops every record.
     void SetScale(float scale);
@@ -117,6 +121,8 @@ public:
             m_Blocks[At(at, static_cast<Member>(m))] = m_Blocks[At(last, static_cast<Member>(m))];
         SetFading(at, IsFading(last));
         SetFading(last, false);
+        m_FadeTimes[at] = m_FadeTimes[last];
+        m_FadeTimes.pop_back();
         m_Size = last;
         if (m_Size % 4 == 0)
             m_Blocks.resize(m_Size / 4 * kBlock);
@@ -126,6 +132,7 @@ public:
     void Clear() {
         m_Blocks.clear();
         m_Fading.clear();
+        m_FadeTimes.clear();
         m_Size = 0;
     }
 
@@ -136,6 +143,7 @@ private:
             m_Blocks.resize(m_Blocks.size() + kBlock, 0);
         if (m_Size % 64 == 0)
             m_Fading.push_back(0);
+        m_FadeTimes.push_back(0);
     }
     void SetFading(std::size_t i, bool fading) {
         const std::uint64_t bit = std::uint64_t{1} << (i & 63);
@@ -144,6 +152,7 @@ private:
 
     std::vector<float> m_Blocks;
     std::vector<std::uint64_t> m_Fading;
+    std::vector<float> m_FadeTimes;
     std::size_t m_Size = 0;
     float m_Scale = 0;         // no pass yet: every record drops
     float m_InfinityBound = 0; // the bound of an open window's end at m_Scale (the longest search)
@@ -221,13 +230,14 @@ public:
     // The culling record of the present state; the player's metric of this moment picks, for each level that is
     // not retained, the side of its load window the record keeps.
     LODCullRecord CullRecord(float computeMetric) const;
-    // The manager's record (if any) no longer holds: the state it was taken from changed.
+    // The manager's record (if any) no longer holds: the state it was taken from changed (the fade time comes back).
     void DropCullRecord();
 
     bool IsPreLOD() const { return m_IsPreLOD; }
     std::uint32_t ActivedLODMask() const { return m_ActivedLODMask; }
     AnimatedFade Fade() const { return m_Fade; }
-    float FadeTime() const { return m_FadeTime; }
+    // The fade time, also while the manager's record steps it.
+    float FadeTime() const;
     Platform::Vector3 WorldReferencePoint() const { return m_WorldReferencePoint; }
     const std::vector<LODValue>& LODValues() const { return m_LODValues; }
     std::uint8_t ReqLODMask() const { return m_ReqLODMask; }
