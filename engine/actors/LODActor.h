@@ -13,9 +13,11 @@
 // reference point and two metric windows [low, high) within which the actor's post-pass would change nothing in its
 // present state (the camera metric's for the level choice, read only while the entity is shown; the player's for the
 // level assets). Any change of that state outside the pass empties the windows, so the next pass runs the actor's own
-// work and takes a new record. A cross-fade under way keeps its record too: it holds at any camera metric and is marked
-// fading, and the pass adds each step to the actor's fade time itself (the actor's own sum) for as long as that keeps
-// it below 1. Threads: worker only.
+// work and takes a new record. The blocks keep the windows as squared distances at the pass's metric scale, exactly
+// equivalent (a new scale drops every record). A cross-fade under way keeps its record too: it holds at any camera
+// metric and is marked fading, and the pass adds each step to the fade time kept beside the mark (the actor's own sum)
+// for as long as that keeps it below 1; the actor takes the time back before its own pass or when its record drops.
+// Threads: worker only.
 #pragma once
 #include <array>
 #include <atomic>
