@@ -1,5 +1,6 @@
 #include "engine/actors/ActorManager.h"
 
+#include <bit>
 #include <chrono>
 #include <string>
 
@@ -243,8 +244,13 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     const auto& post = m_PassLists[kLODPostPass];
     const bool same = computePos.x == cameraPos.x && computePos.y == cameraPos.y && computePos.z == cameraPos.z;
     const float scale = pass.scale;
+    if (std::bit_cast<std::uint32_t>(scale) != std::bit_cast<std::uint32_t>(m_LODRecords.Scale()))
+        for (std::size_t i = 0; i < post.size(); ++i)
+            TakeFadeTime(i, static_cast<LODActor*>(post[i])->m_FadeTime);
+    m_LODRecords.SetScale(scale);
     const auto runActor = [&](std::size_t i, float computeMetric) {
         auto* actor = static_cast<LODActor*>(post[i]);
+        TakeFadeTime(i, actor->m_FadeTime);
         actor->PostLOD(pass);
         m_LODRecords.Set(i, actor->CullRecord(computeMetric));
     };
@@ -253,11 +259,11 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     const float step = pass.animationStep;
     // The fade of a shown actor whose record holds: true when it went on here, false when its own pass must run.
     const auto fadeOn = [&](std::size_t at) {
-        auto* actor = static_cast<LODActor*>(post[at]);
+        float& fadeTime = m_LODRecords.FadeTime(at);
         float next = 0;
-        if (!LODCullRecord::FadeGoesOn(actor->m_FadeTime, step, next))
+        if (!LODCullRecord::FadeGoesOn(fadeTime, step, next))
             return false;
-        actor->m_FadeTime = next;
+        fadeTime = next;
         return true;
     };
     // The fading marks of four records from `at` (a multiple of four), one lane each.
@@ -269,33 +275,34 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     const std::uint8_t* shown = m_LODShown.data();
     const std::size_t count = post.size();
     std::size_t i = 0;
-    // Each lane: LODModule::ScaledPerspectiveDistance with the same operations in the same order.
-    const auto metric = [&](FloatLanes x, FloatLanes y, FloatLanes z, Platform::Vector3 from) {
+    // Each lane: the squared distance of LODModule::ScaledPerspectiveDistance, the same operations in the same order
+    // (the records' windows are squared distances).
+    const auto squared = [&](FloatLanes x, FloatLanes y, FloatLanes z, Platform::Vector3 from) {
         const FloatLanes dx = x - from.x, dy = y - from.y, dz = z - from.z;
-        return (dx * dx + dy * dy + dz * dz) * scale * scale;
+        return dx * dx + dy * dy + dz * dz;
     };
-    // Four records: whether each holds, whether a shown one's fade runs, and the player's metric.
+    // Four records: whether each holds, whether a shown one's fade runs, and the player's squared distance.
     struct Block {
         LaneMasks holds, fading;
-        FloatLanes computeMetric;
+        FloatLanes computeSquared;
     };
     const auto block = [&](std::size_t at) __attribute__((always_inline)) {
         const float* records = m_LODRecords.Block(at);
         const auto lane = [&](R::Member member) { return LoadLanes(records + member * 4); };
         const FloatLanes x = lane(R::kX), y = lane(R::kY), z = lane(R::kZ);
-        const FloatLanes cameraMetric = metric(x, y, z, cameraPos);
-        const FloatLanes computeMetric = same ? cameraMetric : metric(x, y, z, computePos);
-        const LaneMasks assets = (computeMetric >= lane(R::kAssetLow)) & (computeMetric < lane(R::kAssetHigh));
-        const LaneMasks select = (cameraMetric >= lane(R::kSelectLow)) & (cameraMetric < lane(R::kSelectHigh));
+        const FloatLanes cameraSquared = squared(x, y, z, cameraPos);
+        const FloatLanes computeSquared = same ? cameraSquared : squared(x, y, z, computePos);
+        const LaneMasks assets = (computeSquared >= lane(R::kAssetLow)) & (computeSquared < lane(R::kAssetHigh));
+        const LaneMasks select = (cameraSquared >= lane(R::kSelectLow)) & (cameraSquared < lane(R::kSelectHigh));
         const LaneMasks hidden = ZeroByteLanes(shown + at);
         const LaneMasks holds = assets & (select | hidden);
-        return Block{holds, holds & ~hidden & fadingLanes(at), computeMetric};
+        return Block{holds, holds & ~hidden & fadingLanes(at), computeSquared};
     };
     const auto quiet = [](LaneMasks lanes) { return (lanes[0] & lanes[1] & lanes[2] & lanes[3]) != 0; };
     const auto settle = [&](std::size_t at, const Block& b) {
         for (std::size_t j = 0; j < 4; ++j)
             if (!b.holds[j] || (b.fading[j] && !fadeOn(at + j)))
-                runActor(at + j, b.computeMetric[j]);
+                runActor(at + j, b.computeSquared[j] * scale * scale);
     };
     // Sixteen at a time, looked at once when all hold with no fade to step (the usual case), then four.
     for (; i + 16 <= count; i += 16) {
@@ -314,14 +321,15 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     for (; i < count; ++i) {
         const auto& records = m_LODRecords;
         const Platform::Vector3 reference{records.Get(i, R::kX), records.Get(i, R::kY), records.Get(i, R::kZ)};
-        const float cameraMetric = LODModule::ScaledPerspectiveDistance(reference, cameraPos, scale);
-        const float computeMetric =
-            same ? cameraMetric : LODModule::ScaledPerspectiveDistance(reference, computePos, scale);
-        const LODCullRecord record{reference, records.Get(i, R::kSelectLow), records.Get(i, R::kSelectHigh),
-                                   records.Get(i, R::kAssetLow), records.Get(i, R::kAssetHigh)};
-        const bool holds = record.Holds(cameraMetric, computeMetric, shown[i] != 0);
-        if (!holds || (shown[i] && m_LODRecords.IsFading(i) && !fadeOn(i)))
-            runActor(i, computeMetric);
+        const auto squaredFrom = [&](Platform::Vector3 from) {
+            const Platform::Vector3 v = reference - from;
+            return v.x * v.x + v.y * v.y + v.z * v.z;
+        };
+        const float cameraSquared = squaredFrom(cameraPos);
+        const float computeSquared = same ? cameraSquared : squaredFrom(computePos);
+        if (!records.Holds(i, cameraSquared, computeSquared, shown[i] != 0) ||
+            (shown[i] && records.IsFading(i) && !fadeOn(i)))
+            runActor(i, computeSquared * scale * scale);
     }
     for (Actor* actor : m_PassLists[kPlainPostPass])
         actor->OnPostLOD(cameraPos, computePos, deltaTime);
@@ -343,7 +351,7 @@ void ActorManager::AddToPassLists(Actor* actor) {
     if (kinds[kLODPostPass]) {
         // The first pass runs the actor's own work and takes its record.
         lod->m_CullRecord = m_LODRecords.Size();
-        m_LODRecords.Push(LODCullRecord::Dropped(lod->WorldReferencePoint()));
+        m_LODRecords.PushDropped(lod->WorldReferencePoint());
         m_LODShown.push_back(0);
         if (lod->renderObject)
             lod->renderObject->MirrorShown(&m_LODShown, lod->m_CullRecord);
@@ -366,6 +374,7 @@ void ActorManager::RemoveFromPassLists(Actor* actor) {
         if (removed->renderObject)
             removed->renderObject->MirrorShown(nullptr, 0);
         removed->m_CullRecord = LODActor::kNoCullRecord;
+        TakeFadeTime(at, removed->m_FadeTime);
         m_LODRecords.MoveLastTo(at);
         m_LODShown[at] = m_LODShown.back();
         m_LODShown.pop_back();
@@ -383,6 +392,7 @@ void ActorManager::ClearPassLists() {
         auto* lod = static_cast<LODActor*>(actor);
         if (lod->renderObject)
             lod->renderObject->MirrorShown(nullptr, 0);
+        TakeFadeTime(lod->m_CullRecord, lod->m_FadeTime);
         lod->m_CullRecord = LODActor::kNoCullRecord;
     }
     for (auto& list : m_PassLists)

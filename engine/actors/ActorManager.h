@@ -82,8 +82,15 @@ public:
     std::size_t DummyCount() const { return dummyActors ? dummyActors->size() : 0; }
     std::shared_ptr<Actor> FindActor(std::uint32_t guid) const;
     QuadTreeNode<Entity>* QuadTree() const { return m_QuadTree.get(); }
-    // The level post-pass's record at `index` no longer holds (worker).
-    void DropCullRecord(std::size_t index) { m_LODRecords.Drop(index); }
+    // The level post-pass's record at `index` no longer holds; a fading one gives its fade time back (worker).
+    void DropCullRecord(std::size_t index, float& fadeTime) {
+        TakeFadeTime(index, fadeTime);
+        m_LODRecords.Drop(index);
+    }
+    // The fade time of the actor whose record is at `index`, given its own copy (worker).
+    float CullRecordFadeTime(std::size_t index, float own) const {
+        return m_LODRecords.IsFading(index) ? m_LODRecords.FadeTime(index) : own;
+    }
 
     // The culling parameters of this moment (main thread).
     CommandParameters CullParameters() const;
@@ -116,6 +123,7 @@ private:
     // Beside the level post-pass list, in its order: each actor's culling record (by member) and its render
     // entity's IsVisible() (written by the entity), so the pass reads contiguous arrays and reaches an actor only
     // when its record does not hold.
+    void TakeFadeTime(std::size_t index, float& fadeTime) const { fadeTime = CullRecordFadeTime(index, fadeTime); }
     LODCullRecords m_LODRecords;
     std::vector<std::uint8_t> m_LODShown;
     std::unique_ptr<QuadTreeNode<Entity>> m_QuadTree;

@@ -26,6 +26,75 @@ std::uint32_t LODModule::CalculateCurIndex(Platform::Vector3 objectPos, Platform
     return IndexOfMetric(CalculateScreenPercent(objectPos, cameraPos), lodValues, nIndex);
 }
 
+float LODModule::SquaredBound(float bound, float scale) {
+    if (std::isnan(bound))
+        return std::numeric_limits<float>::quiet_NaN();
+    if (bound <= 0)
+        return -std::numeric_limits<float>::infinity();
+    // The least non-negative float (as bits, ordered like the values) whose metric reaches the bound: the metric of
+    // 0 does not, that of +inf does. The quotient is within a unit or two in the last place: walk from there, and
+    // search the bits where it is not.
+    const auto reaches = [bound, scale](std::uint32_t bits) {
+        return std::bit_cast<float>(bits) * scale * scale >= bound;
+    };
+    constexpr std::uint32_t kInfinity = 0x7f800000;
+    const float guess = bound / scale / scale;
+    if (guess > 0 && guess <= std::numeric_limits<float>::max()) {
+        constexpr int kSteps = 4;
+        std::uint32_t bits = std::bit_cast<std::uint32_t>(guess);
+        if (reaches(bits)) {
+            for (int k = 0; k < kSteps; ++k, --bits)
+                if (!reaches(bits - 1))
+                    return std::bit_cast<float>(bits);
+        } else {
+            for (int k = 0; k < kSteps && bits < kInfinity; ++k)
+                if (reaches(++bits))
+                    return std::bit_cast<float>(bits);
+        }
+    }
+    std::uint32_t below = 0, above = kInfinity;
+    while (above - below > 1) {
+        const std::uint32_t mid = below + (above - below) / 2;
+        (reaches(mid) ? above : below) = mid;
+    }
+    return std::bit_cast<float>(above);
+}
+
+void LODCullRecords::SetScale(float scale) {
+    if (std::bit_cast<std::uint32_t>(scale) == std::bit_cast<std::uint32_t>(m_Scale))
+        return;
+    m_Scale = scale;
+    m_InfinityBound = LODModule::SquaredBound(std::numeric_limits<float>::infinity(), scale);
+    for (std::size_t i = 0; i < m_Size; ++i)
+        Drop(i);
+}
+
+void LODCullRecords::Set(std::size_t i, const LODCullRecord& record) {
+    // Windows at a scale the bound does not serve never hold: the actor takes its own pass.
+    const bool exact = m_Scale > 0 && m_Scale <= std::numeric_limits<float>::max();
+    const auto bound = [&](float metric) {
+        if (!exact)
+            return std::numeric_limits<float>::quiet_NaN();
+        return metric == std::numeric_limits<float>::infinity() ? m_InfinityBound
+                                                                : LODModule::SquaredBound(metric, m_Scale);
+    };
+    const float values[kMembers] = {record.reference.x,      record.reference.y,       record.reference.z,
+                                    bound(record.selectLow), bound(record.selectHigh), bound(record.assetLow),
+                                    bound(record.assetHigh)};
+    for (std::size_t m = 0; m < kMembers; ++m)
+        m_Blocks[At(i, static_cast<Member>(m))] = values[m];
+    SetFading(i, record.fading);
+    m_FadeTimes[i] = record.fadeTime;
+}
+
+void LODCullRecords::Drop(std::size_t i) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float never[] = {inf, -inf, inf, -inf}; // no squared distance lies in [inf, -inf)
+    for (std::size_t m = kSelectLow; m < kMembers; ++m)
+        m_Blocks[At(i, static_cast<Member>(m))] = never[m - kSelectLow];
+    SetFading(i, false);
+}
+
 LODPass LODPass::Make(Platform::Vector3 cameraPos, Platform::Vector3 computePos, float deltaTime) {
     return {cameraPos, computePos, deltaTime, LODModule::ScreenPercentScale(),
             deltaTime / GlobalDefine::_FadeTimeScale.load(std::memory_order_relaxed)};
@@ -248,6 +317,7 @@ LODCullRecord LODActor::CullRecord(float computeMetric) const {
     const bool instant = manifest && manifest->lodGroupValue && manifest->lodGroupValue->fadeMode == 0;
     if (m_IsVisible && m_Fade == AnimatedFade::kFade && !instant && m_FadeTime >= 0 && m_FadeTime < 1) {
         record.fading = true;
+        record.fadeTime = m_FadeTime;
     } else if (m_IsVisible) {
         float sorted[8];
         bool ordered = m_Fade == AnimatedFade::kNode && std::has_single_bit(m_ActivedLODMask);
@@ -293,7 +363,12 @@ LODCullRecord LODActor::CullRecord(float computeMetric) const {
 
 void LODActor::DropCullRecord() {
     if (m_CullRecord != kNoCullRecord)
-        ActorManager::Instance().DropCullRecord(m_CullRecord);
+        ActorManager::Instance().DropCullRecord(m_CullRecord, m_FadeTime);
+}
+
+float LODActor::FadeTime() const {
+    return m_CullRecord != kNoCullRecord ? ActorManager::Instance().CullRecordFadeTime(m_CullRecord, m_FadeTime)
+                                         : m_FadeTime;
 }
 
 void LODActor::OnAssetStandby(std::uint8_t lodIndex) {

@@ -13,9 +13,11 @@
 // reference point and two metric windows [low, high) within which the actor's post-pass would change nothing in its
 // present state (the camera metric's for the level choice, read only while the entity is shown; the player's for the
 // level assets). Any change of that state outside the pass empties the windows, so the next pass runs the actor's own
-// work and takes a new record. A cross-fade under way keeps its record too: it holds at any camera metric and is marked
-// fading, and the pass adds each step to the actor's fade time itself (the actor's own sum) for as long as that keeps
-// it below 1. Threads: worker only.
+// work and takes a new record. The blocks keep the windows as squared distances at the pass's metric scale, exactly
+// equivalent (a new scale drops every record). A cross-fade under way keeps its record too: it holds at any camera
+// metric and is marked fading, and the pass adds each step to the fade time kept beside the mark (the actor's own sum)
+// for as long as that keeps it below 1; the actor takes the time back before its own pass or when its record drops.
+// Threads: worker only.
 #pragma once
 #include <array>
 #include <atomic>
@@ -50,7 +52,8 @@ struct LODCullRecord {
     Platform::Vector3 reference;
     float selectLow, selectHigh;
     float assetLow, assetHigh;
-    bool fading = false; // a cross-fade runs, its time (the actor's) in [0, 1)
+    bool fading = false; // a cross-fade runs, its time in [0, 1)
+    float fadeTime = 0;  // the actor's fade time while fading
 
     // Whether the post-pass leaves the actor as it is at these metrics.
     bool Holds(float cameraMetric, float computeMetric, bool shown) const {
@@ -71,7 +74,11 @@ struct LODCullRecord {
 };
 
 // The records of a pass list, four to a block and by member within it (the four x, then the four y, ...), so that
-// a pass reads them four at a time from one stream; the fading marks one bit each.
+// a pass reads them four at a time from one stream; the fading marks one bit each, and a fading record's fade time
+// (stepped here, not in the scattered actor, until the actor's own pass or a drop takes it back) one float. The windows
+// are kept as squared distances for the scale of the records (SetScale): d >= LODModule::SquaredBound(w, scale) exactly
+// when the metric of d is at or past w, so a pass compares squared distances without the metric's two multiplies. A new
+// scale drops every record.
 class LODCullRecords {
 public:
     enum Member : std::size_t { kX, kY, kZ, kSelectLow, kSelectHigh, kAssetLow, kAssetHigh, kMembers };
@@ -81,24 +88,34 @@ public:
     // The block holding record i: member m of record i + j (i a multiple of four) at [m * 4 + j].
     const float* Block(std::size_t i) const { return m_Blocks.data() + i / 4 * kBlock; }
     float Get(std::size_t i, Member member) const { return m_Blocks[At(i, member)]; }
+    // Whether record i holds at these squared distances from the camera and the player.
+    bool Holds(std::size_t i, float cameraSquared, float computeSquared, bool shown) const {
+        const bool assets = (computeSquared >= Get(i, kAssetLow)) & (computeSquared < Get(i, kAssetHigh));
+        const bool select = (cameraSquared >= Get(i, kSelectLow)) & (cameraSquared < Get(i, kSelectHigh));
+        return assets & (select | !shown);
+    }
     // Bit i % 64 of word i / 64: record i is fading.
     const std::uint64_t* Fading() const { return m_Fading.data(); }
     bool IsFading(std::size_t i) const { return (m_Fading[i >> 6] >> (i & 63)) & 1; }
+    float& FadeTime(std::size_t i) { return m_FadeTimes[i]; }
+    float FadeTime(std::size_t i) const { return m_FadeTimes[i]; }
+    float Scale() const { return m_Scale; }
+    // Takes the metric scale of a pass; a different one (bit for bit) drops every record.
+    void SetScale(float scale);
     void Push(const LODCullRecord& record) {
-        if (m_Size % 4 == 0)
-            m_Blocks.resize(m_Blocks.size() + kBlock, 0);
-        if (m_Size % 64 == 0)
-            m_Fading.push_back(0);
+        Grow();
         Set(m_Size++, record);
     }
-    void Set(std::size_t i, const LODCullRecord& record) {
-        const float values[kMembers] = {record.reference.x, record.reference.y, record.reference.z, record.selectLow,
-                                        record.selectHigh,  record.assetLow,    record.assetHigh};
-        for (std::size_t m = 0; m < kMembers; ++m)
-            m_Blocks[At(i, static_cast<Member>(m))] = values[m];
-        SetFading(i, record.fading);
+    // A record that never holds, at the reference point.
+    void PushDropped(Platform::Vector3 reference) {
+        Grow();
+        const float at[] = {reference.x, reference.y, reference.z};
+        for (std::size_t m = kX; m <= kZ; ++m)
+            m_Blocks[At(m_Size, static_cast<Member>(m))] = at[m];
+        Drop(m_Size++);
     }
-    void Drop(std::size_t i) { Set(i, LODCullRecord::Dropped({Get(i, kX), Get(i, kY), Get(i, kZ)})); }
+    void Set(std::size_t i, const LODCullRecord& record);
+    void Drop(std::size_t i);
     // The last record takes the place of the one at `at`.
     void MoveLastTo(std::size_t at) {
         const std::size_t last = m_Size - 1;
@@ -106,6 +123,8 @@ public:
             m_Blocks[At(at, static_cast<Member>(m))] = m_Blocks[At(last, static_cast<Member>(m))];
         SetFading(at, IsFading(last));
         SetFading(last, false);
+        m_FadeTimes[at] = m_FadeTimes[last];
+        m_FadeTimes.pop_back();
         m_Size = last;
         if (m_Size % 4 == 0)
             m_Blocks.resize(m_Size / 4 * kBlock);
@@ -115,11 +134,19 @@ public:
     void Clear() {
         m_Blocks.clear();
         m_Fading.clear();
+        m_FadeTimes.clear();
         m_Size = 0;
     }
 
 private:
     static std::size_t At(std::size_t i, Member member) { return i / 4 * kBlock + member * 4 + i % 4; }
+    void Grow() {
+        if (m_Size % 4 == 0)
+            m_Blocks.resize(m_Blocks.size() + kBlock, 0);
+        if (m_Size % 64 == 0)
+            m_Fading.push_back(0);
+        m_FadeTimes.push_back(0);
+    }
     void SetFading(std::size_t i, bool fading) {
         const std::uint64_t bit = std::uint64_t{1} << (i & 63);
         m_Fading[i >> 6] = fading ? m_Fading[i >> 6] | bit : m_Fading[i >> 6] & ~bit;
@@ -127,7 +154,10 @@ private:
 
     std::vector<float> m_Blocks;
     std::vector<std::uint64_t> m_Fading;
+    std::vector<float> m_FadeTimes;
     std::size_t m_Size = 0;
+    float m_Scale = 0;         // no pass yet: every record drops
+    float m_InfinityBound = 0; // the bound of an open window's end at m_Scale (the longest search)
 };
 
 enum class AnimatedFade : std::int32_t { kNode = 0, kFade = 1 };
@@ -144,6 +174,10 @@ public:
         const Platform::Vector3 d = objectPos - cameraPos;
         return (d.x * d.x + d.y * d.y + d.z * d.z) * scale * scale;
     }
+    // The smallest squared distance d whose metric (d * scale * scale, as above) is at or past `bound`, for a
+    // positive finite scale: the metric never falls as d grows, so `metric >= bound` is `d >= SquaredBound(bound)`
+    // bit for bit (-inf where every distance's metric is, NaN where none is).
+    static float SquaredBound(float bound, float scale);
     // The level mask a metric selects (k levels at or past their switch distance: 1 << k), k in nIndex.
     static std::uint32_t IndexOfMetric(float metric, const std::vector<LODValue>& lodValues, int& nIndex) {
         int k = 0;
@@ -198,13 +232,14 @@ public:
     // The culling record of the present state; the player's metric of this moment picks, for each level that is
     // not retained, the side of its load window the record keeps.
     LODCullRecord CullRecord(float computeMetric) const;
-    // The manager's record (if any) no longer holds: the state it was taken from changed.
+    // The manager's record (if any) no longer holds: the state it was taken from changed (the fade time comes back).
     void DropCullRecord();
 
     bool IsPreLOD() const { return m_IsPreLOD; }
     std::uint32_t ActivedLODMask() const { return m_ActivedLODMask; }
     AnimatedFade Fade() const { return m_Fade; }
-    float FadeTime() const { return m_FadeTime; }
+    // The fade time, also while the manager's record steps it.
+    float FadeTime() const;
     Platform::Vector3 WorldReferencePoint() const { return m_WorldReferencePoint; }
     const std::vector<LODValue>& LODValues() const { return m_LODValues; }
     std::uint8_t ReqLODMask() const { return m_ReqLODMask; }

@@ -68,7 +68,9 @@ public:
         : m_Bounds{center, size}, m_HalfSize{size.x / 2, size.y, size.z / 2}, m_Center(center), m_Extents(size) {}
 
     QuadTreeNode* Insert(T* item) {
-        if (std::find(m_ItemList.begin(), m_ItemList.end(), item) != m_ItemList.end())
+        // The item names the node whose list holds it (set on the push below, cleared on removal and clear), so the
+        // list needs no search: a bulk placement stays linear.
+        if (item->m_QuadTreeNode == this)
             return this;
         m_InsertedSinceHide = true;
         if (m_HalfSize.x >= kLeafHalfSize)

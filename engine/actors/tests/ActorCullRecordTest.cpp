@@ -255,3 +255,44 @@ TEST_F(ActorCullRecordTest, CrossFadesGoOnAndEndInEveryUpdateAsTheActorsOwnPasse
 }
 
 } // namespace
+
+namespace {
+
+using namespace ElvoraEngine;
+
+// The records keep their windows as squared distances; at every distance around a window's edge (a few hundred
+// units in the last place each side of the quotient) they must hold exactly where the metric windows do, for the
+// worked distances, tiny and huge bounds and scales from the usual field of view and biases.
+TEST(LODCullRecordsTest, SquaredWindowsHoldExactlyWhereTheMetricWindowsDo) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float scales[] = {2 * 0.57735026f / 2, 2 * 0.57735026f, 2 * 0.57735026f / 0.3f, 0.1f, 7.0f, 3e-20f};
+    const float bounds[] = {277.78f, 1111.11f, 10000, 33.33f, 1e-30f, 3e30f, 0.5f, 0, -1, inf, -inf};
+    for (const float scale : scales) {
+        LODCullRecords records;
+        records.SetScale(scale);
+        for (const float bound : bounds) {
+            // The level choice [bound, inf), then the assets [-inf, bound).
+            const LODCullRecord windows[] = {{{}, bound, inf, -inf, inf}, {{}, -inf, inf, -inf, bound}};
+            records.Clear();
+            for (const auto& window : windows)
+                records.Push(window);
+            const float quotient = std::min(bound / scale / scale, std::numeric_limits<float>::max());
+            float d = std::max(quotient, 0.0f);
+            for (int k = 0; k < 300 && d > 0; ++k)
+                d = std::nextafter(d, 0.0f);
+            for (int k = 0; k < 600; ++k, d = std::nextafter(d, inf)) {
+                const float metric = d * scale * scale; // the metric of the squared distance d
+                SCOPED_TRACE(testing::Message() << "scale " << scale << " bound " << bound << " squared " << d);
+                for (std::size_t i = 0; i < 2; ++i)
+                    EXPECT_EQ(windows[i].Holds(metric, metric, true), records.Holds(i, d, d, true));
+            }
+        }
+    }
+    // A scale the bound cannot serve keeps no record: the actor takes its own pass.
+    LODCullRecords records;
+    records.SetScale(inf);
+    records.Push({{}, -inf, inf, -inf, inf});
+    EXPECT_FALSE(records.Holds(0, 1, 1, true));
+}
+
+} // namespace

@@ -76,8 +76,10 @@ TEST(QuadTreeNode, A2048WideWorldSplitsDownToNodesOfSize32) {
     EXPECT_EQ(6, leaf->m_Center.y);    // six levels down, one unit higher each
     EXPECT_EQ(1, small.awakened);
 
-    // Inserting again into the node that holds it: the same node, not woken again.
+    // Inserting again, into the node that holds it or from the root: the same node, listed once, not woken again.
     EXPECT_EQ(leaf, leaf->Insert(&small));
+    EXPECT_EQ(leaf, root.Insert(&small));
+    EXPECT_EQ(1u, leaf->m_ItemList.size());
     EXPECT_EQ(1, small.awakened);
 
     root.Remove(&small);
