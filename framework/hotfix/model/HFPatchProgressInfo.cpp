@@ -1,5 +1,8 @@
 #include "framework/hotfix/model/HFPatchProgressInfo.h"
 
+#include <algorithm>
+#include <bit>
+#include <functional>
 #include <unordered_set>
 #include <utility>
 
@@ -32,15 +35,87 @@ HFPatchProgressInfo::HFPatchProgressInfo(std::string resVersion, PatchSubStep pa
     readChanges(m_unfinished, m_failed);
     // A record read back holds thousands of changes: the indexes are sized once and point at the nodes in place.
     for (auto [list, index] : {std::pair{&m_unfinished, &m_unfinishedDict}, std::pair{&m_failed, &m_failedDict}}) {
-        index->reserve(list->size());
+        index->Reserve(list->size());
         for (auto it = list->begin(); it != list->end(); ++it)
             IndexNode(*list, *index, it);
     }
 }
 
 const DiffInfo* HFPatchProgressInfo::FindUnFinished(const std::string& virtualPath) const {
-    const auto it = m_unfinishedDict.find(virtualPath);
-    return it == m_unfinishedDict.end() ? nullptr : &*it->second;
+    const DiffList::iterator* at = m_unfinishedDict.Find(virtualPath);
+    return at ? &**at : nullptr;
+}
+
+void HFPatchProgressInfo::Index::Reserve(std::size_t count) {
+    if (count * 2 > m_cells.size())
+        Grow(std::bit_ceil(std::max<std::size_t>(16, count * 2)));
+}
+
+std::uint64_t HFPatchProgressInfo::Index::HashOf(std::string_view path) {
+    // Spread so that the top bits, which pick the home cell, depend on the whole hash; 0 marks an empty cell.
+    const std::uint64_t hash = static_cast<std::uint64_t>(std::hash<std::string_view>{}(path)) * 0x9E3779B97F4A7C15ull;
+    return hash ? hash : 1;
+}
+
+std::size_t HFPatchProgressInfo::Index::Probe(std::uint64_t hash, std::string_view path) const {
+    for (std::size_t i = Home(hash);; i = (i + 1) & Mask()) {
+        const Cell& cell = m_cells[i];
+        if (!cell.hash || (cell.hash == hash && cell.at->virtualPath == path))
+            return i;
+    }
+}
+
+const HFPatchProgressInfo::DiffList::iterator* HFPatchProgressInfo::Index::Find(std::string_view path) const {
+    if (m_cells.empty())
+        return nullptr;
+    const Cell& cell = m_cells[Probe(HashOf(path), path)];
+    return cell.hash ? &cell.at : nullptr;
+}
+
+bool HFPatchProgressInfo::Index::Insert(DiffList::iterator at) {
+    Reserve(m_count + 1);
+    const std::uint64_t hash = HashOf(at->virtualPath);
+    Cell& cell = m_cells[Probe(hash, at->virtualPath)];
+    if (cell.hash)
+        return false;
+    cell = {hash, at};
+    ++m_count;
+    return true;
+}
+
+std::optional<HFPatchProgressInfo::DiffList::iterator> HFPatchProgressInfo::Index::Erase(std::string_view path) {
+    if (m_cells.empty())
+        return std::nullopt;
+    std::size_t hole = Probe(HashOf(path), path);
+    if (!m_cells[hole].hash)
+        return std::nullopt;
+    const DiffList::iterator at = m_cells[hole].at;
+    for (std::size_t i = (hole + 1) & Mask(); m_cells[i].hash; i = (i + 1) & Mask()) {
+        const std::size_t home = Home(m_cells[i].hash);
+        // The cell may move back to the hole unless its home lies cyclically in (hole, i].
+        const bool stays = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
+        if (!stays) {
+            m_cells[hole] = m_cells[i];
+            hole = i;
+        }
+    }
+    m_cells[hole] = {};
+    --m_count;
+    return at;
+}
+
+void HFPatchProgressInfo::Index::Grow(std::size_t cells) {
+    std::vector<Cell> old(cells);
+    old.swap(m_cells);
+    m_shift = 64 - std::countr_zero(cells);
+    for (const Cell& cell : old) {
+        if (!cell.hash)
+            continue;
+        std::size_t i = Home(cell.hash);
+        while (m_cells[i].hash)
+            i = (i + 1) & Mask();
+        m_cells[i] = cell;
+    }
 }
 
 void HFPatchProgressInfo::Add(DiffList& list, Index& index, DiffInfo info) {
@@ -52,7 +127,7 @@ void HFPatchProgressInfo::IndexNode(DiffList& list, Index& index, DiffList::iter
     // One look-up: the insert itself tells whether the path was there.
     bool inserted = false;
     try {
-        inserted = index.try_emplace(at->virtualPath, at).second;
+        inserted = index.Insert(at);
     } catch (...) {
         list.erase(at);
         throw;
@@ -65,11 +140,10 @@ void HFPatchProgressInfo::IndexNode(DiffList& list, Index& index, DiffList::iter
 }
 
 bool HFPatchProgressInfo::Remove(DiffList& list, Index& index, const DiffInfo& info) {
-    const auto it = index.find(info.virtualPath);
-    if (it == index.end())
+    const std::optional<DiffList::iterator> at = index.Erase(info.virtualPath);
+    if (!at)
         return false;
-    list.erase(it->second);
-    index.erase(it);
+    list.erase(*at);
     return true;
 }
 
@@ -91,8 +165,8 @@ bool HFPatchProgressInfo::RemoveFailedPatchInfo(const DiffInfo& info) {
 
 void HFPatchProgressInfo::AddPatchInfo(const std::vector<DiffInfo>& infos) {
     for (const DiffInfo& info : infos) {
-        if (const auto it = m_unfinishedDict.find(info.virtualPath); it != m_unfinishedDict.end()) {
-            DiffInfo& recorded = *it->second;
+        if (const DiffList::iterator* at = m_unfinishedDict.Find(info.virtualPath)) {
+            DiffInfo& recorded = **at;
             if (recorded.patchType == PatchType::DIFF &&
                 (info.patchType == PatchType::NEW || info.patchType == PatchType::REPLACE))
                 recorded.patchType = info.patchType;
