@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "framework/core/collections/detail/OpenCells.h"
 #include "framework/core/service/ServiceFactory.h"
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/error/HotfixException.h"
@@ -90,15 +91,9 @@ std::optional<HFPatchProgressInfo::DiffList::iterator> HFPatchProgressInfo::Inde
     if (!m_cells[hole].hash)
         return std::nullopt;
     const DiffList::iterator at = m_cells[hole].at;
-    for (std::size_t i = (hole + 1) & Mask(); m_cells[i].hash; i = (i + 1) & Mask()) {
-        const std::size_t home = Home(m_cells[i].hash);
-        // The cell may move back to the hole unless its home lies cyclically in (hole, i].
-        const bool stays = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
-        if (!stays) {
-            m_cells[hole] = m_cells[i];
-            hole = i;
-        }
-    }
+    hole = Vorex::Core::Collections::detail::CloseProbeGap(
+        m_cells, hole, [](const Cell& cell) { return cell.hash != 0; },
+        [this](const Cell& cell) { return Home(cell.hash); });
     m_cells[hole] = {};
     --m_count;
     return at;
