@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <new>
 #include <unordered_set>
 #include <utility>
 
@@ -45,6 +46,40 @@ HFPatchProgressInfo::HFPatchProgressInfo(std::string resVersion, PatchSubStep pa
 const DiffInfo* HFPatchProgressInfo::FindUnFinished(const std::string& virtualPath) const {
     const DiffList::iterator* at = m_unfinishedDict.Find(virtualPath);
     return at ? &**at : nullptr;
+}
+
+bool HFPatchProgressInfo::NodeBlocks::Fits(std::size_t bytes, std::size_t alignment) const {
+    return alignment <= alignof(std::max_align_t) && bytes >= sizeof(Free) && bytes <= m_size;
+}
+
+void* HFPatchProgressInfo::NodeBlocks::do_allocate(std::size_t bytes, std::size_t alignment) {
+    if (m_size == 0 && alignment <= alignof(std::max_align_t))
+        m_size = (std::max(bytes, sizeof(Free)) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                 alignof(std::max_align_t);
+    if (!Fits(bytes, alignment))
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    if (Free* block = m_free) {
+        m_free = block->next;
+        return block;
+    }
+    if (m_left == 0) {
+        m_chunkBlocks = m_chunkBlocks == 0 ? 16 : std::min<std::size_t>(4096, m_chunkBlocks * 2);
+        m_chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(m_chunkBlocks * m_size));
+        m_next = m_chunks.back().get();
+        m_left = m_chunkBlocks;
+    }
+    void* block = m_next;
+    m_next += m_size;
+    --m_left;
+    return block;
+}
+
+void HFPatchProgressInfo::NodeBlocks::do_deallocate(void* block, std::size_t bytes, std::size_t alignment) {
+    if (!Fits(bytes, alignment)) {
+        std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
+        return;
+    }
+    m_free = ::new (block) Free{m_free};
 }
 
 void HFPatchProgressInfo::Index::Reserve(std::size_t count) {

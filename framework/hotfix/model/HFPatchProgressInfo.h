@@ -9,9 +9,11 @@
 // and then only the node whose hash matches, where a node-based map walked a bucket and a node per step.
 // Threads: none of its own; HFPatchInfo, which owns every entry, guards it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <memory_resource>
 #include <optional>
 #include <string>
@@ -100,7 +102,32 @@ private:
     static void IndexNode(DiffList& list, Index& index, DiffList::iterator at);
     static bool Remove(DiffList& list, Index& index, const DiffInfo& info);
 
-    std::pmr::unsynchronized_pool_resource m_nodes; // first: outlives the lists and indexes
+    // The lists' nodes, all of one size: blocks cut from chunks that double in size, freed ones reused. The general
+    // pool resource's size classes and chunk bitmaps cost more than the node's own fill on a load.
+    class NodeBlocks final : public std::pmr::memory_resource {
+    public:
+        NodeBlocks() = default;
+        NodeBlocks(const NodeBlocks&) = delete;
+        NodeBlocks& operator=(const NodeBlocks&) = delete;
+
+    private:
+        void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+        void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override;
+        bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+        bool Fits(std::size_t bytes, std::size_t alignment) const;
+
+        struct Free {
+            Free* next;
+        };
+        std::size_t m_size = 0; // the block size, fixed by the first request
+        Free* m_free = nullptr;
+        std::byte* m_next = nullptr;
+        std::size_t m_left = 0;        // blocks left in the current chunk
+        std::size_t m_chunkBlocks = 0; // blocks of the current chunk
+        std::vector<std::unique_ptr<std::byte[]>> m_chunks;
+    };
+
+    NodeBlocks m_nodes; // first: outlives the lists
     std::string m_resVersion;
     PatchSubStep m_patchStep = PatchSubStep::None;
     DiffList m_unfinished{&m_nodes};
