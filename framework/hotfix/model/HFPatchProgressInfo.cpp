@@ -1,6 +1,7 @@
 #include "framework/hotfix/model/HFPatchProgressInfo.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <functional>
 #include <new>
@@ -38,8 +39,18 @@ HFPatchProgressInfo::HFPatchProgressInfo(std::string resVersion, PatchSubStep pa
     // A record read back holds thousands of changes: the indexes are sized once and point at the nodes in place.
     for (auto [list, index] : {std::pair{&m_unfinished, &m_unfinishedDict}, std::pair{&m_failed, &m_failedDict}}) {
         index->Reserve(list->size());
-        for (auto it = list->begin(); it != list->end(); ++it)
-            IndexNode(*list, *index, it);
+        // In batches: every home cell of a batch is asked for before the first insert waits for its own.
+        constexpr std::size_t kBatch = 16;
+        std::array<std::pair<DiffList::iterator, std::uint64_t>, kBatch> batch;
+        for (auto it = list->begin(); it != list->end();) {
+            std::size_t count = 0;
+            for (; it != list->end() && count < kBatch; ++it, ++count) {
+                batch[count] = {it, Index::HashOf(it->virtualPath)};
+                index->Prefetch(batch[count].second);
+            }
+            for (std::size_t i = 0; i < count; ++i)
+                IndexNode(*list, *index, batch[i].first, batch[i].second);
+        }
     }
 }
 
@@ -108,9 +119,8 @@ const HFPatchProgressInfo::DiffList::iterator* HFPatchProgressInfo::Index::Find(
     return cell.hash ? &cell.at : nullptr;
 }
 
-bool HFPatchProgressInfo::Index::Insert(DiffList::iterator at) {
+bool HFPatchProgressInfo::Index::Insert(DiffList::iterator at, std::uint64_t hash) {
     Reserve(m_count + 1);
-    const std::uint64_t hash = HashOf(at->virtualPath);
     Cell& cell = m_cells[Probe(hash, at->virtualPath)];
     if (cell.hash)
         return false;
@@ -150,14 +160,15 @@ void HFPatchProgressInfo::Index::Grow(std::size_t cells) {
 
 void HFPatchProgressInfo::Add(DiffList& list, Index& index, DiffInfo info) {
     list.push_back(std::move(info));
-    IndexNode(list, index, std::prev(list.end()));
+    const auto at = std::prev(list.end());
+    IndexNode(list, index, at, Index::HashOf(at->virtualPath));
 }
 
-void HFPatchProgressInfo::IndexNode(DiffList& list, Index& index, DiffList::iterator at) {
+void HFPatchProgressInfo::IndexNode(DiffList& list, Index& index, DiffList::iterator at, std::uint64_t hash) {
     // One look-up: the insert itself tells whether the path was there.
     bool inserted = false;
     try {
-        inserted = index.Insert(at);
+        inserted = index.Insert(at, hash);
     } catch (...) {
         list.erase(at);
         throw;

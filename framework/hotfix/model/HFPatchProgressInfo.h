@@ -76,8 +76,15 @@ private:
         void Reserve(std::size_t count);
         // The position of the change with this path, or null.
         const DiffList::iterator* Find(std::string_view path) const;
-        // Indexes the node `at` under its path; false (nothing changed) when that path is indexed already.
-        bool Insert(DiffList::iterator at);
+        // Indexes the node `at` under its path, whose HashOf is `hash`; false (nothing changed) when that path is
+        // indexed already.
+        bool Insert(DiffList::iterator at, std::uint64_t hash);
+        static std::uint64_t HashOf(std::string_view path);
+        // Starts fetching the home cell of `hash`, so that inserts of a batch do not each wait for memory.
+        void Prefetch(std::uint64_t hash) const {
+            if (!m_cells.empty())
+                __builtin_prefetch(&m_cells[Home(hash)]);
+        }
         // Takes the path out; its position, or nothing when it was not indexed.
         std::optional<DiffList::iterator> Erase(std::string_view path);
 
@@ -86,7 +93,6 @@ private:
             std::uint64_t hash = 0; // never 0 in a used cell
             DiffList::iterator at;
         };
-        static std::uint64_t HashOf(std::string_view path);
         std::size_t Home(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> m_shift); }
         std::size_t Mask() const { return m_cells.size() - 1; }
         // The cell of `path`, or the empty cell ending its probe run.
@@ -99,7 +105,7 @@ private:
     };
     static void Add(DiffList& list, Index& index, DiffInfo info);
     // Indexes the node `at` of `list`; removes it and raises HotfixException when its path is indexed already.
-    static void IndexNode(DiffList& list, Index& index, DiffList::iterator at);
+    static void IndexNode(DiffList& list, Index& index, DiffList::iterator at, std::uint64_t hash);
     static bool Remove(DiffList& list, Index& index, const DiffInfo& info);
 
     // The lists' nodes, all of one size: blocks cut from chunks that double in size, freed ones reused. The general

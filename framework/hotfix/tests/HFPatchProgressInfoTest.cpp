@@ -131,6 +131,14 @@ TEST(HFPatchProgressInfoTest, APathListedTwiceIsRefusedAndTheListKeepsItsOrder) 
                                          unfinished.push_back(Change(1));
                                      }),
                  HotfixException);
+    // Also when the two lie far apart in the record.
+    EXPECT_THROW(HFPatchProgressInfo("1.0.1", PatchSubStep::Patch, {},
+                                     [](HFPatchProgressInfo::DiffList& unfinished, HFPatchProgressInfo::DiffList&) {
+                                         for (int n = 0; n < 40; ++n)
+                                             unfinished.push_back(Change(n));
+                                         unfinished.push_back(Change(1));
+                                     }),
+                 HotfixException);
 }
 
 } // namespace
