@@ -21,22 +21,23 @@ constexpr auto kReverse = Reverse();
 } // namespace
 
 std::string Encode(std::span<const std::uint8_t> data) {
-    std::string out;
-    out.reserve((data.size() + 2) / 3 * 4);
+    // Written by index into text sized once: appending a character at a time was most of a save without DEFLATE.
+    std::string out((data.size() + 2) / 3 * 4, '\0');
+    char* at = out.data();
     std::size_t i = 0;
-    for (; i + 3 <= data.size(); i += 3) {
+    for (; i + 3 <= data.size(); i += 3, at += 4) {
         const std::uint32_t v = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
-        out += kAlphabet[v >> 18];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
+        at[0] = kAlphabet[v >> 18];
+        at[1] = kAlphabet[(v >> 12) & 63];
+        at[2] = kAlphabet[(v >> 6) & 63];
+        at[3] = kAlphabet[v & 63];
     }
     if (const std::size_t rest = data.size() - i; rest > 0) {
         const std::uint32_t v = (data[i] << 16) | (rest == 2 ? data[i + 1] << 8 : 0);
-        out += kAlphabet[v >> 18];
-        out += kAlphabet[(v >> 12) & 63];
-        out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-        out += '=';
+        at[0] = kAlphabet[v >> 18];
+        at[1] = kAlphabet[(v >> 12) & 63];
+        at[2] = rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+        at[3] = '=';
     }
     return out;
 }
@@ -47,8 +48,8 @@ std::vector<std::uint8_t> Decode(std::string_view text) {
     std::size_t padding = 0;
     if (!text.empty() && text.back() == '=')
         padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
+    std::vector<std::uint8_t> out(text.size() / 4 * 3 - padding);
+    std::size_t filled = 0;
     for (std::size_t i = 0; i < text.size(); i += 4) {
         const bool last = i + 4 == text.size();
         std::uint32_t v = 0;
@@ -63,11 +64,11 @@ std::vector<std::uint8_t> Decode(std::string_view text) {
                 throw std::invalid_argument(kInvalid);
             v = (v << 6) | static_cast<std::uint32_t>(d);
         }
-        out.push_back(static_cast<std::uint8_t>(v >> 16));
+        out[filled++] = static_cast<std::uint8_t>(v >> 16);
         if (!last || padding < 2)
-            out.push_back(static_cast<std::uint8_t>(v >> 8));
+            out[filled++] = static_cast<std::uint8_t>(v >> 8);
         if (!last || padding < 1)
-            out.push_back(static_cast<std::uint8_t>(v));
+            out[filled++] = static_cast<std::uint8_t>(v);
     }
     return out;
 }

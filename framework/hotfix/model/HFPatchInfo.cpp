@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -288,12 +290,39 @@ bool HFPatchInfo::JournalLocked(std::uint8_t change, const DiffInfo& info) {
     return m_journalBytes < m_compactAt || SaveLocked();
 }
 
+namespace {
+
+struct RecordBytes {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+};
+
+// The record whole. It is only ever replaced by a rename, never written in place, so its length does not change
+// while it is open. The buffer is not zero-filled first: for a record of many changes that fill (and the faults of
+// fresh pages it took) was a tenth of a load.
+RecordBytes ReadRecord(const std::string& path) {
+    Platform::FileStream in(path, Platform::FileMode::Open, Platform::FileAccess::Read);
+    RecordBytes record;
+    const auto length = static_cast<std::size_t>(in.Length());
+    record.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+    while (record.size < length) {
+        const std::int32_t n = in.Read(std::span<std::uint8_t>(record.bytes.get() + record.size, length - record.size));
+        if (n == 0)
+            break;
+        record.size += static_cast<std::size_t>(n);
+    }
+    return record;
+}
+
+} // namespace
+
 bool HFPatchInfo::LoadProgressInfo() {
     try {
         const std::string path = HotfixPaths::PatchProgressRecordPath();
         if (!Platform::FileSystem::Exists(path))
             return true;
-        const std::vector<std::uint8_t> bytes = Platform::FileSystem::ReadAllBytes(path);
+        const RecordBytes record = ReadRecord(path);
+        const std::span<const std::uint8_t> bytes(record.bytes.get(), record.size);
         if (!LoadProgressInfo(bytes))
             return false;
         const std::string journalPath = JournalPath();

@@ -1,8 +1,14 @@
 #include "framework/hotfix/model/HFPatchProgressInfo.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <functional>
+#include <new>
 #include <unordered_set>
 #include <utility>
 
+#include "framework/core/collections/detail/OpenCells.h"
 #include "framework/core/service/ServiceFactory.h"
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/error/HotfixException.h"
@@ -32,27 +38,137 @@ HFPatchProgressInfo::HFPatchProgressInfo(std::string resVersion, PatchSubStep pa
     readChanges(m_unfinished, m_failed);
     // A record read back holds thousands of changes: the indexes are sized once and point at the nodes in place.
     for (auto [list, index] : {std::pair{&m_unfinished, &m_unfinishedDict}, std::pair{&m_failed, &m_failedDict}}) {
-        index->reserve(list->size());
-        for (auto it = list->begin(); it != list->end(); ++it)
-            IndexNode(*list, *index, it);
+        index->Reserve(list->size());
+        // In batches: every home cell of a batch is asked for before the first insert waits for its own.
+        constexpr std::size_t kBatch = 16;
+        std::array<std::pair<DiffList::iterator, std::uint64_t>, kBatch> batch;
+        for (auto it = list->begin(); it != list->end();) {
+            std::size_t count = 0;
+            for (; it != list->end() && count < kBatch; ++it, ++count) {
+                batch[count] = {it, Index::HashOf(it->virtualPath)};
+                index->Prefetch(batch[count].second);
+            }
+            for (std::size_t i = 0; i < count; ++i)
+                IndexNode(*list, *index, batch[i].first, batch[i].second);
+        }
     }
 }
 
 const DiffInfo* HFPatchProgressInfo::FindUnFinished(const std::string& virtualPath) const {
-    const auto it = m_unfinishedDict.find(virtualPath);
-    return it == m_unfinishedDict.end() ? nullptr : &*it->second;
+    const DiffList::iterator* at = m_unfinishedDict.Find(virtualPath);
+    return at ? &**at : nullptr;
+}
+
+bool HFPatchProgressInfo::NodeBlocks::Fits(std::size_t bytes, std::size_t alignment) const {
+    return alignment <= alignof(std::max_align_t) && bytes >= sizeof(Free) && bytes <= m_size;
+}
+
+void* HFPatchProgressInfo::NodeBlocks::do_allocate(std::size_t bytes, std::size_t alignment) {
+    if (m_size == 0 && alignment <= alignof(std::max_align_t))
+        m_size = (std::max(bytes, sizeof(Free)) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                 alignof(std::max_align_t);
+    if (!Fits(bytes, alignment))
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    if (Free* block = m_free) {
+        m_free = block->next;
+        return block;
+    }
+    if (m_left == 0) {
+        m_chunkBlocks = m_chunkBlocks == 0 ? 16 : std::min<std::size_t>(4096, m_chunkBlocks * 2);
+        m_chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(m_chunkBlocks * m_size));
+        m_next = m_chunks.back().get();
+        m_left = m_chunkBlocks;
+    }
+    void* block = m_next;
+    m_next += m_size;
+    --m_left;
+    return block;
+}
+
+void HFPatchProgressInfo::NodeBlocks::do_deallocate(void* block, std::size_t bytes, std::size_t alignment) {
+    if (!Fits(bytes, alignment)) {
+        std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
+        return;
+    }
+    m_free = ::new (block) Free{m_free};
+}
+
+void HFPatchProgressInfo::Index::Reserve(std::size_t count) {
+    if (count * 2 > m_cells.size())
+        Grow(std::bit_ceil(std::max<std::size_t>(16, count * 2)));
+}
+
+std::uint64_t HFPatchProgressInfo::Index::HashOf(std::string_view path) {
+    // Spread so that the top bits, which pick the home cell, depend on the whole hash; 0 marks an empty cell.
+    const std::uint64_t hash = static_cast<std::uint64_t>(std::hash<std::string_view>{}(path)) * 0x9E3779B97F4A7C15ull;
+    return hash ? hash : 1;
+}
+
+std::size_t HFPatchProgressInfo::Index::Probe(std::uint64_t hash, std::string_view path) const {
+    for (std::size_t i = Home(hash);; i = (i + 1) & Mask()) {
+        const Cell& cell = m_cells[i];
+        if (!cell.hash || (cell.hash == hash && cell.at->virtualPath == path))
+            return i;
+    }
+}
+
+const HFPatchProgressInfo::DiffList::iterator* HFPatchProgressInfo::Index::Find(std::string_view path) const {
+    if (m_cells.empty())
+        return nullptr;
+    const Cell& cell = m_cells[Probe(HashOf(path), path)];
+    return cell.hash ? &cell.at : nullptr;
+}
+
+bool HFPatchProgressInfo::Index::Insert(DiffList::iterator at, std::uint64_t hash) {
+    Reserve(m_count + 1);
+    Cell& cell = m_cells[Probe(hash, at->virtualPath)];
+    if (cell.hash)
+        return false;
+    cell = {hash, at};
+    ++m_count;
+    return true;
+}
+
+std::optional<HFPatchProgressInfo::DiffList::iterator> HFPatchProgressInfo::Index::Erase(std::string_view path) {
+    if (m_cells.empty())
+        return std::nullopt;
+    std::size_t hole = Probe(HashOf(path), path);
+    if (!m_cells[hole].hash)
+        return std::nullopt;
+    const DiffList::iterator at = m_cells[hole].at;
+    hole = Vorex::Core::Collections::detail::CloseProbeGap(
+        m_cells, hole, [](const Cell& cell) { return cell.hash != 0; },
+        [this](const Cell& cell) { return Home(cell.hash); });
+    m_cells[hole] = {};
+    --m_count;
+    return at;
+}
+
+void HFPatchProgressInfo::Index::Grow(std::size_t cells) {
+    std::vector<Cell> old(cells);
+    old.swap(m_cells);
+    m_shift = 64 - std::countr_zero(cells);
+    for (const Cell& cell : old) {
+        if (!cell.hash)
+            continue;
+        std::size_t i = Home(cell.hash);
+        while (m_cells[i].hash)
+            i = (i + 1) & Mask();
+        m_cells[i] = cell;
+    }
 }
 
 void HFPatchProgressInfo::Add(DiffList& list, Index& index, DiffInfo info) {
     list.push_back(std::move(info));
-    IndexNode(list, index, std::prev(list.end()));
+    const auto at = std::prev(list.end());
+    IndexNode(list, index, at, Index::HashOf(at->virtualPath));
 }
 
-void HFPatchProgressInfo::IndexNode(DiffList& list, Index& index, DiffList::iterator at) {
+void HFPatchProgressInfo::IndexNode(DiffList& list, Index& index, DiffList::iterator at, std::uint64_t hash) {
     // One look-up: the insert itself tells whether the path was there.
     bool inserted = false;
     try {
-        inserted = index.try_emplace(at->virtualPath, at).second;
+        inserted = index.Insert(at, hash);
     } catch (...) {
         list.erase(at);
         throw;
@@ -65,11 +181,10 @@ void HFPatchProgressInfo::IndexNode(DiffList& list, Index& index, DiffList::iter
 }
 
 bool HFPatchProgressInfo::Remove(DiffList& list, Index& index, const DiffInfo& info) {
-    const auto it = index.find(info.virtualPath);
-    if (it == index.end())
+    const std::optional<DiffList::iterator> at = index.Erase(info.virtualPath);
+    if (!at)
         return false;
-    list.erase(it->second);
-    index.erase(it);
+    list.erase(*at);
     return true;
 }
 
@@ -91,8 +206,8 @@ bool HFPatchProgressInfo::RemoveFailedPatchInfo(const DiffInfo& info) {
 
 void HFPatchProgressInfo::AddPatchInfo(const std::vector<DiffInfo>& infos) {
     for (const DiffInfo& info : infos) {
-        if (const auto it = m_unfinishedDict.find(info.virtualPath); it != m_unfinishedDict.end()) {
-            DiffInfo& recorded = *it->second;
+        if (const DiffList::iterator* at = m_unfinishedDict.Find(info.virtualPath)) {
+            DiffInfo& recorded = **at;
             if (recorded.patchType == PatchType::DIFF &&
                 (info.patchType == PatchType::NEW || info.patchType == PatchType::REPLACE))
                 recorded.patchType = info.patchType;

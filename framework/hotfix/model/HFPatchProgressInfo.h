@@ -3,17 +3,21 @@
 // HFPatchProgressInfo — the pending work of one target version: file changes still to apply (in order of
 // arrival), changes whose apply failed (in order of failure), archives still to unpack, and the sub-step reached.
 // Each change list has an index by virtual path, so a path occurs at most once per list; the list and its index
-// hold the same DiffInfo object (a change altered through one is altered in the other). The lists' and indexes'
-// nodes come from the entry's own pool: a record read back makes thousands at once, and the general heap was most
-// of a load's cost.
+// hold the same DiffInfo object (a change altered through one is altered in the other). The lists' nodes come from
+// the entry's own pool: a record read back makes thousands at once, and the general heap was most of a load's cost.
+// An index is one flat open-addressed array of (path hash, list position) cells, so a look-up touches one cell line
+// and then only the node whose hash matches, where a node-based map walked a bucket and a node per step.
 // Threads: none of its own; HFPatchInfo, which owns every entry, guards it.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <memory_resource>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "framework/hotfix/HotfixFwd.h"
@@ -63,21 +67,79 @@ public:
     void AddPatchInfo(const std::vector<DiffInfo>& infos);
 
 private:
-    // Keyed by a view of the listed change's own path: a list node never moves and a recorded path never
-    // changes, so the index holds no copy of it.
-    using Index = std::pmr::unordered_map<std::string_view, DiffList::iterator>;
+    // Keyed by the listed change's own path: a list node never moves and a recorded path never changes, so the
+    // index holds no copy of it, only its hash. At most half full, linear probing; a removal moves later cells of
+    // the same probe run back, so there are no tombstones.
+    class Index {
+    public:
+        // Room for `count` paths without growing again.
+        void Reserve(std::size_t count);
+        // The position of the change with this path, or null.
+        const DiffList::iterator* Find(std::string_view path) const;
+        // Indexes the node `at` under its path, whose HashOf is `hash`; false (nothing changed) when that path is
+        // indexed already.
+        bool Insert(DiffList::iterator at, std::uint64_t hash);
+        static std::uint64_t HashOf(std::string_view path);
+        // Starts fetching the home cell of `hash`, so that inserts of a batch do not each wait for memory.
+        void Prefetch(std::uint64_t hash) const {
+            if (!m_cells.empty())
+                __builtin_prefetch(&m_cells[Home(hash)]);
+        }
+        // Takes the path out; its position, or nothing when it was not indexed.
+        std::optional<DiffList::iterator> Erase(std::string_view path);
+
+    private:
+        struct Cell {
+            std::uint64_t hash = 0; // never 0 in a used cell
+            DiffList::iterator at;
+        };
+        std::size_t Home(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> m_shift); }
+        std::size_t Mask() const { return m_cells.size() - 1; }
+        // The cell of `path`, or the empty cell ending its probe run.
+        std::size_t Probe(std::uint64_t hash, std::string_view path) const;
+        void Grow(std::size_t cells);
+
+        std::vector<Cell> m_cells; // a power of two cells, or none
+        int m_shift = 64;
+        std::size_t m_count = 0;
+    };
     static void Add(DiffList& list, Index& index, DiffInfo info);
     // Indexes the node `at` of `list`; removes it and raises HotfixException when its path is indexed already.
-    static void IndexNode(DiffList& list, Index& index, DiffList::iterator at);
+    static void IndexNode(DiffList& list, Index& index, DiffList::iterator at, std::uint64_t hash);
     static bool Remove(DiffList& list, Index& index, const DiffInfo& info);
 
-    std::pmr::unsynchronized_pool_resource m_nodes; // first: outlives the lists and indexes
+    // The lists' nodes, all of one size: blocks cut from chunks that double in size, freed ones reused. The general
+    // pool resource's size classes and chunk bitmaps cost more than the node's own fill on a load.
+    class NodeBlocks final : public std::pmr::memory_resource {
+    public:
+        NodeBlocks() = default;
+        NodeBlocks(const NodeBlocks&) = delete;
+        NodeBlocks& operator=(const NodeBlocks&) = delete;
+
+    private:
+        void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+        void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override;
+        bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+        bool Fits(std::size_t bytes, std::size_t alignment) const;
+
+        struct Free {
+            Free* next;
+        };
+        std::size_t m_size = 0; // the block size, fixed by the first request
+        Free* m_free = nullptr;
+        std::byte* m_next = nullptr;
+        std::size_t m_left = 0;        // blocks left in the current chunk
+        std::size_t m_chunkBlocks = 0; // blocks of the current chunk
+        std::vector<std::unique_ptr<std::byte[]>> m_chunks;
+    };
+
+    NodeBlocks m_nodes; // first: outlives the lists
     std::string m_resVersion;
     PatchSubStep m_patchStep = PatchSubStep::None;
     DiffList m_unfinished{&m_nodes};
-    Index m_unfinishedDict{&m_nodes};
+    Index m_unfinishedDict;
     DiffList m_failed{&m_nodes};
-    Index m_failedDict{&m_nodes};
+    Index m_failedDict;
     std::vector<UnzipTask> m_unzipTasks;
 };
 

@@ -15,6 +15,23 @@
 
 namespace Vorex::Core::Collections::detail {
 
+// Closes the gap a removal leaves at `hole` in a linear-probing table of a power of two cells: each later cell of
+// the same probe run moves back to the gap unless its home lies cyclically in (gap, cell], so no tombstone is needed.
+// `used(cell)` tells a used cell and `home(cell)` its home index. Returns the cell left over, for the caller to clear.
+template <class Cell, class Used, class Home>
+std::size_t CloseProbeGap(std::vector<Cell>& cells, std::size_t hole, Used&& used, Home&& home) {
+    const std::size_t mask = cells.size() - 1;
+    for (std::size_t i = (hole + 1) & mask; used(cells[i]); i = (i + 1) & mask) {
+        const std::size_t at = home(cells[i]);
+        const bool stays = hole <= i ? (at > hole && at <= i) : (at > hole || at <= i);
+        if (!stays) {
+            cells[hole] = cells[i];
+            hole = i;
+        }
+    }
+    return hole;
+}
+
 template <class T> class OpenCells {
 public:
     int Count() const { return m_count; }
@@ -45,15 +62,9 @@ public:
         PlaceSpread(Spread(hash), item);
     }
     void Vacate(std::size_t hole) {
-        for (std::size_t i = (hole + 1) & Mask(); m_cells[i].item; i = (i + 1) & Mask()) {
-            const std::size_t home = Home(m_cells[i].hash);
-            // The cell may move back to the hole unless its home lies cyclically in (hole, i].
-            const bool stays = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
-            if (!stays) {
-                m_cells[hole] = m_cells[i];
-                hole = i;
-            }
-        }
+        hole = CloseProbeGap(
+            m_cells, hole, [](const Cell& cell) { return cell.item != nullptr; },
+            [this](const Cell& cell) { return Home(cell.hash); });
         m_cells[hole] = {};
         --m_count;
     }
