@@ -33,9 +33,12 @@ public:
 
     // Any thread. Takes what a T is made of (a T, or what converts to one), so the value moves once, into place.
     template <class U = T> void Enqueue(U&& value) {
-        std::lock_guard guard(m_lock);
+        std::unique_lock guard = Lock();
         m_incoming.emplace_back(std::forward<U>(value));
-        m_hasIncoming.store(true, std::memory_order_release);
+        // Written only when the vector turns non-empty (the consumer clears it with the swap, under the lock), so
+        // the line the consumer polls changes once per batch and not inside every producer's locked step.
+        if (m_incoming.size() == 1)
+            m_hasIncoming.store(true, std::memory_order_release);
     }
 
     // Consumer thread only. False when no item is available.
@@ -82,6 +85,26 @@ public:
     }
 
 private:
+    // Producers hold the lock for a few stores, so one that finds it taken usually gets it a moment later: a
+    // short spin of attempts first spares most of the sleep and wake-up that std::mutex goes through when it is
+    // contended.
+    std::unique_lock<std::mutex> Lock() {
+        for (int i = 0; i < kLockSpins; ++i) {
+            if (m_lock.try_lock())
+                return std::unique_lock<std::mutex>(m_lock, std::adopt_lock);
+            Relax();
+        }
+        return std::unique_lock<std::mutex>(m_lock);
+    }
+    static constexpr int kLockSpins = 16;
+    static void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+        asm volatile("yield");
+#endif
+    }
+
     bool TakeIncoming() {
         // An empty poll reads the producers' line and takes no lock: a consumer polling an empty queue does not
         // contend with the producers it waits for. A stale "no" is answered on the next poll.
