@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/process/BriefSpinLock.h"
+
 namespace Vorex::Core {
 
 template <class T> class MpscQueue {
@@ -33,7 +35,7 @@ public:
 
     // Any thread. Takes what a T is made of (a T, or what converts to one), so the value moves once, into place.
     template <class U = T> void Enqueue(U&& value) {
-        std::unique_lock guard = Lock();
+        std::unique_lock guard = Platform::LockAfterBriefSpin(m_lock); // held for a few stores
         m_incoming.emplace_back(std::forward<U>(value));
         // Written only when the vector turns non-empty (the consumer clears it with the swap, under the lock), so
         // the line the consumer polls changes once per batch and not inside every producer's locked step.
@@ -85,26 +87,6 @@ public:
     }
 
 private:
-    // Producers hold the lock for a few stores, so one that finds it taken usually gets it a moment later: a
-    // short spin of attempts first spares most of the sleep and wake-up that std::mutex goes through when it is
-    // contended.
-    std::unique_lock<std::mutex> Lock() {
-        for (int i = 0; i < kLockSpins; ++i) {
-            if (m_lock.try_lock())
-                return std::unique_lock<std::mutex>(m_lock, std::adopt_lock);
-            Relax();
-        }
-        return std::unique_lock<std::mutex>(m_lock);
-    }
-    static constexpr int kLockSpins = 16;
-    static void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#elif defined(__aarch64__) || defined(__arm__)
-        asm volatile("yield");
-#endif
-    }
-
     bool TakeIncoming() {
         // An empty poll reads the producers' line and takes no lock: a consumer polling an empty queue does not
         // contend with the producers it waits for. A stale "no" is answered on the next poll.
