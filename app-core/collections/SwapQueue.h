@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "app-core/collections/RyQueue.h"
+#include "platform/process/BriefSpinLock.h"
 
 namespace OrbCore {
 
@@ -81,27 +82,13 @@ public:
     }
 
 private:
-    // Producers hold the lock for a few stores, so one that finds it taken usually gets it a moment later: a
-    // short spin of attempts first spares most of the sleep and wake-up that std::mutex goes through when it
-    // is contended, which is where four producers spent their time.
+    // Producers hold the lock for a few stores: a short spin before the wait (see BriefSpinLock.h).
     std::unique_lock<std::mutex> Lock() {
         if (!hasLock)
             return std::unique_lock<std::mutex>();
-        for (int i = 0; i < LOCK_SPINS; ++i) {
-            if (m_syncObj.try_lock())
-                return std::unique_lock<std::mutex>(m_syncObj, std::adopt_lock);
-            Relax();
-        }
-        return std::unique_lock<std::mutex>(m_syncObj);
+        return Platform::LockAfterBriefSpin(m_syncObj, LOCK_SPINS);
     }
     static constexpr int LOCK_SPINS = 16;
-    static void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#elif defined(__aarch64__) || defined(__arm__)
-        asm volatile("yield");
-#endif
-    }
 
     static void Drain(RyQueue<T>& queue, const std::function<void(T)>& onRelease) {
         if (!onRelease) {

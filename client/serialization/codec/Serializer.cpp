@@ -103,8 +103,10 @@ bool WriteNullCheck(ConstValue value, Writer& writer) {
 }
 
 // `fits`: a member's nesting level fits under the bound (DepthGuard::Fits), so a leaf wrapper, which makes no
-// nested call, needs no count.
-void WriteMember(Type declared, Type type, const void* ptr, Writer& writer, CompressOption option, bool fits) {
+// nested call, needs no count. Forced inline (with AtMemberLevel) into the member loop: left to the compiler, the
+// call's entry and exit stayed and cost about as much as the wrapper's own write.
+[[gnu::always_inline]] inline void WriteMember(Type declared, Type type, const void* ptr, Writer& writer,
+                                               CompressOption option, bool fits) {
     // The root went through TryGetWrapper, so the registry is ready.
     IKavoWrapper<>* wrapper = nullptr;
     if ((type == nullptr || type == declared) && declared->Kind() != TypeKind::Object &&

@@ -19,25 +19,46 @@ std::uint64_t Spread4(std::uint64_t word) {
     return (word | (word << 8)) & 0x00FF00FF00FF00FFull;
 }
 
+// Widens `size` chars at `in` (at least 4) to UTF-16 code units at `out` as if they were ASCII; answers the
+// high bits seen. Whole words, the last one overlapping the one before it where the size is no multiple of the
+// word: the overlapped units are stored twice with the same value, so no char is handled one by one.
+template <class Word> std::uint64_t WidenWords(const char* in, std::size_t size, std::uint8_t* out) {
+    std::uint64_t seen = 0;
+    auto step = [&](std::size_t i) {
+        Word word;
+        std::memcpy(&word, in + i, sizeof word);
+        seen |= word;
+        const std::uint64_t low = Spread4(word);
+        std::memcpy(out + 2 * i, &low, sizeof low);
+        if constexpr (sizeof(Word) == 8) {
+            const std::uint64_t high = Spread4(static_cast<std::uint64_t>(word) >> 32);
+            std::memcpy(out + 2 * i + 8, &high, sizeof high);
+        }
+    };
+    std::size_t i = 0;
+    for (; i + sizeof(Word) <= size; i += sizeof(Word))
+        step(i);
+    if (i < size)
+        step(size - sizeof(Word));
+    return seen;
+}
+
 // Widens `text` to UTF-16 code units at `out` (two bytes per char) as if it were ASCII; answers whether it was,
 // the stores being wasted when not. Eight chars per step, with no branch per char.
 bool WidenAscii(std::string_view text, std::uint8_t* out) {
     static_assert(std::endian::native == std::endian::little, "the format is little-endian");
     std::uint64_t seen = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        seen |= word;
-        const std::uint64_t low = Spread4(word), high = Spread4(word >> 32);
-        std::memcpy(out + 2 * i, &low, sizeof low);
-        std::memcpy(out + 2 * i + 8, &high, sizeof high);
-    }
-    for (; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        seen |= c;
-        out[2 * i] = c;
-        out[2 * i + 1] = 0;
+    if (text.size() >= 8) {
+        seen = WidenWords<std::uint64_t>(text.data(), text.size(), out);
+    } else if (text.size() >= 4) {
+        seen = WidenWords<std::uint32_t>(text.data(), text.size(), out);
+    } else {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            seen |= c;
+            out[2 * i] = c;
+            out[2 * i + 1] = 0;
+        }
     }
     return (seen & 0x8080808080808080ull) == 0;
 }
@@ -107,12 +128,17 @@ void Writer::CompressAndWriteEnum(const Object& val) {
 void Writer::Write(std::string_view val) {
     // ASCII text (the common case) is its UTF-16 form byte for byte: presence, the tagged length, then the units,
     // written straight into the buffer behind the header; other text goes through the converter.
+    // The header goes first as the presence byte, the tag and all eight payload bytes (room for them is asked
+    // for), and the units overwrite what lies past the tag's width.
     const std::int32_t bytes = static_cast<std::int32_t>(val.size()) * 2;
-    const std::size_t header = 1 + 1 + Format::PayloadWidth(Format::SignedTag(bytes));
-    std::uint8_t* out = Room(header + static_cast<std::size_t>(bytes));
+    const CompressType tag = Format::SignedTag(bytes);
+    const std::size_t header = 1 + 1 + Format::PayloadWidth(tag);
+    std::uint8_t* out = Room(2 + sizeof(std::uint64_t) + static_cast<std::size_t>(bytes));
+    out[0] = Format::kPresent;
+    out[1] = static_cast<std::uint8_t>(tag);
+    const auto bits = static_cast<std::uint64_t>(bytes);
+    std::memcpy(out + 2, &bits, sizeof bits);
     if (WidenAscii(val, out + header)) {
-        out[0] = Format::kPresent;
-        Format::WriteTagged(out + 1, bytes);
         m_position += static_cast<std::int32_t>(header) + bytes;
         return;
     }

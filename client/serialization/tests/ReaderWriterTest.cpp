@@ -13,6 +13,7 @@
 #include "client/serialization/codec/Reader.h"
 #include "client/serialization/codec/Writer.h"
 #include "client/serialization/shared/Exceptions.h"
+#include "client/serialization/shared/Utf16.h"
 #include "client/serialization/tests/KavoSampleTypes.h"
 #include "platform/testing/FreshProcess.h"
 #include "platform/testing/NamedCase.h"
@@ -58,6 +59,27 @@ TEST(Writer, RawTaggedAndEnumForms) {
     EXPECT_EQ(Written([](Writer& w) { w.Write(std::string("\xF0\x9F\x98\x80")); }),
               (Bytes{0x01, 0x0A, 0x04, 0x3D, 0xD8, 0x00, 0xDE}))
         << "a character outside the basic plane is two code units";
+}
+
+// ASCII text is widened whole words at a time, the last word overlapping: at every length around the word
+// sizes, with a char that is not ASCII at every place, the bytes are the converter's, and a value written after
+// the text lands right behind it.
+TEST(Writer, StringsWidenedAtEveryLengthAndPlaceAsTheConverterWrites) {
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!?";
+    for (std::size_t length = 0; length <= 40; ++length) {
+        const std::string ascii = letters.substr(0, length);
+        for (std::size_t at = 0; at <= length; ++at) {
+            const std::string text = at == length ? ascii : ascii.substr(0, at) + "\xC3\xA9" + ascii.substr(at + 1);
+            const std::u16string units = Kavo::Shared::Util::ToUtf16(text);
+            Bytes expected(Format::StringSize(units));
+            Format::WriteString(expected.data(), units);
+            expected.insert(expected.end(), {0x78, 0x56, 0x34, 0x12});
+            Writer writer(kRaw);
+            writer.Write(text);
+            writer.Write(std::int32_t{0x12345678});
+            EXPECT_EQ(writer.ToBytes(), expected) << "length " << length << ", other at " << at;
+        }
+    }
 }
 
 TEST(Writer, KeepsItsBufferAndGrowsByWholeBlocks) {

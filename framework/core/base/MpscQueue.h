@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/process/BriefSpinLock.h"
+
 namespace Vorex::Core {
 
 template <class T> class MpscQueue {
@@ -33,9 +35,12 @@ public:
 
     // Any thread. Takes what a T is made of (a T, or what converts to one), so the value moves once, into place.
     template <class U = T> void Enqueue(U&& value) {
-        std::lock_guard guard(m_lock);
+        std::unique_lock guard = Platform::LockAfterBriefSpin(m_lock); // held for a few stores
         m_incoming.emplace_back(std::forward<U>(value));
-        m_hasIncoming.store(true, std::memory_order_release);
+        // Written only when the vector turns non-empty (the consumer clears it with the swap, under the lock), so
+        // the line the consumer polls changes once per batch and not inside every producer's locked step.
+        if (m_incoming.size() == 1)
+            m_hasIncoming.store(true, std::memory_order_release);
     }
 
     // Consumer thread only. False when no item is available.

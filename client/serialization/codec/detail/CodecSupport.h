@@ -88,7 +88,7 @@ private:
 
 // Runs `step` one nesting level down, counted by a Guard unless `counted` is false (a leaf wrapper at a level the
 // caller found to fit, which makes no nested call to count).
-template <class Guard, class Step> void AtMemberLevel(bool counted, Step step) {
+template <class Guard, class Step> [[gnu::always_inline]] inline void AtMemberLevel(bool counted, Step step) {
     if (!counted) {
         step();
         return;
