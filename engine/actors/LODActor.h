@@ -90,9 +90,12 @@ public:
     float Get(std::size_t i, Member member) const { return m_Blocks[At(i, member)]; }
     // Whether record i holds at these squared distances from the camera and the player.
     bool Holds(std::size_t i, float cameraSquared, float computeSquared, bool shown) const {
-        const bool assets = (computeSquared >= Get(i, kAssetLow)) & (computeSquared < Get(i, kAssetHigh));
-        const bool select = (cameraSquared >= Get(i, kSelectLow)) & (cameraSquared < Get(i, kSelectHigh));
-        return assets & (select | !shown);
+        // Bitwise on 0/1 values, so the four compares need no branch.
+        const unsigned assets = static_cast<unsigned>(computeSquared >= Get(i, kAssetLow)) &
+                                static_cast<unsigned>(computeSquared < Get(i, kAssetHigh));
+        const unsigned select = static_cast<unsigned>(cameraSquared >= Get(i, kSelectLow)) &
+                                static_cast<unsigned>(cameraSquared < Get(i, kSelectHigh));
+        return (assets & (select | static_cast<unsigned>(!shown))) != 0;
     }
     // Bit i % 64 of word i / 64: record i is fading.
     const std::uint64_t* Fading() const { return m_Fading.data(); }
