@@ -174,6 +174,13 @@ void Recycle(RenderCommand& command, std::vector<std::string>& spareNames) {
         command.descriptor = kDefault.descriptor;
         command.filter = kDefault.filter;
         return;
+    case RenderCommandKind::DrawMesh:
+        command.mesh.reset();
+        KeepRecording(command.material);
+        command.pass = kDefault.pass;
+        command.id = kDefault.id;
+        command.view = kDefault.view;
+        return;
     case RenderCommandKind::DrawRenderers:
         RecycleDrawing(command.drawing, spareNames);
         command.filtering = kDefault.filtering;
