@@ -92,16 +92,8 @@ std::string BuildIdentifier() {
         return *s.buildIdentifier;
     std::string id = Platform::Application::Version();
     try {
-        // The built-in package is open by now at a normal start: its entry list is the same, and a second open
-        // would read and parse the archive's directory again.
-        std::shared_ptr<Platform::ZipArchive> archive;
-        if (Platform::BuiltinPackage::IsOpen()) {
-            archive = Platform::BuiltinPackage::Archive();
-            if (archive->Path() != Platform::Application::DataPath())
-                archive.reset();
-        }
-        if (!archive)
-            archive = Platform::ZipArchive::Open(Platform::Application::DataPath());
+        // The built-in package is open by now at a normal start: its directory is not read a second time.
+        const auto archive = Platform::BuiltinPackage::ArchiveAt(Platform::Application::DataPath());
         std::uint64_t hash = 1469598103934665603ull;
         auto mix = [&](const void* data, std::size_t size) {
             const auto* bytes = static_cast<const std::uint8_t*>(data);
