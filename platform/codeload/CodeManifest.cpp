@@ -2,6 +2,12 @@
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <memory>
 
 #include <set>
 #include <string_view>
@@ -87,10 +93,9 @@ std::optional<CodeManifest> CodeManifest::Parse(std::span<const std::uint8_t> by
     return manifest;
 }
 
-std::string CodeManifest::Sha256Hex(std::span<const std::uint8_t> data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
+namespace {
+
+std::string HexOf(const unsigned char* digest, unsigned int length) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text;
     text.reserve(length * 2);
@@ -99,6 +104,37 @@ std::string CodeManifest::Sha256Hex(std::span<const std::uint8_t> data) {
         text.push_back(kHex[digest[i] & 15]);
     }
     return text;
+}
+
+} // namespace
+
+std::string CodeManifest::Sha256Hex(std::span<const std::uint8_t> data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
+    return HexOf(digest, length);
+}
+
+std::string CodeManifest::Sha256HexOfFile(int fd, std::size_t size) {
+    // Read through a small buffer: a mapping of the whole file costs a fault per page and its unmapping more.
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        return {};
+    std::array<std::uint8_t, 64 * 1024> buffer;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, buffer.data(), std::min(buffer.size(), size - done), static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(n)) != 1)
+            return {};
+        done += static_cast<std::size_t>(n);
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+        return {};
+    return HexOf(digest, length);
 }
 
 } // namespace Platform::CodeLoad

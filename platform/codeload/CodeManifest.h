@@ -45,6 +45,9 @@ struct CodeManifest {
     static std::optional<CodeManifest> Parse(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
     // Lower-case hex of the SHA-256 of `data`: the digests' form.
     static std::string Sha256Hex(std::span<const std::uint8_t> data);
+    // The same for the first `size` bytes of the open file `fd`, read in pieces from offset 0 (the file position
+    // stays); empty when the file holds fewer bytes or a read fails.
+    static std::string Sha256HexOfFile(int fd, std::size_t size);
 };
 
 } // namespace Platform::CodeLoad

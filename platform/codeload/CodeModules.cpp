@@ -71,16 +71,6 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-// The SHA-256 of what the sealed file holds now, read through a private read-only mapping.
-std::string SealedDigest(int fd, std::size_t size) {
-    void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (view == MAP_FAILED)
-        return {};
-    std::string digest = CodeManifest::Sha256Hex({static_cast<const std::uint8_t*>(view), size});
-    munmap(view, size);
-    return digest;
-}
-
 } // namespace
 
 bool CodeType::HasMethod(std::string_view name) const {
@@ -146,7 +136,7 @@ std::shared_ptr<CodeModule> CodeModules::LoadFromBytes(const std::string& name, 
         fcntl(file.Fd(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
         throw DllNotFoundException(kNotLoadable + name + ": " + std::strerror(errno));
     // The check reads what the loader will map: nothing can change the sealed file after this point.
-    if (SealedDigest(file.Fd(), bytes.size()) != expectedSha256)
+    if (CodeManifest::Sha256HexOfFile(file.Fd(), bytes.size()) != expectedSha256)
         throw DllNotFoundException(kDigestMismatch + name);
     const std::string path = "/proc/self/fd/" + std::to_string(file.Fd());
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

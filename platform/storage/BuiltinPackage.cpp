@@ -37,6 +37,15 @@ std::shared_ptr<ZipArchive> BuiltinPackage::Archive() {
     return g_archive;
 }
 
+std::shared_ptr<ZipArchive> BuiltinPackage::ArchiveAt(const std::string& path) {
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_archive && g_archive->Path() == path)
+            return g_archive;
+    }
+    return ZipArchive::Open(path);
+}
+
 std::string BuiltinPackage::EntryName(const std::string& assetPath) {
     return kAssetsPrefix + assetPath;
 }

@@ -27,6 +27,9 @@ public:
     static bool IsOpen();
     // The archive, opened on first use.
     static std::shared_ptr<ZipArchive> Archive();
+    // The open archive when it is open on `path` (the same file read once), else `path` opened afresh. Raises as
+    // ZipArchive::Open does.
+    static std::shared_ptr<ZipArchive> ArchiveAt(const std::string& path);
 
     // "assets/" + assetPath.
     static std::string EntryName(const std::string& assetPath);

@@ -16,6 +16,7 @@
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
+#include "platform/storage/BuiltinPackage.h"
 #include "platform/storage/ZipArchive.h"
 
 namespace Vorex::Core::FileSystem {
@@ -100,7 +101,8 @@ FoundEntry FindFileEntryOrLog(const State& s, const std::string& path) {
 }
 
 std::shared_ptr<ZipArchive> OpenArchive(const std::string& path, State& s) {
-    std::shared_ptr<ZipArchive> archive = ZipArchive::Open(path);
+    // The installed package is usually open as the built-in package already: read its directory once.
+    std::shared_ptr<ZipArchive> archive = Platform::BuiltinPackage::ArchiveAt(path);
     for (const ZipEntryInfo& e : archive->Entries()) {
         if (!e.IsDirectory())
             continue;

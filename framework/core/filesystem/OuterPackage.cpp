@@ -24,6 +24,7 @@
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
 #include "platform/process/ProcessReset.h"
+#include "platform/storage/BuiltinPackage.h"
 #include "platform/storage/ZipArchive.h"
 
 namespace Vorex::Core::FileSystem {
@@ -91,7 +92,8 @@ std::string BuildIdentifier() {
         return *s.buildIdentifier;
     std::string id = Platform::Application::Version();
     try {
-        const auto archive = Platform::ZipArchive::Open(Platform::Application::DataPath());
+        // The built-in package is open by now at a normal start: its directory is not read a second time.
+        const auto archive = Platform::BuiltinPackage::ArchiveAt(Platform::Application::DataPath());
         std::uint64_t hash = 1469598103934665603ull;
         auto mix = [&](const void* data, std::size_t size) {
             const auto* bytes = static_cast<const std::uint8_t*>(data);

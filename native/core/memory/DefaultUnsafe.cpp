@@ -1,5 +1,7 @@
 #include "native/core/memory/DefaultUnsafe.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -26,12 +28,59 @@ bool DefaultUnsafe::MemLeakCheck() {
     return true;
 }
 
+DefaultUnsafe::~DefaultUnsafe() {
+    for (int i = 0; i < kMappedSlots; ++i) {
+        if (void* at = _mappedAt[i].load(std::memory_order_relaxed))
+            ::munmap(at, _mappedLength[i]);
+    }
+}
+
+std::uint8_t* DefaultUnsafe::MapFresh(std::size_t n) {
+    std::lock_guard lock(_mappedLock);
+    for (int i = 0; i < kMappedSlots; ++i) {
+        if (_mappedAt[i].load(std::memory_order_relaxed))
+            continue;
+        void* at = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED)
+            return nullptr;
+        _mappedLength[i] = n;
+        _mappedAt[i].store(at, std::memory_order_relaxed);
+        _mappedCount.fetch_add(1, std::memory_order_relaxed);
+        return static_cast<std::uint8_t*>(at);
+    }
+    return nullptr;
+}
+
+bool DefaultUnsafe::UnmapIfMapped(void* ptr) {
+    if (!ptr || _mappedCount.load(std::memory_order_relaxed) == 0)
+        return false;
+    for (int i = 0; i < kMappedSlots; ++i) {
+        if (_mappedAt[i].load(std::memory_order_relaxed) != ptr)
+            continue;
+        std::size_t length = 0;
+        {
+            std::lock_guard lock(_mappedLock);
+            length = _mappedLength[i];
+            _mappedAt[i].store(nullptr, std::memory_order_relaxed);
+            _mappedCount.fetch_sub(1, std::memory_order_relaxed);
+        }
+        ::munmap(ptr, length);
+        return true;
+    }
+    return false;
+}
+
 std::uint8_t* DefaultUnsafe::Malloc(int size, bool clean) {
     if (size < 0)
         throw std::bad_alloc();
     // malloc(0) may answer null; a zero-byte block is still a block.
-    // calloc hands a large block out as fresh pages, which read zero without a fill.
     const std::size_t n = size == 0 ? 1 : static_cast<std::size_t>(size);
+    // calloc clears a large block that the C heap kept from an earlier free (after one such free it stops
+    // mapping blocks of that size), which costs a write of every byte; fresh pages cost only those touched.
+    if (clean && n >= kFreshPagesFrom) {
+        if (std::uint8_t* block = MapFresh(n))
+            return block;
+    }
     auto* block = static_cast<std::uint8_t*>(clean ? std::calloc(n, 1) : std::malloc(n));
     if (!block)
         throw std::bad_alloc();
@@ -39,6 +88,8 @@ std::uint8_t* DefaultUnsafe::Malloc(int size, bool clean) {
 }
 
 void DefaultUnsafe::Free(void* ptr) {
+    if (UnmapIfMapped(ptr))
+        return;
     std::free(ptr);
 }
 

@@ -1,5 +1,9 @@
 // The code manifest and the metadata image as stored bytes: round trips and every shape they refuse.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -30,6 +34,22 @@ TEST(CodeManifestTest, RoundTripsAndFindsByPath) {
     EXPECT_EQ(back->Find("assets/a.dll.bytes"), nullptr);
     EXPECT_EQ(CodeManifest::Sha256Hex(ToBytes("abc")),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+// The file form reads in pieces: lengths around a piece's end, and a file shorter than asked for.
+TEST(CodeManifestTest, TheDigestOfAFileIsTheDigestOfItsBytes) {
+    std::vector<std::uint8_t> bytes(3 * 65536 + 7);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 131 + (i >> 9));
+    const int fd = ::memfd_create("digest", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
+                                   std::size_t{65537}, 2 * std::size_t{65536}, bytes.size()})
+        EXPECT_EQ(CodeManifest::Sha256HexOfFile(fd, size), CodeManifest::Sha256Hex({bytes.data(), size}))
+            << size << " bytes";
+    EXPECT_EQ(CodeManifest::Sha256HexOfFile(fd, bytes.size() + 1), "");
+    ::close(fd);
 }
 
 struct BadManifest : Vorex::Testing::NamedCase {

@@ -20,6 +20,7 @@
 #include "framework/core/prefs/VorexPlayerPrefsKeyDefine.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/log/Log.h"
+#include "platform/storage/BuiltinPackage.h"
 #include "platform/testing/PrivateMount.h"
 
 namespace fs = std::filesystem;
@@ -500,10 +501,24 @@ TEST_F(OuterPackageTest, DefaultBuildIdentifierFollowsThePackage) {
     const std::string first = OuterPackage::QueryInnerPackageVersion();
     NewProcess();
     EXPECT_EQ(OuterPackage::QueryInnerPackageVersion(), first);
+    // Read through the built-in package when it is open on the same file.
+    NewProcess();
+    Platform::BuiltinPackage::Open();
+    EXPECT_EQ(OuterPackage::QueryInnerPackageVersion(), first);
+    Platform::BuiltinPackage::Close();
     d.files[0].bytes = ToBytes("2");
     BuildPackage(d);
     NewProcess();
     EXPECT_NE(OuterPackage::QueryInnerPackageVersion(), first);
+    // A built-in package still open on another file is not the installed one.
+    Platform::BuiltinPackage::Open();
+    PackageOptions elsewhere;
+    elsewhere.basePath = BasePath() + "-other";
+    d.files[0].bytes = ToBytes("1");
+    BuildPackage(d, elsewhere);
+    NewProcess();
+    EXPECT_EQ(OuterPackage::QueryInnerPackageVersion(), first);
+    Platform::BuiltinPackage::Close();
     OuterPackage::RegistInnerPackageVersionQueryFunc([] { return std::string("custom"); });
     EXPECT_EQ(OuterPackage::QueryInnerPackageVersion(), "custom");
 }

@@ -2,12 +2,16 @@
 // the layer's errors and composite formatting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "native/core/memory/CompositeFormat.h"
 #include "native/core/memory/NAssert.h"
@@ -113,6 +117,35 @@ TEST(UnsafeUtility, LengthsBeyondASigned32BitCountAreRefused) {
     EXPECT_THROW(UnsafeUtility::ClearArray(&value, 1u << 29), std::out_of_range);
     EXPECT_THROW(UnsafeUtility::Clear(reinterpret_cast<std::uint8_t*>(&value), 0x80000000u), std::out_of_range);
     EXPECT_EQ(value, 7);
+}
+
+// Large clean blocks come as fresh pages while slots last and from the C heap after; each must read zero, also
+// where the C heap hands back memory it kept dirty, and Free must give each block back the way it came.
+TEST(DefaultUnsafe, CleanBlocksReadZeroHoweverTheyAreBackedAndFreeInAnyOrder) {
+    DefaultUnsafe unsafe;
+    const int large = static_cast<int>(DefaultUnsafe::kFreshPagesFrom);
+    const auto zero = [](const std::uint8_t* block, int size) {
+        return std::all_of(block, block + size, [](std::uint8_t b) { return b == 0; });
+    };
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::pair<std::uint8_t*, int>> blocks;
+        for (int i = 0; i < DefaultUnsafe::kMappedSlots + 3; ++i) {
+            const int size = i % 4 == 3 ? 64 : large + 16 * i;
+            std::uint8_t* block = unsafe.Malloc(size, i % 5 != 4);
+            if (i % 5 != 4) {
+                ASSERT_TRUE(zero(block, size)) << "round " << round << ", block " << i;
+            }
+            std::memset(block, 0xCD, static_cast<std::size_t>(size));
+            blocks.emplace_back(block, size);
+        }
+        // Odd ones first, then the rest from the back: neither the order of taking nor of giving back matters.
+        for (std::size_t i = 1; i < blocks.size(); i += 2)
+            unsafe.Free(blocks[i].first);
+        for (std::size_t i = blocks.size(); i-- > 0;) {
+            if (i % 2 == 0)
+                unsafe.Free(blocks[i].first);
+        }
+    }
 }
 
 TEST_F(FreshLayer, MemMoveOntoItselfNeverReachesTheBackEnd) {
