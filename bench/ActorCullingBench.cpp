@@ -50,12 +50,22 @@ struct Job {
     }
 };
 
+// About 100-400 us of looking, depending on the processor's pause.
+constexpr int kLooksBeforeSleep = 4000;
+
 void OnWorker(std::function<void()> step = {}) {
     Job job;
     job.step = std::move(step);
     ElvoraThread::Instance().EnqueueCommand(CommandFuntion::Bind<&Job::Fun_Run>(&job), nullptr, false);
-    // Sleeps until the worker is done: a thread spinning on yield can hold the worker's processor for a whole
-    // time slice on a loaded machine (about 4 ms a round).
+    // The engine's main thread never waits for the worker, so the bench's own wake-up is not the update's cost:
+    // it looks with the processor's pause for a bounded while (a 10k update is done in about 30 us) before it
+    // sleeps. It never yields: a thread spinning on yield can hold the worker's processor for a whole time slice
+    // on a loaded machine (about 4 ms a round).
+    for (int look = 0; look < kLooksBeforeSleep; ++look) {
+        if (job.done.load(std::memory_order_acquire))
+            return;
+        __builtin_ia32_pause();
+    }
     job.done.wait(false, std::memory_order_acquire);
 }
 
