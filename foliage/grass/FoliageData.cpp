@@ -8,6 +8,7 @@
 
 #include "foliage/InstancedTick.h"
 #include "foliage/grass/FoliageMagic.h"
+#include "foliage/grass/FoliagePatch.h"
 #include "framework/core/filesystem/VirtualPath.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
@@ -105,12 +106,8 @@ std::uint32_t OrOfBits(const std::uint32_t* bits, std::size_t count) {
 
 BlockBasicsData::BlockBasicsData(std::int32_t offsetSize, std::int32_t heightSize) : key(offsetSize, heightSize) {}
 
-void BlockBasicsData::Free() {
-    m_TierOffset = {};
-    m_Heights = {};
-    m_LightmapData = {};
-    m_ShadowMask = {};
-}
+// The values are read where they lie in the file's bytes: the record holds nothing of its own to let go of.
+void BlockBasicsData::Free() {}
 
 BlockDetailData::BlockDetailData(std::int32_t dataSize, std::int32_t viewSize)
     : m_BitLayer(Size(dataSize) * Size(dataSize)), m_DataOffset(Size(dataSize) * Size(dataSize)),
@@ -124,9 +121,8 @@ void BlockDetailData::Free() {
 }
 
 std::uint32_t BlockDetailData::CellEnd(std::int32_t index) const {
-    const auto next = static_cast<std::size_t>(index) + 1;
-    const auto V = static_cast<std::uint32_t>(m_ViewDataRealLen);
-    return next < m_DataOffset.size() ? std::min(DataOffset()[next], V) : V;
+    return Foliage::CellEnd(DataOffset(), static_cast<std::size_t>(index), m_DataOffset.size(),
+                            static_cast<std::uint32_t>(m_ViewDataRealLen));
 }
 
 float BlockDetailData::GetScaleData(std::int32_t layer, std::int32_t index) const {
@@ -199,7 +195,7 @@ FoliageData::~FoliageData() {
 }
 
 bool FoliageData::ReadAt(std::int64_t pos, void* dst, std::size_t bytes) {
-    if (pos < 0 || pos > m_FileSize || bytes > static_cast<std::uint64_t>(m_FileSize - pos))
+    if (!InFile(pos, bytes))
         return false;
     if (bytes != 0)
         std::memcpy(dst, m_File.data() + pos, bytes);
@@ -207,7 +203,7 @@ bool FoliageData::ReadAt(std::int64_t pos, void* dst, std::size_t bytes) {
 }
 
 const std::uint8_t* FoliageData::BytesAt(std::int64_t pos, std::int64_t bytes) const {
-    if (pos < 0 || bytes < 0 || pos > m_FileSize || bytes > m_FileSize - pos)
+    if (bytes < 0 || !InFile(pos, static_cast<std::uint64_t>(bytes)))
         return nullptr;
     return m_File.data() + pos;
 }

@@ -59,16 +59,12 @@ struct BlockBasicsData : BolckData {
     std::pair<std::int32_t, std::int32_t> GetKey() const override { return key; }
 
     // The loaded block's values, read where they lie in the data file's bytes, aligned or not (a mapping that may
-    // change under the reader, so every value read is bounded again): the arrays below stay empty.
+    // change under the reader, so every value read is bounded again).
     std::uint32_t TierWord(std::size_t i) const { return LoadValue<std::uint32_t>(m_InTierOffset, i); }
     std::int16_t Height(std::size_t i) const { return LoadValue<std::int16_t>(m_InHeights, i); }
     std::uint32_t Lightmap(std::size_t i) const { return LoadValue<std::uint32_t>(m_InLightmapData, i); }
     std::uint32_t Shadow(std::size_t i) const { return LoadValue<std::uint32_t>(m_InShadowMask, i); }
 
-    std::vector<std::uint32_t> m_TierOffset;
-    std::vector<std::int16_t> m_Heights;
-    std::vector<std::uint32_t> m_LightmapData;
-    std::vector<std::uint32_t> m_ShadowMask;
     const std::uint8_t* m_InTierOffset = nullptr;
     const std::uint8_t* m_InHeights = nullptr;
     const std::uint8_t* m_InLightmapData = nullptr;
@@ -170,6 +166,10 @@ private:
     bool ReadHeader();
     bool ReadBasics(std::int32_t index, BlockBasicsData& data, std::string& why);
     bool ReadDetail(std::int32_t index, BlockDetailData& data, std::string& why);
+    // Whether the `bytes` bytes at `pos` lie within the file.
+    bool InFile(std::int64_t pos, std::uint64_t bytes) const {
+        return pos >= 0 && pos <= m_FileSize && bytes <= static_cast<std::uint64_t>(m_FileSize - pos);
+    }
     bool ReadAt(std::int64_t pos, void* dst, std::size_t bytes);
     // The `bytes` bytes at `pos` in the file, or nullptr when they lie past its end.
     const std::uint8_t* BytesAt(std::int64_t pos, std::int64_t bytes) const;

@@ -17,13 +17,19 @@
 
 namespace Foliage {
 
-// The entries of block cell c, [o, o + count): within viewEnd whatever the offsets say, since a block read in place
-// lies in a mapped file that may change after it was checked.
+// The end of block cell c's entries: the next cell's offset, or viewEnd for the last cell, and never past viewEnd
+// whatever the offsets say, since a block read in place lies in a mapped file that may change after it was checked.
+inline std::uint32_t CellEnd(const std::uint32_t* dataOffset, std::size_t c, std::size_t cellCount,
+                             std::uint32_t viewEnd) {
+    const std::uint32_t next = c + 1 < cellCount ? dataOffset[c + 1] : viewEnd;
+    return next < viewEnd ? next : viewEnd;
+}
+
+// The entries of block cell c, [o, o + count), bounded as CellEnd is.
 inline std::uint32_t CellEntries(const std::uint32_t* dataOffset, std::size_t c, std::size_t cellCount,
                                  std::uint32_t viewEnd, std::uint32_t& o) {
     o = dataOffset[c];
-    const std::uint32_t next = c + 1 < cellCount ? dataOffset[c + 1] : viewEnd;
-    const std::uint32_t end = next < viewEnd ? next : viewEnd;
+    const std::uint32_t end = CellEnd(dataOffset, c, cellCount, viewEnd);
     return end > o ? end - o : 0;
 }
 

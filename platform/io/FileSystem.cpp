@@ -369,8 +369,8 @@ struct ReplaceBatches {
     bool running = false;
 
     ReplaceBatches() {
-        // The shared folder syncs are built first, so that they outlive the runner joined below at exit.
-        Durable::SyncFolderAfterRename(".");
+        // The shared folder syncs' table is built first, so that it outlives the runner joined below at exit.
+        Durable::Detail::SharedFor(".");
     }
     ~ReplaceBatches() {
         if (runner.joinable())
