@@ -87,11 +87,7 @@ std::shared_ptr<Object> MakeTexture(const std::string& name, const std::vector<s
         throw std::runtime_error(BundleFormat::kAssetOutOfRange);
     auto texture = std::make_shared<Texture2D>(width, height);
     texture->SetName(name);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = bytes.data() + 4 + (static_cast<std::size_t>(y) * width + x) * 4;
-            texture->SetPixel(x, y, Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f});
-        }
+    ReadTexels(texture->GetMipData(0), bytes.data() + 4);
     return texture;
 }
 
