@@ -23,6 +23,7 @@
 #include "engine/render/RenderSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/process/BriefSpinLock.h"
 #include "platform/render/GeometryUtility.h"
 
 namespace {
@@ -64,7 +65,7 @@ void OnWorker(std::function<void()> step = {}) {
     for (int look = 0; look < kLooksBeforeSleep; ++look) {
         if (job.done.load(std::memory_order_acquire))
             return;
-        __builtin_ia32_pause();
+        Platform::CpuRelax();
     }
     job.done.wait(false, std::memory_order_acquire);
 }

@@ -51,32 +51,19 @@ template <class Push, class Pop> std::uint64_t SteadyQueue(Push push, Pop pop) {
     return sum;
 }
 
-std::uint64_t RunRyQueue() {
+// Published: the same steps on queues whose address the optimiser must assume is known elsewhere (a queue held by
+// a longer-lived object, as the game's are), so their counters live in memory on both sides.
+template <bool Published> std::uint64_t RunRyQueue() {
     OrbCore::RyQueue<int> queue;
+    if constexpr (Published)
+        benchmark::DoNotOptimize(&queue);
     return SteadyQueue([&](int v) { queue.Enqueue(v); }, [&] { return queue.Dequeue(); });
 }
 
-std::uint64_t RunDeque() {
+template <bool Published> std::uint64_t RunDeque() {
     std::deque<int> queue;
-    return SteadyQueue([&](int v) { queue.push_back(v); },
-                       [&] {
-                           const int v = queue.front();
-                           queue.pop_front();
-                           return v;
-                       });
-}
-
-// The same steps on queues whose address the optimiser must assume is known elsewhere (a queue held by a
-// longer-lived object, as the game's are), so their counters live in memory on both sides.
-std::uint64_t RunPublishedRyQueue() {
-    OrbCore::RyQueue<int> queue;
-    benchmark::DoNotOptimize(&queue);
-    return SteadyQueue([&](int v) { queue.Enqueue(v); }, [&] { return queue.Dequeue(); });
-}
-
-std::uint64_t RunPublishedDeque() {
-    std::deque<int> queue;
-    benchmark::DoNotOptimize(&queue);
+    if constexpr (Published)
+        benchmark::DoNotOptimize(&queue);
     return SteadyQueue([&](int v) { queue.push_back(v); },
                        [&] {
                            const int v = queue.front();
@@ -249,9 +236,9 @@ int main() {
     setenv("VOREX_BENCH_PAIRS", kRoundsDefault, 0);
 
     RunPaired("RyQueue vs std::deque, 4,000,000 steps at depth 64", kQueueSteps, "ns/step",
-              {{"RyQueue", RunRyQueue}, {"std::deque", RunDeque}}, TimeWhole);
+              {{"RyQueue", RunRyQueue<false>}, {"std::deque", RunDeque<false>}}, TimeWhole);
     RunPaired("RyQueue vs std::deque, published address, 4,000,000 steps at depth 64", kQueueSteps, "ns/step",
-              {{"RyQueue", RunPublishedRyQueue}, {"std::deque", RunPublishedDeque}}, TimeWhole);
+              {{"RyQueue", RunRyQueue<true>}, {"std::deque", RunDeque<true>}}, TimeWhole);
     RunPaired("SwapQueue, 4 producers x 500,000 ints", kProducers * kPerProducer, "ns/item",
               {{"SwapQueue", RunSwapQueue}, {"mutex+deque", RunLockedDeque}}, TimeWhole);
     for (int n : {1000, 10000}) {
