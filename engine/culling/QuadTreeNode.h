@@ -345,33 +345,18 @@ private:
     // The planes the box around the items is not inside of by more than the rounding of the box tests (bit k for
     // plane k): every item's box passes TestPlanesAABB's test of the others.
     std::uint32_t PlanesCuttingItems(const std::array<Platform::Plane, 6>& planes) const {
+        const Platform::Vector3 c = (m_ItemsMin + m_ItemsMax) * 0.5f, e = (m_ItemsMax - m_ItemsMin) * 0.5f;
         std::uint32_t cutting = 0;
-        BoxAgainstPlanes(planes, 0x3f, m_ItemsMin, m_ItemsMax, cutting);
-        return cutting;
-    }
-
-    // The box [lo, hi] against the planes in `planeMask`: true when it lies wholly outside one of them by more than
-    // the rounding of the box tests (every box within fails TestPlanesAABB). `cutting` gets the planes it is not
-    // wholly inside of by that margin (bit k for plane k).
-    static bool BoxAgainstPlanes(const std::array<Platform::Plane, 6>& planes, std::uint32_t planeMask,
-                                 Platform::Vector3 lo, Platform::Vector3 hi, std::uint32_t& cutting) {
-        const Platform::Vector3 c = (lo + hi) * 0.5f, e = (hi - lo) * 0.5f;
-        cutting = 0;
-        bool outside = false;
         for (std::size_t k = 0; k < 6; ++k) {
-            if (!(planeMask & (1u << k)))
-                continue;
             const Platform::Plane& p = planes[k];
             const Platform::Vector3 n = p.normal;
             const float reach = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
             const float size =
                 std::fabs(n.x * c.x) + std::fabs(n.y * c.y) + std::fabs(n.z * c.z) + std::fabs(p.distance) + reach;
-            const float margin = 1e-4f * (size + 1), distance = p.GetDistanceToPoint(c);
-            if (!(distance - reach > margin))
+            if (!(p.GetDistanceToPoint(c) - reach > 1e-4f * (size + 1)))
                 cutting |= 1u << k;
-            outside |= distance + reach < -margin;
         }
-        return outside;
+        return cutting;
     }
 
     // The cells of a node with many mirrored items. Each cell holds the items whose box center falls in it (a grid
@@ -472,8 +457,9 @@ private:
         cells.valid = true;
     }
 
-    // BoxAgainstPlanes of the four used cells from `first`, a lane each: -1 where the cell is wholly outside, and
-    // the planes cutting it.
+    // The four used cells from `first` against the planes in `planeMask`, a lane each: -1 in `outside` where the
+    // cell lies wholly outside one of them by more than the rounding of the box tests (every box within fails
+    // TestPlanesAABB), and in `cutting` the planes it is not wholly inside of by that margin.
     static void CellsAgainstPlanes(const std::array<Platform::Plane, 6>& planes, std::uint32_t planeMask,
                                    const Cells& cells, std::size_t first, LaneMasks& outside, LaneMasks& cutting) {
         const FloatLanes x = LoadLanes(cells.usedBox[0].data() + first), y = LoadLanes(cells.usedBox[1].data() + first);
