@@ -86,9 +86,8 @@ private:
     std::unique_lock<std::mutex> Lock() {
         if (!hasLock)
             return std::unique_lock<std::mutex>();
-        return Platform::LockAfterBriefSpin(m_syncObj, LOCK_SPINS);
+        return Platform::LockAfterBriefSpin(m_syncObj);
     }
-    static constexpr int LOCK_SPINS = 16;
 
     static void Drain(RyQueue<T>& queue, const std::function<void(T)>& onRelease) {
         if (!onRelease) {
