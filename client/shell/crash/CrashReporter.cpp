@@ -37,18 +37,19 @@ struct ReportFields {
     std::string username, account, platform, zoneId;
 };
 
-ReportFields CurrentFields() {
-    return {CrashReporter::VersionCLR_Version, CrashReporter::Username, CrashReporter::Account, CrashReporter::Platform,
-            CrashReporter::ZoneId};
-}
-
-// The same, copied into `f`'s own room (a reused job's strings keep theirs).
+// The fields as they stand now, copied into `f`'s own room (a reused job's strings keep theirs).
 void CopyCurrentFields(ReportFields& f) {
     f.versionClr = CrashReporter::VersionCLR_Version;
     f.username = CrashReporter::Username;
     f.account = CrashReporter::Account;
     f.platform = CrashReporter::Platform;
     f.zoneId = CrashReporter::ZoneId;
+}
+
+ReportFields CurrentFields() {
+    ReportFields f;
+    CopyCurrentFields(f);
+    return f;
 }
 
 std::string ReportText(const DateTime& time, const std::string& message, const std::string& stackTrace,
