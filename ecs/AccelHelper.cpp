@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "native/core/memory/CopySmall.h"
+
 namespace ECS {
 namespace {
 
@@ -39,7 +41,7 @@ void AccelHelper::UnmanagedComponentCopy(const std::uint8_t* src, std::uint8_t* 
             const std::uint16_t srcSize = LoadU16(src + srcPos + 2);
             // A removed block (clear byte set) is never the source: the live block of the type, if any, is.
             if (LoadU16(src + srcPos) == type && src[srcPos + kClearByte] == 0) {
-                CopySmall(target + targetPos, src + srcPos, kBlockHeader + srcSize);
+                framework::Native::core::CopySmall(target + targetPos, src + srcPos, kBlockHeader + srcSize);
                 break;
             }
             srcPos += kBlockHeader + srcSize;

@@ -32,25 +32,6 @@ public:
     // source record with the same type id is copied over it, header and source data size; target blocks
     // without a match stay as they are.
     static void UnmanagedComponentCopy(const std::uint8_t* src, std::uint8_t* target);
-    // memcpy of `size` bytes (no overlap) for the few dozen bytes of a record or block, inline: fixed-width
-    // moves, the tail overlapping the last one, in place of a library call per block.
-    static void CopySmall(std::uint8_t* target, const std::uint8_t* src, std::size_t size) {
-        if (size >= 16) {
-            std::size_t i = 0;
-            for (; i + 16 < size; i += 16)
-                std::memcpy(target + i, src + i, 16);
-            std::memcpy(target + size - 16, src + size - 16, 16);
-        } else if (size >= 8) {
-            std::memcpy(target, src, 8);
-            std::memcpy(target + size - 8, src + size - 8, 8);
-        } else if (size >= 4) {
-            std::memcpy(target, src, 4);
-            std::memcpy(target + size - 4, src + size - 4, 4);
-        } else {
-            for (std::size_t i = 0; i < size; ++i)
-                target[i] = src[i];
-        }
-    }
     // Copies record tempChunks[i] (size bytes) to mainChunks + (startIndex + i) * size, i < count.
     static void CombineDelayEntity(std::uint8_t* const* tempChunks, std::uint8_t* mainChunks, int startIndex, int size,
                                    int count);

@@ -13,6 +13,7 @@
 #include "ecs/UnmanagedChunk.h"
 #include "native/core/memory/AllocatorManager.h"
 #include "native/core/memory/CompositeFormat.h"
+#include "native/core/memory/CopySmall.h"
 
 namespace ECS {
 namespace NC = framework::Native::core;
@@ -247,6 +248,31 @@ int ArchetypeChunk::LookupCount() {
     return lookup.isAllocated() ? lookup.Count() : 0;
 }
 
+void ArchetypeChunk::ReserveDelayed(int extra) {
+    ChunkBuffer& b = *_buffer;
+    if (!b.delayAddChunks)
+        b.delayEntityCount = 0;
+    const int needed = b.delayEntityCount + extra;
+    int capacity = b.delayAddChunks ? static_cast<int>(b.delayEntityCapacity) : kDelayInitialCapacity;
+    // The delayed count stays below the entity limit, so capping the doubling there never runs short.
+    while (capacity < needed)
+        capacity = std::min(2 * capacity, kMaxEntities);
+    if (b.delayAddChunks && capacity == b.delayEntityCapacity)
+        return;
+    auto** list = NC::AllocatorManager::AllocArray<std::uint8_t*>(capacity, NC::AllocatorType::Temp, false);
+    if (b.delayAddChunks)
+        std::memcpy(list, b.delayAddChunks, sizeof(std::uint8_t*) * b.delayEntityCount);
+    b.delayAddChunks = list;
+    b.delayEntityCapacity = static_cast<std::uint16_t>(capacity);
+}
+
+void ArchetypeChunk::ListAsDelayed() {
+    Statics& s = statics();
+    if (!s._delayArchetypes.IsCreated())
+        s._delayArchetypes = NativeMapList<ArchetypeChunk>(kDelayListCapacity, NC::AllocatorType::Persistent);
+    s._delayArchetypes.Add(*this);
+}
+
 EntityData ArchetypeChunk::AddEntityToChunk(Entity entity, int& chunkOffset) {
     ChunkBuffer& b = *_buffer;
     if (b.entityCount >= kMaxEntities)
@@ -257,27 +283,12 @@ EntityData ArchetypeChunk::AddEntityToChunk(Entity entity, int& chunkOffset) {
     } else {
         // Everything is allocated before a counter moves, so a failed allocation leaves the chunk as it was.
         record = NC::AllocatorManager::Alloc(b.unmanagedChunkSize, NC::AllocatorType::Temp, false).ToPointer();
-        if (!b.delayAddChunks) {
-            b.delayAddChunks =
-                NC::AllocatorManager::AllocArray<std::uint8_t*>(kDelayInitialCapacity, NC::AllocatorType::Temp, false);
-            b.delayEntityCount = 0;
-            b.delayEntityCapacity = kDelayInitialCapacity;
-        } else if (b.delayEntityCount >= b.delayEntityCapacity) {
-            // The delayed count stays below the entity limit, so capping the doubling there never runs short.
-            const int capacity = std::min(2 * static_cast<int>(b.delayEntityCapacity), kMaxEntities);
-            auto** grown = NC::AllocatorManager::AllocArray<std::uint8_t*>(capacity, NC::AllocatorType::Temp, false);
-            std::memcpy(grown, b.delayAddChunks, sizeof(std::uint8_t*) * b.delayEntityCount);
-            b.delayAddChunks = grown;
-            b.delayEntityCapacity = static_cast<std::uint16_t>(capacity);
-        }
+        ReserveDelayed(1);
         b.delayAddChunks[b.delayEntityCount++] = record;
-        Statics& s = statics();
-        if (!s._delayArchetypes.IsCreated())
-            s._delayArchetypes = NativeMapList<ArchetypeChunk>(kDelayListCapacity, NC::AllocatorType::Persistent);
-        s._delayArchetypes.Add(*this);
+        ListAsDelayed();
     }
     chunkOffset = b.entityCount;
-    AccelHelper::CopySmall(record, b.chunkFormater, b.unmanagedChunkSize);
+    NC::CopySmall(record, b.chunkFormater, b.unmanagedChunkSize);
     UnmanagedChunk::SetIndex(record, entity.Index);
     ++b.entityCount;
     EntityCache::AddEntityToCache(entity.Index, *this, chunkOffset);
@@ -295,40 +306,23 @@ int ArchetypeChunk::AppendRecords(int count) {
     const int inArray = std::clamp(static_cast<int>(b.entityCapacity) - first, 0, count);
     const int delayed = count - inArray;
     if (delayed > 0) {
-        // The delayed list as single additions leave it: 64 entries, doubled while short, capped at the limit.
-        const int needed = b.delayEntityCount + delayed;
-        int capacity = b.delayAddChunks ? b.delayEntityCapacity : kDelayInitialCapacity;
-        while (capacity < needed)
-            capacity = std::min(2 * capacity, kMaxEntities);
-        std::uint8_t** list = b.delayAddChunks;
-        if (!list || capacity != b.delayEntityCapacity) {
-            list = NC::AllocatorManager::AllocArray<std::uint8_t*>(capacity, NC::AllocatorType::Temp, false);
-            if (b.delayAddChunks)
-                std::memcpy(list, b.delayAddChunks, sizeof(std::uint8_t*) * b.delayEntityCount);
-        }
+        ReserveDelayed(delayed);
         const int perBlock = std::max(1, kDelayBlockBytes / std::max(size, 1));
         for (int done = 0; done < delayed;) {
             const int n = std::min(perBlock, delayed - done);
             std::uint8_t* block = NC::AllocatorManager::Alloc(n * size, NC::AllocatorType::Temp, false).ToPointer();
             for (int i = 0; i < n; ++i)
-                list[b.delayEntityCount + done + i] = block + static_cast<std::ptrdiff_t>(i) * size;
+                b.delayAddChunks[b.delayEntityCount + done + i] = block + static_cast<std::ptrdiff_t>(i) * size;
             done += n;
         }
-        if (!b.delayAddChunks)
-            b.delayEntityCount = 0;
-        b.delayAddChunks = list;
-        b.delayEntityCapacity = static_cast<std::uint16_t>(capacity);
-        b.delayEntityCount = static_cast<std::uint16_t>(needed);
-        Statics& s = statics();
-        if (!s._delayArchetypes.IsCreated())
-            s._delayArchetypes = NativeMapList<ArchetypeChunk>(kDelayListCapacity, NC::AllocatorType::Persistent);
-        s._delayArchetypes.Add(*this);
+        b.delayEntityCount = static_cast<std::uint16_t>(b.delayEntityCount + delayed);
+        ListAsDelayed();
     }
     for (int i = 0; i < inArray; ++i)
-        AccelHelper::CopySmall(b.unmanagedChunks + static_cast<std::ptrdiff_t>(first + i) * size, b.chunkFormater,
-                               static_cast<std::size_t>(size));
+        NC::CopySmall(b.unmanagedChunks + static_cast<std::ptrdiff_t>(first + i) * size, b.chunkFormater,
+                      static_cast<std::size_t>(size));
     for (int i = inArray; i < count; ++i)
-        AccelHelper::CopySmall(RecordAt(first + i), b.chunkFormater, static_cast<std::size_t>(size));
+        NC::CopySmall(RecordAt(first + i), b.chunkFormater, static_cast<std::size_t>(size));
     b.entityCount = static_cast<std::uint16_t>(first + count);
     return first;
 }

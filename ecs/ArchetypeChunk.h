@@ -182,6 +182,11 @@ private:
     bool IsNullAgainst(const EmptyClass* b) const;
     // Runs the dispose object of each component in the dispose list on the record's data.
     void DisposeRecord(std::uint8_t* record) const;
+    // Makes room for `extra` more delayed entries, grown as single additions grow the list: 64 first, doubled
+    // while short, capped at the entity limit. The count is not moved.
+    void ReserveDelayed(int extra);
+    // Lists this chunk among those whose delayed records the next flush moves into the array.
+    void ListAsDelayed();
 };
 
 inline constexpr ArchetypeChunk ArchetypeChunk::Null{};

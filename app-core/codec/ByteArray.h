@@ -20,6 +20,7 @@
 // Threads: one thread at a time; ByteArrayPool may be shared when made concurrent.
 #pragma once
 #include "app-core/collections/CoreErrors.h"
+#include "native/core/memory/CopySmall.h"
 
 #include <algorithm>
 #include <bit>
@@ -134,7 +135,8 @@ public:
         const uint16_t prefix = Ordered(static_cast<uint16_t>(size));
         uint8_t* out = _bytes + pos;
         std::memcpy(out, &prefix, 2);
-        CopySmall(out + 2, reinterpret_cast<const uint8_t*>(str->data()), static_cast<size_t>(size));
+        framework::Native::core::CopySmall(out + 2, reinterpret_cast<const uint8_t*>(str->data()),
+                                           static_cast<size_t>(size));
         _writeOffset = pos + 2 + size;
     }
     // As writeUTF8Str with the fixed 4-byte length, even while varints are enabled.
@@ -172,7 +174,7 @@ public:
             return;
         DataCheck(len);
         const int32_t next = _readOffset + len;
-        CopySmall(target.data(), _bytes + _readOffset, static_cast<size_t>(len));
+        framework::Native::core::CopySmall(target.data(), _bytes + _readOffset, static_cast<size_t>(len));
         _readOffset = next;
     }
     // Skips `start` unread bytes and copies the next `len` into target[0..len). Nothing happens, nothing is
@@ -263,28 +265,9 @@ private:
     static constexpr size_t kMaxBytes = 2147483647;
     [[noreturn]] static void BadSource(size_t length, int32_t len, int32_t index);
     [[noreturn]] static void ShortStringTooLong();
-    // A copy of n bytes; short runs (strings, small byte runs) as two overlapping fixed-size moves, never outside
-    // [from, from + n), rather than a call.
-    static void CopySmall(uint8_t* to, const uint8_t* from, size_t n) {
-        if (n >= 16 && n <= 32) {
-            std::memcpy(to, from, 16);
-            std::memcpy(to + n - 16, from + n - 16, 16);
-        } else if (n >= 8 && n < 16) {
-            std::memcpy(to, from, 8);
-            std::memcpy(to + n - 8, from + n - 8, 8);
-        } else if (n >= 4 && n < 8) {
-            std::memcpy(to, from, 4);
-            std::memcpy(to + n - 4, from + n - 4, 4);
-        } else if (n > 32) {
-            std::memcpy(to, from, n);
-        } else {
-            for (size_t i = 0; i < n; ++i)
-                to[i] = from[i];
-        }
-    }
     void Append(const uint8_t* data, int32_t count) {
         const int32_t pos = _writeOffset;
-        CopySmall(Room(pos, count), data, static_cast<size_t>(count));
+        framework::Native::core::CopySmall(Room(pos, count), data, static_cast<size_t>(count));
         _writeOffset = pos + count;
     }
     void WriteVarint32_u(uint32_t n) {

@@ -10,6 +10,7 @@
 #include "ecs/UnmanagedChunk.h"
 #include "ecs/World.h"
 #include "native/core/memory/CompositeFormat.h"
+#include "native/core/memory/CopySmall.h"
 
 namespace ECS {
 namespace NC = framework::Native::core;
@@ -394,13 +395,12 @@ std::size_t SystemCommandBuffer::PlayRunBatch(const std::vector<Buffer>& order, 
             FlagTypeBuffer::CopyTo(flagsFrom, UnmanagedChunk::GetflagMap(to));
         for (const RunCopy& copy : _runCopies) {
             if (copy.command < 0) {
-                AccelHelper::CopySmall(to + copy.to, from + copy.from, static_cast<std::size_t>(copy.length));
+                NC::CopySmall(to + copy.to, from + copy.from, static_cast<std::size_t>(copy.length));
                 continue;
             }
             const UnmanagedComponentCmd& cmd = commands[static_cast<std::size_t>(copy.command)];
             if (cmd._type.size > 0)
-                AccelHelper::CopySmall(to + copy.to + ComponentBlock::HEADER, _bytes.data() + cmd._dataOffset,
-                                       cmd._type.size);
+                NC::CopySmall(to + copy.to + ComponentBlock::HEADER, _bytes.data() + cmd._dataOffset, cmd._type.size);
         }
         EntityCache::AddEntityToCache(entity.entity, target, at);
         ArchetypeChunk::SetLookup(entity.entity, target, at);
