@@ -74,11 +74,26 @@ std::string ReportText(const DateTime& time, const std::string& message, const s
 // A report from the log hook is taken on the main thread as its parts (the instant, the fields, the stack's frames)
 // and written out by the worker, where the frames are named and the instant is put in the device's zone: the main
 // thread only walks the stack and reads the clock.
-struct LoggedReport {
+// The frames are held beside these parts: a growable list in a queued job, inline in a ring slot.
+struct LoggedParts {
     DateTime utc;
     std::string message;
-    ::Platform::CallStack::Frames frames;
     ReportFields fields;
+
+    // Main thread: the message keeps its room when this holder is used again.
+    void Take(const DateTime& at, const std::string& text) {
+        utc = at;
+        message.assign(text);
+        CopyCurrentFields(fields);
+    }
+    // Worker: the report's text, the frames named and the instant in the device's zone.
+    std::string Text(const ::Platform::CallStack::Frames& frames) const {
+        return ReportText(utc.ToLocalTime(), message, ::Platform::CallStack::Text(frames), fields);
+    }
+};
+
+struct LoggedReport : LoggedParts {
+    ::Platform::CallStack::Frames frames;
 };
 
 // The folder and file of a report are shared with the reports queued before it while they stay the same, so the
@@ -108,9 +123,7 @@ constexpr std::size_t kSlotMessageRoom = 128;
 struct Slot {
     SharedText folder;
     SharedText fileName;
-    DateTime utc;
-    std::string message;
-    ReportFields fields;
+    LoggedParts report;
     std::size_t frameCount = 0;
     void* frames[kSlotFrames];
 };
@@ -146,7 +159,7 @@ struct Worker {
 
     Worker() {
         for (std::size_t i = 0; i < CrashReporter::kReportSlots; ++i)
-            ring[i].message.reserve(kSlotMessageRoom);
+            ring[i].report.message.reserve(kSlotMessageRoom);
     }
 
     bool RingEmpty() const { return head.load(std::memory_order_acquire) == tail.load(); }
@@ -264,8 +277,7 @@ void Deliver(const std::string& folder, const std::string& fileName, const std::
 
 void Handle(Job& job) {
     if (job.logged) {
-        const LoggedReport& r = job.report;
-        job.text = ReportText(r.utc.ToLocalTime(), r.message, ::Platform::CallStack::Text(r.frames), r.fields);
+        job.text = job.report.Text(job.report.frames);
     }
     Deliver(*job.folder, *job.fileName, job.text);
 }
@@ -276,10 +288,8 @@ void DrainRing(Worker& worker) {
     for (std::uint64_t tail; head != (tail = worker.tail.load(std::memory_order_acquire));) {
         for (; head != tail; ++head) {
             const Slot& slot = worker.ring[head % CrashReporter::kReportSlots];
-            const std::string text = ReportText(
-                slot.utc.ToLocalTime(), slot.message,
-                ::Platform::CallStack::Text(::Platform::CallStack::Frames(slot.frames, slot.frames + slot.frameCount)),
-                slot.fields);
+            const std::string text =
+                slot.report.Text(::Platform::CallStack::Frames(slot.frames, slot.frames + slot.frameCount));
             Deliver(*slot.folder, *slot.fileName, text);
             worker.head.store(head + 1, std::memory_order_release);
         }
@@ -404,11 +414,9 @@ bool QueueInRing(Worker& worker, const DateTime& utc, const std::string& message
         slot.folder = folder;
     if (slot.fileName != fileName)
         slot.fileName = fileName;
-    slot.utc = utc;
-    slot.message.assign(message);
+    slot.report.Take(utc, message);
     std::copy(frames.begin(), frames.end(), slot.frames);
     slot.frameCount = frames.size();
-    CopyCurrentFields(slot.fields);
     worker.tail.store(tail + 1);
     if (worker.asleep.load()) {
         { std::lock_guard lock(worker.mutex); } // the worker is inside its wait, or past its look at `tail`
@@ -431,10 +439,8 @@ void OnLogMessage(const std::string& message, const ::Platform::CallStack::Frame
         job.fileName = fileName;
         job.text.clear();
         job.logged = true;
-        job.report.utc = utc;
-        job.report.message.assign(message);
+        job.report.Take(utc, message);
         job.report.frames.assign(frames.begin(), frames.end());
-        CopyCurrentFields(job.report.fields);
     });
 }
 
