@@ -380,8 +380,6 @@ std::pair<AABB, Split> SplitInChunks(std::span<const Item> items, std::span<Item
     ForChunks(chunkCount, threads, [&](std::size_t c) { chunkBounds[c] = BoundsOfItems(chunk(c)); });
     const AABB bounds = BoundsOfItems(std::span<const AABB>(chunkBounds));
     const float leafCost = Cost(bounds, n);
-    if (n < 4)
-        return {bounds, Split{}};
     const int planesWanted = CustomAccelerationStructureBuilder::kSplitCount / depth;
     AxisPlanes planes[3];
     const bool searched[3] = {planes[0].Make<0>(bounds, planesWanted), planes[1].Make<1>(bounds, planesWanted),
@@ -672,6 +670,15 @@ struct Build {
     bool failed = false;
     std::string failure;
 
+    // The first failure is the one reported; later ones only stop the waits.
+    void Fail(const char* what) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!failed)
+            failure = what;
+        failed = true;
+        changed.notify_all();
+    }
+
     const CBvhGeometry& GeometryOf(const std::shared_ptr<Platform::Mesh>& mesh) {
         const auto found = geometryOfMesh.find(mesh.get());
         if (found != geometryOfMesh.end())
@@ -806,11 +813,7 @@ void Worker(Build& build) {
             s_treeBuiltCount.fetch_add(1);
             build.changed.notify_all();
         } catch (const std::exception& e) {
-            std::lock_guard<std::mutex> hold(build.lock);
-            if (!build.failed)
-                build.failure = e.what();
-            build.failed = true;
-            build.changed.notify_all();
+            build.Fail(e.what());
             return;
         }
     }
@@ -883,9 +886,7 @@ void Run(Build& build, const Outputs& out) {
         for (int i = 0; i < CustomAccelerationStructureBuilder::BuildThreadCount; ++i)
             workers.emplace_back(Worker, std::ref(build));
     } catch (const std::exception& e) {
-        std::lock_guard<std::mutex> hold(build.lock);
-        build.failed = true;
-        build.failure = e.what();
+        build.Fail(e.what());
     }
     // The vertex array, mesh after mesh, while the workers build.
     try {
@@ -893,10 +894,7 @@ void Run(Build& build, const Outputs& out) {
         for (const auto& g : build.geometries)
             build.vertices.insert(build.vertices.end(), g.Vertices.begin(), g.Vertices.end());
     } catch (const std::exception& e) {
-        std::lock_guard<std::mutex> hold(build.lock);
-        if (!build.failed)
-            build.failure = e.what();
-        build.failed = true;
+        build.Fail(e.what());
     }
     {
         std::unique_lock<std::mutex> hold(build.lock);
