@@ -110,13 +110,6 @@ template <class Ours, class Peer> Pairs Alternate(Ours&& ours, Peer&& peer) {
     return result;
 }
 
-std::size_t Operations(const ScriptableRenderContext& context) {
-    std::size_t ops = 0;
-    for (const auto& list : context.Executed())
-        ops += list.commands.size();
-    return ops;
-}
-
 void SixFeaturesRow() {
     Engine engine;
     Scene();
@@ -140,10 +133,10 @@ void SixFeaturesRow() {
     first.Clear(); // its read-back copies would hold the materials' recorded values past the frame
     ScriptableRenderContext counted;
     on.Render(counted, {camera});
-    const std::size_t operations = Operations(counted);
+    const auto operations = static_cast<std::size_t>(counted.CommandTotal());
     counted.Clear();
     off.Render(counted, {camera});
-    const std::size_t offOperations = Operations(counted);
+    const auto offOperations = static_cast<std::size_t>(counted.CommandTotal());
     counted.Clear();
     const Pairs result =
         Alternate([&](int) { RenderFrames(on, cameras, kFrames); }, [&](int) { RenderFrames(off, cameras, kFrames); });

@@ -148,10 +148,7 @@ void PassSetup() {
     const auto recorded = [&](ScriptableRenderer& renderer) {
         ScriptableRenderContext context;
         renderer.Render(context, {camera});
-        std::size_t n = 0;
-        for (const auto& list : context.Executed())
-            n += list.commands.size();
-        return n;
+        return static_cast<std::size_t>(context.CommandTotal());
     };
     const std::size_t ops = recorded(full);
     const std::size_t emptyOps = recorded(empty);

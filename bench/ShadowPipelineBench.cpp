@@ -144,14 +144,6 @@ long DrawsIn(const ScriptableRenderContext& context) {
     return context.CommandCount(RenderCommandKind::DrawShadows);
 }
 
-// Every command the context ran this frame, of any kind.
-long OperationsIn(const ScriptableRenderContext& context) {
-    long n = 0;
-    for (int kind = 0; kind < 64; ++kind)
-        n += context.CommandCount(static_cast<RenderCommandKind>(kind));
-    return n;
-}
-
 void CasterDraws(Walk& scene, int rounds) {
     constexpr int kFrames = 10000;
     const int chunk = kFrames / rounds;
@@ -203,7 +195,7 @@ void PerFrameCost(Walk& scene, int rounds) {
             for (int i = 0; i < kFrames; ++i)
                 scene.Step(scene.cached, context);
         }));
-        operationsOn += OperationsIn(context);
+        operationsOn += context.CommandTotal();
         if (r == 0)
             allocations = Vorex::Bench::AllocationsOf([&] {
                 for (int i = 0; i < 1000; ++i)
@@ -221,7 +213,7 @@ void PerFrameCost(Walk& scene, int rounds) {
             for (int i = 0; i < kFrames; ++i)
                 scene.Step(scene.cached, context);
         }));
-        operationsOff += OperationsIn(context);
+        operationsOff += context.CommandTotal();
     }
     std::printf("recorded operations in a round's last frame, mean: cache on %.1f, off %.1f\n",
                 static_cast<double>(operationsOn) / rounds, static_cast<double>(operationsOff) / rounds);

@@ -122,6 +122,13 @@ public:
         const auto index = static_cast<std::size_t>(kind);
         return index < m_commandCounts.size() ? m_commandCounts[index] : 0;
     }
+    // Every command run since the last Clear, of any kind.
+    long CommandTotal() const {
+        long total = 0;
+        for (const int n : m_commandCounts)
+            total += n;
+        return total;
+    }
 
     struct PassRun {
         std::shared_ptr<Camera> camera;
