@@ -26,10 +26,6 @@ void WriteWord(std::uint8_t* buffer, int word, std::uint64_t value) {
 
 } // namespace
 
-std::int32_t FlagTypeBuffer::Length(const std::uint8_t* buffer) {
-    return ReadInt(buffer);
-}
-
 void FlagTypeBuffer::SetLength(std::uint8_t* buffer, std::int32_t length) {
     WriteInt(buffer, length);
 }
@@ -72,11 +68,6 @@ bool FlagTypeBuffer::IsEmpty(const std::uint8_t* buffer) {
     for (int i = 0; i < length; ++i)
         acc |= Word(buffer, i);
     return acc == 0;
-}
-
-void FlagTypeBuffer::CopyTo(const std::uint8_t* src, std::uint8_t* target) {
-    std::memcpy(target + HEADER, src + HEADER, static_cast<std::size_t>(Length(src)) * 8u);
-    std::memcpy(target, src, HEADER);
 }
 
 bool FlagTypeBuffer::Contains(const std::uint8_t* self, const std::uint8_t* other) {

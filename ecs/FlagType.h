@@ -11,6 +11,7 @@
 // Threads: no state of its own; job workers read buffers only while the main thread leaves them alone.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "native/core/containers/NativeBitMap.h"
@@ -19,12 +20,18 @@ namespace ECS {
 
 struct FlagTypeBuffer {
     static constexpr int HEADER = 8;
+    // The words of a record's flag buffer (128 flags).
+    static constexpr int kRecordWords = 2;
     // {0}: the index.
     static constexpr const char* kIndexOutOfRange = "FlagType index {0} out of range";
     static constexpr const char* kToString = "FlagType: ";
     static constexpr const char* kFlagItem = "[{0}]";
 
-    static std::int32_t Length(const std::uint8_t* buffer);
+    static std::int32_t Length(const std::uint8_t* buffer) {
+        std::int32_t length;
+        std::memcpy(&length, buffer, sizeof length);
+        return length;
+    }
     static void SetLength(std::uint8_t* buffer, std::int32_t length);
     static std::int32_t Hash(const std::uint8_t* buffer);
     static std::uint8_t* Words(std::uint8_t* buffer) { return buffer + HEADER; }
@@ -38,8 +45,16 @@ struct FlagTypeBuffer {
     static void IndexValidate(const std::uint8_t* buffer, int index);
     // True when length <= 0 or every word is 0.
     static bool IsEmpty(const std::uint8_t* buffer);
-    // src's length words, then its header (length and hash).
-    static void CopyTo(const std::uint8_t* src, std::uint8_t* target);
+    // src's length words, then its header (length and hash). Inline, with a record's two words as one fixed-size
+    // copy: entity moves copy one flag buffer per record.
+    static void CopyTo(const std::uint8_t* src, std::uint8_t* target) {
+        if (const std::int32_t length = Length(src); length == kRecordWords) {
+            std::memcpy(target, src, HEADER + 8 * kRecordWords);
+        } else {
+            std::memcpy(target + HEADER, src + HEADER, static_cast<std::size_t>(length) * 8u);
+            std::memcpy(target, src, HEADER);
+        }
+    }
     // False when the lengths differ; else every bit of `other` is set in `self`.
     static bool Contains(const std::uint8_t* self, const std::uint8_t* other);
     static bool Contains(const std::uint8_t* self, framework::Native::core::NativeBitMap bitmap);

@@ -27,9 +27,8 @@ const char* CommandName(SystemCommandType type) {
     }
 }
 
-// A record's flag buffer: its header and two 64-bit words.
-constexpr int kRecordFlagWords = 2;
-constexpr std::size_t kRecordFlagBytes = FlagTypeBuffer::HEADER + 8 * kRecordFlagWords;
+// A record's flag buffer is copied in one fixed-size move.
+static_assert(UnmanagedChunk::FLAG_LEN == FlagTypeBuffer::kRecordWords);
 
 } // namespace
 
@@ -388,11 +387,7 @@ std::size_t SystemCommandBuffer::PlayRunBatch(const std::vector<Buffer>& order, 
         std::uint8_t* to = target.RecordAt(at);
         UnmanagedChunk::SetIndex(to, entity.entity);
         UnmanagedChunk::SetFlagVersion(to, UnmanagedChunk::FlagVersion(from));
-        const std::uint8_t* flagsFrom = UnmanagedChunk::GetflagMap(from);
-        if (FlagTypeBuffer::Length(flagsFrom) == kRecordFlagWords) // a record's: one fixed-size copy
-            std::memcpy(UnmanagedChunk::GetflagMap(to), flagsFrom, kRecordFlagBytes);
-        else
-            FlagTypeBuffer::CopyTo(flagsFrom, UnmanagedChunk::GetflagMap(to));
+        FlagTypeBuffer::CopyTo(UnmanagedChunk::GetflagMap(from), UnmanagedChunk::GetflagMap(to));
         for (const RunCopy& copy : _runCopies) {
             if (copy.command < 0) {
                 NC::CopySmall(to + copy.to, from + copy.from, static_cast<std::size_t>(copy.length));
