@@ -2,10 +2,12 @@
 // on the worker as the actor manager queues it) against a brute-force pass over a contiguous array of the same
 // actors (the same box test and the same level metric), in paired alternating rounds (bench/PairedRuns.h), with
 // the bandwidth limit of reading the peer's records once printed beside it; and the latency from a camera move to
-// changed render records for 50k actors, in frames (ms beside it). Both sides must see the same visible count and
-// the same level histogram.
+// changed render records for 50k actors, in frames (ms beside it). Both sides of a culling row must see the same
+// visible count; each camera move must leave the records and level states a brute-force pass expects. A failed
+// check fails the program.
 //   ActorCullingBench                      default run (15 pairs per row)
 //   VOREX_BENCH_PAIRS=21 ActorCullingBench
+//   ActorCullingBench latency              one row only (cull, latency)
 #include <algorithm>
 #include <atomic>
 #include <chrono>
