@@ -2,15 +2,19 @@
 // on the worker as the actor manager queues it) against a brute-force pass over a contiguous array of the same
 // actors (the same box test and the same level metric), in paired alternating rounds (bench/PairedRuns.h), with
 // the bandwidth limit of reading the peer's records once printed beside it; and the latency from a camera move to
-// changed render records for 50k actors, in frames (ms beside it). Both sides must see the same visible count and
-// the same level histogram.
+// changed render records for 50k actors, in frames (ms beside it). Both sides of a culling row must see the same
+// visible count; each camera move must leave the records and level states a brute-force pass expects. A failed
+// check fails the program.
 //   ActorCullingBench                      default run (15 pairs per row)
 //   VOREX_BENCH_PAIRS=21 ActorCullingBench
+//   ActorCullingBench latency              one row only (cull, latency)
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -181,8 +185,7 @@ void CullRow(int n, int pairs) {
         for (const auto& actor : actors)
             oursVisible += actor->renderObject->IsVisible();
     });
-    if (oursVisible != peerVisible)
-        std::printf("OUTPUT DIFFERS: %zu visible against %zu\n", oursVisible, peerVisible);
+    Vorex::Bench::Check(oursVisible == peerVisible, "the update and the brute-force pass see the same actors");
     result.Print("actor culling update over " + std::to_string(n) + " actors (" + std::to_string(peerVisible) +
                      " visible)",
                  "ActorManager Fun_Update", "brute-force pass over an array", Pairs::Figure::Throughput, n, "actors");
@@ -198,64 +201,163 @@ void CullRow(int n, int pairs) {
     RenderSystem::Instance().Clear();
 }
 
-// The shared render system's records: the instance count of each batch's mesh (main thread, under its lock).
-std::vector<std::pair<const Platform::Mesh*, int>> Records() {
-    std::vector<std::pair<const Platform::Mesh*, int>> records;
+// The shared render system's records: the instances of each mesh over its batches (main thread, under its lock).
+using MeshCounts = std::map<const Platform::Mesh*, int>;
+
+MeshCounts Records() {
+    MeshCounts records;
     for (const auto& batch : RenderSystem::Instance().GetRenderBatchList())
-        records.emplace_back(batch->m_Mesh.get(), batch->GetInstanceCount());
-    std::sort(records.begin(), records.end());
+        if (batch->GetInstanceCount() > 0)
+            records[batch->m_Mesh.get()] += batch->GetInstanceCount();
     return records;
 }
 
-// A camera move that changes levels for 50k actors: the frames after the move's own frame until a draw sees the
-// render records changed, and the time from the move to that draw. The frames follow the engine's order: each
-// starts with the manager's tick (the scene queue drained, and in the move's frame the culling update queued
-// after it) and draws last. The worker runs beside the main thread, which never waits for it, so the move's own
-// draw may come before the update ran: it is not looked at. A frame's end is where the worker had its time.
+// A level actor's level state: what its next culling update starts from, and what one leaves.
+struct LevelState {
+    std::uint32_t mask = 0;
+    bool fading = false;
+    float fadeTime = 0;
+    bool operator==(const LevelState&) const = default;
+
+    static LevelState Of(const LODActor& actor) {
+        return {actor.ActivedLODMask(), actor.Fade() == AnimatedFade::kFade, actor.FadeTime()};
+    }
+};
+
+// The state of a shown actor after a culling update that selects `selected` with the time step `step`, by the rules
+// of its cross-fade (every level's assets ready, as here): a fade starts towards a new level with both levels shown,
+// and one under way only sums its steps until it reaches 1, when the mask becomes the level selected then, even where
+// the camera came back meanwhile.
+LevelState ExpectedState(LevelState state, std::uint32_t selected, float step) {
+    if (!(step > 0) || selected == state.mask) {
+        state.fading = false;
+    } else if (!state.fading) {
+        state = {state.mask | selected, true, 0};
+    } else {
+        state.fadeTime += step;
+        if (state.fadeTime >= 1)
+            state = {selected, false, state.fadeTime};
+    }
+    return state;
+}
+
+// The records a culling update at `view` must leave, found by brute force from the actors' states before it: the
+// frustum's box test and the level metric for each actor, the fade rule above, one instance of each shown level's
+// mesh per visible actor. `states` becomes each actor's expected state (a hidden one keeps its own).
+MeshCounts ExpectedRecords(const std::vector<std::shared_ptr<LODActor>>& actors, std::vector<LevelState>& states,
+                           const CommandParameters& view, float step,
+                           const std::vector<const Platform::Mesh*>& meshes) {
+    const auto planes = Platform::GeometryUtility::CalculateFrustumPlanes(view.m_WorldToProjectionMatrix);
+    MeshCounts expected;
+    for (std::size_t i = 0; i < actors.size(); ++i) {
+        const LODActor& actor = *actors[i];
+        if (!Platform::GeometryUtility::TestPlanesAABB(planes, actor.renderObject->m_Bounds))
+            continue;
+        int index = 0;
+        const std::uint32_t selected = LODModule::IndexOfMetric(
+            LODModule::CalculateScreenPercent(actor.WorldReferencePoint(), view.m_CameraPos), actor.LODValues(), index);
+        states[i] = ExpectedState(states[i], selected, step);
+        for (std::size_t level = 0; level < meshes.size(); ++level)
+            if (states[i].mask & (1u << level))
+                ++expected[meshes[level]];
+    }
+    return expected;
+}
+
+// Camera moves over 50k actors, back and forth between two places where a few thousand of them change level or
+// visibility: the frames after the move's own frame until a draw sees the render records the move must leave, and
+// the time from the move to that draw. What the move must leave is found by brute force for the new camera from the
+// actors' states before it (ExpectedRecords): a move that comes back while the cross-fades it started still run must
+// leave the records as they are (a fade goes on to its end whatever the camera selects meanwhile), so "the records
+// changed" is no test of such a move, and only the moves the rules make change the records count in the frames.
+// The frames follow the engine's order: each starts with the manager's tick (the scene queue drained, and in the
+// move's frame the culling update queued after it) and draws last. The worker runs beside the main thread, which
+// never waits for it, so the move's own draw may come before the update ran: it is not looked at. A frame's end is
+// where the worker had its time.
 void LatencyRow(int pairs) {
     constexpr int n = 50000;
+    constexpr int kFrameCap = 1000;
     auto& manager = ActorManager::Instance();
     manager.Init({0, 0, 0}, {4096, 4096, 4096});
     auto asset = Template();
+    std::vector<const Platform::Mesh*> meshes;
+    for (const auto& group : asset->GetComponent<Manifest>()->renderEntityAsset->renderInfoGroups)
+        meshes.push_back(group.renderInfos[0].mesh.get());
+    std::vector<std::shared_ptr<LODActor>> actors;
     for (int i = 0; i < n; ++i)
-        ActorGenerator::Generate(asset, static_cast<std::uint32_t>(i + 1), 70000, nullptr, nullptr,
-                                 {static_cast<float>(i % 250) * 4 - 500, 0, static_cast<float>(i / 250) * 4},
-                                 Platform::Quaternion::Identity(), {1, 1, 1});
+        actors.push_back(std::static_pointer_cast<LODActor>(
+            ActorGenerator::Generate(asset, static_cast<std::uint32_t>(i + 1), 70000, nullptr, nullptr,
+                                     {static_cast<float>(i % 250) * 4 - 500, 0, static_cast<float>(i / 250) * 4},
+                                     Platform::Quaternion::Identity(), {1, 1, 1})));
     WaitWorker();
+    SceneCommandQueue::Instance().Drain();
     std::vector<double> frames, ms;
-    int partial = 0;
+    std::vector<LevelState> states(actors.size());
+    int unchanged = 0, late = 0, wrongRecords = 0, wrongActors = 0;
     for (int round = 0; round < pairs; ++round) {
         const CommandParameters view = Camera({0, 20, round % 2 ? -300.0f : -40.0f});
-        const auto before = Records();
-        auto now = before;
-        int frame = 0;
-        const double seconds = Vorex::Bench::SecondsOf([&] {
-            for (;; ++frame) {
-                SceneCommandQueue::Instance().Drain();
-                if (frame == 0) {
-                    ElvoraThread::Instance().EnqueueCommand(manager.Cmd_Update, view, true);
-                } else {
-                    now = Records(); // the frame's draw
-                    if (now != before || frame == 1000)
-                        break;
-                }
-                WaitWorker(); // the frame's end: the worker had its time
-            }
+        OnWorker([&] {
+            for (std::size_t i = 0; i < actors.size(); ++i)
+                states[i] = LevelState::Of(*actors[i]);
         });
-        // The change the draw saw is the whole of it: nothing more arrives once the worker and the queue are done.
+        const auto before = Records();
+        MeshCounts expected, now;
+        bool known = false;
+        int frame = 0;
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        Clock::duration aside{}; // the brute-force pass, not part of the move
+        for (;; ++frame) {
+            SceneCommandQueue::Instance().Drain();
+            if (frame == 0) {
+                ElvoraThread::Instance().EnqueueCommand(manager.Cmd_Update, view, true);
+            } else {
+                now = Records(); // the frame's draw
+                if (!known) {
+                    // The worker is idle here (the frame's end waited for it): the update's time step can be read.
+                    const auto from = Clock::now();
+                    expected = ExpectedRecords(actors, states, view, manager.LastPass().animationStep, meshes);
+                    known = true;
+                    aside += Clock::now() - from;
+                }
+                if (now == expected || frame == kFrameCap)
+                    break;
+            }
+            WaitWorker(); // the frame's end: the worker had its time
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start - aside).count();
+        // What the draw saw is all of it: nothing more arrives once the worker and the queue are done.
         WaitWorker();
         SceneCommandQueue::Instance().Drain();
-        partial += Records() != now;
+        wrongRecords += Records() != expected;
+        OnWorker([&] {
+            for (std::size_t i = 0; i < actors.size(); ++i)
+                wrongActors += LevelState::Of(*actors[i]) != states[i];
+        });
+        if (expected == before) {
+            ++unchanged;
+            late += frame != 1;
+            continue;
+        }
         frames.push_back(frame);
         ms.push_back(seconds * 1e3);
     }
-    const auto f = Vorex::Bench::SpreadOf(frames), t = Vorex::Bench::SpreadOf(ms);
-    std::printf("camera move to changed render records, %d actors:\n  %.0f frames after the move's own (%.0f-%.0f, "
-                "p90 %.0f), %.1f ms (%.1f-%.1f, p90 %.1f) over %d moves (%d draws saw only part of the change), load "
-                "average %s\n",
-                n, f.median, f.min, f.max, f.p90, t.median, t.min, t.max, t.p90, pairs, partial,
-                Vorex::Bench::LoadAverage().c_str());
+    std::printf("camera move to changed render records, %d actors, %d moves (%d of them change nothing by the fade "
+                "rule), load average %s:\n",
+                n, pairs, unchanged, Vorex::Bench::LoadAverage().c_str());
+    if (frames.empty()) {
+        std::printf("  no move changed the records\n");
+    } else {
+        const auto f = Vorex::Bench::SpreadOf(frames), t = Vorex::Bench::SpreadOf(ms);
+        std::printf("  %.0f frames after the move's own (%.0f-%.0f, p90 %.0f), %.1f ms (%.1f-%.1f, p90 %.1f) over the "
+                    "%zu moves that change them\n",
+                    f.median, f.min, f.max, f.p90, t.median, t.min, t.max, t.p90, frames.size());
+    }
     std::printf("  goal: the records change within the frame after the move (1 frame)\n");
+    Vorex::Bench::Check(wrongRecords == 0, "every move leaves the records a brute-force pass expects");
+    Vorex::Bench::Check(wrongActors == 0, "every actor has the levels and fade a brute-force pass expects");
+    Vorex::Bench::Check(late == 0, "a move that changes nothing keeps the expected records from the first draw");
+    actors.clear();
     manager.Clear();
     WaitWorker();
     SceneCommandQueue::Instance().Drain();
@@ -264,13 +366,15 @@ void LatencyRow(int pairs) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     Platform::Engine engine;
     ElvoraThread::Instance().Start();
     const int pairs = Vorex::Bench::PairCount(15);
-    for (int n : {10000, 100000})
-        CullRow(n, pairs);
-    LatencyRow(pairs);
+    if (Vorex::Bench::RowWanted(argc, argv, "cull"))
+        for (int n : {10000, 100000})
+            CullRow(n, pairs);
+    if (Vorex::Bench::RowWanted(argc, argv, "latency"))
+        LatencyRow(pairs);
     ElvoraThread::Instance().Shutdown();
-    return 0;
+    return Vorex::Bench::CheckFailures() != 0;
 }
