@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,26 @@ TEST(HFPatchProgressInfoTest, APathListedTwiceIsRefusedAndTheListKeepsItsOrder) 
                                          unfinished.Append(Change(1));
                                      }),
                  HotfixException);
+    // Of several repeated paths, the first repeat in the record's order is the one named, whatever their hashes.
+    for (const std::vector<int>& record : {std::vector<int>{0, 1, 2, 3, 2, 1, 0}, std::vector<int>{3, 2, 1, 0, 0, 1, 2},
+                                           std::vector<int>{5, 9, 5, 9}, std::vector<int>{9, 5, 9, 5}}) {
+        std::string named;
+        try {
+            HFPatchProgressInfo read("1.0.1", PatchSubStep::Patch, {},
+                                     [&](HFPatchProgressInfo::ListFill& unfinished, HFPatchProgressInfo::ListFill&) {
+                                         for (const int n : record)
+                                             unfinished.Append(Change(n));
+                                     });
+        } catch (const HotfixException& e) {
+            named = e.BaseMessage();
+        }
+        std::set<int> seen;
+        int firstRepeat = -1;
+        for (const int n : record)
+            if (!seen.insert(n).second && firstRepeat < 0)
+                firstRepeat = n;
+        EXPECT_EQ(named, HFPatchProgressInfo::kDuplicatePath + Change(firstRepeat).virtualPath) << record[0];
+    }
     // Also when the two lie far apart in the record.
     EXPECT_THROW(HFPatchProgressInfo("1.0.1", PatchSubStep::Patch, {},
                                      [](HFPatchProgressInfo::ListFill& unfinished, HFPatchProgressInfo::ListFill&) {
