@@ -30,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     HFPatchProgressInfo version("1.0.0", PatchSubStep::Unzip, {},
-                                [](HFPatchProgressInfo::DiffList&, HFPatchProgressInfo::DiffList&) {});
+                                [](HFPatchProgressInfo::ListFill&, HFPatchProgressInfo::ListFill&) {});
     version.AddPatchInfo(manifest.diffInfos);
     std::set<std::string> paths;
-    for (const DiffInfo& d : version.UnFinishedPatchTaskList())
-        Vorex::Fuzz::Check(paths.insert(d.virtualPath).second, "a virtual path twice after a merge");
+    for (const ListedChange& d : version.UnFinishedPatchTaskList())
+        Vorex::Fuzz::Check(paths.emplace(d.VirtualPath()).second, "a virtual path twice after a merge");
     for (const DiffInfo& d : manifest.diffInfos) {
         const bool skippable = d.patchType == PatchType::DELETE;
         Vorex::Fuzz::Check(skippable || version.FindUnFinished(d.virtualPath) != nullptr, "a change lost in a merge");

@@ -48,8 +48,12 @@ std::string JournalPath() {
     return HotfixPaths::PatchProgressRecordPath() + PatchProgressRecord::kJournalSuffix;
 }
 
-template <class List> std::vector<typename List::value_type> Copy(const List& list) {
-    return std::vector<typename List::value_type>(list.begin(), list.end());
+std::vector<DiffInfo> Copy(const HFPatchProgressInfo::DiffList& list) {
+    std::vector<DiffInfo> copy;
+    copy.reserve(list.size());
+    for (const ListedChange& change : list)
+        copy.push_back(change.ToDiffInfo());
+    return copy;
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include <array>
 #include <bit>
 #include <functional>
+#include <limits>
 #include <new>
+#include <stdexcept>
 #include <unordered_set>
 #include <utility>
 
@@ -33,9 +35,10 @@ HFPatchProgressInfo::HFPatchProgressInfo(const HFPatchConfigData& config)
 
 HFPatchProgressInfo::HFPatchProgressInfo(std::string resVersion, PatchSubStep patchStep,
                                          std::vector<UnzipTask> unzipTasks,
-                                         const std::function<void(DiffList&, DiffList&)>& readChanges)
+                                         const std::function<void(ListFill&, ListFill&)>& readChanges)
     : m_resVersion(std::move(resVersion)), m_patchStep(patchStep), m_unzipTasks(std::move(unzipTasks)) {
-    readChanges(m_unfinished, m_failed);
+    ListFill unfinished(m_unfinished, m_texts), failed(m_failed, m_texts);
+    readChanges(unfinished, failed);
     // A record read back holds thousands of changes: the indexes are sized once and point at the nodes in place.
     for (auto [list, index] : {std::pair{&m_unfinished, &m_unfinishedDict}, std::pair{&m_failed, &m_failedDict}}) {
         index->Reserve(list->size());
@@ -45,7 +48,7 @@ HFPatchProgressInfo::HFPatchProgressInfo(std::string resVersion, PatchSubStep pa
         for (auto it = list->begin(); it != list->end();) {
             std::size_t count = 0;
             for (; it != list->end() && count < kBatch; ++it, ++count) {
-                batch[count] = {it, Index::HashOf(it->virtualPath)};
+                batch[count] = {it, Index::HashOf(it->VirtualPath())};
                 index->Prefetch(batch[count].second);
             }
             for (std::size_t i = 0; i < count; ++i)
@@ -54,9 +57,84 @@ HFPatchProgressInfo::HFPatchProgressInfo(std::string resVersion, PatchSubStep pa
     }
 }
 
-const DiffInfo* HFPatchProgressInfo::FindUnFinished(const std::string& virtualPath) const {
+const ListedChange* HFPatchProgressInfo::FindUnFinished(std::string_view virtualPath) const {
     const DiffList::iterator* at = m_unfinishedDict.Find(virtualPath);
     return at ? &**at : nullptr;
+}
+
+DiffInfo ListedChange::ToDiffInfo() const {
+    DiffInfo info(std::string(VirtualPath()), patchType, std::string(FileMd5()), fileSize, std::string(DownloadUrl()));
+    if (m_referenceTags)
+        info.referenceTags = *m_referenceTags;
+    info.isInFirst = isInFirst;
+    info.isInAll = isInAll;
+    return info;
+}
+
+void HFPatchProgressInfo::ListFill::ReserveTexts(std::size_t bytes) {
+    m_store.Reserve(bytes);
+}
+
+void HFPatchProgressInfo::ListFill::Append(std::string_view virtualPath, PatchType patchType, std::string_view fileMd5,
+                                           std::int64_t fileSize, std::string_view downloadUrl) {
+    Push(m_list, m_store, virtualPath, patchType, fileMd5, fileSize, downloadUrl);
+}
+
+void HFPatchProgressInfo::ListFill::Append(const DiffInfo& info) {
+    Push(m_list, m_store, info);
+}
+
+void HFPatchProgressInfo::TextStore::Reserve(std::size_t bytes) {
+    if (bytes <= m_left)
+        return;
+    m_blocks.push_back(std::make_unique_for_overwrite<char[]>(bytes));
+    m_next = m_blocks.back().get();
+    m_left = bytes;
+}
+
+const char* HFPatchProgressInfo::TextStore::Append(std::string_view a, std::string_view b, std::string_view c) {
+    const std::size_t bytes = a.size() + b.size() + c.size();
+    if (bytes > m_left) {
+        // Changes added one by one after a load: blocks double, so a long run of adds costs few allocations.
+        m_lastBlock = std::clamp<std::size_t>(m_lastBlock * 2, 4096, 1 << 20);
+        Reserve(std::max(bytes, m_lastBlock));
+    }
+    char* const start = m_next;
+    char* at = std::copy(a.begin(), a.end(), start);
+    at = std::copy(b.begin(), b.end(), at);
+    std::copy(c.begin(), c.end(), at);
+    m_next += bytes;
+    m_left -= bytes;
+    return start;
+}
+
+HFPatchProgressInfo::DiffList::iterator HFPatchProgressInfo::Push(DiffList& list, TextStore& store,
+                                                                  std::string_view virtualPath, PatchType patchType,
+                                                                  std::string_view fileMd5, std::int64_t fileSize,
+                                                                  std::string_view downloadUrl) {
+    constexpr std::size_t kMost = std::numeric_limits<std::uint32_t>::max();
+    if (virtualPath.size() > kMost || fileMd5.size() > kMost || downloadUrl.size() > kMost)
+        throw std::length_error("a change's text is longer than 4 GiB");
+    const char* texts = store.Append(virtualPath, fileMd5, downloadUrl);
+    list.emplace_back(texts, static_cast<std::uint32_t>(virtualPath.size()), static_cast<std::uint32_t>(fileMd5.size()),
+                      static_cast<std::uint32_t>(downloadUrl.size()), patchType, fileSize);
+    return std::prev(list.end());
+}
+
+HFPatchProgressInfo::DiffList::iterator HFPatchProgressInfo::Push(DiffList& list, TextStore& store,
+                                                                  const DiffInfo& info) {
+    const auto at = Push(list, store, info.virtualPath, info.patchType, info.fileMd5, info.fileSize, info.downloadUrl);
+    at->isInFirst = info.isInFirst;
+    at->isInAll = info.isInAll;
+    if (!info.referenceTags.empty()) {
+        try {
+            at->m_referenceTags = std::make_unique<std::vector<std::string>>(info.referenceTags);
+        } catch (...) {
+            list.erase(at);
+            throw;
+        }
+    }
+    return at;
 }
 
 bool HFPatchProgressInfo::NodeBlocks::Fits(std::size_t bytes, std::size_t alignment) const {
@@ -107,7 +185,7 @@ std::uint64_t HFPatchProgressInfo::Index::HashOf(std::string_view path) {
 std::size_t HFPatchProgressInfo::Index::Probe(std::uint64_t hash, std::string_view path) const {
     for (std::size_t i = Home(hash);; i = (i + 1) & Mask()) {
         const Cell& cell = m_cells[i];
-        if (!cell.hash || (cell.hash == hash && cell.at->virtualPath == path))
+        if (!cell.hash || (cell.hash == hash && cell.at->VirtualPath() == path))
             return i;
     }
 }
@@ -121,7 +199,7 @@ const HFPatchProgressInfo::DiffList::iterator* HFPatchProgressInfo::Index::Find(
 
 bool HFPatchProgressInfo::Index::Insert(DiffList::iterator at, std::uint64_t hash) {
     Reserve(m_count + 1);
-    Cell& cell = m_cells[Probe(hash, at->virtualPath)];
+    Cell& cell = m_cells[Probe(hash, at->VirtualPath())];
     if (cell.hash)
         return false;
     cell = {hash, at};
@@ -158,10 +236,9 @@ void HFPatchProgressInfo::Index::Grow(std::size_t cells) {
     }
 }
 
-void HFPatchProgressInfo::Add(DiffList& list, Index& index, DiffInfo info) {
-    list.push_back(std::move(info));
-    const auto at = std::prev(list.end());
-    IndexNode(list, index, at, Index::HashOf(at->virtualPath));
+void HFPatchProgressInfo::Add(DiffList& list, Index& index, const DiffInfo& info) {
+    const auto at = Push(list, m_texts, info);
+    IndexNode(list, index, at, Index::HashOf(at->VirtualPath()));
 }
 
 void HFPatchProgressInfo::IndexNode(DiffList& list, Index& index, DiffList::iterator at, std::uint64_t hash) {
@@ -174,7 +251,7 @@ void HFPatchProgressInfo::IndexNode(DiffList& list, Index& index, DiffList::iter
         throw;
     }
     if (!inserted) {
-        std::string path = std::move(at->virtualPath);
+        std::string path(at->VirtualPath());
         list.erase(at);
         throw HotfixException(kDuplicatePath + path);
     }
@@ -207,7 +284,7 @@ bool HFPatchProgressInfo::RemoveFailedPatchInfo(const DiffInfo& info) {
 void HFPatchProgressInfo::AddPatchInfo(const std::vector<DiffInfo>& infos) {
     for (const DiffInfo& info : infos) {
         if (const DiffList::iterator* at = m_unfinishedDict.Find(info.virtualPath)) {
-            DiffInfo& recorded = **at;
+            ListedChange& recorded = **at;
             if (recorded.patchType == PatchType::DIFF &&
                 (info.patchType == PatchType::NEW || info.patchType == PatchType::REPLACE))
                 recorded.patchType = info.patchType;

@@ -3,8 +3,12 @@
 // HFPatchProgressInfo — the pending work of one target version: file changes still to apply (in order of
 // arrival), changes whose apply failed (in order of failure), archives still to unpack, and the sub-step reached.
 // Each change list has an index by virtual path, so a path occurs at most once per list; the list and its index
-// hold the same DiffInfo object (a change altered through one is altered in the other). The lists' nodes come from
-// the entry's own pool: a record read back makes thousands at once, and the general heap was most of a load's cost.
+// hold the same ListedChange object (a change altered through one is altered in the other). The lists' nodes come
+// from the entry's own pool: a record read back makes thousands at once, and the general heap was most of a load's
+// cost. A listed change's three texts (path, MD5, address) are views into the entry's text store, which hands out
+// bytes from blocks that never move or shrink while the entry lives: a list read back takes one block for all of
+// its texts instead of three heap strings a change. A removed change's texts stay in the store until the entry
+// goes (an entry adds at most what it was given, so the store is bounded by the entry's own history).
 // An index is one flat open-addressed array of (path hash, list position) cells, so a look-up touches one cell line
 // and then only the node whose hash matches, where a node-based map walked a bucket and a node per step.
 // Threads: none of its own; HFPatchInfo, which owns every entry, guards it.
@@ -27,9 +31,56 @@
 
 namespace Vorex::Framework::Hotfix {
 
-class HFPatchProgressInfo {
+// One change as an entry lists it: DiffInfo's members, the texts viewing the entry's text store (path, MD5 and
+// address lie back to back there). Valid while the entry lives and the change stays listed.
+class ListedChange {
 public:
-    using DiffList = std::pmr::list<DiffInfo>;
+    ListedChange(const char* texts, std::uint32_t pathSize, std::uint32_t md5Size, std::uint32_t urlSize,
+                 PatchType type, std::int64_t size)
+        : m_texts(texts), m_pathSize(pathSize), m_md5Size(md5Size), m_urlSize(urlSize), fileSize(size),
+          patchType(type) {}
+
+    std::string_view VirtualPath() const { return {m_texts, m_pathSize}; }
+    std::string_view FileMd5() const { return {m_texts + m_pathSize, m_md5Size}; }
+    std::string_view DownloadUrl() const { return {m_texts + m_pathSize + m_md5Size, m_urlSize}; }
+    // An owning copy, tags and flags included.
+    DiffInfo ToDiffInfo() const;
+
+private:
+    friend class HFPatchProgressInfo;
+    const char* m_texts;
+    std::uint32_t m_pathSize, m_md5Size, m_urlSize;
+    // Only a change merged from a manifest has tags; a record keeps none.
+    std::unique_ptr<std::vector<std::string>> m_referenceTags;
+
+public:
+    std::int64_t fileSize = 0;
+    PatchType patchType = PatchType::DIFF;
+    bool isInFirst = false;
+    bool isInAll = false;
+};
+
+class HFPatchProgressInfo {
+    class TextStore;
+
+public:
+    using DiffList = std::pmr::list<ListedChange>;
+
+    // What `readChanges` fills: one list of the entry being read, its texts copied into the entry's store.
+    class ListFill {
+    public:
+        // Room for `bytes` of texts (path, MD5 and address of every change to come) in one block of the store.
+        void ReserveTexts(std::size_t bytes);
+        void Append(std::string_view virtualPath, PatchType patchType, std::string_view fileMd5, std::int64_t fileSize,
+                    std::string_view downloadUrl);
+        void Append(const DiffInfo& info);
+
+    private:
+        friend class HFPatchProgressInfo;
+        ListFill(DiffList& list, TextStore& store) : m_list(list), m_store(store) {}
+        DiffList& m_list;
+        TextStore& m_store;
+    };
 
     // Raised when a virtual path is added to a list that already holds it. Message: kDuplicatePath + the path.
     static constexpr const char* kDuplicatePath = "An item with the same key has already been added. Key: ";
@@ -40,7 +91,7 @@ public:
     // An entry read back from the record: `readChanges` appends the recorded changes to the (empty) unfinished and
     // failed lists, which are then indexed. Raises HotfixException when a list holds a virtual path twice.
     HFPatchProgressInfo(std::string resVersion, PatchSubStep patchStep, std::vector<UnzipTask> unzipTasks,
-                        const std::function<void(DiffList& unfinished, DiffList& failed)>& readChanges);
+                        const std::function<void(ListFill& unfinished, ListFill& failed)>& readChanges);
 
     HFPatchProgressInfo(const HFPatchProgressInfo&) = delete;
     HFPatchProgressInfo& operator=(const HFPatchProgressInfo&) = delete;
@@ -53,7 +104,7 @@ public:
     const std::vector<UnzipTask>& UnfinishedUnzipTasklist() const { return m_unzipTasks; }
     std::vector<UnzipTask>& UnfinishedUnzipTasklist() { return m_unzipTasks; }
     // The recorded change for a path, or null.
-    const DiffInfo* FindUnFinished(const std::string& virtualPath) const;
+    const ListedChange* FindUnFinished(std::string_view virtualPath) const;
 
     // Append to the list and its index; raise HotfixException (kDuplicatePath) when the path is there already.
     void AddUnFinishPatchInfo(const DiffInfo& info);
@@ -103,7 +154,11 @@ private:
         int m_shift = 64;
         std::size_t m_count = 0;
     };
-    static void Add(DiffList& list, Index& index, DiffInfo info);
+    void Add(DiffList& list, Index& index, const DiffInfo& info);
+    // A node for the change at the end of `list`, its texts copied into `store`.
+    static DiffList::iterator Push(DiffList& list, TextStore& store, std::string_view virtualPath, PatchType patchType,
+                                   std::string_view fileMd5, std::int64_t fileSize, std::string_view downloadUrl);
+    static DiffList::iterator Push(DiffList& list, TextStore& store, const DiffInfo& info);
     // Indexes the node `at` of `list`; removes it and raises HotfixException when its path is indexed already.
     static void IndexNode(DiffList& list, Index& index, DiffList::iterator at, std::uint64_t hash);
     static bool Remove(DiffList& list, Index& index, const DiffInfo& info);
@@ -133,7 +188,27 @@ private:
         std::vector<std::unique_ptr<std::byte[]>> m_chunks;
     };
 
+    // Bytes handed out back to back from blocks kept until the store goes; a block is never moved or resized, so
+    // a view into it stays valid however much is added later.
+    class TextStore {
+    public:
+        TextStore() = default;
+        TextStore(const TextStore&) = delete;
+        TextStore& operator=(const TextStore&) = delete;
+        // The next `bytes` of appends fit in the current block.
+        void Reserve(std::size_t bytes);
+        // `a`, `b` and `c` back to back; their start.
+        const char* Append(std::string_view a, std::string_view b, std::string_view c);
+
+    private:
+        std::vector<std::unique_ptr<char[]>> m_blocks;
+        char* m_next = nullptr;
+        std::size_t m_left = 0;
+        std::size_t m_lastBlock = 0; // bytes of the last block grown for appends past a reserve
+    };
+
     NodeBlocks m_nodes; // first: outlives the lists
+    TextStore m_texts;  // likewise
     std::string m_resVersion;
     PatchSubStep m_patchStep = PatchSubStep::None;
     DiffList m_unfinished{&m_nodes};

@@ -26,10 +26,10 @@ namespace {
 template <class List> std::vector<Offset<fb::DiffInfoFB>> WriteChanges(FlatBufferBuilder& builder, const List& list) {
     std::vector<Offset<fb::DiffInfoFB>> offsets;
     offsets.reserve(list.size());
-    for (const DiffInfo& info : list) {
-        const auto path = builder.CreateString(info.virtualPath);
-        const auto md5 = builder.CreateString(info.fileMd5);
-        const auto url = builder.CreateString(info.downloadUrl);
+    for (const ListedChange& info : list) {
+        const auto path = builder.CreateString(info.VirtualPath().data(), info.VirtualPath().size());
+        const auto md5 = builder.CreateString(info.FileMd5().data(), info.FileMd5().size());
+        const auto url = builder.CreateString(info.DownloadUrl().data(), info.DownloadUrl().size());
         // The flags and tags are left out on purpose: they are not part of the record.
         offsets.push_back(fb::CreateDiffInfoFB(builder, path, md5, info.fileSize, url,
                                                static_cast<std::int16_t>(info.patchType), 0, 0, 0));
@@ -41,13 +41,21 @@ std::string Text(const flatbuffers::String* text) {
     return text ? text->str() : std::string();
 }
 
-// Straight into the model's list: one node per change, its texts built in place.
-void ReadChanges(const flatbuffers::Vector<Offset<fb::DiffInfoFB>>* list, HFPatchProgressInfo::DiffList& into) {
+std::string_view View(const flatbuffers::String* text) {
+    return text ? std::string_view(text->c_str(), text->size()) : std::string_view();
+}
+
+// Straight into the model's list: one node per change, the list's texts in one block of the entry's store.
+void ReadChanges(const flatbuffers::Vector<Offset<fb::DiffInfoFB>>* list, HFPatchProgressInfo::ListFill& into) {
     if (!list)
         return;
+    std::size_t bytes = 0;
     for (const fb::DiffInfoFB* item : *list)
-        into.emplace_back(Text(item->VirtualPath()), static_cast<PatchType>(item->PatchType()), Text(item->FileMd5()),
-                          item->FileSize(), Text(item->DownloadUrl()));
+        bytes += View(item->VirtualPath()).size() + View(item->FileMd5()).size() + View(item->DownloadUrl()).size();
+    into.ReserveTexts(bytes);
+    for (const fb::DiffInfoFB* item : *list)
+        into.Append(View(item->VirtualPath()), static_cast<PatchType>(item->PatchType()), View(item->FileMd5()),
+                    item->FileSize(), View(item->DownloadUrl()));
 }
 
 // ---- Journal bytes: little-endian integers, strings as u32 size then bytes ----
@@ -109,8 +117,8 @@ std::vector<std::uint8_t> PatchProgressRecord::Build(const HFPatchInfo& info) {
     std::size_t estimate = 1024;
     for (const auto& entry : info.patchProgressList)
         for (const auto* list : {&entry->UnFinishedPatchTaskList(), &entry->FailedPatchTaskList()})
-            for (const DiffInfo& change : *list)
-                estimate += change.virtualPath.size() + change.fileMd5.size() + change.downloadUrl.size() + 64;
+            for (const ListedChange& change : *list)
+                estimate += change.VirtualPath().size() + change.FileMd5().size() + change.DownloadUrl().size() + 64;
     FlatBufferBuilder builder(estimate);
     std::vector<Offset<fb::HFPatchProgressInfoFB>> entries;
     entries.reserve(info.patchProgressList.size());
@@ -169,7 +177,7 @@ void PatchProgressRecord::Read(std::span<const std::uint8_t> bytes, const std::s
             }
             into.patchProgressList.push_back(std::make_unique<HFPatchProgressInfo>(
                 Text(entry->PatchResVersion()), static_cast<PatchSubStep>(entry->PatchStep()), std::move(tasks),
-                [entry](HFPatchProgressInfo::DiffList& unfinished, HFPatchProgressInfo::DiffList& failed) {
+                [entry](HFPatchProgressInfo::ListFill& unfinished, HFPatchProgressInfo::ListFill& failed) {
                     ReadChanges(entry->UnFinishedPatchTaskList(), unfinished);
                     ReadChanges(entry->FailedPatchTaskList(), failed);
                 }));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,8 @@ DiffInfo Change(int n) {
 
 std::vector<std::string> Paths(const HFPatchProgressInfo::DiffList& list) {
     std::vector<std::string> paths;
-    for (const DiffInfo& d : list)
-        paths.push_back(d.virtualPath);
+    for (const ListedChange& d : list)
+        paths.emplace_back(d.VirtualPath());
     return paths;
 }
 
@@ -32,9 +33,9 @@ std::vector<std::string> Paths(const HFPatchProgressInfo::DiffList& list) {
 TEST(HFPatchProgressInfoTest, IndexesStayExactThroughAddsAndRemovals) {
     constexpr int kCount = 3000;
     HFPatchProgressInfo entry("1.0.1", PatchSubStep::Patch, {},
-                              [](HFPatchProgressInfo::DiffList& unfinished, HFPatchProgressInfo::DiffList&) {
+                              [](HFPatchProgressInfo::ListFill& unfinished, HFPatchProgressInfo::ListFill&) {
                                   for (int n = 0; n < kCount; ++n)
-                                      unfinished.push_back(Change(n));
+                                      unfinished.Append(Change(n));
                               });
     std::map<int, bool> listed; // n -> still in the unfinished list
     for (int n = 0; n < kCount; ++n)
@@ -52,10 +53,10 @@ TEST(HFPatchProgressInfoTest, IndexesStayExactThroughAddsAndRemovals) {
             }
         }
         for (const auto& [n, in] : listed) {
-            const DiffInfo* found = entry.FindUnFinished(Change(n).virtualPath);
+            const ListedChange* found = entry.FindUnFinished(Change(n).virtualPath);
             ASSERT_EQ(found != nullptr, in) << n;
             if (found) {
-                EXPECT_EQ(*found, Change(n));
+                EXPECT_EQ(found->ToDiffInfo(), Change(n));
             }
         }
         EXPECT_FALSE(entry.RemoveUnFinishPatchInfo(DiffInfo("not/listed", PatchType::NEW)));
@@ -78,7 +79,7 @@ TEST(HFPatchProgressInfoTest, IndexesStayExactThroughAddsAndRemovals) {
 // close gaps across the wrap-around as well.
 TEST(HFPatchProgressInfoTest, IndexesStayExactThroughChurnInASmallTable) {
     HFPatchProgressInfo entry("1.0.1", PatchSubStep::Patch, {},
-                              [](HFPatchProgressInfo::DiffList&, HFPatchProgressInfo::DiffList&) {});
+                              [](HFPatchProgressInfo::ListFill&, HFPatchProgressInfo::ListFill&) {});
     constexpr int kPool = 64, kMostListed = 8;
     std::vector<bool> listed(kPool, false);
     int count = 0;
@@ -104,9 +105,9 @@ TEST(HFPatchProgressInfoTest, IndexesStayExactThroughChurnInASmallTable) {
 
 TEST(HFPatchProgressInfoTest, APathListedTwiceIsRefusedAndTheListKeepsItsOrder) {
     HFPatchProgressInfo entry("1.0.1", PatchSubStep::Patch, {},
-                              [](HFPatchProgressInfo::DiffList& unfinished, HFPatchProgressInfo::DiffList&) {
+                              [](HFPatchProgressInfo::ListFill& unfinished, HFPatchProgressInfo::ListFill&) {
                                   for (int n = 0; n < 40; ++n)
-                                      unfinished.push_back(Change(n));
+                                      unfinished.Append(Change(n));
                               });
     for (int n = 0; n < 40; n += 2)
         ASSERT_TRUE(entry.RemoveUnFinishPatchInfo(Change(n)));
@@ -125,20 +126,121 @@ TEST(HFPatchProgressInfoTest, APathListedTwiceIsRefusedAndTheListKeepsItsOrder) 
 
     // A record that lists a path twice is refused when read back.
     EXPECT_THROW(HFPatchProgressInfo("1.0.1", PatchSubStep::Patch, {},
-                                     [](HFPatchProgressInfo::DiffList& unfinished, HFPatchProgressInfo::DiffList&) {
-                                         unfinished.push_back(Change(1));
-                                         unfinished.push_back(Change(2));
-                                         unfinished.push_back(Change(1));
+                                     [](HFPatchProgressInfo::ListFill& unfinished, HFPatchProgressInfo::ListFill&) {
+                                         unfinished.Append(Change(1));
+                                         unfinished.Append(Change(2));
+                                         unfinished.Append(Change(1));
                                      }),
                  HotfixException);
+    // Of several repeated paths, the first repeat in the record's order is the one named, whatever their hashes.
+    for (const std::vector<int>& record : {std::vector<int>{0, 1, 2, 3, 2, 1, 0}, std::vector<int>{3, 2, 1, 0, 0, 1, 2},
+                                           std::vector<int>{5, 9, 5, 9}, std::vector<int>{9, 5, 9, 5}}) {
+        std::string named;
+        try {
+            HFPatchProgressInfo read("1.0.1", PatchSubStep::Patch, {},
+                                     [&](HFPatchProgressInfo::ListFill& unfinished, HFPatchProgressInfo::ListFill&) {
+                                         for (const int n : record)
+                                             unfinished.Append(Change(n));
+                                     });
+        } catch (const HotfixException& e) {
+            named = e.BaseMessage();
+        }
+        std::set<int> seen;
+        int firstRepeat = -1;
+        for (const int n : record)
+            if (!seen.insert(n).second && firstRepeat < 0)
+                firstRepeat = n;
+        EXPECT_EQ(named, HFPatchProgressInfo::kDuplicatePath + Change(firstRepeat).virtualPath) << record[0];
+    }
     // Also when the two lie far apart in the record.
     EXPECT_THROW(HFPatchProgressInfo("1.0.1", PatchSubStep::Patch, {},
-                                     [](HFPatchProgressInfo::DiffList& unfinished, HFPatchProgressInfo::DiffList&) {
+                                     [](HFPatchProgressInfo::ListFill& unfinished, HFPatchProgressInfo::ListFill&) {
                                          for (int n = 0; n < 40; ++n)
-                                             unfinished.push_back(Change(n));
-                                         unfinished.push_back(Change(1));
+                                             unfinished.Append(Change(n));
+                                         unfinished.Append(Change(1));
                                      }),
                  HotfixException);
+}
+
+} // namespace
+
+namespace {
+
+using namespace Vorex::Framework::Hotfix;
+
+// Every listed change, texts and all, as an owning copy in list order.
+std::vector<DiffInfo> Listed(const HFPatchProgressInfo::DiffList& list) {
+    std::vector<DiffInfo> copies;
+    for (const ListedChange& d : list)
+        copies.push_back(d.ToDiffInfo());
+    return copies;
+}
+
+// A listed change's texts view the entry's store: a list read into one exact block, then grown one change at a time
+// past it, merged into, moved to the failed list and cut back, must still read every text as given. A store that
+// moved or reused a block under earlier views, or laid a change's three texts out wrongly, reads another text.
+TEST(HFPatchProgressInfoTest, ListedTextsStayExactWhileTheStoreGrowsAndTheListsChange) {
+    const auto change = [](int n) {
+        // Lengths vary (and one MD5 is empty) so that each change's three texts start at a different offset.
+        return DiffInfo("Res/" + std::string(static_cast<std::size_t>(n % 13), 'p') + std::to_string(n),
+                        PatchType::DIFF, n % 5 == 0 ? std::string() : "md5-" + std::to_string(n * 7), n,
+                        "https://cdn/" + std::string(static_cast<std::size_t>(n % 29), 'u') + std::to_string(n));
+    };
+    constexpr int kRead = 50, kAdded = 3000;
+    HFPatchProgressInfo entry("1.0.1", PatchSubStep::Patch, {},
+                              [&](HFPatchProgressInfo::ListFill& unfinished, HFPatchProgressInfo::ListFill& failed) {
+                                  std::size_t bytes = 0;
+                                  for (int n = 0; n < kRead; ++n) {
+                                      const DiffInfo d = change(n);
+                                      bytes += d.virtualPath.size() + d.fileMd5.size() + d.downloadUrl.size();
+                                  }
+                                  unfinished.ReserveTexts(bytes); // exactly full: the next text needs a new block
+                                  for (int n = 0; n < kRead; ++n)
+                                      unfinished.Append(change(n));
+                                  failed.Append(change(90001));
+                              });
+    std::vector<DiffInfo> unfinished, failed{change(90001)};
+    for (int n = 0; n < kRead; ++n)
+        unfinished.push_back(change(n));
+    ASSERT_EQ(Listed(entry.UnFinishedPatchTaskList()), unfinished);
+
+    for (int n = kRead; n < kRead + kAdded; ++n) {
+        entry.AddUnFinishPatchInfo(change(n));
+        unfinished.push_back(change(n));
+    }
+    // A merge turns a recorded DIFF into NEW in place and appends a tagged change; flags and tags come back whole.
+    DiffInfo tagged = change(90002);
+    tagged.referenceTags = {"tagA", "tagB"};
+    tagged.isInAll = true;
+    DiffInfo renewed = change(3);
+    renewed.patchType = PatchType::NEW;
+    renewed.fileMd5 = "another md5";
+    entry.AddPatchInfo({renewed, tagged});
+    unfinished[3].patchType = PatchType::NEW; // the recorded MD5 stays
+    unfinished.push_back(tagged);
+    // Failing moves a change to the failed list; finishing takes changes out.
+    for (int n = 0; n < kRead + kAdded; n += 7) {
+        ASSERT_TRUE(entry.RemoveUnFinishPatchInfo(change(n)));
+        if (n % 2)
+            entry.AddFailedPatchInfo(change(n));
+    }
+    std::erase_if(unfinished, [&](const DiffInfo& d) {
+        for (int n = 0; n < kRead + kAdded; n += 7)
+            if (d.virtualPath == change(n).virtualPath)
+                return true;
+        return false;
+    });
+    for (int n = 0; n < kRead + kAdded; n += 7)
+        if (n % 2)
+            failed.push_back(change(n));
+    EXPECT_EQ(Listed(entry.UnFinishedPatchTaskList()), unfinished);
+    EXPECT_EQ(Listed(entry.FailedPatchTaskList()), failed);
+    for (const DiffInfo& d : unfinished) {
+        const ListedChange* found = entry.FindUnFinished(d.virtualPath);
+        ASSERT_NE(found, nullptr) << d.virtualPath;
+        EXPECT_EQ(found->FileMd5(), d.fileMd5);
+        EXPECT_EQ(found->DownloadUrl(), d.downloadUrl);
+    }
 }
 
 } // namespace
