@@ -45,9 +45,8 @@ public:
             Finish(node->block, 1);
             throw;
         }
-        // Counted before it is pushed, so the consumer never takes an item the count does not hold yet. The
-        // counter shares the stack top's line, which the push below takes anyway.
-        m_added.fetch_add(1, std::memory_order_relaxed);
+        // Counted before it is pushed, so the consumer never takes an item the count does not hold yet.
+        m_added[ThisThreadsStripe()].value.fetch_add(1, std::memory_order_relaxed);
         Node* top = m_top.load(std::memory_order_relaxed);
         do
             node->link = top;
@@ -93,7 +92,9 @@ public:
     // grow, so the result is never below what the queue held at that moment.
     int Count() const {
         const std::int64_t taken = m_taken.load(std::memory_order_acquire);
-        const std::int64_t added = m_added.load(std::memory_order_acquire);
+        std::int64_t added = 0;
+        for (const Stripe& stripe : m_added)
+            added += stripe.value.load(std::memory_order_acquire);
         return static_cast<int>(added - taken);
     }
 
@@ -212,8 +213,21 @@ private:
 
     // A cache line is 64 bytes on the targets (x86-64, ARMv8).
     static constexpr std::size_t kLine = 64;
+    // The added count is kept in stripes of a line each, which the producing threads share out between them: a
+    // counter on the stack top's line would make every push fight for that line twice.
+    static constexpr unsigned kStripes = 16;
+    struct alignas(kLine) Stripe {
+        std::atomic<std::int64_t> value{0};
+    };
+    // Threads take stripes in turn on their first Enqueue, so up to kStripes producers each have their own.
+    static unsigned ThisThreadsStripe() {
+        static std::atomic<unsigned> next{0};
+        thread_local const unsigned stripe = next.fetch_add(1, std::memory_order_relaxed) % kStripes;
+        return stripe;
+    }
+
     alignas(kLine) std::atomic<Node*> m_top{nullptr}; // newest item; producers push onto it
-    std::atomic<std::int64_t> m_added{0};             // items counted in by producers
+    Stripe m_added[kStripes];                         // items counted in, per producer stripe
     // The consumer's alone: the oldest item left of the stack it took last, and what it has finished with.
     alignas(kLine) Node* m_batch = nullptr;
     int m_running = 0; // items running in Drain (nested drains count too)
