@@ -47,6 +47,70 @@ TEST(MpscQueueTest, EnqueuesOrderedAcrossThreadsComeOutInThatOrder) {
     EXPECT_EQ(queue.Count(), 0);
 }
 
+// An item that counts the live copies of itself, so an item destroyed twice or never shows in the total.
+struct Tracked {
+    static inline std::atomic<int> live{0};
+    int producer = -1, index = -1;
+    Tracked(int p, int i) : producer(p), index(i) { live.fetch_add(1); }
+    Tracked(const Tracked& other) : producer(other.producer), index(other.index) { live.fetch_add(1); }
+    Tracked& operator=(const Tracked&) = default;
+    ~Tracked() { live.fetch_sub(1); }
+};
+
+// Eight producers in two waves of threads (so threads end with their node blocks part used while their items
+// are still queued) race one consumer that takes items by Drain and by TryDequeue in turn. Every item must come
+// out exactly once, in its producer's order, and the queue must destroy what it was left holding.
+TEST(MpscQueueTest, ManyProducersEachItemOnceInItsProducersOrder) {
+    constexpr int kProducers = 8, kWaves = 2, kPerThread = 10007; // not a whole number of node blocks
+    constexpr int kLeftOver = 5;                                  // enqueued after the count is reached
+    std::vector<int> next(kProducers * kWaves, 0);
+    long broken = 0, taken = 0;
+    auto take = [&](const Tracked& item) {
+        broken += item.index != next[item.producer];
+        next[item.producer] = item.index + 1;
+        ++taken;
+    };
+    {
+        MpscQueue<Tracked> queue;
+        for (int wave = 0; wave < kWaves; ++wave) {
+            std::atomic<int> ready{0};
+            std::vector<std::thread> producers;
+            for (int p = 0; p < kProducers; ++p)
+                producers.emplace_back([&, p] {
+                    const int producer = wave * kProducers + p;
+                    ready.fetch_add(1);
+                    while (ready.load() < kProducers) {
+                    }
+                    for (int i = 0; i < kPerThread; ++i)
+                        queue.Enqueue(Tracked(producer, i));
+                });
+            const long goal = long(wave + 1) * kProducers * kPerThread;
+            bool byDrain = false;
+            const bool all = Vorex::Testing::WaitUntil([&] {
+                byDrain = !byDrain;
+                if (byDrain)
+                    queue.Drain(take);
+                else
+                    for (Tracked out(-1, -1); queue.TryDequeue(out);)
+                        take(out);
+                return taken >= goal;
+            });
+            for (auto& t : producers)
+                t.join();
+            ASSERT_TRUE(all) << taken << " of " << goal;
+            EXPECT_EQ(queue.Drain(take), 0u) << "items came out after all were taken";
+        }
+        EXPECT_EQ(broken, 0) << "items out of their producer's order, or taken twice";
+        for (int producer = 0; producer < kProducers * kWaves; ++producer)
+            EXPECT_EQ(next[producer], kPerThread) << "producer " << producer;
+        EXPECT_EQ(queue.Count(), 0);
+        for (int i = 0; i < kLeftOver; ++i)
+            queue.Enqueue(Tracked(0, kPerThread + i));
+        EXPECT_EQ(Tracked::live.load(), kLeftOver);
+    }
+    EXPECT_EQ(Tracked::live.load(), 0) << "items destroyed twice or never";
+}
+
 // Items outlive the thread that enqueued them, are handed out in order across batches, a taken item is not
 // kept alive by the queue, and whatever is left when the queue goes is destroyed with it.
 TEST(MpscQueueTest, ItemsOutliveTheirProducerAndTheQueueDestroysWhatIsLeft) {
