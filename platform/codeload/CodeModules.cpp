@@ -131,12 +131,36 @@ std::shared_ptr<CodeModule> CodeModules::LoadFromBytes(const std::string& name, 
                                                        std::string_view expectedSha256) {
     if (bytes.empty())
         throw DllNotFoundException(kEmptyImage + name);
+    return LoadFromImage(
+        name, [&](const ImageSink& sink) { return sink(bytes); }, expectedSha256);
+}
+
+std::shared_ptr<CodeModule> CodeModules::LoadFromImage(const std::string& name,
+                                                       const std::function<bool(const ImageSink&)>& fill,
+                                                       std::string_view expectedSha256) {
     MemoryFile file(name);
-    if (file.Fd() < 0 || !WriteAll(file.Fd(), bytes) ||
-        fcntl(file.Fd(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+    if (file.Fd() < 0)
+        throw DllNotFoundException(kNotLoadable + name + ": " + std::strerror(errno));
+    std::size_t size = 0;
+    int writeError = 0;
+    const bool filled = fill([&](std::span<const std::uint8_t> piece) {
+        if (!WriteAll(file.Fd(), piece)) {
+            writeError = errno;
+            return false;
+        }
+        size += piece.size();
+        return true;
+    });
+    if (writeError != 0)
+        throw DllNotFoundException(kNotLoadable + name + ": " + std::strerror(writeError));
+    if (!filled)
+        return nullptr;
+    if (size == 0)
+        throw DllNotFoundException(kEmptyImage + name);
+    if (fcntl(file.Fd(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
         throw DllNotFoundException(kNotLoadable + name + ": " + std::strerror(errno));
     // The check reads what the loader will map: nothing can change the sealed file after this point.
-    if (CodeManifest::Sha256HexOfFile(file.Fd(), bytes.size()) != expectedSha256)
+    if (CodeManifest::Sha256HexOfFile(file.Fd(), size) != expectedSha256)
         throw DllNotFoundException(kDigestMismatch + name);
     const std::string path = "/proc/self/fd/" + std::to_string(file.Fd());
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -2,8 +2,9 @@
 //
 // CodeModules — the hot-update runtime: code modules are shared objects loaded from bytes, never from a disk path
 // that could be swapped after the check. The bytes go into an anonymous memory file (close-on-exec, sealing
-// allowed), which is then sealed against writing, growing and shrinking; the sealed contents are hashed (SHA-256)
-// and compared with the digest the caller verified, and only then mapped by the dynamic loader through
+// allowed; with LoadFromImage, written there by the caller piece by piece), which is then sealed against writing,
+// growing and shrinking; the sealed contents are hashed (SHA-256) and compared with the digest the caller verified, and
+// only then mapped by the dynamic loader through
 // "/proc/self/fd/N"; the descriptor is closed after. The module's entry (CodeModuleAbi.h) receives the services
 // table and returns its types. Modules stay loaded for the process (never unloaded), listed in load order.
 // Failures raise the native loader's exceptions: DllNotFoundException when the bytes cannot become a module
@@ -18,6 +19,7 @@
 // Threads: main thread only.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -90,6 +92,13 @@ public:
     static void SetServices(const VxCodeServices* services);
     // Loads `bytes` as the module `name` after checking their SHA-256 (lower-case hex) against `expectedSha256`.
     static std::shared_ptr<CodeModule> LoadFromBytes(const std::string& name, std::span<const std::uint8_t> bytes,
+                                                     std::string_view expectedSha256);
+    // The same for bytes the caller writes into the memory file itself, so they are never held whole in a buffer
+    // of their own: `fill` hands them in order to the sink it is given (which answers false when the file takes no
+    // more) and returns whether it gave them all. Null, with nothing loaded, when it did not.
+    using ImageSink = std::function<bool(std::span<const std::uint8_t>)>;
+    static std::shared_ptr<CodeModule> LoadFromImage(const std::string& name,
+                                                     const std::function<bool(const ImageSink&)>& fill,
                                                      std::string_view expectedSha256);
     // Every module loaded in this process, in load order.
     static const std::vector<std::shared_ptr<CodeModule>>& Loaded();

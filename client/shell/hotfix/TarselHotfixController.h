@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "client/shell/hotfix/TarselHotfixService.h"
+#include "framework/core/crypto/EncryptUtil.h"
 #include "platform/async/Routine.h"
 #include "platform/codeload/CodeManifest.h"
 #include "platform/engine/Behaviour.h"
@@ -241,6 +242,8 @@ private:
     std::optional<CheckedFile> LoadChecked(const std::string& virtualPath);
     // The stored bytes deciphered with `key`, the time added to `total`; none (logged) when they do not decipher.
     std::optional<std::vector<std::uint8_t>> Decipher(const CheckedFile& file, const std::string& key);
+    // The same through `sink`, in pieces: false when they do not decipher (logged) or the sink refuses one.
+    bool DecipherInto(const CheckedFile& file, const std::string& key, const Core::EncryptUtil::PlainSink& sink);
     // Decipher, then the deciphered bytes against the manifest's digest; none (logged) otherwise.
     std::optional<std::vector<std::uint8_t>> DecipherChecked(const CheckedFile& file, const std::string& key);
     // Maps the module `name` deciphered from `file`: the digest of the sealed copy the loader maps is the check of

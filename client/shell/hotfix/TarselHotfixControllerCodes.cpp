@@ -1,7 +1,7 @@
 // The patch screen's code loading: the signed code manifest checked first, then every file it reads (the settings,
 // the supplementary metadata and the code modules) fetched once and checked against it, then each deciphered from
 // the bytes checked and its deciphered image checked against the manifest (a module's through the sealed copy the
-// loader maps).
+// loader maps, which a module is deciphered into).
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -120,6 +120,26 @@ std::optional<Bytes> TarselHotfixController::Decipher(const CheckedFile& file, c
     return plain;
 }
 
+bool TarselHotfixController::DecipherInto(const CheckedFile& file, const std::string& key,
+                                          const Core::EncryptUtil::PlainSink& sink) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    Clock::duration handing{};
+    bool refused = false;
+    const bool deciphered =
+        Core::EncryptUtil::AesDecryptPieces(std::span<const std::uint8_t>(file.Stored()), key, [&](auto piece) {
+            const auto from = Clock::now();
+            refused = !sink(piece);
+            handing += Clock::now() - from;
+            return !refused;
+        });
+    // `total` is the deciphering alone, not the writes of what it gives.
+    total += std::chrono::duration<float, std::milli>(Clock::now() - start - handing).count();
+    if (!deciphered && !refused)
+        Log::Error(kLoadFailedPrefix + file.path + kLoadFailedSuffix);
+    return deciphered;
+}
+
 std::optional<Bytes> TarselHotfixController::DecipherChecked(const CheckedFile& file, const std::string& key) {
     auto plain = Decipher(file, key);
     if (plain && CodeManifest::Sha256Hex(*plain) != file.entry->plainSha256) {
@@ -141,11 +161,13 @@ std::optional<Bytes> TarselHotfixController::LoadFile(const std::string& virtual
 std::shared_ptr<Platform::CodeLoad::CodeModule>
 TarselHotfixController::LoadModule(const std::string& name, const CheckedFile& file, const std::string& key) {
     const auto failed = [&] { return std::runtime_error(kLoadFailedPrefix + file.path + kLoadFailedSuffix); };
-    const auto image = Decipher(file, key);
-    if (!image)
-        throw failed();
+    // Deciphered straight into the memory file the loader maps: the module is never held whole in a buffer.
+    const auto fill = [&](const CodeModules::ImageSink& sink) { return DecipherInto(file, key, sink); };
     try {
-        return CodeModules::LoadFromBytes(name, *image, file.entry->plainSha256);
+        auto module = CodeModules::LoadFromImage(name, fill, file.entry->plainSha256);
+        if (!module)
+            throw failed();
+        return module;
     } catch (const Platform::DllNotFoundException& e) {
         if (!std::string_view(e.what()).starts_with(CodeModules::kDigestMismatch))
             throw;

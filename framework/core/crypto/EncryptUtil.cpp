@@ -129,6 +129,31 @@ std::optional<EncryptUtil::Bytes> RunCipher(const EVP_CIPHER* cipher, bool encry
     return out;
 }
 
+// Runs `data` through AES decryption piece by piece, each piece's plain bytes through one small buffer handed to
+// `sink` in order; the buffer is wiped after. False when OpenSSL refuses a step or `sink` does.
+bool DecryptPieces(const EVP_CIPHER* cipher, std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
+                   const EncryptUtil::PlainSink& sink) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    SecretBytes buffer(EncryptUtil::Bytes(kPiece + 16));
+    const auto handOn = [&](int n) {
+        return n == 0 || sink(std::span(buffer.bytes).first(static_cast<std::size_t>(n)));
+    };
+    bool ok = ctx && EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), nullptr, 0) == 1;
+    for (std::size_t pos = 0; ok && pos < data.size();) {
+        const std::size_t piece = std::min(data.size() - pos, kPiece);
+        int n = 0;
+        ok = EVP_CipherUpdate(ctx.get(), buffer.bytes.data(), &n, data.data() + pos, static_cast<int>(piece)) == 1 &&
+             handOn(n);
+        pos += piece;
+    }
+    int n = 0;
+    ok = ok && EVP_CipherFinal_ex(ctx.get(), buffer.bytes.data(), &n) == 1 && handOn(n);
+    if (!ok)
+        ERR_clear_error();
+    return ok;
+}
+
 std::span<const std::uint8_t> CheckedByteKey(std::span<const std::uint8_t> key) {
     if (key.size() < static_cast<std::size_t>(EncryptUtil::KeyLength))
         throw std::invalid_argument(ShortKeyMessage);
@@ -211,6 +236,11 @@ std::int32_t EncryptUtil::AesDecrypt(std::span<const std::uint8_t> data, std::sp
     std::copy_n(plain->begin(), count, decryptedBuffer.begin());
     OPENSSL_cleanse(plain->data(), plain->size());
     return static_cast<std::int32_t>(count);
+}
+
+bool EncryptUtil::AesDecryptPieces(std::span<const std::uint8_t> data, std::string_view key, const PlainSink& sink) {
+    SecretBytes keyBytes(DeriveKeyBytes(key, KeyLength));
+    return DecryptPieces(EVP_aes_256_ecb(), keyBytes.bytes, data, sink);
 }
 
 // ---- Key-and-vector family ----

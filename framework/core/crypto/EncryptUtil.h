@@ -19,6 +19,7 @@
 // Threads: no shared state; every call makes its own cipher context, so calls may run at once.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +58,12 @@ public:
                                    std::int32_t offset, std::int32_t length, std::string_view key);
     static std::int32_t AesDecrypt(std::span<const std::uint8_t> data, std::span<std::uint8_t> decryptedBuffer,
                                    std::int32_t offset, std::int32_t length, std::span<const std::uint8_t> key);
+
+    // Decrypts `data` as the Bytes form does, without holding the plain bytes whole: they go to `sink` in order, in
+    // pieces through one small buffer that is wiped after. False on the same failures or when `sink` returns false;
+    // pieces handed on before a failure (the last block is checked at the end) are the sink's to discard.
+    using PlainSink = std::function<bool(std::span<const std::uint8_t>)>;
+    static bool AesDecryptPieces(std::span<const std::uint8_t> data, std::string_view key, const PlainSink& sink);
 
     // ---- Key-and-vector family (AES-256-CBC, PKCS#7) ----
 

@@ -12,18 +12,26 @@ namespace Vorex::Core::FileSystem {
 namespace {
 
 // The real path of a virtual path, or none before the writable package has a root. Refused when a symbolic
-// link inside the root leads it out.
-std::optional<std::string> WritablePath(std::string_view virtualPath) {
+// link inside the root leads it out. `seen` gets what the confinement's walk found of the path.
+std::optional<std::string> WritablePath(std::string_view virtualPath, VirtualPath::Seen& seen) {
+    seen = VirtualPath::Seen::Unknown;
     VirtualPath::RefuseEscape(virtualPath);
     if (!OuterPackage::IsInitialized())
         return std::nullopt;
     return VirtualPath::Confine(OuterPackage::GetRootPath(),
-                                OuterPackage::GetRealPath(Framework::PathUtil::FormatPathSeparator(virtualPath)));
+                                OuterPackage::GetRealPath(Framework::PathUtil::FormatPathSeparator(virtualPath)), seen);
 }
 
+// The walk has already looked at every part of the path, so the file's own stat is only needed when a link lies
+// on the way.
 std::optional<std::string> ExistingFile(std::string_view virtualPath) {
-    auto path = WritablePath(virtualPath);
-    if (path && Platform::FileSystem::Exists(*path))
+    VirtualPath::Seen seen;
+    auto path = WritablePath(virtualPath, seen);
+    if (!path)
+        return std::nullopt;
+    const bool exists = seen == VirtualPath::Seen::Unknown ? Platform::FileSystem::Exists(*path)
+                                                           : seen == VirtualPath::Seen::NotDirectory;
+    if (exists)
         return path;
     return std::nullopt;
 }
@@ -35,8 +43,12 @@ bool OuterPackageSource::ExistsFile(std::string_view virtualPath) const {
 }
 
 bool OuterPackageSource::ExistsDirectory(std::string_view virtualPath) const {
-    const auto path = WritablePath(virtualPath);
-    return path && Platform::FileSystem::DirectoryExists(*path);
+    VirtualPath::Seen seen;
+    const auto path = WritablePath(virtualPath, seen);
+    if (!path)
+        return false;
+    return seen == VirtualPath::Seen::Unknown ? Platform::FileSystem::DirectoryExists(*path)
+                                              : seen == VirtualPath::Seen::Directory;
 }
 
 std::unique_ptr<Platform::Stream> OuterPackageSource::OpenRead(std::string_view virtualPath) const {
@@ -61,7 +73,8 @@ std::optional<std::int64_t> OuterPackageSource::GetFileSize(std::string_view vir
 }
 
 std::optional<std::string> OuterPackageSource::GetRealPath(std::string_view virtualPath) const {
-    const auto real = WritablePath(virtualPath);
+    VirtualPath::Seen seen; // OuterPackage::Exists follows its own file table when it has one
+    const auto real = WritablePath(virtualPath, seen);
     if (!real || !OuterPackage::Exists(Framework::PathUtil::FormatPathSeparator(virtualPath)))
         return std::nullopt;
     return real;

@@ -35,8 +35,12 @@ std::optional<std::string> Resolved(const std::string& path) {
 
 // Whether some existing part of `path` after `root` is a symbolic link, or a part is "..": only then can the
 // resolved path differ from the lexical one. Stops at the first part that does not exist (nothing below it
-// exists either). One lstat per part, so the common case costs no full resolution.
-bool MayLeadElsewhere(std::string_view root, const std::string& path) {
+// exists either). One lstat per part, so the common case costs no full resolution. `seen` (when given) gets what
+// the walk learnt of the whole path: when its last look was at the whole path and found no link there, or found
+// a part missing, a later stat of the path would say the same.
+bool MayLeadElsewhere(std::string_view root, const std::string& path, VirtualPath::Seen* seen = nullptr) {
+    if (seen)
+        *seen = VirtualPath::Seen::Unknown;
     std::size_t end = root.size();
     while (end < path.size()) {
         const std::size_t start = end + 1;
@@ -44,15 +48,25 @@ bool MayLeadElsewhere(std::string_view root, const std::string& path) {
         if (end == std::string::npos)
             end = path.size();
         const std::string_view part = std::string_view(path).substr(start, end - start);
-        if (part.empty() || part == ".")
+        if (part.empty() || part == ".") {
+            if (seen)
+                *seen = VirtualPath::Seen::Unknown;
             continue;
+        }
         if (part == "..")
             return true;
         struct stat st {};
-        if (::lstat(path.substr(0, end).c_str(), &st) != 0)
-            return errno != ENOENT && errno != ENOTDIR; // cannot tell: resolve in full
+        if (::lstat(path.substr(0, end).c_str(), &st) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR)
+                return true; // cannot tell: resolve in full
+            if (seen)
+                *seen = VirtualPath::Seen::Missing;
+            return false;
+        }
         if (S_ISLNK(st.st_mode))
             return true;
+        if (seen)
+            *seen = S_ISDIR(st.st_mode) ? VirtualPath::Seen::Directory : VirtualPath::Seen::NotDirectory;
     }
     return false;
 }
@@ -129,6 +143,12 @@ void VirtualPath::RefuseEscape(std::string_view path) {
 }
 
 std::string VirtualPath::Confine(std::string_view root, std::string_view realPath) {
+    Seen seen;
+    return Confine(root, realPath, seen);
+}
+
+std::string VirtualPath::Confine(std::string_view root, std::string_view realPath, Seen& seen) {
+    seen = Seen::Unknown;
     if (realPath.find('\0') != std::string_view::npos)
         throw VirtualPathRefused(Printable(realPath), "NUL byte");
     if (root.empty())
@@ -136,8 +156,9 @@ std::string VirtualPath::Confine(std::string_view root, std::string_view realPat
     std::string path(realPath);
     if (path != root && !StartsUnder(path, root))
         throw VirtualPathRefused(path, "not under " + std::string(root));
-    if (!MayLeadElsewhere(root, path))
+    if (!MayLeadElsewhere(root, path, &seen))
         return path;
+    seen = Seen::Unknown;
     const auto resolvedRoot = Resolved(std::string(root));
     if (!resolvedRoot)
         throw VirtualPathRefused(path, "root cannot be resolved");

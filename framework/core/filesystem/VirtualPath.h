@@ -54,6 +54,13 @@ public:
     // symbolic links of its existing parts (the last one included) are followed. Raises VirtualPathRefused
     // otherwise, and for an empty root.
     static std::string Confine(std::string_view root, std::string_view realPath);
+
+    // What the confinement's own look at the path found, so a caller need not stat it again: Missing (it, or a
+    // folder on the way, does not exist), Directory or NotDirectory (it exists and is no link), or Unknown (a link
+    // or "." lies on the way, or the path is the root: look for yourself). What a stat of the path would say at
+    // the same moment.
+    enum class Seen { Unknown, Missing, Directory, NotDirectory };
+    static std::string Confine(std::string_view root, std::string_view realPath, Seen& seen);
 };
 
 } // namespace Vorex::Core::FileSystem

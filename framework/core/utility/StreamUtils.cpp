@@ -1,7 +1,9 @@
 #include "framework/core/utility/StreamUtils.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -49,22 +51,27 @@ std::int32_t StreamUtils::ReadBytes(Platform::Stream& stream, std::span<std::uin
 std::vector<std::uint8_t> StreamUtils::ReadAllBytes(Platform::Stream& stream) {
     const bool unknownLength = dynamic_cast<Platform::InflaterInputStream*>(&stream) != nullptr || !stream.CanSeek();
     if (unknownLength) {
-        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(UnknownLengthInitialSize));
+        // Not zero-filled: only the bytes read are ever looked at, and most of these reads are small settings
+        // files, for which clearing the whole first buffer cost more than the read.
+        std::size_t size = static_cast<std::size_t>(UnknownLengthInitialSize);
+        auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
         std::size_t filled = 0;
         // Short reads happen before the end (a decompressor hands out what one input block gave), so only a
         // read of 0 ends the data.
         while (true) {
-            if (buffer.size() - filled < static_cast<std::size_t>(UnknownLengthReadSize))
-                buffer.resize(buffer.size() * 2);
+            if (size - filled < static_cast<std::size_t>(UnknownLengthReadSize)) {
+                auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(size * 2);
+                std::memcpy(larger.get(), buffer.get(), filled);
+                buffer = std::move(larger);
+                size *= 2;
+            }
             const std::int32_t read = stream.Read(
-                std::span<std::uint8_t>(buffer.data() + filled, static_cast<std::size_t>(UnknownLengthReadSize)));
+                std::span<std::uint8_t>(buffer.get() + filled, static_cast<std::size_t>(UnknownLengthReadSize)));
             if (read <= 0)
                 break;
             filled += static_cast<std::size_t>(read);
         }
-        buffer.resize(filled);
-        buffer.shrink_to_fit();
-        return buffer;
+        return std::vector<std::uint8_t>(buffer.get(), buffer.get() + filled);
     }
 
     const std::int64_t length = std::max<std::int64_t>(0, stream.Length() - stream.Position());

@@ -1,9 +1,11 @@
 // Code modules loaded from bytes: the sample game's real shared objects, a digest that does not match, bytes that
-// are no module, and two versions of one module in one process.
+// are no module, two versions of one module in one process, and a module the caller writes in pieces.
 #include "platform/codeload/CodeModules.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,41 @@ TEST_F(CodeModulesTest, RefusesBytesThatAreNotTheVerifiedModule) {
     EXPECT_THROW(CodeModules::LoadFromBytes("Codes", garbage, CodeManifest::Sha256Hex(garbage)), DllNotFoundException);
     EXPECT_TRUE(CodeModules::Loaded().empty());
     EXPECT_TRUE(g_printed.empty());
+}
+
+// A module the caller writes into the memory file in pieces loads as its bytes do; nothing loads when the fill
+// gives up (whatever it wrote), gives nothing, or its bytes do not match.
+TEST_F(CodeModulesTest, LoadsAModuleTheCallerWritesIntoTheMemoryFileInPieces) {
+    const auto codes = Module("1", "Codes");
+    const auto sha = CodeManifest::Sha256Hex(codes);
+    const auto pieces = [&](std::size_t flipped) {
+        return [&codes, flipped](const CodeModules::ImageSink& sink) {
+            std::vector<std::uint8_t> piece;
+            for (std::size_t at = 0; at < codes.size(); at += piece.size()) {
+                piece.assign(codes.begin() + at, codes.begin() + std::min(codes.size(), at + 4093));
+                if (flipped >= at && flipped < at + piece.size())
+                    piece[flipped - at] ^= 0x01;
+                if (!sink(piece))
+                    return false;
+            }
+            return true;
+        };
+    };
+    const auto halfThenFail = [&](const CodeModules::ImageSink& sink) {
+        return sink(std::span(codes).first(codes.size() / 2)) && false;
+    };
+    EXPECT_EQ(CodeModules::LoadFromImage("Codes", halfThenFail, sha), nullptr);
+    EXPECT_THROW(CodeModules::LoadFromImage(
+                     "Codes", [](const auto&) { return true; }, sha),
+                 DllNotFoundException);
+    EXPECT_THROW(CodeModules::LoadFromImage("Codes", pieces(codes.size() - 1), sha), DllNotFoundException);
+    EXPECT_TRUE(CodeModules::Loaded().empty());
+    EXPECT_TRUE(g_printed.empty());
+
+    const auto main = CodeModules::LoadFromImage("Codes", pieces(codes.size()), sha);
+    ASSERT_TRUE(main);
+    ASSERT_EQ(CodeModules::Loaded().size(), 1u);
+    EXPECT_EQ(g_printed, (std::vector<std::string>{"[game v1] Codes loaded"}));
 }
 
 TEST_F(CodeModulesTest, AcceptsMetadataOfTheRightShapeOnly) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -143,6 +144,37 @@ TEST(EncryptUtil, KeyOnlyDecryptIntoBuffer) {
     EXPECT_EQ(EncryptUtil::AesDecrypt(data, buffer, 100, 64, TextKey), 0); // offset past the data
     EXPECT_EQ(EncryptUtil::AesDecrypt(data, buffer, -1, 64, TextKey), 0);
     EXPECT_EQ(EncryptUtil::AesDecrypt(data, buffer, 7, 65, TextKey), 0); // longer than the buffer
+}
+
+// The piece form gives exactly the Bytes form's plain bytes, in order, at every block tail and across pieces; it
+// fails as that form fails, and stops when the sink refuses a piece.
+TEST(EncryptUtil, KeyOnlyDecryptPiecesGivesThePlainBytesInOrder) {
+    std::vector<Bytes> plains;
+    for (const std::string& text : SampleTexts)
+        plains.push_back(ToBytes(text));
+    plains.push_back(RandomBytes(300 * 1024 + 33, 5)); // a code module's size, several pieces
+    for (const Bytes& plain : plains) {
+        const Bytes cipher = *EncryptUtil::AesEncrypt(std::span<const std::uint8_t>(plain), TextKey);
+        Bytes joined;
+        EXPECT_TRUE(EncryptUtil::AesDecryptPieces(cipher, TextKey, [&](std::span<const std::uint8_t> piece) {
+            joined.insert(joined.end(), piece.begin(), piece.end());
+            return true;
+        })) << plain.size();
+        EXPECT_EQ(joined, plain) << plain.size();
+    }
+
+    const Bytes plain = RandomBytes(200 * 1024, 6);
+    const Bytes cipher = *EncryptUtil::AesEncrypt(std::span<const std::uint8_t>(plain), TextKey);
+    int calls = 0;
+    EXPECT_FALSE(EncryptUtil::AesDecryptPieces(cipher, TextKey, [&](auto) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2) << "a refused piece ends the run";
+    Bytes damaged = cipher;
+    damaged.back() ^= 0x01; // the padding no longer checks
+    const auto any = [](auto) { return true; };
+    EXPECT_FALSE(EncryptUtil::AesDecryptPieces(damaged, TextKey, any));
+    EXPECT_FALSE(EncryptUtil::AesDecryptPieces(cipher, std::string("wrong key"), any));
+    EXPECT_FALSE(EncryptUtil::AesDecryptPieces(Bytes(33, 1), TextKey, any));
+    EXPECT_FALSE(EncryptUtil::AesDecryptPieces(Bytes(), TextKey, any));
 }
 
 TEST(EncryptUtil, KeyAndVectorRoundTrip) {

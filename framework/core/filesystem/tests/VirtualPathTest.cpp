@@ -80,3 +80,44 @@ TEST(VirtualPath, ConfineFollowsLinksOfExistingPartsTheLastOneIncluded) {
         EXPECT_THROW(VirtualPath::Confine(root, bad), VirtualPathRefused) << bad;
     EXPECT_THROW(VirtualPath::Confine("", "/x"), VirtualPathRefused);
 }
+
+// What Confine says it saw of a path is what a stat of it says, so callers may skip their own; the plain shapes
+// are known without one, and a link, a trailing "/" or "." or the root itself are left to the caller.
+TEST(VirtualPath, ConfineReportsWhatAStatOfThePathWouldSay) {
+    TempFolder temp;
+    std::filesystem::create_directories(temp / "root/sub");
+    std::ofstream(temp / "root/sub/f.txt") << "x";
+    std::filesystem::create_symlink(temp / "root/sub/f.txt", temp / "root/fileLink");
+    std::filesystem::create_directory_symlink(temp / "root/sub", temp / "root/folderLink");
+    const std::string root = temp / "root";
+    using Seen = VirtualPath::Seen;
+    const struct {
+        std::string path;
+        bool known;
+    } cases[] = {
+        {root + "/sub/f.txt", true},
+        {root + "/sub", true},
+        {root + "/sub/none", true},
+        {root + "/none/f.txt", true},
+        {root + "/sub/f.txt/x", true},
+        {root + "//sub/f.txt", true},
+        {root + "/sub/f.txt/", false},
+        {root + "/sub/.", false},
+        {root + "/fileLink", false},
+        {root + "/folderLink/f.txt", false},
+        {root, false},
+    };
+    for (const auto& c : cases) {
+        Seen seen = Seen::Directory;
+        EXPECT_EQ(VirtualPath::Confine(root, c.path, seen), c.path);
+        EXPECT_EQ(seen != Seen::Unknown, c.known) << c.path;
+        if (seen == Seen::Unknown)
+            continue;
+        std::error_code ec;
+        const auto status = std::filesystem::status(c.path, ec);
+        const Seen byStat = !std::filesystem::exists(status)        ? Seen::Missing
+                            : std::filesystem::is_directory(status) ? Seen::Directory
+                                                                    : Seen::NotDirectory;
+        EXPECT_EQ(seen, byStat) << c.path;
+    }
+}
