@@ -129,7 +129,8 @@ void WriteModel(const TypeModel& model, const void* instance, Writer& writer, Co
         }
         // A field holding its value directly: its address and declared type, with no callback.
         const MemberAccess& access = *member.Descriptor->Access;
-        if (const Slot field = access.DirectSlot(const_cast<void*>(instance)); field.storage != nullptr) {
+        if (const Slot field = access.FieldSlot(const_cast<void*>(instance), member.DeclaredType);
+            field.storage != nullptr) {
             WriteMember(member.DeclaredType, member.DeclaredType, field.storage, writer, option, fits);
             continue;
         }

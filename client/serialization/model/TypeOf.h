@@ -176,7 +176,7 @@ namespace detail {
 
 template <class T, class S> class FieldAccess final : public MemberAccess {
 public:
-    explicit FieldAccess(S T::*member) : m_member(member) {}
+    explicit FieldAccess(S T::*member) : MemberAccess(kDirect ? &kHolderOps<S> : nullptr), m_member(member) {}
     void Visit(const void* instance, FunctionRef<void(ConstValue)> value) const override {
         value(StaticValueOf(static_cast<const T*>(instance)->*m_member));
     }
@@ -184,13 +184,17 @@ public:
         decode(SlotOf(static_cast<T*>(instance)->*m_member));
     }
     Slot DirectSlot(void* instance) const override {
-        if constexpr (std::is_same_v<typename Holder<S>::Value, S>)
-            return SlotOf(static_cast<T*>(instance)->*m_member);
-        else
+        if constexpr (kDirect) {
+            const Slot slot = SlotOf(static_cast<T*>(instance)->*m_member);
+            LearnFieldOffset(instance, slot);
+            return slot;
+        } else {
             return MemberAccess::DirectSlot(instance);
+        }
     }
 
 private:
+    static constexpr bool kDirect = std::is_same_v<typename Holder<S>::Value, S>;
     S T::*m_member;
 };
 

@@ -134,6 +134,54 @@ KAVO_FIELD(a)
 KAVO_FIELD(p)
 KAVO_END()
 
+// One base reached at the start of one derived type and past another base in the other, and the same members
+// flat: fields are reached by their place in the class once it is known, which each type must find for itself.
+struct Tagged {
+    std::int32_t tag = 0;
+    std::string label;
+};
+KAVO_TYPE(Tagged, "SerializerTest.Tagged", KAVO_SERIALIZE(false))
+KAVO_FIELD(tag, KAVO_MEMBER(0))
+KAVO_FIELD(label, KAVO_MEMBER(1))
+KAVO_END()
+
+struct Padding {
+    std::int64_t pad[3] = {};
+};
+
+struct TagFirst : Tagged {
+    std::int32_t own = 0;
+    std::string note;
+};
+KAVO_TYPE(TagFirst, "SerializerTest.TagFirst", KAVO_SERIALIZE(false))
+KAVO_BASE(Tagged)
+KAVO_FIELD(own, KAVO_MEMBER(2))
+KAVO_FIELD(note, KAVO_MEMBER(3))
+KAVO_END()
+
+struct TagAfterPadding : Padding, Tagged {
+    std::int32_t own = 0;
+    std::string note;
+};
+KAVO_TYPE(TagAfterPadding, "SerializerTest.TagAfterPadding", KAVO_SERIALIZE(false))
+KAVO_BASE(Tagged)
+KAVO_FIELD(own, KAVO_MEMBER(2))
+KAVO_FIELD(note, KAVO_MEMBER(3))
+KAVO_END()
+
+struct TagFlat {
+    std::int32_t tag = 0;
+    std::string label;
+    std::int32_t own = 0;
+    std::string note;
+};
+KAVO_TYPE(TagFlat, "SerializerTest.TagFlat", KAVO_SERIALIZE(false))
+KAVO_FIELD(tag, KAVO_MEMBER(0))
+KAVO_FIELD(label, KAVO_MEMBER(1))
+KAVO_FIELD(own, KAVO_MEMBER(2))
+KAVO_FIELD(note, KAVO_MEMBER(3))
+KAVO_END()
+
 } // namespace SerializerTestTypes
 
 namespace {
@@ -371,6 +419,70 @@ TEST_F(SerializerTest, IndexedDataCutShortKeepsConstructorValues) {
     EXPECT_EQ(record.color, KavoTest::Color::Red);
     EXPECT_TRUE(record.scores.empty());
     EXPECT_EQ(record.level, 7);
+}
+
+// Members of a base at offset 0 in one type and past 24 bytes in another, each type used in turn with the base
+// itself between them: every field lands in its own type's place (the padding untouched), with the bytes of the
+// flat type.
+TEST_F(SerializerTest, FieldsOfABaseAtDifferentPlacesKeepTheirOwnPlaceInEachType) {
+    for (int round = 0; round < 2; ++round) {
+        const std::int32_t n = 100 * round + 1;
+        const std::string label = "label-" + std::to_string(round) + "-long-enough-for-the-heap";
+        const std::string note = "note " + std::to_string(round);
+        const Bytes flat = Serializer::Serialize(TagFlat{n, label, n + 1, note}, kRaw);
+        const Bytes base = Serializer::Serialize(Tagged{n, label}, kRaw);
+        ASSERT_EQ(Bytes(flat.begin(), flat.begin() + static_cast<std::ptrdiff_t>(base.size())), base);
+        auto expectTagged = [&](const Tagged& tagged) {
+            EXPECT_EQ(tagged.tag, n);
+            EXPECT_EQ(tagged.label, label);
+        };
+        auto baseStillRight = [&] {
+            EXPECT_EQ(Serializer::Serialize(Tagged{n, label}, kRaw), base);
+            expectTagged(Deserializer::Deserialize<Tagged>(base, kRaw));
+        };
+        auto checkFirst = [&] {
+            TagFirst first;
+            first.tag = n;
+            first.label = label;
+            first.own = n + 1;
+            first.note = note;
+            EXPECT_EQ(Serializer::Serialize(first, kRaw), flat);
+            baseStillRight();
+            const auto read = Deserializer::Deserialize<TagFirst>(flat, kRaw);
+            expectTagged(read);
+            EXPECT_EQ(read.own, n + 1);
+            EXPECT_EQ(read.note, note);
+            baseStillRight();
+        };
+        auto checkAfter = [&] {
+            TagAfterPadding after;
+            after.tag = n;
+            after.label = label;
+            after.own = n + 1;
+            after.note = note;
+            EXPECT_EQ(Serializer::Serialize(after, kRaw), flat);
+            baseStillRight();
+            const auto read = Deserializer::Deserialize<TagAfterPadding>(flat, kRaw);
+            expectTagged(read);
+            EXPECT_EQ(read.own, n + 1);
+            EXPECT_EQ(read.note, note);
+            EXPECT_EQ(read.pad[0] | read.pad[1] | read.pad[2], 0);
+            baseStillRight();
+        };
+        // Each order in turn, so that either derived type may be the first to reach the base's fields.
+        if (round == 0) {
+            checkAfter();
+            checkFirst();
+        } else {
+            checkFirst();
+            checkAfter();
+        }
+        const auto readFlat = Deserializer::Deserialize<TagFlat>(flat, kRaw);
+        EXPECT_EQ(readFlat.tag, n);
+        EXPECT_EQ(readFlat.label, label);
+        EXPECT_EQ(readFlat.own, n + 1);
+        EXPECT_EQ(readFlat.note, note);
+    }
 }
 
 // Entries are trusted only as their member's declared type or a registered type it can hold.
