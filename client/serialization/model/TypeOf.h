@@ -151,6 +151,12 @@ template <> struct Holder<void> { using Value = void; };
 
 template <class S> inline constexpr SlotOps kHolderOps{&Holder<S>::SetNull, &Holder<S>::Emplace};
 
+// A value held directly that was made just before decoding: its one Emplace takes it as it is.
+template <class S> void* EmplaceFresh(void* storage, Type) {
+    return storage;
+}
+template <class S> inline constexpr SlotOps kFreshHolderOps{&Holder<S>::SetNull, &EmplaceFresh<S>};
+
 } // namespace detail
 
 // The descriptor of S's value type (holders looked through).
@@ -161,6 +167,16 @@ template <class S> Type TypeOf() {
 // A slot over a storage S.
 template <class S> Slot SlotOf(S& storage) {
     return Slot{&storage, &detail::kHolderOps<S>, TypeOf<S>(), detail::Holder<S>::kPolymorphic};
+}
+// A slot over a class value made by its parameterless constructor just before it is decoded, for a decoding that
+// emplaces it once (the root of a typed call): the value is filled as made, not made a second time. Strings, and
+// storage that is not the value itself, take SlotOf.
+template <class S> Slot FreshSlotOf(S& storage) {
+    if constexpr (std::is_class_v<S> && std::is_same_v<typename detail::Holder<S>::Value, S> &&
+                  !std::is_same_v<S, std::string>)
+        return Slot{&storage, &detail::kFreshHolderOps<S>, TypeOf<S>(), false};
+    else
+        return SlotOf(storage);
 }
 // S's value as its declared type sees it, and as its run-time type.
 template <class S> ConstValue StaticValueOf(const S& storage) {

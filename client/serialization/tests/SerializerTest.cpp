@@ -182,6 +182,18 @@ KAVO_FIELD(own, KAVO_MEMBER(2))
 KAVO_FIELD(note, KAVO_MEMBER(3))
 KAVO_END()
 
+// Counts the instances its parameterless constructor makes.
+struct Counted {
+    static inline int made = 0;
+    Counted() { ++made; }
+    std::int32_t value = 5;
+    std::string text = "made";
+};
+KAVO_TYPE(Counted, "SerializerTest.Counted", KAVO_SERIALIZE(false))
+KAVO_FIELD(value, KAVO_MEMBER(0))
+KAVO_FIELD(text, KAVO_MEMBER(1))
+KAVO_END()
+
 } // namespace SerializerTestTypes
 
 namespace {
@@ -482,6 +494,33 @@ TEST_F(SerializerTest, FieldsOfABaseAtDifferentPlacesKeepTheirOwnPlaceInEachType
         EXPECT_EQ(readFlat.label, label);
         EXPECT_EQ(readFlat.own, n + 1);
         EXPECT_EQ(readFlat.note, note);
+    }
+}
+
+// A typed root is one new instance from the parameterless constructor, filled as made; data cut short keeps that
+// instance's values. Null (and the end of data) sets T's default value afresh.
+TEST_F(SerializerTest, ATypedRootIsOneInstanceFilledAsMade) {
+    Counted written;
+    written.value = -7;
+    written.text = "written";
+    const Bytes whole = Serializer::Serialize(written, kRaw);
+    const Bytes cut(whole.begin(), whole.begin() + 3); // presence and the first member
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int made;
+        std::int32_t value;
+        const char* text;
+    };
+    for (const Case& c : {Case{"whole", whole, 1, -7, "written"}, Case{"cut short", cut, 1, -7, "made"},
+                          Case{"null", Bytes{0x00}, 2, 5, "made"}, Case{"empty", Bytes{}, 2, 5, "made"},
+                          Case{"whole again", whole, 1, -7, "written"}}) {
+        SCOPED_TRACE(c.name);
+        Counted::made = 0;
+        const Counted read = Deserializer::Deserialize<Counted>(c.bytes, kRaw);
+        EXPECT_EQ(Counted::made, c.made);
+        EXPECT_EQ(read.value, c.value);
+        EXPECT_EQ(read.text, c.text);
     }
 }
 
