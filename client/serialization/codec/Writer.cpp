@@ -84,6 +84,10 @@ std::vector<std::uint8_t> Writer::ToBytes() {
     return {};
 }
 
+void Writer::Grow(std::int32_t index) {
+    m_buffer->EnsureCapacity(index);
+}
+
 void Writer::Write(DateTime value) {
     Write(Format::ToOADate(value));
 }

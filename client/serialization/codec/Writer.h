@@ -132,9 +132,13 @@ public:
 private:
     // Ensures room for `n` bytes at the position and returns where they go.
     std::uint8_t* Room(std::size_t n) {
-        m_buffer->EnsureCapacity(m_position + static_cast<std::int32_t>(n));
+        const std::int32_t index = m_position + static_cast<std::int32_t>(n);
+        if (index >= m_buffer->TotalLength()) [[unlikely]]
+            Grow(index);
         return m_buffer->Data() + m_position;
     }
+    // The buffer's EnsureCapacity(index), out of line: the writes that fit stay small enough to be inlined.
+    [[gnu::noinline, gnu::cold]] void Grow(std::int32_t index);
     // A fixed-width value: a store of known size, not a call to memcpy.
     template <class T> void Put(T value) {
         static_assert(std::endian::native == std::endian::little, "the format is little-endian");
