@@ -9,6 +9,7 @@
 #include <queue>
 #include <stack>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -452,42 +453,30 @@ TEST_F(SerializerTest, FieldsOfABaseAtDifferentPlacesKeepTheirOwnPlaceInEachType
             EXPECT_EQ(Serializer::Serialize(Tagged{n, label}, kRaw), base);
             expectTagged(Deserializer::Deserialize<Tagged>(base, kRaw));
         };
-        auto checkFirst = [&] {
-            TagFirst first;
-            first.tag = n;
-            first.label = label;
-            first.own = n + 1;
-            first.note = note;
-            EXPECT_EQ(Serializer::Serialize(first, kRaw), flat);
+        // One derived type D: written with the flat type's bytes, and read back into its own fields.
+        auto checkDerived = [&]<class D>(D written) {
+            written.tag = n;
+            written.label = label;
+            written.own = n + 1;
+            written.note = note;
+            EXPECT_EQ(Serializer::Serialize(written, kRaw), flat);
             baseStillRight();
-            const auto read = Deserializer::Deserialize<TagFirst>(flat, kRaw);
+            const D read = Deserializer::Deserialize<D>(flat, kRaw);
             expectTagged(read);
             EXPECT_EQ(read.own, n + 1);
             EXPECT_EQ(read.note, note);
-            baseStillRight();
-        };
-        auto checkAfter = [&] {
-            TagAfterPadding after;
-            after.tag = n;
-            after.label = label;
-            after.own = n + 1;
-            after.note = note;
-            EXPECT_EQ(Serializer::Serialize(after, kRaw), flat);
-            baseStillRight();
-            const auto read = Deserializer::Deserialize<TagAfterPadding>(flat, kRaw);
-            expectTagged(read);
-            EXPECT_EQ(read.own, n + 1);
-            EXPECT_EQ(read.note, note);
-            EXPECT_EQ(read.pad[0] | read.pad[1] | read.pad[2], 0);
+            if constexpr (std::is_base_of_v<Padding, D>) {
+                EXPECT_EQ(read.pad[0] | read.pad[1] | read.pad[2], 0);
+            }
             baseStillRight();
         };
         // Each order in turn, so that either derived type may be the first to reach the base's fields.
         if (round == 0) {
-            checkAfter();
-            checkFirst();
+            checkDerived(TagAfterPadding{});
+            checkDerived(TagFirst{});
         } else {
-            checkFirst();
-            checkAfter();
+            checkDerived(TagFirst{});
+            checkDerived(TagAfterPadding{});
         }
         const auto readFlat = Deserializer::Deserialize<TagFlat>(flat, kRaw);
         EXPECT_EQ(readFlat.tag, n);
