@@ -135,7 +135,8 @@ void ReadIndexed(const TypeModel& model, void* instance, Reader& reader) {
             ReadMember(member.DeclaredType, Slot::Discard(member.DeclaredType), reader, fits);
             continue;
         }
-        if (const Slot field = member.Descriptor->Access->DirectSlot(instance); field.storage != nullptr) {
+        if (const Slot field = member.Descriptor->Access->FieldSlot(instance, member.DeclaredType);
+            field.storage != nullptr) {
             ReadMember(member.DeclaredType, field, reader, fits); // a field held directly: no callback
             continue;
         }

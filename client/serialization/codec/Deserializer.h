@@ -52,7 +52,7 @@ public:
     template <class T>
     static T Deserialize(std::span<const std::uint8_t> data, CompressOption option = CompressOption::Zlib) {
         T val{};
-        DeserializeRoot(TypeOf<T>(), SlotOf(val), data, option);
+        DeserializeRoot(TypeOf<T>(), FreshSlotOf(val), data, option);
         return val;
     }
     // A value of `type`, boxed; the null object for null.

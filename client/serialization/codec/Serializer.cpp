@@ -119,17 +119,20 @@ bool WriteNullCheck(ConstValue value, Writer& writer) {
 
 // A model without members writes no member, the same bytes on every call.
 void WriteModel(const TypeModel& model, const void* instance, Writer& writer, CompressOption option) {
-    if (model.IncludeAll)
+    // Read once: the writes below could alias the model, so the compiler would load it for every member.
+    const bool includeAll = model.IncludeAll;
+    if (includeAll)
         writer.CompressAndWrite(static_cast<std::int32_t>(model.Members.size()));
     const bool fits = DepthGuard::Fits(Serializer::kMaxDepth); // the same for every member: guards are balanced
     for (const TypeModel::Member& member : model.Members) {
-        if (model.IncludeAll) {
+        if (includeAll) {
             writer.Write(member.Name());
             writer.Write(member.DeclaredType->AssemblyQualifiedName());
         }
         // A field holding its value directly: its address and declared type, with no callback.
         const MemberAccess& access = *member.Descriptor->Access;
-        if (const Slot field = access.DirectSlot(const_cast<void*>(instance)); field.storage != nullptr) {
+        if (const Slot field = access.FieldSlot(const_cast<void*>(instance), member.DeclaredType);
+            field.storage != nullptr) {
             WriteMember(member.DeclaredType, member.DeclaredType, field.storage, writer, option, fits);
             continue;
         }

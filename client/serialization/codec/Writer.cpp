@@ -84,6 +84,15 @@ std::vector<std::uint8_t> Writer::ToBytes() {
     return {};
 }
 
+void Writer::Grow(std::int32_t index) {
+    m_buffer->EnsureCapacity(index);
+}
+
+void Writer::TaggedAfterGrowing(CompressType tag, std::uint64_t bits) {
+    Grow(m_position + static_cast<std::int32_t>(Format::kMaxTaggedSize));
+    Tagged(tag, bits);
+}
+
 void Writer::Write(DateTime value) {
     Write(Format::ToOADate(value));
 }

@@ -132,14 +132,27 @@ public:
 private:
     // Ensures room for `n` bytes at the position and returns where they go.
     std::uint8_t* Room(std::size_t n) {
-        m_buffer->EnsureCapacity(m_position + static_cast<std::int32_t>(n));
+        const std::int32_t index = m_position + static_cast<std::int32_t>(n);
+        if (index >= m_buffer->TotalLength()) [[unlikely]]
+            Grow(index);
         return m_buffer->Data() + m_position;
     }
-    // A fixed-width value: a store of known size, not a call to memcpy.
+    // The buffer's EnsureCapacity(index), out of line: the writes that fit stay small enough to be inlined.
+    [[gnu::noinline, gnu::cold]] void Grow(std::int32_t index);
+    // Whether `n` bytes at the position fit as Room asks (it would not grow the buffer).
+    bool Fits(std::size_t n) const { return m_position + static_cast<std::int32_t>(n) < m_buffer->TotalLength(); }
+    // A fixed-width value: a store of known size, not a call to memcpy. A write that does not fit goes to a
+    // function of its own, so that the one that fits keeps nothing across a call (no registers saved).
     template <class T> void Put(T value) {
         static_assert(std::endian::native == std::endian::little, "the format is little-endian");
-        std::memcpy(Room(sizeof(T)), &value, sizeof(T));
+        if (!Fits(sizeof(T))) [[unlikely]]
+            return PutAfterGrowing(value);
+        std::memcpy(m_buffer->Data() + m_position, &value, sizeof(T));
         m_position += static_cast<std::int32_t>(sizeof(T));
+    }
+    template <class T> [[gnu::noinline, gnu::cold]] void PutAfterGrowing(T value) {
+        Grow(m_position + static_cast<std::int32_t>(sizeof(T)));
+        Put(value);
     }
     void Append(const void* bytes, std::size_t n) {
         if (n == 0)
@@ -151,11 +164,14 @@ private:
     // bytes beyond it are overwritten by what comes next (the room is there: kMaxTaggedSize).
     void Tagged(CompressType tag, std::uint64_t bits) {
         static_assert(std::endian::native == std::endian::little, "the format is little-endian");
-        std::uint8_t* out = Room(Format::kMaxTaggedSize);
+        if (!Fits(Format::kMaxTaggedSize)) [[unlikely]]
+            return TaggedAfterGrowing(tag, bits);
+        std::uint8_t* out = m_buffer->Data() + m_position;
         out[0] = static_cast<std::uint8_t>(tag);
         std::memcpy(out + 1, &bits, sizeof bits);
         m_position += static_cast<std::int32_t>(1 + Format::PayloadWidth(tag));
     }
+    [[gnu::noinline, gnu::cold]] void TaggedAfterGrowing(CompressType tag, std::uint64_t bits);
 
     std::unique_ptr<Shared::IO::ExtensibleBuffer<std::uint8_t>> m_buffer;
     CompressOption m_option = CompressOption::Zlib;

@@ -32,6 +32,7 @@
 // guarded by one shared lock (lookups shared, registration exclusive).
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -176,6 +177,27 @@ public:
         (void)instance;
         return {};
     }
+    // DirectSlot for a member of declared type `declared`, without the virtual call once the field's offset is
+    // known: a field's place in its class is the same in every instance, so the first DirectSlot records it.
+    Slot FieldSlot(void* instance, Type declared) const {
+        const std::ptrdiff_t offset = m_fieldOffset.load(std::memory_order_relaxed);
+        if (offset >= 0)
+            return Slot{static_cast<char*>(instance) + offset, m_fieldOps, declared, false};
+        return DirectSlot(instance);
+    }
+
+protected:
+    // A field held directly: its slot's operations, set once made (null for any other member).
+    explicit MemberAccess(const SlotOps* fieldOps = nullptr) : m_fieldOps(fieldOps) {}
+    // Called by DirectSlot with the slot it gives, so that FieldSlot may make it from then on.
+    void LearnFieldOffset(const void* instance, const Slot& slot) const {
+        m_fieldOffset.store(static_cast<const char*>(slot.storage) - static_cast<const char*>(instance),
+                            std::memory_order_relaxed);
+    }
+
+private:
+    const SlotOps* m_fieldOps;
+    mutable std::atomic<std::ptrdiff_t> m_fieldOffset{-1}; // -1 until known
 };
 
 struct MemberDescriptor {

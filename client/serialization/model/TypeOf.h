@@ -151,6 +151,12 @@ template <> struct Holder<void> { using Value = void; };
 
 template <class S> inline constexpr SlotOps kHolderOps{&Holder<S>::SetNull, &Holder<S>::Emplace};
 
+// A value held directly that was made just before decoding: its one Emplace takes it as it is.
+template <class S> void* EmplaceFresh(void* storage, Type) {
+    return storage;
+}
+template <class S> inline constexpr SlotOps kFreshHolderOps{&Holder<S>::SetNull, &EmplaceFresh<S>};
+
 } // namespace detail
 
 // The descriptor of S's value type (holders looked through).
@@ -161,6 +167,16 @@ template <class S> Type TypeOf() {
 // A slot over a storage S.
 template <class S> Slot SlotOf(S& storage) {
     return Slot{&storage, &detail::kHolderOps<S>, TypeOf<S>(), detail::Holder<S>::kPolymorphic};
+}
+// A slot over a class value made by its parameterless constructor just before it is decoded, for a decoding that
+// emplaces it once (the root of a typed call): the value is filled as made, not made a second time. Strings, and
+// storage that is not the value itself, take SlotOf.
+template <class S> Slot FreshSlotOf(S& storage) {
+    if constexpr (std::is_class_v<S> && std::is_same_v<typename detail::Holder<S>::Value, S> &&
+                  !std::is_same_v<S, std::string>)
+        return Slot{&storage, &detail::kFreshHolderOps<S>, TypeOf<S>(), false};
+    else
+        return SlotOf(storage);
 }
 // S's value as its declared type sees it, and as its run-time type.
 template <class S> ConstValue StaticValueOf(const S& storage) {
@@ -176,7 +192,7 @@ namespace detail {
 
 template <class T, class S> class FieldAccess final : public MemberAccess {
 public:
-    explicit FieldAccess(S T::*member) : m_member(member) {}
+    explicit FieldAccess(S T::*member) : MemberAccess(kDirect ? &kHolderOps<S> : nullptr), m_member(member) {}
     void Visit(const void* instance, FunctionRef<void(ConstValue)> value) const override {
         value(StaticValueOf(static_cast<const T*>(instance)->*m_member));
     }
@@ -184,13 +200,17 @@ public:
         decode(SlotOf(static_cast<T*>(instance)->*m_member));
     }
     Slot DirectSlot(void* instance) const override {
-        if constexpr (std::is_same_v<typename Holder<S>::Value, S>)
-            return SlotOf(static_cast<T*>(instance)->*m_member);
-        else
+        if constexpr (kDirect) {
+            const Slot slot = SlotOf(static_cast<T*>(instance)->*m_member);
+            LearnFieldOffset(instance, slot);
+            return slot;
+        } else {
             return MemberAccess::DirectSlot(instance);
+        }
     }
 
 private:
+    static constexpr bool kDirect = std::is_same_v<typename Holder<S>::Value, S>;
     S T::*m_member;
 };
 

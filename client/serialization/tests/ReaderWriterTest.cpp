@@ -95,6 +95,36 @@ TEST(Writer, KeepsItsBufferAndGrowsByWholeBlocks) {
     EXPECT_EQ(writer.ToBytes(), Bytes{0x01});
 }
 
+// A write asks for room up to its position plus its size (a tagged integer: all nine bytes) and the block grows
+// once that index no longer fits; what was written is kept either way.
+TEST(Writer, GrowsOnceAWritesLastIndexNoLongerFits) {
+    struct Case {
+        const char* name;
+        std::int32_t before;
+        bool tagged;
+        std::int32_t total;
+    };
+    for (const Case& c :
+         {Case{"byte below the last index", 65533, false, 65535}, Case{"byte at the last index", 65534, false, 131070},
+          Case{"tagged below the last index", 65525, true, 65535},
+          Case{"tagged reaching the last index", 65526, true, 131070}}) {
+        SCOPED_TRACE(c.name);
+        Writer writer(kRaw);
+        const Bytes block(static_cast<std::size_t>(c.before), 0x5A);
+        writer.Write(block.data(), c.before);
+        Bytes expected = block;
+        if (c.tagged) {
+            writer.CompressAndWrite(std::int32_t{-2});
+            expected.insert(expected.end(), {0x0B, 0xFE});
+        } else {
+            writer.Write(std::uint8_t{7});
+            expected.push_back(7);
+        }
+        EXPECT_EQ(writer.Buffer()->TotalLength(), c.total);
+        EXPECT_EQ(writer.ToBytes(), expected);
+    }
+}
+
 TEST(Reader, EmptyDataReadsZeroValuesAndStaysAtZero) {
     Reader reader(Bytes{}, 0, kRaw);
     EXPECT_EQ(reader.ReadInt32(), 0);

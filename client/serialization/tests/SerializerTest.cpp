@@ -9,6 +9,7 @@
 #include <queue>
 #include <stack>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -132,6 +133,66 @@ struct Loose {
 KAVO_TYPE(Loose, "SerializerTest.Loose", KAVO_SERIALIZE(true))
 KAVO_FIELD(a)
 KAVO_FIELD(p)
+KAVO_END()
+
+// One base reached at the start of one derived type and past another base in the other, and the same members
+// flat: fields are reached by their place in the class once it is known, which each type must find for itself.
+struct Tagged {
+    std::int32_t tag = 0;
+    std::string label;
+};
+KAVO_TYPE(Tagged, "SerializerTest.Tagged", KAVO_SERIALIZE(false))
+KAVO_FIELD(tag, KAVO_MEMBER(0))
+KAVO_FIELD(label, KAVO_MEMBER(1))
+KAVO_END()
+
+struct Padding {
+    std::int64_t pad[3] = {};
+};
+
+struct TagFirst : Tagged {
+    std::int32_t own = 0;
+    std::string note;
+};
+KAVO_TYPE(TagFirst, "SerializerTest.TagFirst", KAVO_SERIALIZE(false))
+KAVO_BASE(Tagged)
+KAVO_FIELD(own, KAVO_MEMBER(2))
+KAVO_FIELD(note, KAVO_MEMBER(3))
+KAVO_END()
+
+struct TagAfterPadding : Padding, Tagged {
+    std::int32_t own = 0;
+    std::string note;
+};
+KAVO_TYPE(TagAfterPadding, "SerializerTest.TagAfterPadding", KAVO_SERIALIZE(false))
+KAVO_BASE(Tagged)
+KAVO_FIELD(own, KAVO_MEMBER(2))
+KAVO_FIELD(note, KAVO_MEMBER(3))
+KAVO_END()
+
+struct TagFlat {
+    std::int32_t tag = 0;
+    std::string label;
+    std::int32_t own = 0;
+    std::string note;
+};
+KAVO_TYPE(TagFlat, "SerializerTest.TagFlat", KAVO_SERIALIZE(false))
+KAVO_FIELD(tag, KAVO_MEMBER(0))
+KAVO_FIELD(label, KAVO_MEMBER(1))
+KAVO_FIELD(own, KAVO_MEMBER(2))
+KAVO_FIELD(note, KAVO_MEMBER(3))
+KAVO_END()
+
+// Counts the instances its parameterless constructor makes.
+struct Counted {
+    static inline int made = 0;
+    Counted() { ++made; }
+    std::int32_t value = 5;
+    std::string text = "made";
+};
+KAVO_TYPE(Counted, "SerializerTest.Counted", KAVO_SERIALIZE(false))
+KAVO_FIELD(value, KAVO_MEMBER(0))
+KAVO_FIELD(text, KAVO_MEMBER(1))
 KAVO_END()
 
 } // namespace SerializerTestTypes
@@ -371,6 +432,85 @@ TEST_F(SerializerTest, IndexedDataCutShortKeepsConstructorValues) {
     EXPECT_EQ(record.color, KavoTest::Color::Red);
     EXPECT_TRUE(record.scores.empty());
     EXPECT_EQ(record.level, 7);
+}
+
+// Members of a base at offset 0 in one type and past 24 bytes in another, each type used in turn with the base
+// itself between them: every field lands in its own type's place (the padding untouched), with the bytes of the
+// flat type.
+TEST_F(SerializerTest, FieldsOfABaseAtDifferentPlacesKeepTheirOwnPlaceInEachType) {
+    for (int round = 0; round < 2; ++round) {
+        const std::int32_t n = 100 * round + 1;
+        const std::string label = "label-" + std::to_string(round) + "-long-enough-for-the-heap";
+        const std::string note = "note " + std::to_string(round);
+        const Bytes flat = Serializer::Serialize(TagFlat{n, label, n + 1, note}, kRaw);
+        const Bytes base = Serializer::Serialize(Tagged{n, label}, kRaw);
+        ASSERT_EQ(Bytes(flat.begin(), flat.begin() + static_cast<std::ptrdiff_t>(base.size())), base);
+        auto expectTagged = [&](const Tagged& tagged) {
+            EXPECT_EQ(tagged.tag, n);
+            EXPECT_EQ(tagged.label, label);
+        };
+        auto baseStillRight = [&] {
+            EXPECT_EQ(Serializer::Serialize(Tagged{n, label}, kRaw), base);
+            expectTagged(Deserializer::Deserialize<Tagged>(base, kRaw));
+        };
+        // One derived type D: written with the flat type's bytes, and read back into its own fields.
+        auto checkDerived = [&]<class D>(D written) {
+            written.tag = n;
+            written.label = label;
+            written.own = n + 1;
+            written.note = note;
+            EXPECT_EQ(Serializer::Serialize(written, kRaw), flat);
+            baseStillRight();
+            const D read = Deserializer::Deserialize<D>(flat, kRaw);
+            expectTagged(read);
+            EXPECT_EQ(read.own, n + 1);
+            EXPECT_EQ(read.note, note);
+            if constexpr (std::is_base_of_v<Padding, D>) {
+                EXPECT_EQ(read.pad[0] | read.pad[1] | read.pad[2], 0);
+            }
+            baseStillRight();
+        };
+        // Each order in turn, so that either derived type may be the first to reach the base's fields.
+        if (round == 0) {
+            checkDerived(TagAfterPadding{});
+            checkDerived(TagFirst{});
+        } else {
+            checkDerived(TagFirst{});
+            checkDerived(TagAfterPadding{});
+        }
+        const auto readFlat = Deserializer::Deserialize<TagFlat>(flat, kRaw);
+        EXPECT_EQ(readFlat.tag, n);
+        EXPECT_EQ(readFlat.label, label);
+        EXPECT_EQ(readFlat.own, n + 1);
+        EXPECT_EQ(readFlat.note, note);
+    }
+}
+
+// A typed root is one new instance from the parameterless constructor, filled as made; data cut short keeps that
+// instance's values. Null (and the end of data) sets T's default value afresh.
+TEST_F(SerializerTest, ATypedRootIsOneInstanceFilledAsMade) {
+    Counted written;
+    written.value = -7;
+    written.text = "written";
+    const Bytes whole = Serializer::Serialize(written, kRaw);
+    const Bytes cut(whole.begin(), whole.begin() + 3); // presence and the first member
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int made;
+        std::int32_t value;
+        const char* text;
+    };
+    for (const Case& c : {Case{"whole", whole, 1, -7, "written"}, Case{"cut short", cut, 1, -7, "made"},
+                          Case{"null", Bytes{0x00}, 2, 5, "made"}, Case{"empty", Bytes{}, 2, 5, "made"},
+                          Case{"whole again", whole, 1, -7, "written"}}) {
+        SCOPED_TRACE(c.name);
+        Counted::made = 0;
+        const Counted read = Deserializer::Deserialize<Counted>(c.bytes, kRaw);
+        EXPECT_EQ(Counted::made, c.made);
+        EXPECT_EQ(read.value, c.value);
+        EXPECT_EQ(read.text, c.text);
+    }
 }
 
 // Entries are trusted only as their member's declared type or a registered type it can hold.
