@@ -52,11 +52,12 @@ void TempLocalAllocator::OnInit() {
     _abandoned = 0;
 }
 
-void TempLocalAllocator::Claim(ThreadValue& value) {
+std::int32_t TempLocalAllocator::Claim(ThreadValue& value) {
     const std::int32_t version = _version.load(std::memory_order_acquire);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     value.owner = this;
     value.local = {_threadAllocIndex.fetch_add(1, std::memory_order_acq_rel) + 1, version};
+    return value.local.index;
 }
 
 std::uint8_t* TempLocalAllocator::AllocSlow(LocalHeap& local, int size) {

@@ -68,15 +68,16 @@ public:
         std::uint32_t id;
     };
     [[gnu::always_inline]] Recorded AllocRecorded(int size, AllocRecorderTemp& recorder) {
-        const int slot = LocalIndex();
-        LocalHeap& local = _heaps[static_cast<std::size_t>(slot)];
-        if (slot < _threadCount) {
-            if (std::uint8_t* p = local.Alloc(size)) {
+        const std::int32_t claimed = ClaimedIndex();
+        if (claimed < _threadCount) [[likely]] {
+            LocalHeap& local = _heaps[static_cast<std::size_t>(claimed)];
+            if (std::uint8_t* p = local.Alloc(size)) [[likely]] {
                 const auto [index, id] = recorder.AddBatched(p, local.records);
                 return {p, index, id};
             }
+            return AllocRecordedSlow(local, size, recorder);
         }
-        return AllocRecordedSlow(local, size, recorder);
+        return AllocRecordedSlow(_heaps[static_cast<std::size_t>(_threadCount)], size, recorder);
     }
     void Free(NativePtr ptr) override;
     // Releases the heap and every fallback block; returns the peak (0: never raised).
@@ -97,10 +98,8 @@ public:
     // The calling thread's slot index this version, claiming one when it has none (the overflow slot,
     // threadCount, once the others are taken).
     int LocalIndex() {
-        ThreadValue& value = _local;
-        if (value.owner != this || value.local.version != _version.load(std::memory_order_acquire)) [[unlikely]]
-            Claim(value);
-        return value.local.index < _threadCount ? value.local.index : _threadCount;
+        const std::int32_t index = ClaimedIndex();
+        return index < _threadCount ? index : _threadCount;
     }
 
 protected:
@@ -108,7 +107,16 @@ protected:
 
 private:
     struct ThreadValue;
-    void Claim(ThreadValue& value);
+    // The slot the calling thread claimed this version (claiming it now when it has none); threadCount or more
+    // names the overflow slot.
+    [[gnu::always_inline]] std::int32_t ClaimedIndex() {
+        const ThreadValue& value = _local;
+        if (value.owner == this && value.local.version == _version.load(std::memory_order_acquire)) [[likely]]
+            return value.local.index;
+        return Claim(_local);
+    }
+    // Claims a slot for this version; returns its index.
+    [[gnu::noinline]] std::int32_t Claim(ThreadValue& value);
     Recorded AllocRecordedSlow(LocalHeap& local, int size, AllocRecorderTemp& recorder);
     std::uint8_t* AllocSlow(LocalHeap& local, int size);
     void ReleaseAll();
