@@ -119,8 +119,8 @@ TempLocalAllocator::Recorded TempLocalAllocator::AllocRecordedSlow(LocalHeap& lo
 
 void TempLocalAllocator::Free(NativePtr) {}
 
-void TempLocalAllocator::ReleaseAll() {
-    for (int i = 0; i <= _threadCount; ++i)
+void TempLocalAllocator::ReleaseAll(int slots) {
+    for (int i = 0; i < slots; ++i)
         _heaps[static_cast<std::size_t>(i)].Clear();
     _frontier = 0;
     _abandoned = 0;
@@ -130,7 +130,9 @@ void TempLocalAllocator::Clear(int version) {
     std::atomic_thread_fence(std::memory_order_seq_cst);
     {
         std::lock_guard lock(_syncRoot);
-        ReleaseAll();
+        // Only the slots claimed this version hold anything (the overflow slot, threadCount, comes last): the
+        // others were emptied by the last Clear and no thread has used them since.
+        ReleaseAll(std::min(claimedSlots(), _threadCount + 1));
     }
     _threadAllocIndex.store(-1, std::memory_order_release);
     _version.store(version, std::memory_order_release);
@@ -138,7 +140,7 @@ void TempLocalAllocator::Clear(int version) {
 
 int TempLocalAllocator::Dispose() {
     std::lock_guard lock(_syncRoot);
-    ReleaseAll();
+    ReleaseAll(_threadCount + 1);
     for (int i = 0; i <= _threadCount; ++i)
         _heaps[static_cast<std::size_t>(i)].fallbackAllocs.Dispose();
     if (_heapPtr) {

@@ -119,7 +119,8 @@ private:
     [[gnu::noinline]] std::int32_t Claim(ThreadValue& value);
     Recorded AllocRecordedSlow(LocalHeap& local, int size, AllocRecorderTemp& recorder);
     std::uint8_t* AllocSlow(LocalHeap& local, int size);
-    void ReleaseAll();
+    // Releases slots [0, slots) and forgets the shared heap's regions.
+    void ReleaseAll(int slots);
 
     static std::atomic<std::int32_t> _version;
     struct ThreadValue {
