@@ -57,7 +57,20 @@ std::int32_t TempLocalAllocator::Claim(ThreadValue& value) {
     std::atomic_thread_fence(std::memory_order_seq_cst);
     value.owner = this;
     value.local = {_threadAllocIndex.fetch_add(1, std::memory_order_acq_rel) + 1, version};
+    value.heap = value.local.index < _threadCount ? &_heaps[static_cast<std::size_t>(value.local.index)] : nullptr;
     return value.local.index;
+}
+
+TempLocalAllocator::Recorded TempLocalAllocator::AllocRecordedClaimed(int size, AllocRecorderTemp& recorder) {
+    const int slot = LocalIndex();
+    LocalHeap& local = _heaps[static_cast<std::size_t>(slot)];
+    if (slot < _threadCount) {
+        if (std::uint8_t* p = local.Alloc(size)) {
+            const auto [index, id] = recorder.AddBatched(p, local.records);
+            return {p, index, id};
+        }
+    }
+    return AllocRecordedSlow(local, size, recorder);
 }
 
 std::uint8_t* TempLocalAllocator::AllocSlow(LocalHeap& local, int size) {

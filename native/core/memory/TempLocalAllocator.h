@@ -68,16 +68,15 @@ public:
         std::uint32_t id;
     };
     [[gnu::always_inline]] Recorded AllocRecorded(int size, AllocRecorderTemp& recorder) {
-        const std::int32_t claimed = ClaimedIndex();
-        if (claimed < _threadCount) [[likely]] {
-            LocalHeap& local = _heaps[static_cast<std::size_t>(claimed)];
-            if (std::uint8_t* p = local.Alloc(size)) [[likely]] {
-                const auto [index, id] = recorder.AddBatched(p, local.records);
+        const ThreadValue& value = _local;
+        if (value.owner == this && value.local.version == _version.load(std::memory_order_acquire) && value.heap)
+            [[likely]] {
+            if (std::uint8_t* p = value.heap->Alloc(size)) [[likely]] {
+                const auto [index, id] = recorder.AddBatched(p, value.heap->records);
                 return {p, index, id};
             }
-            return AllocRecordedSlow(local, size, recorder);
         }
-        return AllocRecordedSlow(_heaps[static_cast<std::size_t>(_threadCount)], size, recorder);
+        return AllocRecordedClaimed(size, recorder);
     }
     void Free(NativePtr ptr) override;
     // Releases the heap and every fallback block; returns the peak (0: never raised).
@@ -118,6 +117,8 @@ private:
     // Claims a slot for this version; returns its index.
     [[gnu::noinline]] std::int32_t Claim(ThreadValue& value);
     Recorded AllocRecordedSlow(LocalHeap& local, int size, AllocRecorderTemp& recorder);
+    // AllocRecorded for a thread with no slot of its own this version yet, or whose region is used up.
+    Recorded AllocRecordedClaimed(int size, AllocRecorderTemp& recorder);
     std::uint8_t* AllocSlow(LocalHeap& local, int size);
     // Releases slots [0, slots) and forgets the shared heap's regions.
     void ReleaseAll(int slots);
@@ -126,6 +127,7 @@ private:
     struct ThreadValue {
         const TempLocalAllocator* owner = nullptr;
         LocalHeapIndex local{-1, 0};
+        LocalHeap* heap = nullptr; // the claimed slot, when it is the thread's own (not the overflow slot)
     };
     // Constant-initialised, so that other files read it without a call to set it up.
     static constinit thread_local ThreadValue _local;
