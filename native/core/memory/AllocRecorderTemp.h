@@ -31,8 +31,8 @@ public:
     static constexpr int kBatch = 256;
 
     // Slots [next, end) and the ids from idNext on, reserved for one thread; emptied by Clear (with the
-    // allocator that owns it).
-    // A batch's slots lie in one segment, so a record is a step from `records`, the record of slot `first`.
+    // allocator that owns it). The slots lie in one segment, so a record is a step from `records`, the record
+    // of slot `first`.
     struct Batch {
         std::atomic<std::int32_t> next{0}; // written by the filling thread, read by count()
         std::int32_t end = 0;              // under the table's lock

@@ -12,6 +12,8 @@
 // Stale pointers: headers inside the heaps (which stay mapped until Dispose) are read directly; outside them
 // only a live system block's header is read, found by its start address under the main table's lock; anything
 // else is Invalidate, and Free of it does nothing.
+// Temp requests take a short path inline at the caller (the thread's region and record batch, one header
+// store); only a used-up region or batch, a refused size or an uninitialised manager leaves it.
 // Threads: Init and Dispose while no other thread uses the manager; everything else from any thread. Alloc
 // takes the allocator's lock and then the table's, one after the other; Free the table's, then the
 // allocator's. MemValidate and GetAllocator read the tables without a lock (except for blocks outside the

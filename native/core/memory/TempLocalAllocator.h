@@ -2,13 +2,14 @@
 //
 // TempLocalAllocator — the temporary heap with one bump region per thread, behind the Temp kind. Each thread
 // claims a slot (a LocalHeap) once per version, by raising _threadAllocIndex atomically, and keeps {slot,
-// version} in its thread-local LocalHeapIndex; Clear(version) starts the next version, so every thread claims
-// again. Within its slot a thread bumps with no lock: its region is a stretch of the one shared heap, and only
-// when the region is used up does it take the lock, to grow the region in place (when it ends where the
-// shared heap's untouched part begins), to start a new region, or, when the shared heap has no room for the
-// request, to serve it from a whole persistent block (warning "temp allocator fallback size:{0}") listed in
-// the slot's own fallbackAllocs and released by the next Clear. One thread alone therefore uses the heap
-// exactly as one bump pointer would: the same bytes, the same fallbacks.
+// version} in its thread-local LocalHeapIndex, with its own slot's LocalHeap beside it for the short path;
+// Clear(version) starts the next version, so every thread claims again. Within its slot a thread bumps with no
+// lock: its region is a stretch of the one shared heap, and only when the region is used up does it take the
+// lock, to grow the region in place (when it ends where the shared heap's untouched part begins), to start a
+// new region, or, when the shared heap has no room for the request, to serve it from a whole persistent block
+// (warning "temp allocator fallback size:{0}") listed in the slot's own fallbackAllocs and released by the next
+// Clear. One thread alone therefore uses the heap exactly as one bump pointer would: the same bytes, the same
+// fallbacks.
 // Slots beyond threadCount (more threads in one version) share one overflow slot under the lock.
 // Versions are global (the static _version); a new allocator starts a version of its own, and a thread's
 // LocalHeapIndex names the allocator it was claimed in, so a value left from another allocator never names a
