@@ -183,8 +183,33 @@ void BM_TempFrames(benchmark::State& state) {
                  },
                  [&](std::vector<void*>&) { at = 0; });
          }},
-        // Where the time goes: the temporary allocator's own per-thread bump, without the manager's header,
-        // size checks and record table.
+        // The floor of what a temporary block must cost: the bump, the 8-byte header and a 16-byte record
+        // appended to an array, with no thread slot, version or bounds checks.
+        {"bump+header+record",
+         [] {
+             static std::uint64_t records[2 * kFrameBlocks];
+             std::size_t at = 0;
+             std::uint32_t id = 0;
+             int count = 0;
+             return RunFrames(
+                 [&](int size) {
+                     std::uint8_t* p = buffer + at;
+                     const std::uint64_t header = (std::uint64_t{++id} << 32) | static_cast<std::uint32_t>(~count);
+                     std::memcpy(p, &header, sizeof header);
+                     records[2 * count] = reinterpret_cast<std::uintptr_t>(p);
+                     records[2 * count + 1] = header;
+                     ++count;
+                     benchmark::DoNotOptimize(records);
+                     at += ((static_cast<std::size_t>(size) + 7) & ~std::size_t{7}) + 8;
+                     return static_cast<void*>(p + 8);
+                 },
+                 [&](std::vector<void*>&) {
+                     at = 0;
+                     count = 0;
+                 });
+         }},
+        // Where the time goes: the temporary allocator's own per-thread bump through its virtual Alloc, without
+        // the manager's header, size checks and record table.
         {"TempAllocator alone",
          [tempAllocator] {
              return RunFrames([&](int size) { return tempAllocator->Alloc((size + 15) & ~7).ToPointer(); },
@@ -441,10 +466,10 @@ int main(int argc, char** argv) {
         auto median = [](const char* name) {
             return Vorex::Bench::Median(g_times["frames"][name]) / (kFrames * kFrameBlocks) * 1e9;
         };
-        std::printf("  floor (pointer bump) %.2f ns/block; Temp spends %.2f ns/block above it, of which the "
-                    "temporary allocator's own bump takes %.2f\n",
-                    median("pointer bump"), median("Temp") - median("pointer bump"),
-                    median("TempAllocator alone") - median("pointer bump"));
+        std::printf("  floor (pointer bump) %.2f ns/block; with the header and record every block carries %.2f; Temp "
+                    "spends %.2f ns/block above that (thread slot and version check, region and batch bounds)\n",
+                    median("pointer bump"), median("bump+header+record"),
+                    median("Temp") - median("bump+header+record"));
     }
     PrintScenario("persistent x1", "Persistent", kOps, "ns/op");
     PrintGoal("persistent x1", "Persistent", "glibc malloc", 2.0, "Persistent within 2x of glibc malloc, 1 thread");

@@ -40,19 +40,28 @@ std::pair<std::int32_t, std::uint32_t> AllocRecorderTemp::Add(std::uint8_t* ptr)
 
 std::int32_t AllocRecorderTemp::Refill(Batch& batch) {
     std::lock_guard lock(_syncObject);
-    EnsureCapacity(kBatch);
     const std::int32_t first = _reserved.load(std::memory_order_relaxed);
+    // Up to the end of the segment of `first`: the batch's records are one run.
+    constexpr std::int32_t kSegment = 1 << kSegmentShift;
+    std::int32_t n = std::min<std::int32_t>(kBatch, kSegment - (first & (kSegment - 1)));
+    // Up to the last id before the wrap: 0 marks a released record, so the batch after it starts at 1.
+    const std::uint32_t firstId = _idIndex == 0xFFFFFFFFu ? 1u : _idIndex + 1u;
+    const std::uint32_t idsLeft = 0xFFFFFFFFu - firstId + 1u;
+    if (idsLeft < static_cast<std::uint32_t>(n))
+        n = static_cast<std::int32_t>(idsLeft);
+    EnsureCapacity(n);
     batch.next.store(first, std::memory_order_relaxed);
-    batch.end = first + kBatch;
-    // kBatch ids, and one more when the range wraps through 0, which AddBatched skips.
-    batch.idNext = _idIndex + 1;
-    const bool wraps = _idIndex > 0xFFFFFFFFu - kBatch;
-    _idIndex += kBatch + (wraps ? 1u : 0u);
+    batch.end = first + n;
+    batch.first = first;
+    batch.records = _allocMems.At(first);
+    batch.version = _version.load(std::memory_order_relaxed);
+    batch.idNext = firstId;
+    _idIndex = firstId + static_cast<std::uint32_t>(n - 1);
     if (!batch.listed) {
         _batches.push_back(&batch);
         batch.listed = true;
     }
-    _reserved.store(first + kBatch, std::memory_order_release);
+    _reserved.store(first + n, std::memory_order_release);
     return first;
 }
 

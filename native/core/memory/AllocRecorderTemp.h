@@ -4,8 +4,10 @@
 // stamped with the frame version. Clear (each ClearTemp) empties it and raises the version, so every block of
 // an earlier frame fails validation at once. Blocks name their slot by its complement (-1 is slot 0). Grows
 // by min(512, count / 2) records; ids are not reset per frame and skip 0 when they wrap.
-// Batches: a thread that records many blocks reserves slots (and ids) kBatch at a time under the lock and fills
-// them without it (AddBatched); count() still counts only the records written, so it rises with every block.
+// Batches: a thread that records many blocks reserves slots (and ids) kBatch at a time under the lock (fewer
+// where a segment of the table ends, so that a batch is one run of records, or where the ids wrap, so that
+// none of its ids is 0) and fills them without it (AddBatched); count() still counts only the records
+// written, so it rises with every block.
 // Reserved slots that stay unwritten hold no record of this frame (segments are zero-filled, older records carry
 // an older version), so they never validate.
 // Threads: Add, Del, Clear and a batch's refill take the table's lock; CheckValidate reads without it (records
@@ -29,12 +31,16 @@ public:
     static constexpr int kBatch = 256;
 
     // Slots [next, end) and the ids from idNext on, reserved for one thread; emptied by Clear (with the
-    // allocator that owns it).
+    // allocator that owns it). The slots lie in one segment, so a record is a step from `records`, the record
+    // of slot `first`.
     struct Batch {
         std::atomic<std::int32_t> next{0}; // written by the filling thread, read by count()
         std::int32_t end = 0;              // under the table's lock
         std::uint32_t idNext = 0;
-        bool listed = false; // under the table's lock: counted by count() this frame
+        std::int32_t first = 0;
+        NativeObject* records = nullptr;
+        std::int32_t version = 0; // the table's version when the batch was reserved: this frame's
+        bool listed = false;      // under the table's lock: counted by count() this frame
 
         void Reset() {
             next.store(0, std::memory_order_relaxed);
@@ -47,14 +53,12 @@ public:
     // Records the block at `ptr`; returns (complement of the slot, id).
     std::pair<std::int32_t, std::uint32_t> Add(std::uint8_t* ptr);
     // The same, in a slot of `batch`, which is refilled under the lock when it is used up.
-    std::pair<std::int32_t, std::uint32_t> AddBatched(std::uint8_t* ptr, Batch& batch) {
+    [[gnu::always_inline]] std::pair<std::int32_t, std::uint32_t> AddBatched(std::uint8_t* ptr, Batch& batch) {
         std::int32_t slot = batch.next.load(std::memory_order_relaxed);
-        if (slot == batch.end)
+        if (slot == batch.end) [[unlikely]]
             slot = Refill(batch);
-        std::uint32_t id = batch.idNext++;
-        if (id == 0)
-            id = batch.idNext++; // 0 marks a released record; Refill reserved one id more for the skip
-        _allocMems.At(slot)->Store(ptr, _version.load(std::memory_order_relaxed), id);
+        const std::uint32_t id = batch.idNext++; // never 0: a batch ends where the ids wrap
+        batch.records[slot - batch.first].Store(ptr, batch.version, id);
         batch.next.store(slot + 1, std::memory_order_relaxed);
         return {~slot, id};
     }
@@ -76,7 +80,8 @@ private:
     void EnsureCapacity(std::int32_t n);
     std::int32_t Refill(Batch& batch);
 
-    detail::RecordSegments _allocMems{9};
+    static constexpr int kSegmentShift = 9;
+    detail::RecordSegments _allocMems{kSegmentShift};
     mutable std::mutex _syncObject;
     std::atomic<std::int32_t> _reserved{0}; // slots handed out this frame, written or reserved by a batch
     std::vector<Batch*> _batches;           // under _syncObject: the batches reserved from this frame

@@ -94,6 +94,7 @@ void AllocatorManager::Init(int initHeapSize, int growHeapSize, int tempHeapSize
     s.tempRecorder.Init(kTempRecordCapacity);
     s.allocCount.store(0);
     s.ready = true;
+    s_temp = {s.temp->local(), &s.tempRecorder};
 }
 
 bool AllocatorManager::IsInitialised() {
@@ -104,6 +105,7 @@ std::pair<int, int> AllocatorManager::Dispose() {
     State& s = TheState();
     if (!s.ready)
         return {0, 0};
+    s_temp = {};
     s.tempRecorder.Dispose();
     // The temporary allocator frees its fallback blocks through Free, so the main table still holds them.
     const int tempPeak = s.allocators[2]->Dispose();
@@ -137,23 +139,17 @@ NativePtr Hand(std::uint8_t* p, BlockHeader header, std::int64_t total, bool cle
     return NativePtr(p + BlockHeader::SIZE);
 }
 
-// The temporary kind on its own, short path: bump and record in the calling thread's region and batch, no lock
-// unless either is used up.
-NativePtr AllocTemp(std::int64_t size, bool clean) {
-    State& s = TheState();
-    if (!s.ready) [[unlikely]]
-        throw std::logic_error(AllocatorManager::kNotInitialised);
-    const std::int64_t total = BlockSize(size, AllocatorType::Temp);
-    const TempLocalAllocator::Recorded r = s.temp->AllocRecorded(static_cast<int>(total), s.tempRecorder);
-    return Hand(r.block, {r.index, r.id}, total, clean);
-}
-
 } // namespace
 
-NativePtr AllocatorManager::Alloc(int size, AllocatorType allocatorType, bool clean) {
-    if (allocatorType == AllocatorType::Temp)
-        return AllocTemp(size, clean);
-    return AllocBytes(size, allocatorType, clean);
+void AllocatorManager::RefuseTemp(std::int64_t size) {
+    if (!TheState().ready)
+        throw std::logic_error(kNotInitialised);
+    BlockSize(size, AllocatorType::Temp);
+    throw NativeMemAllocException(AllocatorType::Temp, size); // not reached: BlockSize refuses what got here
+}
+
+void AllocatorManager::ClearTempBytes(std::uint8_t* p, std::int64_t len) {
+    UnsafeUtility::Clear(p, static_cast<std::uint32_t>(len));
 }
 
 NativePtr AllocatorManager::AllocBytes(std::int64_t size, AllocatorType allocatorType, bool clean) {

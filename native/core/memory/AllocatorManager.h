@@ -12,6 +12,8 @@
 // Stale pointers: headers inside the heaps (which stay mapped until Dispose) are read directly; outside them
 // only a live system block's header is read, found by its start address under the main table's lock; anything
 // else is Invalidate, and Free of it does nothing.
+// Temp requests take a short path inline at the caller (the thread's region and record batch, one header
+// store); only a used-up region or batch, a refused size or an uninitialised manager leaves it.
 // Threads: Init and Dispose while no other thread uses the manager; everything else from any thread. Alloc
 // takes the allocator's lock and then the table's, one after the other; Free the table's, then the
 // allocator's. MemValidate and GetAllocator read the tables without a lock (except for blocks outside the
@@ -27,7 +29,9 @@
 
 #include "native/core/NativeFwd.h"
 #include "native/core/memory/AllocatorType.h"
+#include "native/core/memory/NativeObject.h"
 #include "native/core/memory/NativePtr.h"
+#include "native/core/memory/TempLocalAllocator.h"
 
 namespace framework::Native::core {
 
@@ -57,7 +61,11 @@ public:
 
     // std::logic_error before Init, std::out_of_range for a kind other than the three; allocator failures
     // propagate (NativeOutOfMemoryException, the persistent heap limit).
-    static NativePtr Alloc(int size, AllocatorType allocatorType, bool clean = false);
+    [[gnu::always_inline]] static NativePtr Alloc(int size, AllocatorType allocatorType, bool clean = false) {
+        if (allocatorType == AllocatorType::Temp)
+            return AllocTemp(size, clean);
+        return AllocBytes(size, allocatorType, clean);
+    }
     template <class T> static T* Alloc(AllocatorType allocatorType, bool clean = false) {
         CheckElement<T>();
         return Alloc(static_cast<int>(sizeof(T)), allocatorType, clean).template ToPointer<T>();
@@ -98,6 +106,35 @@ private:
         static_assert(alignof(T) <= 8, "native blocks are 8-byte aligned");
     }
     static NativePtr AllocBytes(std::int64_t size, AllocatorType allocatorType, bool clean);
+
+    // The temporary kind's short path, inline at the caller: bump and record in the calling thread's region and
+    // batch, one store for the header; a lock only when either is used up.
+    [[gnu::always_inline]] static NativePtr AllocTemp(std::int64_t size, bool clean) {
+        TempLocalAllocator* const local = s_temp.local;
+        // One test for both bounds: no negative size, and none whose rounding and header leave a 32-bit size.
+        if (!local || static_cast<std::uint64_t>(size) > kLargestTemp) [[unlikely]]
+            RefuseTemp(size);
+        const std::int64_t total =
+            ((size + (NativePtr::Size - 1)) & ~static_cast<std::int64_t>(NativePtr::Size - 1)) + BlockHeader::SIZE;
+        const TempLocalAllocator::Recorded r = local->AllocRecorded(static_cast<int>(total), *s_temp.recorder);
+        BlockHeader{r.index, r.id}.Write(r.block);
+        if (clean)
+            ClearTempBytes(r.block + BlockHeader::SIZE, total - BlockHeader::SIZE);
+        return NativePtr(r.block + BlockHeader::SIZE);
+    }
+    // The largest size whose block, rounded up to 8 with its header, is still a 32-bit size.
+    static constexpr std::uint64_t kLargestTemp = 0x7FFFFFFF - 7 - BlockHeader::SIZE;
+    // std::logic_error before Init, else NativeMemAllocException for `size`.
+    [[noreturn, gnu::cold]] static void RefuseTemp(std::int64_t size);
+    static void ClearTempBytes(std::uint8_t* p, std::int64_t len);
+
+    // The temporary allocator's per-thread heaps and the temporary table while the manager is ready (set by
+    // Init, cleared by Dispose); null otherwise.
+    struct TempPath {
+        TempLocalAllocator* local;
+        AllocRecorderTemp* recorder;
+    };
+    static constinit inline TempPath s_temp{};
 };
 
 } // namespace framework::Native::core

@@ -69,15 +69,6 @@ void Catalogue::Dispose() {
     _presentWords = 0;
 }
 
-void Catalogue::CaculatePageIndex(int size, PageFindContext& context) const {
-    const int p = Page::PageNumberOf(size);
-    context.lineOffset = Page::LineOf(size);
-    const auto [level1, r] = SplitLevel1(p);
-    context.level1 = level1;
-    context.level2 = r / LEVEL3_LEN;
-    context.level3 = r % LEVEL3_LEN;
-}
-
 Page* Catalogue::FindPage(int size, PageFindContext& context) {
     CaculatePageIndex(size, context);
     context.state = PageFindState::Level1;

@@ -56,7 +56,15 @@ public:
     void ProfileInfo(std::string& sb) const;
 
 private:
-    void CaculatePageIndex(int size, PageFindContext& context) const;
+    // Inline: every FindPage starts with it.
+    void CaculatePageIndex(int size, PageFindContext& context) const {
+        const int p = Page::PageNumberOf(size);
+        context.lineOffset = Page::LineOf(size);
+        const auto [level1, r] = SplitLevel1(p);
+        context.level1 = level1;
+        context.level2 = r / LEVEL3_LEN;
+        context.level3 = r % LEVEL3_LEN;
+    }
     // `number` / _level1Len and the remainder, by a multiplication with _level1Inverse instead of a division
     // (each lookup splits one or two page numbers, and the divisor is fixed from Init on).
     std::pair<int, int> SplitLevel1(int number) const {

@@ -13,10 +13,6 @@ NArray::NArray(int len, std::uint8_t initValue) {
     _buffer[1] = -1; // spare
 }
 
-bool NArray::CompareData(const std::int32_t* target) const {
-    return UnsafeUtility::MemCompare(_buffer + 2, target, static_cast<std::uint32_t>(Length())) == 0;
-}
-
 void NArray::Dispose() {
     if (_buffer != nullptr && _buffer[1] != 0) {
         _buffer[1] = 0;

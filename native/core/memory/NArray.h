@@ -5,6 +5,7 @@
 // pool; 0 after Dispose), the items follow. Copies share the block. No bounds checks: callers stay within
 // Length. Not thread-safe: the owning heap's lock guards it.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -31,8 +32,11 @@ public:
     bool isAllocated() const { return _buffer != nullptr && _buffer[1] != 0; }
     std::int32_t& operator[](int index) { return _buffer[2 + index]; }
     std::int32_t operator[](int index) const { return _buffer[2 + index]; }
-    // True when the items equal the first Length ints at `target`.
-    bool CompareData(const std::int32_t* target) const;
+    // True when the items equal the first Length ints at `target`. Inline, with no call into the memory back
+    // end: every page the catalogue deletes asks it of its level-3 array.
+    bool CompareData(const std::int32_t* target) const {
+        return std::equal(_buffer + 2, _buffer + 2 + Length(), target);
+    }
     void Dispose();
     std::string ToString() const;
 

@@ -40,6 +40,8 @@ public:
     int fallbackCount() const;
     // True when [p, p + len) lies inside the heap; no lock (the heap is fixed from OnInit to Dispose).
     bool Contains(const std::uint8_t* p, int len) const;
+    // The per-thread heaps behind Alloc, fixed from OnInit to Dispose (null outside).
+    TempLocalAllocator* local() const { return _local.get(); }
 
 protected:
     void OnInit() override;

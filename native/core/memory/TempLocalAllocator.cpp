@@ -52,11 +52,25 @@ void TempLocalAllocator::OnInit() {
     _abandoned = 0;
 }
 
-void TempLocalAllocator::Claim(ThreadValue& value) {
+std::int32_t TempLocalAllocator::Claim(ThreadValue& value) {
     const std::int32_t version = _version.load(std::memory_order_acquire);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     value.owner = this;
     value.local = {_threadAllocIndex.fetch_add(1, std::memory_order_acq_rel) + 1, version};
+    value.heap = value.local.index < _threadCount ? &_heaps[static_cast<std::size_t>(value.local.index)] : nullptr;
+    return value.local.index;
+}
+
+TempLocalAllocator::Recorded TempLocalAllocator::AllocRecordedClaimed(int size, AllocRecorderTemp& recorder) {
+    const int slot = LocalIndex();
+    LocalHeap& local = _heaps[static_cast<std::size_t>(slot)];
+    if (slot < _threadCount) {
+        if (std::uint8_t* p = local.Alloc(size)) {
+            const auto [index, id] = recorder.AddBatched(p, local.records);
+            return {p, index, id};
+        }
+    }
+    return AllocRecordedSlow(local, size, recorder);
 }
 
 std::uint8_t* TempLocalAllocator::AllocSlow(LocalHeap& local, int size) {
@@ -118,8 +132,8 @@ TempLocalAllocator::Recorded TempLocalAllocator::AllocRecordedSlow(LocalHeap& lo
 
 void TempLocalAllocator::Free(NativePtr) {}
 
-void TempLocalAllocator::ReleaseAll() {
-    for (int i = 0; i <= _threadCount; ++i)
+void TempLocalAllocator::ReleaseAll(int slots) {
+    for (int i = 0; i < slots; ++i)
         _heaps[static_cast<std::size_t>(i)].Clear();
     _frontier = 0;
     _abandoned = 0;
@@ -129,7 +143,9 @@ void TempLocalAllocator::Clear(int version) {
     std::atomic_thread_fence(std::memory_order_seq_cst);
     {
         std::lock_guard lock(_syncRoot);
-        ReleaseAll();
+        // Only the slots claimed this version hold anything (the overflow slot, threadCount, comes last): the
+        // others were emptied by the last Clear and no thread has used them since.
+        ReleaseAll(std::min(claimedSlots(), _threadCount + 1));
     }
     _threadAllocIndex.store(-1, std::memory_order_release);
     _version.store(version, std::memory_order_release);
@@ -137,7 +153,7 @@ void TempLocalAllocator::Clear(int version) {
 
 int TempLocalAllocator::Dispose() {
     std::lock_guard lock(_syncRoot);
-    ReleaseAll();
+    ReleaseAll(_threadCount + 1);
     for (int i = 0; i <= _threadCount; ++i)
         _heaps[static_cast<std::size_t>(i)].fallbackAllocs.Dispose();
     if (_heapPtr) {

@@ -2,13 +2,14 @@
 //
 // TempLocalAllocator — the temporary heap with one bump region per thread, behind the Temp kind. Each thread
 // claims a slot (a LocalHeap) once per version, by raising _threadAllocIndex atomically, and keeps {slot,
-// version} in its thread-local LocalHeapIndex; Clear(version) starts the next version, so every thread claims
-// again. Within its slot a thread bumps with no lock: its region is a stretch of the one shared heap, and only
-// when the region is used up does it take the lock, to grow the region in place (when it ends where the
-// shared heap's untouched part begins), to start a new region, or, when the shared heap has no room for the
-// request, to serve it from a whole persistent block (warning "temp allocator fallback size:{0}") listed in
-// the slot's own fallbackAllocs and released by the next Clear. One thread alone therefore uses the heap
-// exactly as one bump pointer would: the same bytes, the same fallbacks.
+// version} in its thread-local LocalHeapIndex, with its own slot's LocalHeap beside it for the short path;
+// Clear(version) starts the next version, so every thread claims again. Within its slot a thread bumps with no
+// lock: its region is a stretch of the one shared heap, and only when the region is used up does it take the
+// lock, to grow the region in place (when it ends where the shared heap's untouched part begins), to start a
+// new region, or, when the shared heap has no room for the request, to serve it from a whole persistent block
+// (warning "temp allocator fallback size:{0}") listed in the slot's own fallbackAllocs and released by the next
+// Clear. One thread alone therefore uses the heap exactly as one bump pointer would: the same bytes, the same
+// fallbacks.
 // Slots beyond threadCount (more threads in one version) share one overflow slot under the lock.
 // Versions are global (the static _version); a new allocator starts a version of its own, and a thread's
 // LocalHeapIndex names the allocator it was claimed in, so a value left from another allocator never names a
@@ -68,15 +69,15 @@ public:
         std::uint32_t id;
     };
     [[gnu::always_inline]] Recorded AllocRecorded(int size, AllocRecorderTemp& recorder) {
-        const int slot = LocalIndex();
-        LocalHeap& local = _heaps[static_cast<std::size_t>(slot)];
-        if (slot < _threadCount) {
-            if (std::uint8_t* p = local.Alloc(size)) {
-                const auto [index, id] = recorder.AddBatched(p, local.records);
+        const ThreadValue& value = _local;
+        if (value.owner == this && value.local.version == _version.load(std::memory_order_acquire) && value.heap)
+            [[likely]] {
+            if (std::uint8_t* p = value.heap->Alloc(size)) [[likely]] {
+                const auto [index, id] = recorder.AddBatched(p, value.heap->records);
                 return {p, index, id};
             }
         }
-        return AllocRecordedSlow(local, size, recorder);
+        return AllocRecordedClaimed(size, recorder);
     }
     void Free(NativePtr ptr) override;
     // Releases the heap and every fallback block; returns the peak (0: never raised).
@@ -97,10 +98,8 @@ public:
     // The calling thread's slot index this version, claiming one when it has none (the overflow slot,
     // threadCount, once the others are taken).
     int LocalIndex() {
-        ThreadValue& value = _local;
-        if (value.owner != this || value.local.version != _version.load(std::memory_order_acquire)) [[unlikely]]
-            Claim(value);
-        return value.local.index < _threadCount ? value.local.index : _threadCount;
+        const std::int32_t index = ClaimedIndex();
+        return index < _threadCount ? index : _threadCount;
     }
 
 protected:
@@ -108,15 +107,28 @@ protected:
 
 private:
     struct ThreadValue;
-    void Claim(ThreadValue& value);
+    // The slot the calling thread claimed this version (claiming it now when it has none); threadCount or more
+    // names the overflow slot.
+    [[gnu::always_inline]] std::int32_t ClaimedIndex() {
+        const ThreadValue& value = _local;
+        if (value.owner == this && value.local.version == _version.load(std::memory_order_acquire)) [[likely]]
+            return value.local.index;
+        return Claim(_local);
+    }
+    // Claims a slot for this version; returns its index.
+    [[gnu::noinline]] std::int32_t Claim(ThreadValue& value);
     Recorded AllocRecordedSlow(LocalHeap& local, int size, AllocRecorderTemp& recorder);
+    // AllocRecorded for a thread with no slot of its own this version yet, or whose region is used up.
+    Recorded AllocRecordedClaimed(int size, AllocRecorderTemp& recorder);
     std::uint8_t* AllocSlow(LocalHeap& local, int size);
-    void ReleaseAll();
+    // Releases slots [0, slots) and forgets the shared heap's regions.
+    void ReleaseAll(int slots);
 
     static std::atomic<std::int32_t> _version;
     struct ThreadValue {
         const TempLocalAllocator* owner = nullptr;
         LocalHeapIndex local{-1, 0};
+        LocalHeap* heap = nullptr; // the claimed slot, when it is the thread's own (not the overflow slot)
     };
     // Constant-initialised, so that other files read it without a call to set it up.
     static constinit thread_local ThreadValue _local;

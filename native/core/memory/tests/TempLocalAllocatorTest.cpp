@@ -84,6 +84,28 @@ TEST_F(ManagerTest, RecordsCountEveryBlockAcrossBatches) {
     EXPECT_EQ(AllocatorManager::tempRecorder().count(), 0);
 }
 
+// A batch ends where a segment of the table ends and where the ids wrap: every record is where the table looks
+// for it, and the ids run on without a 0.
+TEST_F(ManagerTest, BatchesEndWhereATableSegmentOrTheIdRangeEnds) {
+    AllocRecorderTemp& table = AllocatorManager::tempRecorder();
+    table.SetIdIndexForTests(0xFFFFFFFFu - 300);
+    std::uint8_t outside[8] = {};
+    table.Add(outside); // a record of its own: the batches start one slot off the segments' boundaries
+    const int blocks = 2 * 512 + 3;
+    std::vector<NativePtr> made;
+    for (int i = 0; i < blocks; ++i)
+        made.push_back(AllocatorManager::Alloc(8, AllocatorType::Temp));
+    std::uint32_t expected = 0xFFFFFFFFu - 298;
+    for (int i = 0; i < blocks; ++i) {
+        ASSERT_TRUE(AllocatorManager::MemValidate(made[static_cast<std::size_t>(i)].ToPointer())) << "block " << i;
+        ASSERT_EQ(HeaderOf(made[static_cast<std::size_t>(i)]).id, expected) << "block " << i;
+        expected = expected == 0xFFFFFFFFu ? 1u : expected + 1;
+    }
+    EXPECT_EQ(table.count(), blocks + 1);
+    AllocatorManager::ClearTemp();
+    EXPECT_FALSE(AllocatorManager::MemValidate(made.back().ToPointer()));
+}
+
 struct FrameCase : Vorex::Testing::NamedCase {
     int threads;
     int blocksPerThread;
