@@ -140,13 +140,9 @@ void Writer::Write(std::string_view val) {
     // The header goes first as the presence byte, the tag and all eight payload bytes (room for them is asked
     // for), and the units overwrite what lies past the tag's width.
     const std::int32_t bytes = static_cast<std::int32_t>(val.size()) * 2;
-    const CompressType tag = Format::SignedTag(bytes);
-    const std::size_t header = 1 + 1 + Format::PayloadWidth(tag);
-    std::uint8_t* out = Room(2 + sizeof(std::uint64_t) + static_cast<std::size_t>(bytes));
+    std::uint8_t* out = Room(1 + Format::kMaxTaggedSize + static_cast<std::size_t>(bytes));
     out[0] = Format::kPresent;
-    out[1] = static_cast<std::uint8_t>(tag);
-    const auto bits = static_cast<std::uint64_t>(bytes);
-    std::memcpy(out + 2, &bits, sizeof bits);
+    const std::size_t header = 1 + StoreTagged(out + 1, Format::SignedTag(bytes), static_cast<std::uint64_t>(bytes));
     if (WidenAscii(val, out + header)) {
         m_position += static_cast<std::int32_t>(header) + bytes;
         return;

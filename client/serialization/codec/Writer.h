@@ -163,13 +163,17 @@ private:
     // The tag and all eight payload bytes in two stores; the position moves past the tag's width only, so the
     // bytes beyond it are overwritten by what comes next (the room is there: kMaxTaggedSize).
     void Tagged(CompressType tag, std::uint64_t bits) {
-        static_assert(std::endian::native == std::endian::little, "the format is little-endian");
         if (!Fits(Format::kMaxTaggedSize)) [[unlikely]]
             return TaggedAfterGrowing(tag, bits);
-        std::uint8_t* out = m_buffer->Data() + m_position;
+        m_position += static_cast<std::int32_t>(StoreTagged(m_buffer->Data() + m_position, tag, bits));
+    }
+    // Stores the tag and all eight payload bytes at `out` (kMaxTaggedSize bytes of room); returns the tagged
+    // integer's width, past which the caller writes on.
+    static std::size_t StoreTagged(std::uint8_t* out, CompressType tag, std::uint64_t bits) {
+        static_assert(std::endian::native == std::endian::little, "the format is little-endian");
         out[0] = static_cast<std::uint8_t>(tag);
         std::memcpy(out + 1, &bits, sizeof bits);
-        m_position += static_cast<std::int32_t>(1 + Format::PayloadWidth(tag));
+        return 1 + Format::PayloadWidth(tag);
     }
     [[gnu::noinline, gnu::cold]] void TaggedAfterGrowing(CompressType tag, std::uint64_t bits);
 
