@@ -5,11 +5,17 @@
 // the key's hash and the two list links; the index is an open-addressing table of (hash, node) cells
 // (OpenCells), so a look-up touches one table line before it compares a key. Replacing the least recently used entry
 // re-keys that same node, and a Locate followed by an insert of the same key hashes the key once: a full cache
-// allocates nothing and hashes each new key once. NOTE: node addresses stay valid until their entry is removed (growing
-// the table moves no node). Threads: none; the owner is used from one thread.
+// allocates nothing and hashes each new key once. Nodes come from blocks the index keeps, with a list of the
+// freed ones: an erase gives its node back without a call to free and a later insert takes it again, so an index
+// keeps the node memory of its largest count until it is cleared or destroyed (as its table keeps its size).
+// NOTE: node addresses stay valid until their entry is removed (growing the table or the blocks moves no node).
+// Threads: none; the owner is used from one thread.
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,7 +95,7 @@ public:
     // `key` must be absent; `at` is its Locate.
     void InsertFront(const Probe& at, const TKey& key, TValue value) {
         m_table.Reserve(static_cast<std::size_t>(m_table.Count()) + 1); // may throw: before the node exists
-        Node* node = new Node(key, Slot(std::move(value)));
+        Node* node = NewNode(key, std::move(value));
         node->second.hash = at.hash;
         Place(node);
         LinkFront(node);
@@ -129,7 +135,7 @@ public:
             return false;
         Unlink(node);
         m_table.Vacate(cell); // the cell just found: no second probe
-        delete node;
+        FreeNode(node);
         return true;
     }
 
@@ -149,6 +155,9 @@ public:
 
     void Clear() {
         DeleteNodes();
+        m_blocks.clear();
+        m_spare = nullptr;
+        m_nextBlock = kFirstBlock;
         m_table.Clear();
         m_first = m_last = nullptr;
         ++m_version;
@@ -163,6 +172,9 @@ public:
 
 private:
     void Swap(LruIndex& other) noexcept {
+        m_blocks.swap(other.m_blocks);
+        std::swap(m_spare, other.m_spare);
+        std::swap(m_nextBlock, other.m_nextBlock);
         m_table.Swap(other.m_table);
         std::swap(m_first, other.m_first);
         std::swap(m_last, other.m_last);
@@ -178,14 +190,46 @@ private:
     void Remove(Node* node) {
         Unlink(node);
         Unplace(node);
-        delete node;
+        FreeNode(node);
     }
+    // Ends every node's life; their blocks stay with the index.
     void DeleteNodes() {
         for (Node* node = m_first; node;) {
             Node* next = node->second.next;
-            delete node;
+            node->~Node();
             node = next;
         }
+    }
+
+    // The room of one node, or a link in the list of free rooms while it holds none.
+    union Room {
+        Room* next;
+        alignas(Node) std::byte bytes[sizeof(Node)];
+    };
+    static constexpr std::size_t kFirstBlock = 16;
+    static constexpr std::size_t kLargestBlock = 1024;
+
+    template <class V> Node* NewNode(const TKey& key, V&& value) {
+        if (!m_spare)
+            AddBlock();
+        Room* room = m_spare;
+        Room* const next = room->next;
+        Node* node = ::new (static_cast<void*>(room)) Node(key, Slot(std::forward<V>(value))); // may throw
+        m_spare = next;
+        return node;
+    }
+    void FreeNode(Node* node) noexcept {
+        node->~Node();
+        m_spare = ::new (static_cast<void*>(node)) Room{m_spare};
+    }
+    void AddBlock() {
+        auto block = std::make_unique<Room[]>(m_nextBlock);
+        for (std::size_t i = m_nextBlock; i-- > 0;)
+            block[i].next = i + 1 < m_nextBlock ? &block[i + 1] : m_spare;
+        m_blocks.reserve(m_blocks.size() + 1); // may throw: before the list points into the block
+        m_spare = block.get();
+        m_blocks.push_back(std::move(block));
+        m_nextBlock = std::min(m_nextBlock * 2, kLargestBlock);
     }
 
     void Unlink(Node* node) {
@@ -203,6 +247,9 @@ private:
         ++m_version;
     }
 
+    std::vector<std::unique_ptr<Room[]>> m_blocks;
+    Room* m_spare = nullptr; // the free rooms of the blocks
+    std::size_t m_nextBlock = kFirstBlock;
     OpenCells<Node> m_table;
     Node* m_first = nullptr;
     Node* m_last = nullptr;
