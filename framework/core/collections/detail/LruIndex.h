@@ -37,10 +37,12 @@ public:
         Node* next = nullptr; // towards the least recently used entry
         std::uint64_t hash = 0;
     };
-    // What a look-up found (the node, or null) and the key's hash, for an insert of the same key right after.
+    // What a look-up found (the node, or null), the key's hash and the cell it ended on, for an insert of the same
+    // key right after (with no change of the index between).
     struct Probe {
         Node* node;
         std::uint64_t hash;
+        std::size_t cell = OpenCells<Node>::npos;
     };
 
     LruIndex() = default;
@@ -80,7 +82,8 @@ public:
     // `hash` must be HashOf(key).
     Probe Locate(const TKey& key, std::uint64_t hash) const {
         ThrowIfNullKey(key);
-        return {m_table.At(FindCell(key, hash)), hash};
+        const std::size_t cell = FindCell(key, hash);
+        return {m_table.At(cell), hash, cell};
     }
     Node* Find(const TKey& key) { return Locate(key).node; }
     bool Contains(const TKey& key) const { return Locate(key).node != nullptr; }
@@ -94,10 +97,12 @@ public:
 
     // `key` must be absent; `at` is its Locate.
     void InsertFront(const Probe& at, const TKey& key, TValue value) {
+        const std::size_t cells = m_table.CellCount();
         m_table.Reserve(static_cast<std::size_t>(m_table.Count()) + 1); // may throw: before the node exists
         Node* node = NewNode(key, std::move(value));
         node->second.hash = at.hash;
-        Place(node);
+        // The probe's cell serves unless the table just grew.
+        m_table.PlaceAt(cells == m_table.CellCount() ? at.cell : OpenCells<Node>::npos, at.hash, node);
         LinkFront(node);
     }
     void InsertFront(const TKey& key, TValue value) { InsertFront(Locate(key), key, std::move(value)); }
@@ -111,12 +116,16 @@ public:
         if (givenHash)
             *givenHash = last->second.hash;
         Unlink(last);
-        Unplace(last);
+        // The new key's cell first, while the probe's cell still ends its run (no second probe), then the old
+        // key's out: its gap closing keeps the new one reachable, and the search from the old key's home meets the
+        // old cell before the new (that one was empty, so it lies past the old key's run). One cell over half full
+        // for that moment only.
+        m_table.PlaceAt(at.cell, at.hash, last);
+        m_table.Remove(last->second.hash, last);
         TValue given = std::move(last->second.value);
         last->first = std::move(newKey);
         last->second.value = std::move(value);
         last->second.hash = at.hash;
-        Place(last);
         LinkFront(last);
         return given;
     }
@@ -184,7 +193,6 @@ private:
     std::size_t FindCell(const TKey& key, std::uint64_t hash) const {
         return m_table.Find(hash, [&](const Node& node) { return KeyEqual{}(node.first, key); });
     }
-    void Place(Node* node) { m_table.Place(node->second.hash, node); }
     void Unplace(Node* node) { m_table.Remove(node->second.hash, node); }
 
     void Remove(Node* node) {
