@@ -1,6 +1,7 @@
 #include "client/shell/data/LData.h"
 
 #include <charconv>
+#include <memory_resource>
 
 #include "platform/process/ProcessReset.h"
 
@@ -8,8 +9,12 @@ namespace Vorex::Shell {
 
 namespace {
 
-std::unordered_map<std::string, std::string>& CacheData() {
-    static std::unordered_map<std::string, std::string> cacheData;
+// The cache's entries come from a pool of the main thread (the class's only thread): a first read of a key adds
+// one, and the general allocator cost about as much as the stored-preference read itself.
+using Cache = std::pmr::unordered_map<std::string, std::string>;
+Cache& CacheData() {
+    static std::pmr::unsynchronized_pool_resource pool;
+    static Cache cacheData(&pool);
     return cacheData;
 }
 
