@@ -1,8 +1,8 @@
 #include "platform/storage/PlayerPrefs.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <variant>
@@ -10,6 +10,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/detail/TextMap.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/IOException.h"
 #include "platform/log/Log.h"
@@ -28,13 +29,16 @@ constexpr std::uint32_t kVersion = 1;
 enum : std::uint8_t { kTypeInt = 1, kTypeFloat = 2, kTypeString = 3 };
 
 using Value = std::variant<std::int32_t, float, std::string>;
+// Hashed and looked up by a view of the key: reads are the hot path (a Get builds no key string); Serialize writes
+// the entries in key order, so the file stays deterministic.
+using Values = detail::TextMap<Value>;
 
 struct Store {
     std::mutex mutex;
-    bool loaded = false;                 // under mutex
-    std::string path;                    // under mutex; fixed at load
-    std::map<std::string, Value> values; // under mutex; ordered so the file is deterministic
-    bool changed = false;                // under mutex; a value set or deleted since the load or the last save
+    bool loaded = false;  // under mutex
+    std::string path;     // under mutex; fixed at load
+    Values values;        // under mutex
+    bool changed = false; // under mutex; a value set or deleted since the load or the last save
 };
 
 Store& GetStore() {
@@ -98,11 +102,17 @@ struct Reader {
     }
 };
 
-std::vector<std::uint8_t> Serialize(const std::map<std::string, Value>& values) {
+std::vector<std::uint8_t> Serialize(const Values& values) {
+    std::vector<const Values::value_type*> entries;
+    entries.reserve(values.size());
+    for (const auto& entry : values)
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     std::vector<std::uint8_t> out(kMagic, kMagic + 4);
     PutU32(out, kVersion);
     PutU32(out, static_cast<std::uint32_t>(values.size()));
-    for (const auto& [key, value] : values) {
+    for (const auto* entry : entries) {
+        const auto& [key, value] = *entry;
         if (auto* i = std::get_if<std::int32_t>(&value)) {
             out.push_back(kTypeInt);
             PutBytes(out, key);
@@ -123,7 +133,7 @@ std::vector<std::uint8_t> Serialize(const std::map<std::string, Value>& values) 
     return out;
 }
 
-std::optional<std::map<std::string, Value>> Parse(const std::vector<std::uint8_t>& data) {
+std::optional<Values> Parse(const std::vector<std::uint8_t>& data) {
     if (data.size() < 4 + 4 + 4 + 8 || std::memcmp(data.data(), kMagic, 4) != 0)
         return std::nullopt;
     Reader tail{data, data.size() - 8, data.size()};
@@ -136,7 +146,8 @@ std::optional<std::map<std::string, Value>> Parse(const std::vector<std::uint8_t
     std::uint32_t version = 0, count = 0;
     if (!r.U32(version) || version != kVersion || !r.U32(count))
         return std::nullopt;
-    std::map<std::string, Value> values;
+    Values values;
+    values.reserve(count < 65536 ? count : 65536); // a count beyond the file's length fails below, not here
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint8_t type = 0;
         std::string key;
@@ -186,7 +197,7 @@ void EnsureLoaded(Store& s) {
     s.path = CurrentStorePath();
     if (s.path.empty() || !FileSystem::Exists(s.path))
         return;
-    std::optional<std::map<std::string, Value>> parsed;
+    std::optional<Values> parsed;
     try {
         parsed = Parse(FileSystem::ReadAllBytes(s.path));
     } catch (const std::exception&) {
@@ -198,15 +209,23 @@ void EnsureLoaded(Store& s) {
         Log::Error(std::string(PlayerPrefs::kUnreadableStoreMessage) + s.path);
 }
 
-template <class T> T GetTyped(const std::string& key, T defaultValue) {
+// Hands the value of `key` to `use` when it is one of type T, under the store's lock; false otherwise.
+template <class T, class Use> bool WithTyped(std::string_view key, Use&& use) {
     auto& s = GetStore();
     std::lock_guard lock(s.mutex);
     EnsureLoaded(s);
     auto it = s.values.find(key);
     if (it == s.values.end())
-        return defaultValue;
-    if (auto* v = std::get_if<T>(&it->second))
-        return *v;
+        return false;
+    auto* v = std::get_if<T>(&it->second);
+    if (!v)
+        return false;
+    use(*v);
+    return true;
+}
+
+template <class T> T GetTyped(std::string_view key, T defaultValue) {
+    WithTyped<T>(key, [&](const T& v) { defaultValue = v; });
     return defaultValue;
 }
 
@@ -236,14 +255,20 @@ void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
     SetValue(key, value);
 }
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
-    return GetTyped<std::string>(key, defaultValue);
+    std::string value;
+    if (!WithTyped<std::string>(key, [&](const std::string& v) { value = v; }))
+        value = defaultValue;
+    return value;
+}
+bool PlayerPrefs::TryGetString(std::string_view key, std::string& value) {
+    return WithTyped<std::string>(key, [&](const std::string& v) { value.assign(v); });
 }
 
 bool PlayerPrefs::HasKey(const std::string& key) {
     auto& s = GetStore();
     std::lock_guard lock(s.mutex);
     EnsureLoaded(s);
-    return s.values.count(key) != 0;
+    return s.values.find(std::string_view(key)) != s.values.end();
 }
 
 void PlayerPrefs::DeleteKey(const std::string& key) {

@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Platform {
 
@@ -28,6 +29,9 @@ public:
     static float GetFloat(const std::string& key, float defaultValue = 0.0f);
     static void SetString(const std::string& key, const std::string& value);
     static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    // The string under `key` into `value` (its storage reused), true; false and `value` untouched when the key is
+    // missing or holds another type. Builds no key string and copies nothing on a miss.
+    static bool TryGetString(std::string_view key, std::string& value);
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();

@@ -9,6 +9,7 @@
 // and hooked types.
 // Threads: any thread; Init once on the main thread before use.
 #pragma once
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -42,6 +43,12 @@ public:
     // kDeserializeFailed, the buffer, the error's message and the call stack where it was caught.
     template <class T> static T DeserializeNoJson(std::string_view buffer) {
         try {
+            // Short values (the common case: numbers, flags) decode on the stack instead of into a heap array.
+            std::array<std::uint8_t, 64> small;
+            if (const std::size_t size = Base64::DecodedSize(buffer); size <= small.size()) {
+                Base64::DecodeInto(buffer, std::span(small.data(), size));
+                return detail::DecodeRoot<T>(std::span<const std::uint8_t>(small.data(), size));
+            }
             return detail::DecodeRoot<T>(Base64::Decode(buffer));
         } catch (const std::exception& e) {
             Log::Error(kDeserializeFailed, buffer, e.what(), Platform::CallStack::Current());

@@ -42,13 +42,17 @@ std::string Encode(std::span<const std::uint8_t> data) {
     return out;
 }
 
-std::vector<std::uint8_t> Decode(std::string_view text) {
+std::size_t DecodedSize(std::string_view text) {
     if (text.size() % 4 != 0)
         throw std::invalid_argument(kInvalid);
     std::size_t padding = 0;
     if (!text.empty() && text.back() == '=')
         padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
-    std::vector<std::uint8_t> out(text.size() / 4 * 3 - padding);
+    return text.size() / 4 * 3 - padding;
+}
+
+void DecodeInto(std::string_view text, std::span<std::uint8_t> out) {
+    const std::size_t padding = text.size() / 4 * 3 - DecodedSize(text);
     std::size_t filled = 0;
     for (std::size_t i = 0; i < text.size(); i += 4) {
         const bool last = i + 4 == text.size();
@@ -70,6 +74,11 @@ std::vector<std::uint8_t> Decode(std::string_view text) {
         if (!last || padding < 1)
             out[filled++] = static_cast<std::uint8_t>(v);
     }
+}
+
+std::vector<std::uint8_t> Decode(std::string_view text) {
+    std::vector<std::uint8_t> out(DecodedSize(text));
+    DecodeInto(text, out);
     return out;
 }
 

@@ -2,6 +2,7 @@
 //
 // Base64 of the standard alphabet with "=" padding, as the local data store keeps its values.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,5 +17,9 @@ std::string Encode(std::span<const std::uint8_t> data);
 // Strict: a length that is not a multiple of four, a character outside the alphabet, or padding anywhere but at
 // the end raises std::invalid_argument(kInvalid).
 std::vector<std::uint8_t> Decode(std::string_view text);
+// The byte count of `text` decoded; raises as Decode on a length that is not a multiple of four.
+std::size_t DecodedSize(std::string_view text);
+// Decodes `text` into `out`, which holds DecodedSize(text) bytes; raises as Decode.
+void DecodeInto(std::string_view text, std::span<std::uint8_t> out);
 
 } // namespace Vorex::Shell::Base64

@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "client/shell/data/ASerializer.h"
@@ -94,7 +95,9 @@ private:
     static void StoreExpiration(const std::string& key, std::int64_t expiration);
     static void Store(const std::string& key, std::string text);
     // The stored text of `key` (no prefix) as a signed 64-bit decimal; 0 when absent, empty or not a number.
-    static std::int64_t GetLong(const std::string& key);
+    static std::int64_t GetLong(std::string_view key);
+    // head + tail in the class's one key buffer; valid until the next call.
+    static std::string_view KeyInBuffer(std::string_view head, std::string_view tail);
 };
 
 } // namespace Vorex::Shell

@@ -104,6 +104,24 @@ TEST_F(LDataTest, StoredTextsAreBase64OfKavoBytes) {
     EXPECT_NE(PlayerPrefs::GetString("ld1_text").substr(0, 2), "AQ");
 }
 
+TEST_F(LDataTest, ValuesReadBackWhateverTheLengthOfTheirStoredBytes) {
+    // Short stored values decode on the stack, longer ones on the heap: texts hard to compress, whose stored bytes
+    // run from a few to well past the boundary, read back alike, and one cut short fails alike on both sides.
+    std::uint32_t seed = 12345;
+    std::string text;
+    for (int length = 0; length <= 120; ++length) {
+        const std::string key = "len" + std::to_string(length);
+        LData::Save(key, text);
+        EXPECT_EQ(LData::Get<std::string>(key, "default"), text) << length;
+        const std::string stored = PlayerPrefs::GetString("ld1_" + key);
+        lines.errors.clear();
+        EXPECT_EQ(ASerializer::DeserializeNoJson<std::string>(stored.substr(0, stored.size() - 4)), "") << length;
+        EXPECT_EQ(lines.errors.size(), stored.size() > 4 ? 1u : 0u) << length;
+        seed = seed * 1103515245u + 12345u;
+        text += static_cast<char>('!' + (seed >> 16) % 90);
+    }
+}
+
 TEST_F(LDataTest, AbsentKeysAreCachedEmptyUntilSaved) {
     EXPECT_EQ(LData::Get<std::int32_t>("k", 7), 7);
     ASSERT_NE(LData::CachedTextForTests("k"), nullptr);

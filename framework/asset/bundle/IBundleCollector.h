@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/core/base/WordLock.h"
 #include "framework/core/collections/detail/LruIndex.h"
 
 namespace Vorex::Framework::Asset {
@@ -72,7 +73,9 @@ private:
     using Map = Core::Collections::detail::LruIndex<std::string, std::shared_ptr<BundleRef>, std::hash<std::string>,
                                                     std::equal_to<std::string>>;
     using Entry = Map::Node;
-    mutable std::mutex m_mutex;
+    // The collector takes it twice for every name it examines, seldom against a download callback, and holds it
+    // for a look-up: a one-word lock, not a std::mutex (whose calls cost more than the look-up).
+    mutable Core::WordLock m_mutex;
     Map m_map;
 };
 

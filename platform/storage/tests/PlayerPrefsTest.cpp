@@ -1,6 +1,7 @@
 #include "platform/storage/PlayerPrefs.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -76,6 +77,58 @@ TEST_F(PlayerPrefsTest, TypesAreSeparateAndDefaultsApply) {
     EXPECT_TRUE(PlayerPrefs::HasKey("k"));
     PlayerPrefs::DeleteAll();
     EXPECT_FALSE(PlayerPrefs::HasKey("k"));
+}
+
+TEST_F(PlayerPrefsTest, TheFileListsTheEntriesInKeyOrderWhateverTheOrderTheyWereSet) {
+    // The whole file, written by hand: "VXPF", version 1, the count, the entries by key bytes, the FNV-1a tail.
+    const auto u32 = [](std::uint32_t v) {
+        std::string out;
+        for (int i = 0; i < 4; ++i)
+            out += static_cast<char>(v >> (8 * i));
+        return out;
+    };
+    const auto text = [&](const std::string& t) { return u32(static_cast<std::uint32_t>(t.size())) + t; };
+    std::string expected = "VXPF" + u32(1) + u32(5);
+    expected += '\x03' + text("") + text("empty key");
+    expected += '\x01' + text("B") + u32(2);
+    expected += '\x03' + text("a") + text("x");
+    expected += '\x02' + text("ab") + u32(0x3f800000);
+    expected += '\x01' + text("b") + u32(0xffffffff);
+    std::uint64_t sum = 14695981039346656037ull;
+    for (const char c : expected)
+        sum = (sum ^ static_cast<std::uint8_t>(c)) * 1099511628211ull;
+    expected += u32(static_cast<std::uint32_t>(sum)) + u32(static_cast<std::uint32_t>(sum >> 32));
+
+    const auto setAll = [](bool reversed) {
+        PlayerPrefs::DeleteAll();
+        const std::function<void()> sets[] = {
+            [] { PlayerPrefs::SetInt("b", -1); },
+            [] { PlayerPrefs::SetFloat("ab", 1.0f); },
+            [] { PlayerPrefs::SetString("a", "x"); },
+            [] { PlayerPrefs::SetInt("B", 2); },
+            [] { PlayerPrefs::SetString("", "empty key"); },
+            [] { PlayerPrefs::SetInt("gone", 3); },
+        };
+        for (std::size_t i = 0; i < std::size(sets); ++i)
+            sets[reversed ? std::size(sets) - 1 - i : i]();
+        PlayerPrefs::DeleteKey("gone");
+        PlayerPrefs::Save();
+    };
+    setAll(false);
+    EXPECT_EQ(ReadFile(StoreFile()), expected);
+    setAll(true);
+    EXPECT_EQ(ReadFile(StoreFile()), expected);
+}
+
+TEST_F(PlayerPrefsTest, TryGetStringGivesAStoredStringOnlyAndLeavesTheTargetOnAMiss) {
+    PlayerPrefs::SetString("s", "stored");
+    PlayerPrefs::SetInt("i", 4);
+    std::string value = "before";
+    EXPECT_FALSE(PlayerPrefs::TryGetString("missing", value));
+    EXPECT_FALSE(PlayerPrefs::TryGetString("i", value)); // another type is no string
+    EXPECT_EQ(value, "before");
+    EXPECT_TRUE(PlayerPrefs::TryGetString(std::string_view("s-and-more").substr(0, 1), value));
+    EXPECT_EQ(value, "stored");
 }
 
 TEST_F(PlayerPrefsTest, NothingReachesTheDiskBeforeSave) {

@@ -96,7 +96,7 @@ template <class T> std::vector<std::uint8_t> EncodeRoot(const T& value) {
 }
 
 // A root this header writes itself, from its loaded bytes.
-template <class T> T DecodeOwnRoot(const std::vector<std::uint8_t>& bytes) {
+template <class T> T DecodeOwnRoot(std::span<const std::uint8_t> bytes) {
     namespace F = Kavo::Serialization::Format;
     std::size_t position = 0;
     if constexpr (std::is_same_v<T, std::string>) {
@@ -123,7 +123,11 @@ template <class T> T DecodeRoot(std::span<const std::uint8_t> stored) {
         // The object model's types are read by its deserializer, from the stored bytes as they are.
         return Kavo::Serialization::Deserializer::Deserialize<T>(stored, CompressOption::Zlib);
     } else {
-        return DecodeOwnRoot<T>(F::LoadBuffer(stored, F::RootCompressOption<T>(CompressOption::Zlib)));
+        // A root stored uncompressed is read where it lies: loading it would only copy it.
+        if constexpr (F::RootCompressOption<T>(CompressOption::Zlib) == CompressOption::NoCompression)
+            return DecodeOwnRoot<T>(stored);
+        else
+            return DecodeOwnRoot<T>(F::LoadBuffer(stored, F::RootCompressOption<T>(CompressOption::Zlib)));
     }
 }
 

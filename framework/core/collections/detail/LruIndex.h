@@ -5,11 +5,17 @@
 // the key's hash and the two list links; the index is an open-addressing table of (hash, node) cells
 // (OpenCells), so a look-up touches one table line before it compares a key. Replacing the least recently used entry
 // re-keys that same node, and a Locate followed by an insert of the same key hashes the key once: a full cache
-// allocates nothing and hashes each new key once. NOTE: node addresses stay valid until their entry is removed (growing
-// the table moves no node). Threads: none; the owner is used from one thread.
+// allocates nothing and hashes each new key once. Nodes come from blocks the index keeps, with a list of the
+// freed ones: an erase gives its node back without a call to free and a later insert takes it again, so an index
+// keeps the node memory of its largest count until it is cleared or destroyed (as its table keeps its size).
+// NOTE: node addresses stay valid until their entry is removed (growing the table or the blocks moves no node).
+// Threads: none; the owner is used from one thread.
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,10 +37,12 @@ public:
         Node* next = nullptr; // towards the least recently used entry
         std::uint64_t hash = 0;
     };
-    // What a look-up found (the node, or null) and the key's hash, for an insert of the same key right after.
+    // What a look-up found (the node, or null), the key's hash and the cell it ended on, for an insert of the same
+    // key right after (with no change of the index between).
     struct Probe {
         Node* node;
         std::uint64_t hash;
+        std::size_t cell = OpenCells<Node>::npos;
     };
 
     LruIndex() = default;
@@ -74,7 +82,8 @@ public:
     // `hash` must be HashOf(key).
     Probe Locate(const TKey& key, std::uint64_t hash) const {
         ThrowIfNullKey(key);
-        return {m_table.At(FindCell(key, hash)), hash};
+        const std::size_t cell = FindCell(key, hash);
+        return {m_table.At(cell), hash, cell};
     }
     Node* Find(const TKey& key) { return Locate(key).node; }
     bool Contains(const TKey& key) const { return Locate(key).node != nullptr; }
@@ -88,10 +97,12 @@ public:
 
     // `key` must be absent; `at` is its Locate.
     void InsertFront(const Probe& at, const TKey& key, TValue value) {
+        const std::size_t cells = m_table.CellCount();
         m_table.Reserve(static_cast<std::size_t>(m_table.Count()) + 1); // may throw: before the node exists
-        Node* node = new Node(key, Slot(std::move(value)));
+        Node* node = NewNode(key, std::move(value));
         node->second.hash = at.hash;
-        Place(node);
+        // The probe's cell serves unless the table just grew.
+        m_table.PlaceAt(cells == m_table.CellCount() ? at.cell : OpenCells<Node>::npos, at.hash, node);
         LinkFront(node);
     }
     void InsertFront(const TKey& key, TValue value) { InsertFront(Locate(key), key, std::move(value)); }
@@ -105,12 +116,16 @@ public:
         if (givenHash)
             *givenHash = last->second.hash;
         Unlink(last);
-        Unplace(last);
+        // The new key's cell first, while the probe's cell still ends its run (no second probe), then the old
+        // key's out: its gap closing keeps the new one reachable, and the search from the old key's home meets the
+        // old cell before the new (that one was empty, so it lies past the old key's run). One cell over half full
+        // for that moment only.
+        m_table.PlaceAt(at.cell, at.hash, last);
+        m_table.Remove(last->second.hash, last);
         TValue given = std::move(last->second.value);
         last->first = std::move(newKey);
         last->second.value = std::move(value);
         last->second.hash = at.hash;
-        Place(last);
         LinkFront(last);
         return given;
     }
@@ -129,7 +144,7 @@ public:
             return false;
         Unlink(node);
         m_table.Vacate(cell); // the cell just found: no second probe
-        delete node;
+        FreeNode(node);
         return true;
     }
 
@@ -149,6 +164,9 @@ public:
 
     void Clear() {
         DeleteNodes();
+        m_blocks.clear();
+        m_spare = nullptr;
+        m_nextBlock = kFirstBlock;
         m_table.Clear();
         m_first = m_last = nullptr;
         ++m_version;
@@ -163,6 +181,9 @@ public:
 
 private:
     void Swap(LruIndex& other) noexcept {
+        m_blocks.swap(other.m_blocks);
+        std::swap(m_spare, other.m_spare);
+        std::swap(m_nextBlock, other.m_nextBlock);
         m_table.Swap(other.m_table);
         std::swap(m_first, other.m_first);
         std::swap(m_last, other.m_last);
@@ -172,20 +193,51 @@ private:
     std::size_t FindCell(const TKey& key, std::uint64_t hash) const {
         return m_table.Find(hash, [&](const Node& node) { return KeyEqual{}(node.first, key); });
     }
-    void Place(Node* node) { m_table.Place(node->second.hash, node); }
     void Unplace(Node* node) { m_table.Remove(node->second.hash, node); }
 
     void Remove(Node* node) {
         Unlink(node);
         Unplace(node);
-        delete node;
+        FreeNode(node);
     }
+    // Ends every node's life; their blocks stay with the index.
     void DeleteNodes() {
         for (Node* node = m_first; node;) {
             Node* next = node->second.next;
-            delete node;
+            node->~Node();
             node = next;
         }
+    }
+
+    // The room of one node, or a link in the list of free rooms while it holds none.
+    union Room {
+        Room* next;
+        alignas(Node) std::byte bytes[sizeof(Node)];
+    };
+    static constexpr std::size_t kFirstBlock = 16;
+    static constexpr std::size_t kLargestBlock = 1024;
+
+    template <class V> Node* NewNode(const TKey& key, V&& value) {
+        if (!m_spare)
+            AddBlock();
+        Room* room = m_spare;
+        Room* const next = room->next;
+        Node* node = ::new (static_cast<void*>(room)) Node(key, Slot(std::forward<V>(value))); // may throw
+        m_spare = next;
+        return node;
+    }
+    void FreeNode(Node* node) noexcept {
+        node->~Node();
+        m_spare = ::new (static_cast<void*>(node)) Room{m_spare};
+    }
+    void AddBlock() {
+        auto block = std::make_unique<Room[]>(m_nextBlock);
+        for (std::size_t i = m_nextBlock; i-- > 0;)
+            block[i].next = i + 1 < m_nextBlock ? &block[i + 1] : m_spare;
+        m_blocks.reserve(m_blocks.size() + 1); // may throw: before the list points into the block
+        m_spare = block.get();
+        m_blocks.push_back(std::move(block));
+        m_nextBlock = std::min(m_nextBlock * 2, kLargestBlock);
     }
 
     void Unlink(Node* node) {
@@ -203,6 +255,9 @@ private:
         ++m_version;
     }
 
+    std::vector<std::unique_ptr<Room[]>> m_blocks;
+    Room* m_spare = nullptr; // the free rooms of the blocks
+    std::size_t m_nextBlock = kFirstBlock;
     OpenCells<Node> m_table;
     Node* m_first = nullptr;
     Node* m_last = nullptr;

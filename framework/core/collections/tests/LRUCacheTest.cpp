@@ -238,3 +238,41 @@ TEST(LRUCacheTest, RandomOperationsMatchAPlainRecencyList) {
         EXPECT_EQ(cache.Count(), 0);
     }
 }
+
+// Nodes are kept by the index for reuse: a removed entry must still let go of its key and value at once, a later
+// entry in its room must read as itself, and a moved or cleared cache must keep working.
+TEST(LRUCacheTest, RemovedEntriesLetGoOfTheirValuesAtOnceAndTheirRoomsServeLaterEntries) {
+    const auto held = std::make_shared<int>(0);
+    const auto key = [](int round, int i) {
+        return "a key long enough to live on the heap, round " + std::to_string(round) + ", entry " + std::to_string(i);
+    };
+    LRUCache<std::string, std::shared_ptr<int>> cache(100);
+    for (int round = 0; round < 3; ++round) {
+        std::shared_ptr<int> given;
+        for (int i = 0; i < 60; ++i)
+            EXPECT_FALSE(cache.Add(key(round, i), held, given));
+        EXPECT_EQ(held.use_count(), 61);
+        for (int i = 0; i < 60; i += 2)
+            EXPECT_TRUE(cache.Remove(key(round, i)));
+        EXPECT_EQ(held.use_count(), 31);
+        for (int i = 0; i < 30; ++i) // into the rooms just freed
+            cache.Add(key(round, 100 + i), std::make_shared<int>(i), given);
+        for (int i = 0; i < 60; ++i)
+            EXPECT_EQ(cache.ContainsKey(key(round, i)), i % 2 == 1) << i;
+        std::shared_ptr<int> value;
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_TRUE(cache.TryGetValue(key(round, 100 + i), value));
+            EXPECT_EQ(*value, i);
+        }
+        value.reset();
+        auto moved = std::move(cache);
+        EXPECT_EQ(moved.Count(), 60);
+        if (round == 1)
+            moved.Clear();
+        else
+            moved.Remove([](const std::shared_ptr<int>&) { return true; });
+        EXPECT_EQ(held.use_count(), 1);
+        EXPECT_EQ(moved.Count(), 0);
+        cache = std::move(moved);
+    }
+}
