@@ -17,9 +17,10 @@ namespace VorexHttpDl {
 namespace {
 
 // Verified ranges are made durable in batches of this many files (each keeps its descriptor open until then),
-// with at most this many batches syncing while the transfer goes on.
-constexpr std::size_t kBatchFiles = 1024;
-constexpr std::size_t kMaxBatchesSyncing = 2;
+// with at most this many batches syncing while the transfer goes on. Small batches start syncing while the
+// transfer still runs, instead of all at its end (a download of a few hundred small files made one batch).
+constexpr std::size_t kBatchFiles = 64;
+constexpr std::size_t kMaxBatchesSyncing = 16;
 
 } // namespace
 
