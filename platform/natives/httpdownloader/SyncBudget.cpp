@@ -10,9 +10,10 @@ namespace VorexHttpDl {
 namespace {
 
 // Syncs the process runs at once: enough to keep the disk's queue busy and to let the file system share journal
-// commits among them, few enough that they do not spin on one another (20 downloads of 5,000 small files: 8 at
-// once took 1.2-1.5 times as long as 320, 16 after each batch's writeback was started as long at 0.7 of the CPU).
-constexpr std::size_t kProcessSyncs = 16;
+// commits among them, few enough that they do not spin on one another. 20 downloads of 250 small files each,
+// against 320 at once: 8 took 1.2-1.5 times as long; after each batch's writeback was started, 16 took as long
+// at 0.7 of the CPU, and 32 another 0.94 of that time at the same CPU.
+constexpr std::size_t kProcessSyncs = 32;
 
 } // namespace
 
